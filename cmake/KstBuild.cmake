@@ -1,0 +1,60 @@
+# Helpers shared by every folder of the build.
+
+set(KST_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(KST_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kst_add_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library for one subsystem folder; the folder's parent is on the
+# include path so headers are included as "platform/platform.h".
+function(kst_add_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KST_WARNINGS})
+  if(L_DEPS)
+    target_link_libraries(${name} PRIVATE ${L_DEPS})
+  endif()
+  if(L_PUBLIC_DEPS)
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_DEPS})
+  endif()
+endfunction()
+
+# kst_add_test(<name> SOURCES ... [LIBS ...] [GL] [LONG])
+# One GoogleTest executable, one CTest test, labelled with the folder it sits
+# in under tests/ (so `ctest -L imaging` runs one subsystem). GL tests need a
+# display: ./test.sh runs ctest under xvfb-run. LONG tests are labelled
+# "long" and left out of ./test.sh.
+function(kst_add_test name)
+  cmake_parse_arguments(T "GL;LONG" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${KST_WARNINGS})
+  add_test(NAME ${name} COMMAND ${name})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" parts "${rel}")
+  list(GET parts 0 label)
+  set(labels ${label})
+  if(T_GL)
+    list(APPEND labels gl)
+  endif()
+  if(T_LONG)
+    list(APPEND labels long)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${labels}"
+    ENVIRONMENT "KST_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;KST_SOURCE_DIR=${CMAKE_SOURCE_DIR};KST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# kst_add_bench(<name> SOURCES ... [LIBS ...])
+function(kst_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()

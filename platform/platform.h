@@ -1,0 +1,68 @@
+// platform.h: the Linux services every subsystem may use, without X11.
+//
+// Sections
+//   1. UTF-16 text in fixed buffers (the program's strings are char16_t)
+//   2. UTF-16 <-> UTF-8 conversion (the only place that converts)
+//   3. Paths: UTF-16 relative paths joined in fixed buffers, native paths
+//   4. Host checks
+//
+// Window, event and painting services live in platform/x11/ (kst_platform_x11);
+// nothing here includes an X11 or OpenSceneGraph header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// ---- 4. Host checks ---------------------------------------------------------
+// Records are dumped to files as they lie in memory: little-endian x86-64 only.
+static_assert(sizeof(void*) == 8, "the program is built for 64-bit hosts");
+static_assert(sizeof(char16_t) == 2, "UTF-16 units are 2 bytes");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "records are little-endian dumps: the host must be little-endian"
+#endif
+
+// ---- 1. UTF-16 text in fixed buffers ---------------------------------------
+// Length up to the terminator, never reading past `capacity` units.
+size_t textLength16(const char16_t* s, size_t capacity = SIZE_MAX);
+// Copies src into dst[capacity], cut to fit, always terminated. Returns the
+// units copied (without the terminator). capacity 0 writes nothing.
+size_t copyText16(char16_t* dst, size_t capacity, const char16_t* src);
+size_t copyText16(char16_t* dst, size_t capacity, std::u16string_view src);
+// Appends src to the text in dst[capacity]; false (dst unchanged) if it would not fit.
+bool appendText16(char16_t* dst, size_t capacity, std::u16string_view src);
+// Forces a terminator inside dst[capacity] (for text read from a file).
+void terminateText16(char16_t* dst, size_t capacity);
+// Compares two terminated texts unit by unit: <0, 0, >0.
+int compareText16(const char16_t* a, const char16_t* b);
+
+// ---- 2. UTF-16 <-> UTF-8 ---------------------------------------------------
+// Unpaired surrogates and malformed UTF-8 become U+FFFD.
+std::string utf16ToUtf8(std::u16string_view s);
+std::string utf16ToUtf8(const char16_t* s);  // up to the terminator; null gives ""
+std::u16string utf8ToUtf16(std::string_view s);
+// Into a fixed buffer, cut on a character boundary, always terminated.
+// Returns the units written (without the terminator).
+size_t utf8ToUtf16(std::string_view s, char16_t* dst, size_t capacity);
+
+// ---- 3. Paths --------------------------------------------------------------
+// The program builds paths as UTF-16 text with '\' separators (folder plus a
+// relative part). These helpers join them in fixed buffers and turn them into
+// native paths ('/' separators, UTF-8) at the operating-system boundary.
+
+// dst = base + separator + rel (no doubled separator). false, dst unchanged, if
+// it would not fit.
+bool joinPath16(char16_t* dst, size_t capacity, const char16_t* base, const char16_t* rel);
+// A UTF-16 program path as a native path: '\' become '/'.
+std::filesystem::path nativePath(const char16_t* path16);
+std::filesystem::path nativePath(std::u16string_view path16);
+// A native path as UTF-16 program text (separators stay '/').
+std::u16string programPath(const std::filesystem::path& p);
+// True when `name` is a plain file or folder name: not empty, not "." or
+// "..", no '/', '\' or NUL. Names read from files pass this before joining.
+bool isPlainName16(std::u16string_view name);
+bool isPlainName(std::string_view name);
+// The folder of the running executable (from /proc/self/exe).
+std::filesystem::path programFolder();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test (the OpenGL and window tests
+# on a virtual X display). Tests labelled "long" are left out; run them with
+#   cd build && ctest -L long
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install_deps.sh
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKST_SANITIZE=ON >/dev/null
+cmake --build build -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1
+cd build
+xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+  ctest --output-on-failure -j"$jobs" -LE long
