@@ -5,6 +5,9 @@
 //   2. UTF-16 <-> UTF-8 conversion (the only place that converts)
 //   3. Paths: UTF-16 relative paths joined in fixed buffers, native paths
 //   4. Host checks
+//   5. Special folders (the common application data folder)
+//   6. Registry file (read-only installation values)
+//   7. Whole-file writes (temporary file, then rename)
 //
 // Window, event and painting services live in platform/x11/ (kst_platform_x11);
 // nothing here includes an X11 or OpenSceneGraph header.
@@ -66,3 +69,49 @@ bool isPlainName16(std::u16string_view name);
 bool isPlainName(std::string_view name);
 // The folder of the running executable (from /proc/self/exe).
 std::filesystem::path programFolder();
+
+// ---- 5. Special folders ------------------------------------------------------
+// What stands in for the system's special folders. Tests point XDG_DATA_HOME at
+// a temporary folder.
+
+enum class FolderStatus { ok, noHome, createFailed };
+// The common application data folder: $XDG_DATA_HOME when it is an absolute
+// path, else $HOME/.local/share (the home folder from the password database
+// when HOME is unset). With create, the folder and its parents are made when
+// missing. On failure `folder` is left unchanged.
+FolderStatus commonAppDataFolder(std::filesystem::path& folder, bool create);
+
+// ---- 6. Registry file (read only) ----------------------------------------------
+// What stands in for the system registry: a UTF-8 text file "registry.ini"
+// beside the program, or the file named by $KST_REGISTRY. Sections are named by
+// the key path ("[SOFTWARE\Quillmarch\Kestrane\DataBase]"), values are
+// NAME=value lines; blank lines and lines starting with ';' or '#' are skipped.
+// Key paths and value names compare without regard to ASCII case, as registry
+// names do. The program never writes the file.
+
+enum class RegistryStatus { ok, noFile, noValue, tooLong };
+// Key and value of the installation data folder.
+inline constexpr const char16_t* kRegistryDataBaseKey = u"SOFTWARE\\Quillmarch\\Kestrane\\DataBase";
+inline constexpr const char16_t* kRegistryDataBaseValue = u"DATABASEDIR";
+// Key prefix (followed by a map name) and value of an installed map's folder.
+inline constexpr const char16_t* kRegistryEarthMapsKey = u"SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\";
+inline constexpr const char16_t* kRegistryMapDirValue = u"MapDir";
+
+// The registry file in use: $KST_REGISTRY when set and not empty, else
+// "registry.ini" in the program's folder.
+std::filesystem::path registryFilePath();
+// Reads value `name` of key `keyPath` into dst[capacity] (always terminated).
+// noFile: the file cannot be read; noValue: key or value missing; tooLong: the
+// value does not fit (dst then holds "").
+RegistryStatus readRegistryString(const char16_t* keyPath, const char16_t* name,
+                                  char16_t* dst, size_t capacity);
+// The installation data folder (DATABASEDIR of the DataBase key).
+RegistryStatus readDataBaseDir(char16_t* dst, size_t capacity);
+// The folder of installed map `mapName` (MapDir of EarthMaps\<mapName>).
+RegistryStatus readMapDir(const char16_t* mapName, char16_t* dst, size_t capacity);
+
+// ---- 7. Whole-file writes ------------------------------------------------------
+// Writes `size` bytes to a temporary file in the folder of `file`, flushes it
+// to disk and renames it over `file`. On any failure the temporary file is
+// removed, `file` keeps its old content, and the result is false.
+bool writeFileReplacing(const std::filesystem::path& file, const void* data, size_t size);
