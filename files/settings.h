@@ -140,6 +140,6 @@ constexpr int kFatalExitCode = 1;
 void composeWindowTitle(const char16_t* projectPath, int modified, char16_t* title, size_t capacity);
 // Where updateWindowTitle sends the title: set by the owner of the main window.
 void setWindowTitleSink(void (*sink)(const char16_t* title));
-// Composes the title from programSettings.projectPath and `projectModified`
-// and hands it to the sink (nothing when no sink is set).
-void updateWindowTitle(int projectModified);
+// Composes the title from programSettings.projectPath and the project model's
+// projectModified and hands it to the sink (nothing when no sink is set).
+void updateWindowTitle();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "project/project.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void composeWindowTitle(const char16_t* projectPath, int modified, char16_t* tit
 
 void setWindowTitleSink(void (*sink)(const char16_t* title)) { windowTitleSink = sink; }
 
-void updateWindowTitle(int projectModified) {
+void updateWindowTitle() {
     char16_t title[kWindowTitleCapacity];
     composeWindowTitle(programSettings.projectPath, projectModified, title, kWindowTitleCapacity);
     if (windowTitleSink) windowTitleSink(title);

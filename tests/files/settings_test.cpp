@@ -11,6 +11,7 @@
 
 #include "files/files.h"
 #include "platform/platform.h"
+#include "project/project.h"
 
 namespace {
 
@@ -225,8 +226,12 @@ TEST(WindowTitle, ProjectNameAndUnsavedMark) {
     static std::u16string sent;
     setWindowTitleSink([](const char16_t* t) { sent = t; });
     copyText16(programSettings.projectPath, kSettingsPathCapacity, u"/p/Tour.prj");
-    updateWindowTitle(1);
+    projectModified = 1;
+    updateWindowTitle();
     EXPECT_EQ(sent, head + u"Tour" + mark);
+    projectModified = 0;
+    updateWindowTitle();
+    EXPECT_EQ(sent, head + u"Tour");
     setWindowTitleSink(nullptr);
 }
 
