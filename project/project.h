@@ -515,12 +515,6 @@ struct RouteStyleDesc {
     int styleId = 0;
 };
 
-// A place of the place database, as the flat-map fit needs it.
-struct PlaceCoordinates {
-    float latitude;
-    float longitude;
-};
-
 // ---- 3. The project tables ---------------------------------------------------
 extern ProjectHeader projectHeader;
 extern TrackSlot trackSlots[kTrackSlotCount];
@@ -651,7 +645,7 @@ int32_t firstListedFreeObject();
 int32_t listedFreeObjectAt(int n);
 // Record of point `point` of `slot`, null when none or out of range.
 WaypointRecord* trackRecord(int slot, int point);
-// Count of a slot (channel 0).
+// Count of a slot (channel 0), within 0..2500.
 int32_t trackCount(int slot);
 // Rounded frame rate: whole part, plus 1 when the fraction exceeds 0.5.
 int roundedFrameRate();
@@ -786,7 +780,9 @@ int parseClockTimeText(const char16_t* text, int lo, int hi);
 int parseDayMonthText(const char16_t* text, int lo, int hi);
 void flatMapToGeo(double* x, double* y);
 void geoToFlatMap(double* lon, double* lat);
-int fitPlaceToFlatMap(PlaceCoordinates& place);
+// A place's coordinates (the float fields of a place record): 0 when outside the
+// flat map, else replaced by the map position (y into latitude, x into longitude).
+int fitPlaceToFlatMap(float* latitude, float* longitude);
 // Web-Mercator: flat-map y of a latitude (downwards from the top) and back.
 double latitudeToFlatMapY(double latitude);
 double flatMapYToLatitude(double y);

@@ -55,7 +55,8 @@ const ProjectServices& projectServices() { return gServices; }
 // ---- Track helpers ---------------------------------------------------------------
 int32_t trackCount(int slot) {
     if (slot < 0 || slot >= kTrackSlotCount) return 0;
-    return trackSlots[slot].channels[0].count;
+    const int n = trackSlots[slot].channels[0].count;
+    return n < 0 ? 0 : (n > kMaxTrackPoints ? kMaxTrackPoints : n);
 }
 
 WaypointRecord* trackRecord(int slot, int point) {
