@@ -1,0 +1,273 @@
+// Input on X11: X events translated into NativeEvents, queued per window;
+// the 25 ms timer; painting when a window is idle.
+#include "platform/x11/x11_internal.h"
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int64_t kTimerPeriodNs = 25000000;  // 25 ms
+constexpr size_t kQueueLimit = 4096;          // a window nobody pumps loses its oldest events
+
+NativeWindow* findWindow(ThreadDisplay* td, Window win) {
+    for (NativeWindow* w : td->windows)
+        if (w->window == win) return w;
+    return nullptr;
+}
+
+uint32_t modifierStateOf(unsigned int state) {
+    uint32_t m = 0;
+    if (state & ShiftMask) m |= kNativeShift;
+    if (state & ControlMask) m |= kNativeCtrl;
+    if (state & Mod1Mask) m |= kNativeAlt;
+    if (state & Button1Mask) m |= kNativeLeftHeld;
+    if (state & Button2Mask) m |= kNativeMiddleHeld;
+    if (state & Button3Mask) m |= kNativeRightHeld;
+    return m;
+}
+
+NativeEvent makeEvent(NativeEventKind kind, uint32_t modifiers) {
+    NativeEvent e{};
+    e.kind = kind;
+    e.key = -1;
+    e.button = -1;
+    e.modifierState = modifiers;
+    return e;
+}
+
+void push(NativeWindow* w, const NativeEvent& e) {
+    // Pointer moves are merged: only the latest position matters.
+    if (e.kind == NativeEventKind::MouseMove && !w->queue.empty() &&
+        w->queue.back().kind == NativeEventKind::MouseMove) {
+        w->queue.back() = e;
+        return;
+    }
+    if (w->queue.size() >= kQueueLimit) w->queue.pop_front();
+    w->queue.push_back(e);
+}
+
+void pushCharacter(NativeWindow* w, uint32_t code, uint32_t modifiers) {
+    NativeEvent e = makeEvent(NativeEventKind::Character, modifiers);
+    if (code > 0xFFFF) {  // a surrogate pair: two character events
+        code -= 0x10000;
+        e.key = int32_t(0xD800 + (code >> 10));
+        push(w, e);
+        e.key = int32_t(0xDC00 + (code & 0x3FF));
+    } else {
+        e.key = int32_t(code);
+    }
+    push(w, e);
+}
+
+void translateKey(NativeWindow* w, XKeyEvent* xk, bool press) {
+    uint32_t mods = modifierStateOf(xk->state);
+    // The unshifted keysym names the key; the shifted one says what it types.
+    KeySym plain = XLookupKeysym(xk, 0);
+    int32_t vk = virtualKeyFromKeysym(uint32_t(plain));
+    char text[16];
+    KeySym typed = 0;
+    int n = XLookupString(xk, text, sizeof(text), &typed, nullptr);
+    // Alt combinations, Alt itself and F10 are system keys: they change the
+    // modifier state but make no key or character event.
+    bool sys = (xk->state & Mod1Mask) || vk == kVkMenu || vk == kVkF1 + 9;
+    if (vk != 0) {
+        NativeEventKind kind = press ? (sys ? NativeEventKind::SysKeyDown : NativeEventKind::KeyDown)
+                                     : (sys ? NativeEventKind::SysKeyUp : NativeEventKind::KeyUp);
+        NativeEvent e = makeEvent(kind, mods);
+        e.key = vk;
+        push(w, e);
+    }
+    if (!press || sys) return;
+    // Ctrl+letter: Xlib already made the control character (Ctrl+C = 3).
+    uint32_t code = (n == 1 && uint8_t(text[0]) < 0x20) ? uint8_t(text[0]) : unicodeFromKeysym(uint32_t(typed));
+    if (code != 0 && code != 0x7F) pushCharacter(w, code, mods);
+}
+
+void translateButton(NativeWindow* w, XButtonEvent* xb, bool press) {
+    uint32_t mods = modifierStateOf(xb->state);
+    if (xb->button == Button4 || xb->button == Button5) {
+        if (!press) return;  // a notch is one press and release
+        NativeEvent e = makeEvent(NativeEventKind::Wheel, mods);
+        e.key = xb->button == Button4 ? 120 : -120;
+        e.x = xb->x;
+        e.y = xb->y;
+        push(w, e);
+        return;
+    }
+    static const NativeButton kButtons[] = {NativeButton::Left, NativeButton::Middle, NativeButton::Right};
+    static const uint32_t kHeld[] = {kNativeLeftHeld, kNativeMiddleHeld, kNativeRightHeld};
+    if (xb->button < Button1 || xb->button > Button3) return;
+    int index = int(xb->button - Button1);
+    NativeEvent e = makeEvent(press ? NativeEventKind::ButtonDown : NativeEventKind::ButtonUp, mods);
+    e.button = int32_t(kButtons[index]);
+    e.x = xb->x;
+    e.y = xb->y;
+    if (press) w->buttonsHeld |= kHeld[index];
+    else w->buttonsHeld &= ~kHeld[index];
+    push(w, e);
+}
+
+// _NET_WM_STATE holds both maximised atoms while the window is maximised.
+bool readMaximised(NativeWindow* w) {
+    ThreadDisplay* td = w->td;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool vert = false, horz = false;
+    if (XGetWindowProperty(td->display, w->window, td->atoms.netWmState, 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success && data && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long k = 0; k < count; ++k) {
+            vert = vert || atoms[k] == td->atoms.netWmStateMaxVert;
+            horz = horz || atoms[k] == td->atoms.netWmStateMaxHorz;
+        }
+    }
+    if (data) XFree(data);
+    return vert && horz;
+}
+
+void translateStructure(NativeWindow* w, XEvent* ev) {
+    switch (ev->type) {
+    case ConfigureNotify:
+        if (ev->xconfigure.width != w->width || ev->xconfigure.height != w->height) {
+            w->width = ev->xconfigure.width;
+            w->height = ev->xconfigure.height;
+            NativeEvent e = makeEvent(NativeEventKind::Resized, 0);
+            e.width = w->width;
+            e.height = w->height;
+            push(w, e);
+        }
+        break;
+    case MapNotify:
+        w->mapped = true;
+        if (w->minimised) {
+            w->minimised = false;
+            push(w, makeEvent(NativeEventKind::Restored, 0));
+        }
+        break;
+    case UnmapNotify:
+        w->mapped = false;
+        if (!w->hiddenByProgram && !w->minimised) {
+            w->minimised = true;
+            push(w, makeEvent(NativeEventKind::Minimised, 0));
+        }
+        break;
+    case PropertyNotify:
+        if (ev->xproperty.atom == w->td->atoms.netWmState) {
+            bool max = readMaximised(w);
+            if (max != w->maximised) {
+                w->maximised = max;
+                push(w, makeEvent(max ? NativeEventKind::Maximised : NativeEventKind::Restored, 0));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
+    switch (ev->type) {
+    case SelectionRequest:
+        answerSelectionRequest(td, ev->xselectionrequest);
+        return;
+    case SelectionClear:
+        if (ev->xselectionclear.selection == td->atoms.clipboard &&
+            ev->xselectionclear.window == td->clipboardOwner) {
+            td->clipboardOwner = 0;
+            td->clipboardText.clear();
+        }
+        return;
+    case MappingNotify:
+        XRefreshKeyboardMapping(&ev->xmapping);
+        return;
+    default:
+        break;
+    }
+    NativeWindow* w = findWindow(td, ev->xany.window);
+    if (!w) return;
+    switch (ev->type) {
+    case KeyPress:
+    case KeyRelease:
+        translateKey(w, &ev->xkey, ev->type == KeyPress);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        translateButton(w, &ev->xbutton, ev->type == ButtonPress);
+        break;
+    case MotionNotify: {
+        NativeEvent e = makeEvent(NativeEventKind::MouseMove, modifierStateOf(ev->xmotion.state));
+        e.x = ev->xmotion.x;
+        e.y = ev->xmotion.y;
+        push(w, e);
+        break;
+    }
+    case Expose:
+        invalidateNativeRect(w, ev->xexpose.x, ev->xexpose.y, ev->xexpose.width, ev->xexpose.height);
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Grab changes and focus moving between our own subwindows are no activation.
+        if (ev->xfocus.mode == NotifyGrab || ev->xfocus.mode == NotifyUngrab) break;
+        if (ev->xfocus.detail == NotifyInferior || ev->xfocus.detail == NotifyPointer) break;
+        push(w, makeEvent(ev->type == FocusIn ? NativeEventKind::Activate : NativeEventKind::Deactivate, 0));
+        break;
+    case ClientMessage:
+        if (ev->xclient.message_type == td->atoms.wmProtocols &&
+            Atom(ev->xclient.data.l[0]) == td->atoms.wmDeleteWindow) {
+            push(w, makeEvent(NativeEventKind::Close, 0));
+        }
+        break;
+    default:
+        translateStructure(w, ev);
+        break;
+    }
+}
+
+bool nextNativeEvent(NativeWindow* w, NativeEvent* event, bool wait) {
+    if (!w || !event) return false;
+    Display* d = w->td->display;
+    for (;;) {
+        if (!w->queue.empty()) {
+            *event = w->queue.front();
+            w->queue.pop_front();
+            return true;
+        }
+        while (w->queue.empty() && XPending(d) > 0) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            dispatchX11Event(w->td, &ev);
+        }
+        if (!w->queue.empty()) continue;
+        // Idle: paint first, then the timer (both only when nothing else waits).
+        if (!w->pending.empty()) {
+            paintNativeWindowNow(w);
+            *event = makeEvent(NativeEventKind::Painted, 0);
+            return true;
+        }
+        int64_t now = perfCounterNow();
+        if (w->timerRunning && now >= w->nextTimerNs) {
+            w->nextTimerNs += kTimerPeriodNs;
+            if (w->nextTimerNs <= now) w->nextTimerNs = now + kTimerPeriodNs;  // no catch-up bursts
+            *event = makeEvent(NativeEventKind::Timer, 0);
+            return true;
+        }
+        if (!wait) {
+            *event = makeEvent(NativeEventKind::NoEvent, 0);
+            return true;
+        }
+        int timeoutMs = w->timerRunning ? int((w->nextTimerNs - now + 999999) / 1000000) : -1;
+        pollfd pfd{ConnectionNumber(d), POLLIN, 0};
+        int r = poll(&pfd, 1, timeoutMs);
+        if (r < 0 && errno != EINTR) return false;
+        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    }
+}
