@@ -297,3 +297,5 @@ int32_t scrollThumbOffset(const Control& c);
 // Draws and erases one control of a window (control drawing); declared here for the setters.
 void drawControl(GuiWindow* window, Control* items, int32_t index);
 void eraseControl(GuiWindow* window, Control* items, int32_t index);
+// The 1-px highlight frame of an area control at its fade level (the fade step).
+void drawHoverFrame(GuiWindow* window, Control* items, int32_t index);

@@ -42,6 +42,17 @@ struct GuiEvent {
 };
 static_assert(sizeof(GuiEvent) == 28, "GuiEvent is seven int32");
 
+// Knob press mode (settings "Rotary control mode"): null or 0 = drag, else
+// click-wheel-click. The shell points it at its setting.
+extern const int32_t* knobModeSetting;
+
 // Pumps the window's messages until one makes an event; mode 1 polls (code -1
-// when nothing is waiting), any other mode blocks.
+// when nothing is waiting), any other mode blocks. Keeps the hover state of
+// the list's controls and runs the interaction a press on a control starts.
 GuiEvent waitEvent(GuiWindow* window, ControlList* list, int32_t mode);
+// The shown, enabled control at a point (the last in list order), -1 none.
+int32_t hitTestControls(const Control* controls, int32_t count, int32_t x, int32_t y);
+// Sets the under-mouse mark of control `index` alone (none for -1).
+void markControlUnderMouse(Control* controls, int32_t count, int32_t index);
+// The fade step of the timer event: hover fades in and out, pressed look.
+void stepHoverFades(GuiWindow* window, Control* controls, int32_t count);

@@ -6,7 +6,7 @@
 //   3. Creating, destroying and placing windows
 //   4. Painting: invalidate, validate, redraw now
 //   5. Messages: the window procedure and one pumped message
-//   6. Clipboard, cursor and screen
+//   6. Clipboard text (cursor and screen: platform/x11/window_system.h with hwnd)
 //
 // Every window's whole client area is its back buffer (32-bit pixels, bytes
 // blue, green, red, unused). Drawing writes the back buffer and marks the
@@ -111,7 +111,7 @@ int32_t guiWindowProc(NativeWindow* hwnd, const NativeEvent& message);
 // waiting (poll) or the connection failed.
 int32_t pumpGuiMessage(GuiWindow* window, int32_t mode);
 
-// ---- 6. Clipboard, cursor, screen --------------------------------------------------------
+// ---- 6. Clipboard --------------------------------------------------------
 // Puts UTF-16 text on the clipboard; 1 done, 0 failed.
 int32_t copyTextToClipboard(GuiWindow* window, const char16_t* text);
 // The clipboard's text into dst[capacity], cut to fit, terminated; returns the

@@ -15,3 +15,7 @@ void drawControl(GuiWindow* window, Control* items, int32_t index) {
 void eraseControl(GuiWindow* window, Control* items, int32_t index) {
     (void)window; (void)items; (void)index;
 }
+
+void drawHoverFrame(GuiWindow* window, Control* items, int32_t index) {
+    (void)window; (void)items; (void)index;
+}

@@ -146,9 +146,9 @@ void translateStructure(NativeWindow* w, XEvent* ev) {
         break;
     case MapNotify:
         w->mapped = true;
-        if (w->minimised) {
+        if (w->minimised) {  // back from the icon, to the state it had before
             w->minimised = false;
-            push(w, makeEvent(NativeEventKind::Restored, 0));
+            push(w, makeEvent(w->maximised ? NativeEventKind::Maximised : NativeEventKind::Restored, 0));
         }
         break;
     case UnmapNotify:

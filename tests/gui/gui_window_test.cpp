@@ -1,0 +1,209 @@
+// GuiWindow and waitEvent on the virtual display, with input injected by XTest.
+#include <gtest/gtest.h>
+
+#include "gui/control.h"
+#include "gui/gui_event.h"
+#include "gui/gui_window.h"
+#include "platform/clock.h"
+#include "platform/x11/window_system.h"
+#include "x11_test_input.h"
+
+#include <X11/keysym.h>
+
+#include <vector>
+
+namespace {
+
+struct GuiWindowFixture : ::testing::Test {
+    TestDisplay td;
+    std::vector<uint32_t> background;
+    GuiWindow* window = nullptr;
+    ControlList* list = nullptr;
+
+    void SetUp() override {
+        KST_REQUIRE_DISPLAY();
+        background.assign(size_t(1024) * 720, 0x00204060);
+        window = createGuiWindow(u"Kestrane test", background.data(), 1024, 720, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        list = createControlList(4);
+        ASSERT_NE(list, nullptr);
+        showNativeWindow(window->hwnd, NativeShow::Normal);
+        ASSERT_TRUE(pumpUntil([&] { pumpGuiMessage(window, 1); }, [&] { return td.viewable(xid()); }));
+        td.focus(xid());
+    }
+    void TearDown() override {
+        if (list) freeControlList(list);
+        destroyGuiWindow(window);
+    }
+    Window xid() const { return Window(nativeWindowId(window->hwnd)); }
+
+    // The next event whose code is not timer or mouse move.
+    GuiEvent nextInputEvent() {
+        GuiEvent e{kGuiEventNone, -1, -1, -1, 0, 0, 0};
+        pumpUntil([&] { e = waitEvent(window, list, 1); },
+                  [&] { return e.code != kGuiEventNone && e.code != kGuiEventTimer && e.code != kGuiEventMouseMove; });
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST_F(GuiWindowFixture, ClientAreaIsExactly1024By720) {
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(td.d, xid(), &a));
+    EXPECT_EQ(a.width, 1024);
+    EXPECT_EQ(a.height, 720);
+    EXPECT_EQ(window->width, 1024);
+    EXPECT_EQ(window->outerWidth - window->width, frameExtraWidth);
+    EXPECT_EQ(window->outerHeight - window->height, frameExtraHeight);
+}
+
+TEST_F(GuiWindowFixture, ClickGivesDownThenUpAtClientCoordinates) {
+    addButton(list, 90, 40, 50, 30, 0, 777, nullptr, nullptr, nullptr, nullptr);
+    setControlVisible(list, 777, 1);
+    td.moveTo(xid(), 100, 50);
+    td.button(1, true);
+    td.button(1, false);
+    GuiEvent down = nextInputEvent();
+    EXPECT_EQ(down.code, kGuiEventLeftDown);
+    EXPECT_EQ(down.control, 0);
+    EXPECT_EQ(down.x, 100);
+    EXPECT_EQ(down.y, 50);
+    GuiEvent up = nextInputEvent();
+    EXPECT_EQ(up.code, kGuiEventLeftUp);
+    EXPECT_EQ(up.control, 0);
+    EXPECT_EQ(up.x, 100);
+    EXPECT_EQ(up.y, 50);
+    EXPECT_EQ(window->pressedControl, -1);
+    EXPECT_EQ(window->modifiers & kModLeftButton, 0u);
+}
+
+TEST_F(GuiWindowFixture, TypingGivesVirtualKeyThenCharacter) {
+    td.moveTo(xid(), 300, 200);
+    GuiEvent move{};
+    pumpUntil([&] { move = waitEvent(window, list, 1); }, [&] { return window->mouseX == 300; });
+    td.key(XK_a, true);
+    td.key(XK_a, false);
+    GuiEvent key = nextInputEvent();
+    EXPECT_EQ(key.code, kGuiEventKeyDown);
+    EXPECT_EQ(key.key, 0x41);
+    GuiEvent ch = nextInputEvent();
+    EXPECT_EQ(ch.code, kGuiEventChar);
+    EXPECT_EQ(ch.key, 'a');
+    // The character keeps the pointer position (it has none of its own).
+    EXPECT_EQ(ch.x, 300);
+    EXPECT_EQ(ch.y, 200);
+    // Ctrl+C types control character 3 and holds the Ctrl bit meanwhile.
+    td.key(XK_Control_L, true);
+    td.key(XK_c, true);
+    GuiEvent ctrl = nextInputEvent();
+    EXPECT_EQ(ctrl.code, kGuiEventKeyDown);
+    EXPECT_EQ(ctrl.key, 0x11);
+    EXPECT_EQ(nextInputEvent().key, 0x43);
+    GuiEvent c3 = nextInputEvent();
+    EXPECT_EQ(c3.code, kGuiEventChar);
+    EXPECT_EQ(c3.key, 3);
+    EXPECT_NE(window->modifiers & kModCtrl, 0u);
+    td.key(XK_c, false);
+    td.key(XK_Control_L, false);
+    pumpUntil([&] { waitEvent(window, list, 1); }, [&] { return (window->modifiers & kModCtrl) == 0; });
+    EXPECT_EQ(window->modifiers & kModCtrl, 0u);
+}
+
+TEST_F(GuiWindowFixture, WheelGivesDeltaAtClientCoordinates) {
+    td.moveTo(xid(), 120, 80);
+    td.button(4, true);
+    td.button(4, false);
+    td.button(5, true);
+    td.button(5, false);
+    GuiEvent up = nextInputEvent();
+    EXPECT_EQ(up.code, kGuiEventWheel);
+    EXPECT_EQ(up.key, 120);
+    EXPECT_EQ(up.x, 120);
+    EXPECT_EQ(up.y, 80);
+    GuiEvent down = nextInputEvent();
+    EXPECT_EQ(down.key, -120);
+}
+
+TEST_F(GuiWindowFixture, TimerTicksAbout40TimesASecond) {
+    int ticks = 0;
+    PerfTimer t;
+    for (;;) {
+        t.stop();
+        if (t.elapsedSeconds() >= 1.0f) break;
+        if (waitEvent(window, list, 0).code == kGuiEventTimer) ++ticks;
+    }
+    EXPECT_GE(ticks, 30);  // a loaded machine wakes late now and then
+    EXPECT_LE(ticks, 41);
+}
+
+TEST_F(GuiWindowFixture, CloseRequestGivesCode4AndLeavesTheWindowOpen) {
+    td.moveTo(xid(), 10, 20);
+    GuiEvent e{};
+    pumpUntil([&] { e = waitEvent(window, list, 1); }, [&] { return window->mouseX == 10; });
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = xid();
+    ev.xclient.message_type = XInternAtom(td.d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(td.d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(td.d, xid(), False, NoEventMask, &ev);
+    XSync(td.d, False);
+    GuiEvent close = nextInputEvent();
+    EXPECT_EQ(close.code, kGuiEventClose);
+    EXPECT_EQ(close.x, 10);  // the pointer position is kept
+    EXPECT_EQ(close.y, 20);
+    EXPECT_EQ(mainWindowRecord.closeRequested, 1);
+    for (int k = 0; k < 5; ++k) waitEvent(window, list, 1);
+    EXPECT_TRUE(td.viewable(xid()));
+    mainWindowRecord.closeRequested = 0;
+}
+
+TEST_F(GuiWindowFixture, RedrawShowsTheBackBuffer) {
+    for (int32_t y = 0; y < window->height; ++y)
+        for (int32_t x = 0; x < window->width; ++x)
+            window->backBuffer[size_t(y) * window->stride + x] = uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t((x + y) & 0xFF);
+    invalidateRect(window, 0, 0, window->width, window->height);
+    redrawWindowNow(window);
+    EXPECT_EQ(window->invalidRect[0], kInvalidRectMarker);
+    XImage* img = XGetImage(td.d, xid(), 0, 0, unsigned(window->width), unsigned(window->height), AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    int wrong = 0;
+    for (int32_t y = 0; y < window->height; ++y)
+        for (int32_t x = 0; x < window->width; ++x)
+            wrong += (uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF) != (window->backBuffer[size_t(y) * window->stride + x] & 0xFFFFFF);
+    XDestroyImage(img);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(GuiWindowFixture, ScrollBarPressPagesByTheVisibleCount) {
+    // Bar at x 10, 200 px long, thumb 20 px (10 of 100 visible).
+    struct Case { int32_t total, visible, position, thumbOffset, clickX, wantPosition; };
+    const Case cases[] = {
+        {100, 10, 50, 100, 180, 60},  // beside the thumb, after it: forward
+        {100, 10, 95, 190, 15, 85},   // before the thumb: back
+        {100, 10, 5, 10, 12, 0},      // back, not below 0
+        {100, 10, 85, 170, 205, 90},  // forward, not past total - visible
+        {0, 10, 0, 100, 50, 0},       // no entries: no division by zero
+    };
+    addScrollBar(list, 10, 10, 200, 20, 0, 900, 0, 100, 10, 2, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr);
+    setControlVisible(list, 900, 1);
+    Control& c = list->items[0];
+    for (const Case& k : cases) {
+        c.total = k.total;
+        c.value = k.visible;
+        c.position = k.position;
+        c.thumbOffset = k.thumbOffset;
+        td.moveTo(xid(), k.clickX, 15);
+        td.button(1, true);
+        td.button(1, false);
+        GuiEvent down = nextInputEvent();
+        EXPECT_EQ(down.code, kGuiEventLeftDown);
+        EXPECT_EQ(down.control, 0);
+        EXPECT_EQ(c.position, k.wantPosition) << k.position << " clicked at " << k.clickX;
+        EXPECT_EQ(c.thumbOffset, k.total ? 200 * k.wantPosition / k.total : 0);
+        EXPECT_EQ(nextInputEvent().code, kGuiEventLeftUp);
+    }
+}

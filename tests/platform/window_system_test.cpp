@@ -1,0 +1,149 @@
+// The window layer on the virtual display: sizes, presenting, the child
+// window, the clipboard.
+#include <gtest/gtest.h>
+
+#include "platform/x11/window_system.h"
+#include "x11_test_input.h"
+
+#include <X11/Xatom.h>
+
+#include <vector>
+
+namespace {
+
+// Pumps a window until the event kind arrives (other events are dropped).
+bool waitForKind(NativeWindow* w, NativeEventKind kind, NativeEvent* out = nullptr, int ms = 2000) {
+    NativeEvent e{};
+    bool seen = pumpUntil([&] { nextNativeEvent(w, &e, false); }, [&] { return e.kind == kind; }, ms);
+    if (out) *out = e;
+    return seen;
+}
+
+void showAndWait(NativeWindow* w, const TestDisplay& td) {
+    showNativeWindow(w, NativeShow::Normal);
+    NativeEvent e{};
+    ASSERT_TRUE(pumpUntil([&] { nextNativeEvent(w, &e, false); },
+                          [&] { return td.viewable(Window(nativeWindowId(w))); }));
+}
+
+std::vector<uint32_t> pattern(int w, int h) {
+    std::vector<uint32_t> p(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[size_t(y) * w + x] = uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
+    return p;
+}
+
+}  // namespace
+
+TEST(WindowSystem, ClientAreaIsExactlyTheAskedSize) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    ASSERT_TRUE(openWindowSystem());
+    int32_t sw = 0, sh = 0;
+    screenSize(&sw, &sh);
+    EXPECT_GT(sw, 0);
+    EXPECT_GE(screenColourDepth(), 24);
+    const NativeWindowKind kinds[] = {NativeWindowKind::Framed, NativeWindowKind::BorderlessPopup};
+    for (NativeWindowKind kind : kinds) {
+        NativeWindow* w = createNativeWindow("size", kind, 10, 20, 1024, 720);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(td.viewable(Window(nativeWindowId(w))));  // created hidden
+        showAndWait(w, td);
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(td.d, Window(nativeWindowId(w)), &a));
+        EXPECT_EQ(a.width, 1024);
+        EXPECT_EQ(a.height, 720);
+        destroyNativeWindow(w);
+    }
+}
+
+TEST(WindowSystem, PaintedWindowShowsTheBackBuffer) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    const int W = 320, H = 200;
+    for (bool shm : {true, false}) {
+        NativeWindow* w = createNativeWindow("paint", NativeWindowKind::BorderlessPopup, 0, 0, W, H);
+        ASSERT_NE(w, nullptr);
+        setNativeSharedMemory(w, shm);
+        std::vector<uint32_t> pixels(size_t(W) * H, 0x00123456);
+        setNativeSurface(w, pixels.data(), W, H, W);
+        showAndWait(w, td);
+        invalidateNativeRect(w, 0, 0, W, H);
+        paintNativeWindowNow(w);
+        // Now the pattern, except a validated rectangle that keeps the old colour.
+        std::vector<uint32_t> p = pattern(W, H);
+        pixels = p;
+        setNativeSurface(w, pixels.data(), W, H, W);
+        invalidateNativeRect(w, 0, 0, W, H);
+        validateNativeRect(w, 100, 50, 40, 30);
+        EXPECT_TRUE(nativePaintPending(w));
+        paintNativeWindowNow(w);
+        EXPECT_FALSE(nativePaintPending(w));
+        XImage* img = XGetImage(td.d, Window(nativeWindowId(w)), 0, 0, W, H, AllPlanes, ZPixmap);
+        ASSERT_NE(img, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                bool kept = x >= 100 && x < 140 && y >= 50 && y < 80;
+                uint32_t want = kept ? 0x123456u : p[size_t(y) * W + x];
+                wrong += (uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF) != want;
+            }
+        XDestroyImage(img);
+        EXPECT_EQ(wrong, 0) << (shm ? "shared memory" : "plain");
+        destroyNativeWindow(w);
+    }
+}
+
+TEST(WindowSystem, ChildWindowLeavesInputToItsParent) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    NativeWindow* w = createNativeWindow("parent", NativeWindowKind::BorderlessPopup, 0, 0, 400, 300);
+    ASSERT_NE(w, nullptr);
+    NativeWindow* child = createNativeChildWindow(w, 50, 40, 200, 150, 0);
+    ASSERT_NE(child, nullptr);
+    showNativeWindow(child, NativeShow::Normal);
+    showAndWait(w, td);
+    td.moveTo(Window(nativeWindowId(w)), 60, 70);  // inside the child
+    td.button(1, true);
+    NativeEvent e{};
+    ASSERT_TRUE(waitForKind(w, NativeEventKind::ButtonDown, &e));
+    EXPECT_EQ(e.button, int32_t(NativeButton::Left));
+    EXPECT_EQ(e.x, 60);  // parent client coordinates
+    EXPECT_EQ(e.y, 70);
+    td.button(1, false);
+    ASSERT_TRUE(waitForKind(w, NativeEventKind::ButtonUp, &e));
+    destroyNativeWindow(w);  // takes the child with it
+}
+
+TEST(WindowSystem, ClipboardServesOtherClients) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    NativeWindow* w = createNativeWindow("clip", NativeWindowKind::BorderlessPopup, 0, 0, 100, 100);
+    ASSERT_NE(w, nullptr);
+    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 19";
+    ASSERT_TRUE(setClipboardUtf8(w, text));
+    std::string back;
+    ASSERT_TRUE(getClipboardUtf8(w, &back));
+    EXPECT_EQ(back, text);
+    // Another client asks for UTF8_STRING; the answer comes while we pump.
+    Window requestor = XCreateSimpleWindow(td.d, DefaultRootWindow(td.d), 0, 0, 1, 1, 0, 0, 0);
+    Atom clipboard = XInternAtom(td.d, "CLIPBOARD", False);
+    Atom utf8 = XInternAtom(td.d, "UTF8_STRING", False);
+    Atom prop = XInternAtom(td.d, "TEST_PROP", False);
+    XConvertSelection(td.d, clipboard, utf8, prop, requestor, CurrentTime);
+    XSync(td.d, False);
+    XEvent ev{};
+    NativeEvent e{};
+    ASSERT_TRUE(pumpUntil([&] { nextNativeEvent(w, &e, false); },
+                          [&] { return XCheckTypedWindowEvent(td.d, requestor, SelectionNotify, &ev) == True; }));
+    ASSERT_EQ(ev.xselection.property, prop);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(td.d, requestor, prop, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after, &data);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), text);
+    XFree(data);
+    XDestroyWindow(td.d, requestor);
+    destroyNativeWindow(w);
+}

@@ -1,0 +1,64 @@
+// x11_test_input.h: helpers for tests that open windows on the virtual
+// display and inject input with XTest (header-only, tests link X11 and Xtst).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+// Skips the test when there is no display (./test.sh provides one).
+#define KST_REQUIRE_DISPLAY()                                              \
+    do {                                                                   \
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";         \
+    } while (0)
+
+// A second connection, as another program would see the windows.
+struct TestDisplay {
+    Display* d = XOpenDisplay(nullptr);
+    ~TestDisplay() {
+        if (d) XCloseDisplay(d);
+    }
+
+    // Client top-left of a window on the screen.
+    void clientOrigin(Window w, int* x, int* y) const {
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
+    }
+    void moveTo(Window w, int cx, int cy) const {
+        int x, y;
+        clientOrigin(w, &x, &y);
+        XTestFakeMotionEvent(d, DefaultScreen(d), x + cx, y + cy, CurrentTime);
+        XSync(d, False);
+    }
+    void button(unsigned b, bool press) const {
+        XTestFakeButtonEvent(d, b, press, CurrentTime);
+        XSync(d, False);
+    }
+    void key(KeySym sym, bool press) const {
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), press, CurrentTime);
+        XSync(d, False);
+    }
+    void focus(Window w) const {
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        XSync(d, False);
+    }
+    bool viewable(Window w) const {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    }
+};
+
+// Calls step until done() is true (evaluated once per round) or the time is up.
+inline bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done, int ms = 2000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        step();
+    }
+}
