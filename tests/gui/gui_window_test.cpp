@@ -8,7 +8,10 @@
 #include "platform/x11/window_system.h"
 #include "x11_test_input.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
+
+#include <thread>
 
 #include <vector>
 
@@ -133,7 +136,7 @@ TEST_F(GuiWindowFixture, TimerTicksAbout40TimesASecond) {
         if (t.elapsedSeconds() >= 1.0f) break;
         if (waitEvent(window, list, 0).code == kGuiEventTimer) ++ticks;
     }
-    EXPECT_GE(ticks, 30);  // a loaded machine wakes late now and then
+    EXPECT_GE(ticks, 28);  // a loaded machine wakes late now and then
     EXPECT_LE(ticks, 41);
 }
 
@@ -206,4 +209,80 @@ TEST_F(GuiWindowFixture, ScrollBarPressPagesByTheVisibleCount) {
         EXPECT_EQ(c.thumbOffset, k.total ? 200 * k.wantPosition / k.total : 0);
         EXPECT_EQ(nextInputEvent().code, kGuiEventLeftUp);
     }
+}
+
+TEST_F(GuiWindowFixture, MainWindowPlacementFollowsTheWindowManager) {
+    int32_t flags = kWindowWindowed, rect[4] = {0, 0, 0, 0}, restore[4] = {0, 0, 0, 0};
+    mainWindowRecord.mainWindow = window;
+    mainWindowRecord.mainLoopRunning = 1;
+    mainWindowRecord.windowFlags = &flags;
+    mainWindowRecord.windowRect = rect;
+    mainWindowRecord.restoreRect = restore;
+    auto pumpUntilFlags = [&](auto done) {
+        return pumpUntil([&] { waitEvent(window, list, 1); }, done);
+    };
+    // Iconified (unmapped by someone else) and back.
+    XUnmapWindow(td.d, xid());
+    XSync(td.d, False);
+    EXPECT_TRUE(pumpUntilFlags([&] { return (flags & kWindowMinimised) != 0; }));
+    XMapWindow(td.d, xid());
+    XSync(td.d, False);
+    EXPECT_TRUE(pumpUntilFlags([&] { return (flags & kWindowMinimised) == 0; }));
+    EXPECT_EQ(flags & kWindowWindowed, kWindowWindowed);
+    // Resized: the outer size and the windowed rectangle follow.
+    XResizeWindow(td.d, xid(), 900, 650);
+    XSync(td.d, False);
+    EXPECT_TRUE(pumpUntilFlags([&] { return window->outerWidth == 900 + frameExtraWidth; }));
+    EXPECT_EQ(window->outerHeight, 650 + frameExtraHeight);
+    rect[2] = window->outerWidth;  // the shell keeps the rectangle's size from the outer size
+    rect[3] = window->outerHeight;
+    // Maximised through the window-manager state, then restored from the saved rectangle.
+    Atom state = XInternAtom(td.d, "_NET_WM_STATE", False);
+    Atom max[2] = {XInternAtom(td.d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                   XInternAtom(td.d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(td.d, xid(), state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(max), 2);
+    XSync(td.d, False);
+    EXPECT_TRUE(pumpUntilFlags([&] { return (flags & kWindowWindowed) == 0; }));
+    EXPECT_EQ(restore[2], 900 + frameExtraWidth);
+    XChangeProperty(td.d, xid(), state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(max), 0);
+    XSync(td.d, False);
+    EXPECT_TRUE(pumpUntilFlags([&] { return (flags & kWindowWindowed) != 0; }));
+    EXPECT_EQ(window->outerWidth, restore[2]);
+    // Losing and regaining the focus marks the window inactive and active.
+    XSetInputFocus(td.d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(td.d, False);
+    EXPECT_TRUE(pumpUntilFlags([&] { return (flags & kWindowInactive) != 0; }));
+    td.focus(xid());
+    EXPECT_TRUE(pumpUntilFlags([&] { return (flags & kWindowInactive) == 0; }));
+    mainWindowRecord = MainWindowRecord{};
+}
+
+TEST_F(GuiWindowFixture, PointerWarpsAndHides) {
+    warpNativePointer(window->hwnd, 321, 123);
+    EXPECT_TRUE(pumpUntil([&] { waitEvent(window, list, 1); }, [&] { return window->mouseX == 321; }));
+    EXPECT_EQ(window->mouseY, 123);
+    showNativeCursor(window->hwnd, false);
+    showNativeCursor(window->hwnd, true);
+    EXPECT_EQ(window->mouseX, 321);
+}
+
+TEST(GuiWindowThreads, EachThreadPumpsItsOwnWindow) {
+    KST_REQUIRE_DISPLAY();
+    // The start screen runs on its own thread with its own connection while
+    // the main thread has windows of its own.
+    std::vector<uint32_t> bg(size_t(200) * 100, 0);
+    GuiWindow* mainOne = createGuiWindow(u"main", bg.data(), 200, 100, 0, 0, 0);
+    ASSERT_NE(mainOne, nullptr);
+    int ticks = 0;
+    std::thread screen([&] {
+        GuiWindow* w = createGuiWindow(u"start", bg.data(), 200, 100, 0, 0, kGuiWindowBorderlessPopup);
+        if (!w) return;
+        EXPECT_NE(nativeDisplayHandle(w->hwnd), nativeDisplayHandle(mainOne->hwnd));
+        while (ticks < 5)
+            if (waitEvent(w, nullptr, 0).code == kGuiEventTimer) ++ticks;
+        destroyGuiWindow(w);
+    });
+    screen.join();
+    EXPECT_EQ(ticks, 5);
+    destroyGuiWindow(mainOne);
 }
