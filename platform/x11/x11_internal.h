@@ -38,6 +38,10 @@ struct NativeWindow {
     ThreadDisplay* td = nullptr;
     Window window = 0;
     NativeWindow* parent = nullptr;  // set for the child view window
+    // Child view window: an input-only sibling stacked over it. The pointer
+    // lands on the shield, which selects nothing, so its events go to the
+    // parent even when a renderer selects input on the view window itself.
+    Window shield = 0;
     NativeWindowKind kind = NativeWindowKind::Framed;
     Visual* visual = nullptr;
     int depth = 0;

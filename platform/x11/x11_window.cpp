@@ -161,6 +161,10 @@ NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y
         delete w;
         return nullptr;
     }
+    XSetWindowAttributes shieldAttr{};
+    shieldAttr.event_mask = 0;
+    w->shield = XCreateWindow(d, parent->window, x, y, unsigned(width), unsigned(height), 0, 0, InputOnly,
+                              CopyFromParent, CWEventMask, &shieldAttr);
     w->timerRunning = false;
     td->windows.push_back(w);
     return w;
@@ -180,6 +184,7 @@ void destroyNativeWindow(NativeWindow* w) {
     }
     if (w->gc) XFreeGC(d, w->gc);
     beginErrorTrap();
+    if (w->shield) XDestroyWindow(d, w->shield);
     XDestroyWindow(d, w->window);
     endErrorTrap(d);
     if (w->colormap) XFreeColormap(d, w->colormap);
@@ -193,14 +198,19 @@ void showNativeWindow(NativeWindow* w, NativeShow show) {
     switch (show) {
     case NativeShow::Hide:
         w->hiddenByProgram = true;
-        if (w->parent) XUnmapWindow(d, w->window);
-        else XWithdrawWindow(d, w->window, w->td->screen);
+        if (w->parent) {
+            XUnmapWindow(d, w->window);
+            if (w->shield) XUnmapWindow(d, w->shield);
+        } else {
+            XWithdrawWindow(d, w->window, w->td->screen);
+        }
         break;
     case NativeShow::Normal:
     case NativeShow::Maximised:
         w->hiddenByProgram = false;
         if (!w->parent) setMaximisedState(w, show == NativeShow::Maximised);
         XMapRaised(d, w->window);
+        if (w->shield) XMapRaised(d, w->shield);  // above the view window
         break;
     case NativeShow::Minimised:
         w->hiddenByProgram = false;
@@ -215,12 +225,14 @@ void moveNativeWindow(NativeWindow* w, int32_t x, int32_t y) {
     if (!w) return;
     if (!w->parent) setPlacementHints(w, x, y);
     XMoveWindow(w->td->display, w->window, x, y);
+    if (w->shield) XMoveWindow(w->td->display, w->shield, x, y);
     XFlush(w->td->display);
 }
 
 void resizeNativeWindow(NativeWindow* w, int32_t width, int32_t height) {
     if (!w || width <= 0 || height <= 0) return;
     XResizeWindow(w->td->display, w->window, unsigned(width), unsigned(height));
+    if (w->shield) XResizeWindow(w->td->display, w->shield, unsigned(width), unsigned(height));
     XFlush(w->td->display);
 }
 

@@ -103,6 +103,9 @@ TEST(WindowSystem, ChildWindowLeavesInputToItsParent) {
     ASSERT_NE(child, nullptr);
     showNativeWindow(child, NativeShow::Normal);
     showAndWait(w, td);
+    // A renderer on its own connection selects pointer input on the view window.
+    XSelectInput(td.d, Window(nativeWindowId(child)), ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+    XSync(td.d, False);
     td.moveTo(Window(nativeWindowId(w)), 60, 70);  // inside the child
     td.button(1, true);
     NativeEvent e{};
