@@ -57,6 +57,7 @@ ThreadDisplay::~ThreadDisplay() {
     if (!display) return;
     for (NativeWindow* w : std::vector<NativeWindow*>(windows)) destroyNativeWindow(w);
     if (blankCursor) XFreeCursor(display, blankCursor);
+    if (inputMethod) XCloseIM(inputMethod);
     XCloseDisplay(display);
 }
 
@@ -84,6 +85,11 @@ ThreadDisplay* threadDisplay() {
     // A held key repeats as key presses only, without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(d, True, &supported);
+    // Xlib's own input method: dead keys and compose sequences, and text as
+    // UTF-8 whatever the locale. "@im=none" keeps it from contacting an
+    // input-method server.
+    XSetLocaleModifiers("@im=none");
+    td->inputMethod = XOpenIM(d, nullptr, nullptr, nullptr);
     return td.get();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 #include <poll.h>
 
@@ -64,14 +65,39 @@ void pushCharacter(NativeWindow* w, uint32_t code, uint32_t modifiers) {
     push(w, e);
 }
 
-void translateKey(NativeWindow* w, XKeyEvent* xk, bool press) {
-    uint32_t mods = modifierStateOf(xk->state);
-    // The unshifted keysym names the key; the shifted one says what it types.
-    KeySym plain = XLookupKeysym(xk, 0);
-    int32_t vk = virtualKeyFromKeysym(uint32_t(plain));
-    char text[16];
+// The text a key press types, as Unicode code points (up to 8).
+int typedText(NativeWindow* w, XKeyEvent* xk, uint32_t* codes) {
+    char text[32];
     KeySym typed = 0;
+    if (w->inputContext) {
+        Status status = 0;
+        int n = Xutf8LookupString(w->inputContext, xk, text, sizeof(text) - 1, &typed, &status);
+        if (status != XLookupChars && status != XLookupBoth) return 0;
+        std::u16string units = utf8ToUtf16(std::string_view(text, size_t(n)));
+        int count = 0;
+        for (size_t i = 0; i < units.size() && count < 8; ++i) {
+            uint32_t c = units[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                ++i;
+            }
+            codes[count++] = c;
+        }
+        return count;
+    }
     int n = XLookupString(xk, text, sizeof(text), &typed, nullptr);
+    // Ctrl+letter: Xlib already made the control character (Ctrl+C = 3).
+    codes[0] = (n == 1 && uint8_t(text[0]) < 0x20) ? uint8_t(text[0]) : unicodeFromKeysym(uint32_t(typed));
+    return codes[0] ? 1 : 0;
+}
+
+// filtered: the input method took the press (a dead key, or a key that
+// completes a compose sequence, whose text follows as a separate event).
+void translateKey(NativeWindow* w, XKeyEvent* xk, bool press, bool filtered) {
+    uint32_t mods = modifierStateOf(xk->state);
+    // The unshifted keysym names the key; the text comes from the input method.
+    KeySym plain = xk->keycode ? XLookupKeysym(xk, 0) : NoSymbol;
+    int32_t vk = virtualKeyFromKeysym(uint32_t(plain));
     // Alt combinations, Alt itself and F10 are system keys: they change the
     // modifier state but make no key or character event.
     bool sys = (xk->state & Mod1Mask) || vk == kVkMenu || vk == kVkF1 + 9;
@@ -82,10 +108,11 @@ void translateKey(NativeWindow* w, XKeyEvent* xk, bool press) {
         e.key = vk;
         push(w, e);
     }
-    if (!press || sys) return;
-    // Ctrl+letter: Xlib already made the control character (Ctrl+C = 3).
-    uint32_t code = (n == 1 && uint8_t(text[0]) < 0x20) ? uint8_t(text[0]) : unicodeFromKeysym(uint32_t(typed));
-    if (code != 0 && code != 0x7F) pushCharacter(w, code, mods);
+    if (!press || sys || filtered) return;
+    uint32_t codes[8];
+    int n = typedText(w, xk, codes);
+    for (int k = 0; k < n; ++k)
+        if (codes[k] != 0 && codes[k] != 0x7F) pushCharacter(w, codes[k], mods);  // Delete types nothing
 }
 
 void translateButton(NativeWindow* w, XButtonEvent* xb, bool press) {
@@ -192,12 +219,16 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
     default:
         break;
     }
+    // The input method sees every event first (it may swallow dead keys, and
+    // it clears the key code of a key that completes a compose sequence).
+    XEvent original = *ev;
+    bool filtered = XFilterEvent(ev, None) == True;
     NativeWindow* w = findWindow(td, ev->xany.window);
     if (!w) return;
     switch (ev->type) {
     case KeyPress:
     case KeyRelease:
-        translateKey(w, &ev->xkey, ev->type == KeyPress);
+        translateKey(w, filtered ? &original.xkey : &ev->xkey, ev->type == KeyPress, filtered);
         break;
     case ButtonPress:
     case ButtonRelease:
@@ -215,6 +246,10 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
         break;
     case FocusIn:
     case FocusOut:
+        if (w->inputContext) {
+            if (ev->type == FocusIn) XSetICFocus(w->inputContext);
+            else XUnsetICFocus(w->inputContext);
+        }
         // Grab changes and focus moving between our own subwindows are no activation.
         if (ev->xfocus.mode == NotifyGrab || ev->xfocus.mode == NotifyUngrab) break;
         if (ev->xfocus.detail == NotifyInferior || ev->xfocus.detail == NotifyPointer) break;

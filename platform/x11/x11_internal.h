@@ -28,6 +28,7 @@ struct ThreadDisplay {
     X11Atoms atoms{};
     bool shmAvailable = false;
     Cursor blankCursor = 0;
+    XIM inputMethod = nullptr;            // local compose (dead keys), null if unavailable
     std::vector<NativeWindow*> windows;  // this thread's live windows
     std::string clipboardText;            // what this connection offers
     Window clipboardOwner = 0;            // our window owning CLIPBOARD, 0 none
@@ -47,6 +48,7 @@ struct NativeWindow {
     int depth = 0;
     Colormap colormap = 0;            // owned when not the default one
     GC gc = nullptr;
+    XIC inputContext = nullptr;       // top-level windows, when the input method opened
     int32_t width = 0, height = 0;    // client size as last configured
     bool mapped = false;              // MapNotify seen and no UnmapNotify since
     bool hiddenByProgram = true;      // an unmap we asked for is no minimise

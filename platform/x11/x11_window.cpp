@@ -116,6 +116,10 @@ NativeWindow* createNativeWindow(const char* titleUtf8, NativeWindowKind kind, i
     setPlacementHints(w, x, y);
     if (kind == NativeWindowKind::MaximisedPopup) setMaximisedState(w, true);
     w->gc = XCreateGC(d, w->window, 0, nullptr);
+    if (td->inputMethod) {
+        w->inputContext = XCreateIC(td->inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                    XNClientWindow, w->window, XNFocusWindow, w->window, nullptr);
+    }
     w->useShm = td->shmAvailable;
     w->nextTimerNs = perfCounterNow() + 25000000;
     td->windows.push_back(w);
@@ -182,6 +186,7 @@ void destroyNativeWindow(NativeWindow* w) {
         td->clipboardOwner = 0;
         td->clipboardText.clear();
     }
+    if (w->inputContext) XDestroyIC(w->inputContext);
     if (w->gc) XFreeGC(d, w->gc);
     beginErrorTrap();
     if (w->shield) XDestroyWindow(d, w->shield);

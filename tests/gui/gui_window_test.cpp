@@ -113,6 +113,42 @@ TEST_F(GuiWindowFixture, TypingGivesVirtualKeyThenCharacter) {
     EXPECT_EQ(window->modifiers & kModCtrl, 0u);
 }
 
+TEST_F(GuiWindowFixture, DeadKeyComposesTheAccentedCharacter) {
+    // Put a dead circumflex on a free key code, as a French keyboard has one.
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(td.d, &minCode, &maxCode);
+    KeySym* map = XGetKeyboardMapping(td.d, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    int freeCode = 0;
+    for (int kc = maxCode; kc >= minCode && !freeCode; --kc) {
+        bool empty = true;
+        for (int k = 0; k < perCode; ++k) empty = empty && map[(kc - minCode) * perCode + k] == NoSymbol;
+        if (empty) freeCode = kc;
+    }
+    XFree(map);
+    ASSERT_NE(freeCode, 0);
+    KeySym dead = XK_dead_circumflex;
+    XChangeKeyboardMapping(td.d, freeCode, 1, &dead, 1);
+    XSync(td.d, False);
+    XTestFakeKeyEvent(td.d, unsigned(freeCode), True, CurrentTime);
+    XTestFakeKeyEvent(td.d, unsigned(freeCode), False, CurrentTime);
+    td.key(XK_e, true);
+    td.key(XK_e, false);
+    std::vector<GuiEvent> got;
+    pumpUntil([&] { GuiEvent e = waitEvent(window, list, 1);
+                    if (e.code == kGuiEventKeyDown || e.code == kGuiEventChar) got.push_back(e); },
+              [&] { return !got.empty() && got.back().code == kGuiEventChar; });
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(td.d, freeCode, 1, &none, 1);
+    XSync(td.d, False);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].code, kGuiEventKeyDown);  // the dead key itself types nothing
+    EXPECT_EQ(got[0].key, 0xDC);
+    EXPECT_EQ(got[1].code, kGuiEventKeyDown);
+    EXPECT_EQ(got[1].key, 0x45);
+    EXPECT_EQ(got[2].code, kGuiEventChar);
+    EXPECT_EQ(got[2].key, 0xEA);  // e with circumflex
+}
+
 TEST_F(GuiWindowFixture, WheelGivesDeltaAtClientCoordinates) {
     td.moveTo(xid(), 120, 80);
     td.button(4, true);
