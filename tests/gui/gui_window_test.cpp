@@ -322,3 +322,62 @@ TEST(GuiWindowThreads, EachThreadPumpsItsOwnWindow) {
     EXPECT_EQ(ticks, 5);
     destroyGuiWindow(mainOne);
 }
+
+TEST_F(GuiWindowFixture, PaintingFollowsInvalidAndValidRectangles) {
+    auto screenPixel = [&](int x, int y) {
+        XImage* img = XGetImage(td.d, xid(), x, y, 1, 1, AllPlanes, ZPixmap);
+        uint32_t p = img ? uint32_t(XGetPixel(img, 0, 0)) & 0xFFFFFF : 0xFFFFFFFF;
+        if (img) XDestroyImage(img);
+        return p;
+    };
+    auto fill = [&](uint32_t colour) {
+        for (size_t k = 0; k < size_t(window->width) * window->height; ++k) window->backBuffer[k] = colour;
+    };
+    invalidateRect(window, 0, 0, window->width, window->height);
+    redrawWindowNow(window);
+    ASSERT_EQ(screenPixel(5, 5), 0x204060u);  // the background copied at creation
+    // Two rectangles before one paint: both reach the screen, invalidRect keeps the second.
+    fill(0x00FF0000);
+    invalidateRect(window, 0, 0, 10, 10);
+    invalidateRect(window, 100, 100, 10, 10);
+    EXPECT_EQ(window->invalidRect[0], 100);
+    EXPECT_EQ(window->invalidRect[3], 110);
+    redrawWindowNow(window);
+    EXPECT_EQ(screenPixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(screenPixel(105, 105), 0xFF0000u);
+    EXPECT_EQ(screenPixel(50, 50), 0x204060u);  // not invalidated: old picture
+    // The preview rectangle stays as the 3D view left it.
+    const int32_t preview[4] = {200, 100, 300, 200};
+    mainWindowRecord.previewRect = preview;
+    fill(0x0000FF00);
+    invalidateRect(window, 0, 0, window->width, window->height);
+    validatePreviewRect(window);
+    redrawWindowNow(window);
+    EXPECT_EQ(screenPixel(50, 50), 0x00FF00u);
+    EXPECT_EQ(screenPixel(250, 150), 0x204060u);
+    mainWindowRecord.previewRect = nullptr;
+    // Nothing is painted while the main window is minimised.
+    int32_t flags = kWindowMinimised;
+    mainWindowRecord.windowFlags = &flags;
+    fill(0x000000FF);
+    invalidateRect(window, 0, 0, 10, 10);
+    redrawWindowNow(window);
+    EXPECT_EQ(screenPixel(5, 5), 0x00FF00u);
+    mainWindowRecord.windowFlags = nullptr;
+}
+
+TEST(GuiWindowTable, HoldsTenWindows) {
+    KST_REQUIRE_DISPLAY();
+    std::vector<uint32_t> bg(16 * 16, 0);
+    std::vector<GuiWindow*> made;
+    for (int k = 0; k < kGuiWindowSlots; ++k) {
+        made.push_back(createGuiWindow(u"slot", bg.data(), 16, 16, 0, 0, kGuiWindowBorderlessPopup));
+        ASSERT_NE(made.back(), nullptr) << k;
+        EXPECT_EQ(windowTable[k], made.back());
+    }
+    EXPECT_EQ(createGuiWindow(u"eleventh", bg.data(), 16, 16, 0, 0, 0), nullptr);
+    for (int k = 0; k < kGuiWindowSlots; ++k) EXPECT_EQ(windowTable[k], made[k]);  // unchanged
+    destroyGuiWindow(nullptr);
+    for (GuiWindow* w : made) destroyGuiWindow(w);
+    for (GuiWindow* slot : windowTable) EXPECT_EQ(slot, nullptr);
+}
