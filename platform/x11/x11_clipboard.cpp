@@ -66,7 +66,8 @@ bool setClipboardUtf8(NativeWindow* w, const std::string& text) {
     ThreadDisplay* td = w->td;
     Display* d = td->display;
     Window top = w->parent ? w->parent->window : w->window;
-    XSetSelectionOwner(d, td->atoms.clipboard, top, CurrentTime);
+    // The time of the user's input that asked for the copy, as selection owners should give.
+    XSetSelectionOwner(d, td->atoms.clipboard, top, td->lastInputTime);
     if (XGetSelectionOwner(d, td->atoms.clipboard) != top) return false;
     td->clipboardOwner = top;
     td->clipboardText = text;
@@ -85,7 +86,8 @@ bool getClipboardUtf8(NativeWindow* w, std::string* text) {
     }
     Window top = w->parent ? w->parent->window : w->window;
     XDeleteProperty(d, top, td->atoms.kstClipboard);
-    XConvertSelection(d, td->atoms.clipboard, td->atoms.utf8String, td->atoms.kstClipboard, top, CurrentTime);
+    XConvertSelection(d, td->atoms.clipboard, td->atoms.utf8String, td->atoms.kstClipboard, top,
+                      td->lastInputTime);
     XFlush(d);
     // Wait for the owner's answer; other events stay queued for the pump.
     const int64_t deadline = perfCounterNow() + 500000000;

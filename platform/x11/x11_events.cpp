@@ -228,10 +228,12 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
     switch (ev->type) {
     case KeyPress:
     case KeyRelease:
+        td->lastInputTime = ev->xkey.time;
         translateKey(w, filtered ? &original.xkey : &ev->xkey, ev->type == KeyPress, filtered);
         break;
     case ButtonPress:
     case ButtonRelease:
+        td->lastInputTime = ev->xbutton.time;
         translateButton(w, &ev->xbutton, ev->type == ButtonPress);
         break;
     case MotionNotify: {

@@ -32,6 +32,7 @@ struct ThreadDisplay {
     std::vector<NativeWindow*> windows;  // this thread's live windows
     std::string clipboardText;            // what this connection offers
     Window clipboardOwner = 0;            // our window owning CLIPBOARD, 0 none
+    Time lastInputTime = CurrentTime;     // server time of the last key or button event
     ~ThreadDisplay();
 };
 
