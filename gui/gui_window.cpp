@@ -91,7 +91,7 @@ GuiWindow* createGuiWindow(const char16_t* className, uint32_t* background, int3
     w->height = height;
     w->outerWidth = width + frameExtraWidth;
     w->outerHeight = height + frameExtraHeight;
-    if (!atPosition) centreWindowOnScreen(w->hwnd);
+    centreWindowOnScreen(w->hwnd);  // every kind; the caller moves it where it wants it
     w->invalidRect[0] = w->invalidRect[1] = kInvalidRectMarker;
     w->backBuffer = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
     if (!w->backBuffer) {
