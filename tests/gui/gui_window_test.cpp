@@ -59,6 +59,11 @@ TEST_F(GuiWindowFixture, ClientAreaIsExactly1024By720) {
     EXPECT_EQ(window->width, 1024);
     EXPECT_EQ(window->outerWidth - window->width, frameExtraWidth);
     EXPECT_EQ(window->outerHeight - window->height, frameExtraHeight);
+    // Centred on the screen (the virtual display has no window manager frame).
+    int x = 0, y = 0;
+    td.clientOrigin(xid(), &x, &y);
+    EXPECT_EQ(x, DisplayWidth(td.d, DefaultScreen(td.d)) / 2 - 1024 / 2);
+    EXPECT_EQ(y, DisplayHeight(td.d, DefaultScreen(td.d)) / 2 - 720 / 2);
 }
 
 TEST_F(GuiWindowFixture, ClickGivesDownThenUpAtClientCoordinates) {
