@@ -1,0 +1,159 @@
+// text_image.cpp: text rendered into free images: 24-bit captions, RGBA with
+// outlines, colour-plus-coverage textures and coverage masks. The baseline is
+// at the font's ascent below y. The font colour is written as bytes R, G, B,
+// the order of the control images that captions are drawn into.
+#include "gui/control.h"
+#include "gui/font.h"
+#include "gui/pixel_ops.h"
+#include "platform/platform.h"
+
+using namespace gui_detail;
+
+namespace {
+
+// Runs f(bits, row, metrics, gx, gy) for every glyph of a face font placed from
+// (x, y) with the image baseline; extraAdvance is added after each glyph.
+template <typename F>
+void forEachGlyph(const char16_t* text, GuiFont* font, int32_t x, int32_t y, int32_t extraAdvance, F f) {
+    if (!text || !font || !(font->flags & kGuiFontOutline)) return;
+    int32_t pen = 0;
+    for (const char16_t* p = text; *p; ++p) {
+        const uint8_t* bits = nullptr;
+        int32_t row = 0;
+        GlyphMetrics m{};
+        uint8_t* scratch = nullptr;
+        if (!queryGlyph(font, *p, &bits, &row, &m, &scratch)) continue;
+        if (bits) f(bits, row, m, x + pen + m.originX, y + font->ascent - m.originY, &pen);
+        memFree(scratch);
+        pen += extraAdvance + m.cellIncX;
+    }
+}
+
+// The part of a glyph box inside the image.
+inline Clip glyphClip(const ImageView& image, const GlyphMetrics& m, int32_t gx, int32_t gy) {
+    if (!image.pixels) return Clip{0, 0, 0, 0, 0, 0};
+    return clipRect(gx, gy, int32_t(m.blackBoxWidth), int32_t(m.blackBoxHeight), image.width, image.height);
+}
+
+// The over-blend of coverage h with colour c into one RGBA pixel.
+inline void blendCoveragePixel(uint8_t* p, const uint8_t c[3], uint32_t h) {
+    if (h == 0) return;
+    if (p[3] == 0) {
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+        p[3] = uint8_t(h);
+        return;
+    }
+    for (int k = 0; k < 3; ++k) p[k] = uint8_t(div255(p[k] * (255 - h) + c[k] * h));
+    p[3] = uint8_t(h + div255(p[3] * (255 - h)));
+}
+
+void blendCoverageRows(const ImageView& image, const uint8_t* mask, int32_t row, int32_t w, int32_t h, int32_t x,
+                       int32_t y, const uint8_t c[3]) {
+    if (!mask || !image.pixels) return;
+    Clip r = clipRect(x, y, w, h, image.width, image.height);
+    for (int32_t i = 0; i < r.h; ++i) {
+        uint8_t* p = pixelAt(image, r.x, r.y + i, 4);
+        const uint8_t* m = mask + int64_t(r.sy + i) * row + r.sx;
+        for (int32_t j = 0; j < r.w; ++j, p += 4) blendCoveragePixel(p, c, m[j]);
+    }
+}
+
+inline void fontColourRgb(const GuiFont* font, uint8_t c[3]) {
+    c[0] = uint8_t(font->color >> 16);
+    c[1] = uint8_t(font->color >> 8);
+    c[2] = uint8_t(font->color);
+}
+
+}  // namespace
+
+void drawTextIntoRgb(ImageView image, const char16_t* text, GuiFont* font, int32_t x, int32_t y) {
+    if (!font) return;
+    uint8_t col[3];
+    fontColourRgb(font, col);
+    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx, int32_t gy,
+                                          int32_t*) {
+        Clip r = glyphClip(image, m, gx, gy);
+        for (int32_t i = 0; i < r.h; ++i) {
+            uint8_t* p = pixelAt(image, r.x, r.y + i, 3);
+            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
+            for (int32_t j = 0; j < r.w; ++j, p += 3) {
+                uint32_t a = b[j];
+                if (a == 0) continue;
+                for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * (256 - a) + col[k] * a) >> 8);
+            }
+        }
+    });
+}
+
+int32_t measureOutlinedTextWidth(const char16_t* text, GuiFont* font, int32_t outline, int32_t outlineWidth) {
+    int32_t width = measureTextWidth(text, font);
+    if (!text) return width;
+    int32_t length = int32_t(textLength16(text));
+    if (outline && length > 1) width += outlineWidth * (length - 1);
+    return width;
+}
+
+void drawTextIntoRgba(ImageView image, const char16_t* text, GuiFont* font, int32_t x, int32_t y, uint8_t c0,
+                      uint8_t c1, uint8_t c2, uint8_t o0, uint8_t o1, uint8_t o2, int32_t outline,
+                      int32_t outlineWidth, uint32_t flags) {
+    if (!font || !(font->flags & kGuiFontOutline)) return;
+    if (flags & (kControlAlignCentre | kControlAlignRight)) {
+        int32_t w = measureOutlinedTextWidth(text, font, outline, outlineWidth);
+        x -= (flags & kControlAlignCentre) ? w / 2 : w;
+        if (x < 0) x = 0;
+    }
+    const uint8_t colour[3] = {c0, c1, c2};
+    const uint8_t outlineColour[3] = {o0, o1, o2};
+    int32_t ow = outline ? outlineWidth : 0;
+    forEachGlyph(text, font, x, y, ow, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx,
+                                           int32_t gy, int32_t*) {
+        int32_t w = int32_t(m.blackBoxWidth), h = int32_t(m.blackBoxHeight);
+        if (outline) {
+            static const int32_t kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                  {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+            for (const auto& d : kAround)
+                blendCoverageRows(image, bits, row, w, h, gx + d[0] * ow, gy + d[1] * ow, outlineColour);
+        }
+        blendCoverageRows(image, bits, row, w, h, gx, gy, colour);
+    });
+}
+
+void renderTextToRgba(ImageView image, const char16_t* text, GuiFont* font, int32_t x, int32_t y) {
+    if (!font) return;
+    uint8_t col[3];
+    fontColourRgb(font, col);
+    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx, int32_t gy,
+                                          int32_t*) {
+        Clip r = glyphClip(image, m, gx, gy);
+        for (int32_t i = 0; i < r.h; ++i) {
+            uint8_t* p = pixelAt(image, r.x, r.y + i, 4);
+            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
+            for (int32_t j = 0; j < r.w; ++j, p += 4) {
+                p[0] = col[0];
+                p[1] = col[1];
+                p[2] = col[2];
+                p[3] = b[j];
+            }
+        }
+    });
+}
+
+void renderTextToMask(ImageView mask, const char16_t* text, GuiFont* font, int32_t x, int32_t y) {
+    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx, int32_t gy,
+                                          int32_t*) {
+        Clip r = glyphClip(mask, m, gx, gy);
+        for (int32_t i = 0; i < r.h; ++i) {
+            uint8_t* p = pixelAt(mask, r.x, r.y + i, 1);
+            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
+            for (int32_t j = 0; j < r.w; ++j) p[j] = b[j];
+        }
+    });
+}
+
+void blendCoverageIntoRgba(ImageView image, const uint8_t* mask, int32_t x, int32_t y, uint8_t c0, uint8_t c1,
+                           uint8_t c2, int32_t maskWidth, int32_t maskHeight) {
+    const uint8_t c[3] = {c0, c1, c2};
+    blendCoverageRows(image, mask, maskWidth, maskWidth, maskHeight, x, y, c);
+}
