@@ -72,7 +72,10 @@ bool loadGlyph(GuiFont* font, uint32_t c, bool render, GlyphMetrics* m) {
     if (!face) return false;
     if (c < 0x20) return false;  // control characters have no glyph and no advance
     FT_UInt index = FT_Get_Char_Index(face, c);  // 0: the face's missing-glyph box
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+    // Outlines hinted as for bi-level output in both directions, then rendered
+    // with grey levels: the crisp stems of small UI text. Embedded bitmap
+    // strikes (1-bit in some faces) are left aside.
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
     if (render && slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
@@ -91,6 +94,14 @@ bool loadGlyph(GuiFont* font, uint32_t c, bool render, GlyphMetrics* m) {
         m->originY = int32_t((slot->metrics.horiBearingY + 63) >> 6);
     }
     return true;
+}
+
+// One pixel of a rendered bitmap as 0..255 coverage, for 8-bit and 1-bit bitmaps.
+uint8_t bitmapCoverage(const FT_Bitmap& bm, uint32_t x, uint32_t y) {
+    const uint8_t* row = bm.buffer + int64_t(y) * bm.pitch;
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) return (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) return row[x];
+    return 0;
 }
 
 uint8_t advanceEntry(const GlyphMetrics& m) {
@@ -183,7 +194,7 @@ bool queryGlyph(GuiFont* font, uint32_t c, const uint8_t** bitmap, int32_t* rowL
         const FT_Bitmap& bm = faceOf(font)->glyph->bitmap;
         for (uint32_t y = 0; y < m.blackBoxHeight && y < bm.rows; ++y)
             for (uint32_t x = 0; x < m.blackBoxWidth && x < bm.width; ++x)
-                bits[y * row + x] = coverage65(bm.buffer[int64_t(y) * bm.pitch + x]);
+                bits[y * row + x] = coverage65(bitmapCoverage(bm, x, y));
     }
     if (c < uint32_t(kGuiFontCacheSize)) {
         font->advance[c] = advanceEntry(m);

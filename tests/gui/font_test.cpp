@@ -1,1 +1,262 @@
+// Fonts and text: face resolution, the glyph cache, coverage levels,
+// measuring, digit widths, labels, word wrap, text into images, and text near
+// every edge of its buffer.
+#include "gui/control.h"
+#include "gui/font.h"
+#include "test_buffers.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FontFixture : ::testing::Test {
+    GuiFont* font = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(initFontSystem());
+        font = new GuiFont;
+        GuiFontSpec spec{-11, 700, 0, u"Tahoma"};
+        ASSERT_TRUE(createGuiFont(font, spec));
+    }
+    void TearDown() override {
+        freeGuiFont(font);
+        delete font;
+    }
+};
+
+// Columns of the canvas that hold any ink (byte 0 above the fill).
+void inkColumns(RecordingCanvas& rc, int32_t* first, int32_t* last) {
+    *first = -1;
+    *last = -1;
+    for (int32_t x = 0; x < rc.back.width; ++x)
+        for (int32_t y = 0; y < rc.back.height; ++y)
+            if (rc.px(x, y)[0] != 0) {
+                if (*first < 0) *first = x;
+                *last = x;
+            }
+}
+
+TEST(FontFiles, TahomaFromWineAndFallback) {
+    char path[1024];
+    ASSERT_TRUE(resolveFontFile("Tahoma", 400, 0, path, sizeof(path)));
+    EXPECT_NE(std::string(path).find("tahoma.ttf"), std::string::npos) << path;
+    ASSERT_TRUE(resolveFontFile("Tahoma", 700, 0, path, sizeof(path)));
+    EXPECT_NE(std::string(path).find("tahomabd.ttf"), std::string::npos) << path;
+    ASSERT_TRUE(resolveFontFile("No Such Face Anywhere", 400, 0, path, sizeof(path)));
+    EXPECT_GT(std::strlen(path), 0u);
+    EXPECT_FALSE(resolveFontFile("Tahoma", 400, 0, path, 4));  // does not fit: refused
+}
+
+TEST_F(FontFixture, CreatedState) {
+    EXPECT_EQ(font->height, 11);
+    EXPECT_EQ(font->ascent, 11);
+    EXPECT_EQ(font->flags, kGuiFontOutline);
+    EXPECT_EQ(getFontColor(font), 0xFFFFFFu);
+    for (int32_t i = 0; i < kGuiFontCacheSize; ++i) {
+        EXPECT_EQ(font->advance[i], 255);
+        EXPECT_EQ(font->glyphBitmap[i], nullptr);
+    }
+    EXPECT_EQ(setFontColor(font, 0x123456), font);
+    EXPECT_EQ(getFontColor(font), 0x123456u);
+}
+
+TEST_F(FontFixture, CacheStatesAndMeasuring) {
+    const char16_t letter[] = u"j";  // a glyph with a non-zero left bearing in most faces
+    int32_t first = measureTextWidth(letter, font);
+    EXPECT_NE(font->advance[u'j'], 255);           // metrics known
+    EXPECT_EQ(font->glyphBitmap[u'j'], nullptr);   // no bitmap from measuring
+    const GlyphMetrics& m = font->glyphMetrics[u'j'];
+    EXPECT_EQ(first, m.cellIncX);
+    EXPECT_EQ(measureTextWidth(letter, font), m.cellIncX - m.originX);
+    EXPECT_EQ(measurePrefixWidth(u"jjj", font, 2), 2 * (m.cellIncX - m.originX));
+    EXPECT_EQ(measurePrefixWidth(u"j", font, 5), m.cellIncX - m.originX);  // text ends first
+
+    RecordingCanvas rc(60, 20);
+    drawWindowText(rc.canvas, u"Ag", font, 2, 2, 0);
+    ASSERT_NE(font->glyphBitmap[u'A'], nullptr);
+    EXPECT_EQ(font->glyphBitmapWidth[u'A'] % 4, 0);
+    EXPECT_EQ(font->glyphBitmapHeight[u'A'], font->glyphMetrics[u'A'].blackBoxHeight);
+    // 65 coverage levels: 0, 4, ... 252 and 255.
+    const uint8_t* bits = font->glyphBitmap[u'A'];
+    bool sawFull = false;
+    for (int32_t i = 0; i < font->glyphBitmapWidth[u'A'] * font->glyphBitmapHeight[u'A']; ++i) {
+        EXPECT_TRUE(bits[i] == 255 || bits[i] % 4 == 0) << int(bits[i]);
+        sawFull |= bits[i] == 255;
+    }
+    EXPECT_TRUE(sawFull);
+    EXPECT_TRUE(rc.invalidated.empty());  // drawing text does not invalidate
+}
+
+TEST_F(FontFixture, UncachedCodeUnitsDrawEveryTime) {
+    const char16_t zhe[] = u"\u0416";  // Cyrillic, above the 1024 cached code units
+    RecordingCanvas a(30, 20), b(30, 20);
+    drawWindowText(a.canvas, zhe, font, 2, 2, 0);
+    drawWindowText(b.canvas, zhe, font, 2, 2, 0);
+    int32_t first, last;
+    inkColumns(a, &first, &last);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(a.back.data, b.back.data);
+}
+
+TEST_F(FontFixture, EqualDigitWidths) {
+    equaliseDigitWidths(font);
+    EXPECT_EQ(measureTextWidth(u"1111", font), measureTextWidth(u"8888", font));
+    EXPECT_EQ(measureTextWidth(u"1234", font), measureTextWidth(u"9065", font));
+}
+
+TEST_F(FontFixture, Labels) {
+    std::unique_ptr<ControlList, void (*)(ControlList*)> list(createControlList(3), freeControlList);
+    addLabel(list.get(), 0, 0, 60, 20, 0, 1);                  // no alignment
+    addLabel(list.get(), 0, 0, 60, 20, kControlAlignRight, 2);
+    setAllControlsVisible(list.get(), 1);
+    RecordingCanvas rc(60, 20, 0, 0);
+    rc.px(5, 5)[0] = 99;
+    drawLabelText(rc.canvas, list.get(), 1, u"Hello", font);
+    int32_t first, last;
+    inkColumns(rc, &first, &last);
+    EXPECT_EQ(first, -1);  // only erased
+    drawLabelText(rc.canvas, list.get(), 2, u"Hello", font);
+    inkColumns(rc, &first, &last);
+    EXPECT_GT(first, 20);
+    EXPECT_LE(last, 59);
+    drawLabelText(rc.canvas, list.get(), 77, u"Hello", font);  // unknown id: nothing
+    drawLabelTextOnColor(rc.canvas, list.get(), 1, u"x", font, 1, 2, 3);
+    EXPECT_EQ(rc.px(0, 0)[2], 1);
+}
+
+TEST_F(FontFixture, WrapCases) {
+    int32_t lineHeight = wrapLineHeight(font);
+    EXPECT_EQ(lineHeight, 11 + 2);
+    const char16_t* text = u"abc def";
+    measureTextWidth(text, font);  // widths settle once every code unit was measured
+    int32_t five = measurePrefixWidth(text, font, 5), six = measurePrefixWidth(text, font, 6);
+    ASSERT_LT(five, six);
+    int32_t width = six;  // five stay below, six reach it
+    EXPECT_EQ(measureWrappedTextHeight(text, font, width), 2 * lineHeight);
+    RecordingCanvas rc(100, 60);
+    EXPECT_EQ(drawWrappedWindowText(rc.canvas, text, font, 0, 0, width, 1000, 0), 2 * lineHeight);
+    // The second line starts at x = 0 with "def": ink in both line bands.
+    bool line2 = false;
+    for (int32_t y = lineHeight; y < 2 * lineHeight; ++y) line2 |= rc.px(1, y)[0] != 0 || rc.px(2, y)[0] != 0;
+    EXPECT_TRUE(line2);
+
+    struct Case { const char16_t* text; int32_t lines; };
+    const Case cases[] = {
+        {u"one", 1}, {u"a\nb", 2}, {u"a\n\nb", 3}, {u"", 1},
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas r(200, 100);
+        EXPECT_EQ(measureWrappedTextHeight(c.text, font, 500), c.lines * lineHeight);
+        EXPECT_EQ(drawWrappedWindowText(r.canvas, c.text, font, 0, 0, 500, 1000, 0), c.lines * lineHeight);
+    }
+    RecordingCanvas small(100, 60);
+    drawWrappedWindowText(small.canvas, u"abc def", font, 0, 0, width, 3, 0);  // maxHeight under a line
+    int32_t first, last;
+    inkColumns(small, &first, &last);
+    EXPECT_GE(first, 0);
+    // A word wider than the line is cut at the width (with and without breakWords).
+    RecordingCanvas cut(100, 200);
+    int32_t h = drawWrappedWindowText(cut.canvas, u"abcdefghijkl", font, 0, 0, measurePrefixWidth(u"abcd", font, 4),
+                                      1000, 0);
+    EXPECT_GE(h, 3 * lineHeight);
+}
+
+// A long caption drawn across every edge stays inside the buffer.
+TEST_F(FontFixture, LongCaptionNearEveryEdge) {
+    std::u16string caption;
+    for (int i = 0; i < 20; ++i) caption += u"Wjgy Qp|\u0416\u00C9 ";
+    const int32_t positions[][2] = {{-40, -6}, {-200, 10}, {50, -8}, {55, 25}, {58, 12}, {0, 29}, {-3, -3}};
+    for (const auto& p : positions) {
+        RecordingCanvas rc(60, 30);
+        drawWindowText(rc.canvas, caption.c_str(), font, p[0], p[1], 0);
+        drawWrappedWindowText(rc.canvas, caption.c_str(), font, p[0], p[1], 30, 1000, 1);
+        EXPECT_TRUE(rc.back.guardIntact()) << p[0] << "," << p[1];
+        GuardedImage rgb(60, 30, 3), rgba(60, 30, 4), mask(60, 30, 1);
+        drawTextIntoRgb(rgb.view(), caption.c_str(), font, p[0], p[1]);
+        drawTextIntoRgba(rgba.view(), caption.c_str(), font, p[0], p[1], 1, 2, 3, 4, 5, 6, 1, 3, kControlAlignCentre);
+        renderTextToRgba(rgba.view(), caption.c_str(), font, p[0], p[1]);
+        renderTextToMask(mask.view(), caption.c_str(), font, p[0], p[1]);
+        EXPECT_TRUE(rgb.guardIntact());
+        EXPECT_TRUE(rgba.guardIntact());
+        EXPECT_TRUE(mask.guardIntact());
+    }
+    std::unique_ptr<ControlList, void (*)(ControlList*)> list(createControlList(1), freeControlList);
+    std::u16string buffer = caption;
+    addTextField(list.get(), 50, 25, 40, 12, kControlAlignRight, 1, buffer.data(), int32_t(buffer.size() + 1), font,
+                 0xFFFFFF, 0x101010, nullptr, 8);
+    setControlVisible(list.get(), 1, 1);
+    RecordingCanvas rc(60, 30);
+    drawControlOn(rc.canvas, list->items, 0);
+    EXPECT_TRUE(rc.back.guardIntact());
+}
+
+TEST_F(FontFixture, RgbImagesTakeTheFontColourAsRgb) {
+    setFontColor(font, 0xFF0000);  // red
+    GuardedImage rgb(40, 20, 3);
+    drawTextIntoRgb(rgb.view(), u"H", font, 2, 2);
+    bool ink = false;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const uint8_t* p = rgb.at(x, y);
+            if (p[0] || p[1] || p[2]) {
+                ink = true;
+                EXPECT_GT(p[0], 0);   // red in byte 0, like the control images
+                EXPECT_EQ(p[2], 0);
+            }
+        }
+    EXPECT_TRUE(ink);
+    GuardedImage rgba(40, 20, 4);
+    renderTextToRgba(rgba.view(), u"H", font, 2, 2);
+    EXPECT_EQ(rgba.at(20, 19)[0], 0);
+    bool red = false;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x) red |= rgba.at(x, y)[3] == 255 && rgba.at(x, y)[0] == 255;
+    EXPECT_TRUE(red);
+}
+
+TEST_F(FontFixture, OutlinesAndAlignment) {
+    measureTextWidth(u"ib", font);  // widths settle once every code unit was measured
+    EXPECT_EQ(measureOutlinedTextWidth(u"ib", font, 1, 2), measureTextWidth(u"ib", font) + 2);
+    EXPECT_EQ(measureOutlinedTextWidth(u"i", font, 1, 2), measureTextWidth(u"i", font));
+    auto rightmost = [](GuardedImage& img) {
+        int32_t last = -1;
+        for (int32_t x = 0; x < img.width; ++x)
+            for (int32_t y = 0; y < img.height; ++y)
+                if (img.at(x, y)[3]) last = x;
+        return last;
+    };
+    GuardedImage plain(60, 20, 4), outlined(60, 20, 4);
+    drawTextIntoRgba(plain.view(), u"ib", font, 5, 2, 255, 255, 255, 0, 0, 0, 0, 2, 0);
+    drawTextIntoRgba(outlined.view(), u"ib", font, 5, 2, 255, 255, 255, 0, 0, 0, 1, 2, 0);
+    // "b" moves 2 px right and its outline reaches 2 px beyond it.
+    EXPECT_EQ(rightmost(outlined), rightmost(plain) + 4);
+
+    GuardedImage right(60, 20, 4), left(60, 20, 4);
+    drawTextIntoRgba(right.view(), u"Wide", font, 5, 2, 255, 255, 255, 0, 0, 0, 0, 0, kControlAlignRight);
+    drawTextIntoRgba(left.view(), u"Wide", font, 0, 2, 255, 255, 255, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(right.data, left.data);  // x below 0 becomes 0
+}
+
+TEST_F(FontFixture, MaskAndCoverageBlend) {
+    GuardedImage mask(40, 20, 1, 77);
+    renderTextToMask(mask.view(), u"M", font, 2, 2);
+    const GlyphMetrics& m = font->glyphMetrics[u'M'];
+    int32_t gx = 2 + m.originX, gy = 2 + font->ascent - m.originY;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            bool inBox = x >= gx && x < gx + int32_t(m.blackBoxWidth) && y >= gy && y < gy + int32_t(m.blackBoxHeight);
+            EXPECT_EQ(mask.at(x, y)[0] == 77, !inBox) << x << "," << y;  // 77 is no coverage level
+        }
+    GuardedImage img(2, 1, 4);
+    const uint8_t cov[2] = {255, 0};
+    blendCoverageIntoRgba(img.view(), cov, 0, 0, 10, 20, 30, 2, 1);
+    EXPECT_EQ(img.at(0, 0)[0], 10);
+    EXPECT_EQ(img.at(0, 0)[2], 30);
+    EXPECT_EQ(img.at(0, 0)[3], 255);
+    EXPECT_EQ(img.at(1, 0)[3], 0);
+}
+
+}  // namespace
