@@ -3,27 +3,19 @@
 // hand over to the canvas routines; a null window draws nothing.
 #include "gui/gui.h"
 
-#if __has_include("gui/gui_window.h")
 #include "gui/gui_window.h"
-#define KST_GUI_HAS_WINDOW 1
-#else
-#define KST_GUI_HAS_WINDOW 0
-#endif
 
 #include <cstring>
 
 namespace {
 
-#if KST_GUI_HAS_WINDOW
 void invalidateWindow(void* owner, int32_t x, int32_t y, int32_t w, int32_t h) {
     invalidateRect(static_cast<GuiWindow*>(owner), x, y, w, h);
 }
-#endif
 
 }  // namespace
 
 GuiCanvas windowCanvas(GuiWindow* window) {
-#if KST_GUI_HAS_WINDOW
     if (window && window->backBuffer) {
         ImageView back{reinterpret_cast<uint8_t*>(window->backBuffer), window->width, window->height,
                        int32_t(window->stride)};
@@ -34,8 +26,6 @@ GuiCanvas windowCanvas(GuiWindow* window) {
         c.hoverFrameColour = window->hoverFrameColour;
         return c;
     }
-#endif
-    (void)window;
     return makeCanvas(ImageView{});
 }
 
@@ -133,8 +123,4 @@ int32_t drawWrappedWindowText(GuiWindow* window, const char16_t* text, GuiFont* 
                               int32_t width, int32_t maxHeight, int32_t breakWords) {
     GuiCanvas c = windowCanvas(window);
     return drawWrappedWindowText(c, text, font, x, y, width, maxHeight, breakWords);
-}
-
-void drawHoverFrame(GuiWindow* window, Control* items, int32_t index) {
-    (void)window; (void)items; (void)index;
 }
