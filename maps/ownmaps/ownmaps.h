@@ -1,0 +1,153 @@
+// ownmaps.h: the map descriptions, downloads and file utilities of the map
+// manager.
+//
+// Sections
+//   1. Map descriptions (".qmf" text) and the six map lists
+//   2. URL streams: a local file, or HTTP(S) through libcurl's multi interface
+//   3. Downloads: the map-package list, map previews, promo lines
+//   4. File and folder utilities
+//
+// Program paths are UTF-16 text with '\' or '/' separators; they become native
+// paths only at the operating-system calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// ---- 1. Map descriptions ----------------------------------------------------------
+enum MapLayerKind : int32_t {
+    kBaseLayer = 0,
+    kImageLayer = 1,
+    kHeightfieldLayer = 2,
+    kExtraLayer = 3,
+    kLandmaskLayer = 4,
+};
+
+// One map. Fields 1 to 13 have the layout of a project map slot and are copied
+// into the project as one block.
+struct MapDescription {
+    int32_t layerKind;        // never set from the text: 0
+    char16_t Name[32];
+    char16_t Format[8];
+    char16_t Filename[260];
+    char16_t CachePath[260];
+    double Width;
+    double Height;
+    int32_t minLevel;
+    int32_t maxLevel;
+    int32_t TileSize;
+    uint8_t MBTiles;
+    uint8_t WWW;              // set only by the downloaded list
+    int16_t Mode;             // bits: 1 google row order, 2 spherical Mercator, 4 XYZ source
+    int16_t Simple;           // 1: a map for the flat-map view
+    double MapMinLon, MapMaxLon, MapMinLat, MapMaxLat;
+    int32_t Mercator;
+    double MapMinLonOriGPS, MapMaxLonOriGPS, MapMinLatOriGPS, MapMaxLatOriGPS;
+};
+// The project keeps the first kMapSlotBytes (fields up to Mode) of a description.
+inline constexpr size_t kMapSlotBytes = 1160;
+static_assert(offsetof(MapDescription, Name) == 4, "map slot layout");
+static_assert(offsetof(MapDescription, CachePath) == 604, "map slot layout");
+static_assert(offsetof(MapDescription, Width) == 1128, "map slot layout");
+static_assert(offsetof(MapDescription, TileSize) == 1152, "map slot layout");
+static_assert(offsetof(MapDescription, WWW) == 1157, "map slot layout");
+static_assert(offsetof(MapDescription, Mode) + sizeof(int16_t) == kMapSlotBytes, "map slot layout");
+static_assert(offsetof(MapDescription, MapMinLon) == 1168, "layout");
+static_assert(offsetof(MapDescription, MapMinLonOriGPS) == 1208, "layout");
+static_assert(sizeof(MapDescription) == 1240, "layout");
+
+// The six lists, static for the whole run; a count tells the valid records.
+inline constexpr int kBaseMapCapacity = 50;
+inline constexpr int kImageLayerCapacity = 1000;
+inline constexpr int kLandmaskLayerCapacity = 1000;
+inline constexpr int kOverlayMapCapacity = 2000;
+inline constexpr int kHeightfieldLayerCapacity = 10;
+inline constexpr int kExtraLayerCapacity = 20;
+extern MapDescription baseMapList[kBaseMapCapacity];
+extern MapDescription imageLayerList[kImageLayerCapacity];
+extern MapDescription landmaskLayerList[kLandmaskLayerCapacity];
+extern MapDescription overlayMapList[kOverlayMapCapacity];
+extern MapDescription heightfieldLayerList[kHeightfieldLayerCapacity];
+extern MapDescription extraLayerList[kExtraLayerCapacity];
+extern int32_t baseMapCount, imageLayerCount, landmaskLayerCount, overlayMapCount,
+    heightfieldLayerCount, extraLayerCount;
+
+// Token results of the ".qmf" reader.
+enum QmfToken : int32_t { kQmfEnd = -1, kQmfWord = 0, kQmfKey = 1, kQmfLineEnd = 2 };
+inline constexpr int kQmfTokenCapacity = 512;
+
+// Empties the six lists and fills them from "Quillmarch/EarthMaps/BaseMaps",
+// ".../OwnMaps" of the common application data folder and the downloaded list
+// (unless internet access is off). Returns 0.
+int32_t scanMapDescriptions();
+// Appends the records of one ".qmf" file (mode 0) or of the downloaded list
+// (mode 1, path ignored). Returns 0.
+int32_t readMapDescriptions(const char16_t* path, int32_t mode);
+// Reads the records of a UTF-16 text held in memory (units, BOM first) as the
+// downloaded list is read: several records, each ended by "#NewMap".
+int32_t readMapDescriptionText(const char16_t* text, size_t units, bool listMode);
+
+// ---- 2. URL streams -----------------------------------------------------------------
+// A path that opens as a local file is read from disk; anything else is a
+// transfer (http and https only). Two instances with separate multi handles:
+// the first for the UI thread, the second for the promo thread.
+struct UrlStream;
+enum class UrlInstance { ui = 0, promo = 1 };
+
+UrlStream* urlStreamOpen(const char* path, const char* mode);
+uint64_t urlStreamRead(void* dst, size_t size, size_t count, UrlStream* stream);
+int32_t urlStreamClose(UrlStream* stream);
+UrlStream* promoStreamOpen(const char* path, const char* mode);
+uint64_t promoStreamRead(void* dst, size_t size, size_t count, UrlStream* stream);
+int32_t promoStreamClose(UrlStream* stream);
+int32_t promoStreamEof(UrlStream* stream);                        // 1 at the end, 0 before, -1 bad stream
+char* promoStreamGets(char* buf, int size, UrlStream* stream);    // one line or null
+void promoStreamRewind(UrlStream* stream);                        // starts the transfer anew
+// Seconds without a byte after which a transfer counts as stalled and ends
+// (default 30). Start-up never hangs on a server that accepts and says nothing.
+void setUrlStallSeconds(long seconds);
+
+// ---- 3. Downloads ----------------------------------------------------------------------
+inline constexpr size_t kMapListMaxBytes = 2097152;
+inline constexpr size_t kPreviewMaxBytes = 1048576;
+extern char16_t* mapListText;   // null when nothing usable arrived
+extern int32_t mapListLength;   // UTF-16 units
+extern uint8_t* previewData;    // freed by the caller with std::free
+extern int32_t previewSize;
+
+// The map-package list's URL: "http://" + host + "/qmf/kst19/" + edition
+// folder + "/qmf_list.txt". The host and the folder are read from the registry
+// file ("SOFTWARE\Quillmarch\Kestrane\MapServer", values "Host" and
+// "EditionFolder"; the folder defaults to the edition's own). Empty when no
+// host is configured.
+std::string mapListUrl();
+void downloadMapList();                      // from mapListUrl()
+void downloadMapListFrom(const char* url);   // the same, from a given URL or file
+void downloadPreview(const char* url);
+// The promo text and the line reader over it.
+extern const char* promoCursor;
+extern const char* promoTextEnd;  // the end of the received promo text
+extern char promoLine[512];
+void readPromoLine();
+
+// ---- 4. File and folder utilities ------------------------------------------------------
+// Symbolic links are never followed: a link is removed or copied as a link.
+int32_t clearReadOnly(const char16_t* path);                       // 1 done, 0 failed
+int32_t deleteTree(const char16_t* path);                          // 1 all removed, 0 not
+int32_t copyTree(const char16_t* source, const char16_t* destination);  // 1 all copied
+int32_t moveTree(const char16_t* source, const char16_t* destination);  // 1 copied and removed
+
+struct FindRecord {
+    bool isDirectory;
+    bool isSymlink;
+    uint64_t size;
+    const char16_t* name;  // valid during the callback
+};
+using WalkCallback = void (*)(const char16_t* path, const FindRecord& record, void* context);
+// Lists `path` (a folder path ending in a separator, in a buffer of at least
+// 260 units) by `pattern` ("*.*", "*.ttf", ...), optionally with subfolders,
+// depth-first after each folder's own matches. Paths of 260 units or more are
+// skipped. Returns true.
+bool walkDirectory(char16_t* path, const char16_t* pattern, bool recurse, WalkCallback callback,
+                   void* context = nullptr);
