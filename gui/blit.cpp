@@ -77,9 +77,7 @@ void blitPacked(const ImageView& dst, const uint8_t* image, int32_t x, int32_t y
         case kImageRgba:
             forEachPixel(dst, x, y, w, h, [&](uint8_t* d, int32_t i, int32_t j) {
                 const uint8_t* s = image + (int64_t(rowOf(i)) * w + j) * 4;
-                d[0] = blend255(d[0], s[2], s[3]);
-                d[1] = blend255(d[1], s[1], s[3]);
-                d[2] = blend255(d[2], s[0], s[3]);
+                blendBgr(d, s[0], s[1], s[2], s[3]);
             });
             break;
         case kImageGrey:
@@ -118,9 +116,7 @@ void blitPacked(const ImageView& dst, const uint8_t* image, int32_t x, int32_t y
         forEachPixel(dst, x, y, w, h, [&](uint8_t* d, int32_t i, int32_t j) {
             int64_t p = int64_t(rowOf(i)) * w + j;
             const uint8_t* s = image + p * 3;
-            d[0] = blend255(d[0], s[2], mask[p]);
-            d[1] = blend255(d[1], s[1], mask[p]);
-            d[2] = blend255(d[2], s[0], mask[p]);
+            blendBgr(d, s[0], s[1], s[2], mask[p]);
         });
         break;
     case kImageGrey:

@@ -6,12 +6,29 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace gui_detail {
 
 // (d * (255 - a) + s * a) / 255, truncated.
 inline uint8_t blend255(uint32_t d, uint32_t s, uint32_t a) {
     return static_cast<uint8_t>((d * (255 - a) + s * a) / 255);
+}
+
+// Blends colour (r, g, b) at coverage a into the B, G, R bytes of a 32-bit
+// pixel, each byte (d (255 - a) + s a) / 255 exactly, the fourth byte kept:
+// two channels per 32-bit lane pair, v / 255 = (v + 1 + (v >> 8)) >> 8 for
+// v up to 255 * 255.
+inline void blendBgr(uint8_t* pixel, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    uint32_t p;
+    std::memcpy(&p, pixel, 4);
+    uint32_t keep = 255 - a;
+    uint32_t br = (p & 0x00FF00FFu) * keep + (r << 16 | b) * a;
+    uint32_t gg = ((p >> 8) & 0xFFu) * keep + g * a;
+    br = ((br + 0x00010001u + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
+    p = (p & 0xFF000000u) | br | (gg << 8);
+    std::memcpy(pixel, &p, 4);
 }
 
 // x / 255 for x in 0 .. 255 * 255, by shifts.

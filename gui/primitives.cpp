@@ -3,6 +3,8 @@
 #include "gui/draw.h"
 #include "gui/pixel_ops.h"
 
+#include <algorithm>
+
 using namespace gui_detail;
 
 // ---- Pixels and lines -----------------------------------------------------------
@@ -100,27 +102,50 @@ inline void storeWhole(uint8_t* d, uint8_t r, uint8_t g, uint8_t b) {
     d[3] = 0;
 }
 
+// The colour 0xRRGGBB as one whole pixel (fourth byte 0), row by row.
+void fillWhole(const ImageView& target, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    Clip c = clipTo(target, x, y, w, h);
+    uint32_t value = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    for (int32_t i = 0; i < c.h; ++i) {
+        auto* d = reinterpret_cast<uint32_t*>(pixelAt(target, c.x, c.y + i, 4));
+        std::fill_n(d, c.w, value);
+    }
+}
+
+// target = from blended with the colour at alpha, (g (255 - a) + c a) / 255
+// per colour byte, the fourth byte kept. Two channels share one 32-bit lane
+// pair (each product stays below 2^16), and v / 255 is (v + 1 + (v >> 8)) >> 8
+// for every v up to 255 * 255.
 void blendInto(const ImageView& target, const ImageView& from, int32_t x, int32_t y, int32_t w, int32_t h,
                const uint8_t col[3], uint32_t a) {
     Clip r = clipTo(target, x, y, w, h);
     Clip s = clipTo(from, r.x, r.y, r.w, r.h);
+    const uint32_t keep = 255 - a;
+    const uint32_t addBR = (uint32_t(col[2]) << 16 | col[0]) * a;  // bytes 0 and 2
+    const uint32_t addG = uint32_t(col[1]) * a;                    // byte 1
     for (int32_t i = 0; i < s.h; ++i) {
-        uint8_t* d = pixelAt(target, s.x, s.y + i, 4);
-        const uint8_t* g = pixelAt(from, s.x, s.y + i, 4);
-        for (int32_t j = 0; j < s.w; ++j, d += 4, g += 4)
-            for (int k = 0; k < 3; ++k) d[k] = blend255(g[k], col[k], a);
+        auto* d = reinterpret_cast<uint32_t*>(pixelAt(target, s.x, s.y + i, 4));
+        const auto* g = reinterpret_cast<const uint32_t*>(pixelAt(from, s.x, s.y + i, 4));
+        for (int32_t j = 0; j < s.w; ++j) {
+            uint32_t p = g[j];
+            uint32_t br = (p & 0x00FF00FFu) * keep + addBR;
+            uint32_t gg = ((p >> 8) & 0xFFu) * keep + addG;
+            br = ((br + 0x00010001u + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
+            d[j] = (p & 0xFF000000u) | br | (gg << 8);
+        }
     }
 }
 
 }  // namespace
 
 void fillWindowRect(GuiCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    forEachPixel(c.back, x, y, w, h, [&](uint8_t* d, int32_t, int32_t) { storeWhole(d, r, g, b); });
+    fillWhole(c.back, x, y, w, h, r, g, b);
     invalidateCanvas(c, x, y, w, h);
 }
 
 void fillBackgroundRect(GuiCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    forEachPixel(c.background, x, y, w, h, [&](uint8_t* d, int32_t, int32_t) { storeWhole(d, r, g, b); });
+    fillWhole(c.background, x, y, w, h, r, g, b);
 }
 
 void blendRectOverBackground(GuiCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g,
@@ -295,7 +320,7 @@ void translucentPiecesInto(const ImageView& to, const ImageView& from, int32_t x
 void drawSkinBox(GuiCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t corner, uint8_t r, uint8_t g,
                  uint8_t b, int32_t flags, const uint8_t* const pieces[8]) {
     if (flags & 1) {
-        forEachPixel(c.back, x, y, w, h, [&](uint8_t* d, int32_t, int32_t) { storeWhole(d, r, g, b); });
+        fillWhole(c.back, x, y, w, h, r, g, b);
         skinBoxInto(c.back, x, y, w, h, corner, pieces, false);
     }
     if (flags & 2) {

@@ -2,6 +2,7 @@
 // clip rectangles, regions, background writes, fitting, window copies, and
 // clipping to the buffer.
 #include "gui/draw.h"
+#include "gui/pixel_ops.h"
 #include "test_buffers.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,32 @@
 #include <array>
 
 namespace {
+
+// The shared-lane blend used by the blits and fills equals the plain division
+// for every destination, colour and coverage; the fourth byte is kept.
+TEST(BlendLaw, SharedLanesMatchTheDivision) {
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t d = 0; d < 256; ++d)
+            for (uint32_t s = 0; s < 256; s += 5) {
+                uint8_t px[4] = {uint8_t(d), uint8_t(255 - d), uint8_t(d ^ 0x5A), 0x77};
+                gui_detail::blendBgr(px, s, 255 - s, s / 2, a);  // r, g, b
+                ASSERT_EQ(px[0], gui_detail::blend255(d, s / 2, a));
+                ASSERT_EQ(px[1], gui_detail::blend255(255 - d, 255 - s, a));
+                ASSERT_EQ(px[2], gui_detail::blend255(d ^ 0x5A, s, a));
+                ASSERT_EQ(px[3], 0x77);
+            }
+    RecordingCanvas rc(7, 3, 0, 0);
+    for (int32_t i = 0; i < 7 * 3; ++i)
+        for (int k = 0; k < 4; ++k) rc.px(i % 7, i / 7)[k] = uint8_t(i * 37 + k * 91);
+    std::vector<uint8_t> before(rc.back.data);
+    blendWindowRect(rc.canvas, 0, 0, 7, 3, 200, 100, 50, 77);
+    for (int32_t i = 0; i < 7 * 3; ++i) {
+        const uint8_t* p = rc.px(i % 7, i / 7);
+        EXPECT_EQ(p[0], uint8_t((uint8_t(i * 37) * 178 + 50 * 77) / 255));
+        EXPECT_EQ(p[2], uint8_t((uint8_t(i * 37 + 182) * 178 + 200 * 77) / 255));
+        EXPECT_EQ(p[3], uint8_t(i * 37 + 3 * 91));
+    }
+}
 
 struct FormatCase {
     uint32_t flags;
