@@ -318,22 +318,28 @@ void swapPixels(uint8_t* w, uint8_t* i) {
 
 }  // namespace
 
-void copyWindowRectToImage(GuiCanvas& c, ImageView image, int32_t imageX, int32_t imageY, int32_t x, int32_t y,
-                           int32_t w, int32_t h, int32_t which) {
+namespace {
+
+// Bit 1 the back buffer (invalidated), then bit 2 the background.
+void pairWindowAndImage(GuiCanvas& c, ImageView image, int32_t imageX, int32_t imageY, int32_t x, int32_t y,
+                        int32_t w, int32_t h, int32_t which, void (*f)(uint8_t*, uint8_t*)) {
     if (which & 1) {
-        forWindowImagePairs(c.back, image, imageX, imageY, x, y, w, h, copyToImage);
+        forWindowImagePairs(c.back, image, imageX, imageY, x, y, w, h, f);
         invalidateCanvas(c, x, y, w, h);
     }
-    if (which & 2) forWindowImagePairs(c.background, image, imageX, imageY, x, y, w, h, copyToImage);
+    if (which & 2) forWindowImagePairs(c.background, image, imageX, imageY, x, y, w, h, f);
+}
+
+}  // namespace
+
+void copyWindowRectToImage(GuiCanvas& c, ImageView image, int32_t imageX, int32_t imageY, int32_t x, int32_t y,
+                           int32_t w, int32_t h, int32_t which) {
+    pairWindowAndImage(c, image, imageX, imageY, x, y, w, h, which, copyToImage);
 }
 
 void copyImageToWindowRect(GuiCanvas& c, ImageView image, int32_t imageX, int32_t imageY, int32_t x, int32_t y,
                            int32_t w, int32_t h, int32_t which) {
-    if (which & 1) {
-        forWindowImagePairs(c.back, image, imageX, imageY, x, y, w, h, copyToWindow);
-        invalidateCanvas(c, x, y, w, h);
-    }
-    if (which & 2) forWindowImagePairs(c.background, image, imageX, imageY, x, y, w, h, copyToWindow);
+    pairWindowAndImage(c, image, imageX, imageY, x, y, w, h, which, copyToWindow);
 }
 
 void copyImageToWindow(GuiCanvas& c, ImageView image, int32_t sourceX, int32_t sourceY, int32_t x, int32_t y,

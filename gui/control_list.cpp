@@ -64,6 +64,20 @@ void eraseById(GuiWindow* window, ControlList* list, Control* c) {
     eraseControl(window, list->items, static_cast<int32_t>(c - list->items));
 }
 
+int32_t fieldById(const ControlList* list, uint32_t id, int32_t Control::*field) {
+    const Control* c = controlById(list, id);
+    return c ? c->*field : 0;
+}
+
+// Erases the control, stores one field and draws it again (setters that move part of a control).
+void redrawWithField(GuiWindow* window, ControlList* list, uint32_t id, int32_t Control::*field, int32_t v) {
+    Control* c = controlById(list, id);
+    if (!c) return;
+    eraseById(window, list, c);
+    c->*field = v;
+    drawById(window, list, c);
+}
+
 // First member index of the radio group holding `index`, or -1 when the group
 // does not lie inside the list.
 int32_t radioGroupStart(const ControlList* list, int32_t index, int32_t* size) {
@@ -95,10 +109,7 @@ void setControlTooltip(ControlList* list, uint32_t id, int32_t textId) {
     if (Control* c = controlById(list, id)) c->tooltip = textId;
 }
 
-int32_t getToggleState(const ControlList* list, uint32_t id) {
-    const Control* c = controlById(list, id);
-    return c ? c->checked : 0;
-}
+int32_t getToggleState(const ControlList* list, uint32_t id) { return fieldById(list, id, &Control::checked); }
 
 void setToggleState(GuiWindow* window, ControlList* list, uint32_t id, int32_t state) {
     Control* c = controlById(list, id);
@@ -117,54 +128,27 @@ void selectRadioButton(GuiWindow* window, ControlList* list, uint32_t id) {
     for (int32_t i = start; i < start + size; ++i) drawControl(window, list->items, i);
 }
 
-int32_t getKnobValue(const ControlList* list, uint32_t id) {
-    const Control* c = controlById(list, id);
-    return c ? c->value : 0;
-}
+int32_t getKnobValue(const ControlList* list, uint32_t id) { return fieldById(list, id, &Control::value); }
 
-int32_t getKnobMin(const ControlList* list, uint32_t id) {
-    const Control* c = controlById(list, id);
-    return c ? c->position : 0;
-}
+int32_t getKnobMin(const ControlList* list, uint32_t id) { return fieldById(list, id, &Control::position); }
 
-int32_t getKnobMax(const ControlList* list, uint32_t id) {
-    const Control* c = controlById(list, id);
-    return c ? c->total : 0;
-}
+int32_t getKnobMax(const ControlList* list, uint32_t id) { return fieldById(list, id, &Control::total); }
 
 void setKnobValue(GuiWindow* window, ControlList* list, uint32_t id, int32_t value) {
-    Control* c = controlById(list, id);
-    if (!c) return;
-    eraseById(window, list, c);
-    c->value = value;
-    drawById(window, list, c);
+    redrawWithField(window, list, id, &Control::value, value);
 }
 
 void setKnobMin(GuiWindow* window, ControlList* list, uint32_t id, int32_t min) {
-    Control* c = controlById(list, id);
-    if (!c) return;
-    eraseById(window, list, c);
-    c->position = min;
-    drawById(window, list, c);
+    redrawWithField(window, list, id, &Control::position, min);
 }
 
 void setKnobMax(GuiWindow* window, ControlList* list, uint32_t id, int32_t max) {
-    Control* c = controlById(list, id);
-    if (!c) return;
-    eraseById(window, list, c);
-    c->total = max;
-    drawById(window, list, c);
+    redrawWithField(window, list, id, &Control::total, max);
 }
 
-int32_t getScrollPosition(const ControlList* list, uint32_t id) {
-    const Control* c = controlById(list, id);
-    return c ? c->position : 0;
-}
+int32_t getScrollPosition(const ControlList* list, uint32_t id) { return fieldById(list, id, &Control::position); }
 
-int32_t getScrollTotal(const ControlList* list, uint32_t id) {
-    const Control* c = controlById(list, id);
-    return c ? c->total : 0;
-}
+int32_t getScrollTotal(const ControlList* list, uint32_t id) { return fieldById(list, id, &Control::total); }
 
 void setScrollPosition(GuiWindow* window, ControlList* list, uint32_t id, int32_t position) {
     Control* c = controlById(list, id);
@@ -176,11 +160,7 @@ void setScrollPosition(GuiWindow* window, ControlList* list, uint32_t id, int32_
 }
 
 void setScrollTotal(GuiWindow* window, ControlList* list, uint32_t id, int32_t total) {
-    Control* c = controlById(list, id);
-    if (!c) return;
-    eraseById(window, list, c);
-    c->total = total;
-    drawById(window, list, c);
+    redrawWithField(window, list, id, &Control::total, total);
 }
 
 void setScrollRange(GuiWindow* window, ControlList* list, uint32_t id, int32_t visible, int32_t position,

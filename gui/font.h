@@ -77,6 +77,11 @@ void equaliseDigitWidths(GuiFont* font);
 bool queryGlyph(GuiFont* font, uint32_t c, const uint8_t** bitmap, int32_t* rowLength, GlyphMetrics* metrics,
                 uint8_t** scratch);
 
+// Image fonts with flag 0x1: glyph widths from the glyph image (imageWidth
+// pixels wide): rightmost inked column + 1, one more when below the cell width;
+// the space gets 4.
+void computeImageFontWidths(GuiFont* font, int32_t imageWidth);
+
 // ---- 3. Window text ------------------------------------------------------------
 // Draws text with its line top at y (baseline at y + height * 3 / 4); measureOnly fills the cache.
 void drawWindowText(GuiCanvas& c, const char16_t* text, GuiFont* font, int32_t x, int32_t y, int32_t measureOnly);

@@ -378,28 +378,28 @@ inline void yuvaToRgb(const uint8_t* s, uint8_t* r, uint8_t* g, uint8_t* b) {
 
 }  // namespace
 
-void yuvaToBgra(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height) {
+namespace {
+
+// Converts width x height pixels; order[k] is the destination byte of R, G, B, A.
+void yuvaConvert(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height, const int order[4]) {
     if (!source || !dest || width <= 0 || height <= 0) return;
     int64_t n = int64_t(width) * height;
     for (int64_t i = 0; i < n; ++i) {
-        uint8_t r, g, b, a = source[i * 4 + 3];
-        yuvaToRgb(source + i * 4, &r, &g, &b);
-        dest[i * 4] = b;
-        dest[i * 4 + 1] = g;
-        dest[i * 4 + 2] = r;
-        dest[i * 4 + 3] = a;
+        uint8_t rgba[4];
+        rgba[3] = source[i * 4 + 3];
+        yuvaToRgb(source + i * 4, &rgba[0], &rgba[1], &rgba[2]);
+        for (int k = 0; k < 4; ++k) dest[i * 4 + order[k]] = rgba[k];
     }
 }
 
+}  // namespace
+
+void yuvaToBgra(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height) {
+    static const int kBgra[4] = {2, 1, 0, 3};
+    yuvaConvert(source, dest, width, height, kBgra);
+}
+
 void yuvaToArgb(const uint8_t* source, uint8_t* dest, int32_t width, int32_t height) {
-    if (!source || !dest || width <= 0 || height <= 0) return;
-    int64_t n = int64_t(width) * height;
-    for (int64_t i = 0; i < n; ++i) {
-        uint8_t r, g, b, a = source[i * 4 + 3];
-        yuvaToRgb(source + i * 4, &r, &g, &b);
-        dest[i * 4] = a;
-        dest[i * 4 + 1] = r;
-        dest[i * 4 + 2] = g;
-        dest[i * 4 + 3] = b;
-    }
+    static const int kArgb[4] = {1, 2, 3, 0};
+    yuvaConvert(source, dest, width, height, kArgb);
 }

@@ -5,6 +5,7 @@
 #include "gui/pixel_ops.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -134,6 +135,27 @@ void drawLabelNumber(GuiCanvas& c, ControlList* list, uint32_t id, const char* f
     char16_t text[128];
     utf8ToUtf16(narrow, text, 128);
     drawLabelText(c, list, id, text, font);
+}
+
+void computeImageFontWidths(GuiFont* font, int32_t imageWidth) {
+    if (!font || !font->image || !(font->flags & 0x1) || font->cellWidth <= 0) return;
+    int32_t bpp = (font->flags & 0x10) ? 4 : ((font->flags & (0x2 | 0x4)) ? 1 : 3);
+    int32_t cells = std::min(imageWidth / font->cellWidth, 256);
+    for (int32_t g = 0; g < cells; ++g) {
+        int32_t rightmost = -1;
+        for (int32_t j = 0; j < font->cellWidth - 1; ++j)  // the cell's last column is not looked at
+            for (int32_t i = 0; i < font->height; ++i) {
+                const uint8_t* p =
+                    font->image + (int64_t(i) * font->imageStride + int64_t(g) * font->cellWidth + j) * bpp;
+                bool inked = false;
+                for (int32_t k = 0; k < bpp; ++k) inked |= p[k] != 0;
+                if (inked) rightmost = j;
+            }
+        int32_t width = rightmost + 1;
+        if (width < font->cellWidth) ++width;
+        font->advance[g] = uint8_t(std::min(width, 254));
+    }
+    font->advance[0] = 4;
 }
 
 int32_t wrapLineHeight(const GuiFont* font) { return font ? font->height + font->height / 5 : 0; }

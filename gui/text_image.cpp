@@ -11,7 +11,7 @@ using namespace gui_detail;
 
 namespace {
 
-// Runs f(bits, row, metrics, gx, gy) for every glyph of a face font placed from
+// Runs f(bits, row, metrics, gx, gy) for every inked glyph of a face font placed from
 // (x, y) with the image baseline; extraAdvance is added after each glyph.
 template <typename F>
 void forEachGlyph(const char16_t* text, GuiFont* font, int32_t x, int32_t y, int32_t extraAdvance, F f) {
@@ -23,16 +23,26 @@ void forEachGlyph(const char16_t* text, GuiFont* font, int32_t x, int32_t y, int
         GlyphMetrics m{};
         uint8_t* scratch = nullptr;
         if (!queryGlyph(font, *p, &bits, &row, &m, &scratch)) continue;
-        if (bits) f(bits, row, m, x + pen + m.originX, y + font->ascent - m.originY, &pen);
+        if (bits) f(bits, row, m, x + pen + m.originX, y + font->ascent - m.originY);
         memFree(scratch);
         pen += extraAdvance + m.cellIncX;
     }
 }
 
-// The part of a glyph box inside the image.
-inline Clip glyphClip(const ImageView& image, const GlyphMetrics& m, int32_t gx, int32_t gy) {
-    if (!image.pixels) return Clip{0, 0, 0, 0, 0, 0};
-    return clipRect(gx, gy, int32_t(m.blackBoxWidth), int32_t(m.blackBoxHeight), image.width, image.height);
+// Runs f(pixel, coverage) for every pixel of every glyph box that lies in the
+// image (bpp bytes a pixel), ink or not.
+template <typename F>
+void forEachGlyphPixel(ImageView image, int32_t bpp, const char16_t* text, GuiFont* font, int32_t x, int32_t y, F f) {
+    if (!image.pixels) return;
+    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx,
+                                          int32_t gy) {
+        Clip r = clipRect(gx, gy, int32_t(m.blackBoxWidth), int32_t(m.blackBoxHeight), image.width, image.height);
+        for (int32_t i = 0; i < r.h; ++i) {
+            uint8_t* p = pixelAt(image, r.x, r.y + i, bpp);
+            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
+            for (int32_t j = 0; j < r.w; ++j, p += bpp) f(p, b[j]);
+        }
+    });
 }
 
 // The over-blend of coverage h with colour c into one RGBA pixel.
@@ -72,18 +82,9 @@ void drawTextIntoRgb(ImageView image, const char16_t* text, GuiFont* font, int32
     if (!font) return;
     uint8_t col[3];
     fontColourRgb(font, col);
-    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx, int32_t gy,
-                                          int32_t*) {
-        Clip r = glyphClip(image, m, gx, gy);
-        for (int32_t i = 0; i < r.h; ++i) {
-            uint8_t* p = pixelAt(image, r.x, r.y + i, 3);
-            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
-            for (int32_t j = 0; j < r.w; ++j, p += 3) {
-                uint32_t a = b[j];
-                if (a == 0) continue;
-                for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * (256 - a) + col[k] * a) >> 8);
-            }
-        }
+    forEachGlyphPixel(image, 3, text, font, x, y, [&](uint8_t* p, uint32_t a) {
+        if (a == 0) return;
+        for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * (256 - a) + col[k] * a) >> 8);
     });
 }
 
@@ -108,7 +109,7 @@ void drawTextIntoRgba(ImageView image, const char16_t* text, GuiFont* font, int3
     const uint8_t outlineColour[3] = {o0, o1, o2};
     int32_t ow = outline ? outlineWidth : 0;
     forEachGlyph(text, font, x, y, ow, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx,
-                                           int32_t gy, int32_t*) {
+                                           int32_t gy) {
         int32_t w = int32_t(m.blackBoxWidth), h = int32_t(m.blackBoxHeight);
         if (outline) {
             static const int32_t kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
@@ -124,32 +125,16 @@ void renderTextToRgba(ImageView image, const char16_t* text, GuiFont* font, int3
     if (!font) return;
     uint8_t col[3];
     fontColourRgb(font, col);
-    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx, int32_t gy,
-                                          int32_t*) {
-        Clip r = glyphClip(image, m, gx, gy);
-        for (int32_t i = 0; i < r.h; ++i) {
-            uint8_t* p = pixelAt(image, r.x, r.y + i, 4);
-            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
-            for (int32_t j = 0; j < r.w; ++j, p += 4) {
-                p[0] = col[0];
-                p[1] = col[1];
-                p[2] = col[2];
-                p[3] = b[j];
-            }
-        }
+    forEachGlyphPixel(image, 4, text, font, x, y, [&](uint8_t* p, uint8_t a) {
+        p[0] = col[0];
+        p[1] = col[1];
+        p[2] = col[2];
+        p[3] = a;
     });
 }
 
 void renderTextToMask(ImageView mask, const char16_t* text, GuiFont* font, int32_t x, int32_t y) {
-    forEachGlyph(text, font, x, y, 0, [&](const uint8_t* bits, int32_t row, const GlyphMetrics& m, int32_t gx, int32_t gy,
-                                          int32_t*) {
-        Clip r = glyphClip(mask, m, gx, gy);
-        for (int32_t i = 0; i < r.h; ++i) {
-            uint8_t* p = pixelAt(mask, r.x, r.y + i, 1);
-            const uint8_t* b = bits + int64_t(r.sy + i) * row + r.sx;
-            for (int32_t j = 0; j < r.w; ++j) p[j] = b[j];
-        }
-    });
+    forEachGlyphPixel(mask, 1, text, font, x, y, [](uint8_t* p, uint8_t a) { *p = a; });
 }
 
 void blendCoverageIntoRgba(ImageView image, const uint8_t* mask, int32_t x, int32_t y, uint8_t c0, uint8_t c1,

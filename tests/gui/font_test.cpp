@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +258,32 @@ TEST_F(FontFixture, MaskAndCoverageBlend) {
     EXPECT_EQ(img.at(0, 0)[2], 30);
     EXPECT_EQ(img.at(0, 0)[3], 255);
     EXPECT_EQ(img.at(1, 0)[3], 0);
+}
+
+// Image fonts: widths from the glyph image, drawing in the font colour by coverage.
+TEST(ImageFont, WidthsAndCoverageDrawing) {
+    const int32_t cell = 6, cells = 3, height = 2;
+    std::vector<uint8_t> image(size_t(cell) * cells * height, 0);
+    image[1 * cell + 2] = 255;               // glyph 1 ('!') inked up to column 2
+    image[cells * cell + 2 * cell + 5] = 9;  // glyph 2: only its last column, which is ignored
+    image[2 * cell + 4] = 255;               // glyph 2 inked at column 4
+    GuiFont font{};
+    font.image = image.data();
+    font.cellWidth = cell;
+    font.height = height;
+    font.imageStride = cell * cells;
+    font.flags = 0x1 | 0x4;
+    font.color = 0x0000FF;
+    computeImageFontWidths(&font, cell * cells);
+    EXPECT_EQ(font.advance[0], 4);
+    EXPECT_EQ(font.advance[1], 4);  // column 2 + 1, + 1 below the cell width
+    EXPECT_EQ(font.advance[2], 6);  // column 4 + 1 = 5, + 1
+    EXPECT_EQ(measureTextWidth(u"!\"", &font), 10);
+    RecordingCanvas rc(12, 2);
+    drawWindowText(rc.canvas, u"!", &font, 0, 0, 0);
+    EXPECT_EQ(rc.px(2, 0)[0], 255);  // blue from bits 0-7 of the colour
+    EXPECT_EQ(rc.px(2, 0)[2], 0);
+    EXPECT_EQ(rc.px(1, 0)[0], 0);
 }
 
 }  // namespace
