@@ -21,6 +21,10 @@
 // rectangles go to invalidateRect. An empty canvas for null.
 GuiCanvas windowCanvas(GuiWindow* window);
 
+// The colour of coverage images (format 0x80), kept in the window as bytes B, G, R.
+void setTintColor(GuiWindow* window, uint8_t r, uint8_t g, uint8_t b);
+void getTintColor(const GuiWindow* window, uint8_t* r, uint8_t* g, uint8_t* b);
+
 // ---- 3. Drawing into a window ------------------------------------------------------
 void drawControlList(GuiWindow* window, ControlList* list);
 void blitControlImage(GuiWindow* window, ControlList* list, uint32_t id);

@@ -78,8 +78,50 @@ inline void fontColourRgb(const GuiFont* font, uint8_t c[3]) {
 
 }  // namespace
 
+namespace {
+
+// Image fonts into a 24-bit image: the glyph width is the advance entry when
+// any flag is set, else the cell width; colours are written R, G, B.
+void drawImageFontIntoRgb(ImageView image, const char16_t* text, const GuiFont* font, int32_t x, int32_t y) {
+    if (!font->image || !image.pixels) return;
+    int32_t bpp = (font->flags & 0x10) ? 4 : ((font->flags & (0x2 | 0x4)) ? 1 : 3);
+    uint8_t col[3];
+    fontColourRgb(font, col);
+    int32_t pen = 0;
+    for (const char16_t* t = text; *t; ++t) {
+        uint32_t g = (uint32_t(*t) - 32) & 0xFF;
+        int32_t w = font->flags ? font->advance[g] : font->cellWidth;
+        Clip r = clipRect(x + pen, y, w, font->height, image.width, image.height);
+        for (int32_t i = 0; i < r.h; ++i) {
+            uint8_t* p = pixelAt(image, r.x, r.y + i, 3);
+            for (int32_t j = 0; j < r.w; ++j, p += 3) {
+                const uint8_t* s = font->image + (int64_t(r.sy + i) * font->imageStride + int64_t(g) * font->cellWidth +
+                                                  r.sx + j) * bpp;
+                if (font->flags & 0x10) {  // coverage, then R, G, B
+                    if (s[0]) for (int k = 0; k < 3; ++k) p[k] = blend255(p[k], s[1 + k], s[0]);
+                } else if (font->flags & 0x4) {
+                    if (s[0]) for (int k = 0; k < 3; ++k) p[k] = blend255(p[k], col[k], s[0]);
+                } else if (font->flags & 0x2) {
+                    if (s[0]) p[0] = p[1] = p[2] = s[0];
+                } else if (s[0] && s[1] && s[2]) {
+                    p[0] = s[0];
+                    p[1] = s[1];
+                    p[2] = s[2];
+                }
+            }
+        }
+        pen += w + font->spacing;
+    }
+}
+
+}  // namespace
+
 void drawTextIntoRgb(ImageView image, const char16_t* text, GuiFont* font, int32_t x, int32_t y) {
-    if (!font) return;
+    if (!font || !text) return;
+    if (!(font->flags & kGuiFontOutline)) {
+        drawImageFontIntoRgb(image, text, font, x, y);
+        return;
+    }
     uint8_t col[3];
     fontColourRgb(font, col);
     forEachGlyphPixel(image, 3, text, font, x, y, [&](uint8_t* p, uint32_t a) {

@@ -29,6 +29,20 @@ GuiCanvas windowCanvas(GuiWindow* window) {
     return makeCanvas(ImageView{});
 }
 
+void setTintColor(GuiWindow* window, uint8_t r, uint8_t g, uint8_t b) {
+    if (!window) return;
+    window->maskColour[0] = b;
+    window->maskColour[1] = g;
+    window->maskColour[2] = r;
+}
+
+void getTintColor(const GuiWindow* window, uint8_t* r, uint8_t* g, uint8_t* b) {
+    if (!window) return;
+    *b = window->maskColour[0];
+    *g = window->maskColour[1];
+    *r = window->maskColour[2];
+}
+
 void drawControl(GuiWindow* window, Control* items, int32_t index) {
     if (!window) return;
     GuiCanvas c = windowCanvas(window);

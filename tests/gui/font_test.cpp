@@ -284,6 +284,12 @@ TEST(ImageFont, WidthsAndCoverageDrawing) {
     EXPECT_EQ(rc.px(2, 0)[0], 255);  // blue from bits 0-7 of the colour
     EXPECT_EQ(rc.px(2, 0)[2], 0);
     EXPECT_EQ(rc.px(1, 0)[0], 0);
+    GuardedImage rgb(12, 2, 3);
+    drawTextIntoRgb(rgb.view(), u"!", &font, 0, 0);
+    EXPECT_EQ(rgb.at(2, 0)[2], 255);  // blue is byte 2 of an R, G, B image
+    EXPECT_EQ(rgb.at(2, 0)[0], 0);
+    drawTextIntoRgb(rgb.view(), u"!!!!", &font, 9, 1);  // runs off the image
+    EXPECT_TRUE(rgb.guardIntact());
 }
 
 }  // namespace
