@@ -112,26 +112,40 @@ void reverseRoute(int mode) {
         // A head object belongs to the segment after its point, and a line
         // section to the points after its switch: both move to the start of
         // that segment in the new direction.
+        // The point that becomes the next target still holds its own old
+        // group until a later one arrives; when none does, it is cleared, so
+        // that no head object (and no scene object) sits at two points.
+        int stale = -1;
         for (int k = 0, t = 0; k < n; ++k) {
             const int d = n - 1 - k;
             if (old.records[d].headObjectKind != 0) {
                 if (WaypointRecord* r = waypointRecords[base + t]) copyGroup(r, &old.records[d], kHeadGroup);
                 for (int c = kChHeadSize; c < kKeyChannelCount; ++c) ch[c].keys[t] = old.keys[size_t(c) * n + d];
                 headObjectNodes[base + t] = old.nodes[n + d];
+                stale = k != t ? k : -1;
                 t = k;
             } else {
                 if (WaypointRecord* r = waypointRecords[base + k]) r->headObjectKind = 0;
                 headObjectNodes[base + k] = nullptr;
             }
         }
+        if (stale >= 0) {
+            if (WaypointRecord* r = waypointRecords[base + stale]) r->headObjectKind = 0;
+            headObjectNodes[base + stale] = nullptr;
+        }
+        stale = -1;
         for (int k = 0, t = 0; k < n; ++k) {
             const int d = n - 1 - k;
             if (old.records[d].lineSwitch != 0) {
                 if (WaypointRecord* r = waypointRecords[base + t]) copyGroup(r, &old.records[d], kLineGroup);
+                stale = k != t ? k : -1;
                 t = k;
             } else if (WaypointRecord* r = waypointRecords[base + k]) {
                 r->lineSwitch = 0;
             }
+        }
+        if (stale >= 0) {
+            if (WaypointRecord* r = waypointRecords[base + stale]) r->lineSwitch = 0;
         }
     }
     reverseStages(slot, mode == 0);
