@@ -14,11 +14,12 @@ double cumulative[kMaxTrackPoints + 1];       // scratch: distances of one slot,
 
 double radians(double deg) { return deg / 180.0 * kPi; }
 
-// Haversine distance in metres between two points given in degrees.
-double greatCircleM(double lat1, double lon1, double lat2, double lon2) {
+// Haversine distance in metres between two points given in degrees; the
+// cosines of the latitudes are passed in (each point's is used twice).
+double greatCircleM(double lat1, double lon1, double cosLat1, double lat2, double lon2, double cosLat2) {
     const double sLat = std::sin((radians(lat2) - radians(lat1)) / 2);
     const double sLon = std::sin((radians(lon2) - radians(lon1)) / 2);
-    double h = sLat * sLat + std::cos(radians(lat1)) * std::cos(radians(lat2)) * sLon * sLon;
+    double h = sLat * sLat + cosLat1 * cosLat2 * sLon * sLon;
     // Rounding can push h a hair outside 0..1; sqrt(1 - h) must stay real.
     if (!(h >= 0.0)) h = 0.0;
     if (h > 1.0) h = 1.0;
@@ -31,9 +32,12 @@ void computeCumulativeDistances(int slot, int n) {
     const Key* lon = trackSlots[slot].channels[lonCh].keys;
     const Key* lat = trackSlots[slot].channels[latCh].keys;
     double s = 0.0;
+    double cosPrevious = std::cos(radians(lat[0].value));
     for (int i = 0; i < n; ++i) {
         const int p = i == 0 ? 0 : i - 1;
-        s += greatCircleM(lat[p].value, lon[p].value, lat[i].value, lon[i].value);
+        const double cosLat = std::cos(radians(lat[i].value));
+        s += greatCircleM(lat[p].value, lon[p].value, cosPrevious, lat[i].value, lon[i].value, cosLat);
+        cosPrevious = cosLat;
         cumulative[i] = s;
         if (i > 0 && cumulative[i] == cumulative[i - 1]) {
             s += kDistanceStep;
