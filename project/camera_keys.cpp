@@ -66,11 +66,7 @@ int insertCameraKey(int index, int keyKind, double time) {
     if (n >= kMaxTrackPoints || index == -1 || index < 0 || index > n) return 0;
     WaypointRecord* r = newWaypointRecord();
     if (!r) return 0;
-    openKeyGap(kCameraSlot, index);
-    openTableGap(waypointRecords + kCameraBase, index);
-    openTableGap(stopoverObjectNodes + kCameraBase, index);
-    openTableGap(headObjectNodes + kCameraBase, index);
-    openTableGap(textNodes + kCameraBase, index);
+    openPointGap(kCameraSlot, index);
     openTableGap(keyThumbnails, index);
     openTableGap(cameraKeySelected, index);
     openTableGap(pointPositions[kCameraSlot], index);
@@ -111,11 +107,7 @@ void deleteCameraKey(int index) {
     waypointRecords[kCameraBase + index] = nullptr;
     std::free(keyThumbnails[index]);
     keyThumbnails[index] = nullptr;
-    closeKeyGap(kCameraSlot, index);
-    closeTableGap(waypointRecords + kCameraBase, index);
-    closeTableGap(stopoverObjectNodes + kCameraBase, index);
-    closeTableGap(headObjectNodes + kCameraBase, index);
-    closeTableGap(textNodes + kCameraBase, index);
+    closePointGap(kCameraSlot, index);
     closeTableGap(keyThumbnails, index);
     closeTableGap(cameraKeySelected, index);
     closeTableGap(pointPositions[kCameraSlot], index);

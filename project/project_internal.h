@@ -62,6 +62,10 @@ void setTrackCount(int slot, int count);
 void openKeyGap(int slot, int index);
 // Closes the gap at `index` (keys after it down by one; the last key cleared).
 void closeKeyGap(int slot, int index);
+// Opens / closes the gap at `index` in the keys, records and scene-object
+// tables of a slot (the counts are the caller's).
+void openPointGap(int slot, int index);
+void closePointGap(int slot, int index);
 // Moves entries of a per-point table of `slot` up (open) or down (close) at index.
 template <typename T>
 void openTableGap(T* table, int index) {

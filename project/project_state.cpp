@@ -80,6 +80,24 @@ void closeKeyGap(int slot, int index) {
     }
 }
 
+void openPointGap(int slot, int index) {
+    const int base = slotBase(slot);
+    openKeyGap(slot, index);
+    openTableGap(waypointRecords + base, index);
+    openTableGap(stopoverObjectNodes + base, index);
+    openTableGap(headObjectNodes + base, index);
+    openTableGap(textNodes + base, index);
+}
+
+void closePointGap(int slot, int index) {
+    const int base = slotBase(slot);
+    closeKeyGap(slot, index);
+    closeTableGap(waypointRecords + base, index);
+    closeTableGap(stopoverObjectNodes + base, index);
+    closeTableGap(headObjectNodes + base, index);
+    closeTableGap(textNodes + base, index);
+}
+
 int32_t takeSerial() { return projectHeader.nextSerial++; }
 
 void setNewRecordDefaults(WaypointRecord* r, int pointKind) {

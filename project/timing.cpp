@@ -28,25 +28,23 @@ long long travelFrames(int slot) {
     return sum;
 }
 
-long long stayFrames(int slot) {
+// Sums `value` over the points of a slot that are stopovers (pointKind 1).
+template <typename Value>
+long long sumOverStopovers(int slot, Value value) {
     const int n = trackCount(slot);
     long long sum = 0;
     for (int i = 0; i < n; ++i) {
         const WaypointRecord* r = recordAt(slot, i);
-        if (r && r->pointKind == 1) sum += r->stay;
+        if (r && r->pointKind == 1) sum += value(r);
     }
     return sum;
 }
 
-long long pauseFrames(int slot) {
-    const int n = trackCount(slot);
-    long long sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const WaypointRecord* r = recordAt(slot, i);
-        if (r && r->pointKind == 1) sum += countedPauses(r);
-    }
-    return sum;
+long long stayFrames(int slot) {
+    return sumOverStopovers(slot, [](const WaypointRecord* r) { return (long long)r->stay; });
 }
+
+long long pauseFrames(int slot) { return sumOverStopovers(slot, countedPauses); }
 
 int clampedPoint(int slot) {
     const int n = trackCount(slot);

@@ -64,11 +64,7 @@ int insertWaypoint(int index, double longitude, double latitude, int pointKind) 
     if (!r) return 0;
     invalidateCurrentRoute();
     const int base = slotBase(slot);
-    openKeyGap(slot, index);
-    openTableGap(waypointRecords + base, index);
-    openTableGap(stopoverObjectNodes + base, index);
-    openTableGap(headObjectNodes + base, index);
-    openTableGap(textNodes + base, index);
+    openPointGap(slot, index);
     setTrackCount(slot, n + 1);
     projectHeader.currentPoint[slot] = index;
     waypointRecords[base + index] = r;
@@ -129,11 +125,7 @@ void deleteWaypoint(int index) {
     }
     freeWaypointRecord(waypointRecords[base + index]);
     waypointRecords[base + index] = nullptr;
-    closeKeyGap(slot, index);
-    closeTableGap(waypointRecords + base, index);
-    closeTableGap(stopoverObjectNodes + base, index);
-    closeTableGap(headObjectNodes + base, index);
-    closeTableGap(textNodes + base, index);
+    closePointGap(slot, index);
     setTrackCount(slot, n - 1);
     projectHeader.currentPoint[slot] = index - 1;
     shiftStageBoundariesDown();
