@@ -525,7 +525,7 @@ extern KST::Object* headObjectNodes[kTrackSlotCount * kMaxTrackPoints];
 extern KST::Object* textNodes[kTrackSlotCount * kMaxTrackPoints];   // text objects
 extern double pointPositions[kTrackSlotCount][kMaxTrackPoints];     // 0..20000 by distance
 extern uint8_t cameraKeySelected[kMaxTrackPoints];
-extern KeyThumbnail* keyThumbnails[kMaxTrackPoints];                // owned by the table
+extern KeyThumbnail* keyThumbnails[kMaxTrackPoints];  // owned by the table: malloc / calloc, released with free
 extern FreeObjectRecord freeObjectRecords[kMaxFreeObjects];
 extern FreeTextRecord freeTextRecords[kMaxFreeTexts];
 extern KST::Object* FreeObjectSceneNodes[kMaxFreeObjects];

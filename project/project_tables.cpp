@@ -179,7 +179,6 @@ const char* const lineObjectNames[22] = {
 
 // English texts of the UI text ids the project model formats itself.
 const EnglishUiText kEnglishUiTexts[] = {
-    {492, u"No start or end points can be deleted if there is still another stage!"},
     {518, u"Stage %d"},
     {638, u"%d\u00B0 %02d' %02d\" E"},
     {639, u"%d\u00B0 %02d' %02d\" W"},
