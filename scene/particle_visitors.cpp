@@ -113,6 +113,7 @@ void ScaleParticleSystemVisitor::apply(osg::Node& node) {
     }
     if (osg::Geode* geode = node.asGeode()) {
         forEachParticleSystem(*geode, [this](osgParticle::ParticleSystem& ps) {
+            if (!scaled.insert(&ps).second) return;
             const osg::Vec3 c(centre);
             for (int i = 0; i < ps.numParticles(); ++i) {
                 osgParticle::Particle* p = ps.getParticle(i);

@@ -9,6 +9,7 @@
 // ".clw" models: scene/clw/clw.h.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include <osg/NodeVisitor>
@@ -74,7 +75,8 @@ public:
 };
 
 // Rescales particles and templates about a world point when an object's scale
-// changes from oldScale to newScale.
+// changes from oldScale to newScale. A particle system reached along several
+// paths (the normal and the reflection group share one geode) is moved once.
 class ScaleParticleSystemVisitor : public osg::NodeVisitor {
 public:
     using osg::NodeVisitor::apply;
@@ -85,6 +87,7 @@ private:
     osg::Vec3d centre;
     double newScale, oldScale;
     double ratio;  // newScale / oldScale, 1 when oldScale is 0
+    std::set<const osg::Drawable*> scaled;  // particle systems already moved
 };
 
 // Freezes (show false) or runs (show true) every particle system.
