@@ -39,6 +39,15 @@ void pad(std::vector<uint8_t>& out, size_t recordStart, size_t recordSize) {
     out.resize(recordStart + recordSize, 0);
 }
 
+// The polygons followed by the terminator record (a = -1).
+std::vector<ClwWritePolygon> withTerminator(const std::vector<ClwWritePolygon>& polygons) {
+    std::vector<ClwWritePolygon> all = polygons;
+    ClwWritePolygon terminator;
+    terminator.a = terminator.b = terminator.c = -1;
+    all.push_back(terminator);
+    return all;
+}
+
 }  // namespace
 
 void ClwWriter::addChunk(const char* tag, const std::vector<uint8_t>& payload, int32_t elementSize,
@@ -57,10 +66,7 @@ void ClwWriter::addPoints(const std::vector<float>& xyz) {
 
 void ClwWriter::addPolygons(const std::vector<ClwWritePolygon>& polygons) {
     std::vector<uint8_t> p;
-    std::vector<ClwWritePolygon> all = polygons;
-    ClwWritePolygon terminator;
-    terminator.a = terminator.b = terminator.c = -1;
-    all.push_back(terminator);
+    const std::vector<ClwWritePolygon> all = withTerminator(polygons);
     for (const ClwWritePolygon& q : all) {
         const size_t start = p.size();
         putU32(p, uint32_t(q.a)), putU32(p, uint32_t(q.b)), putU32(p, uint32_t(q.c));
@@ -76,10 +82,7 @@ void ClwWriter::addPolygons(const std::vector<ClwWritePolygon>& polygons) {
 void ClwWriter::addCompactPolygons(const std::vector<ClwWritePolygon>& polygons, bool withNormals) {
     const size_t size = withNormals ? kPol2NormalsRecord : kPol2Record;
     std::vector<uint8_t> p;
-    std::vector<ClwWritePolygon> all = polygons;
-    ClwWritePolygon terminator;
-    terminator.a = terminator.b = terminator.c = -1;
-    all.push_back(terminator);
+    const std::vector<ClwWritePolygon> all = withTerminator(polygons);
     for (const ClwWritePolygon& q : all) {
         const size_t start = p.size();
         putI16(p, int16_t(q.a)), putI16(p, int16_t(q.b)), putI16(p, int16_t(q.c));
