@@ -1,0 +1,137 @@
+// dispatch.cpp: DispatchLevel, the per-level tables of the dispatched
+// operations, the entry stubs and the resize wrappers of the SSE3 build.
+//
+// The table is filled like a plain C struct of function pointers: every level
+// starts with the SSE3 members, then each level's own build overrides the
+// members it has (the copy members of every level, the AVX DCT). Builds of
+// the resize operations for the other levels replace their rows here.
+#include "imaging/imaging_internal.h"
+
+#include <cmath>
+
+std::atomic<int32_t> DispatchLevel{0};
+
+namespace {
+
+using ResizeFn = ImageStatus (*)(const uint8_t*, ImageSize, int32_t, const ImageRect*, uint8_t*, int32_t,
+                                 ImageSize, double, double, int32_t);
+using CopyFn = ImageStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, ImageSize);
+using SetFn = ImageStatus (*)(const uint8_t*, uint8_t*, int32_t, ImageSize);
+using DctFn = ImageStatus (*)(int16_t*);
+using MulScaledFn = ImageStatus (*)(const int16_t*, int16_t*, int32_t, int32_t);
+
+// One level's members, in the operation order of the dispatch table.
+struct DispatchOps {
+    ResizeFn resize8uC3;
+    ResizeFn resize8uC1;
+    ResizeFn resize8uC4;
+    CopyFn copy8uC4;
+    SetFn set8uC4;
+    DctFn forwardDct8x8;
+};
+static_assert(sizeof(DispatchOps) == 6 * sizeof(void*), "six operations per level");
+
+// Resize wrapper: copies the region, then supersampling for interpolation 8
+// with both factors at most 1 (a NaN factor fails the test), else the general core.
+template <int C>
+ImageStatus resizeWrapper(const ResizeBuild& build, const uint8_t* src, ImageSize srcSize, int32_t srcStep,
+                          const ImageRect* srcRoi, uint8_t* dst, int32_t dstStep, ImageSize dstSize,
+                          double xFactor, double yFactor, int32_t interpolation) {
+    if (!srcRoi) return ImageStatus::NullPointer;
+    ImageRect roi = *srcRoi;
+    if (interpolation == kInterpolationSupersample && 1.0 >= xFactor && 1.0 >= yFactor)
+        return resizeSupersampleCoreWith(build, src, srcSize, srcStep, &roi, dst, dstStep, dstSize, xFactor,
+                                         yFactor, C, C, kElement8u, 0);
+    return resizeCoreWith(build, src, srcSize.width, srcSize.height, srcStep, &roi, dst, dstStep, dstSize,
+                          xFactor, yFactor, 0.0, 0.0, C, C, kElement8u, 0, interpolation, 1);
+}
+
+template <int C>
+ImageStatus resize8uSse3(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                         uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                         int32_t interpolation) {
+    return resizeWrapper<C>(kResizeBuildSse3, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                            yFactor, interpolation);
+}
+
+struct DispatchTables {
+    DispatchOps ops[kDispatchLevelCount];
+    MulScaledFn mulScaled[kDispatchLevelCount];
+};
+
+DispatchTables buildDispatchTables() {
+    DispatchTables t{};
+    const DispatchOps sse3{resize8uSse3<3>, resize8uSse3<1>, resize8uSse3<4>,
+                           copy8uC4Sse3,    set8uC4Sse3,     forwardDct8x8Sse3};
+    for (int level = 0; level < kDispatchLevelCount; ++level) {
+        t.ops[level] = sse3;
+        t.mulScaled[level] = mulScaled16sSse3;  // one member serves every level
+    }
+    t.ops[2].copy8uC4 = t.ops[3].copy8uC4 = copy8uC4Ssse3;
+    t.ops[4].copy8uC4 = copy8uC4Sse41;
+    t.ops[5].copy8uC4 = copy8uC4Avx;
+    t.ops[5].forwardDct8x8 = forwardDct8x8Avx;
+    return t;
+}
+
+const DispatchTables& dispatchTables() {
+    static const DispatchTables tables = buildDispatchTables();
+    return tables;
+}
+
+// The level's members, or null for a level outside 0..5.
+const DispatchOps* currentOps() {
+    const int32_t level = DispatchLevel.load(std::memory_order_relaxed);
+    if (level < 0 || level >= kDispatchLevelCount) return nullptr;
+    return &dispatchTables().ops[level];
+}
+
+}  // namespace
+
+ImageStatus resize8uC3(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                       uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                       int32_t interpolation) {
+    const DispatchOps* ops = currentOps();
+    return ops ? ops->resize8uC3(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
+                                 interpolation)
+               : ImageStatus::BadArgument;
+}
+
+ImageStatus resize8uC1(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                       uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                       int32_t interpolation) {
+    const DispatchOps* ops = currentOps();
+    return ops ? ops->resize8uC1(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
+                                 interpolation)
+               : ImageStatus::BadArgument;
+}
+
+ImageStatus resize8uC4(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                       uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                       int32_t interpolation) {
+    const DispatchOps* ops = currentOps();
+    return ops ? ops->resize8uC4(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
+                                 interpolation)
+               : ImageStatus::BadArgument;
+}
+
+ImageStatus copy8uC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, ImageSize size) {
+    const DispatchOps* ops = currentOps();
+    return ops ? ops->copy8uC4(src, srcStep, dst, dstStep, size) : ImageStatus::BadArgument;
+}
+
+ImageStatus set8uC4(const uint8_t* value, uint8_t* dst, int32_t dstStep, ImageSize size) {
+    const DispatchOps* ops = currentOps();
+    return ops ? ops->set8uC4(value, dst, dstStep, size) : ImageStatus::BadArgument;
+}
+
+ImageStatus forwardDct8x8(int16_t* block) {
+    const DispatchOps* ops = currentOps();
+    return ops ? ops->forwardDct8x8(block) : ImageStatus::BadArgument;
+}
+
+ImageStatus mulScaled16s(const int16_t* src, int16_t* srcDst, int32_t len, int32_t scaleFactor) {
+    const int32_t level = DispatchLevel.load(std::memory_order_relaxed);
+    if (level < 0 || level >= kDispatchLevelCount) return ImageStatus::BadArgument;
+    return dispatchTables().mulScaled[level](src, srcDst, len, scaleFactor);
+}

@@ -1,0 +1,432 @@
+// supersample.cpp: area-average reduction (interpolation 8, factors at most 1)
+// of 8-bit, 16-bit and float images: the core, the nine kernels and the
+// row-accumulation routines.
+//
+// Every output is the mean of the source area it covers: whole rows and
+// columns count fully, the rows and columns cut by the area's edges with the
+// fraction inside. A cell whose area would reach past the region's last row
+// or column is averaged over the pixels it has; nothing outside the region is
+// read.
+//
+// Sections
+//   1. Row accumulation (integer sums with SSE2, float sums)
+//   2. Vertical pass: whole and weighted rows into the work buffer
+//   3. Horizontal pass: cells of columns, run sums, conversion
+//   4. The kernel template and members
+//   5. The core
+#include "imaging/imaging_internal.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace {
+
+constexpr double kTol = 1e-7;
+
+template <typename T>
+const T* rowAt(const void* base, int64_t row, int32_t step) {
+    return reinterpret_cast<const T*>(static_cast<const uint8_t*>(base) + row * step);
+}
+
+// ---- 1. Row accumulation -------------------------------------------------------------------------
+
+// out[i] = sum of `rows` rows of n consecutive bytes (int32, wrapping).
+__attribute__((target("sse3"))) void sumRowsFlat8u(const uint8_t* src, int32_t srcStep, uint32_t n, int32_t rows,
+                                                   int32_t* out) {
+    const __m128i z = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i a0 = z, a1 = z, a2 = z, a3 = z;
+        const uint8_t* s = src + i;
+        for (int32_t r = 0; r < rows; ++r, s += srcStep) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i lo = _mm_unpacklo_epi8(v, z), hi = _mm_unpackhi_epi8(v, z);
+            a0 = _mm_add_epi32(a0, _mm_unpacklo_epi16(lo, z));
+            a1 = _mm_add_epi32(a1, _mm_unpackhi_epi16(lo, z));
+            a2 = _mm_add_epi32(a2, _mm_unpacklo_epi16(hi, z));
+            a3 = _mm_add_epi32(a3, _mm_unpackhi_epi16(hi, z));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), a1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), a2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 12), a3);
+    }
+    for (; i < n; ++i) {
+        uint32_t sum = 0;
+        const uint8_t* s = src + i;
+        for (int32_t r = 0; r < rows; ++r, s += srcStep) sum += *s;
+        out[i] = int32_t(sum);
+    }
+}
+
+// Generic column sums over `count` pixels of `stride` elements, first C of each.
+template <typename T, typename S>
+void sumRowsGeneric(const T* src, int32_t srcStep, uint32_t count, int32_t rows, S* out, int32_t stride, int32_t C) {
+    using U = typename std::conditional<std::is_same<S, float>::value, float, uint32_t>::type;
+    for (uint32_t p = 0; p < count; ++p)
+        for (int32_t c = 0; c < C; ++c) {
+            U sum = U(0);
+            for (int32_t r = 0; r < rows; ++r) sum = sum + U(rowAt<T>(src, r, srcStep)[size_t(p) * stride + c]);
+            out[size_t(p) * stride + c] = S(sum);
+        }
+}
+
+// ---- 2. Vertical pass ------------------------------------------------------------------------------
+
+// Adds one source row of `win` pixels into the float buffer: exact for weight
+// 1, otherwise each element times w in double, rounded to float, then added.
+template <typename T>
+void addRow(const T* row, int32_t win, int32_t P, int32_t C, float* buf, double w, bool whole) {
+    for (int32_t p = 0; p < win; ++p)
+        for (int32_t c = 0; c < C; ++c) {
+            const size_t i = size_t(p) * P + c;
+            buf[i] += whole ? float(row[i]) : float(double(row[i]) * w);
+        }
+}
+
+struct RowWalk {
+    int64_t r = 0;  // next source row
+    double carried = 0.0;  // weight the previous output gave the carried row
+};
+
+// Vertical pass of output row i; returns the row weight added and sets cut
+// when rows past the region were left out.
+template <typename T, typename B>
+double verticalPass(const SupersampleJob& job, int32_t i, RowWalk& walk, int32_t P, int32_t C, B* buf, bool& cut) {
+    cut = false;
+    const int32_t sy = int32_t(job.invY);
+    const double fy = job.invY - sy;
+    const bool yFractional = job.ssCase & 1;
+    auto add = [&](double w, bool whole) -> double {
+        if (walk.r >= job.srcRows) {  // past the region: the cell keeps what it has
+            cut = true;
+            return 0.0;
+        }
+        addRow<T>(rowAt<T>(job.src, walk.r, job.srcStep), job.win, P, C, reinterpret_cast<float*>(buf), w, whole);
+        return w;
+    };
+    if (!yFractional) {
+        const int32_t rows = int32_t(std::min<int64_t>(sy, std::max<int64_t>(0, job.srcRows - walk.r)));
+        const T* first = rowAt<T>(job.src, walk.r, job.srcStep);
+        if (rows > 0) {
+            if constexpr (std::is_same<B, int32_t>::value) {
+                if constexpr (std::is_same<T, uint8_t>::value) {
+                    if (P == C) sumRowsFlat8u(first, job.srcStep, uint32_t(job.win) * P, rows, buf);
+                    else sumRowsGeneric(first, job.srcStep, uint32_t(job.win), rows, buf, P, C);
+                } else {
+                    sumRowsGeneric(first, job.srcStep, uint32_t(job.win), rows, buf, P, C);
+                }
+            } else {
+                for (int32_t k = 0; k < rows; ++k)
+                    addRow<T>(rowAt<T>(job.src, walk.r + k, job.srcStep), job.win, P, C, buf, 1.0, true);
+            }
+        }
+        walk.r += sy;
+        cut = rows < sy;
+        return rows;
+    }
+    double total = 0.0;
+    if (i == 0) {
+        for (int32_t k = 0; k < sy; ++k, ++walk.r) total += add(1.0, true);
+        total += add(fy, false);
+        walk.carried = fy;
+        return total;
+    }
+    const double K = 1.0 - walk.carried;
+    const double R = job.invY - K;
+    const int64_t n = int64_t(std::floor(R + kTol));
+    walk.carried = R - double(n);
+    if (K > kTol) total += add(K, false);
+    ++walk.r;
+    for (int64_t k = 0; k < n; ++k, ++walk.r) total += add(1.0, true);
+    if (walk.carried > kTol) total += add(walk.carried, false);
+    return total;
+}
+
+// ---- 3. Horizontal pass -------------------------------------------------------------------------------
+
+// The columns of one output: an optional weighted first column, a run of
+// whole columns, an optional weighted last column; clipped to the window.
+struct Cell {
+    int32_t firstCol = -1;
+    double firstW = 0.0;
+    int32_t runStart = 0, runLen = 0;
+    int32_t lastCol = -1;
+    double lastW = 0.0;
+    double weight = 0.0;  // total weight actually inside the window
+    bool cut = false;     // part of the area lies past the window
+};
+
+struct ColumnWalk {
+    int32_t u = 0;
+    double J = 0.0;
+};
+
+Cell nextCell(const SupersampleJob& job, int32_t j, ColumnWalk& walk) {
+    const int32_t sx = int32_t(job.invX);
+    Cell cell;
+    auto clipRun = [&](int32_t start, int64_t len) {
+        cell.runStart = start;
+        cell.runLen = int32_t(std::max<int64_t>(0, std::min<int64_t>(len, int64_t(job.win) - start)));
+        cell.weight += cell.runLen;
+        if (cell.runLen < len) cell.cut = true;
+    };
+    if (!(job.ssCase & 2)) {
+        clipRun(j * sx, sx);
+        return cell;
+    }
+    const double fx = job.invX - sx;
+    if (j == 0) {
+        clipRun(0, sx);
+        if (sx < job.win) cell.lastCol = sx, cell.lastW = fx, cell.weight += fx;
+        else cell.cut = true;
+        walk.u = sx;
+        walk.J = fx;
+        return cell;
+    }
+    const double K = 1.0 - walk.J;
+    const double R = job.invX - K;
+    const int64_t n = int64_t(std::floor(R + kTol));
+    walk.J = R - double(n);
+    if (K > kTol && walk.u < job.win) cell.firstCol = walk.u, cell.firstW = K, cell.weight += K;
+    else if (K > kTol) cell.cut = true;
+    clipRun(walk.u + 1, n);
+    walk.u = int32_t(std::min<int64_t>(int64_t(walk.u) + n + 1, INT32_MAX));
+    if (walk.J > kTol && walk.u < job.win) cell.lastCol = walk.u, cell.lastW = walk.J, cell.weight += walk.J;
+    else if (walk.J > kTol) cell.cut = true;
+    return cell;
+}
+
+// Adds buffer pixels s .. s + m - 1 of one channel to G. The one-channel
+// kernels use a blocked order tied to the buffer's 32-byte alignment.
+float runSum(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, bool blocked) {
+    const int32_t a = (4 - s % 4) % 4;
+    if (!blocked || m < a + 8) {
+        for (int32_t k = 0; k < m; ++k) G += buf[size_t(s + k) * P + c];
+        return G;
+    }
+    for (int32_t k = 0; k < a; ++k) G += buf[s + k];
+    float A[4] = {G, 0.0f, 0.0f, 0.0f}, B[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const int32_t end = m - (m - a) % 8;
+    int32_t k = a;
+    for (; k < end; k += 8)
+        for (int l = 0; l < 4; ++l) {
+            A[l] += buf[s + k + l];
+            B[l] += buf[s + k + 4 + l];
+        }
+    float Cs[4];
+    for (int l = 0; l < 4; ++l) Cs[l] = A[l] + B[l];
+    G = (Cs[0] + Cs[1]) + (Cs[2] + Cs[3]);
+    for (; k < m; ++k) G += buf[s + k];
+    return G;
+}
+
+float cellSumFloat(const Cell& cell, const float* buf, int32_t P, int32_t c, bool blocked) {
+    float G = cell.firstCol >= 0 ? float(cell.firstW * buf[size_t(cell.firstCol) * P + c]) : 0.0f;
+    G = runSum(buf, P, c, cell.runStart, cell.runLen, G, blocked);
+    if (cell.lastCol >= 0) G += float(double(buf[size_t(cell.lastCol) * P + c]) * cell.lastW);
+    return G;
+}
+
+uint32_t cellSumInt(const Cell& cell, const int32_t* buf, int32_t P, int32_t c) {
+    uint32_t sum = 0;
+    for (int32_t k = 0; k < cell.runLen; ++k) sum += uint32_t(buf[size_t(cell.runStart + k) * P + c]);
+    return sum;
+}
+
+// d = v x scale (+ 0.5 for integers), truncated and clamped to the element range.
+template <typename T>
+T convertOut(double v, double scale) {
+    if constexpr (std::is_same<T, float>::value) {
+        return float(v * scale);
+    } else {
+        constexpr double hi = std::is_same<T, uint8_t>::value ? 255.0 : 65535.0;
+        const double d = v * scale + 0.5;
+        if (!(d >= 0.0)) return 0;
+        return d >= hi ? T(hi) : T(int32_t(d));
+    }
+}
+
+// ---- 4. Kernel template ---------------------------------------------------------------------------------
+
+// K: 1, 3 or 4 channels processed; P: elements per pixel (channels for K = 3).
+template <typename T, int K>
+ImageStatus supersampleKernel(const SupersampleJob& job) {
+    if (job.ssCase < 0 || job.ssCase > 3) return ImageStatus::Ok;
+    const int32_t P = K == 3 ? job.channels : K;
+    const bool intBuf = job.ssCase == 0 && !std::is_same<T, float>::value;
+    const int64_t elements = int64_t(job.win) * P;
+    if (elements <= 0 || elements > INT32_MAX / 4) return ImageStatus::NoMemory;
+    void* buf = intBuf ? static_cast<void*>(allocBytesSse3(int32_t(elements * 4)))
+                       : static_cast<void*>(allocFloatSse3(int32_t(elements)));
+    if (!buf) return ImageStatus::NoMemory;
+    auto* dstRow = static_cast<uint8_t*>(job.dst);
+    RowWalk rows;
+    for (int32_t i = 0; i < job.outH; ++i, dstRow += job.dstStep) {
+        zeroBytesSse3(buf, int32_t(elements * 4));
+        bool yCut = false;
+        const double wy = intBuf ? verticalPass<T>(job, i, rows, P, K, static_cast<int32_t*>(buf), yCut)
+                                 : verticalPass<T>(job, i, rows, P, K, static_cast<float*>(buf), yCut);
+        // A cut cell is averaged over the weights it has instead of the full area.
+        const double yScale = yCut ? (wy > 0 ? 1.0 / wy : 0.0) : job.yFactor;
+        ColumnWalk cols;
+        T* out = reinterpret_cast<T*>(dstRow);
+        for (int32_t j = 0; j < job.outW; ++j) {
+            const Cell cell = nextCell(job, j, cols);
+            const double xScale = cell.cut ? (cell.weight > 0 ? 1.0 / cell.weight : 0.0) : job.xFactor;
+            const double scale = cell.cut || yCut ? xScale * yScale : job.areaScale;
+            for (int c = 0; c < K; ++c) {
+                const double v = intBuf ? double(cellSumInt(cell, static_cast<const int32_t*>(buf), P, c))
+                                        : double(cellSumFloat(cell, static_cast<const float*>(buf), P, c, K == 1));
+                out[size_t(j) * P + c] = convertOut<T>(v, scale);
+            }
+        }
+    }
+    freeBufferSse3(buf);
+    return ImageStatus::Ok;
+}
+
+}  // namespace
+
+ImageStatus supersample8uC1(const SupersampleJob& job) { return supersampleKernel<uint8_t, 1>(job); }
+ImageStatus supersample8uC3(const SupersampleJob& job) { return supersampleKernel<uint8_t, 3>(job); }
+ImageStatus supersample8uC4(const SupersampleJob& job) { return supersampleKernel<uint8_t, 4>(job); }
+ImageStatus supersample16uC1(const SupersampleJob& job) { return supersampleKernel<uint16_t, 1>(job); }
+ImageStatus supersample16uC3(const SupersampleJob& job) { return supersampleKernel<uint16_t, 3>(job); }
+ImageStatus supersample16uC4(const SupersampleJob& job) { return supersampleKernel<uint16_t, 4>(job); }
+ImageStatus supersample32fC1(const SupersampleJob& job) { return supersampleKernel<float, 1>(job); }
+ImageStatus supersample32fC3(const SupersampleJob& job) { return supersampleKernel<float, 3>(job); }
+ImageStatus supersample32fC4(const SupersampleJob& job) { return supersampleKernel<float, 4>(job); }
+
+// Row-accumulation routines: column sums of `rows` rows (they overwrite out).
+void sumRows8uC1(const uint8_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out) {
+    sumRowsFlat8u(src, srcStep, count, rows, out);
+}
+void sumRows8uC3(const uint8_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out, int32_t stride) {
+    if (stride == 4) sumRowsGeneric(src, srcStep, count, rows, out, 4, 3);
+    else sumRowsFlat8u(src, srcStep, count * 3, rows, out);
+}
+void sumRows8uC4(const uint8_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out) {
+    sumRowsFlat8u(src, srcStep, count * 4, rows, out);
+}
+void sumRows16uC1(const uint16_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out) {
+    sumRowsGeneric(src, srcStep, count, rows, out, 1, 1);
+}
+void sumRows16uC3(const uint16_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out, int32_t stride) {
+    sumRowsGeneric(src, srcStep, count, rows, out, stride == 4 ? 4 : 3, 3);
+}
+void sumRows16uC4(const uint16_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out) {
+    sumRowsGeneric(src, srcStep, count, rows, out, 4, 4);
+}
+void sumRows16sC1(const int16_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out) {
+    sumRowsGeneric(src, srcStep, count, rows, out, 1, 1);
+}
+void sumRows16sC3(const int16_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out, int32_t stride) {
+    sumRowsGeneric(src, srcStep, count, rows, out, stride == 4 ? 4 : 3, 3);
+}
+void sumRows16sC4(const int16_t* src, int32_t srcStep, uint32_t count, int32_t rows, int32_t* out) {
+    sumRowsGeneric(src, srcStep, count, rows, out, 4, 4);
+}
+void sumRows32fC1(const float* src, int32_t srcStep, uint32_t count, int32_t rows, float* out) {
+    sumRowsGeneric(src, srcStep, count, rows, out, 1, 1);
+}
+void sumRows32fC3(const float* src, int32_t srcStep, uint32_t count, int32_t rows, float* out, int32_t stride) {
+    sumRowsGeneric(src, srcStep, count, rows, out, stride == 4 ? 4 : 3, 3);
+}
+void sumRows32fC4(const float* src, int32_t srcStep, uint32_t count, int32_t rows, float* out) {
+    sumRowsGeneric(src, srcStep, count, rows, out, 4, 4);
+}
+
+// ---- 5. The core --------------------------------------------------------------------------------------
+
+namespace {
+
+// Output count of one direction; false when under half a pixel (-201).
+bool supersampleCount(int32_t regionSize, double factor, int32_t dstLimit, int32_t* out) {
+    const double t = regionSize * factor + kTol;
+    if (t >= dstLimit) {
+        *out = dstLimit;
+        return true;
+    }
+    const int32_t n = int32_t(t);
+    if (n >= 1) {
+        *out = n;
+        return true;
+    }
+    if (t < 0.5) return false;
+    *out = 1;
+    return true;
+}
+
+}  // namespace
+
+ImageStatus resizeSupersampleCoreWith(const ResizeBuild& build, const void* src, ImageSize srcSize,
+                                      int32_t srcStep, ImageRect* srcRoi, void* dst, int32_t dstStep,
+                                      ImageSize dstSize, double xFactor, double yFactor, int32_t channels,
+                                      int32_t layout, int32_t elementType, int32_t planar) {
+    if (!src || !dst || !srcRoi) return ImageStatus::NullPointer;
+    if (srcSize.width <= 0 || srcSize.height <= 0) return ImageStatus::SizeError;
+    ImageRect& roi = *srcRoi;
+    if (roi.x < 0 || roi.y < 0 || roi.width <= 0 || roi.height <= 0) return ImageStatus::SizeError;
+    if (roi.x >= srcSize.width || roi.y >= srcSize.height) return ImageStatus::RoiOutside;
+    if (dstSize.width <= 0 || dstSize.height <= 0) return ImageStatus::SizeError;
+    if (!(xFactor > 0.0) || !(yFactor > 0.0) || !std::isfinite(xFactor) || !std::isfinite(yFactor))
+        return ImageStatus::BadFactor;
+    // Area averaging only reduces: the kernels need one source pixel or more per output.
+    if (xFactor > 1.0 || yFactor > 1.0) return ImageStatus::BadInterpolation;
+    if (elementType < kElement8u || elementType > kElement32f) return ImageStatus::ElementTypeError;
+
+    if (roi.x + int64_t{roi.width} > srcSize.width) roi.width = srcSize.width - roi.x;
+    if (roi.y + int64_t{roi.height} > srcSize.height) roi.height = srcSize.height - roi.y;
+    int32_t outW = 0, outH = 0;
+    if (!supersampleCount(roi.width, xFactor, dstSize.width, &outW)) return ImageStatus::RegionTooSmall;
+    if (!supersampleCount(roi.height, yFactor, dstSize.height, &outH)) return ImageStatus::RegionTooSmall;
+
+    SupersampleJob job{};
+    job.srcStep = srcStep;
+    job.dstStep = dstStep;
+    job.outW = outW;
+    job.outH = outH;
+    job.srcRows = roi.height;
+    job.invX = 1.0 / xFactor;
+    job.invY = 1.0 / yFactor;
+    job.xFactor = xFactor;
+    job.yFactor = yFactor;
+    job.areaScale = xFactor * yFactor;
+    const double win = std::floor(double(float(outW + 1)) * job.invX) + 1.0;
+    job.win = win > roi.width ? roi.width : int32_t(win);
+    double fx = job.invX - std::trunc(job.invX);
+    if (fx < kTol) fx = 0.0;
+    const double fy = job.invY - std::trunc(job.invY);
+    job.ssCase = 2 * (fx != 0.0) + (fy >= kTol);
+    job.channels = channels;
+
+    const int32_t elemSize = elementType == kElement16u ? 2 : elementType == kElement32f ? 4 : 1;
+    const int layoutIndex = planar || layout == 1 ? 0 : layout == 4 ? 2 : 1;
+    const SupersampleKernelFn kernel = build.supersample[elementType][layoutIndex];
+    if (!planar) {
+        job.src = static_cast<const uint8_t*>(src) + int64_t{roi.y} * srcStep +
+                  int64_t{roi.x} * channels * elemSize;
+        job.dst = dst;
+        return kernel(job);
+    }
+    const int64_t offset = int64_t{roi.y} * srcStep + int64_t{roi.x} * elemSize;
+    ImageStatus status = ImageStatus::Ok;
+    for (int k = 0; k < (layout == 4 ? 4 : 3); ++k) {
+        job.src = static_cast<const uint8_t* const*>(src)[k] + offset;
+        job.dst = static_cast<void* const*>(dst)[k];
+        status = kernel(job);
+    }
+    return status;
+}
+
+ImageStatus resizeSupersampleCore(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect* srcRoi,
+                                  void* dst, int32_t dstStep, ImageSize dstSize, double xFactor,
+                                  double yFactor, int32_t channels, int32_t layout, int32_t elementType,
+                                  int32_t planar) {
+    return resizeSupersampleCoreWith(kResizeBuildSse3, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize,
+                                     xFactor, yFactor, channels, layout, elementType, planar);
+}
