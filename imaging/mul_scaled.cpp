@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace {
 
 int16_t sat16(int32_t v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
@@ -64,6 +66,13 @@ ImageStatus mulScaled16sSse3(const int16_t* src, int16_t* srcDst, int32_t len, i
             else mulSaturateBlock(src + i, srcDst + i);
         }
     }
-    for (; i < len; ++i) srcDst[i] = mulScaledOne(src[i], srcDst[i], scaleFactor);
+    // srcDst may lie at an odd address: elements are moved bytewise.
+    for (; i < len; ++i) {
+        int16_t a, b;
+        std::memcpy(&a, src + i, 2);
+        std::memcpy(&b, srcDst + i, 2);
+        b = mulScaledOne(a, b, scaleFactor);
+        std::memcpy(srcDst + i, &b, 2);
+    }
     return ImageStatus::Ok;
 }
