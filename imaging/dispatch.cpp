@@ -88,31 +88,37 @@ const DispatchOps* currentOps() {
 
 }  // namespace
 
+namespace {
+// Entry stub of one resize operation: the member of the current level, or
+// BadArgument for a level outside the table.
+template <ResizeFn DispatchOps::*Member>
+ImageStatus resizeStub(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi, uint8_t* dst,
+                       int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor, int32_t interpolation) {
+    const DispatchOps* ops = currentOps();
+    return ops ? (ops->*Member)(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor, interpolation)
+               : ImageStatus::BadArgument;
+}
+}  // namespace
+
 ImageStatus resize8uC3(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
                        uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
                        int32_t interpolation) {
-    const DispatchOps* ops = currentOps();
-    return ops ? ops->resize8uC3(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
-                                 interpolation)
-               : ImageStatus::BadArgument;
+    return resizeStub<&DispatchOps::resize8uC3>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                                yFactor, interpolation);
 }
 
 ImageStatus resize8uC1(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
                        uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
                        int32_t interpolation) {
-    const DispatchOps* ops = currentOps();
-    return ops ? ops->resize8uC1(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
-                                 interpolation)
-               : ImageStatus::BadArgument;
+    return resizeStub<&DispatchOps::resize8uC1>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                                yFactor, interpolation);
 }
 
 ImageStatus resize8uC4(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
                        uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
                        int32_t interpolation) {
-    const DispatchOps* ops = currentOps();
-    return ops ? ops->resize8uC4(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
-                                 interpolation)
-               : ImageStatus::BadArgument;
+    return resizeStub<&DispatchOps::resize8uC4>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                                yFactor, interpolation);
 }
 
 ImageStatus copy8uC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, ImageSize size) {

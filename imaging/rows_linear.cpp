@@ -152,23 +152,42 @@ __attribute__((target("sse3"))) void hPass8uCnSse3(const void* rowV, int32_t out
     auto* out = static_cast<int16_t*>(outV);
     const __m128i z = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi32(128);
-    for (int32_t j = 0; j < outW; ++j) {
+    // Pixels are gathered in registers (no partial stores to reload); a
+    // three-value pixel is stored as four values, the fourth overwritten by the
+    // next pixel or falling into the buffer's spare element.
+    auto load = [](const uint8_t* p) {
+        if (V == 4) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    };
+    // Columns left of the last source column can read 8 bytes at once: the
+    // pixel pair and at most two bytes of the pixel after it.
+    const int32_t lastIndex = xIndex[outW - 1];
+    auto pixel = [&](int32_t j) {
         const uint8_t* s = row + xIndex[j];
-        uint32_t a = 0, b = 0;
-        std::memcpy(&a, s, V);  // three-channel pixels: exactly three bytes each
-        std::memcpy(&b, s + stride, V);
-        const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), z);
+        __m128i pair;
+        if (xIndex[j] < lastIndex && stride <= 4) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            pair = _mm_unpacklo_epi8(v, stride == 3 ? _mm_srli_si128(v, 3) : _mm_srli_si128(v, 4));
+        } else {
+            pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(load(s))), _mm_cvtsi32_si128(int(load(s + stride))));
+        }
         int32_t wpair;
         std::memcpy(&wpair, xw + 2 * j, 4);
-        const __m128i r = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(ab, _mm_set1_epi32(wpair)), round), 8);
-        const __m128i packed = _mm_packs_epi32(r, r);
-        if (V == 4) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * j), packed);
-        } else {
-            int16_t tmp[8];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(tmp), packed);
-            std::memcpy(out + 3 * j, tmp, 6);
-        }
+        return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pair, z), _mm_set1_epi32(wpair)), round), 8);
+    };
+    int32_t j = 0;
+    for (; j + 2 <= outW; j += 2) {
+        const __m128i r = _mm_packs_epi32(pixel(j), pixel(j + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + V * j), r);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out + V * (j + 1)), _mm_castsi128_ps(r));
+    }
+    if (j < outW) {
+        const __m128i r = pixel(j);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + V * j), _mm_packs_epi32(r, r));
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -87,6 +88,36 @@ void addRow(const T* row, int32_t win, int32_t P, int32_t C, float* buf, double 
         }
 }
 
+// The same for a contiguous row of n bytes, eight at a time: the weighted
+// products are formed in double and rounded to float like the scalar form.
+__attribute__((target("sse3"))) void addRow8u(const uint8_t* row, int32_t n, float* buf, double w, bool whole) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128d wd = _mm_set1_pd(w);
+    auto weigh = [&](__m128i v32) {
+        const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(v32), wd));
+        const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v32, 8)), wd));
+        return _mm_movelh_ps(lo, hi);
+    };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)), z);
+        const __m128i lo = _mm_unpacklo_epi16(v16, z), hi = _mm_unpackhi_epi16(v16, z);
+        const __m128 a = whole ? _mm_cvtepi32_ps(lo) : weigh(lo);
+        const __m128 b = whole ? _mm_cvtepi32_ps(hi) : weigh(hi);
+        _mm_storeu_ps(buf + i, _mm_add_ps(_mm_loadu_ps(buf + i), a));
+        _mm_storeu_ps(buf + i + 4, _mm_add_ps(_mm_loadu_ps(buf + i + 4), b));
+    }
+    for (; i < n; ++i) buf[i] += whole ? float(row[i]) : float(double(row[i]) * w);
+}
+
+template <typename T>
+void addRowAny(const T* row, int32_t win, int32_t P, int32_t C, float* buf, double w, bool whole) {
+    if constexpr (std::is_same<T, uint8_t>::value) {
+        if (P == C) return addRow8u(row, win * P, buf, w, whole);
+    }
+    addRow<T>(row, win, P, C, buf, w, whole);
+}
+
 struct RowWalk {
     int64_t r = 0;  // next source row
     double carried = 0.0;  // weight the previous output gave the carried row
@@ -105,7 +136,7 @@ double verticalPass(const SupersampleJob& job, int32_t i, RowWalk& walk, int32_t
             cut = true;
             return 0.0;
         }
-        addRow<T>(rowAt<T>(job.src, walk.r, job.srcStep), job.win, P, C, reinterpret_cast<float*>(buf), w, whole);
+        addRowAny<T>(rowAt<T>(job.src, walk.r, job.srcStep), job.win, P, C, reinterpret_cast<float*>(buf), w, whole);
         return w;
     };
     if (!yFractional) {
@@ -121,7 +152,7 @@ double verticalPass(const SupersampleJob& job, int32_t i, RowWalk& walk, int32_t
                 }
             } else {
                 for (int32_t k = 0; k < rows; ++k)
-                    addRow<T>(rowAt<T>(job.src, walk.r + k, job.srcStep), job.win, P, C, buf, 1.0, true);
+                    addRowAny<T>(rowAt<T>(job.src, walk.r + k, job.srcStep), job.win, P, C, buf, 1.0, true);
             }
         }
         walk.r += sy;
@@ -224,7 +255,7 @@ float runSum(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float
     return G;
 }
 
-float cellSumFloat(const Cell& cell, const float* buf, int32_t P, int32_t c, bool blocked) {
+inline float cellSumFloat(const Cell& cell, const float* buf, int32_t P, int32_t c, bool blocked) {
     float G = cell.firstCol >= 0 ? float(cell.firstW * buf[size_t(cell.firstCol) * P + c]) : 0.0f;
     G = runSum(buf, P, c, cell.runStart, cell.runLen, G, blocked);
     if (cell.lastCol >= 0) G += float(double(buf[size_t(cell.lastCol) * P + c]) * cell.lastW);
@@ -235,6 +266,50 @@ uint32_t cellSumInt(const Cell& cell, const int32_t* buf, int32_t P, int32_t c) 
     uint32_t sum = 0;
     for (int32_t k = 0; k < cell.runLen; ++k) sum += uint32_t(buf[size_t(cell.runStart + k) * P + c]);
     return sum;
+}
+
+// Three or four channels of one output at once, one lane per channel, each
+// lane in the order of the scalar sum; converted and stored as bytes.
+__attribute__((target("sse3"))) inline __m128 weighLanes(__m128 v, double w) {
+    const __m128d wd = _mm_set1_pd(w);
+    const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), wd));
+    const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), wd));
+    return _mm_movelh_ps(lo, hi);
+}
+
+__attribute__((target("sse3"))) void cellToBytes(const Cell& cell, const float* buf, int32_t P, double scale,
+                                                 uint8_t* out, int32_t K) {
+    __m128 G = cell.firstCol >= 0 ? weighLanes(_mm_loadu_ps(buf + size_t(cell.firstCol) * P), cell.firstW)
+                                  : _mm_setzero_ps();
+    for (int32_t k = 0; k < cell.runLen; ++k) G = _mm_add_ps(G, _mm_loadu_ps(buf + size_t(cell.runStart + k) * P));
+    if (cell.lastCol >= 0) G = _mm_add_ps(G, weighLanes(_mm_loadu_ps(buf + size_t(cell.lastCol) * P), cell.lastW));
+    const __m128d sc = _mm_set1_pd(scale), half = _mm_set1_pd(0.5);
+    const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(G), sc), half));
+    const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(G, G)), sc), half));
+    const __m128i i32 = _mm_unpacklo_epi64(lo, hi);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(i32, i32), i32);
+    const uint32_t v = uint32_t(_mm_cvtsi128_si32(bytes));
+    if (K == 4) std::memcpy(out, &v, 4);
+    else out[0] = uint8_t(v), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v >> 16);
+}
+
+// One-channel rows: the finished sums of four outputs converted at once.
+__attribute__((target("sse3"))) void sumsToBytes(const float* sums, const double* scale, int32_t n, uint8_t* out) {
+    const __m128d half = _mm_set1_pd(0.5);
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128 G = _mm_loadu_ps(sums + j);
+        const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(G), _mm_loadu_pd(scale + j)), half));
+        const __m128i hi = _mm_cvttpd_epi32(
+            _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(G, G)), _mm_loadu_pd(scale + j + 2)), half));
+        const __m128i i32 = _mm_unpacklo_epi64(lo, hi);
+        const uint32_t v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(i32, i32), i32)));
+        std::memcpy(out + j, &v, 4);
+    }
+    for (; j < n; ++j) {
+        const double d = double(sums[j]) * scale[j] + 0.5;
+        out[j] = uint8_t(d >= 255.0 ? 255 : d > 0.0 ? int32_t(d) : 0);
+    }
 }
 
 // d = v x scale (+ 0.5 for integers), truncated and clamped to the element range.
@@ -258,11 +333,29 @@ ImageStatus supersampleKernel(const SupersampleJob& job) {
     if (job.ssCase < 0 || job.ssCase > 3) return ImageStatus::Ok;
     const int32_t P = K == 3 ? job.channels : K;
     const bool intBuf = job.ssCase == 0 && !std::is_same<T, float>::value;
-    const int64_t elements = int64_t(job.win) * P;
-    if (elements <= 0 || elements > INT32_MAX / 4) return ImageStatus::NoMemory;
+    // Four spare elements: the lane loads of a three-value pixel read one further.
+    const int64_t elements = int64_t(job.win) * P + 4;
+    if (job.win <= 0 || elements > INT32_MAX / 4 || job.outW <= 0) return ImageStatus::NoMemory;
     void* buf = intBuf ? static_cast<void*>(allocBytesSse3(int32_t(elements * 4)))
                        : static_cast<void*>(allocFloatSse3(int32_t(elements)));
-    if (!buf) return ImageStatus::NoMemory;
+    // The columns of every output are the same in every row: walked once.
+    // With them, per output: its scale when the row is whole, and its float sum.
+    const int64_t cellBytes = int64_t(job.outW) * int64_t(sizeof(Cell) + sizeof(double) + sizeof(float));
+    auto* cells = static_cast<Cell*>(alignedMalloc(cellBytes));
+    if (!buf || !cells) {
+        freeBufferSse3(buf);
+        alignedFree(cells);
+        return ImageStatus::NoMemory;
+    }
+    auto* colScale = reinterpret_cast<double*>(cells + job.outW);
+    auto* sums = reinterpret_cast<float*>(colScale + job.outW);
+    ColumnWalk cols;
+    for (int32_t j = 0; j < job.outW; ++j) {
+        cells[j] = nextCell(job, j, cols);
+        const Cell& c = cells[j];
+        colScale[j] = c.cut ? (c.weight > 0 ? 1.0 / c.weight : 0.0) * job.yFactor : job.areaScale;
+    }
+    const bool laneSums = std::is_same<T, uint8_t>::value && K != 1 && !intBuf;
     auto* dstRow = static_cast<uint8_t*>(job.dst);
     RowWalk rows;
     for (int32_t i = 0; i < job.outH; ++i, dstRow += job.dstStep) {
@@ -272,12 +365,24 @@ ImageStatus supersampleKernel(const SupersampleJob& job) {
                                  : verticalPass<T>(job, i, rows, P, K, static_cast<float*>(buf), yCut);
         // A cut cell is averaged over the weights it has instead of the full area.
         const double yScale = yCut ? (wy > 0 ? 1.0 / wy : 0.0) : job.yFactor;
-        ColumnWalk cols;
         T* out = reinterpret_cast<T*>(dstRow);
+        if constexpr (std::is_same<T, uint8_t>::value && K == 1) {
+            if (!intBuf && !yCut) {
+                for (int32_t j = 0; j < job.outW; ++j) sums[j] = cellSumFloat(cells[j], static_cast<const float*>(buf), 1, 0, true);
+                sumsToBytes(sums, colScale, job.outW, out);
+                continue;
+            }
+        }
         for (int32_t j = 0; j < job.outW; ++j) {
-            const Cell cell = nextCell(job, j, cols);
+            const Cell& cell = cells[j];
             const double xScale = cell.cut ? (cell.weight > 0 ? 1.0 / cell.weight : 0.0) : job.xFactor;
             const double scale = cell.cut || yCut ? xScale * yScale : job.areaScale;
+            if constexpr (std::is_same<T, uint8_t>::value) {
+                if (laneSums) {
+                    cellToBytes(cell, static_cast<const float*>(buf), P, scale, out + size_t(j) * P, K);
+                    continue;
+                }
+            }
             for (int c = 0; c < K; ++c) {
                 const double v = intBuf ? double(cellSumInt(cell, static_cast<const int32_t*>(buf), P, c))
                                         : double(cellSumFloat(cell, static_cast<const float*>(buf), P, c, K == 1));
@@ -285,6 +390,7 @@ ImageStatus supersampleKernel(const SupersampleJob& job) {
             }
         }
     }
+    alignedFree(cells);
     freeBufferSse3(buf);
     return ImageStatus::Ok;
 }
