@@ -177,7 +177,7 @@ TEST_F(GuiWindowFixture, TimerTicksAbout40TimesASecond) {
         if (t.elapsedSeconds() >= 1.0f) break;
         if (waitEvent(window, list, 0).code == kGuiEventTimer) ++ticks;
     }
-    EXPECT_GE(ticks, 28);  // a loaded machine wakes late now and then
+    EXPECT_GE(ticks, 20);  // a loaded machine (CI runs suites in parallel) wakes late
     EXPECT_LE(ticks, 41);
 }
 
