@@ -1,6 +1,8 @@
 // A 2.1 GB uncompressed AVI (OpenDML beyond 2 GB): ffprobe counts every frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "export/export.h"
 #include "export/movie_check.h"
 #include "platform/platform.h"
@@ -23,8 +25,11 @@ TEST(LibAviLarge, PassesTwoGigabytes) {
     EXPECT_EQ(probe.stream("video")->at("nb_frames"), std::to_string(frames));
     EXPECT_EQ(probe.stream("video")->at("nb_read_packets"), std::to_string(frames));
     // The last frame, beyond 2 GB, is the last one given.
-    const std::string raw = runTool({"ffmpeg", "-v", "error", "-sseof", "-0.04", "-i", path.string(), "-frames:v", "1",
-                                     "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
-    EXPECT_TRUE(raw.size() == last.size() && std::equal(last.begin(), last.end(), raw.begin()));
-    std::filesystem::remove_all(dir);
+    const std::string select = "select=eq(n\\," + std::to_string(frames - 1) + ")";
+    const std::string raw = runTool({"ffmpeg", "-v", "error", "-i", path.string(), "-vf", select, "-fps_mode",
+                                     "passthrough", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+    ASSERT_EQ(raw.size(), last.size());
+    EXPECT_EQ(std::memcmp(raw.data(), last.data(), last.size()), 0);
+    EXPECT_NE(std::memcmp(raw.data(), first.data(), first.size()), 0);
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
