@@ -11,10 +11,6 @@
 namespace {
 constexpr int kFrames = 50;
 
-std::u16string path16(const std::filesystem::path& p) {
-    return utf8ToUtf16(p.string());
-}
-
 bool chooseMjpeg(void*, AviCompressOptions* o) {
     std::strcpy(o->encoderName, "mjpeg");
     o->quality = 95;

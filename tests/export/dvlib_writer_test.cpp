@@ -5,6 +5,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 
 #include "export/export.h"
@@ -27,7 +28,7 @@ const DvSystemCase kPal = {"pal", 144000, 576, AV_PIX_FMT_YUV420P, {1, 25}, "25/
 const DvSystemCase kNtsc = {"ntsc", 120000, 480, AV_PIX_FMT_YUV411P, {1001, 30000}, "30000/1001", 8008};
 
 // DV frames of moving synthetic pictures, made with FFmpeg's DV encoder.
-std::vector<std::vector<uint8_t>> encodeDvFrames(const DvSystemCase& sys, int count) {
+std::vector<std::vector<uint8_t>> encodeDvFramesOnce(const DvSystemCase& sys, int count) {
     std::vector<std::vector<uint8_t>> frames;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
     AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -63,6 +64,14 @@ std::vector<std::vector<uint8_t>> encodeDvFrames(const DvSystemCase& sys, int co
     av_frame_free(&f);
     avcodec_free_context(&c);
     return frames;
+}
+
+// The same frames for every test of a system (encoding is the slow part).
+std::vector<std::vector<uint8_t>> encodeDvFrames(const DvSystemCase& sys, int count) {
+    static std::map<const DvSystemCase*, std::vector<std::vector<uint8_t>>> made;
+    auto& frames = made[&sys];
+    if (frames.size() < size_t(count)) frames = encodeDvFramesOnce(sys, count);
+    return std::vector<std::vector<uint8_t>>(frames.begin(), frames.begin() + std::min<size_t>(count, frames.size()));
 }
 
 std::vector<uint8_t> concat(const std::vector<std::vector<uint8_t>>& frames) {

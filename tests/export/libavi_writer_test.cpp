@@ -13,10 +13,6 @@
 namespace {
 constexpr int kFrames = 50;
 
-std::u16string path16(const std::filesystem::path& p) {
-    return utf8ToUtf16(p.string());
-}
-
 size_t countOf(const std::string& haystack, const std::string& needle) {
     size_t n = 0;
     for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/platform.h"
+
 extern char** environ;
 
 std::string runTool(const std::vector<std::string>& argv, int* exitCode) {
@@ -137,4 +139,8 @@ std::filesystem::path scratchFolder(const std::string& name) {
     std::filesystem::remove_all(p, ec);
     std::filesystem::create_directories(p, ec);
     return p;
+}
+
+std::u16string path16(const std::filesystem::path& p) {
+    return utf8ToUtf16(p.string());
 }

@@ -35,5 +35,7 @@ std::vector<uint8_t> syntheticFrame(int width, int height, int index);
 // Peak signal-to-noise ratio of two images of 8-bit samples (dB; 99 when equal).
 double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
+// A native path as the UTF-16 text the writers take.
+std::u16string path16(const std::filesystem::path& p);
 // A fresh empty folder for one test's files.
 std::filesystem::path scratchFolder(const std::string& name);

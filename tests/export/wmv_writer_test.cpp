@@ -8,10 +8,6 @@
 namespace {
 constexpr int kFrames = 50;
 
-std::u16string path16(const std::filesystem::path& p) {
-    return utf8ToUtf16(p.string());
-}
-
 std::u16string profileFor(double fps, int width, int height) {
     return fillWmvProfile(20000000, 20000000, int32_t(10000000 / fps), width, height);
 }
