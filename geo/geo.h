@@ -1,0 +1,475 @@
+// geo.h: the data side of the globe terrain layer (map configuration, tile
+// sources, layers and the map), in namespace geo.
+//
+// Sections
+//   1. Configuration: Config trees and Optional values
+//   2. Option classes of drivers and layers ("mbtiles", "tms", "xyz")
+//   3. Profiles and tile keys ("global-geodetic", "spherical-mercator")
+//   4. Tile pixels and heights, tile sources
+//   5. Layers and the map
+//   6. JPEG XL helpers and the elevation tile blob
+//   7. MBTiles reading shared with the map store
+//
+// Tile keys count rows from the north (row 0 touches latitude +90 or the top
+// of the Mercator square); stores that count from the south (TMS order) flip
+// the row inside their tile source. Tile sources are safe to call from a
+// terrain-loading thread: each one serialises its own store access.
+// Config, profiles, tile sources and the codec helpers use no OpenSceneGraph
+// type; layers and the map are osg::Referenced so scene code holds them by
+// osg::ref_ptr.
+#pragma once
+
+#include <osg/Referenced>
+#include <osg/ref_ptr>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <jxl/codestream_header.h>
+
+struct sqlite3;
+
+namespace geo {
+
+// ---- 1. Configuration -------------------------------------------------------
+
+// A key with a text value and ordered children (a tree of options).
+class Config {
+public:
+    Config() = default;
+    explicit Config(std::string key) : key_(std::move(key)) {}
+    Config(std::string key, std::string value) : key_(std::move(key)), value_(std::move(value)) {}
+
+    const std::string& key() const { return key_; }
+    const std::string& value() const { return value_; }
+    void setValue(std::string v) { value_ = std::move(v); }
+    const std::vector<Config>& children() const { return children_; }
+    // True without a value and without children.
+    bool empty() const { return value_.empty() && children_.empty(); }
+    // The first child with this key, or null.
+    const Config* child(std::string_view key) const;
+    bool hasChild(std::string_view key) const { return child(key) != nullptr; }
+    // Value of the first child with this key, "" when there is none.
+    std::string childValue(std::string_view key) const;
+    // Appends a child (keys may repeat).
+    void add(Config c) { children_.push_back(std::move(c)); }
+    // Removes every child with this key, then appends key = value at the end.
+    void set(std::string_view key, std::string value);
+    void remove(std::string_view key);
+    // Children of rhs replace same-keyed children here (in rhs order, at the end).
+    void merge(const Config& rhs);
+    // The children's keys in order (for tests and diagnostics).
+    std::vector<std::string> childKeys() const;
+
+private:
+    std::string key_, value_;
+    std::vector<Config> children_;
+};
+
+// A value with a default that remembers whether it was set.
+template <class T>
+class Optional {
+public:
+    Optional() : value_(), default_() {}
+    explicit Optional(T defaultValue) : value_(defaultValue), default_(defaultValue) {}
+    Optional& operator=(const T& v) { value_ = v; set_ = true; return *this; }
+    bool isSet() const { return set_; }
+    const T& get() const { return value_; }
+    const T& defaultValue() const { return default_; }
+    void unset() { value_ = default_; set_ = false; }
+
+private:
+    T value_;
+    T default_;
+    bool set_ = false;
+};
+
+// Optional values to and from configuration text ("true"/"false", decimals).
+void configSet(Config& conf, std::string_view key, const Optional<std::string>& v);
+void configSet(Config& conf, std::string_view key, const Optional<bool>& v);
+void configSet(Config& conf, std::string_view key, const Optional<unsigned>& v);
+void configSet(Config& conf, std::string_view key, const Optional<int>& v);
+void configSet(Config& conf, std::string_view key, const Optional<float>& v);
+void configGet(const Config& conf, std::string_view key, Optional<std::string>& v);
+void configGet(const Config& conf, std::string_view key, Optional<bool>& v);
+void configGet(const Config& conf, std::string_view key, Optional<unsigned>& v);
+void configGet(const Config& conf, std::string_view key, Optional<int>& v);
+void configGet(const Config& conf, std::string_view key, Optional<float>& v);
+
+// ---- 2. Option classes ------------------------------------------------------
+
+// Options held as a Config; getConfig writes the members back in key order.
+class ConfigOptions {
+public:
+    explicit ConfigOptions(const Config& conf = Config()) : conf_(conf) {}
+    virtual ~ConfigOptions() = default;
+    virtual Config getConfig() const { return conf_; }
+    // Merges rhs's configuration into these options (members re-read).
+    void merge(const ConfigOptions& rhs) { mergeConfig(rhs.getConfig()); }
+
+protected:
+    virtual void mergeConfig(const Config& conf) { conf_.merge(conf); }
+    Config conf_;
+};
+
+// Options of a tile-source driver: "driver", then "tile_size" and "profile".
+class TileSourceOptions : public ConfigOptions {
+public:
+    explicit TileSourceOptions(const Config& conf = Config());
+    Config getConfig() const override;
+    Optional<std::string>& driver() { return driver_; }
+    const Optional<std::string>& driver() const { return driver_; }
+    Optional<int>& tileSize() { return tileSize_; }
+    const Optional<int>& tileSize() const { return tileSize_; }
+    Optional<std::string>& profile() { return profile_; }
+    const Optional<std::string>& profile() const { return profile_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<std::string> driver_;
+    Optional<int> tileSize_{256};
+    Optional<std::string> profile_;
+};
+
+// Driver "mbtiles": "filename" (also read from "url"), "format",
+// "compute_levels" (default true), "compress" (default false), "min_Level",
+// "max_Level"; written in that order, each only when set.
+class MBTilesTileSourceOptions : public TileSourceOptions {
+public:
+    explicit MBTilesTileSourceOptions(const TileSourceOptions& opt = TileSourceOptions());
+    Config getConfig() const override;
+    Optional<std::string>& url() { return url_; }
+    const Optional<std::string>& url() const { return url_; }
+    Optional<std::string>& format() { return format_; }
+    const Optional<std::string>& format() const { return format_; }
+    Optional<bool>& computeLevels() { return computeLevels_; }
+    const Optional<bool>& computeLevels() const { return computeLevels_; }
+    Optional<bool>& compress() { return compress_; }
+    const Optional<bool>& compress() const { return compress_; }
+    Optional<unsigned>& minLevel() { return minLevel_; }
+    const Optional<unsigned>& minLevel() const { return minLevel_; }
+    Optional<unsigned>& maxLevel() { return maxLevel_; }
+    const Optional<unsigned>& maxLevel() const { return maxLevel_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<std::string> url_, format_;
+    Optional<bool> computeLevels_{true}, compress_{false};
+    Optional<unsigned> minLevel_, maxLevel_;
+};
+
+// Driver "tms": "url" (the tms.xml descriptor), "tms_type" ("google": rows
+// from the north), "format".
+class TMSOptions : public TileSourceOptions {
+public:
+    explicit TMSOptions(const TileSourceOptions& opt = TileSourceOptions());
+    Config getConfig() const override;
+    Optional<std::string>& url() { return url_; }
+    const Optional<std::string>& url() const { return url_; }
+    Optional<std::string>& tmsType() { return tmsType_; }
+    const Optional<std::string>& tmsType() const { return tmsType_; }
+    Optional<std::string>& format() { return format_; }
+    const Optional<std::string>& format() const { return format_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<std::string> url_, tmsType_, format_;
+};
+
+// Driver "xyz": "url" (folder or http(s)/file URL with {z}, {x}, {y} or {-y}),
+// "format", "invert_y". Default profile "spherical-mercator".
+class XYZOptions : public TileSourceOptions {
+public:
+    explicit XYZOptions(const TileSourceOptions& opt = TileSourceOptions());
+    Config getConfig() const override;
+    Optional<std::string>& url() { return url_; }
+    const Optional<std::string>& url() const { return url_; }
+    Optional<std::string>& format() { return format_; }
+    const Optional<std::string>& format() const { return format_; }
+    Optional<bool>& invertY() { return invertY_; }
+    const Optional<bool>& invertY() const { return invertY_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<std::string> url_, format_;
+    Optional<bool> invertY_{false};
+};
+
+// Options of an image layer: "name", "visible", "opacity", "shared",
+// "shared_sampler", "shared_matrix", then the driver's own keys.
+class ImageLayerOptions : public ConfigOptions {
+public:
+    ImageLayerOptions(const std::string& name, const TileSourceOptions& driver);
+    explicit ImageLayerOptions(const Config& conf = Config());
+    Config getConfig() const override;
+    Optional<std::string>& name() { return name_; }
+    const Optional<std::string>& name() const { return name_; }
+    Optional<bool>& visible() { return visible_; }
+    const Optional<bool>& visible() const { return visible_; }
+    Optional<float>& opacity() { return opacity_; }
+    const Optional<float>& opacity() const { return opacity_; }
+    Optional<bool>& shared() { return shared_; }
+    const Optional<bool>& shared() const { return shared_; }
+    Optional<std::string>& shareTexUniformName() { return sampler_; }
+    const Optional<std::string>& shareTexUniformName() const { return sampler_; }
+    Optional<std::string>& shareTexMatUniformName() { return matrix_; }
+    const Optional<std::string>& shareTexMatUniformName() const { return matrix_; }
+    TileSourceOptions& driver() { return driver_; }
+    const TileSourceOptions& driver() const { return driver_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<std::string> name_;
+    Optional<bool> visible_{true};
+    Optional<float> opacity_{1.0f};
+    Optional<bool> shared_{false};
+    Optional<std::string> sampler_, matrix_;
+    TileSourceOptions driver_;
+};
+
+// ---- 3. Profiles and tile keys ----------------------------------------------
+
+enum class ProfileKind { GlobalGeodetic, SphericalMercator, Count };
+
+// A tile address: level, column from the west, row from the north.
+struct TileKey {
+    uint32_t level = 0, x = 0, y = 0;
+};
+
+// An extent in the profile's units (degrees, or metres of Web Mercator).
+struct Extent {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+struct Profile {
+    ProfileKind kind;
+    const char* name;         // "global-geodetic", "spherical-mercator"
+    uint32_t tilesWideAt0;    // 2 or 1
+    uint32_t tilesHighAt0;    // 1 or 1
+    Extent extent;            // the whole world in profile units
+};
+
+// The profile of a name (case-insensitive, "wgs84"/"epsg:4326" and
+// "epsg:900913"/"epsg:3857" accepted), or null.
+const Profile* profileByName(std::string_view name);
+const Profile& profileOf(ProfileKind kind);
+uint32_t tilesWide(const Profile& p, uint32_t level);
+uint32_t tilesHigh(const Profile& p, uint32_t level);
+// True when the key lies inside the profile's grid at its level.
+bool keyInProfile(const Profile& p, const TileKey& key);
+Extent tileExtent(const Profile& p, const TileKey& key);
+// Web Mercator metres <-> degrees (latitude limited to +-85.0511287798).
+void mercatorFromLonLat(double lonDeg, double latDeg, double& xM, double& yM);
+void lonLatFromMercator(double xM, double yM, double& lonDeg, double& latDeg);
+constexpr double kMercatorHalfM = 20037508.342789244;
+
+// ---- 4. Tile pixels, heights and sources ------------------------------------
+
+enum class TileStatus { Ok, Missing, Failed };
+
+// RGBA, 8 bits per sample, rows top (north) first, no padding.
+struct TileImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Heights in metres, rows north first, columns west first.
+struct TileHeights {
+    int width = 0, height = 0;
+    std::vector<float> heightsM;
+};
+
+// One store of tiles addressed in its own profile. Thread-safe.
+class TileSource {
+public:
+    virtual ~TileSource() = default;
+    // Opens the store; Ok, or Failed for a store that cannot be read.
+    virtual TileStatus open() = 0;
+    virtual const Profile& profile() const = 0;
+    virtual uint32_t minLevel() const { return 0; }
+    virtual uint32_t maxLevel() const { return 19; }
+    // Tile format word ("jxl", "png", "jpg"...), lower case.
+    virtual std::string format() const = 0;
+    // The stored bytes of a tile in this source's profile.
+    virtual TileStatus readTileBytes(const TileKey& key, std::vector<uint8_t>& bytes) = 0;
+
+    // A tile of this source's profile decoded to RGBA.
+    TileStatus createImage(const TileKey& key, TileImage& out);
+    // A tile of elevation blobs (JPEG XL, 257 x 257) as heights.
+    TileStatus createHeightField(const TileKey& key, TileHeights& out);
+    // A global-geodetic tile: read directly, or resampled from Web-Mercator
+    // tiles for a Mercator source. `size` is the edge of the result.
+    TileStatus createGeodeticImage(const TileKey& key, int size, TileImage& out);
+};
+
+// The source for a driver's options ("mbtiles", "tms", "xyz"), or null for an
+// unknown driver. The source is not opened yet.
+std::unique_ptr<TileSource> createTileSource(const TileSourceOptions& options);
+// Decodes tile bytes of a format ("jxl" by libjxl, others by OpenSceneGraph's
+// image plugins) into RGBA. false for bytes that do not decode.
+bool decodeTileImage(const std::string& format, const uint8_t* bytes, size_t size, TileImage& out);
+// Reads a whole http(s) or file URL into bytes (at most 32 MiB). Missing for
+// HTTP 404 or a missing file, Failed otherwise.
+TileStatus fetchUrl(const std::string& url, std::vector<uint8_t>& bytes);
+
+// ---- 5. Layers and the map --------------------------------------------------
+
+// Adds an offset to red, green and blue (each in -1..1, result clamped 0..1).
+class RGBColorFilter : public osg::Referenced {
+public:
+    void setRGBOffset(float r, float g, float b) { offset_[0] = r; offset_[1] = g; offset_[2] = b; }
+    const float* getRGBOffset() const { return offset_; }
+    // The filter applied to pixels on the processor (the shaders do the same).
+    void apply(TileImage& image) const;
+
+private:
+    float offset_[3] = {0, 0, 0};
+};
+
+// A named layer over one tile source, opened on first use.
+class TerrainLayer : public osg::Referenced {
+public:
+    const std::string& getName() const { return name_; }
+    // The tile source (opened when needed); null when it cannot be opened.
+    TileSource* tileSource();
+    const Config& driverConfig() const { return driverConfig_; }
+
+protected:
+    TerrainLayer(const std::string& name, const TileSourceOptions& driver);
+    std::string name_;
+    Config driverConfig_;
+    std::mutex sourceMutex_;
+    std::unique_ptr<TileSource> source_;
+    bool sourceTried_ = false;
+};
+
+class ImageLayer : public TerrainLayer {
+public:
+    ImageLayer(const std::string& name, const TileSourceOptions& driver);
+    explicit ImageLayer(const ImageLayerOptions& options);
+    float getOpacity() const { return opacity_; }
+    void setOpacity(float v);  // limited to 0..1
+    bool getVisible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    bool isShared() const { return shared_; }
+    const std::string& shareTexUniformName() const { return sampler_; }
+    const std::string& shareTexMatUniformName() const { return matrix_; }
+    // Texture unit of a shared layer, -1 when the terrain chooses.
+    int shareImageUnit() const { return imageUnit_; }
+    void setShareImageUnit(int unit) { imageUnit_ = unit; }
+    void addColorFilter(RGBColorFilter* f) { filters_.push_back(f); }
+    const std::vector<osg::ref_ptr<RGBColorFilter>>& getColorFilters() const { return filters_; }
+    // A global-geodetic tile with the colour filters applied in order.
+    TileStatus createImage(const TileKey& key, int size, TileImage& out);
+
+private:
+    float opacity_ = 1.0f;
+    bool visible_ = true, shared_ = false;
+    std::string sampler_, matrix_;
+    int imageUnit_ = -1;
+    std::vector<osg::ref_ptr<RGBColorFilter>> filters_;
+};
+
+class ElevationLayer : public TerrainLayer {
+public:
+    ElevationLayer(const std::string& name, const TileSourceOptions& driver, float verticalScale = 1.0f);
+    float getVerticalScale() const { return verticalScale_; }
+    void setVerticalScale(float v) { verticalScale_ = v; }
+    // Heights of a global-geodetic tile, unscaled.
+    TileStatus createHeightField(const TileKey& key, TileHeights& out);
+
+private:
+    float verticalScale_;
+};
+
+// Ordered image and elevation layers; index 0 draws first. Thread-safe.
+class Map : public osg::Referenced {
+public:
+    explicit Map(ProfileKind profile = ProfileKind::GlobalGeodetic) : profile_(profile) {}
+    const Profile& getProfile() const { return profileOf(profile_); }
+    // Appends a layer; false for null or a layer already in the map.
+    bool addImageLayer(ImageLayer* layer);
+    bool removeImageLayer(ImageLayer* layer);
+    // Moves a layer to a new index (limited to the last index).
+    bool moveImageLayer(ImageLayer* layer, unsigned index);
+    int getImageLayerIndex(const ImageLayer* layer) const;  // -1 when absent
+    std::vector<osg::ref_ptr<ImageLayer>> getImageLayers() const;
+    bool addElevationLayer(ElevationLayer* layer);
+    bool removeElevationLayer(ElevationLayer* layer);
+    bool moveElevationLayer(ElevationLayer* layer, unsigned index);
+    int getElevationLayerIndex(const ElevationLayer* layer) const;
+    std::vector<osg::ref_ptr<ElevationLayer>> getElevationLayers() const;
+    // Counts every change of the layer lists (the terrain rebuilds on change).
+    unsigned getRevision() const;
+
+private:
+    ProfileKind profile_;
+    mutable std::mutex mutex_;
+    std::vector<osg::ref_ptr<ImageLayer>> imageLayers_;
+    std::vector<osg::ref_ptr<ElevationLayer>> elevationLayers_;
+    unsigned revision_ = 0;
+};
+
+// ---- 6. JPEG XL helpers and the elevation tile blob ------------------------
+
+// Decodes a whole codestream into interleaved float samples (malloc'd into
+// *pixels; the caller frees it on every return). false on any failure.
+bool decodeJxlImage(const uint8_t* bytes, size_t size, float** pixels, uint64_t* width,
+                    uint64_t* height, JxlBasicInfo* info);
+// Float samples to 8-bit (<= 8 bits per sample) or unsigned 16-bit samples;
+// borderOnly (16-bit) writes only the outermost rows and columns. 0 on
+// success, 1 for an empty image or more than 16 bits per sample.
+int32_t convertJxlPixels(const float* pixels, const JxlBasicInfo* info, void* destination,
+                         bool borderOnly);
+// Encodes 8-bit RGB (or RGBA with alpha) pixels at JPEG quality `quality`
+// (limited to 0..100) into *out (malloc'd, the caller frees it). Returns the
+// codestream size, 0 on failure.
+int32_t encodeJxlImage(const uint8_t* pixels, int32_t size, int32_t width, int32_t height,
+                       uint8_t** out, bool alpha, int quality = 85);
+// Butteraugli distance of a JPEG quality, limited to libjxl's 0..15.
+float jxlDistanceForQuality(int quality);
+// Encodes one 16-bit grey image losslessly (elevation tiles). Empty on failure.
+std::vector<uint8_t> encodeJxlGray16(const uint16_t* samples, int width, int height);
+// Reads a whole file into *buffer (malloc'd); its size, 0 on failure.
+int32_t readWholeFile(const char* path, uint8_t** buffer);
+
+constexpr int kElevationTileSize = 257;                 // samples per tile edge
+constexpr uint8_t kElevationTrailerTag[4] = {'J', 'X', 'L', 'E'};
+constexpr size_t kElevationTrailerSize = 12;            // tag, two uint32 sizes
+
+enum class ElevationBlobStatus { Ok, Undecodable, ConversionFailed };
+// Decodes an elevation blob (one codestream, or two with the "JXLE" trailer
+// whose second image gives the border) into 257 x 257 unsigned samples.
+// Trailer sizes that do not fit the blob and images other than 257 x 257 with
+// one 16-bit channel are Undecodable.
+ElevationBlobStatus decodeElevationBlob(const uint8_t* blob, size_t size, uint16_t* samples);
+// Builds a two-image blob from the codestreams of its two images.
+std::vector<uint8_t> makeElevationBlob(const std::vector<uint8_t>& image1,
+                                       const std::vector<uint8_t>& image2);
+
+// ---- 7. MBTiles reading -----------------------------------------------------
+
+// Reads tile_data of (zoom, column, row) into bytes. Missing without a row,
+// Failed on an SQL error.
+TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vector<uint8_t>& bytes);
+
+}  // namespace geo

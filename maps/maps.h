@@ -1,0 +1,209 @@
+// maps.h: map stores, map folders, the font list and the elevation tile
+// cache with the terrain heights that the whole program asks for.
+//
+// Sections
+//   1. MBTiles store (SQLite map and elevation stores)
+//   2. Map folders and the TMS descriptor
+//   3. Font list
+//   4. Elevation tile cache and terrain heights
+//   5. Route-line heights
+//
+// Tile decoding (JPEG XL, the "JXLE" elevation blob) lives in geo/geo.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct FT_LibraryRec_;
+
+// ---- 1. MBTiles store -------------------------------------------------------
+
+enum class StoreStatus { Ok, OpenFailed, WriteFailed, NotWritable, Closed };
+
+// One MBTiles file. Create mode (openMode 1) writes the schema and metadata
+// into a temporary file beside `path`; close() moves it over `path`, so a
+// failed import never replaces a good store. Other modes open read-only.
+class MBTilesStore {
+public:
+    // path and name are UTF-16 ('\' or '/' separators); bounds in degrees.
+    MBTilesStore(const char16_t* path, const char16_t* name, uint8_t openMode, uint8_t mercator, double west,
+                 double south, double east, double north);
+    ~MBTilesStore();  // closes the connection; an unclosed new store is discarded
+    MBTilesStore(const MBTilesStore&) = delete;
+    MBTilesStore& operator=(const MBTilesStore&) = delete;
+
+    // Ok after a successful open or create, else why it failed.
+    StoreStatus status() const { return status_; }
+    bool isOpen() const { return db_ != nullptr; }
+    // Writes one tile; false when it was not stored (a duplicate of zoom,
+    // column and row is refused and the first tile kept).
+    bool putTile(const void* data, int size, int zoom, int column, int row);
+    struct TileBlob {
+        const void* data;
+        int size, zoom, column, row;
+    };
+    // Writes tiles in one transaction: all are stored, or none (false).
+    bool putTiles(const TileBlob* tiles, size_t count);
+    // A malloc'd copy of a tile (the caller frees it) and its size; null with
+    // size 0 when there is none; null with the size when the copy failed.
+    uint8_t* getTile(int* size, int zoom, int column, int row);
+    // The tile into bytes; false when there is none or on a read error.
+    bool readTile(int zoom, int column, int row, std::vector<uint8_t>& bytes);
+    // ANALYZE then VACUUM (create mode, after all tiles).
+    bool optimize();
+    // Finishes the file: create mode commits and moves it into place.
+    bool close();
+    uint8_t openMode() const { return openMode_; }
+
+private:
+    bool exec(const char* sql);
+    bool createSchema(const std::string& name, bool mercator, double w, double s, double e, double n);
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* tileInsert_ = nullptr;
+    uint8_t openMode_ = 0;
+    StoreStatus status_ = StoreStatus::OpenFailed;
+    std::filesystem::path path_, tempPath_;
+};
+
+// ---- 2. Map folders and the TMS descriptor ----------------------------------
+
+constexpr size_t kMapDirCapacity = 512;
+extern char16_t mapDirBuffer[kMapDirCapacity];  // folder of the last found map, with separator
+extern int32_t tmsMinZoom, tmsMaxZoom;          // level folders found by zoomFolderScan, -1 none
+
+// The folder holding the map's own folder (from "MapDir" in the registry
+// file): 0 with it in mapDirBuffer, -1 when the map is not registered.
+int lookupMapDir(const char16_t* name);
+// Registry value "MapDir" of a map, "" when absent (switchable lookup).
+std::string readMapDirValue(const std::string& mapName);
+// Finds the numbered level folders 0..19 under path.
+void zoomFolderScan(const char* path);
+// 1 when the file or folder exists, else 0.
+int pathExists(const char* path);
+// Variant of the descriptor's extent: 0 (exact 90 degrees) or 2 (just inside).
+int tmsExtentVariant(int tmsExtentMode, int rendererKind);
+// The "tms.xml" text for the last zoomFolderScan.
+std::string tmsDescriptorText(const char* extension, int tileSize, int mode, int variant);
+// Writes the descriptor (temp + rename); false when it could not be written.
+bool writeTmsDescriptor(const char* path, const char* extension, int tileSize, int mode);
+// The program settings that choose the descriptor's extent variant.
+void setTmsExtentSettings(int tmsExtentMode, int rendererKind);
+
+// ---- 3. Font list -----------------------------------------------------------
+
+// One installed font, in a list sorted by display name (case-insensitive).
+struct FontListNode {
+    FontListNode* next;
+    FontListNode* prev;
+    char16_t fileName[80];      // file name without folder
+    char16_t displayName[128];  // family, space, style
+};
+static_assert(sizeof(FontListNode) == 432, "FontListNode is 432 bytes");
+
+extern FontListNode* fontList;
+extern int32_t fontCount;
+extern FT_LibraryRec_* freeTypeLibrary;  // created on first use when null
+
+// Adds one font file (".ttf", ".TTF", ".otf", ".OTF") if FreeType can read it.
+void addFontFile(const char16_t* path, bool isFolder);
+// Builds the list from fontconfig's font files; returns fontCount.
+int32_t buildFontList();
+void freeFontList();
+
+// ---- 4. Elevation tile cache ------------------------------------------------
+
+constexpr int kElevationSamples = 257;
+constexpr int32_t elevationTileCap = 4096;
+constexpr double kUnsetRouteHeight = -10000.0;
+
+struct ElevationTile {
+    ElevationTile* prev;  // more recently used, null at the head
+    ElevationTile* next;  // less recently used, null at the tail
+    int16_t column;
+    int16_t row;          // grid row, north first
+    int16_t samples[kElevationSamples * kElevationSamples];  // metres, row-major, north-west first
+};
+
+// A grid cell whose blob did not decode (never asked again).
+ElevationTile* missingTileMarker();
+
+struct ElevationTileCache {
+    std::vector<ElevationTile*> grid;  // [column * rows + row]
+    int32_t columns = 0, rows = 0, zoom = 0;
+    double tileDegrees = 0;
+    ElevationTile* head = nullptr;
+    int32_t count = 0;
+    MBTilesStore* elevationStore = nullptr;  // not owned
+};
+extern ElevationTileCache elevationTileCache;
+
+enum class ElevationLoad { Loaded, NoBlob, Undecodable, ConversionFailed };
+// Fills 257 x 257 samples of a grid cell (store row given, south first).
+using ElevationTileLoader = ElevationLoad (*)(int zoom, int column, int storeRow, uint16_t* samples);
+
+// One camera-track key (progress step, longitude and latitude in degrees).
+struct GroundGlideKey {
+    double time, longitude, latitude;
+};
+// Project values read by the height functions (set by the project model).
+struct ElevationInputs {
+    uint8_t terrainRelief = 0;
+    uint16_t heightExaggeration = 100;  // percent
+    uint8_t manipulatorGroundFromKeys = 0, viewGroundFromKeys = 0;
+    double cameraTrackProgress = 0;  // progress of the camera track, 0..20000
+    const GroundGlideKey* cameraKeys = nullptr;
+    int32_t cameraKeyCount = 0;
+    int32_t currentRoute = 0;
+};
+extern ElevationInputs elevationInputs;
+
+// Start-up: the edition's grid, every cell 0, the store to read from.
+void initElevationCache(MBTilesStore* store);
+// New project: frees the loaded tiles (missing cells stay marked).
+void resetElevationCache();
+// Frees every tile and the grid.
+void releaseElevationCache();
+// Replaces the store reader (null restores it); for tests and tools.
+void setElevationTileLoader(ElevationTileLoader loader);
+// Opens the edition's elevation data set read-only; null when it fails.
+MBTilesStore* openElevationStore();
+// The tile of the cell holding the point (loading it), null or the marker.
+ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude);
+// Exaggerated terrain height in metres; 0 with relief off or without a tile.
+double terrainHeightAt(double longitude, double latitude);
+double manipulatorGroundHeight(double longitude, double latitude);
+double viewGroundHeight(double longitude, double latitude);
+
+// ---- 5. Route-line heights --------------------------------------------------
+
+constexpr int kRouteCount = 10;
+
+struct RouteLinePoint {
+    double longitude, latitude;
+    double height;  // metres, unexaggerated; kUnsetRouteHeight = not known yet
+    double ecef[3];
+    double normal[3];
+    double pauseProgress;
+    double distance;
+    double progress;
+    uint8_t lineStyle;
+};
+
+// The route-line points of one route (owned by the route sampling).
+struct RouteLineTable {
+    RouteLinePoint* points = nullptr;
+    int32_t count = 0;
+    int32_t heightCursor = 0;
+};
+extern RouteLineTable routeLineTables[kRouteCount];
+
+// Fills unset heights of the current route for about 10 ms per call;
+// reset = 1 only rewinds the route's cursor.
+void fillRouteLineHeights(int reset);
+// The same on one table with a given time budget in seconds.
+void fillRouteLineHeightsWithin(RouteLineTable& table, double budgetS);
