@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kImageTile = 256;
+constexpr int kImageTile = 64;  // small tiles keep the stores quick to make
 
 // The colour of a tile: a function of its key that tests recompute.
 void tileColour(uint32_t level, uint32_t x, uint32_t y, uint8_t rgb[3]) {
