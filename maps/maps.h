@@ -138,6 +138,7 @@ struct ElevationTileCache {
     double tileDegrees = 0;
     ElevationTile* head = nullptr;
     int32_t count = 0;
+    int32_t cap = elevationTileCap;  // tests may lower it after initElevationCache
     MBTilesStore* elevationStore = nullptr;  // not owned
 };
 extern ElevationTileCache elevationTileCache;

@@ -65,7 +65,7 @@ void touchTile(ElevationTile* t) {
 // goes back to 0), else a new allocation. Null when allocation fails.
 ElevationTile* takeRecord() {
     ElevationTileCache& c = elevationTileCache;
-    if (c.count >= elevationTileCap && c.head) {
+    if (c.count >= c.cap && c.head) {
         ElevationTile* last = c.head;
         while (last->next) last = last->next;
         unlinkTile(last);
@@ -200,6 +200,7 @@ void initElevationCache(MBTilesStore* store) {
     c.zoom = ed.elevationMaxLevel;
     c.tileDegrees = ed.elevationTileDeg;
     c.grid.assign(size_t(c.columns) * size_t(c.rows), nullptr);
+    c.cap = elevationTileCap;
     c.elevationStore = store;
 }
 
