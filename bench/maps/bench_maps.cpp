@@ -108,8 +108,9 @@ void BM_GdalRasterIOBilinear(benchmark::State& state) {
         arg.dfXOff = p.first;
         arg.dfYOff = p.second;
         double v = 0;
-        GDALRasterIOEx(band, GF_Read, int(p.first), int(p.second), 1, 1, &v, 1, 1, GDT_Float64, 0, 0, &arg);
-        sum += v;
+        if (GDALRasterIOEx(band, GF_Read, int(p.first), int(p.second), 1, 1, &v, 1, 1, GDT_Float64, 0, 0, &arg) ==
+            CE_None)
+            sum += v;
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -121,7 +122,7 @@ BENCHMARK(BM_GdalRasterIOBilinear);
 // Blobs of elevation-tile size (a few KB), different per tile.
 std::vector<std::vector<uint8_t>> tileBlobs(int count) {
     std::mt19937 rng(11);
-    std::vector<std::vector<uint8_t>> blobs(size_t(count));
+    auto blobs = std::vector<std::vector<uint8_t>>(static_cast<size_t>(count));
     for (auto& b : blobs) {
         b.resize(3000 + rng() % 2000);
         for (auto& v : b) v = uint8_t(rng());
@@ -143,7 +144,7 @@ void BM_MBTilesPutTile(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPutTiles);
     fs::remove(file);
 }
-BENCHMARK(BM_MBTilesPutTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MBTilesPutTile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MBTilesPutTiles(benchmark::State& state) {
     auto blobs = tileBlobs(kPutTiles);
@@ -159,7 +160,7 @@ void BM_MBTilesPutTiles(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPutTiles);
     fs::remove(file);
 }
-BENCHMARK(BM_MBTilesPutTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MBTilesPutTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: sqlite3 with its default settings, one transaction, one prepared
 // insert, the same table and index.
@@ -192,7 +193,7 @@ void BM_Sqlite3BulkInsert(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPutTiles);
     fs::remove(file);
 }
-BENCHMARK(BM_Sqlite3BulkInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3BulkInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
