@@ -7,16 +7,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 
 char16_t mapDirBuffer[kMapDirCapacity];
 int32_t tmsMinZoom = -1, tmsMaxZoom = -1;
 
 namespace {
 
-constexpr char16_t kMapKeyPrefix[] = u"SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\";
 constexpr size_t kMapKeyCapacity = 128;  // UTF-16 units of the key path, terminator included
+constexpr size_t kMapDirValueUnits = 256;  // the value is read with a limit of 512 bytes
 constexpr int kMaxTmsLevel = 19;
 constexpr double kMercatorUnitsPerPixel0 = 78271.51695;
 constexpr double kGeodeticUnitsPerPixel0 = 0.3515625;
@@ -26,70 +24,14 @@ constexpr int kExtentInsideVariant = 2;
 int tmsExtentModeSetting = 0;
 int rendererKindSetting = 1;
 
-bool equalsNoCaseAscii(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-// The registry file: $KST_REGISTRY, else registry.ini beside the program.
-std::filesystem::path registryFile() {
-    const char* env = std::getenv("KST_REGISTRY");
-    if (env && *env) return env;
-    return programFolder() / "registry.ini";
-}
-
-// The value NAME in section `key` of the registry file ("" when absent). A
-// section may carry the hive prefix "HKEY_LOCAL_MACHINE\" or "HKLM\".
-std::string readRegistryValue(const std::string& key, const std::string& valueName) {
-    std::ifstream in(registryFile());
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = trimmed(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            std::string section = line.substr(1, line.size() - 2);
-            for (const char* hive : {"HKEY_LOCAL_MACHINE\\", "HKLM\\"}) {
-                std::string h(hive);
-                if (section.size() > h.size() && equalsNoCaseAscii(section.substr(0, h.size()), h))
-                    section = section.substr(h.size());
-            }
-            inSection = equalsNoCaseAscii(section, key);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (!inSection || eq == std::string::npos || !equalsNoCaseAscii(trimmed(line.substr(0, eq)), valueName))
-            continue;
-        std::string v = trimmed(line.substr(eq + 1));
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        return v;
-    }
-    return std::string();
-}
-
 }  // namespace
-
-std::string readMapDirValue(const std::string& mapName) {
-    return readRegistryValue(utf16ToUtf8(kMapKeyPrefix) + mapName, "MapDir");
-}
 
 int lookupMapDir(const char16_t* name) {
     if (!name) return -1;
-    std::u16string key(kMapKeyPrefix);
-    key += std::u16string_view(name, textLength16(name));
-    if (key.size() + 1 > kMapKeyCapacity) return -1;
-    std::u16string value = utf8ToUtf16(readMapDirValue(utf16ToUtf8(name)));
+    if (textLength16(kRegistryEarthMapsKey) + textLength16(name) + 1 > kMapKeyCapacity) return -1;
+    char16_t raw[kMapDirValueUnits];
+    if (readMapDir(name, raw, kMapDirValueUnits) != RegistryStatus::ok) return -1;
+    std::u16string_view value(raw, textLength16(raw, kMapDirValueUnits));
     // Cut behind the last separator that another character follows: both
     // "D:\Maps\World\" and "D:\Maps\World" give "D:\Maps\". A value without
     // such a separator names no folder and counts as not registered.
@@ -97,7 +39,7 @@ int lookupMapDir(const char16_t* name) {
     for (size_t i = 0; i + 1 < value.size(); ++i)
         if (value[i] == u'\\' || value[i] == u'/') cut = i;
     if (cut == std::u16string::npos || cut + 2 > kMapDirCapacity) return -1;
-    copyText16(mapDirBuffer, kMapDirCapacity, std::u16string_view(value).substr(0, cut + 1));
+    copyText16(mapDirBuffer, kMapDirCapacity, value.substr(0, cut + 1));
     return 0;
 }
 
@@ -175,12 +117,5 @@ bool writeTmsDescriptor(const char* path, const char* extension, int tileSize, i
     if (!path) return false;
     std::string text =
         tmsDescriptorText(extension, tileSize, mode, tmsExtentVariant(tmsExtentModeSetting, rendererKindSetting));
-    std::string temp = std::string(path) + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return writeFileReplacing(path, text.data(), text.size());
 }

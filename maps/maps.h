@@ -79,8 +79,6 @@ extern int32_t tmsMinZoom, tmsMaxZoom;          // level folders found by zoomFo
 // The folder holding the map's own folder (from "MapDir" in the registry
 // file): 0 with it in mapDirBuffer, -1 when the map is not registered.
 int lookupMapDir(const char16_t* name);
-// Registry value "MapDir" of a map, "" when absent (switchable lookup).
-std::string readMapDirValue(const std::string& mapName);
 // Finds the numbered level folders 0..19 under path.
 void zoomFolderScan(const char* path);
 // 1 when the file or folder exists, else 0.

@@ -76,7 +76,7 @@ TEST_F(MapFoldersTest, DescriptorsMatchTheGoldenTexts) {
 TEST_F(MapFoldersTest, LookupCutsTheMapFolderFromTheRegistryValue) {
     fs::path reg = dir_ / "registry.ini";
     std::ofstream(reg) << "; map folders\n"
-                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\World]\n"
+                          "[SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\World]\n"
                           "MapDir=D:\\Maps\\World\\\n"
                           "[SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\LandHeight10]\n"
                           "MapDir = /srv/kst/maps/LandHeight10\n"
