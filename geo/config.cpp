@@ -105,24 +105,69 @@ void configGet(const Config& conf, std::string_view key, Optional<float>& v) {
     if (end && *end == 0) v = f;
 }
 
-// ---- Tile-source options -------------------------------------------------------
+// ---- Option classes ----------------------------------------------------------
+// Each class lists its keys once (in getConfig order); the same list reads
+// them from a Config and writes them back.
+
+namespace {
+
+struct KeyReader {
+    const Config& conf;
+    template <class T>
+    void operator()(std::string_view key, Optional<T>& v) const { configGet(conf, key, v); }
+};
+struct KeyWriter {
+    Config& conf;
+    template <class T>
+    void operator()(std::string_view key, const Optional<T>& v) const { configSet(conf, key, v); }
+};
+
+template <class O, class V>
+void tileSourceKeys(O& o, V&& v) {
+    v("driver", o.driver());
+    v("tile_size", o.tileSize());
+    v("profile", o.profile());
+}
+template <class O, class V>
+void mbtilesKeys(O& o, V&& v) {
+    v("filename", o.url());
+    v("format", o.format());
+    v("compute_levels", o.computeLevels());
+    v("compress", o.compress());
+    v("min_Level", o.minLevel());
+    v("max_Level", o.maxLevel());
+}
+template <class O, class V>
+void tmsKeys(O& o, V&& v) {
+    v("url", o.url());
+    v("tms_type", o.tmsType());
+    v("format", o.format());
+}
+template <class O, class V>
+void xyzKeys(O& o, V&& v) {
+    v("url", o.url());
+    v("format", o.format());
+    v("invert_y", o.invertY());
+}
+template <class O, class V>
+void imageLayerKeys(O& o, V&& v) {
+    v("name", o.name());
+    v("visible", o.visible());
+    v("opacity", o.opacity());
+    v("shared", o.shared());
+    v("shared_sampler", o.shareTexUniformName());
+    v("shared_matrix", o.shareTexMatUniformName());
+}
+
+}  // namespace
 
 TileSourceOptions::TileSourceOptions(const Config& conf) : ConfigOptions(conf) { fromConfig(conf_); }
-
-void TileSourceOptions::fromConfig(const Config& conf) {
-    configGet(conf, "driver", driver_);
-    configGet(conf, "tile_size", tileSize_);
-    configGet(conf, "profile", profile_);
-}
-
+void TileSourceOptions::fromConfig(const Config& conf) { tileSourceKeys(*this, KeyReader{conf}); }
 Config TileSourceOptions::getConfig() const {
     Config conf = ConfigOptions::getConfig();
-    configSet(conf, "driver", driver_);
-    configSet(conf, "tile_size", tileSize_);
-    configSet(conf, "profile", profile_);
+    tileSourceKeys(*this, KeyWriter{conf});
     return conf;
 }
-
 void TileSourceOptions::mergeConfig(const Config& conf) {
     ConfigOptions::mergeConfig(conf);
     fromConfig(conf);
@@ -133,29 +178,17 @@ MBTilesTileSourceOptions::MBTilesTileSourceOptions(const TileSourceOptions& opt)
     driver() = std::string("mbtiles");
     fromConfig(conf_);
 }
-
+// The store's path is read from "filename" and then "url", written as "filename".
 void MBTilesTileSourceOptions::fromConfig(const Config& conf) {
-    configGet(conf, "filename", url_);
+    mbtilesKeys(*this, KeyReader{conf});
     configGet(conf, "url", url_);
-    configGet(conf, "format", format_);
-    configGet(conf, "compute_levels", computeLevels_);
-    configGet(conf, "compress", compress_);
-    configGet(conf, "min_Level", minLevel_);
-    configGet(conf, "max_Level", maxLevel_);
 }
-
 Config MBTilesTileSourceOptions::getConfig() const {
     Config conf = TileSourceOptions::getConfig();
     conf.remove("url");
-    configSet(conf, "filename", url_);
-    configSet(conf, "format", format_);
-    configSet(conf, "compute_levels", computeLevels_);
-    configSet(conf, "compress", compress_);
-    configSet(conf, "min_Level", minLevel_);
-    configSet(conf, "max_Level", maxLevel_);
+    mbtilesKeys(*this, KeyWriter{conf});
     return conf;
 }
-
 void MBTilesTileSourceOptions::mergeConfig(const Config& conf) {
     TileSourceOptions::mergeConfig(conf);
     fromConfig(conf);
@@ -165,21 +198,12 @@ TMSOptions::TMSOptions(const TileSourceOptions& opt) : TileSourceOptions(opt.get
     driver() = std::string("tms");
     fromConfig(conf_);
 }
-
-void TMSOptions::fromConfig(const Config& conf) {
-    configGet(conf, "url", url_);
-    configGet(conf, "tms_type", tmsType_);
-    configGet(conf, "format", format_);
-}
-
+void TMSOptions::fromConfig(const Config& conf) { tmsKeys(*this, KeyReader{conf}); }
 Config TMSOptions::getConfig() const {
     Config conf = TileSourceOptions::getConfig();
-    configSet(conf, "url", url_);
-    configSet(conf, "tms_type", tmsType_);
-    configSet(conf, "format", format_);
+    tmsKeys(*this, KeyWriter{conf});
     return conf;
 }
-
 void TMSOptions::mergeConfig(const Config& conf) {
     TileSourceOptions::mergeConfig(conf);
     fromConfig(conf);
@@ -189,58 +213,32 @@ XYZOptions::XYZOptions(const TileSourceOptions& opt) : TileSourceOptions(opt.get
     driver() = std::string("xyz");
     fromConfig(conf_);
 }
-
-void XYZOptions::fromConfig(const Config& conf) {
-    configGet(conf, "url", url_);
-    configGet(conf, "format", format_);
-    configGet(conf, "invert_y", invertY_);
-}
-
+void XYZOptions::fromConfig(const Config& conf) { xyzKeys(*this, KeyReader{conf}); }
 Config XYZOptions::getConfig() const {
     Config conf = TileSourceOptions::getConfig();
-    configSet(conf, "url", url_);
-    configSet(conf, "format", format_);
-    configSet(conf, "invert_y", invertY_);
+    xyzKeys(*this, KeyWriter{conf});
     return conf;
 }
-
 void XYZOptions::mergeConfig(const Config& conf) {
     TileSourceOptions::mergeConfig(conf);
     fromConfig(conf);
 }
 
-// ---- Image-layer options ---------------------------------------------------------
-
 ImageLayerOptions::ImageLayerOptions(const std::string& name, const TileSourceOptions& driver)
     : driver_(driver.getConfig()) {
     name_ = name;
 }
-
 ImageLayerOptions::ImageLayerOptions(const Config& conf) : ConfigOptions(conf), driver_(conf) {
     fromConfig(conf_);
 }
-
-void ImageLayerOptions::fromConfig(const Config& conf) {
-    configGet(conf, "name", name_);
-    configGet(conf, "visible", visible_);
-    configGet(conf, "opacity", opacity_);
-    configGet(conf, "shared", shared_);
-    configGet(conf, "shared_sampler", sampler_);
-    configGet(conf, "shared_matrix", matrix_);
-}
-
+void ImageLayerOptions::fromConfig(const Config& conf) { imageLayerKeys(*this, KeyReader{conf}); }
+// The layer's keys, then the driver's.
 Config ImageLayerOptions::getConfig() const {
     Config conf = ConfigOptions::getConfig();
-    configSet(conf, "name", name_);
-    configSet(conf, "visible", visible_);
-    configSet(conf, "opacity", opacity_);
-    configSet(conf, "shared", shared_);
-    configSet(conf, "shared_sampler", sampler_);
-    configSet(conf, "shared_matrix", matrix_);
+    imageLayerKeys(*this, KeyWriter{conf});
     conf.merge(driver_.getConfig());
     return conf;
 }
-
 void ImageLayerOptions::mergeConfig(const Config& conf) {
     ConfigOptions::mergeConfig(conf);
     fromConfig(conf);

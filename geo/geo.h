@@ -304,11 +304,12 @@ public:
     virtual ~TileSource() = default;
     // Opens the store; Ok, or Failed for a store that cannot be read.
     virtual TileStatus open() = 0;
-    virtual const Profile& profile() const = 0;
-    virtual uint32_t minLevel() const { return 0; }
-    virtual uint32_t maxLevel() const { return 19; }
-    // Tile format word ("jxl", "png", "jpg"...), lower case.
-    virtual std::string format() const = 0;
+    // What open() found: profile, levels served and the tile format word
+    // ("jxl", "png", "jpg"...; lower case).
+    const Profile& profile() const { return *profile_; }
+    uint32_t minLevel() const { return minLevel_; }
+    uint32_t maxLevel() const { return maxLevel_; }
+    const std::string& format() const { return format_; }
     // The stored bytes of a tile in this source's profile.
     virtual TileStatus readTileBytes(const TileKey& key, std::vector<uint8_t>& bytes) = 0;
 
@@ -319,6 +320,11 @@ public:
     // A global-geodetic tile: read directly, or resampled from Web-Mercator
     // tiles for a Mercator source. `size` is the edge of the result.
     TileStatus createGeodeticImage(const TileKey& key, int size, TileImage& out);
+
+protected:
+    const Profile* profile_ = &profileOf(ProfileKind::GlobalGeodetic);
+    uint32_t minLevel_ = 0, maxLevel_ = 19;
+    std::string format_;
 };
 
 // The source for a driver's options ("mbtiles", "tms", "xyz"), or null for an
@@ -422,6 +428,9 @@ public:
     unsigned getRevision() const;
 
 private:
+    // Runs one change of the layer lists under the lock; counts it when made.
+    template <class F>
+    bool editLayers(F change);
     ProfileKind profile_;
     mutable std::mutex mutex_;
     std::vector<osg::ref_ptr<ImageLayer>> imageLayers_;

@@ -66,6 +66,20 @@ int32_t drainEncoder(JxlEncoder* enc, uint8_t** out) {
     return n > 0 && n < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(n) : 0;
 }
 
+// Attaches the runner, sets the image information and an sRGB colour
+// encoding (linear for grey lossless images) and creates the frame settings.
+// Null on any failure.
+JxlEncoderFrameSettings* startEncoder(EncoderPair& p, const JxlBasicInfo& info, bool linearGrey) {
+    if (!p.enc || !p.runner) return nullptr;
+    if (JxlEncoderSetParallelRunner(p.enc, JxlThreadParallelRunner, p.runner) != JXL_ENC_SUCCESS) return nullptr;
+    if (JxlEncoderSetBasicInfo(p.enc, &info) != JXL_ENC_SUCCESS) return nullptr;
+    JxlColorEncoding color;
+    if (linearGrey) JxlColorEncodingSetToLinearSRGB(&color, JXL_TRUE);
+    else JxlColorEncodingSetToSRGB(&color, JXL_FALSE);
+    if (JxlEncoderSetColorEncoding(p.enc, &color) != JXL_ENC_SUCCESS) return nullptr;
+    return JxlEncoderFrameSettingsCreate(p.enc, nullptr);
+}
+
 // Float sample to an integer of `scale` full range, truncated toward zero.
 // The half-step bias added first keeps exact lossless values exact: a stored
 // value v arrives as the nearest float to v / scale, whose product with
@@ -174,9 +188,6 @@ int32_t encodeJxlImage(const uint8_t* pixels, int32_t size, int32_t width, int32
     *out = nullptr;
     uint32_t channels = alpha ? 4 : 3;
     if (!pixels || width <= 0 || height <= 0 || int64_t(width) * height * channels != size) return 0;
-    EncoderPair p;
-    if (!p.enc || !p.runner) return 0;
-    if (JxlEncoderSetParallelRunner(p.enc, JxlThreadParallelRunner, p.runner) != JXL_ENC_SUCCESS) return 0;
     JxlPixelFormat format = {channels, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
@@ -190,11 +201,8 @@ int32_t encodeJxlImage(const uint8_t* pixels, int32_t size, int32_t width, int32
         info.alpha_bits = 8;
         info.alpha_exponent_bits = 0;
     }
-    if (JxlEncoderSetBasicInfo(p.enc, &info) != JXL_ENC_SUCCESS) return 0;
-    JxlColorEncoding color;
-    JxlColorEncodingSetToSRGB(&color, JXL_FALSE);
-    if (JxlEncoderSetColorEncoding(p.enc, &color) != JXL_ENC_SUCCESS) return 0;
-    JxlEncoderFrameSettings* fs = JxlEncoderFrameSettingsCreate(p.enc, nullptr);
+    EncoderPair p;
+    JxlEncoderFrameSettings* fs = startEncoder(p, info, false);
     if (!fs) return 0;
     // Every setting is inside libjxl's range (distance clamped above), so a
     // refused setter is a real failure rather than a silently kept default.
@@ -212,9 +220,6 @@ int32_t encodeJxlImage(const uint8_t* pixels, int32_t size, int32_t width, int32
 std::vector<uint8_t> encodeJxlGray16(const uint16_t* samples, int width, int height) {
     std::vector<uint8_t> result;
     if (!samples || width <= 0 || height <= 0) return result;
-    EncoderPair p;
-    if (!p.enc || !p.runner) return result;
-    if (JxlEncoderSetParallelRunner(p.enc, JxlThreadParallelRunner, p.runner) != JXL_ENC_SUCCESS) return result;
     JxlPixelFormat format = {1, JXL_TYPE_UINT16, JXL_NATIVE_ENDIAN, 0};
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
@@ -223,11 +228,8 @@ std::vector<uint8_t> encodeJxlGray16(const uint16_t* samples, int width, int hei
     info.num_color_channels = 1;
     info.bits_per_sample = 16;
     info.uses_original_profile = JXL_TRUE;  // required for lossless
-    if (JxlEncoderSetBasicInfo(p.enc, &info) != JXL_ENC_SUCCESS) return result;
-    JxlColorEncoding color;
-    JxlColorEncodingSetToLinearSRGB(&color, JXL_TRUE);
-    if (JxlEncoderSetColorEncoding(p.enc, &color) != JXL_ENC_SUCCESS) return result;
-    JxlEncoderFrameSettings* fs = JxlEncoderFrameSettingsCreate(p.enc, nullptr);
+    EncoderPair p;
+    JxlEncoderFrameSettings* fs = startEncoder(p, info, true);
     if (!fs || JxlEncoderSetFrameLossless(fs, JXL_TRUE) != JXL_ENC_SUCCESS ||
         JxlEncoderFrameSettingsSetOption(fs, JXL_ENC_FRAME_SETTING_EFFORT, 1) != JXL_ENC_SUCCESS)
         return result;

@@ -88,25 +88,24 @@ bool moveLayer(std::vector<osg::ref_ptr<L>>& list, L* layer, unsigned index) {
 
 }  // namespace
 
-bool Map::addImageLayer(ImageLayer* layer) {
+template <class F>
+bool Map::editLayers(F change) {
     std::lock_guard<std::mutex> lock(mutex_);
-    bool changed = addLayer(imageLayers_, layer);
+    bool changed = change();
     revision_ += changed;
     return changed;
+}
+
+bool Map::addImageLayer(ImageLayer* layer) {
+    return editLayers([&] { return addLayer(imageLayers_, layer); });
 }
 
 bool Map::removeImageLayer(ImageLayer* layer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool changed = removeLayer(imageLayers_, layer);
-    revision_ += changed;
-    return changed;
+    return editLayers([&] { return removeLayer(imageLayers_, layer); });
 }
 
 bool Map::moveImageLayer(ImageLayer* layer, unsigned index) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool changed = moveLayer(imageLayers_, layer, index);
-    revision_ += changed;
-    return changed;
+    return editLayers([&] { return moveLayer(imageLayers_, layer, index); });
 }
 
 int Map::getImageLayerIndex(const ImageLayer* layer) const {
@@ -120,24 +119,15 @@ std::vector<osg::ref_ptr<ImageLayer>> Map::getImageLayers() const {
 }
 
 bool Map::addElevationLayer(ElevationLayer* layer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool changed = addLayer(elevationLayers_, layer);
-    revision_ += changed;
-    return changed;
+    return editLayers([&] { return addLayer(elevationLayers_, layer); });
 }
 
 bool Map::removeElevationLayer(ElevationLayer* layer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool changed = removeLayer(elevationLayers_, layer);
-    revision_ += changed;
-    return changed;
+    return editLayers([&] { return removeLayer(elevationLayers_, layer); });
 }
 
 bool Map::moveElevationLayer(ElevationLayer* layer, unsigned index) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool changed = moveLayer(elevationLayers_, layer, index);
-    revision_ += changed;
-    return changed;
+    return editLayers([&] { return moveLayer(elevationLayers_, layer, index); });
 }
 
 int Map::getElevationLayerIndex(const ElevationLayer* layer) const {

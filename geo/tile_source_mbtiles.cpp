@@ -64,10 +64,6 @@ public:
         db_ = db;
         return TileStatus::Ok;
     }
-    const Profile& profile() const override { return *profile_; }
-    uint32_t minLevel() const override { return minLevel_; }
-    uint32_t maxLevel() const override { return maxLevel_; }
-    std::string format() const override { return format_; }
 
     TileStatus readTileBytes(const TileKey& key, std::vector<uint8_t>& bytes) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -98,8 +94,10 @@ private:
         if (rc != SQLITE_DONE) return false;
         format_ = lowerAscii(options_.format().isSet() ? options_.format().get() : metaFormat);
         std::string profileName = options_.profile().isSet() ? options_.profile().get() : metaProfile;
-        profile_ = profileName.empty() ? &profileOf(ProfileKind::SphericalMercator) : profileByName(profileName);
-        return profile_ != nullptr && !format_.empty();
+        const Profile* p = profileName.empty() ? &profileOf(ProfileKind::SphericalMercator) : profileByName(profileName);
+        if (!p || format_.empty()) return false;
+        profile_ = p;
+        return true;
     }
 
     bool readLevels(sqlite3* db) {
@@ -121,9 +119,6 @@ private:
     MBTilesTileSourceOptions options_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
-    const Profile* profile_ = &profileOf(ProfileKind::GlobalGeodetic);
-    std::string format_;
-    uint32_t minLevel_ = 0, maxLevel_ = 19;
 };
 
 }  // namespace

@@ -31,10 +31,6 @@ public:
         opened_ = true;
         return TileStatus::Ok;
     }
-    const Profile& profile() const override { return *profile_; }
-    uint32_t minLevel() const override { return minLevel_; }
-    uint32_t maxLevel() const override { return maxLevel_; }
-    std::string format() const override { return format_; }
 
     TileStatus readTileBytes(const TileKey& key, std::vector<uint8_t>& bytes) override {
         if (!opened_ || !keyInProfile(*profile_, key)) return TileStatus::Failed;
@@ -58,15 +54,16 @@ private:
     bool readProfile(const TiXmlElement* map) {
         const TiXmlElement* sets = map->FirstChildElement("tilesets");
         const char* name = sets ? sets->Attribute("profile") : nullptr;
-        if (name) profile_ = profileByName(name);
-        if ((!name || !profile_) && map->FirstChildElement("srs")) {
+        const Profile* p = name ? profileByName(name) : nullptr;
+        if (!p && map->FirstChildElement("srs")) {
             const char* srs = map->FirstChildElement("srs")->GetText();
             std::string s = srs ? srs : "";
             s.erase(0, s.find_first_not_of(" \t\r\n"));
             s.erase(s.find_last_not_of(" \t\r\n") + 1);
-            profile_ = profileByName(s);
+            p = profileByName(s);
         }
-        return profile_ != nullptr;
+        if (p) profile_ = p;
+        return p != nullptr;
     }
     bool readLevels(const TiXmlElement* map) {
         const TiXmlElement* sets = map->FirstChildElement("tilesets");
@@ -93,9 +90,7 @@ private:
     std::atomic<bool> opened_{false};
     bool google_ = false;
     std::filesystem::path folder_;
-    std::string extension_, format_;
-    const Profile* profile_ = nullptr;
-    uint32_t minLevel_ = 0, maxLevel_ = 0;
+    std::string extension_;
 };
 
 }  // namespace

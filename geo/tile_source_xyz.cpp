@@ -56,14 +56,13 @@ public:
         }
         format_ = lowerAscii(fmt);
         const std::string& name = options_.profile().isSet() ? options_.profile().get() : "spherical-mercator";
-        profile_ = profileByName(name);
-        if (!profile_ || format_.empty()) return TileStatus::Failed;
+        const Profile* p = profileByName(name);
+        if (!p || format_.empty()) return TileStatus::Failed;
+        profile_ = p;
         template_ = tmpl;
         opened_ = true;
         return TileStatus::Ok;
     }
-    const Profile& profile() const override { return profile_ ? *profile_ : profileOf(ProfileKind::SphericalMercator); }
-    std::string format() const override { return format_; }
 
     TileStatus readTileBytes(const TileKey& key, std::vector<uint8_t>& bytes) override {
         if (!opened_ || !keyInProfile(*profile_, key)) return TileStatus::Failed;
@@ -79,8 +78,7 @@ public:
 private:
     XYZOptions options_;
     std::atomic<bool> opened_{false};
-    std::string template_, format_;
-    const Profile* profile_ = nullptr;
+    std::string template_;
 };
 
 }  // namespace
