@@ -3,9 +3,11 @@
 // Sections (one header each, all included here)
 //   1. Settings file, data folders, window title, fatal start-up exits (files/settings.h)
 //   2. UI texts in four languages and the language rule              (files/ui_text.h)
+//   3. Project files, backup, legacy versions, font styles, extensions (files/project_file.h)
 //
 // Pure logic: no X11, no OpenSceneGraph.
 #pragma once
 
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/project_file.h"

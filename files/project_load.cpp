@@ -1,0 +1,680 @@
+// Loading project files of versions 512 to 3840. A file is read whole into a
+// staging copy and checked (lengths, counts, indexes, strings) before the open
+// project is emptied and the staged tables are committed; a refused file leaves
+// the open project as it was.
+//
+// Sections
+//   1. Version layouts, the reader, the staging copy
+//   2. Staging: header, free elements, track slots, key pictures
+//   3. Strings and indexes of a staged file
+//   4. Commit and the finishing steps
+//   5. loadProject, loadProjectHeader, openProjectDialog
+#include "files/project_file_internal.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/platform.h"
+
+double editorViewCopy[6];
+int32_t previousRouteIndex = 0;
+
+// ---- 1. Layouts, reader, staging copy ---------------------------------------------------
+namespace {
+
+// What follows magic and version, by version (header bytes 0: the legacy header).
+constexpr ProjectFileLayout kProjectFileLayouts[] = {
+    {512, 0, 872, 496, 2200, 10},        {768, 0, 904, 528, 2296, 10},
+    {1024, 0, 904, 528, 2304, 11},       {1280, 0, 904, 528, 2304, 11},
+    {1536, 0, 904, 528, 2304, 11},       {1792, 0, 904, 528, 2304, 11},
+    {2048, 0, 904, 528, 2304, 11},       {2304, 15872, 904, 528, 2304, 11},
+    {2560, 15872, 904, 528, 2304, 11},   {2816, 151928, 904, 528, 2304, 11},
+    {3072, 155408, 904, 528, 2304, 11},  {3328, 158928, 904, 528, 2304, 11},
+    {3584, 160088, 904, 528, 2304, 11},  {3840, 160088, 904, 528, 2304, 11},
+};
+
+constexpr uint32_t kForeignProductCode = 0x50574D;  // "PWM" in the three high characters
+constexpr double kFlatMapAltitudeScale = 60.7405775641;
+constexpr size_t kKeyBytes = kKeyChannelCount * sizeof(Key);
+
+bool isLegacyVersion(int32_t v) { return v >= 512 && v <= 2048; }
+
+}  // namespace
+
+const ProjectFileLayout* projectFileLayout(int32_t version) {
+    for (const ProjectFileLayout& l : kProjectFileLayouts)
+        if (l.version == version) return &l;
+    return nullptr;
+}
+
+int32_t projectFileVersion(uint32_t magic, int32_t version) {
+    if (magic != kProjectMagic && magic != kProjectMagicOld) return 0;
+    return projectFileLayout(version) ? version : 0;
+}
+
+bool ProjectFileReader::read(void* dst, size_t n) {
+    if (n > left) return false;
+    if (n && std::fread(dst, 1, n, file) != n) return false;
+    left -= n;
+    return true;
+}
+
+bool ProjectFileReader::skip(size_t n) {
+    if (n > left) return false;
+    if (std::fseek(file, long(n), SEEK_CUR) != 0) return false;
+    left -= n;
+    return true;
+}
+
+ProjectStage::ProjectStage() {
+    std::memset(records, 0, sizeof records);
+    std::memset(thumbnails, 0, sizeof thumbnails);
+    magic = 0;
+    version = 0;
+    fullFlavour = true;
+    selectFirstCameraKey = false;
+}
+
+ProjectStage::~ProjectStage() { release(); }
+
+void ProjectStage::release() {
+    for (WaypointRecord*& r : records) {
+        if (r) freeWaypointRecord(r);
+        r = nullptr;
+    }
+    for (KeyThumbnail*& t : thumbnails) {
+        std::free(t);
+        t = nullptr;
+    }
+}
+
+void newProjectHeader(ProjectHeader& out, double frameRate) {
+    // The reset writes the live tables: keep what it touches and put it back.
+    std::unique_ptr<ProjectHeader> header(new ProjectHeader(projectHeader));
+    const int32_t frame = currentFrame;
+    const double scale = altitudeScale;
+    KST::Itinerary* routes[kRouteCount];
+    std::memcpy(routes, routeObjects, sizeof routes);
+    const PoolObjectRecord head = defaultHeadObject, stopover = defaultStopoverObject;
+    const ProjectServices all = projectServices();
+    ProjectServices quiet = all;  // the caches of other subsystems stay as they are
+    quiet.clearElevationCacheState = nullptr;
+    quiet.clearShellTextBuffer = nullptr;
+    setProjectServices(quiet);
+    projectHeader.frameRate = frameRate;
+    resetProjectDefaults();
+    out = projectHeader;
+    setProjectServices(all);
+    projectHeader = *header;
+    currentFrame = frame;
+    altitudeScale = scale;
+    std::memcpy(routeObjects, routes, sizeof routes);
+    defaultHeadObject = head;
+    defaultStopoverObject = stopover;
+}
+
+// ---- 2. Staging ------------------------------------------------------------------------------
+namespace {
+
+void progress(int percent) {
+    if (projectFileServices().updateProgressRequester) projectFileServices().updateProgressRequester(percent);
+}
+
+ProjectFileStatus stageHeader(ProjectFileReader& in, const ProjectFileLayout& l, ProjectStage& st,
+                              StageMode mode) {
+    ProjectHeader& h = st.header;
+    if (l.headerBytes) {
+        if (!in.read(reinterpret_cast<uint8_t*>(&h) + 8, l.headerBytes)) return ProjectFileStatus::truncated;
+        if (l.version == 2560 && mode == StageMode::wholeProject) defaultFlyMoves(h);
+        if (l.version == 2304) defaultWaterAndFlyValues(h);
+    } else {
+        if (!readLegacyHeader(in, legacyHeader, l.version, st.fullFlavour)) return ProjectFileStatus::truncated;
+        legacyReadingCorrections(legacyHeader, l.version, st.fullFlavour, &st.selectFirstCameraKey);
+        convertLegacyHeaderInto(legacyHeader, h, st.fullFlavour);
+        defaultWaterAndFlyValues(h);
+    }
+    h.magic = st.magic;
+    h.version = st.version;
+    const bool countsFit = h.freeObjectCount >= 0 && h.freeObjectCount <= kMaxFreeObjects &&
+                           h.freeTextCount >= 0 && h.freeTextCount <= kMaxFreeTexts &&
+                           h.keyThumbnailCount >= 0 && h.keyThumbnailCount <= kMaxTrackPoints;
+    if (!countsFit || !std::isfinite(h.frameRate) || !(h.frameRate > 0)) return ProjectFileStatus::badContent;
+    // The smallest file these counts allow, before anything large is read.
+    const uint64_t least = uint64_t(h.freeObjectCount) * l.freeObjectBytes +
+                           uint64_t(h.freeTextCount) * l.freeTextBytes + 4u * uint64_t(l.trackSlots) +
+                           uint64_t(h.keyThumbnailCount) * kKeyPictureEntrySize;
+    return in.left < least ? ProjectFileStatus::truncated : ProjectFileStatus::ok;
+}
+
+ProjectFileStatus stageFreeElements(ProjectFileReader& in, const ProjectFileLayout& l, ProjectStage& st,
+                                    StageMode mode) {
+    ProjectHeader& h = st.header;
+    const int objects = h.freeObjectCount, texts = h.freeTextCount;
+    if (l.freeObjectBytes == sizeof(FreeObjectRecord)) {
+        if (!in.read(st.freeObjects, sizeof(FreeObjectRecord) * size_t(objects))) return ProjectFileStatus::truncated;
+    } else {
+        for (int i = 0; i < objects; ++i) {
+            FreeObjectRecord& r = st.freeObjects[i];
+            std::memset(&r, 0, sizeof r);
+            if (!in.read(&r, l.freeObjectBytes)) return ProjectFileStatus::truncated;
+            uint8_t* b = reinterpret_cast<uint8_t*>(&r);
+            int16_t v;
+            std::memcpy(&v, b + 850, 2);
+            if (v < 0) std::memset(b + 850, 0, 2);
+        }
+    }
+    if (l.version >= 1536 && l.version <= 3072) defaultLayerOptionSettingsIn(h);
+    if (l.version >= 1536 && l.version <= 3584) defaultElevationProfileSettingsIn(h);
+    if (mode == StageMode::wholeProject) {
+        if (!h.compassRoseX && !h.compassRoseY && !h.compassRoseSize && !h.compassRoseOpacity) {
+            h.compassRoseX = 15, h.compassRoseY = 77, h.compassRoseSize = 75, h.compassRoseOpacity = 100;
+        }
+        if (!h.navigationBallX && !h.navigationBallY && !h.navigationBallSize && !h.navigationBallOpacity) {
+            h.navigationBallX = 85, h.navigationBallY = 77, h.navigationBallSize = 75, h.navigationBallOpacity = 100;
+        }
+    }
+    for (int i = 0; i < texts; ++i) {
+        FreeTextRecord& r = st.freeTexts[i];
+        if (l.freeTextBytes != sizeof r) std::memset(&r, 0, sizeof r);
+        if (!in.read(&r, l.freeTextBytes)) return ProjectFileStatus::truncated;
+    }
+    return ProjectFileStatus::ok;
+}
+
+ProjectFileStatus stageSlot(ProjectFileReader& in, const ProjectFileLayout& l, ProjectStage& st, int slot) {
+    ProjectHeader& h = st.header;
+    int32_t n;
+    if (!in.read(&n, 4)) return ProjectFileStatus::truncated;
+    if (n < 0 || n > kMaxTrackPoints) return ProjectFileStatus::badContent;
+    if (in.left < uint64_t(n) * (l.waypointBytes + kKeyBytes)) return ProjectFileStatus::truncated;
+    for (KeyChannel& ch : st.tracks[slot].channels) ch.count = n;
+    const bool sharpenCameraKeys = slot == kCameraSlot && h.cameraMode == 1 && h.sunFollowsCameraKeys == 0 &&
+                                   l.version >= 512 && l.version <= 2304;
+    for (int i = 0; i < n; ++i) {
+        WaypointRecord* r = newWaypointRecord();
+        if (!r) return ProjectFileStatus::noMemory;
+        st.records[slot * kMaxTrackPoints + i] = r;
+        if (!in.read(r, l.waypointBytes)) return ProjectFileStatus::truncated;
+        if (l.version == 512 || l.version == 768 || l.version == 1792 || l.version == 2048)
+            legacyRecordCorrections(*r, l.version);
+        if (sharpenCameraKeys) r->keyCurve = 1;
+        if (r->legDuration == 0 && i > 0) r->legDuration = 1;
+    }
+    for (KeyChannel& ch : st.tracks[slot].channels)
+        if (!in.read(ch.keys, sizeof(Key) * size_t(n))) return ProjectFileStatus::truncated;
+    if (h.currentPoint[slot] == -1) h.currentPoint[slot] = 0;
+    return ProjectFileStatus::ok;
+}
+
+ProjectFileStatus stageKeyPictures(ProjectFileReader& in, ProjectStage& st, StageMode mode) {
+    for (int e = 0; e < st.header.keyThumbnailCount; ++e) {
+        int32_t k;
+        if (!in.read(&k, 4)) return ProjectFileStatus::truncated;
+        if (k < 0 || k >= kMaxTrackPoints) return ProjectFileStatus::badContent;
+        std::free(st.thumbnails[k]);  // a repeated index keeps the later picture
+        st.thumbnails[k] = nullptr;
+        KeyThumbnail* t = mode == StageMode::wholeProject
+                              ? static_cast<KeyThumbnail*>(std::malloc(sizeof(KeyThumbnail)))
+                              : nullptr;
+        // A picture that cannot be kept is stepped over, so the next entry stays in step.
+        if (!t) {
+            if (!in.skip(sizeof(KeyThumbnail))) return ProjectFileStatus::truncated;
+            continue;
+        }
+        st.thumbnails[k] = t;
+        if (!in.read(t, sizeof *t)) return ProjectFileStatus::truncated;
+    }
+    return ProjectFileStatus::ok;
+}
+
+}  // namespace
+
+// ---- 3. Strings and indexes --------------------------------------------------------------------
+namespace {
+
+template <size_t N>
+void terminate(char16_t (&text)[N]) { terminateText16(text, N); }
+
+// Names that the object loader joins to its catalogue folders must stay inside them.
+void sanitizePoolObject(PoolObjectRecord& p) {
+    terminate(p.packageName);
+    terminate(p.objectFolder);
+    terminate(p.displayName);
+    if (p.packageName[0] && !isPlainName16(p.packageName)) p.packageName[0] = 0;
+    if (p.objectFolder[0] && !isPlainName16(p.objectFolder)) p.objectFolder[0] = 0;
+}
+
+constexpr size_t kFreeObjectPicture = 24, kFreeObjectPool = 556, kFreeTextLines = 64;
+constexpr size_t kTextLineUnits = 41, kPathUnits = 260;
+
+void terminateUnitsAt(void* record, size_t offset, size_t units) {
+    const char16_t zero = 0;
+    std::memcpy(static_cast<uint8_t*>(record) + offset + 2 * (units - 1), &zero, 2);
+}
+
+void sanitizeStagedStrings(ProjectStage& st) {
+    ProjectHeader& h = st.header;
+    for (FontStyle& f : h.fontStyles) terminate(f.fontFile);
+    sanitizePoolObject(h.extraObject);
+    for (MapLayerSettings& m : h.mapLayers) {
+        terminate(m.name);
+        terminate(m.format);
+        terminate(m.fileName);
+        terminate(m.path);
+    }
+    for (auto& route : h.stageName)
+        for (auto& name : route) terminate(name);
+    for (WaypointRecord* r : st.records) {
+        if (!r) continue;
+        sanitizePoolObject(r->stopoverObject);
+        sanitizePoolObject(r->headObject);
+        terminate(r->stopoverPicture);
+        terminate(r->headPicture);
+        for (auto& line : r->textLines) terminate(line);
+    }
+    for (int i = 0; i < h.freeObjectCount; ++i) {
+        FreeObjectRecord& r = st.freeObjects[i];
+        terminateUnitsAt(&r, kFreeObjectPicture, kPathUnits);
+        PoolObjectRecord pool;
+        uint8_t* b = reinterpret_cast<uint8_t*>(&r);
+        std::memcpy(&pool, b + kFreeObjectPool, sizeof pool);
+        sanitizePoolObject(pool);
+        std::memcpy(b + kFreeObjectPool, &pool, sizeof pool);
+    }
+    for (int i = 0; i < h.freeTextCount; ++i)
+        for (size_t k = 0; k < 5; ++k)
+            terminateUnitsAt(&st.freeTexts[i], kFreeTextLines + 82 * k, kTextLineUnits);
+}
+
+bool within(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Indexes the editor follows into the tables: current route, points, stages,
+// font styles, route-line slots. Pictures and counts are checked while reading.
+bool stagedIndexesFit(const ProjectStage& st) {
+    const ProjectHeader& h = st.header;
+    if (!within(h.currentSlot, 0, kTrackSlotCount - 1)) return false;
+    for (int32_t p : h.currentPoint)
+        if (!within(p, -1, kMaxTrackPoints - 1)) return false;
+    for (int r = 0; r < kRouteCount; ++r) {
+        if (!within(h.stageCount[r], 0, kMaxStages) || !within(h.currentStage[r], 0, kMaxStages - 1)) return false;
+        for (int16_t s : h.stageStart[r])
+            if (!within(s, -1, kMaxTrackPoints - 1)) return false;
+    }
+    if (!within(h.easyStageCount, 0, kMaxEasyStages) || !within(h.currentEasyStage, 0, kMaxEasyStages - 1))
+        return false;
+    for (int16_t s : h.easyStageStart)
+        if (!within(s, -1, kMaxTrackPoints - 1)) return false;
+    if (!within(h.currentFontStyle, 0, kFontStyleCount - 1)) return false;
+    if (!within(h.currentFreeObject, -1, kMaxFreeObjects - 1) || !within(h.currentFreeText, -1, kMaxFreeTexts - 1))
+        return false;
+    for (int i = 0; i < h.freeTextCount; ++i)
+        if (!within(st.freeTexts[i].fontStyle, 0, kFontStyleCount - 1)) return false;
+    // Legacy files name old line styles here; their conversion gives them slots.
+    const bool slotsAreLineSlots = !isLegacyVersion(st.version);
+    for (const WaypointRecord* r : st.records) {
+        if (!r) continue;
+        if (r->hasText == 1 && r->textFontStyle >= kFontStyleCount) return false;
+        if (slotsAreLineSlots && r->routeLineSlot >= kRouteLineSlotCount) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ProjectFileStatus stageProjectFile(ProjectFileReader& in, const ProjectHeader& defaults, ProjectStage& st,
+                                   StageMode mode) {
+    st.release();
+    for (TrackSlot& t : st.tracks)
+        for (KeyChannel& ch : t.channels) ch.count = 0;
+    uint32_t head[2];
+    if (!in.read(head, 8)) return ProjectFileStatus::unknownMagic;
+    st.magic = head[0];
+    st.version = int32_t(head[1]);
+    if (st.magic != kProjectMagic && st.magic != kProjectMagicOld)
+        return (st.magic >> 8) == kForeignProductCode ? ProjectFileStatus::foreignProduct
+                                                      : ProjectFileStatus::unknownMagic;
+    const ProjectFileLayout* l = projectFileLayout(st.version);
+    if (!l) return ProjectFileStatus::unknownVersion;
+    st.fullFlavour = st.magic == kProjectMagic;
+    st.selectFirstCameraKey = false;
+    st.header = defaults;
+    ProjectFileStatus s = stageHeader(in, *l, st, mode);
+    if (s == ProjectFileStatus::ok) s = stageFreeElements(in, *l, st, mode);
+    for (int slot = 0; slot < l->trackSlots && s == ProjectFileStatus::ok; ++slot) {
+        s = stageSlot(in, *l, st, slot);
+        if (mode == StageMode::wholeProject) progress(slot);
+    }
+    if (s != ProjectFileStatus::ok) return s;
+    // Route keys of the old kind 1 are curve keys (3); camera keys keep theirs.
+    for (int slot = 0; slot < kRouteCount; ++slot)
+        for (KeyChannel& ch : st.tracks[slot].channels)
+            for (int i = 0; i < ch.count; ++i)
+                if (ch.keys[i].kind == 1) ch.keys[i].kind = 3;
+    s = stageKeyPictures(in, st, mode);
+    if (s != ProjectFileStatus::ok) return s;
+    sanitizeStagedStrings(st);
+    return stagedIndexesFit(st) ? ProjectFileStatus::ok : ProjectFileStatus::badContent;
+}
+
+// ---- 4. Commit and the finishing steps -------------------------------------------------------------
+namespace {
+
+// Empties the open project: scene objects, records, route objects, pictures, slots, header.
+void emptyProject(bool forgetShownRoute) {
+    removeAllSceneObjects();
+    freeAllTrackRecords();
+    if (projectFileServices().deleteAllRouteObjects) projectFileServices().deleteAllRouteObjects();
+    freeAllKeyThumbnails();
+    if (forgetShownRoute) previousRouteIndex = 0;
+    resetTracks();
+    projectHeader.frameRate = 25.0;
+    resetProjectDefaults();
+}
+
+void commitStage(ProjectStage& st) {
+    emptyProject(true);
+    ProjectHeader& h = projectHeader;
+    h = st.header;
+    const size_t objects = size_t(h.freeObjectCount), texts = size_t(h.freeTextCount);
+    std::memcpy(freeObjectRecords, st.freeObjects, sizeof(FreeObjectRecord) * objects);
+    std::memset(freeObjectRecords + objects, 0, sizeof(FreeObjectRecord) * (kMaxFreeObjects - objects));
+    std::memcpy(freeTextRecords, st.freeTexts, sizeof(FreeTextRecord) * texts);
+    std::memset(freeTextRecords + texts, 0, sizeof(FreeTextRecord) * (kMaxFreeTexts - texts));
+    for (int s = 0; s < kTrackSlotCount; ++s) {
+        const int n = st.tracks[s].channels[0].count;
+        for (int c = 0; c < kKeyChannelCount; ++c) {
+            trackSlots[s].channels[c].count = n;
+            std::memcpy(trackSlots[s].channels[c].keys, st.tracks[s].channels[c].keys, sizeof(Key) * size_t(n));
+        }
+    }
+    std::memcpy(waypointRecords, st.records, sizeof st.records);
+    std::memset(st.records, 0, sizeof st.records);
+    std::memcpy(keyThumbnails, st.thumbnails, sizeof st.thumbnails);
+    std::memset(st.thumbnails, 0, sizeof st.thumbnails);
+    if (st.selectFirstCameraKey) selectCameraKey(0);
+}
+
+// Finishing steps 1 to 3: altitude scale, zoom correction, the editor view copy.
+void finishHeaderValues() {
+    ProjectHeader& h = projectHeader;
+    altitudeScale = h.flatMapMode != 0 ? kFlatMapAltitudeScale : 1.0;
+    if (h.cameraZoomCorrection == 0) h.cameraZoomCorrection = 1000;
+    std::memcpy(editorViewCopy, h.editorView, sizeof h.editorView);
+    editorViewCopy[5] = h.editorViewSixth;
+}
+
+void applyCloudTexture() {
+    if (projectFileServices().applyCloudTexture) projectFileServices().applyCloudTexture();
+}
+
+// The camera panel takes camera key 0; the editor starts at its frame.
+void takeFirstCameraKey() {
+    if (cameraKeyCount() <= 0) return;
+    const KeyChannel* ch = trackSlots[kCameraSlot].channels;
+    CameraEditValues& v = cameraEditValues;
+    v.longitude = ch[kChViewLongitude].keys[0].value;
+    v.latitude = ch[kChViewLatitude].keys[0].value;
+    v.range = ch[kChRange].keys[0].value;
+    v.pitch = ch[kChPitch].keys[0].value;
+    v.azimuth = ch[kChAzimuth].keys[0].value;
+    v.horizon = ch[kChHorizon].keys[0].value;
+    const WaypointRecord* r = trackRecord(kCameraSlot, 0);
+    if (!r) return;
+    v.dayMinute = r->dayMinute;
+    v.dayOfYear = r->dayOfYear;
+    v.year = r->year;
+    int32_t& current = projectHeader.currentPoint[kCameraSlot];
+    const int32_t kept = current;
+    current = 0;
+    currentFrame = currentCameraKeyFrame();
+    current = kept;
+    v.stay = r->stay;
+    v.easeIn = r->easeIn;
+    v.easeOut = r->easeOut;
+}
+
+void relinkPoolObjects() {
+    auto relink = projectFileServices().relinkPoolObject;
+    if (!relink) return;
+    for (int i = 0; i < projectHeader.freeObjectCount && i < kMaxFreeObjects; ++i) {
+        uint8_t* b = reinterpret_cast<uint8_t*>(&freeObjectRecords[i]) + kFreeObjectPool;
+        PoolObjectRecord pool;
+        std::memcpy(&pool, b, sizeof pool);
+        relink(&pool);
+        std::memcpy(b, &pool, sizeof pool);
+    }
+    for (int route = 0; route < kRouteCount; ++route)
+        for (int i = 0; i < trackCount(route) && i < kMaxTrackPoints; ++i) {
+            WaypointRecord* r = trackRecord(route, i);
+            if (!r) continue;
+            if (r->stopoverObjectKind == 1) relink(&r->stopoverObject);
+            if (r->headObjectKind == 1) relink(&r->headObject);
+        }
+}
+
+// Legacy waypoints that kept an old style number (no line of their own) name slot 0.
+void clampLegacyLineSlots() {
+    for (WaypointRecord* r : waypointRecords)
+        if (r && r->routeLineSlot >= kRouteLineSlotCount) r->routeLineSlot = 0;
+}
+
+// Steps 16 to 27 of a load, on the committed tables.
+void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBackup) {
+    const ProjectFileServices& sv = projectFileServices();
+    takeFirstCameraKey();
+    progress(10);
+    if (fromBackup) {
+        projectModified = 1;
+    } else {
+        projectModified = 0;
+        deleteProjectBackup();
+    }
+    if (version <= 2560) upgradeLegacyProjectData();
+    if (version <= 2816) defaultCameraGeneratorSettings();
+    if (sv.rebuildAllRouteObjects) sv.rebuildAllRouteObjects();
+    progress(20);
+    const int total = buildProjectSceneObjects(progressState, 0, 0);
+    buildProjectSceneObjects(progressState, 1, total);
+    if (progressState == 0) {
+        progress(100);
+        if (sv.closeProgressRequester) sv.closeProgressRequester(1);
+    }
+    finishHeaderValues();
+    relinkPoolObjects();
+    applyCloudTexture();
+    if (isLegacyVersion(version)) {
+        convertLegacyLineStyles(fullFlavour ? 1 : 0);
+        clampLegacyLineSlots();
+    }
+    const int32_t savedSlot = projectHeader.currentSlot;
+    for (int r = 0; r < kRouteCount; ++r) {
+        projectHeader.currentSlot = r;
+        applyRouteStages();
+    }
+    projectHeader.currentSlot = savedSlot;
+}
+
+// Messages of a refused file: the system's texts for unknown or damaged files.
+void refuse(ProjectFileStatus s) {
+    setProjectFileStatus(s);
+    if (s != ProjectFileStatus::unknownVersion && s != ProjectFileStatus::cannotOpen) reportProjectFileStatus(s);
+}
+
+struct OpenFile {
+    FILE* file = nullptr;
+    ~OpenFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+bool openForReading(const char16_t* path, OpenFile& f, uint64_t& size) {
+    if (!path || !path[0]) return false;
+    f.file = std::fopen(nativePath(path).c_str(), "rb");
+    if (!f.file) return false;
+    struct stat info;
+    if (::fstat(fileno(f.file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = uint64_t(info.st_size);
+    return true;
+}
+
+}  // namespace
+
+// ---- 5. loadProject, loadProjectHeader, openProjectDialog --------------------------------------------
+int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
+    std::unique_ptr<ProjectStage> st(new (std::nothrow) ProjectStage);
+    if (!st) {
+        refuse(ProjectFileStatus::noMemory);
+        return -1;
+    }
+    std::unique_ptr<ProjectHeader> defaults(new ProjectHeader);
+    newProjectHeader(*defaults, 25.0);
+    ProjectFileReader in{file, size};
+    // Magic and version first: the progress requester opens only for a known file.
+    uint32_t head[2] = {0, 0};
+    const bool haveHead = std::fread(head, 1, 8, file) == 8;
+    const bool known = haveHead && projectFileVersion(head[0], int32_t(head[1])) != 0;
+    std::fseek(file, 0, SEEK_SET);
+    const ProjectFileServices& sv = projectFileServices();
+    int progressState = -1;
+    if (known && sv.openProgressRequester) progressState = sv.openProgressRequester(504);
+    const ProjectFileStatus s = stageProjectFile(in, *defaults, *st, StageMode::wholeProject);
+    if (s != ProjectFileStatus::ok) {
+        if (progressState == 0 && sv.closeProgressRequester) sv.closeProgressRequester(0);
+        refuse(s);
+        return -1;
+    }
+    commitStage(*st);
+    finishLoad(st->version, st->fullFlavour, progressState, fromBackup);
+    setProjectFileStatus(ProjectFileStatus::ok);
+    return 0;
+}
+
+int loadProject(const char16_t* path, int fromBackup) {
+    OpenFile f;
+    uint64_t size = 0;
+    if (!openForReading(path, f, size)) {
+        setProjectFileStatus(ProjectFileStatus::cannotOpen);
+        return -1;
+    }
+    return loadProjectStream(f.file, size, fromBackup);
+}
+
+int loadProjectHeader(const char16_t* path) {
+    OpenFile f;
+    uint64_t size = 0;
+    if (!openForReading(path, f, size)) {
+        setProjectFileStatus(ProjectFileStatus::cannotOpen);
+        return -1;
+    }
+    std::unique_ptr<ProjectStage> st(new (std::nothrow) ProjectStage);
+    if (!st) {
+        refuse(ProjectFileStatus::noMemory);
+        return -1;
+    }
+    std::unique_ptr<ProjectHeader> defaults(new ProjectHeader);
+    newProjectHeader(*defaults, 25.0);
+    ProjectFileReader in{f.file, size};
+    const ProjectFileStatus s = stageProjectFile(in, *defaults, *st, StageMode::headerPass);
+    if (s != ProjectFileStatus::ok) {
+        refuse(s);
+        return -1;
+    }
+    emptyProject(false);
+    projectHeader = st->header;
+    projectModified = 0;
+    finishHeaderValues();
+    applyCloudTexture();
+    setProjectFileStatus(ProjectFileStatus::ok);
+    return 0;
+}
+
+namespace {
+
+// The side panel opens on its first pages: page field and radio button.
+void resetSidePanelPages() {
+    ProjectHeader& h = projectHeader;
+    struct Page {
+        int16_t* field;
+        int16_t value;
+        int radio;
+    };
+    const Page pages[] = {{&h.sidePanelPages[0], 0, 420}, {&h.sidePanelPages[1], 2, 424},
+                          {&h.panelOptions3704[3], 0, 426}, {&h.sidePanelPages[2], 0, 432}};
+    auto select = projectFileServices().selectRadioButton;
+    for (const Page& p : pages) {
+        *p.field = p.value;
+        if (select) select(p.radio);
+    }
+    h.option3748 = 0;
+    if (select) select(440);
+    h.sidePanelTab = 0;
+    if (select) select(410);
+}
+
+// Finishing steps 1 and 3 of the Open command.
+void refreshViewValues() {
+    altitudeScale = projectHeader.flatMapMode != 0 ? kFlatMapAltitudeScale : 1.0;
+    std::memcpy(editorViewCopy, projectHeader.editorView, sizeof projectHeader.editorView);
+    editorViewCopy[5] = projectHeader.editorViewSixth;
+}
+
+}  // namespace
+
+int openProjectDialog() {
+    const ProjectFileServices& sv = projectFileServices();
+    const ProjectServices& ps = projectServices();
+    if (sv.invalidateAllRouteGeometry) sv.invalidateAllRouteGeometry();
+    char16_t work[kSettingsPathCapacity];
+    copyText16(work, kSettingsPathCapacity, programSettings.projectPath);
+    if (!sv.pickFile || !sv.pickFile(0, kProjectFilterText, work, kSettingsPathCapacity)) {
+        setProjectFileStatus(ProjectFileStatus::cancelled);
+        refreshViewValues();
+        return -1;
+    }
+    terminateText16(work, kSettingsPathCapacity);
+    if (sv.storeMapSettingsCopy) sv.storeMapSettingsCopy();
+    if (loadProjectHeader(work) != 0) {
+        refreshViewValues();
+        return -1;
+    }
+    if (sv.mapSettingsChanged && sv.mapSettingsChanged() != 0) {
+        if (sv.removeMapLayers) sv.removeMapLayers();
+        if (sv.setupMapLayers) sv.setupMapLayers();
+    }
+    if (sv.setFrameCopySuppressed) sv.setFrameCopySuppressed(true);
+    if (loadProject(work, 0) != 0) {
+        if (sv.setFrameCopySuppressed) sv.setFrameCopySuppressed(false);
+        refreshViewValues();
+        return -1;
+    }
+    if (sv.requestFullRedraw) sv.requestFullRedraw();
+    resetSidePanelPages();
+    copyText16(programSettings.projectPath, kSettingsPathCapacity, work);
+    if (sv.setRealtimePanelFrame) sv.setRealtimePanelFrame(0);
+    const int total = totalAnimationFrames();
+    if (currentFrame > total) currentFrame = total;
+    if (sv.layoutEditor) sv.layoutEditor(programSettings.windowRect[2], programSettings.windowRect[3]);
+    recalculateAllTracks();
+    if (sv.repaintEditor) sv.repaintEditor();
+    if (ps.drawTimeLabel) ps.drawTimeLabel();
+    if (sv.setFrameCopySuppressed) sv.setFrameCopySuppressed(false);
+    if (sv.restorePreviewViewport) sv.restorePreviewViewport();
+    const ProjectHeader& h = projectHeader;
+    for (int r = 0; r < kRouteCount; ++r)
+        if (r != h.currentSlot && routeObjects[r] && sv.drawWholeRouteLine)
+            sv.drawWholeRouteLine(r, h.option109 ? 0.0 : kTrackLength);
+    if (ps.drawSidePanel) ps.drawSidePanel();
+    if (sv.setCameraViewpoint)
+        sv.setCameraViewpoint(h.editorView[0], h.editorView[1], h.editorView[2], h.editorView[3], h.editorView[4],
+                              h.editorViewSixth, 1);
+    if (ps.invalidatePreview) ps.invalidatePreview();
+    if (ps.refreshPreviewFrame) ps.refreshPreviewFrame(1, 0);
+    refreshViewValues();
+    if (sv.setRefreshCountdown) sv.setRefreshCountdown(20);
+    return 0;
+}
