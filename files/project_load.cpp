@@ -525,8 +525,16 @@ bool openForReading(const char16_t* path, OpenFile& f, uint64_t& size) {
 }  // namespace
 
 // ---- 5. loadProject, loadProjectHeader, openProjectDialog --------------------------------------------
+namespace {
+// The staging copy, made on first use and kept: loads are frequent and it is large.
+ProjectStage* stagingArea() {
+    static std::unique_ptr<ProjectStage> stage(new (std::nothrow) ProjectStage);
+    return stage.get();
+}
+}  // namespace
+
 int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
-    std::unique_ptr<ProjectStage> st(new (std::nothrow) ProjectStage);
+    ProjectStage* st = stagingArea();
     if (!st) {
         refuse(ProjectFileStatus::noMemory);
         return -1;
@@ -544,6 +552,7 @@ int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
     if (known && sv.openProgressRequester) progressState = sv.openProgressRequester(504);
     const ProjectFileStatus s = stageProjectFile(in, *defaults, *st, StageMode::wholeProject);
     if (s != ProjectFileStatus::ok) {
+        st->release();
         if (progressState == 0 && sv.closeProgressRequester) sv.closeProgressRequester(0);
         refuse(s);
         return -1;
@@ -571,7 +580,7 @@ int loadProjectHeader(const char16_t* path) {
         setProjectFileStatus(ProjectFileStatus::cannotOpen);
         return -1;
     }
-    std::unique_ptr<ProjectStage> st(new (std::nothrow) ProjectStage);
+    ProjectStage* st = stagingArea();
     if (!st) {
         refuse(ProjectFileStatus::noMemory);
         return -1;
@@ -581,11 +590,13 @@ int loadProjectHeader(const char16_t* path) {
     ProjectFileReader in{f.file, size};
     const ProjectFileStatus s = stageProjectFile(in, *defaults, *st, StageMode::headerPass);
     if (s != ProjectFileStatus::ok) {
+        st->release();
         refuse(s);
         return -1;
     }
     emptyProject(false);
     projectHeader = st->header;
+    st->release();
     projectModified = 0;
     finishHeaderValues();
     applyCloudTexture();
