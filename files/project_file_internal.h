@@ -23,6 +23,7 @@ const ProjectFileLayout* projectFileLayout(int32_t version);
 // the project tables. Large (about 16 MB): allocate it on the heap.
 struct ProjectStage {
     ProjectHeader header;
+    ProjectHeader defaults;                               // the header of a new project
     FreeObjectRecord freeObjects[kMaxFreeObjects];
     FreeTextRecord freeTexts[kMaxFreeTexts];
     TrackSlot tracks[kTrackSlotCount];                   // only the first `count` keys are read

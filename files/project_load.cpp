@@ -95,7 +95,8 @@ void ProjectStage::release() {
 
 void newProjectHeader(ProjectHeader& out, double frameRate) {
     // The reset writes the live tables: keep what it touches and put it back.
-    std::unique_ptr<ProjectHeader> header(new ProjectHeader(projectHeader));
+    static ProjectHeader kept;
+    kept = projectHeader;
     const int32_t frame = currentFrame;
     const double scale = altitudeScale;
     KST::Itinerary* routes[kRouteCount];
@@ -110,7 +111,7 @@ void newProjectHeader(ProjectHeader& out, double frameRate) {
     resetProjectDefaults();
     out = projectHeader;
     setProjectServices(all);
-    projectHeader = *header;
+    projectHeader = kept;
     currentFrame = frame;
     altitudeScale = scale;
     std::memcpy(routeObjects, routes, sizeof routes);
@@ -531,32 +532,37 @@ ProjectStage* stagingArea() {
     static std::unique_ptr<ProjectStage> stage(new (std::nothrow) ProjectStage);
     return stage.get();
 }
-}  // namespace
 
-int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
+// Stages a file; null when it is refused (the user told, the staging copy empty).
+ProjectStage* stageFile(FILE* file, uint64_t size, StageMode mode, int progressState) {
     ProjectStage* st = stagingArea();
     if (!st) {
         refuse(ProjectFileStatus::noMemory);
-        return -1;
+        return nullptr;
     }
-    std::unique_ptr<ProjectHeader> defaults(new ProjectHeader);
-    newProjectHeader(*defaults, 25.0);
+    newProjectHeader(st->defaults, 25.0);
     ProjectFileReader in{file, size};
+    const ProjectFileStatus s = stageProjectFile(in, st->defaults, *st, mode);
+    if (s == ProjectFileStatus::ok) return st;
+    st->release();
+    if (progressState == 0 && projectFileServices().closeProgressRequester)
+        projectFileServices().closeProgressRequester(0);
+    refuse(s);
+    return nullptr;
+}
+
+}  // namespace
+
+int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
     // Magic and version first: the progress requester opens only for a known file.
     uint32_t head[2] = {0, 0};
-    const bool haveHead = std::fread(head, 1, 8, file) == 8;
-    const bool known = haveHead && projectFileVersion(head[0], int32_t(head[1])) != 0;
+    const bool known = std::fread(head, 1, 8, file) == 8 && projectFileVersion(head[0], int32_t(head[1])) != 0;
     std::fseek(file, 0, SEEK_SET);
-    const ProjectFileServices& sv = projectFileServices();
     int progressState = -1;
-    if (known && sv.openProgressRequester) progressState = sv.openProgressRequester(504);
-    const ProjectFileStatus s = stageProjectFile(in, *defaults, *st, StageMode::wholeProject);
-    if (s != ProjectFileStatus::ok) {
-        st->release();
-        if (progressState == 0 && sv.closeProgressRequester) sv.closeProgressRequester(0);
-        refuse(s);
-        return -1;
-    }
+    if (known && projectFileServices().openProgressRequester)
+        progressState = projectFileServices().openProgressRequester(504);
+    ProjectStage* st = stageFile(file, size, StageMode::wholeProject, progressState);
+    if (!st) return -1;
     commitStage(*st);
     finishLoad(st->version, st->fullFlavour, progressState, fromBackup);
     setProjectFileStatus(ProjectFileStatus::ok);
@@ -580,20 +586,8 @@ int loadProjectHeader(const char16_t* path) {
         setProjectFileStatus(ProjectFileStatus::cannotOpen);
         return -1;
     }
-    ProjectStage* st = stagingArea();
-    if (!st) {
-        refuse(ProjectFileStatus::noMemory);
-        return -1;
-    }
-    std::unique_ptr<ProjectHeader> defaults(new ProjectHeader);
-    newProjectHeader(*defaults, 25.0);
-    ProjectFileReader in{f.file, size};
-    const ProjectFileStatus s = stageProjectFile(in, *defaults, *st, StageMode::headerPass);
-    if (s != ProjectFileStatus::ok) {
-        st->release();
-        refuse(s);
-        return -1;
-    }
+    ProjectStage* st = stageFile(f.file, size, StageMode::headerPass, -1);
+    if (!st) return -1;
     emptyProject(false);
     projectHeader = st->header;
     st->release();

@@ -370,3 +370,34 @@ TEST_F(ProjectLoad, OpenCommandRebuildsMapsAndResetsThePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files kept in the repository: the two legacy flavours written by the
+// generator's tool, and every regression input of the fuzz target.
+TEST_F(ProjectLoad, CommittedFixturesLoadAndFuzzInputsAreRefusedOrLoaded) {
+    const std::filesystem::path data = std::getenv("KST_TEST_DATA") ? std::getenv("KST_TEST_DATA") : "tests/data";
+    for (const char* name : {"sample_v512_KHD5.prj", "sample_v1024_Kst5.prj"}) {
+        SCOPED_TRACE(name);
+        resetProjectForTest(25.0);
+        ASSERT_EQ(loadProject(u16(data / "files" / name).c_str(), 0), 0);
+        EXPECT_EQ(trackCount(0), 3);
+        EXPECT_EQ(trackSlots[0].channels[kChLongitude].keys[1].value, 11.0);
+        EXPECT_EQ(projectHeader.freeTextCount, 1);
+        EXPECT_EQ(countKeyThumbnails(), 0);
+        EXPECT_EQ(projectHeader.cameraFollows, 1);
+        EXPECT_EQ(trackRecord(0, 0)->year, std::string(name).find("512") != std::string::npos ? 2020 : 0);
+    }
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "files" / "fuzz")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        makeOpenProject();
+        const ProjectSnapshot before;
+        if (loadProject(u16(entry.path()).c_str(), 0) != 0) EXPECT_TRUE(before.unchanged());
+        ++inputs;
+        resetProjectForTest(25.0);
+    }
+    EXPECT_GE(inputs, 2);
+}
+
+}  // namespace

@@ -93,7 +93,7 @@ void addPoint(OldProjectFile& f, int s, double lon, double lat) {
     for (int c = 0; c < 15; ++c) f.slots[s].keys[c].push_back(FileKey{time, values[c], c == 4 ? 3 : 0, {}});
 }
 
-OldProjectFile sampleOldProject(int32_t version, uint32_t magic) {
+OldProjectFile sampleOldProject(int32_t version, uint32_t magic, bool withPicture) {
     OldProjectFile f;
     f.version = version;
     f.magic = magic;
@@ -107,7 +107,7 @@ OldProjectFile sampleOldProject(int32_t version, uint32_t magic) {
     put16(h, 178 - shift, -1);            // currentFreeObject
     put16(h, 182 - shift, -1);            // currentFreeText
     // keyThumbnailCount (+3744): legacy +3400
-    put32(h, version >= 2304 ? 3744 : 3400, 1);
+    put32(h, version >= 2304 ? 3744 : 3400, withPicture ? 1 : 0);
     f.freeObjects.emplace_back(kFreeObjectSize);
     f.freeObjects[0][0] = 0;              // a catalogue model
     f.freeTexts.emplace_back(kFreeTextSize);
@@ -116,7 +116,7 @@ OldProjectFile sampleOldProject(int32_t version, uint32_t magic) {
     addPoint(f, 0, 10.0, 50.0);
     addPoint(f, 0, 11.0, 51.0);
     addPoint(f, 0, 12.0, 52.0);
-    f.pictures.push_back({0, 0x5A});
+    if (withPicture) f.pictures.push_back({0, 0x5A});
     return f;
 }
 

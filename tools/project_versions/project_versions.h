@@ -53,8 +53,9 @@ size_t headerBytesInFile(int32_t version, uint32_t magic);
 // The file bytes of `f` in the layout of f.version and f.magic.
 std::vector<uint8_t> writeOldProjectFile(const OldProjectFile& f);
 // A small sample: frame rate 25, one route of three points, one free object,
-// one free text, one key picture; counts set in the header or legacy header.
-OldProjectFile sampleOldProject(int32_t version, uint32_t magic);
+// one free text, one key picture (when withPicture); counts set in the header
+// or legacy header.
+OldProjectFile sampleOldProject(int32_t version, uint32_t magic, bool withPicture = true);
 // Adds a zero-filled record with the key values to slot s (all channels).
 void addPoint(OldProjectFile& f, int s, double lon, double lat);
 
