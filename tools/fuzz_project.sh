@@ -3,13 +3,13 @@
 # UndefinedBehaviorSanitizer) and runs it for a bounded time, starting from a
 # seed of every file version and the regression inputs in tests/data/files/fuzz.
 # Usage: tools/fuzz_project.sh [seconds]   (default 300)
-# An input that crashes is written to build-fuzz/fuzz_project_artifacts/; copy
+# An input that crashes is written to build-fuzz-files/fuzz_project_artifacts/; copy
 # it to tests/data/files/fuzz/ as a regression input once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_deps.sh --bench   # clang comes from deps/bench-fuzz.txt
 seconds=${1:-300}
-build=build-fuzz
+build=build-fuzz-files   # its own folder: its flags differ from other fuzz scripts
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKST_BUILD_FUZZ=ON -DKST_BUILD_TESTS=ON -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
