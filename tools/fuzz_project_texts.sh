@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+tools/install_deps.sh --bench
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKST_BUILD_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"${KST_JOBS:-$(nproc)}" --target fuzz_project_texts
