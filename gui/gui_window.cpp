@@ -356,10 +356,16 @@ int32_t guiWindowProc(NativeWindow* hwnd, const NativeEvent& message) {
 
 // ---- 5. Pumping and clipboard -------------------------------------------------------------
 
+static GuiMessageSource messageSource = nullptr;
+int32_t quitRequested = 0;
+
+void setGuiMessageSource(GuiMessageSource source) { messageSource = source; }
+
 int32_t pumpGuiMessage(GuiWindow* window, int32_t mode) {
     if (!window || !window->hwnd) return 0;
     NativeEvent m{};
-    if (!nextNativeEvent(window->hwnd, &m, mode != 1)) return 0;
+    const bool got = messageSource ? messageSource(window, &m, mode != 1) : nextNativeEvent(window->hwnd, &m, mode != 1);
+    if (!got) return 0;
     if (m.kind == NativeEventKind::NoEvent) return 0;
     guiWindowProc(window->hwnd, m);
     window->mouseX = int16_t(window->lastMessagePos & 0xFFFF);

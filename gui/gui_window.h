@@ -110,6 +110,13 @@ int32_t guiWindowProc(NativeWindow* hwnd, const NativeEvent& message);
 // mouseY. mode 1 polls. Returns 1 when a message was handled, 0 when none was
 // waiting (poll) or the connection failed.
 int32_t pumpGuiMessage(GuiWindow* window, int32_t mode);
+// Where pumpGuiMessage takes its messages when set (a scripted queue for
+// tests and replays) instead of the display: false = no message (a poll found
+// none, or the script ended, which loops treat as a quit). null restores the display.
+using GuiMessageSource = bool (*)(GuiWindow* window, NativeEvent* event, bool wait);
+void setGuiMessageSource(GuiMessageSource source);
+// Set to 1 by the shell to end the event loop and every modal loop.
+extern int32_t quitRequested;
 
 // ---- 6. Clipboard --------------------------------------------------------
 // Puts UTF-16 text on the clipboard; 1 done, 0 failed.
