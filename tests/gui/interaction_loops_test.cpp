@@ -11,6 +11,9 @@ namespace {
 
 using S = ScriptedInput;
 
+// The area callbacks of a menu take the record's address where moves take a position.
+ControlAreaCallback toControlCallbackArea(PopupMenuCallback f) { return reinterpret_cast<ControlAreaCallback>(f); }
+
 std::vector<int32_t> valueCalls;
 void recordValue(Control*, int32_t, int32_t value) { valueCalls.push_back(value); }
 
@@ -411,4 +414,67 @@ TEST(DragImageDrawing, OpacityBlendAndClippedSaveAndRestore) {
     EXPECT_EQ(saved[0], 0u);           // outside: not saved
     eraseDragImage(&w, &under, 0, 0);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(back[k], original[k]) << k;
+}
+
+TEST_F(LoopsTest, ChoiceListTooTallOpensTheSelectionListAfterTheRelease) {
+    const int32_t w = 80, h = 24, rows = 40;  // 40 x 24 + 2 x 9 > 720
+    auto normal = makeSheet(w, h, rows, 10), hover = makeSheet(w, h, rows, 100), selected = makeSheet(w, h, rows, 200);
+    const uint8_t* pieces[8] = {};
+    addChoiceButton(list, 300, 300, w, h, 0, 5, 0, rows, 1, nullptr, nullptr, nullptr, nullptr, pieces, 9, nullptr);
+    Control& c = list->items[0];
+    c.visible = 1;
+    c.onNormalImage = normal.data();
+    c.onHoverImage = hover.data();
+    c.onPressedImage = selected.data();
+    c.selectedIndex = 0;
+    // The list: 29 rows of 24 from y 9, centred; entries 0..28 shown.
+    const int32_t x = (1024 - w) / 2 + 5;
+    uint32_t row3 = 0;
+    ScriptedInput::onProbe() = [&] { row3 = pixel(x, 9 + 3 * h + 2); };
+    S::leftDown(310, 310);
+    S::move(x, 9 + 3 * h + 2);  // ignored until the button is up
+    S::leftUp(310, 310);
+    S::move(x, 9 + 3 * h + 2);
+    S::probe();
+    S::key(kVkDown);
+    S::key(kVkReturn);
+    waitEvent(window, list, 0);
+    EXPECT_EQ(row3, 103u * 0x010101u);
+    EXPECT_EQ(c.selectedIndex, 4);
+}
+
+namespace {
+
+std::vector<uint8_t> menuNormal, menuHover;
+int32_t menuChoice = -2;
+void describeMenu(Control*, int32_t, int32_t code, PopupMenuSpec* spec, int32_t, int32_t, int32_t, int32_t) {
+    ASSERT_EQ(code, 64);
+    spec->normalSheet = menuNormal.data();
+    spec->hoverSheet = menuHover.data();
+    spec->x = 500, spec->y = 200;
+    spec->cellWidth = 60, spec->cellHeight = 20;
+    spec->columns = 1, spec->rows = 3;
+    spec->selectedIndex = 1;
+}
+void menuClosed(Control*, int32_t, int32_t, PopupMenuSpec* spec, int32_t, int32_t, int32_t, int32_t) {
+    menuChoice = spec->selectedIndex;
+}
+
+}  // namespace
+
+TEST_F(LoopsTest, AreaMenuIgnoresTheRightReleaseAndReportsTheChoice) {
+    menuNormal = makeSheet(60, 20, 3, 10);
+    menuHover = makeSheet(60, 20, 3, 100);
+    addDragArea(list, 480, 190, 100, 60, kControlAreaMenu, 30, toControlCallbackArea(describeMenu), nullptr,
+                toControlCallbackArea(menuClosed));
+    list->items[0].visible = 1;
+    menuChoice = -2;
+    // Entry 1 lies at (500, 200): the grid starts at y 180.
+    S::rightDown(510, 205);
+    S::rightUp(510, 205);  // ignored by the menu
+    S::move(510, 225);     // entry 2
+    S::leftUp(510, 225);
+    GuiEvent e = waitEvent(window, list, 0);
+    EXPECT_EQ(e.code, kGuiEventRightDown);
+    EXPECT_EQ(menuChoice, 2);
 }
