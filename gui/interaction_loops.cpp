@@ -177,6 +177,18 @@ int32_t applyKnobValue(GuiWindow* window, Control* items, int32_t index, int32_t
     return c.value;
 }
 
+// Adds a step to both accumulators and limits the one of the knob's axis to
+// minimum .. maximum: the candidate, or false for a knob without an axis.
+bool stepKnobAccumulators(const Control& c, int32_t* ax, int32_t* ay, int32_t dx, int32_t dy, int32_t* candidate) {
+    *ax += dx;
+    *ay += dy;
+    int32_t* along = isHorizontal(c.axis) ? ax : isVertical(c.axis) ? ay : nullptr;
+    if (!along) return false;
+    *along = std::clamp(*along, c.position, c.total);
+    *candidate = *along;
+    return true;
+}
+
 }  // namespace
 
 void trackKnobDrag(GuiWindow* window, Control* items, int32_t index) {
@@ -192,12 +204,7 @@ void trackKnobDrag(GuiWindow* window, Control* items, int32_t index) {
             if (code == kGuiEventMouseMove) {
                 const int32_t dx = window->mouseX - pointer.refX, dy = window->mouseY - pointer.refY;
                 if (dx == 0 && dy == 0) continue;  // the park itself
-                ax += dx;
-                ay += dy;
-                int32_t* along = isHorizontal(c.axis) ? &ax : isVertical(c.axis) ? &ay : nullptr;
-                if (!along) continue;
-                *along = std::clamp(*along, c.position, c.total);
-                candidate = *along;
+                if (!stepKnobAccumulators(c, &ax, &ay, dx, dy, &candidate)) continue;
                 if (candidate == c.value) continue;  // at a limit the pointer stays where it went
                 pointer.park();
                 ax = ay = candidate = applyKnobValue(window, items, index, candidate);
@@ -242,13 +249,8 @@ void trackKnobWheel(GuiWindow* window, Control* items, int32_t index) {
             cancelled = true;
             break;
         }
-        if (step == 0) continue;
-        ax += step;
-        ay += step;
-        int32_t* along = isHorizontal(c.axis) ? &ax : isVertical(c.axis) ? &ay : nullptr;
-        if (!along) continue;
-        *along = std::clamp(*along, c.position, c.total);
-        ax = ay = candidate = applyKnobValue(window, items, index, *along);
+        if (step == 0 || !stepKnobAccumulators(c, &ax, &ay, step, step, &candidate)) continue;
+        ax = ay = candidate = applyKnobValue(window, items, index, candidate);
     }
     if (cancelled) applyKnobValue(window, items, index, start);
     else c.value = candidate;

@@ -116,13 +116,34 @@ struct SavedArea {
     }
 };
 
-Grid choiceGrid(const GuiWindow* window, const Control& c, int32_t selection) {
-    Grid g{c.x, c.y, c.width, c.height, std::max(c.groupIndex, 1), std::max(c.groupSize, 0), int32_t(c.extent)};
+// A grid whose cell `selection` lies at (g.x, g.y), moved inside the client area.
+Grid placeOverSelection(const GuiWindow* window, Grid g, int32_t selection) {
     const int32_t s = std::max(selection, 0);
     g.x -= s % g.columns * g.cellWidth;
     g.y -= s / g.columns * g.cellHeight;
     placePopupGrid(&g.x, &g.y, g.width(), g.height(), g.margin, window->width, window->height);
     return g;
+}
+
+Grid choiceGrid(const GuiWindow* window, const Control& c, int32_t selection) {
+    const Grid g{c.x, c.y, c.width, c.height, std::max(c.groupIndex, 1), std::max(c.groupSize, 0), int32_t(c.extent)};
+    return placeOverSelection(window, g, selection);
+}
+
+// Cells follow the pointer until the left button is released: the entry under
+// the release, -1 none (also after a quit).
+int32_t followPointerUntilRelease(GuiWindow* window, const Grid& g, const Sheets& sheets) {
+    int32_t hover = entryUnderPointer(g, window->mouseX, window->mouseY);
+    drawGridCells(window, g, sheets, hover);
+    while (nextLoopMessage(window)) {
+        if (window->eventCode == kGuiEventMouseMove) {
+            hover = entryUnderPointer(g, window->mouseX, window->mouseY);
+            drawGridCells(window, g, sheets, hover);
+        } else if (window->eventCode == kGuiEventLeftUp) {
+            return hover;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -272,18 +293,8 @@ void trackListButton(GuiWindow* window, Control* items, int32_t index) {
     if (g.width() + g.x >= window->width) g.x = window->width - g.width();
     SavedArea saved(window, g);
     if (!saved.pixels) return;
-    const Sheets sheets{c.pressedImage, c.hoverImage, nullptr, -1};
-    int32_t hover = entryUnderPointer(g, window->mouseX, window->mouseY);
-    drawGridCells(window, g, sheets, hover);
-    while (nextLoopMessage(window)) {
-        if (window->eventCode == kGuiEventMouseMove) {
-            hover = entryUnderPointer(g, window->mouseX, window->mouseY);
-            drawGridCells(window, g, sheets, hover);
-        } else if (window->eventCode == kGuiEventLeftUp) {
-            if (hover != -1) c.selectedIndex = hover;
-            break;
-        }
-    }
+    const int32_t chosen = followPointerUntilRelease(window, g, Sheets{c.pressedImage, c.hoverImage, nullptr, -1});
+    if (chosen != -1) c.selectedIndex = chosen;
 }
 
 // ---- 4. Area menu ----------------------------------------------------------------------------
@@ -305,28 +316,17 @@ void trackRightDragArea(GuiWindow* window, Control* items, int32_t index) {
     if (!spec.normalSheet || !spec.hoverSheet || spec.columns <= 0 || spec.rows <= 0 || spec.cellWidth <= 0 ||
         spec.cellHeight <= 0)
         return;
-    Grid g{spec.x, spec.y, spec.cellWidth, spec.cellHeight, spec.columns, spec.rows, spec.margin};
-    const int32_t s = std::max(spec.selectedIndex, 0);
-    g.x -= s % g.columns * g.cellWidth;
-    g.y -= s / g.columns * g.cellHeight;
-    placePopupGrid(&g.x, &g.y, g.width(), g.height(), g.margin, window->width, window->height);
+    const Grid g = placeOverSelection(
+        window, Grid{spec.x, spec.y, spec.cellWidth, spec.cellHeight, spec.columns, spec.rows, spec.margin},
+        spec.selectedIndex);
     {
         SavedArea saved(window, g);
         if (!saved.pixels) return;
         GuiCanvas canvas = windowCanvas(window);
         drawSkinBox(canvas, saved.x, saved.y, saved.w, saved.h, g.margin, 0, 0, 0, 1, spec.framePieces);
-        const Sheets sheets{spec.normalSheet, spec.hoverSheet, nullptr, -1};
-        int32_t hover = entryUnderPointer(g, window->mouseX, window->mouseY);
-        drawGridCells(window, g, sheets, hover);
-        while (nextLoopMessage(window)) {
-            if (window->eventCode == kGuiEventMouseMove) {
-                hover = entryUnderPointer(g, window->mouseX, window->mouseY);
-                drawGridCells(window, g, sheets, hover);
-            } else if (window->eventCode == kGuiEventLeftUp) {
-                if (hover != -1) spec.selectedIndex = hover;
-                break;
-            }
-        }
+        const int32_t chosen =
+            followPointerUntilRelease(window, g, Sheets{spec.normalSheet, spec.hoverSheet, nullptr, -1});
+        if (chosen != -1) spec.selectedIndex = chosen;
     }
     callMenuCallback(c.releaseCallback, items, index, &spec);
     redrawWindowNow(window);
