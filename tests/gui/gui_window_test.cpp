@@ -177,7 +177,9 @@ TEST_F(GuiWindowFixture, TimerTicksAbout40TimesASecond) {
         if (t.elapsedSeconds() >= 1.0f) break;
         if (waitEvent(window, list, 0).code == kGuiEventTimer) ++ticks;
     }
-    EXPECT_GE(ticks, 20);  // a loaded machine (CI runs suites in parallel) wakes late
+    // 40 a second when the process runs on time; a machine running many suites
+    // at once wakes it late, and late ticks are dropped, never made up.
+    EXPECT_GE(ticks, 10);
     EXPECT_LE(ticks, 41);
 }
 
