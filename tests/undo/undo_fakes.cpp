@@ -1,0 +1,142 @@
+#include "undo_fakes.h"
+
+#include <cstring>
+
+static UndoLog gUndoLog;
+static int gNextObject = 16;
+
+int UndoLog::count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+int fakeIndex(KST::Object* o) {
+    return o ? int(reinterpret_cast<int*>(o) - fakeSceneObjects) : -1;
+}
+
+static void note(const std::string& s) { gUndoLog.calls.push_back(s); }
+static KST::Object* nextObject() {
+    if (gNextObject >= 64) gNextObject = 16;
+    return fakeObject(gNextObject++);
+}
+
+UndoLog& installUndoFakes() {
+    installFakeServices();
+    gUndoLog = UndoLog{};
+    gNextObject = 16;
+    UndoServices s{};
+    s.setUndoButtonDisabled = [](int d) { note("undoButton(" + std::to_string(d) + ")"); };
+    s.setKnobValue = [](int id, int v) { note("knob(" + std::to_string(id) + "," + std::to_string(v) + ")"); };
+    s.clearLoadErrorSuppression = [] { note("clearLoadErrorSuppression"); };
+    s.loadPoolObject = [](const PoolObjectRecord*, int) -> KST::Object* {
+        note("loadPoolObject");
+        return gUndoLog.loadFails ? nullptr : nextObject();
+    };
+    s.objectRadius = [](KST::Object*) { return 7.5; };
+    s.createImage = [](const char16_t*, int) -> KST::Object* {
+        note("createImage");
+        return gUndoLog.loadFails ? nullptr : nextObject();
+    };
+    s.createText = [](int) -> KST::Object* {
+        note("createText");
+        return gUndoLog.loadFails ? nullptr : nextObject();
+    };
+    s.addObject = [](KST::Object* o) { note("addObject(" + std::to_string(fakeIndex(o)) + ")"); };
+    s.setText = [](KST::Object* o, const char16_t*) { note("setText(" + std::to_string(fakeIndex(o)) + ")"); };
+    s.setViewCurrent = [](KST::Object* o) { note("setViewCurrent(" + std::to_string(fakeIndex(o)) + ")"); };
+    s.insertControlPoint = [](KST::Itinerary*, int i, double, double, int icon, float) {
+        note("insertControlPoint(" + std::to_string(i) + "," + std::to_string(icon) + ")");
+    };
+    s.refreshCameraKeyStrip = [](int f) { note("refreshCameraKeyStrip(" + std::to_string(f) + ")"); };
+    s.removeNavigationBall = [] { note("removeNavigationBall"); };
+    s.updateElevationProfileOverlay = [] { note("updateElevationProfileOverlay"); };
+    s.reportUndoFailure = [](int code) { note("reportUndoFailure(" + std::to_string(code) + ")"); };
+    setUndoServices(s);
+    return gUndoLog;
+}
+
+static void fillBytes(void* p, size_t n, uint32_t seed) {
+    auto* b = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        b[i] = uint8_t(seed >> 24);
+    }
+}
+
+void buildUndoFixture(int points) {
+    undoDepth = 0;
+    resetProjectForTest();
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < points; ++i) pts.push_back({10.0 + i, 40.0 + i});
+    makeRoute(0, pts);
+    projectHeader.currentSlot = 0;
+    for (int i = 0; i < points; ++i) {
+        WaypointRecord* w = trackRecord(0, i);
+        const int serial = w->serial;
+        fillBytes(w, sizeof *w, 100u + uint32_t(i));
+        w->serial = serial;
+        w->textFontStyle = uint8_t(i % 5);
+        w->routeLineSlot = 0;
+        for (int c = 2; c < kKeyChannelCount; ++c) trackSlots[0].channels[c].keys[i].value = c * 100.0 + i;
+        stopoverObjectNodes[i] = fakeObject(i);
+        headObjectNodes[i] = fakeObject(8 + i % 8);
+        textNodes[i] = nullptr;
+    }
+    projectHeader.currentPoint[0] = 2;
+    insertCameraKey(0, 1, 0.0);
+    appendCameraKey(1, 10000.0);
+    appendCameraKey(1, 20000.0);
+    for (int k = 0; k < 3; ++k) {
+        WaypointRecord* w = trackRecord(kCameraSlot, k);
+        w->dayMinute = int16_t(600 + k);
+        w->dayOfYear = int16_t(100 + k);
+        w->year = int16_t(2020 + k);
+        w->easeIn = 10 + k;
+        for (int c = 2; c <= 7; ++c) trackSlots[kCameraSlot].channels[c].keys[k].value = c * 10.0 + k;
+    }
+    selectCameraKey(1);
+    projectHeader.freeObjectCount = 5;
+    projectHeader.freeTextCount = 4;
+    for (int i = 0; i < 5; ++i) {
+        fillBytes(&freeObjectRecords[i], sizeof(FreeObjectRecord), 500u + uint32_t(i));
+        FreeObjectSceneNodes[i] = fakeObject(40 + i);
+    }
+    for (int i = 0; i < 4; ++i) {
+        fillBytes(&freeTextRecords[i], sizeof(FreeTextRecord), 700u + uint32_t(i));
+        freeTextRecords[i].fontStyle = int16_t(i);
+        FreeTextSceneNodes[i] = fakeObject(50 + i);
+    }
+    projectHeader.currentFreeObject = 2;
+    projectHeader.currentFreeText = 1;
+    projectHeader.easyStageCount = 1;
+    projectHeader.currentEasyStage = 0;
+}
+
+static void append(std::vector<uint8_t>& out, const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+std::vector<uint8_t> snapshotProject() {
+    std::vector<uint8_t> out;
+    append(out, &projectHeader, sizeof projectHeader);
+    for (int s = 0; s < kTrackSlotCount; ++s) {
+        const int n = trackCount(s);
+        for (const KeyChannel& ch : trackSlots[s].channels) {
+            append(out, &ch.count, sizeof ch.count);
+            append(out, ch.keys, sizeof(Key) * size_t(n));
+        }
+        for (int i = 0; i < n; ++i) {
+            const int at = s * kMaxTrackPoints + i;
+            if (waypointRecords[at]) append(out, waypointRecords[at], sizeof(WaypointRecord));
+            KST::Object* objs[3] = {stopoverObjectNodes[at], headObjectNodes[at], textNodes[at]};
+            append(out, objs, sizeof objs);
+        }
+    }
+    append(out, freeObjectRecords, sizeof(FreeObjectRecord) * size_t(projectHeader.freeObjectCount + 1));
+    append(out, FreeObjectSceneNodes, sizeof(void*) * size_t(projectHeader.freeObjectCount + 1));
+    append(out, freeTextRecords, sizeof(FreeTextRecord) * size_t(projectHeader.freeTextCount + 1));
+    append(out, FreeTextSceneNodes, sizeof(void*) * size_t(projectHeader.freeTextCount + 1));
+    return out;
+}
