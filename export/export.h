@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "export/dv_encoder.h"   // 8. the DV encoder and raw ".dv" files
+
 struct AVCodecContext;
 
 // ---- 1. ExportFrameBuffer ----------------------------------------------------
