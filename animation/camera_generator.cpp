@@ -241,13 +241,39 @@ WaypointRecord* newCameraRecord(int k) {
     return r;
 }
 
+// A stop point's stay with its switched-on pauses folded in (uint16, saturated).
+uint16_t stayWithPauses(const WaypointRecord* r) {
+    uint32_t stay = r->stay;
+    if (r->departureSwitch) stay += uint32_t(r->departurePause);
+    if (r->arrivalSwitch) stay += uint32_t(r->arrivalPause);
+    return uint16_t(stay > 65535 ? 65535 : stay);
+}
+
+// Leg durations of a move's keys: each key's share of the move's frames by its
+// time fraction; the key at 1 takes the rest, so the legs add up to the move.
+struct MoveLegs {
+    int32_t frames;
+    double prevF = 0;
+    int32_t sum = 0;
+    void endLeg(WaypointRecord* r, double f) {
+        r->pointKind = 1;
+        r->stageEnd = 1;
+        if (f < 1) {
+            r->legDuration = int32_t(std::trunc((f - prevF) * frames));
+            sum += r->legDuration;
+            prevF = f;
+        } else {
+            r->legDuration = frames - sum;
+        }
+    }
+};
+
 // Fly-in keys; the last stands for route 1's first point.
 void emitFlyIn(Run& run) {
     const CameraPresetKeys& m = *run.inMove;
     const WaypointRecord* first = trackRecord(kRoute1, 0);
     const double t0 = run.t0;
-    double prevF = 0;
-    int32_t legSum = 0;
+    MoveLegs legs{run.flyIn};
     for (int i = 0; i < m.count && run.k < kMaxTrackPoints; ++i) {
         const CameraPresetKey& key = m.keys[i];
         const bool last = i == m.count - 1;
@@ -275,20 +301,9 @@ void emitFlyIn(Run& run) {
         copyRouteChannels(0, run.k, kChHeadSize, kChHeadRotZ);
         r->keyCurve = (i == 0 || last) ? 1 : 0;
         if (r->keyCurve) anim::setRecordDate(r, anim::startDate());
-        r->pointKind = 1;
-        r->stageEnd = 1;
-        if (f < 1) {
-            r->legDuration = int32_t(std::trunc((f - prevF) * run.flyIn));
-            legSum += r->legDuration;
-            prevF = f;
-        } else {
-            r->legDuration = run.flyIn - legSum;
-        }
+        legs.endLeg(r, f);
         if (last && first) {
-            uint32_t stay = first->stay;
-            if (first->departureSwitch) stay += uint32_t(first->departurePause);
-            if (first->arrivalSwitch) stay += uint32_t(first->arrivalPause);
-            r->stay = uint16_t(stay > 65535 ? 65535 : stay);
+            r->stay = stayWithPauses(first);
             r->easeIn = first->easeIn;
             r->easeOut = first->easeOut;
         }
@@ -355,12 +370,7 @@ void emitRouteKey(Run& run, int j) {
                                          : run.p0 + run.pI + (pointPositions[kRoute1][j] - run.p0) * run.pR / run.ps;
     std::memcpy(r, point, sizeof(WaypointRecord));
     copyRouteChannels(j, k, 0, kKeyChannelCount - 1);
-    if (r->pointKind == 1) {
-        uint32_t stay = r->stay;
-        if (r->departureSwitch) stay += uint32_t(r->departurePause);
-        if (r->arrivalSwitch) stay += uint32_t(r->arrivalPause);
-        r->stay = uint16_t(stay > 65535 ? 65535 : stay);
-    }
+    if (r->pointKind == 1) r->stay = stayWithPauses(r);
     r->departureSwitch = r->arrivalSwitch = 0;
     r->departurePause = r->arrivalPause = 0;
     r->generatedKeyFlags = 0;
@@ -403,8 +413,7 @@ void emitFlyOut(Run& run) {
         if (prev) prev->easeIn = 100;
     }
     const WaypointRecord* lastPoint = trackRecord(kRoute1, j);
-    double prevF = 0;
-    int32_t legSum = 0;
+    MoveLegs legs{run.flyOut};
     for (int i = 1; i < m.count && run.k < kMaxTrackPoints; ++i) {
         const CameraPresetKey& key = m.keys[i];
         WaypointRecord* r = newCameraRecord(run.k);
@@ -427,15 +436,7 @@ void emitFlyOut(Run& run) {
             r->keyCurve = anim::minuteDateOf(end) == anim::minuteDateOf(anim::startDate()) ? 0 : 1;
             anim::setRecordDate(r, end);
         }
-        r->pointKind = 1;
-        r->stageEnd = 1;
-        if (f < 1) {
-            r->legDuration = int32_t(std::trunc((f - prevF) * run.flyOut));
-            legSum += r->legDuration;
-            prevF = f;
-        } else {
-            r->legDuration = run.flyOut - legSum;
-        }
+        legs.endLeg(r, f);
         applyKeyFlags(r, key.flags);
         ++run.k;
     }
