@@ -1,0 +1,150 @@
+// places.h: the place database (countries -> regions -> places read from the
+// binary place file beside the executable), its name tables, its text folds and
+// the place search of the places browser. Pure logic: no X11, no OpenSceneGraph.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// ---- Place file ---------------------------------------------------------------
+
+// Fixed part of one record of the place file; the UTF-16LE strings `name` and
+// `alternateNames` follow it, each ended by a 0 unit searched from its second unit.
+#pragma pack(push, 1)
+struct PlaceFileRecord {
+    float longitude;       // degrees east
+    float latitude;        // degrees north
+    uint32_t population;   // inhabitants
+    uint32_t regionId;     // key of the RegionNameTable
+    int16_t kind;          // 1002 and 1004 are the kinds the browser marks
+    uint16_t countryCode;  // two ASCII letters, first in the high byte; 256 continent, 257 country, 0 none
+};
+#pragma pack(pop)
+static_assert(sizeof(PlaceFileRecord) == 20, "place file record head is 20 bytes");
+static_assert(offsetof(PlaceFileRecord, population) == 8 && offsetof(PlaceFileRecord, regionId) == 12 &&
+                  offsetof(PlaceFileRecord, kind) == 16 && offsetof(PlaceFileRecord, countryCode) == 18,
+              "place file record offsets");
+
+constexpr uint16_t kPlaceContinentCode = 256;  // country code of continent entries
+constexpr uint16_t kPlaceCountryCode = 257;    // country code of country entries
+constexpr int16_t kPlaceKindMarkedA = 1002;    // the two kinds the browser marks and filters for
+constexpr int16_t kPlaceKindMarkedB = 1004;
+
+// ---- Tree -----------------------------------------------------------------------
+
+struct PlaceRegionNode;
+struct PlaceCountryNode;
+
+// One place; names point into the file image.
+struct PlaceRecord {
+    PlaceRecord* prev;
+    PlaceRecord* next;
+    PlaceRegionNode* region;
+    float latitude;
+    float longitude;
+    uint32_t population;
+    int16_t kind;
+    const char16_t* name;
+    const char16_t* alternateNames;  // comma separated; empty when its first unit is 0
+};
+
+// One first-level division within a country.
+struct PlaceRegionNode {
+    PlaceRegionNode* prev;
+    PlaceRegionNode* next;
+    PlaceCountryNode* country;
+    PlaceRecord* firstPlace;
+    uint32_t regionId;
+};
+
+// One country code present in the file.
+struct PlaceCountryNode {
+    PlaceCountryNode* prev;
+    PlaceCountryNode* next;
+    PlaceRegionNode* firstRegion;
+    uint16_t countryCode;
+};
+
+// What the last load left out; all zero for a sound file.
+struct PlaceLoadReport {
+    uint32_t recordsRead;       // records parsed whole (accepted or skipped)
+    uint32_t truncatedBytes;    // bytes at the end that did not hold a whole record
+    uint32_t poolOverflow;      // accepted records left out because the pool was full
+    uint32_t nodeAllocFailures; // records left out because a node could not be allocated
+};
+
+// ---- Database state (read by the places browser) -----------------------------------
+
+extern PlaceCountryNode* placeCountryList;  // head of the country list, null when empty
+extern uint32_t acceptedPlaceCount;         // records accepted (country code not 0, name not empty)
+extern uint32_t placePoolUsed;              // records handed out from the pool
+extern PlaceLoadReport placeLoadReport;     // of the last load
+
+// ---- Loading ----------------------------------------------------------------------
+
+// Loads the edition's place file beside the executable: 0 when read, -1 when it
+// cannot be opened or its image cannot be allocated.
+int loadPlaceDatabase();
+// Loads the place file at `path` with a pool of `poolCapacity` records (tests, tools).
+int loadPlaceDatabaseFrom(const std::filesystem::path& path, uint32_t poolCapacity);
+// Builds the database from an image already in memory (takes a copy); 0 always.
+int loadPlaceDatabaseFromImage(const uint8_t* bytes, size_t size, uint32_t poolCapacity);
+// Discards every node, the file image and the pool.
+void freePlaceDatabase();
+
+// ---- Names --------------------------------------------------------------------------
+
+// Localized country name (UI language at call time), "ZZZ" for an unknown code; never null.
+const char16_t* countryName(uint16_t code);
+// Localized region name, "ZZZ" for an unknown identifier; never null.
+const char16_t* regionName(uint32_t regionId);
+// regionId of the row with this country and division code, 0 when none; 0, 256, 257 map to themselves.
+uint32_t regionCodeFor(uint16_t countryCode, const char16_t* divisionCode);
+// Rows of the country name table before its special rows, and of the region name table.
+size_t countryNameRowCount();
+size_t regionNameRowCount();
+// Country code of a row of the country name table (0 past the end).
+uint16_t countryCodeAt(size_t row);
+
+// ---- Folds -------------------------------------------------------------------------
+
+// Accent fold: same length as the source; `destination` holds as many units.
+void foldAccents(char16_t* destination, const char16_t* source);
+// Single-unit accent fold.
+char16_t foldAccentUnit(char16_t unit);
+// German sort fold (umlauts to base letters, sharp s to "ss"); `destination`
+// must hold the source length plus one unit per sharp s.
+void foldGermanForSort(char16_t* destination, const char16_t* source);
+
+// ---- Search ------------------------------------------------------------------------
+
+// One entry of the result list.
+struct PlaceSearchResult {
+    const char16_t* name;
+    PlaceRecord* place;
+    int16_t alternateIndex;  // 0 main name or no text; n: the n-th alternate name matched
+};
+
+constexpr int kPlaceSearchTextMax = 40;      // units of the search text (longer text is cut)
+constexpr int kPlaceAlternateNameMax = 200;  // an alternate name reaching this ends the place's search
+
+// The search options of the places browser.
+struct PlaceSearchState {
+    const char16_t* text = u"";  // search text
+    int caseSensitiveSearch = 0;
+    int wholeNameSearch = 0;
+    int searchAlternateNames = 1;
+    int placeKindFilter = 0;
+    int countryIndex = 0;  // 0 all, k: k-th country from 1
+    int regionIndex = 0;   // 0 all, k: k-th region of the country from 1
+    uint32_t populationThreshold = 0;
+};
+
+// Called with the percent done whenever the browser's bar should be redrawn.
+using PlaceSearchProgress = void (*)(float percent, void* context);
+
+// Rebuilds `results` (capacity reserved by the caller) from the state, in tree order.
+void searchPlaces(const PlaceSearchState& state, std::vector<PlaceSearchResult>& results,
+                  PlaceSearchProgress progress = nullptr, void* context = nullptr);

@@ -1,0 +1,52 @@
+// The generated gazetteer beside the program: its records, its countries and a
+// few known places found by the search at their coordinates. Skips when the
+// file has not been generated (./run.sh makes it).
+#include "dialogs/places.h"
+#include "platform/edition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::filesystem::path generatedFile() {
+    const char* binary = std::getenv("KST_BINARY_DIR");
+    std::u16string name(currentEdition().placeFileName);
+    return std::filesystem::path(binary ? binary : ".") / "app" / std::string(name.begin(), name.end());
+}
+
+TEST(GeneratedPlaces, KnownPlacesAndEveryCountry) {
+    auto path = generatedFile();
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no generated place file at " << path;
+    ASSERT_EQ(loadPlaceDatabaseFrom(path, uint32_t(currentEdition().placePoolCapacity)), 0);
+    EXPECT_GT(acceptedPlaceCount, 150000u);
+    EXPECT_EQ(placeLoadReport.truncatedBytes, 0u);
+    EXPECT_EQ(placeLoadReport.poolOverflow, 0u);
+    EXPECT_EQ(placePoolUsed, acceptedPlaceCount);
+    size_t countries = 0;
+    for (PlaceCountryNode* c = placeCountryList; c; c = c->next) {
+        EXPECT_NE(std::u16string(countryName(c->countryCode)), u"ZZZ") << c->countryCode;
+        ++countries;
+    }
+    EXPECT_GT(countries, 200u);
+    struct Known { const char16_t* text; float lat, lon; };
+    const Known known[] = {{u"M\u00FCnchen", 48.14f, 11.58f}, {u"Z\u00FCrich", 47.37f, 8.55f}, {u"Paris", 48.85f, 2.35f}};
+    for (const Known& k : known) {
+        PlaceSearchState s;
+        s.text = k.text;
+        s.wholeNameSearch = 1;
+        s.populationThreshold = 250000;
+        std::vector<PlaceSearchResult> results;
+        searchPlaces(s, results);
+        bool found = false;
+        for (auto& r : results)
+            found |= std::fabs(r.place->latitude - k.lat) < 0.1f && std::fabs(r.place->longitude - k.lon) < 0.1f;
+        EXPECT_TRUE(found) << std::string(k.text, k.text + 1);
+    }
+}
+
+}  // namespace
