@@ -23,16 +23,24 @@ TEST(GeneratedPlaces, KnownPlacesAndEveryCountry) {
     auto path = generatedFile();
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no generated place file at " << path;
     ASSERT_EQ(loadPlaceDatabaseFrom(path, uint32_t(currentEdition().placePoolCapacity)), 0);
-    EXPECT_GT(acceptedPlaceCount, 150000u);
+    // cities500 of the pinned package: 199,568 places, 7 continents, 246 countries.
+    EXPECT_EQ(acceptedPlaceCount, 199821u);
     EXPECT_EQ(placeLoadReport.truncatedBytes, 0u);
     EXPECT_EQ(placeLoadReport.poolOverflow, 0u);
     EXPECT_EQ(placePoolUsed, acceptedPlaceCount);
-    size_t countries = 0;
+    // Every country with places has a name and an entry of its own.
+    size_t countries = 0, countryEntries = 0;
     for (PlaceCountryNode* c = placeCountryList; c; c = c->next) {
         EXPECT_NE(std::u16string(countryName(c->countryCode)), u"ZZZ") << c->countryCode;
-        ++countries;
+        if (c->countryCode == kPlaceCountryCode) {
+            for (PlaceRegionNode* r = c->firstRegion; r; r = r->next)
+                for (PlaceRecord* p = r->firstPlace; p; p = p->next) ++countryEntries;
+        } else if (c->countryCode != kPlaceContinentCode) {
+            ++countries;
+        }
     }
-    EXPECT_GT(countries, 200u);
+    EXPECT_GT(countries, 240u);
+    EXPECT_EQ(countryEntries, countries);
     struct Known { const char16_t* text; float lat, lon; };
     const Known known[] = {{u"M\u00FCnchen", 48.14f, 11.58f}, {u"Z\u00FCrich", 47.37f, 8.55f}, {u"Paris", 48.85f, 2.35f}};
     for (const Known& k : known) {

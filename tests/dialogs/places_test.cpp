@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr uint32_t kBavaria = 2951839;
-constexpr uint32_t kThuringia = 2822542;
+// Region identifiers of the region name table, found by their GeoNames division codes.
+const uint32_t kBavaria = regionCodeFor(placeCountry("DE"), u"02");
+const uint32_t kThuringia = regionCodeFor(placeCountry("DE"), u"15");
 
 std::u16string str(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 
@@ -175,9 +176,11 @@ TEST(PlaceTree, CountriesAndRegionsFollowTheLanguageOfLoadTime) {
 }
 
 TEST(PlaceNames, TablesAndRegionCodes) {
-    EXPECT_EQ(regionCodeFor(placeCountry("DE"), u"02"), kBavaria);
+    ASSERT_NE(kBavaria, 0u);
+    EXPECT_NE(kBavaria, kThuringia);
     EXPECT_EQ(regionCodeFor(placeCountry("DE"), u"99"), 0u);
-    EXPECT_EQ(regionCodeFor(placeCountry("AD"), u"06"), 3039162u);
+    EXPECT_NE(regionCodeFor(placeCountry("AD"), u"06"), 0u);
+    EXPECT_GE(regionNameRowCount(), 3865u);
     EXPECT_EQ(regionCodeFor(kPlaceCountryCode, u"anything"), kPlaceCountryCode);
     EXPECT_EQ(regionCodeFor(kPlaceContinentCode, u""), kPlaceContinentCode);
     EXPECT_EQ(regionCodeFor(0, u"02"), 0u);
@@ -185,6 +188,12 @@ TEST(PlaceNames, TablesAndRegionCodes) {
     EXPECT_EQ(str(countryName(0x414C)), u"Albania");
     EXPECT_EQ(str(countryName(0x445A)), u"Algeria");
     EXPECT_EQ(str(countryName(kPlaceCountryCode)), u"Country");
+    EXPECT_EQ(str(regionName(regionCodeFor(placeCountry("AD"), u"06"))), u"Sant Julia de Loria");
+    {
+        Language german(1);
+        EXPECT_EQ(str(regionName(regionCodeFor(placeCountry("AD"), u"06"))), u"Sant Juli\u00E0 de Loria");
+        EXPECT_EQ(str(regionName(kThuringia)), u"Th\u00FCringen");
+    }
     EXPECT_GE(countryNameRowCount(), 248u);
 }
 
