@@ -8,19 +8,16 @@ one, else they are cut (the table's fields hold 40 units with the terminator).
 """
 import gettext
 import json
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_places import c16, fit  # noqa: E402  (the tools share their table writers)
 
 ISO_JSON = "/usr/share/iso-codes/json/iso_3166-1.json"
 # Codes that GeoNames uses beyond ISO 3166-1 (user-assigned): Kosovo.
 EXTRA = [{"alpha_2": "XK", "name": "Kosovo", "german": "Kosovo"}]
 MO_DIR = "/usr/share/locale"
-
-
-def fit(name):
-    units = name.encode("utf-16-le")
-    if len(units) // 2 <= 39:
-        return name
-    return units[: 39 * 2].decode("utf-16-le", errors="ignore").rstrip(" ,")
 
 
 def pick(entry, translate):
@@ -29,13 +26,7 @@ def pick(entry, translate):
             text = translate(entry[key])
             if len(text.encode("utf-16-le")) // 2 <= 39:
                 return text
-    return fit(translate(entry["name"]))
-
-
-def c16(text):
-    return "u\"" + "".join(
-        c if 0x20 <= ord(c) < 0x7F and c not in "\\\"" else "\\u%04X" % ord(c)
-        for c in text) + "\""
+    return fit(translate(entry["name"])).rstrip(" ,")
 
 
 def main():
