@@ -151,8 +151,12 @@ bool addPlaceToCountry(const PlaceFileRecord& head, const char16_t* name, const 
         ++placeLoadReport.poolOverflow;
         return false;
     }
-    PlaceCountryNode* country = placeCountryList;
-    while (country && country->countryCode != head.countryCode) country = country->next;
+    // Records of one region follow each other: try the last place's nodes first.
+    PlaceCountryNode* country = lastPlaceCreated ? lastPlaceCreated->region->country : nullptr;
+    if (!country || country->countryCode != head.countryCode) {
+        country = placeCountryList;
+        while (country && country->countryCode != head.countryCode) country = country->next;
+    }
     bool newCountry = false;
     if (!country) {
         country = new (std::nothrow) PlaceCountryNode{nullptr, nullptr, nullptr, head.countryCode};
@@ -164,8 +168,12 @@ bool addPlaceToCountry(const PlaceFileRecord& head, const char16_t* name, const 
         newCountry = true;
     }
     // addPlaceToRegion
-    PlaceRegionNode* region = country->firstRegion;
-    while (region && region->regionId != head.regionId) region = region->next;
+    PlaceRegionNode* region = lastPlaceCreated && lastPlaceCreated->region->country == country
+                                  ? lastPlaceCreated->region : nullptr;
+    if (!region || region->regionId != head.regionId) {
+        region = country->firstRegion;
+        while (region && region->regionId != head.regionId) region = region->next;
+    }
     if (!region) {
         region = new (std::nothrow) PlaceRegionNode{nullptr, nullptr, country, nullptr, head.regionId};
         if (!region) {
@@ -330,12 +338,26 @@ size_t countryNameRowCount() { return kCountryRows; }
 size_t regionNameRowCount() { return kRegionRows; }
 uint16_t countryCodeAt(size_t row) { return row < kCountryRows ? kCountryNames[row].countryCode : 0; }
 
-char16_t foldAccentUnit(char16_t unit) {
-    for (const auto& pair : kAccentFolds) {
-        if (pair[0] == 0) break;
-        if (pair[0] == unit) return pair[1];
+namespace {
+
+// Every key lies below U+0180: one lookup per unit instead of a table scan.
+constexpr char16_t kFoldLimit = 0x0180;
+
+struct AccentFoldLookup {
+    char16_t to[kFoldLimit];
+    AccentFoldLookup() {
+        for (char16_t c = 0; c < kFoldLimit; ++c) to[c] = c;
+        // Walked backwards so that the first pair of a key wins.
+        for (size_t i = sizeof(kAccentFolds) / sizeof(kAccentFolds[0]) - 1; i-- > 0;) to[kAccentFolds[i][0]] = kAccentFolds[i][1];
     }
-    return unit;
+};
+
+const AccentFoldLookup kAccentFoldLookup;
+
+}  // namespace
+
+char16_t foldAccentUnit(char16_t unit) {
+    return unit < kFoldLimit ? kAccentFoldLookup.to[unit] : unit;
 }
 
 void foldAccents(char16_t* destination, const char16_t* source) {
