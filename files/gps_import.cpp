@@ -1,0 +1,253 @@
+// gps_import.cpp: the track-point table, the extension dispatch and the helpers
+// every track reader shares.
+#include "files/gps_reader.h"
+
+#include "platform/platform.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+GpsPoint* gpsPoints = nullptr;
+int gpsPointCount = 0;
+int gpsSegmentCount = 0;
+
+namespace {
+
+// State of the running reader: the pass, the number of records the table holds
+// and the number of points the counting pass found.
+struct ReaderState {
+    int pass = 0;
+    int64_t capacity = 0;       // records in gpsPoints usable by this pass
+    int64_t countedLimit = 0;   // points counted by pass 0
+    bool overflow = false;      // the filling pass counted beyond the limit
+    bool segmentPending = false;
+    std::string segmentName;
+    GpsPoint scratch{};
+};
+ReaderState gReader;
+
+using ReadFn = int (*)(const std::string& bytes, int pass);
+using PrepareFn = int (*)(const std::string& file, std::string& readable);
+
+// One row per format, tested in this order; `prepare` turns the file into what
+// `read` reads (a KMZ archive into its KML document).
+struct GpsReaderRow {
+    const char* extension;
+    ReadFn read;
+    PrepareFn prepare;
+};
+const GpsReaderRow kGpsReaders[] = {
+    {".gpx", readGpx, nullptr},      {".txt", readTxtTrack, nullptr},
+    {".trk", readTrkTrack, nullptr}, {".tk", readTkTrack, nullptr},
+    {".ovl", readOvlTrack, nullptr}, {".g7t", readG7tTrack, nullptr},
+    {".kml", readKml, nullptr},      {".kmz", readKml, unpackKmz},
+    {".tcx", readTcx, nullptr},      {".crs", readCrs, nullptr},
+    {".log", readNmeaLog, nullptr},
+};
+
+const GpsReaderRow* findReader(const char* name8)
+{
+    for (const GpsReaderRow& row : kGpsReaders)
+        if (hasExtensionA(name8, row.extension)) return &row;
+    return nullptr;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char16_t lowerAscii16(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = true;
+    char block[65536];
+    for (;;) {
+        size_t n = std::fread(block, 1, sizeof block, f);
+        bytes.append(block, n);
+        if (n < sizeof block) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+int runReader(ReadFn read, const std::string& bytes, int pass)
+{
+    gReader.pass = pass;
+    gReader.overflow = false;
+    gReader.segmentPending = false;
+    gReader.segmentName.clear();
+    int result = read(bytes, pass);
+    if (gReader.overflow) return -1;
+    return result;
+}
+
+// The two passes over one in-memory document.
+int importWithReader(const GpsReaderRow& row, const std::string& file)
+{
+    std::string prepared;
+    if (row.prepare && row.prepare(file, prepared) != 0) return -1;
+    const std::string& bytes = row.prepare ? prepared : file;
+
+    gReader.capacity = 0;
+    gReader.countedLimit = INT_MAX - 2;
+    gpsPoints = nullptr;
+    if (runReader(row.read, bytes, 0) != 0) return -1;
+
+    const int64_t records = int64_t(gpsPointCount) + 2;
+    if (gpsPointCount < 0 || uint64_t(records) > SIZE_MAX / sizeof(GpsPoint)) return -1;
+    gpsPoints = static_cast<GpsPoint*>(std::calloc(size_t(records), sizeof(GpsPoint)));
+    if (!gpsPoints) return -1;
+    gReader.capacity = records;
+    gReader.countedLimit = gpsPointCount;
+    int result = runReader(row.read, bytes, 1);
+    gReader.capacity = 0;
+    return result;
+}
+
+}  // namespace
+
+// ---- Reader helpers ------------------------------------------------------------
+
+int gpsReaderPass() { return gReader.pass; }
+
+GpsPoint* gpsCurrentPoint()
+{
+    if (gReader.pass == 1 && gpsPoints && int64_t(gpsPointCount) < gReader.capacity)
+        return &gpsPoints[gpsPointCount];
+    return &gReader.scratch;
+}
+
+GpsPoint* gpsBeginPoint()
+{
+    GpsPoint* p = gpsCurrentPoint();
+    std::memset(p, 0, sizeof *p);
+    if (gReader.segmentPending) {
+        gReader.segmentPending = false;
+        p->segmentStart = 1;
+        if (!gReader.segmentName.empty()) gpsSetName(p, gReader.segmentName.c_str());
+    }
+    return p;
+}
+
+void gpsCountPoint()
+{
+    if (int64_t(gpsPointCount) >= gReader.countedLimit) {
+        gReader.overflow = true;
+        return;
+    }
+    ++gpsPointCount;
+}
+
+void gpsStartSegment(const char* name)
+{
+    gReader.segmentPending = true;
+    gReader.segmentName = name ? name : "";
+}
+
+void gpsSetName(GpsPoint* p, const char* utf8)
+{
+    std::memset(p->name, 0, sizeof p->name);
+    if (!utf8) return;
+    std::u16string text = utf8ToUtf16(std::string_view(utf8));
+    size_t n = text.size() < size_t(kGpsNameMax) ? text.size() : size_t(kGpsNameMax);
+    std::memcpy(p->name, text.data(), n * sizeof(char16_t));
+}
+
+int gpsDigitGroup(std::string_view s, size_t from, size_t count)
+{
+    char group[256] = {};
+    size_t n = 0;
+    for (size_t i = from; i < s.size() && i < from + count && n + 1 < sizeof group; ++i)
+        group[n++] = s[i];
+    return std::atoi(group);
+}
+
+double gpsNumberFrom(const char* s, size_t from)
+{
+    size_t len = std::strlen(s);
+    return from < len ? std::atof(s + from) : 0.0;
+}
+
+const char* const kGpsMonthsUpper[11] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV"};
+const char* const kGpsMonthsTitle[11] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov"};
+
+int gpsMonthFromName(std::string_view s, size_t from, const char* const names[11])
+{
+    std::string_view part = from < s.size() ? s.substr(from, 3) : std::string_view();
+    for (int m = 0; m < 11; ++m)
+        if (part == names[m]) return m + 1;
+    return 12;
+}
+
+// ---- Dispatch -----------------------------------------------------------------
+
+bool hasExtension(const char16_t* name, const char16_t* extension)
+{
+    if (!name || !extension) return false;
+    size_t n = 0, e = 0;
+    while (name[n]) ++n;
+    while (extension[e]) ++e;
+    if (n < e) return false;
+    for (size_t i = 0; i < e; ++i)
+        if (lowerAscii16(name[n - e + i]) != lowerAscii16(extension[i])) return false;
+    return true;
+}
+
+bool hasExtensionA(const char* name, const char* extension)
+{
+    if (!name || !extension) return false;
+    size_t n = std::strlen(name), e = std::strlen(extension);
+    if (n < e) return false;
+    for (size_t i = 0; i < e; ++i)
+        if (lowerAscii(name[n - e + i]) != lowerAscii(extension[i])) return false;
+    return true;
+}
+
+int importGpsFile(const char16_t* path)
+{
+    gpsPoints = nullptr;
+    gpsPointCount = 0;
+    gpsSegmentCount = 0;
+    if (!path) return -1;
+    try {
+        std::string name8 = utf16ToUtf8(path);
+        const GpsReaderRow* row = findReader(name8.c_str());
+        if (!row) return -1;
+        std::string bytes;
+        if (!readWholeFile(nativePath(path), bytes)) return -1;
+        return importWithReader(*row, bytes);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int importGpsData(const char* extension, const void* data, size_t size)
+{
+    gpsPoints = nullptr;
+    gpsPointCount = 0;
+    gpsSegmentCount = 0;
+    const GpsReaderRow* row = findReader(extension);
+    if (!row || (!data && size)) return -1;
+    try {
+        std::string bytes(static_cast<const char*>(data), size);
+        return importWithReader(*row, bytes);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void freeGpsPoints()
+{
+    std::free(gpsPoints);
+    gpsPoints = nullptr;
+    gpsPointCount = 0;
+    gpsSegmentCount = 0;
+}

@@ -1,0 +1,54 @@
+// gps_reader.h: what the track readers share (private to kst_files).
+//
+// A reader takes the whole file in memory (kept zero-terminated by std::string)
+// and the pass (0 count, 1 fill) and returns 0 or -1. It starts every point with
+// gpsBeginPoint, writes its fields into the record returned and counts it with
+// gpsCountPoint. In the counting pass, and whenever the filling pass would run
+// past the table, the record is a scratch record, so no reader can write outside
+// the table; a filling pass that counts more than the counting pass marks the
+// import as failed.
+#pragma once
+
+#include "files/gps_import.h"
+
+#include <string>
+#include <string_view>
+
+// Starts the record of index gpsPointCount (zero-filled) and returns it.
+GpsPoint* gpsBeginPoint();
+// The record of index gpsPointCount as it stands (for readers that write a
+// point over several steps).
+GpsPoint* gpsCurrentPoint();
+// Counts the current point.
+void gpsCountPoint();
+// Marks the next point as a segment start, with a name (UTF-8, may be null).
+void gpsStartSegment(const char* name);
+// The pass of the running reader.
+int gpsReaderPass();
+// Name rule: UTF-8 text to UTF-16, at most kGpsNameMax units, terminated.
+void gpsSetName(GpsPoint* p, const char* utf8);
+
+// The integer of the digit group s[from, from + count), cut at the end of the
+// text: positions beyond the text give no digits (an empty group reads 0).
+int gpsDigitGroup(std::string_view s, size_t from, size_t count);
+// The decimal number from position `from` on (0 beyond the end of the text).
+double gpsNumberFrom(const char* s, size_t from);
+// Month from a three-letter name compared with the twelve names in `names`
+// ("JAN".."NOV" give 1..11, anything else 12).
+int gpsMonthFromName(std::string_view s, size_t from, const char* const names[11]);
+extern const char* const kGpsMonthsUpper[11];
+extern const char* const kGpsMonthsTitle[11];
+
+// The readers: whole file in memory, pass 0 or 1; 0 read, -1 refused.
+int readGpx(const std::string& bytes, int pass);
+int readKml(const std::string& bytes, int pass);
+int readTcx(const std::string& bytes, int pass);
+int readCrs(const std::string& bytes, int pass);
+int readTxtTrack(const std::string& bytes, int pass);
+int readNmeaLog(const std::string& bytes, int pass);
+int readTrkTrack(const std::string& bytes, int pass);
+int readTkTrack(const std::string& bytes, int pass);
+int readOvlTrack(const std::string& bytes, int pass);
+int readG7tTrack(const std::string& bytes, int pass);
+// The last ".kml" entry of a KMZ archive, read into memory; 0 or -1.
+int unpackKmz(const std::string& archive, std::string& kml);
