@@ -1,0 +1,180 @@
+// Track import and thinning on a 100,000-point track, beside gpsbabel reading
+// the same files (`gpsbabel -i gpx|nmea -f FILE -o unicsv -F /dev/null`) and
+// simplifying to 1,000 points (`-x simplify,count=1000`).
+//
+// Time: Google Benchmark wall time per iteration (gpsbabel includes its process
+// start). Peak memory: ru_maxrss of a child process (ours: a fork that runs one
+// import; gpsbabel: the program itself); "growth" is our child's peak minus that
+// of a fork that does nothing.
+#include "files/gps_import.h"
+
+#include "platform/platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPoints = 100000;
+
+struct TrackFiles {
+    std::string folder, gpx, nmea;
+    TrackFiles()
+    {
+        char dir[] = "/tmp/kst-gps-bench-XXXXXX";
+        folder = mkdtemp(dir) ? dir : "/tmp";
+        gpx = folder + "/track.gpx";
+        nmea = folder + "/track.log";
+        FILE* g = std::fopen(gpx.c_str(), "wb");
+        FILE* n = std::fopen(nmea.c_str(), "wb");
+        std::fprintf(g, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>Bench</name><trkseg>\n");
+        for (int i = 0; i < kPoints; ++i) {
+            double lat = 48.0 + i * 1e-5 + 0.001 * std::sin(i * 0.01);
+            double lon = 11.0 + i * 1e-5 + 0.001 * std::cos(i * 0.013);
+            int s = i % 86400;
+            std::fprintf(g, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2019-06-21T%02d:%02d:%02dZ</time></trkpt>\n",
+                         lat, lon, 500.0 + 50 * std::sin(i * 0.001), s / 3600, s / 60 % 60, s % 60);
+            double latMin = (lat - 48.0) * 60.0, lonMin = (lon - 11.0) * 60.0;
+            char body[160];
+            std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d,A,48%07.4f,N,011%07.4f,E,012.3,045.6,210619,,",
+                          s / 3600, s / 60 % 60, s % 60, latMin, lonMin);
+            unsigned sum = 0;
+            for (const char* c = body; *c; ++c) sum ^= unsigned(char(*c));
+            std::fprintf(n, "$%s*%02X\r\n", body, sum);
+        }
+        std::fprintf(g, "</trkseg></trk>\n</gpx>\n");
+        std::fclose(g);
+        std::fclose(n);
+    }
+    ~TrackFiles()
+    {
+        std::remove(gpx.c_str());
+        std::remove(nmea.c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+const TrackFiles& files()
+{
+    static TrackFiles f;
+    return f;
+}
+
+// Peak resident memory (kB) of a forked child running `work`.
+template <class Work>
+long childPeakKb(Work work)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    return use.ru_maxrss;
+}
+
+// Runs gpsbabel with the arguments; its peak memory (kB), -1 when it failed.
+long runGpsbabel(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::string program = "gpsbabel";
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int r = posix_spawnp(&pid, "gpsbabel", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (r != 0) return -1;
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? use.ru_maxrss : -1;
+}
+
+void importOnce(const std::string& path)
+{
+    int r = importGpsFile(utf8ToUtf16(path).c_str());
+    if (r != 0 || gpsPointCount != kPoints) std::fprintf(stderr, "import of %s gave %d, %d points\n", path.c_str(), r, gpsPointCount);
+    freeGpsPoints();
+}
+
+void benchImport(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) importOnce(path);
+    long base = childPeakKb([] {});
+    long peak = childPeakKb([&] { importOnce(path); });
+    state.counters["points/s"] = benchmark::Counter(double(kPoints) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak / 1024.0;
+    state.counters["growth_MB"] = (peak - base) / 1024.0;
+}
+
+void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args)
+{
+    long peak = 0;
+    for (auto _ : state) peak = runGpsbabel(args);
+    if (peak < 0) state.SkipWithError("gpsbabel is missing or failed");
+    state.counters["points/s"] = benchmark::Counter(double(kPoints) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak / 1024.0;
+}
+
+void BM_ImportGpx(benchmark::State& state) { benchImport(state, files().gpx); }
+void BM_ImportNmea(benchmark::State& state) { benchImport(state, files().nmea); }
+void BM_GpsbabelGpx(benchmark::State& state)
+{
+    benchGpsbabel(state, {"-i", "gpx", "-f", files().gpx, "-o", "unicsv", "-F", "/dev/null"});
+}
+void BM_GpsbabelNmea(benchmark::State& state)
+{
+    benchGpsbabel(state, {"-i", "nmea", "-f", files().nmea, "-o", "unicsv", "-F", "/dev/null"});
+}
+
+void BM_Thin100kTo1k(benchmark::State& state)
+{
+    importGpsFile(utf8ToUtf16(files().gpx).c_str());
+    std::vector<GpsPoint> track(gpsPoints, gpsPoints + gpsPointCount + 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(track.begin(), track.end(), gpsPoints);
+        gpsPointCount = kPoints;
+        gpsSegmentCount = 1;
+        state.ResumeTiming();
+        thinTrack(1000);
+    }
+    freeGpsPoints();
+}
+// gpsbabel reads, simplifies and writes; compare with its plain read above.
+void BM_GpsbabelSimplifyGpx(benchmark::State& state)
+{
+    benchGpsbabel(state, {"-i", "gpx", "-f", files().gpx, "-x", "simplify,count=1000", "-o", "unicsv", "-F",
+                          "/dev/null"});
+}
+
+BENCHMARK(BM_ImportGpx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelGpx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportNmea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelNmea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thin100kTo1k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelSimplifyGpx)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
