@@ -41,10 +41,19 @@ bool xmlDepthWithin(const std::string& s)
     return true;
 }
 
+// TinyXML steps over a UTF-8 sequence by the length its lead byte claims,
+// without looking at the bytes it skips: a lead byte just before the end of the
+// text would carry it past the terminator. Four more zero bytes make every such
+// step land on a terminator inside the buffer.
+constexpr size_t kXmlPadding = 8;
+
 bool loadXml(const std::string& bytes, TiXmlDocument& doc)
 {
     if (!xmlDepthWithin(bytes)) return false;
-    doc.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    std::string padded;
+    padded.reserve(bytes.size() + kXmlPadding);
+    padded.append(bytes).append(kXmlPadding, '\0');
+    doc.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     return !doc.Error();
 }
 

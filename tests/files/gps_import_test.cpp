@@ -510,3 +510,19 @@ TEST(GpsKmz, InflatedSizeIsBounded)
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the fuzzer: a UTF-8 lead byte in a name near the end of the text made
+// the XML parser step past the terminator.
+TEST(GpsXml, Utf8LeadBytesNearTheEndStayInTheBuffer)
+{
+    EXPECT_EQ(importFixture("utf8_lead_at_end.kml"), -1);
+    for (const char* tail : {"\xf4", "\xff\xff", "\xf0\x90", "\xe2"}) {
+        EXPECT_EQ(importText(".gpx", std::string("<gpx><trk") + tail), -1);
+        EXPECT_EQ(importText(".kml", std::string("<?x") + tail), -1);
+    }
+    freeGpsPoints();
+}
+
+}  // namespace
