@@ -7,22 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
-tools/install_deps.sh
-need=()
-command -v clang++ >/dev/null || need+=(clang)
-dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null | grep -q "install ok installed" || need+=(libclang-rt-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "The fuzz build needs these Debian packages: ${need[*]}" >&2
-    exit 1
-  fi
-  apt-get install -y --no-install-recommends "${need[@]}"
-fi
-jobs=${KST_JOBS:-$(nproc)}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKST_BUILD_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build build-fuzz -j"$jobs" --target clw_reader_fuzz clw_fuzz_seeds
+source tools/fuzz_setup.sh
+fuzzBuild clw_reader_fuzz clw_fuzz_seeds
 out=build-fuzz/fuzz
 mkdir -p "$out/clw-corpus"
 build-fuzz/tests/scene/fuzz/clw_fuzz_seeds "$out/clw-corpus"

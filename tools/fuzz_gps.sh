@@ -9,22 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
-tools/install_deps.sh
-need=()
-command -v clang++ >/dev/null || need+=(clang)
-dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null | grep -q "install ok installed" || need+=(libclang-rt-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "The fuzz build needs these Debian packages: ${need[*]}" >&2
-    exit 1
-  fi
-  apt-get install -y --no-install-recommends "${need[@]}"
-fi
-jobs=${KST_JOBS:-$(nproc)}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKST_BUILD_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build build-fuzz -j"$jobs" --target gps_xml_fuzz gps_text_fuzz gps_kmz_fuzz
+source tools/fuzz_setup.sh
+fuzzBuild gps_xml_fuzz gps_text_fuzz gps_kmz_fuzz
 out=build-fuzz/fuzz
 data=tests/data/files/gps
 seed() {  # seed <family> <format index> <file>
