@@ -31,7 +31,7 @@ struct UrlStream {
     uint64_t capacity;
     uint64_t buffered;
     int32_t running;  // 1 while the transfer runs
-    bool refused;     // the server answered with something that is not data
+    bool answerChecked;  // the status of the answer delivering data was found 2xx
     Instance* instance;
 };
 
@@ -52,9 +52,11 @@ bool answerIsData(UrlStream* s) {
 size_t writeCallback(char* data, size_t size, size_t nitems, void* user) {
     auto* s = static_cast<UrlStream*>(user);
     size_t n = size * nitems;
-    if (!answerIsData(s)) {
-        s->refused = true;
-        return 0;  // ends the transfer
+    // Redirect bodies never reach this callback, so the first call carries the
+    // final answer: its status is checked once per transfer.
+    if (!s->answerChecked) {
+        if (!answerIsData(s)) return 0;  // ends the transfer
+        s->answerChecked = true;
     }
     uint64_t room = s->capacity - s->buffered;
     size_t take = n;
@@ -245,6 +247,6 @@ void promoStreamRewind(UrlStream* s) {
     std::free(s->buffer);
     s->buffer = nullptr;
     s->capacity = s->buffered = 0;
-    s->refused = false;
+    s->answerChecked = false;
     s->running = curl_multi_add_handle(s->instance->multi, s->easy) == CURLM_OK ? 1 : 0;
 }
