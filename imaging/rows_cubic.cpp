@@ -1,22 +1,23 @@
 // rows_cubic.cpp: four-tap separable rows: the cubic rows (slots 58-63, one
 // fraction per position) and the four-tap rows with caller weights (slots 36-45).
 //
-// Both keep a window of four filtered source rows (taps -1, 0, +1, +2 around
-// the row origin) and filter each needed source row once while the output rows
-// advance. Every float expression is evaluated in the order the cubic and
-// four-tap formulas fix, because the order changes the last bits.
+// The window and the members are shared (rows_quad.h); this file holds the
+// SSE3 build's passes. Every float expression is evaluated in the order the
+// cubic and four-tap formulas fix, because the order changes the last bits.
 //
 // Sections
 //   1. Element conversions
 //   2. Cubic coefficients and the three evaluation orders
-//   3. Cubic passes and members
-//   4. Four-tap passes and members
-//   5. The window of four rows
-#include "imaging/imaging_internal.h"
+//   3. Cubic passes
+//   4. Four-tap passes
+//   5. The SSE3 policy and members
+#include "imaging/rows_quad.h"
 
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+
+using namespace rowkit;
 
 namespace {
 
@@ -131,76 +132,8 @@ void cubicBlend(T* dst, int32_t n, float t, const float* const b[4]) {
     }
 }
 
-// ---- 5. The window of four rows ------------------------------------------------------------------
-// Rows y - step, y, y + step, y + 2 step of the latest origin y; a row is
-// filtered only when it enters the window.
-
-template <typename T, typename Filter, typename Blend>
-void quadWindow(const T* src, T* dst, int32_t srcStepE, int32_t dstStepE, int32_t outH, const int32_t* yIndex,
-                void* const rowBufs[4], Filter filter, Blend blend) {
-    float* w[4] = {static_cast<float*>(rowBufs[0]), static_cast<float*>(rowBufs[1]), static_cast<float*>(rowBufs[2]),
-                   static_cast<float*>(rowBufs[3])};
-    // Typed through float* for the pointer ring; the members cast back.
-    const int64_t step = srcStepE;
-    const int64_t y0 = yIndex[0];
-    filter(src + (y0 - step), w[1]);
-    filter(src + y0, w[2]);
-    filter(src + (y0 + step), w[3]);
-    int64_t last = step > 0 ? y0 - 1 : y0 + 1;
-    // Window before the first row: (free, y0 - step, y0, y0 + step), an advance of one.
-    for (int32_t i = 0; i < outH; ++i, dst += dstStepE) {
-        const int64_t y = yIndex[i];
-        if (step > 0 ? y > last : y < last) {
-            const int64_t k = i == 0 ? 1 : (y - last) / step;
-            float* old[4] = {w[0], w[1], w[2], w[3]};
-            if (k >= 4) {
-                for (int m = 0; m < 4; ++m) filter(src + (y + (m - 1) * step), w[m]);
-            } else {
-                for (int m = 0; m < 4; ++m) w[m] = old[(m + k) % 4];
-                for (int m = 4 - int(k); m < 4; ++m) filter(src + (y + (m - 1) * step), w[m]);
-            }
-            last = y;
-        }
-        const float* const cw[4] = {w[0], w[1], w[2], w[3]};
-        blend(dst, i, cw);
-    }
-}
-
-template <typename T>
-void cubicRowsC1(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-                 const int32_t* yIndex, const int32_t* xIndex, const void* yTable, const void* xTable,
-                 void* const rowBufs[4], int32_t, int32_t) {
-    auto* xf = static_cast<const float*>(xTable);
-    auto* yf = static_cast<const float*>(yTable);
-    quadWindow(static_cast<const T*>(src), static_cast<T*>(dst), srcStepE, dstStepE, outH, yIndex, rowBufs,
-               [&](const T* row, float* out) { cubicRow<T, 1>(row, outW, 1, xIndex, xf, out); },
-               [&](T* d, int32_t i, const float* const b[4]) { cubicBlend<T, false>(d, outW, yf[i], b); });
-}
-
-template <typename T>
-void cubicRowsCn(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-                 const int32_t* yIndex, const int32_t* xIndex, const void* yTable, const void* xTable,
-                 void* const rowBufs[4], int32_t channels, int32_t layout) {
-    auto* xf = static_cast<const float*>(xTable);
-    auto* yf = static_cast<const float*>(yTable);
-    const bool three = layout == 3;
-    const int32_t stride = three ? (channels == 3 ? 3 : 4) : 4;
-    const int32_t L = three ? 3 : 4;
-    auto filter = [&](const T* row, float* out) {
-        if (three) cubicRow<T, 3>(row, outW, stride, xIndex, xf, out);
-        else cubicRow<T, 4>(row, outW, 4, xIndex, xf, out);
-    };
-    quadWindow(static_cast<const T*>(src), static_cast<T*>(dst), srcStepE, dstStepE, outH, yIndex, rowBufs, filter,
-               [&](T* d, int32_t i, const float* const b[4]) {
-                   if (channels == layout) cubicBlend<T, false>(d, outW * L, yf[i], b);
-                   else cubicBlend<T, true>(d, outW, yf[i], b);
-               });
-}
-
 // ---- 4. Four-tap passes ----------------------------------------------------------------------------
 // Acc: float for 8u, 16u, 32f, 16s; double for 64f. Weight records of four.
-
-template <typename T> using AccOf = typename std::conditional<std::is_same<T, double>::value, double, float>::type;
 
 template <typename T, int V>
 void fourTapRow(const T* row, int32_t n, int32_t stride, const int32_t* xIndex, const AccOf<T>* xw, AccOf<T>* out) {
@@ -240,56 +173,42 @@ void fourTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[
     }
 }
 
-template <typename T>
-void fourTapRowsC1(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-                   const int32_t* yIndex, const int32_t* xIndex, const void* yTable, const void* xTable,
-                   void* const rowBufs[4], int32_t, int32_t) {
-    using A = AccOf<T>;
-    auto* xw = static_cast<const A*>(xTable);
-    auto* yw = static_cast<const A*>(yTable);
-    quadWindow(static_cast<const T*>(src), static_cast<T*>(dst), srcStepE, dstStepE, outH, yIndex, rowBufs,
-               [&](const T* row, float* out) { fourTapRow<T, 1>(row, outW, 1, xIndex, xw, reinterpret_cast<A*>(out)); },
-               [&](T* d, int32_t i, const float* const b[4]) {
-                   const A* const bb[4] = {reinterpret_cast<const A*>(b[0]), reinterpret_cast<const A*>(b[1]),
-                                           reinterpret_cast<const A*>(b[2]), reinterpret_cast<const A*>(b[3])};
-                   fourTapBlend<T, false>(d, outW, yw + 4 * i, bb);
-               });
-}
+// ---- 5. The SSE3 policy ----------------------------------------------------------------------------
 
-template <typename T>
-void fourTapRowsCn(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-                   const int32_t* yIndex, const int32_t* xIndex, const void* yTable, const void* xTable,
-                   void* const rowBufs[4], int32_t channels, int32_t layout) {
-    using A = AccOf<T>;
-    auto* xw = static_cast<const A*>(xTable);
-    auto* yw = static_cast<const A*>(yTable);
-    const bool three = layout == 3;
-    const int32_t stride = three ? (channels == 3 ? 3 : 4) : 4;
-    const int32_t L = three ? 3 : 4;
-    quadWindow(static_cast<const T*>(src), static_cast<T*>(dst), srcStepE, dstStepE, outH, yIndex, rowBufs,
-               [&](const T* row, float* out) {
-                   if (three) fourTapRow<T, 3>(row, outW, stride, xIndex, xw, reinterpret_cast<A*>(out));
-                   else fourTapRow<T, 4>(row, outW, 4, xIndex, xw, reinterpret_cast<A*>(out));
-               },
-               [&](T* d, int32_t i, const float* const b[4]) {
-                   const A* const bb[4] = {reinterpret_cast<const A*>(b[0]), reinterpret_cast<const A*>(b[1]),
-                                           reinterpret_cast<const A*>(b[2]), reinterpret_cast<const A*>(b[3])};
-                   if (channels == layout) fourTapBlend<T, false>(d, outW * L, yw + 4 * i, bb);
-                   else fourTapBlend<T, true>(d, outW, yw + 4 * i, bb);
-               });
-}
+struct QuadPassesSse3 {
+    template <typename T, int V>
+    static void cubicRow(const T* row, int32_t n, int32_t stride, const int32_t* xIndex, const float* xFrac,
+                         float* out) {
+        ::cubicRow<T, V>(row, n, stride, xIndex, xFrac, out);
+    }
+    template <typename T, bool C3in4>
+    static void cubicBlend(T* dst, int32_t n, float t, const float* const b[4]) {
+        ::cubicBlend<T, C3in4>(dst, n, t, b);
+    }
+    template <typename T, int V>
+    static void fourTapRow(const T* row, int32_t n, int32_t stride, const int32_t* xIndex, const AccOf<T>* xw,
+                           AccOf<T>* out) {
+        ::fourTapRow<T, V>(row, n, stride, xIndex, xw, out);
+    }
+    template <typename T, bool C3in4>
+    static void fourTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[4]) {
+        ::fourTapBlend<T, C3in4>(dst, n, w, b);
+    }
+};
 
 }  // namespace
 
 // Slots 58-63.
 QuadRowsFn const kCubicRows[6] = {
-    cubicRowsCn<uint8_t>, cubicRowsCn<uint16_t>, cubicRowsCn<float>,
-    cubicRowsC1<uint8_t>, cubicRowsC1<uint16_t>, cubicRowsC1<float>,
+    cubicRowsCn<QuadPassesSse3, uint8_t>, cubicRowsCn<QuadPassesSse3, uint16_t>, cubicRowsCn<QuadPassesSse3, float>,
+    cubicRowsC1<QuadPassesSse3, uint8_t>, cubicRowsC1<QuadPassesSse3, uint16_t>, cubicRowsC1<QuadPassesSse3, float>,
 };
 
 // Slots 36-45.
 QuadRowsFn const kFourTapRows[10] = {
-    fourTapRowsCn<uint8_t>, fourTapRowsCn<uint16_t>, fourTapRowsCn<float>, fourTapRowsCn<int16_t>,
-    fourTapRowsC1<uint8_t>, fourTapRowsC1<uint16_t>, fourTapRowsC1<float>, fourTapRowsC1<int16_t>,
-    fourTapRowsC1<double>,  fourTapRowsCn<double>,
+    fourTapRowsCn<QuadPassesSse3, uint8_t>, fourTapRowsCn<QuadPassesSse3, uint16_t>,
+    fourTapRowsCn<QuadPassesSse3, float>,   fourTapRowsCn<QuadPassesSse3, int16_t>,
+    fourTapRowsC1<QuadPassesSse3, uint8_t>, fourTapRowsC1<QuadPassesSse3, uint16_t>,
+    fourTapRowsC1<QuadPassesSse3, float>,   fourTapRowsC1<QuadPassesSse3, int16_t>,
+    fourTapRowsC1<QuadPassesSse3, double>,  fourTapRowsCn<QuadPassesSse3, double>,
 };

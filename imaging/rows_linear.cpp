@@ -1,17 +1,9 @@
 // rows_linear.cpp: linear (bilinear) rows, slots 16-23 (14-bit fixed-point
 // weights for integer samples) and 24-33 (float weights; doubles for 64-bit).
 //
-// Every member runs one row driver: a horizontal pass turns a source row into
-// an intermediate row of output width, a vertical pass blends two of them.
-// The driver keeps the two latest intermediate rows, so a source row is
-// interpolated once while the output rows stay between the same pair.
-//
-// Sections
-//   1. Per-element arithmetic of each family
-//   2. Horizontal and vertical passes (scalar)
-//   3. SSE3 passes for 8-bit samples
-//   4. Row driver and the slot members
-#include "imaging/imaging_internal.h"
+// The families, passes and row driver are in rows_linear.h; this file holds
+// the SSE3 passes for 8-bit samples and the SSE3 build's members.
+#include "imaging/rows_linear.h"
 
 #include <immintrin.h>
 
@@ -20,104 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace {
+namespace rowkit {
 
-// ---- 1. Arithmetic ------------------------------------------------------------------------------
-// Each family: Sample, Buf (intermediate), XW/YW (weights), hpass and vpass of one element.
-
-struct Fixed8u {  // intermediate = value x 64
-    using Sample = uint8_t; using Buf = int16_t; using XW = int16_t; using YW = int16_t;
-    static Buf h(Sample a, Sample b, const XW* w) { return Buf((a * w[0] + b * w[1] + 128) >> 8); }
-    static Sample v(Buf u, Buf l, int32_t w, float) { return Sample((u * (16384 - w) + l * w + 524288) >> 20); }
-};
-struct Fixed16u {
-    using Sample = uint16_t; using Buf = uint16_t; using XW = int16_t; using YW = int16_t;
-    static Buf h(Sample a, Sample b, const XW* w) {
-        return Buf((uint32_t(a) * uint32_t(w[0]) + uint32_t(b) * uint32_t(w[1]) + 8192u) >> 14);
-    }
-    static Sample v(Buf u, Buf l, int32_t w, float) {
-        return Sample((uint32_t(u) * uint32_t(16384 - w) + uint32_t(l) * uint32_t(w) + 8192u) >> 14);
-    }
-};
-struct Fixed16s {
-    using Sample = int16_t; using Buf = int16_t; using XW = int16_t; using YW = int16_t;
-    static Buf h(Sample a, Sample b, const XW* w) { return Buf((a * w[0] + b * w[1] + 8192) >> 14); }
-    static Sample v(Buf u, Buf l, int32_t w, float) { return Sample((u * (16384 - w) + l * w + 8192) >> 14); }
-};
-// Float samples, fixed family: u x (1 - w) + l x w with 1 - w formed once per row.
-struct Plain32f {
-    using Sample = float; using Buf = float; using XW = float; using YW = float;
-    static Buf h(Sample a, Sample b, const XW* w) { return a + (b - a) * w[0]; }
-    static Sample v(Buf u, Buf l, float w, float oneMinusW) { return u * oneMinusW + l * w; }
-};
-// Float-weight family: u + (l - u) x w; 16-bit results rounded once at the end.
-constexpr float kHalfUp = 0.50000012f;  // 0.5 + 2^-23
-struct Float16u {
-    using Sample = uint16_t; using Buf = float; using XW = float; using YW = float;
-    static Buf h(Sample a, Sample b, const XW* w) { return float(a) + (float(b) - float(a)) * w[0]; }
-    static Sample v(Buf u, Buf l, float w, float) {
-        const float d = u + (l - u) * w;
-        const float r = d + kHalfUp;
-        if (!(r > 0.0f)) return 0;
-        return r >= 65535.0f ? 65535 : Sample(int32_t(r));
-    }
-};
-struct Float16s {
-    using Sample = int16_t; using Buf = float; using XW = float; using YW = float;
-    static Buf h(Sample a, Sample b, const XW* w) { return float(a) + (float(b) - float(a)) * w[0]; }
-    static Sample v(Buf u, Buf l, float w, float) {
-        const float d = u + (l - u) * w;
-        const float r = d >= 0.0f ? d + kHalfUp : d - kHalfUp;
-        if (r != r) return 0;
-        if (r >= 32767.0f) return 32767;
-        if (r <= -32768.0f) return -32768;
-        return Sample(int32_t(r));
-    }
-};
-struct Float32f {
-    using Sample = float; using Buf = float; using XW = float; using YW = float;
-    static Buf h(Sample a, Sample b, const XW* w) { return a + (b - a) * w[0]; }
-    static Sample v(Buf u, Buf l, float w, float) { return u + (l - u) * w; }
-};
-struct Float64f {
-    using Sample = double; using Buf = double; using XW = double; using YW = double;
-    static Buf h(Sample a, Sample b, const XW* w) { return a + (b - a) * w[0]; }
-    static Sample v(Buf u, Buf l, double w, double) { return u + (l - u) * w; }
-};
-
-template <typename F> constexpr int kXWeightsPerColumn = std::is_same<typename F::XW, int16_t>::value ? 2 : 1;
-
-// ---- 2. Scalar passes ------------------------------------------------------------------------------
-
-// Horizontal pass: V values per pixel (1, 3 or 4), right neighbour `stride` elements on.
-template <typename F, int V>
-void hPass(const void* rowV, int32_t outW, int32_t stride, const int32_t* xIndex, const void* xWeights, void* outV) {
-    auto* row = static_cast<const typename F::Sample*>(rowV);
-    auto* xw = static_cast<const typename F::XW*>(xWeights);
-    auto* out = static_cast<typename F::Buf*>(outV);
-    const int nw = kXWeightsPerColumn<F>;
-    for (int32_t j = 0; j < outW; ++j) {
-        const auto* s = row + xIndex[j];
-        for (int c = 0; c < V; ++c) out[j * V + c] = F::h(s[c], s[c + stride], xw + nw * j);
-    }
-}
-
-// Vertical pass over n consecutive values (flat) or n pixels of 3 into 4-element pixels.
-template <typename F, bool C3in4, typename W>
-void vPass(void* dstV, int32_t n, W w, const void* upperV, const void* lowerV) {
-    auto* d = static_cast<typename F::Sample*>(dstV);
-    auto* u = static_cast<const typename F::Buf*>(upperV);
-    auto* l = static_cast<const typename F::Buf*>(lowerV);
-    const W oneMinus = W(1) - w;
-    if (!C3in4) {
-        for (int32_t i = 0; i < n; ++i) d[i] = F::v(u[i], l[i], w, oneMinus);
-    } else {
-        for (int32_t p = 0; p < n; ++p)
-            for (int c = 0; c < 3; ++c) d[4 * p + c] = F::v(u[3 * p + c], l[3 * p + c], w, oneMinus);
-    }
-}
-
-// ---- 3. SSE3 passes for 8-bit samples --------------------------------------------------------------
+// ---- SSE3 passes for 8-bit samples --------------------------------------------------------------
 
 __attribute__((target("sse3"))) void hPass8uC1Sse3(const void* rowV, int32_t outW, int32_t, const int32_t* xIndex,
                                                    const void* xWeights, void* outV) {
@@ -213,78 +110,12 @@ __attribute__((target("sse3"))) void vPass8uSse3(void* dstV, int32_t n, int32_t 
     for (; i < n; ++i) d[i] = Fixed8u::v(u[i], l[i], w, 0.0f);
 }
 
-// ---- 4. Row driver ---------------------------------------------------------------------------------
+template void hPass8uCnSse3<3>(const void*, int32_t, int32_t, const int32_t*, const void*, void*);
+template void hPass8uCnSse3<4>(const void*, int32_t, int32_t, const int32_t*, const void*, void*);
 
-using HPassFn = void (*)(const void*, int32_t, int32_t, const int32_t*, const void*, void*);
+}  // namespace rowkit
 
-template <typename F, typename VFn>
-void rowDriver(const void* srcV, void* dstV, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-               const int32_t* yIndex, const int32_t* xIndex, const void* yWeights, const void* xWeights,
-               void* rowBuf0, void* rowBuf1, HPassFn hpass, int32_t stride, VFn vpass) {
-    auto* src = static_cast<const typename F::Sample*>(srcV);
-    auto* dst = static_cast<typename F::Sample*>(dstV);
-    auto* yw = static_cast<const typename F::YW*>(yWeights);
-    void* upper = rowBuf0;
-    void* lower = rowBuf1;
-    const bool down = srcStepE > 0;
-    hpass(src + yIndex[0], outW, stride, xIndex, xWeights, lower);
-    int64_t last = down ? int64_t{yIndex[0]} - 1 : int64_t{yIndex[0]} + 1;
-    for (int32_t i = 0; i < outH; ++i, dst += dstStepE) {
-        const int64_t index = yIndex[i];
-        if (down ? index > last : index < last) {
-            std::swap(upper, lower);
-            hpass(src + index + srcStepE, outW, stride, xIndex, xWeights, lower);
-            if (down ? index > last + srcStepE : index < last + srcStepE)
-                hpass(src + index, outW, stride, xIndex, xWeights, upper);
-            last = index;
-        }
-        vpass(dst, yw[i], upper, lower);
-    }
-}
-
-// One-channel member: scalar passes unless the family has SSE3 ones.
-template <typename F>
-void linearRowsC1(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-                  const int32_t* yIndex, const int32_t* xIndex, const void* yWeights, const void* xWeights,
-                  void* rowBuf0, void* rowBuf1, int32_t, int32_t) {
-    using YW = typename F::YW;
-    HPassFn h = hPass<F, 1>;
-    auto v = [outW](void* d, YW w, const void* u, const void* l) {
-        if constexpr (std::is_same<F, Fixed8u>::value) vPass8uSse3(d, outW, w, u, l);
-        else vPass<F, false>(d, outW, w, u, l);
-    };
-    if constexpr (std::is_same<F, Fixed8u>::value) h = hPass8uC1Sse3;
-    rowDriver<F>(src, dst, srcStepE, dstStepE, outW, outH, yIndex, xIndex, yWeights, xWeights, rowBuf0, rowBuf1,
-                 h, 1, v);
-}
-
-// Interleaved member: layout 3 (stride channels) or 4; flat vertical pass when
-// channels equals layout, else three of every four elements.
-template <typename F>
-void linearRowsCn(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW, int32_t outH,
-                  const int32_t* yIndex, const int32_t* xIndex, const void* yWeights, const void* xWeights,
-                  void* rowBuf0, void* rowBuf1, int32_t channels, int32_t layout) {
-    using YW = typename F::YW;
-    const bool three = layout == 3;
-    const int32_t stride = three ? (std::is_same<F, Float64f>::value ? (channels == 3 ? 3 : 4) : channels) : 4;
-    HPassFn h = three ? hPass<F, 3> : hPass<F, 4>;
-    if constexpr (std::is_same<F, Fixed8u>::value) h = three ? hPass8uCnSse3<3> : hPass8uCnSse3<4>;
-    const int32_t flatCount = outW * (three ? 3 : 4);
-    if (channels == layout) {
-        auto v = [flatCount](void* d, YW w, const void* u, const void* l) {
-            if constexpr (std::is_same<F, Fixed8u>::value) vPass8uSse3(d, flatCount, w, u, l);
-            else vPass<F, false>(d, flatCount, w, u, l);
-        };
-        rowDriver<F>(src, dst, srcStepE, dstStepE, outW, outH, yIndex, xIndex, yWeights, xWeights, rowBuf0,
-                     rowBuf1, h, stride, v);
-    } else {
-        auto v = [outW](void* d, YW w, const void* u, const void* l) { vPass<F, true>(d, outW, w, u, l); };
-        rowDriver<F>(src, dst, srcStepE, dstStepE, outW, outH, yIndex, xIndex, yWeights, xWeights, rowBuf0,
-                     rowBuf1, h, stride, v);
-    }
-}
-
-}  // namespace
+using namespace rowkit;
 
 // Slots 16-33 in order.
 LinearRowsFn const kLinearRows[18] = {
