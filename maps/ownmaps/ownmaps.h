@@ -6,6 +6,7 @@
 //   2. URL streams: a local file, or HTTP(S) through libcurl's multi interface
 //   3. Downloads: the map-package list, map previews, promo lines
 //   4. File and folder utilities
+//   5. Own-map tile pyramid
 //
 // Program paths are UTF-16 text with '\' or '/' separators; they become native
 // paths only at the operating-system calls.
@@ -14,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+class MBTilesStore;
 
 // ---- 1. Map descriptions ----------------------------------------------------------
 enum MapLayerKind : int32_t {
@@ -151,3 +154,52 @@ using WalkCallback = void (*)(const char16_t* path, const FindRecord& record, vo
 // skipped. Returns true.
 bool walkDirectory(char16_t* path, const char16_t* pattern, bool recurse, WalkCallback callback,
                    void* context = nullptr);
+
+// ---- 5. Own-map tile pyramid ------------------------------------------------------------
+// An imported raster becomes 512 x 512 JPEG XL tiles in an MBTiles store: the
+// finest level sampled from the raster, each coarser level shrunk from the
+// stored tiles below it. Geographic tiling: 2^(L+1) x 2^L tiles at level L;
+// Mercator: 2^L x 2^L. Store rows count from the south (TMS order).
+
+// The raster being imported, whole in memory.
+struct ImportRaster {
+    int32_t width = 0, height = 0;
+    int32_t bitsPerPixel = 32;
+    int32_t rowStep = 0;          // bytes, width x 4
+    uint8_t* alphaMask = nullptr;  // width x height alpha bytes as loaded
+    uint8_t* pixels = nullptr;     // B, G, R, A, rows from the top (north)
+    int32_t bandCount = 0;
+};
+// Outer edges and the extent of one raster pixel (y step negative for a
+// north-up raster): degrees, or metres of the Web-Mercator plane.
+struct MapPlacement {
+    double west, north, east, south, xStep, yStep;
+};
+inline constexpr int kOwnMapTileEdge = 512;
+inline constexpr size_t kTileBufferBytes = size_t(kOwnMapTileEdge) * kOwnMapTileEdge * 4;
+
+extern ImportRaster importRaster;   // owned by the importer (pixels and mask freed by it)
+extern uint8_t* tileBuffer;         // one tile, B, G, R, A, rows from the top
+extern MBTilesStore* ownMapStore;   // the store being written, null outside a run
+
+// Raster pixel (x, y), clamped into the raster, as 4 bytes.
+void fetchPixel32(int32_t x, int32_t y, uint8_t* out);
+// Bilinear B, G, R, A at raster position (u, v) in pixels (truncated bytes).
+void sampleBilinear32(double u, double v, uint8_t* out);
+// Stores a B, G, R, A tile (3 channels when opaque, else 4); a fully
+// transparent tile is skipped. 0 stored or skipped, -1 not encoded. May swap
+// the pixels' red and blue in place.
+int32_t writeJxlTile(int32_t level, int32_t column, int32_t row, uint8_t* pixels, int32_t width, int32_t height);
+// Shrinks child (column + dx, row + 1 - dy) of level into quadrant (dx, dy)
+// of tileBuffer: 1 placed, 0 missing or not a 512 x 512 tile.
+int32_t readChildTile(int32_t level, int32_t column, int32_t row, int32_t dx, int32_t dy);
+// Fills the quadrants whose bit (1 top-left, 2 top-right, 4 bottom-left,
+// 8 bottom-right) is clear from those whose bit is set.
+void fillMissingQuadrants(int32_t mask);
+
+enum class PyramidStatus { Ok, NoRaster, TooSmall, NoMemory, StoreFailed, EncodeFailed };
+// Builds the whole pyramid of importRaster, placed by `placement`, into a new
+// store at storePath (moved into place only when complete). *maxLevel gets
+// the finest level (from 1; TooSmall when the raster is too coarse for it).
+PyramidStatus buildOwnMapPyramid(const char16_t* storePath, const char16_t* mapName, bool mercator,
+                                 const MapPlacement& placement, int32_t* maxLevel);
