@@ -54,6 +54,15 @@ ImageStatus resize8uSse3(const uint8_t* src, ImageSize srcSize, int32_t srcStep,
                             yFactor, interpolation);
 }
 
+// Level 5: the AVX build, or the SSE3 build on a processor that cannot run AVX code.
+template <int C>
+ImageStatus resize8uAvx(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                        uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                        int32_t interpolation) {
+    return resizeWrapper<C>(resizeBuildAvxOrFallback(), src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                            yFactor, interpolation);
+}
+
 struct DispatchTables {
     DispatchOps ops[kDispatchLevelCount];
     MulScaledFn mulScaled[kDispatchLevelCount];
@@ -70,6 +79,9 @@ DispatchTables buildDispatchTables() {
     t.ops[2].copy8uC4 = t.ops[3].copy8uC4 = copy8uC4Ssse3;
     t.ops[4].copy8uC4 = copy8uC4Sse41;
     t.ops[5].copy8uC4 = copy8uC4Avx;
+    t.ops[5].resize8uC3 = resize8uAvx<3>;
+    t.ops[5].resize8uC1 = resize8uAvx<1>;
+    t.ops[5].resize8uC4 = resize8uAvx<4>;
     t.ops[5].forwardDct8x8 = forwardDct8x8Avx;
     return t;
 }

@@ -67,6 +67,9 @@ extern SixTapRowsFn const kSixTapRows[6];
 
 // The running build's row table.
 extern const ResizeRowTable kResizeRowTableSse3;
+// The SSE3 members gathered into a table (usable during static initialisation,
+// unlike kResizeRowTableSse3, whose initialisation order is unspecified).
+ResizeRowTable buildRowTableSse3();
 
 // ---- 2. Resize builds ------------------------------------------------------------------
 
@@ -170,3 +173,12 @@ extern const float lanczos3Table[305];
 extern const uint8_t PackedCacheDescriptorTable[44][2];
 // Horizontal DCT coefficient groups A..D, rows P0..P3.
 extern const int16_t kDctRowCoefficients[4][4][8];
+
+// ---- AVX build (DispatchLevel 5) --------------------------------------------------------------
+
+// Six-tap weights with the AVX build's sum orders (pairs of positions, a last odd one alone).
+void sixTapCoefficientsAvx(const float* fractions, uint32_t count, float* out, const float* table);
+extern const ResizeRowTable kResizeRowTableAvx;
+extern const ResizeBuild kResizeBuildAvx;
+// kResizeBuildAvx when the processor runs AVX code, else kResizeBuildSse3.
+const ResizeBuild& resizeBuildAvxOrFallback();

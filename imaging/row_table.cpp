@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iterator>
 
-namespace {
 ResizeRowTable buildRowTableSse3() {
     ResizeRowTable t{};
     std::copy(std::begin(kNearestRows), std::end(kNearestRows), t.nearest);
@@ -16,7 +15,6 @@ ResizeRowTable buildRowTableSse3() {
     std::copy(std::begin(kSixTapRows), std::end(kSixTapRows), t.sixTap);
     return t;
 }
-}  // namespace
 
 static_assert(sizeof(ResizeRowTable) == (15 + 18 + 10 + 10 + 6 + 6) * sizeof(void*),
               "72 slots less the 7 empty ones");

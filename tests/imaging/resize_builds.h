@@ -11,9 +11,12 @@ struct ResizeBuildCase {
 };
 
 inline int alwaysSupported() { return 1; }
+// AVX code needs the instructions and an OS that saves the 256-bit registers.
+inline int avxSupported() { return hasAvxEnabled() && hasSse41(); }
 
 inline const ResizeBuildCase kResizeBuildCases[] = {
     {"Sse3", &kResizeBuildSse3, hasSse3},
+    {"Avx", &kResizeBuildAvx, avxSupported},
 };
 
 // Random test images: a buffer with a guard margin around rows of `step` bytes.
