@@ -65,7 +65,7 @@ void sixTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6
 
 struct SixTapSse3 {
     template <typename A>
-    static A interior(const A p[6], const A* w, int) { return interiorSum(p, w); }
+    static A interior(const A p[6], const A* w, int, ColumnPlace) { return interiorSum(p, w); }
     // The products of the column's own taps in tap order, then the edge product.
     template <typename A>
     static A edge(const A* rest, int n, A edgeProduct, bool, int32_t, int32_t, int32_t) {

@@ -8,7 +8,8 @@
 // added first and multiplied once by the edge sample. The ring, the clamping
 // and the choice of passes by layout are the same in every build; the sums
 // and the store come from the build's policy P:
-//   interior<A>(p[6], w, V)          the six products of a column whose taps all exist
+//   interior<A>(p[6], w, V, place)   the six taps of a column whose taps all exist; place
+//                                    tells where the column lies in its run of such columns
 //   edge<A>(rest, n, edgeProduct, left, lo, hi, x)
 //                                    a clamped column: the n products of its own taps
 //                                    (tap order) and the merged edge product
@@ -28,14 +29,23 @@ namespace rowkit {
 
 // ---- 1. Horizontal passes ------------------------------------------------------------------------
 
+// Where an interior column lies: its index in the coefficient table, and
+// whether it is the last column of a run of odd length (a vector pass that
+// takes columns in pairs from the run's start computes it alone).
+struct ColumnPlace {
+    int32_t column;
+    bool lastOfOddRun;
+};
+
 // One channel of one output: taps at columns x - 2 .. x + 3 (pixels), each
 // clamped into [lo, hi]; taps sharing the clamped edge column are merged.
 template <typename P, int V, typename T, typename A>
-A sixTapColumn(const T* row, int32_t x, int32_t stride, int32_t ch, const A* w, int32_t lo, int32_t hi) {
+A sixTapColumn(const T* row, int32_t x, int32_t stride, int32_t ch, const A* w, int32_t lo, int32_t hi,
+               ColumnPlace place) {
     if (x - 2 >= lo && x + 3 <= hi) {
         A p[6];
         for (int k = 0; k < 6; ++k) p[k] = A(row[int64_t(x - 2 + k) * stride + ch]);
-        return P::interior(p, w, V);
+        return P::interior(p, w, V, place);
     }
     int first = 0, last = 5;  // taps that keep their own column
     A merged = 0, edge = 0;
@@ -63,10 +73,18 @@ A sixTapColumn(const T* row, int32_t x, int32_t stride, int32_t ch, const A* w, 
 template <typename P, typename T, int V>
 void sixTapRow(const T* row, int32_t outW, int32_t stride, const int32_t* xIndex, const AccOf<T>* coeffs,
                AccOf<T>* out, int32_t lo, int32_t hi) {
+    auto anchor = [&](int32_t j) { return stride == 1 ? xIndex[j] : xIndex[j] / stride; };
+    auto inside = [&](int32_t j) { return anchor(j) - 2 >= lo && anchor(j) + 3 <= hi; };
+    int32_t runStart = 0, runEnd = 0;  // the run of interior columns that holds j
     for (int32_t j = 0; j < outW; ++j) {
-        const int32_t x = stride == 1 ? xIndex[j] : xIndex[j] / stride;
+        const int32_t x = anchor(j);
+        if (j >= runEnd && inside(j)) {
+            runStart = runEnd = j;
+            while (runEnd < outW && inside(runEnd)) ++runEnd;
+        }
+        const ColumnPlace place{j, j == runEnd - 1 && (runEnd - runStart) % 2 == 1};
         for (int ch = 0; ch < V; ++ch)
-            out[j * V + ch] = sixTapColumn<P, V, T, AccOf<T>>(row, x, stride, ch, coeffs + 6 * j, lo, hi);
+            out[j * V + ch] = sixTapColumn<P, V, T, AccOf<T>>(row, x, stride, ch, coeffs + 6 * j, lo, hi, place);
     }
 }
 
