@@ -9,6 +9,8 @@
 //   5. Layers and the map
 //   6. JPEG XL helpers and the elevation tile blob
 //   7. MBTiles reading shared with the map store
+//   8. Shader composition and terrain effects
+//   9. Asynchronous elevation queries
 //
 // Tile keys count rows from the north (row 0 touches latitude +90 or the top
 // of the Mercator square); stores that count from the south (TMS order) flip
@@ -19,10 +21,19 @@
 // osg::ref_ptr.
 #pragma once
 
+#include <osg/Group>
 #include <osg/Referenced>
+#include <osg/Shader>
+#include <osg/StateAttribute>
+#include <osg/Uniform>
 #include <osg/ref_ptr>
 
+#include <atomic>
+#include <cfloat>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -480,5 +491,265 @@ std::vector<uint8_t> makeElevationBlob(const std::vector<uint8_t>& image1,
 // Reads tile_data of (zoom, column, row) into bytes. Missing without a row,
 // Failed on an SQL error.
 TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vector<uint8_t>& bytes);
+
+// ---- 8. Shader composition and terrain effects ------------------------------
+//
+// A VirtualProgram holds named shader functions, each injected at a location
+// of the pipeline with an order, and library shaders (code without an entry
+// point). A drawable uses the functions of every VirtualProgram on the state
+// sets above it; a child's entry replaces a parent's entry of the same name.
+// Each distinct set of entries is linked once into an osg::Program and cached:
+// every source is its own shader object of its stage, and a generated main()
+// per stage calls the functions by location, then order, then name.
+// Sources start with "#version 330 compatibility". Vertex functions have the
+// signature `void f(inout vec4 vertex)` (model, view or clip space), fragment
+// functions `void f(inout vec4 color)`. Stage globals shared with the mains:
+// vertex `vec3 vp_Normal` (model-space normal) and `vec4 vp_Color`; fragment
+// `vec4 vp_Color` (the interpolated vertex colour, where `color` starts). The
+// fragment main writes the final `color` to gl_FragColor. A function with an
+// empty source is kept by name but not linked (an unreadable shader file).
+// Tessellation and geometry locations are stored but not linked (no main() is
+// generated for those stages).
+
+namespace ShaderComp {
+enum FunctionLocation {
+    LOCATION_VERTEX_MODEL = 0,
+    LOCATION_VERTEX_VIEW = 1,
+    LOCATION_VERTEX_CLIP = 2,
+    LOCATION_TESS_CONTROL = 3,
+    LOCATION_TESS_EVALUATION = 4,
+    LOCATION_GEOMETRY = 5,
+    LOCATION_FRAGMENT_COLORING = 6,
+    LOCATION_FRAGMENT_LIGHTING = 7,
+    LOCATION_FRAGMENT_OUTPUT = 8,
+};
+}  // namespace ShaderComp
+
+// Shader functions and library shaders of one state set (type PROGRAM, so it
+// takes the place of an osg::Program there). Thread-safe.
+class VirtualProgram : public osg::StateAttribute {
+public:
+    VirtualProgram();
+    VirtualProgram(const VirtualProgram& rhs, const osg::CopyOp& copyop = osg::CopyOp::SHALLOW_COPY);
+    META_StateAttribute(geo, VirtualProgram, osg::StateAttribute::PROGRAM)
+    int compare(const osg::StateAttribute& rhs) const override;
+    // Binds the program of the entries of this and the inherited programs.
+    void apply(osg::State& state) const override;
+    void resizeGLObjectBuffers(unsigned maxSize) override;
+    void releaseGLObjects(osg::State* state = nullptr) const override;
+
+    // The state set's VirtualProgram, created (switched on) when missing.
+    static VirtualProgram* getOrCreate(osg::StateSet* stateSet);
+    // The state set's VirtualProgram, or null.
+    static VirtualProgram* get(osg::StateSet* stateSet);
+    static const VirtualProgram* get(const osg::StateSet* stateSet);
+
+    // Adds or replaces the function `name` (also its GLSL entry point).
+    void setFunction(const std::string& name, const std::string& source, ShaderComp::FunctionLocation location,
+                     float order = 1.0f);
+    // Adds or replaces a library shader of a stage.
+    void setShader(const std::string& name, const std::string& source, osg::Shader::Type type);
+    // Removes a function or a library shader; false when this program has none of that name.
+    bool removeShader(const std::string& name);
+    // True when this program (not its parents) has a function of that name.
+    bool hasFunction(const std::string& name) const;
+    // True when this program has a function or a library shader of that name.
+    bool hasShader(const std::string& name) const;
+    // Names of this program's functions at a location, in call order.
+    std::vector<std::string> getFunctionNames(ShaderComp::FunctionLocation location) const;
+    // false: the entries of programs above this one are not used.
+    void setInheritShaders(bool inherit);
+    bool getInheritShaders() const;
+
+    // The linked program of a chain of VirtualPrograms, root first (nulls
+    // skipped); null when the merged entries link nothing. Cached: the same
+    // entries give the same program.
+    static osg::ref_ptr<osg::Program> programFor(const std::vector<const VirtualProgram*>& chain);
+    // The program a drawable at the end of the path uses (a drawable's own
+    // state set included).
+    static osg::ref_ptr<osg::Program> programForPath(const osg::NodePath& path);
+
+    struct Entry {
+        std::string source;
+        ShaderComp::FunctionLocation location;
+        float order;
+        osg::Shader::Type type;
+        bool isFunction;
+    };
+    // Copies this program's entries into a merge, replacing same names.
+    void copyEntriesInto(std::map<std::string, Entry>& merged) const;
+
+private:
+    struct ChainProgram {
+        std::vector<std::pair<const VirtualProgram*, uint64_t>> chain;  // (program, revision), root first
+        osg::ref_ptr<osg::Program> program;
+    };
+    void setEntry(const std::string& name, Entry entry);
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+    bool inherit_ = true;
+    std::atomic<uint64_t> revision_;  // unique over all programs, renewed by every change
+    mutable std::mutex cacheMutex_;
+    mutable std::vector<ChainProgram> chainCache_;  // programs of the chains this one ended
+};
+
+class TerrainEngineNode;
+
+// Something installed on a terrain engine (shader functions, uniforms).
+class TerrainEffect : public osg::Referenced {
+public:
+    // Called when the engine adds the effect.
+    virtual void onInstall(TerrainEngineNode* engine) {}
+    // Called when the engine removes the effect.
+    virtual void onUninstall(TerrainEngineNode* engine) {}
+    virtual Config getConfig() const { return Config(); }
+
+protected:
+    ~TerrainEffect() override = default;
+};
+
+// Base of the terrain engine: effects and texture image units. UI thread.
+class TerrainEngineNode : public osg::Group {
+public:
+    TerrainEngineNode() = default;
+    // Adds and installs an effect; null and an effect already added are ignored.
+    void addEffect(TerrainEffect* effect);
+    // Uninstalls and drops an effect that was added.
+    void removeEffect(TerrainEffect* effect);
+    const std::vector<osg::ref_ptr<TerrainEffect>>& getEffects() const { return effects_; }
+
+    // The lowest free unit that is not off limits; false when none is left.
+    bool reserveTextureImageUnit(int& unit, const char* requestor = nullptr);
+    void releaseTextureImageUnit(int unit);
+    // Keeps a unit out of reservation (units used by the scene outside the terrain).
+    void setTextureImageUnitOffLimits(int unit);
+    // Who reserved a unit ("" when it is free or unnamed).
+    std::string getTextureImageUnitRequestor(int unit) const;
+    // Units 0..n-1 are handed out (default 16, the least OpenGL 3.3 offers).
+    void setMaxTextureImageUnits(int n);
+    int getMaxTextureImageUnits() const { return maxUnits_; }
+
+protected:
+    ~TerrainEngineNode() override = default;
+
+private:
+    std::vector<osg::ref_ptr<TerrainEffect>> effects_;
+    std::map<int, std::string> reservedUnits_;  // unit -> requestor
+    std::vector<int> offLimitsUnits_;
+    int maxUnits_ = 16;
+};
+
+// Moves every terrain vertex along its normal by its elevation times
+// (scale - 1) in the vertex stage (model space).
+class VerticalScaleRex : public TerrainEffect {
+public:
+    static constexpr const char* kFunctionName = "oe_vertscale_rex_vertex";
+    static constexpr const char* kUniformName = "oe_vertscale_rex_scale";
+    static constexpr float kFunctionOrder = 2.0f;
+    // The GLSL of the function; calls `float oe_terrain_getElevation()`,
+    // which the terrain supplies as a vertex library shader.
+    static const char* vertexShaderSource();
+
+    VerticalScaleRex();
+    // Takes "scale" from the configuration when present.
+    explicit VerticalScaleRex(const Config& conf);
+    // Stores a different value (NaN always differs) and writes it to the uniform.
+    void setScale(float value);
+    const Optional<float>& getScale() const { return scale_; }
+    osg::Uniform* getScaleUniform() const { return uniform_.get(); }
+    // The uniform and the function on the engine's state set.
+    void onInstall(TerrainEngineNode* engine) override;
+    void onUninstall(TerrainEngineNode* engine) override;
+    // "vertical_scale", with a child "scale" once the scale was set.
+    Config getConfig() const override;
+
+protected:
+    ~VerticalScaleRex() override = default;
+
+private:
+    Optional<float> scale_{1.0f};
+    osg::ref_ptr<osg::Uniform> uniform_;
+};
+
+// ---- 9. Asynchronous elevation queries --------------------------------------
+
+constexpr float kNoDataHeight = -FLT_MAX;  // a height where no source has data
+
+// The answer of an elevation query.
+struct ElevationSample {
+    float elevation = kNoDataHeight;  // metres above the ellipsoid
+    float resolutionDeg = 0.0f;       // spacing of the heights at the level asked
+    bool hasData() const { return elevation != kNoDataHeight; }
+};
+
+// A source of heights: true with heightM (metres) set where it has data at
+// the point and level of detail. Called on the query's worker thread.
+using HeightFunction = std::function<bool(double lonDeg, double latDeg, unsigned level, float& heightM)>;
+
+// The result of a request made on another thread. Copies share the result.
+template <class T>
+class Future {
+public:
+    Future() = default;
+    // False for a future of no request.
+    bool valid() const { return state_ != nullptr; }
+    // True once the result is there (never blocks).
+    bool isAvailable() const {
+        if (!state_) return false;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->done && !state_->abandoned;
+    }
+    // True when the request was dropped before it ran (get returns T()).
+    bool isAbandoned() const {
+        if (!state_) return true;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->abandoned;
+    }
+    // Waits for the result (or the abandonment) and returns it.
+    T get() const {
+        if (!state_) return T();
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        state_->ready.wait(lock, [this] { return state_->done; });
+        return state_->value;
+    }
+
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ready;
+        bool done = false, abandoned = false;
+        T value{};
+    };
+    explicit Future(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Answers elevation queries on worker threads from a height function.
+// Destroying it abandons the queries not yet started and waits for the
+// running ones.
+class ElevationPool : public osg::Referenced {
+public:
+    explicit ElevationPool(HeightFunction source = {}, unsigned workers = 1);
+    // The source of later queries (an empty function answers "no data").
+    void setHeightFunction(HeightFunction source);
+    // Queues a query of the height at a point at a level of detail.
+    Future<ElevationSample> getElevation(double lonDeg, double latDeg, unsigned level);
+    // Abandons every query not yet started.
+    void cancelAll();
+    // Queries queued and not yet started.
+    size_t getNumPending() const;
+
+protected:
+    ~ElevationPool() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+// Heights from a map's elevation layers (the first layer with data at the
+// point wins), sampled bilinearly in the tile of the level asked (limited to
+// the layer's levels).
+HeightFunction mapHeightFunction(Map* map);
 
 }  // namespace geo
