@@ -3,8 +3,9 @@
 //
 // The table is filled like a plain C struct of function pointers: every level
 // starts with the SSE3 members, then each level's own build overrides the
-// members it has (the copy members of every level, the AVX DCT). Builds of
-// the resize operations for the other levels replace their rows here.
+// members it has (the copy members of every level, the AVX DCT, the
+// one-channel resize of levels 2 and 3). The SSE2 resize build belongs to no
+// level: only the cores reach it.
 #include "imaging/imaging_internal.h"
 
 #include <cmath>
@@ -46,12 +47,21 @@ ImageStatus resizeWrapper(const ResizeBuild& build, const uint8_t* src, ImageSiz
                           xFactor, yFactor, 0.0, 0.0, C, C, kElement8u, 0, interpolation, 1);
 }
 
+// The resize member of one build and channel count.
+template <const ResizeBuild& Build, int C>
+ImageStatus resize8uWith(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                         uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                         int32_t interpolation) {
+    return resizeWrapper<C>(Build, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
+                            interpolation);
+}
+
 template <int C>
 ImageStatus resize8uSse3(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
                          uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
                          int32_t interpolation) {
-    return resizeWrapper<C>(kResizeBuildSse3, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
-                            yFactor, interpolation);
+    return resize8uWith<kResizeBuildSse3, C>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                             yFactor, interpolation);
 }
 
 // Level 5: the AVX build, or the SSE3 build on a processor that cannot run AVX code.
@@ -77,6 +87,7 @@ DispatchTables buildDispatchTables() {
         t.mulScaled[level] = mulScaled16sSse3;  // one member serves every level
     }
     t.ops[2].copy8uC4 = t.ops[3].copy8uC4 = copy8uC4Ssse3;
+    t.ops[2].resize8uC1 = t.ops[3].resize8uC1 = resize8uWith<kResizeBuildSsse3C1, 1>;
     t.ops[4].copy8uC4 = copy8uC4Sse41;
     t.ops[5].copy8uC4 = copy8uC4Avx;
     t.ops[5].resize8uC3 = resize8uAvx<3>;

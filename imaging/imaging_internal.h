@@ -182,3 +182,13 @@ extern const ResizeRowTable kResizeRowTableAvx;
 extern const ResizeBuild kResizeBuildAvx;
 // kResizeBuildAvx when the processor runs AVX code, else kResizeBuildSse3.
 const ResizeBuild& resizeBuildAvxOrFallback();
+
+// ---- SSE2 build (unreached by any level; tested through the cores) ----------------------------------
+
+extern const ResizeRowTable kResizeRowTableSse2;
+extern const ResizeBuild kResizeBuildSse2;
+
+// ---- SSSE3 single-channel build (the 1-channel resize of levels 2 and 3) -------------------------------
+
+extern const ResizeRowTable kResizeRowTableSsse3C1;
+extern const ResizeBuild kResizeBuildSsse3C1;
