@@ -156,8 +156,7 @@ struct SixTapSse2 {
 // ---- 5. The row table and the build ------------------------------------------------------------------
 
 ResizeRowTable buildRowTableSse2() {
-    ResizeRowTable t{};
-    std::copy(std::begin(kNearestRows), std::end(kNearestRows), t.nearest);
+    ResizeRowTable t = buildRowTableSse3();  // the nearest members are the SSE3 ones
     const LinearRowsFn linear[18] = {
         linearRowsCn<Fixed8uSse2>,  linearRowsCn<Fixed16u>,     linearRowsCn<Plain32f>,  linearRowsCn<Fixed16s>,
         linearRowsC1<Fixed8uSse2>,  linearRowsC1<Fixed16u>,     linearRowsC1<Plain32f>,  linearRowsC1<Fixed16s>,

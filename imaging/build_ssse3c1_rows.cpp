@@ -159,12 +159,7 @@ ImageStatus supersampleSsse3C1(const SupersampleJob& job) {
 // ---- 5. The row table and the build ------------------------------------------------------------------
 
 ResizeRowTable buildRowTableSsse3C1() {
-    // From the SSE3 family arrays (constant data), not from the SSE3 table,
-    // whose dynamic initialisation may come after this one.
-    ResizeRowTable t{};
-    std::copy(std::begin(kNearestRows), std::end(kNearestRows), t.nearest);
-    std::copy(std::begin(kLinearRows), std::end(kLinearRows), t.linear);
-    std::copy(std::begin(kCubicRows), std::end(kCubicRows), t.cubic);
+    ResizeRowTable t = buildRowTableSse3();  // nearest, linear and cubic are the SSE3 members
     const QuadRowsFn fourTap[10] = {
         fourTapRowsCn<FourTapSsse3C1, uint8_t>, fourTapRowsCn<FourTapSsse3C1, uint16_t>,
         fourTapRowsCn<FourTapSsse3C1, float>,   fourTapRowsCn<FourTapSsse3C1, int16_t>,
@@ -189,3 +184,9 @@ const ResizeBuild kResizeBuildSsse3C1 = {
      {supersampleSsse3C1<uint16_t, 1>, supersampleSsse3C1<uint16_t, 3>, supersampleSsse3C1<uint16_t, 4>},
      {supersampleSsse3C1<float, 1>, supersampleSsse3C1<float, 3>, supersampleSsse3C1<float, 4>}},
 };
+
+const ResizeBuild& resizeBuildSsse3C1OrFallback() {
+    // A processor without SSSE3 runs the SSE3 build.
+    static const bool usable = hasSsse3();
+    return usable ? kResizeBuildSsse3C1 : kResizeBuildSse3;
+}

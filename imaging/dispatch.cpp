@@ -47,21 +47,20 @@ ImageStatus resizeWrapper(const ResizeBuild& build, const uint8_t* src, ImageSiz
                           xFactor, yFactor, 0.0, 0.0, C, C, kElement8u, 0, interpolation, 1);
 }
 
-// The resize member of one build and channel count.
-template <const ResizeBuild& Build, int C>
-ImageStatus resize8uWith(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
-                         uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
-                         int32_t interpolation) {
-    return resizeWrapper<C>(Build, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
-                            interpolation);
-}
-
 template <int C>
 ImageStatus resize8uSse3(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
                          uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
                          int32_t interpolation) {
-    return resize8uWith<kResizeBuildSse3, C>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
-                                             yFactor, interpolation);
+    return resizeWrapper<C>(kResizeBuildSse3, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                            yFactor, interpolation);
+}
+
+// Levels 2 and 3, one channel: the SSSE3 single-channel build (SSE3 without SSSE3).
+ImageStatus resize8uSsse3C1(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                           uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                           int32_t interpolation) {
+    return resizeWrapper<1>(resizeBuildSsse3C1OrFallback(), src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize,
+                            xFactor, yFactor, interpolation);
 }
 
 // Level 5: the AVX build, or the SSE3 build on a processor that cannot run AVX code.
@@ -87,7 +86,7 @@ DispatchTables buildDispatchTables() {
         t.mulScaled[level] = mulScaled16sSse3;  // one member serves every level
     }
     t.ops[2].copy8uC4 = t.ops[3].copy8uC4 = copy8uC4Ssse3;
-    t.ops[2].resize8uC1 = t.ops[3].resize8uC1 = resize8uWith<kResizeBuildSsse3C1, 1>;
+    t.ops[2].resize8uC1 = t.ops[3].resize8uC1 = resize8uSsse3C1;
     t.ops[4].copy8uC4 = copy8uC4Sse41;
     t.ops[5].copy8uC4 = copy8uC4Avx;
     t.ops[5].resize8uC3 = resize8uAvx<3>;

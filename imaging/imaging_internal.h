@@ -192,3 +192,5 @@ extern const ResizeBuild kResizeBuildSse2;
 
 extern const ResizeRowTable kResizeRowTableSsse3C1;
 extern const ResizeBuild kResizeBuildSsse3C1;
+// kResizeBuildSsse3C1 when the processor has SSSE3, else kResizeBuildSse3.
+const ResizeBuild& resizeBuildSsse3C1OrFallback();

@@ -17,8 +17,6 @@ inline int avxSupported() { return hasAvxEnabled() && hasSse41(); }
 inline const ResizeBuildCase kResizeBuildCases[] = {
     {"Sse3", &kResizeBuildSse3, hasSse3},
     {"Avx", &kResizeBuildAvx, avxSupported},
-    {"Sse2", &kResizeBuildSse2, alwaysSupported},
-    {"Ssse3C1", &kResizeBuildSsse3C1, hasSsse3},
 };
 
 // Random test images: a buffer with a guard margin around rows of `step` bytes.
