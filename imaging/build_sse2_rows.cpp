@@ -127,7 +127,7 @@ struct QuadPassesSse2 {
 
 struct SixTapSse2 {
     template <typename A>
-    static A interior(const A p[6], const A* w, int) {
+    static A interior(const A p[6], const A* w, int, ColumnPlace) {
         A sum = p[0] * w[0];
         for (int k = 1; k < 6; ++k) sum = sum + p[k] * w[k];
         return sum;
