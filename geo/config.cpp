@@ -246,3 +246,82 @@ void ImageLayerOptions::mergeConfig(const Config& conf) {
 }
 
 }  // namespace geo
+
+// ---- Terrain and map-node options ---------------------------------------------
+
+namespace geo {
+namespace {
+
+template <class O, class V>
+void terrainKeys(O& o, V&& v) {
+    v("driver", o.driver());
+    v("tile_size", o.tileSize());
+    v("lighting", o.enableLighting());
+    v("blending", o.enableBlending());
+    v("min_tile_range_factor", o.minTileRangeFactor());
+    v("min_lod", o.minLOD());
+    v("max_lod", o.maxLOD());
+    v("skirt_ratio", o.skirtRatio());
+    v("color", o.color());
+    v("normalize_edges", o.normalizeEdges());
+}
+template <class O, class V>
+void rexKeys(O& o, V&& v) {
+    v("progressive", o.progressive());
+    v("merges_per_frame", o.mergesPerFrame());
+    v("expiration_threshold", o.expirationThreshold());
+    v("gpu_tessellation", o.gpuTessellation());
+    v("morph_terrain", o.morphTerrain());
+    v("morph_imagery", o.morphImagery());
+    v("normal_maps", o.normalMaps());
+}
+
+}  // namespace
+
+TerrainOptions::TerrainOptions(const Config& conf) : ConfigOptions(conf) { fromConfig(conf_); }
+void TerrainOptions::fromConfig(const Config& conf) { terrainKeys(*this, KeyReader{conf}); }
+Config TerrainOptions::getConfig() const {
+    Config conf = ConfigOptions::getConfig();
+    terrainKeys(*this, KeyWriter{conf});
+    return conf;
+}
+void TerrainOptions::mergeConfig(const Config& conf) {
+    ConfigOptions::mergeConfig(conf);
+    fromConfig(conf);
+}
+
+MPTerrainEngineOptions::MPTerrainEngineOptions(const Config& conf) : TerrainOptions(conf) {
+    driver() = std::string("mp");
+}
+
+RexTerrainEngineOptions::RexTerrainEngineOptions(const Config& conf) : TerrainOptions(conf) {
+    driver() = std::string("rex");
+    fromConfig(conf_);
+}
+void RexTerrainEngineOptions::fromConfig(const Config& conf) { rexKeys(*this, KeyReader{conf}); }
+Config RexTerrainEngineOptions::getConfig() const {
+    Config conf = TerrainOptions::getConfig();
+    rexKeys(*this, KeyWriter{conf});
+    return conf;
+}
+void RexTerrainEngineOptions::mergeConfig(const Config& conf) {
+    TerrainOptions::mergeConfig(conf);
+    fromConfig(conf);
+}
+
+MapNodeOptions::MapNodeOptions(const Config& conf) : ConfigOptions(conf) {}
+TerrainOptions MapNodeOptions::getTerrainOptions() const {
+    const Config* t = conf_.child("terrain");
+    Config terrain = t ? *t : Config("terrain");
+    if (terrain.childValue("driver") == "rex") return RexTerrainEngineOptions(terrain);
+    return MPTerrainEngineOptions(terrain);
+}
+void MapNodeOptions::setTerrainOptions(const TerrainOptions& options) {
+    Config terrain = options.getConfig();
+    Config entry("terrain");
+    for (const auto& c : terrain.children()) entry.add(c);
+    conf_.remove("terrain");
+    conf_.add(entry);
+}
+
+}  // namespace geo

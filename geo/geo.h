@@ -11,6 +11,8 @@
 //   7. MBTiles reading shared with the map store
 //   8. Shader composition and terrain effects
 //   9. Asynchronous elevation queries
+//  10. Terrain options and the quadtree tile arithmetic (no OpenSceneGraph)
+//  11. Height sources, the terrain, the terrain engine and the map node
 //
 // Tile keys count rows from the north (row 0 touches latitude +90 or the top
 // of the Mercator square); stores that count from the south (TMS order) flip
@@ -21,11 +23,13 @@
 // osg::ref_ptr.
 #pragma once
 
+#include <osg/CoordinateSystemNode>
 #include <osg/Group>
 #include <osg/Referenced>
 #include <osg/Shader>
 #include <osg/StateAttribute>
 #include <osg/Uniform>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 
 #include <atomic>
@@ -751,5 +755,204 @@ private:
 // point wins), sampled bilinearly in the tile of the level asked (limited to
 // the layer's levels).
 HeightFunction mapHeightFunction(Map* map);
+
+// ---- 10. Terrain options and tile arithmetic ----------------------------------
+
+// Options of the terrain engine, keys "driver" ("mp" or "rex"), "tile_size"
+// (vertices per tile edge), "lighting", "blending", "min_tile_range_factor",
+// "min_lod", "max_lod", "skirt_ratio" (of the tile width), "color" ("#rrggbbaa",
+// where no imagery covers the ground) and "normalize_edges".
+class TerrainOptions : public ConfigOptions {
+public:
+    explicit TerrainOptions(const Config& conf = Config());
+    Config getConfig() const override;
+    Optional<std::string>& driver() { return driver_; }
+    const Optional<std::string>& driver() const { return driver_; }
+    Optional<int>& tileSize() { return tileSize_; }
+    const Optional<int>& tileSize() const { return tileSize_; }
+    Optional<bool>& enableLighting() { return lighting_; }
+    const Optional<bool>& enableLighting() const { return lighting_; }
+    Optional<bool>& enableBlending() { return blending_; }
+    const Optional<bool>& enableBlending() const { return blending_; }
+    Optional<float>& minTileRangeFactor() { return rangeFactor_; }
+    const Optional<float>& minTileRangeFactor() const { return rangeFactor_; }
+    Optional<unsigned>& minLOD() { return minLOD_; }
+    const Optional<unsigned>& minLOD() const { return minLOD_; }
+    Optional<unsigned>& maxLOD() { return maxLOD_; }
+    const Optional<unsigned>& maxLOD() const { return maxLOD_; }
+    Optional<float>& skirtRatio() { return skirtRatio_; }
+    const Optional<float>& skirtRatio() const { return skirtRatio_; }
+    Optional<std::string>& color() { return color_; }
+    const Optional<std::string>& color() const { return color_; }
+    Optional<bool>& normalizeEdges() { return normalizeEdges_; }
+    const Optional<bool>& normalizeEdges() const { return normalizeEdges_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<std::string> driver_;
+    Optional<int> tileSize_{17};
+    Optional<bool> lighting_{true}, blending_{true};
+    Optional<float> rangeFactor_{7.0f};
+    Optional<unsigned> minLOD_{0}, maxLOD_{18};
+    Optional<float> skirtRatio_{0.05f};
+    Optional<std::string> color_{std::string("#ffffffff")};
+    Optional<bool> normalizeEdges_{false};
+};
+
+// The first engine variant: driver "mp".
+class MPTerrainEngineOptions : public TerrainOptions {
+public:
+    explicit MPTerrainEngineOptions(const Config& conf = Config());
+};
+
+// The second engine variant: driver "rex", with "progressive",
+// "merges_per_frame", "expiration_threshold", "gpu_tessellation",
+// "morph_terrain", "morph_imagery" and "normal_maps" after the shared keys.
+class RexTerrainEngineOptions : public TerrainOptions {
+public:
+    explicit RexTerrainEngineOptions(const Config& conf = Config());
+    Config getConfig() const override;
+    Optional<bool>& progressive() { return progressive_; }
+    const Optional<bool>& progressive() const { return progressive_; }
+    Optional<unsigned>& mergesPerFrame() { return mergesPerFrame_; }
+    const Optional<unsigned>& mergesPerFrame() const { return mergesPerFrame_; }
+    Optional<unsigned>& expirationThreshold() { return expirationThreshold_; }
+    const Optional<unsigned>& expirationThreshold() const { return expirationThreshold_; }
+    Optional<bool>& gpuTessellation() { return gpuTessellation_; }
+    const Optional<bool>& gpuTessellation() const { return gpuTessellation_; }
+    Optional<bool>& morphTerrain() { return morphTerrain_; }
+    const Optional<bool>& morphTerrain() const { return morphTerrain_; }
+    Optional<bool>& morphImagery() { return morphImagery_; }
+    const Optional<bool>& morphImagery() const { return morphImagery_; }
+    Optional<bool>& normalMaps() { return normalMaps_; }
+    const Optional<bool>& normalMaps() const { return normalMaps_; }
+
+protected:
+    void mergeConfig(const Config& conf) override;
+
+private:
+    void fromConfig(const Config& conf);
+    Optional<bool> progressive_{false};
+    Optional<unsigned> mergesPerFrame_{20}, expirationThreshold_{300};
+    Optional<bool> gpuTessellation_{false}, morphTerrain_{true}, morphImagery_{true}, normalMaps_{false};
+};
+
+// Options of a map node: the terrain options under the child "terrain".
+class MapNodeOptions : public ConfigOptions {
+public:
+    explicit MapNodeOptions(const Config& conf = Config());
+    // The terrain options (MP unless the driver is "rex").
+    TerrainOptions getTerrainOptions() const;
+    void setTerrainOptions(const TerrainOptions& options);
+};
+
+// "#rrggbbaa" or "#rrggbb" to four values 0..1; false (rgba untouched) otherwise.
+bool parseTerrainColor(const std::string& text, float rgba[4]);
+// The four children of a tile, north-west first, then north-east, south-west, south-east.
+TileKey childTileKey(const TileKey& key, int quadrant);
+// Vertices per tile edge from the option: limited to 5..129 and made odd.
+int terrainTileVertices(int tileSizeOption);
+// Depth of a tile's skirt in metres: skirtRatio of the tile's width, never
+// less than kMinSkirtRatio of it (a zero ratio would leave cracks between
+// tiles of different levels).
+constexpr double kMinSkirtRatio = 0.02;
+double tileSkirtDepthM(double tileWidthM, double skirtRatio);
+// Projected size in pixels (OpenSceneGraph's pixel size of the tile's bounding
+// sphere) above which a tile is replaced by its four children: a grid cell may
+// cover kTileCellPixels at range factor 7; a larger factor refines sooner.
+constexpr double kTileCellPixels = 16.0;
+double tileSplitPixels(int tileVertices, double minTileRangeFactor);
+// The level of a source whose tiles carry `sourceSamples` per edge that
+// matches a terrain tile of `level` with `tileVertices` per edge, limited to
+// the source's levels.
+uint32_t sourceLevelForTile(uint32_t level, int tileVertices, int sourceSamples, uint32_t minLevel,
+                            uint32_t maxLevel);
+
+// ---- 11. Height sources, terrain, engine and map node --------------------------
+
+// Heights under the terrain. Tile-building threads call it, so an
+// implementation serialises its own state.
+class HeightSource : public osg::Referenced {
+public:
+    // Height in metres above the ellipsoid, unscaled; 0 where nothing is known.
+    virtual double heightAt(double lonDeg, double latDeg) = 0;
+};
+
+// Heights of the map's elevation layers (the last layer with data wins),
+// each times its layer's vertical scale; decoded tiles are cached.
+osg::ref_ptr<HeightSource> createElevationLayerHeights(Map* map);
+
+class QuadtreeTerrainEngine;
+
+// What the map node offers about its terrain: the height the terrain shows.
+class Terrain : public osg::Referenced {
+public:
+    explicit Terrain(QuadtreeTerrainEngine* engine) : engine_(engine) {}
+    // The terrain's height in metres (vertical scale applied); false without an engine.
+    bool getHeight(double lonDeg, double latDeg, double& heightM) const;
+    QuadtreeTerrainEngine* getEngine() const { return engine_.get(); }
+
+private:
+    osg::observer_ptr<QuadtreeTerrainEngine> engine_;
+};
+
+// Traversal masks of the terrain: tiles keep every bit, so the camera
+// manipulator's intersection (all bits) and picking (0x4) both reach them.
+constexpr unsigned kTerrainNodeMask = 0xFFFFFFFFu;
+
+// The globe's terrain: 2 x 1 tiles at level 0 in the global-geodetic tiling,
+// each replaced by its four children (built by the database pager) when its
+// projected size passes tileSplitPixels. Every image layer of the map is
+// sampled by index in the terrain program; see terrain_engine.cpp for the
+// uniform names.
+class QuadtreeTerrainEngine : public TerrainEngineNode {
+public:
+    QuadtreeTerrainEngine(Map* map, const TerrainOptions& options, const osg::EllipsoidModel* ellipsoid);
+    Map* getMap() const { return map_.get(); }
+    const TerrainOptions& getOptions() const { return options_; }
+    // Heights come from this source (null: the map's elevation layers).
+    void setHeightSource(HeightSource* source);
+    // Multiplies every height of the geometry; rebuilds the tiles.
+    void setVerticalScale(float scale);
+    float getVerticalScale() const { return verticalScale_; }
+    // The height the geometry is built from (scaled), at a point.
+    double heightAt(double lonDeg, double latDeg) const;
+    // Throws away every tile and builds the level-0 tiles again.
+    void rebuild();
+    // Built tiles so far (for the benchmark and the tests).
+    unsigned tilesBuilt() const;
+    // Builds one tile's node (the pager calls it through the tile names).
+    osg::ref_ptr<osg::Node> createTileNode(const TileKey& key, unsigned generation);
+    // Rebuilds when the map's layer lists changed (its update callback calls it).
+    void update();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+    osg::ref_ptr<Map> map_;
+    TerrainOptions options_;
+    osg::ref_ptr<const osg::EllipsoidModel> ellipsoid_;
+    std::atomic<float> verticalScale_{1.0f};
+};
+
+// The root of the globe: a coordinate system node (WGS84 ellipsoid) over the
+// terrain engine built from a map and map-node options.
+class MapNode : public osg::CoordinateSystemNode {
+public:
+    explicit MapNode(Map* map, const MapNodeOptions& options = MapNodeOptions());
+    Map* getMap() const { return map_.get(); }
+    const MapNodeOptions& getMapNodeOptions() const { return options_; }
+    Terrain* getTerrain() const { return terrain_.get(); }
+    QuadtreeTerrainEngine* getTerrainEngine() const { return engine_.get(); }
+
+private:
+    osg::ref_ptr<Map> map_;
+    MapNodeOptions options_;
+    osg::ref_ptr<QuadtreeTerrainEngine> engine_;
+    osg::ref_ptr<Terrain> terrain_;
+};
 
 }  // namespace geo

@@ -1,0 +1,62 @@
+// Quadtree arithmetic of the terrain: child keys, tile vertex counts, skirt
+// depth, the screen-space split rule and the source level of a tile.
+#include "geo/geo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace geo {
+
+bool parseTerrainColor(const std::string& text, float rgba[4]) {
+    if (text.size() != 7 && text.size() != 9) return false;
+    if (text[0] != '#') return false;
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
+        int n = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            char ch = text[k];
+            int d = ch >= '0' && ch <= '9' ? ch - '0'
+                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                             : -1;
+            if (d < 0) return false;
+            n = n * 16 + d;
+        }
+        v[c] = float(n) / 255.0f;
+    }
+    std::copy(v, v + 4, rgba);
+    return true;
+}
+
+TileKey childTileKey(const TileKey& key, int quadrant) {
+    return {key.level + 1, key.x * 2 + uint32_t(quadrant & 1), key.y * 2 + uint32_t(quadrant >> 1)};
+}
+
+int terrainTileVertices(int tileSizeOption) {
+    int n = std::clamp(tileSizeOption, 5, 129);
+    return n % 2 ? n : n + 1;
+}
+
+double tileSkirtDepthM(double tileWidthM, double skirtRatio) {
+    if (!(skirtRatio > kMinSkirtRatio)) skirtRatio = kMinSkirtRatio;
+    return tileWidthM * skirtRatio;
+}
+
+double tileSplitPixels(int tileVertices, double minTileRangeFactor) {
+    if (!(minTileRangeFactor > 0.1)) minTileRangeFactor = 0.1;
+    return double(tileVertices - 1) * kTileCellPixels * 7.0 / minTileRangeFactor;
+}
+
+uint32_t sourceLevelForTile(uint32_t level, int tileVertices, int sourceSamples, uint32_t minLevel,
+                            uint32_t maxLevel) {
+    // Each level halves the spacing: a source tile spans 2^d terrain tiles of
+    // the same spacing when its sample count is 2^d times theirs.
+    int d = 0;
+    while (d < 16 && (tileVertices - 1) * (1 << (d + 1)) <= sourceSamples - 1) ++d;
+    long long want = (long long)level - d;
+    if (want < (long long)minLevel) want = minLevel;
+    if (want > (long long)maxLevel) want = maxLevel;
+    return uint32_t(want);
+}
+
+}  // namespace geo

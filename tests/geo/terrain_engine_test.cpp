@@ -1,0 +1,99 @@
+// Terrain geometry on the ellipsoid, the quadtree under the map node, and
+// rays that the manipulator and picking send down onto it.
+#include "geo/terrain_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <osg/PagedLOD>
+#include <osgDB/ReadFile>
+
+#include "tests/geo/terrain_fixtures.h"
+
+namespace {
+
+TEST(TerrainGeometry, VerticesOnTheEllipsoidAtScaledHeightsWithSkirts) {
+    osg::ref_ptr<osg::EllipsoidModel> e = new osg::EllipsoidModel;
+    geo::TileBuildInputs in;
+    in.vertices = 17;
+    in.skirtRatio = 0.0;
+    in.verticalScale = 2.0f;
+    in.ellipsoid = e.get();
+    in.heights = new kst_test::WaveHeights;
+    const geo::TileKey key{5, 33, 10};
+    const geo::Extent ext = geo::tileExtent(geo::profileOf(geo::ProfileKind::GlobalGeodetic), key);
+    geo::TileGeometry tg = geo::buildTileGeometry(key, in);
+    ASSERT_TRUE(tg.geometry.valid());
+    const auto* v = static_cast<const osg::Vec3Array*>(tg.geometry->getVertexArray());
+    const auto* n = static_cast<const osg::Vec3Array*>(tg.geometry->getNormalArray());
+    const auto* tc = static_cast<const osg::Vec3Array*>(tg.geometry->getTexCoordArray(0));
+    ASSERT_EQ(v->size(), 17u * 17u + 4u * 17u);  // grid, then four skirts
+    ASSERT_EQ(tc->size(), v->size());
+    for (unsigned i = 0; i < 17u * 17u; ++i) {
+        osg::Vec3d w = osg::Vec3d((*v)[i]) + tg.origin;
+        double lat, lon, h;
+        e->convertXYZToLatLongHeight(w.x(), w.y(), w.z(), lat, lon, h);
+        const double lonDeg = osg::RadiansToDegrees(lon), latDeg = osg::RadiansToDegrees(lat);
+        ASSERT_NEAR(lonDeg, ext.xMin + (*tc)[i].x() * (ext.xMax - ext.xMin), 1e-6);
+        ASSERT_NEAR(latDeg, ext.yMin + (*tc)[i].y() * (ext.yMax - ext.yMin), 1e-6);
+        ASSERT_NEAR(h, 2.0 * kst_test::waveHeightM(lonDeg, latDeg), 0.05) << i;
+        ASSERT_NEAR((*tc)[i].z(), kst_test::waveHeightM(lonDeg, latDeg), 0.01);  // unscaled for the shaders
+        osg::Vec3d up = e->computeLocalUpVector(w.x(), w.y(), w.z());
+        ASSERT_NEAR((*n)[i].length(), 1.0, 1e-5);
+        ASSERT_GT(osg::Vec3d((*n)[i]) * up, 0.9) << i;  // gentle slopes: normals near the vertical
+    }
+    // Skirt vertices hang below their edge vertex by at least the minimum depth.
+    const double widthM = (ext.yMax - ext.yMin) * e->getRadiusEquator() * M_PI / 180.0;
+    for (unsigned i = 17u * 17u; i < v->size(); ++i) {
+        osg::Vec3d w = osg::Vec3d((*v)[i]) + tg.origin;
+        double lat, lon, h;
+        e->convertXYZToLatLongHeight(w.x(), w.y(), w.z(), lat, lon, h);
+        ASSERT_NEAR(h, 2.0 * (*tc)[i].z() - geo::tileSkirtDepthM(widthM, 0.0), 1.0) << i;
+    }
+}
+
+TEST(MapNode, WGS84CoordinateSystemOverTwoRootTiles) {
+    osg::ref_ptr<geo::MapNode> mapNode = new geo::MapNode(new geo::Map);
+    ASSERT_NE(mapNode->getEllipsoidModel(), nullptr);
+    EXPECT_TRUE(mapNode->getEllipsoidModel()->isWGS84());
+    ASSERT_NE(mapNode->getTerrain(), nullptr);
+    geo::QuadtreeTerrainEngine* engine = mapNode->getTerrainEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getOptions().driver().get(), "mp");
+    EXPECT_EQ(engine->tilesBuilt(), 2u);  // 2 x 1 at level 0
+    EXPECT_GE(mapNode->getBound().radius(), osg::WGS_84_RADIUS_EQUATOR);
+    EXPECT_NE(kst_test::tileDatabaseOptions(*mapNode), nullptr);
+}
+
+TEST(MapNode, RayDownMeetsTheElevationCacheHeightTimesTheVerticalScale) {
+    kst_test::ElevationStoreScope scope;
+    ASSERT_TRUE(scope.ok());
+    geo::RexTerrainEngineOptions rex;
+    rex.tileSize() = 17;
+    rex.maxLOD() = 9u;  // cells of 0.022 degrees: chords within 0.2 m of the ellipsoid
+    geo::MapNodeOptions options;
+    options.setTerrainOptions(rex);
+    osg::ref_ptr<geo::MapNode> mapNode = new geo::MapNode(new geo::Map, options);
+    geo::QuadtreeTerrainEngine* engine = mapNode->getTerrainEngine();
+    engine->setHeightSource(new kst_test::ElevationCacheHeights);
+    struct Point { double lon, lat; } points[] = {{0.1, 0.05}, {0.03, -0.12}, {40.0, 10.0}};
+    for (float scale : {1.0f, 2.5f}) {
+        engine->setVerticalScale(scale);
+        osg::ref_ptr<kst_test::TileLoadingReadCallback> loader = new kst_test::TileLoadingReadCallback;
+        for (const Point& p : points) {
+            const double want = terrainHeightAt(p.lon, p.lat) * scale;
+            double terrainH = 0;
+            ASSERT_TRUE(mapNode->getTerrain()->getHeight(p.lon, p.lat, terrainH));
+            EXPECT_NEAR(terrainH, want, 1e-6);
+            // The manipulator's mask (all bits) and picking's (0x4) both meet the tiles.
+            for (unsigned mask : {0xFFFFFFFFu, 0x4u}) {
+                double h = kst_test::rayDownHeightM(*mapNode, p.lon, p.lat, mask, loader.get());
+                EXPECT_NEAR(h, want, 0.5) << p.lon << "," << p.lat << " scale " << scale;
+            }
+        }
+    }
+    EXPECT_GT(terrainHeightAt(0.1, 0.05), 50.0);  // the points above really have relief
+    // Without loading, the ray still meets the coarse level-0 tiles.
+    EXPECT_FALSE(std::isnan(kst_test::rayDownHeightM(*mapNode, 120.0, -30.0, 0xFFFFFFFFu, nullptr)));
+}
+
+}  // namespace
