@@ -326,11 +326,16 @@ void afterEasyText(const UndoRecord& r) {
     if (w->hasText == 0) {
         destroyEntry(e);
     } else if (!*e) {
+        // A text that cannot be made is switched off and keeps its effects;
+        // the presets go only onto a text that exists again.
+        *e = buildTextObject(w->textLines, w->textFontStyle, 1);
+        if (!*e) {
+            w->hasText = 0;
+            return;
+        }
         applyTextMovementPreset(undoEditorChoices.lastTextMovementPreset);
         applyTextFadePreset(undoEditorChoices.lastTextFadePreset);
-        *e = buildTextObject(w->textLines, w->textFontStyle, 1);
-        if (!*e) w->hasText = 0;
-        else w->textOrientation = projectHeader.easyTextOrientation;
+        w->textOrientation = projectHeader.easyTextOrientation;
     }
 }
 void afterTextMovementPreset(const UndoRecord& r) {

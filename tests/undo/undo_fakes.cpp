@@ -38,8 +38,8 @@ UndoLog& installUndoFakes() {
         note("createImage");
         return gUndoLog.loadFails ? nullptr : nextObject();
     };
-    s.createText = [](int) -> KST::Object* {
-        note("createText");
+    s.createText = [](int withEarth) -> KST::Object* {
+        note("createText(" + std::to_string(withEarth) + ")");
         return gUndoLog.loadFails ? nullptr : nextObject();
     };
     s.addObject = [](KST::Object* o) { note("addObject(" + std::to_string(fakeIndex(o)) + ")"); };
@@ -48,6 +48,12 @@ UndoLog& installUndoFakes() {
     s.insertControlPoint = [](KST::Itinerary*, int i, double, double, int icon, float) {
         note("insertControlPoint(" + std::to_string(i) + "," + std::to_string(icon) + ")");
     };
+    s.updatePointNavigationButtons = [] { note("updatePointNavigationButtons"); };
+    s.appendEasyStage = [] { note("appendEasyStage"); };
+    s.removeLastEasyStage = [] { note("removeLastEasyStage"); };
+    s.insertStageBoundary = [] { note("insertStageBoundary"); };
+    s.removeStageBoundary = [] { note("removeStageBoundary"); };
+    s.setViewHighlighted = [](KST::Object* o) { note("setViewHighlighted(" + std::to_string(fakeIndex(o)) + ")"); };
     s.refreshCameraKeyStrip = [](int f) { note("refreshCameraKeyStrip(" + std::to_string(f) + ")"); };
     s.removeNavigationBall = [] { note("removeNavigationBall"); };
     s.updateElevationProfileOverlay = [] { note("updateElevationProfileOverlay"); };
@@ -138,5 +144,64 @@ std::vector<uint8_t> snapshotProject() {
     append(out, FreeObjectSceneNodes, sizeof(void*) * size_t(projectHeader.freeObjectCount + 1));
     append(out, freeTextRecords, sizeof(FreeTextRecord) * size_t(projectHeader.freeTextCount + 1));
     append(out, FreeTextSceneNodes, sizeof(void*) * size_t(projectHeader.freeTextCount + 1));
+    return out;
+}
+
+// An oracle written independently of the history's own resolver.
+uint8_t* undoFieldBytes(const UndoCodeDesc& d, const UndoField& f) {
+    ProjectHeader& h = projectHeader;
+    auto* hb = reinterpret_cast<uint8_t*>(&h);
+    const int slot = d.element == UndoElement::CameraKey ? kCameraSlot : h.currentSlot;
+    const int point = h.currentPoint[slot];
+    auto* rec = reinterpret_cast<uint8_t*>(trackRecord(slot, point));
+    const int start = h.easyStageStart[h.currentEasyStage];
+    WaypointRecord* ss = trackRecord(h.currentSlot, start);
+    int style = 0;
+    if (d.style == UndoStyleOf::Current) style = h.currentFontStyle;
+    if (d.style == UndoStyleOf::PointText) style = trackRecord(slot, point)->textFontStyle;
+    if (d.style == UndoStyleOf::FreeText) style = freeTextRecords[h.currentFreeText].fontStyle;
+    Key& key = trackSlots[slot].channels[f.offset % kKeyChannelCount].keys[point];
+    switch (f.source) {
+    case UndoSource::Header: return hb + f.offset;
+    case UndoSource::Point: return rec + f.offset;
+    case UndoSource::CameraKey0: return reinterpret_cast<uint8_t*>(trackRecord(kCameraSlot, 0)) + f.offset;
+    case UndoSource::StageStart: return reinterpret_cast<uint8_t*>(ss) + f.offset;
+    case UndoSource::SlotColour:
+        return reinterpret_cast<uint8_t*>(f.offset == 0 ? &h.colour1[ss->routeLineSlot] : &h.colour2[ss->routeLineSlot]);
+    case UndoSource::KeyValue: return reinterpret_cast<uint8_t*>(&key.value);
+    case UndoSource::KeyKind: return reinterpret_cast<uint8_t*>(&key.kind);
+    case UndoSource::Keys: return reinterpret_cast<uint8_t*>(&key);
+    case UndoSource::FreeObject: return reinterpret_cast<uint8_t*>(&freeObjectRecords[h.currentFreeObject]) + f.offset;
+    case UndoSource::FreeText: return reinterpret_cast<uint8_t*>(&freeTextRecords[h.currentFreeText]) + f.offset;
+    case UndoSource::Style: return reinterpret_cast<uint8_t*>(&h.fontStyles[style]) + f.offset;
+    case UndoSource::EasyStage: return hb + f.offset + h.currentEasyStage;
+    case UndoSource::EasyDuration: return hb + f.offset + 2 * h.currentEasyStage;
+    case UndoSource::RouteStageDuration:
+        return reinterpret_cast<uint8_t*>(&h.stageDuration[h.currentSlot][h.currentStage[h.currentSlot]]);
+    }
+    return nullptr;
+}
+
+void flipUndoFields(int code) {
+    const UndoCodeDesc& d = *findUndoCode(code);
+    for (int f = 0; f < kUndoMaxFields && d.fields[f].width; ++f) {
+        const UndoField& field = d.fields[f];
+        uint8_t* p = undoFieldBytes(d, field);
+        const bool keys = field.source == UndoSource::Keys;
+        for (int c = 0; c < (keys ? field.width : 1); ++c, p += sizeof(KeyChannel))
+            for (size_t b = 0; b < (keys ? sizeof(Key) : field.width); ++b) p[b] ^= 0xA5;
+    }
+}
+
+std::vector<uint8_t> undoFieldSnapshot(int code) {
+    const UndoCodeDesc& d = *findUndoCode(code);
+    std::vector<uint8_t> out;
+    for (int f = 0; f < kUndoMaxFields && d.fields[f].width; ++f) {
+        const UndoField& field = d.fields[f];
+        const uint8_t* p = undoFieldBytes(d, field);
+        const bool keys = field.source == UndoSource::Keys;
+        for (int c = 0; c < (keys ? field.width : 1); ++c, p += sizeof(KeyChannel))
+            append(out, p, keys ? sizeof(Key) : field.width);
+    }
     return out;
 }

@@ -24,3 +24,10 @@ void buildUndoFixture(int points = 5);
 
 // The used parts of the project tables, for byte comparison.
 std::vector<uint8_t> snapshotProject();
+
+// The live bytes of field `f` of a code in the project's current selection.
+uint8_t* undoFieldBytes(const UndoCodeDesc& d, const UndoField& f);
+// Flips every byte the code saves (an edit of all of them).
+void flipUndoFields(int code);
+// The bytes the code saves, in field order.
+std::vector<uint8_t> undoFieldSnapshot(int code);

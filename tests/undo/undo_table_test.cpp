@@ -9,42 +9,6 @@
 
 namespace {
 
-// The live bytes of one field in the fixture's current selection (an oracle
-// written independently of the history's own resolver).
-uint8_t* fieldBytes(const UndoCodeDesc& d, const UndoField& f) {
-    ProjectHeader& h = projectHeader;
-    auto* hb = reinterpret_cast<uint8_t*>(&h);
-    const int slot = d.element == UndoElement::CameraKey ? kCameraSlot : h.currentSlot;
-    const int point = h.currentPoint[slot];
-    auto* rec = reinterpret_cast<uint8_t*>(trackRecord(slot, point));
-    const int start = h.easyStageStart[h.currentEasyStage];
-    WaypointRecord* ss = trackRecord(h.currentSlot, start);
-    int style = 0;
-    if (d.style == UndoStyleOf::Current) style = h.currentFontStyle;
-    if (d.style == UndoStyleOf::PointText) style = trackRecord(slot, point)->textFontStyle;
-    if (d.style == UndoStyleOf::FreeText) style = freeTextRecords[h.currentFreeText].fontStyle;
-    Key& key = trackSlots[slot].channels[f.offset % kKeyChannelCount].keys[point];
-    switch (f.source) {
-    case UndoSource::Header: return hb + f.offset;
-    case UndoSource::Point: return rec + f.offset;
-    case UndoSource::CameraKey0: return reinterpret_cast<uint8_t*>(trackRecord(kCameraSlot, 0)) + f.offset;
-    case UndoSource::StageStart: return reinterpret_cast<uint8_t*>(ss) + f.offset;
-    case UndoSource::SlotColour:
-        return reinterpret_cast<uint8_t*>(f.offset == 0 ? &h.colour1[ss->routeLineSlot] : &h.colour2[ss->routeLineSlot]);
-    case UndoSource::KeyValue: return reinterpret_cast<uint8_t*>(&key.value);
-    case UndoSource::KeyKind: return reinterpret_cast<uint8_t*>(&key.kind);
-    case UndoSource::Keys: return reinterpret_cast<uint8_t*>(&key);
-    case UndoSource::FreeObject: return reinterpret_cast<uint8_t*>(&freeObjectRecords[h.currentFreeObject]) + f.offset;
-    case UndoSource::FreeText: return reinterpret_cast<uint8_t*>(&freeTextRecords[h.currentFreeText]) + f.offset;
-    case UndoSource::Style: return reinterpret_cast<uint8_t*>(&h.fontStyles[style]) + f.offset;
-    case UndoSource::EasyStage: return hb + f.offset + h.currentEasyStage;
-    case UndoSource::EasyDuration: return hb + f.offset + 2 * h.currentEasyStage;
-    case UndoSource::RouteStageDuration:
-        return reinterpret_cast<uint8_t*>(&h.stageDuration[h.currentSlot][h.currentStage[h.currentSlot]]);
-    }
-    return nullptr;
-}
-
 // Words an undo sets on purpose: the element panel pages and the key-picture flag.
 void maskPageWords(std::vector<uint8_t>& s) {
     for (int off : {162, 164, 166, 168, 170, 3708}) s[size_t(off)] = s[size_t(off) + 1] = 0;
@@ -80,13 +44,7 @@ TEST(UndoTable, EveryCodeRoundTripsItsBytes) {
         std::vector<uint8_t> before = snapshotProject();
         recordUndo(d.code);
         ASSERT_EQ(undoDepth, 1) << "code " << d.code;
-        for (int f = 0; f < kUndoMaxFields && d.fields[f].width; ++f) {
-            const UndoField& field = d.fields[f];
-            uint8_t* p = fieldBytes(d, field);
-            const bool keys = field.source == UndoSource::Keys;
-            for (int c = 0; c < (keys ? field.width : 1); ++c, p += sizeof(KeyChannel))
-                for (size_t b = 0; b < (keys ? sizeof(Key) : field.width); ++b) p[b] ^= 0xA5;
-        }
+        flipUndoFields(d.code);
         undoStep();
         std::vector<uint8_t> after = snapshotProject();
         maskPageWords(before);
