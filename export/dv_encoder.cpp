@@ -21,6 +21,7 @@ constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
 
 // Carried from segment to segment and from one export to the next.
 int32_t gSegmentQno = 0;
+bool gTrimSegments = true;
 
 struct Code {
     uint8_t length = 0;   // with the sign bit for amplitudes >= 1; 0: no code
@@ -203,7 +204,7 @@ void encodeSegment(Block* blocks, uint8_t* const dif[5]) {
         else b.cls = maxAc <= 11 ? 2 : 3;
     }
     const int q = chooseSegmentQno(blocks);
-    trimToBudget(blocks, q);
+    if (gTrimSegments) trimToBudget(blocks, q);
 
     Area areas[30];
     Area* segFree[30];
@@ -306,6 +307,8 @@ void gatherNtsc(const DvPlanes& p, int s, int k, Block* blocks) {
 }
 
 } // namespace
+
+void kst_dv::setDvSegmentTrimming(bool on) { gTrimSegments = on; }
 
 struct DvEncoder {
     int32_t width = 0;

@@ -19,4 +19,8 @@ extern const uint8_t kQuantShifts[22][4];
 extern const uint8_t kClassOffset[4];
 extern const DvVlcCode kVlcCodes[kVlcCodeCount];
 
+// Tests only: with trimming off, a segment that does not fit at QNO 0 loses
+// the bits the arrangement cannot place (what the trimming prevents).
+void setDvSegmentTrimming(bool on);
+
 } // namespace kst_dv
