@@ -65,6 +65,9 @@ struct DvEncoder;
 // An encoder for 720 x 480 or 720 x 576; null for any other size.
 DvEncoder* createDvEncoder(int32_t width, int32_t lines);
 void destroyDvEncoder(DvEncoder* encoder);
+// Threads that code the segments of a frame (0: one per processor core, at
+// most 8); the output is the same for every count. Returns the count in use.
+int32_t setDvEncoderThreads(DvEncoder* encoder, int32_t threads);
 // Codes one picture into `frame` (120,000 or 144,000 bytes, every byte
 // written). frameNumber counts from 0; wide marks 16:9. -1, nothing written,
 // when an argument is null or the planes are not the encoder's size; else 0.

@@ -351,6 +351,33 @@ TEST_P(DvRoundTrip, WideFlagGivesSixteenByNine) {
 INSTANTIATE_TEST_SUITE_P(Systems, DvRoundTrip, ::testing::Values(&kPal, &kNtsc),
                          [](const auto& info) { return std::string(info.param->name); });
 
+// Segments coded on several threads give the frames of one thread, byte for
+// byte: the quantisation number still passes from segment to segment in order.
+TEST(DvEncoderThreads, EveryThreadCountGivesTheSameFrames) {
+    const Pattern order[] = {Pattern::Flat, Pattern::Noise, Pattern::Ramps, Pattern::Square,
+                             Pattern::Noise, Pattern::MacroblockLevels, Pattern::Bars};
+    for (const DvSystem* sys : {&kPal, &kNtsc}) {
+        std::vector<std::vector<uint8_t>> video;
+        for (int threads : {1, 3, 8}) {
+            DvEncoder* encoder = createDvEncoder(720, sys->lines);
+            ASSERT_NE(encoder, nullptr);
+            EXPECT_EQ(setDvEncoderThreads(encoder, threads), threads);
+            std::vector<uint8_t> frame(sys->frameBytes), blocks;
+            // The flat first frame fits every segment at QNO 15, whatever the QNO before.
+            for (int i = 0; i < 7; ++i) {
+                const DvPlanes planes = makePlanes(*sys, order[i], i);
+                ASSERT_EQ(encodeDvFrame(encoder, &planes, frame.data(), i, 0), 0);
+                for (size_t at = 0; at < frame.size(); at += kDvBlockBytes)
+                    if ((frame[at] >> 5) == 4) blocks.insert(blocks.end(), frame.begin() + ptrdiff_t(at), frame.begin() + ptrdiff_t(at + kDvBlockBytes));
+            }
+            destroyDvEncoder(encoder);
+            video.push_back(std::move(blocks));
+        }
+        EXPECT_TRUE(video[0] == video[1]) << sys->name;
+        EXPECT_TRUE(video[0] == video[2]) << sys->name;
+    }
+}
+
 TEST(DvRawFile, UnclosedWriterLeavesTheTargetAlone) {
     const std::filesystem::path file = scratchFolder("dv_raw_unclosed") / "old.dv";
     { std::ofstream(file) << "older movie"; }
