@@ -72,6 +72,15 @@ ImageStatus resize8uAvx(const uint8_t* src, ImageSize srcSize, int32_t srcStep, 
                             yFactor, interpolation);
 }
 
+// Levels 2 and 3, three and four channels: the SSSE3 build.
+template <int C>
+ImageStatus resize8uSsse3(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                          uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                          int32_t interpolation) {
+    return resizeWrapper<C>(kResizeBuildSsse3, src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                            yFactor, interpolation);
+}
+
 struct DispatchTables {
     DispatchOps ops[kDispatchLevelCount];
     MulScaledFn mulScaled[kDispatchLevelCount];
@@ -87,6 +96,8 @@ DispatchTables buildDispatchTables() {
     }
     t.ops[2].copy8uC4 = t.ops[3].copy8uC4 = copy8uC4Ssse3;
     t.ops[2].resize8uC1 = t.ops[3].resize8uC1 = resize8uSsse3C1;
+    t.ops[2].resize8uC3 = t.ops[3].resize8uC3 = resize8uSsse3<3>;
+    t.ops[2].resize8uC4 = t.ops[3].resize8uC4 = resize8uSsse3<4>;
     t.ops[4].copy8uC4 = copy8uC4Sse41;
     t.ops[5].copy8uC4 = copy8uC4Avx;
     t.ops[5].resize8uC3 = resize8uAvx<3>;

@@ -76,10 +76,28 @@ ResizeRowTable buildRowTableSse3();
 struct SupersampleJob;
 using SupersampleKernelFn = ImageStatus (*)(const SupersampleJob& job);
 
+// How the general core turns a position step into the positions of a table:
+// start + i x step, adding the step one by one, or four lanes advancing by
+// 4 x step (a last count mod 4 restart at L x step + start).
+enum class PositionMode : uint8_t { Multiply, Sequential, Lanes };
+
+// Fills six Lanczos weights per fraction (taps -2..+3), normalised to sum 1.
+using SixTapWeightsFn = void (*)(const float* fractions, uint32_t count, float* out, const float* table);
+
+// The general core's rules that differ between builds.
+struct ResizeCoreRules {
+    PositionMode nearest;        // row and column tables of the nearest kind
+    PositionMode sixTapRows;     // six-tap row fractions
+    PositionMode sixTapColumns;  // six-tap column fractions
+    SixTapWeightsFn sixTapWeights;
+};
+extern const ResizeCoreRules kResizeCoreRulesSse3;
+
 // What the two resize cores take from one instruction-set build.
 struct ResizeBuild {
     const ResizeRowTable* rows;
     SupersampleKernelFn supersample[3][3];  // [element type][0 one channel, 1 three, 2 four]
+    const ResizeCoreRules* core;            // null: the SSE3 build's rules
 };
 extern const ResizeBuild kResizeBuildSse3;
 
@@ -95,6 +113,8 @@ ImageStatus resizeSupersampleCoreWith(const ResizeBuild& build, const void* src,
 
 // Fills six Lanczos weights per fraction (taps -2..+3), normalised to sum 1.
 void buildSixTapCoefficients(const float* fractions, uint32_t count, float* out, const float* table);
+// The six unnormalised table weights of one fraction, taps -2..+3.
+void lanczosTaps(float fraction, const float* table, float taps[6]);
 
 // ---- 3. Supersampling --------------------------------------------------------------------
 
@@ -194,3 +214,18 @@ extern const ResizeRowTable kResizeRowTableSsse3C1;
 extern const ResizeBuild kResizeBuildSsse3C1;
 // kResizeBuildSsse3C1 when the processor has SSSE3, else kResizeBuildSse3.
 const ResizeBuild& resizeBuildSsse3C1OrFallback();
+
+// ---- SSSE3 build (the 3- and 4-channel resize of levels 2 and 3) -------------------------------
+
+// The SSSE3 build's own members (build_ssse3_rows.cpp): six-tap rows with
+// even/odd one-channel columns, sums from +0.0, signed halves away from zero;
+// four-tap rows whose one-channel 64-bit columns go in pairs.
+extern SixTapRowsFn const kSixTapRowsSsse3[6];
+extern SixTapInnerRowsFn const kSixTapInnerRowsSsse3[10];
+extern QuadRowsFn const kFourTapRows64fC1Ssse3;  // slot 44
+// Six weights per fraction, the sums in the SSSE3 build's pair order.
+void buildSixTapCoefficientsSsse3(const float* fractions, uint32_t count, float* out, const float* table);
+
+extern const ResizeCoreRules kResizeCoreRulesSsse3;
+extern const ResizeRowTable kResizeRowTableSsse3;
+extern const ResizeBuild kResizeBuildSsse3;

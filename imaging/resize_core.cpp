@@ -87,12 +87,34 @@ Axis stepModeAxis(int32_t regionSize, double step, int32_t dstLimit, bool neares
 // ---- 2. Tables ----------------------------------------------------------------------------------
 // origin: the region's first index in the image; size: the image's size.
 
-void nearestTable(const Axis& a, int32_t origin, int32_t size, int32_t scale, int32_t* index) {
-    for (int32_t i = 0; i < a.out; ++i) {
-        // A forced single sample may land one pixel past the region: keep it in the image.
-        const int32_t j = std::min(static_cast<int32_t>(a.start + i * a.step + kTol), size - 1 - origin);
-        index[i] = j * scale;
+// Calls f(i, position) for every output of the axis, positions formed as the mode says.
+template <typename F>
+void forEachPosition(const Axis& a, PositionMode mode, F f) {
+    if (mode == PositionMode::Multiply) {
+        for (int32_t i = 0; i < a.out; ++i) f(i, a.start + i * a.step);
+        return;
     }
+    int32_t i = 0;
+    if (mode == PositionMode::Lanes && a.out >= 4) {
+        const double two = 2.0 * a.step + a.start;
+        double lane[4] = {a.start, a.start + a.step, two, two + a.step};
+        const double step4 = 4.0 * a.step;
+        for (; i + 4 <= a.out; i += 4)
+            for (int l = 0; l < 4; ++l) {
+                f(i + l, lane[l]);
+                lane[l] += step4;
+            }
+    }
+    double pos = i > 0 ? i * a.step + a.start : a.start;
+    for (; i < a.out; ++i, pos += a.step) f(i, pos);
+}
+
+void nearestTable(const Axis& a, PositionMode mode, int32_t origin, int32_t size, int32_t scale, int32_t* index) {
+    forEachPosition(a, mode, [&](int32_t i, double pos) {
+        // A forced single sample may land one pixel past the region: keep it in the image.
+        const int32_t j = std::min(static_cast<int32_t>(pos + kTol), size - 1 - origin);
+        index[i] = j * scale;
+    });
 }
 
 // Linear, 14-bit weights: one weight per row (rowWeights) or pairs per column.
@@ -153,35 +175,40 @@ void cubicTable(const Axis& a, int32_t origin, int32_t size, int32_t scale, int3
     }
 }
 
-void sixTapFractions(const Axis& a, int32_t scale, int32_t* index, float* fracs) {
-    for (int32_t i = 0; i < a.out; ++i) {
-        const double pos = a.start + i * a.step;
+void sixTapFractions(const Axis& a, PositionMode mode, int32_t scale, int32_t* index, float* fracs) {
+    forEachPosition(a, mode, [&](int32_t i, double pos) {
         const int32_t j = static_cast<int32_t>(pos + kTol);
         index[i] = j * scale;
         fracs[i] = static_cast<float>(pos - j);
-    }
+    });
 }
 
 }  // namespace
 
 // ---- 3. Six-tap coefficients ----------------------------------------------------------------
 
+void lanczosTaps(float fraction, const float* table, float c[6]) {
+    for (int k = 0; k < 6; ++k) {
+        float d = std::fabs((-fraction - 2.0f) + static_cast<float>(k));
+        d = std::min(d, 3.0f);
+        const float p = 100.0f * d;
+        const int i = static_cast<int>(p);
+        c[k] = table[i] + (p - static_cast<float>(i)) * (table[i + 1] - table[i]);
+    }
+}
+
 void buildSixTapCoefficients(const float* fractions, uint32_t count, float* out, const float* table) {
     for (uint32_t n = 0; n < count; ++n) {
-        const float f = fractions[n];
         float c[6];
-        for (int k = 0; k < 6; ++k) {
-            float d = std::fabs((-f - 2.0f) + static_cast<float>(k));
-            d = std::min(d, 3.0f);
-            const float p = 100.0f * d;
-            const int i = static_cast<int>(p);
-            c[k] = table[i] + (p - static_cast<float>(i)) * (table[i + 1] - table[i]);
-        }
+        lanczosTaps(fractions[n], table, c);
         float sum = c[0];
         for (int k = 1; k < 6; ++k) sum += c[k];
         for (int k = 0; k < 6; ++k) out[6 * n + k] = c[k] / sum;
     }
 }
+
+const ResizeCoreRules kResizeCoreRulesSse3 = {PositionMode::Multiply, PositionMode::Multiply, PositionMode::Multiply,
+                                               buildSixTapCoefficients};
 
 // ---- 1 and 4. The core ------------------------------------------------------------------------
 
@@ -232,6 +259,7 @@ ImageStatus resizeCoreWith(const ResizeBuild& build, const void* src, int32_t sr
     const bool perPixel = !planar && (layout == 3 || layout == 4);
     const int32_t xScale = perPixel ? channels : 1;
 
+    const ResizeCoreRules& rules = build.core ? *build.core : kResizeCoreRulesSse3;
     CallBuffers mem;
     int32_t* yIndex = mem.take<int32_t>(ay.out);
     int32_t* xIndex = mem.take<int32_t>(ax.out);
@@ -251,8 +279,8 @@ ImageStatus resizeCoreWith(const ResizeBuild& build, const void* src, int32_t sr
 
     switch (kind) {
     case 1:
-        nearestTable(ay, roi.y, srcHeight, srcStepE, yIndex);
-        nearestTable(ax, roi.x, srcWidth, xScale, xIndex);
+        nearestTable(ay, rules.nearest, roi.y, srcHeight, srcStepE, yIndex);
+        nearestTable(ax, rules.nearest, roi.x, srcWidth, xScale, xIndex);
         break;
     case 2:
         if (fixedLinear) {
@@ -268,13 +296,13 @@ ImageStatus resizeCoreWith(const ResizeBuild& build, const void* src, int32_t sr
         cubicTable(ax, roi.x, srcWidth, xScale, xIndex, static_cast<float*>(xTable));
         break;
     default:
-        sixTapFractions(ay, srcStepE, yIndex, static_cast<float*>(yTable));
-        sixTapFractions(ax, xScale, xIndex, static_cast<float*>(xTable));
+        sixTapFractions(ay, rules.sixTapRows, srcStepE, yIndex, static_cast<float*>(yTable));
+        sixTapFractions(ax, rules.sixTapColumns, xScale, xIndex, static_cast<float*>(xTable));
         xCoeffs = mem.take<float>(6 * int64_t{ax.out});
         yCoeffs = mem.take<float>(6 * int64_t{ay.out});
         if (mem.failed) return ImageStatus::NoMemory;
-        buildSixTapCoefficients(static_cast<float*>(xTable), ax.out, xCoeffs, lanczos3Table);
-        buildSixTapCoefficients(static_cast<float*>(yTable), ay.out, yCoeffs, lanczos3Table);
+        rules.sixTapWeights(static_cast<float*>(xTable), ax.out, xCoeffs, lanczos3Table);
+        rules.sixTapWeights(static_cast<float*>(yTable), ay.out, yCoeffs, lanczos3Table);
         break;
     }
     const int32_t rowAdvance = mappingMode != 0 ? (yFactor >= 1.0) : (ay.step < 1.0);

@@ -26,4 +26,5 @@ const ResizeBuild kResizeBuildSse3 = {
     {{supersample8uC1, supersample8uC3, supersample8uC4},
      {supersample16uC1, supersample16uC3, supersample16uC4},
      {supersample32fC1, supersample32fC3, supersample32fC4}},
+    &kResizeCoreRulesSse3,
 };

@@ -8,6 +8,12 @@ struct ResizeBuildCase {
     const char* name;
     const ResizeBuild* build;
     int (*supported)();  // whether this processor can run it
+    // Where the build's rounding differs from the oracle's (cubic, six-tap,
+    // fractional supersampling): integer elements may differ by this much.
+    int32_t roundingSlack = 0;
+    // Float elements (every kind but nearest): within this many units in the
+    // last place of the larger magnitude (at least that of the sample range).
+    int32_t floatUlps = 0;
 };
 
 inline int alwaysSupported() { return 1; }
@@ -17,7 +23,43 @@ inline int avxSupported() { return hasAvxEnabled() && hasSse41(); }
 inline const ResizeBuildCase kResizeBuildCases[] = {
     {"Sse3", &kResizeBuildSse3, hasSse3},
     {"Avx", &kResizeBuildAvx, avxSupported},
+    {"Ssse3", &kResizeBuildSsse3, hasSsse3, 1, 4},
 };
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Two whole test buffers (guards included) element by element: equal bytes,
+// or integer elements within `slack`, or float elements within `ulps` units
+// of 2^-23 x max(|a|, |b|, 512).
+inline testing::AssertionResult sameElements(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                             int32_t elementType, int32_t slack, int32_t ulps) {
+    if (a.size() != b.size()) return testing::AssertionFailure() << "sizes differ";
+    const size_t es = elementType == 1 ? 2 : elementType == 2 ? 4 : 1;
+    for (size_t i = 0; i + es <= a.size(); i += es) {
+        if (std::memcmp(&a[i], &b[i], es) == 0) continue;
+        bool near = false;
+        if (elementType == 2) {
+            float x, y;
+            std::memcpy(&x, &a[i], 4);
+            std::memcpy(&y, &b[i], 4);
+            const double scale = std::max({std::fabs(double(x)), std::fabs(double(y)), 512.0});
+            near = std::fabs(double(x) - double(y)) <= ulps * std::ldexp(scale, -23);
+        } else {
+            const int32_t x = es == 2 ? int32_t(a[i] | a[i + 1] << 8) : a[i];
+            const int32_t y = es == 2 ? int32_t(b[i] | b[i + 1] << 8) : b[i];
+            near = std::abs(x - y) <= slack;
+        }
+        if (!near)
+            return testing::AssertionFailure() << "element at byte " << i << " differs beyond the allowance ("
+                                               << int(a[i]) << " vs " << int(b[i]) << ")";
+    }
+    return testing::AssertionSuccess();
+}
 
 // Random test images: a buffer with a guard margin around rows of `step` bytes.
 #include <cstring>

@@ -57,7 +57,9 @@ RandomCase randomCase(std::mt19937& rng, int32_t kind) {
 
 // Runs one case through a build and through the oracle; same status, same
 // region record, same destination bytes (guards and skipped elements included).
-void checkAgainstOracle(const ResizeBuild& build, const RandomCase& c, std::mt19937& rng, const char* what) {
+void checkAgainstOracle(const ResizeBuildCase& bc, const RandomCase& c, std::mt19937& rng) {
+    const ResizeBuild& build = *bc.build;
+    const char* what = bc.name;
     const int32_t es = c.elemType == 1 ? 2 : c.elemType == 2 ? 4 : 1;
     const int32_t planes = c.shape.planar ? (c.shape.layout == 4 ? 4 : 3) : 1;
     const int32_t pixelElems = c.shape.planar ? 1 : c.shape.channels;
@@ -94,7 +96,13 @@ void checkAgainstOracle(const ResizeBuild& build, const RandomCase& c, std::mt19
     ASSERT_EQ(int(a), int(b));
     EXPECT_EQ(roiA.width, roiB.width);
     EXPECT_EQ(roiA.height, roiB.height);
-    for (int32_t k = 0; k < planes; ++k) ASSERT_TRUE(dstsA[k].bytes == dstsB[k].bytes) << "plane " << k;
+    // Nearest copies and fixed-point linear are exact in every build; the
+    // rounding of cubic and six-tap and every float result may differ.
+    const bool rounded = c.kind == 4 || c.kind == 16;
+    const int32_t slack = rounded ? bc.roundingSlack : 0;
+    const int32_t ulps = c.kind != 1 ? bc.floatUlps : 0;
+    for (int32_t k = 0; k < planes; ++k)
+        ASSERT_TRUE(sameElements(dstsA[k].bytes, dstsB[k].bytes, c.elemType, slack, ulps)) << "plane " << k;
 }
 
 class ResizeCoreBuilds : public testing::TestWithParam<ResizeBuildCase> {};
@@ -105,7 +113,7 @@ TEST_P(ResizeCoreBuilds, EqualsOracleOnRandomCases) {
     for (int32_t kind : {1, 2, 4, 16})
         for (int n = 0; n < 150; ++n) {
             const RandomCase c = randomCase(rng, kind);
-            checkAgainstOracle(*GetParam().build, c, rng, GetParam().name);
+            checkAgainstOracle(GetParam(), c, rng);
             if (testing::Test::HasFatalFailure()) return;
         }
 }

@@ -188,7 +188,11 @@ TEST_P(SupersampleBuilds, EqualsOracleOnRandomCases) {
                                         << yf << " shape " << shape.channels << "/" << shape.layout << "/"
                                         << shape.planar);
         ASSERT_EQ(int(a), int(b));
-        for (int k = 0; k < planes; ++k) ASSERT_TRUE(da[k].bytes == db[k].bytes) << "plane " << k;
+        // Whole cells (1/factor whole both ways) sum integers exactly; fractional cells round.
+        auto whole = [](double f) { return 1.0 / f - std::trunc(1.0 / f) < 1e-7; };
+        const int32_t slack = whole(xf) && whole(yf) ? 0 : GetParam().roundingSlack;
+        for (int k = 0; k < planes; ++k)
+            ASSERT_TRUE(sameElements(da[k].bytes, db[k].bytes, elem, slack, GetParam().floatUlps)) << "plane " << k;
     }
 }
 

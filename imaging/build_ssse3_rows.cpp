@@ -1,0 +1,124 @@
+// build_ssse3_rows.cpp: the SSSE3 build's six-tap and four-tap passes, as
+// policies of the shared row families (rows_sixtap.h, rows_quad.h).
+//
+// Six-tap: a one-channel interior column adds its even and its odd taps apart
+// and then the two parts, in one of two orders fixed by whether its weights
+// start on a 16-byte boundary (columns go through the vector pass in pairs
+// from the start of their run; a last single column counts as aligned).
+// Packed columns add the products pairwise. 64-bit columns: one channel even
+// taps then odd taps, packed channels in tap order. The vertical sum starts
+// from +0.0 and adds the rows from the top down; integer results add the bias
+// 0.50000012 away from zero (negative 16-bit signed sums subtract it) and
+// truncate. Four-tap: only the one-channel 64-bit member differs from the
+// SSE3 build: columns in complete pairs add the taps in order.
+//
+// Sections
+//   1. Six-tap policy and members
+//   2. Four-tap policy and the 64-bit one-channel member
+#include "imaging/rows_sixtap.h"
+
+#include <type_traits>
+
+using namespace rowkit;
+
+namespace {
+
+// ---- 1. Six-tap ----------------------------------------------------------------------------------
+
+constexpr float kRoundingBias = 0.50000012f;  // bits 0x3F000002: one half plus two units in the last place
+
+template <typename T>
+T sixTapStoreSsse3(AccOf<T> s) {
+    if constexpr (std::is_floating_point<T>::value) {
+        return T(s);
+    } else {
+        const bool signedNegative = std::is_same<T, int16_t>::value && s < 0.0f;
+        const float v = signedNegative ? s - kRoundingBias : s + kRoundingBias;
+        constexpr float lo = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
+        constexpr float hi = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
+                                                                                                          : 65535.0f;
+        if (v != v) return T(0);
+        if (v <= lo) return T(int32_t(lo));
+        if (v >= hi) return T(int32_t(hi));
+        return T(int32_t(v));
+    }
+}
+
+struct SixTapSsse3 {
+    template <typename A>
+    static A interior(const A p[6], const A* w, int V, ColumnPlace place) {
+        A t[6];
+        for (int k = 0; k < 6; ++k) t[k] = p[k] * w[k];
+        if (std::is_same<A, double>::value) {
+            if (V == 1) return ((t[0] + t[2]) + t[4]) + ((t[1] + t[3]) + t[5]);
+            return ((((t[0] + t[1]) + t[2]) + t[3]) + t[4]) + t[5];
+        }
+        if (V != 1) return ((t[0] + t[1]) + (t[2] + t[3])) + (t[4] + t[5]);
+        const bool aligned = place.lastOfOddRun || place.column % 2 == 0;
+        if (aligned) return ((t[0] + t[4]) + t[2]) + ((t[1] + t[5]) + t[3]);
+        return ((t[0] + t[2]) + t[4]) + ((t[1] + t[3]) + t[5]);
+    }
+    // Edge columns: the products of the column's own taps in tap order, then the merged edge product.
+    template <typename A>
+    static A edge(const A* rest, int n, A edgeProduct, bool, int32_t, int32_t, int32_t) {
+        if (n == 0) return edgeProduct;
+        A sum = rest[0];
+        for (int k = 1; k < n; ++k) sum = sum + rest[k];
+        return sum + edgeProduct;
+    }
+    template <typename T, bool C3in4>
+    static void blend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
+        using A = AccOf<T>;
+        const int32_t values = C3in4 ? 3 * n : n;
+        for (int32_t i = 0; i < values; ++i) {
+            A s;
+            if (std::is_same<T, double>::value && !C3in4) {
+                s = ((b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3])) +
+                    (b[4][i] * w[4] + b[5][i] * w[5]);
+            } else {
+                s = std::is_same<T, double>::value ? b[0][i] * w[0] : A(0) + b[0][i] * w[0];
+                for (int k = 1; k < 6; ++k) s = s + b[k][i] * w[k];
+            }
+            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStoreSsse3<T>(s);
+        }
+    }
+};
+
+// ---- 2. Four-tap ---------------------------------------------------------------------------------
+
+struct QuadPassesSsse3 {
+    template <typename T, int V>
+    static void fourTapRow(const T* row, int32_t n, int32_t, const int32_t* xIndex, const AccOf<T>* xw,
+                           AccOf<T>* out) {
+        static_assert(std::is_same<T, double>::value && V == 1, "only the one-channel 64-bit member is this build's");
+        const int32_t paired = n - n % 2;
+        for (int32_t x = 0; x < n; ++x) {
+            const double* w = xw + 4 * x;
+            const double* s = row + xIndex[x];
+            const double t0 = s[-1] * w[0], t1 = s[0] * w[1], t2 = s[1] * w[2], t3 = s[2] * w[3];
+            out[x] = x < paired ? (t0 + t1) + (t2 + t3) : (t0 + t2) + (t1 + t3);
+        }
+    }
+    template <typename T, bool C3in4>
+    static void fourTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[4]) {
+        for (int32_t i = 0; i < n; ++i) dst[i] = (b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3]);
+    }
+};
+
+}  // namespace
+
+SixTapRowsFn const kSixTapRowsSsse3[6] = {
+    sixTapRows<SixTapSsse3, uint8_t, false>, sixTapRows<SixTapSsse3, uint16_t, false>,
+    sixTapRows<SixTapSsse3, float, false>,   sixTapRows<SixTapSsse3, uint8_t, true>,
+    sixTapRows<SixTapSsse3, uint16_t, true>, sixTapRows<SixTapSsse3, float, true>,
+};
+
+SixTapInnerRowsFn const kSixTapInnerRowsSsse3[10] = {
+    sixTapInnerRows<SixTapSsse3, uint8_t, false>, sixTapInnerRows<SixTapSsse3, uint16_t, false>,
+    sixTapInnerRows<SixTapSsse3, float, false>,   sixTapInnerRows<SixTapSsse3, int16_t, false>,
+    sixTapInnerRows<SixTapSsse3, uint8_t, true>,  sixTapInnerRows<SixTapSsse3, uint16_t, true>,
+    sixTapInnerRows<SixTapSsse3, float, true>,    sixTapInnerRows<SixTapSsse3, int16_t, true>,
+    sixTapInnerRows<SixTapSsse3, double, true>,   sixTapInnerRows<SixTapSsse3, double, false>,
+};
+
+extern QuadRowsFn const kFourTapRows64fC1Ssse3 = fourTapRowsC1<QuadPassesSsse3, double>;
