@@ -97,7 +97,7 @@ extern const ResizeCoreRules kResizeCoreRulesSse3;
 struct ResizeBuild {
     const ResizeRowTable* rows;
     SupersampleKernelFn supersample[3][3];  // [element type][0 one channel, 1 three, 2 four]
-    const ResizeCoreRules* core;            // null: the SSE3 build's rules
+    const ResizeCoreRules* core = nullptr;  // null: the SSE3 build's rules
 };
 extern const ResizeBuild kResizeBuildSse3;
 
