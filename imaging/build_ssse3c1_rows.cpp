@@ -160,14 +160,8 @@ ImageStatus supersampleSsse3C1(const SupersampleJob& job) {
 
 ResizeRowTable buildRowTableSsse3C1() {
     ResizeRowTable t = buildRowTableSse3();  // nearest, linear and cubic are the SSE3 members
-    const QuadRowsFn fourTap[10] = {
-        fourTapRowsCn<FourTapSsse3C1, uint8_t>, fourTapRowsCn<FourTapSsse3C1, uint16_t>,
-        fourTapRowsCn<FourTapSsse3C1, float>,   fourTapRowsCn<FourTapSsse3C1, int16_t>,
-        fourTapRowsC1<FourTapSsse3C1, uint8_t>, fourTapRowsC1<FourTapSsse3C1, uint16_t>,
-        fourTapRowsC1<FourTapSsse3C1, float>,   fourTapRowsC1<FourTapSsse3C1, int16_t>,
-        fourTapRowsC1<FourTapSsse3C1, double>,  fourTapRowsCn<FourTapSsse3C1, double>,
-    };
-    std::copy(std::begin(fourTap), std::end(fourTap), t.fourTap);
+    using Quad = QuadMembers<FourTapSsse3C1>;  // only its four-tap members are this build's
+    std::copy(std::begin(Quad::fourTap), std::end(Quad::fourTap), t.fourTap);
     using Six = SixTapMembers<SixTapSsse3C1>;
     std::copy(std::begin(Six::inner), std::end(Six::inner), t.sixTapInner);
     std::copy(std::begin(Six::clamped), std::end(Six::clamped), t.sixTap);

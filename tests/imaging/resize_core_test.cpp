@@ -158,12 +158,16 @@ TEST(ResizeCore, ChecksInOrderAndWriteNothing) {
         {src, dst, 8, 8, {0, 0, 1, 4}, {4, 4}, 0.4, 1, 2, 0, ImageStatus::RegionTooSmall},
         {src, dst, 8, 8, {0, 0, 4, 1}, {4, 4}, 1, 0.4, 2, 0, ImageStatus::RegionTooSmall},
     };
-    for (const Row& r : rows) {
-        ImageRect roi = r.roi;
-        const ImageStatus st = resizeCore(r.src, r.w, r.h, 8, &roi, r.dst, 8, r.dstSize, r.xf, r.yf, 0, 0, 1, 1, r.elem,
-                                          0, r.kind, 1);
-        EXPECT_EQ(int(st), int(r.expected)) << "row " << (&r - rows);
-        for (uint8_t b : dst) ASSERT_EQ(b, 0xAB);
+    // Every build makes the same checks in the same order.
+    for (const ResizeBuildCase& bc : kResizeBuildCases) {
+        if (!bc.supported()) continue;
+        for (const Row& r : rows) {
+            ImageRect roi = r.roi;
+            const ImageStatus st = resizeCoreWith(*bc.build, r.src, r.w, r.h, 8, &roi, r.dst, 8, r.dstSize, r.xf, r.yf,
+                                                  0, 0, 1, 1, r.elem, 0, r.kind, 1);
+            EXPECT_EQ(int(st), int(r.expected)) << bc.name << " row " << (&r - rows);
+            for (uint8_t b : dst) ASSERT_EQ(b, 0xAB);
+        }
     }
 }
 

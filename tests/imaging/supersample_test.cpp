@@ -41,13 +41,22 @@ TEST(Supersample, ChecksInOrder) {
         {4, 4, {0, 0, 1, 4}, {4, 4}, 0.4, 1, 0, ImageStatus::RegionTooSmall},
         {4, 4, {0, 0, 4, 1}, {4, 4}, 1, 0.4, 0, ImageStatus::RegionTooSmall},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(int(shrink(src, r.w, r.h, 4, r.roi, dst, 4, r.dstSize, r.xf, r.yf, 1, r.elem)), int(r.expected))
-            << "row " << (&r - rows);
-        for (uint8_t b : dst) ASSERT_EQ(b, 0xCD);
+    // Every build makes the same checks in the same order.
+    for (const ResizeBuildCase& bc : kResizeBuildCases) {
+        if (!bc.supported()) continue;
+        for (const Row& r : rows) {
+            ImageRect roi = r.roi;
+            EXPECT_EQ(int(resizeSupersampleCoreWith(*bc.build, src, {r.w, r.h}, 4, &roi, dst, 4, r.dstSize, r.xf, r.yf,
+                                                    1, 1, r.elem, 0)),
+                      int(r.expected))
+                << bc.name << " row " << (&r - rows);
+            for (uint8_t b : dst) ASSERT_EQ(b, 0xCD);
+        }
+        ImageRect roi{0, 0, 1, 1};
+        EXPECT_EQ(resizeSupersampleCoreWith(*bc.build, nullptr, {4, 4}, 4, &roi, dst, 4, {1, 1}, 1, 1, 1, 1, 0, 0),
+                  ImageStatus::NullPointer)
+            << bc.name;
     }
-    ImageRect roi{0, 0, 1, 1};
-    EXPECT_EQ(resizeSupersampleCore(nullptr, {4, 4}, 4, &roi, dst, 4, {1, 1}, 1, 1, 1, 1, 0, 0), ImageStatus::NullPointer);
 }
 
 TEST(Supersample, WorkedVectors) {
