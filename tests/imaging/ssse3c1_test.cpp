@@ -166,6 +166,36 @@ TEST_F(Ssse3C1, SupersampleVectors) {
     EXPECT_EQ(two[1], 42);
 }
 
+// A destination row raised to one row (0.5 <= height x factor < 1) covers
+// rows below the region; the image here ends with the region, in a buffer of
+// exactly its size, and the cell averages the rows it has.
+TEST_F(Ssse3C1, SupersampleReadsNothingBelowTheRegion) {
+    for (int32_t elem : {0, 1, 2}) {
+        const int32_t es = elem == 0 ? 1 : elem == 1 ? 2 : 4;
+        const int32_t w = 6;
+        std::vector<uint8_t> src(size_t(w) * 2 * es);  // two rows; the region is the last one
+        for (int32_t x = 0; x < w; ++x) {
+            const float v = float(40 + 10 * x);
+            uint8_t* p = src.data() + (size_t(w) + x) * es;
+            if (elem == 0) *p = uint8_t(v);
+            else if (elem == 1) { const uint16_t u = uint16_t(v); std::memcpy(p, &u, 2); }
+            else std::memcpy(p, &v, 4);
+        }
+        std::vector<uint8_t> dst(size_t(3) * es, 0);
+        ImageRect roi{0, 1, w, 1};
+        ASSERT_EQ(resizeSupersampleCoreWith(kResizeBuildSsse3C1, src.data(), {w, 2}, w * es, &roi, dst.data(), 3 * es,
+                                            {3, 1}, 0.5, 0.6, 1, 1, elem, 0),
+                  ImageStatus::Ok);
+        for (int32_t j = 0; j < 3; ++j) {
+            float got = 0;
+            if (elem == 0) got = dst[j];
+            else if (elem == 1) { uint16_t u; std::memcpy(&u, &dst[2 * j], 2); got = u; }
+            else std::memcpy(&got, &dst[4 * j], 4);
+            EXPECT_NEAR(got, 45.0f + 20.0f * j, elem == 2 ? 1e-3 : 0.5) << "elem " << elem << " column " << j;
+        }
+    }
+}
+
 // Levels 2 and 3 run this build for one channel, and the SSE3 build's
 // members stay on the three- and four-channel operations.
 TEST_F(Ssse3C1, OneChannelResizeOfLevelsTwoAndThree) {
