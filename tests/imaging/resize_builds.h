@@ -24,6 +24,8 @@ inline const ResizeBuildCase kResizeBuildCases[] = {
     {"Sse3", &kResizeBuildSse3, hasSse3},
     {"Avx", &kResizeBuildAvx, avxSupported},
     {"Ssse3", &kResizeBuildSsse3, hasSsse3, 1, 4},
+    {"Sse2", &kResizeBuildSse2, alwaysSupported, 1, 4},
+    {"Ssse3C1", &kResizeBuildSsse3C1, hasSsse3, 1, 4},
 };
 
 #include <gtest/gtest.h>
