@@ -865,11 +865,6 @@ double tileSkirtDepthM(double tileWidthM, double skirtRatio);
 // cover kTileCellPixels at range factor 7; a larger factor refines sooner.
 constexpr double kTileCellPixels = 16.0;
 double tileSplitPixels(int tileVertices, double minTileRangeFactor);
-// The level of a source whose tiles carry `sourceSamples` per edge that
-// matches a terrain tile of `level` with `tileVertices` per edge, limited to
-// the source's levels.
-uint32_t sourceLevelForTile(uint32_t level, int tileVertices, int sourceSamples, uint32_t minLevel,
-                            uint32_t maxLevel);
 
 // ---- 11. Height sources, terrain, engine and map node --------------------------
 
@@ -881,7 +876,7 @@ public:
     virtual double heightAt(double lonDeg, double latDeg) = 0;
 };
 
-// Heights of the map's elevation layers (the last layer with data wins),
+// Heights of the map's elevation layers (the first layer with data wins),
 // each times its layer's vertical scale; decoded tiles are cached.
 osg::ref_ptr<HeightSource> createElevationLayerHeights(Map* map);
 

@@ -189,6 +189,7 @@ struct QuadtreeTerrainEngine::Impl {
     std::atomic<unsigned> generation{0};
     std::atomic<unsigned> tilesBuilt{0};
     unsigned mapRevision = ~0u;
+    bool updated = false;  // the first update traversal has run
     std::mutex mutex;  // guards heights (read by the pager's threads)
     osg::ref_ptr<HeightSource> heights;
     osg::ref_ptr<HeightSource> userHeights;
@@ -231,7 +232,13 @@ double QuadtreeTerrainEngine::heightAt(double lonDeg, double latDeg) const {
 unsigned QuadtreeTerrainEngine::tilesBuilt() const { return impl_->tilesBuilt.load(); }
 
 void QuadtreeTerrainEngine::update() {
-    if (map_ && map_->getRevision() != impl_->mapRevision) rebuild();
+    // Units declared off limits between construction and the first frame
+    // (the scene's own samplers) are kept clear: bind again once.
+    const bool firstFrame = !impl_->updated;
+    impl_->updated = true;
+    if (firstFrame || (map_ && map_->getRevision() != impl_->mapRevision)) rebuild();
+    if (impl_->imagery && imageryLayoutChanged(*impl_->imagery)) rebuild();
+    if (impl_->imagery) syncImageryUniforms(*impl_->imagery, *this);
 }
 
 void QuadtreeTerrainEngine::rebuild() {
@@ -241,7 +248,8 @@ void QuadtreeTerrainEngine::rebuild() {
         impl_->heights = impl_->userHeights ? impl_->userHeights : createElevationLayerHeights(map_.get());
     }
     std::shared_ptr<TileImagery> imagery;
-    bindImagery(imagery, *this);
+    bindImagery(imagery, impl_->imagery, *this);
+    installTerrainShaders(*this, *imagery);
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->imagery = imagery;

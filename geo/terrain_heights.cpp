@@ -1,4 +1,5 @@
-// Heights of the map's elevation layers for the terrain: each layer is read at
+// Heights of the map's elevation layers for the terrain (the first layer with
+// data at a point wins, as for the elevation queries): each layer is read at
 // its deepest level, bilinearly between the 257 x 257 samples of a tile, and
 // the decoded tiles (or their absence) are kept in a small cache.
 #include "geo/geo.h"
@@ -21,9 +22,9 @@ public:
     double heightAt(double lonDeg, double latDeg) override {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<osg::ref_ptr<ElevationLayer>> layers = map_->getElevationLayers();
-        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        for (const auto& layer : layers) {
             double h;
-            if (sampleLayer(it->get(), lonDeg, latDeg, h)) return h * (*it)->getVerticalScale();
+            if (sampleLayer(layer.get(), lonDeg, latDeg, h)) return h * layer->getVerticalScale();
         }
         return 0.0;
     }

@@ -1,14 +1,231 @@
-// Imagery of the terrain tiles.
+// Imagery of the terrain tiles: every image layer of the map gets a texture
+// image unit, and every tile one texture per layer with the matrix that maps
+// the tile's coordinates into it (the layer's own tile, or an ancestor's part
+// where the layer has no deeper tile).
+//
+// Uniforms on the engine's state set (N image layers, index = map order):
+//   sampler2D "oe_layer_tex<i>"        unit of layer i (a shared layer: its
+//                                      sampler name instead)
+//   float     "oe_layer_opacity"[N]    opacity 0..1, live
+//   float     "oe_layer_visible"[N]    1 visible, 0 hidden, live
+//   vec3      "oe_layer_filter"[F]     RGB offsets of the colour filters, live,
+//                                      layer by layer in filter order
+//   vec4      "oe_terrain_color"       ground colour under all layers
+// Uniforms on each tile's state set:
+//   mat4      "oe_layer_texmat<i>"     tile coordinates -> texture coordinates
+//                                      (a shared layer: its matrix name)
 #include "geo/terrain_internal.h"
+
+#include <cctype>
+#include <list>
+#include <map>
+#include <tuple>
+
+#include <osg/Image>
+#include <osg/Texture2D>
 
 namespace geo {
 
-struct TileImagery {};
+namespace {
 
-void bindImagery(std::shared_ptr<TileImagery>& imagery, QuadtreeTerrainEngine&) {
-    imagery = std::make_shared<TileImagery>();
+constexpr int kLayerImageSize = 256;     // texels per tile edge
+constexpr size_t kCachedTextures = 256;  // decoded tiles kept for reuse by children
+
+osg::ref_ptr<osg::Texture2D> makeTexture(osg::Image* image) {
+    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    t->setResizeNonPowerOfTwoHint(false);
+    return t;
 }
 
-void applyTileImagery(const std::shared_ptr<TileImagery>&, const TileKey&, osg::StateSet&) {}
+// Rows from the south, as OpenGL reads them.
+osg::ref_ptr<osg::Image> imageFromTile(const TileImage& tile) {
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(tile.width, tile.height, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    const size_t row = size_t(tile.width) * 4;
+    for (int y = 0; y < tile.height; ++y)
+        std::copy_n(&tile.rgba[size_t(tile.height - 1 - y) * row], row, image->data(0, y));
+    return image;
+}
+
+// Names that can stand in GLSL as they are (a layer's sampler and matrix names
+// go into the generated shader).
+bool isGlslIdentifier(const std::string& s) {
+    if (s.empty() || s.size() > 64 || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return s.compare(0, 3, "gl_") != 0;
+}
+
+}  // namespace
+
+// The shared textures of decoded tiles: (layer, level, x, y) -> texture, null
+// where the layer has no tile. Pager threads share it.
+class LayerTextureCache {
+public:
+    osg::ref_ptr<osg::Texture2D> texture(ImageLayer* layer, const TileKey& key) {
+        Key k{layer, key.level, key.x, key.y};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = entries_.find(k);
+            if (found != entries_.end()) {
+                ages_.splice(ages_.begin(), ages_, found->second.age);
+                return found->second.texture;
+            }
+        }
+        osg::ref_ptr<osg::Texture2D> tex;
+        TileSource* src = layer->tileSource();
+        TileImage tile;
+        if (src && src->createGeodeticImage(key, kLayerImageSize, tile) == TileStatus::Ok && tile.width > 0 &&
+            tile.rgba.size() == size_t(tile.width) * tile.height * 4)
+            tex = makeTexture(imageFromTile(tile).get());
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (entries_.count(k)) return entries_[k].texture;  // another thread was quicker
+        if (entries_.size() >= kCachedTextures) {
+            entries_.erase(ages_.back());
+            ages_.pop_back();
+        }
+        ages_.push_front(k);
+        entries_[k] = Entry{tex, ages_.begin()};
+        return tex;
+    }
+
+private:
+    using Key = std::tuple<const ImageLayer*, uint32_t, uint32_t, uint32_t>;
+    struct Entry {
+        osg::ref_ptr<osg::Texture2D> texture;
+        std::list<Key>::iterator age;
+    };
+    std::mutex mutex_;
+    std::map<Key, Entry> entries_;
+    std::list<Key> ages_;
+};
+
+osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor) {
+    const uint32_t d = key.level - ancestor.level;
+    const double span = double(1u << d);
+    const double col = double(key.x) - double(ancestor.x) * span;
+    const double rowFromNorth = double(key.y) - double(ancestor.y) * span;
+    const double rowFromSouth = span - 1.0 - rowFromNorth;
+    return osg::Matrixf::scale(1.0 / span, 1.0 / span, 1.0) *
+           osg::Matrixf::translate(col / span, rowFromSouth / span, 0.0);
+}
+
+TileImagery::TileImagery() : cache(std::make_shared<LayerTextureCache>()) {
+    osg::ref_ptr<osg::Image> clear = new osg::Image;
+    clear->allocateImage(1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    std::fill_n(clear->data(), 4, 0);
+    empty = makeTexture(clear.get());
+    empty->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
+}
+
+std::vector<LayerBinding> layerBindings(Map& map) {
+    std::vector<LayerBinding> out;
+    int index = 0, filterBase = 0;
+    for (const auto& layer : map.getImageLayers()) {
+        LayerBinding b;
+        b.layer = layer;
+        b.index = index;
+        b.shared = layer->isShared() && isGlslIdentifier(layer->shareTexUniformName());
+        b.sampler = b.shared ? layer->shareTexUniformName() : "oe_layer_tex" + std::to_string(index);
+        b.matrix = b.shared && isGlslIdentifier(layer->shareTexMatUniformName())
+                       ? layer->shareTexMatUniformName()
+                       : "oe_layer_texmat" + std::to_string(index);
+        b.filterBase = filterBase;
+        b.filterCount = int(layer->getColorFilters().size());
+        filterBase += b.filterCount;
+        out.push_back(std::move(b));
+        ++index;
+    }
+    return out;
+}
+
+void bindImagery(std::shared_ptr<TileImagery>& imagery, const std::shared_ptr<TileImagery>& previous,
+                 QuadtreeTerrainEngine& engine) {
+    imagery = std::make_shared<TileImagery>();
+    if (previous) imagery->cache = previous->cache;
+    osg::StateSet* ss = engine.getOrCreateStateSet();
+    if (previous) {
+        for (const LayerBinding& b : previous->layers) {
+            ss->removeUniform(b.sampler);
+            if (!b.fixedUnit) engine.releaseTextureImageUnit(b.unit);
+        }
+    }
+    imagery->layers = engine.getMap() ? layerBindings(*engine.getMap()) : std::vector<LayerBinding>();
+    for (LayerBinding& b : imagery->layers) {
+        int unit = b.layer->isShared() ? b.layer->shareImageUnit() : -1;
+        if (unit >= 0) {
+            engine.setTextureImageUnitOffLimits(unit);  // the layer's documented unit
+            b.fixedUnit = true;
+        } else if (!engine.reserveTextureImageUnit(unit, "terrain image layer")) {
+            unit = -1;
+        }
+        b.unit = unit;
+        if (unit >= 0) ss->addUniform(new osg::Uniform(b.sampler.c_str(), unit));
+    }
+    syncImageryUniforms(*imagery, engine);
+}
+
+void syncImageryUniforms(TileImagery& imagery, QuadtreeTerrainEngine& engine) {
+    osg::StateSet* ss = engine.getOrCreateStateSet();
+    const unsigned n = unsigned(imagery.layers.size());
+    if (n == 0) return;
+    osg::Uniform* opacity = ss->getUniform("oe_layer_opacity");
+    if (!opacity || opacity->getNumElements() != n) {
+        opacity = new osg::Uniform(osg::Uniform::FLOAT, "oe_layer_opacity", int(n));
+        ss->addUniform(opacity);
+    }
+    osg::Uniform* visible = ss->getUniform("oe_layer_visible");
+    if (!visible || visible->getNumElements() != n) {
+        visible = new osg::Uniform(osg::Uniform::FLOAT, "oe_layer_visible", int(n));
+        ss->addUniform(visible);
+    }
+    const LayerBinding& last = imagery.layers.back();
+    const unsigned filters = unsigned(last.filterBase + last.filterCount);
+    osg::Uniform* offsets = filters ? ss->getUniform("oe_layer_filter") : nullptr;
+    if (filters && (!offsets || offsets->getNumElements() != filters)) {
+        offsets = new osg::Uniform(osg::Uniform::FLOAT_VEC3, "oe_layer_filter", int(filters));
+        ss->addUniform(offsets);
+    }
+    for (const LayerBinding& b : imagery.layers) {
+        opacity->setElement(b.index, b.layer->getOpacity());
+        visible->setElement(b.index, b.layer->getVisible() ? 1.0f : 0.0f);
+        const auto& fs = b.layer->getColorFilters();
+        for (int k = 0; k < b.filterCount && k < int(fs.size()); ++k) {
+            const float* o = fs[k]->getRGBOffset();
+            offsets->setElement(b.filterBase + k, osg::Vec3f(o[0], o[1], o[2]));
+        }
+    }
+}
+
+bool imageryLayoutChanged(const TileImagery& imagery) {
+    for (const LayerBinding& b : imagery.layers)
+        if (int(b.layer->getColorFilters().size()) != b.filterCount) return true;
+    return false;
+}
+
+void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey& key, osg::StateSet& state) {
+    if (!imagery) return;
+    for (const LayerBinding& b : imagery->layers) {
+        if (b.unit < 0) continue;
+        osg::ref_ptr<osg::Texture2D> tex;
+        TileKey ancestor = key;
+        TileSource* src = b.layer->tileSource();
+        if (src) {
+            const uint32_t top = std::min(key.level, src->maxLevel());
+            for (int64_t level = top; level >= int64_t(src->minLevel()) && !tex; --level) {
+                const uint32_t d = key.level - uint32_t(level);
+                ancestor = {uint32_t(level), key.x >> d, key.y >> d};
+                tex = imagery->cache->texture(b.layer.get(), ancestor);
+            }
+        }
+        if (!tex) ancestor = key;
+        state.setTextureAttribute(b.unit, tex ? tex.get() : imagery->empty.get());
+        state.addUniform(new osg::Uniform(b.matrix.c_str(), ancestorTextureMatrix(key, ancestor)));
+    }
+}
 
 }  // namespace geo

@@ -4,6 +4,7 @@
 #include "geo/geo.h"
 
 #include <osg/Geometry>
+#include <osg/Texture2D>
 
 namespace geo {
 
@@ -25,11 +26,47 @@ struct TileGeometry {
 
 TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in);
 
-// The image layers of the map as the terrain binds them (units, uniforms).
-struct TileImagery;
-// Binds the map's image layers to units and uniforms on the engine's state.
-void bindImagery(std::shared_ptr<TileImagery>& imagery, QuadtreeTerrainEngine& engine);
+class LayerTextureCache;
+
+// One image layer as the terrain binds it.
+struct LayerBinding {
+    osg::ref_ptr<ImageLayer> layer;
+    int index = 0;            // in the map's image layers
+    int unit = -1;            // texture image unit, -1 when none was free
+    bool shared = false;      // bound under the layer's own sampler name
+    bool fixedUnit = false;   // the layer's own unit (not reserved from the pool)
+    std::string sampler;      // sampler uniform name
+    std::string matrix;       // texture-matrix uniform name (per tile)
+    int filterBase = 0;       // first element of "oe_layer_filter"
+    int filterCount = 0;      // colour filters when bound
+};
+
+// The map's image layers as bound at one rebuild; tiles keep the one they
+// were built with.
+struct TileImagery {
+    TileImagery();
+    std::vector<LayerBinding> layers;
+    std::shared_ptr<LayerTextureCache> cache;
+    osg::ref_ptr<osg::Texture2D> empty;  // 1 x 1 transparent, where a layer has no tile
+};
+
+// The bindings of the map's image layers in map order (no units yet).
+std::vector<LayerBinding> layerBindings(Map& map);
+// Binds the map's image layers to units and uniforms on the engine's state,
+// releasing the units of the previous binding (whose texture cache it keeps).
+void bindImagery(std::shared_ptr<TileImagery>& imagery, const std::shared_ptr<TileImagery>& previous,
+                 QuadtreeTerrainEngine& engine);
+// Copies opacity, visibility and colour-filter offsets into the uniforms.
+void syncImageryUniforms(TileImagery& imagery, QuadtreeTerrainEngine& engine);
+// True when a layer's colour filters were added or removed since binding.
+bool imageryLayoutChanged(const TileImagery& imagery);
 // Puts one tile's textures and texture matrices on its state set.
 void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey& key, osg::StateSet& state);
+// The generated colouring function of the bound layers ("oe_terrain_imagery").
+std::string imageryShaderSource(const std::vector<LayerBinding>& layers);
+// The terrain's functions, library shader, colour and blending on the engine's state.
+void installTerrainShaders(QuadtreeTerrainEngine& engine, const TileImagery& imagery);
+// Tile coordinates of `key` -> texture coordinates of its ancestor's tile.
+osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor);
 
 }  // namespace geo

@@ -1,5 +1,5 @@
 // Quadtree arithmetic of the terrain: child keys, tile vertex counts, skirt
-// depth, the screen-space split rule and the source level of a tile.
+// depth and the screen-space split rule.
 #include "geo/geo.h"
 
 #include <algorithm>
@@ -45,18 +45,6 @@ double tileSkirtDepthM(double tileWidthM, double skirtRatio) {
 double tileSplitPixels(int tileVertices, double minTileRangeFactor) {
     if (!(minTileRangeFactor > 0.1)) minTileRangeFactor = 0.1;
     return double(tileVertices - 1) * kTileCellPixels * 7.0 / minTileRangeFactor;
-}
-
-uint32_t sourceLevelForTile(uint32_t level, int tileVertices, int sourceSamples, uint32_t minLevel,
-                            uint32_t maxLevel) {
-    // Each level halves the spacing: a source tile spans 2^d terrain tiles of
-    // the same spacing when its sample count is 2^d times theirs.
-    int d = 0;
-    while (d < 16 && (tileVertices - 1) * (1 << (d + 1)) <= sourceSamples - 1) ++d;
-    long long want = (long long)level - d;
-    if (want < (long long)minLevel) want = minLevel;
-    if (want > (long long)maxLevel) want = maxLevel;
-    return uint32_t(want);
 }
 
 }  // namespace geo

@@ -12,6 +12,7 @@
 #include <osgViewer/Viewer>
 
 #include "geo/geo.h"
+#include "support/gl_context.h"
 
 namespace {
 
@@ -20,22 +21,6 @@ using geo::VirtualProgram;
 constexpr int kSize = 64;
 constexpr double kHalfExtentM = 2000.0;  // the view spans -2000..2000 m in x and y
 constexpr double kPixelM = 2 * kHalfExtentM / kSize;
-
-osg::ref_ptr<osg::GraphicsContext> makeContext() {
-    for (bool pbuffer : {true, false}) {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
-        traits->readDISPLAY();
-        traits->width = kSize, traits->height = kSize;
-        traits->red = traits->green = traits->blue = traits->alpha = 8;
-        traits->depth = 24;
-        traits->pbuffer = pbuffer;
-        traits->windowDecoration = false;
-        traits->doubleBuffer = !pbuffer;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (gc.valid()) return gc;
-    }
-    return nullptr;
-}
 
 // A red quad in the z = 0 plane from (x0, y0) to (x1, y1) metres, every
 // normal (1, 0, 0) so that moving along the normal shows as a shift in x.
@@ -61,7 +46,7 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        gc_ = makeContext();
+        gc_ = kst_test::makeOffscreenContext(kSize, kSize);
         if (!gc_.valid()) GTEST_SKIP() << "no OpenGL context on this display";
         viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
         osg::Camera* camera = viewer_.getCamera();

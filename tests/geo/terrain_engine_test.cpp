@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <osg/PagedLOD>
-#include <osgDB/ReadFile>
 
 #include "tests/geo/terrain_fixtures.h"
 
@@ -62,6 +60,43 @@ TEST(MapNode, WGS84CoordinateSystemOverTwoRootTiles) {
     EXPECT_EQ(engine->tilesBuilt(), 2u);  // 2 x 1 at level 0
     EXPECT_GE(mapNode->getBound().radius(), osg::WGS_84_RADIUS_EQUATOR);
     EXPECT_NE(kst_test::tileDatabaseOptions(*mapNode), nullptr);
+}
+
+TEST(MapNode, ImageLayersTakeUnitsOutsideTheOffLimitsOnes) {
+    geo::MBTilesTileSourceOptions store;
+    store.url() = (kst_test::testStores() / "image_geodetic.mbtiles").string();
+    osg::ref_ptr<geo::Map> map = new geo::Map;
+    osg::ref_ptr<geo::ImageLayer> base = new geo::ImageLayer("base", store);
+    osg::ref_ptr<geo::ImageLayer> overlay = new geo::ImageLayer("overlay", store);
+    map->addImageLayer(base.get());
+    map->addImageLayer(overlay.get());
+    osg::ref_ptr<geo::MapNode> mapNode = new geo::MapNode(map.get());
+    geo::QuadtreeTerrainEngine* engine = mapNode->getTerrainEngine();
+    auto unitOf = [engine](const char* sampler) {
+        int unit = -1;
+        if (const osg::Uniform* u = engine->getOrCreateStateSet()->getUniform(sampler)) u->get(unit);
+        return unit;
+    };
+    EXPECT_EQ(unitOf("oe_layer_tex0"), 0);
+    EXPECT_EQ(unitOf("oe_layer_tex1"), 1);
+    // The scene declares units before its first frame; the engine binds again then.
+    engine->setTextureImageUnitOffLimits(0);
+    engine->setTextureImageUnitOffLimits(2);
+    engine->update();
+    EXPECT_EQ(unitOf("oe_layer_tex0"), 1);
+    EXPECT_EQ(unitOf("oe_layer_tex1"), 3);
+    EXPECT_EQ(engine->getTextureImageUnitRequestor(0), "");
+    // A layer added later takes the next free unit; removing one frees its unit.
+    osg::ref_ptr<geo::ImageLayer> third = new geo::ImageLayer("third", store);
+    map->addImageLayer(third.get());
+    engine->update();
+    EXPECT_EQ(unitOf("oe_layer_tex2"), 4);
+    map->removeImageLayer(base.get());
+    engine->update();
+    EXPECT_EQ(unitOf("oe_layer_tex0"), 1);
+    EXPECT_EQ(unitOf("oe_layer_tex1"), 3);
+    EXPECT_EQ(engine->getOrCreateStateSet()->getUniform("oe_layer_tex2"), nullptr);
+    EXPECT_EQ(engine->getTextureImageUnitRequestor(4), "");
 }
 
 TEST(MapNode, RayDownMeetsTheElevationCacheHeightTimesTheVerticalScale) {

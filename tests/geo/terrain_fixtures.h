@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include <osg/PagedLOD>
+#include <osgDB/ReadFile>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 

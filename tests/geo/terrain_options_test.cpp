@@ -1,5 +1,5 @@
 // Terrain options of both engine variants, map-node options, and the quadtree
-// arithmetic (child keys, vertex counts, skirts, split size, source levels).
+// arithmetic (child keys, vertex counts, skirts, split size, colours).
 #include "geo/geo.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +73,6 @@ TEST(TerrainTiles, ArithmeticTable) {
     EXPECT_DOUBLE_EQ(geo::tileSkirtDepthM(1000.0, 0.05), 50.0);
     EXPECT_DOUBLE_EQ(geo::tileSplitPixels(17, 7.0), 16 * geo::kTileCellPixels);
     EXPECT_GT(geo::tileSplitPixels(17, 4.0), geo::tileSplitPixels(17, 7.0));  // low quality refines later
-
-    struct { uint32_t level; int vertices; uint32_t minL, maxL, want; } levels[] = {
-        {10, 17, 0, 10, 6},   // 256 intervals = 16 x 16
-        {10, 65, 0, 10, 8},
-        {2, 17, 0, 10, 0},
-        {12, 17, 0, 5, 5},    // deeper than the source: its last level
-        {3, 17, 2, 10, 2},
-    };
-    for (const auto& l : levels)
-        EXPECT_EQ(geo::sourceLevelForTile(l.level, l.vertices, 257, l.minL, l.maxL), l.want) << l.level;
 
     float rgba[4] = {0, 0, 0, 0};
     EXPECT_TRUE(geo::parseTerrainColor("#ff800040", rgba));

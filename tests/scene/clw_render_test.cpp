@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "scene/clw/clw.h"
 #include "tests/scene/clw_fixtures.h"
+#include "support/gl_context.h"
 
 namespace {
 
@@ -67,22 +68,6 @@ ClwWriter cubeWriter(const osg::Matrixd& rootMatrix) {
     return w;
 }
 
-osg::ref_ptr<osg::GraphicsContext> makeContext() {
-    for (bool pbuffer : {true, false}) {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
-        traits->readDISPLAY();
-        traits->width = kSize, traits->height = kSize;
-        traits->red = traits->green = traits->blue = traits->alpha = 8;
-        traits->depth = 24;
-        traits->pbuffer = pbuffer;
-        traits->windowDecoration = false;
-        traits->doubleBuffer = !pbuffer;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (gc.valid()) return gc;
-    }
-    return nullptr;
-}
-
 TEST(ClwRender, TexturedCubeShowsItsColours) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     TempFolder dir("kst-clw-render");
@@ -102,7 +87,7 @@ TEST(ClwRender, TexturedCubeShowsItsColours) {
     scene->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
     scene->addChild(cube.get());
 
-    osg::ref_ptr<osg::GraphicsContext> gc = makeContext();
+    osg::ref_ptr<osg::GraphicsContext> gc = kst_test::makeOffscreenContext(kSize, kSize);
     if (!gc.valid()) GTEST_SKIP() << "no OpenGL context on this display";
     osgViewer::Viewer viewer;
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);

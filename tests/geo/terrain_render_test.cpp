@@ -1,0 +1,214 @@
+// The globe rendered under Xvfb (Mesa llvmpipe) into a small frame-buffer
+// object: the disc it fills, the base map's colours at known places, live
+// opacity, visibility and colour-filter uniforms, and an injected shader
+// function that changes the picture until it is removed again.
+#include "geo/geo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <osg/Image>
+#include <osgDB/DatabasePager>
+#include <osgViewer/Viewer>
+
+#include "tests/geo/terrain_fixtures.h"
+#include "support/gl_context.h"
+
+namespace {
+
+constexpr int kSize = 256;
+constexpr double kFovDeg = 30.0;
+
+// The colour the generated store gives a tile (tools/make_test_stores).
+osg::Vec3i storeColour(int level, int x, int y) { return {40 + 60 * level, 30 + 50 * x, 20 + 70 * y}; }
+
+class TerrainRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        ASSERT_FALSE(kst_test::testStores().empty());
+        gc_ = kst_test::makeOffscreenContext(kSize, kSize);
+        if (!gc_.valid()) GTEST_SKIP() << "no OpenGL context on this display";
+        geo::MBTilesTileSourceOptions store;
+        store.url() = (kst_test::testStores() / "image_geodetic.mbtiles").string();
+        layer_ = new geo::ImageLayer("base", store);
+        map_ = new geo::Map;
+        map_->addImageLayer(layer_.get());
+        geo::MPTerrainEngineOptions terrain;
+        terrain.enableLighting() = false;  // colours as stored
+        terrain.color() = std::string("#ffffffff");
+        geo::MapNodeOptions options;
+        options.setTerrainOptions(terrain);
+        mapNode_ = new geo::MapNode(map_.get(), options);
+
+        viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+        osg::Camera* camera = viewer_.getCamera();
+        camera->setGraphicsContext(gc_.get());
+        camera->setViewport(0, 0, kSize, kSize);
+        camera->setClearColor(osg::Vec4(0, 0, 0, 1));
+        camera->setProjectionMatrixAsPerspective(kFovDeg, 1.0, 1000.0, 1e8);
+        camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+        shot_ = new osg::Image;
+        shot_->allocateImage(kSize, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        camera->attach(osg::Camera::COLOR_BUFFER, shot_.get());
+        viewer_.setSceneData(mapNode_.get());
+        viewer_.realize();
+        lookFrom(0.0, 0.0, 4.0 * osg::WGS_84_RADIUS_EQUATOR);
+    }
+
+    // Eye at a distance from the centre above (lon, lat), looking at the centre.
+    void lookFrom(double lonDeg, double latDeg, double distanceM) {
+        osg::Vec3d dir(std::cos(osg::DegreesToRadians(latDeg)) * std::cos(osg::DegreesToRadians(lonDeg)),
+                       std::cos(osg::DegreesToRadians(latDeg)) * std::sin(osg::DegreesToRadians(lonDeg)),
+                       std::sin(osg::DegreesToRadians(latDeg)));
+        viewer_.getCamera()->setViewMatrixAsLookAt(dir * distanceM, osg::Vec3d(), osg::Vec3d(0, 0, 1));
+    }
+
+    // Frames until the database pager has nothing left to load.
+    void settle() {
+        int quiet = 0;
+        for (int i = 0; i < 400 && quiet < 4; ++i) {
+            viewer_.frame();
+            osgDB::DatabasePager* pager = viewer_.getDatabasePager();
+            quiet = pager && (pager->getRequestsInProgress() || pager->getFileRequestListSize() > 0) ? 0 : quiet + 1;
+        }
+    }
+
+    osg::Vec3i pixel(int x, int y) const {
+        const unsigned char* p = shot_->data(x, y);
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel showing a point on the ellipsoid.
+    osg::Vec3i pixelAt(double lonDeg, double latDeg, int* xOut = nullptr, int* yOut = nullptr) const {
+        osg::Vec3d w;
+        mapNode_->getEllipsoidModel()->convertLatLongHeightToXYZ(osg::DegreesToRadians(latDeg),
+                                                                 osg::DegreesToRadians(lonDeg), 0.0, w.x(), w.y(), w.z());
+        const osg::Camera* c = viewer_.getCamera();
+        osg::Vec3d s = w * c->getViewMatrix() * c->getProjectionMatrix() * c->getViewport()->computeWindowMatrix();
+        int x = std::clamp(int(s.x()), 0, kSize - 1), y = std::clamp(int(s.y()), 0, kSize - 1);
+        if (xOut) *xOut = x;
+        if (yOut) *yOut = y;
+        return pixel(x, y);
+    }
+
+    static void expectColour(const osg::Vec3i& got, const osg::Vec3i& want, int tolerance, const char* what) {
+        EXPECT_NEAR(got.x(), want.x(), tolerance) << what;
+        EXPECT_NEAR(got.y(), want.y(), tolerance) << what;
+        EXPECT_NEAR(got.z(), want.z(), tolerance) << what;
+    }
+
+    osg::ref_ptr<osg::GraphicsContext> gc_;
+    osg::ref_ptr<geo::ImageLayer> layer_;
+    osg::ref_ptr<geo::Map> map_;
+    osg::ref_ptr<geo::MapNode> mapNode_;
+    osgViewer::Viewer viewer_;
+    osg::ref_ptr<osg::Image> shot_;
+};
+
+// Places in the middle of the level-1 tiles seen from above (0, 0).
+struct Place {
+    double lon, lat;
+    int x, y;  // level-1 tile
+} const kPlaces[] = {{-45, 40, 1, 0}, {45, 40, 2, 0}, {-45, -40, 1, 1}, {45, -40, 2, 1}};
+
+TEST_F(TerrainRender, GlobeFillsItsDiscWithTheBaseMapColours) {
+    settle();
+    // From four radii the globe's limb is asin(1/4) off the axis: a disc of
+    // tan(asin(0.25)) / tan(15 deg) of the half width.
+    const double discPx = std::tan(std::asin(0.25)) / std::tan(osg::DegreesToRadians(kFovDeg / 2)) * kSize / 2;
+    const osg::Vec3i black(0, 0, 0);
+    for (int a = 0; a < 360; a += 30) {
+        const double c = std::cos(osg::DegreesToRadians(double(a))), s = std::sin(osg::DegreesToRadians(double(a)));
+        const int xi = int(kSize / 2 + c * (discPx - 4)), yi = int(kSize / 2 + s * (discPx - 4));
+        const int xo = int(kSize / 2 + c * (discPx + 4)), yo = int(kSize / 2 + s * (discPx + 4));
+        EXPECT_NE(pixel(xi, yi), black) << "inside the limb at " << a << " degrees";
+        if (xo >= 0 && xo < kSize && yo >= 0 && yo < kSize) EXPECT_EQ(pixel(xo, yo), black) << "outside at " << a;
+    }
+    EXPECT_EQ(pixel(1, 1), black);
+    for (const Place& p : kPlaces) expectColour(pixelAt(p.lon, p.lat), storeColour(1, p.x, p.y), 6, "base map");
+}
+
+TEST_F(TerrainRender, OpacityVisibilityAndColourFilterAreLive) {
+    osg::ref_ptr<geo::RGBColorFilter> filter = new geo::RGBColorFilter;
+    layer_->addColorFilter(filter.get());
+    settle();
+    const Place& p = kPlaces[1];
+    const osg::Vec3i base = storeColour(1, p.x, p.y);
+    expectColour(pixelAt(p.lon, p.lat), base, 6, "zero offsets");
+
+    filter->setRGBOffset(0.4f, 0.0f, -0.5f);
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), osg::Vec3i(std::min(255, base.x() + 102), base.y(), 0), 6, "offset");
+    filter->setRGBOffset(0, 0, 0);
+
+    layer_->setOpacity(0.0f);
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), osg::Vec3i(255, 255, 255), 2, "opacity 0: the ground colour");
+    layer_->setOpacity(0.5f);
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), (base + osg::Vec3i(255, 255, 255)) / 2, 6, "half opacity");
+    layer_->setOpacity(1.0f);
+
+    layer_->setVisible(false);
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), osg::Vec3i(255, 255, 255), 2, "hidden");
+    layer_->setVisible(true);
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), base, 6, "shown again");
+}
+
+TEST_F(TerrainRender, InjectedFunctionChangesThePictureUntilRemoved) {
+    settle();
+    const Place& p = kPlaces[0];
+    const osg::Vec3i base = storeColour(1, p.x, p.y);
+    expectColour(pixelAt(p.lon, p.lat), base, 6, "before");
+    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(mapNode_->getOrCreateStateSet());
+    vp->setFunction("test_tint", "#version 330 compatibility\nvoid test_tint(inout vec4 color) { color.rgb = color.bgr; }\n",
+                    geo::ShaderComp::LOCATION_FRAGMENT_COLORING, 5.0f);
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), osg::Vec3i(base.z(), base.y(), base.x()), 6, "swapped by the function");
+    EXPECT_TRUE(vp->removeShader("test_tint"));
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), base, 6, "after removal");
+    // The vertical-scale effect links against the terrain's elevation function.
+    osg::ref_ptr<geo::VerticalScaleRex> scale = new geo::VerticalScaleRex;
+    scale->setScale(3.0f);
+    mapNode_->getTerrainEngine()->addEffect(scale.get());
+    viewer_.frame();
+    expectColour(pixelAt(p.lon, p.lat), base, 6, "with the vertical-scale effect");
+}
+
+TEST_F(TerrainRender, SharedLayerKeepsItsSamplerAndUnitWhileHidden) {
+    geo::MBTilesTileSourceOptions store;
+    store.url() = (kst_test::testStores() / "image_geodetic.mbtiles").string();
+    geo::ImageLayerOptions o("landmask", store);
+    o.shared() = true;
+    o.visible() = false;
+    o.shareTexUniformName() = std::string("landMaskTexture1");
+    o.shareTexMatUniformName() = std::string("landMaskMatrix1");
+    osg::ref_ptr<geo::ImageLayer> mask = new geo::ImageLayer(o);
+    mask->setShareImageUnit(14);
+    map_->addImageLayer(mask.get());
+    settle();
+    const Place& p = kPlaces[3];
+    expectColour(pixelAt(p.lon, p.lat), storeColour(1, p.x, p.y), 6, "hidden mask leaves the base map");
+    const osg::Uniform* sampler = mapNode_->getTerrainEngine()->getOrCreateStateSet()->getUniform("landMaskTexture1");
+    ASSERT_NE(sampler, nullptr);
+    int unit = -1;
+    sampler->get(unit);
+    EXPECT_EQ(unit, 14);
+    // A function that shows the mask through its documented names.
+    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(mapNode_->getOrCreateStateSet());
+    vp->setFunction("test_mask",
+                    "#version 330 compatibility\nin vec4 oe_layer_tilec;\nuniform sampler2D landMaskTexture1;\n"
+                    "uniform mat4 landMaskMatrix1;\nvoid test_mask(inout vec4 color) {\n"
+                    "    color = texture(landMaskTexture1, (landMaskMatrix1 * oe_layer_tilec).xy).bgra; }\n",
+                    geo::ShaderComp::LOCATION_FRAGMENT_COLORING, 5.0f);
+    viewer_.frame();
+    const osg::Vec3i c = storeColour(1, p.x, p.y);
+    expectColour(pixelAt(p.lon, p.lat), osg::Vec3i(c.z(), c.y(), c.x()), 6, "the mask through its sampler");
+}
+
+}  // namespace
