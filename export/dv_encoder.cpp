@@ -117,7 +117,9 @@ void segmentBlocks(uint8_t* frame, int s, int k, uint8_t* dif[5]) {
 
 // ---- 2. Workers ---------------------------------------------------------------------------
 
-// Helper threads that run one job beside the calling thread and wait for all.
+// Helper threads that join the calling thread in one job. The job hands out
+// its work itself; a helper that wakes after the work is gone stays out, and
+// the caller waits only for the helpers that joined.
 class SegmentWorkers {
 public:
     // Starts up to `helpers` threads; fewer when the system refuses more.
@@ -140,31 +142,31 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &job;
-            busy_ = int(threads_.size());
+            open_ = true;
             ++generation_;
         }
         wake_.notify_all();
         job();
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
+        open_ = false;
+        done_.wait(lock, [this] { return active_ == 0; });
         job_ = nullptr;
     }
 
 private:
     void serve() {
         uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            const std::function<void()>* job = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                job = job_;
-            }
+            wake_.wait(lock, [&] { return stop_ || (open_ && generation_ != seen); });
+            if (stop_) return;
+            seen = generation_;
+            const std::function<void()>* job = job_;
+            ++active_;
+            lock.unlock();
             (*job)();
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
+            lock.lock();
+            if (--active_ == 0) done_.notify_one();
         }
     }
     std::vector<std::thread> threads_;
@@ -172,7 +174,8 @@ private:
     std::condition_variable wake_, done_;
     const std::function<void()>* job_ = nullptr;
     uint64_t generation_ = 0;
-    int busy_ = 0;
+    int active_ = 0;      // helpers inside the job
+    bool open_ = false;   // the job still takes helpers
     bool stop_ = false;
 };
 
@@ -218,12 +221,12 @@ void encodeVideoOneThread(DvEncoder& e, const DvPlanes& planes, uint8_t* frame) 
 }
 
 // The QNO of each segment starts from the one before it, a serial chain. The
-// threads analyse units of segments and search each from a guess (the chain
-// within the unit, its first segment from last frame's QNO of the segment
-// before); the chain is then followed on one thread, where a segment whose
-// start matches the guess keeps the QNO found (same start, same counts, same
-// result) and any other searches again. Coding at the chosen QNOs is parallel.
-// The output is that of one thread, byte for byte.
+// threads take units of segments and code each at the QNO searched from a
+// guess: the chain within the unit, its first segment starting from last
+// frame's QNO of the segment before. The chain is then followed on one
+// thread: a segment whose start matches its guess has the QNO found (same
+// start, same counts, same result), any other searches again and, when its
+// QNO differs, is coded again. The output is that of one thread, byte for byte.
 void encodeVideoThreads(DvEncoder& e, const DvPlanes& planes, uint8_t* frame) {
     const int32_t units = e.sequences * kSegmentsPerSequence / kSegmentsPerUnit;
     const int32_t firstQno = gSegmentQno;
@@ -233,11 +236,16 @@ void encodeVideoThreads(DvEncoder& e, const DvPlanes& planes, uint8_t* frame) {
         for (int32_t u; (u = e.nextUnit++) < units;) {
             int32_t q = u == 0 ? firstQno : e.qno[size_t(u * kSegmentsPerUnit - 1)];
             for (int32_t g = u * kSegmentsPerUnit; g < (u + 1) * kSegmentsPerUnit; ++g) {
-                gatherSegment(e, planes, g / kSegmentsPerSequence, g % kSegmentsPerSequence, samples);
-                analyseDvSegment(samples, e.segments[size_t(g)]);
+                const int s = g / kSegmentsPerSequence, k = g % kSegmentsPerSequence;
+                DvSegment& segment = e.segments[size_t(g)];
+                uint8_t* dif[5];
+                segmentBlocks(frame, s, k, dif);
+                gatherSegment(e, planes, s, k, samples);
+                analyseDvSegment(samples, segment);
                 e.guessStart[size_t(g)] = int8_t(q);
-                q = chooseDvSegmentQno(e.segments[size_t(g)], q);
+                q = chooseDvSegmentQno(segment, q);
                 e.guessQno[size_t(g)] = int8_t(q);
+                codeDvSegment(segment, q, dif);
             }
         }
     });
@@ -245,18 +253,13 @@ void encodeVideoThreads(DvEncoder& e, const DvPlanes& planes, uint8_t* frame) {
     for (size_t g = 0; g < e.segments.size(); ++g) {
         q = q == e.guessStart[g] ? e.guessQno[g] : chooseDvSegmentQno(e.segments[g], q);
         e.qno[g] = int8_t(q);
+        if (q != e.guessQno[g]) {
+            uint8_t* dif[5];
+            segmentBlocks(frame, int(g) / kSegmentsPerSequence, int(g) % kSegmentsPerSequence, dif);
+            codeDvSegment(e.segments[g], q, dif);
+        }
     }
     gSegmentQno = q;
-    e.nextUnit = 0;
-    e.workers->run([&] {
-        for (int32_t u; (u = e.nextUnit++) < units;) {
-            for (int32_t g = u * kSegmentsPerUnit; g < (u + 1) * kSegmentsPerUnit; ++g) {
-                uint8_t* dif[5];
-                segmentBlocks(frame, g / kSegmentsPerSequence, g % kSegmentsPerSequence, dif);
-                codeDvSegment(e.segments[size_t(g)], e.qno[size_t(g)], dif);
-            }
-        }
-    });
 }
 
 } // namespace

@@ -45,7 +45,8 @@ struct DvSegment {
 void analyseDvSegment(int16_t (*samples)[64], DvSegment& segment);
 // The QNO searched from `start` against the budget; counts are remembered in the segment.
 int32_t chooseDvSegmentQno(DvSegment& segment, int32_t start);
-// Codes the segment at QNO q into bytes 3-79 of its five DIF blocks.
+// Codes the segment at QNO q into bytes 3-79 of its five DIF blocks; the
+// segment is left as it was (it can be coded again at another QNO).
 void codeDvSegment(DvSegment& segment, int32_t q, uint8_t* const dif[5]);
 
 // Tests only: with trimming off, a segment that does not fit at QNO 0 loses

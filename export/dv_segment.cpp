@@ -348,7 +348,14 @@ int32_t chooseDvSegmentQno(DvSegment& segment, int32_t start) {
 
 void codeDvSegment(DvSegment& segment, int32_t q, uint8_t* const dif[5]) {
     const CodeTables& t = codeTables();
-    if (gTrimSegments && segmentBits(segment, q) > kSegmentBudget) trimToBudget(segment, q);
+    // Trimming works on a copy of the coded masks: the segment can still be
+    // counted and coded at another QNO afterwards.
+    uint64_t coded[kSegmentBlocks];
+    const bool trim = gTrimSegments && segmentBits(segment, q) > kSegmentBudget;
+    if (trim) {
+        for (int i = 0; i < kSegmentBlocks; ++i) coded[i] = segment.blocks[i].coded;
+        trimToBudget(segment, q);
+    }
     alignas(8) uint8_t streams[kSegmentBlocks][kStreamBytes];
     Area areas[kSegmentBlocks];
     AreaList segmentFree, segmentOver;
@@ -368,6 +375,8 @@ void codeDvSegment(DvSegment& segment, int32_t q, uint8_t* const dif[5]) {
         distribute(free, over, &segmentFree, &segmentOver);   // pass 2: within the macroblock
     }
     distribute(segmentFree, segmentOver, nullptr, nullptr);   // pass 3: bits without room are dropped
+    if (trim)
+        for (int i = 0; i < kSegmentBlocks; ++i) segment.blocks[i].coded = coded[i];
 }
 
 void setDvSegmentTrimming(bool on) { gTrimSegments = on; }
