@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/export/bench_folder.h"
 #include "export/dv_encoder.h"
 
 namespace {
@@ -24,11 +25,7 @@ constexpr size_t kLuma = size_t(kDvWidth) * kDvLinesPal;
 constexpr size_t kPlanesBytes = kLuma * 3 / 2;   // yuv420p: Y, U (Cb), V (Cr)
 
 std::filesystem::path benchFolder() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() / "kst_bench_dv_encoder";
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+    static const std::filesystem::path dir = makeBenchFolder("kst_bench_dv_encoder");
     return dir;
 }
 
@@ -178,10 +175,4 @@ BENCHMARK(BM_Dv_Ours)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Iterations(1)
 BENCHMARK(BM_Dv_Ffmpeg)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dv_Ratios)->Iterations(1)->UseManualTime();
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::error_code ec;
-    std::filesystem::remove_all(benchFolder(), ec);
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksThenRemove(argc, argv, benchFolder()); }

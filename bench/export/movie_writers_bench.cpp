@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/export/bench_folder.h"
 #include "export/export.h"
 #include "platform/platform.h"
 
@@ -25,11 +26,7 @@ constexpr int kFrames = 60;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 3;
 
 std::filesystem::path benchFolder() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() / "kst_bench_movie_writers";
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+    static const std::filesystem::path dir = makeBenchFolder("kst_bench_movie_writers");
     return dir;
 }
 
@@ -149,10 +146,4 @@ BENCHMARK(BM_RawAvi_LibAvi)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_RawAvi_AviFacade)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAvi_FfmpegCommandLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::error_code ec;
-    std::filesystem::remove_all(benchFolder(), ec);
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksThenRemove(argc, argv, benchFolder()); }
