@@ -99,8 +99,7 @@ struct SixTapSsse3C1 {
         for (int32_t i = 0; i < values; ++i) {
             A s;
             if (pairwise) {
-                s = ((w[0] * b[0][i] + w[1] * b[1][i]) + (w[2] * b[2][i] + w[3] * b[3][i])) +
-                    (w[4] * b[4][i] + w[5] * b[5][i]);
+                s = sixTapPairSum(b, i, w);
             } else {
                 s = A(0);
                 for (int k = 0; k < 6; ++k) s = s + w[k] * b[k][i];

@@ -52,7 +52,7 @@ void sixTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6
     for (int32_t i = 0; i < values; ++i) {
         A s;
         if (pairwise) {
-            s = ((b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3])) + (b[4][i] * w[4] + b[5][i] * w[5]);
+            s = sixTapPairSum(b, i, w);
         } else {
             s = b[0][i] * w[0] + b[1][i] * w[1];
             for (int k = 2; k < 6; ++k) s = s + b[k][i] * w[k];

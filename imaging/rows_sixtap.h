@@ -88,6 +88,12 @@ void sixTapRow(const T* row, int32_t outW, int32_t stride, const int32_t* xIndex
     }
 }
 
+// Vertical sum of value i in pairs of rows: ((0 + 1) + (2 + 3)) + (4 + 5).
+template <typename A>
+A sixTapPairSum(const A* const b[6], int32_t i, const A* w) {
+    return ((b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3])) + (b[4][i] * w[4] + b[5][i] * w[5]);
+}
+
 // ---- 2. Ring of six rows -----------------------------------------------------------------------
 // rowAt(r) gives the source row r (relative to the region, clamped as the family needs).
 
