@@ -277,8 +277,9 @@ float cellSumFloat(const Cell& cell, const float* buf, int32_t P, int32_t c, int
     return G;
 }
 
-inline uint32_t cellSumInt(const Cell& cell, const int32_t* buf, int32_t P, int32_t c) {
-    uint32_t sum = 0;
+// 64-bit: a 16-bit window of more than 65537 pixels would pass 2^32.
+inline uint64_t cellSumInt(const Cell& cell, const int32_t* buf, int32_t P, int32_t c) {
+    uint64_t sum = 0;
     for (int32_t k = 0; k < cell.runLen; ++k) sum += uint32_t(buf[size_t(cell.runStart + k) * P + c]);
     return sum;
 }

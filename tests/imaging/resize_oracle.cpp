@@ -443,8 +443,8 @@ ImageStatus oracleSupersampleCore(const void* src, ImageSize srcSize, int32_t sr
                     };
                     double value;
                     if (integerSums) {
-                        uint32_t s = 0;
-                        for (const Tap& t : colTaps[j]) s += uint32_t(column(t.index));
+                        uint64_t s = 0;  // window sums past 2^32 stay exact
+                        for (const Tap& t : colTaps[j]) s += uint64_t(column(t.index));
                         value = s;
                     } else {
                         // Weighted first column, a run of whole ones (blocked order for one

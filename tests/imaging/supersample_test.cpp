@@ -148,6 +148,20 @@ TEST(Supersample, ThreeOfFourKeepsTheFourthElementAndRegionIsClipped) {
     for (size_t i = 0; i < dst.size(); ++i) EXPECT_EQ(dst[i], (i % 4 == 3) || (i / 20 >= 3) || (i % 20 >= 12) ? 0x77 : 100) << i;
 }
 
+// A 16-bit window of 300 x 300 pixels sums past 2^32: the sum is not wrapped.
+TEST(Supersample, WindowSumsPast32BitsStayExact) {
+    std::vector<uint16_t> src(300 * 300, 65535);
+    for (const ResizeBuildCase& b : kResizeBuildCases) {
+        if (!b.supported()) continue;
+        uint16_t out[1] = {};
+        ImageRect roi{0, 0, 300, 300};
+        ASSERT_EQ(resizeSupersampleCoreWith(*b.build, src.data(), {300, 300}, 600, &roi, out, 2, {1, 1}, 1.0 / 300,
+                                            1.0 / 300, 1, 1, 1, 0),
+                  ImageStatus::Ok);
+        EXPECT_EQ(out[0], 65535) << b.name;
+    }
+}
+
 // ---- Every build against the oracle --------------------------------------------------------------
 
 class SupersampleBuilds : public testing::TestWithParam<ResizeBuildCase> {};
