@@ -81,6 +81,15 @@ ImageStatus resize8uSsse3(const uint8_t* src, ImageSize srcSize, int32_t srcStep
                             yFactor, interpolation);
 }
 
+// Level 4: the SSE4.1 build, or the SSE3 build on a processor without SSE4.1.
+template <int C>
+ImageStatus resize8uSse41(const uint8_t* src, ImageSize srcSize, int32_t srcStep, const ImageRect* srcRoi,
+                          uint8_t* dst, int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor,
+                          int32_t interpolation) {
+    return resizeWrapper<C>(resizeBuildSse41OrFallback(), src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize,
+                            xFactor, yFactor, interpolation);
+}
+
 struct DispatchTables {
     DispatchOps ops[kDispatchLevelCount];
     MulScaledFn mulScaled[kDispatchLevelCount];
@@ -99,6 +108,9 @@ DispatchTables buildDispatchTables() {
     t.ops[2].resize8uC3 = t.ops[3].resize8uC3 = resize8uSsse3<3>;
     t.ops[2].resize8uC4 = t.ops[3].resize8uC4 = resize8uSsse3<4>;
     t.ops[4].copy8uC4 = copy8uC4Sse41;
+    t.ops[4].resize8uC3 = resize8uSse41<3>;
+    t.ops[4].resize8uC1 = resize8uSse41<1>;
+    t.ops[4].resize8uC4 = resize8uSse41<4>;
     t.ops[5].copy8uC4 = copy8uC4Avx;
     t.ops[5].resize8uC3 = resize8uAvx<3>;
     t.ops[5].resize8uC1 = resize8uAvx<1>;

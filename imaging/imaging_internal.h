@@ -229,3 +229,11 @@ void buildSixTapCoefficientsSsse3(const float* fractions, uint32_t count, float*
 extern const ResizeCoreRules kResizeCoreRulesSsse3;
 extern const ResizeRowTable kResizeRowTableSsse3;
 extern const ResizeBuild kResizeBuildSsse3;
+
+// ---- SSE4.1 build (level 4) ------------------------------------------------------------------
+
+// Puts the SSE4.1 members that differ from the SSE3 ones into a copy of the SSE3 table.
+void overrideRowsSse41(ResizeRowTable& table);
+extern const ResizeBuild kResizeBuildSse41;
+// kResizeBuildSse41 when the processor has SSE4.1, else kResizeBuildSse3.
+const ResizeBuild& resizeBuildSse41OrFallback();

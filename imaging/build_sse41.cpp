@@ -1,0 +1,88 @@
+// build_sse41.cpp: the SSE4.1 build of the resize cores (level 4): its row
+// table, its area-average kernels and the build record the cores run.
+//
+// Most members compute exactly what the SSE3 members compute and are shared
+// with them; what differs is the order of some float sums and some
+// conversions to integers, kept in small policies (see build_sse41_rows.cpp).
+//
+// Sections
+//   1. Area-average sums in the SSE4.1 order and the nine kernels
+//   2. Row table and build record
+#include "imaging/imaging_internal.h"
+#include "imaging/supersample_kernel.h"
+
+#include <algorithm>
+#include <iterator>
+
+using namespace supersample_detail;
+
+namespace {
+
+// ---- 1. Area-average sums -------------------------------------------------------------------
+
+// Pixels s .. s + m - 1 of channel c into four lanes L = (G, 0, 0, 0): each
+// block of `block` pixels gives lane l its pixel l (and then pixel 4 + l for
+// blocks of 8); then (L0 + L1) + (L2 + L3) and the rest one by one. Fewer
+// than `block` pixels come out as the plain one-by-one sum.
+float laneSum(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, int32_t block) {
+    auto px = [&](int32_t k) { return buf[size_t(s + k) * P + c]; };
+    float L[4] = {G, 0.0f, 0.0f, 0.0f};
+    const int32_t full = m - m % block;
+    int32_t k = 0;
+    for (; k < full; k += block)
+        for (int l = 0; l < 4; ++l) {
+            L[l] += px(k + l);
+            if (block == 8) L[l] += px(k + 4 + l);
+        }
+    G = (L[0] + L[1]) + (L[2] + L[3]);
+    for (; k < m; ++k) G += px(k);
+    return G;
+}
+
+// One channel: blocked order for float groups of whole-x rows (mode 0) and the
+// pixel walk, one by one for the groups of mode 1. Three channels: lanes over
+// blocks of 8. Four channels: blocks of 8 for groups, of 4 for the pixel walk.
+struct SupersampleSumsSse41 {
+    static constexpr bool kOneByOneChannels = false;
+    static float run(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, CellKind kind,
+                     int32_t ssCase, int32_t K) {
+        if (K == 1) return runSum(buf, P, c, s, m, G, !(kind == CellKind::Group && ssCase == 1));
+        const int32_t block = K == 4 && kind != CellKind::Group ? 4 : 8;
+        return laneSum(buf, P, c, s, m, G, block);
+    }
+};
+
+template <typename T, int K>
+ImageStatus supersampleSse41(const SupersampleJob& job) {
+    return supersampleKernel<T, K, SupersampleSumsSse41>(job);
+}
+
+// ---- 2. Row table and build record ----------------------------------------------------------
+
+ResizeRowTable buildRowTableSse41() {
+    ResizeRowTable t{};
+    std::copy(std::begin(kNearestRows), std::end(kNearestRows), t.nearest);
+    std::copy(std::begin(kLinearRows), std::end(kLinearRows), t.linear);
+    std::copy(std::begin(kFourTapRows), std::end(kFourTapRows), t.fourTap);
+    std::copy(std::begin(kSixTapInnerRows), std::end(kSixTapInnerRows), t.sixTapInner);
+    std::copy(std::begin(kCubicRows), std::end(kCubicRows), t.cubic);
+    std::copy(std::begin(kSixTapRows), std::end(kSixTapRows), t.sixTap);
+    overrideRowsSse41(t);
+    return t;
+}
+
+const ResizeRowTable kResizeRowTableSse41 = buildRowTableSse41();
+
+}  // namespace
+
+const ResizeBuild kResizeBuildSse41 = {
+    &kResizeRowTableSse41,
+    {{supersampleSse41<uint8_t, 1>, supersampleSse41<uint8_t, 3>, supersampleSse41<uint8_t, 4>},
+     {supersampleSse41<uint16_t, 1>, supersampleSse41<uint16_t, 3>, supersampleSse41<uint16_t, 4>},
+     {supersampleSse41<float, 1>, supersampleSse41<float, 3>, supersampleSse41<float, 4>}},
+};
+
+const ResizeBuild& resizeBuildSse41OrFallback() {
+    static const bool usable = hasSse41() != 0;
+    return usable ? kResizeBuildSse41 : kResizeBuildSse3;
+}
