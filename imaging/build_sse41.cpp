@@ -11,9 +11,6 @@
 #include "imaging/imaging_internal.h"
 #include "imaging/supersample_kernel.h"
 
-#include <algorithm>
-#include <iterator>
-
 using namespace supersample_detail;
 
 namespace {
@@ -60,13 +57,7 @@ ImageStatus supersampleSse41(const SupersampleJob& job) {
 // ---- 2. Row table and build record ----------------------------------------------------------
 
 ResizeRowTable buildRowTableSse41() {
-    ResizeRowTable t{};
-    std::copy(std::begin(kNearestRows), std::end(kNearestRows), t.nearest);
-    std::copy(std::begin(kLinearRows), std::end(kLinearRows), t.linear);
-    std::copy(std::begin(kFourTapRows), std::end(kFourTapRows), t.fourTap);
-    std::copy(std::begin(kSixTapInnerRows), std::end(kSixTapInnerRows), t.sixTapInner);
-    std::copy(std::begin(kCubicRows), std::end(kCubicRows), t.cubic);
-    std::copy(std::begin(kSixTapRows), std::end(kSixTapRows), t.sixTap);
+    ResizeRowTable t = buildRowTableSse3();
     overrideRowsSse41(t);
     return t;
 }
