@@ -7,7 +7,7 @@
 //
 // Sections
 //   1. Area-average sums in the SSE4.1 order and the nine kernels
-//   2. Row table and build record
+//   2. Row table, core rules and build record
 #include "imaging/imaging_internal.h"
 #include "imaging/supersample_kernel.h"
 
@@ -64,6 +64,11 @@ ResizeRowTable buildRowTableSse41() {
 
 const ResizeRowTable kResizeRowTableSse41 = buildRowTableSse41();
 
+// Nearest tables and six-tap row fractions in four position lanes; six-tap
+// column fractions one step at a time; the SSE3 weight builder.
+const ResizeCoreRules kResizeCoreRulesSse41 = {PositionMode::Lanes, PositionMode::Lanes, PositionMode::Sequential,
+                                               buildSixTapCoefficients};
+
 }  // namespace
 
 const ResizeBuild kResizeBuildSse41 = {
@@ -71,6 +76,7 @@ const ResizeBuild kResizeBuildSse41 = {
     {{supersampleSse41<uint8_t, 1>, supersampleSse41<uint8_t, 3>, supersampleSse41<uint8_t, 4>},
      {supersampleSse41<uint16_t, 1>, supersampleSse41<uint16_t, 3>, supersampleSse41<uint16_t, 4>},
      {supersampleSse41<float, 1>, supersampleSse41<float, 3>, supersampleSse41<float, 4>}},
+    &kResizeCoreRulesSse41,
 };
 
 const ResizeBuild& resizeBuildSse41OrFallback() {

@@ -26,6 +26,7 @@ inline const ResizeBuildCase kResizeBuildCases[] = {
     {"Ssse3", &kResizeBuildSsse3, hasSsse3, 1, 4},
     {"Sse2", &kResizeBuildSse2, alwaysSupported, 1, 4},
     {"Ssse3C1", &kResizeBuildSsse3C1, hasSsse3, 1, 4},
+    {"Sse41", &kResizeBuildSse41, hasSse41, 1, 4},
 };
 
 #include <gtest/gtest.h>
