@@ -55,8 +55,12 @@ __attribute__((target("avx"))) void sixTapCoefficientsAvx(const float* fractions
 namespace {
 
 ResizeRowTable buildRowTableAvx() {
-    // Families whose results are bit-identical to the SSE3 members keep those members.
+    // Nearest, the fixed-point linear set, cubic and four-tap give bit-identical
+    // results with the SSE3 members and keep them.
     ResizeRowTable t = buildRowTableSse3();
+    std::copy(kLinearFloatRowsAvx, kLinearFloatRowsAvx + 10, t.linear + 8);
+    std::copy(kSixTapInnerRowsAvx, kSixTapInnerRowsAvx + 10, t.sixTapInner);
+    std::copy(kSixTapRowsAvx, kSixTapRowsAvx + 6, t.sixTap);
     return t;
 }
 
@@ -66,9 +70,9 @@ const ResizeRowTable kResizeRowTableAvx = buildRowTableAvx();
 
 const ResizeBuild kResizeBuildAvx = {
     &kResizeRowTableAvx,
-    {{supersample8uC1, supersample8uC3, supersample8uC4},
-     {supersample16uC1, supersample16uC3, supersample16uC4},
-     {supersample32fC1, supersample32fC3, supersample32fC4}},
+    {{kSupersampleKernelsAvx[0][0], kSupersampleKernelsAvx[0][1], kSupersampleKernelsAvx[0][2]},
+     {kSupersampleKernelsAvx[1][0], kSupersampleKernelsAvx[1][1], kSupersampleKernelsAvx[1][2]},
+     {kSupersampleKernelsAvx[2][0], kSupersampleKernelsAvx[2][1], kSupersampleKernelsAvx[2][2]}},
 };
 
 const ResizeBuild& resizeBuildAvxOrFallback() {
