@@ -55,12 +55,13 @@ __attribute__((target("avx"))) void sixTapCoefficientsAvx(const float* fractions
 namespace {
 
 ResizeRowTable buildRowTableAvx() {
-    // Nearest, the fixed-point linear set, cubic and four-tap give bit-identical
-    // results with the SSE3 members and keep them.
+    // Nearest, the fixed-point linear set, cubic and four-tap (but its 64-bit
+    // one-channel member) give bit-identical results with the SSE3 members and keep them.
     ResizeRowTable t = buildRowTableSse3();
     std::copy(kLinearFloatRowsAvx, kLinearFloatRowsAvx + 10, t.linear + 8);
     std::copy(kSixTapInnerRowsAvx, kSixTapInnerRowsAvx + 10, t.sixTapInner);
     std::copy(kSixTapRowsAvx, kSixTapRowsAvx + 6, t.sixTap);
+    t.fourTap[8] = kFourTapRows64fC1Avx;
     return t;
 }
 

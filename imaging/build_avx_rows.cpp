@@ -10,9 +10,13 @@
 // the float pass that writes three of four elements forms T + w (B - T), the
 // flat one T (1 - w) + B w.
 //
+// Four-tap, 64-bit float, one value per pixel: outputs are summed in pairs as
+// (p0 + p1) + (p2 + p3), a last odd output as (p0 + p2) + (p1 + p3).
+//
 // Sections
 //   1. Six-tap policy
 //   2. Float-weight linear members
+//   3. Four-tap 64-bit one-channel member
 #include "imaging/rows_linear.h"
 #include "imaging/rows_sixtap.h"
 
@@ -92,7 +96,7 @@ __attribute__((target("avx"))) int32_t sixTapVert32fAvx(float* dst, int32_t n, c
 struct SixTapAvx {
     // One value per pixel: tap after tap; three or four values: pairwise.
     template <typename A>
-    static A interior(const A p[6], const A* w, int V) {
+    static A interior(const A p[6], const A* w, int V, ColumnPlace) {
         A t[6];
         for (int k = 0; k < 6; ++k) t[k] = p[k] * w[k];
         if (V != 1) return pairwiseSix(t);
@@ -158,7 +162,33 @@ void linearFloatRows32fCnAvx(const void* src, void* dst, int32_t srcStepE, int32
     }
 }
 
+// ---- 3. Four-tap, 64-bit float, one value per pixel -----------------------------------------------
+
+struct FourTap64fC1Avx {
+    template <typename T, int V>
+    __attribute__((target("avx"))) static void fourTapRow(const double* row, int32_t n, int32_t, const int32_t* xIndex,
+                                                          const double* xw, double* out) {
+        static_assert(std::is_same<T, double>::value && V == 1, "64-bit one-channel member only");
+        const int32_t paired = n - n % 2;
+        for (int32_t x = 0; x < n; ++x) {
+            const double* w = xw + 4 * x;
+            const double* s = row + xIndex[x] - 1;
+            const double p0 = s[0] * w[0], p1 = s[1] * w[1], p2 = s[2] * w[2], p3 = s[3] * w[3];
+            out[x] = x < paired ? (p0 + p1) + (p2 + p3) : (p0 + p2) + (p1 + p3);
+        }
+    }
+    template <typename T, bool C3in4>
+    __attribute__((target("avx"))) static void fourTapBlend(double* dst, int32_t n, const double* w,
+                                                            const double* const b[4]) {
+        static_assert(std::is_same<T, double>::value && !C3in4, "64-bit one-channel member only");
+        for (int32_t i = 0; i < n; ++i) dst[i] = (b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3]);
+    }
+};
+
 }  // namespace
+
+// Slot 44 of the AVX build.
+const QuadRowsFn kFourTapRows64fC1Avx = fourTapRowsC1<FourTap64fC1Avx, double>;
 
 // Slots 64-69 and 48-57 of the AVX build.
 const SixTapRowsFn* const kSixTapRowsAvx = SixTapMembers<SixTapAvx>::clamped;

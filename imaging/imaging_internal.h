@@ -198,10 +198,12 @@ extern const int16_t kDctRowCoefficients[4][4][8];
 
 // Six-tap weights with the AVX build's sum orders (pairs of positions, a last odd one alone).
 void sixTapCoefficientsAvx(const float* fractions, uint32_t count, float* out, const float* table);
-// The AVX build's own members: six-tap slots 64-69 and 48-57, linear slots 24-33, area-average kernels.
+// The AVX build's own members: six-tap slots 64-69 and 48-57, linear slots 24-33,
+// four-tap slot 44, area-average kernels.
 extern const SixTapRowsFn* const kSixTapRowsAvx;
 extern const SixTapInnerRowsFn* const kSixTapInnerRowsAvx;
 extern LinearRowsFn const kLinearFloatRowsAvx[10];
+extern const QuadRowsFn kFourTapRows64fC1Avx;
 extern const SupersampleKernelFn kSupersampleKernelsAvx[3][3];
 extern const ResizeRowTable kResizeRowTableAvx;
 extern const ResizeBuild kResizeBuildAvx;

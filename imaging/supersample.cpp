@@ -129,8 +129,10 @@ ImageStatus resizeSupersampleCoreWith(const ResizeBuild& build, const void* src,
     job.outW = outW;
     job.outH = outH;
     job.srcRows = roi.height;
-    job.invX = 1.0 / xFactor;
-    job.invY = 1.0 / yFactor;
+    // The kernels truncate the cell sizes to int32: a cell of 2^31 columns or
+    // rows already covers any region, so larger ones change nothing.
+    job.invX = std::min(1.0 / xFactor, double(INT32_MAX));
+    job.invY = std::min(1.0 / yFactor, double(INT32_MAX));
     job.xFactor = xFactor;
     job.yFactor = yFactor;
     job.areaScale = xFactor * yFactor;

@@ -212,14 +212,15 @@ struct ColumnWalk {
 inline Cell nextCell(const SupersampleJob& job, int32_t j, ColumnWalk& walk) {
     const int32_t sx = int32_t(job.invX);
     Cell cell;
-    auto clipRun = [&](int32_t start, int64_t len) {
-        cell.runStart = start;
+    // Starts in 64 bits: near a 2^31-column region the next start may pass INT32_MAX.
+    auto clipRun = [&](int64_t start, int64_t len) {
+        cell.runStart = int32_t(std::min<int64_t>(start, job.win));
         cell.runLen = int32_t(std::max<int64_t>(0, std::min<int64_t>(len, int64_t(job.win) - start)));
         cell.weight += cell.runLen;
         if (cell.runLen < len) cell.cut = true;
     };
     if (!(job.ssCase & 2)) {
-        clipRun(j * sx, sx);
+        clipRun(int64_t(j) * sx, sx);
         return cell;
     }
     const double fx = job.invX - sx;
@@ -238,7 +239,7 @@ inline Cell nextCell(const SupersampleJob& job, int32_t j, ColumnWalk& walk) {
     walk.J = R - double(n);
     if (K > kTol && walk.u < job.win) cell.firstCol = walk.u, cell.firstW = K, cell.weight += K;
     else if (K > kTol) cell.cut = true;
-    clipRun(walk.u + 1, n);
+    clipRun(int64_t(walk.u) + 1, n);
     walk.u = int32_t(std::min<int64_t>(int64_t(walk.u) + n + 1, INT32_MAX));
     if (walk.J > kTol && walk.u < job.win) cell.lastCol = walk.u, cell.lastW = walk.J, cell.weight += walk.J;
     else if (walk.J > kTol) cell.cut = true;

@@ -75,6 +75,83 @@ TEST(AvxSixTap, EightBitSumsRoundHalfUpAndSaturate) {
     }
 }
 
+// Float sums whose order shows: 1e8 + 1 - 1e8 + 1 is 1 tap after tap and 0 pairwise.
+TEST(AvxSixTap, FloatSumOrders) {
+    SKIP_WITHOUT_AVX();
+    constexpr int32_t n = 12;
+    const float v[6] = {1e8f, 1.0f, -1e8f, 1.0f, 0.0f, 0.0f};
+    alignas(16) const float centre[6] = {0, 0, 1, 0, 0, 0}, four[6] = {1, 1, 1, 1, 0, 0};
+    alignas(32) float bufs[6][64];
+    void* const bp[6] = {bufs[0], bufs[1], bufs[2], bufs[3], bufs[4], bufs[5]};
+    const struct {
+        bool acrossColumns;  // the values lie along the row (horizontal pass) or down the column
+        int32_t slot, channels, layout;
+        float expected;
+    } rows[] = {
+        {true, 5, 0, 0, 1.0f},   // one channel: interior tap after tap
+        {true, 2, 4, 4, 0.0f},   // four channels: interior pairwise
+        {false, 5, 0, 0, 0.0f},  // flat vertical pass: pairwise
+        {false, 2, 4, 4, 0.0f},
+        {false, 2, 4, 3, 1.0f},  // three of four: tap after tap
+    };
+    for (const auto& r : rows) {
+        const int32_t ch = r.channels ? r.channels : 1;
+        std::vector<float> img(size_t(n) * n * ch, 0.0f);
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x) {
+                const int32_t k = (r.acrossColumns ? x : y) - 3;
+                for (int32_t c = 0; c < ch; ++c) img[(size_t(y) * n + x) * ch + c] = k >= 0 && k < 6 ? v[k] : 0.0f;
+            }
+        std::vector<float> out(4, -7.0f);
+        const int32_t yIndex[1] = {5 * n * ch}, xIndex[1] = {5 * (r.channels ? ch : 1)};
+        avxRows().sixTap[r.slot](img.data(), out.data(), n * ch, 4, 1, 1, yIndex, xIndex,
+                                 r.acrossColumns ? centre : four, r.acrossColumns ? four : centre, bp, 0, 0, n, n, 1,
+                                 r.channels, r.layout);
+        EXPECT_EQ(out[0], r.expected) << &r - rows;
+        if (r.layout == 3) EXPECT_EQ(out[3], -7.0f);
+    }
+}
+
+TEST(AvxFourTap, SixtyFourBitOutputsSumInPairsAndALastOddOne) {
+    SKIP_WITHOUT_AVX();
+    // Each row: 1e16, 1, -1e16, 1; (p0 + p1) + (p2 + p3) is 0, (p0 + p2) + (p1 + p3) is 2.
+    const double row[6] = {0, 1e16, 1, -1e16, 1, 0};
+    double img[4][6];
+    for (auto& r : img) std::memcpy(r, row, sizeof(row));
+    const double xw[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, yw[4] = {0, 1, 0, 0};
+    const int32_t xIndex[3] = {2, 2, 2}, yIndex[1] = {6};
+    alignas(32) double bufs[4][8];
+    void* const bp[4] = {bufs[0], bufs[1], bufs[2], bufs[3]};
+    double out[3] = {};
+    avxRows().fourTap[8](&img[0][0], out, 6, 3, 3, 1, yIndex, xIndex, yw, xw, bp, 0, 0);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+    EXPECT_EQ(out[2], 2.0);
+}
+
+TEST(AvxLinear, FloatWeightSetRules) {
+    SKIP_WITHOUT_AVX();
+    alignas(32) float b0[16], b1[16];
+    const int32_t yIndex[1] = {0}, xIndex[1] = {0};
+    // 16-bit unsigned, one channel (slot 29): 10 + 0.99 is truncated to 10.
+    const uint16_t s16[4] = {10, 11, 10, 11};
+    const float f99[1] = {0.99f}, w0[1] = {0.0f};
+    uint16_t o16 = 0;
+    avxRows().linear[13](s16, &o16, 2, 1, 1, 1, yIndex, xIndex, w0, f99, b0, b1, 0, 0);
+    EXPECT_EQ(o16, 10);
+    // Float, channels and layout (slot 26), on the last row (w = 1): the flat pass
+    // gives the lower row, the three-of-four pass T + w (B - T).
+    const float f0[1] = {0.0f}, w1[1] = {1.0f};
+    const float s3[2][6] = {{16777216.0f, 16777216.0f, 16777216.0f, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0, 0, 0}};
+    float o3[4] = {-1, -1, -1, -1};
+    avxRows().linear[10](&s3[0][0], o3, 6, 3, 1, 1, yIndex, xIndex, w1, f0, b0, b1, 3, 3);
+    EXPECT_EQ(o3[0], 0.5f);
+    const float s4[2][8] = {{16777216.0f, 16777216.0f, 16777216.0f, 9, 0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 9, 0, 0, 0, 0}};
+    avxRows().linear[10](&s4[0][0], o3, 8, 4, 1, 1, yIndex, xIndex, w1, f0, b0, b1, 4, 3);
+    EXPECT_EQ(o3[0], 0.0f);
+    EXPECT_EQ(o3[3], -1.0f);
+}
+
 TEST(AvxLinear, EightBitWorkedValues) {
     SKIP_WITHOUT_AVX();
     // 10, 20 with the pair (12288, 4096): 12.5 rounds up to 13; over 30, 40 at weight 4096: 17.5 -> 18.
