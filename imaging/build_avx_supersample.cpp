@@ -21,32 +21,10 @@ using namespace supersample_detail;
 
 namespace {
 
-__attribute__((target("avx"))) float runOneByOne(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G) {
-    for (int32_t k = 0; k < m; ++k) G += buf[size_t(s + k) * P + c];
-    return G;
-}
-
-// One value per pixel: blocks of eight from a 32-byte aligned position.
-__attribute__((target("avx"))) float runBlockedC1(const float* buf, int32_t s, int32_t m, float G) {
-    const int32_t a = (8 - s % 8) % 8;
-    if (m < a + 8) return runOneByOne(buf, 1, 0, s, m, G);
-    G = runOneByOne(buf, 1, 0, s, a, G);
-    float A[4] = {G, 0.0f, 0.0f, 0.0f}, B[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const int32_t end = m - (m - a) % 8;
-    int32_t k = a;
-    for (; k < end; k += 8)
-        for (int l = 0; l < 4; ++l) {
-            A[l] += buf[s + k + l];
-            B[l] += buf[s + k + 4 + l];
-        }
-    float C[4];
-    for (int l = 0; l < 4; ++l) C[l] = A[l] + B[l];
-    return runOneByOne(buf, 1, 0, s + k, m - k, (C[0] + C[1]) + (C[2] + C[3]));
-}
-
 // Several values per pixel: `step` pixels (8 or 16) per step into eight lanes.
-__attribute__((target("avx"))) float runLanes(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, int32_t step) {
-    if (m < step) return runOneByOne(buf, P, c, s, m, G);
+__attribute__((target("avx"))) float runLanes(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G,
+                                              int32_t step) {
+    if (m < step) return runSum(buf, P, c, s, m, G, false);
     float lane[8] = {G, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const int32_t end = m - m % step;
     for (int32_t k = 0; k < end; k += step)
@@ -54,14 +32,14 @@ __attribute__((target("avx"))) float runLanes(const float* buf, int32_t P, int32
             for (int l = 0; l < 8; ++l) lane[l] += buf[size_t(s + k + g + l) * P + c];
     float low[4];
     for (int l = 0; l < 4; ++l) low[l] = lane[l] + lane[l + 4];
-    return runOneByOne(buf, P, c, s + end, m - end, (low[0] + low[1]) + (low[2] + low[3]));
+    return runSum(buf, P, c, s + end, m - end, (low[0] + low[1]) + (low[2] + low[3]), false);
 }
 
 struct SupersampleSumsAvx {
     static constexpr bool kOneByOneChannels = false;
     static float run(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, CellKind,
                      int32_t ssCase, int32_t K) {
-        if (K == 1) return runBlockedC1(buf, s, m, G);
+        if (K == 1) return runSum(buf, 1, 0, s, m, G, true, 8);  // 32-byte aligned blocks
         return runLanes(buf, P, c, s, m, G, K == 4 && (ssCase & 2) ? 8 : 16);
     }
 };
@@ -72,7 +50,7 @@ struct SupersampleSumsShortRuns {
     static constexpr bool kOneByOneChannels = true;
     static float run(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, CellKind, int32_t,
                      int32_t) {
-        return runOneByOne(buf, P, c, s, m, G);
+        return runSum(buf, P, c, s, m, G, false);
     }
 };
 

@@ -37,6 +37,16 @@ struct ColumnPlace {
     bool lastOfOddRun;
 };
 
+// A clamped column summed the plain way: the products of its own taps in tap
+// order, then the merged edge product (a policy's edge() may return this).
+template <typename A>
+A sixTapEdgeInTapOrder(const A* rest, int n, A edgeProduct) {
+    if (n == 0) return edgeProduct;
+    A sum = rest[0];
+    for (int k = 1; k < n; ++k) sum = sum + rest[k];
+    return sum + edgeProduct;
+}
+
 // One channel of one output: taps at columns x - 2 .. x + 3 (pixels), each
 // clamped into [lo, hi]; taps sharing the clamped edge column are merged.
 template <typename P, int V, typename T, typename A>

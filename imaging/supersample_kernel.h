@@ -247,9 +247,11 @@ inline Cell nextCell(const SupersampleJob& job, int32_t j, ColumnWalk& walk) {
 }
 
 // Adds buffer pixels s .. s + m - 1 of one channel to G. The one-channel
-// kernels use a blocked order tied to the buffer's 32-byte alignment.
-inline float runSum(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, bool blocked) {
-    const int32_t a = (4 - s % 4) % 4;
+// kernels use a blocked order tied to the buffer's alignment: one by one up
+// to a multiple of `align` elements, then two four-lane sums of eight per step.
+inline float runSum(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, bool blocked,
+                    int32_t align = 4) {
+    const int32_t a = (align - s % align) % align;
     if (!blocked || m < a + 8) {
         for (int32_t k = 0; k < m; ++k) G += buf[size_t(s + k) * P + c];
         return G;
