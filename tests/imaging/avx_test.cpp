@@ -246,6 +246,27 @@ TEST(AvxSupersample, FourthChannelIsLeftAloneWithLayoutThree) {
     }
 }
 
+// Cells that reach past the image's last row and column (a region shorter
+// than one cell, the last cut cell): the source is an exact-size block, so a
+// read outside it is caught by the address sanitizer; each output is the mean
+// of what the image has.
+TEST(AvxSupersample, CellsPastTheImageReadNothingOutsideIt) {
+    SKIP_WITHOUT_AVX();
+    const struct {
+        int32_t w, h, channels;
+        double xf, yf;
+    } rows[] = {{2, 2, 1, 0.3, 0.3}, {3, 2, 3, 0.3, 0.45}, {7, 5, 4, 0.3, 0.3}, {5, 9, 3, 0.45, 1.0 / 3}};
+    for (const auto& r : rows) {
+        std::vector<uint8_t> src(size_t(r.w) * r.h * r.channels, 90);
+        std::vector<uint8_t> dst(64 * 4, 0xEE);
+        ImageRect roi{0, 0, r.w, r.h};
+        ASSERT_EQ(resizeSupersampleCoreWith(kResizeBuildAvx, src.data(), {r.w, r.h}, r.w * r.channels, &roi, dst.data(),
+                                            8 * r.channels, {8, 8}, r.xf, r.yf, r.channels, r.channels, kElement8u, 0),
+                  ImageStatus::Ok);
+        EXPECT_EQ(dst[0], 90) << r.w << "x" << r.h;
+    }
+}
+
 // The level-5 wrappers: the checks of both cores in their order, nothing written on failure.
 TEST(AvxLevel, WrappersReportTheChecksInOrder) {
     SKIP_WITHOUT_AVX();
