@@ -42,7 +42,29 @@ struct Axis {
     int32_t out = 0;     // output pixels
     double start = 0.0;  // first source position (relative to the region)
     double step = 0.0;
+    double lo = 0.0, hi = 0.0;  // positions kept within [lo, hi] (see keepInside)
 };
+
+// Positions past the region's last pixel (a forced single output sampling
+// one pixel on) or, with a shift, outside the image would index memory
+// outside the source and cast out-of-range doubles: they are kept inside,
+// a NaN one at the first pixel.
+void keepInside(Axis& a, int32_t origin, int32_t imageSize, int32_t regionSize, bool shifted) {
+    a.lo = shifted ? -double(origin) : 0.0;
+    a.hi = shifted ? imageSize - 1.0 - origin : regionSize - 1.0;
+}
+
+double inside(const Axis& a, double pos) { return !(pos >= a.lo) ? a.lo : pos > a.hi ? a.hi : pos; }
+
+// Index pixel of a position: rounded down after the tolerance (positions left
+// of the region, reached only with a shift, round toward the image's start).
+int32_t indexOf(double pos) { return static_cast<int32_t>(std::floor(pos + kTol)); }
+
+// Largest table offset of the axis in elements: the rows or columns that can
+// be read (two beyond the positions) times their step.
+int64_t axisReach(const Axis& a, int64_t step) {
+    return (int64_t(std::max(-a.lo, a.hi)) + 2) * (step < 0 ? -step : step);
+}
 
 // Scale-mode output size for one direction: -201 when under half a pixel.
 bool scaleModeCount(int32_t regionSize, double factor, int32_t dstLimit, int32_t* out) {
@@ -109,20 +131,17 @@ void forEachPosition(const Axis& a, PositionMode mode, F f) {
     for (; i < a.out; ++i, pos += a.step) f(i, pos);
 }
 
-void nearestTable(const Axis& a, PositionMode mode, int32_t origin, int32_t size, int32_t scale, int32_t* index) {
-    forEachPosition(a, mode, [&](int32_t i, double pos) {
-        // A forced single sample may land one pixel past the region: keep it in the image.
-        const int32_t j = std::min(static_cast<int32_t>(pos + kTol), size - 1 - origin);
-        index[i] = j * scale;
-    });
+void nearestTable(const Axis& a, PositionMode mode, int32_t scale, int32_t* index) {
+    forEachPosition(a, mode, [&](int32_t i, double pos) { index[i] = indexOf(inside(a, pos)) * scale; });
 }
 
 // Linear, 14-bit weights: one weight per row (rowWeights) or pairs per column.
 void linearFixedTable(const Axis& a, int32_t origin, int32_t size, int32_t scale, int32_t* index,
                       int16_t* weights, bool pairs) {
-    double pos = a.start;
-    for (int32_t i = 0; i < a.out; ++i, pos += a.step) {
-        int32_t j = static_cast<int32_t>(pos + kTol);
+    double running = a.start;
+    for (int32_t i = 0; i < a.out; ++i, running += a.step) {
+        const double pos = inside(a, running);
+        int32_t j = indexOf(pos);
         int32_t w;
         if (origin + j == size - 1) {
             j -= 1;
@@ -141,9 +160,10 @@ void linearFixedTable(const Axis& a, int32_t origin, int32_t size, int32_t scale
 }
 
 void linearFloatTable(const Axis& a, int32_t origin, int32_t size, int32_t scale, int32_t* index, float* weights) {
-    double pos = a.start;
-    for (int32_t i = 0; i < a.out; ++i, pos += a.step) {
-        int32_t j = static_cast<int32_t>(pos + kTol);
+    double running = a.start;
+    for (int32_t i = 0; i < a.out; ++i, running += a.step) {
+        const double pos = inside(a, running);
+        int32_t j = indexOf(pos);
         if (origin + j == size - 1) {
             index[i] = (j - 1) * scale;
             weights[i] = 1.0f;
@@ -156,9 +176,10 @@ void linearFloatTable(const Axis& a, int32_t origin, int32_t size, int32_t scale
 
 // Cubic: the tap origin moves inwards at the borders so all four taps exist.
 void cubicTable(const Axis& a, int32_t origin, int32_t size, int32_t scale, int32_t* index, float* fracs) {
-    double pos = a.start;
-    for (int32_t i = 0; i < a.out; ++i, pos += a.step) {
-        const int32_t j = static_cast<int32_t>(pos + kTol);
+    double running = a.start;
+    for (int32_t i = 0; i < a.out; ++i, running += a.step) {
+        const double pos = inside(a, running);
+        const int32_t j = indexOf(pos);
         const int32_t abs = origin + j;
         int32_t jj = j;
         float t;
@@ -176,8 +197,9 @@ void cubicTable(const Axis& a, int32_t origin, int32_t size, int32_t scale, int3
 }
 
 void sixTapFractions(const Axis& a, PositionMode mode, int32_t scale, int32_t* index, float* fracs) {
-    forEachPosition(a, mode, [&](int32_t i, double pos) {
-        const int32_t j = static_cast<int32_t>(pos + kTol);
+    forEachPosition(a, mode, [&](int32_t i, double position) {
+        const double pos = inside(a, position);
+        const int32_t j = indexOf(pos);
         index[i] = j * scale;
         fracs[i] = static_cast<float>(pos - j);
     });
@@ -252,12 +274,16 @@ ImageStatus resizeCoreWith(const ResizeBuild& build, const void* src, int32_t sr
     }
     ax.start += xShift;
     ay.start += yShift;
+    keepInside(ax, roi.x, srcWidth, W, xShift != 0.0);
+    keepInside(ay, roi.y, srcHeight, H, yShift != 0.0);
 
     const int32_t shift = elementType == kElement16u ? 1 : elementType == kElement32f ? 2 : 0;
     const int32_t elemSize = 1 << shift;
     const int32_t srcStepE = srcStep >> shift, dstStepE = dstStep >> shift;
     const bool perPixel = !planar && (layout == 3 || layout == 4);
     const int32_t xScale = perPixel ? channels : 1;
+    // The row and column tables hold int32 offsets: a reach beyond that is refused.
+    if (axisReach(ay, srcStepE) > INT32_MAX || axisReach(ax, xScale) > INT32_MAX) return ImageStatus::SizeError;
 
     const ResizeCoreRules& rules = build.core ? *build.core : kResizeCoreRulesSse3;
     CallBuffers mem;
@@ -279,8 +305,8 @@ ImageStatus resizeCoreWith(const ResizeBuild& build, const void* src, int32_t sr
 
     switch (kind) {
     case 1:
-        nearestTable(ay, rules.nearest, roi.y, srcHeight, srcStepE, yIndex);
-        nearestTable(ax, rules.nearest, roi.x, srcWidth, xScale, xIndex);
+        nearestTable(ay, rules.nearest, srcStepE, yIndex);
+        nearestTable(ax, rules.nearest, xScale, xIndex);
         break;
     case 2:
         if (fixedLinear) {

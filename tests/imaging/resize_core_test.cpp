@@ -52,6 +52,10 @@ RandomCase randomCase(std::mt19937& rng, int32_t kind) {
     c.srcPad = uni(0, 9);
     c.dstPad = uni(0, 9);
     c.flipped = uni(0, 3) == 0;
+    if (uni(0, 5) == 0) {  // shifted positions, reaching past the region and the image
+        c.xShift = std::uniform_real_distribution<double>(-6.0, 6.0)(rng);
+        c.yShift = std::uniform_real_distribution<double>(-6.0, 6.0)(rng);
+    }
     return c;
 }
 
@@ -317,6 +321,44 @@ TEST(ResizeCore, AllocationFailureWritesNothing) {
     const ImageStatus st = resizeCore(src.data(), 16, 16, 16, &roi, dst, 16, {INT32_MAX, 1}, 1e9, 1, 0, 0, 4, 4, 0, 0, 2, 1);
     EXPECT_EQ(st, ImageStatus::NoMemory);
     for (uint8_t b : dst) EXPECT_EQ(b, 0x5A);
+}
+
+// Positions kept inside the source, on every build: the forced single sample
+// of a region under one output pixel stays in the region, shifted positions
+// (any value, NaN included) stay in the image, and offsets that do not fit the
+// 32-bit tables are refused before anything is read.
+TEST(ResizeCore, PositionsStayInsideTheSource) {
+    const uint8_t img[2][8] = {{10, 20, 30, 40, 50, 60, 70, 80}, {11, 21, 31, 41, 51, 61, 71, 81}};
+    for (const ResizeBuildCase& bc : kResizeBuildCases) {
+        if (!bc.supported()) continue;
+        SCOPED_TRACE(bc.name);
+        // One pixel with factor 0.5: one output at position (1.0, 1.0), one past the region both ways.
+        uint8_t out = 0;
+        ImageRect roi{2, 0, 1, 1};
+        ASSERT_EQ(resizeCoreWith(*bc.build, img, 8, 2, 8, &roi, &out, 1, {1, 1}, 0.5, 0.5, 0, 0, 1, 1, 0, 0, 1, 1),
+                  ImageStatus::Ok);
+        EXPECT_EQ(out, 30);
+        // Shifts far outside the image read its edge columns.
+        const struct {
+            double shift;
+            uint8_t expected;
+        } shifts[] = {{-100.0, 10}, {1e12, 80}, {-1e300, 10}, {std::nan(""), 10}};
+        for (const auto& sh : shifts)
+            for (int32_t kind : {1, 2}) {
+                uint8_t o[2] = {0, 0};
+                roi = {2, 0, 4, 2};
+                ASSERT_EQ(resizeCoreWith(*bc.build, img, 8, 2, 8, &roi, o, 2, {1, 1}, 1.0, 1.0, sh.shift, 0, 1, 1, 0, 0,
+                                         kind, 1),
+                          ImageStatus::Ok);
+                EXPECT_EQ(o[0], sh.expected) << sh.shift << " kind " << kind;
+            }
+        // A row step of 2^30 bytes: the third region row lies 2^31 bytes on, beyond the int32 tables.
+        uint8_t guard[6] = {0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB};
+        roi = {0, 0, 2, 3};
+        EXPECT_EQ(resizeCoreWith(*bc.build, img, 8, 3, 1 << 30, &roi, guard, 2, {2, 3}, 1.0, 1.0, 0, 0, 1, 1, 0, 0, 1, 1),
+                  ImageStatus::SizeError);
+        for (uint8_t b : guard) EXPECT_EQ(b, 0xAB);
+    }
 }
 
 }  // namespace

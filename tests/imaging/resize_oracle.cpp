@@ -65,19 +65,22 @@ bool outCount(int32_t size, double factor, int32_t limit, int32_t* out) {
     return *out = 1, true;
 }
 
-AxisMap mapAxis(int kind, int32_t out, double start, double step, int32_t origin, int32_t imageSize, bool floatWeights) {
+// Positions are kept inside the region (its last pixel at most), or inside the
+// image when the caller shifted them; a NaN position is the image's first pixel.
+AxisMap mapAxis(int kind, int32_t out, double start, double step, int32_t origin, int32_t imageSize,
+                int32_t regionSize, bool shifted) {
     AxisMap m;
     m.out = out;
+    const double lo = shifted ? -double(origin) : 0.0, hi = shifted ? imageSize - 1.0 - origin : regionSize - 1.0;
     double running = start;
     for (int32_t i = 0; i < out; ++i, running += step) {
-        const double pos = (kind == 1 || kind == 16) ? start + i * step : running;
-        int32_t j = int32_t(pos + kTol);
+        double pos = (kind == 1 || kind == 16) ? start + i * step : running;
+        pos = !(pos >= lo) ? lo : pos > hi ? hi : pos;
+        int32_t j = int32_t(std::floor(pos + kTol));
         const int32_t a = origin + j;
         int32_t w16 = 0;
         float f = 0.0f;
-        if (kind == 1) {
-            j = std::min(j, imageSize - 1 - origin);
-        } else if (kind == 2) {
+        if (kind == 2) {
             if (a == imageSize - 1) {
                 w16 = 16384;
                 f = 1.0f;
@@ -98,7 +101,6 @@ AxisMap mapAxis(int kind, int32_t out, double start, double step, int32_t origin
         } else {
             f = float(pos - j);
         }
-        (void)floatWeights;
         m.j.push_back(j);
         m.w16.push_back(w16);
         m.frac.push_back(f);
@@ -308,8 +310,17 @@ ImageStatus oracleResizeCore(const void* src, int32_t srcWidth, int32_t srcHeigh
         xStart = kind == 1 ? 0.5 * xStep : 0.0;
         yStart = kind == 1 ? 0.5 * yStep : 0.0;
     }
-    const AxisMap mx = mapAxis(kind, outW, xStart + xShift, xStep, roi.x, srcWidth, elementType == 2);
-    const AxisMap my = mapAxis(kind, outH, yStart + yShift, yStep, roi.y, srcHeight, elementType == 2);
+    // The 32-bit offset tables: rows and columns read (two beyond the positions) times their step.
+    const int32_t esShift = elementType == 1 ? 1 : elementType == 2 ? 2 : 0;
+    const int64_t xScale = !planar && (layout == 3 || layout == 4) ? channels : 1;
+    auto reach = [](int32_t origin, int32_t image, int32_t region, bool shifted) {
+        return (shifted ? std::max<int64_t>(origin, image - 1 - origin) : int64_t(region) - 1) + 2;
+    };
+    if (reach(roi.y, srcHeight, H, yShift != 0.0) * std::abs(int64_t(srcStep >> esShift)) > INT32_MAX ||
+        reach(roi.x, srcWidth, W, xShift != 0.0) * xScale > INT32_MAX)
+        return ImageStatus::SizeError;
+    const AxisMap mx = mapAxis(kind, outW, xStart + xShift, xStep, roi.x, srcWidth, W, xShift != 0.0);
+    const AxisMap my = mapAxis(kind, outH, yStart + yShift, yStep, roi.y, srcHeight, H, yShift != 0.0);
     const int32_t es = elementType == 1 ? 2 : elementType == 2 ? 4 : 1;
     const int32_t planes = planar ? (layout == 4 ? 4 : 3) : 1;
     for (int32_t k = 0; k < planes; ++k) {
