@@ -12,7 +12,7 @@
 //
 // Sections
 //   1. Six-tap weights
-//   2. Row table and the build
+//   2. Core rules, row table and the build
 #include "imaging/imaging_internal.h"
 
 #include <immintrin.h>
@@ -50,7 +50,12 @@ __attribute__((target("avx"))) void sixTapCoefficientsAvx(const float* fractions
     }
 }
 
-// ---- 2. Row table and the build ----------------------------------------------------------------
+// ---- 2. Core rules, row table and the build ------------------------------------------------------
+
+// Positions start + i x step for every kind that the SSE3 core forms so (the
+// same tables as that core); the six-tap weights are this build's.
+const ResizeCoreRules kResizeCoreRulesAvx = {PositionMode::Multiply, PositionMode::Multiply, PositionMode::Multiply,
+                                             sixTapCoefficientsAvx};
 
 namespace {
 
@@ -74,6 +79,7 @@ const ResizeBuild kResizeBuildAvx = {
     {{kSupersampleKernelsAvx[0][0], kSupersampleKernelsAvx[0][1], kSupersampleKernelsAvx[0][2]},
      {kSupersampleKernelsAvx[1][0], kSupersampleKernelsAvx[1][1], kSupersampleKernelsAvx[1][2]},
      {kSupersampleKernelsAvx[2][0], kSupersampleKernelsAvx[2][1], kSupersampleKernelsAvx[2][2]}},
+    &kResizeCoreRulesAvx,
 };
 
 const ResizeBuild& resizeBuildAvxOrFallback() {

@@ -205,6 +205,7 @@ extern const SixTapInnerRowsFn* const kSixTapInnerRowsAvx;
 extern LinearRowsFn const kLinearFloatRowsAvx[10];
 extern const QuadRowsFn kFourTapRows64fC1Avx;
 extern const SupersampleKernelFn kSupersampleKernelsAvx[3][3];
+extern const ResizeCoreRules kResizeCoreRulesAvx;
 extern const ResizeRowTable kResizeRowTableAvx;
 extern const ResizeBuild kResizeBuildAvx;
 // kResizeBuildAvx when the processor runs AVX code, else kResizeBuildSse3.

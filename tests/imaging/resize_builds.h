@@ -22,7 +22,7 @@ inline int avxSupported() { return hasAvxEnabled() && hasSse41(); }
 
 inline const ResizeBuildCase kResizeBuildCases[] = {
     {"Sse3", &kResizeBuildSse3, hasSse3},
-    {"Avx", &kResizeBuildAvx, avxSupported},
+    {"Avx", &kResizeBuildAvx, avxSupported, 1, 4},
     {"Ssse3", &kResizeBuildSsse3, hasSsse3, 1, 4},
     {"Sse2", &kResizeBuildSse2, alwaysSupported, 1, 4},
     {"Ssse3C1", &kResizeBuildSsse3C1, hasSsse3, 1, 4},
