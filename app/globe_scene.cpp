@@ -1,0 +1,72 @@
+// The globe of the view: a map with the demo base map found through the
+// registry file, and the heights of the edition's elevation store.
+#include "app/app.h"
+
+#include <mutex>
+
+#include "geo/geo.h"
+#include "maps/maps.h"
+#include "platform/edition.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char16_t kBaseMapName[] = u"BlueMarble";
+
+// The elevation tile cache as the terrain's height source. The cache is one
+// global table and not thread-safe, while tiles are built on the pager's
+// threads: one caller at a time.
+class ElevationCacheHeights : public geo::HeightSource {
+public:
+    double heightAt(double lonDeg, double latDeg) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return terrainHeightAt(lonDeg, latDeg);
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// The base map's store: "<map folder>/BlueMarble/BlueMarble.mbtiles".
+osg::ref_ptr<geo::ImageLayer> openBaseMap(GlobeScene& scene) {
+    if (lookupMapDir(kBaseMapName) != 0) {
+        scene.baseMap = BaseMapStatus::NotRegistered;
+        return nullptr;
+    }
+    std::u16string path = std::u16string(mapDirBuffer) + kBaseMapName + u"\\" + kBaseMapName + u".mbtiles";
+    scene.baseMapPath = nativePath(path).string();
+    geo::MBTilesTileSourceOptions store;
+    store.url() = scene.baseMapPath;
+    osg::ref_ptr<geo::ImageLayer> layer = new geo::ImageLayer(utf16ToUtf8(kBaseMapName), store);
+    if (!layer->tileSource()) {
+        scene.baseMap = BaseMapStatus::Unreadable;
+        return nullptr;
+    }
+    scene.baseMap = BaseMapStatus::Loaded;
+    return layer;
+}
+
+}  // namespace
+
+void openGlobeScene(GlobeScene& scene) {
+    osg::ref_ptr<geo::Map> map = new geo::Map;
+    if (osg::ref_ptr<geo::ImageLayer> baseMap = openBaseMap(scene)) map->addImageLayer(baseMap.get());
+    scene.mapNode = new geo::MapNode(map.get());
+
+    scene.elevationStore = openElevationStore();
+    if (scene.elevationStore) {
+        elevationInputs = ElevationInputs();
+        elevationInputs.terrainRelief = 1;
+        initElevationCache(scene.elevationStore);
+        scene.mapNode->getTerrainEngine()->setHeightSource(new ElevationCacheHeights);
+    }
+}
+
+void closeGlobeScene(GlobeScene& scene) {
+    scene.mapNode = nullptr;
+    if (scene.elevationStore) {
+        releaseElevationCache();
+        delete scene.elevationStore;
+        scene.elevationStore = nullptr;
+    }
+}
