@@ -56,8 +56,13 @@ T storeSse2(A v) {
 
 // ---- 2. Linear --------------------------------------------------------------------------------------
 
-// The 8-bit family without the SSE3 passes (same values, baseline code).
-struct Fixed8uSse2 : Fixed8u {};
+// The 8-bit family without the SSE3 passes (same values): scalar horizontal
+// pass, SSE2 vectors for the vertical pass over consecutive values.
+struct Fixed8uSse2 : Fixed8u {
+    static void flatV(void* dst, int32_t n, int32_t w, const void* upper, const void* lower) {
+        vPass8uVectors(dst, n, w, upper, lower);
+    }
+};
 struct Float16uSse2 : Float16u {
     static Sample v(Buf u, Buf l, float w, float) { return storeSse2<uint16_t>(u + (l - u) * w); }
 };

@@ -90,24 +90,7 @@ __attribute__((target("sse3"))) void hPass8uCnSse3(const void* rowV, int32_t out
 
 __attribute__((target("sse3"))) void vPass8uSse3(void* dstV, int32_t n, int32_t w, const void* upperV,
                                                  const void* lowerV) {
-    auto* d = static_cast<uint8_t*>(dstV);
-    auto* u = static_cast<const int16_t*>(upperV);
-    auto* l = static_cast<const int16_t*>(lowerV);
-    const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(uint16_t(16384 - w)) | (uint32_t(uint16_t(w)) << 16)));
-    const __m128i round = _mm_set1_epi32(524288);
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i r[2];
-        for (int k = 0; k < 2; ++k) {
-            const __m128i uu = _mm_load_si128(reinterpret_cast<const __m128i*>(u + i + 8 * k));
-            const __m128i ll = _mm_load_si128(reinterpret_cast<const __m128i*>(l + i + 8 * k));
-            const __m128i lo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(uu, ll), weights), round), 20);
-            const __m128i hi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(uu, ll), weights), round), 20);
-            r[k] = _mm_packs_epi32(lo, hi);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(r[0], r[1]));
-    }
-    for (; i < n; ++i) d[i] = Fixed8u::v(u[i], l[i], w, 0.0f);
+    vPass8uVectors(dstV, n, w, upperV, lowerV);
 }
 
 template void hPass8uCnSse3<3>(const void*, int32_t, int32_t, const int32_t*, const void*, void*);

@@ -12,6 +12,8 @@
 
 #include "imaging/imaging_internal.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -26,6 +28,7 @@ struct Fixed8u {  // intermediate = value x 64
     using Sample = uint8_t; using Buf = int16_t; using XW = int16_t; using YW = int16_t;
     static Buf h(Sample a, Sample b, const XW* w) { return Buf((a * w[0] + b * w[1] + 128) >> 8); }
     static Sample v(Buf u, Buf l, int32_t w, float) { return Sample((u * (16384 - w) + l * w + 524288) >> 20); }
+    static void flatV(void* dst, int32_t n, int32_t w, const void* upper, const void* lower);  // vPass8uSse3
 };
 struct Fixed16u {
     using Sample = uint16_t; using Buf = uint16_t; using XW = int16_t; using YW = int16_t;
@@ -114,6 +117,36 @@ void vPass(void* dstV, int32_t n, W w, const void* upperV, const void* lowerV) {
     }
 }
 
+// The 8-bit vertical pass, 16 values a step in SSE2 vectors, the rest one by
+// one. Always inlined, so each build's pass compiles it for its own target.
+__attribute__((always_inline)) inline void vPass8uVectors(void* dstV, int32_t n, int32_t w, const void* upperV,
+                                                          const void* lowerV) {
+    auto* d = static_cast<uint8_t*>(dstV);
+    auto* u = static_cast<const int16_t*>(upperV);
+    auto* l = static_cast<const int16_t*>(lowerV);
+    const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(uint16_t(16384 - w)) | (uint32_t(uint16_t(w)) << 16)));
+    const __m128i round = _mm_set1_epi32(524288);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i r[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m128i uu = _mm_load_si128(reinterpret_cast<const __m128i*>(u + i + 8 * k));
+            const __m128i ll = _mm_load_si128(reinterpret_cast<const __m128i*>(l + i + 8 * k));
+            const __m128i lo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(uu, ll), weights), round), 20);
+            const __m128i hi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(uu, ll), weights), round), 20);
+            r[k] = _mm_packs_epi32(lo, hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(r[0], r[1]));
+    }
+    for (; i < n; ++i) d[i] = Fixed8u::v(u[i], l[i], w, 0.0f);
+}
+
+// A family may bring its own vertical pass over consecutive values (static flatV).
+template <typename F, typename = void>
+struct HasFlatV : std::false_type {};
+template <typename F>
+struct HasFlatV<F, std::void_t<decltype(&F::flatV)>> : std::true_type {};
+
 // SSE3 passes for 8-bit samples (rows_linear.cpp).
 __attribute__((target("sse3"))) void hPass8uC1Sse3(const void* rowV, int32_t outW, int32_t, const int32_t* xIndex,
                                                    const void* xWeights, void* outV);
@@ -122,6 +155,10 @@ __attribute__((target("sse3"))) void hPass8uCnSse3(const void* rowV, int32_t out
                                                    const int32_t* xIndex, const void* xWeights, void* outV);
 __attribute__((target("sse3"))) void vPass8uSse3(void* dstV, int32_t n, int32_t w, const void* upperV,
                                                  const void* lowerV);
+
+inline void Fixed8u::flatV(void* dst, int32_t n, int32_t w, const void* upper, const void* lower) {
+    vPass8uSse3(dst, n, w, upper, lower);
+}
 
 // ---- 3. Row driver ---------------------------------------------------------------------------------
 
@@ -160,7 +197,7 @@ void linearRowsC1(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE
     using YW = typename F::YW;
     HPassFn h = hPass<F, 1>;
     auto v = [outW](void* d, YW w, const void* u, const void* l) {
-        if constexpr (std::is_same<F, Fixed8u>::value) vPass8uSse3(d, outW, w, u, l);
+        if constexpr (HasFlatV<F>::value) F::flatV(d, outW, w, u, l);
         else vPass<F, false>(d, outW, w, u, l);
     };
     if constexpr (std::is_same<F, Fixed8u>::value) h = hPass8uC1Sse3;
@@ -182,7 +219,7 @@ void linearRowsCn(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE
     const int32_t flatCount = outW * (three ? 3 : 4);
     if (channels == layout) {
         auto v = [flatCount](void* d, YW w, const void* u, const void* l) {
-            if constexpr (std::is_same<F, Fixed8u>::value) vPass8uSse3(d, flatCount, w, u, l);
+            if constexpr (HasFlatV<F>::value) F::flatV(d, flatCount, w, u, l);
             else vPass<F, false>(d, flatCount, w, u, l);
         };
         rowDriver<F>(src, dst, srcStepE, dstStepE, outW, outH, yIndex, xIndex, yWeights, xWeights, rowBuf0,
