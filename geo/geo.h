@@ -513,7 +513,9 @@ TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vect
 // fragment main writes the final `color` to gl_FragColor. A function with an
 // empty source is kept by name but not linked (an unreadable shader file).
 // Tessellation and geometry locations are stored but not linked (no main() is
-// generated for those stages).
+// generated for those stages). When a program fails to link, the sources
+// that failed to compile are left out and the rest is linked again, so one
+// broken function does not take the others down.
 
 namespace ShaderComp {
 enum FunctionLocation {
@@ -587,7 +589,10 @@ private:
     struct ChainProgram {
         std::vector<std::pair<const VirtualProgram*, uint64_t>> chain;  // (program, revision), root first
         osg::ref_ptr<osg::Program> program;
+        bool linkChecked = false;  // a failed link was answered by a program without the broken sources
     };
+    // The program of a chain (root first), from the cache or linked now.
+    ChainProgram& chainProgram(const VirtualProgram* const* chain, const uint64_t* revisions, size_t n) const;
     void setEntry(const std::string& name, Entry entry);
     mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;

@@ -10,6 +10,7 @@
 
 #include <osg/Drawable>
 #include <osg/GLExtensions>
+#include <osg/Notify>
 #include <osg/Program>
 #include <osg/State>
 #include <osg/StateSet>
@@ -288,6 +289,24 @@ osg::ref_ptr<osg::Program> linkMerged(const MergedEntries& merged) {
     return program;
 }
 
+// Removes the entries whose shader objects did not compile in this context.
+void dropUncompiled(MergedEntries& merged, osg::State& state) {
+    for (auto it = merged.begin(); it != merged.end();) {
+        const VirtualProgram::Entry& e = it->second;
+        bool broken = false;
+        if (isLinked(e)) {
+            osg::Shader::PerContextShader* pcs = cachedShader(e.type, e.source, it->first)->getPCS(state);
+            broken = pcs && !pcs->isCompiled();
+        }
+        if (broken) {
+            OSG_WARN << "geo::VirtualProgram: leaving out \"" << it->first << "\", which does not compile" << std::endl;
+            it = merged.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // Merges the entries of a chain (root first): the innermost program that does
 // not inherit starts the merge, and later programs replace names.
 MergedEntries mergeChain(const VirtualProgram* const* chain, size_t n) {
@@ -343,35 +362,41 @@ void VirtualProgram::apply(osg::State& state) const {
     if (n == 0 || chain[n - 1] != this) push(this);
     for (size_t i = 0; i < n; ++i) revisions[i] = chain[i]->revision_;
 
-    osg::ref_ptr<osg::Program> program;
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex_);
-        for (const ChainProgram& cp : chainCache_) {
-            if (cp.chain.size() != n) continue;
-            bool same = true;
-            for (size_t i = 0; i < n && same; ++i)
-                same = cp.chain[i].first == chain[i] && cp.chain[i].second == revisions[i];
-            if (same) {
-                program = cp.program;
-                break;
-            }
-        }
-        if (!program) {
-            ChainProgram cp;
-            for (size_t i = 0; i < n; ++i) cp.chain.emplace_back(chain[i], revisions[i]);
-            cp.program = linkMerged(mergeChain(chain.data(), n));
-            if (chainCache_.size() == kMaxCachedChains) chainCache_.erase(chainCache_.begin());
-            chainCache_.push_back(cp);
-            program = cp.program;
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    ChainProgram& cp = chainProgram(chain.data(), revisions.data(), n);
+    if (cp.program) {
+        cp.program->apply(state);
+        if (!state.getLastAppliedProgramObject() && !cp.linkChecked) {
+            // The link failed: leave out what did not compile, once per chain.
+            cp.linkChecked = true;
+            MergedEntries merged = mergeChain(chain.data(), n);
+            dropUncompiled(merged, state);
+            cp.program = linkMerged(merged);
+            if (cp.program) cp.program->apply(state);
         }
     }
-    if (program) {
-        program->apply(state);
-    } else {
-        // Nothing to link: the fixed-function pipeline, as for an empty osg::Program.
+    if (!cp.program || !state.getLastAppliedProgramObject()) {
+        // Nothing to link, or nothing that links: the fixed-function pipeline,
+        // as for an empty osg::Program.
         state.get<osg::GLExtensions>()->glUseProgram(0);
         state.setLastAppliedProgramObject(nullptr);
     }
+}
+
+VirtualProgram::ChainProgram& VirtualProgram::chainProgram(const VirtualProgram* const* chain,
+                                                           const uint64_t* revisions, size_t n) const {
+    for (ChainProgram& cp : chainCache_) {
+        if (cp.chain.size() != n) continue;
+        bool same = true;
+        for (size_t i = 0; i < n && same; ++i) same = cp.chain[i].first == chain[i] && cp.chain[i].second == revisions[i];
+        if (same) return cp;
+    }
+    if (chainCache_.size() == kMaxCachedChains) chainCache_.erase(chainCache_.begin());
+    ChainProgram cp;
+    for (size_t i = 0; i < n; ++i) cp.chain.emplace_back(chain[i], revisions[i]);
+    cp.program = linkMerged(mergeChain(chain, n));
+    chainCache_.push_back(std::move(cp));
+    return chainCache_.back();
 }
 
 void VirtualProgram::resizeGLObjectBuffers(unsigned maxSize) {

@@ -1,7 +1,8 @@
 // Shader composition at draw time, rendered under Xvfb (Mesa llvmpipe) into a
 // 64 x 64 offscreen buffer: injected functions change the colour in their
-// order, removal restores it, children override inherited functions, and the
-// vertical scale effect moves vertices along their normals.
+// order, removal restores it, children override inherited functions, a source
+// that does not compile is left out, and the vertical scale effect moves
+// vertices along their normals.
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,22 @@ TEST_F(RenderTest, InjectedFragmentFunctionChangesColourAndRemovalRestoresIt) {
                   osg::Shader::FRAGMENT);
     frame();
     EXPECT_EQ(colourAt(0, 0), "1,0,0");
+}
+
+TEST_F(RenderTest, AFunctionThatDoesNotCompileIsLeftOut) {
+    root_->addChild(quad(-2000, -2000, 2000, 2000).get());
+    VirtualProgram* vp = VirtualProgram::getOrCreate(root_->getOrCreateStateSet());
+    vp->setFunction("tint_blue", paint("tint_blue", "color = vec4(0.0, 0.0, 1.0, 1.0);"),
+                    geo::ShaderComp::LOCATION_FRAGMENT_COLORING, 1.0f);
+    vp->setFunction("broken", paint("broken", "color = undeclaredThing;"),
+                    geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
+    frame();
+    frame();
+    EXPECT_EQ(colourAt(0, 0), "0,0,1");
+    // Mended, it runs again.
+    vp->setFunction("broken", paint("broken", "color.g = 1.0;"), geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
+    frame();
+    EXPECT_EQ(colourAt(0, 0), "0,1,1");
 }
 
 TEST_F(RenderTest, FunctionsRunByLocationThenOrder) {
