@@ -1,5 +1,5 @@
 // Asynchronous elevation queries: a queue answered by worker threads from a
-// height function, and the height function of a map's elevation layers.
+// height function, and height functions over the terrain's height sources.
 #include "geo/geo.h"
 
 #include <algorithm>
@@ -119,82 +119,17 @@ size_t ElevationPool::getNumPending() const {
     return impl_->queue.size();
 }
 
-// ---- Heights of a map's elevation layers ------------------------------------------
+// ---- Height functions of height sources ------------------------------------------
 
-namespace {
-
-constexpr size_t kCachedHeightTiles = 8;
-
-struct HeightTile {
-    const ElevationLayer* layer;
-    TileKey key;
-    TileHeights heights;
-};
-
-// Recently read tiles of a map, shared by the copies of one height function.
-struct MapHeights {
-    osg::ref_ptr<Map> map;
-    std::mutex mutex;
-    std::deque<HeightTile> tiles;
-
-    // The tile of a layer, read once; null when the layer has none there.
-    const TileHeights* tile(ElevationLayer* layer, const TileKey& key) {
-        for (const HeightTile& t : tiles)
-            if (t.layer == layer && t.key.level == key.level && t.key.x == key.x && t.key.y == key.y)
-                return &t.heights;
-        TileHeights h;
-        if (layer->createHeightField(key, h) != TileStatus::Ok || h.width < 2 || h.height < 2 ||
-            h.heightsM.size() != size_t(h.width) * size_t(h.height))
-            return nullptr;
-        if (tiles.size() == kCachedHeightTiles) tiles.pop_front();
-        tiles.push_back({layer, key, std::move(h)});
-        return &tiles.back().heights;
-    }
-
-    bool heightAt(double lonDeg, double latDeg, unsigned level, float& heightM) {
-        const Profile& p = profileOf(ProfileKind::GlobalGeodetic);
-        lonDeg = std::clamp(lonDeg, -180.0, 180.0);
-        latDeg = std::clamp(latDeg, -90.0, 90.0);
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& layer : map->getElevationLayers()) {
-            TileSource* src = layer->tileSource();
-            if (!src) continue;
-            const unsigned top = std::clamp(level, src->minLevel(), src->maxLevel());
-            for (unsigned lv = top + 1; lv-- > src->minLevel();) {
-                TileKey key;
-                key.level = lv;
-                key.x = std::min(uint32_t((lonDeg + 180.0) / 360.0 * tilesWide(p, lv)), tilesWide(p, lv) - 1);
-                key.y = std::min(uint32_t((90.0 - latDeg) / 180.0 * tilesHigh(p, lv)), tilesHigh(p, lv) - 1);
-                const TileHeights* h = tile(layer.get(), key);
-                if (!h) continue;
-                heightM = bilinear(*h, tileExtent(p, key), lonDeg, latDeg);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    static float bilinear(const TileHeights& h, const Extent& e, double lonDeg, double latDeg) {
-        const double u = std::clamp((lonDeg - e.xMin) / (e.xMax - e.xMin), 0.0, 1.0) * (h.width - 1);
-        const double v = std::clamp((e.yMax - latDeg) / (e.yMax - e.yMin), 0.0, 1.0) * (h.height - 1);
-        const int x0 = std::min(int(u), h.width - 2), y0 = std::min(int(v), h.height - 2);
-        const double fx = u - x0, fy = v - y0;
-        auto at = [&](int x, int y) { return double(h.heightsM[size_t(y) * h.width + x]); };
-        const double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
-        const double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
-        return float(top * (1 - fy) + bottom * fy);
-    }
-};
-
-}  // namespace
-
-HeightFunction mapHeightFunction(Map* map) {
-    if (!map) return {};
-    auto shared = std::make_shared<MapHeights>();
-    shared->map = map;
-    return [shared](double lonDeg, double latDeg, unsigned level, float& heightM) {
-        return shared->heightAt(lonDeg, latDeg, level, heightM);
+HeightFunction heightFunctionOf(HeightSource* source) {
+    if (!source) return {};
+    osg::ref_ptr<HeightSource> held = source;
+    return [held](double lonDeg, double latDeg, unsigned, float& heightM) {
+        heightM = float(held->heightAt(lonDeg, latDeg));
+        return true;
     };
 }
+
+HeightFunction mapHeightFunction(Map* map) { return heightFunctionOf(createElevationLayerHeights(map).get()); }
 
 }  // namespace geo

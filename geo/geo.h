@@ -756,9 +756,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-// Heights from a map's elevation layers (the first layer with data at the
-// point wins), sampled bilinearly in the tile of the level asked (limited to
-// the layer's levels).
+class HeightSource;
+// The heights of a height source (section 11), which chooses its own level.
+HeightFunction heightFunctionOf(HeightSource* source);
+// The heights of a map's elevation layers (createElevationLayerHeights).
 HeightFunction mapHeightFunction(Map* map);
 
 // ---- 10. Terrain options and tile arithmetic ----------------------------------

@@ -174,11 +174,11 @@ TEST(ElevationPool, MapHeightsComeFromTheElevationLayers) {
     };
     EXPECT_NEAR(at(100, 50, 10).elevation, 50 + 300 - 100, 0.01);
     EXPECT_NEAR(at(100.5, 50.25, 10).elevation, 50 + 301.5 - 100.5, 0.01);  // bilinear
-    EXPECT_NEAR(at(100, 50, 14).elevation, 250, 0.01);  // beyond the store's levels: its finest
-    // Levels below 10 have no tiles in this store: no data.
-    EXPECT_FALSE(at(100, 50, 5).hasData());
-    EXPECT_FALSE(pool->getElevation(-120, 40, 10).get().hasData());
+    EXPECT_NEAR(at(100, 50, 5).elevation, 250, 0.01);  // the source chooses its level
+    // The terrain's sources answer 0 m where no layer has data.
+    EXPECT_EQ(pool->getElevation(-120, 40, 10).get().elevation, 0.0f);
     EXPECT_FALSE(geo::mapHeightFunction(nullptr));
+    EXPECT_FALSE(geo::heightFunctionOf(nullptr));
 }
 
 }  // namespace
