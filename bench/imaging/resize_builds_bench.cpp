@@ -19,7 +19,10 @@ struct Build {
     const char* name;
     const ResizeBuild* build;
 };
-const Build kBuilds[] = {{"Sse3", &kResizeBuildSse3}, {"Sse2", &kResizeBuildSse2}, {"Ssse3C1", &kResizeBuildSsse3C1}};
+const Build kBuilds[] = {{"Sse3", &kResizeBuildSse3},
+                         {"Sse2", &kResizeBuildSse2},
+                         {"Ssse3C1", &kResizeBuildSsse3C1},
+                         {"Avx", &kResizeBuildAvx}};
 
 struct Kind {
     const char* name;
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
         for (const Kind& k : kKinds)
             for (const Build& b : kBuilds) {
                 if (b.build == &kResizeBuildSsse3C1 && !hasSsse3()) continue;
+                if (b.build == &kResizeBuildAvx && !(hasAvxEnabled() && hasSse41())) continue;
                 const std::string name = std::string("resize8uC") + std::to_string(channels) + "/" + k.name +
                                          "/1920x1080to1280x720/" + b.name;
                 benchmark::RegisterBenchmark(name.c_str(), benchBuild, b, channels, k)->Unit(benchmark::kMillisecond);
