@@ -1,130 +1,19 @@
 // The program's globe view, run as the built program under the virtual
 // display at a small size: the still of its last frame shows the globe's
-// disc in the middle over the space colour; the command line is checked;
+// disc in the middle over the space colour, with the base map's sand and
+// ocean where they lie for the start view; the command line is checked;
 // without a base map the globe is still drawn and one line says why. The
 // orbit keeps the ground under the pointer while dragging.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "globe_view_support.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include <osg/Image>
 #include <osgDB/ReadFile>
 
-#include "app/app.h"
-#include "support/test_stores.h"
-
-extern char** environ;
-
 namespace {
 
-constexpr int kWidth = 200, kHeight = 150;
-constexpr double kEquatorRadiusM = 6378137.0;
-const int kSpace[3] = {5, 5, 15};  // the view's clear colour in bytes
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// Runs the built program with the arguments and the registry file, its
-// output captured in the folder.
-ProgramRun runProgram(const std::vector<std::string>& args, const std::filesystem::path& registry,
-               const std::filesystem::path& folder) {
-    ProgramRun run;
-    const char* bin = std::getenv("KST_BINARY_DIR");
-    if (!bin) return run;
-    std::string exe = (std::filesystem::path(bin) / "app" / "kst").string();
-    std::vector<char*> argv{exe.data()};
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("KST_REGISTRY", registry.c_str(), 1);
-    std::string outPath = (folder / "stdout.txt").string(), errPath = (folder / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return run;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readText(outPath), run.err = readText(errPath);
-    return run;
-}
-
-// A binary PPM as RGB bytes, rows top down; empty when it does not parse.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
-};
-
-Picture readPpm(const std::filesystem::path& p) {
-    Picture pic;
-    std::ifstream f(p, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    f >> magic >> pic.width >> pic.height >> maxValue;
-    f.get();
-    if (!f || magic != "P6" || maxValue != 255 || pic.width <= 0 || pic.height <= 0) return Picture();
-    pic.rgb.resize(size_t(pic.width) * pic.height * 3);
-    f.read(reinterpret_cast<char*>(pic.rgb.data()), std::streamsize(pic.rgb.size()));
-    return f ? pic : Picture();
-}
-
-bool isSpace(const uint8_t* p) {
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(int(p[c]) - kSpace[c]) > 2) return false;
-    return true;
-}
-
-// The globe's projected radius in pixels for the start orbit.
-double discRadiusPx() {
-    GlobeOrbit orbit;
-    double angular = std::asin(kEquatorRadiusM / (kEquatorRadiusM + orbit.altitudeM));
-    return std::tan(angular) / std::tan(osg::DegreesToRadians(kGlobeViewFovyDeg / 2)) * kHeight / 2;
-}
-
-class GlobeViewProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        const char* bin = std::getenv("KST_BINARY_DIR");
-        ASSERT_NE(bin, nullptr);
-        registry_ = std::filesystem::path(bin) / "registry.ini";
-        folder_ = kst_test::makeTempFolder("kst_globe_view");
-        ASSERT_FALSE(folder_.empty());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-    }
-    std::vector<std::string> stillArgs(const std::string& file) const {
-        return {"--frames", "3", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--snapshot",
-                (folder_ / file).string()};
-    }
-    std::filesystem::path registry_, folder_;
-};
+using namespace kst_test;
 
 // The disc is centred, round to within a pixel or two, and space around it.
 void expectGlobeDisc(const Picture& pic) {
@@ -152,7 +41,24 @@ TEST_F(GlobeViewProgram, StillShowsTheGlobeDiscOverSpace) {
     ProgramRun run = runProgram(stillArgs("still.ppm"), registry_, folder_);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("Kestrane 19 Corvane\n", 0), 0u) << run.out;
-    expectGlobeDisc(readPpm(folder_ / "still.ppm"));
+    Picture pic = readPpm(folder_ / "still.ppm");
+    expectGlobeDisc(pic);
+    if (demoBaseMap().empty()) GTEST_SKIP() << "no demo base map in this build (xplanet-images missing)";
+    // The start view looks down on the Sahara; the Atlantic lies to the west.
+    struct Place {
+        const char* name;
+        double lonDeg, latDeg;
+        bool ocean;
+    };
+    const Place places[] = {{"Sahara", 15, 20, false},  {"Libyan desert", 22, 25, false}, {"Atlantic", -30, 20, true},
+                            {"Gulf of Guinea", 0, -2, true}};
+    for (const Place& place : places) {
+        int x = 0, y = 0;
+        startViewPixel(place.lonDeg, place.latDeg, &x, &y);
+        const uint8_t* px = pic.at(x, y);
+        EXPECT_TRUE(place.ocean ? isOcean(px) : isLand(px))
+            << place.name << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
+    }
 }
 
 TEST_F(GlobeViewProgram, WithoutBaseMapTheGlobeStaysAndOneLineSaysWhy) {

@@ -1,0 +1,94 @@
+// The globe view's window driven like a user would: a drag turns the globe
+// so the ground follows the pointer, the wheel zooms in, and the window
+// manager's close request ends the program, which writes its last frame.
+#include "globe_view_support.h"
+#include "x11_test_input.h"
+
+#include <X11/Xatom.h>
+
+namespace {
+
+using namespace kst_test;
+
+// The viewable top-level window titled "Kestrane 19", 0 until there is one.
+Window findProgramWindow(const TestDisplay& td) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(td.d, children[i], &name) && name) {
+            if (std::string(name) == "Kestrane 19" && td.viewable(children[i])) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+void sendCloseRequest(const TestDisplay& td, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(td.d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(td.d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(td.d, w, False, NoEventMask, &e);
+    XSync(td.d, False);
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class GlobeViewInput : public GlobeViewProgram {};
+
+TEST_F(GlobeViewInput, DragTurnsWheelZoomsCloseEnds) {
+    if (demoBaseMap().empty()) GTEST_SKIP() << "no demo base map in this build (xplanet-images missing)";
+    TestDisplay td;
+    ASSERT_NE(td.d, nullptr);
+    pid_t pid = startProgram({"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--snapshot",
+                              (folder_ / "after.ppm").string()},
+                             registry_, folder_);
+    ASSERT_GT(pid, 0);
+    Window w = 0;
+    bool shown = pumpUntil([&] { pause(20); }, [&] { return (w = findProgramWindow(td)) != 0; }, 30000);
+    if (!shown) finishProgram(pid, folder_, 0);
+    ASSERT_TRUE(shown) << "the program's window did not appear";
+    pause(1500);  // the first tiles
+
+    // Drag the Atlantic at 30 W, 20 N to the middle, in small steps.
+    int ox = 0, oy = 0;
+    startViewPixel(-30, 20, &ox, &oy);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    td.moveTo(w, ox, oy);
+    pause(50);
+    td.button(1, true);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        td.moveTo(w, ox + (cx - ox) * i / steps, oy + (cy - oy) * i / steps);
+        pause(30);
+    }
+    td.button(1, false);
+    // Two wheel notches towards the globe.
+    for (int i = 0; i < 2; ++i) {
+        td.button(4, true);
+        td.button(4, false);
+        pause(30);
+    }
+    pause(1500);
+    sendCloseRequest(td, w);
+    ProgramRun run = finishProgram(pid, folder_, 30000);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    Picture pic = readPpm(folder_ / "after.ppm");
+    ASSERT_EQ(pic.width, kWidth);
+    const uint8_t* middle = pic.at(cx, cy);
+    EXPECT_TRUE(isOcean(middle)) << int(middle[0]) << " " << int(middle[1]) << " " << int(middle[2]);
+    // Zoomed in: the globe now reaches past where the start view's disc ended.
+    const double r = discRadiusPx();
+    EXPECT_FALSE(isSpace(pic.at(int(cx + 1.12 * r), cy)));
+    EXPECT_FALSE(isSpace(pic.at(int(cx - 1.12 * r), cy)));
+}
+
+}  // namespace
