@@ -303,6 +303,18 @@ TEST(Ssse3Build, SupersamplingWorkedValues) {
     for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i % 4 == 3 ? 7 : 200) << i;
 }
 
+// A whole cell of 4105 x 4105 bytes of 255 sums past 2^32: the mean is still 255.
+TEST(Ssse3Build, SupersamplingWholeCellsBeyondThirtyTwoBits) {
+    const int32_t n = 4105;
+    std::vector<uint8_t> src(size_t(n) * n, 255);
+    uint8_t out = 0;
+    ImageRect roi{0, 0, n, n};
+    ASSERT_EQ(resizeSupersampleCoreWith(kResizeBuildSsse3, src.data(), {n, n}, n, &roi, &out, 1, {1, 1}, 1.0 / n,
+                                        1.0 / n, 1, 1, 0, 0),
+              ImageStatus::Ok);
+    EXPECT_EQ(out, 255);
+}
+
 // Cells that would reach below the region read nothing there: the source is
 // an exact-size heap block (the sanitizer build catches any read past it) and
 // a region of one value gives that value.
