@@ -2,7 +2,9 @@
 // 3 of the three- and four-channel resize).
 //
 // Its nearest, linear and cubic rows and its supersampling kernels compute
-// exactly what the SSE3 members compute, so the table holds those members.
+// exactly what the SSE3 members compute, so the table holds those members,
+// except the packed 8-bit linear rows, which gather pixel pairs by byte
+// shuffles.
 // What differs is numeric: the six-tap weights are summed in pairs of
 // fractions in a fixed tap order, the nearest tables and the six-tap row
 // fractions are generated four positions at a time, and the six-tap rows and
@@ -35,6 +37,7 @@ const ResizeCoreRules kResizeCoreRulesSsse3 = {PositionMode::Lanes, PositionMode
 namespace {
 ResizeRowTable buildRowTableSsse3() {
     ResizeRowTable t = buildRowTableSse3();
+    t.linear[16 - kSlotLinear] = t.linear[24 - kSlotLinear] = kLinearRows8uPackedSsse3;
     t.fourTap[44 - kSlotFourTap] = kFourTapRows64fC1Ssse3;
     std::copy(std::begin(kSixTapInnerRowsSsse3), std::end(kSixTapInnerRowsSsse3), t.sixTapInner);
     std::copy(std::begin(kSixTapRowsSsse3), std::end(kSixTapRowsSsse3), t.sixTap);

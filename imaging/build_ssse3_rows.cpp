@@ -12,11 +12,20 @@
 // truncate. Four-tap: only the one-channel 64-bit member differs from the
 // SSE3 build: columns in complete pairs add the taps in order.
 //
+// Linear: the packed 8-bit member (slots 16 and 24) computes what the SSE3
+// one does, with the pixel pair of each column spread into (left, right)
+// word pairs by one byte shuffle (pshufb) and two columns per register.
+//
 // Sections
 //   1. Six-tap policy and members
 //   2. Four-tap policy and the 64-bit one-channel member
+//   3. Linear packed 8-bit member
+#include "imaging/rows_linear.h"
 #include "imaging/rows_sixtap.h"
 
+#include <immintrin.h>
+
+#include <cstring>
 #include <type_traits>
 
 using namespace rowkit;
@@ -105,6 +114,76 @@ struct QuadPassesSsse3 {
     }
 };
 
+// ---- 3. Linear packed 8-bit -----------------------------------------------------------------------
+
+// Horizontal pass of V (3 or 4) values per pixel, pixels `stride` (3 or 4)
+// bytes apart: (a x w0 + b x w1 + 128) >> 8 per channel, as Fixed8u::h.
+// Three-value pixels are stored as eight values at a three-value stride; the
+// last store reaches at most two values into the buffer's spare elements.
+template <int V>
+__attribute__((target("ssse3"))) void hPass8uCnSsse3(const void* rowV, int32_t outW, int32_t stride,
+                                                     const int32_t* xIndex, const void* xWeights, void* outV) {
+    auto* row = static_cast<const uint8_t*>(rowV);
+    auto* xw = static_cast<const int16_t*>(xWeights);
+    auto* out = static_cast<int16_t*>(outV);
+    const int8_t z = -128;  // a shuffle index with the top bit set writes zero
+    // (left, right) byte pairs of channels 0..3 as zero-extended words, from
+    // the left pixel's first byte at 0 and the right pixel's at `stride`.
+    const __m128i spread3 = _mm_setr_epi8(0, z, 3, z, 1, z, 4, z, 2, z, 5, z, z, z, z, z);
+    const __m128i spread4 = _mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z);
+    const __m128i spreadLo = stride == 3 ? spread3 : spread4;
+    const __m128i spreadHi = _mm_add_epi8(spreadLo, _mm_set1_epi8(8));  // the upper column; zeros stay negative
+    // Three values of two pixels next to each other: words 0-2 and 4-6.
+    const __m128i pack3 = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z);
+    const __m128i round = _mm_set1_epi32(128);
+    // Columns left of the last source column read 8 bytes at once: with a
+    // stride of 3 the two bytes after the pair belong to the next pixel.
+    const int32_t lastIndex = xIndex[outW - 1];
+    auto bytes = [&](int32_t j) {
+        const uint8_t* p = row + xIndex[j];
+        if (stride == 4 || xIndex[j] < lastIndex) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        uint64_t v = 0;
+        std::memcpy(&v, p, 6);
+        return _mm_cvtsi64_si128(int64_t(v));
+    };
+    auto weight = [&](int32_t j) {
+        int32_t pair;
+        std::memcpy(&pair, xw + 2 * j, 4);
+        return _mm_set1_epi32(pair);
+    };
+    int32_t j = 0;
+    for (; j < outW; j += 2) {
+        const int32_t k = j + 1 < outW ? j + 1 : j;  // an odd last column runs twice
+        const __m128i v = _mm_unpacklo_epi64(bytes(j), bytes(k));
+        const __m128i a = _mm_madd_epi16(_mm_shuffle_epi8(v, spreadLo), weight(j));
+        const __m128i b = _mm_madd_epi16(_mm_shuffle_epi8(v, spreadHi), weight(k));
+        __m128i r = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(a, round), 8),
+                                    _mm_srai_epi32(_mm_add_epi32(b, round), 8));
+        if (V == 3) r = _mm_shuffle_epi8(r, pack3);
+        if (k > j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + V * j), r);
+        else _mm_storel_epi64(reinterpret_cast<__m128i*>(out + V * j), r);
+    }
+}
+
+// Slot 16 (and 24): the row driver of the family with the SSSE3 horizontal pass.
+void linearRows8uPackedSsse3(const void* src, void* dst, int32_t srcStepE, int32_t dstStepE, int32_t outW,
+                             int32_t outH, const int32_t* yIndex, const int32_t* xIndex, const void* yWeights,
+                             const void* xWeights, void* rowBuf0, void* rowBuf1, int32_t channels, int32_t layout) {
+    const bool three = layout == 3;
+    const HPassFn h = three ? hPass8uCnSsse3<3> : hPass8uCnSsse3<4>;
+    const int32_t stride = three ? channels : 4;
+    const int32_t flatCount = outW * (three ? 3 : 4);
+    if (channels == layout) {
+        auto v = [flatCount](void* d, int16_t w, const void* u, const void* l) { vPass8uSse3(d, flatCount, w, u, l); };
+        rowDriver<Fixed8u>(src, dst, srcStepE, dstStepE, outW, outH, yIndex, xIndex, yWeights, xWeights, rowBuf0,
+                           rowBuf1, h, stride, v);
+    } else {
+        auto v = [outW](void* d, int16_t w, const void* u, const void* l) { vPass<Fixed8u, true>(d, outW, w, u, l); };
+        rowDriver<Fixed8u>(src, dst, srcStepE, dstStepE, outW, outH, yIndex, xIndex, yWeights, xWeights, rowBuf0,
+                           rowBuf1, h, stride, v);
+    }
+}
+
 }  // namespace
 
 SixTapRowsFn const kSixTapRowsSsse3[6] = {
@@ -122,3 +201,4 @@ SixTapInnerRowsFn const kSixTapInnerRowsSsse3[10] = {
 };
 
 extern QuadRowsFn const kFourTapRows64fC1Ssse3 = fourTapRowsC1<QuadPassesSsse3, double>;
+extern LinearRowsFn const kLinearRows8uPackedSsse3 = linearRows8uPackedSsse3;

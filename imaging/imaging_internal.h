@@ -231,6 +231,7 @@ const ResizeBuild& resizeBuildSsse3C1OrFallback();
 extern SixTapRowsFn const kSixTapRowsSsse3[6];
 extern SixTapInnerRowsFn const kSixTapInnerRowsSsse3[10];
 extern QuadRowsFn const kFourTapRows64fC1Ssse3;  // slot 44
+extern LinearRowsFn const kLinearRows8uPackedSsse3;  // slots 16 and 24
 // Six weights per fraction, the sums in the SSSE3 build's pair order.
 void buildSixTapCoefficientsSsse3(const float* fractions, uint32_t count, float* out, const float* table);
 

@@ -96,6 +96,31 @@ TEST(Ssse3Build, LevelsTwoAndThreeRunThisBuild) {
     }
 }
 
+// The packed 8-bit linear rows gather pixel pairs by byte shuffles: same bytes
+// as the SSE3 rows for every width (each end of the two-column steps), both
+// pixel forms, regions at the right edge, odd steps and bottom-up rows.
+TEST(Ssse3Build, PackedLinearRowsEqualTheSse3Rows) {
+    std::mt19937 rng(23);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int32_t forms[3][2] = {{3, 3}, {4, 4}, {4, 3}};
+    for (int n = 0; n < 300; ++n) {
+        const int32_t ch = forms[n % 3][0], layout = forms[n % 3][1];
+        const int32_t w = uni(2, 50), h = uni(2, 30), pad = uni(0, 7);
+        TestImage src = makeTestImage(rng, w, h, ch, pad, uni(0, 1) == 1, 0);
+        ImageRect roi{uni(0, w - 1), uni(0, h - 1), w, h};
+        const ImageSize out{uni(1, 80), uni(1, 40)};
+        const double xf = std::uniform_real_distribution<double>(0.3, 3.0)(rng), yf = uni(0, 1) ? 1.0 : 0.7;
+        const int32_t dstStep = out.width * ch + 5;
+        std::vector<uint8_t> a(size_t(dstStep) * out.height, 0x3C), b = a;
+        ImageRect ra = roi, rb = roi;
+        ASSERT_EQ(resizeCoreWith(kResizeBuildSsse3, src.row0(), w, h, src.step, &ra, a.data(), dstStep, out, xf, yf, 0,
+                                 0, ch, layout, 0, 0, 2, 1),
+                  resizeCoreWith(kResizeBuildSse3, src.row0(), w, h, src.step, &rb, b.data(), dstStep, out, xf, yf, 0,
+                                 0, ch, layout, 0, 0, 2, 1));
+        ASSERT_EQ(a, b) << "case " << n << ": " << w << "x" << h << " roi x " << roi.x << " form " << ch << "/" << layout;
+    }
+}
+
 // ---- Core: six-tap weights, Lanczos table, positions ---------------------------------------------
 
 TEST(Ssse3Build, SixTapWeightsSumInPairOrder) {
