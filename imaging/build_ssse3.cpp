@@ -12,9 +12,6 @@
 // (build_ssse3_rows.cpp).
 #include "imaging/imaging_internal.h"
 
-#include <algorithm>
-#include <iterator>
-
 // Sums of the six taps of two neighbouring fractions and of an unpaired last
 // one, each started from 0 in the order the pair's vector lanes add them.
 void buildSixTapCoefficientsSsse3(const float* fractions, uint32_t count, float* out, const float* table) {
@@ -37,10 +34,7 @@ const ResizeCoreRules kResizeCoreRulesSsse3 = {PositionMode::Lanes, PositionMode
 namespace {
 ResizeRowTable buildRowTableSsse3() {
     ResizeRowTable t = buildRowTableSse3();
-    t.linear[16 - kSlotLinear] = t.linear[24 - kSlotLinear] = kLinearRows8uPackedSsse3;
-    t.fourTap[44 - kSlotFourTap] = kFourTapRows64fC1Ssse3;
-    std::copy(std::begin(kSixTapInnerRowsSsse3), std::end(kSixTapInnerRowsSsse3), t.sixTapInner);
-    std::copy(std::begin(kSixTapRowsSsse3), std::end(kSixTapRowsSsse3), t.sixTap);
+    addSsse3Rows(t);
     return t;
 }
 }  // namespace

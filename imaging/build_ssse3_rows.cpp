@@ -25,7 +25,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 using namespace rowkit;
@@ -186,19 +188,10 @@ void linearRows8uPackedSsse3(const void* src, void* dst, int32_t srcStepE, int32
 
 }  // namespace
 
-SixTapRowsFn const kSixTapRowsSsse3[6] = {
-    sixTapRows<SixTapSsse3, uint8_t, false>, sixTapRows<SixTapSsse3, uint16_t, false>,
-    sixTapRows<SixTapSsse3, float, false>,   sixTapRows<SixTapSsse3, uint8_t, true>,
-    sixTapRows<SixTapSsse3, uint16_t, true>, sixTapRows<SixTapSsse3, float, true>,
-};
-
-SixTapInnerRowsFn const kSixTapInnerRowsSsse3[10] = {
-    sixTapInnerRows<SixTapSsse3, uint8_t, false>, sixTapInnerRows<SixTapSsse3, uint16_t, false>,
-    sixTapInnerRows<SixTapSsse3, float, false>,   sixTapInnerRows<SixTapSsse3, int16_t, false>,
-    sixTapInnerRows<SixTapSsse3, uint8_t, true>,  sixTapInnerRows<SixTapSsse3, uint16_t, true>,
-    sixTapInnerRows<SixTapSsse3, float, true>,    sixTapInnerRows<SixTapSsse3, int16_t, true>,
-    sixTapInnerRows<SixTapSsse3, double, true>,   sixTapInnerRows<SixTapSsse3, double, false>,
-};
-
-extern QuadRowsFn const kFourTapRows64fC1Ssse3 = fourTapRowsC1<QuadPassesSsse3, double>;
-extern LinearRowsFn const kLinearRows8uPackedSsse3 = linearRows8uPackedSsse3;
+void addSsse3Rows(ResizeRowTable& t) {
+    using Six = SixTapMembers<SixTapSsse3>;
+    std::copy(std::begin(Six::clamped), std::end(Six::clamped), t.sixTap);
+    std::copy(std::begin(Six::inner), std::end(Six::inner), t.sixTapInner);
+    t.fourTap[44 - kSlotFourTap] = fourTapRowsC1<QuadPassesSsse3, double>;
+    t.linear[16 - kSlotLinear] = t.linear[24 - kSlotLinear] = linearRows8uPackedSsse3;
+}

@@ -225,13 +225,11 @@ const ResizeBuild& resizeBuildSsse3C1OrFallback();
 
 // ---- SSSE3 build (the 3- and 4-channel resize of levels 2 and 3) -------------------------------
 
-// The SSSE3 build's own members (build_ssse3_rows.cpp): six-tap rows with
-// even/odd one-channel columns, sums from +0.0, signed halves away from zero;
-// four-tap rows whose one-channel 64-bit columns go in pairs.
-extern SixTapRowsFn const kSixTapRowsSsse3[6];
-extern SixTapInnerRowsFn const kSixTapInnerRowsSsse3[10];
-extern QuadRowsFn const kFourTapRows64fC1Ssse3;  // slot 44
-extern LinearRowsFn const kLinearRows8uPackedSsse3;  // slots 16 and 24
+// Puts the SSSE3 build's own members into a table (build_ssse3_rows.cpp):
+// six-tap rows with even/odd one-channel columns, sums from +0.0 and signed
+// halves away from zero; paired one-channel 64-bit four-tap columns; packed
+// 8-bit linear rows gathered by byte shuffles.
+void addSsse3Rows(ResizeRowTable& table);
 // Six weights per fraction, the sums in the SSSE3 build's pair order.
 void buildSixTapCoefficientsSsse3(const float* fractions, uint32_t count, float* out, const float* table);
 

@@ -5,6 +5,7 @@
 // against direct sums in the build's own order.
 #include "imaging/imaging_internal.h"
 #include "imaging/resize_builds.h"
+#include "imaging/row_vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -255,34 +256,20 @@ TEST(Ssse3Build, UnselectedFamiliesMatchDirectSumsInTheirOrder) {
     checkRing<double, 6, 4>(57);
 }
 
-// One six-tap inner output of a 16-bit signed image of ones, horizontal
-// weights (value, 0, ...): the sum is `value` itself.
-int16_t sixTapSigned(float value) {
-    int16_t img[8 * 8];
-    for (auto& v : img) v = 1;
-    alignas(32) float bufs[6][8];
-    void* b[6] = {bufs[0], bufs[1], bufs[2], bufs[3], bufs[4], bufs[5]};
-    const int32_t yIndex[1] = {3 * 8}, xIndex[1] = {3};
-    alignas(16) const float yw[6] = {1, 0, 0, 0, 0, 0}, xw[6] = {value, 0, 0, 0, 0, 0};
-    int16_t out = 0;
-    rows().sixTapInner[55 - kSlotSixTapInner](img, &out, 8, 1, 1, 1, yIndex, xIndex, yw, xw, b, 0, 0);
-    return out;
-}
-
 TEST(Ssse3Build, SixTapRoundingBiasAndSignedHalvesAwayFromZero) {
     const struct {
         float sum;
         int16_t expected;
     } cases[] = {{-1.2f, -1}, {-1.7f, -2}, {-2.5f, -3}, {2.5f, 3}, {1.5f, 2}, {-40000.0f, -32768}, {40000.0f, 32767},
                  {0.49999985f, 1}, {0.49999982f, 0}, {-0.49999985f, -1}, {-0.49999982f, 0}};
-    for (const auto& c : cases) EXPECT_EQ(sixTapSigned(c.sum), c.expected) << c.sum;
-    // The float vertical sum starts from +0.0: -0.0 products give +0.0.
+    for (const auto& c : cases) EXPECT_EQ(sixTapOne<int16_t>(rows(), 55, 1, c.sum), c.expected) << c.sum;
+    // The float vertical sum starts from +0.0: six -0.0 products give +0.0.
     float img[8 * 8];
     for (auto& v : img) v = 0.0f;
     alignas(32) float bufs[6][8];
     void* b[6] = {bufs[0], bufs[1], bufs[2], bufs[3], bufs[4], bufs[5]};
     const int32_t yIndex[1] = {3 * 8}, xIndex[1] = {3};
-    alignas(16) const float yw[6] = {-1, 0, 0, 0, 0, 0}, xw[6] = {1, 0, 0, 0, 0, 0};
+    alignas(16) const float yw[6] = {-1, -1, -1, -1, -1, -1}, xw[6] = {1, 0, 0, 0, 0, 0};
     float out = 1.0f;
     rows().sixTapInner[54 - kSlotSixTapInner](img, &out, 8, 1, 1, 1, yIndex, xIndex, yw, xw, b, 0, 0);
     EXPECT_EQ(out, 0.0f);
