@@ -69,13 +69,10 @@ struct SixTapSsse3 {
         if (aligned) return ((t[0] + t[4]) + t[2]) + ((t[1] + t[5]) + t[3]);
         return ((t[0] + t[2]) + t[4]) + ((t[1] + t[3]) + t[5]);
     }
-    // Edge columns: the products of the column's own taps in tap order, then the merged edge product.
+    // Edge columns as the SSE3 build: the column's own taps in tap order, then the edge product.
     template <typename A>
     static A edge(const A* rest, int n, A edgeProduct, bool, int32_t, int32_t, int32_t) {
-        if (n == 0) return edgeProduct;
-        A sum = rest[0];
-        for (int k = 1; k < n; ++k) sum = sum + rest[k];
-        return sum + edgeProduct;
+        return sixTapEdgeInTapOrder(rest, n, edgeProduct);
     }
     template <typename T, bool C3in4>
     static void blend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
