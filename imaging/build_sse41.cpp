@@ -36,11 +36,35 @@ float laneSum(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, floa
     return G;
 }
 
+// The same sums for all channels of a cell at once, one channel per lane of
+// four registers that play the lanes L0..L3 of every channel.
+__attribute__((target("sse4.1"))) __m128 channelLanesSse41(const Cell& cell, const float* buf, int32_t P,
+                                                           int32_t K) {
+    auto pixel = [&](int32_t k) { return _mm_loadu_ps(buf + size_t(k) * P); };
+    __m128 L[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    if (cell.firstCol >= 0) L[0] = weighLanes(pixel(cell.firstCol), cell.firstW);
+    const int32_t block = K == 4 && cell.kind != CellKind::Group ? 4 : 8;
+    const int32_t s = cell.runStart, m = cell.runLen, full = m - m % block;
+    int32_t k = 0;
+    for (; k < full; k += block)
+        for (int l = 0; l < 4; ++l) {
+            L[l] = _mm_add_ps(L[l], pixel(s + k + l));
+            if (block == 8) L[l] = _mm_add_ps(L[l], pixel(s + k + 4 + l));
+        }
+    __m128 G = _mm_add_ps(_mm_add_ps(L[0], L[1]), _mm_add_ps(L[2], L[3]));
+    for (; k < m; ++k) G = _mm_add_ps(G, pixel(s + k));
+    if (cell.lastCol >= 0) G = _mm_add_ps(G, weighLanes(pixel(cell.lastCol), cell.lastW));
+    return G;
+}
+
 // One channel: blocked order for float groups of whole-x rows (mode 0) and the
 // pixel walk, one by one for the groups of mode 1. Three channels: lanes over
 // blocks of 8. Four channels: blocks of 8 for groups, of 4 for the pixel walk.
 struct SupersampleSumsSse41 {
     static constexpr bool kOneByOneChannels = false;
+    static __m128 channelLanes(const Cell& cell, const float* buf, int32_t P, int32_t K) {
+        return channelLanesSse41(cell, buf, P, K);
+    }
     static float run(const float* buf, int32_t P, int32_t c, int32_t s, int32_t m, float G, CellKind kind,
                      int32_t ssCase, int32_t K) {
         if (K == 1) return runSum(buf, P, c, s, m, G, !(kind == CellKind::Group && ssCase == 1));

@@ -88,15 +88,11 @@ struct SixTapSse41 {
         if (isDouble) return ((((q[0] + q[1]) + q[2]) + q[3]) + q[4]) + q[5];
         return ((q[0] + q[1]) + (q[2] + q[3])) + (q[4] + q[5]);
     }
-    // The products of the column's own taps in tap order, then the edge product.
     template <typename A>
     static A edge(const A* rest, int n, A edgeProduct, bool, int32_t, int32_t, int32_t) {
-        if (n == 0) return edgeProduct;
-        A sum = rest[0];
-        for (int k = 1; k < n; ++k) sum = sum + rest[k];
-        return sum + edgeProduct;
+        return sixTapEdgeInTapOrder(rest, n, edgeProduct);
     }
-    // a = 0, then a + row_k x c_k for k = 0..5 (double rows: pairwise, except three of four).
+    // a = 0, then a + row_k x c_k for k = 0..5 (64-bit rows: pairwise, three of four in sequence).
     template <typename T, bool C3in4>
     static void blend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
         using A = AccOf<T>;
@@ -108,8 +104,9 @@ struct SixTapSse41 {
                 a = ((b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3])) +
                     (b[4][i] * w[4] + b[5][i] * w[5]);
             } else {
-                a = A(0);
-                for (int k = 0; k < 6; ++k) a = a + b[k][i] * w[k];
+                // From +0.0 in float; the 64-bit three-of-four sum from its first product.
+                a = std::is_same<T, double>::value ? b[0][i] * w[0] : A(0) + b[0][i] * w[0];
+                for (int k = 1; k < 6; ++k) a = a + b[k][i] * w[k];
             }
             dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStoreSse41<T>(a);
         }
@@ -177,27 +174,10 @@ struct Float16uTruncate : Float16u {
 // ---- 5. Overrides ------------------------------------------------------------------------------------
 
 void overrideRowsSse41(ResizeRowTable& t) {
-    const SixTapRowsFn clamped[6] = {
-        sixTapRows<SixTapSse41, uint8_t, false>, sixTapRows<SixTapSse41, uint16_t, false>,
-        sixTapRows<SixTapSse41, float, false>,   sixTapRows<SixTapSse41, uint8_t, true>,
-        sixTapRows<SixTapSse41, uint16_t, true>, sixTapRows<SixTapSse41, float, true>,
-    };
-    const SixTapInnerRowsFn inner[10] = {
-        sixTapInnerRows<SixTapSse41, uint8_t, false>, sixTapInnerRows<SixTapSse41, uint16_t, false>,
-        sixTapInnerRows<SixTapSse41, float, false>,   sixTapInnerRows<SixTapSse41, int16_t, false>,
-        sixTapInnerRows<SixTapSse41, uint8_t, true>,  sixTapInnerRows<SixTapSse41, uint16_t, true>,
-        sixTapInnerRows<SixTapSse41, float, true>,    sixTapInnerRows<SixTapSse41, int16_t, true>,
-        sixTapInnerRows<SixTapSse41, double, true>,   sixTapInnerRows<SixTapSse41, double, false>,
-    };
-    const QuadRowsFn fourTap[10] = {
-        fourTapRowsCn<QuadPassesSse41, uint8_t>, fourTapRowsCn<QuadPassesSse41, uint16_t>,
-        fourTapRowsCn<QuadPassesSse41, float>,   fourTapRowsCn<QuadPassesSse41, int16_t>,
-        fourTapRowsC1<QuadPassesSse41, uint8_t>, fourTapRowsC1<QuadPassesSse41, uint16_t>,
-        fourTapRowsC1<QuadPassesSse41, float>,   fourTapRowsC1<QuadPassesSse41, int16_t>,
-        fourTapRowsC1<QuadPassesSse41, double>,  fourTapRowsCn<QuadPassesSse41, double>,
-    };
-    std::copy(std::begin(clamped), std::end(clamped), t.sixTap);
-    std::copy(std::begin(inner), std::end(inner), t.sixTapInner);
+    using Six = SixTapMembers<SixTapSse41>;
+    std::copy(std::begin(Six::clamped), std::end(Six::clamped), t.sixTap);
+    std::copy(std::begin(Six::inner), std::end(Six::inner), t.sixTapInner);
+    const auto& fourTap = QuadMembers<QuadPassesSse41>::fourTap;
     std::copy(std::begin(fourTap), std::end(fourTap), t.fourTap);
     t.linear[25 - kSlotLinear] = linearRowsCn<Float16uTruncate>;
     t.linear[29 - kSlotLinear] = linearRowsC1<Float16uTruncate>;

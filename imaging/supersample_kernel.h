@@ -13,7 +13,9 @@
 //     adds buffer pixels s .. s + m - 1 of channel c (pixel stride P) to G;
 //   static constexpr bool kOneByOneChannels
 //     true when the three- and four-channel sums run one by one, which lets
-//     the 8-bit kernels convert all channels of a pixel in one register.
+//     the 8-bit kernels convert all channels of a pixel in one register;
+//   static __m128 channelLanes(cell, buf, P, K) (optional)
+//     those sums in another order, all channels of a cell in one register.
 //
 // Sections
 //   1. Row accumulation (integer sums with SSE2, float sums)
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace supersample_detail {
 
@@ -296,12 +299,25 @@ __attribute__((target("sse3"))) inline __m128 weighLanes(__m128 v, double w) {
     return _mm_movelh_ps(lo, hi);
 }
 
-__attribute__((target("sse3"))) inline void cellToBytes(const Cell& cell, const float* buf, int32_t P, double scale,
-                                                 uint8_t* out, int32_t K) {
+// Whether a Sums policy sums the three or four channels of a cell in one
+// register itself: static __m128 channelLanes(cell, buf, P, K).
+template <typename S, typename = void>
+struct HasChannelLanes : std::false_type {};
+template <typename S>
+struct HasChannelLanes<S, std::enable_if_t<(sizeof(S::channelLanes(std::declval<const Cell&>(), nullptr, 0, 0)) > 0)>>
+    : std::true_type {};
+
+// The channel sums of a cell, one lane per channel, each lane one by one.
+__attribute__((target("sse3"))) inline __m128 cellLanesOneByOne(const Cell& cell, const float* buf, int32_t P) {
     __m128 G = cell.firstCol >= 0 ? weighLanes(_mm_loadu_ps(buf + size_t(cell.firstCol) * P), cell.firstW)
                                   : _mm_setzero_ps();
     for (int32_t k = 0; k < cell.runLen; ++k) G = _mm_add_ps(G, _mm_loadu_ps(buf + size_t(cell.runStart + k) * P));
     if (cell.lastCol >= 0) G = _mm_add_ps(G, weighLanes(_mm_loadu_ps(buf + size_t(cell.lastCol) * P), cell.lastW));
+    return G;
+}
+
+// The first K lanes of G times scale, + 0.5, truncated, saturated to bytes.
+__attribute__((target("sse3"))) inline void lanesToBytes(__m128 G, double scale, uint8_t* out, int32_t K) {
     const __m128d sc = _mm_set1_pd(scale), half = _mm_set1_pd(0.5);
     const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(G), sc), half));
     const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(G, G)), sc), half));
@@ -310,6 +326,12 @@ __attribute__((target("sse3"))) inline void cellToBytes(const Cell& cell, const 
     const uint32_t v = uint32_t(_mm_cvtsi128_si32(bytes));
     if (K == 4) std::memcpy(out, &v, 4);
     else out[0] = uint8_t(v), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v >> 16);
+}
+
+template <typename Sums>
+void cellToBytes(const Cell& cell, const float* buf, int32_t P, double scale, uint8_t* out, int32_t K) {
+    if constexpr (HasChannelLanes<Sums>::value) lanesToBytes(Sums::channelLanes(cell, buf, P, K), scale, out, K);
+    else lanesToBytes(cellLanesOneByOne(cell, buf, P), scale, out, K);
 }
 
 // One-channel rows: the finished sums of four outputs converted at once.
@@ -374,7 +396,8 @@ ImageStatus supersampleKernel(const SupersampleJob& job) {
         const Cell& c = cells[j];
         colScale[j] = c.cut ? (c.weight > 0 ? 1.0 / c.weight : 0.0) * job.yFactor : job.areaScale;
     }
-    const bool laneSums = Sums::kOneByOneChannels && std::is_same<T, uint8_t>::value && K != 1 && !intBuf;
+    const bool laneSums = (Sums::kOneByOneChannels || HasChannelLanes<Sums>::value) && std::is_same<T, uint8_t>::value &&
+                          K != 1 && !intBuf;
     auto* dstRow = static_cast<uint8_t*>(job.dst);
     RowWalk rows;
     for (int32_t i = 0; i < job.outH; ++i, dstRow += job.dstStep) {
@@ -398,7 +421,7 @@ ImageStatus supersampleKernel(const SupersampleJob& job) {
             const double scale = cell.cut || yCut ? xScale * yScale : job.areaScale;
             if constexpr (std::is_same<T, uint8_t>::value) {
                 if (laneSums) {
-                    cellToBytes(cell, static_cast<const float*>(buf), P, scale, out + size_t(j) * P, K);
+                    cellToBytes<Sums>(cell, static_cast<const float*>(buf), P, scale, out + size_t(j) * P, K);
                     continue;
                 }
             }

@@ -227,6 +227,27 @@ TEST(Sse41Supersample, WorkedValues) {
     EXPECT_EQ(o16[1], 2);
 }
 
+// The 8-bit three- and four-channel kernels sum all channels of a cell in one
+// register; the 16-bit ones channel by channel. Same samples, same results.
+TEST(Sse41Supersample, ByteLanesEqualTheChannelByChannelSums) {
+    SKIP_WITHOUT_SSE41();
+    for (int32_t ch : {3, 4})
+        for (double xf : {0.11, 0.23, 0.4, 1.0 / 9})
+            for (double yf : {0.37, 0.5}) {
+                const int32_t w = 200, h = 40;
+                std::vector<uint8_t> s8(size_t(w) * h * ch);
+                for (size_t i = 0; i < s8.size(); ++i) s8[i] = uint8_t((i * 7919) >> 3);
+                const std::vector<uint16_t> s16(s8.begin(), s8.end());
+                std::vector<uint8_t> o8(64 * 32 * 4, 0);
+                std::vector<uint16_t> o16(64 * 32 * 4, 0);
+                ASSERT_EQ(shrinkSse41(s8.data(), w, h, w * ch, o8.data(), 64 * ch, {64, 32}, xf, yf, ch, 0),
+                          ImageStatus::Ok);
+                ASSERT_EQ(shrinkSse41(s16.data(), w, h, 2 * w * ch, o16.data(), 2 * 64 * ch, {64, 32}, xf, yf, ch, 1),
+                          ImageStatus::Ok);
+                EXPECT_EQ(std::vector<uint16_t>(o8.begin(), o8.end()), o16) << ch << " " << xf << " " << yf;
+            }
+}
+
 // ---- Level 4 -------------------------------------------------------------------------------------
 
 // The level-4 wrappers run this build: same bytes as its cores.
