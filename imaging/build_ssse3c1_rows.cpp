@@ -69,8 +69,9 @@ T fourTapStoreSsse3C1(A v) {
 // ---- 2. Six-tap sums ------------------------------------------------------------------------------
 
 struct SixTapSsse3C1 {
+    // Called per column and channel: no target of its own, so it inlines into the column loop.
     template <typename A>
-    __attribute__((target("ssse3"))) static A interior(const A p[6], const A* w, int V, ColumnPlace) {
+    static A interior(const A p[6], const A* w, int V, ColumnPlace) {
         if (V == 1) return ((p[0] * w[0] + p[2] * w[2]) + p[4] * w[4]) + ((p[1] * w[1] + p[3] * w[3]) + p[5] * w[5]);
         if (std::is_same<A, double>::value) {
             A sum = p[0] * w[0];
