@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -109,6 +110,40 @@ TEST(AvxSixTap, FloatSumOrders) {
                                  r.channels, r.layout);
         EXPECT_EQ(out[0], r.expected) << &r - rows;
         if (r.layout == 3) EXPECT_EQ(out[3], -7.0f);
+    }
+}
+
+// The eight-lane vertical pass and the one-at-a-time tail compute the same
+// sums: the first columns of a wide row equal those of a row too narrow for
+// lanes (the first six: their weights are the same pairs in both calls).
+TEST(AvxSixTap, LanesAndTailAgree) {
+    SKIP_WITHOUT_AVX();
+    std::mt19937 rng(7);
+    for (int32_t elem : {0, 1, 2}) {
+        const int32_t es = elem == 1 ? 2 : elem == 2 ? 4 : 1;
+        constexpr int32_t w = 40, h = 30;
+        std::vector<uint8_t> src(size_t(w) * h * es);
+        for (size_t i = 0; i < src.size(); i += es) {
+            const uint32_t v = rng() % (elem == 1 ? 65536 : 256);
+            if (elem == 2) {
+                const float f = float(v) * 0.37f;
+                std::memcpy(&src[i], &f, 4);
+            } else {
+                std::memcpy(&src[i], &v, es);
+            }
+        }
+        std::vector<uint8_t> wide(64 * 64 * 4, 0), narrow(64 * 64 * 4, 0);
+        ImageRect r1{0, 0, w, h}, r2{0, 0, w, h};
+        // 2.37 x 40 gives 94 columns, cut to the destinations' 23 and 7.
+        ASSERT_EQ(resizeCoreWith(kResizeBuildAvx, src.data(), w, h, w * es, &r1, wide.data(), 64 * es, {23, 40}, 2.37,
+                                 1.3, 0, 0, 1, 1, elem, 0, 16, 1),
+                  ImageStatus::Ok);
+        ASSERT_EQ(resizeCoreWith(kResizeBuildAvx, src.data(), w, h, w * es, &r2, narrow.data(), 64 * es, {7, 40}, 2.37,
+                                 1.3, 0, 0, 1, 1, elem, 0, 16, 1),
+                  ImageStatus::Ok);
+        for (int32_t y = 0; y < 40; ++y)
+            ASSERT_EQ(0, std::memcmp(&wide[size_t(y) * 64 * es], &narrow[size_t(y) * 64 * es], 6 * es))
+                << "element type " << elem << " row " << y;
     }
 }
 
