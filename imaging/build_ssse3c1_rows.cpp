@@ -94,19 +94,7 @@ struct SixTapSsse3C1 {
     template <typename T, bool C3in4>
     __attribute__((target("ssse3"))) static void blend(T* dst, int32_t n, const AccOf<T>* w,
                                                        const AccOf<T>* const b[6]) {
-        using A = AccOf<T>;
-        const bool pairwise = std::is_same<T, double>::value && !C3in4;
-        const int32_t values = C3in4 ? 3 * n : n;
-        for (int32_t i = 0; i < values; ++i) {
-            A s;
-            if (pairwise) {
-                s = sixTapPairSum(b, i, w);
-            } else {
-                s = A(0);
-                for (int k = 0; k < 6; ++k) s = s + w[k] * b[k][i];
-            }
-            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStoreSsse3C1<T>(s);
-        }
+        sixTapBlendRows<T, C3in4, true>(dst, n, w, b, sixTapStoreSsse3C1<T, AccOf<T>>);
     }
 };
 

@@ -6,8 +6,7 @@
 //
 // Sections
 //   1. Conversions and tap sums
-//   2. Vertical passes
-//   3. The SSE3 policy and members
+//   2. The SSE3 policy and members
 #include "imaging/rows_sixtap.h"
 
 #include <type_traits>
@@ -42,26 +41,7 @@ A interiorSum(const A p[6], const A* w) {
     return ((p[0] * w[0] + p[1] * w[1]) + (p[2] * w[2] + p[3] * w[3])) + (p[4] * w[4] + p[5] * w[5]);
 }
 
-// ---- 2. Vertical passes --------------------------------------------------------------------------
-
-template <typename T, bool C3in4>
-void sixTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
-    using A = AccOf<T>;
-    const bool pairwise = std::is_same<T, double>::value && !C3in4;
-    const int32_t values = C3in4 ? 3 * n : n;
-    for (int32_t i = 0; i < values; ++i) {
-        A s;
-        if (pairwise) {
-            s = sixTapPairSum(b, i, w);
-        } else {
-            s = b[0][i] * w[0] + b[1][i] * w[1];
-            for (int k = 2; k < 6; ++k) s = s + b[k][i] * w[k];
-        }
-        dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStore<T>(s);
-    }
-}
-
-// ---- 3. The SSE3 policy --------------------------------------------------------------------------
+// ---- 2. The SSE3 policy --------------------------------------------------------------------------
 
 struct SixTapSse3 {
     template <typename A>
@@ -73,7 +53,7 @@ struct SixTapSse3 {
     }
     template <typename T, bool C3in4>
     static void blend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
-        sixTapBlend<T, C3in4>(dst, n, w, b);
+        sixTapBlendRows<T, C3in4, false>(dst, n, w, b, sixTapStore<T>);
     }
 };
 

@@ -104,6 +104,26 @@ A sixTapPairSum(const A* const b[6], int32_t i, const A* w) {
     return ((b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3])) + (b[4][i] * w[4] + b[5][i] * w[5]);
 }
 
+// Vertical pass over n values (n pixels of three into four-element pixels):
+// 64-bit flat values sum in pairs of rows, the others in row order, from +0.0
+// when FromZero; store(sum) gives the element.
+template <typename T, bool C3in4, bool FromZero, typename Store>
+void sixTapBlendRows(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6], Store store) {
+    using A = AccOf<T>;
+    const bool pairwise = std::is_same<T, double>::value && !C3in4;
+    const int32_t values = C3in4 ? 3 * n : n;
+    for (int32_t i = 0; i < values; ++i) {
+        A s;
+        if (pairwise) {
+            s = sixTapPairSum(b, i, w);
+        } else {
+            s = FromZero ? A(0) + b[0][i] * w[0] : b[0][i] * w[0];
+            for (int k = 1; k < 6; ++k) s = s + b[k][i] * w[k];
+        }
+        dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = store(s);
+    }
+}
+
 // ---- 2. Ring of six rows -----------------------------------------------------------------------
 // rowAt(r) gives the source row r (relative to the region, clamped as the family needs).
 
