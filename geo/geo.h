@@ -515,7 +515,10 @@ TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vect
 // Tessellation and geometry locations are stored but not linked (no main() is
 // generated for those stages). When a program fails to link, the sources
 // that failed to compile are left out and the rest is linked again, so one
-// broken function does not take the others down.
+// broken function does not take the others down. OpenSceneGraph applies an
+// attribute lazily, so one VirtualProgram object shared by state sets under
+// different inherited programs in the same camera may draw with the program
+// of the first place: give each such place its own VirtualProgram.
 
 namespace ShaderComp {
 enum FunctionLocation {

@@ -11,6 +11,7 @@
 #include <osg/Drawable>
 #include <osg/GLExtensions>
 #include <osg/Notify>
+#include <osg/observer_ptr>
 #include <osg/Program>
 #include <osg/State>
 #include <osg/StateSet>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 
 namespace geo {
 
@@ -259,34 +261,50 @@ std::string cacheKey(const MergedEntries& merged) {
 
 // ---- 3. Program and shader caches ------------------------------------------------
 
+// The caches hold their objects weakly: a program or shader lives as long as
+// a VirtualProgram uses it, so the OpenGL objects of a closed context are not
+// handed to a later context that gets the same context ID.
+template <class Key, class T, class Make>
+osg::ref_ptr<T> findOrMake(std::map<Key, osg::observer_ptr<T>>& cache, const Key& key, Make make) {
+    osg::ref_ptr<T> found;
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.lock(found)) return found;
+    for (auto e = cache.begin(); e != cache.end();) {  // forget what has gone
+        osg::ref_ptr<T> alive;
+        e = e->second.lock(alive) ? std::next(e) : cache.erase(e);
+    }
+    found = make();
+    cache[key] = found;
+    return found;
+}
+
 osg::ref_ptr<osg::Shader> cachedShader(osg::Shader::Type type, const std::string& source, const std::string& name) {
     static std::mutex mutex;
-    static std::map<std::pair<int, std::string>, osg::ref_ptr<osg::Shader>> shaders;
+    static std::map<std::pair<int, std::string>, osg::observer_ptr<osg::Shader>> shaders;
     std::lock_guard<std::mutex> lock(mutex);
-    osg::ref_ptr<osg::Shader>& shader = shaders[{int(type), source}];
-    if (!shader) {
-        shader = new osg::Shader(type, source);
+    return findOrMake(shaders, std::make_pair(int(type), source), [&] {
+        osg::ref_ptr<osg::Shader> shader = new osg::Shader(type, source);
         shader->setName(name);
-    }
-    return shader;
+        return shader;
+    });
 }
 
 osg::ref_ptr<osg::Program> linkMerged(const MergedEntries& merged) {
     const std::string key = cacheKey(merged);
     if (key.empty()) return nullptr;
     static std::mutex mutex;
-    static std::map<std::string, osg::ref_ptr<osg::Program>> programs;
+    static std::map<std::string, osg::observer_ptr<osg::Program>> programs;
     std::lock_guard<std::mutex> lock(mutex);
-    osg::ref_ptr<osg::Program>& program = programs[key];
-    if (program) return program;
-    program = new osg::Program;
-    program->setName("geo::VirtualProgram");
-    for (const auto& [name, e] : merged)
-        if (isLinked(e)) program->addShader(cachedShader(e.type, e.source, name).get());
-    const std::vector<CallSlot> calls = callOrder(merged);
-    program->addShader(cachedShader(osg::Shader::VERTEX, vertexMainSource(calls), "geo_vertex_main").get());
-    program->addShader(cachedShader(osg::Shader::FRAGMENT, fragmentMainSource(calls), "geo_fragment_main").get());
-    return program;
+    return findOrMake(programs, key, [&] {
+        osg::ref_ptr<osg::Program> program = new osg::Program;
+        program->setName("geo::VirtualProgram");
+        for (const auto& [name, e] : merged)
+            if (isLinked(e)) program->addShader(cachedShader(e.type, e.source, name).get());
+        const std::vector<CallSlot> calls = callOrder(merged);
+        program->addShader(cachedShader(osg::Shader::VERTEX, vertexMainSource(calls), "geo_vertex_main").get());
+        program->addShader(cachedShader(osg::Shader::FRAGMENT, fragmentMainSource(calls), "geo_fragment_main").get());
+        return program;
+    });
 }
 
 // Removes the entries whose shader objects did not compile in this context.

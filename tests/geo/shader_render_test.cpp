@@ -47,10 +47,19 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (!start()) GTEST_SKIP() << "no OpenGL context on this display";
+    }
+
+    // A fresh viewer, context and scene (the previous ones are closed first).
+    bool start() {
+        viewer_ = nullptr;
+        root_ = nullptr;  // the scene goes before its context closes
+        gc_ = nullptr;
         gc_ = kst_test::makeOffscreenContext(kSize, kSize);
-        if (!gc_.valid()) GTEST_SKIP() << "no OpenGL context on this display";
-        viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* camera = viewer_.getCamera();
+        if (!gc_.valid()) return false;
+        viewer_ = new osgViewer::Viewer;
+        viewer_->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+        osg::Camera* camera = viewer_->getCamera();
         camera->setGraphicsContext(gc_.get());
         camera->setViewport(0, 0, kSize, kSize);
         camera->setClearColor(osg::Vec4(0, 0, 0, 1));
@@ -63,12 +72,13 @@ protected:
         camera->attach(osg::Camera::COLOR_BUFFER, shot_.get());
         root_ = new osg::Group;
         root_->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-        viewer_.setCameraManipulator(nullptr);
-        viewer_.setSceneData(root_.get());
-        viewer_.realize();
+        viewer_->setCameraManipulator(nullptr);
+        viewer_->setSceneData(root_.get());
+        viewer_->realize();
+        return true;
     }
 
-    void frame() { viewer_.frame(); }
+    void frame() { viewer_->frame(); }
 
     // The colour at a point in metres, as "r,g,b" for readable failures.
     std::string colourAt(double xM, double yM) {
@@ -93,7 +103,7 @@ protected:
     }
 
     osg::ref_ptr<osg::GraphicsContext> gc_;
-    osgViewer::Viewer viewer_;
+    osg::ref_ptr<osgViewer::Viewer> viewer_;
     osg::ref_ptr<osg::Image> shot_;
     osg::ref_ptr<osg::Group> root_;
 };
@@ -139,6 +149,26 @@ TEST_F(RenderTest, AFunctionThatDoesNotCompileIsLeftOut) {
     vp->setFunction("broken", paint("broken", "color.g = 1.0;"), geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
     frame();
     EXPECT_EQ(colourAt(0, 0), "0,1,1");
+}
+
+TEST_F(RenderTest, ALaterContextLinksTheSameFunctionsAgain) {
+    // A drawable with its own program is drawn, then dropped before its
+    // context closes; a later context (which may get the same context ID)
+    // draws the same functions again and must link them anew.
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+            ASSERT_TRUE(start());
+        }
+        osg::ref_ptr<osg::Geometry> q = quad(-2000, -2000, 2000, 2000);
+        VirtualProgram::getOrCreate(q->getOrCreateStateSet())
+            ->setFunction("tint_green", paint("tint_green", "color = vec4(0.0, 1.0, 0.0, 1.0);"),
+                          geo::ShaderComp::LOCATION_FRAGMENT_COLORING);
+        root_->addChild(q.get());
+        frame();
+        EXPECT_EQ(colourAt(0, 0), "0,1,0") << "round " << round;
+        root_->removeChild(q.get());
+        frame();
+    }
 }
 
 TEST_F(RenderTest, FunctionsRunByLocationThenOrder) {
