@@ -1,6 +1,7 @@
 // The globe view's window driven like a user would: a drag turns the globe
-// so the ground follows the pointer, the wheel zooms in, and the window
-// manager's close request ends the program, which writes its last frame.
+// so the ground follows the pointer, the wheel zooms in, the view follows a
+// resize, and the window manager's close request ends the program, which
+// writes its last frame.
 #include "globe_view_support.h"
 #include "x11_test_input.h"
 
@@ -43,7 +44,7 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 class GlobeViewInput : public GlobeViewProgram {};
 
-TEST_F(GlobeViewInput, DragTurnsWheelZoomsCloseEnds) {
+TEST_F(GlobeViewInput, DragTurnsWheelZoomsResizeFollowsCloseEnds) {
     if (demoBaseMap().empty()) GTEST_SKIP() << "no demo base map in this build (xplanet-images missing)";
     TestDisplay td;
     ASSERT_NE(td.d, nullptr);
@@ -76,19 +77,26 @@ TEST_F(GlobeViewInput, DragTurnsWheelZoomsCloseEnds) {
         td.button(4, false);
         pause(30);
     }
+    // A larger window: the view follows its client size.
+    const int bigW = kWidth * 6 / 5, bigH = kHeight * 6 / 5;
+    XResizeWindow(td.d, w, bigW, bigH);
+    XSync(td.d, False);
     pause(1500);
     sendCloseRequest(td, w);
     ProgramRun run = finishProgram(pid, folder_, 30000);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     Picture pic = readPpm(folder_ / "after.ppm");
-    ASSERT_EQ(pic.width, kWidth);
-    const uint8_t* middle = pic.at(cx, cy);
+    ASSERT_EQ(pic.width, bigW);
+    ASSERT_EQ(pic.height, bigH);
+    const uint8_t* middle = pic.at(bigW / 2, bigH / 2);
     EXPECT_TRUE(isOcean(middle)) << int(middle[0]) << " " << int(middle[1]) << " " << int(middle[2]);
-    // Zoomed in: the globe now reaches past where the start view's disc ended.
-    const double r = discRadiusPx();
-    EXPECT_FALSE(isSpace(pic.at(int(cx + 1.12 * r), cy)));
-    EXPECT_FALSE(isSpace(pic.at(int(cx - 1.12 * r), cy)));
+    // Zoomed in: the globe now reaches past where the start view's disc
+    // would end at this size.
+    const double r = discRadiusPx() * bigH / kHeight;
+    EXPECT_FALSE(isSpace(pic.at(int(bigW / 2 + 1.12 * r), bigH / 2)));
+    EXPECT_FALSE(isSpace(pic.at(int(bigW / 2 - 1.12 * r), bigH / 2)));
+    EXPECT_TRUE(isSpace(pic.at(0, 0)));
 }
 
 }  // namespace
