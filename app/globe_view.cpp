@@ -172,6 +172,12 @@ GlobeViewStatus runGlobeView(osg::Node* scene, const GlobeViewOptions& options) 
                 ++drawn;
             }
         }
+        // A still shows the view as it was left, even when the close request
+        // came before the timer drew the last change.
+        if (grab && s.closed && s.changed) {
+            drawFrame(viewer, s);
+            ++drawn;
+        }
         if (grab && (drawn == 0 || !writeSnapshot(grab->image(), options.snapshotPath)))
             status = GlobeViewStatus::SnapshotFailed;
     }

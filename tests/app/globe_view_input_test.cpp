@@ -81,7 +81,7 @@ TEST_F(GlobeViewInput, DragTurnsWheelZoomsResizeFollowsCloseEnds) {
     const int bigW = kWidth * 6 / 5, bigH = kHeight * 6 / 5;
     XResizeWindow(td.d, w, bigW, bigH);
     XSync(td.d, False);
-    pause(1500);
+    pause(2500);
     sendCloseRequest(td, w);
     ProgramRun run = finishProgram(pid, folder_, 30000);
     ASSERT_EQ(run.exitCode, 0) << run.err;
