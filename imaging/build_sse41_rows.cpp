@@ -101,8 +101,7 @@ struct SixTapSse41 {
         for (int32_t i = 0; i < values; ++i) {
             A a;
             if (pairwise) {
-                a = ((b[0][i] * w[0] + b[1][i] * w[1]) + (b[2][i] * w[2] + b[3][i] * w[3])) +
-                    (b[4][i] * w[4] + b[5][i] * w[5]);
+                a = sixTapPairSum(b, i, w);
             } else {
                 // From +0.0 in float; the 64-bit three-of-four sum from its first product.
                 a = std::is_same<T, double>::value ? b[0][i] * w[0] : A(0) + b[0][i] * w[0];
@@ -149,14 +148,9 @@ struct QuadPassesSse41 {
     // (k0 r0 + k1 r1) + (k2 r2 + k3 r3); double three of four in sequence.
     template <typename T, bool C3in4>
     static void fourTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[4]) {
-        using A = AccOf<T>;
         const int32_t values = C3in4 ? 3 * n : n;
-        for (int32_t i = 0; i < values; ++i) {
-            const A r0 = b[0][i], r1 = b[1][i], r2 = b[2][i], r3 = b[3][i];
-            const A v = (C3in4 && std::is_same<T, double>::value) ? ((r0 * w[0] + r1 * w[1]) + r2 * w[2]) + r3 * w[3]
-                                                                  : (r0 * w[0] + r1 * w[1]) + (r2 * w[2] + r3 * w[3]);
-            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = fourTapStoreSse41<T>(v);
-        }
+        for (int32_t i = 0; i < values; ++i)
+            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = fourTapStoreSse41<T>(fourTapVerticalSum<T, C3in4>(b, i, w));
     }
 };
 

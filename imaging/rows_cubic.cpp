@@ -163,14 +163,9 @@ T fourTapStore(AccOf<T> v) {
 
 template <typename T, bool C3in4>
 void fourTapBlend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[4]) {
-    using A = AccOf<T>;
     const int32_t values = C3in4 ? 3 * n : n;
-    for (int32_t i = 0; i < values; ++i) {
-        const A r0 = b[0][i], r1 = b[1][i], r2 = b[2][i], r3 = b[3][i];
-        const A v = (C3in4 && std::is_same<T, double>::value) ? ((r0 * w[0] + r1 * w[1]) + r2 * w[2]) + r3 * w[3]
-                                                              : (r0 * w[0] + r1 * w[1]) + (r2 * w[2] + r3 * w[3]);
-        dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = fourTapStore<T>(v);
-    }
+    for (int32_t i = 0; i < values; ++i)
+        dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = fourTapStore<T>(fourTapVerticalSum<T, C3in4>(b, i, w));
 }
 
 // ---- 5. The SSE3 policy ----------------------------------------------------------------------------

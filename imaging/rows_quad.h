@@ -57,6 +57,15 @@ void quadWindow(const T* src, T* dst, int32_t srcStepE, int32_t dstStepE, int32_
     }
 }
 
+// Four-tap vertical sum of value i: (k0 r0 + k1 r1) + (k2 r2 + k3 r3); the
+// 64-bit three-of-four pass adds the four products in sequence.
+template <typename T, bool C3in4>
+AccOf<T> fourTapVerticalSum(const AccOf<T>* const b[4], int32_t i, const AccOf<T>* w) {
+    const AccOf<T> r0 = b[0][i], r1 = b[1][i], r2 = b[2][i], r3 = b[3][i];
+    if (C3in4 && std::is_same<T, double>::value) return ((r0 * w[0] + r1 * w[1]) + r2 * w[2]) + r3 * w[3];
+    return (r0 * w[0] + r1 * w[1]) + (r2 * w[2] + r3 * w[3]);
+}
+
 // ---- Members ----------------------------------------------------------------------------------
 
 template <typename P, typename T>
