@@ -928,8 +928,11 @@ public:
     void rebuild();
     // Built tiles so far (for the benchmark and the tests).
     unsigned tilesBuilt() const;
-    // Builds one tile's node (the pager calls it through the tile names).
+    // Builds one tile's node (the pager calls it through the tile names);
+    // null for a generation other than the current one.
     osg::ref_ptr<osg::Node> createTileNode(const TileKey& key, unsigned generation);
+    // The current tree's generation (a rebuild starts the next one).
+    unsigned generation() const;
     // Rebuilds when the map's layer lists changed (its update callback calls it).
     void update();
 

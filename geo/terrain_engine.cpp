@@ -231,6 +231,8 @@ double QuadtreeTerrainEngine::heightAt(double lonDeg, double latDeg) const {
 
 unsigned QuadtreeTerrainEngine::tilesBuilt() const { return impl_->tilesBuilt.load(); }
 
+unsigned QuadtreeTerrainEngine::generation() const { return impl_->generation.load(); }
+
 void QuadtreeTerrainEngine::update() {
     // Units declared off limits between construction and the first frame
     // (the scene's own samplers) are kept clear: bind again once.
