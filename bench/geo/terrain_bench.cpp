@@ -19,26 +19,11 @@
 #include <osgViewer/Viewer>
 
 #include "geo/geo.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-
-osg::ref_ptr<osg::GraphicsContext> makeContext() {
-    for (bool pbuffer : {true, false}) {
-        osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
-        traits->readDISPLAY();
-        traits->width = kWidth, traits->height = kHeight;
-        traits->red = traits->green = traits->blue = traits->alpha = 8;
-        traits->depth = 24;
-        traits->pbuffer = pbuffer;
-        traits->doubleBuffer = !pbuffer;
-        traits->windowDecoration = false;
-        osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-        if (gc.valid()) return gc;
-    }
-    return nullptr;
-}
 
 osg::Vec3d worldAt(const osg::EllipsoidModel& e, double lonDeg, double latDeg, double h) {
     osg::Vec3d p;
@@ -78,7 +63,7 @@ osg::ref_ptr<osg::Node> sphereOfTriangles(unsigned triangles) {
 
 // One viewer on a 1280 x 720 frame-buffer object with its image read back.
 struct Scene {
-    osg::ref_ptr<osg::GraphicsContext> gc = makeContext();
+    osg::ref_ptr<osg::GraphicsContext> gc = kst_test::makeOffscreenContext(kWidth, kHeight);
     osgViewer::Viewer viewer;
     osg::ref_ptr<osg::Image> shot = new osg::Image;
     Scene() {
