@@ -62,21 +62,37 @@ TEST_F(GlobeViewProgram, StillShowsTheGlobeDiscOverSpace) {
 }
 
 TEST_F(GlobeViewProgram, WithoutBaseMapTheGlobeStaysAndOneLineSaysWhy) {
-    std::filesystem::path empty = folder_ / "registry.ini";
-    std::ofstream(empty) << "[SOFTWARE\\Quillmarch\\Kestrane\\DataBase]\nDATABASEDIR=" << folder_.string() << "/\n";
-    ProgramRun run = runProgram(stillArgs("bare.png"), empty, folder_);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("\"BlueMarble\""), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    // The PNG holds the same kind of still (OpenSceneGraph reads rows bottom up).
-    osg::ref_ptr<osg::Image> png = osgDB::readRefImageFile((folder_ / "bare.png").string());
-    ASSERT_TRUE(png.valid());
-    ASSERT_EQ(png->getPixelFormat(), GLenum(GL_RGB));
-    Picture pic;
-    pic.width = png->s(), pic.height = png->t();
-    for (int y = pic.height - 1; y >= 0; --y)
-        pic.rgb.insert(pic.rgb.end(), png->data(0, y), png->data(0, y) + size_t(pic.width) * 3);
-    expectGlobeDisc(pic);
+    // Not registered at all, and registered where no store is.
+    const std::string registries[] = {
+        "[SOFTWARE\\Quillmarch\\Kestrane\\DataBase]\nDATABASEDIR=" + folder_.string() + "/\n",
+        "[SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\BlueMarble]\nMapDir=" + folder_.string() + "/BlueMarble/\n",
+    };
+    for (const std::string& text : registries) {
+        std::filesystem::path registry = folder_ / "registry.ini";
+        std::ofstream(registry) << text;
+        ProgramRun run = runProgram(stillArgs("bare.png"), registry, folder_);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find("\"BlueMarble\""), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // The PNG holds the same kind of still (OpenSceneGraph reads rows bottom up).
+        osg::ref_ptr<osg::Image> png = osgDB::readRefImageFile((folder_ / "bare.png").string());
+        ASSERT_TRUE(png.valid());
+        ASSERT_EQ(png->getPixelFormat(), GLenum(GL_RGB));
+        Picture pic;
+        pic.width = png->s(), pic.height = png->t();
+        for (int y = pic.height - 1; y >= 0; --y)
+            pic.rgb.insert(pic.rgb.end(), png->data(0, y), png->data(0, y) + size_t(pic.width) * 3);
+        expectGlobeDisc(pic);
+    }
+}
+
+// A still that cannot be written is an error, not a quiet success.
+TEST_F(GlobeViewProgram, UnwritableStillFails) {
+    std::vector<std::string> args = stillArgs("no/such/folder/still.ppm");
+    args[1] = "1";
+    ProgramRun run = runProgram(args, registry_, folder_);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("snapshot"), std::string::npos) << run.err;
 }
 
 TEST_F(GlobeViewProgram, RefusesBadArgumentsBeforeOpeningAWindow) {
