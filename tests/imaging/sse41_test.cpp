@@ -248,6 +248,43 @@ TEST(Sse41Supersample, ByteLanesEqualTheChannelByChannelSums) {
             }
 }
 
+// Areas that would reach past the image's last row or column: each source
+// image ends its buffer exactly (AddressSanitizer sees a read past it), and a
+// constant image stays constant because a cut cell averages what it has.
+TEST(Sse41Supersample, CutCellsReadNothingPastTheImage) {
+    SKIP_WITHOUT_SSE41();
+    const struct {
+        int32_t w, h, ch, elem;
+        double xf, yf;
+    } cases[] = {{5, 5, 3, 0, 0.12, 0.12}, {7, 3, 4, 0, 0.3, 0.3}, {2, 9, 1, 1, 0.3, 0.21}, {9, 2, 4, 2, 0.21, 0.3},
+                 {11, 5, 3, 2, 0.19, 0.4}};
+    for (const auto& c : cases) {
+        const int32_t es = c.elem == 1 ? 2 : c.elem == 2 ? 4 : 1, rowBytes = c.w * c.ch * es;
+        std::vector<uint8_t> src(size_t(rowBytes) * c.h);
+        for (size_t i = 0; i < src.size(); i += es) {
+            if (c.elem == 2) {
+                const float v = 9.0f;
+                std::memcpy(&src[i], &v, 4);
+            } else {
+                src[i] = 9;
+            }
+        }
+        std::vector<uint8_t> dst(64, 0);
+        ASSERT_EQ(shrinkSse41(src.data(), c.w, c.h, rowBytes, dst.data(), 16, {1, 1}, c.xf, c.yf, c.ch, c.elem),
+                  ImageStatus::Ok);
+        for (int32_t k = 0; k < c.ch; ++k) {
+            double v = dst[size_t(k) * es];
+            if (c.elem == 1) v = dst[2 * k] | dst[2 * k + 1] << 8;
+            if (c.elem == 2) {
+                float f;
+                std::memcpy(&f, &dst[4 * k], 4);
+                v = f;
+            }
+            EXPECT_NEAR(v, 9.0, 1e-5) << c.w << "x" << c.h << " channel " << k;
+        }
+    }
+}
+
 // ---- Level 4 -------------------------------------------------------------------------------------
 
 // The level-4 wrappers run this build: same bytes as its cores.
