@@ -92,23 +92,11 @@ struct SixTapSse41 {
     static A edge(const A* rest, int n, A edgeProduct, bool, int32_t, int32_t, int32_t) {
         return sixTapEdgeInTapOrder(rest, n, edgeProduct);
     }
-    // a = 0, then a + row_k x c_k for k = 0..5 (64-bit rows: pairwise, three of four in sequence).
+    // a = 0, then a + row_k x c_k for k = 0..5; 64-bit rows in pairs, their
+    // three-of-four sum in row order from the first product.
     template <typename T, bool C3in4>
     static void blend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
-        using A = AccOf<T>;
-        const bool pairwise = std::is_same<T, double>::value && !C3in4;
-        const int32_t values = C3in4 ? 3 * n : n;
-        for (int32_t i = 0; i < values; ++i) {
-            A a;
-            if (pairwise) {
-                a = sixTapPairSum(b, i, w);
-            } else {
-                // From +0.0 in float; the 64-bit three-of-four sum from its first product.
-                a = std::is_same<T, double>::value ? b[0][i] * w[0] : A(0) + b[0][i] * w[0];
-                for (int k = 1; k < 6; ++k) a = a + b[k][i] * w[k];
-            }
-            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStoreSse41<T>(a);
-        }
+        sixTapBlendRows<T, C3in4, !std::is_same<T, double>::value>(dst, n, w, b, sixTapStoreSse41<T>);
     }
 };
 
