@@ -39,12 +39,13 @@ template <typename T>
 constexpr float kSixTapMin = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
 
 // An integer result: the sum plus 0.5 + 2^-23, truncated toward zero, clamped (NaN gives 0).
+// A negative signed sum subtracts it instead, so a negative whole value stays itself.
 template <typename T>
 T sixTapStoreAvx(AccOf<T> s) {
     if constexpr (std::is_floating_point<T>::value) {
         return T(s);
     } else {
-        const float u = s + kSixTapHalfUp;
+        const float u = std::is_signed<T>::value && s < 0.0f ? s - kSixTapHalfUp : s + kSixTapHalfUp;
         if (u != u) return T(0);
         return T(int32_t(std::min(std::max(u, kSixTapMin<T>), kSixTapMax<T>)));
     }

@@ -20,12 +20,14 @@ namespace {
 constexpr float kHalfUp = 0.50000012f;  // 0.5 + 2^-23
 
 // Integer results: (s + 0.50000012) truncated toward zero, clamped to the range.
+// Signed results take the addend with the sum's sign, so halves go away from
+// zero and a negative whole value stays itself (not v + 1).
 template <typename T>
 T sixTapStore(AccOf<T> s) {
     if constexpr (std::is_floating_point<T>::value) {
         return T(s);
     } else {
-        const float t = s + kHalfUp;
+        const float t = std::is_signed<T>::value && s < 0.0f ? s - kHalfUp : s + kHalfUp;
         constexpr float lo = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
         constexpr float hi = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
                                                                                                           : 65535.0f;

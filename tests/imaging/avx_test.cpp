@@ -109,7 +109,9 @@ TEST(AvxSixTap, FloatSumOrders) {
                                  r.acrossColumns ? centre : four, r.acrossColumns ? four : centre, bp, 0, 0, n, n, 1,
                                  r.channels, r.layout);
         EXPECT_EQ(out[0], r.expected) << &r - rows;
-        if (r.layout == 3) EXPECT_EQ(out[3], -7.0f);
+        if (r.layout == 3) {
+            EXPECT_EQ(out[3], -7.0f);
+        }
     }
 }
 

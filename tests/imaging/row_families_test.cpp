@@ -3,6 +3,8 @@
 // clamping) and the 16-bit signed and 64-bit members: worked values, and the
 // rings of filtered rows against a direct per-pixel sum.
 #include "imaging/imaging_internal.h"
+#include "imaging/resize_builds.h"
+#include "imaging/row_vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -167,11 +169,22 @@ TEST(RowFamilies, SixTapInnerSignedConversions) {
         rows().sixTapInner[55 - kSlotSixTapInner](img, &out, 8, 1, 1, 1, yIndex, xIndex, yw, xw, b, 0, 0);
         return out;
     };
-    EXPECT_EQ(run16s(-1.7f), -1);
+    EXPECT_EQ(run16s(-1.7f), -2);
+    EXPECT_EQ(run16s(-1.4f), -1);
+    EXPECT_EQ(run16s(-2.5f), -3);  // halves away from zero
     EXPECT_EQ(run16s(1.5f), 2);
     EXPECT_EQ(run16s(1.7f), 2);
     EXPECT_EQ(run16s(-40000.0f), -32768);
     EXPECT_EQ(run16s(40000.0f), 32767);
+}
+
+// A 16-bit signed identity keeps every whole value, negative ones included, in every build.
+TEST(RowFamilies, SixTapSignedIdentityInEveryBuild) {
+    for (const ResizeBuildCase& b : kResizeBuildCases) {
+        if (!b.supported()) continue;
+        for (const int16_t v : {int16_t(-3), int16_t(-1), int16_t(0), int16_t(7), int16_t(-32768), int16_t(32767)})
+            EXPECT_EQ(sixTapOne<int16_t>(*b.build->rows, 55, v, 1.0f), v) << b.name;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ TEST(UndoTable, CoversTheDocumentedCodes) {
     for (int code = 1; code <= 332; ++code) {
         const bool none = code == 25 || code == 26 || code == 27 || code == 28 || (code >= 32 && code <= 35) ||
                           code == 169 || code == 170 || code == 176 || code == 211 || code == 212;
-        if (!none) EXPECT_NE(findUndoCode(code), nullptr) << code;
+        if (!none) {
+            EXPECT_NE(findUndoCode(code), nullptr) << code;
+        }
     }
 }
