@@ -17,11 +17,6 @@ namespace {
 #define SKIP_WITHOUT_AVX() \
     if (!avxSupported()) GTEST_SKIP() << "processor or OS cannot run AVX code: AVX build not tested here"
 
-struct LevelGuard {
-    explicit LevelGuard(int32_t level) { DispatchLevel = level; }
-    ~LevelGuard() { DispatchLevel = 0; }
-};
-
 const ResizeRowTable& avxRows() { return *kResizeBuildAvx.rows; }
 
 TEST(AvxSixTapWeights, CentreAndMidpoint) {

@@ -1,6 +1,7 @@
 // copy_fill_test.cpp: copy8uC4 and set8uC4 at every level, guard bytes around
 // the regions, the non-temporal thresholds, and the fill-pattern family.
 #include "imaging/imaging_internal.h"
+#include "imaging/resize_builds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct LevelGuard {
-    ~LevelGuard() { DispatchLevel = 0; }
-};
 
 // Whether this processor can run the members of a level (asked of the real CPUID).
 bool levelRuns(int32_t level) {

@@ -1,6 +1,7 @@
 // dispatch_test.cpp: the entry points: routing by DispatchLevel, the resize
 // wrappers' choice of core, and the levels outside 0..5.
 #include "imaging/imaging_internal.h"
+#include "imaging/resize_builds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct LevelGuard {
-    ~LevelGuard() { DispatchLevel = 0; }
-};
 
 using ResizeOp = ImageStatus (*)(const uint8_t*, ImageSize, int32_t, const ImageRect*, uint8_t*, int32_t, ImageSize,
                                  double, double, int32_t);

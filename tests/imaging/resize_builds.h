@@ -17,6 +17,13 @@ struct ResizeBuildCase {
 };
 
 inline int alwaysSupported() { return 1; }
+
+// Sets DispatchLevel for a scope (or only restores it) and puts level 0 back.
+struct LevelGuard {
+    LevelGuard() = default;
+    explicit LevelGuard(int32_t level) { DispatchLevel = level; }
+    ~LevelGuard() { DispatchLevel = 0; }
+};
 // AVX code needs the instructions and an OS that saves the 256-bit registers.
 inline int avxSupported() { return hasAvxEnabled() && hasSse41(); }
 

@@ -19,11 +19,6 @@ namespace {
 #define SKIP_WITHOUT_SSE41() \
     if (!hasSse41()) GTEST_SKIP() << "processor lacks SSE4.1: SSE4.1 build not tested here"
 
-struct LevelGuard {
-    explicit LevelGuard(int32_t level) { DispatchLevel = level; }
-    ~LevelGuard() { DispatchLevel = 0; }
-};
-
 const ResizeRowTable& sse41Rows() { return *kResizeBuildSse41.rows; }
 
 // Six float rows of `width` values, 16-byte aligned.

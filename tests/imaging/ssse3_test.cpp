@@ -19,10 +19,6 @@ namespace {
 
 const ResizeRowTable& rows() { return kResizeRowTableSsse3; }
 
-struct LevelGuard {
-    ~LevelGuard() { DispatchLevel = 0; }
-};
-
 using Resize8uFn = ImageStatus (*)(const uint8_t*, ImageSize, int32_t, const ImageRect*, uint8_t*, int32_t, ImageSize,
                                    double, double, int32_t);
 
