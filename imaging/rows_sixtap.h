@@ -73,7 +73,7 @@ A sixTapColumn(const T* row, int32_t x, int32_t stride, int32_t ch, const A* w, 
         edge = A(row[int64_t(hi) * stride + ch]);
         last = m - 1;
     }
-    A rest[6];
+    A rest[6] = {};  // a column with no own tap left (n == 0) reads no stale value
     int n = 0;
     for (int k = first; k <= last; ++k) rest[n++] = A(row[int64_t(x - 2 + k) * stride + ch]) * w[k];
     return P::edge(rest, n, edge * merged, left, lo, hi, x);
