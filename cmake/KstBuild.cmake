@@ -35,6 +35,11 @@ function(kst_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${KST_WARNINGS})
+  if(KST_SANITIZE)
+    # Test code compiles at -O1 with line tables only: about half the compile
+    # time of -O2 -g, and sanitizer reports still name files and lines.
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" ";" parts "${rel}")
