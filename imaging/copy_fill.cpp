@@ -174,7 +174,7 @@ void copyRegionSse41(Region r) {
 void copyRegionAvx(Region r) { plainRows(mergeRegion(r)); }
 
 __attribute__((target("avx"))) void copyRegionAvxStream(Region r) {
-    const uint64_t total = r.rowBytes * uint64_t(r.rows);
+    const uint64_t total = totalBytes(r);
     int32_t cache = 0;
     if (!(2 * total > 0x400000 && largestCacheSize(&cache) == ImageStatus::Ok && 2 * total > uint64_t(cache))) {
         copyRegionAvx(r);

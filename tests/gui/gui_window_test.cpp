@@ -6,6 +6,7 @@
 #include "gui/gui_window.h"
 #include "platform/clock.h"
 #include "platform/x11/window_system.h"
+#include "shown_gui_window.h"
 #include "x11_test_input.h"
 
 #include <X11/Xatom.h>
@@ -17,27 +18,17 @@
 
 namespace {
 
-struct GuiWindowFixture : ::testing::Test {
+struct GuiWindowFixture : ::testing::Test, ShownGuiWindow {
     TestDisplay td;
-    std::vector<uint32_t> background;
-    GuiWindow* window = nullptr;
-    ControlList* list = nullptr;
 
     void SetUp() override {
         KST_REQUIRE_DISPLAY();
-        background.assign(size_t(1024) * 720, 0x00204060);
-        window = createGuiWindow(u"Kestrane test", background.data(), 1024, 720, 0, 0, 0);
-        ASSERT_NE(window, nullptr);
-        list = createControlList(4);
-        ASSERT_NE(list, nullptr);
-        showNativeWindow(window->hwnd, NativeShow::Normal);
+        openShownWindow(u"Kestrane test", 4);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(pumpUntil([&] { pumpGuiMessage(window, 1); }, [&] { return td.viewable(xid()); }));
         td.focus(xid());
     }
-    void TearDown() override {
-        if (list) freeControlList(list);
-        destroyGuiWindow(window);
-    }
+    void TearDown() override { closeShownWindow(); }
     Window xid() const { return Window(nativeWindowId(window->hwnd)); }
 
     // The next event whose code is not timer or mouse move.

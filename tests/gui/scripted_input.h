@@ -12,6 +12,7 @@
 #include "gui/gui_window.h"
 #include "platform/keys.h"
 #include "platform/x11/window_system.h"
+#include "shown_gui_window.h"
 #include "x11_test_input.h"
 
 #include <deque>
@@ -66,19 +67,11 @@ struct ScriptedInput {
 };
 
 // A shown 1024 x 720 window whose messages come from the script.
-struct ScriptedWindowFixture : ::testing::Test {
-    std::vector<uint32_t> background;
-    GuiWindow* window = nullptr;
-    ControlList* list = nullptr;
-
+struct ScriptedWindowFixture : ::testing::Test, ShownGuiWindow {
     void SetUp() override {
         KST_REQUIRE_DISPLAY();
-        background.assign(size_t(1024) * 720, 0x00204060);
-        window = createGuiWindow(u"Kestrane loops", background.data(), 1024, 720, 0, 0, 0);
-        ASSERT_NE(window, nullptr);
-        list = createControlList(16);
-        ASSERT_NE(list, nullptr);
-        showNativeWindow(window->hwnd, NativeShow::Normal);
+        openShownWindow(u"Kestrane loops", 16);
+        if (HasFatalFailure()) return;
         ScriptedInput::queue().clear();
         setGuiMessageSource(&ScriptedInput::next);
     }
@@ -86,8 +79,7 @@ struct ScriptedWindowFixture : ::testing::Test {
         setGuiMessageSource(nullptr);
         ScriptedInput::queue().clear();
         ScriptedInput::onProbe() = nullptr;
-        if (list) freeControlList(list);
-        destroyGuiWindow(window);
+        closeShownWindow();
     }
     // Events of the script until one that is not a timer, move or press; code -1 when the script ran out.
     GuiEvent nextEvent() {
