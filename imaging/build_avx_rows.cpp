@@ -30,39 +30,18 @@ namespace {
 
 // ---- 1. Six-tap policy ----------------------------------------------------------------------------
 
-constexpr float kSixTapHalfUp = 0.50000012f;  // 0.5 + 2^-23, bits 0x3F000002
-
-template <typename T>
-constexpr float kSixTapMax = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
-                                                                                                        : 65535.0f;
-template <typename T>
-constexpr float kSixTapMin = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
-
-// An integer result: the sum plus 0.5 + 2^-23, truncated toward zero, clamped (NaN gives 0).
-// A negative signed sum subtracts it instead, so a negative whole value stays itself.
-template <typename T>
-T sixTapStoreAvx(AccOf<T> s) {
-    if constexpr (std::is_floating_point<T>::value) {
-        return T(s);
-    } else {
-        const float u = std::is_signed<T>::value && s < 0.0f ? s - kSixTapHalfUp : s + kSixTapHalfUp;
-        if (u != u) return T(0);
-        return T(int32_t(std::min(std::max(u, kSixTapMin<T>), kSixTapMax<T>)));
-    }
-}
-
 template <typename A>
 A pairwiseSix(const A t[6]) {
     return ((t[0] + t[1]) + (t[2] + t[3])) + (t[4] + t[5]);
 }
 
 // Flat 8-bit and 16-bit vertical pass, eight elements per step: the sum tap
-// after tap on eight float lanes, then the store of sixTapStoreAvx (the float
+// after tap on eight float lanes, then the store of storeHalfAway (the float
 // clamp comes before the conversion, so no lane leaves the int32 range).
 template <typename T>
 __attribute__((target("avx"))) int32_t sixTapVertIntAvx(T* dst, int32_t n, const float* w, const float* const b[6]) {
-    const __m256 half = _mm256_set1_ps(kSixTapHalfUp);
-    const __m256 lo = _mm256_set1_ps(kSixTapMin<T>), hi = _mm256_set1_ps(kSixTapMax<T>);
+    const __m256 half = _mm256_set1_ps(kHalfUp);
+    const __m256 lo = _mm256_set1_ps(kLowestOf<T>), hi = _mm256_set1_ps(kHighestOf<T>);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256 s = _mm256_mul_ps(_mm256_loadu_ps(b[0] + i), _mm256_set1_ps(w[0]));
@@ -130,7 +109,7 @@ struct SixTapAvx {
             } else {
                 for (int k = 1; k < 6; ++k) s = s + t[k];
             }
-            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStoreAvx<T>(s);
+            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = storeHalfAway<T>(s);
         }
     }
 };

@@ -51,7 +51,6 @@ T saturate(int32_t v) {
     return T(std::min(std::max(v, lo), hi));
 }
 
-constexpr float kHalfUp = 0.50000012f;  // bits 0x3F000002, 0.5 + 2^-23
 
 // ---- 2. Six-tap -----------------------------------------------------------------------------------
 

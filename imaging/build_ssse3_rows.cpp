@@ -36,25 +36,6 @@ namespace {
 
 // ---- 1. Six-tap ----------------------------------------------------------------------------------
 
-constexpr float kRoundingBias = 0.50000012f;  // bits 0x3F000002: one half plus two units in the last place
-
-template <typename T>
-T sixTapStoreSsse3(AccOf<T> s) {
-    if constexpr (std::is_floating_point<T>::value) {
-        return T(s);
-    } else {
-        const bool signedNegative = std::is_same<T, int16_t>::value && s < 0.0f;
-        const float v = signedNegative ? s - kRoundingBias : s + kRoundingBias;
-        constexpr float lo = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
-        constexpr float hi = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
-                                                                                                          : 65535.0f;
-        if (v != v) return T(0);
-        if (v <= lo) return T(int32_t(lo));
-        if (v >= hi) return T(int32_t(hi));
-        return T(int32_t(v));
-    }
-}
-
 struct SixTapSsse3 {
     template <typename A>
     static A interior(const A p[6], const A* w, int V, ColumnPlace place) {
@@ -87,7 +68,7 @@ struct SixTapSsse3 {
                 s = std::is_same<T, double>::value ? b[0][i] * w[0] : A(0) + b[0][i] * w[0];
                 for (int k = 1; k < 6; ++k) s = s + b[k][i] * w[k];
             }
-            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = sixTapStoreSsse3<T>(s);
+            dst[C3in4 ? (i / 3) * 4 + i % 3 : i] = storeHalfAway<T>(s);
         }
     }
 };

@@ -36,29 +36,6 @@ namespace {
 
 // ---- 1. Stores ----------------------------------------------------------------------------------
 
-template <typename T> constexpr float kLowestOf = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
-template <typename T>
-constexpr float kHighestOf = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
-                                                                                                         : 65535.0f;
-
-template <typename T>
-T saturateTruncated(float r) {
-    if (r != r) return T(0);
-    if (r <= kLowestOf<T>) return T(int32_t(kLowestOf<T>));
-    if (r >= kHighestOf<T>) return T(int32_t(kHighestOf<T>));
-    return T(int32_t(r));
-}
-
-// Six-tap: s + 0.50000012 (bits 0x3F000002) truncated toward zero; a negative
-// 16-bit signed sum takes s - 0.50000012.
-template <typename T, typename A>
-T sixTapStoreSsse3C1(A s) {
-    constexpr float kHalfUp = 0.50000012f;
-    if constexpr (std::is_floating_point<T>::value) return T(s);
-    else if (std::is_same<T, int16_t>::value && s < 0.0f) return saturateTruncated<T>(s - kHalfUp);
-    else return saturateTruncated<T>(s + kHalfUp);
-}
-
 // Four-tap: nearest, ties to even (the processor's default rounding).
 template <typename T, typename A>
 T fourTapStoreSsse3C1(A v) {
@@ -94,7 +71,7 @@ struct SixTapSsse3C1 {
     template <typename T, bool C3in4>
     __attribute__((target("ssse3"))) static void blend(T* dst, int32_t n, const AccOf<T>* w,
                                                        const AccOf<T>* const b[6]) {
-        sixTapBlendRows<T, C3in4, true>(dst, n, w, b, sixTapStoreSsse3C1<T, AccOf<T>>);
+        sixTapBlendRows<T, C3in4, true>(dst, n, w, b, storeHalfAway<T>);
     }
 };
 

@@ -45,7 +45,6 @@ T roundClamp(R v) {
     return r >= R(kMaxOf<T>) ? T(kMaxOf<T>) : T(int32_t(r));
 }
 
-constexpr float kHalfUp = 0.50000012f;  // bits 0x3F000002
 
 float bitsToFloat(uint32_t bits) {
     float f;

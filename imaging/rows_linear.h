@@ -11,6 +11,7 @@
 #pragma once
 
 #include "imaging/imaging_internal.h"
+#include "imaging/rows_quad.h"
 
 #include <immintrin.h>
 
@@ -51,7 +52,6 @@ struct Plain32f {
     static Sample v(Buf u, Buf l, float w, float oneMinusW) { return u * oneMinusW + l * w; }
 };
 // Float-weight family: u + (l - u) x w; 16-bit results rounded once at the end.
-inline constexpr float kHalfUp = 0.50000012f;  // 0.5 + 2^-23
 struct Float16u {
     using Sample = uint16_t; using Buf = float; using XW = float; using YW = float;
     static Buf h(Sample a, Sample b, const XW* w) { return float(a) + (float(b) - float(a)) * w[0]; }

@@ -22,6 +22,34 @@ namespace rowkit {
 // Accumulator of the four-tap and six-tap families: double for 64-bit samples.
 template <typename T> using AccOf = typename std::conditional<std::is_same<T, double>::value, double, float>::type;
 
+// 0.5 + 2^-23 (bits 0x3F000002): the rounding addend of the float stores.
+inline constexpr float kHalfUp = 0.50000012f;
+
+// Range of the integer element types.
+template <typename T> inline constexpr float kLowestOf = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
+template <typename T>
+inline constexpr float kHighestOf = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
+                                                                                                             : 65535.0f;
+
+// r truncated toward zero and clamped to T's range; NaN gives 0.
+template <typename T>
+T saturateTruncated(float r) {
+    if (r != r) return T(0);
+    if (r <= kLowestOf<T>) return T(int32_t(kLowestOf<T>));
+    if (r >= kHighestOf<T>) return T(int32_t(kHighestOf<T>));
+    return T(int32_t(r));
+}
+
+// The biased store most builds give their six-tap results: floats as they are;
+// integers as the sum plus 0.5 + 2^-23 (minus it for a negative signed sum, so
+// halves go away from zero and a negative whole value stays itself), truncated
+// toward zero and clamped.
+template <typename T>
+T storeHalfAway(AccOf<T> s) {
+    if constexpr (std::is_floating_point<T>::value) return T(s);
+    else return saturateTruncated<T>(std::is_signed<T>::value && s < 0.0f ? s - kHalfUp : s + kHalfUp);
+}
+
 // ---- The window of four rows ------------------------------------------------------------------
 // Rows y - step, y, y + step, y + 2 step of the latest origin y; a row is
 // filtered only when it enters the window.

@@ -5,7 +5,7 @@
 // file holds the SSE3 build's sums and stores.
 //
 // Sections
-//   1. Conversions and tap sums
+//   1. Tap sums
 //   2. The SSE3 policy and members
 #include "imaging/rows_sixtap.h"
 
@@ -15,28 +15,7 @@ using namespace rowkit;
 
 namespace {
 
-// ---- 1. Conversions ------------------------------------------------------------------------------
-
-constexpr float kHalfUp = 0.50000012f;  // 0.5 + 2^-23
-
-// Integer results: (s + 0.50000012) truncated toward zero, clamped to the range.
-// Signed results take the addend with the sum's sign, so halves go away from
-// zero and a negative whole value stays itself (not v + 1).
-template <typename T>
-T sixTapStore(AccOf<T> s) {
-    if constexpr (std::is_floating_point<T>::value) {
-        return T(s);
-    } else {
-        const float t = std::is_signed<T>::value && s < 0.0f ? s - kHalfUp : s + kHalfUp;
-        constexpr float lo = std::is_same<T, int16_t>::value ? -32768.0f : 0.0f;
-        constexpr float hi = std::is_same<T, uint8_t>::value ? 255.0f : std::is_same<T, int16_t>::value ? 32767.0f
-                                                                                                          : 65535.0f;
-        if (t != t) return T(0);
-        if (t <= lo) return T(int32_t(lo));
-        if (t >= hi) return T(int32_t(hi));
-        return T(int32_t(t));
-    }
-}
+// ---- 1. Sums -------------------------------------------------------------------------------------
 
 template <typename A>
 A interiorSum(const A p[6], const A* w) {
@@ -55,7 +34,7 @@ struct SixTapSse3 {
     }
     template <typename T, bool C3in4>
     static void blend(T* dst, int32_t n, const AccOf<T>* w, const AccOf<T>* const b[6]) {
-        sixTapBlendRows<T, C3in4, false>(dst, n, w, b, sixTapStore<T>);
+        sixTapBlendRows<T, C3in4, false>(dst, n, w, b, storeHalfAway<T>);
     }
 };
 
