@@ -8,6 +8,7 @@
 //   2. The globe as the objects see it (hooks filled by the globe)
 //   3. KST::Object
 //   4. Process-wide appearance state
+//   5. Factories
 //
 // Conventions: angles are degrees at every interface and radians inside; a
 // static object (no globe, drawn under the HUD camera) keeps its position
@@ -239,5 +240,16 @@ void setTextAtmoStrength(float strength);
 osg::Uniform* objectAtmoStrengthUniform();
 osg::Uniform* imageAtmoStrengthUniform();
 osg::Uniform* textAtmoStrengthUniform();
+
+// ---- 5. Factories -----------------------------------------------------------------
+// Each builds the object and its node; null (the object deleted) when the node
+// cannot be built. Paths are UTF-16; earth null makes a static object.
+
+Object* createObject3D(Earth* earth, const char16_t* modelPath);
+Object* createObject3DWithOptions(Earth* earth, const char16_t* modelPath, bool centrePivot,
+                                  bool useModelCache);
+Object* createRecoloredObject3D(Earth* earth, const char16_t* modelPath, bool centrePivot,
+                                bool useModelCache, bool recolor, int sourceRed, int sourceGreen,
+                                int sourceBlue, int targetRed, int targetGreen, int targetBlue);
 
 }  // namespace KST

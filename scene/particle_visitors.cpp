@@ -19,43 +19,11 @@ constexpr double kResetTimeS = 0.1;
 // Texture units of the atmosphere tables in the particle shaders.
 constexpr int kTransmittanceUnit = 1;
 constexpr int kInscatterUnit = 2;
-constexpr float kHdrExposure = 0.4f;
 
 template <typename F>
 void forEachParticleSystem(osg::Geode& geode, F&& f) {
     for (unsigned i = 0; i < geode.getNumDrawables(); ++i)
         if (auto* ps = dynamic_cast<osgParticle::ParticleSystem*>(geode.getDrawable(i))) f(*ps);
-}
-
-void addAtmosphereShaders(osg::Program* program, const KST::ObjectAtmosphere& a) {
-    const std::string folder = a.gfxFolder;
-    const std::string fragment = "#define ATMO\n" + a.commonSource + a.modelSource + a.transmittanceSource +
-                                 KST::readShaderText(folder + "/object/atmo_frag.glsl") +
-                                 KST::readShaderText(folder + "/object/particles_frag.glsl");
-    const std::string vertex = "#define ATMO\n" + a.commonSource +
-                               KST::readShaderText(folder + "/object/atmo_vert.glsl") +
-                               KST::readShaderText(folder + "/object/particles_vert.glsl");
-    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment));
-    program->addShader(new osg::Shader(osg::Shader::VERTEX, vertex));
-}
-
-void addAtmosphereState(osg::StateSet* ss, const KST::ObjectAtmosphere& a) {
-    auto shared = [ss](osg::Uniform* u) {
-        if (u) ss->addUniform(u);
-    };
-    shared(a.cameraToWorld.get());
-    shared(a.worldCameraPos.get());
-    shared(a.worldSunDir.get());
-    shared(a.origin.get());
-    ss->addUniform(new osg::Uniform("transmittanceSampler", kTransmittanceUnit));
-    ss->addUniform(new osg::Uniform("inscatterSampler", kInscatterUnit));
-    shared(a.rg.get());
-    shared(a.rt.get());
-    shared(a.groundAtmoStrength.get());
-    if (a.transmittance) ss->setTextureAttributeAndModes(kTransmittanceUnit, a.transmittance.get(), osg::StateAttribute::ON);
-    if (a.inscatter) ss->setTextureAttributeAndModes(kInscatterUnit, a.inscatter.get(), osg::StateAttribute::ON);
-    ss->addUniform(new osg::Uniform("hdrExposure", kHdrExposure));
-    ss->addUniform(KST::particleAtmoStrengthUniform());
 }
 
 void setParticleSizes(osgParticle::Particle& p, double scale, float mass, float radius) {
@@ -78,8 +46,10 @@ void ParticleSystemVisitor::apply(osg::Node& node) {
             osg::ref_ptr<osg::Program> program = new osg::Program;
             ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON);
             if (!globe) return;
-            addAtmosphereShaders(program.get(), *globe);
-            addAtmosphereState(ss, *globe);
+            KST::addObjectAtmosphereShaders(program.get(), *globe, "#define ATMO\n", "/object/particles_vert.glsl",
+                                            "/object/particles_frag.glsl");
+            KST::addObjectAtmosphereState(ss, *globe, kTransmittanceUnit, kInscatterUnit,
+                                          KST::particleAtmoStrengthUniform());
         });
     }
     traverse(node);

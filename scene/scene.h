@@ -3,7 +3,7 @@
 //
 // Sections
 //   1. What the scene objects need of the globe's atmosphere
-//   2. Shared textures
+//   2. Shared textures and small helpers
 //   3. Particle and texture visitors
 //
 // ".clw" models: scene/clw/clw.h.
@@ -12,7 +12,9 @@
 #include <set>
 #include <string>
 
+#include <osg/Geometry>
 #include <osg/NodeVisitor>
+#include <osg/Program>
 #include <osg/Texture>
 #include <osg/Texture2D>
 #include <osg/Uniform>
@@ -39,10 +41,40 @@ extern float particleAtmoStrength;
 osg::Uniform* particleAtmoStrengthUniform();
 // Text of a shader file; empty when it cannot be read.
 std::string readShaderText(const std::string& path);
+// Adds the two shaders of an object drawn with the atmosphere: the prefix and
+// the built-in atmosphere texts, "/object/atmo_frag.glsl" or
+// "/object/atmo_vert.glsl", then the object's own file (folder-relative
+// names such as "/object/image_frag.glsl"). The vertex shader takes only the
+// common text; vertexPrefix null uses the fragment prefix.
+void addObjectAtmosphereShaders(osg::Program* program, const ObjectAtmosphere& atmosphere,
+                                const char* prefix, const char* vertexFile, const char* fragmentFile,
+                                const char* vertexPrefix = nullptr);
+// Adds the globe's shared atmosphere uniforms and textures (tables on the two
+// units), "hdrExposure" = 0.4 and the kind's shared strength uniform.
+void addObjectAtmosphereState(osg::StateSet* stateSet, const ObjectAtmosphere& atmosphere,
+                              int transmittanceUnit, int inscatterUnit, osg::Uniform* strength);
 
 }  // namespace KST
 
-// ---- 2. Shared textures -----------------------------------------------------
+// ---- 2. Shared textures and small helpers ------------------------------------
+
+namespace KST {
+// A UTF-16 path as the byte string the scene-graph libraries open (UTF-8),
+// converted whole whatever its length.
+std::string wideToAnsi(std::u16string path);
+}  // namespace KST
+
+// The shared 1 x 1 opaque white texture, made on the first call.
+osg::Texture2D* getWhiteTexture();
+// A new quad filled by setQuadGeometry.
+osg::Geometry* createQuadGeometry(const osg::Vec3f& corner, const osg::Vec3f& widthVector,
+                                  const osg::Vec3f& heightVector, float left, float bottom, float right,
+                                  float top);
+// Corners corner + height, corner, corner + width, corner + width + height with
+// texture coordinates (left, top), (left, bottom), (right, bottom), (right, top),
+// one white colour, the normal width x height; replaces primitive set 0.
+void setQuadGeometry(osg::Geometry* geometry, const osg::Vec3f& corner, const osg::Vec3f& widthVector,
+                     const osg::Vec3f& heightVector, float left, float bottom, float right, float top);
 
 // Reads the particle atlas of the ".clw" emitters (UTF-16 path) into a new
 // shared texture; a missing file gives a texture without image.

@@ -2,6 +2,7 @@
 // tool's writer so that every test reads real file bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -50,3 +51,28 @@ struct TempFolder {
         std::filesystem::remove_all(path, ec);
     }
 };
+
+// An axis-aligned box in world coordinates (after the builder's 270 degree
+// turn about x), every face one colour (r, g, b 0..255) and textured with
+// the named texture file when one is given.
+inline ClwWriter boxWriter(float cx, float cy, float cz, float hx, float hy, float hz, int r, int g, int b,
+                           const char* textureName = nullptr) {
+    ClwWriter w;
+    const int32_t texture = textureName ? 0 : -1;
+    if (textureName) w.addTexture(textureName);
+    std::vector<float> pts;
+    for (int i = 0; i < 8; ++i) {
+        const float x = cx + ((i & 1) ? hx : -hx), y = cy + ((i & 2) ? hy : -hy), z = cz + ((i & 4) ? hz : -hz);
+        pts.insert(pts.end(), {x, -z, y});  // world (x, y, z) is model (x, -z, y)
+    }
+    w.addPoints(pts);
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    std::vector<ClwWritePolygon> polys;
+    for (const auto& f : faces)
+        for (const auto& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
+            ClwWritePolygon p = triangle(t[0], t[1], t[2], texture, clwInverted(r), clwInverted(g), clwInverted(b));
+            polys.push_back(p);
+        }
+    w.addPolygons(polys);
+    return w;
+}

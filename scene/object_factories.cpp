@@ -1,0 +1,32 @@
+// object_factories.cpp: the factories of the scene objects. Each builds the
+// node and deletes the object again when that fails.
+
+#include "scene/object.h"
+#include "scene/object3d.h"
+
+namespace KST {
+
+namespace {
+Object* built(Object* object) {
+    if (object->buildNode()) return object;
+    delete object;
+    return nullptr;
+}
+}  // namespace
+
+Object* createObject3D(Earth* earth, const char16_t* modelPath) {
+    return built(new Object3D(earth, modelPath, false, false, false, 0, 0, 0, 0, 0, 0));
+}
+
+Object* createObject3DWithOptions(Earth* earth, const char16_t* modelPath, bool centrePivot, bool useModelCache) {
+    return built(new Object3D(earth, modelPath, centrePivot, useModelCache, false, 0, 0, 0, 0, 0, 0));
+}
+
+Object* createRecoloredObject3D(Earth* earth, const char16_t* modelPath, bool centrePivot, bool useModelCache,
+                                bool recolor, int sourceRed, int sourceGreen, int sourceBlue, int targetRed,
+                                int targetGreen, int targetBlue) {
+    return built(new Object3D(earth, modelPath, centrePivot, useModelCache, recolor, sourceRed, sourceGreen,
+                              sourceBlue, targetRed, targetGreen, targetBlue));
+}
+
+}  // namespace KST
