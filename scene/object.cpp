@@ -10,6 +10,7 @@
 #include "scene/object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <osg/AlphaFunc>
 #include <osg/BlendFunc>
@@ -46,6 +47,24 @@ osg::Node* getTerrain(Earth* earth) {
 float getVerticalScale(Earth* earth) {
     const EarthHooks& h = earthHooks();
     return earth && h.verticalScale ? h.verticalScale(earth) : 1.0f;
+}
+
+osg::Vec3d clampToTerrain(Earth* earth, const osg::Vec3d& world, const osg::Vec3d& offset) {
+    osg::Vec3d p = world;
+    if (earthHooks().clampToTerrain)
+        earthHooks().clampToTerrain(earth, p, offset);
+    else
+        p += offset;
+    return p;
+}
+
+double horizonDeviation(const osg::BoundingBox& bounds, double scale, const osg::Vec3d& up, double altitudeM) {
+    constexpr double kPolarRadiusM = 6356752.3142;
+    constexpr double kEquatorialRadiusM = 6378137.0;
+    const osg::Vec3d extent((bounds.xMax() - bounds.xMin()) * scale, (bounds.yMax() - bounds.yMin()) * scale,
+                            (bounds.zMax() - bounds.zMin()) * scale);
+    const double e = std::fabs(extent * up) + altitudeM;
+    return -std::sqrt(e * e + 2.0 * e * kPolarRadiusM) / (e + kEquatorialRadiusM);
 }
 
 // ---- 2. Appearance state --------------------------------------------------------
@@ -231,6 +250,19 @@ bool Object::hasNodeMaskBits(uint32_t bits) { return node && (node->getNodeMask(
 osg::EllipsoidModel* Object::getEllipsoidModel() const {
     const EarthHooks& h = earthHooks();
     return earth && h.ellipsoidModel ? h.ellipsoidModel(earth) : nullptr;
+}
+
+osg::Vec3d Object::terrainGroundPoint(const osg::Vec3d& ellipsoidPoint) {
+    const double verticalScale = getVerticalScale(earth);
+    if (longitude != clampLongitude || latitude != clampLatitude || verticalScale != clampVerticalScale) {
+        clampLongitude = longitude, clampLatitude = latitude, clampVerticalScale = verticalScale;
+        groundPointValid = false;
+    }
+    if (!groundPointValid) {
+        groundPoint = clampToTerrain(earth, ellipsoidPoint, osg::Vec3d());
+        groundPointValid = true;
+    }
+    return groundPoint;
 }
 
 void Object::invalidatePosition() {

@@ -103,6 +103,12 @@ const EarthHooks& earthHooks();
 osg::Node* getTerrain(Earth* earth);
 float getVerticalScale(Earth* earth);
 
+// world + offset put on the terrain through the hook (world + offset without one).
+osg::Vec3d clampToTerrain(Earth* earth, const osg::Vec3d& world, const osg::Vec3d& offset);
+// Horizon-culling deviation of an object whose bounds (scaled by scale) stand
+// along up, lifted by altitudeM: -sqrt(E^2 + 2 E Rpolar) / (E + Requator).
+double horizonDeviation(const osg::BoundingBox& bounds, double scale, const osg::Vec3d& up, double altitudeM);
+
 // Degrees to radians and back.
 inline double DegToRad(double degrees) { return degrees * 3.14159265358979323846 / 180.0; }
 inline double RadToDeg(double radians) { return radians * 180.0 / 3.14159265358979323846; }
@@ -184,6 +190,14 @@ public:
     void setBackfaceCulling(bool on);
     // Marks the placement out of date.
     void invalidate() { boundingBox.init(); }
+    // Ground point of the current position: cached while longitude, latitude
+    // and the globe's vertical scale stay; else ellipsoidPoint put on the terrain.
+    osg::Vec3d terrainGroundPoint(const osg::Vec3d& ellipsoidPoint);
+    // Placement of pictures and texts with scale s: on the globe (upright on
+    // the ellipsoid, lifted by the altitude; needsTerrain also asks for the
+    // globe's terrain) or else at the stored values taken as x, y, z.
+    // storesPlacement keeps the ground-level matrix in placementMatrix.
+    void placeFlatObject(const osg::BoundingBox& bounds, double s, bool needsTerrain, bool storesPlacement);
 
     int32_t selectionState = 0;          // 0 none, 1 current, 2 highlighted
     bool hasPlacementMatrices = false;   // the last placement filled the two matrices
@@ -251,5 +265,9 @@ Object* createObject3DWithOptions(Earth* earth, const char16_t* modelPath, bool 
 Object* createRecoloredObject3D(Earth* earth, const char16_t* modelPath, bool centrePivot,
                                 bool useModelCache, bool recolor, int sourceRed, int sourceGreen,
                                 int sourceBlue, int targetRed, int targetGreen, int targetBlue);
+Object* createImage(Earth* earth, const char16_t* imagePath);
+Object* createImageWithFlag(Earth* earth, const char16_t* imagePath, uint8_t flag);
+Object* createText(Earth* earth);
+Object* createScaledText(Earth* earth);
 
 }  // namespace KST

@@ -17,17 +17,6 @@ namespace {
 
 constexpr float kAddFactor = 0.5f;            // "add" of a selected object = tint x 0.5
 constexpr float kFootprintFactor = 0.8f;      // footprint extent along the model's y axis
-constexpr double kPolarRadiusM = 6356752.3142;
-constexpr double kEquatorialRadiusM = 6378137.0;
-
-osg::Vec3d clampedToTerrain(Earth* earth, const osg::Vec3d& world, const osg::Vec3d& offset) {
-    osg::Vec3d p = world;
-    if (earthHooks().clampToTerrain)
-        earthHooks().clampToTerrain(earth, p, offset);
-    else
-        p += offset;
-    return p;
-}
 
 void setUniformIfPresent(osg::StateSet* ss, const char* name, float value) {
     if (osg::Uniform* u = ss ? ss->getUniform(name) : nullptr) u->set(value);
@@ -88,7 +77,7 @@ osg::Vec3d Object3D::alignedGroundPoint(const osg::Vec3d& ground, const osg::Qua
     osg::Vec3d p[4];
     float l[4];
     for (int i = 0; i < 4; ++i) {
-        p[i] = clampedToTerrain(earth, ground, q * (corners[i] * scale));
+        p[i] = clampToTerrain(earth, ground, q * (corners[i] * scale));
         l[i] = float(p[i].length());
     }
     const float yExtent = f * modelBox.yMax() - f * modelBox.yMin();
@@ -114,18 +103,7 @@ void Object3D::placeOnGlobe(const osg::BoundingBox& bounds) {
     if (alignToTerrain) {
         g = alignedGroundPoint(g, q);
     } else {
-        const double verticalScale = getVerticalScale(earth);
-        if (longitude != clampLongitude || latitude != clampLatitude || verticalScale != clampVerticalScale) {
-            clampLongitude = longitude, clampLatitude = latitude, clampVerticalScale = verticalScale;
-            groundPointValid = false;
-        }
-        if (groundPointValid) {
-            g = groundPoint;
-        } else {
-            g = clampedToTerrain(earth, g, osg::Vec3d());
-            groundPoint = g;
-            groundPointValid = true;
-        }
+        g = terrainGroundPoint(g);
     }
     if (g != geoSource) {
         geoSource = g;
@@ -151,11 +129,8 @@ void Object3D::placeOnGlobe(const osg::BoundingBox& bounds) {
             surface->set(float(t.length()));
 
     if (clusterCulling) {
-        const osg::Vec3d extent((bounds.xMax() - bounds.xMin()) * scale, (bounds.yMax() - bounds.yMin()) * scale,
-                                (bounds.zMax() - bounds.zMin()) * scale);
-        const double e = std::fabs(extent * upVector) + altitude;
-        const double deviation = -std::sqrt(e * e + 2.0 * e * kPolarRadiusM) / (e + kEquatorialRadiusM);
-        clusterCulling->set(g, upVector, float(deviation), modelBound.radius());
+        clusterCulling->set(g, upVector, float(horizonDeviation(bounds, scale, upVector, altitude)),
+                            modelBound.radius());
         clusterCulling->transform(osg::Matrixd::inverse(transform->getMatrix()));
     }
 }

@@ -2,7 +2,9 @@
 // node and deletes the object again when that fails.
 
 #include "scene/object.h"
+#include "scene/image.h"
 #include "scene/object3d.h"
+#include "scene/text.h"
 
 namespace KST {
 
@@ -28,5 +30,15 @@ Object* createRecoloredObject3D(Earth* earth, const char16_t* modelPath, bool ce
     return built(new Object3D(earth, modelPath, centrePivot, useModelCache, recolor, sourceRed, sourceGreen,
                               sourceBlue, targetRed, targetGreen, targetBlue));
 }
+
+Object* createImage(Earth* earth, const char16_t* imagePath) { return built(new Image(earth, imagePath)); }
+
+Object* createImageWithFlag(Earth* earth, const char16_t* imagePath, uint8_t flag) {
+    return built(new Image(earth, imagePath, flag));
+}
+
+Object* createText(Earth* earth) { return built(new Text(earth)); }
+
+Object* createScaledText(Earth* earth) { return built(new ScaledText(earth)); }
 
 }  // namespace KST

@@ -1,0 +1,82 @@
+// text_fonts.cpp: font files of the text objects resolved through
+// fontconfig. The project names fonts by their usual file names; the faces
+// come from Liberation (metric twins of Arial, Times New Roman, Courier New),
+// Wine's Tahoma and DejaVu for everything else.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+
+#include <fontconfig/fontconfig.h>
+
+#include "scene/text.h"
+
+namespace KST {
+
+namespace {
+
+// Wine's Tahoma lives outside fontconfig's folders on Debian.
+const char kWineFontFolder[] = "/usr/share/wine/fonts";
+
+// Usual font file names and the face each stands for.
+struct FontFace {
+    const char* stem;      // file name without extension, lower case
+    const char* family;
+    bool bold, italic;
+};
+const FontFace kFontFaces[] = {
+    {"arial", "Arial", false, false},           {"arialbd", "Arial", true, false},
+    {"ariali", "Arial", false, true},           {"arialbi", "Arial", true, true},
+    {"times", "Times New Roman", false, false}, {"timesbd", "Times New Roman", true, false},
+    {"timesi", "Times New Roman", false, true}, {"timesbi", "Times New Roman", true, true},
+    {"cour", "Courier New", false, false},      {"courbd", "Courier New", true, false},
+    {"verdana", "Verdana", false, false},       {"verdanab", "Verdana", true, false},
+    {"tahoma", "Tahoma", false, false},         {"tahomabd", "Tahoma", true, false},
+    {"pala", "Palatino Linotype", false, false}, {"georgia", "Georgia", false, false},
+};
+
+FcConfig* fontConfig() {
+    static FcConfig* config = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        config = FcInitLoadConfigAndFonts();
+        if (config) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontFolder));
+    });
+    return config;
+}
+
+std::string matchFace(const char* family, bool bold, bool italic) {
+    FcConfig* config = fontConfig();
+    FcPattern* pattern = config ? FcPatternCreate() : nullptr;
+    if (!pattern) return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::string path;
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+}  // namespace
+
+std::string resolveFontFile(const std::string& fontPath) {
+    if (fontPath.empty()) return {};
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(fontPath, ec)) return fontPath;
+    std::string stem = std::filesystem::path(fontPath).stem().string();
+    std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const FontFace& f : kFontFaces)
+        if (stem == f.stem) return matchFace(f.family, f.bold, f.italic);
+    return matchFace(stem.c_str(), false, false);
+}
+
+}  // namespace KST
