@@ -1,0 +1,410 @@
+// earth.h: the globe, `KST::Earth` (one instance, `theEarth`): its graphics
+// context, map node with the program's terrain shader functions, graphics
+// quality levels, camera fitting, terrain placement and scene-object registry.
+//
+// Sections
+//   1. Node-mask bits of the scene
+//   2. Graphics quality settings (levels, listeners, terrain options)
+//   3. Services the globe calls in other libraries (a table of hooks)
+//   4. KST::Earth
+//   5. Graphics folder, shader files and OpenGL probes
+//   6. Graphics context
+//   7. Camera fitting and quad geometry (pure functions)
+//
+// Everything here runs on the UI thread (or a preview thread holding the
+// global lock); the Earth has no lock of its own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <osg/CoordinateSystemNode>
+#include <osg/GraphicsContext>
+#include <osg/Vec3d>
+#include <osg/Vec3f>
+#include <osg/Vec4f>
+#include <osg/ref_ptr>
+
+#include "geo/geo.h"
+
+namespace osg {
+class Callback;
+class Camera;
+class DisplaySettings;
+class Geode;
+class Geometry;
+class LightSource;
+class Node;
+class Texture2D;
+class Texture3D;
+class Uniform;
+class Viewport;
+}  // namespace osg
+namespace osgDB {
+class DatabasePager;
+}
+namespace osgGA {
+class CameraManipulator;
+}
+namespace osgShadow {
+class ShadowedScene;
+}
+namespace osgViewer {
+class CompositeViewer;
+class View;
+}
+
+struct NativeWindow;
+
+namespace KST {
+
+class Earth;
+class EarthViewAdapter;
+class Object;
+
+// ---- 1. Node-mask bits ----------------------------------------------------------
+
+namespace EarthMaskBits {
+constexpr uint32_t kDrawn = 0x1;               // simple on/off of the scene toggles
+constexpr uint32_t kObjectVisible = 0x2;
+constexpr uint32_t kPickable = 0x4;
+constexpr uint32_t kNoShadowReceive = 0x40;
+constexpr uint32_t kShadowBounds = 0x80;       // taken into the shadow technique's bounds
+constexpr uint32_t kCastsShadowMask = 0xFF00;
+constexpr uint32_t kCloudShadow = 0x8000;      // casts a cloud shadow
+constexpr uint32_t kReceivesShadowMask = 0xFF0000;
+constexpr uint32_t kLensFlareGroup = 0x800000;
+constexpr uint32_t kSceneShadowNodeMask = 0x7E7E00;
+}  // namespace EarthMaskBits
+
+// ---- 2. Graphics quality settings -------------------------------------------------
+
+// 0 normal, 1 low, 2 high.
+using GraphicsQualityLevel = int32_t;
+
+// The process-wide quality level and the terrain options derived from it.
+// Only static members; never instantiated.
+class GraphicsSettings {
+public:
+    class Listener {
+    public:
+        virtual void onGraphicsSettingsChanged(bool flatMap, bool terrainRelief) {}
+
+    protected:
+        ~Listener() = default;
+    };
+
+    static GraphicsQualityLevel level;           // 0 at program start
+    static std::vector<Listener*> listeners;     // not owned, registration order
+    static geo::MPTerrainEngineOptions mpOptions;
+    static geo::RexTerrainEngineOptions rexOptions;
+
+    // Level 1 when the primary display adapter's name contains "intel".
+    static void detectAdapter();
+    // The primary DRM device's description, lower case; "" when none is found.
+    static std::string primaryAdapterName();
+    static void addListener(Listener* listener);
+    // Removes the first entry equal to it; nothing when absent.
+    static void removeListener(Listener* listener);
+    // Stores a different level and tells every listener; an equal level does nothing.
+    static void setLevel(int level, bool flatMap, bool terrainRelief);
+    // Configures mpOptions or rexOptions for the level and returns it.
+    static geo::TerrainOptions& terrainOptions(bool flatMap, bool terrainRelief);
+};
+
+// The primary adapter below a DRM class folder (`/sys/class/drm` normally):
+// the first "cardN" whose device has boot_vga 1, described by its PCI vendor.
+std::string primaryAdapterNameIn(const std::string& drmClassFolder);
+// Applies a settings choice: 0 Performance (level 1), 1 Balanced (0), 2 Quality (2);
+// the camera viewpoint is kept.
+void applyGraphicsQuality(int choice);
+
+// ---- 3. Services of other libraries -----------------------------------------------
+
+// What the globe calls in libraries that build on it or beside it; filled by
+// the program entry (and by tests with recording fakes). A null entry does
+// nothing (or gives the answer noted on its line).
+struct EarthServices {
+    // Scene assembly: builds the viewer, views and effects on the context;
+    // returns the renderer class (1 other, 2 radeon, 3 intel) or 0. Null: the
+    // context is kept and the renderer class of the context is returned.
+    int (*createScene)(Earth& earth, osg::GraphicsContext* context);
+    // A new camera manipulator working on the map node. Null: none.
+    osgGA::CameraManipulator* (*newManipulator)(Earth& earth, osg::Node* mapNode);
+    // The map node's cull callback updating the atmosphere each frame.
+    void (*installAtmosphereCallback)(Earth& earth);
+    // The precomputed atmosphere for the current map node; fills the
+    // atmosphere members and merges its state into the map node.
+    void (*precomputedAtmosphere)(Earth& earth);
+    // The atmosphere's built-in shader texts (null: empty).
+    const char* atmosphereHeaderShader;
+    const char* atmosphereFunctionsShader;
+    const char* atmosphereTransmittanceShader;
+    const char* atmosphereVertexShader;
+    const char* atmosphereFragmentShader;
+    void (*resizeAtmosphereTarget)(Earth& earth, int width, int height);
+    // The ocean follows each new manipulator and map node.
+    void (*oceanSetManipulator)(Earth& earth, osgGA::CameraManipulator* manipulator);
+    void (*oceanSetMapNode)(Earth& earth, geo::MapNode* mapNode);
+    void (*oceanSetSpecularStrength)(Earth& earth, float strength);
+    // The view adapter owned by the Earth (selection, picking, projection).
+    EarthViewAdapter* (*newViewAdapter)(Earth& earth);
+    void (*deleteViewAdapter)(EarthViewAdapter* adapter);
+    // Caches of the scene objects, emptied when the Earth goes.
+    void (*clearModelCache)();
+    void (*clearImageTextureCache)();
+    void (*clearModelTextureCache)();
+    // Camera pose (degrees, metres) around a map-node rebuild.
+    bool (*getCameraPose)(Earth& earth, double pose[6]);
+    void (*setCameraPose)(Earth& earth, const double pose[6]);
+    // Camera viewpoint around a quality change (latitude, longitude, range,
+    // heading, pitch, roll); the setter clamps and resets.
+    bool (*getCameraViewpoint)(double viewpoint[6]);
+    void (*setViewpointClamped)(const double viewpoint[6]);
+    // Every route samples its path again before it is drawn next.
+    void (*invalidateAllRouteGeometry)();
+    // A static object's second copy under the drop-shadow camera.
+    osg::Callback* (*newStaticObjectOffsetCallback)(Earth& earth);
+};
+extern EarthServices earthServices;
+// Points the map layers' hook table (maps/map_layers.h) at `theEarth`.
+void installMapLayerHooks();
+
+// ---- 4. KST::Earth -------------------------------------------------------------------
+
+// Where the preview draws: its parent window and the child window that the
+// graphics context renders into. initGraphics may recreate the child (an X11
+// window's visual is fixed when it is made) and leaves the new one here.
+struct PreviewWindow {
+    NativeWindow* parent = nullptr;
+    NativeWindow* window = nullptr;
+};
+
+class Earth final : public GraphicsSettings::Listener {
+public:
+    // Builds the map and its map node from the options (terrain options from
+    // GraphicsSettings::terrainOptions) and registers with GraphicsSettings.
+    explicit Earth(const geo::MapNodeOptions& options);
+    ~Earth();
+    Earth(const Earth&) = delete;
+    Earth& operator=(const Earth&) = delete;
+
+    // -- Graphics context (graphics_context.cpp)
+    // Creates the context on the preview window and builds the scene: 0 on
+    // failure, else the renderer class of the scene assembly.
+    int initGraphics(PreviewWindow* window, int antialiasMode);
+
+    // -- Map node, shader functions, layers (map_node.cpp)
+    void createMap(const geo::MapNodeOptions& options, bool copyOptions);
+    void setupVirtualPrograms();
+    void addImageLayer(geo::ImageLayer* layer);
+    void addElevationLayer(geo::ElevationLayer* layer);
+    void removeImageLayer(geo::ImageLayer* layer);
+    void removeElevationLayer(geo::ElevationLayer* layer);
+    void moveImageLayer(geo::ImageLayer* layer, unsigned index);
+    void moveElevationLayer(geo::ElevationLayer* layer, unsigned index);
+    // Slot 0..2 holds the layer (already in the map) or, with null, drops it.
+    void setLandMaskLayer(geo::ImageLayer* layer, int slot);
+    // Accepted and kept; the shaders reach the layer by the index uniforms.
+    void setCitiesBoundariesLightsLayer(geo::ImageLayer* layer);
+    void clearPostDrawCallbacks();
+    // Render setters used by the map layers (never fail).
+    void setBoundariesLayer(int index);
+    void setCitynamesLayer(int index);
+    void setCitylightsLayer(int index);
+    void setWaterShininess(float shininess);
+    void setWaterSpecular(const osg::Vec3f& specular);
+    void setOceanSpecularStrength(float strength);
+    // Relief exaggeration of the terrain (1 = true heights).
+    void setVerticalScale(float scale);
+    float getVerticalScale() const;
+
+    // -- Quality (graphics_settings.cpp)
+    void onGraphicsSettingsChanged(bool flatMap, bool terrainRelief) override;
+
+    // -- Terrain placement and camera fitting (terrain_placement.cpp)
+    void updateAuxiliaryCameras();
+    // position := the terrain point under position + offset (elevation cache).
+    void clampToTerrain(osg::Vec3d& position, const osg::Vec3d& offset);
+    void clampPointsToTerrain(std::vector<osg::Vec3d>& points);
+    // hit := the highest terrain point on the vertical; untouched without one.
+    void intersectMapAt(double latitude, double longitude, osg::Vec3d& hit, const osg::Vec3d& offset);
+
+    // -- Scene-object registry (object_registry.cpp)
+    void addObject(Object* object);
+    bool removeObject(Object* object);
+    bool hasObject(Object* object) const;
+
+    // -- Clock and small getters
+    void startClock() { clockRunning = true; }
+    void stopClock() { clockRunning = false; }
+    void resetClock() { clockRunning = false, simulationTime = 0.0; }
+    bool getLighting() const { return lighting; }
+    EarthViewAdapter* getViewAdapter() const { return viewAdapter; }
+
+    // Members in declaration order (released in reverse order).
+    float pixelAspectRatio = 1.0f;
+    float fieldOfView = 30.0f;
+    bool clockRunning = true;
+    double simulationTime = 0.0;
+    double lastReferenceTime = 0.0;
+    double sunLatitude = 0.0;   // radians
+    double sunLongitude = 0.0;  // radians
+    osg::ref_ptr<osgDB::DatabasePager> databasePager;
+    osg::ref_ptr<osgViewer::CompositeViewer> viewer;
+    osg::ref_ptr<osgViewer::View> mainView;
+    osg::ref_ptr<osgViewer::View> postView;
+    osg::ref_ptr<osg::DisplaySettings> displaySettings;
+    osg::ref_ptr<osgShadow::ShadowedScene> shadowedScene;
+    osg::ref_ptr<osg::LightSource> dynamicSunLight;
+    osg::ref_ptr<osg::LightSource> staticSunLight;
+    osg::ref_ptr<geo::MapNode> mapNode;
+    osg::ref_ptr<osg::Group> mapRoot;
+    geo::MapNodeOptions mapNodeOptions;
+    osg::ref_ptr<geo::Map> map;
+    osg::ref_ptr<osgGA::CameraManipulator> manipulator;
+    EarthViewAdapter* viewAdapter = nullptr;  // owned
+    osg::ref_ptr<osg::CoordinateSystemNode> coordinateSystemNode;
+    osg::ref_ptr<geo::Terrain> terrain;
+    osg::ref_ptr<osg::EllipsoidModel> ellipsoid;
+    osg::ref_ptr<osg::Group> objectsGroup;
+    osg::ref_ptr<osg::Group> routeGroup;
+    osg::ref_ptr<osg::Group> routeSecondaryGroup;
+    osg::ref_ptr<osg::Camera> hudCamera;
+    osg::ref_ptr<osg::Node> staticOverlay;
+    osg::ref_ptr<osg::Camera> staticOverlayCamera;
+    osg::ref_ptr<osg::Camera> skyCamera;
+    osg::ref_ptr<osg::Group> ephemeris;  // the sky model group
+    osg::ref_ptr<osg::Node> atmosphereNode;
+    osg::Texture2D* atmosphereTargetTexture = nullptr;  // not owned
+    osg::ref_ptr<osg::Camera> atmosphereCamera;
+    osg::ref_ptr<osg::Camera> flareCamera;
+    bool lensFlaresEnabled = true;
+    osg::ref_ptr<osg::Node> sunNode;
+    std::string sunTexturePath = "gfx/flares/sun.png";
+    float sunScale = 1.5f;
+    osg::ref_ptr<osg::Node> clouds;
+    osg::ref_ptr<osg::Node> cloudsBack;
+    std::string cloudTexturePath;
+    osg::ref_ptr<osg::Node> milkyWay;
+    osg::ref_ptr<osg::Camera> postCamera;
+    osg::ref_ptr<osg::Camera> blurCamera;
+    osg::ref_ptr<osg::Group> reflectionGroup;
+    osg::ref_ptr<osg::Group> ocean;  // the FFT ocean group
+    std::vector<Object*> objects;    // owned, registration order
+    int32_t numSamples = 0;
+    double staticShadowOffset = 5.0;
+    double staticLightDirection = 135.0;  // degrees
+    bool lighting = true;
+    osg::Vec4f ambientColor{0.25f, 0.25f, 0.25f, 1.0f};
+    osg::Vec4f diffuseColor{1.0f, 1.0f, 1.0f, 1.0f};
+    osg::Vec4f specularColor{1.0f, 1.0f, 1.0f, 1.0f};
+    osg::Vec3f cloudsRotation{0.0f, 0.0f, 0.0f};
+    double cloudsScale = 1.0;
+    osg::ref_ptr<osg::Texture2D> transmittanceTexture;
+    osg::ref_ptr<osg::Texture2D> irradianceTexture;
+    osg::ref_ptr<osg::Texture3D> inscatterTexture;
+    osg::ref_ptr<osg::Texture2D> atmosphereExtraTexture;
+    osg::ref_ptr<osg::Uniform> cameraToWorldUniform, screenToCameraUniform, worldCameraPosUniform,
+        worldSunDirUniform, originUniform, rtUniform, rgUniform, rlUniform;
+    osg::ref_ptr<osg::Uniform> groundAtmoStrengthUniform;
+    osg::ref_ptr<osg::Geode> preAtmosphereGeode;
+    osg::ref_ptr<osg::Uniform> starPointSizeUniform, starAlphaUniform, moonScaleUniform;
+    osg::ref_ptr<osg::Uniform> boundariesLandUniform;     // "Boundaries_land" 1
+    osg::ref_ptr<osg::Uniform> boundariesSeaUniform;      // "Boundaries_meer" 0
+    osg::ref_ptr<osg::Uniform> boundariesLayerUniform;    // "Boundaries_layer" -1
+    osg::ref_ptr<osg::Uniform> citynamesLayerUniform;     // "Citynames_layer" -1
+    osg::ref_ptr<osg::Uniform> citylightsLayerUniform;    // "Citylights_layer" -1
+    osg::ref_ptr<osg::Uniform> boundariesColorUniform;    // "Boundaries_color" (0, 0, 0, 0)
+    osg::ref_ptr<osg::Uniform> citynamesColorUniform;     // "Citynames_color" (0, 0, 0, 0)
+    osg::ref_ptr<osg::Uniform> citylightsColorUniform;    // "Citylights_color" (1, 1, 1, 1)
+    osg::ref_ptr<osg::Uniform> waterSpecularUniform;      // "WaterSpecular" (1, 1, 1)
+    osg::ref_ptr<osg::Uniform> waterShininessUniform;     // "WaterShininess" 100
+    int16_t dofFocus = 50;
+    int16_t dofStrength = 50;
+    int16_t dofEnabled = 0;
+    osg::ref_ptr<osg::Uniform> nearFarUniform, focalLengthUniform, depthOfFieldUniform, dofOnUniform,
+        screenSizeUniform;
+    float groundAtmosphereStrength = 1.0f;
+    osg::ref_ptr<osg::Uniform> oceanEnabledUniform;
+    osg::ref_ptr<osg::Uniform> reflectionUniform;
+    osg::ref_ptr<osg::Uniform> landMaskUsedUniform;       // "landMaskUsed" (0, 0, 0)
+    osg::ref_ptr<geo::ImageLayer> landMaskLayers[3];
+    std::map<std::string, osg::ref_ptr<osg::Texture2D>> flareTextures;
+    int32_t transmittanceUnit = -1;
+    int32_t inscatterUnit = -1;
+    int32_t glareUnit = 8;  // the cloud shells' "glareSampler" unit
+    osg::ref_ptr<geo::VerticalScaleRex> verticalScale;
+    geo::Future<geo::ElevationSample> elevationRequest;
+    bool elevationRequestPending = false;
+    // The preview's graphics context while no scene assembly holds it.
+    osg::ref_ptr<osg::GraphicsContext> graphicsContext;
+    // The lights layer handed over by the map layers (kept, not drawn by it).
+    osg::ref_ptr<geo::ImageLayer> citiesBoundariesLightsLayer;
+};
+
+extern Earth* theEarth;  // null before start-up and after shutdown
+
+// ---- 5. Graphics folder, shader files, OpenGL probes ---------------------------------
+
+// The folder of the shader and texture files, UTF-8 with '/' separators and a
+// trailing '/'; every scene file name is this folder plus a relative name.
+void setGfxFolder(const char16_t* folder);
+std::string getGfxFolder();
+// The text of a shader file; "" when it cannot be read.
+std::string readShaderSource(const std::string& path);
+// GL_RENDERER of the current context in lower case; "" without one.
+std::string getRendererName();
+// Plain substring search in GL_EXTENSIONS; false without an extension string.
+bool isGlExtensionSupported(const char* name);
+// 3 when the name contains "intel", 2 "radeon", else 1.
+int rendererClassOf(const std::string& lowerCaseRendererName);
+
+// ---- 6. Graphics context ------------------------------------------------------------
+
+// One try at a context with the traits' sample count: chooses a visual with
+// that many samples, recreates the preview child window with it and makes a
+// context on it. Null when refused. Tests replace it to refuse counts.
+using ContextAttempt = osg::GraphicsContext* (*)(osg::GraphicsContext::Traits* traits);
+extern ContextAttempt contextAttempt;
+// The real attempt on the X display (the default of contextAttempt).
+osg::GraphicsContext* attemptPreviewContext(osg::GraphicsContext::Traits* traits);
+// Traits for the preview window (client size, inherited window, no own events).
+osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* window);
+// Mode 0 no multisampling; 1 and 2 try 4, 2, 1 samples, then none; other
+// modes create nothing. The traits keep the samples of the attempt that won.
+osg::GraphicsContext* createGraphicsContext(osg::GraphicsContext::Traits* traits, int antialiasMode);
+
+// ---- 7. Camera fitting and quad geometry ------------------------------------------
+
+// Projections of the main camera and its companions for one eye distance.
+struct AuxiliaryCameraFit {
+    double hudRight, hudTop;       // orthographic HUD extent (depth 0..10000)
+    double horizon;                // metres from the eye to the horizon
+    double mainNear, mainFar;
+    bool mainChanged;              // false when the eye is at or below the polar radius
+    double skyNear, skyFar;
+    double flareNear, flareFar;
+};
+constexpr double kHudDepthFar = 10000.0;
+constexpr double kNearFactorBase = 0.00001;
+constexpr double kNearFactorSlope = 0.049;
+constexpr double kMinimumNearM = 1.0;
+constexpr double kFarOffsetM = 6537590.425;
+constexpr double kFarDivisor = 104.0;
+constexpr double kSkyFarExtentM = 2.92e11;
+constexpr double kFlareNearM = 100000.0;
+AuxiliaryCameraFit fitAuxiliaryCameras(double viewportWidth, double viewportHeight, double pixelAspectRatio,
+                                       double eyeDistance, double polarRadius);
+
+// Fills a geometry with a textured quad (corner, then the two edge vectors);
+// a second call replaces its primitive set. Nothing for a null geometry.
+void setTexturedQuadGeometry(osg::Geometry* geometry, const osg::Vec3f& corner, const osg::Vec3f& widthVector,
+                             const osg::Vec3f& heightVector, float left, float bottom, float right, float top);
+osg::Geometry* newTexturedQuadGeometry(const osg::Vec3f& corner, const osg::Vec3f& widthVector,
+                                       const osg::Vec3f& heightVector, float left, float bottom, float right,
+                                       float top);
+
+}  // namespace KST

@@ -1,0 +1,49 @@
+// The Earth on the preview window: the graphics context with the sample
+// fallback 4 -> 2 -> 1 -> none, the program extensions it needs, and the
+// scene assembly as the last step.
+#include "globe/earth.h"
+
+namespace KST {
+
+ContextAttempt contextAttempt = attemptPreviewContext;
+
+osg::GraphicsContext* createGraphicsContext(osg::GraphicsContext::Traits* traits, int antialiasMode) {
+    if (!traits || !contextAttempt) return nullptr;
+    if (antialiasMode == 0) {
+        traits->sampleBuffers = 0, traits->samples = 0;
+        return contextAttempt(traits);
+    }
+    if (antialiasMode != 1 && antialiasMode != 2) return nullptr;
+    traits->sampleBuffers = 1, traits->samples = 4;
+    osg::GraphicsContext* context = contextAttempt(traits);
+    while (!context && traits->samples > 1) {
+        traits->samples /= 2;
+        context = contextAttempt(traits);
+    }
+    if (context) return context;
+    traits->sampleBuffers = 0, traits->samples = 0;
+    return contextAttempt(traits);
+}
+
+int Earth::initGraphics(PreviewWindow* window, int antialiasMode) {
+    if (!window || !window->window) return 0;
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = previewContextTraits(window);
+    if (!traits) return 0;
+    osg::ref_ptr<osg::GraphicsContext> context = createGraphicsContext(traits.get(), antialiasMode);
+    if (!context) return 0;
+    if (!context->realize() || !context->makeCurrent()) return 0;
+    if (!isGlExtensionSupported("GL_ARB_vertex_program") || !isGlExtensionSupported("GL_ARB_fragment_program")) {
+        context->releaseContext();
+        return 0;
+    }
+    if (earthServices.createScene) {
+        const int rendererClass = earthServices.createScene(*this, context.get());
+        if (rendererClass == 0) context->releaseContext();
+        return rendererClass;
+    }
+    numSamples = int32_t(traits->samples);
+    graphicsContext = context;
+    return rendererClassOf(getRendererName());
+}
+
+}  // namespace KST

@@ -1,0 +1,230 @@
+// The map node of the globe: built from the map and the map-node options,
+// rebuilt when the quality level changes, dressed with the program's shader
+// functions, uniforms, material and the vertical-scale effect; the map-layer
+// operations, land-mask slots and the render setters the map layers use.
+#include "globe/earth.h"
+
+#include <osg/Camera>
+#include <osg/Material>
+#include <osg/Uniform>
+#include <osgGA/CameraManipulator>
+#include <osgViewer/View>
+
+#include "globe/earth_internal.h"
+
+namespace KST {
+
+namespace {
+
+// The shader functions of the terrain, installed in this order.
+struct ShaderFunction {
+    const char* name;
+    geo::ShaderComp::FunctionLocation location;
+    float order;
+    // The parts joined into the source: a file under "earth/" (a name ending
+    // in ".glsl") or one of the atmosphere's built-in texts.
+    const char* parts[6];
+};
+
+enum BuiltInText { kHeader, kFunctions, kTransmittance, kVertex, kFragment };
+constexpr const char* kBuiltIn[] = {"@header", "@functions", "@transmittance", "@vertex", "@fragment"};
+
+const ShaderFunction kShaderFunctions[] = {
+    {"reflection_setup", geo::ShaderComp::LOCATION_VERTEX_MODEL, 1.0f,
+     {"earth/vpReflectionVertexShaderSource.glsl"}},
+    {"CitiesBoundariesLights_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f,
+     {"earth/vpCitiesBoundariesLightsVertexShaderSource.glsl"}},
+    {"CitiesBoundariesLights_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f,
+     {"earth/vpCitiesBoundariesLightsFragmentShaderSource.glsl"}},
+    {"shadow_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f, {"earth/vpShadowVertexShaderSource.glsl"}},
+    {"atmo_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f,
+     {kBuiltIn[kHeader], kBuiltIn[kFunctions], kBuiltIn[kTransmittance], kBuiltIn[kVertex],
+      "earth/vpAtmoVertexShaderSource.glsl"}},
+    {"atmo_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f,
+     {kBuiltIn[kHeader], "earth/vpShadowFragmentShaderSource.glsl", kBuiltIn[kFunctions], kBuiltIn[kTransmittance],
+      kBuiltIn[kFragment], "earth/vpAtmoFragmentShaderSource.glsl"}},
+    {"ocean_setup", geo::ShaderComp::LOCATION_VERTEX_MODEL, 1.0f, {"earth/vpOceanVertexShaderSource.glsl"}},
+};
+
+std::string builtInText(int which) {
+    const char* texts[] = {earthServices.atmosphereHeaderShader, earthServices.atmosphereFunctionsShader,
+                           earthServices.atmosphereTransmittanceShader, earthServices.atmosphereVertexShader,
+                           earthServices.atmosphereFragmentShader};
+    static_assert(sizeof(texts) / sizeof(texts[0]) == sizeof(kBuiltIn) / sizeof(kBuiltIn[0]), "one per text");
+    return texts[which] ? texts[which] : "";
+}
+
+std::string functionSource(const ShaderFunction& f) {
+    std::vector<std::string> parts;
+    for (const char* part : f.parts) {
+        if (!part) break;
+        if (part[0] != '@') {
+            parts.push_back(readShaderSource(getGfxFolder() + part));
+            continue;
+        }
+        for (int i = 0; i < int(sizeof(kBuiltIn) / sizeof(kBuiltIn[0])); ++i)
+            if (std::string(part) == kBuiltIn[i]) parts.push_back(builtInText(i));
+    }
+    return joinShaderTexts(parts);
+}
+
+bool isVersionLine(const std::string& text, size_t lineStart) {
+    size_t i = text.find_first_not_of(" \t", lineStart);
+    return i != std::string::npos && text.compare(i, 8, "#version") == 0;
+}
+
+}  // namespace
+
+std::string joinShaderTexts(const std::vector<std::string>& parts) {
+    std::string version, body;
+    for (const std::string& part : parts) {
+        size_t start = 0;
+        while (start < part.size()) {
+            size_t end = part.find('\n', start);
+            end = end == std::string::npos ? part.size() : end + 1;
+            std::string line = part.substr(start, end - start);
+            if (isVersionLine(part, start)) {
+                if (version.empty()) version = line.back() == '\n' ? line : line + "\n";
+            } else {
+                body += line;
+            }
+            start = end;
+        }
+    }
+    return version + body;
+}
+
+// ---- Map node ------------------------------------------------------------------------
+
+void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
+    if (!map) return;
+    if (copyOptions) mapNodeOptions = options;
+    mapRoot->removeChildren(0, mapRoot->getNumChildren());
+    mapNode = nullptr;
+    clearPostDrawCallbacks();
+    mapNode = new geo::MapNode(map.get(), mapNodeOptions);
+    setupVirtualPrograms();
+
+    // The map node is itself the top-most coordinate system node.
+    coordinateSystemNode = mapNode.get();
+    if (coordinateSystemNode->getEllipsoidModel()) ellipsoid = coordinateSystemNode->getEllipsoidModel();
+    terrain = mapNode->getTerrain();
+    mapNode->setNodeMask(mapNode->getNodeMask() & ~(EarthMaskBits::kShadowBounds | EarthMaskBits::kCloudShadow));
+    mapRoot->addChild(mapNode.get());
+    if (atmosphereNode.valid()) mapNode->addChild(atmosphereNode.get());
+
+    manipulator = earthServices.newManipulator ? earthServices.newManipulator(*this, mapNode.get()) : nullptr;
+    if (mainView.valid()) {
+        mainView->setCameraManipulator(manipulator.get(), true);
+        mainView->home();
+        if (earthServices.installAtmosphereCallback) earthServices.installAtmosphereCallback(*this);
+    }
+    if (reflectionGroup.valid() && atmosphereNode.valid()) {
+        if (reflectionGroup->getNumChildren() > 0)
+            reflectionGroup->setChild(0, atmosphereNode.get());
+        else
+            reflectionGroup->addChild(atmosphereNode.get());
+    }
+    if (ocean.valid()) {
+        if (earthServices.oceanSetManipulator) earthServices.oceanSetManipulator(*this, manipulator.get());
+        if (earthServices.oceanSetMapNode) earthServices.oceanSetMapNode(*this, mapNode.get());
+    }
+}
+
+void Earth::setupVirtualPrograms() {
+    if (!mapNode) return;
+    if (earthServices.precomputedAtmosphere) earthServices.precomputedAtmosphere(*this);
+    osg::StateSet* ss = mapNode->getOrCreateStateSet();
+
+    osg::ref_ptr<osg::Material> material = new osg::Material;
+    material->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4f(1, 1, 1, 1));
+    material->setAmbient(osg::Material::FRONT_AND_BACK, osg::Vec4f(1, 1, 1, 1));
+    material->setSpecular(osg::Material::FRONT_AND_BACK, osg::Vec4f(0, 0, 0, 0));
+    material->setEmission(osg::Material::FRONT_AND_BACK, osg::Vec4f(0, 0, 0, 0));
+    ss->setAttributeAndModes(material.get(), osg::StateAttribute::ON);
+
+    // One effect per map node, installed on its terrain engine so the scale
+    // reaches the terrain program.
+    verticalScale = new geo::VerticalScaleRex;
+    mapNode->getTerrainEngine()->addEffect(verticalScale.get());
+    setVerticalScale(1.0f);
+
+    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(ss);
+    ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+    for (osg::Uniform* u : {waterSpecularUniform.get(), waterShininessUniform.get(), boundariesLayerUniform.get(),
+                            boundariesLandUniform.get(), boundariesSeaUniform.get(), citynamesLayerUniform.get(),
+                            citylightsLayerUniform.get(), boundariesColorUniform.get(), citynamesColorUniform.get(),
+                            citylightsColorUniform.get(), landMaskUsedUniform.get()})
+        ss->addUniform(u, osg::StateAttribute::ON);
+    for (const ShaderFunction& f : kShaderFunctions) vp->setFunction(f.name, functionSource(f), f.location, f.order);
+}
+
+// ---- Layers ----------------------------------------------------------------------------
+
+void Earth::addImageLayer(geo::ImageLayer* layer) {
+    if (mapNode && layer) mapNode->getMap()->addImageLayer(layer);
+}
+
+void Earth::addElevationLayer(geo::ElevationLayer* layer) {
+    if (mapNode && layer) mapNode->getMap()->addElevationLayer(layer);
+}
+
+void Earth::removeImageLayer(geo::ImageLayer* layer) {
+    if (mapNode && layer) mapNode->getMap()->removeImageLayer(layer);
+}
+
+void Earth::removeElevationLayer(geo::ElevationLayer* layer) {
+    if (mapNode && layer) mapNode->getMap()->removeElevationLayer(layer);
+}
+
+void Earth::moveImageLayer(geo::ImageLayer* layer, unsigned index) {
+    if (mapNode && layer) mapNode->getMap()->moveImageLayer(layer, index);
+}
+
+void Earth::moveElevationLayer(geo::ElevationLayer* layer, unsigned index) {
+    if (mapNode && layer) mapNode->getMap()->moveElevationLayer(layer, index);
+}
+
+void Earth::setLandMaskLayer(geo::ImageLayer* layer, int slot) {
+    if (slot < 0 || slot > 2) return;
+    osg::Vec3f used;
+    landMaskUsedUniform->get(used);
+    if (layer) {
+        landMaskLayers[slot] = layer;
+        used[slot] = 1.0f;
+    } else {
+        if (landMaskLayers[slot].valid()) {
+            removeImageLayer(landMaskLayers[slot].get());
+            landMaskLayers[slot] = nullptr;
+        }
+        used[slot] = 0.0f;
+    }
+    landMaskUsedUniform->set(used);
+}
+
+void Earth::setCitiesBoundariesLightsLayer(geo::ImageLayer* layer) { citiesBoundariesLightsLayer = layer; }
+
+void Earth::clearPostDrawCallbacks() {
+    for (osgViewer::View* view : {mainView.get(), postView.get()})
+        if (view && view->getCamera()) view->getCamera()->setPostDrawCallback(nullptr);
+}
+
+// ---- Render setters of the map layers ----------------------------------------------------
+
+void Earth::setBoundariesLayer(int index) { boundariesLayerUniform->set(index); }
+void Earth::setCitynamesLayer(int index) { citynamesLayerUniform->set(index); }
+void Earth::setCitylightsLayer(int index) { citylightsLayerUniform->set(index); }
+void Earth::setWaterShininess(float shininess) { waterShininessUniform->set(shininess); }
+void Earth::setWaterSpecular(const osg::Vec3f& specular) { waterSpecularUniform->set(specular); }
+
+void Earth::setOceanSpecularStrength(float strength) {
+    if (ocean.valid() && earthServices.oceanSetSpecularStrength) earthServices.oceanSetSpecularStrength(*this, strength);
+}
+
+void Earth::setVerticalScale(float scale) {
+    if (verticalScale.valid()) verticalScale->setScale(scale);
+}
+
+float Earth::getVerticalScale() const { return verticalScale.valid() ? verticalScale->getScale().get() : 1.0f; }
+
+}  // namespace KST
