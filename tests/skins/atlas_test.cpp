@@ -1,0 +1,166 @@
+// The generated skin images and the cut table: every row inside, the kinds'
+// counts, documented rectangles in place, and what the pieces show.
+#include "skin_test_support.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// 0xRRGGBB palette entries of pieces.tsv for a scheme.
+std::map<std::string, uint32_t> readPalette(int scheme) {
+    std::map<std::string, uint32_t> out;
+    std::ifstream in(sourcePath("data/skin/pieces.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string kind, name, value;
+        int s = -1;
+        if (!(f >> kind) || kind != "palette" || !(f >> s >> name >> value) || s != scheme) continue;
+        out[name] = uint32_t(std::stoul(value, nullptr, 16));
+    }
+    return out;
+}
+
+uint32_t rgbAt(const uint8_t* piece, int w, int x, int y, int bpp) {
+    const uint8_t* p = piece + (size_t(y) * w + x) * bpp;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// The integer hue conversion of the colour requester (hue, saturation, value).
+std::array<int, 3> hsv(int h, int s, int v) {
+    int r = v, g = v, b = v;
+    if (s == 0) return {r, g, b};
+    h %= 360;
+    int f = h % 60, i = h / 60, p = (2 * v * (255 - s) + 255) / 510;
+    int q = (2 * v * (15300 - s * f) + 15300) / 30600, t = (2 * v * (15300 - s * (60 - f)) + 15300) / 30600;
+    switch (i) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+    }
+}
+
+}  // namespace
+
+TEST(SkinCutTable, RowsKindsAndDocumentedRectangles) {
+    int counts[5] = {};
+    int rows = 0;
+    for (const SkinCutEntry* e = SkinCutTable; e->destination; ++e, ++rows) {
+        ASSERT_LT(e->kind, 5u) << rows;
+        ++counts[e->kind];
+        EXPECT_GE(e->x, 0);
+        EXPECT_GE(e->y, 0);
+        EXPECT_LE(int64_t(e->x) + e->w, kSkinImageMinWidth) << rows;
+        EXPECT_LE(int64_t(e->y) + e->h, kSkinImageMinHeight) << rows;
+        EXPECT_EQ(e->reserved, 0u);
+    }
+    EXPECT_EQ(rows, kSkinCutRows);
+    const int kCounts[5] = {174, 521, 1, 1, 16};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(counts[k], kCounts[k]) << "kind " << k;
+
+    struct Rect { int row, x, y, w, h; uint32_t kind; };
+    const Rect kDocumented[] = {
+        {552, 206, 1, 16, 32, 0},   {556, 223, 1, 1, 32, 0},    {563, 333, 1, 16, 32, 4},   {543, 724, 537, 16, 32, 0},
+        {573, 311, 197, 12, 24, 0}, {584, 410, 197, 12, 24, 4}, {566, 350, 1, 16, 32, 0},   {690, 313, 67, 73, 26, 0},
+        {689, 385, 123, 1, 24, 0},  {523, 206, 34, 27, 32, 0},  {343, 800, 176, 37, 32, 1}, {127, 150, 35, 37, 28, 1},
+        {339, 463, 768, 28, 32, 1}, {5, 112, 1, 36, 33, 1},     {9, 724, 738, 36, 33, 1},   {224, 458, 1, 28, 32, 1},
+        {350, 521, 339, 28, 32, 1}, {599, 441, 137, 26, 26, 0}, {674, 199, 12, 2, 1, 0},    {515, 192, 10, 1, 1, 2},
+        {516, 199, 10, 4, 1, 3},    {47, 560, 1, 68, 73, 0},    {489, 426, 106, 36, 36, 1}, {500, 387, 168, 24, 1, 1},
+        {0, 365, 163, 10, 12, 0},   {665, 376, 163, 10, 12, 4}, {602, 193, 156, 80, 192, 4}, {601, 840, 34, 80, 192, 0},
+        {660, 698, 1, 141, 141, 0}, {520, 637, 365, 333, 166, 0}, {712, 1018, 1, 215, 864, 1}, {707, 283, 407, 18, 18, 4},
+        {693, 195, 23, 1, 1, 0},    {533, 322, 157, 1, 1, 0},   {153, 260, 925, 36, 33, 1}, {711, 449, 185, 13, 13, 1},
+    };
+    for (const Rect& r : kDocumented) {
+        const SkinCutEntry& e = SkinCutTable[r.row];
+        EXPECT_EQ(e.x, r.x) << r.row;
+        EXPECT_EQ(e.y, r.y) << r.row;
+        EXPECT_EQ(e.w, r.w) << r.row;
+        EXPECT_EQ(e.h, r.h) << r.row;
+        EXPECT_EQ(e.kind, r.kind) << r.row;
+    }
+    EXPECT_EQ(SkinCutTable[kSkinCutRows].destination, nullptr);
+    EXPECT_EQ(SkinCutTable[552].destination, captionButtonPieces[kSliceNormal + kSliceLeft]);
+    EXPECT_EQ(SkinCutTable[674].destination, skinCaptionColors);
+    EXPECT_EQ(SkinCutTable[515].destination, dialogFillColor);
+}
+
+TEST(SkinAtlas, ImagesAreBgraOfTheTablesSize) {
+    for (int scheme : {0, 1}) {
+        std::string cmd = "ffprobe -v error -show_entries stream=width,height,pix_fmt -of csv=p=0 '" +
+                          skinImagePath(scheme) + "'";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[128] = {};
+        size_t n = fread(buf, 1, sizeof buf - 1, p);
+        pclose(p);
+        EXPECT_EQ(std::string(buf, n), "1233,1023,bgra\n") << skinImagePath(scheme);
+    }
+}
+
+TEST(SkinAtlas, ColoursComeFromThePaletteOfEachScheme) {
+    for (int scheme : {1, 0}) {   // 0 last: the other tests use it
+        ASSERT_EQ(loadSkinFile(skinImagePath(scheme).c_str()), 0);
+        std::map<std::string, uint32_t> pal = readPalette(scheme);
+        EXPECT_EQ(skinCaptionColor1(), pal["caption1"]);
+        EXPECT_EQ(skinCaptionColor2(), pal["caption2"]);
+        EXPECT_EQ(rgbAt(dialogFillColor, 1, 0, 0, 3), pal["dialogfill"]);
+        EXPECT_EQ(windowGradientCorners[0], pal["gradtl"]);
+        EXPECT_EQ(windowGradientCorners[1], pal["gradtr"]);
+        EXPECT_EQ(windowGradientCorners[2], pal["gradbl"]);
+        EXPECT_EQ(windowGradientCorners[3], pal["gradbr"]);
+        EXPECT_EQ(rgbAt(insetFillColor, 1, 0, 0, 3), pal["inset"]);
+        EXPECT_EQ(rgbAt(separatorPixel, 1, 0, 0, 3), pal["separator"]);
+        EXPECT_NE(skinCaptionColor1() >> 16, skinCaptionColor1() & 255) << "red and blue must differ";
+    }
+}
+
+TEST(SkinAtlas, EveryIconIsInked) {
+    loadTestSkin();
+    struct Set { const char* name; uint8_t* const* pieces; int count, w, h; };
+    const Set kIcons[] = {
+        {"toolbarIcons", toolbarIcons, 33, 36, 33},       {"iconButtonIcons36", iconButtonIcons36, 63, 36, 33},
+        {"iconButtonIcons28", iconButtonIcons28, 126, 28, 32}, {"iconButtonIcons28x24", iconButtonIcons28x24, 15, 28, 24},
+        {"captionIcons28", captionIcons28, 18, 28, 32},   {"toggleIcons28", toggleIcons28, 30, 28, 32},
+        {"placeToggleIcons28", placeToggleIcons28, 15, 28, 32}, {"spareIcons36", spareIcons36, 112, 36, 33},
+        {"spareIcons28", spareIcons28, 15, 28, 32},       {"checkMarkIcons", checkMarkIcons, 6, 28, 32},
+        {"choiceArrowIcons", choiceArrowIcons, 3, 28, 32}, {"panelImages36", panelImages36, 2, 36, 33},
+    };
+    for (const Set& s : kIcons)
+        for (int i = 0; i < s.count; ++i) {
+            int inked = 0, clear = 0;
+            for (int p = 0; p < s.w * s.h; ++p) (s.pieces[i][p * 4 + 3] ? inked : clear)++;
+            EXPECT_GT(inked, 4) << s.name << " " << i;
+            EXPECT_GT(clear, 0) << s.name << " " << i;
+        }
+}
+
+TEST(SkinAtlas, ColourWheelKnobsAndTransportPictures) {
+    loadTestSkin();
+    // Hue ring around (70.5, 70.5), radius 48..64: sample at radius 56.
+    const struct { int hue, x, y; } kWheel[] = {{0, 70, 14}, {90, 126, 70}, {180, 70, 126}, {270, 14, 70}};
+    for (const auto& w : kWheel) {
+        std::array<int, 3> want = hsv(w.hue, 255, 255);
+        const uint8_t* p = colorWheelImage + (w.y * 141 + w.x) * 3;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], want[k], 1) << "hue " << w.hue << " byte " << k;
+    }
+    // Eight distinct dial frames of 80 x 24 in each strip, the mask too.
+    for (uint8_t* strip : {knobImages[0], knobImages[1]}) {
+        std::set<std::vector<uint8_t>> frames;
+        for (int f = 0; f < 8; ++f) frames.insert(bytesOf(strip + f * 80 * 24 * 3, 80 * 24 * 3));
+        EXPECT_EQ(frames.size(), 8u);
+    }
+    // 36 distinct pictures of 215 x 24.
+    std::set<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 36; ++i) pictures.insert(bytesOf(transportPresetStrip + i * 215 * 24 * 4, 215 * 24 * 4));
+    EXPECT_EQ(pictures.size(), 36u);
+}
