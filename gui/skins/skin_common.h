@@ -44,6 +44,13 @@ void copyPiece(uint8_t* dst, int32_t w, int32_t h, const uint8_t* piece, int32_t
 // bitmap by its alpha: (c (255 - a) + s a) / 255.
 void blendPiece(uint8_t* dst, int32_t w, int32_t h, const uint8_t* piece, int32_t pieceW, int32_t pieceH, int32_t x);
 
+// The swatch-field face of a state (0 normal, 1 hover, 2 pressed): the
+// caption-button background, the swatch frame copied opaque over columns
+// 0..36, the icon (28 columns, may be null) blended over columns 5..32.
+void buildSwatchFace(uint8_t* dst, int32_t w, int32_t h, int32_t state, const uint8_t* icon);
+// The caption button's mask, 16-pixel caps.
+void buildCaptionMask(uint8_t* mask, int32_t w, int32_t h);
+
 // The caption font (uiFonts[0]) and its height field; null before createUiFonts.
 GuiFont* captionFont();
 int32_t captionFontHeight();

@@ -2,6 +2,10 @@
 // counts, documented rectangles in place, and what the pieces show.
 #include "skin_test_support.h"
 
+#include "imaging/imaging.h"
+
+#include <jpeglib.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -163,4 +167,57 @@ TEST(SkinAtlas, ColourWheelKnobsAndTransportPictures) {
     std::set<std::vector<uint8_t>> pictures;
     for (int i = 0; i < 36; ++i) pictures.insert(bytesOf(transportPresetStrip + i * 215 * 24 * 4, 215 * 24 * 4));
     EXPECT_EQ(pictures.size(), 36u);
+}
+
+namespace {
+
+// The world picture as 8-bit R, G, B rows; false when it cannot be read.
+bool readWorldPicture(const char* path, std::vector<uint8_t>& out, int& w, int& h) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    w = int(cinfo.output_width);
+    h = int(cinfo.output_height);
+    out.assign(size_t(w) * h * 3, 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &out[size_t(cinfo.output_scanline) * w * 3];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+TEST(SkinAtlas, MiniMapIsTheReducedWorldPicture) {
+    loadTestSkin();
+    const char* kWorld = "/usr/share/xplanet/images/earth.jpg";
+    std::vector<uint8_t> world;
+    int ww = 0, wh = 0;
+    if (!readWorldPicture(kWorld, world, ww, wh)) GTEST_SKIP() << "no world picture (xplanet-images)";
+    std::vector<uint8_t> small(333 * 166 * 3);
+    ImageRect roi{0, 0, ww, wh};
+    ASSERT_EQ(resize8uC3(world.data(), {ww, wh}, ww * 3, &roi, small.data(), 333 * 3, {333, 166}, 333.0 / ww,
+                         166.0 / wh, kInterpolationSupersample),
+              ImageStatus::Ok);
+    // Sahara (23 N, 10 E) and the Pacific (0, 150 W) at the plate carree's pixels.
+    struct Place { const char* name; double latDeg, lonDeg; };
+    for (Place p : {Place{"Sahara", 23, 10}, Place{"Pacific", 0, -150}}) {
+        int x = int((p.lonDeg + 180) / 360 * 333), y = int((90 - p.latDeg) / 180 * 166);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(miniMapWorld[(y * 333 + x) * 3 + k], small[(y * 333 + x) * 3 + k]) << p.name << " byte " << k;
+    }
+    const uint8_t* sahara = miniMapWorld + (int((90 - 23) / 180.0 * 166) * 333 + int(190 / 360.0 * 333)) * 3;
+    EXPECT_GT(sahara[0], sahara[2]);   // sand: more red than blue
+    const uint8_t* pacific = miniMapWorld + (83 * 333 + int(30 / 360.0 * 333)) * 3;
+    EXPECT_GT(pacific[2], pacific[0]);   // ocean: more blue than red
 }
