@@ -158,6 +158,10 @@ Object3D::Object3D(Earth* earth, const char16_t* path, bool centrePivot, bool us
     if (hasParticles) secondaryNode = particleParent;
     buildMaterialState(transform->getOrCreateStateSet(), osg::Vec4(red, green, blue, alpha));
     node = transform;
+    osg::StateSet* ss = transform->getStateSet();
+    alphaUniform = ss->getUniform("alpha");
+    multUniform = ss->getUniform("mult");
+    addUniform = ss->getUniform("add");
     if (hasParticles && particleParent->getNumChildren() == 2) {
         particleParent->getOrCreateStateSet()->addUniform(new osg::Uniform("surfaceHeight", 0.0f));
         osg::Node* reflection = particleParent->getChild(1);

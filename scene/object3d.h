@@ -7,6 +7,7 @@
 
 #include <osg/BoundingBox>
 #include <osg/BoundingSphere>
+#include <osg/Uniform>
 
 #include "scene/object.h"
 
@@ -65,6 +66,8 @@ private:
     osg::Vec3d alignedGroundPoint(const osg::Vec3d& ground, const osg::Quat& q);
 
     osg::ref_ptr<osg::Node> model;       // the model subgraph (shared through the cache)
+    // The node's "alpha", "mult" and "add" uniforms, looked up once.
+    osg::ref_ptr<osg::Uniform> alphaUniform, multUniform, addUniform;
     std::string baseDirectory;           // the model's folder: textures are read from it
 };
 

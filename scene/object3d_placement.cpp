@@ -18,11 +18,11 @@ namespace {
 constexpr float kAddFactor = 0.5f;            // "add" of a selected object = tint x 0.5
 constexpr float kFootprintFactor = 0.8f;      // footprint extent along the model's y axis
 
-void setUniformIfPresent(osg::StateSet* ss, const char* name, float value) {
-    if (osg::Uniform* u = ss ? ss->getUniform(name) : nullptr) u->set(value);
-}
-void setUniformIfPresent(osg::StateSet* ss, const char* name, const osg::Vec3f& value) {
-    if (osg::Uniform* u = ss ? ss->getUniform(name) : nullptr) u->set(value);
+// Sets a uniform only when its value changes, so unchanged objects upload nothing.
+template <class T>
+void setUniformIfChanged(osg::Uniform* u, const T& value) {
+    T current;
+    if (u && (!u->get(current) || current != value)) u->set(value);
 }
 
 }  // namespace
@@ -39,12 +39,11 @@ bool terrainTiltAngle(float high, float low, float extent, double scale, double&
 
 void Object3D::update() {
     if (!node) return;
-    osg::StateSet* ss = node->getStateSet();
     const osg::Vec3f tint = float(selectionState) > 1.0f ? highlightedObjectColor : currentObjectColor;
     const bool selected = selectionState != 0;
-    setUniformIfPresent(ss, "alpha", selected ? 1.0f : float(alpha));
-    setUniformIfPresent(ss, "mult", selected ? tint : osg::Vec3f(red, green, blue));
-    setUniformIfPresent(ss, "add", selected ? tint * kAddFactor : osg::Vec3f(0, 0, 0));
+    setUniformIfChanged(alphaUniform.get(), selected ? 1.0f : float(alpha));
+    setUniformIfChanged(multUniform.get(), selected ? tint : osg::Vec3f(red, green, blue));
+    setUniformIfChanged(addUniform.get(), selected ? tint * kAddFactor : osg::Vec3f(0, 0, 0));
 
     if (secondaryNode) {
         uint32_t mask = 0;
@@ -56,7 +55,7 @@ void Object3D::update() {
         secondaryNode->setNodeMask(mask);
     }
 
-    if (!dynamic_cast<osg::MatrixTransform*>(node.get()) || boundingBox.valid()) return;
+    if (boundingBox.valid() || !dynamic_cast<osg::MatrixTransform*>(node.get())) return;
     const osg::BoundingBox bounds = getBoundingBox();
     if (!isStatic() && getEllipsoidModel() && getTerrain(earth))
         placeOnGlobe(bounds);
