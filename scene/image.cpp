@@ -154,10 +154,7 @@ bool Image::buildNode() {
 
 void Image::setCastsShadow(bool on) { setNodeMaskBits(NodeMaskBits::kCastsShadowImage, on); }
 bool Image::castsShadow() { return hasNodeMaskBits(NodeMaskBits::kCastsShadowImage); }
-void Image::setReceivesShadow(bool on) {
-    setNodeMaskBits(NodeMaskBits::kReceivesShadowImage, on);
-    setNodeMaskBits(NodeMaskBits::kNoShadowReceive, !on);
-}
+void Image::setReceivesShadow(bool on) { setReceivesShadowBit(NodeMaskBits::kReceivesShadowImage, on); }
 bool Image::receivesShadow() { return hasNodeMaskBits(NodeMaskBits::kReceivesShadowImage); }
 
 void Image::update() {

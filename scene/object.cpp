@@ -187,10 +187,11 @@ void Object::setVisible(bool on) { setNodeMaskBits(NodeMaskBits::kVisible, on); 
 bool Object::isVisible() { return hasNodeMaskBits(NodeMaskBits::kVisible); }
 void Object::setCastsShadow(bool on) { setNodeMaskBits(NodeMaskBits::kCastsShadowObject, on); }
 bool Object::castsShadow() { return hasNodeMaskBits(NodeMaskBits::kCastsShadowObject); }
-void Object::setReceivesShadow(bool on) {
-    setNodeMaskBits(NodeMaskBits::kReceivesShadowObject, on);
+void Object::setReceivesShadowBit(uint32_t bit, bool on) {
+    setNodeMaskBits(bit, on);
     setNodeMaskBits(NodeMaskBits::kNoShadowReceive, !on);
 }
+void Object::setReceivesShadow(bool on) { setReceivesShadowBit(NodeMaskBits::kReceivesShadowObject, on); }
 bool Object::receivesShadow() { return hasNodeMaskBits(NodeMaskBits::kReceivesShadowObject); }
 
 namespace {

@@ -188,6 +188,8 @@ public:
     bool setSpecular(float r, float g, float b);
     bool setShininess(float shininess);
     void setBackfaceCulling(bool on);
+    // Sets or clears a receives-shadow bit, with the no-shadow bit 0x40 opposite.
+    void setReceivesShadowBit(uint32_t bit, bool on);
     // Marks the placement out of date.
     void invalidate() { boundingBox.init(); }
     // Ground point of the current position: cached while longitude, latitude

@@ -210,10 +210,7 @@ void Object3D::setScale(double newScale) {
 
 void Object3D::setCastsShadow(bool on) { setNodeMaskBits(NodeMaskBits::kCastsShadowObject3D, on); }
 bool Object3D::castsShadow() { return hasNodeMaskBits(NodeMaskBits::kCastsShadowObject3D); }
-void Object3D::setReceivesShadow(bool on) {
-    setNodeMaskBits(NodeMaskBits::kReceivesShadowObject3D, on);
-    setNodeMaskBits(NodeMaskBits::kNoShadowReceive, !on);
-}
+void Object3D::setReceivesShadow(bool on) { setReceivesShadowBit(NodeMaskBits::kReceivesShadowObject3D, on); }
 bool Object3D::receivesShadow() { return hasNodeMaskBits(NodeMaskBits::kReceivesShadowObject3D); }
 
 void Object3D::getModelBounds(double& xMin, double& xMax, double& yMin, double& yMax, double& zMin,

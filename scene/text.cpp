@@ -93,10 +93,7 @@ bool Text::buildNode() {
 
 void Text::setCastsShadow(bool on) { setNodeMaskBits(NodeMaskBits::kCastsShadowText, on); }
 bool Text::castsShadow() { return hasNodeMaskBits(NodeMaskBits::kCastsShadowText); }
-void Text::setReceivesShadow(bool on) {
-    setNodeMaskBits(NodeMaskBits::kReceivesShadowText, on);
-    setNodeMaskBits(NodeMaskBits::kNoShadowReceive, !on);
-}
+void Text::setReceivesShadow(bool on) { setReceivesShadowBit(NodeMaskBits::kReceivesShadowText, on); }
 bool Text::receivesShadow() { return hasNodeMaskBits(NodeMaskBits::kReceivesShadowText); }
 
 void Text::setOutline(bool on) {
