@@ -348,6 +348,9 @@ osg::BoundingBox Object::getBoundingBox() {
     return boundingBox;
 }
 
+// The globe's frame counter is left unadvanced (it stays 0), so this never
+// invalidates: advancing it every frame would place again, each frame, every
+// object that passes culling, for no change of its position.
 void Object::markDrawn(osg::Node*) {
     if (isStatic()) return;
     const EarthHooks& h = earthHooks();

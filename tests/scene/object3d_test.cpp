@@ -297,6 +297,45 @@ TEST_F(Model3DTest, TerrainAlignmentKeepsFiniteAnglesOnSteepOrFlatFootprints) {
     }
 }
 
+TEST_F(Model3DTest, ParticleNodeCarriesSurfaceHeightAndFollowsVisibilityAndShadowPass) {
+    ClwWriter w = boxWriter(0, 0, 1, 1, 1, 1, 255, 0, 0);
+    ClwWriteEmitter fire;
+    fire.kind = 0;
+    w.addEmitters({fire});
+    const std::u16string path = write("smoke.clw", w);
+    std::unique_ptr<KST::Object> o(KST::createObject3DWithOptions(globe.earth(), path.c_str(), false, true));
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->secondaryNode, nullptr);
+    EXPECT_EQ(KST::findCachedModel(asModel(o.get())->modelPath), nullptr);  // models with particles are not shared
+    osg::Group* particles = o->secondaryNode->asGroup();
+    ASSERT_EQ(particles->getNumChildren(), 2u);
+    EXPECT_EQ(particles->getChild(1)->getName(), "ParticleReflection");
+    EXPECT_NE(dynamic_cast<KST::ReflectionCullCallback*>(particles->getChild(1)->getCullCallback()), nullptr);
+    o->setLatitude(0);
+    o->setLongitude(0);
+    o->update();
+    float surface = 0;
+    ASSERT_NE(particles->getStateSet()->getUniform("surfaceHeight"), nullptr);
+    particles->getStateSet()->getUniform("surfaceHeight")->get(surface);
+    EXPECT_FLOAT_EQ(surface, 6378137.0f);
+    struct Step {
+        void (*change)(KST::Object3D&);
+        uint32_t mask;
+    };
+    const Step steps[] = {
+        {[](KST::Object3D&) {}, kReceivesShadowParticles | kDrawnMark},
+        {[](KST::Object3D& m) { m.setCastsShadow(false); }, kReceivesShadowParticles},
+        {[](KST::Object3D& m) { m.setCastsShadow(true); m.setupParticles(false, nullptr); }, kReceivesShadowParticles},
+        {[](KST::Object3D& m) { m.showParticles(false); }, 0u},
+        {[](KST::Object3D& m) { m.showParticles(true); m.setVisible(false); }, 0u},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].change(*asModel(o.get()));
+        o->update();
+        EXPECT_EQ(o->secondaryNode->getNodeMask(), steps[i].mask) << "step " << i;
+    }
+}
+
 TEST(TerrainTiltTest, QuotientIsClampedAndZeroExtentsSkipTheTilt) {
     struct Case {
         float high, low, extent;

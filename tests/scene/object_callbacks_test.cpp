@@ -148,6 +148,39 @@ TEST(ObjectCullingTest, StaticObjectsAreDrawnOnlyWhileVisible) {
     }
 }
 
+TEST(ObjectCullingTest, InViewFollowsTheMainCameraAndTheHorizonDeviation) {
+    FakeEarth globe;
+    static osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    static double cosine = 1.0;
+    KST::EarthHooks hooks = KST::earthHooks();
+    hooks.mainViewCamera = [](KST::Earth*) { return camera.get(); };
+    hooks.distanceFromCamera = [](KST::Earth*, double, double, double, double* d, double* c) {
+        *d = 10, *c = cosine;
+        return true;
+    };
+    KST::setEarthHooks(hooks);
+    camera->setProjectionMatrixAsPerspective(30.0, 1.0, 0.1, 1000.0);
+    CulledObject o(globe.earth());
+    ASSERT_TRUE(o.buildNode());
+    o.clusterCulling->setDeviation(-0.5f);
+    struct Case {
+        osg::Vec3d eye, centre;
+        double cosine;
+        bool inView;
+    };
+    const Case cases[] = {
+        {{0, -10, 0}, {0, 0, 0}, 1.0, true},
+        {{0, -10, 0}, {0, -20, 0}, 1.0, false},   // looking away
+        {{0, -10, 0}, {0, 0, 0}, -0.9, false},    // beyond the horizon: deviation above the cosine
+    };
+    for (const Case& c : cases) {
+        camera->setViewMatrixAsLookAt(c.eye, c.centre, osg::Vec3d(0, 0, 1));
+        cosine = c.cosine;
+        EXPECT_EQ(o.isInView(), c.inView) << c.cosine;
+    }
+    camera = nullptr;
+}
+
 TEST(AutoRotateTest, ModesOneAndTwoFaceTheCamera) {
     const osg::Vec3d eye(5, -10, 3), centre(5, 0, 0);
     for (int mode : {1, 2}) {
