@@ -23,6 +23,7 @@
 #include <osgShadow/ShadowedScene>
 #include <osgViewer/CompositeViewer>
 
+#include "globe/camera/manipulator.h"
 #include "globe/earth_internal.h"
 #include "platform/platform.h"
 

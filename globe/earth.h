@@ -62,6 +62,7 @@ namespace KST {
 
 class Earth;
 class EarthViewAdapter;
+class KSTEarthManipulator;
 class Object;
 
 // ---- 1. Node-mask bits ----------------------------------------------------------
@@ -131,8 +132,6 @@ struct EarthServices {
     // returns the renderer class (1 other, 2 radeon, 3 intel) or 0. Null: the
     // context is kept and the renderer class of the context is returned.
     int (*createScene)(Earth& earth, osg::GraphicsContext* context);
-    // A new camera manipulator working on the map node. Null: none.
-    osgGA::CameraManipulator* (*newManipulator)(Earth& earth, osg::Node* mapNode);
     // The map node's cull callback updating the atmosphere each frame.
     void (*installAtmosphereCallback)(Earth& earth);
     // The precomputed atmosphere for the current map node; fills the
@@ -146,7 +145,7 @@ struct EarthServices {
     const char* atmosphereFragmentShader;
     void (*resizeAtmosphereTarget)(Earth& earth, int width, int height);
     // The ocean follows each new manipulator and map node.
-    void (*oceanSetManipulator)(Earth& earth, osgGA::CameraManipulator* manipulator);
+    void (*oceanSetManipulator)(Earth& earth, KSTEarthManipulator* manipulator);
     void (*oceanSetMapNode)(Earth& earth, geo::MapNode* mapNode);
     void (*oceanSetSpecularStrength)(Earth& earth, float strength);
     // The view adapter owned by the Earth (selection, picking, projection).
@@ -167,6 +166,8 @@ struct EarthServices {
     void (*invalidateAllRouteGeometry)();
     // A static object's second copy under the drop-shadow camera.
     osg::Callback* (*newStaticObjectOffsetCallback)(Earth& earth);
+    // Whether a scene object is a route (hung apart: main and secondary node). Null: none is.
+    bool (*isRoute)(Object* object);
 };
 extern EarthServices earthServices;
 // Points the map layers' hook table (maps/map_layers.h) at `theEarth`.
@@ -264,7 +265,7 @@ public:
     osg::ref_ptr<osg::Group> mapRoot;
     geo::MapNodeOptions mapNodeOptions;
     osg::ref_ptr<geo::Map> map;
-    osg::ref_ptr<osgGA::CameraManipulator> manipulator;
+    osg::ref_ptr<KSTEarthManipulator> manipulator;
     EarthViewAdapter* viewAdapter = nullptr;  // owned
     osg::ref_ptr<osg::CoordinateSystemNode> coordinateSystemNode;
     osg::ref_ptr<geo::Terrain> terrain;

@@ -10,6 +10,7 @@
 #include <osgGA/CameraManipulator>
 #include <osgViewer/View>
 
+#include "globe/camera/manipulator.h"
 #include "globe/earth_internal.h"
 
 namespace KST {
@@ -113,7 +114,8 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
     mapRoot->addChild(mapNode.get());
     if (atmosphereNode.valid()) mapNode->addChild(atmosphereNode.get());
 
-    manipulator = earthServices.newManipulator ? earthServices.newManipulator(*this, mapNode.get()) : nullptr;
+    manipulator = new KSTEarthManipulator;
+    manipulator->setNode(mapNode.get());
     if (mainView.valid()) {
         mainView->setCameraManipulator(manipulator.get(), true);
         mainView->home();

@@ -1,12 +1,122 @@
-// The scene objects the program has put on the globe.
+// The scene objects the program has put on the globe: each registered object
+// is kept in `objects` and its nodes hang, wrapped in groups of their own,
+// under the scene group of its kind. Also the hook table through which the
+// scene objects reach this Earth.
 #include "globe/earth.h"
 
+#include <algorithm>
+
+#include <osg/Camera>
+#include <osgViewer/CompositeViewer>
+#include <osgViewer/View>
+
 #include "globe/earth_internal.h"
+#include "scene/object.h"
 
 namespace KST {
 
-void deleteRegisteredObjects(Earth& earth) { earth.objects.clear(); }
-void installSceneObjectHooks(Earth*) {}
-void removeSceneObjectHooks(Earth*) {}
+namespace {
+
+// A new group holding the nodes in order (missing ones left out); with
+// shareState it takes the first node's state set as its own.
+osg::ref_ptr<osg::Group> wrap(osg::Node* first, osg::Node* second, bool shareState) {
+    osg::ref_ptr<osg::Group> wrapper = new osg::Group;
+    if (first) wrapper->addChild(first);
+    if (second) wrapper->addChild(second);
+    if (shareState && first) wrapper->setStateSet(first->getOrCreateStateSet());
+    return wrapper;
+}
+
+void addWrapper(osg::Group* parent, osg::ref_ptr<osg::Group> wrapper) {
+    if (parent) parent->addChild(wrapper.get());
+}
+
+// Detaches every wrapper of the node from its parents, then the node from the wrapper.
+void unwrap(osg::Node* node) {
+    if (!node) return;
+    const osg::Node::ParentList wrappers = node->getParents();
+    for (osg::Group* wrapper : wrappers) {
+        osg::ref_ptr<osg::Group> keep = wrapper;
+        const osg::Node::ParentList parents = wrapper->getParents();
+        for (osg::Group* parent : parents) parent->removeChild(wrapper);
+        wrapper->removeChild(node);
+    }
+}
+
+}  // namespace
+
+void Earth::addObject(Object* object) {
+    if (!object || !object->node) return;
+    // Registered once: a second registration would hang the nodes twice and
+    // delete the object twice when the Earth goes.
+    if (hasObject(object)) return;
+    objects.push_back(object);
+    osg::Node* main = object->node.get();
+    osg::Node* secondary = object->secondaryNode.get();
+    if (object->isStatic()) {
+        if (hudCamera.valid()) {
+            osg::ref_ptr<osg::Group> w = wrap(main, secondary, true);
+            w->getStateSet()->setMode(GL_DEPTH_TEST, osg::StateAttribute::ON);
+            hudCamera->addChild(w.get());
+        }
+        if (staticOverlayCamera.valid()) {
+            osg::ref_ptr<osg::Group> w = wrap(main, secondary, true);
+            w->getStateSet()->setMode(GL_DEPTH_TEST, osg::StateAttribute::ON);
+            if (earthServices.newStaticObjectOffsetCallback)
+                w->setCullCallback(earthServices.newStaticObjectOffsetCallback(*this));
+            staticOverlayCamera->addChild(w.get());
+        }
+    } else if (earthServices.isRoute && earthServices.isRoute(object)) {
+        addWrapper(routeGroup.get(), wrap(main, nullptr, false));
+        if (secondary) addWrapper(routeSecondaryGroup.get(), wrap(secondary, nullptr, false));
+    } else {
+        addWrapper(objectsGroup.get(), wrap(main, secondary, true));
+    }
+}
+
+bool Earth::removeObject(Object* object) {
+    auto it = std::find(objects.begin(), objects.end(), object);
+    if (it == objects.end()) return false;
+    unwrap(object->node.get());
+    unwrap(object->secondaryNode.get());
+    objects.erase(it);
+    return true;
+}
+
+bool Earth::hasObject(Object* object) const {
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+void deleteRegisteredObjects(Earth& earth) {
+    for (Object* object : earth.objects) delete object;
+    earth.objects.clear();
+}
+
+// ---- The scene objects' hooks -------------------------------------------------------
+
+void installSceneObjectHooks(Earth*) {
+    EarthHooks h{};
+    h.ellipsoidModel = [](Earth* e) { return e ? e->ellipsoid.get() : nullptr; };
+    h.terrain = [](Earth* e) -> osg::Node* {
+        return e && e->mapNode.valid() ? e->mapNode->getTerrainEngine() : nullptr;
+    };
+    h.verticalScale = [](Earth* e) { return e ? e->getVerticalScale() : 1.0f; };
+    h.clampToTerrain = [](Earth* e, osg::Vec3d& world, const osg::Vec3d& offset) {
+        if (e)
+            e->clampToTerrain(world, offset);
+        else
+            world += offset;
+    };
+    h.frameCounter = [](Earth* e) -> int32_t {
+        return e && e->viewer.valid() && e->viewer->getFrameStamp() ? int32_t(e->viewer->getFrameStamp()->getFrameNumber())
+                                                                    : 0;
+    };
+    h.mainViewCamera = [](Earth* e) -> osg::Camera* {
+        return e && e->mainView.valid() ? e->mainView->getCamera() : nullptr;
+    };
+    setEarthHooks(h);
+}
+
+void removeSceneObjectHooks(Earth*) { setEarthHooks(EarthHooks{}); }
 
 }  // namespace KST

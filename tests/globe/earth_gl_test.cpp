@@ -1,0 +1,142 @@
+// The Earth on a real preview window under Xvfb: the context and its sample
+// fallback, and the terrain shader functions compiling and leaving the
+// flat-map colour of the map layers as it is.
+#include <cstring>
+
+#include <osg/GLExtensions>
+
+#include "earth_scene_fixture.h"
+#include "maps/map_layers.h"
+
+namespace {
+
+using kst_test::EarthSceneTest;
+using kst_test::kHeight;
+using kst_test::kWidth;
+using kst_test::renderSettled;
+using kst_test::PreviewWindowScope;
+using KST::Earth;
+
+// The sample counts of the attempts, and which of them the fake refuses.
+std::vector<int> attempts;
+bool refuse4And2 = false, refuseMultisample = false;
+
+osg::GraphicsContext* refusingAttempt(osg::GraphicsContext::Traits* traits) {
+    attempts.push_back(traits->sampleBuffers ? int(traits->samples) : 0);
+    if (refuse4And2 && traits->sampleBuffers && (traits->samples == 4 || traits->samples == 2)) return nullptr;
+    if (refuseMultisample && traits->sampleBuffers) return nullptr;
+    return KST::attemptPreviewContext(traits);
+}
+
+struct AttemptScope {
+    AttemptScope() {
+        attempts.clear();
+        KST::contextAttempt = refusingAttempt;
+    }
+    ~AttemptScope() {
+        KST::contextAttempt = KST::attemptPreviewContext;
+        refuse4And2 = refuseMultisample = false;
+    }
+};
+
+TEST(EarthGraphics, ContextOnTheChildWindowWithTheSampleFallback) {
+    kst_test::GfxFolderScope gfx;
+    const struct {
+        const char* what;
+        int mode;
+        bool refuse4And2, refuseAll;
+        std::vector<int> attempts;
+        int result;   // -1: any renderer class, 0: refused
+        int samples;  // -1: what the display offers
+    } rows[] = {
+        {"null window", 1, false, false, {}, 0, 0},
+        {"mode 3 creates nothing", 3, false, false, {}, 0, 0},
+        {"mode -1 creates nothing", -1, false, false, {}, 0, 0},
+        {"mode 0 without samples", 0, false, false, {0}, -1, 0},
+        {"4 and 2 refused", 1, true, false, {4, 2, 1}, -1, 1},
+        {"all multisample refused", 2, false, true, {4, 2, 1, 0}, -1, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        PreviewWindowScope window;
+        ASSERT_TRUE(window.ok());
+        AttemptScope scope;
+        refuse4And2 = r.refuse4And2;
+        refuseMultisample = r.refuseAll;
+        Earth earth{geo::MapNodeOptions{}};
+        NativeWindow* before = window.preview.window;
+        const int result = earth.initGraphics(std::string(r.what) == "null window" ? nullptr : &window.preview, r.mode);
+        EXPECT_EQ(attempts, r.attempts);
+        if (r.result == 0) {
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(earth.graphicsContext.valid());
+            continue;
+        }
+        EXPECT_GE(result, 1);
+        EXPECT_LE(result, 3);
+        ASSERT_TRUE(earth.graphicsContext.valid());
+        EXPECT_EQ(earth.numSamples, r.samples);
+        EXPECT_EQ(earth.graphicsContext->getTraits()->samples, unsigned(r.samples));
+        EXPECT_EQ(earth.graphicsContext->getTraits()->sampleBuffers, r.samples ? 1u : 0u);
+        EXPECT_NE(window.preview.window, before);  // recreated with the chosen visual
+        EXPECT_EQ(result, KST::rendererClassOf(KST::getRendererName()));
+        EXPECT_TRUE(KST::isGlExtensionSupported("GL_ARB_vertex_program"));
+        EXPECT_TRUE(KST::isGlExtensionSupported("GL_ARB_vert"));  // a plain substring
+        EXPECT_FALSE(KST::isGlExtensionSupported("GL_KST_no_such_extension"));
+        const std::string name = KST::getRendererName();
+        EXPECT_FALSE(name.empty());
+        for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z');
+        earth.graphicsContext->releaseContext();
+        earth.graphicsContext->close();
+    }
+}
+
+TEST_F(EarthSceneTest, ShaderFunctionsCompileAndLeaveTheFlatMapColour) {
+    // Every installed function compiles on its own stage.
+    earth_->graphicsContext->makeCurrent();
+    osg::GLExtensions* gl = osg::GLExtensions::Get(earth_->graphicsContext->getState()->getContextID(), true);
+    std::map<std::string, geo::VirtualProgram::Entry> entries;
+    geo::VirtualProgram::get(earth_->mapNode->getStateSet())->copyEntriesInto(entries);
+    ASSERT_EQ(entries.size(), 7u);
+    for (const auto& [name, e] : entries) {
+        const bool vertex = e.location <= geo::ShaderComp::LOCATION_VERTEX_CLIP;
+        GLuint shader = gl->glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+        const char* text = e.source.c_str();
+        gl->glShaderSource(shader, 1, &text, nullptr);
+        gl->glCompileShader(shader);
+        GLint ok = 0;
+        gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        char log[1024] = "";
+        gl->glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        EXPECT_EQ(ok, GL_TRUE) << name << ": " << log;
+        gl->glDeleteShader(shader);
+    }
+    earth_->graphicsContext->releaseContext();
+
+    // The flat map: the base map darkened to black, then tinted.
+    copyText16(projectHeader.mapLayers[0].name, 32, u"World");
+    copyText16(projectHeader.mapLayers[0].format, 8, u"jxl");
+    projectHeader.mapLayers[0].option1156 = 1;
+    projectHeader.flatMapMode = 1;
+    projectHeader.colour3676 = 0x00336699;
+    setupMapLayers();
+    struct Cleanup {
+        ~Cleanup() {
+            removeMapLayers();
+            mapLayerGlobe = MapLayerGlobe{};
+            std::memset(&projectHeader, 0, sizeof projectHeader);
+        }
+    } cleanup;
+    ASSERT_TRUE(mapLayerRefs.baseLayer.valid());
+    EXPECT_EQ(earth_->mapNode->getMap()->getImageLayerIndex(mapLayerRefs.baseLayer.get()), 0);
+    lookDown(10.0, 20.0, 3.0e7);  // the whole globe, space in the corners
+    renderSettled(*viewer_);
+    const uint8_t* c = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(c[0], 0x33, 1);
+    EXPECT_NEAR(c[1], 0x66, 1);
+    EXPECT_NEAR(c[2], 0x99, 1);
+    const uint8_t* corner = pixel(1, 1);  // space around the globe
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+}
+
+}  // namespace
