@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -197,6 +198,46 @@ TEST_F(SkyRenderTest, VegaStandsWhereItsHourAngleSaysWithin2Pixels) {
     ASSERT_GT(best, 2 * 200) << "no star near " << px << "," << py;
     EXPECT_NEAR(bx + 0.5, px, 2.0);
     EXPECT_NEAR(by + 0.5, py, 2.0);
+}
+
+TEST_F(SkyRenderTest, SunDiscSitsAtTheSunWithoutStreaks) {
+    start(4);
+    EphemerisData* block = model_->getEphemerisData();
+    block->latitude = 47, block->longitude = 8, block->turbidity = 2;
+    poseAt(2024, 1, 20, 12, 0);
+    const double a = block->sun.azimuth, e = block->sun.elevation;
+    ASSERT_GT(e, 0.2);
+    const osg::Vec3d sun(std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e));
+    // Close up the disc is the white of the sun texture; the sky's glow around it stays below.
+    // From afar the disc stays small: nothing of it is stretched across the sky.
+    look(sun, 5);
+    viewer_->frame();
+    int count = 0;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (shot_->data(x, y)[0] < 250) continue;
+            ++count, sx += x + 0.5, sy += y + 0.5;
+            EXPECT_LT(std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0), 16) << x << "," << y;
+        }
+    ASSERT_GT(count, 80);
+    EXPECT_LT(count, 700);
+    EXPECT_NEAR(sx / count, kSize / 2.0, 2.0);
+    EXPECT_NEAR(sy / count, kSize / 2.0, 2.0);
+
+    // From afar the disc changes nothing but its own place: the view is the
+    // same as without the sun texture away from the sun.
+    look(sun, 90);
+    viewer_->frame();
+    osg::ref_ptr<osg::Image> withSun = new osg::Image(*shot_, osg::CopyOp::DEEP_COPY_ALL);
+    model_->getSkyDome()->getStateSet()->removeTextureAttribute(1, osg::StateAttribute::TEXTURE);
+    viewer_->frame();
+    int changed = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0) > 6)
+                for (int c = 0; c < 3; ++c) changed += std::abs(withSun->data(x, y)[c] - shot_->data(x, y)[c]) > 3;
+    EXPECT_EQ(changed, 0);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ void SkyDome::buildStateSet() {
     sunTexture = new osg::Texture2D(sunImage.get());
     sunTexture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
     sunTexture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    // No mipmaps: a coarse level's edge texels hold the disc, and clamping would
+    // stretch them into streaks across the sky.
+    sunTexture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
     ss->setTextureAttributeAndModes(sunTextureUnit, sunTexture.get(), osg::StateAttribute::ON);
 
     northernTexGen = new osg::TexGen;
