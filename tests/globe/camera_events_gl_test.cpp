@@ -9,10 +9,9 @@
 #include <cstdlib>
 
 #include <osg/Image>
-#include <osgViewer/Viewer>
-
 #include "support/gl_context.h"
 #include "tests/globe/camera_test_globe.h"
+#include "tests/globe/camera_test_view.h"
 
 namespace {
 
@@ -35,27 +34,17 @@ protected:
         KSTEarthManipulator::setClock(fakeClock);
         fakeNow = 100.0;
         globe_ = kst_test::makeTestGlobe();
-        viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* camera = viewer_.getCamera();
-        camera->setGraphicsContext(gc_.get());
-        camera->setViewport(0, 0, kWidth, kHeight);
-        camera->setClearColor(osg::Vec4(0, 0, 0, 1));
-        camera->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 1.0, 1e8);
-        camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+        kst_test::prepareTestView(viewer_, gc_.get(), kWidth, kHeight);
         shot_ = new osg::Image;
         shot_->allocateImage(kWidth, kHeight, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-        camera->attach(osg::Camera::COLOR_BUFFER, shot_.get());
+        viewer_.getCamera()->attach(osg::Camera::COLOR_BUFFER, shot_.get());
         viewer_.setSceneData(globe_.get());
         m_ = new KSTEarthManipulator;
         m_->getSettings()->setThrowingEnabled(false);  // as the globe sets it
         viewer_.setCameraManipulator(m_.get());
         viewer_.realize();
         // Only the picture test draws the globe; events and picks need no pixels.
-        camera->setCullMask(0);
-        GEA* state = queue()->getCurrentEventState();
-        state->setWindowRectangle(0, 0, kWidth, kHeight);
-        state->setInputRange(0, 0, kWidth, kHeight);
-        state->setMouseYOrientation(GEA::Y_INCREASING_UPWARDS);
+        viewer_.getCamera()->setCullMask(0);
         frame();  // the first frame: no delta
     }
     void TearDown() override { KSTEarthManipulator::setClock(nullptr); }
@@ -191,6 +180,33 @@ TEST_F(CameraEvents, ARotationPastTheLowestPitchKeepsThePitchAndTurns) {
     frame();
     EXPECT_NEAR(m_->getViewpoint().pitch, -80, 1e-4);
     EXPECT_NEAR(m_->getViewpoint().heading, osg::RadiansToDegrees(10.0 / 320.0), 1e-3);
+}
+
+TEST_F(CameraEvents, AThrownDragKeepsMovingUntilTheNextPress) {
+    m_->getSettings()->setThrowingEnabled(true);
+    m_->setViewpoint(Viewpoint(osg::Vec3d(-40, 10, 0), 0, -90, 2e6), 0.0, 0.0, true);
+    frame();
+    queue()->mouseButtonPress(320, 240, 1, eventTime(0.05));
+    frame();
+    queue()->mouseMotion(330, 240, eventTime(0.03));
+    frame();
+    queue()->mouseMotion(360, 240, eventTime(0.02));  // fast: 0.09 of the width in 0.01 s
+    frame();
+    queue()->mouseButtonRelease(360, 240, 1, eventTime(0.01));
+    frame();
+    EXPECT_TRUE(m_->isThrown());
+    osg::Vec3d last = focal();
+    for (int i = 0; i < 4; ++i) {
+        frame();
+        EXPECT_GT((focal() - last).length(), 1e-3) << "frame " << i;
+        last = focal();
+    }
+    queue()->mouseButtonPress(360, 240, 1, eventTime(0.001));
+    frame();
+    EXPECT_FALSE(m_->isThrown());
+    last = focal();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(focal(), last);
 }
 
 TEST_F(CameraEvents, AKeyTaskRunsUntilTheKeyIsReleased) {

@@ -343,7 +343,22 @@ TEST(CameraRotation, NearVerticalRotationsLookStraightDown) {
         }
         EXPECT_TRUE(std::isfinite(h) && std::isfinite(p) && std::isfinite(r)) << c.angleRad;
     }
-    // Every orientation gives finite angles (no acos of a dot beyond 1).
+    // Every orientation gives finite angles (no acos of a dot beyond 1),
+    // the quarter rolls included, where the two axes are parallel.
+    for (int h = -180; h < 180; h += 7) {
+        for (double rollDeg : {90.0, -90.0}) {
+            for (int p = -85; p < 0; p += 11) {
+                const osg::Quat q = (osg::Quat(osg::DegreesToRadians(double(h)), osg::Vec3d(0, 0, 1)) *
+                                     osg::Quat(osg::DegreesToRadians(-p - 90.0), osg::Vec3d(1, 0, 0)) *
+                                     osg::Quat(osg::DegreesToRadians(rollDeg), osg::Vec3d(0, 0, 1)))
+                                        .inverse();
+                double hr, pr, rr;
+                KST::rotationToHeadingPitchRoll(q, hr, pr, rr);
+                ASSERT_TRUE(std::isfinite(rr)) << h << " " << p << " " << rollDeg;
+                EXPECT_NEAR(std::fabs(osg::RadiansToDegrees(rr)), 90.0, 0.1) << h << " " << p << " " << rollDeg;
+            }
+        }
+    }
     for (int i = 0; i < 2000; ++i) {
         const double a = i * 0.0031, b = i * 0.0173;
         const osg::Quat q = osg::Quat(a, osg::Vec3d(1, 0, 0)) * osg::Quat(b, osg::Vec3d(0, 0, 1)) *

@@ -13,6 +13,7 @@
 #include "geo/geo.h"
 #include "support/gl_context.h"
 #include "support/test_stores.h"
+#include "tests/globe/camera_test_view.h"
 
 namespace {
 
@@ -40,24 +41,13 @@ protected:
         map_->addImageLayer(new geo::ImageLayer("base", store));
         mapNode_ = new geo::MapNode(map_.get());
 
-        viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* camera = viewer_.getCamera();
-        camera->setGraphicsContext(gc_.get());
-        camera->setViewport(0, 0, kWidth, kHeight);
-        camera->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 100.0, 1e8);
-        // The pick reads the projection: keep it as set.
-        camera->setComputeNearFarMode(osg::Camera::DO_NOT_COMPUTE_NEAR_FAR);
-        camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+        kst_test::prepareTestView(viewer_, gc_.get(), kWidth, kHeight);
         viewer_.setSceneData(mapNode_.get());
         m_ = new KSTEarthManipulator;
         m_->getSettings()->setThrowingEnabled(false);
         m_->setNode(mapNode_.get());
         viewer_.setCameraManipulator(m_.get());  // sends the view home
         viewer_.realize();
-        GEA* state = viewer_.getEventQueue()->getCurrentEventState();
-        state->setWindowRectangle(0, 0, kWidth, kHeight);
-        state->setInputRange(0, 0, kWidth, kHeight);
-        state->setMouseYOrientation(GEA::Y_INCREASING_UPWARDS);
     }
     void TearDown() override { KSTEarthManipulator::setClock(nullptr); }
 
