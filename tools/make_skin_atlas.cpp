@@ -16,10 +16,10 @@
 // The checks refuse a rectangle outside the image, a missing or doubled row,
 // two drawn pieces that overlap and kind counts other than the table's.
 #include "imaging/imaging.h"
+#include "tools/make_skin_atlas_jpeg.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,6 @@
 #include <functional>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -695,45 +694,12 @@ void drawTransportStrip(const Piece& p) {
     for (int i = 0; i < 36; ++i) drawTransportPicture(p, i, i * 24);
 }
 
-// Reads a JPEG as 8-bit R, G, B rows.
-bool readJpeg(const char* path, std::vector<uint8_t>& rgbOut, int& w, int& h) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jerr.error_exit = [](j_common_ptr c) { throw std::runtime_error(c->err->jpeg_message_table[c->err->msg_code]); };
-    try {
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, f);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        w = int(cinfo.output_width);
-        h = int(cinfo.output_height);
-        rgbOut.assign(size_t(w) * h * 3, 0);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = &rgbOut[size_t(cinfo.output_scanline) * w * 3];
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_skin_atlas: %s: %s\n", path, e.what());
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
-        return false;
-    }
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return true;
-}
-
 // The world picture reduced to the piece with the program's own resize; a
 // plain ocean without it.
 void drawMiniMap(const Piece& p, const char* worldPath) {
     std::vector<uint8_t> world, small(size_t(p.w()) * p.h() * 3);
     int ww = 0, wh = 0;
-    if (worldPath && readJpeg(worldPath, world, ww, wh)) {
+    if (worldPath && readJpegRgb(worldPath, world, ww, wh)) {
         ImageRect roi{0, 0, ww, wh};
         ImageStatus s = resize8uC3(world.data(), {ww, wh}, ww * 3, &roi, small.data(), p.w() * 3, {p.w(), p.h()},
                                    double(p.w()) / ww, double(p.h()) / wh, kInterpolationSupersample);

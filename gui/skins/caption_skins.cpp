@@ -25,12 +25,7 @@ int32_t renderPush(ControlList* list, uint32_t id, const char16_t* caption, cons
     Control* c = controlById(list, id);
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
-    size_t bytes = size_t(w) * h * 3;
-    bool ok = ensureBitmap(c->normalImage, bytes);
-    ok = ensureBitmap(c->hoverImage, bytes) && ok;
-    ok = ensureBitmap(c->pressedImage, bytes) && ok;
-    if (look.mask) ok = ensureBitmap(c->alphaMask, size_t(w) * h) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 3, size_t(w) * h * 3, look.mask ? size_t(w) * h : 0)) return -1;
     fillSlices(writable(c->normalImage), w, h, 3, look.normal, look.cap, look.pieceRows);
     fillSlices(writable(c->hoverImage), w, h, 3, look.hover, look.cap, look.pieceRows);
     fillSlices(writable(c->pressedImage), w, h, 3, look.pressed, look.cap, look.pieceRows);
@@ -51,14 +46,9 @@ int32_t renderSix(ControlList* list, uint32_t id, const char16_t* caption, SixFi
     Control* c = controlById(list, id);
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
-    size_t bytes = size_t(w) * h * 3;
-    const uint8_t** fields[6] = {&c->normalImage, &c->hoverImage, &c->pressedImage,
-                                 &c->onNormalImage, &c->onHoverImage, &c->onPressedImage};
-    bool ok = true;
-    for (const uint8_t** f : fields) ok = ensureBitmap(*f, bytes) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 6, size_t(w) * h * 3, 0)) return -1;
     uint8_t* bitmaps[6];
-    for (int i = 0; i < 6; ++i) bitmaps[i] = writable(*fields[i]);
+    for (int i = 0; i < 6; ++i) bitmaps[i] = writable(stateBitmap(*c, i));
     fill(*c, bitmaps);
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     int32_t x = w / 2 - captionWidth(caption) / 2, y = (h - captionFontHeight() - topSlack) / 2;
@@ -139,18 +129,13 @@ int32_t renderTwoCaptionToggleSkin(ControlList* list, uint32_t id, const char16_
     Control* c = controlById(list, id);
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
-    size_t bytes = size_t(w) * h * 3;
-    const uint8_t** fields[6] = {&c->normalImage, &c->hoverImage, &c->pressedImage,
-                                 &c->onNormalImage, &c->onHoverImage, &c->onPressedImage};
-    bool ok = ensureBitmap(c->alphaMask, size_t(w) * h);
-    for (const uint8_t** f : fields) ok = ensureBitmap(*f, bytes) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 6, size_t(w) * h * 3, size_t(w) * h)) return -1;
     const int32_t offStates[2][3] = {{kSliceNormal, kSliceHover, kSlicePressed}, {kSliceHover, kSlicePressed, kSlicePressed}};
     uint8_t* const* onSet = flag ? accentButtonPieces : captionButtonPieces;
     for (int i = 0; i < 3; ++i) {
         int32_t state = offStates[flag ? 1 : 0][i];
-        fillSlices(writable(*fields[i]), w, h, 3, slicesOf(captionButtonPieces, state), kCaptionCap, kCaptionPieceRows);
-        fillSlices(writable(*fields[3 + i]), w, h, 3, slicesOf(onSet, offStates[flag ? 1 : 0][i]), kCaptionCap,
+        fillSlices(writable(stateBitmap(*c, i)), w, h, 3, slicesOf(captionButtonPieces, state), kCaptionCap, kCaptionPieceRows);
+        fillSlices(writable(stateBitmap(*c, 3 + i)), w, h, 3, slicesOf(onSet, offStates[flag ? 1 : 0][i]), kCaptionCap,
                    kCaptionPieceRows);
     }
     fillSlices(writable(c->alphaMask), w, h, 1, slicesOf(captionButtonPieces, kSliceMask), kCaptionCap,
@@ -161,7 +146,7 @@ int32_t renderTwoCaptionToggleSkin(ControlList* list, uint32_t id, const char16_
     int32_t y = (h - captionFontHeight() - 5) / 2;
     for (int i = 0; i < 6; ++i) {
         const char16_t* text = i < 3 ? offCaption : onCaption;
-        drawCaption(writable(*fields[i]), w, h, text, w / 2 - captionWidth(text) / 2, y, colour);
+        drawCaption(writable(stateBitmap(*c, i)), w, h, text, w / 2 - captionWidth(text) / 2, y, colour);
     }
     return 0;
 }

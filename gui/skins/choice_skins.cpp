@@ -31,14 +31,9 @@ bool allocateCells(Control* c, int32_t cells, int32_t bitmaps, Cells& out) {
     out.c = c;
     out.w = c->width;
     out.h = c->height;
-    size_t bytes = size_t(out.w) * out.h * 3 * size_t(cells);
-    const uint8_t** fields[6] = {&c->normalImage, &c->hoverImage, &c->pressedImage,
-                                 &c->onNormalImage, &c->onHoverImage, &c->onPressedImage};
-    bool ok = true;
-    for (int i = 0; i < bitmaps; ++i) ok = ensureBitmap(*fields[i], bytes) && ok;
-    ok = ensureBitmap(c->alphaMask, size_t(out.w) * out.h * size_t(cells)) && ok;
-    if (!ok) return false;
-    for (int i = 0; i < bitmaps; ++i) out.b[i] = writable(*fields[i]);
+    size_t maskBytes = size_t(out.w) * out.h * size_t(cells);
+    if (!ensureStateBitmaps(*c, bitmaps, maskBytes * 3, maskBytes)) return false;
+    for (int i = 0; i < bitmaps; ++i) out.b[i] = writable(stateBitmap(*c, i));
     out.mask = writable(c->alphaMask);
     return true;
 }

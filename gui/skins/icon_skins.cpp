@@ -54,11 +54,7 @@ void compose(uint8_t* dst, int32_t w, int32_t h, const FrameSets& f, const uint8
 int32_t renderIcons3(ControlList* list, uint32_t id, const uint8_t* const icons[3], int32_t position, bool toolbar) {
     Control* c = controlById(list, id);
     if (!c) return -1;
-    size_t bytes = size_t(c->width) * c->height * 3;
-    bool ok = ensureBitmap(c->normalImage, bytes);
-    ok = ensureBitmap(c->hoverImage, bytes) && ok;
-    ok = ensureBitmap(c->pressedImage, bytes) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 3, size_t(c->width) * c->height * 3, 0)) return -1;
     FrameSets f = framesFor(c->width, toolbar);
     const uint8_t* g = groupFrame(f, position);
     const uint8_t* out[3] = {c->normalImage, c->hoverImage, c->pressedImage};
@@ -109,11 +105,7 @@ int32_t renderIconToggleSkinSimple(ControlList* list, uint32_t id, const uint8_t
     Control* c = controlById(list, id);
     if (!c) return -1;
     size_t bytes = size_t(c->width) * c->height * 3;
-    const uint8_t** fields[6] = {&c->normalImage, &c->hoverImage, &c->pressedImage,
-                                 &c->onNormalImage, &c->onHoverImage, &c->onPressedImage};
-    bool ok = true;
-    for (const uint8_t** f : fields) ok = ensureBitmap(*f, bytes) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 6, bytes, 0)) return -1;
     FrameSets f = framesFor(c->width, false);
     const uint8_t* g = groupFrame(f, position);
     compose(writable(c->normalImage), c->width, c->height, f, g, f.state[0], icon1);

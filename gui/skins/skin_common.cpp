@@ -13,6 +13,18 @@ std::mutex& skinMutex() {
     return m;
 }
 
+const uint8_t*& stateBitmap(Control& c, int32_t i) {
+    const uint8_t** fields[6] = {&c.normalImage, &c.hoverImage, &c.pressedImage,
+                                 &c.onNormalImage, &c.onHoverImage, &c.onPressedImage};
+    return *fields[i];
+}
+
+bool ensureStateBitmaps(Control& c, int32_t count, size_t bytes, size_t maskBytes) {
+    bool ok = maskBytes == 0 || ensureBitmap(c.alphaMask, maskBytes);
+    for (int32_t i = 0; i < count; ++i) ok = ensureBitmap(stateBitmap(c, i), bytes) && ok;
+    return ok;
+}
+
 Control* controlById(ControlList* list, uint32_t id) {
     if (!list) return nullptr;
     int32_t i = findControl(list, id);
@@ -25,14 +37,18 @@ bool ensureBitmap(const uint8_t*& field, size_t bytes) {
 }
 
 void fillSlices(uint8_t* dst, int32_t w, int32_t h, int32_t bpp, const Slices& s, int32_t cap, int32_t pieceH) {
+    const int32_t leftCols = std::min(cap, w), rightStart = std::max(0, w - cap);
     for (int32_t r = 0; r < h; ++r) {
         int32_t pr = std::min(r, pieceH - 1);
         uint8_t* row = dst + size_t(r) * w * bpp;
-        for (int32_t c = 0; c < std::min(cap, w); ++c)
-            std::memcpy(row + c * bpp, s.left + (size_t(pr) * cap + c) * bpp, bpp);
-        for (int32_t c = cap; c < w - cap; ++c) std::memcpy(row + c * bpp, s.middle + size_t(pr) * bpp, bpp);
-        for (int32_t c = std::max(0, w - cap); c < w; ++c)
-            std::memcpy(row + c * bpp, s.right + (size_t(pr) * cap + c - (w - cap)) * bpp, bpp);
+        std::memcpy(row, s.left + size_t(pr) * cap * bpp, size_t(leftCols) * bpp);
+        if (w - cap > cap) {   // the middle column, doubled copy by copy
+            std::memcpy(row + cap * bpp, s.middle + size_t(pr) * bpp, size_t(bpp));
+            for (int32_t done = 1, todo = w - 2 * cap; done < todo; done *= 2)
+                std::memcpy(row + (cap + done) * bpp, row + cap * bpp, size_t(std::min(done, todo - done)) * bpp);
+        }
+        std::memcpy(row + rightStart * bpp, s.right + (size_t(pr) * cap + rightStart - (w - cap)) * bpp,
+                    size_t(w - rightStart) * bpp);
     }
 }
 
@@ -70,6 +86,12 @@ int32_t captionWidth(const char16_t* text) {
 
 namespace {
 
+bool rowInked(const uint8_t* row, int32_t w) {
+    for (int32_t i = 0; i < w; ++i)
+        if (row[i]) return true;
+    return false;
+}
+
 // The strip path: one row of up to kStrip columns at a time on the stack.
 constexpr int32_t kStrip = 512;
 
@@ -93,6 +115,7 @@ void drawCaption(uint8_t* image, int32_t w, int32_t h, const char16_t* text, int
     if (!image || !text || !*text || !captionFont() || w <= 0 || h <= 0) return;
     bool scratchFails = skinScratchMaskFails && skinScratchMaskFails();
     uint8_t* mask = scratchFails ? nullptr : static_cast<uint8_t*>(memAlloc(size_t(w) * h));
+    int32_t first = 0, last = h;
     for (int32_t t = 0; t < times; ++t) {
         if (!mask) {
             drawCaptionByStrips(image, w, h, text, x, y, rgb);
@@ -101,8 +124,13 @@ void drawCaption(uint8_t* image, int32_t w, int32_t h, const char16_t* text, int
         if (t == 0) {
             std::memset(mask, 0, size_t(w) * h);
             renderTextToMask(ImageView{mask, w, h, w}, text, captionFont(), x, y);
+            while (first < h && !rowInked(mask + size_t(first) * w, w)) ++first;
+            while (last > first && !rowInked(mask + size_t(last - 1) * w, w)) --last;
         }
-        tintMaskIntoRgb(mask, ImageView{image, w, h, w}, 0, 0, w, h, rgb[0], rgb[1], rgb[2]);
+        // Rows without ink would stay as they are: only the inked band is tinted.
+        if (last > first)
+            tintMaskIntoRgb(mask + size_t(first) * w, ImageView{image, w, h, w}, 0, first, w, last - first, rgb[0],
+                            rgb[1], rgb[2]);
     }
     memFree(mask);
 }

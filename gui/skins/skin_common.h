@@ -24,6 +24,12 @@ Control* controlById(ControlList* list, uint32_t id);
 inline uint8_t* writable(const uint8_t* p) { return const_cast<uint8_t*>(p); }
 // Allocates the field when it is null; true when it is present afterwards.
 bool ensureBitmap(const uint8_t*& field, size_t bytes);
+// State bitmap i of a control: normal, hover, pressed, on normal, on hover, on pressed.
+const uint8_t*& stateBitmap(Control& c, int32_t i);
+// Allocates the absent ones of the first `count` state bitmaps (bytes each)
+// and, when maskBytes is not 0, the mask; all are attempted. True when every
+// one asked for is present.
+bool ensureStateBitmaps(Control& c, int32_t count, size_t bytes, size_t maskBytes);
 
 // Three consecutive pieces of a set: left cap, middle column, right cap.
 struct Slices {

@@ -39,12 +39,7 @@ int32_t renderSwatchButton(ControlList* list, uint32_t id, const char16_t* capti
     Control* c = controlById(list, id);
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
-    size_t bytes = size_t(w) * h * 3;
-    bool ok = ensureBitmap(c->normalImage, bytes);
-    ok = ensureBitmap(c->hoverImage, bytes) && ok;
-    ok = ensureBitmap(c->pressedImage, bytes) && ok;
-    ok = ensureBitmap(c->alphaMask, size_t(w) * h) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 3, size_t(w) * h * 3, size_t(w) * h)) return -1;
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     const uint8_t* out[3] = {c->normalImage, c->hoverImage, c->pressedImage};
     for (int i = 0; i < 3; ++i) buildSwatchFace(writable(out[i]), w, h, i, icons ? icons[i] : nullptr);
@@ -105,25 +100,20 @@ int32_t renderToggleButtonSkin(ControlList* list, uint32_t id, const char16_t* o
     Control* c = controlById(list, id);
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
-    size_t bytes = size_t(w) * h * 3;
-    const uint8_t** fields[6] = {&c->normalImage, &c->hoverImage, &c->pressedImage,
-                                 &c->onNormalImage, &c->onHoverImage, &c->onPressedImage};
-    bool ok = ensureBitmap(c->alphaMask, size_t(w) * h);
-    for (const uint8_t** f : fields) ok = ensureBitmap(*f, bytes) && ok;
-    if (!ok) return -1;
+    if (!ensureStateBitmaps(*c, 6, size_t(w) * h * 3, size_t(w) * h)) return -1;
     // The pressed bitmaps already show the state the click switches to.
     const struct { int32_t state; const uint8_t* icon; const char16_t* caption; } kLook[6] = {
         {0, offNormal, offCaption}, {1, offHover, offCaption}, {2, onPressed, onCaption},
         {0, onNormal, onCaption},   {1, onHover, onCaption},   {2, offPressed, offCaption},
     };
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
-    for (int i = 0; i < 6; ++i) buildSwatchFace(writable(*fields[i]), w, h, kLook[i].state, kLook[i].icon);
+    for (int i = 0; i < 6; ++i) buildSwatchFace(writable(stateBitmap(*c, i)), w, h, kLook[i].state, kLook[i].icon);
     buildCaptionMask(writable(c->alphaMask), w, h);
     uint8_t colour[3];
     captionColourBytes(1, colour);
     if (captionFont()) setFontColor(captionFont(), packRgb(colour));
     int32_t y = (h - captionFontHeight() - 5) / 2 + 1;
-    for (int i = 0; i < 6; ++i) drawCaption(writable(*fields[i]), w, h, kLook[i].caption, kCaptionX, y, colour);
+    for (int i = 0; i < 6; ++i) drawCaption(writable(stateBitmap(*c, i)), w, h, kLook[i].caption, kCaptionX, y, colour);
     if (captionFont()) setFontColor(captionFont(), saved);
     return 0;
 }

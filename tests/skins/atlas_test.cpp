@@ -4,7 +4,7 @@
 
 #include "imaging/imaging.h"
 
-#include <jpeglib.h>
+#include "tools/make_skin_atlas_jpeg.h"
 
 #include <array>
 #include <cmath>
@@ -169,41 +169,12 @@ TEST(SkinAtlas, ColourWheelKnobsAndTransportPictures) {
     EXPECT_EQ(pictures.size(), 36u);
 }
 
-namespace {
-
-// The world picture as 8-bit R, G, B rows; false when it cannot be read.
-bool readWorldPicture(const char* path, std::vector<uint8_t>& out, int& w, int& h) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    w = int(cinfo.output_width);
-    h = int(cinfo.output_height);
-    out.assign(size_t(w) * h * 3, 0);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = &out[size_t(cinfo.output_scanline) * w * 3];
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return true;
-}
-
-}  // namespace
-
 TEST(SkinAtlas, MiniMapIsTheReducedWorldPicture) {
     loadTestSkin();
     const char* kWorld = "/usr/share/xplanet/images/earth.jpg";
     std::vector<uint8_t> world;
     int ww = 0, wh = 0;
-    if (!readWorldPicture(kWorld, world, ww, wh)) GTEST_SKIP() << "no world picture (xplanet-images)";
+    if (!readJpegRgb(kWorld, world, ww, wh)) GTEST_SKIP() << "no world picture (xplanet-images)";
     std::vector<uint8_t> small(333 * 166 * 3);
     ImageRect roi{0, 0, ww, wh};
     ASSERT_EQ(resize8uC3(world.data(), {ww, wh}, ww * 3, &roi, small.data(), 333 * 3, {333, 166}, 333.0 / ww,

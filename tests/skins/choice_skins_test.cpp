@@ -3,6 +3,7 @@
 // bitmaps, and builders on two threads at once.
 #include "skin_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -187,6 +188,23 @@ TEST(PictureChoiceSkin, NumbersPicturesAndMask) {
             uint8_t before = (plain.c().*f)[at];
             EXPECT_EQ((pictured.c().*f)[at], (before * (255 - p.a) + p.r * p.a) / 255) << p.i;
         }
+}
+
+TEST(PictureChoiceSkin, HalfTransparentBlackOver200Gives99) {
+    loadTestSkin();
+    // A pop-up cell background of 200 under a picture pixel of black at alpha 128.
+    PieceGuard middle(popupCellPieces[kSliceNormal + kSliceMiddle], 32 * 3);
+    std::fill_n(popupCellPieces[kSliceNormal + kSliceMiddle], 32 * 3, uint8_t(200));
+    const int w = 100, h = 24;
+    std::vector<uint8_t> strip(size_t(w) * h * 4, 0);
+    strip[(10 * w + 60) * 4 + 3] = 128;
+    Choice c(w, h, 1);
+    ASSERT_EQ(renderPictureChoiceSkin(c.list, 7, strip.data(), 1), 0);
+    const uint8_t* p = c.c().onNormalImage + (10 * w + 60) * 3;
+    EXPECT_EQ(p[0], 99);
+    EXPECT_EQ(p[1], 99);
+    EXPECT_EQ(p[2], 99);
+    EXPECT_EQ(c.c().onNormalImage[(10 * w + 61) * 3], 200);
 }
 
 TEST(ChoiceSkins, StartButtonsOnASecondThreadBesideChoiceSkins) {

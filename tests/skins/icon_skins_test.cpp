@@ -7,14 +7,6 @@
 
 namespace {
 
-// Saves a piece's bytes and puts them back at the end of the scope.
-struct PieceGuard {
-    uint8_t* piece;
-    std::vector<uint8_t> saved;
-    PieceGuard(uint8_t* p, size_t n) : piece(p), saved(p, p + n) {}
-    ~PieceGuard() { std::memcpy(piece, saved.data(), saved.size()); }
-};
-
 std::vector<uint8_t> rgba(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     std::vector<uint8_t> out(size_t(w) * h * 4);
     for (size_t i = 0; i < out.size(); i += 4) out[i] = r, out[i + 1] = g, out[i + 2] = b, out[i + 3] = a;

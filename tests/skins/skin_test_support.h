@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ struct OneControl {
         freeControlList(list);
     }
     Control& control() { return list->items[0]; }
+};
+
+// Saves a piece's bytes and puts them back at the end of the scope.
+struct PieceGuard {
+    uint8_t* piece;
+    std::vector<uint8_t> saved;
+    PieceGuard(uint8_t* p, size_t n) : piece(p), saved(p, p + n) {}
+    ~PieceGuard() { std::copy(saved.begin(), saved.end(), piece); }
 };
 
 inline std::vector<uint8_t> bytesOf(const uint8_t* p, size_t n) { return std::vector<uint8_t>(p, p + n); }
