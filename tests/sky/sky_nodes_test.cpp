@@ -8,6 +8,7 @@
 #include <osg/Texture2D>
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
+#include <osgUtil/CullVisitor>
 #include <osgUtil/Optimizer>
 #include <osgUtil/UpdateVisitor>
 
@@ -327,4 +328,26 @@ TEST(SkyNodes, PlanetsAreLabelledTexturedSpheres) {
     ASSERT_NE(moonSized, nullptr);
     EXPECT_NEAR(sphereRadius(moonSized), 1738000.0, 0.5);
     EXPECT_EQ(moonSized->getNorthernGeode()->getDrawable(0)->asGeometry()->getVertexArray()->getNumElements(), 672u);
+}
+
+TEST(SkyNodes, SkyFollowsTheEyeHorizontallyWhenAsked) {
+    osg::ref_ptr<EphemerisModel> model = new EphemerisModel;
+    EXPECT_TRUE(model->getFollowEyePoint());
+    osg::ref_ptr<osgUtil::CullVisitor> cull = new osgUtil::CullVisitor;
+    osg::ref_ptr<osg::RefMatrix> view =
+        new osg::RefMatrix(osg::Matrix::lookAt(osg::Vec3(100, 200, 300), osg::Vec3(100, 1200, 300), osg::Vec3(0, 0, 1)));
+    osg::ref_ptr<osg::Viewport> viewport = new osg::Viewport(0, 0, 100, 100);
+    cull->pushViewport(viewport.get());
+    cull->pushProjectionMatrix(new osg::RefMatrix(osg::Matrix::perspective(30, 1, 1, 1e4)));
+    cull->pushModelViewMatrix(view.get(), osg::Transform::RELATIVE_RF);
+    osgUtil::UpdateVisitor update;
+    struct Case { bool follow; osg::NodeVisitor* visitor; osg::Vec3d shift; };
+    const Case cases[] = {{true, cull.get(), {100, 200, 0}}, {false, cull.get(), {0, 0, 0}},
+                          {true, &update, {0, 0, 0}}, {true, nullptr, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        model->setFollowEyePoint(c.follow);
+        osg::Matrix m;
+        EXPECT_TRUE(model->getEyePointTransform()->computeLocalToWorldMatrix(m, c.visitor));
+        EXPECT_NEAR((m.getTrans() - c.shift).length(), 0.0, 1e-3) << c.follow;
+    }
 }

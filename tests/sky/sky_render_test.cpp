@@ -13,6 +13,8 @@
 
 #include <osg/Image>
 #include <osg/LightSource>
+#include <osgDB/Registry>
+#include <osgDB/WriteFile>
 #include <osgViewer/Viewer>
 
 #include "sky/ephemeris/nodes/sky_nodes.h"
@@ -238,6 +240,44 @@ TEST_F(SkyRenderTest, SunDiscSitsAtTheSunWithoutStreaks) {
             if (std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0) > 6)
                 for (int c = 0; c < 3; ++c) changed += std::abs(withSun->data(x, y)[c] - shot_->data(x, y)[c]) > 3;
     EXPECT_EQ(changed, 0);
+}
+
+// The ground plane's vertex program lifts each vertex by its texel's grey:
+// seen nearly edge-on, a white image puts the plane at a tenth of the size, a black one at 0.
+TEST_F(SkyRenderTest, GroundPlaneLiftsByTheHeightImage) {
+    start(0);
+    const std::filesystem::path images = folder_ / "Images";
+    std::filesystem::create_directories(images);
+    osgDB::FilePathList saved = osgDB::Registry::instance()->getDataFilePathList();
+    osgDB::Registry::instance()->setDataFilePathList(folder_.string());
+    struct Case { unsigned char grey; double heightM; };
+    for (const Case& c : {Case{255, 100.0}, Case{0, 0.0}}) {
+        osg::ref_ptr<osg::Image> image = new osg::Image;
+        image->allocateImage(4, 4, 1, GL_LUMINANCE, GL_UNSIGNED_BYTE);
+        std::fill(image->data(), image->data() + 16, c.grey);
+        ASSERT_TRUE(osgDB::writeImageFile(*image, (images / "lz.rgb").string()));
+        osgDB::Registry::instance()->clearObjectCache();
+        osg::ref_ptr<GroundPlane> ground = new GroundPlane(1000.0);  // heights 0 .. 100 m
+        ground->getOrCreateStateSet()->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+        root_->addChild(ground.get());
+        // Looking north along the plane, half a degree down, orthographic, 1 m a pixel:
+        // the plane shows as a thin band around its height.
+        viewer_->getCamera()->setViewMatrixAsLookAt(osg::Vec3d(0, -2000, 50 + 2000 * std::tan(0.5 * kPi / 180)),
+                                                    osg::Vec3d(0, 0, 50), osg::Vec3d(0, 0, 1));
+        viewer_->getCamera()->setProjectionMatrixAsOrtho(-80, 80, -80, 80, 1, 5000);
+        viewer_->frame();
+        // The rows the plane covers, from the bottom of the view (z = -30 m).
+        int lo = -1, hi = -1;
+        for (int y = 0; y < kSize; ++y)
+            if (!isBackground(kSize / 2, y)) {
+                if (lo < 0) lo = y;
+                hi = y;
+            }
+        root_->removeChild(ground.get());
+        ASSERT_GE(lo, 0) << int(c.grey);
+        EXPECT_NEAR((lo + hi + 1) / 2.0 - 30.0, c.heightM, 2.0) << int(c.grey);
+    }
+    osgDB::Registry::instance()->setDataFilePathList(saved);
 }
 
 }  // namespace
