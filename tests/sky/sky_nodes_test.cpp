@@ -14,7 +14,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <string>
 
@@ -350,4 +352,21 @@ TEST(SkyNodes, SkyFollowsTheEyeHorizontallyWhenAsked) {
         EXPECT_TRUE(model->getEyePointTransform()->computeLocalToWorldMatrix(m, c.visitor));
         EXPECT_NEAR((m.getTrans() - c.shift).length(), 0.0, 1e-3) << c.follow;
     }
+}
+
+TEST(SkyNodes, ModelAddsTheInstalledDataFolderToTheSearchPath) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kst_sky_reg_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "data");
+    const std::string data = (dir / "data").string() + "/";
+    {
+        std::ofstream ini(dir / "registry.ini");
+        ini << "[SOFTWARE\\Quillmarch\\Kestrane\\DataBase]\nDATABASEDIR=" << data << "\n";
+    }
+    setenv("KST_REGISTRY", (dir / "registry.ini").c_str(), 1);
+    osg::ref_ptr<EphemerisModel> model = new EphemerisModel;
+    model = new EphemerisModel;  // added once only
+    unsetenv("KST_REGISTRY");
+    const osgDB::FilePathList& paths = osgDB::Registry::instance()->getDataFilePathList();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), data), 1);
+    std::filesystem::remove_all(dir);
 }

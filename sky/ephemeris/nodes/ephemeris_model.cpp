@@ -32,6 +32,7 @@ osg::ref_ptr<osg::LightSource> makeLightSource(int number) {
 }  // namespace
 
 EphemerisModel::EphemerisModel() {
+    addInstalledSkyDataFolder();  // "SolarSystem/..." and "Images/lz.rgb" live there
     ephemerisData = mapEphemerisData(sizeof(EphemerisData), ephemerisSharedMemoryPath);
     ephemerisEngine.reset(new EphemerisEngine(ephemerisData));
     skyTransform = new osg::MatrixTransform;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/platform.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 
 namespace osgEphemeris {
@@ -14,6 +15,12 @@ void addSkyDataFolder(const std::string& folder) {
     std::lock_guard<std::mutex> hold(lock);
     osgDB::FilePathList& paths = osgDB::Registry::instance()->getDataFilePathList();
     if (!folder.empty() && std::find(paths.begin(), paths.end(), folder) == paths.end()) paths.push_back(folder);
+}
+
+void addInstalledSkyDataFolder() {
+    char16_t folder[4096];
+    if (readDataBaseDir(folder, sizeof folder / sizeof folder[0]) == RegistryStatus::ok && folder[0])
+        addSkyDataFolder(utf16ToUtf8(folder));
 }
 
 std::string findSkyFontFile(const std::string& name) {

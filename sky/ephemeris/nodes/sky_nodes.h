@@ -280,6 +280,8 @@ private:
 // Adds a folder (the build's or installation's data folder) to the scene graph's
 // data search path once, so that "SolarSystem/..." and "Images/lz.rgb" resolve.
 void addSkyDataFolder(const std::string& folder);
+// The same for the installation's data folder named by the registry file (the model does this).
+void addInstalledSkyDataFolder();
 // A font file for a name such as "fonts/arial.ttf", found through fontconfig; empty when none.
 std::string findSkyFontFile(const std::string& name);
 
