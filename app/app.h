@@ -27,6 +27,9 @@ class Node;
 namespace geo {
 class MapNode;
 }
+namespace KST {
+class Earth;
+}
 
 // ---- 1. Types -----------------------------------------------------------------
 
@@ -40,10 +43,12 @@ enum class CommandLineStatus { Ok, BadArgument };
 
 enum class BaseMapStatus { Loaded, NotRegistered, Unreadable };
 
-// The globe of the view: the map node over the base map and the heights of
-// the edition's elevation store (read through the elevation tile cache).
+// The globe of the view: the program's one globe (`theEarth`) with its map
+// node over the base map and the heights of the edition's elevation store
+// (read through the elevation tile cache).
 struct GlobeScene {
-    osg::ref_ptr<geo::MapNode> mapNode;
+    KST::Earth* earth = nullptr;             // owned; theEarth while the scene is open
+    osg::ref_ptr<geo::MapNode> mapNode;      // the Earth's map node
     BaseMapStatus baseMap = BaseMapStatus::NotRegistered;
     std::string baseMapPath;                 // UTF-8 store path; "" when not registered
     MBTilesStore* elevationStore = nullptr;  // owned; null without heights
@@ -67,10 +72,11 @@ CommandLineStatus parseGlobeViewArgs(int argc, const char* const* argv, GlobeVie
 
 // ---- 3. The globe scene -------------------------------------------------------
 
-// Builds the map (the base map "BlueMarble" from the registry file, when it
-// opens) and its map node; the globe is there even without a base map.
+// Builds the Earth at the quality level of the display adapter, with the
+// terrain shaders of the data folder's gfx/ and the base map "BlueMarble"
+// from the registry file when it opens; the globe is there even without it.
 void openGlobeScene(GlobeScene& scene);
-// Frees the heights; call after the view that showed the scene has ended.
+// Deletes the Earth and frees the heights; call after the view that showed the scene has ended.
 void closeGlobeScene(GlobeScene& scene);
 
 // ---- 4. The globe view ----------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "geo/geo.h"
+#include "globe/earth.h"
 #include "maps/maps.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
@@ -46,12 +47,26 @@ osg::ref_ptr<geo::ImageLayer> openBaseMap(GlobeScene& scene) {
     return layer;
 }
 
+// The shader folder: "gfx/" in the installation data folder.
+void setGfxFolderFromDataBase() {
+    char16_t dataBase[1024];
+    if (readDataBaseDir(dataBase, 1024) != RegistryStatus::ok || !dataBase[0]) return;
+    std::u16string folder(dataBase);
+    if (folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+    KST::setGfxFolder((folder + u"gfx/").c_str());
+}
+
 }  // namespace
 
 void openGlobeScene(GlobeScene& scene) {
-    osg::ref_ptr<geo::Map> map = new geo::Map;
-    if (osg::ref_ptr<geo::ImageLayer> baseMap = openBaseMap(scene)) map->addImageLayer(baseMap.get());
-    scene.mapNode = new geo::MapNode(map.get());
+    setGfxFolderFromDataBase();
+    KST::GraphicsSettings::detectAdapter();
+    geo::MapNodeOptions options;
+    options.setTerrainOptions(KST::GraphicsSettings::terrainOptions(false, true));
+    scene.earth = new KST::Earth(options);
+    KST::theEarth = scene.earth;
+    if (osg::ref_ptr<geo::ImageLayer> baseMap = openBaseMap(scene)) scene.earth->addImageLayer(baseMap.get());
+    scene.mapNode = scene.earth->mapNode;
 
     scene.elevationStore = openElevationStore();
     if (scene.elevationStore) {
@@ -64,6 +79,9 @@ void openGlobeScene(GlobeScene& scene) {
 
 void closeGlobeScene(GlobeScene& scene) {
     scene.mapNode = nullptr;
+    KST::theEarth = nullptr;
+    delete scene.earth;
+    scene.earth = nullptr;
     if (scene.elevationStore) {
         releaseElevationCache();
         delete scene.elevationStore;

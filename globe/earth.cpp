@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include <osg/Camera>
 #include <osg/DisplaySettings>
@@ -92,6 +93,9 @@ void setGfxFolder(const char16_t* folder) {
 std::string getGfxFolder() { return gfxFolder; }
 
 std::string readShaderSource(const std::string& path) {
+    // A missing file is left out without a message (osgDB would report it).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), ec)) return std::string();
     osg::ref_ptr<osg::Shader> shader =
         osgDB::readRefShaderFile(osg::Shader::UNDEFINED, path, osgDB::Registry::instance()->getOptions());
     return shader.valid() ? shader->getShaderSource() : std::string();
