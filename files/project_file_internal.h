@@ -42,9 +42,9 @@ struct ProjectStage {
 
 enum class StageMode { wholeProject, headerPass };
 
-// A file opened for reading with its length; every read is checked.
+// The bytes of a whole file, read once; every read is checked against the end.
 struct ProjectFileReader {
-    FILE* file = nullptr;
+    const uint8_t* at = nullptr;
     uint64_t left = 0;          // bytes not read yet
     bool read(void* dst, size_t n);
     bool skip(size_t n);
@@ -56,8 +56,8 @@ ProjectFileStatus stageProjectFile(ProjectFileReader& in, const ProjectHeader& d
                                    ProjectStage& stage, StageMode mode);
 // The header a reset gives, computed without touching the open project.
 void newProjectHeader(ProjectHeader& out, double frameRate);
-// loadProject on an open stream of `size` bytes (the fuzz target's entry).
-int loadProjectStream(FILE* file, uint64_t size, int fromBackup);
+// loadProject on the bytes of a file already in memory (the fuzz target's entry).
+int loadProjectBytes(const uint8_t* data, size_t size, int fromBackup);
 
 // Legacy steps on explicit records (the public operations run them on the tables).
 void legacyReadingCorrections(uint8_t* legacy, int32_t version, bool fullFlavour,

@@ -1,5 +1,5 @@
-// Loading project files of versions 512 to 3840. A file is read whole into a
-// staging copy and checked (lengths, counts, indexes, strings) before the open
+// Loading project files of versions 512 to 3840. A file is taken into memory
+// in one step, decoded from there into a staging copy and checked (lengths, counts, indexes, strings) before the open
 // project is emptied and the staged tables are committed; a refused file leaves
 // the open project as it was.
 //
@@ -9,9 +9,8 @@
 //   3. Strings and indexes of a staged file
 //   4. Commit and the finishing steps
 //   5. loadProject, loadProjectHeader, openProjectDialog
+#include "files/file_bytes.h"
 #include "files/project_file_internal.h"
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -59,14 +58,15 @@ int32_t projectFileVersion(uint32_t magic, int32_t version) {
 
 bool ProjectFileReader::read(void* dst, size_t n) {
     if (n > left) return false;
-    if (n && std::fread(dst, 1, n, file) != n) return false;
+    if (n) std::memcpy(dst, at, n);
+    at += n;
     left -= n;
     return true;
 }
 
 bool ProjectFileReader::skip(size_t n) {
     if (n > left) return false;
-    if (std::fseek(file, long(n), SEEK_CUR) != 0) return false;
+    at += n;
     left -= n;
     return true;
 }
@@ -506,21 +506,8 @@ void refuse(ProjectFileStatus s) {
     if (s != ProjectFileStatus::unknownVersion && s != ProjectFileStatus::cannotOpen) reportProjectFileStatus(s);
 }
 
-struct OpenFile {
-    FILE* file = nullptr;
-    ~OpenFile() {
-        if (file) std::fclose(file);
-    }
-};
-
-bool openForReading(const char16_t* path, OpenFile& f, uint64_t& size) {
-    if (!path || !path[0]) return false;
-    f.file = std::fopen(nativePath(path).c_str(), "rb");
-    if (!f.file) return false;
-    struct stat info;
-    if (::fstat(fileno(f.file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    size = uint64_t(info.st_size);
-    return true;
+bool openForReading(const char16_t* path, FileBytes& f) {
+    return path && path[0] && f.open(nativePath(path));
 }
 
 }  // namespace
@@ -534,14 +521,14 @@ ProjectStage* stagingArea() {
 }
 
 // Stages a file; null when it is refused (the user told, the staging copy empty).
-ProjectStage* stageFile(FILE* file, uint64_t size, StageMode mode, int progressState) {
+ProjectStage* stageFile(const uint8_t* data, size_t size, StageMode mode, int progressState) {
     ProjectStage* st = stagingArea();
     if (!st) {
         refuse(ProjectFileStatus::noMemory);
         return nullptr;
     }
     newProjectHeader(st->defaults, 25.0);
-    ProjectFileReader in{file, size};
+    ProjectFileReader in{data, size};
     const ProjectFileStatus s = stageProjectFile(in, st->defaults, *st, mode);
     if (s == ProjectFileStatus::ok) return st;
     st->release();
@@ -553,15 +540,15 @@ ProjectStage* stageFile(FILE* file, uint64_t size, StageMode mode, int progressS
 
 }  // namespace
 
-int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
+int loadProjectBytes(const uint8_t* data, size_t size, int fromBackup) {
     // Magic and version first: the progress requester opens only for a known file.
     uint32_t head[2] = {0, 0};
-    const bool known = std::fread(head, 1, 8, file) == 8 && projectFileVersion(head[0], int32_t(head[1])) != 0;
-    std::fseek(file, 0, SEEK_SET);
+    if (size >= 8) std::memcpy(head, data, 8);
+    const bool known = size >= 8 && projectFileVersion(head[0], int32_t(head[1])) != 0;
     int progressState = -1;
     if (known && projectFileServices().openProgressRequester)
         progressState = projectFileServices().openProgressRequester(504);
-    ProjectStage* st = stageFile(file, size, StageMode::wholeProject, progressState);
+    ProjectStage* st = stageFile(data, size, StageMode::wholeProject, progressState);
     if (!st) return -1;
     commitStage(*st);
     finishLoad(st->version, st->fullFlavour, progressState, fromBackup);
@@ -570,23 +557,21 @@ int loadProjectStream(FILE* file, uint64_t size, int fromBackup) {
 }
 
 int loadProject(const char16_t* path, int fromBackup) {
-    OpenFile f;
-    uint64_t size = 0;
-    if (!openForReading(path, f, size)) {
+    FileBytes f;
+    if (!openForReading(path, f)) {
         setProjectFileStatus(ProjectFileStatus::cannotOpen);
         return -1;
     }
-    return loadProjectStream(f.file, size, fromBackup);
+    return loadProjectBytes(f.data(), f.size(), fromBackup);
 }
 
 int loadProjectHeader(const char16_t* path) {
-    OpenFile f;
-    uint64_t size = 0;
-    if (!openForReading(path, f, size)) {
+    FileBytes f;
+    if (!openForReading(path, f)) {
         setProjectFileStatus(ProjectFileStatus::cannotOpen);
         return -1;
     }
-    ProjectStage* st = stageFile(f.file, size, StageMode::headerPass, -1);
+    ProjectStage* st = stageFile(f.data(), f.size(), StageMode::headerPass, -1);
     if (!st) return -1;
     emptyProject(false);
     projectHeader = st->header;

@@ -2,14 +2,13 @@
 // backup. The file is the header, the free objects and texts, the eleven track
 // slots and the key pictures, in this order, with no gaps and no trailer.
 //
-// Sections: status and services, the file image, writers, backup.
+// Sections: status and services, the file image, writers, backup. The file is
+// streamed into its temporary file (the crash backup takes the same path).
 #include "files/project_file_internal.h"
 
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
-#include <new>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -56,44 +55,57 @@ size_t projectFileSize() {
     return size + kKeyPictureEntrySize * size_t(countKeyThumbnails());
 }
 
-void serializeProject(uint8_t* out) {
+namespace {
+
+// Hands the file's pieces in order to put(data, size), which returns false to
+// stop; sets magic, version and keyThumbnailCount first. The records are read
+// where they lie: nothing of the file is assembled in memory.
+template <class Put>
+bool emitProject(Put&& put) {
     ProjectHeader& h = projectHeader;
     h.magic = kProjectMagic;
     h.version = kProjectFileVersion;
     h.keyThumbnailCount = countKeyThumbnails();
-    auto put = [&out](const void* src, size_t n) {
-        std::memcpy(out, src, n);
-        out += n;
-    };
-    put(&h, sizeof h);
-    put(freeObjectRecords, sizeof(FreeObjectRecord) * size_t(clampedCount(h.freeObjectCount, kMaxFreeObjects)));
-    put(freeTextRecords, sizeof(FreeTextRecord) * size_t(clampedCount(h.freeTextCount, kMaxFreeTexts)));
-    for (int s = 0; s < kTrackSlotCount; ++s) {
+    static const WaypointRecord kNoRecord{};
+    bool ok = put(&h, sizeof h) &&
+              put(freeObjectRecords,
+                  sizeof(FreeObjectRecord) * size_t(clampedCount(h.freeObjectCount, kMaxFreeObjects))) &&
+              put(freeTextRecords, sizeof(FreeTextRecord) * size_t(clampedCount(h.freeTextCount, kMaxFreeTexts)));
+    for (int s = 0; s < kTrackSlotCount && ok; ++s) {
         const int32_t n = clampedCount(trackCount(s), kMaxTrackPoints);
-        put(&n, 4);
-        for (int i = 0; i < n; ++i) {
+        ok = put(&n, 4);
+        for (int i = 0; i < n && ok; ++i) {
             const WaypointRecord* r = trackRecord(s, i);
-            if (r) put(r, sizeof *r);
-            else { std::memset(out, 0, sizeof(WaypointRecord)); out += sizeof(WaypointRecord); }
+            ok = put(r ? r : &kNoRecord, sizeof(WaypointRecord));
         }
-        for (const KeyChannel& ch : trackSlots[s].channels) put(ch.keys, sizeof(Key) * size_t(n));
+        for (const KeyChannel& ch : trackSlots[s].channels)
+            ok = ok && put(ch.keys, sizeof(Key) * size_t(n));
     }
-    for (int32_t k = 0; k < kMaxTrackPoints; ++k) {
-        if (!keyThumbnails[k]) continue;
-        put(&k, 4);
-        put(keyThumbnails[k], sizeof(KeyThumbnail));
-    }
+    for (int32_t k = 0; k < kMaxTrackPoints && ok; ++k)
+        if (keyThumbnails[k]) ok = put(&k, 4) && put(keyThumbnails[k], sizeof(KeyThumbnail));
+    return ok;
+}
+
+}  // namespace
+
+void serializeProject(uint8_t* out) {
+    emitProject([&out](const void* src, size_t n) {
+        if (n) std::memcpy(out, src, n);
+        out += n;
+        return true;
+    });
 }
 
 // ---- Writers ------------------------------------------------------------------------------
 ProjectFileStatus writeProjectFile(const char16_t* path) {
     if (!path || !path[0]) return ProjectFileStatus::cannotCreate;
-    const size_t size = projectFileSize();
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
-    if (!image) return ProjectFileStatus::noMemory;
-    serializeProject(image.get());
     const std::filesystem::path file = nativePath(path);
-    if (writeFileReplacing(file, image.get(), size)) return ProjectFileStatus::ok;
+    {
+        ReplacingFileWriter out(file);
+        if (out.isOpen() && emitProject([&out](const void* src, size_t n) { return out.write(src, n); }) &&
+            out.commit())
+            return ProjectFileStatus::ok;
+    }
     // Tell a folder that cannot take a new file from a write that ran out of room.
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) folder = ".";

@@ -115,3 +115,29 @@ RegistryStatus readMapDir(const char16_t* mapName, char16_t* dst, size_t capacit
 // to disk and renames it over `file`. On any failure the temporary file is
 // removed, `file` keeps its old content, and the result is false.
 bool writeFileReplacing(const std::filesystem::path& file, const void* data, size_t size);
+
+// The same for a file written in pieces: write() collects the pieces in a
+// buffer of `bufferBytes` (larger pieces go straight to the temporary file),
+// commit() flushes, syncs once and renames. A writer destroyed before a
+// successful commit removes its temporary file and leaves `file` as it was.
+class ReplacingFileWriter {
+public:
+    explicit ReplacingFileWriter(const std::filesystem::path& file, size_t bufferBytes = size_t(1) << 20);
+    ~ReplacingFileWriter();
+    ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+    ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+    // True when the temporary file was created.
+    bool isOpen() const { return fd_ >= 0; }
+    // Appends bytes; false once any write has failed (later writes do nothing).
+    bool write(const void* data, size_t size);
+    // Flush, fsync, close, rename over the target; false leaves the target as it was.
+    bool commit();
+
+private:
+    bool flushBuffer();
+    std::filesystem::path file_, temp_;
+    int fd_ = -1;
+    char* buffer_ = nullptr;
+    size_t capacity_ = 0, used_ = 0;
+    bool failed_ = false;
+};

@@ -1,7 +1,6 @@
 // libFuzzer target: any bytes as a project file. The loader must refuse or
 // load them without a crash, a sanitizer report or a read outside the tables.
 #include <cstdint>
-#include <cstdio>
 
 #include "files/project_file_internal.h"
 
@@ -12,11 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)started;
-    if (size == 0) return 0;  // fmemopen takes no empty buffer
-    FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (!f) return 0;
     // As the crash backup: a normal load would delete the backup file on disk.
-    loadProjectStream(f, size, 1);
-    std::fclose(f);
+    loadProjectBytes(data, size, 1);
     return 0;
 }
