@@ -1,5 +1,6 @@
 // gps_import.cpp: the track-point table, the extension dispatch and the helpers
 // every track reader shares.
+#include "files/file_bytes.h"
 #include "files/gps_reader.h"
 
 #include "platform/platform.h"
@@ -29,23 +30,25 @@ struct ReaderState {
 };
 ReaderState gReader;
 
-using ReadFn = int (*)(const std::string& bytes, int pass);
-using PrepareFn = int (*)(const std::string& file, std::string& readable);
+using ReadFn = int (*)(GpsSource& src, int pass);
+using PrepareFn = int (*)(std::string_view file, std::string& readable);
 
 // One row per format, tested in this order; `prepare` turns the file into what
-// `read` reads (a KMZ archive into its KML document).
+// `read` reads (a KMZ archive into its KML document); `inPlace` readers write
+// into the bytes they read (the XML parse), so they get a private copy.
 struct GpsReaderRow {
     const char* extension;
     ReadFn read;
     PrepareFn prepare;
+    bool inPlace;
 };
 const GpsReaderRow kGpsReaders[] = {
-    {".gpx", readGpx, nullptr},      {".txt", readTxtTrack, nullptr},
-    {".trk", readTrkTrack, nullptr}, {".tk", readTkTrack, nullptr},
-    {".ovl", readOvlTrack, nullptr}, {".g7t", readG7tTrack, nullptr},
-    {".kml", readKml, nullptr},      {".kmz", readKml, unpackKmz},
-    {".tcx", readTcx, nullptr},      {".crs", readCrs, nullptr},
-    {".log", readNmeaLog, nullptr},
+    {".gpx", readGpx, nullptr, true},       {".txt", readTxtTrack, nullptr, false},
+    {".trk", readTrkTrack, nullptr, false}, {".tk", readTkTrack, nullptr, false},
+    {".ovl", readOvlTrack, nullptr, false}, {".g7t", readG7tTrack, nullptr, false},
+    {".kml", readKml, nullptr, true},       {".kmz", readKml, unpackKmz, true},
+    {".tcx", readTcx, nullptr, true},       {".crs", readCrs, nullptr, true},
+    {".log", readNmeaLog, nullptr, false},
 };
 
 const GpsReaderRow* findReader(const char* name8)
@@ -58,46 +61,32 @@ const GpsReaderRow* findReader(const char* name8)
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 char16_t lowerAscii16(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = true;
-    char block[65536];
-    for (;;) {
-        size_t n = std::fread(block, 1, sizeof block, f);
-        bytes.append(block, n);
-        if (n < sizeof block) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
-}
-
-int runReader(ReadFn read, const std::string& bytes, int pass)
+int runReader(ReadFn read, GpsSource& src, int pass)
 {
     gReader.pass = pass;
     gReader.overflow = false;
     gReader.segmentPending = false;
     gReader.segmentName.clear();
-    int result = read(bytes, pass);
+    int result = read(src, pass);
     if (gReader.overflow) return -1;
     return result;
 }
 
-// The two passes over one in-memory document.
-int importWithReader(const GpsReaderRow& row, const std::string& file)
+// The two passes over one in-memory file (`data` may be written by in-place readers).
+int importWithReader(const GpsReaderRow& row, char* data, size_t size)
 {
     std::string prepared;
-    if (row.prepare && row.prepare(file, prepared) != 0) return -1;
-    const std::string& bytes = row.prepare ? prepared : file;
+    GpsSource src{data, size, nullptr};
+    if (row.prepare) {
+        if (row.prepare(std::string_view(data, size), prepared) != 0) return -1;
+        src.data = prepared.data();
+        src.size = prepared.size();
+    }
 
     gReader.capacity = 0;
     gReader.countedLimit = INT_MAX - 2;
     gpsPoints = nullptr;
-    if (runReader(row.read, bytes, 0) != 0) return -1;
+    if (runReader(row.read, src, 0) != 0) return -1;
 
     const int64_t records = int64_t(gpsPointCount) + 2;
     if (gpsPointCount < 0 || uint64_t(records) > SIZE_MAX / sizeof(GpsPoint)) return -1;
@@ -105,7 +94,7 @@ int importWithReader(const GpsReaderRow& row, const std::string& file)
     if (!gpsPoints) return -1;
     gReader.capacity = records;
     gReader.countedLimit = gpsPointCount;
-    int result = runReader(row.read, bytes, 1);
+    int result = runReader(row.read, src, 1);
     gReader.capacity = 0;
     return result;
 }
@@ -221,9 +210,9 @@ int importGpsFile(const char16_t* path)
         std::string name8 = utf16ToUtf8(path);
         const GpsReaderRow* row = findReader(name8.c_str());
         if (!row) return -1;
-        std::string bytes;
-        if (!readWholeFile(nativePath(path), bytes)) return -1;
-        return importWithReader(*row, bytes);
+        FileBytes file;
+        if (!file.open(nativePath(path), row->inPlace)) return -1;
+        return importWithReader(*row, reinterpret_cast<char*>(file.data()), file.size());
     } catch (const std::exception&) {
         return -1;
     }
@@ -238,7 +227,7 @@ int importGpsData(const char* extension, const void* data, size_t size)
     if (!row || (!data && size)) return -1;
     try {
         std::string bytes(static_cast<const char*>(data), size);
-        return importWithReader(*row, bytes);
+        return importWithReader(*row, bytes.data(), bytes.size());
     } catch (const std::exception&) {
         return -1;
     }

@@ -19,7 +19,7 @@ constexpr uint64_t kKmzEntryMax = 256ull << 20;
 constexpr size_t kKmzBlock = 8192;
 
 struct MemoryZip {
-    const std::string* bytes;
+    std::string_view bytes;
     uint64_t pos;
 };
 
@@ -28,9 +28,9 @@ voidpf ZCALLBACK memOpen(voidpf opaque, const void*, int) { return opaque; }
 uLong ZCALLBACK memRead(voidpf, voidpf stream, void* buf, uLong size)
 {
     auto* m = static_cast<MemoryZip*>(stream);
-    uint64_t left = m->bytes->size() - m->pos;
+    uint64_t left = m->bytes.size() - m->pos;
     uLong n = size < left ? size : uLong(left);
-    std::memcpy(buf, m->bytes->data() + m->pos, n);
+    if (n) std::memcpy(buf, m->bytes.data() + m->pos, n);
     m->pos += n;
     return n;
 }
@@ -44,8 +44,8 @@ long ZCALLBACK memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     auto* m = static_cast<MemoryZip*>(stream);
     uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0
                     : origin == ZLIB_FILEFUNC_SEEK_CUR ? m->pos
-                                                       : m->bytes->size();
-    if (offset > m->bytes->size() - base) return -1;
+                                                       : m->bytes.size();
+    if (offset > m->bytes.size() - base) return -1;
     m->pos = base + offset;
     return 0;
 }
@@ -94,10 +94,10 @@ bool inflateCurrent(unzFile zip, std::string& out)
 
 }  // namespace
 
-int unpackKmz(const std::string& archive, std::string& kml)
+int unpackKmz(std::string_view archive, std::string& kml)
 {
     kml.clear();
-    MemoryZip source{&archive, 0};
+    MemoryZip source{archive, 0};
     zlib_filefunc64_def io{memOpen, memRead, memWrite, memTell, memSeek, memClose, memError, &source};
     unzFile zip = unzOpen2_64("kmz", &io);
     if (!zip) return -1;

@@ -1,7 +1,9 @@
 // gps_reader.h: what the track readers share (private to kst_files).
 //
-// A reader takes the whole file in memory (kept zero-terminated by std::string)
-// and the pass (0 count, 1 fill) and returns 0 or -1. It starts every point with
+// A reader takes the whole file in memory (a GpsSource) and the pass (0 count,
+// 1 fill) and returns 0 or -1. Both passes of one import get the same source, so
+// a reader may keep what its counting pass made (the XML parse) for the filling
+// pass. It starts every point with
 // gpsBeginPoint, writes its fields into the record returned and counts it with
 // gpsCountPoint. In the counting pass, and whenever the filling pass would run
 // past the table, the record is a scratch record, so no reader can write outside
@@ -11,8 +13,19 @@
 
 #include "files/gps_import.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+// The bytes of the file being imported. Writable where the reader's row asks
+// for it (the XML readers parse in place); `parsed` is the reader's own, kept
+// from the counting pass to the filling pass and dropped after the import.
+struct GpsSource {
+    char* data = nullptr;
+    size_t size = 0;
+    std::shared_ptr<void> parsed;
+    std::string_view bytes() const { return {data, size}; }
+};
 
 // Starts the record of index gpsPointCount (zero-filled) and returns it.
 GpsPoint* gpsBeginPoint();
@@ -40,15 +53,15 @@ extern const char* const kGpsMonthsUpper[11];
 extern const char* const kGpsMonthsTitle[11];
 
 // The readers: whole file in memory, pass 0 or 1; 0 read, -1 refused.
-int readGpx(const std::string& bytes, int pass);
-int readKml(const std::string& bytes, int pass);
-int readTcx(const std::string& bytes, int pass);
-int readCrs(const std::string& bytes, int pass);
-int readTxtTrack(const std::string& bytes, int pass);
-int readNmeaLog(const std::string& bytes, int pass);
-int readTrkTrack(const std::string& bytes, int pass);
-int readTkTrack(const std::string& bytes, int pass);
-int readOvlTrack(const std::string& bytes, int pass);
-int readG7tTrack(const std::string& bytes, int pass);
+int readGpx(GpsSource& src, int pass);
+int readKml(GpsSource& src, int pass);
+int readTcx(GpsSource& src, int pass);
+int readCrs(GpsSource& src, int pass);
+int readTxtTrack(GpsSource& src, int pass);
+int readNmeaLog(GpsSource& src, int pass);
+int readTrkTrack(GpsSource& src, int pass);
+int readTkTrack(GpsSource& src, int pass);
+int readOvlTrack(GpsSource& src, int pass);
+int readG7tTrack(GpsSource& src, int pass);
 // The last ".kml" entry of a KMZ archive, read into memory; 0 or -1.
-int unpackKmz(const std::string& archive, std::string& kml);
+int unpackKmz(std::string_view archive, std::string& kml);

@@ -106,7 +106,7 @@ int readToken(TokenReader& r, const TokenRules& rules)
 
 struct TextReader {
     TokenReader tokens;
-    explicit TextReader(const std::string& bytes)
+    explicit TextReader(std::string_view bytes)
     {
         tokens.p = bytes.data();
         tokens.end = bytes.data() + bytes.size();
@@ -180,7 +180,7 @@ void readTxtField(GpsPoint*& p, int index, const TextReader& in)
 
 // Fields numbered from each line start; a token cut by the end of the file is
 // still a field.
-void readNumberedFields(const std::string& bytes, const TokenRules& rules,
+void readNumberedFields(std::string_view bytes, const TokenRules& rules,
                         void (*field)(GpsPoint*&, int, const TextReader&))
 {
     TextReader in(bytes);
@@ -267,23 +267,26 @@ bool readG7tPoint(TextReader& in, bool& lineEnded)
 
 }  // namespace
 
-int readNmeaLog(const std::string& bytes, int pass)
+int readNmeaLog(GpsSource& src, int pass)
 {
+    const std::string_view bytes = src.bytes();
     startTextReader();
     readNumberedFields(bytes, kNmeaToken, readNmeaField);
     return 0;
 }
 
-int readTxtTrack(const std::string& bytes, int pass)
+int readTxtTrack(GpsSource& src, int pass)
 {
-    if (readNmeaLog(bytes, pass) == 0 && gpsPointCount > 0) return 0;
+    const std::string_view bytes = src.bytes();
+    if (readNmeaLog(src, pass) == 0 && gpsPointCount > 0) return 0;
     startTextReader();
     readNumberedFields(bytes, kTxtToken, readTxtField);
     return 0;
 }
 
-int readTrkTrack(const std::string& bytes, int pass)
+int readTrkTrack(GpsSource& src, int pass)
 {
+    const std::string_view bytes = src.bytes();
     startTextReader();
     TextReader in(bytes);
     for (;;) {
@@ -294,8 +297,9 @@ int readTrkTrack(const std::string& bytes, int pass)
     return 0;
 }
 
-int readG7tTrack(const std::string& bytes, int pass)
+int readG7tTrack(GpsSource& src, int pass)
 {
+    const std::string_view bytes = src.bytes();
     startTextReader();
     TextReader in(bytes);
     int index = 0;
@@ -314,8 +318,9 @@ int readG7tTrack(const std::string& bytes, int pass)
     return 0;
 }
 
-int readTkTrack(const std::string& bytes, int pass)
+int readTkTrack(GpsSource& src, int pass)
 {
+    const std::string_view bytes = src.bytes();
     startTextReader();
     TextReader in(bytes);
     GpsPoint* p = gpsCurrentPoint();
@@ -339,8 +344,9 @@ int readTkTrack(const std::string& bytes, int pass)
     return 0;
 }
 
-int readOvlTrack(const std::string& bytes, int pass)
+int readOvlTrack(GpsSource& src, int pass)
 {
+    const std::string_view bytes = src.bytes();
     startTextReader();
     TextReader in(bytes);
     int keyedX = -1;  // point index whose XKoord was read

@@ -7,25 +7,30 @@
 //   3. TCX and CRS
 //   4. KML (placemark lines, gx:Track, folders, tours)
 //
-// Element names are compared exactly, namespace prefixes included as written
-// ("gx:Track", "gpxx:rpt"); a missing element or attribute leaves its field 0.
+// The text is parsed once, in place, by pugixml; the counting pass makes the
+// parse and the filling pass walks the same one. Element names are compared
+// exactly, namespace prefixes included as written ("gx:Track", "gpxx:rpt"); a
+// missing element or attribute leaves its field 0.
 #include "files/gps_reader.h"
 
-#include <tinyxml.h>
+#include <pugixml.hpp>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 // ---- 1. Loading and helpers ------------------------------------------------------
 
-// TinyXML parses and frees elements recursively; deeper documents than this are
-// refused so that no file can exhaust the stack. Real track files nest < 20 deep.
+using XmlNode = pugi::xml_node;
+
+// Documents deeper than this are refused, as they always were; real track files
+// nest < 20 deep.
 constexpr int kXmlMaxDepth = 256;
 
-bool xmlDepthWithin(const std::string& s)
+bool xmlDepthWithin(std::string_view s)
 {
     int depth = 0;
     const size_t n = s.size();
@@ -41,42 +46,107 @@ bool xmlDepthWithin(const std::string& s)
     return true;
 }
 
-// TinyXML steps over a UTF-8 sequence by the length its lead byte claims,
-// without looking at the bytes it skips: a lead byte just before the end of the
-// text would carry it past the terminator. Four more zero bytes make every such
-// step land on a terminator inside the buffer.
-constexpr size_t kXmlPadding = 8;
+// Comments and processing instructions are kept as nodes: an element whose
+// first content is one of them has no text. Text that is an element's first
+// content is kept in the element itself (no node of its own). Attribute values
+// and CDATA stay as written; entities are decoded.
+constexpr unsigned kXmlParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_comments |
+                                      pugi::parse_pi | pugi::parse_embed_pcdata;
 
-bool loadXml(const std::string& bytes, TiXmlDocument& doc)
+// The parse of `src`, made on the first call of an import and kept in `src` for
+// the second; null when the text is not a whole XML document. The text ends at
+// its first zero byte.
+const pugi::xml_document* loadXml(GpsSource& src)
 {
-    if (!xmlDepthWithin(bytes)) return false;
-    std::string padded;
-    padded.reserve(bytes.size() + kXmlPadding);
-    padded.append(bytes).append(kXmlPadding, '\0');
-    doc.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return !doc.Error();
+    if (src.parsed) return static_cast<const pugi::xml_document*>(src.parsed.get());
+    const size_t length = src.data ? strnlen(src.data, src.size) : 0;
+    if (length == 0 || !xmlDepthWithin(std::string_view(src.data, length))) return nullptr;
+    std::shared_ptr<pugi::xml_document> doc;
+    try {
+        doc = std::make_shared<pugi::xml_document>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!doc->load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto)) return nullptr;
+    src.parsed = doc;
+    return doc.get();
 }
 
-const TiXmlElement* child(const TiXmlNode* e, const char* name)
+bool isElement(XmlNode n, const char* name)
 {
-    return e ? e->FirstChildElement(name) : nullptr;
+    return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
 }
 
-const char* childText(const TiXmlElement* e, const char* name)
+XmlNode child(XmlNode e, const char* name)
 {
-    const TiXmlElement* c = child(e, name);
-    return c ? c->GetText() : nullptr;
+    for (XmlNode c = e.first_child(); c; c = c.next_sibling())
+        if (isElement(c, name)) return c;
+    return {};
 }
 
-double childNumber(const TiXmlElement* e, const char* name)
+XmlNode nextSibling(XmlNode e, const char* name)
+{
+    for (XmlNode c = e.next_sibling(); c; c = c.next_sibling())
+        if (isElement(c, name)) return c;
+    return {};
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Text with its leading and trailing white space removed and every inner run
+// of white space made one blank, in place (doing it again changes nothing).
+const char* condensed(const char* text)
+{
+    char* w = const_cast<char*>(text);  // the parse lives in the import's own copy of the file
+    const char* r = text;
+    while (isXmlSpace(*r)) ++r;
+    bool gap = false;
+    for (; *r; ++r) {
+        if (isXmlSpace(*r)) {
+            gap = true;
+            continue;
+        }
+        if (gap) *w++ = ' ';
+        gap = false;
+        *w++ = *r;
+    }
+    *w = '\0';
+    return text;
+}
+
+// The element's text: its first content when that is text (white space
+// condensed) or CDATA (as written); null otherwise.
+const char* elementText(XmlNode e)
+{
+    if (!e) return nullptr;
+    if (*e.value()) return condensed(e.value());
+    XmlNode first = e.first_child();
+    if (first.type() == pugi::node_pcdata) return condensed(first.value());
+    if (first.type() == pugi::node_cdata) return first.value();
+    return nullptr;
+}
+
+const char* childText(XmlNode e, const char* name) { return elementText(child(e, name)); }
+
+double childNumber(XmlNode e, const char* name)
 {
     const char* t = childText(e, name);
     return t ? std::atof(t) : 0.0;
 }
 
-double attrNumber(const TiXmlElement* e, const char* name)
+const char* attrText(XmlNode e, const char* name)
 {
-    const char* t = e->Attribute(name);
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(a.name(), name) == 0) return a.value();
+    return nullptr;
+}
+
+double attrNumber(XmlNode e, const char* name)
+{
+    const char* t = attrText(e, name);
     return t ? std::atof(t) : 0.0;
 }
 
@@ -106,7 +176,7 @@ void readCommentTime(GpsPoint* p, const char* text)
 // ---- 2. GPX --------------------------------------------------------------------
 
 // A "trkpt", "rtept", "gpxx:rpt" or "wpt": position, elevation, time (and name).
-GpsPoint* readGpxPoint(const TiXmlElement* e, bool withName)
+GpsPoint* readGpxPoint(XmlNode e, bool withName)
 {
     GpsPoint* p = gpsBeginPoint();
     p->latitude = attrNumber(e, "lat");
@@ -116,13 +186,13 @@ GpsPoint* readGpxPoint(const TiXmlElement* e, bool withName)
     return p;
 }
 
-void readGpxTracks(const TiXmlElement* root)
+void readGpxTracks(XmlNode root)
 {
-    for (const TiXmlElement* trk = child(root, "trk"); trk; trk = trk->NextSiblingElement("trk"))
-        for (const TiXmlElement* seg = child(trk, "trkseg"); seg; seg = seg->NextSiblingElement("trkseg")) {
+    for (XmlNode trk = child(root, "trk"); trk; trk = nextSibling(trk, "trk"))
+        for (XmlNode seg = child(trk, "trkseg"); seg; seg = nextSibling(seg, "trkseg")) {
             ++gpsSegmentCount;
             gpsStartSegment(nullptr);
-            for (const TiXmlElement* pt = child(seg, "trkpt"); pt; pt = pt->NextSiblingElement("trkpt")) {
+            for (XmlNode pt = child(seg, "trkpt"); pt; pt = nextSibling(pt, "trkpt")) {
                 GpsPoint* p = readGpxPoint(pt, false);
                 readIsoTime(p, childText(pt, "time"));
                 gpsCountPoint();
@@ -130,12 +200,12 @@ void readGpxTracks(const TiXmlElement* root)
         }
 }
 
-int readGpxRoute(const TiXmlElement* rte)
+int readGpxRoute(XmlNode rte)
 {
-    const TiXmlElement* pt = child(rte, "rtept");
+    XmlNode pt = child(rte, "rtept");
     if (!pt) return -1;
     bool extensionsSeen = false;
-    for (bool first = true; pt; pt = pt->NextSiblingElement("rtept"), first = false) {
+    for (bool first = true; pt; pt = nextSibling(pt, "rtept"), first = false) {
         if (first || extensionsSeen) {
             ++gpsSegmentCount;
             gpsStartSegment(nullptr);
@@ -143,8 +213,8 @@ int readGpxRoute(const TiXmlElement* rte)
         GpsPoint* p = readGpxPoint(pt, true);
         readIsoTime(p, childText(pt, "time"));
         gpsCountPoint();
-        const TiXmlElement* ext = child(child(pt, "extensions"), "gpxx:RoutePointExtension");
-        for (const TiXmlElement* rpt = child(ext, "gpxx:rpt"); rpt; rpt = rpt->NextSiblingElement("gpxx:rpt")) {
+        XmlNode ext = child(child(pt, "extensions"), "gpxx:RoutePointExtension");
+        for (XmlNode rpt = child(ext, "gpxx:rpt"); rpt; rpt = nextSibling(rpt, "gpxx:rpt")) {
             GpsPoint* q = readGpxPoint(rpt, false);
             readIsoTime(q, childText(rpt, "time"));
             gpsCountPoint();
@@ -154,12 +224,12 @@ int readGpxRoute(const TiXmlElement* rte)
     return 0;
 }
 
-int readGpxWaypoints(const TiXmlElement* root)
+int readGpxWaypoints(XmlNode root)
 {
-    const TiXmlElement* wpt = child(root, "wpt");
+    XmlNode wpt = child(root, "wpt");
     if (!wpt) return -1;
     gpsSegmentCount = 1;
-    for (; wpt; wpt = wpt->NextSiblingElement("wpt")) {
+    for (; wpt; wpt = nextSibling(wpt, "wpt")) {
         GpsPoint* p = readGpxPoint(wpt, true);
         readCommentTime(p, childText(wpt, "cmt"));
         gpsCountPoint();
@@ -169,13 +239,13 @@ int readGpxWaypoints(const TiXmlElement* root)
 
 // ---- 3. TCX and CRS --------------------------------------------------------------
 
-void readTrainingPoint(const TiXmlElement* tp, bool countWithoutPosition)
+void readTrainingPoint(XmlNode tp, bool countWithoutPosition)
 {
     GpsPoint* p = gpsBeginPoint();
     readIsoTime(p, childText(tp, "Time"));
     p->elevation = childNumber(tp, "AltitudeMeters");
     p->distance = childNumber(tp, "DistanceMeters");
-    const TiXmlElement* pos = child(tp, "Position");
+    XmlNode pos = child(tp, "Position");
     p->latitude = childNumber(pos, "LatitudeDegrees");
     p->longitude = childNumber(pos, "LongitudeDegrees");
     // The counting pass counts every trackpoint; the filling pass leaves out
@@ -184,18 +254,18 @@ void readTrainingPoint(const TiXmlElement* tp, bool countWithoutPosition)
         gpsCountPoint();
 }
 
-void readTrainingTracks(const TiXmlElement* track)
+void readTrainingTracks(XmlNode track)
 {
-    for (; track; track = track->NextSiblingElement("Track"))
-        for (const TiXmlElement* tp = child(track, "Trackpoint"); tp; tp = tp->NextSiblingElement("Trackpoint"))
+    for (; track; track = nextSibling(track, "Track"))
+        for (XmlNode tp = child(track, "Trackpoint"); tp; tp = nextSibling(tp, "Trackpoint"))
             readTrainingPoint(tp, false);
 }
 
 // ---- 4. KML --------------------------------------------------------------------
 
-const TiXmlElement* nextPlacemark(const TiXmlElement* p) { return p->NextSiblingElement("Placemark"); }
+XmlNode nextPlacemark(XmlNode p) { return nextSibling(p, "Placemark"); }
 
-const char* placemarkName(const TiXmlElement* p) { return childText(p, "name"); }
+const char* placemarkName(XmlNode p) { return childText(p, "name"); }
 
 // Coordinate tuples: runs of three numbers, longitude, latitude, altitude.
 const char* nextCoordinateNumber(const char* c)
@@ -224,23 +294,23 @@ void readCoordinateTuples(const char* text)
 }
 
 // One geometry ("LineString" or "Point") of placemark `pm` as one segment.
-void readKmlGeometry(const TiXmlElement* pm, const TiXmlElement* geometry)
+void readKmlGeometry(XmlNode pm, XmlNode geometry)
 {
     ++gpsSegmentCount;
     gpsStartSegment(placemarkName(pm));
     readCoordinateTuples(childText(geometry, "coordinates"));
 }
 
-bool hasLineString(const TiXmlElement* p) { return child(p, "LineString") != nullptr; }
-bool hasTrack(const TiXmlElement* p) { return child(p, "gx:Track") != nullptr; }
+bool hasLineString(XmlNode p) { return bool(child(p, "LineString")); }
+bool hasTrack(XmlNode p) { return bool(child(p, "gx:Track")); }
 
 // A gx:Track is skipped when its placemark's ExtendedData holds a Data named
 // "distance" (any letter case) whose value is an integer of 0 or less.
-bool kmlTrackSkipped(const TiXmlElement* pm)
+bool kmlTrackSkipped(XmlNode pm)
 {
-    const TiXmlElement* ext = child(pm, "ExtendedData");
-    for (const TiXmlElement* d = child(ext, "Data"); d; d = d->NextSiblingElement("Data")) {
-        const char* name = d->Attribute("name");
+    XmlNode ext = child(pm, "ExtendedData");
+    for (XmlNode d = child(ext, "Data"); d; d = nextSibling(d, "Data")) {
+        const char* name = attrText(d, "name");
         if (!name || strcasecmp(name, "distance") != 0) continue;
         const char* value = childText(d, "value");
         return value && std::atoi(value) <= 0;
@@ -248,26 +318,26 @@ bool kmlTrackSkipped(const TiXmlElement* pm)
     return false;
 }
 
-void readKmlTrack(const TiXmlElement* pm)
+void readKmlTrack(XmlNode pm)
 {
     ++gpsSegmentCount;
     gpsStartSegment(placemarkName(pm));
     if (kmlTrackSkipped(pm)) return;
-    const TiXmlElement* track = child(pm, "gx:Track");
-    for (const TiXmlElement* c = child(track, "gx:coord"); c; c = c->NextSiblingElement("gx:coord"))
-        readCoordinateTuples(c->GetText());
+    XmlNode track = child(pm, "gx:Track");
+    for (XmlNode c = child(track, "gx:coord"); c; c = nextSibling(c, "gx:coord"))
+        readCoordinateTuples(elementText(c));
 }
 
-int readKmlTour(const TiXmlElement* folder)
+int readKmlTour(XmlNode folder)
 {
-    const TiXmlElement* playlist = child(child(folder, "gx:Tour"), "gx:Playlist");
+    XmlNode playlist = child(child(folder, "gx:Tour"), "gx:Playlist");
     if (!playlist) return -1;
     ++gpsSegmentCount;
     gpsStartSegment(nullptr);
-    const TiXmlElement* fly = child(playlist, "gx:FlyTo");
+    XmlNode fly = child(playlist, "gx:FlyTo");
     if (!fly) return -1;
-    for (; fly; fly = fly->NextSiblingElement("gx:FlyTo")) {
-        const TiXmlElement* look = child(fly, "LookAt");
+    for (; fly; fly = nextSibling(fly, "gx:FlyTo")) {
+        XmlNode look = child(fly, "LookAt");
         if (!look) continue;
         GpsPoint* p = gpsBeginPoint();
         p->longitude = childNumber(look, "longitude");
@@ -279,16 +349,16 @@ int readKmlTour(const TiXmlElement* folder)
 }
 
 // Line mode over the container C from placemark P in folder F (null: C itself).
-int readKmlLines(const TiXmlElement* c, const TiXmlElement* p, const TiXmlElement* f)
+int readKmlLines(XmlNode c, XmlNode p, XmlNode f)
 {
     for (;;) {
         if (!hasLineString(p)) {
-            const TiXmlElement* found = nullptr;
-            for (const TiXmlElement* q = nextPlacemark(p); q && !found; q = nextPlacemark(q))
+            XmlNode found;
+            for (XmlNode q = nextPlacemark(p); q && !found; q = nextPlacemark(q))
                 if (hasLineString(q)) found = q;
-            const TiXmlElement* g = f ? f->NextSiblingElement("Folder") : child(c, "Folder");
-            for (; g && !found; g = g->NextSiblingElement("Folder"))
-                for (const TiXmlElement* q = child(g, "Placemark"); q && !found; q = nextPlacemark(q))
+            XmlNode g = f ? nextSibling(f, "Folder") : child(c, "Folder");
+            for (; g && !found; g = nextSibling(g, "Folder"))
+                for (XmlNode q = child(g, "Placemark"); q && !found; q = nextPlacemark(q))
                     if (hasLineString(q)) {
                         found = q;
                         f = g;
@@ -296,17 +366,17 @@ int readKmlLines(const TiXmlElement* c, const TiXmlElement* p, const TiXmlElemen
             if (found) p = found;
         }
         if (hasLineString(p)) {
-            for (const TiXmlElement* q = p; q && hasLineString(q); q = nextPlacemark(q))
+            for (XmlNode q = p; q && hasLineString(q); q = nextPlacemark(q))
                 readKmlGeometry(q, child(q, "LineString"));
         } else {
-            for (const TiXmlElement* q = p; q; q = nextPlacemark(q)) {
-                const TiXmlElement* geometry = nullptr;
-                if (const TiXmlElement* multi = child(q, "MultiGeometry")) geometry = child(multi, "LineString");
+            for (XmlNode q = p; q; q = nextPlacemark(q)) {
+                XmlNode geometry;
+                if (XmlNode multi = child(q, "MultiGeometry")) geometry = child(multi, "LineString");
                 else if (!(geometry = child(q, "LineString"))) geometry = child(q, "Point");
                 if (geometry) readKmlGeometry(q, geometry);
             }
         }
-        const TiXmlElement* next = f ? f->NextSiblingElement("Folder") : child(c, "Folder");
+        XmlNode next = f ? nextSibling(f, "Folder") : child(c, "Folder");
         if (!next || !child(next, "Placemark")) return 0;
         f = next;
         p = child(f, "Placemark");
@@ -315,10 +385,10 @@ int readKmlLines(const TiXmlElement* c, const TiXmlElement* p, const TiXmlElemen
 
 // Track mode: every placemark from P on that holds a gx:Track; placemarks after
 // the last such one are read in line mode.
-int readKmlTracks(const TiXmlElement* c, const TiXmlElement* p, const TiXmlElement* f)
+int readKmlTracks(XmlNode c, XmlNode p, XmlNode f)
 {
     while (p) {
-        const TiXmlElement* withTrack = p;
+        XmlNode withTrack = p;
         while (withTrack && !hasTrack(withTrack)) withTrack = nextPlacemark(withTrack);
         if (!withTrack) return readKmlLines(c, p, f);
         readKmlTrack(withTrack);
@@ -327,16 +397,16 @@ int readKmlTracks(const TiXmlElement* c, const TiXmlElement* p, const TiXmlEleme
     return 0;
 }
 
-int readKmlWithoutContainer(const TiXmlElement* root)
+int readKmlWithoutContainer(XmlNode root)
 {
-    const TiXmlElement* p = child(root, "Placemark");
+    XmlNode p = child(root, "Placemark");
     if (!p) return -1;
-    if (const TiXmlElement* line = child(p, "LineString")) {
+    if (XmlNode line = child(p, "LineString")) {
         readKmlGeometry(p, line);
         return 0;
     }
     for (; p; p = nextPlacemark(p))
-        if (const TiXmlElement* line = child(child(p, "MultiGeometry"), "LineString")) {
+        if (XmlNode line = child(child(p, "MultiGeometry"), "LineString")) {
             readKmlGeometry(p, line);
             return 0;
         }
@@ -345,32 +415,32 @@ int readKmlWithoutContainer(const TiXmlElement* root)
 
 }  // namespace
 
-int readGpx(const std::string& bytes, int pass)
+int readGpx(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 0;
-    TiXmlDocument doc;
-    if (!loadXml(bytes, doc)) return -1;
-    const TiXmlElement* root = doc.FirstChildElement("gpx");
+    const pugi::xml_document* doc = loadXml(src);
+    if (!doc) return -1;
+    XmlNode root = child(*doc, "gpx");
     if (!root) return -1;
     if (child(root, "trk")) {
         readGpxTracks(root);
         return 0;
     }
-    if (const TiXmlElement* rte = child(root, "rte")) return readGpxRoute(rte);
+    if (XmlNode rte = child(root, "rte")) return readGpxRoute(rte);
     return readGpxWaypoints(root);
 }
 
-int readTcx(const std::string& bytes, int pass)
+int readTcx(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 1;
-    TiXmlDocument doc;
-    if (!loadXml(bytes, doc)) return -1;
-    const TiXmlElement* root = doc.FirstChildElement("TrainingCenterDatabase");
+    const pugi::xml_document* doc = loadXml(src);
+    if (!doc) return -1;
+    XmlNode root = child(*doc, "TrainingCenterDatabase");
     if (!root) return -1;
-    const TiXmlElement* track = nullptr;
-    if (const TiXmlElement* courses = child(root, "Courses"))
+    XmlNode track;
+    if (XmlNode courses = child(root, "Courses"))
         track = child(child(courses, "Course"), "Track");
     else
         track = child(child(child(child(root, "Activities"), "Activity"), "Lap"), "Track");
@@ -379,40 +449,40 @@ int readTcx(const std::string& bytes, int pass)
     return 0;
 }
 
-int readCrs(const std::string& bytes, int pass)
+int readCrs(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 1;
-    TiXmlDocument doc;
-    if (!loadXml(bytes, doc)) return -1;
-    const TiXmlElement* e = doc.FirstChildElement("TrainingCenterDatabase");
+    const pugi::xml_document* doc = loadXml(src);
+    if (!doc) return -1;
+    XmlNode e = child(*doc, "TrainingCenterDatabase");
     for (const char* name : {"Courses", "CourseFolder", "Course", "Track", "Trackpoint"})
         e = child(e, name);
     if (!e) return -1;
-    for (; e; e = e->NextSiblingElement("Trackpoint")) readTrainingPoint(e, true);
+    for (; e; e = nextSibling(e, "Trackpoint")) readTrainingPoint(e, true);
     return 0;
 }
 
-int readKml(const std::string& bytes, int pass)
+int readKml(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 0;
-    TiXmlDocument doc;
-    if (!loadXml(bytes, doc)) return -1;
-    const TiXmlElement* root = doc.FirstChildElement("kml");
+    const pugi::xml_document* doc = loadXml(src);
+    if (!doc) return -1;
+    XmlNode root = child(*doc, "kml");
     if (!root) return -1;
-    const TiXmlElement* c = child(root, "Document");
+    XmlNode c = child(root, "Document");
     if (!c) c = child(root, "Folder");
     if (!c) return readKmlWithoutContainer(root);
 
-    const TiXmlElement* p = child(c, "Placemark");
-    const TiXmlElement* f = nullptr;
+    XmlNode p = child(c, "Placemark");
+    XmlNode f;
     if (!p) {
-        const TiXmlElement* inner = nullptr;
-        for (const TiXmlElement* g = child(c, "Folder"); g && !inner; g = g->NextSiblingElement("Folder"))
+        XmlNode inner;
+        for (XmlNode g = child(c, "Folder"); g && !inner; g = nextSibling(g, "Folder"))
             inner = child(g, "Folder");
         if (inner && child(inner, "gx:Tour")) return readKmlTour(inner);
-        for (const TiXmlElement* g = inner ? inner : child(c, "Folder"); g && !f; g = g->NextSiblingElement("Folder"))
+        for (XmlNode g = inner ? inner : child(c, "Folder"); g && !f; g = nextSibling(g, "Folder"))
             if (child(g, "Placemark")) f = g;
         if (!f) return -1;
         p = child(f, "Placemark");

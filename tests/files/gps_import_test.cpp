@@ -180,6 +180,28 @@ TEST(GpsXml, GpxWorkedExamples)
     }
 }
 
+// Names are UTF-8 text: a document that declares another encoding is read in
+// that encoding, character references give their characters whatever the
+// declaration, and text that is not an entity stays as written.
+TEST(GpsXml, NamesKeepTheirCharactersWhateverTheEncoding)
+{
+    struct Case { std::string xml; std::u16string name; };
+    const Case cases[] = {
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><gpx><wpt lat='1' lon='2'><name>Caf\xe9</name></wpt></gpx>",
+         u"Caf\u00e9"},
+        {"<gpx><wpt lat='1' lon='2'><name>&#228;&#x263A; \xc3\xa4</name></wpt></gpx>", u"\u00e4\u263a \u00e4"},
+        {"<?xml version='1.0' encoding='UTF-8'?><gpx><wpt><name>&#xE9;t&#233;</name></wpt></gpx>", u"\u00e9t\u00e9"},
+        {"<gpx><wpt><name>Fish &chips; &amp; more</name></wpt></gpx>", u"Fish &chips; & more"},
+        {"<gpx><wpt><name>  two \t\r\n  words  </name></wpt></gpx>", u"two words"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(importText(".gpx", c.xml), 0) << c.xml;
+        ASSERT_EQ(gpsPointCount, 1) << c.xml;
+        EXPECT_EQ(std::u16string(gpsPoints[0].name), c.name) << c.xml;
+    }
+    freeGpsPoints();
+}
+
 TEST(GpsXml, KmlLinesAndLongNames)
 {
     ASSERT_EQ(importFixture("longname.kml"), 0);
