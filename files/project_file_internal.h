@@ -19,25 +19,28 @@ struct ProjectFileLayout {
 // The layout of `version`, null when the version is not read.
 const ProjectFileLayout* projectFileLayout(int32_t version);
 
-// Everything a project file holds, read and checked before it is committed to
-// the project tables. Large (about 16 MB): allocate it on the heap.
+// Everything a project file holds, checked before it is committed to the
+// project tables. The small tables are copied here; waypoint records and key
+// pictures stay where they lie in the file's bytes until the commit decodes
+// them into the project's own records. Large (about 17 MB): allocate it on the heap.
 struct ProjectStage {
     ProjectHeader header;
     ProjectHeader defaults;                               // the header of a new project
     FreeObjectRecord freeObjects[kMaxFreeObjects];
     FreeTextRecord freeTexts[kMaxFreeTexts];
     TrackSlot tracks[kTrackSlotCount];                   // only the first `count` keys are read
-    WaypointRecord* records[kTrackSlotCount * kMaxTrackPoints];  // owned until committed
-    KeyThumbnail* thumbnails[kMaxTrackPoints];           // owned until committed
+    const uint8_t* recordAt[kTrackSlotCount * kMaxTrackPoints];  // a record's bytes in the file
+    const uint8_t* pictureAt[kMaxTrackPoints];           // a key picture's bytes, null: none
+    WaypointRecord* recordPool[kTrackSlotCount * kMaxTrackPoints];  // records the commit fills
+    KeyThumbnail* picturePool[kMaxTrackPoints];          // pictures the commit fills
     uint32_t magic;
     int32_t version;
     bool fullFlavour;
     bool selectFirstCameraKey;                            // legacy files select camera key 0
     ProjectStage();
-    ~ProjectStage();
     ProjectStage(const ProjectStage&) = delete;
     ProjectStage& operator=(const ProjectStage&) = delete;
-    void release();                                       // frees what is still owned
+    void clear();                                         // forgets the file's bytes
 };
 
 enum class StageMode { wholeProject, headerPass };
@@ -51,7 +54,8 @@ struct ProjectFileReader {
 };
 
 // Reads and checks a whole file (magic and version included) into `stage`,
-// touching no project table. defaults: the header of a new project.
+// touching no project table; the stage points into the reader's bytes, which
+// must outlive it. defaults: the header of a new project.
 ProjectFileStatus stageProjectFile(ProjectFileReader& in, const ProjectHeader& defaults,
                                    ProjectStage& stage, StageMode mode);
 // The header a reset gives, computed without touching the open project.

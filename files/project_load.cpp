@@ -72,25 +72,18 @@ bool ProjectFileReader::skip(size_t n) {
 }
 
 ProjectStage::ProjectStage() {
-    std::memset(records, 0, sizeof records);
-    std::memset(thumbnails, 0, sizeof thumbnails);
+    clear();
+    std::memset(recordPool, 0, sizeof recordPool);
+    std::memset(picturePool, 0, sizeof picturePool);
     magic = 0;
     version = 0;
     fullFlavour = true;
     selectFirstCameraKey = false;
 }
 
-ProjectStage::~ProjectStage() { release(); }
-
-void ProjectStage::release() {
-    for (WaypointRecord*& r : records) {
-        if (r) freeWaypointRecord(r);
-        r = nullptr;
-    }
-    for (KeyThumbnail*& t : thumbnails) {
-        std::free(t);
-        t = nullptr;
-    }
+void ProjectStage::clear() {
+    std::memset(recordAt, 0, sizeof recordAt);
+    std::memset(pictureAt, 0, sizeof pictureAt);
 }
 
 void newProjectHeader(ProjectHeader& out, double frameRate) {
@@ -187,24 +180,43 @@ ProjectFileStatus stageFreeElements(ProjectFileReader& in, const ProjectFileLayo
     return ProjectFileStatus::ok;
 }
 
-ProjectFileStatus stageSlot(ProjectFileReader& in, const ProjectFileLayout& l, ProjectStage& st, int slot) {
+// A waypoint record as the file's version gives it, with the corrections of
+// the load: the record the commit keeps, or the copy the staging checks.
+void decodeWaypointRecord(WaypointRecord& r, const uint8_t* bytes, const ProjectFileLayout& l,
+                          const ProjectHeader& h, int slot, int i) {
+    if (l.waypointBytes < sizeof r) std::memset(&r, 0, sizeof r);
+    std::memcpy(&r, bytes, l.waypointBytes);
+    if (l.version == 512 || l.version == 768 || l.version == 1792 || l.version == 2048)
+        legacyRecordCorrections(r, l.version);
+    if (slot == kCameraSlot && h.cameraMode == 1 && h.sunFollowsCameraKeys == 0 && l.version >= 512 &&
+        l.version <= 2304)
+        r.keyCurve = 1;
+    if (r.legDuration == 0 && i > 0) r.legDuration = 1;
+}
+
+// Indexes of a record that the editor follows into tables.
+bool recordIndexesFit(const WaypointRecord& r, int32_t version) {
+    if (r.hasText == 1 && r.textFontStyle >= kFontStyleCount) return false;
+    // Legacy files name old line styles here; their conversion gives them slots.
+    return isLegacyVersion(version) || r.routeLineSlot < kRouteLineSlotCount;
+}
+
+// The records are checked on a decoded copy and left in the file's bytes.
+ProjectFileStatus stageSlot(ProjectFileReader& in, const ProjectFileLayout& l, ProjectStage& st, int slot,
+                            bool& recordsFit) {
     ProjectHeader& h = st.header;
     int32_t n;
     if (!in.read(&n, 4)) return ProjectFileStatus::truncated;
     if (n < 0 || n > kMaxTrackPoints) return ProjectFileStatus::badContent;
     if (in.left < uint64_t(n) * (l.waypointBytes + kKeyBytes)) return ProjectFileStatus::truncated;
     for (KeyChannel& ch : st.tracks[slot].channels) ch.count = n;
-    const bool sharpenCameraKeys = slot == kCameraSlot && h.cameraMode == 1 && h.sunFollowsCameraKeys == 0 &&
-                                   l.version >= 512 && l.version <= 2304;
+    static WaypointRecord decoded;
     for (int i = 0; i < n; ++i) {
-        WaypointRecord* r = newWaypointRecord();
-        if (!r) return ProjectFileStatus::noMemory;
-        st.records[slot * kMaxTrackPoints + i] = r;
-        if (!in.read(r, l.waypointBytes)) return ProjectFileStatus::truncated;
-        if (l.version == 512 || l.version == 768 || l.version == 1792 || l.version == 2048)
-            legacyRecordCorrections(*r, l.version);
-        if (sharpenCameraKeys) r->keyCurve = 1;
-        if (r->legDuration == 0 && i > 0) r->legDuration = 1;
+        const uint8_t* at = in.at;
+        if (!in.skip(l.waypointBytes)) return ProjectFileStatus::truncated;
+        st.recordAt[slot * kMaxTrackPoints + i] = at;
+        decodeWaypointRecord(decoded, at, l, h, slot, i);
+        recordsFit = recordsFit && recordIndexesFit(decoded, l.version);
     }
     for (KeyChannel& ch : st.tracks[slot].channels)
         if (!in.read(ch.keys, sizeof(Key) * size_t(n))) return ProjectFileStatus::truncated;
@@ -212,23 +224,14 @@ ProjectFileStatus stageSlot(ProjectFileReader& in, const ProjectFileLayout& l, P
     return ProjectFileStatus::ok;
 }
 
-ProjectFileStatus stageKeyPictures(ProjectFileReader& in, ProjectStage& st, StageMode mode) {
+ProjectFileStatus stageKeyPictures(ProjectFileReader& in, ProjectStage& st) {
     for (int e = 0; e < st.header.keyThumbnailCount; ++e) {
         int32_t k;
         if (!in.read(&k, 4)) return ProjectFileStatus::truncated;
         if (k < 0 || k >= kMaxTrackPoints) return ProjectFileStatus::badContent;
-        std::free(st.thumbnails[k]);  // a repeated index keeps the later picture
-        st.thumbnails[k] = nullptr;
-        KeyThumbnail* t = mode == StageMode::wholeProject
-                              ? static_cast<KeyThumbnail*>(std::malloc(sizeof(KeyThumbnail)))
-                              : nullptr;
-        // A picture that cannot be kept is stepped over, so the next entry stays in step.
-        if (!t) {
-            if (!in.skip(sizeof(KeyThumbnail))) return ProjectFileStatus::truncated;
-            continue;
-        }
-        st.thumbnails[k] = t;
-        if (!in.read(t, sizeof *t)) return ProjectFileStatus::truncated;
+        const uint8_t* at = in.at;
+        if (!in.skip(sizeof(KeyThumbnail))) return ProjectFileStatus::truncated;
+        st.pictureAt[k] = at;  // a repeated index keeps the later picture
     }
     return ProjectFileStatus::ok;
 }
@@ -270,14 +273,6 @@ void sanitizeStagedStrings(ProjectStage& st) {
     }
     for (auto& route : h.stageName)
         for (auto& name : route) terminate(name);
-    for (WaypointRecord* r : st.records) {
-        if (!r) continue;
-        sanitizePoolObject(r->stopoverObject);
-        sanitizePoolObject(r->headObject);
-        terminate(r->stopoverPicture);
-        terminate(r->headPicture);
-        for (auto& line : r->textLines) terminate(line);
-    }
     for (int i = 0; i < h.freeObjectCount; ++i) {
         FreeObjectRecord& r = st.freeObjects[i];
         terminateUnitsAt(&r, kFreeObjectPicture, kPathUnits);
@@ -290,6 +285,15 @@ void sanitizeStagedStrings(ProjectStage& st) {
     for (int i = 0; i < h.freeTextCount; ++i)
         for (size_t k = 0; k < 5; ++k)
             terminateUnitsAt(&st.freeTexts[i], kFreeTextLines + 82 * k, kTextLineUnits);
+}
+
+// The strings of a committed record, as for the staged tables above.
+void sanitizeRecordStrings(WaypointRecord& r) {
+    sanitizePoolObject(r.stopoverObject);
+    sanitizePoolObject(r.headObject);
+    terminate(r.stopoverPicture);
+    terminate(r.headPicture);
+    for (auto& line : r.textLines) terminate(line);
 }
 
 bool within(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -315,13 +319,6 @@ bool stagedIndexesFit(const ProjectStage& st) {
         return false;
     for (int i = 0; i < h.freeTextCount; ++i)
         if (!within(st.freeTexts[i].fontStyle, 0, kFontStyleCount - 1)) return false;
-    // Legacy files name old line styles here; their conversion gives them slots.
-    const bool slotsAreLineSlots = !isLegacyVersion(st.version);
-    for (const WaypointRecord* r : st.records) {
-        if (!r) continue;
-        if (r->hasText == 1 && r->textFontStyle >= kFontStyleCount) return false;
-        if (slotsAreLineSlots && r->routeLineSlot >= kRouteLineSlotCount) return false;
-    }
     return true;
 }
 
@@ -329,7 +326,7 @@ bool stagedIndexesFit(const ProjectStage& st) {
 
 ProjectFileStatus stageProjectFile(ProjectFileReader& in, const ProjectHeader& defaults, ProjectStage& st,
                                    StageMode mode) {
-    st.release();
+    st.clear();
     for (TrackSlot& t : st.tracks)
         for (KeyChannel& ch : t.channels) ch.count = 0;
     uint32_t head[2];
@@ -346,8 +343,9 @@ ProjectFileStatus stageProjectFile(ProjectFileReader& in, const ProjectHeader& d
     st.header = defaults;
     ProjectFileStatus s = stageHeader(in, *l, st, mode);
     if (s == ProjectFileStatus::ok) s = stageFreeElements(in, *l, st, mode);
+    bool recordsFit = true;
     for (int slot = 0; slot < l->trackSlots && s == ProjectFileStatus::ok; ++slot) {
-        s = stageSlot(in, *l, st, slot);
+        s = stageSlot(in, *l, st, slot, recordsFit);
         if (mode == StageMode::wholeProject) progress(slot);
     }
     if (s != ProjectFileStatus::ok) return s;
@@ -356,10 +354,10 @@ ProjectFileStatus stageProjectFile(ProjectFileReader& in, const ProjectHeader& d
         for (KeyChannel& ch : st.tracks[slot].channels)
             for (int i = 0; i < ch.count; ++i)
                 if (ch.keys[i].kind == 1) ch.keys[i].kind = 3;
-    s = stageKeyPictures(in, st, mode);
+    s = stageKeyPictures(in, st);
     if (s != ProjectFileStatus::ok) return s;
     sanitizeStagedStrings(st);
-    return stagedIndexesFit(st) ? ProjectFileStatus::ok : ProjectFileStatus::badContent;
+    return recordsFit && stagedIndexesFit(st) ? ProjectFileStatus::ok : ProjectFileStatus::badContent;
 }
 
 // ---- 4. Commit and the finishing steps -------------------------------------------------------------
@@ -377,8 +375,63 @@ void emptyProject(bool forgetShownRoute) {
     resetProjectDefaults();
 }
 
-void commitStage(ProjectStage& st) {
-    emptyProject(true);
+// Records and pictures for a commit: the open project's own are taken over
+// (its tables forget them), new ones cover the rest. Fresh memory is the
+// costly part of a load, so a project replacing another reuses its records.
+// False when records are short: nothing is taken and the project is as it was.
+bool gatherCommitMemory(ProjectStage& st, int records, int pictures, int& pooledRecords, int& pooledPictures) {
+    int own = 0;
+    for (const WaypointRecord* r : waypointRecords) own += r != nullptr;
+    pooledRecords = 0;
+    for (int i = own; i < records; ++i) {
+        WaypointRecord* r = newWaypointRecord();
+        if (!r) {
+            while (pooledRecords > 0) freeWaypointRecord(st.recordPool[--pooledRecords]);
+            return false;
+        }
+        st.recordPool[pooledRecords++] = r;
+    }
+    int ownPictures = 0;
+    for (const KeyThumbnail* t : keyThumbnails) ownPictures += t != nullptr;
+    pooledPictures = 0;
+    // A picture that cannot be allocated is left out.
+    for (int i = ownPictures; i < pictures; ++i)
+        if (auto* t = static_cast<KeyThumbnail*>(std::malloc(sizeof(KeyThumbnail)))) st.picturePool[pooledPictures++] = t;
+    return true;
+}
+
+// Empties the open project as emptyProject does, taking its records and
+// pictures into the pools instead of freeing them.
+void emptyProjectKeepingMemory(ProjectStage& st, int& pooledRecords, int& pooledPictures) {
+    removeAllSceneObjects();
+    for (WaypointRecord*& r : waypointRecords)
+        if (r) {
+            st.recordPool[pooledRecords++] = r;
+            r = nullptr;
+        }
+    if (projectFileServices().deleteAllRouteObjects) projectFileServices().deleteAllRouteObjects();
+    for (KeyThumbnail*& t : keyThumbnails)
+        if (t) {
+            if (pooledPictures < kMaxTrackPoints) st.picturePool[pooledPictures++] = t;
+            else std::free(t);
+            t = nullptr;
+        }
+    previousRouteIndex = 0;
+    resetTracks();
+    projectHeader.frameRate = 25.0;
+    resetProjectDefaults();
+}
+
+// Replaces the open project by the staged one; false (nothing changed) when
+// memory for its records is short.
+bool commitStage(ProjectStage& st) {
+    const ProjectFileLayout& l = *projectFileLayout(st.version);
+    int records = 0, pictures = 0;
+    for (int s = 0; s < kTrackSlotCount; ++s) records += st.tracks[s].channels[0].count;
+    for (const uint8_t* at : st.pictureAt) pictures += at != nullptr;
+    int pooledRecords = 0, pooledPictures = 0;
+    if (!gatherCommitMemory(st, records, pictures, pooledRecords, pooledPictures)) return false;
+    emptyProjectKeepingMemory(st, pooledRecords, pooledPictures);
     ProjectHeader& h = projectHeader;
     h = st.header;
     const size_t objects = size_t(h.freeObjectCount), texts = size_t(h.freeTextCount);
@@ -392,12 +445,23 @@ void commitStage(ProjectStage& st) {
             trackSlots[s].channels[c].count = n;
             std::memcpy(trackSlots[s].channels[c].keys, st.tracks[s].channels[c].keys, sizeof(Key) * size_t(n));
         }
+        for (int i = 0; i < n; ++i) {
+            WaypointRecord* r = st.recordPool[--pooledRecords];
+            decodeWaypointRecord(*r, st.recordAt[s * kMaxTrackPoints + i], l, h, s, i);
+            sanitizeRecordStrings(*r);
+            waypointRecords[s * kMaxTrackPoints + i] = r;
+        }
     }
-    std::memcpy(waypointRecords, st.records, sizeof st.records);
-    std::memset(st.records, 0, sizeof st.records);
-    std::memcpy(keyThumbnails, st.thumbnails, sizeof st.thumbnails);
-    std::memset(st.thumbnails, 0, sizeof st.thumbnails);
+    for (int k = 0; k < kMaxTrackPoints; ++k)
+        if (st.pictureAt[k] && pooledPictures > 0) {
+            keyThumbnails[k] = st.picturePool[--pooledPictures];
+            std::memcpy(keyThumbnails[k], st.pictureAt[k], sizeof(KeyThumbnail));
+        }
+    while (pooledRecords > 0) freeWaypointRecord(st.recordPool[--pooledRecords]);
+    while (pooledPictures > 0) std::free(st.picturePool[--pooledPictures]);
+    st.clear();
     if (st.selectFirstCameraKey) selectCameraKey(0);
+    return true;
 }
 
 // Finishing steps 1 to 3: altitude scale, zoom correction, the editor view copy.
@@ -531,7 +595,7 @@ ProjectStage* stageFile(const uint8_t* data, size_t size, StageMode mode, int pr
     ProjectFileReader in{data, size};
     const ProjectFileStatus s = stageProjectFile(in, st->defaults, *st, mode);
     if (s == ProjectFileStatus::ok) return st;
-    st->release();
+    st->clear();
     if (progressState == 0 && projectFileServices().closeProgressRequester)
         projectFileServices().closeProgressRequester(0);
     refuse(s);
@@ -550,7 +614,13 @@ int loadProjectBytes(const uint8_t* data, size_t size, int fromBackup) {
         progressState = projectFileServices().openProgressRequester(504);
     ProjectStage* st = stageFile(data, size, StageMode::wholeProject, progressState);
     if (!st) return -1;
-    commitStage(*st);
+    if (!commitStage(*st)) {
+        st->clear();
+        if (progressState == 0 && projectFileServices().closeProgressRequester)
+            projectFileServices().closeProgressRequester(0);
+        refuse(ProjectFileStatus::noMemory);
+        return -1;
+    }
     finishLoad(st->version, st->fullFlavour, progressState, fromBackup);
     setProjectFileStatus(ProjectFileStatus::ok);
     return 0;
@@ -575,7 +645,7 @@ int loadProjectHeader(const char16_t* path) {
     if (!st) return -1;
     emptyProject(false);
     projectHeader = st->header;
-    st->release();
+    st->clear();
     projectModified = 0;
     finishHeaderValues();
     applyCloudTexture();

@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,6 +104,20 @@ uint64_t projectDigest() {
     return h;
 }
 
+// A project with more records and pictures than the samples hold.
+void openLargerProject() {
+    for (int r = 0; r < 3; ++r) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < 7; ++i) points.push_back({r + i * 0.5, 40.0 + i});
+        makeRoute(r, points);
+    }
+    for (int k : {0, 2, 5, 9}) {
+        std::free(keyThumbnails[k]);
+        keyThumbnails[k] = static_cast<KeyThumbnail*>(std::malloc(sizeof(KeyThumbnail)));
+        std::memset(keyThumbnails[k], 0x5A, sizeof(KeyThumbnail));
+    }
+}
+
 class ProjectRegression : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -136,6 +151,13 @@ TEST_F(ProjectRegression, EveryVersionAndMagicLoadsToItsStoredBytes) {
                 std::snprintf(what, sizeof what, "v%d-%s-%s", v, magic == pv::kMagicKhd5 ? "KHD5" : "Kst5",
                               picture ? "picture" : "plain");
                 all += loadLine(what, file);
+                // Over an open project (its records and pictures reused): the same tables.
+                const uint64_t fresh = projectDigest();
+                openLargerProject();
+                ASSERT_EQ(loadProject(u16(file).c_str(), 1), 0) << what;
+                EXPECT_EQ(projectDigest(), fresh) << what;
+                ASSERT_EQ(loadProject(u16(file).c_str(), 1), 0) << what;
+                EXPECT_EQ(projectDigest(), fresh) << what;
             }
     for (const char* name : {"sample_v512_KHD5.prj", "sample_v1024_Kst5.prj"})
         all += loadLine(name, dataRoot() / name);
