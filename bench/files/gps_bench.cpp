@@ -1,6 +1,8 @@
 // Track import and thinning on a 100,000-point track, beside gpsbabel reading
-// the same files (`gpsbabel -i gpx|nmea -f FILE -o unicsv -F /dev/null`) and
-// simplifying to 1,000 points (`-x simplify,count=1000`).
+// the same files (`gpsbabel -i gpx|kml|gtrnctr|nmea -f FILE -o unicsv -F
+// /dev/null`) and simplifying to 1,000 points (`-x simplify,count=1000`). The
+// same points are written as GPX (trkpt), KML (one gx:Track) and TCX (one
+// activity lap) and as an NMEA log.
 //
 // Time: Google Benchmark wall time per iteration (gpsbabel includes its process
 // start). Peak memory: ru_maxrss of a child process (ours: a fork that runs one
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -30,23 +33,41 @@ namespace {
 constexpr int kPoints = 100000;
 
 struct TrackFiles {
-    std::string folder, gpx, nmea;
+    std::string folder, gpx, kml, tcx, nmea;
     TrackFiles()
     {
         char dir[] = "/tmp/kst-gps-bench-XXXXXX";
         folder = mkdtemp(dir) ? dir : "/tmp";
         gpx = folder + "/track.gpx";
+        kml = folder + "/track.kml";
+        tcx = folder + "/track.tcx";
         nmea = folder + "/track.log";
         FILE* g = std::fopen(gpx.c_str(), "wb");
+        FILE* k = std::fopen(kml.c_str(), "wb");
+        FILE* t = std::fopen(tcx.c_str(), "wb");
         FILE* n = std::fopen(nmea.c_str(), "wb");
         std::fprintf(g, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
                         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>Bench</name><trkseg>\n");
+        std::fprintf(k, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+                        "xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n<Document><name>Bench</name>\n"
+                        "<Placemark><name>Bench</name><gx:Track>\n");
+        std::fprintf(t, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrainingCenterDatabase "
+                        "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n<Activities>"
+                        "<Activity Sport=\"Biking\"><Id>2019-06-21T00:00:00Z</Id>\n<Lap StartTime=\"2019-06-21T00:00:00Z\">"
+                        "<TotalTimeSeconds>86400</TotalTimeSeconds><DistanceMeters>0</DistanceMeters><Calories>0</Calories>"
+                        "<Intensity>Active</Intensity><TriggerMethod>Manual</TriggerMethod>\n<Track>\n");
         for (int i = 0; i < kPoints; ++i) {
             double lat = 48.0 + i * 1e-5 + 0.001 * std::sin(i * 0.01);
             double lon = 11.0 + i * 1e-5 + 0.001 * std::cos(i * 0.013);
             int s = i % 86400;
             std::fprintf(g, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2019-06-21T%02d:%02d:%02dZ</time></trkpt>\n",
                          lat, lon, 500.0 + 50 * std::sin(i * 0.001), s / 3600, s / 60 % 60, s % 60);
+            std::fprintf(k, "<when>2019-06-21T%02d:%02d:%02dZ</when><gx:coord>%.7f %.7f %.1f</gx:coord>\n",
+                         s / 3600, s / 60 % 60, s % 60, lon, lat, 500.0 + 50 * std::sin(i * 0.001));
+            std::fprintf(t, "<Trackpoint><Time>2019-06-21T%02d:%02d:%02dZ</Time><Position><LatitudeDegrees>%.7f"
+                            "</LatitudeDegrees><LongitudeDegrees>%.7f</LongitudeDegrees></Position><AltitudeMeters>%.1f"
+                            "</AltitudeMeters><DistanceMeters>%.1f</DistanceMeters></Trackpoint>\n",
+                         s / 3600, s / 60 % 60, s % 60, lat, lon, 500.0 + 50 * std::sin(i * 0.001), 1.5 * i);
             double latMin = (lat - 48.0) * 60.0, lonMin = (lon - 11.0) * 60.0;
             char body[160];
             std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d,A,48%07.4f,N,011%07.4f,E,012.3,045.6,210619,,",
@@ -56,13 +77,16 @@ struct TrackFiles {
             std::fprintf(n, "$%s*%02X\r\n", body, sum);
         }
         std::fprintf(g, "</trkseg></trk>\n</gpx>\n");
+        std::fprintf(k, "</gx:Track></Placemark>\n</Document>\n</kml>\n");
+        std::fprintf(t, "</Track>\n</Lap>\n</Activity>\n</Activities>\n</TrainingCenterDatabase>\n");
         std::fclose(g);
+        std::fclose(k);
+        std::fclose(t);
         std::fclose(n);
     }
     ~TrackFiles()
     {
-        std::remove(gpx.c_str());
-        std::remove(nmea.c_str());
+        for (const std::string* f : {&gpx, &kml, &tcx, &nmea}) std::remove(f->c_str());
         rmdir(folder.c_str());
     }
 };
@@ -125,6 +149,10 @@ void benchImport(benchmark::State& state, const std::string& path)
     state.counters["points/s"] = benchmark::Counter(double(kPoints) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak / 1024.0;
     state.counters["growth_MB"] = (peak - base) / 1024.0;
+    // The memory aim: the point table plus twice the file.
+    const double fileMb = double(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = fileMb;
+    state.counters["aim_MB"] = double(kPoints) * sizeof(GpsPoint) / (1024.0 * 1024.0) + 2 * fileMb;
 }
 
 void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args)
@@ -137,10 +165,20 @@ void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args
 }
 
 void BM_ImportGpx(benchmark::State& state) { benchImport(state, files().gpx); }
+void BM_ImportKml(benchmark::State& state) { benchImport(state, files().kml); }
+void BM_ImportTcx(benchmark::State& state) { benchImport(state, files().tcx); }
 void BM_ImportNmea(benchmark::State& state) { benchImport(state, files().nmea); }
 void BM_GpsbabelGpx(benchmark::State& state)
 {
     benchGpsbabel(state, {"-i", "gpx", "-f", files().gpx, "-o", "unicsv", "-F", "/dev/null"});
+}
+void BM_GpsbabelKml(benchmark::State& state)
+{
+    benchGpsbabel(state, {"-i", "kml", "-f", files().kml, "-o", "unicsv", "-F", "/dev/null"});
+}
+void BM_GpsbabelTcx(benchmark::State& state)
+{
+    benchGpsbabel(state, {"-i", "gtrnctr", "-f", files().tcx, "-o", "unicsv", "-F", "/dev/null"});
 }
 void BM_GpsbabelNmea(benchmark::State& state)
 {
@@ -170,6 +208,10 @@ void BM_GpsbabelSimplifyGpx(benchmark::State& state)
 
 BENCHMARK(BM_ImportGpx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpsbabelGpx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportKml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelKml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTcx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelTcx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportNmea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpsbabelNmea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thin100kTo1k)->Unit(benchmark::kMillisecond);

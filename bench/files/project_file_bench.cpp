@@ -1,8 +1,14 @@
 // Saving and loading a full project: 10 routes of 2,500 waypoints, 2,500
-// camera keys and 2,500 key pictures (about 217 MB), beside `cat` of the same
-// file to /dev/null in the same run as the reference for reading speed.
+// camera keys and 2,500 key pictures (about 217 MB), beside two floors in the
+// same run: `cat` of the same file to /dev/null for reading, and writing the
+// same bytes to a temporary file in the same folder with one fsync and a
+// rename for saving. Peak memory: ru_maxrss growth of a forked child that
+// runs one save or load, over a child that does nothing.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "platform/platform.h"
@@ -47,12 +54,33 @@ void makeFullProject() {
     writeProjectFile(programPath(benchFile()).c_str());
 }
 
+// Peak resident memory (kB) of a forked child running `work`.
+template <class Work>
+long childPeakKb(Work work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
+    return use.ru_maxrss;
+}
+
+void peakCounters(benchmark::State& state, long peakKb) {
+    const long baseKb = childPeakKb([] {});
+    state.counters["growth_MB"] = double(peakKb - baseKb) / 1024.0;
+    state.counters["file_MB"] = double(std::filesystem::file_size(benchFile())) / (1024.0 * 1024.0);
+}
+
 void BM_SaveFullProject(benchmark::State& state) {
     makeFullProject();
     const std::u16string path = programPath(benchFile());
     for (auto _ : state)
         if (writeProjectFile(path.c_str()) != ProjectFileStatus::ok) state.SkipWithError("save failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(projectFileSize()));
+    peakCounters(state, childPeakKb([&] { writeProjectFile(path.c_str()); }));
 }
 
 void BM_LoadFullProject(benchmark::State& state) {
@@ -62,6 +90,30 @@ void BM_LoadFullProject(benchmark::State& state) {
     for (auto _ : state)
         if (loadProject(path.c_str(), 1) != 0) state.SkipWithError("load failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    peakCounters(state, childPeakKb([&] { loadProject(path.c_str(), 1); }));
+}
+
+// The write floor: the same bytes, already in memory, written to a temporary
+// file in the same folder with one fsync, then renamed over the file.
+void BM_WriteFloorFullProject(benchmark::State& state) {
+    makeFullProject();
+    std::vector<uint8_t> bytes(projectFileSize());
+    serializeProject(bytes.data());
+    const std::filesystem::path file = benchFile();
+    const std::filesystem::path temp = file.string() + ".floor";
+    for (auto _ : state) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            std::rename(temp.c_str(), file.c_str()) != 0)
+            state.SkipWithError("write floor failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 // The reference: the operating system reading the same file with cat.
@@ -75,6 +127,7 @@ void BM_CatFullProject(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WriteFloorFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LoadFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CatFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
