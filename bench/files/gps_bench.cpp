@@ -113,7 +113,9 @@ long childPeakKb(Work work)
 }
 
 // Runs gpsbabel with the arguments; its peak memory (kB), -1 when it failed.
-long runGpsbabel(const std::vector<std::string>& args)
+// cpuMs: the processor time it used (user and system), which a busy machine
+// does not stretch as it stretches wall time.
+long runGpsbabel(const std::vector<std::string>& args, double& cpuMs)
 {
     std::vector<char*> argv;
     std::string program = "gpsbabel";
@@ -131,6 +133,7 @@ long runGpsbabel(const std::vector<std::string>& args)
     int status = 0;
     rusage use{};
     wait4(pid, &status, 0, &use);
+    cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? use.ru_maxrss : -1;
 }
 
@@ -158,8 +161,13 @@ void benchImport(benchmark::State& state, const std::string& path)
 void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args)
 {
     long peak = 0;
-    for (auto _ : state) peak = runGpsbabel(args);
+    double cpuMs = 0, totalCpuMs = 0;
+    for (auto _ : state) {
+        peak = runGpsbabel(args, cpuMs);
+        totalCpuMs += cpuMs;
+    }
     if (peak < 0) state.SkipWithError("gpsbabel is missing or failed");
+    state.counters["cpu_ms"] = totalCpuMs / double(state.iterations());
     state.counters["points/s"] = benchmark::Counter(double(kPoints) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak / 1024.0;
 }

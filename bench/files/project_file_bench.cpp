@@ -68,19 +68,12 @@ long childPeakKb(Work work) {
     return use.ru_maxrss;
 }
 
-void peakCounters(benchmark::State& state, long peakKb) {
-    const long baseKb = childPeakKb([] {});
-    state.counters["growth_MB"] = double(peakKb - baseKb) / 1024.0;
-    state.counters["file_MB"] = double(std::filesystem::file_size(benchFile())) / (1024.0 * 1024.0);
-}
-
 void BM_SaveFullProject(benchmark::State& state) {
     makeFullProject();
     const std::u16string path = programPath(benchFile());
     for (auto _ : state)
         if (writeProjectFile(path.c_str()) != ProjectFileStatus::ok) state.SkipWithError("save failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(projectFileSize()));
-    peakCounters(state, childPeakKb([&] { writeProjectFile(path.c_str()); }));
 }
 
 void BM_LoadFullProject(benchmark::State& state) {
@@ -90,7 +83,23 @@ void BM_LoadFullProject(benchmark::State& state) {
     for (auto _ : state)
         if (loadProject(path.c_str(), 1) != 0) state.SkipWithError("load failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
-    peakCounters(state, childPeakKb([&] { loadProject(path.c_str(), 1); }));
+}
+
+// Peak memory of one save and one load over a child that does nothing. Run
+// last: a fork leaves the parent's pages shared, and the first write to each
+// afterwards would be charged to the timed runs.
+void BM_PeakMemoryFullProject(benchmark::State& state) {
+    makeFullProject();
+    const std::u16string path = programPath(benchFile());
+    long base = 0, save = 0, load = 0;
+    for (auto _ : state) {
+        base = childPeakKb([] {});
+        save = childPeakKb([&] { writeProjectFile(path.c_str()); });
+        load = childPeakKb([&] { loadProject(path.c_str(), 1); });
+    }
+    state.counters["save_growth_MB"] = double(save - base) / 1024.0;
+    state.counters["load_growth_MB"] = double(load - base) / 1024.0;
+    state.counters["file_MB"] = double(std::filesystem::file_size(benchFile())) / (1024.0 * 1024.0);
 }
 
 // The write floor: the same bytes, already in memory, written to a temporary
@@ -121,15 +130,23 @@ void BM_CatFullProject(benchmark::State& state) {
     makeFullProject();
     const std::string command = "cat '" + benchFile().string() + "' > /dev/null";
     const int64_t size = int64_t(std::filesystem::file_size(benchFile()));
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    ::getrusage(RUSAGE_CHILDREN, &after);
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    // Processor time of the shell and cat, which a busy machine does not stretch.
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    const double cpu = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
 }
 
 BENCHMARK(BM_SaveFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_WriteFloorFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LoadFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CatFullProject)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PeakMemoryFullProject)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
