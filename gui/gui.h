@@ -146,6 +146,7 @@ extern int32_t forceRebuildOnPop;   // 1: the next pop rebuilds as after a resiz
 extern int32_t dimBehindDialogs;    // 1: each level darkens the screen by half
 extern int32_t previewHideCount;    // hidePreviewWindow calls not yet matched
 extern int32_t dialogOpen;          // 1 while a program-drawn dialog or the progress box is open
+// Per level: the parent's back buffer, then its background (width x height each).
 extern uint32_t* savedScreens[kModalOverlaySlots];
 // Freezes and dims the screen as the next dialog's background: 0, or -1 when
 // ten levels are open (refused; the matching pop then does nothing).

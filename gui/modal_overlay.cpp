@@ -37,13 +37,17 @@ int32_t pushModalOverlay() {
     if (modalLevel == 0) {
         if (modalOverlayHooks.drawStillPreview) modalOverlayHooks.drawStillPreview(window);
     } else {
-        auto* saved = static_cast<uint32_t*>(memAlloc(size_t(w) * size_t(h) * 4));
+        // The parent dialog's screen as it is now (its controls included) and
+        // its background, one after the other.
+        auto* saved = static_cast<uint32_t*>(memAlloc(size_t(w) * size_t(h) * 8));
         if (!saved) {  // counted, but neither dimmed nor saved
             ++modalLevel;
             return 0;
         }
         GuiCanvas c = windowCanvas(window);
-        copyWindowRectToImage(c, ImageView{reinterpret_cast<uint8_t*>(saved), w, h, w}, 0, 0, 0, 0, w, h, 2);
+        copyWindowRectToImage(c, ImageView{reinterpret_cast<uint8_t*>(saved), w, h, w}, 0, 0, 0, 0, w, h, 1);
+        copyWindowRectToImage(c, ImageView{reinterpret_cast<uint8_t*>(saved + size_t(w) * h), w, h, w}, 0, 0, 0, 0,
+                              w, h, 2);
         savedScreens[modalLevel] = saved;
     }
     if (dimBehindDialogs == 1) blendWindowRect(window, 0, 0, w, h, 0, 0, 0, 128);
@@ -93,7 +97,9 @@ void popModalOverlay(int32_t keep) {
         if (!saved) return;
         const int32_t w = window->width, h = window->height;
         GuiCanvas c = windowCanvas(window);
-        copyImageToWindowRect(c, ImageView{reinterpret_cast<uint8_t*>(saved), w, h, w}, 0, 0, 0, 0, w, h, 3);
+        copyImageToWindowRect(c, ImageView{reinterpret_cast<uint8_t*>(saved), w, h, w}, 0, 0, 0, 0, w, h, 1);
+        copyImageToWindowRect(c, ImageView{reinterpret_cast<uint8_t*>(saved + size_t(w) * h), w, h, w}, 0, 0, 0, 0,
+                              w, h, 2);
         freeSavedScreen(modalLevel);
         return;
     }

@@ -1,0 +1,85 @@
+// A shown 1280 x 800 main window whose messages come from a script, the three
+// UI fonts, and steps that run while a dialog waits: each probe message in
+// the script runs the next step, which may look at the open dialog's
+// published controls and queue more input.
+#pragma once
+
+#include "gui/scripted_input.h"
+
+#include "dialogs/dialog_frame.h"
+#include "gui/gui.h"
+#include "platform/x11/window_system.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct DialogWindowFixture : ::testing::Test {
+    static constexpr int32_t kWidth = 1280, kHeight = 800;
+    std::vector<uint32_t> background;
+    GuiWindow* window = nullptr;
+    GuiFont fonts[3] = {};
+    std::deque<std::function<void()>> steps;
+
+    void SetUp() override {
+        KST_REQUIRE_DISPLAY();
+        background.assign(size_t(kWidth) * kHeight, 0x00305070);
+        window = createGuiWindow(u"Kestrane dialogs", background.data(), kWidth, kHeight, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        showNativeWindow(window->hwnd, NativeShow::Normal);
+        window->outerWidth = window->width + frameExtraWidth;
+        window->outerHeight = window->height + frameExtraHeight;
+        mainWindowRecord.mainWindow = window;
+        const GuiFontSpec specs[3] = {{-11, 700, 0, u"Tahoma"}, {-11, 700, 0, u"Tahoma"}, {-19, 400, 0, u"Tahoma"}};
+        const uint32_t colours[3] = {0xFFFFFF, 0xAAA7A8, 0xFFFFFF};
+        ASSERT_TRUE(initFontSystem());
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(createGuiFont(&fonts[k], specs[k]));
+            setFontColor(&fonts[k], colours[k]);
+            dialogSkin.fonts[k] = &fonts[k];
+        }
+        ScriptedInput::queue().clear();
+        ScriptedInput::onProbe() = [this] {
+            if (steps.empty()) return;
+            std::function<void()> step = std::move(steps.front());
+            steps.pop_front();
+            step();
+        };
+        setGuiMessageSource(&ScriptedInput::next);
+        quitRequested = 0;
+    }
+    void TearDown() override {
+        setGuiMessageSource(nullptr);
+        ScriptedInput::queue().clear();
+        ScriptedInput::onProbe() = nullptr;
+        quitRequested = 0;
+        while (modalLevel > 0) popModalOverlay(1);
+        mainWindowRecord.mainWindow = nullptr;
+        for (GuiFont*& f : dialogSkin.fonts) f = nullptr;
+        for (GuiFont& f : fonts) freeGuiFont(&f);
+        destroyGuiWindow(window);
+    }
+
+    // Queues a probe that runs `step` when the dialog's loop takes it.
+    void then(std::function<void()> step) {
+        steps.push_back(std::move(step));
+        ScriptedInput::probe();
+    }
+    // The control of the innermost open dialog, null when none.
+    static const Control* control(uint32_t id) {
+        const DialogFrame* d = openDialog();
+        if (!d || !d->controls()) return nullptr;
+        const int32_t k = findControl(d->controls(), id);
+        return k < 0 ? nullptr : &d->controls()->items[k];
+    }
+    // Queues a click in the middle of a control of the innermost open dialog.
+    static void clickControl(uint32_t id) {
+        const Control* c = control(id);
+        ASSERT_NE(c, nullptr) << id;
+        ScriptedInput::click(c->x + c->width / 2, c->y + c->height / 2);
+    }
+    uint32_t pixel(int32_t x, int32_t y) const { return window->backBuffer[size_t(y) * window->stride + x] & 0xFFFFFF; }
+    std::vector<uint32_t> backBuffer() const {
+        return std::vector<uint32_t>(window->backBuffer, window->backBuffer + size_t(window->stride) * window->height);
+    }
+};
