@@ -128,34 +128,81 @@ void DialogFrame::addCheckBox(int32_t x, int32_t y, uint32_t id, int32_t checked
               plainCheckBoxImage(true, 0), plainCheckBoxImage(true, 1), plainCheckBoxImage(true, 2), nullptr);
 }
 
+namespace {
+
+// n faces of w x h, allocated together or not at all.
+bool allocateFaces(uint8_t** images, int32_t n, const Control& c) {
+    const size_t bytes = size_t(std::max(c.width, 1)) * size_t(std::max(c.height, 1)) * 3;
+    bool ok = true;
+    for (int32_t k = 0; k < n; ++k) ok = (images[k] = static_cast<uint8_t*>(memAlloc(bytes))) && ok;
+    if (ok) return true;
+    for (int32_t k = 0; k < n; ++k) memFree(images[k]), images[k] = nullptr;
+    return false;
+}
+
+}  // namespace
+
 bool renderPlainButtonFace(ControlList* list, uint32_t id, const char16_t* caption) {
     const int32_t k = findControl(list, id);
     if (k < 0) return false;
     Control& c = list->items[k];
-    const size_t bytes = size_t(std::max(c.width, 0)) * size_t(std::max(c.height, 0)) * 3;
     uint8_t* images[3] = {};
-    for (auto& image : images) image = static_cast<uint8_t*>(memAlloc(std::max<size_t>(bytes, 1)));
-    if (!images[0] || !images[1] || !images[2]) {
-        for (auto* image : images) memFree(image);
-        return false;
-    }
+    if (!allocateFaces(images, 3, c)) return false;
     renderCaptionButton(images, c.width, c.height, caption, dialogSkin.fonts[0]);
     c.normalImage = images[0], c.hoverImage = images[1], c.pressedImage = images[2];
     c.alphaMask = nullptr;
     return true;
 }
 
+bool renderPlainToggleFace(ControlList* list, uint32_t id, const char16_t* offCaption, const char16_t* onCaption) {
+    const int32_t k = findControl(list, id);
+    if (k < 0) return false;
+    Control& c = list->items[k];
+    uint8_t* images[6] = {};
+    if (!allocateFaces(images, 6, c)) return false;
+    renderCaptionButton(images, c.width, c.height, offCaption, dialogSkin.fonts[0]);
+    renderCaptionButton(images + 3, c.width, c.height, onCaption, dialogSkin.fonts[0]);
+    c.normalImage = images[0], c.hoverImage = images[1], c.pressedImage = images[2];
+    c.onNormalImage = images[3], c.onHoverImage = images[4], c.onPressedImage = images[5];
+    c.alphaMask = nullptr;
+    return true;
+}
+
+// Records a skin-built control; after a failed build gives back what the
+// builder kept and reports false, so the caller puts the plain face on.
+bool DialogFrame::renderWithSkin(uint32_t id, bool built, BitmapFreer free) {
+    if (built && skinnedCount_ < kMaxOwned) {
+        skinned_[skinnedCount_++] = {id, free};
+        return true;
+    }
+    if (free) free(list_, id);
+    return false;
+}
+
 void DialogFrame::renderButton(uint32_t id, const char16_t* caption) {
     if (!list_ || findControl(list_, id) < 0) return;
-    if (dialogSkin.renderButtonSkin && skinnedCount_ < kMaxOwned) {
-        if (dialogSkin.renderButtonSkin(list_, id, caption) == 0) {
-            skinned_[skinnedCount_++] = id;
-            return;
-        }
-        // A failed skin may have kept some of its bitmaps: give them back first.
-        if (dialogSkin.freeButtonBitmaps) dialogSkin.freeButtonBitmaps(list_, id);
-    }
+    if (dialogSkin.renderButtonSkin &&
+        renderWithSkin(id, dialogSkin.renderButtonSkin(list_, id, caption) == 0, dialogSkin.freeButtonBitmaps))
+        return;
     if (renderPlainButtonFace(list_, id, caption)) adoptBitmaps(id);
+}
+
+void DialogFrame::renderColourButton(uint32_t id, const char16_t* caption) {
+    if (!list_ || findControl(list_, id) < 0) return;
+    if (dialogSkin.renderColorButtonSkin &&
+        renderWithSkin(id, dialogSkin.renderColorButtonSkin(list_, id, caption) == 0, dialogSkin.freeButtonBitmaps))
+        return;
+    if (renderPlainButtonFace(list_, id, caption)) adoptBitmaps(id);
+}
+
+void DialogFrame::renderToggle(uint32_t id, const char16_t* offCaption, const char16_t* onCaption,
+                               const uint8_t* const offIcons[3], const uint8_t* const onIcons[3]) {
+    if (!list_ || findControl(list_, id) < 0) return;
+    if (dialogSkin.renderToggleButtonSkin &&
+        renderWithSkin(id, dialogSkin.renderToggleButtonSkin(list_, id, offCaption, onCaption, offIcons, onIcons) == 0,
+                       dialogSkin.freeToggleBitmaps))
+        return;
+    if (renderPlainToggleFace(list_, id, offCaption, onCaption)) adoptBitmaps(id);
 }
 
 void DialogFrame::adoptBitmaps(uint32_t id) {
@@ -168,14 +215,17 @@ void DialogFrame::showControls(std::initializer_list<uint32_t> ids) {
 
 void DialogFrame::freeBitmaps() {
     for (int32_t k = 0; k < skinnedCount_; ++k)
-        if (dialogSkin.freeButtonBitmaps) dialogSkin.freeButtonBitmaps(list_, skinned_[k]);
+        if (skinned_[k].free) skinned_[k].free(list_, skinned_[k].id);
     for (int32_t k = 0; k < ownedCount_; ++k) {
         const int32_t i = findControl(list_, owned_[k]);
         if (i < 0) continue;
         Control& c = list_->items[i];
-        const uint8_t* images[] = {c.normalImage, c.hoverImage, c.pressedImage, c.alphaMask};
-        for (const uint8_t* image : images) memFree(const_cast<uint8_t*>(image));
-        c.normalImage = c.hoverImage = c.pressedImage = c.alphaMask = nullptr;
+        const uint8_t** images[] = {&c.normalImage, &c.hoverImage, &c.pressedImage, &c.onNormalImage,
+                                    &c.onHoverImage, &c.onPressedImage, &c.alphaMask};
+        for (const uint8_t** image : images) {
+            memFree(const_cast<uint8_t*>(*image));
+            *image = nullptr;
+        }
     }
     skinnedCount_ = ownedCount_ = 0;
 }

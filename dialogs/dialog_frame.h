@@ -116,6 +116,11 @@ public:
     void addCheckBox(int32_t x, int32_t y, uint32_t id, int32_t checked);
     // The caption skin of a push button; the plain caption face when the skin fails or is absent.
     void renderButton(uint32_t id, const char16_t* caption);
+    // A colour button's face (its swatch is set apart); the plain face when the skin fails.
+    void renderColourButton(uint32_t id, const char16_t* caption);
+    // A toggle's off and on faces with their captions and icons (three states each).
+    void renderToggle(uint32_t id, const char16_t* offCaption, const char16_t* onCaption,
+                      const uint8_t* const offIcons[3], const uint8_t* const onIcons[3]);
     // Bitmaps of a control that the frame frees in F7 with memFree.
     void adoptBitmaps(uint32_t id);
     void showControls(std::initializer_list<uint32_t> ids);
@@ -153,8 +158,10 @@ private:
     bool opened_ = false;
     int32_t savedSuppressed_ = 0;
     static constexpr int32_t kMaxOwned = 16;
-    uint32_t skinned_[kMaxOwned] = {};    // buttons the skin builder filled
+    struct Skinned { uint32_t id; BitmapFreer free; };
+    Skinned skinned_[kMaxOwned] = {};     // controls a skin builder filled, with their free function
     int32_t skinnedCount_ = 0;
+    bool renderWithSkin(uint32_t id, bool built, BitmapFreer free);
     uint32_t owned_[kMaxOwned] = {};      // controls whose bitmaps are the frame's
     int32_t ownedCount_ = 0;
     void freeBitmaps();
@@ -163,6 +170,8 @@ private:
 // The plain caption face (normal, hover, pressed) of a w x h button, bitmaps
 // allocated with memAlloc into the control; false when memory ran out.
 bool renderPlainButtonFace(ControlList* list, uint32_t id, const char16_t* caption);
+// The same for a toggle's off and on sets.
+bool renderPlainToggleFace(ControlList* list, uint32_t id, const char16_t* offCaption, const char16_t* onCaption);
 
 // ---- 4. The open dialogs ------------------------------------------------------------
 // The innermost open dialog, null when none: its kind, list and origin.

@@ -94,6 +94,10 @@ FontListNode* FontChooserDialog(FontListNode* fontList, int32_t fontCount, const
                                 int32_t withColour, int32_t areaWidth, int32_t areaHeight);
 // The entry at an index (0 or less: the head), null past the end.
 FontListNode* findFontNode(int32_t index);
+// Draws the eleven rows around the selection and the preview; also the scroll bar's callback.
+void drawFontList();
+// Selects the row under a click in the list by moving the scroll position.
+void clickFontList(int32_t x, int32_t y, uint32_t scrollBarId);
 // Renders "ABC abc 123" in a font file into the chooser's preview box.
 void renderFontPreview(const char16_t* fileName);
 
@@ -112,5 +116,9 @@ int32_t TextInputDialog(char16_t* const texts[kTextInputFields], const int32_t c
 // The scrolling list of a choice button too tall for its pop-up: the chosen
 // entry, or -1 (Cancel, Escape, quit, no entries, not buildable).
 int32_t SelectionDialog(Control* choiceControl, int32_t areaWidth, int32_t areaHeight);
+// Repaints the eleven rows from the scroll position; also the scroll bar's callback.
+void drawSelectionRows();
+// Moves the scroll position to the entry under a click in the rows area.
+void selectClickedRow(int32_t x, int32_t y, uint32_t scrollBarId);
 // Makes SelectionDialog the toolkit's selection list.
 void installSelectionDialog();

@@ -1,5 +1,6 @@
 // The sorted list of installed TrueType and OpenType fonts that the font
-// chooser offers, built once at start-up from fontconfig's font files.
+// chooser offers, built once at start-up from fontconfig's font files, and
+// the way back from a listed file name to its file.
 #include "maps/maps.h"
 
 #include "platform/platform.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
 
 FontListNode* fontList = nullptr;
 int32_t fontCount = 0;
@@ -121,4 +124,69 @@ void freeFontList() {
         fontList = next;
     }
     fontCount = 0;
+}
+
+// ---- Name to path ------------------------------------------------------------
+
+namespace {
+
+// Folders added while the program runs; fontconfig does not list them among its font folders.
+std::vector<std::string>& addedFontFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+}  // namespace
+
+bool addFontFolder(const char* folder) {
+    if (!folder || !*folder) return false;
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config || FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder)) != FcTrue) return false;
+    auto& folders = addedFontFolders();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.emplace_back(folder);
+    return true;
+}
+
+bool findFontFilePath(const char16_t* fileName, std::string* path) {
+    if (!fileName || !*fileName || !path) return false;
+    // The list holds bare file names: anything that could leave a font folder is refused.
+    for (const char16_t* p = fileName; *p; ++p)
+        if (*p == u'/' || *p == u'\\') return false;
+    const std::string name = utf16ToUtf8(fileName);
+    if (name.empty() || name == "." || name == "..") return false;
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config) return false;
+    bool found = false;
+    // A font fontconfig knows by that file name...
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
+    FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+    for (int i = 0; set && i < set->nfont && !found; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+        const std::filesystem::path candidate(reinterpret_cast<const char*>(file));
+        if (candidate.filename() == name) {
+            *path = candidate.string();
+            found = true;
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    if (found) return true;
+    // ...or a file of that name in one of its font folders (one it could not read itself).
+    std::vector<std::string> folders = addedFontFolders();
+    if (FcStrList* dirs = FcConfigGetFontDirs(config)) {
+        while (FcChar8* dir = FcStrListNext(dirs)) folders.emplace_back(reinterpret_cast<const char*>(dir));
+        FcStrListDone(dirs);
+    }
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (std::filesystem::is_regular_file(candidate, ec)) {
+            *path = candidate.string();
+            return true;
+        }
+    }
+    return false;
 }

@@ -94,6 +94,12 @@ void addFontFile(const char16_t* path, bool isFolder);
 // Builds the list from fontconfig's font files; returns fontCount.
 int32_t buildFontList();
 void freeFontList();
+// Adds a folder of font files to fontconfig's current configuration; false when refused.
+bool addFontFolder(const char* folder);
+// The full path of a listed font file name: fontconfig's font of that file
+// name, else the file in one of its font folders. false for an empty name, a
+// name holding a separator, or a file that is nowhere.
+bool findFontFilePath(const char16_t* fileName, std::string* path);
 
 // ---- 4. Elevation tile cache ------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 #include "support/test_stores.h"
 
@@ -73,3 +74,33 @@ TEST(FontList, FontconfigWalkGivesASortedList) {
 }
 
 }  // namespace
+
+TEST(FontList, ListedNamesLeadBackToTheirFiles) {
+    const fs::path folder = fs::temp_directory_path() / ("kst_font_lookup_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "kst-cut.ttf", std::ios::binary) << "not a font";   // fontconfig cannot read it
+    ASSERT_TRUE(addFontFolder(folder.c_str()));
+    ASSERT_TRUE(addFontFolder("/usr/share/wine/fonts"));
+    struct Case {
+        const char16_t* name;
+        const char* path;   // null: refused or nowhere
+    };
+    const std::string cut = (folder / "kst-cut.ttf").string();
+    const Case cases[] = {
+        {u"DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {u"tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"},
+        {u"kst-cut.ttf", cut.c_str()},
+        {u"", nullptr},
+        {u"nowhere-at-all.ttf", nullptr},
+        {u"../dejavu/DejaVuSans.ttf", nullptr},
+        {u"dejavu\\DejaVuSans.ttf", nullptr},
+        {u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
+        {u"..", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string path = "unchanged";
+        EXPECT_EQ(findFontFilePath(c.name, &path), c.path != nullptr) << utf16ToUtf8(c.name);
+        EXPECT_EQ(path, c.path ? c.path : "unchanged") << utf16ToUtf8(c.name);
+    }
+    fs::remove_all(folder);
+}
