@@ -78,6 +78,26 @@ struct DialogWindowFixture : ::testing::Test {
         ASSERT_NE(c, nullptr) << id;
         ScriptedInput::click(c->x + c->width / 2, c->y + c->height / 2);
     }
+    // One piece of scripted input for a list dialog: a key, a click on a
+    // control, or a click on row `what` of the rows area (control 203).
+    enum class Act { Key, Click, ClickRow };
+    struct Step {
+        Act act;
+        int32_t what;
+    };
+    static void queueSteps(const std::vector<Step>& steps, int32_t rowHeight) {
+        for (const Step& s : steps) {
+            if (s.act == Act::Key) {
+                ScriptedInput::key(s.what);
+            } else if (s.act == Act::Click) {
+                clickControl(uint32_t(s.what));
+            } else {
+                const Control* rows = control(203);
+                ASSERT_NE(rows, nullptr);
+                ScriptedInput::click(rows->x + 5, rows->y + s.what * rowHeight + 3);
+            }
+        }
+    }
     uint32_t pixel(int32_t x, int32_t y) const { return window->backBuffer[size_t(y) * window->stride + x] & 0xFFFFFF; }
     std::vector<uint32_t> backBuffer() const {
         return std::vector<uint32_t>(window->backBuffer, window->backBuffer + size_t(window->stride) * window->height);

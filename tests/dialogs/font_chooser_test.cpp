@@ -162,8 +162,7 @@ TEST_F(FontChooserTest, PublishedControlsAndPlacement) {
 }
 
 TEST_F(FontChooserTest, KeysButtonsAndClicksMoveTheSelection) {
-    enum Act { Key, Click, ClickRow };
-    struct Step { Act act; int32_t what; };
+    constexpr Act Key = Act::Key, Click = Act::Click, ClickRow = Act::ClickRow;
     struct Case {
         const char16_t* current;
         std::vector<Step> steps;
@@ -185,16 +184,7 @@ TEST_F(FontChooserTest, KeysButtonsAndClicksMoveTheSelection) {
     };
     for (const Case& c : cases) {
         ScriptedInput::push(NativeEventKind::Close);   // the window's close request does nothing
-        then([&] {
-            for (const Step& s : c.steps) {
-                if (s.act == Key) ScriptedInput::key(s.what);
-                else if (s.act == Click) clickControl(uint32_t(s.what));
-                else {
-                    const Control* list = control(203);
-                    ScriptedInput::click(list->x + 40, openDialog()->y() + 49 + 20 * s.what + 5);
-                }
-            }
-        });
+        then([&] { queueSteps(c.steps, 20); });
         EXPECT_EQ(indexOf(FontChooserDialog(nodes.data(), kCount, c.current, 0, kWidth, kHeight)), c.result)
             << std::string(c.current, c.current + 3) << " " << c.steps.size();
     }

@@ -123,8 +123,7 @@ TEST_F(SelectionTest, OpensOnPressWithItsControlsAndRows) {
 }
 
 TEST_F(SelectionTest, KeysButtonsAndClicksMoveTheSelection) {
-    enum Act { Key, Click, ClickRow };
-    struct Step { Act act; int32_t what; };
+    constexpr Act Key = Act::Key, Click = Act::Click, ClickRow = Act::ClickRow;
     struct Case {
         int32_t start;
         std::vector<Step> steps;
@@ -149,16 +148,7 @@ TEST_F(SelectionTest, KeysButtonsAndClicksMoveTheSelection) {
         freeControlList(mainList);
         mainList = createControlList(4);
         Control& c = addChoice(400, 300, k.start);
-        then([&] {
-            for (const Step& s : k.steps) {
-                if (s.act == Key) ScriptedInput::key(s.what);
-                else if (s.act == Click) clickControl(uint32_t(s.what));
-                else {
-                    const Control* rows = control(203);
-                    ScriptedInput::click(rows->x + 5, rows->y + s.what * kCellH + 3);
-                }
-            }
-        });
+        then([&] { queueSteps(k.steps, kCellH); });
         EXPECT_EQ(pressChoice(c), k.result) << "start " << k.start << ", " << k.steps.size() << " steps";
     }
 }
