@@ -167,3 +167,37 @@ TEST_F(MessageTest, KeepScreenFlagLeavesTheRequestersPicture) {
     }
     modalOverlayHooks.restoreEditor = nullptr;
 }
+
+namespace {
+int builtSkins = 0, freedSkins = 0;
+// A skin builder that runs out of memory after allocating one of its bitmaps.
+int32_t failingButtonSkin(ControlList* list, uint32_t id, const char16_t*) {
+    ++builtSkins;
+    Control& c = list->items[findControl(list, id)];
+    c.normalImage = static_cast<uint8_t*>(memAlloc(16));
+    return -1;
+}
+void recordFreedSkin(ControlList* list, uint32_t id) {
+    ++freedSkins;
+    Control& c = list->items[findControl(list, id)];
+    memFree(const_cast<uint8_t*>(c.normalImage));
+    c.normalImage = nullptr;
+}
+}  // namespace
+
+TEST_F(MessageTest, AButtonWhoseSkinFailedGetsThePlainCaptionFace) {
+    dialogSkin.renderButtonSkin = failingButtonSkin;
+    dialogSkin.freeButtonBitmaps = recordFreedSkin;
+    bool faces = false;
+    then([&] {
+        const Control* c = control(100);
+        faces = c && c->normalImage && c->hoverImage && c->pressedImage;
+        clickControl(100);
+    });
+    EXPECT_EQ(MessageRequester(u"Skin?", 0x9, kWidth, kHeight), 1);
+    EXPECT_TRUE(faces);
+    EXPECT_EQ(builtSkins, 1);
+    EXPECT_EQ(freedSkins, 1);   // what the failed builder kept, given back; the plain face is the frame's own
+    dialogSkin.renderButtonSkin = nullptr;
+    dialogSkin.freeButtonBitmaps = nullptr;
+}
