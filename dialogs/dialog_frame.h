@@ -80,6 +80,8 @@ struct DialogSkin {
     IconToggleSkinBuilder renderIconToggleSkin;
 };
 extern DialogSkin dialogSkin;
+// Fills dialogSkin from the loaded control skin and the UI fonts (after loadSkin).
+void bindDialogSkin();
 
 // ---- 3. DialogFrame ----------------------------------------------------------------
 

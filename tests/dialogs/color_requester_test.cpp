@@ -211,6 +211,9 @@ TEST_F(ColourTest, WheelPressesAndDragsPickHueOrSaturationAndValue) {
 TEST_F(ColourTest, SquareAndSwatchShowTheColour) {
     uint8_t colour[4] = {200, 100, 100, 255};   // r 100, g 100, b 200: h 240, s 128, v 200
     uint32_t swatch = 0, squareCorner = 0, squareLast = 0;
+    // The swatch without the skin's frame over it.
+    const DialogSkin skin = dialogSkin;
+    for (const uint8_t*& piece : dialogSkin.sliderTrackPieces) piece = nullptr;
     then([&] {
         const DialogFrame* d = openDialog();
         swatch = pixel(d->x() + 20 + 46, d->y() + 223 + 12);
@@ -219,6 +222,7 @@ TEST_F(ColourTest, SquareAndSwatchShowTheColour) {
         clickControl(131);
     });
     ColorRequester(colour, 0, kWidth, kHeight);
+    dialogSkin = skin;
     EXPECT_EQ(swatch, 0x6464C8u);        // back-buffer bytes B 200, G 100, R 100
     EXPECT_EQ(squareCorner, 0x0000FFu);  // full saturation and value of hue 240: blue
     EXPECT_EQ(squareLast, 0x030303u);

@@ -8,17 +8,19 @@
 
 #include "dialogs/dialog_frame.h"
 #include "gui/gui.h"
+#include "gui/skins/skins.h"
 #include "platform/x11/window_system.h"
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct DialogWindowFixture : ::testing::Test {
     static constexpr int32_t kWidth = 1280, kHeight = 800;
     std::vector<uint32_t> background;
     GuiWindow* window = nullptr;
-    GuiFont fonts[3] = {};
     std::deque<std::function<void()>> steps;
 
     void SetUp() override {
@@ -30,14 +32,15 @@ struct DialogWindowFixture : ::testing::Test {
         window->outerWidth = window->width + frameExtraWidth;
         window->outerHeight = window->height + frameExtraHeight;
         mainWindowRecord.mainWindow = window;
-        const GuiFontSpec specs[3] = {{-11, 700, 0, u"Tahoma"}, {-11, 700, 0, u"Tahoma"}, {-19, 400, 0, u"Tahoma"}};
-        const uint32_t colours[3] = {0xFFFFFF, 0xAAA7A8, 0xFFFFFF};
-        ASSERT_TRUE(initFontSystem());
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_TRUE(createGuiFont(&fonts[k], specs[k]));
-            setFontColor(&fonts[k], colours[k]);
-            dialogSkin.fonts[k] = &fonts[k];
-        }
+        // The generated skin and the UI fonts, once for the process.
+        static const bool skinned = [] {
+            const char* dir = std::getenv("KST_BINARY_DIR");
+            const std::string path = std::string(dir ? dir : ".") + "/app/gfx/" + skinImageFileName(0);
+            if (!createUiFonts(0) || loadSkinFile(path.c_str()) != 0) return false;
+            bindDialogSkin();
+            return true;
+        }();
+        ASSERT_TRUE(skinned) << "the generated skin image did not load";
         ScriptedInput::queue().clear();
         ScriptedInput::onProbe() = [this] {
             if (steps.empty()) return;
@@ -55,8 +58,6 @@ struct DialogWindowFixture : ::testing::Test {
         quitRequested = 0;
         while (modalLevel > 0) popModalOverlay(1);
         mainWindowRecord.mainWindow = nullptr;
-        for (GuiFont*& f : dialogSkin.fonts) f = nullptr;
-        for (GuiFont& f : fonts) freeGuiFont(&f);
         destroyGuiWindow(window);
     }
 

@@ -186,6 +186,7 @@ void recordFreedSkin(ControlList* list, uint32_t id) {
 }  // namespace
 
 TEST_F(MessageTest, AButtonWhoseSkinFailedGetsThePlainCaptionFace) {
+    const DialogSkin skin = dialogSkin;
     dialogSkin.renderButtonSkin = failingButtonSkin;
     dialogSkin.freeButtonBitmaps = recordFreedSkin;
     bool faces = false;
@@ -198,6 +199,5 @@ TEST_F(MessageTest, AButtonWhoseSkinFailedGetsThePlainCaptionFace) {
     EXPECT_TRUE(faces);
     EXPECT_EQ(builtSkins, 1);
     EXPECT_EQ(freedSkins, 1);   // what the failed builder kept, given back; the plain face is the frame's own
-    dialogSkin.renderButtonSkin = nullptr;
-    dialogSkin.freeButtonBitmaps = nullptr;
+    dialogSkin = skin;
 }

@@ -87,7 +87,6 @@ struct SelectionTest : DialogWindowFixture {
 }  // namespace
 
 TEST_F(SelectionTest, OpensOnPressWithItsControlsAndRows) {
-    dialogSkin.insetFill[0] = 12, dialogSkin.insetFill[1] = 34, dialogSkin.insetFill[2] = 56;
     Control& c = addChoice(400, 300, 2);
     constexpr uint32_t B = kControlPushButton;
     const std::vector<ControlRow> documented = {
@@ -119,7 +118,6 @@ TEST_F(SelectionTest, OpensOnPressWithItsControlsAndRows) {
     EXPECT_EQ(empty, std::vector<bool>(3, true));
     EXPECT_EQ(shows, std::vector<bool>(5, true));
     EXPECT_EQ(modalLevel, 0);
-    dialogSkin.insetFill[0] = dialogSkin.insetFill[1] = dialogSkin.insetFill[2] = 0;
 }
 
 TEST_F(SelectionTest, KeysButtonsAndClicksMoveTheSelection) {

@@ -1,0 +1,62 @@
+// Binds the dialogs' look to the loaded control skin: its pieces, colours,
+// UI fonts and builders, adapted to the shapes the dialogs call them in.
+#include "dialogs/dialog_frame.h"
+
+#include "gui/skins/skins.h"
+
+namespace {
+
+int32_t iconToggle(ControlList* list, uint32_t id, const uint8_t* const icons[6], int32_t position) {
+    return renderIconToggleSkin(list, id, icons[0], icons[1], icons[2], icons[3], icons[4], icons[5], position);
+}
+
+int32_t captionToggle(ControlList* list, uint32_t id, const char16_t* offCaption, const char16_t* onCaption,
+                      const uint8_t* const off[3], const uint8_t* const on[3]) {
+    return renderToggleButtonSkin(list, id, offCaption, onCaption, off[0], off[1], off[2], on[0], on[1], on[2]);
+}
+
+void swatch(ControlList* list, uint32_t id, uint32_t argb, int32_t flags) {
+    setColorButtonSwatch(list, id, argb, uint32_t(flags));
+}
+
+template <size_t N>
+void copyPieces(const uint8_t* (&to)[N], uint8_t* const* from) {
+    for (size_t k = 0; k < N; ++k) to[k] = from[k];
+}
+
+}  // namespace
+
+void bindDialogSkin() {
+    DialogSkin& s = dialogSkin;
+    for (int k = 0; k < 3; ++k) s.fonts[k] = uiFonts[k];
+    for (int k = 0; k < 3; ++k) {
+        s.dialogFill[k] = dialogFillColor[k];
+        s.panelColour[k] = panelColourPiece ? panelColourPiece[k] : 0;
+        s.insetFill[k] = insetFillColor ? insetFillColor[k] : 0;
+    }
+    s.captionColour1 = skinCaptionColor1();
+    copyPieces(s.dialogFramePieces, dialogFramePieces);
+    copyPieces(s.panelFramePieces, panelFramePieces);
+    copyPieces(s.insetFramePieces, insetFramePieces);
+    copyPieces(s.scrollTroughPieces, scrollTroughPieces);
+    copyPieces(s.messageIcons, messageIcons);
+    for (int k = 0; k < 6; ++k) s.checkBoxPieces[k] = checkBoxPieces[k];
+    copyPieces(s.checkMarkIcons, checkMarkIcons);
+    for (int state = 0; state < 3; ++state)
+        for (int part = 0; part < 3; ++part) s.captionButtonPieces[state][part] = captionButtonPieces[state * 3 + part];
+    s.knobStrip = knobImages[0];
+    s.knobPressedStrip = knobImages[1];
+    s.knobMaskStrip = knobImages[2];
+    copyPieces(s.stepImages, stepButtonImages);
+    s.colourWheelImage = colorWheelImage;
+    copyPieces(s.sliderTrackPieces, sliderTrackPieces);
+    copyPieces(s.listScrollBarPieces, listScrollBarPieces);
+    copyPieces(s.listScrollButtonImages, listScrollButtonImages);
+    s.renderButtonSkin = renderButtonSkin;
+    s.freeButtonBitmaps = freeButtonBitmaps;
+    s.renderColorButtonSkin = renderColorButtonSkin;
+    s.setColorButtonSwatch = swatch;
+    s.renderToggleButtonSkin = captionToggle;
+    s.freeToggleBitmaps = freeToggleBitmaps;
+    s.renderIconToggleSkin = iconToggle;
+}
