@@ -152,7 +152,7 @@ double moonLitFraction(const SkyVec3d& sunVector, const SkyVec3d& moonDirection)
 constexpr double kMoonPlaceDistanceM = 386314800.0;    // 384,403,000 + 1.1 x 1,738,000
 constexpr double kPlanetPlaceDistanceM = 384403000.0 * 1.05;
 SkyMatrix moonMatrix(double azimuthRad, double elevationRad);
-SkyMatrix planetMatrix(const EphemerisData& data, int index);  // index 2 (Mercury) .. 8 (Neptune)
+SkyMatrix planetMatrix(const EphemerisData& data, int index);  // index 2 (Mercury) .. 8; identity outside 0 .. 9
 SkyMatrix starMatrix(double localSiderealHours, double latitudeDeg);
 // The sun's direction in the moon transform's axes, unit length, single precision.
 SkyVec3f moonLightDirection(const SkyMatrix& moon, const SkyVec3d& sunVector);

@@ -80,8 +80,13 @@ SkyMatrix moonMatrix(double azimuthRad, double elevationRad) {
 }
 
 SkyMatrix planetMatrix(const EphemerisData& data, int index) {
-    const CelestialBodyData* records = &data.sun;
-    const CelestialBodyData& r = records[index];
+    // The body records in block order, counted from the sun.
+    static CelestialBodyData EphemerisData::*const kRecords[] = {
+        &EphemerisData::sun, &EphemerisData::moon, &EphemerisData::mercury, &EphemerisData::venus,
+        &EphemerisData::mars, &EphemerisData::jupiter, &EphemerisData::saturn, &EphemerisData::uranus,
+        &EphemerisData::neptune, &EphemerisData::pluto};
+    if (index < 0 || index >= int(sizeof kRecords / sizeof kRecords[0])) return SkyMatrix::identity();
+    const CelestialBodyData& r = data.*kRecords[index];
     return SkyMatrix::translate(0, kPlanetPlaceDistanceM, 0) * SkyMatrix::rotate(r.elevation, 1, 0, 0) *
            SkyMatrix::rotate(r.azimuth, 0, 0, -1);
 }

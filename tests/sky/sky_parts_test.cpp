@@ -437,6 +437,11 @@ TEST(SkyPlacement, PlanetsAndTheMoon) {
         EXPECT_NEAR(m.x, c.at.x / D * 386314800.0, 1e-6 * D);
         EXPECT_NEAR(m.z, c.at.z / D * 386314800.0, 1e-6 * D);
     }
+    for (int outside : {-1, 10, 12}) {
+        SkyVec3d p = planetMatrix(data, outside).transformPoint({1, 2, 3});
+        EXPECT_EQ(p.x, 1.0);
+        EXPECT_EQ(p.z, 3.0);
+    }
     // The sun seen from the moon: in the moon's axes, a sun along the moon's
     // own direction lies along +y (the translation axis).
     SkyMatrix moon = moonMatrix(0.9, 0.3);
