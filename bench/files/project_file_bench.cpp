@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,9 @@ void BM_PeakMemoryFullProject(benchmark::State& state) {
 }
 
 // The write floor: the same bytes, already in memory, written to a temporary
-// file in the same folder with one fsync, then renamed over the file.
+// file in the same folder with one fsync, then renamed over the file. Pieces
+// of 1 MB: on Linux a single call of hundreds of megabytes is slower.
+constexpr size_t kFloorPieceBytes = size_t(1) << 20;
 void BM_WriteFloorFullProject(benchmark::State& state) {
     makeFullProject();
     std::vector<uint8_t> bytes(projectFileSize());
@@ -114,7 +117,8 @@ void BM_WriteFloorFullProject(benchmark::State& state) {
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         size_t done = 0;
         while (fd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            const size_t piece = std::min(bytes.size() - done, kFloorPieceBytes);
+            const ssize_t n = ::write(fd, bytes.data() + done, piece);
             if (n <= 0) break;
             done += size_t(n);
         }
