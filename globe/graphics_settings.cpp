@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "globe/camera/manipulator.h"
 #include "project/project.h"
 
 namespace KST {
@@ -150,9 +151,16 @@ void Earth::onGraphicsSettingsChanged(bool flatMap, bool terrainRelief) {
     if (!mapNode) return;
     double pose[6] = {0, 0, 0, 0, 0, 0};
     const bool havePose = earthServices.getCameraPose && earthServices.getCameraPose(*this, pose);
+    // Without the pose operations the new manipulator takes the old one's
+    // camera matrix, so the view stays where it was all the same.
+    const bool keepMatrix = !havePose && manipulator.valid();
+    const osg::Matrixd camera = keepMatrix ? manipulator->getMatrix() : osg::Matrixd();
     mapNodeOptions.setTerrainOptions(GraphicsSettings::terrainOptions(flatMap, terrainRelief));
     createMap(mapNodeOptions, false);
-    if (havePose && earthServices.setCameraPose) earthServices.setCameraPose(*this, pose);
+    if (havePose && earthServices.setCameraPose)
+        earthServices.setCameraPose(*this, pose);
+    else if (keepMatrix && manipulator.valid())
+        manipulator->setByMatrix(camera);
 }
 
 }  // namespace KST

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "globe/camera/manipulator.h"
 #include "globe_fixtures.h"
 #include "project/project.h"
 #include "support/test_stores.h"
@@ -190,6 +191,20 @@ TEST(GraphicsSettings, EarthRebuildsItsMapNodeWithTheNewEngineAndKeepsThePose) {
     }
     EXPECT_TRUE(GraphicsSettings::listeners.empty());
     KST::earthServices = saved;
+
+    // Without the pose operations the new manipulator keeps the camera matrix.
+    {
+        KST::Earth earth(geo::MapNodeOptions{});
+        ASSERT_TRUE(earth.manipulator.valid());
+        osg::Matrixd eye = osg::Matrixd::inverse(osg::Matrixd::lookAt(
+            osg::Vec3d(9.0e6, 2.0e6, 1.0e6), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1)));
+        earth.manipulator->setByMatrix(eye);
+        KST::KSTEarthManipulator* before = earth.manipulator.get();
+        GraphicsSettings::setLevel(1, false, false);
+        ASSERT_NE(earth.manipulator.get(), before);
+        const osg::Vec3d kept = earth.manipulator->getMatrix().getTrans();
+        EXPECT_NEAR((kept - eye.getTrans()).length(), 0.0, 1.0);
+    }
     GraphicsSettings::level = 0;
 }
 
