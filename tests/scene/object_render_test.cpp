@@ -10,6 +10,7 @@
 
 #include <osg/Image>
 #include <osg/io_utils>
+#include <osg/Program>
 #include <osgDB/WriteFile>
 #include <osgText/Text>
 #include <osgViewer/Viewer>
@@ -273,6 +274,59 @@ TEST_F(ObjectRender, SelectionTintAndHiddenModelsShowInThePicture) {
         o->setVisible(s.visible);
         frames(2);
         EXPECT_TRUE(s.expect(pixel(kSize / 2, kSize / 2))) << "state " << s.selection << " " << pixel(kSize / 2, kSize / 2);
+    }
+}
+
+// Every program below a node, with the state sets that hold them.
+struct ProgramCollector : osg::NodeVisitor {
+    ProgramCollector() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void collect(osg::StateSet* ss) {
+        if (auto* p = ss ? dynamic_cast<osg::Program*>(ss->getAttribute(osg::StateAttribute::PROGRAM)) : nullptr)
+            if (p->getNumShaders() > 0) programs.push_back(p);
+    }
+    void apply(osg::Node& node) override {
+        collect(node.getStateSet());
+        traverse(node);
+    }
+    void apply(osg::Geode& geode) override {
+        collect(geode.getStateSet());
+        for (unsigned i = 0; i < geode.getNumDrawables(); ++i) collect(geode.getDrawable(i)->getStateSet());
+        traverse(geode);
+    }
+    std::vector<osg::Program*> programs;
+};
+
+TEST_F(ObjectRender, EveryObjectProgramLinksFromItsConcatenatedTexts) {
+    ClwWriter w = boxWriter(0, 0, 1, 1, 1, 1, 255, 0, 0);
+    ClwWriteEmitter smoke;
+    smoke.kind = 0;
+    w.addEmitters({smoke});
+    const std::filesystem::path modelPath = folder_.path / "smoke.clw";
+    ASSERT_TRUE(w.writeFile(modelPath));
+    KST::Object* model = add(KST::createObject3D(earth(), utf8ToUtf16(modelPath.string()).c_str()));
+    ASSERT_TRUE(model && model->secondaryNode);
+    objects_->addChild(model->secondaryNode.get());
+    KST::setImageAtmoStrength(1);
+    KST::Object* picture = add(KST::createImage(earth(), u""));
+    KST::Object* text = add(KST::createScaledText(earth()));
+    ASSERT_TRUE(picture && text);
+    dynamic_cast<KST::Text*>(text)->setText(u"A");
+    for (KST::Object* o : {model, picture, text}) {
+        o->setLongitude(kCentreLonDeg);
+        o->setLatitude(kCentreLatDeg);
+        o->setScale(1000);
+    }
+    frames(2);
+    ProgramCollector programs;
+    objects_->accept(programs);
+    ASSERT_GE(programs.programs.size(), 4u);  // model, particles, picture, text
+    osg::State* state = gc_->getState();
+    for (osg::Program* p : programs.programs) {
+        osg::Program::PerContextProgram* pcp = p->getPCP(*state);
+        ASSERT_NE(pcp, nullptr);
+        std::string log;
+        pcp->getInfoLog(log);
+        EXPECT_TRUE(pcp->isLinked()) << log;
     }
 }
 
