@@ -271,5 +271,9 @@ Object* createImage(Earth* earth, const char16_t* imagePath);
 Object* createImageWithFlag(Earth* earth, const char16_t* imagePath, uint8_t flag);
 Object* createText(Earth* earth);
 Object* createScaledText(Earth* earth);
+// The route object lives with the routes; they register its constructor here.
+// Null (nothing registered) makes createItinerary return null.
+void setItineraryConstructor(Object* (*construct)(Earth* earth));
+Object* createItinerary(Earth* earth);
 
 }  // namespace KST

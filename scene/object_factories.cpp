@@ -9,7 +9,10 @@
 namespace KST {
 
 namespace {
+Object* (*itineraryConstructor)(Earth*) = nullptr;
+
 Object* built(Object* object) {
+    if (!object) return nullptr;
     if (object->buildNode()) return object;
     delete object;
     return nullptr;
@@ -40,5 +43,9 @@ Object* createImageWithFlag(Earth* earth, const char16_t* imagePath, uint8_t fla
 Object* createText(Earth* earth) { return built(new Text(earth)); }
 
 Object* createScaledText(Earth* earth) { return built(new ScaledText(earth)); }
+
+void setItineraryConstructor(Object* (*construct)(Earth* earth)) { itineraryConstructor = construct; }
+
+Object* createItinerary(Earth* earth) { return itineraryConstructor ? built(itineraryConstructor(earth)) : nullptr; }
 
 }  // namespace KST

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <osg/AlphaFunc>
 #include <osg/FrameStamp>
 #include <osg/Geode>
@@ -168,6 +170,28 @@ TEST(ObjectTest, DestructionDetachesFromEveryParentAndCallbacks) {
     EXPECT_EQ(kept->getUpdateCallback(), nullptr);
     EXPECT_EQ(kept->getCullCallback(), nullptr);
     EXPECT_EQ(KST::objectOfNode(kept.get()), nullptr);
+}
+
+TEST(ObjectTest, ItineraryFactoryBuildsThroughTheRegisteredConstructor) {
+    EXPECT_EQ(KST::createItinerary(fakeEarth()), nullptr);  // nothing registered
+    struct Case {
+        KST::Object* (*construct)(KST::Earth*);
+        bool made;
+    };
+    const Case cases[] = {
+        {[](KST::Earth* e) -> KST::Object* { return new CountingObject(e); }, true},
+        {[](KST::Earth* e) -> KST::Object* { return new CountingObject(e, false); }, false},  // no node: deleted
+        {[](KST::Earth*) -> KST::Object* { return nullptr; }, false},
+    };
+    for (const Case& c : cases) {
+        KST::setItineraryConstructor(c.construct);
+        std::unique_ptr<KST::Object> o(KST::createItinerary(fakeEarth()));
+        EXPECT_EQ(o != nullptr, c.made);
+        if (o) {
+            EXPECT_TRUE(o->isVisible());
+        }
+    }
+    KST::setItineraryConstructor(nullptr);
 }
 
 TEST(ObjectTest, StrengthSettersReachTheSharedUniforms) {
