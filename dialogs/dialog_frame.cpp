@@ -142,30 +142,29 @@ bool allocateFaces(uint8_t** images, int32_t n, const Control& c) {
 
 }  // namespace
 
-bool renderPlainButtonFace(ControlList* list, uint32_t id, const char16_t* caption) {
+// Three plain faces with the off caption, and three more with the on caption
+// when there is one; the control's state bitmaps point at them.
+static bool renderPlainFaces(ControlList* list, uint32_t id, const char16_t* offCaption, const char16_t* onCaption) {
     const int32_t k = findControl(list, id);
     if (k < 0) return false;
     Control& c = list->items[k];
-    uint8_t* images[3] = {};
-    if (!allocateFaces(images, 3, c)) return false;
-    renderCaptionButton(images, c.width, c.height, caption, dialogSkin.fonts[0]);
+    const int32_t n = onCaption ? 6 : 3;
+    uint8_t* images[6] = {};
+    if (!allocateFaces(images, n, c)) return false;
+    renderCaptionButton(images, c.width, c.height, offCaption, dialogSkin.fonts[0]);
+    if (onCaption) renderCaptionButton(images + 3, c.width, c.height, onCaption, dialogSkin.fonts[0]);
     c.normalImage = images[0], c.hoverImage = images[1], c.pressedImage = images[2];
+    if (onCaption) c.onNormalImage = images[3], c.onHoverImage = images[4], c.onPressedImage = images[5];
     c.alphaMask = nullptr;
     return true;
 }
 
+bool renderPlainButtonFace(ControlList* list, uint32_t id, const char16_t* caption) {
+    return renderPlainFaces(list, id, caption, nullptr);
+}
+
 bool renderPlainToggleFace(ControlList* list, uint32_t id, const char16_t* offCaption, const char16_t* onCaption) {
-    const int32_t k = findControl(list, id);
-    if (k < 0) return false;
-    Control& c = list->items[k];
-    uint8_t* images[6] = {};
-    if (!allocateFaces(images, 6, c)) return false;
-    renderCaptionButton(images, c.width, c.height, offCaption, dialogSkin.fonts[0]);
-    renderCaptionButton(images + 3, c.width, c.height, onCaption, dialogSkin.fonts[0]);
-    c.normalImage = images[0], c.hoverImage = images[1], c.pressedImage = images[2];
-    c.onNormalImage = images[3], c.onHoverImage = images[4], c.onPressedImage = images[5];
-    c.alphaMask = nullptr;
-    return true;
+    return renderPlainFaces(list, id, offCaption, onCaption ? onCaption : u"");
 }
 
 // Records a skin-built control; after a failed build gives back what the
@@ -179,20 +178,18 @@ bool DialogFrame::renderWithSkin(uint32_t id, bool built, BitmapFreer free) {
     return false;
 }
 
-void DialogFrame::renderButton(uint32_t id, const char16_t* caption) {
+void DialogFrame::renderCaptionSkin(uint32_t id, const char16_t* caption, ButtonSkinBuilder builder) {
     if (!list_ || findControl(list_, id) < 0) return;
-    if (dialogSkin.renderButtonSkin &&
-        renderWithSkin(id, dialogSkin.renderButtonSkin(list_, id, caption) == 0, dialogSkin.freeButtonBitmaps))
-        return;
+    if (builder && renderWithSkin(id, builder(list_, id, caption) == 0, dialogSkin.freeButtonBitmaps)) return;
     if (renderPlainButtonFace(list_, id, caption)) adoptBitmaps(id);
 }
 
+void DialogFrame::renderButton(uint32_t id, const char16_t* caption) {
+    renderCaptionSkin(id, caption, dialogSkin.renderButtonSkin);
+}
+
 void DialogFrame::renderColourButton(uint32_t id, const char16_t* caption) {
-    if (!list_ || findControl(list_, id) < 0) return;
-    if (dialogSkin.renderColorButtonSkin &&
-        renderWithSkin(id, dialogSkin.renderColorButtonSkin(list_, id, caption) == 0, dialogSkin.freeButtonBitmaps))
-        return;
-    if (renderPlainButtonFace(list_, id, caption)) adoptBitmaps(id);
+    renderCaptionSkin(id, caption, dialogSkin.renderColorButtonSkin);
 }
 
 void DialogFrame::renderToggle(uint32_t id, const char16_t* offCaption, const char16_t* onCaption,

@@ -164,6 +164,7 @@ private:
     Skinned skinned_[kMaxOwned] = {};     // controls a skin builder filled, with their free function
     int32_t skinnedCount_ = 0;
     bool renderWithSkin(uint32_t id, bool built, BitmapFreer free);
+    void renderCaptionSkin(uint32_t id, const char16_t* caption, ButtonSkinBuilder builder);
     uint32_t owned_[kMaxOwned] = {};      // controls whose bitmaps are the frame's
     int32_t ownedCount_ = 0;
     void freeBitmaps();
