@@ -33,8 +33,10 @@ namespace osg {
 class Callback;
 class Camera;
 class DisplaySettings;
+class EllipsoidModel;
 class Geode;
 class Geometry;
+class Image;
 class LightSource;
 class Node;
 class Texture2D;
@@ -238,6 +240,42 @@ public:
     bool removeObject(Object* object);
     bool hasObject(Object* object) const;
 
+    // -- Scene assembly and frames (scene_assembly.cpp, post_processing.cpp,
+    //    scene_effects.cpp, drop_shadow.cpp, frame_render.cpp, lens_flares.cpp)
+    // Builds the render pipeline once on the context: 0 refused, else the
+    // renderer class (2 radeon, 3 intel, 1 other).
+    int createScene(osg::GraphicsContext* context);
+    // The drop-shadow pass of screen-fixed objects (quad, then its camera).
+    static osg::Node* createStaticOverlay(unsigned width, unsigned height, bool shadow);
+    // The sun disc: a screen-facing quad at the sun, moved by its cull callback.
+    osg::Node* createSunNode(osg::EllipsoidModel* ellipsoidModel, osg::Image* image);
+    // Renders one frame, copying it into buffer (B,G,R rows top first) when
+    // not null; 1 rendered, 0 nothing to render with.
+    int renderFrame(uint8_t* buffer, int width, int height, int mode, int field, bool waitForPaging);
+    void frame(bool waitForPaging);
+    void setScreenSize(int width, int height);
+    void runUpdateTraversal();
+    void setPixelAspectRatio(float ratio);
+    float getPixelAspectRatio() const { return pixelAspectRatio; }
+    void resizeViewTargets(int width, int height);
+    void resizeOcean(int width, int height);
+    void setShadowNodeMask(uint32_t mask);
+    // "alpha" of the drop-shadow quad (0 switches the pass off); 0 without it.
+    float getStaticShadowAlpha() const;
+    void setStaticShadowAlpha(float alpha);
+    // Lens flares: elements of the flare camera, addressed by child index.
+    void createSunFlares();
+    int addFlareElement(const char16_t* file, double position, double size, float red, float green, float blue,
+                        float alpha);
+    bool setFlareElement(unsigned index, double position, double size, float red, float green, float blue,
+                         float alpha);
+    bool getFlareElement(unsigned index, double& position, double& size, float& red, float& green, float& blue,
+                         float& alpha) const;
+    void removeFlareElement(unsigned index);
+    void removeAllFlareElements();
+    unsigned getFlareElementCount() const;
+    void showLensFlares(bool on);
+
     // -- Clock and small getters
     void startClock() { clockRunning = true; }
     void stopClock() { clockRunning = false; }
@@ -344,6 +382,11 @@ public:
     osg::ref_ptr<osg::GraphicsContext> graphicsContext;
     // The lights layer handed over by the map layers (kept, not drawn by it).
     osg::ref_ptr<geo::ImageLayer> citiesBoundariesLightsLayer;
+    // Terrain heights under the eye for the camera's terrain check (frame).
+    osg::ref_ptr<geo::ElevationPool> elevationPool;
+    // The paging wait of an export frame ends after this many frames or seconds.
+    int pagingWaitMaxFrames = 600;
+    double pagingWaitMaxSeconds = 30.0;
 };
 
 extern Earth* theEarth;  // null before start-up and after shutdown

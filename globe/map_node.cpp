@@ -115,6 +115,7 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
     if (atmosphereNode.valid()) mapNode->addChild(atmosphereNode.get());
 
     manipulator = new KSTEarthManipulator;
+    manipulator->getSettings()->setThrowingEnabled(false);
     manipulator->setNode(mapNode.get());
     if (mainView.valid()) {
         mainView->setCameraManipulator(manipulator.get(), true);

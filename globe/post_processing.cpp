@@ -1,0 +1,157 @@
+// Post-processing of the main image: the resolve pass of the post camera
+// reads the (possibly multisampled) main target into a mipmapped texture, a
+// vertical and a horizontal blur pass apply the depth of field, the last one
+// into the window. One blur program serves both blur passes.
+#include <osg/Geode>
+#include <osg/Texture2D>
+#include <osg/Texture2DMultisample>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgViewer/View>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "globe/scene_internal.h"
+
+namespace KST {
+
+namespace {
+
+constexpr int kColorUnit = 0;
+constexpr int kDepthUnit = 1;
+
+osg::Texture2D* newPassTarget(int width, int height) {
+    auto* t = new osg::Texture2D;
+    t->setTextureSize(width, height);
+    t->setInternalFormat(GL_RGBA);
+    t->setSourceFormat(GL_RGBA);
+    t->setSourceType(GL_UNSIGNED_BYTE);
+    t->setUseHardwareMipMapGeneration(true);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    return t;
+}
+
+void attachPassTarget(osg::Camera* camera, osg::Texture2D* target) {
+    camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    camera->attach(osg::Camera::COLOR_BUFFER, target, 0, 0, true);
+    camera->setImplicitBufferAttachmentMask(osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT,
+                                            osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT |
+                                                osg::Camera::IMPLICIT_COLOR_BUFFER_ATTACHMENT);
+}
+
+// A geode with one full-viewport quad and the pass state shared by all passes.
+osg::Geode* newPassQuad(Earth& earth) {
+    auto* geode = new osg::Geode;
+    geode->addDrawable(newTexturedQuadGeometry(osg::Vec3f(-1, -1, 0), osg::Vec3f(2, 0, 0), osg::Vec3f(0, 2, 0), 0,
+                                               0, 1, 1));
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->addUniform(new osg::Uniform("colorTex", kColorUnit));
+    ss->addUniform(new osg::Uniform("depthTex", kDepthUnit));
+    for (osg::Uniform* u : {earth.nearFarUniform.get(), earth.focalLengthUniform.get(),
+                            earth.depthOfFieldUniform.get(), earth.dofOnUniform.get(), earth.screenSizeUniform.get()})
+        ss->addUniform(u);
+    return geode;
+}
+
+void setPassInputs(osg::Geode* quad, osg::Texture* color, osg::Texture* depth, osg::Program* program) {
+    osg::StateSet* ss = quad->getOrCreateStateSet();
+    ss->setTextureAttribute(kColorUnit, color);
+    ss->setTextureAttribute(kDepthUnit, depth);
+    ss->setAttribute(program);
+}
+
+}  // namespace
+
+const char* resolveShaderFile(bool multisample) {
+    return multisample ? "postprocessing/multisample_fs.glsl" : "postprocessing/regular_fs.glsl";
+}
+
+const char* blurFragmentShaderFile(bool radeon, bool multisample) {
+    static const char* const kFiles[2][2] = {
+        {"postprocessing/blur_fs.glsl", "postprocessing/blur_fs_ms.glsl"},
+        {"postprocessing/blur_fs_radeon.glsl", "postprocessing/blur_fs_ms_radeon.glsl"}};
+    return kFiles[radeon ? 1 : 0][multisample ? 1 : 0];
+}
+
+const char* blurVertexShaderFile(bool radeon) { return radeon ? "postprocessing/blur_vs_radeon.glsl" : ""; }
+
+void addShaderFile(osg::Program* program, osg::Shader::Type type, const std::string& relativeName) {
+    if (!program || relativeName.empty()) return;
+    osg::ref_ptr<osg::Shader> shader =
+        osgDB::readRefShaderFile(type, getGfxFolder() + relativeName, osgDB::Registry::instance()->getOptions());
+    if (shader.valid()) program->addShader(shader.get());
+}
+
+osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height, int order) {
+    auto* camera = new osg::Camera;
+    camera->setAllowEventFocus(false);
+    camera->setGraphicsContext(context);
+    camera->setViewport(0, 0, width, height);
+    camera->setRenderOrder(osg::Camera::POST_RENDER, order);
+    camera->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setClearColor(osg::Vec4(0, 0, 0, 0));
+    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return camera;
+}
+
+void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width, int height, osg::Texture* mainColor,
+                         osg::Texture* mainDepth, bool radeon) {
+    const bool multisample = dynamic_cast<osg::Texture2DMultisample*>(mainColor) != nullptr;
+    earth.nearFarUniform = new osg::Uniform("nearfar", osg::Vec2f(0.1f, 1000.0f));
+    earth.focalLengthUniform = new osg::Uniform("focalLength", 1000000.0f);
+    earth.depthOfFieldUniform = new osg::Uniform("depthOfField", 0.2f);
+    earth.dofOnUniform = new osg::Uniform("dofOn", 1.0f);
+    earth.screenSizeUniform = new osg::Uniform("screenSize", osg::Vec2f(float(width), float(height)));
+
+    // Resolve: the post view's master camera into resolveTexture.
+    osg::Camera* post = earth.postView->getCamera();
+    post->setAllowEventFocus(false);
+    post->setGraphicsContext(context);
+    post->setViewport(0, 0, width, height);
+    post->setRenderOrder(osg::Camera::POST_RENDER, 0);
+    post->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
+    post->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    post->setClearColor(osg::Vec4(0, 0, 0, 0));
+    post->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    osg::ref_ptr<osg::Group> postProcessingGroup = new osg::Group;
+    osg::ref_ptr<osg::Geode> resolveQuad = newPassQuad(earth);
+    postProcessingGroup->addChild(resolveQuad.get());
+    earth.postView->setSceneData(postProcessingGroup.get());
+    osg::ref_ptr<osg::Program> resolveProgram = new osg::Program;
+    resolveQuad->getOrCreateStateSet()->addUniform(
+        new osg::Uniform("sampleCount", std::max(1, int(earth.numSamples))));
+    osg::ref_ptr<osg::Texture2D> resolveTexture = newPassTarget(width, height);
+    attachPassTarget(post, resolveTexture.get());
+    earth.postCamera = post;
+
+    // One blur program for both directions.
+    osg::ref_ptr<osg::Program> blurProgram = new osg::Program;
+    addShaderFile(blurProgram.get(), osg::Shader::FRAGMENT, blurFragmentShaderFile(radeon, multisample));
+    addShaderFile(blurProgram.get(), osg::Shader::VERTEX, blurVertexShaderFile(radeon));
+
+    osg::ref_ptr<osg::Texture2D> blurTexture = newPassTarget(width, height);
+    osg::Camera* blur = newPassCamera(context, width, height, 1);
+    osg::ref_ptr<osg::Geode> blurQuad = newPassQuad(earth);
+    setPassInputs(blurQuad.get(), resolveTexture.get(), mainDepth, blurProgram.get());
+    blurQuad->getOrCreateStateSet()->addUniform(new osg::Uniform("blurDir", osg::Vec2f(0.0f, 1.0f)));
+    blur->addChild(blurQuad.get());
+    attachPassTarget(blur, blurTexture.get());
+    postProcessingGroup->addChild(blur);
+    earth.blurCamera = blur;
+
+    osg::Camera* finalBlur = newPassCamera(context, width, height, 2);
+    osg::ref_ptr<osg::Geode> finalQuad = newPassQuad(earth);
+    setPassInputs(finalQuad.get(), blurTexture.get(), mainDepth, blurProgram.get());
+    finalQuad->getOrCreateStateSet()->addUniform(new osg::Uniform("blurDir", osg::Vec2f(1.0f, 0.0f)));
+    finalBlur->addChild(finalQuad.get());
+    postProcessingGroup->addChild(finalBlur);
+
+    addShaderFile(resolveProgram.get(), osg::Shader::FRAGMENT, resolveShaderFile(multisample));
+    setPassInputs(resolveQuad.get(), mainColor, mainDepth, resolveProgram.get());
+}
+
+}  // namespace KST

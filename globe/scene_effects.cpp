@@ -1,0 +1,252 @@
+// The light, shadow, water, cloud and sky nodes of the globe scene: the
+// shadowed scene and its children, the ocean group, the reflection group, the
+// two sun lights, the sky camera with the sky model, Milky Way and sun disc,
+// and the flare camera. The nodes of the sky, water and shadow library come
+// in through sceneEffectServices; an empty hook leaves its place empty.
+#include <osg/AutoTransform>
+#include <osg/BlendFunc>
+#include <osg/CullFace>
+#include <osg/Depth>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/LightSource>
+#include <osg/MatrixTransform>
+#include <osg/Texture2D>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgShadow/ShadowTechnique>
+#include <osgShadow/ShadowedScene>
+#include <osgViewer/View>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "globe/scene_internal.h"
+
+namespace KST {
+
+namespace {
+
+constexpr double kSunDistanceM = 1.46e11;
+constexpr double kSunRadiusM = 696342000.0;
+constexpr int kOceanColorUnit = 11;
+constexpr int kOceanDisplacementUnit = 12;
+
+osg::LightSource* newSunLight(const Earth& earth, const char* name) {
+    auto* source = new osg::LightSource;
+    osg::Light* light = source->getLight();
+    light->setLightNum(0);
+    light->setAmbient(earth.ambientColor);
+    light->setDiffuse(earth.diffuseColor);
+    light->setSpecular(earth.specularColor);
+    source->setName(name);
+    source->setNodeMask(source->getNodeMask() & ~EarthMaskBits::kShadowBounds);
+    return source;
+}
+
+osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return osgDB::readRefImageFile(path, osgDB::Registry::instance()->getOptions());
+}
+
+void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
+    osg::StateSet* ss = mainCamera->getOrCreateStateSet();
+    if (ocean.oceanColorTexture.valid()) {
+        ss->addUniform(new osg::Uniform("oceanTexture", kOceanColorUnit));
+        ss->setTextureAttributeAndModes(kOceanColorUnit, ocean.oceanColorTexture.get(), osg::StateAttribute::ON);
+    }
+    if (ocean.oceanDisplacementTexture.valid()) {
+        ss->addUniform(new osg::Uniform("oceanDispTexture", kOceanDisplacementUnit));
+        ss->setTextureAttributeAndModes(kOceanDisplacementUnit, ocean.oceanDisplacementTexture.get(),
+                                        osg::StateAttribute::ON);
+    }
+}
+
+void addIfAny(osg::Group* parent, osg::Node* child) {
+    if (parent && child) parent->addChild(child);
+}
+
+}  // namespace
+
+// ---- Ocean group -------------------------------------------------------------------------
+
+Ocean::Ocean() = default;
+
+Ocean::~Ocean() {
+    flatProgram = nullptr;
+    waveProgram = nullptr;
+    waveHeight2Uniform = nullptr;
+    waveHeightUniform = nullptr;
+    specularStrengthUniform = nullptr;
+    reflectionCamera = nullptr;
+    oceanCamera = nullptr;
+    oceanGeode = nullptr;
+    reflectionTexture = nullptr;
+    oceanDisplacementTexture = nullptr;
+    oceanColorTexture = nullptr;
+}
+
+void Earth::resizeOcean(int width, int height) {
+    auto* o = dynamic_cast<Ocean*>(ocean.get());
+    if (o && sceneEffectServices.oceanResize) sceneEffectServices.oceanResize(*o, width, height);
+}
+
+// ---- Shadowed scene ------------------------------------------------------------------------
+
+void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuffers, int width, int height) {
+    const SceneEffectServices& fx = sceneEffectServices;
+    earth.routeGroup = new osg::Group;
+    earth.objectsGroup = new osg::Group;
+    earth.routeSecondaryGroup = new osg::Group;
+    earth.shadowedScene = new osgShadow::ShadowedScene;
+    earth.shadowedScene->setReceivesShadowTraversalMask(EarthMaskBits::kReceivesShadowMask);
+    earth.shadowedScene->setCastsShadowTraversalMask(EarthMaskBits::kCastsShadowMask);
+    osg::ref_ptr<osgShadow::ShadowTechnique> technique =
+        fx.newShadowTechnique ? fx.newShadowTechnique(earth, shadowTextureSize(sampleBuffers)) : nullptr;
+    if (technique.valid()) earth.shadowedScene->setShadowTechnique(technique.get());
+    for (osg::Node* n : {static_cast<osg::Node*>(earth.routeGroup.get()), static_cast<osg::Node*>(earth.objectsGroup.get()),
+                         static_cast<osg::Node*>(earth.routeSecondaryGroup.get()), static_cast<osg::Node*>(earth.mapRoot.get())})
+        earth.shadowedScene->addChild(n);
+
+    osg::Camera* mainCamera = earth.mainView->getCamera();
+    osg::ref_ptr<Ocean> ocean = new Ocean;
+    earth.ocean = ocean;
+    if (fx.oceanInit) fx.oceanInit(earth, *ocean, mainCamera, earth.manipulator.get(), width, height);
+    earth.reflectionGroup = new osg::Group;
+    addIfAny(earth.reflectionGroup.get(), earth.atmosphereNode.get());
+    earth.reflectionGroup->addChild(earth.objectsGroup.get());
+    earth.reflectionGroup->addChild(earth.mapNode.get());
+    osg::StateSet* reflectionState = earth.reflectionGroup->getOrCreateStateSet();
+    reflectionState->setAttribute(new osg::CullFace(osg::CullFace::FRONT),
+                                  osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    earth.reflectionUniform = new osg::Uniform("reflection", true);
+    reflectionState->addUniform(earth.reflectionUniform.get());
+    if (fx.oceanCreateReflection)
+        fx.oceanCreateReflection(earth, *ocean, worldGroup, earth.reflectionGroup.get(), mainCamera);
+    if (earthServices.oceanSetManipulator) earthServices.oceanSetManipulator(earth, earth.manipulator.get());
+    if (earthServices.oceanSetMapNode) earthServices.oceanSetMapNode(earth, earth.mapNode.get());
+    bindOceanTextures(*ocean, mainCamera);
+    ocean->setNodeMask(ocean->getNodeMask() & ~EarthMaskBits::kShadowBounds);
+    earth.shadowedScene->addChild(ocean.get());
+    worldGroup->addChild(earth.shadowedScene.get());
+
+    earth.dynamicSunLight = newSunLight(earth, "Dynamic Sun Light");
+    if (technique.valid() && fx.setShadowLight) fx.setShadowLight(technique.get(), earth.dynamicSunLight->getLight());
+    earth.shadowedScene->addChild(earth.dynamicSunLight.get());
+
+    osg::ref_ptr<osg::Image> cloudImage = readSceneImage(earth.cloudTexturePath);
+    earth.cloudsBack = fx.createCloudBackFaces ? fx.createCloudBackFaces(earth, cloudImage.get()) : nullptr;
+    addIfAny(earth.shadowedScene.get(), earth.cloudsBack.get());
+    addIfAny(earth.reflectionGroup.get(), earth.cloudsBack.get());
+    earth.clouds = fx.createClouds ? fx.createClouds(earth, cloudImage.get()) : nullptr;
+    addIfAny(earth.shadowedScene.get(), earth.clouds.get());
+}
+
+// ---- Sky and flares ------------------------------------------------------------------------
+
+void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
+    const SceneEffectServices& fx = sceneEffectServices;
+    earth.staticSunLight = newSunLight(earth, "Static Sun Light");
+    earth.hudCamera->addChild(earth.staticSunLight.get());
+
+    double observer[3] = {0.0, 0.0, 0.0};
+    osg::ref_ptr<osg::Group> ephemeris = fx.createEphemeris ? fx.createEphemeris(earth, observer) : nullptr;
+    earth.ephemeris = ephemeris;
+    if (ephemeris.valid()) {
+        earth.starPointSizeUniform = new osg::Uniform("pointSize", 1.0f);
+        earth.starAlphaUniform = new osg::Uniform("starAlpha", 1.0f);
+        earth.moonScaleUniform = new osg::Uniform("moonScale", 1.0f);
+        osg::StateSet* ss = ephemeris->getOrCreateStateSet();
+        for (osg::Uniform* u : {earth.starPointSizeUniform.get(), earth.starAlphaUniform.get(),
+                                earth.moonScaleUniform.get()})
+            ss->addUniform(u, osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    }
+    osg::ref_ptr<osg::Image> sunImage = readSceneImage(earth.sunTexturePath);
+    earth.sunNode = earth.createSunNode(earth.ellipsoid.get(), sunImage.get());
+    earth.sunNode->setNodeMask(sunImage.valid() ? 1u : 0u);
+
+    earth.skyCamera = new osg::Camera;
+    osg::Camera* sky = earth.skyCamera.get();
+    sky->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    sky->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    sky->setViewMatrix(osg::Matrixd::identity());
+    sky->setClearMask(GL_DEPTH_BUFFER_BIT);
+    sky->getOrCreateStateSet()->setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, false),
+                                                     osg::StateAttribute::ON);
+    sky->setRenderOrder(osg::Camera::NESTED_RENDER, -10);
+    sky->setAllowEventFocus(false);
+    osg::ref_ptr<osg::MatrixTransform> skyTransform = new osg::MatrixTransform;
+    sky->addChild(skyTransform.get());
+    earth.milkyWay = fx.createMilkyWay ? fx.createMilkyWay(earth) : nullptr;
+    addIfAny(sky, earth.milkyWay.get());
+    if (ephemeris.valid()) {
+        osg::Matrixd frame;
+        if (earth.ellipsoid.valid())
+            earth.ellipsoid->computeLocalToWorldTransformFromLatLongHeight(
+                osg::DegreesToRadians(observer[0]), osg::DegreesToRadians(observer[1]), observer[2], frame);
+        frame.setTrans(0.0, 0.0, 0.0);
+        skyTransform->addChild(ephemeris.get());
+        skyTransform->setMatrix(frame);
+    }
+    sky->addChild(earth.sunNode.get());
+    worldGroup->insertChild(0, sky);
+
+    earth.flareCamera = new osg::Camera;
+    osg::Camera* flare = earth.flareCamera.get();
+    flare->setCullingActive(false);
+    flare->setRenderOrder(osg::Camera::NESTED_RENDER, 2);
+    flare->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    flare->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    flare->setViewMatrix(osg::Matrixd::identity());
+    flare->setAllowEventFocus(false);
+    flare->setClearMask(GL_DEPTH_BUFFER_BIT);
+    flare->setCullCallback(new FlareCallback(&earth));
+    osg::StateSet* fs = flare->getOrCreateStateSet();
+    fs->setRenderBinDetails(900, "DepthSortedBin");
+    const auto onProtected = osg::StateAttribute::ON | osg::StateAttribute::PROTECTED;
+    fs->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0.0, 1.0, false), onProtected);
+    fs->setAttributeAndModes(new osg::BlendFunc(GL_ONE, GL_ONE), onProtected);
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    addShaderFile(program.get(), osg::Shader::VERTEX, "flares/flare_vert.glsl");
+    addShaderFile(program.get(), osg::Shader::FRAGMENT, "flares/flare_frag.glsl");
+    fs->setAttribute(program.get());
+    earth.createSunFlares();
+    earth.shadowedScene->addChild(flare);
+    earth.showLensFlares(earth.lensFlaresEnabled);
+}
+
+// ---- Sun disc --------------------------------------------------------------------------------
+
+osg::Node* Earth::createSunNode(osg::EllipsoidModel* ellipsoidModel, osg::Image* image) {
+    auto* transform = new osg::AutoTransform;
+    transform->setAutoRotateMode(osg::AutoTransform::ROTATE_TO_SCREEN);
+    transform->setScale(double(sunScale) * kSunRadiusM);
+    osg::Vec3d position;
+    if (ellipsoidModel)
+        ellipsoidModel->convertLatLongHeightToXYZ(0.0, 0.0, kSunDistanceM, position.x(), position.y(), position.z());
+    transform->setPosition(position);
+    transform->setCullCallback(new SunCallback(this));
+
+    osg::ref_ptr<osg::Geometry> quad =
+        newTexturedQuadGeometry(osg::Vec3f(-1, -1, 0), osg::Vec3f(2, 0, 0), osg::Vec3f(0, 2, 0), 0, 0, 1, 1);
+    osg::ref_ptr<osg::Vec4Array> white = new osg::Vec4Array;
+    white->push_back(osg::Vec4(1, 1, 1, 1));
+    quad->setColorArray(white.get(), osg::Array::BIND_OVERALL);
+    quad->setUseDisplayList(false);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(quad.get());
+    transform->addChild(geode.get());
+    osg::StateSet* qs = quad->getOrCreateStateSet();
+    if (image)
+        qs->setTextureAttributeAndModes(0, new osg::Texture2D(image), osg::StateAttribute::ON);
+    qs->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+
+    osg::StateSet* ts = transform->getOrCreateStateSet();
+    ts->setAttributeAndModes(new osg::BlendFunc(GL_ONE, GL_ONE), osg::StateAttribute::ON);
+    ts->setRenderBinDetails(10, "DepthSortedBin");
+    ts->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+    ts->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+    ts->setAttributeAndModes(new osg::Program, osg::StateAttribute::ON);
+    return transform;
+}
+
+}  // namespace KST

@@ -1,0 +1,32 @@
+// Pieces of the scene assembly shared by its source files.
+#pragma once
+
+#include <string>
+
+#include <osg/Camera>
+#include <osg/Group>
+#include <osg/Program>
+#include <osg/Texture>
+
+namespace KST {
+
+class Earth;
+
+// The post-processing view's three passes (resolve, vertical and horizontal
+// blur) over the main camera's targets; fills postView's scene data,
+// postCamera, blurCamera and the shared uniforms.
+void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width, int height,
+                         osg::Texture* mainColor, osg::Texture* mainDepth, bool radeon);
+// The shadowed globe scene, ocean, reflection group, dynamic light and clouds
+// under worldGroup.
+void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuffers, int width, int height);
+// The static light (under the HUD camera), the sky camera with the sky model,
+// Milky Way and sun disc (child 0 of worldGroup) and the flare camera.
+void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup);
+// Adds the shader file (gfx folder + name) to the program; nothing when it
+// cannot be read.
+void addShaderFile(osg::Program* program, osg::Shader::Type type, const std::string& relativeName);
+// An orthographic full-viewport pass camera drawn after its view's master.
+osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height, int order);
+
+}  // namespace KST

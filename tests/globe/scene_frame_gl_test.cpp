@@ -1,0 +1,250 @@
+// The globe's render pipeline on a real preview window under Xvfb: the tree
+// of the scene, frames rendered through the post-processing into a capture
+// buffer, the HUD on top, the paging wait's bound and the camera's terrain
+// check. The effect nodes of the sky and water library are absent (empty
+// hooks), as they are until that library fills them.
+#include <chrono>
+#include <thread>
+
+#include <osg/AutoTransform>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/LightSource>
+#include <osgShadow/ShadowedScene>
+#include <osgUtil/CullVisitor>
+#include <osgViewer/CompositeViewer>
+#include <osgViewer/View>
+
+#include "earth_scene_fixture.h"
+#include "globe/camera/manipulator.h"
+#include "globe/scene.h"
+#include "scene/object.h"
+
+namespace kst_test {
+namespace {
+
+class SceneFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.ok());
+        KST::GraphicsSettings::level = 0;
+        geo::MapNodeOptions options;
+        options.setTerrainOptions(KST::GraphicsSettings::terrainOptions(true, false));
+        earth_ = new Earth(options);
+        KST::theEarth = earth_;
+        KST::earthServices.createScene = KST::createSceneService;
+        rendererClass_ = earth_->initGraphics(&window_.preview, 0);
+        ASSERT_GE(rendererClass_, 1);
+    }
+    void TearDown() override {
+        KST::earthServices.createScene = nullptr;
+        KST::pagerBusyCheck = KST::databasePagerBusy;
+        KST::theEarth = nullptr;
+        delete earth_;
+    }
+    // A screen-fixed square of the colour at the top left of the window.
+    void addHudSquare(const osg::Vec4& colour, float side) {
+        osg::ref_ptr<osg::Geometry> quad = KST::newTexturedQuadGeometry(
+            osg::Vec3f(0, kHeight - side, 0), osg::Vec3f(side, 0, 0), osg::Vec3f(0, side, 0), 0, 0, 1, 1);
+        osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array;
+        c->push_back(colour);
+        quad->setColorArray(c.get(), osg::Array::BIND_OVERALL);
+        quad->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+        geode->addDrawable(quad.get());
+        earth_->hudCamera->addChild(geode.get());
+    }
+    // The scene as a uniform colour: the globe hidden, the main camera clearing to it.
+    void showPlainColour(const osg::Vec4& colour) {
+        earth_->mapNode->setNodeMask(0);
+        earth_->mainView->getCamera()->setClearColor(colour);
+    }
+    std::vector<uint8_t> render(int w = kWidth, int h = kHeight, int mode = 0, int field = 0) {
+        std::vector<uint8_t> buffer(size_t(w) * h * 3, 0x11);
+        EXPECT_EQ(earth_->renderFrame(buffer.data(), w, h, mode, field, false), 1);
+        return buffer;
+    }
+
+    GfxFolderScope gfx_;
+    PreviewWindowScope window_;
+    Earth* earth_ = nullptr;
+    int rendererClass_ = 0;
+};
+
+TEST_F(SceneFrameTest, TreeOrdersMasksAndBins) {
+    EXPECT_EQ(rendererClass_, KST::sceneRendererClass(KST::getRendererName()));
+    EXPECT_EQ(earth_->createScene(earth_->mainView->getCamera()->getGraphicsContext()), 0) << "built once";
+    ASSERT_EQ(earth_->viewer->getNumViews(), 2u);
+    EXPECT_EQ(earth_->viewer->getView(0), earth_->postView.get());
+    EXPECT_EQ(earth_->mainView->getName(), "MainView");
+    EXPECT_FALSE(earth_->manipulator->getSettings()->getThrowingEnabled());
+
+    osg::Group* root = earth_->mainView->getSceneData()->asGroup();
+    ASSERT_EQ(root->getNumChildren(), 2u);
+    osg::Group* world = root->getChild(0)->asGroup();
+    EXPECT_EQ(root->getChild(1), earth_->staticOverlay.get());
+    ASSERT_EQ(world->getNumChildren(), 2u) << "sky camera and shadowed scene (no reflection camera without the ocean)";
+    EXPECT_EQ(world->getChild(0), earth_->skyCamera.get());
+    EXPECT_EQ(world->getChild(1), earth_->shadowedScene.get());
+    const osg::Node* expected[] = {earth_->routeGroup.get(), earth_->objectsGroup.get(),
+                                   earth_->routeSecondaryGroup.get(), earth_->mapRoot.get(),
+                                   earth_->ocean.get(), earth_->dynamicSunLight.get(), earth_->flareCamera.get()};
+    ASSERT_EQ(earth_->shadowedScene->getNumChildren(), std::size(expected));
+    for (unsigned i = 0; i < std::size(expected); ++i) EXPECT_EQ(earth_->shadowedScene->getChild(i), expected[i]) << i;
+    EXPECT_EQ(earth_->objectsGroup->getNumParents(), 2u) << "shadowed scene and reflection group";
+    EXPECT_EQ(earth_->shadowedScene->getReceivesShadowTraversalMask(), 0xFF0000u);
+    EXPECT_EQ(earth_->shadowedScene->getCastsShadowTraversalMask(), 0xFF00u);
+    for (const osg::Node* n : {static_cast<const osg::Node*>(earth_->ocean.get()),
+                               static_cast<const osg::Node*>(earth_->dynamicSunLight.get()),
+                               static_cast<const osg::Node*>(earth_->staticSunLight.get())})
+        EXPECT_EQ(n->getNodeMask(), 0xFFFFFFFFu & ~0x80u);
+    EXPECT_EQ(earth_->flareCamera->getNodeMask(), 0x800000u);
+    EXPECT_EQ(KST::getShadowNodeMask(), 0x7E7E00u);
+
+    struct CameraCase {
+        const osg::Camera* camera;
+        osg::Camera::RenderOrder order;
+        int number;
+        int bin;  // 0: none set
+    };
+    const CameraCase cameras[] = {
+        {earth_->skyCamera.get(), osg::Camera::NESTED_RENDER, -10, 0},
+        {earth_->flareCamera.get(), osg::Camera::NESTED_RENDER, 2, 900},
+        {earth_->postCamera.get(), osg::Camera::POST_RENDER, 0, 0},
+        {earth_->blurCamera.get(), osg::Camera::POST_RENDER, 1, 0},
+        {earth_->hudCamera.get(), osg::Camera::POST_RENDER, 3, 1000},
+        {earth_->staticOverlayCamera.get(), osg::Camera::PRE_RENDER, 0, 0},
+    };
+    for (const CameraCase& c : cameras) {
+        ASSERT_NE(c.camera, nullptr);
+        EXPECT_EQ(c.camera->getRenderOrder(), c.order);
+        EXPECT_EQ(c.camera->getRenderOrderNum(), c.number);
+        if (c.bin) {
+            EXPECT_EQ(c.camera->getStateSet()->getBinNumber(), c.bin);
+        }
+    }
+    osg::Group* post = earth_->postView->getSceneData()->asGroup();
+    ASSERT_EQ(post->getNumChildren(), 4u);
+    EXPECT_EQ(post->getChild(1), earth_->blurCamera.get());
+    EXPECT_EQ(post->getChild(3), earth_->hudCamera.get());
+    const osg::Camera* finalBlur = post->getChild(2)->asCamera();
+    ASSERT_NE(finalBlur, nullptr);
+    EXPECT_EQ(finalBlur->getRenderOrderNum(), 2);
+    EXPECT_TRUE(finalBlur->getBufferAttachmentMap().empty()) << "draws into the window";
+    EXPECT_EQ(earth_->hudCamera->getChild(0), earth_->staticOverlay.get());
+    EXPECT_EQ(earth_->hudCamera->getChild(1), earth_->staticSunLight.get());
+    EXPECT_EQ(earth_->sunNode->getNodeMask(), 0u) << "no sun image in this folder yet";
+}
+
+TEST_F(SceneFrameTest, HudColourArrivesTopLeftAsBlueGreenRed) {
+    addHudSquare(osg::Vec4(1.0f, 0.5f, 0.25f, 1.0f), 20);
+    const std::vector<uint8_t> b = render();
+    const uint8_t* topLeft = &b[(size_t(2) * kWidth + 2) * 3];
+    EXPECT_NEAR(topLeft[0], 64, 2);
+    EXPECT_NEAR(topLeft[1], 128, 2);
+    EXPECT_NEAR(topLeft[2], 255, 2);
+    const uint8_t* bottomLeft = &b[(size_t(kHeight - 3) * kWidth + 2) * 3];
+    EXPECT_NE(bottomLeft[2], 255) << "the square is not at the bottom";
+}
+
+TEST_F(SceneFrameTest, UniformImageComesThroughResolveAndBlur) {
+    showPlainColour(osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    for (int16_t dof : {0, 1}) {
+        earth_->dofEnabled = dof;
+        const std::vector<uint8_t> b = render();
+        for (const int* xy : {(const int[]){0, 0}, (const int[]){80, 60}, (const int[]){159, 119}}) {
+            const uint8_t* p = &b[(size_t(xy[1]) * kWidth + xy[0]) * 3];
+            EXPECT_NEAR(p[0], 153, 1) << "dof " << dof;
+            EXPECT_NEAR(p[1], 102, 1);
+            EXPECT_NEAR(p[2], 51, 1);
+        }
+    }
+}
+
+TEST_F(SceneFrameTest, SmallLargeAndNullCaptures) {
+    addHudSquare(osg::Vec4(0.0f, 1.0f, 0.0f, 1.0f), float(kHeight));  // the left 120 columns green
+    const std::vector<uint8_t> small = render(4, 2);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(small[size_t(i) * 3 + 1], 255) << i;
+
+    // Larger than the window: the drawn part only, the rest untouched.
+    const std::vector<uint8_t> large = render(kWidth + 8, kHeight + 4);
+    EXPECT_EQ(large[(size_t(0) * (kWidth + 8) + 1) * 3 + 1], 0x11) << "top rows above the drawn image";
+    EXPECT_EQ(large[(size_t(kHeight + 3) * (kWidth + 8) + 1) * 3 + 1], 255);
+    EXPECT_EQ(large[(size_t(kHeight + 3) * (kWidth + 8) + kWidth + 2) * 3], 0x11) << "columns right of it";
+
+    std::vector<uint8_t> kept(30, 0x22);
+    EXPECT_EQ(earth_->renderFrame(nullptr, 0, 0, 0, 0, false), 1);
+    EXPECT_EQ(KST::frameCaptureTarget.buffer, nullptr);
+    EXPECT_EQ(render(4, 2)[1], 255) << "a later call captures again";
+
+    // An odd height in a field mode stays inside the buffer (sanitizers watch).
+    const std::vector<uint8_t> odd = render(kWidth, 7, 1, 0);
+    EXPECT_EQ(odd[(size_t(1) * kWidth + 1) * 3 + 1], 255);
+    EXPECT_EQ(odd[(size_t(0) * kWidth + 1) * 3 + 1], 0x11);
+}
+
+TEST_F(SceneFrameTest, PagingWaitEndsWithinItsBound) {
+    KST::pagerBusyCheck = [](osgDB::DatabasePager*) { return true; };
+    earth_->pagingWaitMaxFrames = 5;
+    earth_->pagingWaitMaxSeconds = 2.0;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> b(size_t(kWidth) * kHeight * 3);
+    EXPECT_EQ(earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const unsigned framesBefore = earth_->viewer->getFrameStamp()->getFrameNumber();
+    earth_->pagingWaitMaxFrames = 1000;
+    earth_->pagingWaitMaxSeconds = 0.2;
+    EXPECT_EQ(earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true), 1);
+    EXPECT_GT(earth_->viewer->getFrameStamp()->getFrameNumber(), framesBefore + 1) << "frames drawn while waiting";
+}
+
+TEST_F(SceneFrameTest, EyeBelowTheTerrainIsLifted) {
+    earth_->elevationPool = new geo::ElevationPool([](double, double, unsigned, float& h) {
+        h = 500.0f;
+        return true;
+    });
+    earth_->renderFrame(nullptr, 0, 0, 0, 0, false);
+    earth_->manipulator->setEyeAltitude(100.0, false);
+    for (int i = 0; i < 200 && earth_->manipulator->getEyeAltitude() < 599.0; ++i) {
+        earth_->frame(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NEAR(earth_->manipulator->getEyeAltitude(), 600.0, 1.0);
+}
+
+TEST_F(SceneFrameTest, ClockAndPixelAspect) {
+    earth_->stopClock();
+    earth_->simulationTime = 42.0;
+    earth_->renderFrame(nullptr, 0, 0, 0, 0, false);
+    earth_->renderFrame(nullptr, 0, 0, 0, 0, false);
+    EXPECT_EQ(earth_->simulationTime, 42.0);
+    EXPECT_EQ(earth_->lastReferenceTime, earth_->viewer->getFrameStamp()->getReferenceTime());
+
+    double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
+    earth_->setPixelAspectRatio(0.0f);
+    EXPECT_EQ(earth_->getPixelAspectRatio(), 1.0f);
+    earth_->setPixelAspectRatio(2.0f);
+    earth_->mainView->getCamera()->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+    EXPECT_NEAR(aspect, double(kWidth) / kHeight / 2.0, 1e-5);
+    EXPECT_NEAR(fovy, 30.0, 1e-3);
+
+    earth_->setScreenSize(640, 360);
+    osg::Vec2f size;
+    earth_->screenSizeUniform->get(size);
+    EXPECT_EQ(size, osg::Vec2f(640, 360));
+    earth_->renderFrame(nullptr, 0, 0, 0, 0, false);
+    earth_->screenSizeUniform->get(size);
+    EXPECT_EQ(size, osg::Vec2f(640, 360)) << "zero sizes leave it";
+}
+
+TEST_F(SceneFrameTest, SunDiscFollowsTheLight) {
+    earth_->dynamicSunLight->getLight()->setPosition(osg::Vec4(0, 0, 1.46e11f, 0));
+    KST::SunCallback callback(earth_);
+    osg::NodeVisitor visitor;
+    callback(earth_->sunNode.get(), &visitor);
+    const osg::Vec3d p = dynamic_cast<osg::AutoTransform*>(earth_->sunNode.get())->getPosition();
+    EXPECT_EQ(p, osg::Vec3d(0, 0, 146000003072.0));
+}
+
+}  // namespace
+}  // namespace kst_test
