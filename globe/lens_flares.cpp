@@ -19,6 +19,7 @@
 
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/scene_internal.h"
 #include "platform/platform.h"
 
 namespace KST {
@@ -71,10 +72,12 @@ const FlareElementRow kFlareElements[] = {
 constexpr unsigned kFlareElementCount = sizeof(kFlareElements) / sizeof(kFlareElements[0]);
 static_assert(kFlareElementCount == 23, "the flare has 23 elements");
 
-// A relative flare file is looked for beside the program's data folder
-// ("gfx/..." under the parent of the graphics folder) and then in the
-// program's folder, so the program finds its flares from any working folder.
-std::string resolveFlareFile(const std::string& name) {
+}  // namespace
+
+// A relative file is looked for beside the program's data folder ("gfx/..."
+// under the parent of the graphics folder) and then in the program's folder,
+// so the program finds its flares from any working folder.
+std::string resolveDataFile(const std::string& name) {
     const std::filesystem::path p(name);
     if (p.is_absolute()) return name;
     std::vector<std::filesystem::path> bases;
@@ -86,6 +89,8 @@ std::string resolveFlareFile(const std::string& name) {
         if (std::filesystem::exists(base / p, ec)) return (base / p).string();
     return name;
 }
+
+namespace {
 
 osg::Geometry* flareGeometry(osg::Node* child) {
     auto* t = dynamic_cast<FlareTransform*>(child);
@@ -132,7 +137,7 @@ int Earth::addFlareElement(const char16_t* file, double position, double size, f
         texture = it->second;
     } else {
         osg::ref_ptr<osg::Image> image =
-            osgDB::readRefImageFile(resolveFlareFile(name), osgDB::Registry::instance()->getOptions());
+            osgDB::readRefImageFile(resolveDataFile(name), osgDB::Registry::instance()->getOptions());
         if (image.valid()) {
             image->setDataVariance(osg::Object::STATIC);
             texture = new osg::Texture2D(image.get());

@@ -45,7 +45,7 @@ osg::LightSource* newSunLight(const Earth& earth, const char* name) {
 
 osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
     if (path.empty()) return nullptr;
-    return osgDB::readRefImageFile(path, osgDB::Registry::instance()->getOptions());
+    return osgDB::readRefImageFile(resolveDataFile(path), osgDB::Registry::instance()->getOptions());
 }
 
 void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {

@@ -26,6 +26,9 @@ void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup);
 // Adds the shader file (gfx folder + name) to the program; nothing when it
 // cannot be read.
 void addShaderFile(osg::Program* program, osg::Shader::Type type, const std::string& relativeName);
+// A data file named relative to the working folder ("gfx/flares/sun.png")
+// as found beside the data folder or the program; absolute names stay.
+std::string resolveDataFile(const std::string& name);
 // An orthographic full-viewport pass camera drawn after its view's master.
 osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height, int order);
 

@@ -133,7 +133,7 @@ TEST_F(SceneFrameTest, TreeOrdersMasksAndBins) {
     EXPECT_TRUE(finalBlur->getBufferAttachmentMap().empty()) << "draws into the window";
     EXPECT_EQ(earth_->hudCamera->getChild(0), earth_->staticOverlay.get());
     EXPECT_EQ(earth_->hudCamera->getChild(1), earth_->staticSunLight.get());
-    EXPECT_EQ(earth_->sunNode->getNodeMask(), 0u) << "no sun image in this folder yet";
+    EXPECT_EQ(earth_->sunNode->getNodeMask(), 1u) << "the sun image found beside the data folder, not the working folder";
 }
 
 TEST_F(SceneFrameTest, HudColourArrivesTopLeftAsBlueGreenRed) {
@@ -244,6 +244,103 @@ TEST_F(SceneFrameTest, SunDiscFollowsTheLight) {
     callback(earth_->sunNode.get(), &visitor);
     const osg::Vec3d p = dynamic_cast<osg::AutoTransform*>(earth_->sunNode.get())->getPosition();
     EXPECT_EQ(p, osg::Vec3d(0, 0, 146000003072.0));
+}
+
+TEST_F(SceneFrameTest, FlareElementsOfTheTable) {
+    ASSERT_EQ(earth_->getFlareElementCount(), 23u) << "all flare images made by the build";
+    double position = 0, size = 0;
+    float r = 0, g = 0, b = 0, a = 0;
+    ASSERT_TRUE(earth_->getFlareElement(4, position, size, r, g, b, a));
+    EXPECT_EQ(position, 0.6699);
+    EXPECT_EQ(size, 0.675);
+    EXPECT_EQ(osg::Vec4f(r, g, b, a), osg::Vec4f(0.0f, 0.21875f, 1.765625f, 0.3f));
+    ASSERT_TRUE(earth_->getFlareElement(22, position, size, r, g, b, a));
+    EXPECT_EQ(position, -1.301);
+    EXPECT_EQ(size, 0.95);
+    EXPECT_FALSE(earth_->setFlareElement(23, 0, 1, 1, 1, 1, 1));
+    EXPECT_EQ(earth_->flareTextures.size(), 7u) << "one texture per file";
+
+    struct Case {
+        bool on;
+        float alpha0, alpha3, alpha4;
+    };
+    for (const Case& c : {Case{false, 0.3f, 0.0f, 0.0f}, Case{true, 0.3f, 0.6f, 0.3f}}) {
+        earth_->showLensFlares(c.on);
+        EXPECT_EQ(earth_->lensFlaresEnabled, c.on) << "the value given is kept";
+        EXPECT_EQ(earth_->flareCamera->getNodeMask(), 0x800000u);
+        const float expected[] = {c.alpha0, c.alpha3, c.alpha4};
+        const unsigned index[] = {0, 3, 4};
+        for (int i = 0; i < 3; ++i) {
+            earth_->getFlareElement(index[i], position, size, r, g, b, a);
+            EXPECT_EQ(a, expected[i]) << "element " << index[i] << (c.on ? " on" : " off");
+        }
+    }
+    earth_->removeFlareElement(0);
+    EXPECT_EQ(earth_->getFlareElementCount(), 22u);
+    earth_->removeAllFlareElements();
+    EXPECT_EQ(earth_->getFlareElementCount(), 0u);
+}
+
+// The camera 4 globe radii out on -Y, looking at the sun, which stands at
+// `offset` sun-disc radii beside the globe's limb (negative: behind it).
+class FlareViewTest : public SceneFrameTest {
+protected:
+    void lookAtSunBesideLimb(double offset) {
+        const double R = osg::WGS_84_RADIUS_EQUATOR;
+        const double limb = std::asin(0.25);
+        const double disc = std::atan(earth_->sunScale * 696342000.0 / 1.46e11);
+        const double angle = limb + offset * disc;
+        earth_->sunLatitude = 0.0;
+        earth_->sunLongitude = osg::PI_2 - angle;
+        eye_ = osg::Vec3d(0, -4 * R, 0);
+        earth_->manipulator->setLookAt(eye_, eye_ + osg::Vec3d(std::sin(angle), std::cos(angle), 0.0),
+                                       osg::Vec3d(0, 0, 1));
+        std::vector<uint8_t> b(size_t(kWidth) * kHeight * 3);
+        earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true);
+        earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, false);
+    }
+    float uniformOf(osg::StateSet* ss, const char* name) {
+        float v = -1.0f;
+        if (ss && ss->getUniform(name)) ss->getUniform(name)->get(v);
+        return v;
+    }
+    osg::Vec3d eye_;
+};
+
+TEST_F(FlareViewTest, ElementsLieOnTheFlareAxis) {
+    lookAtSunBesideLimb(4.0);
+    EXPECT_NEAR(uniformOf(earth_->flareCamera->getStateSet(), "intensity"), 1.0f, 1e-4);
+    EXPECT_EQ(uniformOf(earth_->mapNode->getStateSet(), "specIntensity"), 1.0f);
+    osg::Camera* flare = earth_->flareCamera.get();
+    const osg::Matrixd vp = flare->getViewMatrix() * flare->getProjectionMatrix();
+    const osg::Vec4 light = earth_->dynamicSunLight->getLight()->getPosition();
+    const osg::Vec3d sunNdc = osg::Vec3d(light.x(), light.y(), light.z()) * vp;
+    struct Case {
+        unsigned index;
+        double factor;  // of the sun's screen position
+    };
+    for (const Case& c : {Case{0, 1.0}, Case{17, -1.0}}) {  // positions -1 and 1
+        const auto* t = dynamic_cast<osg::AutoTransform*>(flare->getChild(c.index));
+        ASSERT_NE(t, nullptr);
+        const osg::Vec3d ndc = t->getPosition() * vp;
+        EXPECT_NEAR(ndc.x(), c.factor * sunNdc.x(), 1e-4) << c.index;
+        EXPECT_NEAR(ndc.y(), c.factor * sunNdc.y(), 1e-4) << c.index;
+    }
+    // Position 0: the screen centre.
+    ASSERT_TRUE(earth_->setFlareElement(6, 0.0, 0.125, 1, 1, 1, 0.3f));
+    std::vector<uint8_t> b(size_t(kWidth) * kHeight * 3);
+    earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, false);
+    const osg::Vec3d centre = dynamic_cast<osg::AutoTransform*>(flare->getChild(6))->getPosition() * vp;
+    EXPECT_NEAR(centre.x(), 0.0, 1e-4);
+    EXPECT_NEAR(centre.y(), 0.0, 1e-4);
+}
+
+TEST_F(FlareViewTest, SunBehindTheGlobeDarkensTheWater) {
+    lookAtSunBesideLimb(-0.4);
+    const float intensity = uniformOf(earth_->flareCamera->getStateSet(), "intensity");
+    EXPECT_GT(intensity, 0.0f) << "partly behind the limb: faded, not gone";
+    EXPECT_LT(intensity, 0.5f);
+    EXPECT_EQ(uniformOf(earth_->mapNode->getStateSet(), "specIntensity"), 0.0f) << "the terrain hides the sun";
 }
 
 }  // namespace
