@@ -6,11 +6,15 @@
 #include "scene/routes/route_shapes.h"
 
 #include <osg/BlendFunc>
+#include <osg/ClusterCullingCallback>
+#include <osg/ComputeBoundsVisitor>
+#include <osg/CoordinateSystemNode>
 #include <osg/Depth>
 #include <osg/Material>
 #include <osgDB/ReadFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KST {
 
@@ -145,6 +149,62 @@ void Itinerary::update() {
     rebuildLine();
     setLineMaskBits(NodeMaskBits::kShadowCastPass,
                     hasLineMaskBits(getShadowNodeMask() & NodeMaskBits::kCastsShadowRouteLine));
+    placeMarkers();
+}
+
+void Itinerary::placeMarkers() {
+    osg::Group* group = controlPointGroup();
+    osg::EllipsoidModel* ellipsoid = getEllipsoidModel();
+    if (!group || !ellipsoid) return;
+    for (uint32_t i = 0; i < controlPoints.size() && i < group->getNumChildren(); ++i) {
+        auto* marker = dynamic_cast<ItineraryControlPointMatrixTransform*>(group->getChild(i));
+        if (!marker || marker->markerBounds.valid()) continue;
+        osg::ComputeBoundsVisitor bounds;
+        marker->accept(bounds);
+        marker->markerBounds = bounds.getBoundingBox();
+        const double lat = DegToRad(controlPoints[i].first), lon = DegToRad(controlPoints[i].second);
+        osg::Vec3d w;
+        ellipsoid->convertLatLongHeightToXYZ(lat, lon, 0, w.x(), w.y(), w.z());
+        osg::Matrixd m;
+        ellipsoid->computeLocalToWorldTransformFromXYZ(w.x(), w.y(), w.z(), m);
+        const osg::Vec3d g = clampToTerrain(earth, w, osg::Vec3d());
+        osg::Vec3d up = g;
+        up.normalize();
+        const osg::Matrixd turn = osg::Matrixd::rotate(rotationX, osg::X_AXIS) *
+                                  osg::Matrixd::rotate(rotationY, osg::Y_AXIS) *
+                                  osg::Matrixd::rotate(rotationZ, osg::Z_AXIS);
+        m = osg::Matrixd::scale(scale, scale, scale) * turn * m * osg::Matrixd::translate(g - w);
+        marker->setMatrix(m);
+        if (auto* culling = dynamic_cast<osg::ClusterCullingCallback*>(marker->getCullCallback())) {
+            const osg::BoundingBox& b = marker->markerBounds;
+            const osg::Vec3d d(b.xMax() - b.xMin(), b.yMax() - b.yMin(), b.zMax() - b.zMin());
+            const double h = std::fabs(d * up) + altitude;
+            const float deviation = float(-std::sqrt(h * h + 2 * h * 6356752.3142) / (h + 6378137.0));
+            culling->set(osg::Vec3f(w), osg::Vec3f(up), deviation, -1.0f);
+            culling->transform(osg::Matrixd::inverse(m));
+        }
+    }
+}
+
+void Itinerary::markDrawn(osg::Node* n) {
+    Object::markDrawn(n);
+    if (!earth) return;
+    auto* marker = dynamic_cast<ItineraryControlPointMatrixTransform*>(n);
+    const EarthHooks& h = earthHooks();
+    const int32_t frame = h.frameCounter ? h.frameCounter(earth) : 0;
+    if (marker && marker->drawnFrame < frame) {
+        marker->drawnFrame = frame;
+        marker->markerBounds.init();
+    }
+}
+
+void Itinerary::clearDrawnMark() {
+    Object::clearDrawnMark();
+    osg::Group* group = controlPointGroup();
+    if (!group) return;
+    for (unsigned i = 0; i < group->getNumChildren(); ++i)
+        if (auto* marker = dynamic_cast<ItineraryControlPointMatrixTransform*>(group->getChild(i)))
+            marker->drawnFrame = 0;
 }
 
 osg::Texture2D* Itinerary::iconTexture(int32_t iconId, bool selected) const {
@@ -177,6 +237,7 @@ osg::ref_ptr<ItineraryControlPointMatrixTransform> Itinerary::createControlPoint
     adapter->object = this;
     marker->setUserData(adapter.get());
     marker->setDataVariance(osg::Object::STATIC);
+    marker->setCullCallback(new ObjectClusterCullingCallback);
     if (node) marker->setNodeMask(node->getNodeMask());
     return marker;
 }

@@ -55,6 +55,10 @@ public:
     bool receivesShadow() override;
     void update() override;
     bool buildNode() override;
+    void markDrawn(osg::Node* node) override;
+    void clearDrawnMark() override;
+    // Places every marker whose bounds are invalid on its terrain point.
+    void placeMarkers();
     void setNodeMaskBits(uint32_t bits, bool on) override;
     bool hasNodeMaskBits(uint32_t bits) override;
     virtual void setControlPointMaskBits(uint32_t bits, bool on);

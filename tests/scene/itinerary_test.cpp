@@ -348,3 +348,90 @@ TEST(ItineraryLineTest, InstancesPerStyle) {
 }
 
 }  // namespace
+
+#include <osg/CoordinateSystemNode>
+
+namespace {
+
+KST::Earth* const kFakeEarth = reinterpret_cast<KST::Earth*>(uintptr_t(0x5000));
+
+class MarkerPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KST::EarthHooks hooks{};
+        hooks.ellipsoidModel = [](KST::Earth*) {
+            static osg::ref_ptr<osg::EllipsoidModel> model = new osg::EllipsoidModel;
+            return model.get();
+        };
+        hooks.terrain = [](KST::Earth*) {
+            static osg::ref_ptr<osg::Group> terrain = new osg::Group;
+            return static_cast<osg::Node*>(terrain.get());
+        };
+        // The terrain stands 100 m above the ellipsoid everywhere.
+        hooks.clampToTerrain = [](KST::Earth*, osg::Vec3d& world, const osg::Vec3d& offset) {
+            world += offset;
+            osg::Vec3d up = world;
+            up.normalize();
+            world += up * 100.0;
+        };
+        KST::setEarthHooks(hooks);
+    }
+    void TearDown() override { KST::setEarthHooks(KST::EarthHooks{}); }
+
+    static osg::Vec3d terrainPoint(double lat, double lon) {
+        osg::ref_ptr<osg::EllipsoidModel> e = new osg::EllipsoidModel;
+        osg::Vec3d w;
+        e->convertLatLongHeightToXYZ(KST::DegToRad(lat), KST::DegToRad(lon), 0, w.x(), w.y(), w.z());
+        osg::Vec3d up = w;
+        up.normalize();
+        return w + up * 100.0;  // as the fake terrain puts it
+    }
+    static KST::ItineraryControlPointMatrixTransform* marker(Itinerary& r, unsigned i) {
+        return static_cast<KST::ItineraryControlPointMatrixTransform*>(r.controlPointGroup()->getChild(i));
+    }
+};
+
+TEST_F(MarkerPlacementTest, MarkersStandOnTheirTerrainPoints) {
+    Itinerary route(kFakeEarth);
+    ASSERT_TRUE(route.buildNode());
+    const double points[][2] = {{45, 7}, {46, 8}, {47, 9}, {48, 10}};
+    for (const auto& p : points) route.appendControlPoint(p[0], p[1], 1);
+    for (unsigned i = 0; i < 4; ++i) EXPECT_FALSE(marker(route, i)->markerBounds.valid());
+    route.update();
+    for (unsigned i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(marker(route, i)->markerBounds.valid());
+        const osg::Vec3d at = marker(route, i)->getMatrix().getTrans();
+        EXPECT_LT((at - terrainPoint(points[i][0], points[i][1])).length(), 1e-3);
+    }
+    // Moving one point re-places every marker.
+    route.moveControlPoint(3, 49, 11);
+    for (unsigned i = 0; i < 4; ++i) EXPECT_FALSE(marker(route, i)->markerBounds.valid());
+    route.update();
+    EXPECT_LT((marker(route, 3)->getMatrix().getTrans() - terrainPoint(49, 11)).length(), 1e-3);
+    // The route object's scale and turn reach every marker.
+    route.setScale(2);
+    route.setRotationZ(90);
+    route.update();
+    const osg::Matrixd m = marker(route, 1)->getMatrix();
+    EXPECT_NEAR(m.getScale().x(), 2, 1e-9);
+    osg::Matrixd local;
+    osg::ref_ptr<osg::EllipsoidModel> e = new osg::EllipsoidModel;
+    const osg::Vec3d w = terrainPoint(46, 8) - [] {
+        osg::Vec3d up = terrainPoint(46, 8);
+        up.normalize();
+        return up * 100.0;
+    }();
+    e->computeLocalToWorldTransformFromXYZ(w.x(), w.y(), w.z(), local);
+    // Marker x turns onto the local north (y) axis.
+    const osg::Vec3d markerX = osg::Matrixd::transform3x3(osg::Vec3d(1, 0, 0), m);
+    const osg::Vec3d north = osg::Matrixd::transform3x3(osg::Vec3d(0, 1, 0), local);
+    EXPECT_NEAR(markerX * north / markerX.length(), 1.0, 1e-9);
+    // Without a terrain nothing runs: a new marker keeps its identity matrix.
+    KST::setEarthHooks(KST::EarthHooks{});
+    route.appendControlPoint(50, 12, 1);
+    route.update();
+    EXPECT_TRUE(marker(route, 4)->getMatrix().isIdentity());
+}
+
+}  // namespace
