@@ -25,3 +25,31 @@ const uint8_t* modePicture(ModePicture subject, bool lit);
 // for a new project. 1 Ok (the choices stored as the defaults and into the
 // header), 2 Cancel (nothing stored), -1 quit or not buildable.
 int32_t ModeSelectionDialog(SettingsBlock& settings, ProjectHeader& header, int32_t areaWidth, int32_t areaHeight);
+
+// ---- Project settings ---------------------------------------------------------------
+
+// A video format: size, frame rate (an entry of kProjectFrameRates), field
+// order and pixel aspect.
+struct VideoTemplate {
+    int32_t width, height, rateEntry, fieldOrder, pixelAspect;
+};
+constexpr int32_t videoTemplateCount = 32;   // the last, "Eigenes Format", is the own format
+extern const VideoTemplate videoTemplates[videoTemplateCount - 1];
+constexpr int32_t kProjectFrameRateCount = 14;
+extern const double kProjectFrameRates[kProjectFrameRateCount];
+constexpr int32_t kMinVideoWidth = 320, kMaxVideoWidth = 4096, kMinVideoHeight = 240, kMaxVideoHeight = 3072;
+
+// The template whose five values all equal the header's (frame rate compared
+// exactly), else the own format (31); with a DV movie format (0, 1, 2) only
+// the four DV templates are recognised.
+int32_t matchVideoTemplate(const ProjectHeader& header, const SettingsBlock& settings);
+// The entry of a frame rate: the exactly equal one, else the nearest.
+int32_t frameRateEntry(double rate);
+
+// Video format and camera focal length of the project. mode 1: a new
+// project, the defaults of new projects are copied into the header first
+// (kept on Cancel); mode 0: the open project, retimed on Ok when its frame
+// rate changed. "Apply settings as default" writes the defaults at once.
+// 0 Ok (the header holds the new values), 1 Cancel, -1 not buildable.
+int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, int32_t mode, int32_t areaWidth,
+                              int32_t areaHeight);
