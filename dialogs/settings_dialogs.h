@@ -53,3 +53,16 @@ int32_t frameRateEntry(double rate);
 // 0 Ok (the header holds the new values), 1 Cancel, -1 not buildable.
 int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, int32_t mode, int32_t areaWidth,
                               int32_t areaHeight);
+
+// ---- Program settings --------------------------------------------------------------
+
+struct Control;
+// Set by a language change: the shell rebuilds its layout when the modal level is left.
+extern int32_t layoutRebuildRequested;
+// The safe-area knob's value callback: the working size, its "%d%%" text redrawn.
+void setSafeAreaSize(Control* items, int32_t id, int32_t value);
+// The program-wide preferences, on working copies written back on Ok. A changed
+// colour scheme shows the restart note; a changed language asks for the
+// layout rebuild. 0 Ok, 2 Ok with a changed language, 1 Cancel, -1 quit or
+// not buildable.
+int32_t ProgramSettingsDialog(SettingsBlock& settings, int32_t areaWidth, int32_t areaHeight);
