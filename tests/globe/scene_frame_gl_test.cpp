@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <osg/AutoTransform>
+#include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/LightSource>
@@ -244,6 +245,99 @@ TEST_F(SceneFrameTest, SunDiscFollowsTheLight) {
     callback(earth_->sunNode.get(), &visitor);
     const osg::Vec3d p = dynamic_cast<osg::AutoTransform*>(earth_->sunNode.get())->getPosition();
     EXPECT_EQ(p, osg::Vec3d(0, 0, 146000003072.0));
+}
+
+TEST_F(SceneFrameTest, DropShadowFallsDownRightAndAlphaZeroHidesIt) {
+    showPlainColour(osg::Vec4(0.8f, 0.8f, 0.8f, 1.0f));
+    // A red square at 40..60 x 40..60 (window pixels from the bottom) and its
+    // shadow copy under the overlay camera, as the registry hangs them.
+    osg::ref_ptr<osg::Geometry> quad = KST::newTexturedQuadGeometry(osg::Vec3f(40, 40, 0), osg::Vec3f(20, 0, 0),
+                                                                    osg::Vec3f(0, 20, 0), 0, 0, 1, 1);
+    osg::ref_ptr<osg::Vec4Array> red = new osg::Vec4Array;
+    red->push_back(osg::Vec4(1, 0, 0, 1));
+    quad->setColorArray(red.get(), osg::Array::BIND_OVERALL);
+    quad->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    osg::ref_ptr<osg::Geode> object = new osg::Geode;
+    object->addDrawable(quad.get());
+    earth_->hudCamera->addChild(object.get());
+    osg::ref_ptr<osg::Group> copy = new osg::Group;
+    copy->addChild(object.get());
+    copy->setCullCallback(new KST::StaticObjectOffsetCallback(earth_));
+    earth_->staticOverlayCamera->addChild(copy.get());
+
+    auto grey = [&](const std::vector<uint8_t>& b, int x, int y) { return int(b[(size_t(kHeight - 1 - y) * kWidth + x) * 3]); };
+    const std::vector<uint8_t> shadowed = render();
+    EXPECT_LT(grey(shadowed, 62, 38), 160) << "below right of the square: in its shadow";
+    EXPECT_LT(grey(shadowed, 45, 38), 160);
+    EXPECT_NEAR(grey(shadowed, 62, 62), 204, 3) << "above right: no shadow";
+    EXPECT_NEAR(grey(shadowed, 38, 45), 204, 3) << "left: no shadow";
+    EXPECT_NEAR(grey(shadowed, 66, 38), 204, 3) << "past the 3.5 pixel shift (and its softening)";
+
+    earth_->setStaticShadowAlpha(0.0f);
+    const std::vector<uint8_t> plain = render();
+    EXPECT_NEAR(grey(plain, 62, 38), 204, 3) << "alpha 0 switches the pass off";
+    EXPECT_EQ(earth_->staticOverlay->getNodeMask(), 0u);
+}
+
+TEST_F(SceneFrameTest, DepthOfFieldWidensTheLimb) {
+    auto litColumns = [&](int16_t dof) {
+        earth_->dofEnabled = dof;
+        std::vector<uint8_t> b(size_t(kWidth) * kHeight * 3);
+        earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true);
+        int lit = 0;
+        for (int x = 0; x < kWidth; ++x) lit += b[(size_t(kHeight / 2) * kWidth + x) * 3 + 1] > 8;
+        return lit;
+    };
+    const int sharp = litColumns(0);
+    ASSERT_GT(sharp, 10) << "the globe is drawn";
+    ASSERT_LT(sharp, kWidth - 10) << "with space on both sides";
+    EXPECT_GT(litColumns(1), sharp + 2) << "the out-of-focus space takes the globe's colour";
+}
+
+TEST_F(SceneFrameTest, AtmosphereCallbackSkipsMissingUniforms) {
+    earth_->rtUniform = new osg::Uniform("Rt", 0.0f);
+    KST::UpdateAtmoCallback callback(earth_, earth_->mainView->getCamera(), earth_->manipulator.get());
+    osg::ref_ptr<osg::Group> node = new osg::Group;
+    osg::NodeVisitor visitor;
+    callback(node.get(), &visitor);
+    float rt = 0.0f;
+    earth_->rtUniform->get(rt);
+    EXPECT_EQ(rt, 6730000.0f) << "seen from space";
+    EXPECT_FALSE(earth_->rgUniform.valid());
+}
+
+TEST_F(SceneFrameTest, EveryPipelineShaderCompiles) {
+    osg::GraphicsContext* gc = earth_->mainView->getCamera()->getGraphicsContext();
+    ASSERT_TRUE(gc->makeCurrent());
+    osg::GLExtensions* ext = osg::GLExtensions::Get(gc->getState()->getContextID(), true);
+    struct Case {
+        const char* file;
+        GLenum type;
+    };
+    const Case cases[] = {
+        {"postprocessing/regular_fs.glsl", GL_FRAGMENT_SHADER},
+        {"postprocessing/multisample_fs.glsl", GL_FRAGMENT_SHADER},
+        {"postprocessing/blur_fs.glsl", GL_FRAGMENT_SHADER},
+        {"postprocessing/blur_fs_ms.glsl", GL_FRAGMENT_SHADER},
+        {"postprocessing/blur_fs_radeon.glsl", GL_FRAGMENT_SHADER},
+        {"postprocessing/blur_fs_ms_radeon.glsl", GL_FRAGMENT_SHADER},
+        {"postprocessing/blur_vs_radeon.glsl", GL_VERTEX_SHADER},
+        {"static/main_fs.glsl", GL_FRAGMENT_SHADER},
+        {"flares/flare_vert.glsl", GL_VERTEX_SHADER},
+        {"flares/flare_frag.glsl", GL_FRAGMENT_SHADER},
+    };
+    for (const Case& c : cases) {
+        const std::string source = KST::readShaderSource(KST::getGfxFolder() + c.file);
+        ASSERT_FALSE(source.empty()) << c.file;
+        const GLuint shader = ext->glCreateShader(c.type);
+        const char* text = source.c_str();
+        ext->glShaderSource(shader, 1, &text, nullptr);
+        ext->glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        ext->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        EXPECT_EQ(ok, GL_TRUE) << c.file;
+        ext->glDeleteShader(shader);
+    }
 }
 
 TEST_F(SceneFrameTest, FlareElementsOfTheTable) {
