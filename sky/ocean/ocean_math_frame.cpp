@@ -1,0 +1,226 @@
+// ocean_math_frame.cpp: the ocean frame, its matrices and the horizon
+// coefficients of the projected grid, computed once a frame.
+#include "sky/ocean/ocean_math_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KST {
+namespace {
+
+struct Vec3 {
+    double x, y, z;
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(Vec3 a) { return std::sqrt(dot(a, a)); }
+Vec3 normalise(Vec3 a) { return (1.0 / length(a)) * a; }
+
+Vec3 transformPoint(const OceanMatrix& a, Vec3 p) {
+    const double in[4] = {p.x, p.y, p.z, 1.0};
+    double out[4];
+    oceanTransform(a, in, out);
+    return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
+}
+Vec3 transformDirection(const OceanMatrix& a, Vec3 d) {
+    const double in[4] = {d.x, d.y, d.z, 0.0};
+    double out[4];
+    oceanTransform(a, in, out);
+    return {out[0], out[1], out[2]};
+}
+
+// Maps p to (ux . (p - oo), uy . (p - oo), uz . (p - oo)).
+OceanMatrix worldToOceanMatrix(Vec3 ux, Vec3 uy, Vec3 uz, Vec3 oo) {
+    const Vec3 axes[3] = {ux, uy, uz};
+    OceanMatrix m = OceanMatrix::identity();
+    for (int c = 0; c < 3; ++c) {
+        m.m[0][c] = axes[c].x;
+        m.m[1][c] = axes[c].y;
+        m.m[2][c] = axes[c].z;
+        m.m[3][c] = -dot(axes[c], oo);
+    }
+    return m;
+}
+
+void toFloats(const OceanMatrix& a, float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = float(a.m[i / 4][i % 4]);
+}
+
+// A screen direction (x, y, z, w) through the camera into the ocean frame.
+Vec3 screenToOcean(const OceanMatrix& screenToCamera, const OceanMatrix& cameraToOcean, const double s[4]) {
+    double c[4];
+    oceanTransform(screenToCamera, s, c);
+    return transformDirection(cameraToOcean, {c[0], c[1], c[2]});
+}
+
+// The grid's horizon: the screen rows where rays from a camera h above the
+// sphere of radius r graze it. False (nothing written) where undefined.
+bool horizonCoefficients(double h, double r, Vec3 a0, Vec3 dA, Vec3 b, OceanFrameState& s) {
+    const double h1 = h * (h + 2.0 * r), h2 = (h + r) * (h + r);
+    double alpha = dot(b, b) * h1 - b.z * b.z * h2;
+    if (alpha == 0.0 || !std::isfinite(alpha)) return false;
+    float flip = 1.0f;
+    if (alpha > 0.0) {
+        b = -1.0 * b;
+        flip = -1.0f;
+    }
+    const double beta0 = (dot(a0, b) * h1 - b.z * a0.z * h2) / alpha;
+    const double beta1 = (dot(dA, b) * h1 - b.z * dA.z * h2) / alpha;
+    const double gamma0 = (dot(a0, a0) * h1 - a0.z * a0.z * h2) / alpha;
+    const double gamma1 = (dot(a0, dA) * h1 - a0.z * dA.z * h2) / alpha;
+    const double gamma2 = (dot(dA, dA) * h1 - dA.z * dA.z * h2) / alpha;
+    s.flipHorizon = flip;
+    s.horizon1[0] = float(-beta0);
+    s.horizon1[1] = float(-beta1);
+    s.horizon1[2] = 0.0f;
+    s.horizon2[0] = float(beta0 * beta0 - gamma0);
+    s.horizon2[1] = float(2.0 * (beta0 * beta1 - gamma1));
+    s.horizon2[2] = float(beta1 * beta1 - gamma2);
+    return true;
+}
+
+}  // namespace
+
+OceanMatrix OceanMatrix::identity() {
+    OceanMatrix a{};
+    for (int i = 0; i < 4; ++i) a.m[i][i] = 1.0;
+    return a;
+}
+
+bool OceanMatrix::isIdentity() const {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m[r][c] != (r == c ? 1.0 : 0.0)) return false;
+    return true;
+}
+
+OceanMatrix oceanMatrixProduct(const OceanMatrix& first, const OceanMatrix& then) {
+    OceanMatrix out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k) out.m[r][c] += first.m[r][k] * then.m[k][c];
+    return out;
+}
+
+bool oceanMatrixInverse(const OceanMatrix& a, OceanMatrix& out) {
+    // Gauss-Jordan elimination with partial pivoting.
+    double w[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            w[r][c] = a.m[r][c];
+            w[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(w[r][col]) > std::fabs(w[pivot][col])) pivot = r;
+        if (w[pivot][col] == 0.0 || !std::isfinite(w[pivot][col])) return false;
+        std::swap(w[pivot], w[col]);
+        const double scale = 1.0 / w[col][col];
+        for (double& v : w[col]) v *= scale;
+        for (int r = 0; r < 4; ++r) {
+            if (r == col) continue;
+            const double f = w[r][col];
+            for (int c = 0; c < 8; ++c) w[r][c] -= f * w[col][c];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = w[r][c + 4];
+    return true;
+}
+
+void oceanTransform(const OceanMatrix& a, const double in[4], double out[4]) {
+    for (int c = 0; c < 4; ++c)
+        out[c] = in[0] * a.m[0][c] + in[1] * a.m[1][c] + in[2] * a.m[2][c] + in[3] * a.m[3][c];
+}
+
+void resetOceanFrame(OceanFrameState& state, double waveDirectionDeg) {
+    state.waveDirectionDeg = waveDirectionDeg;
+    state.localToOcean = OceanMatrix::identity();
+}
+
+float oceanSurfaceRadius(double groundRadius, double eyeDistance) {
+    return float(std::min(groundRadius, eyeDistance - 100.0));
+}
+
+float acceptOceanGroundElevation(double answer, double cameraAltitude) {
+    double e = std::min(answer, cameraAltitude - 1000.0);
+    if (e < 0.0) e = 0.0;
+    return float(e);
+}
+
+bool computeOceanFrame(const OceanFrameInput& in, OceanFrameState& state, OceanFrameUniforms& out) {
+    if (in.cameraToWorld.isIdentity()) return false;
+    OceanMatrix screenToCamera, previousInverse;
+    if (!oceanMatrixInverse(in.projection, screenToCamera)) return false;
+    const Vec3 eye = transformPoint(in.cameraToWorld, {0.0, 0.0, 0.0});
+    const double r = in.radius;
+
+    Vec3 ux{1, 0, 0}, uy{0, 1, 0}, uz{0, 0, 1}, oo{eye.x, eye.y, 0.0};
+    if (r > 0.0) {
+        uz = normalise(eye);
+        Vec3 reference;
+        if (state.localToOcean.isIdentity()) {
+            const double theta = state.waveDirectionDeg * M_PI / 180.0;
+            reference = cross({-std::sin(theta), 0.0, std::cos(theta)}, uz);
+        } else {
+            const OceanMatrix& l = state.localToOcean;  // its y axis is column 1
+            reference = cross({l.m[0][1], l.m[1][1], l.m[2][1]}, uz);
+        }
+        ux = length(reference) <= 1e-5 ? Vec3{0.0, 1.0, 0.0} : normalise(reference);
+        uy = cross(uz, ux);
+        oo = r * uz;
+    } else if (r < 0.0) {
+        uz = normalise({0.0, -eye.y, -eye.z});
+        ux = {1.0, 0.0, 0.0};
+        uy = cross(uz, ux);
+        oo = Vec3{eye.x, 0.0, 0.0} + r * uz;
+    }
+    const OceanMatrix worldToOcean = worldToOceanMatrix(ux, uy, uz, oo);
+    const OceanMatrix cameraToOcean = oceanMatrixProduct(in.cameraToWorld, worldToOcean);
+    OceanMatrix oceanToCamera;
+    if (!oceanMatrixInverse(cameraToOcean, oceanToCamera)) return false;
+
+    if (!state.localToOcean.isIdentity() && oceanMatrixInverse(state.localToOcean, previousInverse)) {
+        const Vec3 shift = transformPoint(worldToOcean, transformPoint(previousInverse, {0.0, 0.0, 0.0}));
+        for (int c = 0; c < 3; ++c) state.oceanOffset[c] += (&shift.x)[c];
+    }
+    state.localToOcean = worldToOcean;
+
+    const Vec3 sun = transformDirection(worldToOcean, {in.worldSunDir[0], in.worldSunDir[1], in.worldSunDir[2]});
+    const float h = float(transformPoint(cameraToOcean, {0.0, 0.0, 0.0}).z);
+    const double s0[4] = {0, 0, 0, 1}, sx[4] = {1, 0, 0, 0}, sy[4] = {0, 1, 0, 0};
+    const Vec3 a0 = screenToOcean(screenToCamera, cameraToOcean, s0);
+    const Vec3 dA = screenToOcean(screenToCamera, cameraToOcean, sx);
+    const Vec3 b = screenToOcean(screenToCamera, cameraToOcean, sy);
+
+    if (r != 0.0) {
+        horizonCoefficients(h, r, a0, dA, b, state);
+    } else if (b.z != 0.0) {  // a flat sea: one straight horizon line
+        state.horizon1[0] = float(-(h * 1e-6 + a0.z) / b.z);
+        state.horizon1[1] = float(-dA.z / b.z);
+        state.horizon1[2] = 0.0f;
+        for (float& v : state.horizon2) v = 0.0f;
+    }
+
+    toFloats(cameraToOcean, out.cameraToOcean);
+    toFloats(screenToCamera, out.screenToCamera);
+    toFloats(in.projection, out.cameraToScreen);
+    toFloats(oceanToCamera, out.oceanToCamera);
+    out.oceanSunDir[0] = float(sun.x);
+    out.oceanSunDir[1] = float(sun.y);
+    out.oceanSunDir[2] = float(sun.z);
+    out.oceanCameraPos[0] = float(-state.oceanOffset[0]);
+    out.oceanCameraPos[1] = float(-state.oceanOffset[1]);
+    out.oceanCameraPos[2] = h;
+    std::copy(state.horizon1, state.horizon1 + 3, out.horizon1);
+    std::copy(state.horizon2, state.horizon2 + 3, out.horizon2);
+    out.flipHorizon = state.flipHorizon;
+    out.radius = std::fabs(in.radius);
+    out.heightOffset = 0.0f;
+    return true;
+}
+
+}  // namespace KST

@@ -1,0 +1,68 @@
+// ocean_math_frame.h: the per-frame ocean frame and horizon of the projected grid,
+// without OpenSceneGraph.
+//
+// Matrices follow the scene graph's layout (osg::Matrixd): row-major
+// m[row][col], points are row vectors multiplied on the left (p' = p * M), the
+// translation in row 3; so a Matrixd's ptr() copies straight into `m`.
+//
+// The water is a sphere of radius R about the globe's centre, described in an
+// ocean frame whose z axis points from the centre to the camera and whose
+// origin lies on the sphere below it. Each frame the x axis is carried over
+// from the previous frame's y axis, so the frame turns smoothly as the camera
+// moves; the wave direction sets it only at the first frame after a reset.
+#pragma once
+
+namespace KST {
+
+struct OceanMatrix {
+    double m[4][4];
+    static OceanMatrix identity();
+    bool isIdentity() const;
+};
+OceanMatrix oceanMatrixProduct(const OceanMatrix& first, const OceanMatrix& then);  // first * then
+bool oceanMatrixInverse(const OceanMatrix& a, OceanMatrix& out);  // false when singular
+// Applies the matrix to (x, y, z, w) as a row vector.
+void oceanTransform(const OceanMatrix& a, const double in[4], double out[4]);
+
+// What the ocean's update carries from one frame to the next.
+struct OceanFrameState {
+    OceanMatrix localToOcean = OceanMatrix::identity();  // previous frame's world-to-ocean; identity: none yet
+    double oceanOffset[3] = {0.0, 0.0, 0.0};             // accumulated shift of the frame's origin
+    double waveDirectionDeg = 0.0;                       // reference direction of the first frame
+    float flipHorizon = 0.0f;                            // last usable horizon coefficients
+    float horizon1[3] = {0.0f, 0.0f, 0.0f};
+    float horizon2[3] = {0.0f, 0.0f, 0.0f};
+};
+// Sets the wave direction and drops the cached frame, so the next frame is
+// built from the direction again (also for the same angle).
+void resetOceanFrame(OceanFrameState& state, double waveDirectionDeg);
+
+// Radius of the water below the camera: the ground radius, but at most 100 m
+// under the camera.
+float oceanSurfaceRadius(double groundRadius, double eyeDistance);
+// A terrain elevation answer as the water accepts it: at most 1,000 m under
+// the camera's altitude, never negative.
+float acceptOceanGroundElevation(double answer, double cameraAltitude);
+
+struct OceanFrameInput {
+    OceanMatrix cameraToWorld;  // inverse view matrix (or the manipulator's)
+    OceanMatrix projection;     // the main camera's projection
+    float radius = 0.0f;        // R, with the accepted ground elevation added
+    double worldSunDir[3] = {0.0, 0.0, 1.0};
+};
+
+// The ocean's uniforms of one frame, single precision as drawn.
+struct OceanFrameUniforms {
+    float cameraToOcean[16], screenToCamera[16], cameraToScreen[16], oceanToCamera[16];
+    float oceanCameraPos[3], oceanSunDir[3];
+    float horizon1[3], horizon2[3];
+    float flipHorizon, radius, heightOffset;
+};
+
+// Computes one frame: the ocean frame (carried in state), the matrices, the sun
+// direction and the horizon. An identity cameraToWorld (no view yet) or a
+// singular matrix returns false and changes nothing. Where the horizon is not
+// defined for this camera (a zero denominator), the previous values stay.
+bool computeOceanFrame(const OceanFrameInput& in, OceanFrameState& state, OceanFrameUniforms& out);
+
+}  // namespace KST

@@ -1,0 +1,169 @@
+// Tests of the ocean frame: the water's radius, the accepted terrain
+// elevation, the frame's x axis across frames and resets, and the horizon
+// coefficients against the tangent geometry of a sphere.
+#include "sky/ocean/ocean_math_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using KST::OceanMatrix;
+
+struct V {
+    double x, y, z;
+};
+V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double norm(V a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+V unit(V a) { return {a.x / norm(a), a.y / norm(a), a.z / norm(a)}; }
+V scaled(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+V sum(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// Camera at distance `distance` from the centre along `up`, looking towards
+// the local east pitched down by `pitch` radians (scene-graph row layout).
+OceanMatrix cameraLookingEast(V upDir, double distance, double pitch) {
+    const V up = unit(upDir);
+    const V east = unit(cross({0, 0, 1}, up));
+    const V forward = sum(scaled(east, std::cos(pitch)), scaled(up, -std::sin(pitch)));
+    const V camUp = sum(scaled(east, std::sin(pitch)), scaled(up, std::cos(pitch)));
+    const V right = cross(forward, camUp);
+    const V rows[4] = {right, camUp, scaled(forward, -1.0), scaled(up, distance)};
+    OceanMatrix m = OceanMatrix::identity();
+    for (int r = 0; r < 4; ++r) {
+        m.m[r][0] = rows[r].x;
+        m.m[r][1] = rows[r].y;
+        m.m[r][2] = rows[r].z;
+    }
+    return m;
+}
+
+OceanMatrix perspective(double fovyDeg, double aspect, double zNear, double zFar) {
+    const double f = 1.0 / std::tan(fovyDeg * M_PI / 360.0);
+    OceanMatrix p{};
+    p.m[0][0] = f / aspect;
+    p.m[1][1] = f;
+    p.m[2][2] = (zFar + zNear) / (zNear - zFar);
+    p.m[2][3] = -1.0;
+    p.m[3][2] = 2.0 * zFar * zNear / (zNear - zFar);
+    return p;
+}
+
+V xAxis(const OceanMatrix& worldToOcean) {
+    return {worldToOcean.m[0][0], worldToOcean.m[1][0], worldToOcean.m[2][0]};
+}
+V yAxis(const OceanMatrix& worldToOcean) {
+    return {worldToOcean.m[0][1], worldToOcean.m[1][1], worldToOcean.m[2][1]};
+}
+void expectSame(V a, V b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-9) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-9) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-9) << what;
+}
+
+TEST(OceanFrame, RadiusAndAcceptedElevation) {
+    EXPECT_EQ(KST::oceanSurfaceRadius(6371000.0, 6371050.0), 6370950.0f);  // 50 m up: 100 m under the eye
+    EXPECT_EQ(KST::oceanSurfaceRadius(6371000.0, 6381000.0), 6371000.0f);
+    const struct { double answer, altitude; float accepted; } cases[] = {
+        {3000.0, 2500.0, 1500.0f}, {-20.0, 2500.0, 0.0f}, {800.0, 2500.0, 800.0f}, {300.0, 500.0, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KST::acceptOceanGroundElevation(c.answer, c.altitude), c.accepted) << c.answer;
+}
+
+TEST(OceanFrame, NoViewYetChangesNothing) {
+    KST::OceanFrameState state;
+    state.horizon1[0] = 7.0f;
+    KST::OceanFrameInput in;
+    in.cameraToWorld = OceanMatrix::identity();
+    in.projection = perspective(60, 1.5, 1, 1e7);
+    in.radius = 6360000.0f;
+    KST::OceanFrameUniforms out{};
+    out.radius = -3.0f;
+    EXPECT_FALSE(KST::computeOceanFrame(in, state, out));
+    EXPECT_TRUE(state.localToOcean.isIdentity());
+    EXPECT_EQ(out.radius, -3.0f);
+    EXPECT_EQ(state.horizon1[0], 7.0f);
+}
+
+TEST(OceanFrame, WaveDirectionSetsTheFirstFrameAndEachReset) {
+    const double radius = 6360000.0, theta = 30.0 * M_PI / 180.0;
+    const V a{-std::sin(theta), 0.0, std::cos(theta)};
+    const V n1 = unit({1, 2, 3}), n2 = unit({1, 2, 3.5});
+    KST::OceanFrameState state;
+    KST::resetOceanFrame(state, 30.0);
+    KST::OceanFrameInput in;
+    in.projection = perspective(60, 1.5, 1, 1e7);
+    in.radius = float(radius);
+    KST::OceanFrameUniforms out{};
+
+    in.cameraToWorld = cameraLookingEast(n1, radius + 2000.0, 0.2);
+    ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+    expectSame(xAxis(state.localToOcean), unit(cross(a, n1)), "first frame from the direction");
+    EXPECT_EQ(state.oceanOffset[0], 0.0);
+    const V y1 = yAxis(state.localToOcean);
+
+    in.cameraToWorld = cameraLookingEast(n2, radius + 2000.0, 0.2);
+    ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+    const V carried = unit(cross(y1, n2));
+    expectSame(xAxis(state.localToOcean), carried, "later frames carry the y axis over");
+    EXPECT_NE(state.oceanOffset[0], 0.0);
+    EXPECT_EQ(out.oceanCameraPos[0], float(-state.oceanOffset[0]));
+
+    KST::resetOceanFrame(state, 30.0);  // the same angle still rebuilds
+    ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+    const V rebuilt = unit(cross(a, n2));
+    expectSame(xAxis(state.localToOcean), rebuilt, "rebuilt from the direction");
+    EXPECT_GT(norm(sum(rebuilt, scaled(carried, -1.0))), 1e-3) << "the test's frames must differ";
+}
+
+// For a camera h above a sphere of radius R, the horizon lies acos(R / (R + h))
+// below the local horizontal; on the screen's centre column its row is
+// tan(pitch - dip) / tan(fovy / 2) in normalised coordinates.
+TEST(OceanFrame, HorizonCoefficientsMeetTheTangentGeometry) {
+    const struct { double heightM, pitchDeg, fovyDeg; } cases[] = {
+        {2000.0, 0.0, 60.0}, {2000.0, 10.0, 60.0}, {50000.0, -5.0, 45.0}, {300.0, 20.0, 70.0},
+    };
+    const double radius = 6360000.0;
+    for (const auto& c : cases) {
+        KST::OceanFrameState state;
+        KST::OceanFrameInput in;
+        in.radius = float(radius);
+        in.projection = perspective(c.fovyDeg, 16.0 / 9.0, 1.0, 1e7);
+        in.cameraToWorld = cameraLookingEast({0.3, -0.5, 0.8}, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        EXPECT_NEAR(out.oceanCameraPos[2], c.heightM, 0.5);
+        EXPECT_EQ(out.radius, float(radius));
+        const double dip = std::acos(radius / (radius + c.heightM));
+        const double expected = std::tan(c.pitchDeg * M_PI / 180.0 - dip) / std::tan(c.fovyDeg * M_PI / 360.0);
+        const double row = out.flipHorizon * (out.horizon1[0] - std::sqrt(double(out.horizon2[0])));
+        EXPECT_NEAR(row, expected, 1e-3) << c.heightM << " m, pitch " << c.pitchDeg;
+    }
+}
+
+// A flat sea seen straight down has no horizon row: the last one stays.
+TEST(OceanFrame, UndefinedHorizonKeepsThePreviousValues) {
+    KST::OceanFrameState state;
+    state.flipHorizon = -1.0f;
+    const float h1[3] = {0.25f, -0.5f, 0.0f}, h2[3] = {1.0f, 2.0f, 3.0f};
+    std::copy(h1, h1 + 3, state.horizon1);
+    std::copy(h2, h2 + 3, state.horizon2);
+    KST::OceanFrameInput in;
+    in.radius = 0.0f;
+    in.projection = perspective(60, 1.5, 1, 1e5);
+    in.cameraToWorld = OceanMatrix::identity();
+    in.cameraToWorld.m[3][2] = 1000.0;  // 1 km up, looking down the z axis
+    KST::OceanFrameUniforms out{};
+    ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out.horizon1[i], h1[i]);
+        EXPECT_EQ(out.horizon2[i], h2[i]);
+        EXPECT_TRUE(std::isfinite(out.horizon1[i]));
+    }
+    EXPECT_EQ(out.flipHorizon, -1.0f);
+    EXPECT_EQ(out.oceanCameraPos[2], 1000.0f);
+}
+
+}  // namespace
