@@ -54,6 +54,9 @@ public:
     uint8_t* getTile(int* size, int zoom, int column, int row);
     // The tile into bytes; false when there is none or on a read error.
     bool readTile(int zoom, int column, int row, std::vector<uint8_t>& bytes);
+    // As readTile, telling a tile that is not stored from a read error.
+    enum class TileRead { Found, Absent, Failed };
+    TileRead readTileChecked(int zoom, int column, int row, std::vector<uint8_t>& bytes);
     // ANALYZE then VACUUM (create mode, after all tiles).
     bool optimize();
     // Finishes the file: create mode commits and moves it into place.
@@ -126,10 +129,15 @@ struct ElevationTileCache {
     int32_t count = 0;
     int32_t cap = elevationTileCap;  // tests may lower it after initElevationCache
     MBTilesStore* elevationStore = nullptr;  // not owned
+    // Cells the store holds no tile for ([column * rows + row]), so a sparse
+    // store is asked once per empty cell; forgotten with the loaded tiles.
+    std::vector<bool> emptyCells;
 };
 extern ElevationTileCache elevationTileCache;
 
-enum class ElevationLoad { Loaded, NoBlob, Undecodable, ConversionFailed };
+// NoBlob: the store holds no tile there (remembered); ReadFailed: the store
+// could not be read (asked again next time).
+enum class ElevationLoad { Loaded, NoBlob, Undecodable, ConversionFailed, ReadFailed };
 // Fills 257 x 257 samples of a grid cell (store row given, south first).
 using ElevationTileLoader = ElevationLoad (*)(int zoom, int column, int storeRow, uint16_t* samples);
 
@@ -151,7 +159,8 @@ extern ElevationInputs elevationInputs;
 
 // Start-up: the edition's grid, every cell 0, the store to read from.
 void initElevationCache(MBTilesStore* store);
-// New project: frees the loaded tiles (missing cells stay marked).
+// New project: frees the loaded tiles and forgets the empty cells (missing
+// cells stay marked).
 void resetElevationCache();
 // Frees every tile and the grid.
 void releaseElevationCache();

@@ -174,6 +174,14 @@ bool MBTilesStore::readTile(int zoom, int column, int row, std::vector<uint8_t>&
     return geo::readMBTilesTile(db_, zoom, column, row, bytes) == geo::TileStatus::Ok;
 }
 
+MBTilesStore::TileRead MBTilesStore::readTileChecked(int zoom, int column, int row, std::vector<uint8_t>& bytes) {
+    switch (geo::readMBTilesTile(db_, zoom, column, row, bytes)) {
+    case geo::TileStatus::Ok: return TileRead::Found;
+    case geo::TileStatus::Missing: return TileRead::Absent;
+    default: return TileRead::Failed;
+    }
+}
+
 uint8_t* MBTilesStore::getTile(int* size, int zoom, int column, int row) {
     if (size) *size = 0;
     std::vector<uint8_t> bytes;

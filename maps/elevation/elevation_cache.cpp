@@ -77,13 +77,15 @@ ElevationTile* takeRecord() {
     return t;
 }
 
-// Frees every loaded tile and clears its cell; missing markers stay.
+// Frees every loaded tile and clears its cell; missing markers stay, empty
+// cells are forgotten.
 void freeLoadedTiles() {
     ElevationTileCache& c = elevationTileCache;
     for (auto& p : c.grid) {
         if (isTile(p)) std::free(p);
         if (p != missingTileMarker()) p = nullptr;
     }
+    c.emptyCells.assign(c.grid.size(), false);
     c.head = nullptr;
     c.count = 0;
 }
@@ -93,7 +95,12 @@ void freeLoadedTiles() {
 ElevationLoad loadFromStore(int zoom, int column, int storeRow, uint16_t* samples) {
     MBTilesStore* store = elevationTileCache.elevationStore;
     std::vector<uint8_t> blob;
-    if (!store || !store->readTile(zoom, column, storeRow, blob) || blob.empty()) return ElevationLoad::NoBlob;
+    if (!store) return ElevationLoad::NoBlob;
+    switch (store->readTileChecked(zoom, column, storeRow, blob)) {
+    case MBTilesStore::TileRead::Found: break;
+    case MBTilesStore::TileRead::Absent: return ElevationLoad::NoBlob;
+    default: return ElevationLoad::ReadFailed;
+    }
     switch (geo::decodeElevationBlob(blob.data(), blob.size(), samples)) {
     case geo::ElevationBlobStatus::Ok: return ElevationLoad::Loaded;
     case geo::ElevationBlobStatus::ConversionFailed: return ElevationLoad::ConversionFailed;
@@ -200,6 +207,7 @@ void initElevationCache(MBTilesStore* store) {
     c.zoom = ed.elevationMaxLevel;
     c.tileDegrees = ed.elevationTileDeg;
     c.grid.assign(size_t(c.columns) * size_t(c.rows), nullptr);
+    c.emptyCells.assign(c.grid.size(), false);
     c.cap = elevationTileCap;
     c.elevationStore = store;
 }
@@ -210,9 +218,14 @@ void releaseElevationCache() {
     freeLoadedTiles();
     elevationTileCache.grid.clear();
     elevationTileCache.grid.shrink_to_fit();
+    elevationTileCache.emptyCells.clear();
+    elevationTileCache.emptyCells.shrink_to_fit();
 }
 
-void setElevationTileLoader(ElevationTileLoader loader) { tileLoader = loader; }
+void setElevationTileLoader(ElevationTileLoader loader) {
+    tileLoader = loader;
+    elevationTileCache.emptyCells.assign(elevationTileCache.grid.size(), false);  // another reader, other cells
+}
 
 MBTilesStore* openElevationStore() {
     const EditionInfo& ed = currentEdition();
@@ -235,9 +248,16 @@ ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude) {
     gridCell(wrappedLongitude, colatitude, column, row, gx, gy);
     ElevationTile*& slot = cell(column, row);
     if (slot) return slot;
+    const size_t index = size_t(column) * size_t(c.rows) + size_t(row);
+    if (c.emptyCells.size() == c.grid.size() && c.emptyCells[index]) return nullptr;
     static uint16_t scratch[kElevationSamples * kElevationSamples];
     ElevationLoad load = (tileLoader ? tileLoader : loadFromStore)(c.zoom, column, c.rows - 1 - row, scratch);
-    if (load == ElevationLoad::NoBlob || load == ElevationLoad::ConversionFailed) return nullptr;
+    if (load == ElevationLoad::NoBlob) {
+        if (c.emptyCells.size() != c.grid.size()) c.emptyCells.assign(c.grid.size(), false);
+        c.emptyCells[index] = true;
+        return nullptr;
+    }
+    if (load != ElevationLoad::Loaded && load != ElevationLoad::Undecodable) return nullptr;
     if (load == ElevationLoad::Undecodable) return slot = missingTileMarker();
     ElevationTile* t = takeRecord();
     if (!t) return nullptr;

@@ -31,8 +31,8 @@ public:
 
 // The elevation cache of the maps library as the terrain's height source,
 // one caller at a time (the cache is not thread-safe). The generated store
-// holds cells only in 0..0.53 E x 0.18 S..0.18 N; the cache asks the store
-// again for every point of an empty cell, so points outside are 0 at once.
+// holds cells only in 0..0.53 E x 0.18 S..0.18 N, so points outside are 0 at
+// once without taking the lock.
 class ElevationCacheHeights : public geo::HeightSource {
 public:
     double heightAt(double lonDeg, double latDeg) override {

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <vector>
@@ -123,6 +124,52 @@ TEST_F(ElevationCacheTest, BrokenBlobsAreMarkedMissingAndAbsentOnesAskedAgain) {
         EXPECT_EQ(gridCell(c.column, c.row), c.missingMarker ? missingTileMarker() : nullptr);
     }
     EXPECT_EQ(elevationTileCache.count, 0);
+}
+
+// Statements run on every SQLite connection opened after install() (the
+// store's own connection included), counted through the trace hook.
+struct SqliteStatementCounter {
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+    static int onStatement(unsigned, void*, void*, void*) {
+        ++count();
+        return 0;
+    }
+    static int attach(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+        return SQLITE_OK;
+    }
+    static void install() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(attach)); }
+    static void uninstall() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(attach)); }
+};
+
+TEST_F(ElevationCacheTest, SparseStoreIsAskedOncePerEmptyCell) {
+    SqliteStatementCounter::install();
+    openGeneratedStore();
+    SqliteStatementCounter::uninstall();
+    struct Case {
+        int column, row;
+        int queries;  // for both lookups together
+    } cases[] = {
+        {100, 300, 1},   // empty cell: asked once, remembered
+        {1700, 40, 1},   // another empty cell
+        {1024, 511, 1},  // a tile: loaded once, then from the grid
+        {1025, 512, 1},  // a broken blob: marked missing
+    };
+    for (const auto& c : cases) {
+        SqliteStatementCounter::count() = 0;
+        terrainHeightAt(lonOf(c.column, 10), latOf(c.row, 10));
+        terrainHeightAt(lonOf(c.column, 200), latOf(c.row, 100));
+        EXPECT_EQ(SqliteStatementCounter::count(), c.queries) << c.column << "," << c.row;
+    }
+    // A new project forgets the empty cells with the loaded tiles.
+    resetElevationCache();
+    SqliteStatementCounter::count() = 0;
+    terrainHeightAt(lonOf(100, 10), latOf(300, 10));
+    terrainHeightAt(lonOf(100, 20), latOf(300, 20));
+    EXPECT_EQ(SqliteStatementCounter::count(), 1);
 }
 
 TEST_F(ElevationCacheTest, LongitudesWrapAndLatitudesStayInsideTheGrid) {
