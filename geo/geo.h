@@ -874,6 +874,25 @@ double tileSkirtDepthM(double tileWidthM, double skirtRatio);
 // cover kTileCellPixels at range factor 7; a larger factor refines sooner.
 constexpr double kTileCellPixels = 16.0;
 double tileSplitPixels(int tileVertices, double minTileRangeFactor);
+// The level of detail: a tile is replaced by its four children while its
+// geometric error, projected at the point of its bound nearest the eye, is
+// larger than the pixel tolerance, or while a texel of its imagery (where an
+// image layer has deeper tiles) covers more than kTileTexelPixels. The
+// tolerance is kTilePixelTolerance at range factor 7 and grows as the factor
+// shrinks (the low quality level refines later).
+constexpr double kTilePixelTolerance = 2.0;
+constexpr double kTileTexelPixels = 1.0;
+double terrainPixelTolerance(double minTileRangeFactor);
+// The refinement measure of a tile seen at `pixelsPerMetre` (at its nearest
+// point; `foreshortening` the cosine between the view ray and the ground
+// there): greater than 1 when the tile should be replaced by its children.
+double tileRefinement(double geometricErrorM, double texelM, double pixelsPerMetre, double foreshortening,
+                      double tolerancePx);
+// True when a bound (centre, radius, farthest point from the centre of the
+// earth) lies wholly behind the horizon of a sphere of occluderRadiusM seen
+// from eye (all in the same earth-centred frame).
+bool behindHorizon(const osg::Vec3d& eye, const osg::Vec3d& centre, double radius, double maxRadiusM,
+                   double occluderRadiusM);
 
 // ---- 11. Height sources, terrain, engine and map node --------------------------
 
@@ -883,6 +902,10 @@ class HeightSource : public osg::Referenced {
 public:
     // Height in metres above the ellipsoid, unscaled; 0 where nothing is known.
     virtual double heightAt(double lonDeg, double latDeg) = 0;
+    // The heights of a grid of points, row j at latsDeg[j] and column i at
+    // lonsDeg[i], into out[j * columns + i]; a source that can serve a whole
+    // tile in one pass overrides it (by default heightAt point by point).
+    virtual void heightGrid(const double* lonsDeg, int columns, const double* latsDeg, int rows, float* out);
 };
 
 // Heights of the map's elevation layers (the first layer with data wins),

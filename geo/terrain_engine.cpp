@@ -18,11 +18,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
 
+#include <osg/CullStack>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
 #include <osg/PagedLOD>
+#include <osgDB/DatabasePager>
 #include <osgDB/Options>
 #include <osgDB/ReadFile>
 
@@ -32,33 +37,74 @@ namespace geo {
 
 namespace {
 
+// The deepest ground below the ellipsoid anywhere (metres, before scaling).
+constexpr double kDeepestGroundM = 11000.0;
+
 double wrapLongitude(double lonDeg) {
     while (lonDeg > 180.0) lonDeg -= 360.0;
     while (lonDeg < -180.0) lonDeg += 360.0;
     return lonDeg;
 }
 
-osg::Vec3d ellipsoidUp(const osg::EllipsoidModel& e, const osg::Vec3d& p) {
-    return e.computeLocalUpVector(p.x(), p.y(), p.z());
+// The triangles of a tile of n x n vertices followed by its four skirts
+// (south, north, west, east; n vertices each, in edge order): the same for
+// every tile of that size, so tiles share one index buffer.
+osg::ref_ptr<osg::DrawElementsUShort> tileTriangles(int n) {
+    static std::mutex mutex;
+    static std::map<int, osg::ref_ptr<osg::DrawElementsUShort>> shared;
+    std::lock_guard<std::mutex> lock(mutex);
+    osg::ref_ptr<osg::DrawElementsUShort>& tri = shared[n];
+    if (tri) return tri;
+    tri = new osg::DrawElementsUShort(GL_TRIANGLES);
+    auto at = [n](int i, int j) { return unsigned(j * n + i); };
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i)
+            for (unsigned idx : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                tri->push_back(GLushort(idx));
+    unsigned first = unsigned(n * n);
+    for (int edge = 0; edge < 4; ++edge, first += unsigned(n))
+        for (int k = 0; k + 1 < n; ++k) {
+            auto onEdge = [&](int m) { return edge == 0 ? at(m, 0) : edge == 1 ? at(m, n - 1) : edge == 2 ? at(0, m) : at(n - 1, m); };
+            const unsigned a = onEdge(k), b = onEdge(k + 1), c = first + k, d = first + k + 1;
+            for (unsigned idx : {a, c, b, b, c, d}) tri->push_back(GLushort(idx));
+        }
+    // The buffer object is set here, once, so that tile-building threads
+    // adding the shared indices to their geometry never write to it.
+    tri->setElementBufferObject(new osg::ElementBufferObject);
+    return tri;
 }
 
-// Adds the skirt of one edge: a copy of its vertices lowered by depth, and
-// two triangles per edge segment.
-void addSkirt(const std::vector<unsigned>& edge, double depth, const osg::EllipsoidModel& e,
-              const osg::Vec3d& origin, osg::Vec3Array& v, osg::Vec3Array& nrm, osg::Vec3Array& tc,
-              osg::DrawElementsUShort& tri) {
-    unsigned first = v.size();
-    for (unsigned i : edge) {
-        osg::Vec3d world = osg::Vec3d(v[i]) + origin;
-        v.push_back(osg::Vec3f(world - ellipsoidUp(e, world) * depth - origin));
-        nrm.push_back(nrm[i]);
-        tc.push_back(tc[i]);
+// Positions on the ellipsoid for a grid of longitudes and latitudes, with the
+// sines and cosines taken once per row and column.
+class EllipsoidGrid {
+public:
+    EllipsoidGrid(const osg::EllipsoidModel& e, const std::vector<double>& lonsDeg, const std::vector<double>& latsDeg)
+        : a_(e.getRadiusEquator()) {
+        const double b = e.getRadiusPolar();
+        e2_ = (a_ * a_ - b * b) / (a_ * a_);
+        for (double lon : lonsDeg) {
+            const double r = osg::DegreesToRadians(lon);
+            cosLon_.push_back(std::cos(r)), sinLon_.push_back(std::sin(r));
+        }
+        for (double lat : latsDeg) {
+            const double r = osg::DegreesToRadians(lat), s = std::sin(r);
+            sinLat_.push_back(s), cosLat_.push_back(std::cos(r));
+            primeVertical_.push_back(a_ / std::sqrt(1.0 - e2_ * s * s));
+        }
     }
-    for (unsigned k = 0; k + 1 < edge.size(); ++k) {
-        unsigned a = edge[k], b = edge[k + 1], c = first + k, d = first + k + 1;
-        for (unsigned idx : {a, c, b, b, c, d}) tri.push_back(GLushort(idx));
+    osg::Vec3d position(int i, int j, double h) const {
+        const double n = primeVertical_[j];
+        return {(n + h) * cosLat_[j] * cosLon_[i], (n + h) * cosLat_[j] * sinLon_[i],
+                (n * (1.0 - e2_) + h) * sinLat_[j]};
     }
-}
+    osg::Vec3d up(int i, int j) const {
+        return {cosLat_[j] * cosLon_[i], cosLat_[j] * sinLon_[i], sinLat_[j]};
+    }
+
+private:
+    double a_, e2_;
+    std::vector<double> cosLon_, sinLon_, sinLat_, cosLat_, primeVertical_;
+};
 
 }  // namespace
 
@@ -67,58 +113,78 @@ TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in) {
     const int n = in.vertices;
     const double dLon = (ext.xMax - ext.xMin) / (n - 1), dLat = (ext.yMax - ext.yMin) / (n - 1);
     const osg::EllipsoidModel& e = *in.ellipsoid;
-    auto toWorld = [&](double lonDeg, double latDeg, double h) {
-        osg::Vec3d p;
-        e.convertLatLongHeightToXYZ(osg::DegreesToRadians(latDeg), osg::DegreesToRadians(lonDeg), h, p.x(),
-                                    p.y(), p.z());
-        return p;
-    };
-    TileGeometry out;
-    out.origin = toWorld((ext.xMin + ext.xMax) / 2, (ext.yMin + ext.yMax) / 2, 0.0);
 
     // Positions on an (n + 2)^2 grid: one ring outside the tile, so that
     // normals on the edges match the neighbours' (rows from the south).
+    // Heights are read for the whole grid in one pass.
     const int g = n + 2;
+    std::vector<double> lons(g), lats(g), wrapped(g);
+    for (int i = 0; i < g; ++i) {
+        lons[i] = ext.xMin + (i - 1) * dLon;
+        wrapped[i] = wrapLongitude(lons[i]);
+    }
+    for (int j = 0; j < g; ++j) lats[j] = std::clamp(ext.yMin + (j - 1) * dLat, -90.0, 90.0);
+    std::vector<float> raw(size_t(g) * g, 0.0f);
+    if (in.heights) in.heights->heightGrid(wrapped.data(), g, lats.data(), g, raw.data());
+    for (float& h : raw)
+        if (!std::isfinite(h)) h = 0.0f;
+    const EllipsoidGrid grid(e, lons, lats);
+    TileGeometry out;
+    {
+        std::vector<double> midLon{(ext.xMin + ext.xMax) / 2}, midLat{(ext.yMin + ext.yMax) / 2};
+        out.origin = EllipsoidGrid(e, midLon, midLat).position(0, 0, 0.0);
+    }
     std::vector<osg::Vec3d> world(size_t(g) * g);
-    std::vector<float> raw(size_t(g) * g);
     for (int j = 0; j < g; ++j)
-        for (int i = 0; i < g; ++i) {
-            double lon = ext.xMin + (i - 1) * dLon;
-            double lat = std::clamp(ext.yMin + (j - 1) * dLat, -90.0, 90.0);
-            double h = in.heights ? in.heights->heightAt(wrapLongitude(lon), lat) : 0.0;
-            raw[size_t(j) * g + i] = float(h);
-            world[size_t(j) * g + i] = toWorld(lon, lat, h * in.verticalScale);
-        }
+        for (int i = 0; i < g; ++i)
+            world[size_t(j) * g + i] = grid.position(i, j, double(raw[size_t(j) * g + i]) * in.verticalScale);
 
+    // The error of the next coarser level (every other vertex, cut along the
+    // same diagonals) at the vertices it leaves out; this tile's own error
+    // against its children is taken as half of it.
+    auto P = [&](int i, int j) -> const osg::Vec3d& { return world[size_t(j + 1) * g + i + 1]; };
+    double coarseError = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const osg::Vec3d& p = P(i, j);
+            out.maxRadiusM = std::max(out.maxRadiusM, p.length());
+            if (i % 2 == 0 && j % 2 == 0) continue;
+            const osg::Vec3d coarse = i % 2 && j % 2 ? (P(i - 1, j - 1) + P(i + 1, j + 1)) * 0.5
+                                      : i % 2        ? (P(i - 1, j) + P(i + 1, j)) * 0.5
+                                                     : (P(i, j - 1) + P(i, j + 1)) * 0.5;
+            coarseError = std::max(coarseError, (p - coarse).length());
+        }
+    out.geometricErrorM = coarseError * 0.5;
+
+    const size_t total = size_t(n) * n + 4 * size_t(n);
     osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array, nrm = new osg::Vec3Array, tc = new osg::Vec3Array;
-    v->reserve(size_t(n) * n + 4 * n);
+    v->reserve(total), nrm->reserve(total), tc->reserve(total);
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i) {
             const osg::Vec3d& p = world[size_t(j) * g + i];
             osg::Vec3d east = world[size_t(j) * g + i + 1] - world[size_t(j) * g + i - 1];
             osg::Vec3d north = world[size_t(j + 1) * g + i] - world[size_t(j - 1) * g + i];
             osg::Vec3d up = east ^ north;
-            if (up.length2() < 1e-6 * (east.length2() + north.length2() + 1e-12)) up = ellipsoidUp(e, p);
+            if (up.length2() < 1e-6 * (east.length2() + north.length2() + 1e-12)) up = grid.up(i, j);
             up.normalize();
             v->push_back(osg::Vec3f(p - out.origin));
             nrm->push_back(osg::Vec3f(up));
             tc->push_back(osg::Vec3f(float(i - 1) / (n - 1), float(j - 1) / (n - 1), raw[size_t(j) * g + i]));
         }
-    osg::ref_ptr<osg::DrawElementsUShort> tri = new osg::DrawElementsUShort(GL_TRIANGLES);
-    auto at = [n](int i, int j) { return unsigned(j * n + i); };
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i)
-            for (unsigned idx : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
-                tri->push_back(GLushort(idx));
 
+    // Skirts: each edge's vertices again, lowered along the ellipsoid's normal.
     const double widthM = (ext.yMax - ext.yMin) * e.getRadiusEquator() * M_PI / 180.0;
     const double depth = tileSkirtDepthM(widthM, in.skirtRatio);
-    std::vector<unsigned> south, north, west, east;
-    for (int k = 0; k < n; ++k) {
-        south.push_back(at(k, 0)), north.push_back(at(k, n - 1));
-        west.push_back(at(0, k)), east.push_back(at(n - 1, k));
-    }
-    for (const auto* edge : {&south, &north, &west, &east}) addSkirt(*edge, depth, e, out.origin, *v, *nrm, *tc, *tri);
+    auto addSkirtVertex = [&](int i, int j) {  // tile grid coordinates 0..n-1
+        const size_t w = size_t(j + 1) * g + (i + 1), t = size_t(j) * n + i;
+        v->push_back(osg::Vec3f(world[w] - grid.up(i + 1, j + 1) * depth - out.origin));
+        nrm->push_back((*nrm)[t]);
+        tc->push_back((*tc)[t]);
+    };
+    for (int k = 0; k < n; ++k) addSkirtVertex(k, 0);
+    for (int k = 0; k < n; ++k) addSkirtVertex(k, n - 1);
+    for (int k = 0; k < n; ++k) addSkirtVertex(0, k);
+    for (int k = 0; k < n; ++k) addSkirtVertex(n - 1, k);
 
     osg::ref_ptr<osg::Geometry> geom = new osg::Geometry;
     geom->setUseDisplayList(false);
@@ -129,7 +195,7 @@ TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in) {
     osg::ref_ptr<osg::Vec4Array> colour = new osg::Vec4Array(1);
     (*colour)[0].set(1, 1, 1, 1);
     geom->setColorArray(colour.get(), osg::Array::BIND_OVERALL);
-    geom->addPrimitiveSet(tri.get());
+    geom->addPrimitiveSet(tileTriangles(n).get());
     out.geometry = geom;
     return out;
 }
@@ -173,6 +239,92 @@ private:
     osg::observer_ptr<QuadtreeTerrainEngine> engine_;
 };
 
+// The pager builds files on one thread by default; the terrain's tiles are
+// built on one thread per core (one core left for drawing, at most 7).
+void addTileBuildingThreads(osg::NodeVisitor::DatabaseRequestHandler* handler) {
+    auto* pager = dynamic_cast<osgDB::DatabasePager*>(handler);
+    if (!pager) return;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned wanted = 1 + std::min(cores - 1, 7u);  // and the pager's one thread for http
+    while (pager->getNumDatabaseThreads() < wanted)
+        pager->addDatabaseThread(osgDB::DatabasePager::DatabaseThread::HANDLE_NON_HTTP, "terrain tiles");
+}
+
+// What every tile of one generation refines by.
+struct TileLodSettings : public osg::Referenced {
+    double tolerancePx = kTilePixelTolerance;
+    unsigned minLevel = 0;
+    double occluderRadiusM = 0.0;  // 0: no horizon culling
+};
+
+// A tile's level of detail: its own geometry (child 0) until the tile's
+// projected error passes the tolerance, then its four children (child 1,
+// paged in; the own geometry stands in until they arrive). A tile wholly
+// behind the horizon is not drawn. Visitors other than the cull visitor see
+// an ordinary paged LOD (rays take the deepest tiles loaded).
+class TileLOD : public osg::PagedLOD {
+public:
+    TileLOD(const TileKey& key, const TileGeometry& tile, double texelM, const TileLodSettings* settings)
+        : key_(key), errorM_(tile.geometricErrorM), texelM_(texelM), maxRadiusM_(tile.maxRadiusM),
+          settings_(settings) {}
+
+    void traverse(osg::NodeVisitor& nv) override {
+        osg::CullStack* cull = nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR ? nv.asCullStack() : nullptr;
+        if (!cull || nv.getTraversalMode() != osg::NodeVisitor::TRAVERSE_ACTIVE_CHILDREN || _children.empty()) {
+            osg::PagedLOD::traverse(nv);
+            return;
+        }
+        const osg::FrameStamp* fs = nv.getFrameStamp();
+        if (fs) setFrameNumberOfLastTraversal(fs->getFrameNumber());
+        const osg::Vec3d eye = nv.getEyePoint();
+        const osg::BoundingSphere& bound = getBound();
+        if (settings_->occluderRadiusM > 0.0 &&
+            behindHorizon(eye, bound.center(), bound.radius(), maxRadiusM_, settings_->occluderRadiusM))
+            return;
+        const double refinement = refinementSeen(*cull, eye, bound);
+        const unsigned shown = refinement > 1.0 && _children.size() > 1 ? 1 : 0;
+        if (fs) {
+            _perRangeDataList[shown]._timeStamp = fs->getReferenceTime();
+            _perRangeDataList[shown]._frameNumber = fs->getFrameNumber();
+        }
+        _children[shown]->accept(nv);
+        if (refinement > 1.0 && _children.size() == 1 && _perRangeDataList.size() > 1 &&
+            !_disableExternalChildrenPaging && nv.getDatabaseRequestHandler()) {
+            addTileBuildingThreads(nv.getDatabaseRequestHandler());
+            PerRangeData& next = _perRangeDataList[1];
+            const float priority = next._priorityOffset + float(std::min(refinement, 1e6)) * next._priorityScale;
+            nv.getDatabaseRequestHandler()->requestNodeFile(_databasePath + next._filename, nv.getNodePath(),
+                                                            priority, fs, next._databaseRequest,
+                                                            _databaseOptions.get());
+        }
+    }
+
+private:
+    double refinementSeen(osg::CullStack& cull, const osg::Vec3d& eye, const osg::BoundingSphere& bound) const {
+        if (key_.level < settings_->minLevel) return 2.0;
+        const osg::Vec3d toEye = eye - osg::Vec3d(bound.center());
+        const double distance = toEye.length();
+        if (distance <= bound.radius()) return 2.0;
+        const osg::Vec3d nearest = osg::Vec3d(bound.center()) + toEye * (bound.radius() / distance);
+        // OpenSceneGraph's pixel size is the projected diameter of a sphere
+        // of the given radius; at or behind the eye plane it is not positive.
+        const float lodScale = cull.getLODScale() > 0.0f ? cull.getLODScale() : 1.0f;
+        const double diameterPx = cull.pixelSize(osg::Vec3(nearest), 1.0f);
+        if (!(diameterPx > 0.0) || !std::isfinite(diameterPx)) return 2.0;
+        const double pixelsPerMetre = diameterPx * 0.5 / lodScale;
+        osg::Vec3d up = nearest, ray = eye - nearest;
+        up.normalize();
+        ray.normalize();
+        return tileRefinement(errorM_, texelM_, pixelsPerMetre, std::fabs(up * ray), settings_->tolerancePx);
+    }
+
+    TileKey key_;
+    double errorM_, texelM_, maxRadiusM_;
+    osg::ref_ptr<const TileLodSettings> settings_;
+};
+
 class EngineUpdate : public osg::NodeCallback {
 public:
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
@@ -196,6 +348,7 @@ struct QuadtreeTerrainEngine::Impl {
     osg::ref_ptr<osgDB::Options> pagerOptions;
     osg::ref_ptr<osg::Group> tiles;
     std::shared_ptr<TileImagery> imagery;  // replaced whole on rebuild
+    osg::ref_ptr<const TileLodSettings> lod;  // replaced whole on rebuild
 };
 
 QuadtreeTerrainEngine::QuadtreeTerrainEngine(Map* map, const TerrainOptions& options,
@@ -256,6 +409,19 @@ void QuadtreeTerrainEngine::rebuild() {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->imagery = imagery;
     }
+    {
+        osg::ref_ptr<TileLodSettings> lod = new TileLodSettings;
+        lod->tolerancePx = terrainPixelTolerance(options_.minTileRangeFactor().get());
+        lod->minLevel = options_.minLOD().get();
+        // The horizon hides tiles only while the ground is opaque; the
+        // occluding sphere lies below the deepest ground at any scale.
+        float rgba[4] = {1, 1, 1, 1};
+        parseTerrainColor(options_.color().get(), rgba);
+        if (rgba[3] >= 1.0f)
+            lod->occluderRadiusM = ellipsoid_->getRadiusPolar() - kDeepestGroundM * std::max(1.0f, verticalScale_.load());
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->lod = lod;
+    }
     unsigned generation = ++impl_->generation;
     osg::ref_ptr<osg::Group> tiles = new osg::Group;
     const Profile& p = profileOf(ProfileKind::GlobalGeodetic);
@@ -284,24 +450,29 @@ osg::ref_ptr<osg::Node> QuadtreeTerrainEngine::createTileNode(const TileKey& key
     osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(tg.origin));
     xform->addChild(geode.get());
     std::shared_ptr<TileImagery> imagery;
+    osg::ref_ptr<const TileLodSettings> lod;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         imagery = impl_->imagery;
+        lod = impl_->lod;
     }
     applyTileImagery(imagery, key, *xform->getOrCreateStateSet());
     ++impl_->tilesBuilt;
 
     if (key.level >= options_.maxLOD().get()) return xform;
+    const Extent ext = tileExtent(profileOf(ProfileKind::GlobalGeodetic), key);
+    const double widthM = (ext.yMax - ext.yMin) * ellipsoid_->getRadiusEquator() * M_PI / 180.0;
     osg::BoundingSphere bound = xform->getBound();
-    osg::ref_ptr<osg::PagedLOD> plod = new osg::PagedLOD;
+    osg::ref_ptr<osg::PagedLOD> plod = new TileLOD(key, tg, tileTexelSizeM(imagery.get(), key, widthM), lod.get());
     plod->setCenterMode(osg::LOD::USER_DEFINED_CENTER);
     plod->setCenter(bound.center());
     plod->setRadius(bound.radius());
+    // The ranges serve visitors other than the cull visitor, which take the
+    // children when they are there.
     plod->setRangeMode(osg::LOD::PIXEL_SIZE_ON_SCREEN);
-    const float split = float(tileSplitPixels(in.vertices, options_.minTileRangeFactor().get()));
-    plod->addChild(xform.get(), 0.0f, split);
+    plod->addChild(xform.get(), 0.0f, 1.0f);
     plod->setFileName(1, childrenFileName(generation, key));
-    plod->setRange(1, split, FLT_MAX);
+    plod->setRange(1, 1.0f, FLT_MAX);
     plod->setDatabaseOptions(impl_->pagerOptions.get());
     return plod;
 }

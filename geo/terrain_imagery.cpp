@@ -207,6 +207,15 @@ bool imageryLayoutChanged(const TileImagery& imagery) {
     return false;
 }
 
+double tileTexelSizeM(const TileImagery* imagery, const TileKey& key, double tileWidthM) {
+    if (!imagery) return 0.0;
+    for (const LayerBinding& b : imagery->layers) {
+        TileSource* src = b.layer->tileSource();
+        if (b.unit >= 0 && src && src->maxLevel() > key.level) return tileWidthM / kLayerImageSize;
+    }
+    return 0.0;
+}
+
 void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey& key, osg::StateSet& state) {
     if (!imagery) return;
     for (const LayerBinding& b : imagery->layers) {

@@ -19,9 +19,15 @@ struct TileBuildInputs {
 
 // A tile's geometry in coordinates relative to `origin` (world, metres).
 // Texture coordinate 0: (u from the west, v from the south, unscaled height).
+// geometricErrorM estimates how far the tile's surface lies from the finer
+// surface of its children: half the largest distance between a vertex and
+// the surface of every other vertex (the next coarser level), which covers
+// both the relief and the ellipsoid's curvature.
 struct TileGeometry {
     osg::Vec3d origin;
     osg::ref_ptr<osg::Geometry> geometry;
+    double geometricErrorM = 0.0;
+    double maxRadiusM = 0.0;  // farthest vertex from the ellipsoid's centre (skirts left out)
 };
 
 TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in);
@@ -60,6 +66,9 @@ void bindImagery(std::shared_ptr<TileImagery>& imagery, const std::shared_ptr<Ti
 void syncImageryUniforms(TileImagery& imagery, QuadtreeTerrainEngine& engine);
 // True when a layer's colour filters were added or removed since binding.
 bool imageryLayoutChanged(const TileImagery& imagery);
+// The size in metres of a texel of the tile's imagery when some image layer
+// has tiles deeper than the tile's level (refining shows more of it), else 0.
+double tileTexelSizeM(const TileImagery* imagery, const TileKey& key, double tileWidthM);
 // Puts one tile's textures and texture matrices on its state set.
 void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey& key, osg::StateSet& state);
 // The generated colouring function of the bound layers ("oe_terrain_imagery").

@@ -47,4 +47,29 @@ double tileSplitPixels(int tileVertices, double minTileRangeFactor) {
     return double(tileVertices - 1) * kTileCellPixels * 7.0 / minTileRangeFactor;
 }
 
+double terrainPixelTolerance(double minTileRangeFactor) {
+    if (!(minTileRangeFactor > 0.1)) minTileRangeFactor = 0.1;
+    return kTilePixelTolerance * 7.0 / minTileRangeFactor;
+}
+
+double tileRefinement(double geometricErrorM, double texelM, double pixelsPerMetre, double foreshortening,
+                      double tolerancePx) {
+    const double shape = geometricErrorM * pixelsPerMetre / tolerancePx;
+    const double texels = texelM * pixelsPerMetre * std::clamp(foreshortening, 0.25, 1.0) / kTileTexelPixels;
+    return std::max(shape, texels);
+}
+
+bool behindHorizon(const osg::Vec3d& eye, const osg::Vec3d& centre, double radius, double maxRadiusM,
+                   double occluderRadiusM) {
+    const double eyeDistance = eye.length(), centreDistance = centre.length();
+    if (!(occluderRadiusM > 0.0) || eyeDistance <= occluderRadiusM || centreDistance <= radius) return false;
+    // A point at distance rho from the centre is in sight while its angle
+    // from the eye's direction is below acos(R / eye) + acos(R / rho).
+    const double sight = std::acos(occluderRadiusM / eyeDistance) +
+                         (maxRadiusM > occluderRadiusM ? std::acos(occluderRadiusM / maxRadiusM) : 0.0);
+    const double cosAngle = std::clamp(eye * centre / (eyeDistance * centreDistance), -1.0, 1.0);
+    const double nearestAngle = std::acos(cosAngle) - std::asin(radius / centreDistance);
+    return nearestAngle > sight;
+}
+
 }  // namespace geo
