@@ -393,14 +393,20 @@ void QuadtreeTerrainEngine::update() {
     impl_->updated = true;
     if (firstFrame || (map_ && map_->getRevision() != impl_->mapRevision)) rebuild();
     if (impl_->imagery && imageryLayoutChanged(*impl_->imagery)) rebuild();
-    if (impl_->imagery) syncImageryUniforms(*impl_->imagery, *this);
+    if (impl_->imagery) {
+        syncImageryUniforms(*impl_->imagery, *this);
+        // A layer hidden or made fully transparent leaves the composed
+        // program; shown again, it comes back.
+        if (drawnLayers(impl_->imagery->layers) != impl_->imagery->drawn) installImageryFunctions(*this, *impl_->imagery);
+    }
 }
 
 void QuadtreeTerrainEngine::rebuild() {
     if (map_) impl_->mapRevision = map_->getRevision();
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->heights = impl_->userHeights ? impl_->userHeights : createElevationLayerHeights(map_.get());
+        impl_->heights =
+            impl_->userHeights ? impl_->userHeights : elevationLayerHeightsFor(map_.get(), impl_->heights.get());
     }
     std::shared_ptr<TileImagery> imagery;
     bindImagery(imagery, impl_->imagery, *this);

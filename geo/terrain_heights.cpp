@@ -3,9 +3,10 @@
 // its deepest level, bilinearly between the 257 x 257 samples of a tile. The
 // decoded tiles are kept in a small cache shared by the tile-building
 // threads; tiles a store does not hold are remembered for as long as the
-// heights live (the terrain makes new heights when it rebuilds), so a sparse
-// store is asked once per empty tile.
-#include "geo/geo.h"
+// heights live, so a sparse store is asked once per empty tile. The terrain
+// keeps the heights over rebuilds while the map's elevation layers stay the
+// same (a new vertical scale reads no tile again).
+#include "geo/terrain_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,9 @@ constexpr size_t kCachedHeightTiles = 96;
 
 class ElevationLayerHeights : public HeightSource {
 public:
-    explicit ElevationLayerHeights(Map* map) : map_(map) {}
+    explicit ElevationLayerHeights(Map* map) : map_(map), layers_(map->getElevationLayers()) {}
+    // True while the map holds the same elevation layers as when these were made.
+    bool serves(const Map* map) const { return map == map_.get() && map->getElevationLayers() == layers_; }
 
     double heightAt(double lonDeg, double latDeg) override {
         float h = 0.0f;
@@ -38,7 +41,7 @@ public:
     void heightGrid(const double* lonsDeg, int columns, const double* latsDeg, int rows, float* out) override {
         const size_t count = size_t(columns) * size_t(rows);
         std::vector<bool> found(count, false);
-        for (const auto& layer : map_->getElevationLayers()) {
+        for (const auto& layer : layers_) {
             TileSource* src = layer->tileSource();
             if (!src || src->profile().kind != ProfileKind::GlobalGeodetic) continue;
             const Profile& p = src->profile();
@@ -130,6 +133,7 @@ private:
     }
 
     osg::ref_ptr<Map> map_;
+    const std::vector<osg::ref_ptr<ElevationLayer>> layers_;  // held: cache keys stay unique
     std::mutex mutex_;
     std::map<CacheKey, Entry> cache_;
     std::list<CacheKey> ages_;
@@ -141,6 +145,12 @@ private:
 osg::ref_ptr<HeightSource> createElevationLayerHeights(Map* map) {
     if (!map) return nullptr;
     return new ElevationLayerHeights(map);
+}
+
+osg::ref_ptr<HeightSource> elevationLayerHeightsFor(Map* map, HeightSource* previous) {
+    auto* same = dynamic_cast<ElevationLayerHeights*>(previous);
+    if (map && same && same->serves(map)) return same;
+    return createElevationLayerHeights(map);
 }
 
 }  // namespace geo

@@ -32,6 +32,11 @@ struct TileGeometry {
 
 TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in);
 
+// The heights of the map's elevation layers: `previous` again when it is
+// such heights over the same layers (keeping its decoded and empty tiles),
+// else new ones.
+osg::ref_ptr<HeightSource> elevationLayerHeightsFor(Map* map, HeightSource* previous);
+
 class LayerTextureCache;
 
 // One image layer as the terrain binds it.
@@ -54,6 +59,7 @@ struct TileImagery {
     std::vector<LayerBinding> layers;
     std::shared_ptr<LayerTextureCache> cache;
     osg::ref_ptr<osg::Texture2D> empty;  // 1 x 1 transparent, where a layer has no tile
+    std::vector<bool> drawn;  // per layer: in the composed imagery functions (bound, visible, not transparent)
 };
 
 // The bindings of the map's image layers in map order (no units yet).
@@ -71,10 +77,18 @@ bool imageryLayoutChanged(const TileImagery& imagery);
 double tileTexelSizeM(const TileImagery* imagery, const TileKey& key, double tileWidthM);
 // Puts one tile's textures and texture matrices on its state set.
 void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey& key, osg::StateSet& state);
-// The generated colouring function of the bound layers ("oe_terrain_imagery").
-std::string imageryShaderSource(const std::vector<LayerBinding>& layers);
+// The generated colouring function of the layers marked drawn
+// ("oe_terrain_imagery"), and the vertex function that hands it each layer's
+// texture coordinates ("oe_terrain_imagery_vertex"). Layers not drawn cost
+// the fragments nothing; their uniforms stay bound.
+std::string imageryShaderSource(const std::vector<LayerBinding>& layers, const std::vector<bool>& drawn);
+std::string imageryVertexSource(const std::vector<LayerBinding>& layers, const std::vector<bool>& drawn);
+// Which layers the imagery functions should draw now.
+std::vector<bool> drawnLayers(const std::vector<LayerBinding>& layers);
+// Composes the imagery functions for the layers drawn now.
+void installImageryFunctions(QuadtreeTerrainEngine& engine, TileImagery& imagery);
 // The terrain's functions, library shader, colour and blending on the engine's state.
-void installTerrainShaders(QuadtreeTerrainEngine& engine, const TileImagery& imagery);
+void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery);
 // Tile coordinates of `key` -> texture coordinates of its ancestor's tile.
 osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor);
 

@@ -5,9 +5,13 @@
 //   "oe_terrain_getElevation"  vertex library: `float oe_terrain_getElevation()`,
 //                              the vertex's height above the ellipsoid in metres
 //                              before any vertical scale
+//   "oe_terrain_imagery_vertex" vertex, model space, order 0.5: each drawn
+//                              layer's texture coordinates (the tile matrix
+//                              applied once per vertex, not per fragment)
 //   "oe_terrain_imagery"       fragment colouring, order 0: the ground colour,
-//                              then every image layer by index (generated for
-//                              the bound layers, see terrain_imagery.cpp)
+//                              then every drawn image layer by index (bound,
+//                              visible and not fully transparent; generated
+//                              again when that set changes)
 //   "oe_terrain_view", "oe_terrain_lighting"  (with lighting on) view-space
 //                              normal, then diffuse and ambient light of light 0
 #include "geo/terrain_internal.h"
@@ -58,34 +62,65 @@ void oe_terrain_lighting(inout vec4 color)
 
 }  // namespace
 
-std::string imageryShaderSource(const std::vector<LayerBinding>& layers) {
-    std::string s = "#version 330 compatibility\nin vec4 oe_layer_tilec;\nuniform vec4 oe_terrain_color;\n";
+std::vector<bool> drawnLayers(const std::vector<LayerBinding>& layers) {
+    std::vector<bool> drawn;
+    for (const LayerBinding& b : layers)
+        drawn.push_back(b.unit >= 0 && b.layer->getVisible() && b.layer->getOpacity() > 0.0f);
+    return drawn;
+}
+
+std::string imageryVertexSource(const std::vector<LayerBinding>& layers, const std::vector<bool>& drawn) {
+    std::string s = "#version 330 compatibility\n", body;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        if (!drawn[k]) continue;
+        const LayerBinding& b = layers[k];
+        const std::string uv = "oe_layer_uv" + std::to_string(b.index);
+        s += "uniform mat4 " + b.matrix + ";\nout vec2 " + uv + ";\n";
+        body += "    " + uv + " = (" + b.matrix + " * tilec).xy;\n";
+    }
+    return s + "void oe_terrain_imagery_vertex(inout vec4 vertex)\n{\n    vec4 tilec = vec4(gl_MultiTexCoord0.xy, 0.0, 1.0);\n" +
+           body + "}\n";
+}
+
+std::string imageryShaderSource(const std::vector<LayerBinding>& layers, const std::vector<bool>& drawn) {
+    std::string s = "#version 330 compatibility\nuniform vec4 oe_terrain_color;\n";
     const std::string n = std::to_string(layers.size());
     int filters = 0;
     for (const LayerBinding& b : layers) filters += b.filterCount;
     if (!layers.empty()) s += "uniform float oe_layer_opacity[" + n + "];\nuniform float oe_layer_visible[" + n + "];\n";
     if (filters) s += "uniform vec3 oe_layer_filter[" + std::to_string(filters) + "];\n";
-    for (const LayerBinding& b : layers)
-        if (b.unit >= 0) s += "uniform sampler2D " + b.sampler + ";\nuniform mat4 " + b.matrix + ";\n";
+    for (size_t k = 0; k < layers.size(); ++k)
+        if (drawn[k])
+            s += "uniform sampler2D " + layers[k].sampler + ";\nin vec2 oe_layer_uv" + std::to_string(layers[k].index) +
+                 ";\n";
     s += "void oe_terrain_imagery(inout vec4 color)\n{\n    color = oe_terrain_color;\n    vec4 t;\n";
-    for (const LayerBinding& b : layers) {
-        if (b.unit < 0) continue;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        if (!drawn[k]) continue;
+        const LayerBinding& b = layers[k];
         const std::string i = std::to_string(b.index);
-        s += "    t = texture(" + b.sampler + ", (" + b.matrix + " * oe_layer_tilec).xy);\n";
-        for (int k = 0; k < b.filterCount; ++k)
-            s += "    t.rgb = clamp(t.rgb + oe_layer_filter[" + std::to_string(b.filterBase + k) + "], 0.0, 1.0);\n";
+        s += "    t = texture(" + b.sampler + ", oe_layer_uv" + i + ");\n";
+        for (int f = 0; f < b.filterCount; ++f)
+            s += "    t.rgb = clamp(t.rgb + oe_layer_filter[" + std::to_string(b.filterBase + f) + "], 0.0, 1.0);\n";
         s += "    color.rgb = mix(color.rgb, t.rgb, t.a * oe_layer_opacity[" + i + "] * oe_layer_visible[" + i + "]);\n";
     }
     return s + "}\n";
 }
 
-void installTerrainShaders(QuadtreeTerrainEngine& engine, const TileImagery& imagery) {
+void installImageryFunctions(QuadtreeTerrainEngine& engine, TileImagery& imagery) {
+    VirtualProgram* vp = VirtualProgram::getOrCreate(engine.getOrCreateStateSet());
+    imagery.drawn = drawnLayers(imagery.layers);
+    vp->setFunction("oe_terrain_imagery_vertex", imageryVertexSource(imagery.layers, imagery.drawn),
+                    ShaderComp::LOCATION_VERTEX_MODEL, 0.5f);
+    vp->setFunction("oe_terrain_imagery", imageryShaderSource(imagery.layers, imagery.drawn),
+                    ShaderComp::LOCATION_FRAGMENT_COLORING, 0.0f);
+}
+
+void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery) {
     osg::StateSet* ss = engine.getOrCreateStateSet();
     VirtualProgram* vp = VirtualProgram::getOrCreate(ss);
     vp->setFunction("oe_terrain_vertex", kTerrainVertex, ShaderComp::LOCATION_VERTEX_MODEL, 0.0f);
     vp->setShader("oe_terrain_getElevation", kTerrainElevation, osg::Shader::VERTEX);
-    vp->setFunction("oe_terrain_imagery", imageryShaderSource(imagery.layers), ShaderComp::LOCATION_FRAGMENT_COLORING,
-                    0.0f);
+    installImageryFunctions(engine, imagery);
     const TerrainOptions& o = engine.getOptions();
     if (o.enableLighting().get()) {
         vp->setFunction("oe_terrain_view", kTerrainView, ShaderComp::LOCATION_VERTEX_VIEW, 0.0f);

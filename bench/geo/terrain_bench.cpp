@@ -1,35 +1,26 @@
 // Terrain frame times at 1280 x 720 under Xvfb/llvmpipe, tiles settled: a
-// whole-globe view and a low view over the demo mountains, beside a plain
-// sphere mesh of the same triangle count drawn in the same run (the floor);
-// and tiles built per second while a view settles.
+// whole-globe view and a low view over the demo mountains, each beside a
+// plain sphere mesh of the same triangle count and one of 364k triangles
+// (what the first terrain engine drew in the low view), drawn in the same
+// run; and tiles built per second on one thread and on every core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include <osg/Geode>
 #include <osg/Geometry>
-#include <osg/Image>
-#include <osgDB/DatabasePager>
-#include <osgUtil/RenderStage>
-#include <osgUtil/SceneView>
-#include <osgUtil/Statistics>
-#include <osgViewer/Renderer>
-#include <osgViewer/Viewer>
 
 #include "geo/geo.h"
-#include "tests/support/gl_context.h"
+#include "tests/geo/terrain_views.h"
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
-
-osg::Vec3d worldAt(const osg::EllipsoidModel& e, double lonDeg, double latDeg, double h) {
-    osg::Vec3d p;
-    e.convertLatLongHeightToXYZ(osg::DegreesToRadians(latDeg), osg::DegreesToRadians(lonDeg), h, p.x(), p.y(), p.z());
-    return p;
-}
+constexpr unsigned kEarlierLowViewTriangles = 364000;
 
 // A UV sphere of about `triangles` triangles with the polar radius (the low
 // view's eye stays outside it).
@@ -61,131 +52,77 @@ osg::ref_ptr<osg::Node> sphereOfTriangles(unsigned triangles) {
     return geode;
 }
 
-// One viewer on a 1280 x 720 frame-buffer object with its image read back.
-struct Scene {
-    osg::ref_ptr<osg::GraphicsContext> gc = kst_test::makeOffscreenContext(kWidth, kHeight);
-    osgViewer::Viewer viewer;
-    osg::ref_ptr<osg::Image> shot = new osg::Image;
-    Scene() {
-        if (!gc) return;
-        viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-        osg::Camera* c = viewer.getCamera();
-        c->setGraphicsContext(gc.get());
-        c->setViewport(0, 0, kWidth, kHeight);
-        c->setProjectionMatrixAsPerspective(30.0, double(kWidth) / kHeight, 1.0, 1e8);
-        c->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-        shot->allocateImage(kWidth, kHeight, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-        c->attach(osg::Camera::COLOR_BUFFER, shot.get());
-        viewer.realize();
-    }
-    // One context for the whole run: programs cached by the shader
-    // composition belong to the context they were linked in.
-    static Scene& shared() {
-        static Scene scene;
-        return scene;
-    }
-    // Frames until the pager is quiet; the seconds it took.
-    double settle() {
-        auto t0 = std::chrono::steady_clock::now();
-        int quiet = 0;
-        for (int i = 0; i < 2000 && quiet < 4; ++i) {
-            viewer.frame();
-            osgDB::DatabasePager* p = viewer.getDatabasePager();
-            quiet = p && (p->getRequestsInProgress() || p->getFileRequestListSize() > 0) ? 0 : quiet + 1;
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    unsigned drawnTriangles() {
-        auto* r = dynamic_cast<osgViewer::Renderer*>(viewer.getCamera()->getRenderer());
-        osgUtil::Statistics stats;
-        if (r && r->getSceneView(0)) r->getSceneView(0)->getRenderStage()->getStats(stats);
-        unsigned n = 0;
-        for (const auto& m : stats.getPrimitiveCountMap())
-            if (m.first == GL_TRIANGLES) n += m.second / 3;
-        return n;
-    }
-};
-
-osg::ref_ptr<geo::MapNode> demoMapNode() {
-    const std::string maps = KST_DEMO_MAPS;
-    osg::ref_ptr<geo::Map> map = new geo::Map;
-    geo::MBTilesTileSourceOptions base;
-    base.url() = maps + "/BlueMarble/BlueMarble.mbtiles";
-    map->addImageLayer(new geo::ImageLayer("BlueMarble", base));
-    geo::MBTilesTileSourceOptions height;
-    height.url() = maps + "/LandHeight10/LandHeight10.mbtiles";
-    map->addElevationLayer(new geo::ElevationLayer("LandHeight10", height));
-    geo::MPTerrainEngineOptions terrain;
-    terrain.tileSize() = 31;  // the default level's tiles
-    geo::MapNodeOptions options;
-    options.setTerrainOptions(terrain);
-    return new geo::MapNode(map.get(), options);
+// One context for the whole run: programs cached by the shader composition
+// belong to the context they were linked in.
+kst_test::ViewScene& sharedScene() {
+    static kst_test::ViewScene scene;
+    return scene;
 }
 
-enum class View { WholeGlobe, LowOverMountains };
-
-void lookAt(Scene& s, const osg::EllipsoidModel& e, View view) {
-    if (view == View::WholeGlobe) {
-        s.viewer.getCamera()->setViewMatrixAsLookAt(osg::Vec3d(3.2 * osg::WGS_84_RADIUS_EQUATOR, 0, 0) *
-                                                        osg::Matrixd::rotate(osg::DegreesToRadians(45.0), 0, 0, 1),
-                                                    osg::Vec3d(), osg::Vec3d(0, 0, 1));
-    } else {
-        const osg::Vec3d peak = worldAt(e, 10.546875, 45.703125, 2000.0);
-        const osg::Vec3d eye = worldAt(e, 10.55, 45.55, 9000.0);
-        s.viewer.getCamera()->setViewMatrixAsLookAt(eye, peak, e.computeLocalUpVector(eye.x(), eye.y(), eye.z()));
-    }
+double msPerFrame(kst_test::ViewScene& s, int frames) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) s.viewer.frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
 }
 
-void benchTerrain(benchmark::State& state, View view) {
-    osg::ref_ptr<geo::MapNode> mapNode = demoMapNode();
-    Scene& s = Scene::shared();
-    s.viewer.setSceneData(mapNode.get());
+void benchTerrain(benchmark::State& state, kst_test::GlobeView view) {
+    osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
+    kst_test::ViewScene& s = sharedScene();
     if (!s.gc) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    lookAt(s, *mapNode->getEllipsoidModel(), view);
-    const unsigned before = mapNode->getTerrainEngine()->tilesBuilt();
-    const double seconds = s.settle();
-    const unsigned built = mapNode->getTerrainEngine()->tilesBuilt() - before;
+    s.viewer.setSceneData(mapNode.get());
+    s.lookAt(*mapNode->getEllipsoidModel(), view);
+    s.settle();
     s.viewer.frame();
     const unsigned triangles = s.drawnTriangles();
     for (auto _ : state) s.viewer.frame();
     state.counters["triangles"] = triangles;
-    state.counters["tiles_built"] = built;
-    state.counters["tiles_per_s"] = built / std::max(seconds, 1e-6);
+    state.counters["tiles_built"] = mapNode->getTerrainEngine()->tilesBuilt();
 
-    // The floor: a plain sphere of the same triangle count in the same view.
-    osg::ref_ptr<osg::Node> sphere = sphereOfTriangles(triangles);
-    s.viewer.setSceneData(sphere.get());
-    for (int i = 0; i < 3; ++i) s.viewer.frame();
-    const int frames = 20;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) s.viewer.frame();
-    state.counters["sphere_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+    // The floors: plain spheres in the same view, of the same triangle count
+    // and of the earlier engine's low-view count.
+    for (auto [count, name] : {std::pair<unsigned, const char*>{triangles, "sphere_same_ms"},
+                               {kEarlierLowViewTriangles, "sphere_364k_ms"}}) {
+        osg::ref_ptr<osg::Node> sphere = sphereOfTriangles(count);
+        s.viewer.setSceneData(sphere.get());
+        for (int i = 0; i < 3; ++i) s.viewer.frame();
+        state.counters[name] = msPerFrame(s, 20);
+    }
 }
 
-// Tiles built per second by one thread: 4 x 4 tiles of level 9 over the
-// demo mountains (31 x 31 vertices, heights and base-map textures).
+// Tiles built per second: 4 x 4 tiles of level 9 over the demo mountains
+// (31 x 31 vertices, heights and base-map textures) per round, the rounds
+// shared among `threads` threads.
 void BM_TileBuild(benchmark::State& state) {
-    osg::ref_ptr<geo::MapNode> mapNode = demoMapNode();
+    const int threads = int(state.range(0));
+    osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
     geo::QuadtreeTerrainEngine* engine = mapNode->getTerrainEngine();
     unsigned tiles = 0;
     for (auto _ : state) {
         engine->rebuild();  // a new generation: nothing is reused from the last round but the caches
-        for (uint32_t y = 126; y < 130; ++y)
-            for (uint32_t x = 539; x < 543; ++x) {
-                benchmark::DoNotOptimize(engine->createTileNode({9, x, y}, engine->generation()));
-                ++tiles;
-            }
+        const unsigned generation = engine->generation();
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (int k; (k = next++) < 16;)
+                benchmark::DoNotOptimize(engine->createTileNode({9, 539u + k % 4, 126u + k / 4}, generation));
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+        tiles += 16;
     }
     state.counters["tiles_per_s"] = benchmark::Counter(tiles, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TileBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileBuild)->Arg(1)->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TerrainWholeGlobe(benchmark::State& state) { benchTerrain(state, View::WholeGlobe); }
-void BM_TerrainLowOverMountains(benchmark::State& state) { benchTerrain(state, View::LowOverMountains); }
+void BM_TerrainWholeGlobe(benchmark::State& state) { benchTerrain(state, kst_test::GlobeView::WholeGlobe); }
+void BM_TerrainLowOverMountains(benchmark::State& state) {
+    benchTerrain(state, kst_test::GlobeView::LowOverMountains);
+}
 BENCHMARK(BM_TerrainWholeGlobe)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TerrainLowOverMountains)->Unit(benchmark::kMillisecond)->Iterations(20);
 
