@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <list>
 #include <map>
 #include <set>
@@ -94,11 +95,13 @@ private:
                (at(ix, iy + 1) * (1 - ax) + at(ix + 1, iy + 1) * ax) * ay;
     }
 
-    // The tile from the cache, or read and decoded outside the lock.
+    // The tile from the cache, or read and decoded outside the lock; a
+    // thread that wants a tile another thread is decoding waits for it.
     Tile tile(ElevationLayer* layer, const TileKey& key) {
         const CacheKey ck{layer, key.level, key.x, key.y};
         Tile out;
         out.x = key.x, out.y = key.y;
+        std::promise<std::shared_ptr<const TileHeights>> mine;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (absent_.count(ck)) return out;
@@ -108,18 +111,25 @@ private:
                 out.heights = hit->second.heights;
                 return out;
             }
+            auto loading = loading_.find(ck);
+            if (loading != loading_.end()) {
+                std::shared_future<std::shared_ptr<const TileHeights>> other = loading->second;
+                mutex_.unlock();
+                out.heights = other.get();
+                mutex_.lock();
+                return out;
+            }
+            loading_[ck] = mine.get_future().share();
         }
         auto heights = std::make_shared<TileHeights>();
         const TileStatus status = layer->createHeightField(key, *heights);
+        if (status != TileStatus::Ok) *heights = TileHeights();
+        if (status == TileStatus::Ok || status == TileStatus::Failed) out.heights = heights;
         std::lock_guard<std::mutex> lock(mutex_);
+        loading_.erase(ck);
+        mine.set_value(out.heights);
         if (status == TileStatus::Missing) {
             absent_.insert(ck);
-            return out;
-        }
-        if (status != TileStatus::Ok) *heights = TileHeights();
-        auto hit = cache_.find(ck);
-        if (hit != cache_.end()) {  // another thread was quicker
-            out.heights = hit->second.heights;
             return out;
         }
         if (cache_.size() >= kCachedHeightTiles) {
@@ -128,7 +138,6 @@ private:
         }
         ages_.push_front(ck);
         cache_[ck] = Entry{heights, ages_.begin()};
-        out.heights = heights;
         return out;
     }
 
@@ -138,6 +147,7 @@ private:
     std::map<CacheKey, Entry> cache_;
     std::list<CacheKey> ages_;
     std::set<CacheKey> absent_;
+    std::map<CacheKey, std::shared_future<std::shared_ptr<const TileHeights>>> loading_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr unsigned kEarlierLowViewTriangles = 364000;
+constexpr int kRoundTiles = 256;
 
 // A UV sphere of about `triangles` triangles with the polar radius (the low
 // view's eye stays outside it).
@@ -92,32 +93,49 @@ void benchTerrain(benchmark::State& state, kst_test::GlobeView view) {
     }
 }
 
-// Tiles built per second: 4 x 4 tiles of level 9 over the demo mountains
-// (31 x 31 vertices, heights and base-map textures) per round, the rounds
-// shared among `threads` threads.
+// Tiles built per second: 16 x 16 tiles of level 9 around the demo mountains
+// (31 x 31 vertices, heights and base-map textures) per round, shared among
+// `threads` threads. Warm rounds rebuild the terrain, which keeps its decoded
+// heights and textures; cold rounds start from a new map node each time, so
+// every elevation tile is read and decoded again (as every round of the
+// first engine's benchmark did).
 void BM_TileBuild(benchmark::State& state) {
     const int threads = int(state.range(0));
+    const bool cold = state.range(1) != 0;
     osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
-    geo::QuadtreeTerrainEngine* engine = mapNode->getTerrainEngine();
     unsigned tiles = 0;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
+            state.ResumeTiming();
+        }
+        geo::QuadtreeTerrainEngine* engine = mapNode->getTerrainEngine();
         engine->rebuild();  // a new generation: nothing is reused from the last round but the caches
         const unsigned generation = engine->generation();
         std::atomic<int> next{0};
         auto work = [&] {
-            for (int k; (k = next++) < 16;)
-                benchmark::DoNotOptimize(engine->createTileNode({9, 539u + k % 4, 126u + k / 4}, generation));
+            for (int k; (k = next++) < kRoundTiles;)
+                benchmark::DoNotOptimize(engine->createTileNode({9, 533u + k % 16, 120u + k / 16}, generation));
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);
         work();
         for (auto& t : pool) t.join();
-        tiles += 16;
+        tiles += kRoundTiles;
     }
     state.counters["tiles_per_s"] = benchmark::Counter(tiles, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TileBuild)->Arg(1)->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+const int kAllThreads = int(std::max(1u, std::thread::hardware_concurrency()));
+BENCHMARK(BM_TileBuild)
+    ->ArgNames({"threads", "cold"})
+    ->Args({1, 0})
+    ->Args({kAllThreads, 0})
+    ->Args({1, 1})
+    ->Args({kAllThreads, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TerrainWholeGlobe(benchmark::State& state) { benchTerrain(state, kst_test::GlobeView::WholeGlobe); }
 void BM_TerrainLowOverMountains(benchmark::State& state) {
