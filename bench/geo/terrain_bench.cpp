@@ -21,7 +21,6 @@
 namespace {
 
 constexpr unsigned kEarlierLowViewTriangles = 364000;
-constexpr int kRoundTiles = 256;
 
 // A UV sphere of about `triangles` triangles with the polar radius (the low
 // view's eye stays outside it).
@@ -93,15 +92,18 @@ void benchTerrain(benchmark::State& state, kst_test::GlobeView view) {
     }
 }
 
-// Tiles built per second: 16 x 16 tiles of level 9 around the demo mountains
-// (31 x 31 vertices, heights and base-map textures) per round, shared among
-// `threads` threads. Warm rounds rebuild the terrain, which keeps its decoded
+// Tiles built per second: edge x edge tiles of level 9 on and around the demo
+// mountains (31 x 31 vertices, heights and base-map textures) per round,
+// shared among `threads` threads; edge 4 is the first engine's round (the
+// mountains' block alone), edge 16 adds flat ground around it. Warm rounds rebuild the terrain, which keeps its decoded
 // heights and textures; cold rounds start from a new map node each time, so
 // every elevation tile is read and decoded again (as every round of the
 // first engine's benchmark did).
 void BM_TileBuild(benchmark::State& state) {
     const int threads = int(state.range(0));
     const bool cold = state.range(1) != 0;
+    const int edge = int(state.range(2)), roundTiles = edge * edge;
+    const uint32_t west = 539u - uint32_t(edge - 4) / 2, north = 126u - uint32_t(edge - 4) / 2;
     osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
     unsigned tiles = 0;
     for (auto _ : state) {
@@ -115,24 +117,27 @@ void BM_TileBuild(benchmark::State& state) {
         const unsigned generation = engine->generation();
         std::atomic<int> next{0};
         auto work = [&] {
-            for (int k; (k = next++) < kRoundTiles;)
-                benchmark::DoNotOptimize(engine->createTileNode({9, 533u + k % 16, 120u + k / 16}, generation));
+            for (int k; (k = next++) < roundTiles;)
+                benchmark::DoNotOptimize(
+                    engine->createTileNode({9, west + uint32_t(k % edge), north + uint32_t(k / edge)}, generation));
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);
         work();
         for (auto& t : pool) t.join();
-        tiles += kRoundTiles;
+        tiles += unsigned(roundTiles);
     }
     state.counters["tiles_per_s"] = benchmark::Counter(tiles, benchmark::Counter::kIsRate);
 }
 const int kAllThreads = int(std::max(1u, std::thread::hardware_concurrency()));
 BENCHMARK(BM_TileBuild)
-    ->ArgNames({"threads", "cold"})
-    ->Args({1, 0})
-    ->Args({kAllThreads, 0})
-    ->Args({1, 1})
-    ->Args({kAllThreads, 1})
+    ->ArgNames({"threads", "cold", "edge"})
+    ->Args({1, 1, 4})
+    ->Args({kAllThreads, 1, 4})
+    ->Args({1, 0, 16})
+    ->Args({kAllThreads, 0, 16})
+    ->Args({1, 1, 16})
+    ->Args({kAllThreads, 1, 16})
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
