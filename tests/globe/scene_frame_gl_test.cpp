@@ -353,6 +353,17 @@ TEST_F(SceneFrameTest, FlareElementsOfTheTable) {
     EXPECT_EQ(size, 0.95);
     EXPECT_FALSE(earth_->setFlareElement(23, 0, 1, 1, 1, 1, 1));
     EXPECT_EQ(earth_->flareTextures.size(), 7u) << "one texture per file";
+    for (const auto& [name, texture] : earth_->flareTextures) {
+        const osg::Image* image = texture->getImage();
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(image->s(), 256) << name;
+        EXPECT_EQ(image->t(), 256) << name;
+        EXPECT_EQ(image->getPixelFormat(), GLenum(GL_RGBA)) << name;
+        int brightest = 0;
+        for (int i = 0; i < 256 * 256; ++i) brightest = std::max(brightest, int(image->data()[i * 4 + 3]));
+        EXPECT_GT(brightest, 200) << name;
+        EXPECT_EQ(image->data(0, 0)[3], 0) << name << ": the corner is clear";
+    }
 
     struct Case {
         bool on;
