@@ -11,6 +11,8 @@
 // Tile decoding (JPEG XL, the "JXLE" elevation blob) lives in geo/geo.h.
 #pragma once
 
+#include "project/route_count.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -177,11 +179,6 @@ double viewGroundHeight(double longitude, double latitude);
 
 // ---- 5. Route-line heights --------------------------------------------------
 
-// project/project.h defines the same constant; a file including both defines
-// KST_ROUTE_COUNT_DEFINED after project/project.h and before this header.
-#ifndef KST_ROUTE_COUNT_DEFINED
-constexpr int kRouteCount = 10;
-#endif
 
 struct RouteLinePoint {
     double longitude, latitude;

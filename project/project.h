@@ -23,6 +23,8 @@
 // opaque pointers; everything done with them goes through ProjectServices.
 #pragma once
 
+#include "project/route_count.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +38,6 @@ class Node;
 }
 
 // ---- 1. Capacities and shared constants ------------------------------------
-constexpr int kRouteCount = 10;           // routes 0..9
 constexpr int kTrackSlotCount = 11;       // routes plus the camera track
 constexpr int kCameraSlot = 10;           // the camera track's slot
 constexpr int kMaxTrackPoints = 2500;     // points per route, keys of the camera track

@@ -13,7 +13,6 @@
 #pragma once
 
 #include "project/project.h"
-#define KST_ROUTE_COUNT_DEFINED  // project.h holds kRouteCount
 #include "maps/maps.h"
 #include "maps/routeline/route_frame_state.h"
 
