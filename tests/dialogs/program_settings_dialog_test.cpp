@@ -1,6 +1,7 @@
 // The program settings with scripted input: published controls, the working
 // copies written only on Ok, the safe-area size limits, the restart note of a
 // colour scheme change and the rebuild a language change asks for.
+#include "choice_input.h"
 #include "dialog_window.h"
 #include "published_controls.h"
 
@@ -24,13 +25,6 @@ std::unique_ptr<SettingsBlock> freshSettings() {
     s->knobMode = 0, s->internetOff = 0, s->maximumEditorView = 1, s->colourScheme = 0;
     return s;
 }
-void pick(uint32_t id, int32_t entry) {
-    DialogWindowFixture::clickControl(id);
-    ScriptedInput::key(kVkHome);
-    for (int32_t k = 0; k < entry; ++k) ScriptedInput::key(kVkDown);
-    ScriptedInput::key(kVkReturn);
-}
-std::u16string fieldText(uint32_t id) { return DialogWindowFixture::control(id)->text; }
 
 }  // namespace
 
@@ -89,7 +83,8 @@ TEST_F(ProgramSettingsTest, OkWritesEveryFieldAndCancelNone) {
             for (uint32_t id : {118u, 108u, 128u, 129u}) clickControl(id);
             clickControl(121);
             clickControl(121);
-            pick(122, 2), pick(123, 0), pick(124, 1), pick(125, 0), pick(126, 1), pick(127, 1);
+            const int32_t picks[][2] = {{122, 2}, {123, 0}, {124, 1}, {125, 0}, {126, 1}, {127, 1}};
+            for (const auto& p : picks) pickChoiceEntry(uint32_t(p[0]), p[1]);
             then([&] { clickControl(ok ? 100 : 101); });
         });
         EXPECT_EQ(ProgramSettingsDialog(*s, kWidth, kHeight), ok ? 0 : 1);
@@ -125,13 +120,7 @@ TEST_F(ProgramSettingsTest, SafeAreaSizeStaysWithinFiveToTwentyFive) {
         int32_t knob = -1;
         then([&] {
             for (uint32_t id : c.clicks) clickControl(id);
-            if (c.typed) {
-                clickControl(130);
-                ScriptedInput::key(kVkHome);
-                for (int k = 0; k < 5; ++k) ScriptedInput::key(kVkDelete);
-                ScriptedInput::type(c.typed);
-                ScriptedInput::key(kVkReturn);
-            }
+            if (c.typed) retypeField(130, c.typed);
             then([&] {
                 shown = fieldText(130);
                 knob = control(119)->value;
@@ -159,8 +148,8 @@ TEST_F(ProgramSettingsTest, SchemeAndLanguageChanges) {
         ScriptedInput::queue().clear();
         int32_t notes = 0;
         then([&] {
-            if (c.scheme >= 0) pick(131, c.scheme);
-            if (c.language >= 0) pick(115, c.language);
+            if (c.scheme >= 0) pickChoiceEntry(131, c.scheme);
+            if (c.language >= 0) pickChoiceEntry(115, c.language);
             then([&] {
                 clickControl(100);
                 then([&] {   // the restart note, when one is open

@@ -1,6 +1,7 @@
 // The project settings with scripted input: published controls, the template
 // preselection and picks, the size limits, what Ok, Cancel and "Apply
 // settings as default" write, and the retiming of an open project.
+#include "choice_input.h"
 #include "dialog_window.h"
 #include "published_controls.h"
 
@@ -31,23 +32,7 @@ struct Records {
     }
 };
 
-// Picks an entry of a choice button's pop-up with the keyboard.
-void pick(uint32_t id, int32_t entry) {
-    DialogWindowFixture::clickControl(id);
-    ScriptedInput::key(kVkHome);
-    for (int32_t k = 0; k < entry; ++k) ScriptedInput::key(kVkDown);
-    ScriptedInput::key(kVkReturn);
-}
-// Replaces a text field's text and ends its edit with Return.
-void retype(uint32_t id, const char16_t* text) {
-    DialogWindowFixture::clickControl(id);
-    ScriptedInput::key(kVkHome);
-    for (int k = 0; k < 6; ++k) ScriptedInput::key(kVkDelete);
-    ScriptedInput::type(text);
-    ScriptedInput::key(kVkReturn);
-}
 int32_t choice(uint32_t id) { return DialogWindowFixture::control(id)->selectedIndex; }
-std::u16string fieldText(uint32_t id) { return DialogWindowFixture::control(id)->text; }
 
 }  // namespace
 
@@ -110,8 +95,8 @@ TEST_F(ProjectSettingsTest, PublishedControlsAndPreselection) {
             seen = publishedRows(openDialog());
             for (uint32_t id : {103u, 107u, 108u, 109u, 110u}) values[id == 103 ? 0 : id - 106] = choice(id);
             w = fieldText(105), h = fieldText(106);
-            retype(105, u"1000");
-            pick(107, 11);
+            retypeField(105, u"1000");
+            pickChoiceEntry(107, 11);
             then([&] { clickControl(101); });
         });
         EXPECT_EQ(ProjectSettingsDialog(*r.header, *r.settings, 0, kWidth, kHeight), 1);
@@ -158,9 +143,9 @@ TEST_F(ProjectSettingsTest, TemplatesAndSizesGiveTheStoredFormat) {
         Records r(1000, 700, 12.5, 1, 2, 9);
         std::u16string shown;
         then([&] {
-            if (c.templateEntry >= 0) pick(103, c.templateEntry);
-            if (c.width) retype(105, c.width);
-            if (c.height) retype(106, c.height);
+            if (c.templateEntry >= 0) pickChoiceEntry(103, c.templateEntry);
+            if (c.width) retypeField(105, c.width);
+            if (c.height) retypeField(106, c.height);
             then([&] {
                 if (c.width && !*c.width) return clickControl(100);   // Ok straight after the emptied field
                 shown = fieldText(105);
@@ -188,7 +173,7 @@ TEST_F(ProjectSettingsTest, NewProjectStartsFromTheDefaultsAndApplyStoresThemAtO
     int32_t templateEntry = -1;
     then([&] {
         templateEntry = choice(103);
-        pick(103, 13);   // HDTV 1080/50p
+        pickChoiceEntry(103, 13);   // HDTV 1080/50p
         then([&] { clickControl(111); then([&] { clickControl(101); }); });
     });
     EXPECT_EQ(ProjectSettingsDialog(*r.header, *r.settings, 1, kWidth, kHeight), 1);
@@ -215,7 +200,7 @@ TEST_F(ProjectSettingsTest, AChangedFrameRateRetimesTheOpenProjectOnly) {
         r.settings->newProjectFrameRate = 25, r.settings->newProjectFieldOrder = 0;
         r.settings->newProjectPixelAspect = 0, r.settings->newProjectFocalLength = 7;
         then([&] {
-            pick(107, 9);   // 50 fps
+            pickChoiceEntry(107, 9);   // 50 fps
             then([&] { clickControl(100); });
         });
         EXPECT_EQ(ProjectSettingsDialog(*r.header, *r.settings, mode, kWidth, kHeight), 0);
