@@ -18,6 +18,7 @@
 ImportRaster importRaster;
 uint8_t* tileBuffer = nullptr;
 MBTilesStore* ownMapStore = nullptr;
+PyramidHooks pyramidHooks;
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int kEdge = kOwnMapTileEdge;
 constexpr int kHalf = kOwnMapTileEdge / 2;
 constexpr double kMercatorWorldM = 40075016.68557849;  // the Web-Mercator square's edge
 constexpr double kMercatorHalfM = 20037508.342789244;
-constexpr int kJxlTileQuality = 85;                     // the JPEG XL helpers' default
 
 uint32_t* tileWords() { return reinterpret_cast<uint32_t*>(tileBuffer); }
 
@@ -123,6 +123,11 @@ struct TileRange {
     int64_t firstColumn, endColumn, firstRow, endRow;  // half-open; rows from the north
     int64_t count() const { return std::max<int64_t>(0, endColumn - firstColumn) * std::max<int64_t>(0, endRow - firstRow); }
     TileRange coarser() const { return {firstColumn / 2, (endColumn + 1) / 2, firstRow / 2, (endRow + 1) / 2}; }
+    // At most one turn of a grid of `columns`: columns past the east edge
+    // wrap onto the grid, and a second turn would land on the same tiles.
+    TileRange oneTurn(int64_t columns) const {
+        return {firstColumn, std::min(endColumn, firstColumn + columns), firstRow, endRow};
+    }
 };
 
 struct LevelGeometry {
@@ -176,9 +181,30 @@ bool chooseLevels(const MapPlacement& pl, bool mercator, LevelGeometry& g) {
 
 // ---- The pyramid run -------------------------------------------------------------------
 
-bool writeFinestLevel(const LevelGeometry& g) {
-    for (int64_t r = g.range.firstRow; r < g.range.endRow; ++r)
-        for (int64_t c = g.range.firstColumn; c < g.range.endColumn; ++c) {
+// Tile positions of all levels and those done, for the progress report.
+struct RunCount {
+    int64_t total = 1, done = 0;
+    void position() {
+        ++done;
+        if (pyramidHooks.progress) pyramidHooks.progress(int32_t(done * 100 / total), pyramidHooks.context);
+    }
+    static void rowDone() {
+        if (pyramidHooks.rowDone) pyramidHooks.rowDone(pyramidHooks.context);
+    }
+};
+
+int64_t positionCount(TileRange range, int64_t columns, int32_t level) {
+    int64_t total = 0;
+    for (range = range.oneTurn(columns);; range = range.coarser().oneTurn(columns /= 2)) {
+        total += range.count();
+        if (level-- == 0) return std::max<int64_t>(total, 1);
+    }
+}
+
+bool writeFinestLevel(const LevelGeometry& g, RunCount& count) {
+    const TileRange range = g.range.oneTurn(g.columns);
+    for (int64_t r = range.firstRow; r < range.endRow; ++r, RunCount::rowDone())
+        for (int64_t c = range.firstColumn; c < range.endColumn; ++c, count.position()) {
             std::memset(tileBuffer, 0, kTileBufferBytes);
             double y = double(r) * kEdge * g.dy;
             for (int m = 0; m < kEdge; ++m, y += g.dy) {
@@ -189,23 +215,25 @@ bool writeFinestLevel(const LevelGeometry& g) {
                                      tileBuffer + (size_t(m) * kEdge + size_t(k)) * 4);
                 }
             }
-            if (writeJxlTile(g.maxLevel, int32_t(c), int32_t(g.rows - 1 - r), tileBuffer, kEdge, kEdge) != 0)
+            // Columns past the east edge wrap onto the grid, as the coarser levels fold them.
+            int64_t wrapped = c % g.columns;
+            if (writeJxlTile(g.maxLevel, int32_t(wrapped), int32_t(g.rows - 1 - r), tileBuffer, kEdge, kEdge) != 0)
                 return false;
         }
     return true;
 }
 
-bool writeCoarserLevels(const LevelGeometry& g) {
+bool writeCoarserLevels(const LevelGeometry& g, RunCount& count) {
     int32_t level = g.maxLevel;
     int64_t columns = g.columns, rows = g.rows;
-    TileRange range = g.range;
+    TileRange range = g.range.oneTurn(g.columns);
     while (level > 0) {
         --level;
         columns /= 2;
         rows /= 2;
-        range = range.coarser();
-        for (int64_t r = range.firstRow; r < range.endRow; ++r)
-            for (int64_t c = range.firstColumn; c < range.endColumn; ++c) {
+        range = range.coarser().oneTurn(columns);
+        for (int64_t r = range.firstRow; r < range.endRow; ++r, RunCount::rowDone())
+            for (int64_t c = range.firstColumn; c < range.endColumn; ++c, count.position()) {
                 std::memset(tileBuffer, 0, kTileBufferBytes);
                 // Columns past the east edge fold back onto the grid.
                 int64_t folded = c >= columns ? c - columns : c;
@@ -261,19 +289,20 @@ int32_t writeJxlTile(int32_t level, int32_t column, int32_t row, uint8_t* pixels
             rgb[i * 3 + 1] = pixels[i * 4 + 1];
             rgb[i * 3 + 2] = pixels[i * 4];
         }
-        size = geo::encodeJxlImage(rgb, int32_t(count * 3), width, height, &out, false, kJxlTileQuality);
+        size = geo::encodeJxlImage(rgb, int32_t(count * 3), width, height, &out, false, pyramidHooks.quality);
         std::free(rgb);
     } else {
         for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-        size = geo::encodeJxlImage(pixels, int32_t(count * 4), width, height, &out, true, kJxlTileQuality);
+        size = geo::encodeJxlImage(pixels, int32_t(count * 4), width, height, &out, true, pyramidHooks.quality);
     }
     if (size <= 0) {
         std::free(out);
         return -1;
     }
-    if (ownMapStore) ownMapStore->putTile(out, size, level, column, row);
+    // A refused insert fails the run like an unencodable tile.
+    bool stored = !ownMapStore || ownMapStore->putTile(out, size, level, column, row);
     std::free(out);
-    return 0;
+    return stored ? 0 : -1;
 }
 
 int32_t readChildTile(int32_t level, int32_t column, int32_t row, int32_t dx, int32_t dy) {
@@ -324,7 +353,8 @@ PyramidStatus buildOwnMapPyramid(const char16_t* storePath, const char16_t* mapN
                                                   placement.south, placement.east, placement.north);
     PyramidStatus status = PyramidStatus::Ok;
     if (!ownMapStore || ownMapStore->status() != StoreStatus::Ok) status = PyramidStatus::StoreFailed;
-    else if (!writeFinestLevel(g) || !writeCoarserLevels(g)) status = PyramidStatus::EncodeFailed;
+    else if (RunCount count{positionCount(g.range, g.columns, g.maxLevel)};
+             !writeFinestLevel(g, count) || !writeCoarserLevels(g, count)) status = PyramidStatus::EncodeFailed;
     else if (!ownMapStore->optimize() || !ownMapStore->close()) status = PyramidStatus::StoreFailed;
     delete ownMapStore;  // an unclosed store is discarded, the old file kept
     ownMapStore = nullptr;

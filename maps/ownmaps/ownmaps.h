@@ -7,6 +7,7 @@
 //   3. Downloads: the map-package list, map previews, promo lines
 //   4. File and folder utilities
 //   5. Own-map tile pyramid
+//   6. Own-map import
 //
 // Program paths are UTF-16 text with '\' or '/' separators; they become native
 // paths only at the operating-system calls.
@@ -197,9 +198,75 @@ int32_t readChildTile(int32_t level, int32_t column, int32_t row, int32_t dx, in
 // 8 bottom-right) is clear from those whose bit is set.
 void fillMissingQuadrants(int32_t mask);
 
+// What a pyramid run reports: percent of the tile positions of all levels
+// done, a call after each tile row, and the JPEG XL quality of its tiles.
+struct PyramidHooks {
+    void (*progress)(int32_t percent, void* context) = nullptr;
+    void (*rowDone)(void* context) = nullptr;
+    void* context = nullptr;
+    int32_t quality = 85;
+};
+extern PyramidHooks pyramidHooks;
+
 enum class PyramidStatus { Ok, NoRaster, TooSmall, NoMemory, StoreFailed, EncodeFailed };
 // Builds the whole pyramid of importRaster, placed by `placement`, into a new
 // store at storePath (moved into place only when complete). *maxLevel gets
 // the finest level (from 1; TooSmall when the raster is too coarse for it).
 PyramidStatus buildOwnMapPyramid(const char16_t* storePath, const char16_t* mapName, bool mercator,
                                  const MapPlacement& placement, int32_t* maxLevel);
+
+// ---- 6. Own-map import -------------------------------------------------------------------
+// UI text numbers the importer shows.
+inline constexpr int32_t kTextNoMemory = 16;        // "Error, not enough memory!"
+inline constexpr int32_t kTextWrongFormat = 36;     // not 24 or 32 bit data
+inline constexpr int32_t kTextMapTooSmall = 37;     // below 1024 x 512, or no level 1
+inline constexpr int32_t kTextNotApplied = 38;      // "Error, the mapping could not be applied!"
+inline constexpr int32_t kTextUseFileCoordinates = 475;
+inline constexpr int32_t kTextMapNameExists = 477;
+inline constexpr int32_t kTextMapCreating = 502;    // progress title while the pyramid is built
+inline constexpr int32_t kTextMapLoading = 503;     // progress title while the raster is read
+
+// What the importer shows and asks; the program fills it with its message
+// requesters, progress boxes, the 3D view and the georeference dialog, tests
+// with a recording fake.
+class ImportUi {
+public:
+    virtual ~ImportUi() = default;
+    // A Yes/No question (477 as a warning, 475 as information): true for "Yes".
+    virtual bool ask(int32_t textId) = 0;
+    // A warning with one "Ok" button: the UI text, then `detail` (GDAL's or
+    // PROJ's words) on a line of its own when not empty. textId 0: detail only.
+    virtual void warn(int32_t textId, const std::string& detail) = 0;
+    virtual void progressOpen(int32_t titleTextId) = 0;
+    virtual void progress(int32_t percent) = 0;
+    virtual void progressClose() = 0;
+    // One frame of the 3D view, after each tile row.
+    virtual void renderFrame() = 0;
+    // The georeference dialog: mode 1 starts from `placement`, mode 0 from the
+    // dialog's default. 1 cancelled; otherwise `placement` holds degrees.
+    virtual int32_t georeference(MapPlacement& placement, int32_t areaWidth, int32_t areaHeight, int32_t mode) = 0;
+};
+
+struct OwnMapImportRequest {
+    std::u16string sourcePath;    // the raster file
+    std::u16string cacheFolder;   // receives the map's folder (trailing separator)
+    std::u16string mapName;       // folder, store and description name, at most 29 units
+    int32_t areaWidth = 0, areaHeight = 0;  // handed on to the georeference dialog
+    bool landMask = false;        // "LandmaskLayer" instead of "ImageLayer"
+    std::u16string dataFolder;    // installed data: "gdal-data" (optional) and "tms.xml"
+    int32_t jpegQuality = 85;     // the settings' JPEG quality, used for the JPEG XL tiles
+    // Largest raster (5 bytes a pixel) the import may hold; 0: half of MemAvailable.
+    uint64_t memoryLimit = 0;
+};
+
+// The raster's coordinate system as the importer reads it.
+enum class RasterSystem { None, Degrees, WebMercator, Reprojected };
+
+// Imports request.sourcePath as an own map: the store (and "tms.xml") in
+// cacheFolder + mapName, the description in "Quillmarch/EarthMaps/OwnMaps" of
+// the common application data folder. The map is built beside any old map of
+// that name and replaces it only when complete. 0 created, -1 not (with the
+// reason shown through `ui`, the disk as it was).
+int32_t importOwnMap(const OwnMapImportRequest& request, ImportUi& ui);
+// The system the last importOwnMap read its raster in (for the caller's log).
+RasterSystem lastImportSystem();
