@@ -14,6 +14,7 @@
 #include <osgViewer/View>
 
 #include "maps/maps.h"
+#include "scene/scene.h"
 
 namespace KST {
 
@@ -105,36 +106,8 @@ void Earth::intersectMapAt(double latitude, double longitude, osg::Vec3d& hit, c
 
 void setTexturedQuadGeometry(osg::Geometry* geometry, const osg::Vec3f& corner, const osg::Vec3f& widthVector,
                              const osg::Vec3f& heightVector, float left, float bottom, float right, float top) {
-    if (!geometry) return;
-    osg::ref_ptr<osg::Vec3Array> coords = new osg::Vec3Array;
-    coords->push_back(corner + heightVector);
-    coords->push_back(corner);
-    coords->push_back(corner + widthVector);
-    coords->push_back(corner + widthVector + heightVector);
-    geometry->setVertexArray(coords.get());
-
-    osg::ref_ptr<osg::Vec2Array> tcoords = new osg::Vec2Array;
-    tcoords->push_back(osg::Vec2(left, top));
-    tcoords->push_back(osg::Vec2(left, bottom));
-    tcoords->push_back(osg::Vec2(right, bottom));
-    tcoords->push_back(osg::Vec2(right, top));
-    geometry->setTexCoordArray(0, tcoords.get());
-
-    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
-    colours->push_back(osg::Vec4(1, 1, 1, 1));
-    geometry->setColorArray(colours.get(), osg::Array::BIND_OFF);
-
-    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-    osg::Vec3f n = widthVector ^ heightVector;
-    n.normalize();
-    normals->push_back(n);
-    geometry->setNormalArray(normals.get(), osg::Array::BIND_OVERALL);
-
-    osg::ref_ptr<osg::DrawArrays> quad = new osg::DrawArrays(osg::PrimitiveSet::QUADS, 0, 4);
-    if (geometry->getNumPrimitiveSets() > 0)
-        geometry->setPrimitiveSet(0, quad.get());
-    else
-        geometry->addPrimitiveSet(quad.get());
+    // The same quad as every scene object's: one builder serves both.
+    setQuadGeometry(geometry, corner, widthVector, heightVector, left, bottom, right, top);
 }
 
 osg::Geometry* newTexturedQuadGeometry(const osg::Vec3f& corner, const osg::Vec3f& widthVector,
