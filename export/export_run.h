@@ -1,0 +1,193 @@
+// export_run.h: the export run. Every frame of the animation is posed,
+// rendered through a render target (the globe), packed for stereo,
+// deinterlaced and handed to the writer of the chosen output format; the same
+// machinery saves the current view as one picture and renders key thumbnails.
+//
+// Sections
+//   1. Render target: what the run asks of the globe (KST::Earth behind it)
+//   2. Services of the editor, the GUI toolkit and the dialogs (tables; null does nothing)
+//   3. Run flags
+//   4. Frame post-processing: field orders, stereo packing, deinterlacing, pixel aspects
+//   5. Image files (FreeImage): formats, sequence names, saving in place
+//   6. The drivers of the nine output formats, and the run itself
+//   7. Single image and key thumbnails
+//
+// UI thread only. Nothing here names an X11 or OpenSceneGraph type; the globe
+// side fills section 1 and 2 (export/scene/), tests install fakes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "export/export.h"
+
+// ---- 1. Render target -------------------------------------------------------------
+// One rendered frame goes into B,G,R rows, top row first. Capture mode 0 copies
+// every drawn row (drawn row r, counted from the bottom, into buffer row
+// height - 1 - r); mode 1 only the drawn rows 1, 3, 5 ..., mode 2 only 0, 2, 4 ...;
+// with field flag 0 they go into buffer rows height - 2, height - 4, ..., with 1
+// into height - 1, height - 3, ...; the other rows keep their contents.
+class ExportRenderTarget {
+public:
+    virtual ~ExportRenderTarget() = default;
+    // KST::Earth::renderFrame: 1 rendered, 0 nothing to render with.
+    virtual int renderFrame(uint8_t* bgr, int width, int height, int captureMode, int fieldFlag,
+                            int waitForPaging) = 0;
+    // The camera's look-at and follow corrections first, then renderFrame.
+    virtual int renderFrameWithCamera(uint8_t* bgr, int width, int height, int captureMode, int fieldFlag,
+                                      int waitForPaging) = 0;
+    // Simulation time of the next frame, seconds.
+    virtual void setSimulationTime(double seconds) = 0;
+    // 4 the left eye, 5 the right eye.
+    virtual void setStereoMode(int mode) = 0;
+    // Storage aspect / display aspect of a pixel; 0 is ignored.
+    virtual void setPixelAspectRatio(float ratio) = 0;
+    virtual float getStarPointSize() = 0;
+    virtual void setStarPointSize(float size) = 0;
+};
+// The target every run renders through; null: runs render nothing.
+void setExportRenderTarget(ExportRenderTarget* target);
+ExportRenderTarget* exportRenderTarget();
+
+// ---- 2. Services ---------------------------------------------------------------------
+struct ExportServices {
+    // GUI toolkit: the modal progress box (0 opened, -1 not), its update (1 = Cancel), close.
+    int (*openProgressRequester)(const char16_t* title, int withCancel);
+    int (*updateProgressRequester)(double percent);
+    void (*closeProgressRequester)();
+    // Dialogs: the modal message box over the main window (flags 0x0a: "Warning", "Ok").
+    void (*messageRequester)(const char16_t* text, int flags);
+    // GUI toolkit: the system error box with four lines.
+    void (*errorBox)(const char16_t* line1, const char16_t* line2, const char16_t* line3, const char16_t* line4);
+    // Globe: graphics quality choice 0 low, 1 normal, 2 high.
+    void (*applyGraphicsQuality)(int choice);
+    // Editor: render viewport and preview window rectangle (mode 0).
+    void (*setPreviewViewport)(int x, int y, int width, int height, int mode);
+    // Editor: the next setPreviewViewport applies in full (remembered size 65,536).
+    void (*forgetPreviewViewport)();
+    // Editor: back to the editor's view rectangle.
+    void (*restoreEditorViewport)();
+    // Editor: hide (0) or show (1) the 3D preview child window.
+    void (*showPreviewWindow)(int shown);
+    void (*setRouteMarkersShown)(int shown);
+    // Globe view adapter: no current and no highlighted object.
+    void (*clearViewSelection)();
+    void (*highlightRoute)(int route);
+    // Animation: restart the particle systems of the 3D objects.
+    void (*resetParticleSystems)();
+    // Editor: the realtime preview panel is open.
+    int (*realtimePreviewOpen)();
+    // Camera: the four camera-changed flags set; camera placed at once.
+    void (*setCameraViewpoint)(double lat, double lon, double range, double heading, double pitch, double roll,
+                               int reset);
+    // The AVI codec chooser's parent window (opaque).
+    void* (*mainWindow)();
+    // Overlays refreshed before each frame (export/scene/); see renderFrameAt.
+    void (*updateElevationProfileOverlay)();
+    void (*updateSafeAreaOverlay)();
+    void (*updateNavigationBall)();
+    void (*updateCompassRose)();
+};
+// Installs the services (copied); a default-constructed table removes them all.
+void setExportServices(const ExportServices& services);
+const ExportServices& exportServices();
+
+// ---- 3. Run flags ----------------------------------------------------------------------
+// 1 while frames are rendered in sequence (exports, realtime previews, key thumbnails).
+extern int32_t sequenceRenderActive;
+// 1 from the start of an export's rendering to its end.
+extern int32_t exportRenderActive;
+// 1 while a frame of the animation is produced for output.
+extern int32_t animationRenderBusy;
+// 1 while the realtime preview panel renders (set by the editor).
+extern int32_t realtimePreviewPlaying;
+// 1 asks the camera range cache to read the range again.
+extern int32_t cameraRangeStale;
+// The render viewport size (written by the editor's setPreviewViewport; the overlays read it).
+extern int32_t renderViewportWidth;
+extern int32_t renderViewportHeight;
+
+// ---- 4. Frame post-processing -------------------------------------------------------------
+// Storage aspect / display aspect handed to the globe for a pixelAspect choice
+// (0 square, 1 PAL 4:3, 2 PAL 16:9, 3 NTSC 4:3, 4 NTSC 16:9, 5 HDV 16:9); false: keep the ratio.
+bool pixelAspectRatioOf(int pixelAspect, float* ratio);
+// Display aspect of a pixel: the divisor of an overlay's vertical position in exports (1 for others).
+float displayPixelAspectOf(int pixelAspect);
+// Poses the scene for a field index (renderFrameAt in the run).
+using FieldPoser = void (*)(int fieldIndex, int keyPoseFlag);
+// Renders the field pair (or the progressive frame) of field index i into frame
+// by field order (0 progressive, 2 upper first, 1 and others lower first):
+// field i lands in rows 1, 3, ... and field i + 1 in rows 0, 2, ... (from the top).
+void renderExportFields(ExportRenderTarget& target, ExportFrameBuffer& frame, int fieldIndex, double frameRate,
+                        int fieldOrder, FieldPoser pose);
+// Stereo packing of one eye's frame: mode 2 copies it into the left (pass 0) or
+// right (pass 1) half of the double-width output; mode 1 halves it horizontally
+// (truncated mean of pixel pairs) into the left or right half of the output.
+void packStereoEye(const ExportFrameBuffer& frame, ExportFrameBuffer& output, int stereoMode, int pass);
+// Blends rows that differ from the row between them (threshold and power 1..100): in place.
+void deinterlaceFrame(uint8_t* bgr, int width, int height, int threshold, int power);
+// The same on four bytes a pixel (the fourth untouched); returns height - 2.
+int deinterlaceFrame32(uint8_t* bgra, int width, int height, int threshold, int power);
+
+// ---- 5. Image files -----------------------------------------------------------------------
+// exportImageFormat / saveMapImage types.
+enum class ExportImageType : int32_t { Bmp = 0, Jpeg, Png, Ppm, Tga, Tiff, Webp, Count };
+// The extension (".bmp" ...) of an image-sequence format; JPEG's for any other value.
+const char16_t* imageSequenceExtension(int exportImageFormat);
+// The base name with its extension made the given one (appended unless it ends so, in
+// any case; the ending is then written in lower case).
+std::u16string withImageExtension(const std::u16string& name, const char16_t* extension);
+// "trip.png", 1 -> "trip_00001.png": last "." becomes "_", five-digit number, extension.
+std::u16string sequenceFileName(const std::u16string& baseName, int number);
+// Saves a 24-bit picture (B,G,R rows, top first, packed; rows `rowStep` apart in
+// `bgr`) as an image file of the type (others as `otherAs`). The file is written
+// under a temporary name beside the target and renamed over it: a failed save
+// leaves an older file intact. false on failure.
+bool saveBgrImageFile(const std::filesystem::path& file, const uint8_t* bgr, int width, int height,
+                      size_t rowStep, int imageType, int jpegQuality, ExportImageType otherAs);
+
+// ---- 6. Drivers and the run ------------------------------------------------------------------
+// VideoOutputFormat: the driver of each entry.
+enum class VideoOutputFormat : int32_t {
+    DvRaw = 0, DvAviType1, DvAviType2, AviVfw, AviDirectShow, QuickTime, Wmv, Mp4, ImageSequence, Count
+};
+// UI texts of the run.
+enum ExportTextId : int {
+    kTextNoMemory = 5, kTextWriteError = 23, kTextCompressionError = 24, kTextCannotCreate = 25,
+    kTextEncoderInit = 26, kTextAviSequenceInit = 27, kTextDvLibInit = 28, kTextEmpty = 49,
+    kTextWritingVideo = 501,
+};
+// The drivers: path a UTF-16 file name (the image sequence: its base name). Each returns 0.
+int exportDvRaw(const char16_t* path);
+int exportDvAvi(const char16_t* path);
+int exportAviVfw(const char16_t* path);
+int exportAviDirectShow(const char16_t* path);
+int exportQuickTime(const char16_t* path);
+int exportWmv(const char16_t* path);
+int exportMp4(const char16_t* path);
+int exportImageSequence(const char16_t* baseName);
+// The driver of programSettings.videoOutputFormat (nothing for other values).
+int exportMovie(const char16_t* path);
+
+// How the last run ended (tests and the shell's log).
+struct ExportRunReport {
+    int framesWritten = 0;
+    int errorTextId = 0;     // 0 none
+    bool cancelled = false;
+};
+const ExportRunReport& lastExportRunReport();
+
+// Editor state around an off-screen render.
+void beginExportRender();
+void beginOffscreenRender(int width, int height);
+void endOffscreenRender();
+
+// ---- 7. Single image and key thumbnails -------------------------------------------------------
+// Saves the current view at the video size as an image file (types as
+// ExportImageType, others BMP). Returns 0.
+int saveMapImage(const char16_t* path, int imageType);
+// Renders frame `frame` into rgba (width x height x 4: B, G, R, 255, rows top
+// first); passMode 4 does not wait for map data.
+void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int passMode);
