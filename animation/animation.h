@@ -19,15 +19,27 @@
 //  12. Camera track playback
 //  13. Camera flight and pose
 //
+// The per-frame posing of head objects, stopover media and free objects and
+// texts, with its frame state, is in frame_pose.h (included here).
+//
 // Pure logic: no X11 or OpenSceneGraph header. Geographic angles are degrees
 // except in section 9. Track times and path positions run 0 .. kTrackLength.
 #pragma once
 
+#include "animation/frame_pose.h"
 #include "project/project.h"
 
 #include <cstdint>
 
 // ---- 1. Services ----------------------------------------------------------------
+// A route's sampled path as the routes keep it: one entry per whole track time.
+struct RoutePathSamples {
+    const double* position = nullptr;    // longitude, latitude, z per sample (stride 3)
+    const double* heading = nullptr;     // degrees of travel
+    const double* stepLength = nullptr;  // metres from the previous sample (0 at sample 0)
+    int32_t count = 0;                   // samples (20001 when complete)
+};
+
 // What the animation maths asks of the globe and the editor. A null entry does
 // nothing (getters answer 0; the geo conversions fall back to section 9's WGS84).
 struct AnimationServices {
@@ -50,6 +62,19 @@ struct AnimationServices {
     void (*refreshTimeline)(double percent);
     // clock: the system millisecond timer
     uint32_t (*milliseconds)();
+    // globe: camera range in metres, 500 .. 21,576,525
+    double (*cameraRange)();
+    // globe: distance from the camera to a position and the cosine between that
+    // direction and the position's vertical; false when unknown
+    bool (*distanceFromCamera)(double latDeg, double lonDeg, double altM, double* distance, double* cosine);
+    // terrain: exaggerated terrain height in metres, 0 without terrain
+    double (*terrainHeightAt)(double lonDeg, double latDeg);
+    // routes: the sampled path of route 0..9; false when it has none
+    bool (*routePathSamples)(int route, RoutePathSamples* out);
+    // editor: size of the 3D view in pixels
+    void (*viewportSize)(int32_t* width, int32_t* height);
+    // overlays: compass rose (0), navigation ball (1), its pointer (2); null when none
+    KST::Object* (*overlayModel)(int which);
 };
 // Installs the services (copied); a default-constructed struct removes them all.
 void setAnimationServices(const AnimationServices& services);
