@@ -235,6 +235,53 @@ public:
     // hit := the highest terrain point on the vertical; untouched without one.
     void intersectMapAt(double latitude, double longitude, osg::Vec3d& hit, const osg::Vec3d& offset);
 
+    // -- Camera and viewpoint (camera_ops.cpp). Degrees and metres; pitch 90 is
+    //    horizontal, 0 straight down; the last angle is the roll. Without a
+    //    manipulator the setters do nothing and the getters leave their outputs.
+    void setFieldOfView(float degrees);
+    float getFieldOfView() const { return fieldOfView; }
+    void getViewpoint(double& lat, double& lon, double& range, double& heading, double& pitch, double& roll) const;
+    void getViewpointAt(double& lat, double& lon, double& altitude, double& range, double& heading, double& pitch,
+                        double& roll) const;
+    // The scene range of the current viewpoint; 0 without a manipulator.
+    double getViewpointRange() const;
+    void setViewpoint(double lat, double lon, double range, double heading, double pitch, double roll);
+    void setViewpointAt(double lat, double lon, double altitude, double range, double heading, double pitch,
+                        double roll, bool reAnchor);
+    // Keeps the focal point and range.
+    void setViewpointOrientation(double heading, double pitch, double roll);
+    void setViewpointFromValues(const double* lat, const double* lon, const double* altitude, const double* range,
+                                const double* heading, const double* pitch, const double* roll);
+    void getViewpointValues(double* lat, double* lon, double* altitude, double* range, double* heading,
+                            double* pitch, double* roll) const;
+    void setEye(double lat, double lon, double altitude, double pitch, double heading, double roll);
+    void setEyePosition(double lat, double lon, double altitude);
+    void setEyeOrientation(double pitch, double heading, double roll);
+    // Turns the eye towards the position; up is the local vertical at the eye.
+    void lookAtPosition(double lat, double lon, double altitude);
+    void getEye(double& lat, double& lon, double& altitude, double& pitch, double& heading, double& roll) const;
+    // The eye pose from the camera matrix, and back (around a map rebuild).
+    void getCameraPose(double* lat, double* lon, double* altitude, double* heading, double* pitch,
+                       double* roll) const;
+    void setCameraPose(const double* lat, const double* lon, const double* altitude, const double* heading,
+                       const double* pitch, const double* roll);
+    osg::Vec3d& getEyeWorldPosition(osg::Vec3d& out) const;
+    void setEyeRotationMode(bool on);
+    // |world point at the eye's latitude and longitude, height 0|; 0 without an ellipsoid.
+    double getGroundRadiusBelowCamera() const;
+    // From the point at range height above the focal point to a position:
+    // distance and the cosine against the position's local up (1 at distance 0).
+    void distanceFromCamera(double lat, double lon, double altitude, double& distance, double& cosine) const;
+    void distanceFromViewpoint(const osg::Vec3d& world, double& distance, double& cosine) const;
+    // The same from the true eye (the camera matrix's translation).
+    void distanceFromEye(double lat, double lon, double altitude, double& distance, double& cosine) const;
+    // Heading (0 north, 90 east) and pitch (90 level) from point 1 to point 2; null outputs are skipped.
+    void getDirectionAngles(double lat1, double lon1, double alt1, double lat2, double lon2, double alt2,
+                            double* heading, double* pitch) const;
+    void geoToWorld(double lat, double lon, double altitude, double& x, double& y, double& z) const;
+    void worldToGeo(const double& x, const double& y, const double& z, double& lat, double& lon,
+                    double& altitude) const;
+
     // -- Scene-object registry (object_registry.cpp)
     void addObject(Object* object);
     bool removeObject(Object* object);
@@ -390,6 +437,45 @@ public:
 };
 
 extern Earth* theEarth;  // null before start-up and after shutdown
+
+// ---- 4b. Camera wrappers on theEarth (camera_ops.cpp) ---------------------------------
+// Ranges here are editor ranges (globe/altitude.h) unless named scene ranges;
+// every range is held within 500 .. 21,576,525 m before and after each
+// conversion. Nothing happens without theEarth.
+
+// The scene range last read by getCameraRange (0 until the first read).
+extern double cameraRangeCache;
+// Set by the shell when the user moved the camera in the 3D view.
+extern bool cameraRangeStale;
+// One-shot: the camera was set by the editor or the camera track since the
+// last rendered frame; cleared by renderFrameWithCamera.
+extern uint8_t cameraRefreshPending;
+// One-shot: apply the drone-camera correction on the next rendered frame.
+extern uint8_t droneCameraPending;
+
+// A scene range below 500 (or above the limit) puts the camera back at the limit first.
+void getCameraViewpoint(double* lat, double* lon, double* range, double* heading, double* pitch, double* roll);
+void getCameraViewpointClamped(double* lat, double* lon, double* range, double* heading, double* pitch,
+                               double* roll);
+// altitude: the focal point's altitude.
+void getCameraViewpointAt(double* lat, double* lon, double* altitude, double* range, double* heading,
+                          double* pitch, double* roll);
+void setCameraViewpoint(double lat, double lon, double range, double heading, double pitch, double roll,
+                        bool reAnchor);
+// The focal point goes onto the terrain (terrainHeightAt).
+void setViewpointClamped(double lat, double lon, double range, double heading, double pitch, double roll,
+                         bool reAnchor);
+void setViewpointWithAltitude(double lat, double lon, double altitude, double range, double heading, double pitch,
+                              double roll, bool reAnchor);
+// The eye with its altitude as an editor range; heading before pitch.
+void getCameraEye(double* lat, double* lon, double* altitude, double* heading, double* pitch, double* roll);
+void setCameraEye(double lat, double lon, double altitude, double heading, double pitch, double roll);
+// The scene range (metres), cached; re-read under the conditions of the editor's
+// view (free view, a moved camera, a following or manual camera) or when forced
+// with a refresh pending.
+double getCameraRange(bool force);
+// Fills the camera entries of earthServices (quality changes keep the view).
+void installCameraHooks();
 
 // ---- 5. Graphics folder, shader files, OpenGL probes ---------------------------------
 
