@@ -49,7 +49,7 @@ inline pid_t startProgram(const std::vector<std::string>& args, const std::files
                           const std::filesystem::path& folder) {
     const char* bin = std::getenv("KST_BINARY_DIR");
     if (!bin) return -1;
-    std::string exe = (std::filesystem::path(bin) / "app" / "kst").string();
+    std::string exe = (std::filesystem::path(bin) / "app" / "kst-globe").string();
     std::vector<char*> argv{exe.data()};
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());

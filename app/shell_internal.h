@@ -1,0 +1,69 @@
+// shell_internal.h: what the shell's own files share: calls through the
+// service tables, and the project header fields the shell reads under the
+// names its handlers use.
+#pragma once
+
+#include <utility>
+
+#include "app/shell.h"
+#include "project/project.h"
+
+struct ProgressBarStyle;
+
+// Calls a service entry; a null entry does nothing.
+template <typename... P, typename... A>
+inline void callService(void (*f)(P...), A&&... args) {
+    if (f) f(std::forward<A>(args)...);
+}
+// Calls a service entry with a result; a null entry answers `fallback`.
+template <typename R, typename... P, typename... A>
+inline R askService(R fallback, R (*f)(P...), A&&... args) {
+    return f ? f(std::forward<A>(args)...) : fallback;
+}
+
+// ---- Side-panel tabs and pages ---------------------------------------------------
+enum SidePanelTab : int16_t { kTabRoute = 0, kTabObjects = 1, kTabTexts = 2, kTabCamera = 3 };
+// Index of a tab's page in ProjectHeader::sidePanelPages (the order the undo history keeps).
+enum SidePanelPageSlot : int32_t { kPageRoute = 0, kPageObjects = 1, kPageOpticalFx = 2, kPageCamera = 3,
+                                   kPageTexts = 4, kPageTools = 5 };
+
+inline int16_t currentTab() { return projectHeader.sidePanelTab; }
+inline bool onCameraTab() { return projectHeader.sidePanelTab == kTabCamera; }
+inline int16_t objectsPage() { return projectHeader.sidePanelPages[kPageObjects]; }
+inline int16_t textsPage() { return projectHeader.sidePanelPages[kPageTexts]; }
+// 1: the preview shows the camera track's view.
+inline int16_t& cameraViewSwitch() { return projectHeader.viewMode; }
+// The four display switches: route course, head object, objects, texts (toggles 200, 202, 201, 203).
+inline int16_t& displaySwitch(int k) { return projectHeader.viewSwitches2412[k]; }
+// The camera bookmarks of F1..F4: latitude, longitude, range, heading, pitch, roll.
+inline double* cameraBookmark(int k) { return projectHeader.shellPoses[k]; }
+// The size mode of the objects' per-frame sizes (flipped by Ctrl+W).
+inline int16_t& sizeModeSwitch() { return projectHeader.option3624; }
+// Non-zero: the route lines are drawn progressively (their full line is drawn at time 0).
+inline uint8_t routeLineMode() { return projectHeader.option108; }
+inline bool flatMapOn() { return projectHeader.flatMapMode == 1; }
+inline int32_t currentRoute() { return projectHeader.currentSlot; }
+inline int32_t currentRouteWaypoints() { return trackCount(projectHeader.currentSlot); }
+inline int32_t& currentWaypoint() { return projectHeader.currentPoint[projectHeader.currentSlot]; }
+// The camera modes whose pose the panel edits directly.
+inline bool cameraModeEditsPose() {
+    const uint8_t m = projectHeader.cameraMode;
+    return m == 3 || m == 4 || m == 5;
+}
+// The editor view as a viewpoint (latitude, longitude, range, heading, pitch, roll).
+void editorViewpoint(double viewpoint[6]);
+void setEditorViewpoint(const double viewpoint[6]);
+// The camera panel's pose as a viewpoint, and back.
+void cameraEditViewpoint(double viewpoint[6]);
+void setCameraEditViewpoint(const double viewpoint[6]);
+// refreshPreviewFrame(1, 0) with playbackRendering held at 1 during the call.
+void refreshPreviewAsPlayback();
+// Tooltips setting (1 on).
+bool tooltipsOn();
+// The timeline's progress-bar style (set up at start-up).
+extern ProgressBarStyle timelineBarStyle;
+// The question texts of the loop and start-up (UI text ids).
+constexpr int kTextReallyQuit = 463, kTextSaveBeforeExit = 462, kTextRecoveryOffer = 482;
+constexpr int kTextInternetOffer = 499, kTextZoomPercent = 516;
+// MessageRequester flag words: Yes/No with the warning title; Yes/No/Cancel.
+constexpr int kAskYesNo = 0x5A, kAskYesNoCancel = 0x102;

@@ -1,0 +1,159 @@
+// The shell's globals, the start screen's handshake, the default screen
+// layout and the routines every command handler shares.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "animation/animation.h"
+#include "app/shell_internal.h"
+#include "files/files.h"
+#include "gui/gui.h"
+#include "platform/clock.h"
+
+GuiWindow* mainWindow = nullptr;
+ControlList* mainControls = nullptr;
+uint32_t* mainBackground = nullptr;
+int32_t rendererKind = 0;
+int32_t cameraSettleCount = 0;
+int32_t rebuildRequest = 0;
+uint32_t startTimeMs = 0;
+int32_t systemLanguage = 0;
+uint8_t cameraRangeStale = 0;
+int32_t lastShellExitCode = 0;
+int16_t keyThumbnailsStale = 0;
+int16_t newPointsAreStopovers = 0;
+CameraMovedFlags cameraMovedFlags = {};
+ShellLayout shellLayout = {};
+ShellPressState pressState;
+StartScreenHandshake startScreenHandshake;
+ShellServices shellServices = {};
+ShellDialogs shellDialogs = {};
+
+int32_t& windowFlags() { return programSettings.windowState; }
+int32_t& mainLoopRunning() { return mainWindowRecord.mainLoopRunning; }
+
+// ---- Layout ------------------------------------------------------------------------
+// The editor's own layout replaces this one; until then the 3D view takes the
+// client area left of a 380-pixel side panel, under a 64-pixel top bar and
+// above the timeline and the bottom bar.
+void computeDefaultShellLayout(int32_t width, int32_t height, ShellLayout& layout) {
+    constexpr int32_t kTopBar = 64, kSidePanel = 380, kTimeline = 56, kBottomBar = 46, kMargin = 8;
+    const int32_t previewW = std::max(1, width - kSidePanel - 2 * kMargin);
+    const int32_t previewH = std::max(1, height - kTopBar - kTimeline - kBottomBar - kMargin);
+    layout.preview = {kMargin, kTopBar, previewW, previewH};
+    layout.timeline = {kMargin, kTopBar + previewH + 24, previewW, 8};
+    layout.bottomBar = {0, height - kBottomBar, width, kBottomBar};
+}
+
+// ---- Handshake ----------------------------------------------------------------------
+
+void resetStartScreenHandshake(StartScreenHandshake& h) {
+    h.showButtons = 0;
+    h.choice = kStartNoChoice;
+    h.textChanged = 0;
+    h.text = u"Starting...";
+}
+
+bool postStartText(StartScreenHandshake& h, const char16_t* text) {
+    h.text = text;
+    h.textChanged = 1;
+    for (;;) {
+        const int32_t choice = h.choice.load();
+        if (choice == kStartScreenClosed) return false;
+        if (h.textChanged.load() != 1 || choice == kStartEndedWithoutChoice) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int32_t waitForStartChoice(StartScreenHandshake& h) {
+    h.showButtons = 1;
+    int32_t choice;
+    while ((choice = h.choice.load()) == kStartNoChoice) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return choice;
+}
+
+// ---- Shared routines ------------------------------------------------------------------
+
+uint32_t shellMilliseconds() { return shellServices.milliseconds ? shellServices.milliseconds() : millisecondsNow(); }
+
+int32_t clientWidth() { return mainWindow ? mainWindow->width : 0; }
+int32_t clientHeight() { return mainWindow ? mainWindow->height : 0; }
+
+bool insidePreview(int32_t x, int32_t y) {
+    const ShellRect& p = shellLayout.preview;
+    return x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+}
+
+bool tooltipsOn() { return programSettings.quickHelp == 1; }
+
+void editorViewpoint(double v[6]) {
+    const ProjectHeader& h = projectHeader;
+    v[0] = h.editorView[0], v[1] = h.editorView[1], v[2] = h.editorView[2];
+    v[3] = h.editorView[3], v[4] = h.editorView[4], v[5] = h.editorViewSixth;
+}
+
+void setEditorViewpoint(const double v[6]) {
+    ProjectHeader& h = projectHeader;
+    h.editorView[0] = v[0], h.editorView[1] = v[1], h.editorView[2] = v[2];
+    h.editorView[3] = v[3], h.editorView[4] = v[4], h.editorViewSixth = v[5];
+}
+
+void cameraEditViewpoint(double v[6]) {
+    const CameraEditValues& c = cameraEditValues;
+    v[0] = c.latitude, v[1] = c.longitude, v[2] = c.range, v[3] = c.azimuth, v[4] = c.pitch, v[5] = c.horizon;
+}
+
+void setCameraEditViewpoint(const double v[6]) {
+    CameraEditValues& c = cameraEditValues;
+    c.latitude = v[0], c.longitude = v[1], c.range = v[2], c.azimuth = v[3], c.pitch = v[4], c.horizon = v[5];
+}
+
+void refreshPreviewAsPlayback() {
+    const int32_t kept = fullRenderActive;
+    fullRenderActive = 1;
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+    fullRenderActive = kept;
+}
+
+// The timeline's style: kind 1, corner 8, background (37, 37, 37), box flags 1,
+// the timeline skin's pieces; filled at start-up.
+ProgressBarStyle timelineBarStyle = {};
+
+void redrawTimelineBar() {
+    const ShellRect& t = shellLayout.timeline;
+    const int total = totalAnimationFrames();
+    // No frames: 0 % (a zero division otherwise).
+    const float percent = total > 0 ? float(double(currentFrame) / double(total) * 100.0) : 0.0f;
+    if (mainWindow) {
+        GuiCanvas canvas = windowCanvas(mainWindow);
+        drawProgressBar(canvas, t.x + 12, t.y - 2, t.w - 95, 8, 0, timelineBarStyle, percent);
+    }
+    callService(shellServices.drawTimeLabel);
+}
+
+void redrawOtherRouteLines() {
+    const int32_t c = projectHeader.currentSlot;
+    for (int32_t i = 0; i < kRouteCount; ++i) {
+        if (i == c || !routeObjects[i]) continue;
+        projectHeader.currentSlot = i;
+        const double kept = trackTime[i];
+        trackTime[i] = routeLineMode() != 0 ? 0.0 : kTrackLength;
+        callService(shellServices.drawRouteLine, routeObjects[i], 0, 20000, 20000);
+        trackTime[i] = kept;
+    }
+    projectHeader.currentSlot = c;
+}
+
+void restoreViewCamera() {
+    double v[6];
+    if (onCameraTab()) {
+        callService(shellServices.showCurrentCameraKey);
+        return;
+    }
+    if (cameraViewSwitch() == 1)
+        cameraEditViewpoint(v);
+    else
+        editorViewpoint(v);
+    callService(shellServices.setCameraViewpoint, v, 1);
+}

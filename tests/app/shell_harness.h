@@ -1,0 +1,290 @@
+// shell_harness.h: the command harness of the application shell. It runs the
+// shell's real handlers on the real project tables and undo history, with
+// recording fakes in both service tables, a fake globe (a viewpoint and
+// scripted picks), scripted dialog answers and a fake millisecond clock.
+//
+//   ShellHarness h;                       // project defaults, empty history, mainControls
+//   h.character('0');                     // a typed character through the loop
+//   EXPECT_EQ(projectHeader.currentSlot, 9);
+//   h.key(kVkF1, kModShift);              // a key with modifiers
+//   h.pointer(kGuiEventLeftDown, x, y);   // pointer events in main-window pixels
+//   h.click(id); h.press(id, value);      // a control clicked, a value control set
+//   EXPECT_TRUE(h.called("invalidatePreview"));
+//   EXPECT_EQ(h.newestUndoCode(), 19);
+//
+// Every event goes through runEventLoopTurnWith, so the loop's own per-turn
+// and idle work run as in the program. The main window is a back buffer in memory.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "animation/animation.h"
+#include "app/shell.h"
+#include "files/files.h"
+#include "gui/gui.h"
+#include "project/project.h"
+#include "undo/undo.h"
+
+class ShellHarness {
+public:
+    // The fake globe: the camera's viewpoint (latitude, longitude, range, heading, pitch, roll).
+    double view[6] = {50.0, 10.0, 21576525.0, 0.0, 0.0, 0.0};
+    int lastViewReset = -1;
+    // Scripted picks, taken front first; empty: nothing picked.
+    std::deque<KST::Object*> objectPicks;
+    std::deque<std::pair<KST::Itinerary*, int32_t>> routePicks;
+    double geoLatitude = 45.0, geoLongitude = 7.0;   // what screenToGeo answers
+    int elementKind = 0;                              // pickSceneElement's answer
+    int attributeKind = 0;                            // 0 none, 1 waypoint, 2 camera key copied
+    KST::Itinerary* routeObject = nullptr;            // currentRouteObject's answer
+    bool stillPreview = false;
+    // Scripted dialog answers, taken front first; empty: -1 (no answer).
+    std::deque<int> answers;
+    // The fake clock in milliseconds.
+    uint32_t clockMs = 100000;
+    // Every service and dialog call, in order, by entry name.
+    std::vector<std::string> calls;
+
+    ShellHarness() {
+        instance() = this;
+        freeAllTrackRecords();
+        clearTrackRecordPointers();
+        resetTracks();
+        resetProjectDefaults();
+        projectHeader.easyAssist = 0;
+        projectHeader.frameRate = 25.0;
+        recordUndo(kUndoClearHistory);
+        undoDepth = 0;
+        projectModified = 0;
+        currentFrame = 0;
+        altitudeScale = 1.0;
+        quitRequested = 0;
+        pressState = ShellPressState();
+        cameraFlight = CameraFlight();
+        cameraRangeStale = 0;
+        cameraMovedFlags = {};
+        pixels.assign(size_t(kWidth) * kHeight, 0);
+        window.hwnd = nullptr;
+        window.width = kWidth, window.height = kHeight, window.stride = kWidth;
+        window.outerWidth = kWidth + frameExtraWidth, window.outerHeight = kHeight + frameExtraHeight;
+        window.backBuffer = pixels.data();
+        window.maskColour[0] = window.maskColour[1] = window.maskColour[2] = 255;
+        mainWindow = &window;
+        mainControls = createControlList(kMainControlCapacity);
+        computeDefaultShellLayout(kWidth, kHeight, shellLayout);
+        installServices();
+    }
+    ~ShellHarness() {
+        shellServices = ShellServices();
+        shellDialogs = ShellDialogs();
+        setAnimationServices(AnimationServices());
+        setProjectServices(ProjectServices());
+        freeControlList(mainControls);
+        mainControls = nullptr;
+        mainWindow = nullptr;
+        freeAllTrackRecords();
+        clearTrackRecordPointers();
+        for (KST::Itinerary*& r : routeObjects) r = nullptr;
+        instance() = nullptr;
+    }
+    ShellHarness(const ShellHarness&) = delete;
+    ShellHarness& operator=(const ShellHarness&) = delete;
+
+    static ShellHarness*& instance() {
+        static ShellHarness* h = nullptr;
+        return h;
+    }
+
+    // ---- Input ---------------------------------------------------------------------
+    void event(int32_t code, int32_t key = -1, int32_t x = 0, int32_t y = 0, int32_t control = -1) {
+        GuiEvent e{code, control, key, -1, 0, x, y};
+        runEventLoopTurnWith(e);
+    }
+    // A key-down event with InputModifiers held.
+    void key(int32_t virtualKey, uint32_t modifiers = 0) {
+        window.modifiers = modifiers;
+        runEventLoopTurnWith(GuiEvent{kGuiEventKeyDown, -1, virtualKey, -1, 0, 0, 0});
+        window.modifiers = 0;
+    }
+    void character(char16_t ch) { event(kGuiEventChar, int32_t(ch)); }
+    void pointer(int32_t code, int32_t x, int32_t y, int32_t key = -1) { event(code, key, x, y); }
+    void wheel(int32_t delta, int32_t x, int32_t y) { event(kGuiEventWheel, delta, x, y); }
+    void timer(int32_t x = 0, int32_t y = 0) { event(kGuiEventTimer, -1, x, y); }
+    // A click on control `id` of mainControls (left button up on it).
+    void click(uint32_t id) {
+        const int32_t k = findControl(mainControls, id);
+        const Control* c = k >= 0 ? &mainControls->items[k] : nullptr;
+        event(kGuiEventLeftUp, -1, c ? c->x + c->width / 2 : -1, c ? c->y + c->height / 2 : -1, k);
+    }
+    // A value control set to `value` and its value callback run, then the click of its release.
+    void press(uint32_t id, int32_t value) {
+        const int32_t k = findControl(mainControls, id);
+        if (k < 0) return;
+        Control& c = mainControls->items[k];
+        if (c.type == kControlKnob) c.value = value;
+        if (c.type == kControlChoiceButton || c.type == kControlListButton) c.selectedIndex = value;
+        if (c.type == kControlKnob && c.callback)
+            reinterpret_cast<ControlValueCallback>(c.callback)(mainControls->items, int32_t(id), value);
+        event(kGuiEventLeftDown, -1, c.x + c.width / 2, c.y + c.height / 2, k);
+    }
+    // A point of the 3D view at (fx, fy) of its size.
+    std::pair<int32_t, int32_t> inPreview(double fx = 0.5, double fy = 0.5) const {
+        const ShellRect& p = shellLayout.preview;
+        return {p.x + int32_t(p.w * fx), p.y + int32_t(p.h * fy)};
+    }
+
+    // ---- Checks ----------------------------------------------------------------------
+    bool called(const std::string& name) const { return count(name) > 0; }
+    int count(const std::string& name) const { return int(std::count(calls.begin(), calls.end(), name)); }
+    // The position of the first call of `name` at or after `from`, -1 none.
+    int indexOf(const std::string& name, int from = 0) const {
+        for (size_t i = size_t(std::max(0, from)); i < calls.size(); ++i)
+            if (calls[i] == name) return int(i);
+        return -1;
+    }
+    int newestUndoCode() const { return undoDepth > 0 ? undoRecords[undoDepth - 1].code : 0; }
+    int answer() {
+        if (answers.empty()) return -1;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void log(const char* name) { calls.emplace_back(name); }
+
+    static constexpr int32_t kWidth = 1280, kHeight = 800;
+    // The main window: a back buffer in memory, no native window.
+    GuiWindow window{};
+    std::vector<uint32_t> pixels;
+
+private:
+    static ShellHarness& h() { return *instance(); }
+
+    void installServices() {
+        ShellServices s{};
+        s.getCameraViewpoint = [](double v[6]) { return copyView(v, "getCameraViewpoint"); };
+        s.getCameraViewpointClamped = [](double v[6]) { return copyView(v, "getCameraViewpointClamped"); };
+        s.setCameraViewpoint = [](const double v[6], int reset) { storeView(v, reset, "setCameraViewpoint"); };
+        s.setViewpointClamped = [](const double v[6], int reset) { storeView(v, reset, "setViewpointClamped"); };
+        s.getCameraRange = [](int) { return h().view[2]; };
+        s.setEyeRotationMode = [](int) { h().log("setEyeRotationMode"); };
+        s.getEye = [](double e[6]) { return copyView(e, "getEye"); };
+        s.setEye = [](const double*) { h().log("setEye"); };
+        s.applyLensFieldOfView = [] { h().log("applyLensFieldOfView"); };
+        s.startClock = [] { h().log("startClock"); };
+        s.pickObject = [](int, int) {
+            h().log("pickObject");
+            if (h().objectPicks.empty()) return static_cast<KST::Object*>(nullptr);
+            KST::Object* o = h().objectPicks.front();
+            h().objectPicks.pop_front();
+            return o;
+        };
+        s.pickRoutePoint = [](int, int, int32_t* waypoint) {
+            h().log("pickRoutePoint");
+            *waypoint = -1;
+            if (h().routePicks.empty()) return static_cast<KST::Itinerary*>(nullptr);
+            auto pick = h().routePicks.front();
+            h().routePicks.pop_front();
+            *waypoint = pick.second;
+            return pick.first;
+        };
+        s.screenToGeo = [](int, int, double* lat, double* lon) {
+            h().log("screenToGeo");
+            *lat = h().geoLatitude, *lon = h().geoLongitude;
+            return true;
+        };
+        s.setHighlighted = [](KST::Object*) { h().log("setHighlighted"); };
+        s.setCurrent = [](KST::Object*) { h().log("setCurrent"); };
+        s.mouseButtonPress = [](int, int, int) { h().log("mouseButtonPress"); };
+        s.mouseButtonRelease = [](int, int, int) { h().log("mouseButtonRelease"); };
+        s.mouseMotion = [](int, int) { h().log("mouseMotion"); };
+        s.appendControlPoint = [](KST::Itinerary*, double, double, int, float) { h().log("appendControlPoint"); };
+        s.drawRouteLine = [](KST::Itinerary*, int, int, int) { h().log("drawRouteLine"); };
+        s.generateCameraTrack = [] { h().log("generateCameraTrack"); };
+        s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
+        s.resetParticleSystems = [] { h().log("resetParticleSystems"); };
+        s.setPreviewViewport = [](int, int, int, int, int) { h().log("setPreviewViewport"); };
+        s.repaintEditor = [] { h().log("repaintEditor"); };
+        s.invalidatePreview = [] { h().log("invalidatePreview"); };
+        s.refreshPreviewFrame = [](int a, int) { h().log(a ? "refreshPreviewFrame(1)" : "refreshPreviewFrame(0)"); };
+        s.previewIsStill = [] { return h().stillPreview; };
+        s.drawTimeLabel = [] { h().log("drawTimeLabel"); };
+        s.drawMiniMap = [] { h().log("drawMiniMap"); };
+        s.drawSidePanel = [] { h().log("drawSidePanel"); };
+        s.refreshCameraPanel = [] { h().log("refreshCameraPanel"); };
+        s.highlightRoute = [](int) { h().log("highlightRoute"); };
+        s.highlightRouteObject = [](KST::Itinerary*) { h().log("highlightRouteObject"); };
+        s.currentRouteObject = [] { return h().routeObject; };
+        s.pickSceneElement = [](KST::Object*, int) { return h().elementKind; };
+        s.dragSelectedElement = [](int, int, int, int) { h().log("dragSelectedElement"); };
+        s.rotateSelectedByMouse = [](int, int) { h().log("rotateSelectedByMouse"); };
+        s.addWaypointList = [](double lon, double lat) {
+            h().log("addWaypointList");
+            insertWaypoint(0, lon, lat, 0);
+        };
+        s.copyCurrentWaypoint = [] { h().log("copyCurrentWaypoint"); };
+        s.copyCurrentCameraKey = [] { h().log("copyCurrentCameraKey"); };
+        s.pasteCopiedAttributes = [] { h().log("pasteCopiedAttributes"); };
+        s.attributeCopyKind = [] { return h().attributeKind; };
+        s.countSelectedCameraKeys = [] { return 0; };
+        s.refreshCameraKeyStrip = [](int) { h().log("refreshCameraKeyStrip"); };
+        s.scrollKeyStripToCurrent = [] { h().log("scrollKeyStripToCurrent"); };
+        s.undoLastEdit = [](int) {
+            h().log("undoLastEdit");
+            undoStep();
+        };
+        s.milliseconds = [] { return h().clockMs; };
+        shellServices = s;
+
+        ShellDialogs d{};
+        d.messageRequester = [](const char16_t*, int, int, int) {
+            h().log("messageRequester");
+            return h().answer();
+        };
+        d.copyPaste = [](int, int) {
+            h().log("copyPaste");
+            return h().answer();
+        };
+        d.realtimePreview = [](int, int, int) {
+            h().log("realtimePreview");
+            return h().answer();
+        };
+        shellDialogs = d;
+
+        AnimationServices a{};
+        a.milliseconds = [] { return h().clockMs; };
+        a.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double* heading, double* pitch,
+                                         double* roll) {
+            const double* v = h().view;
+            *lat = v[0], *lon = v[1], *range = v[2], *heading = v[3], *pitch = v[4], *roll = v[5];
+        };
+        a.setCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
+                                  uint8_t reset) {
+            const double v[6] = {lat, lon, range, heading, pitch, roll};
+            storeView(v, reset, "setCameraViewpoint");
+        };
+        setAnimationServices(a);
+
+        ProjectServices p{};
+        p.recordUndo = [](int code) { recordUndo(code); };
+        p.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
+        p.setControlPointIcon = [](KST::Itinerary*, int, int) { h().log("setControlPointIcon"); };
+        p.drawSidePanel = [] { h().log("drawSidePanel"); };
+        setProjectServices(p);
+    }
+
+    static bool copyView(double v[6], const char* name) {
+        h().log(name);
+        std::copy(h().view, h().view + 6, v);
+        return true;
+    }
+    static void storeView(const double v[6], int reset, const char* name) {
+        h().log(name);
+        std::copy(v, v + 6, h().view);
+        h().lastViewReset = reset;
+    }
+};
