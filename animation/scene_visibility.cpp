@@ -1,0 +1,166 @@
+// Scene-object visibility and particle helpers: the horizon test, the head
+// object in force on a route, hiding the others, particle restarts, position
+// invalidation; and the serial index through which linked free objects and
+// texts find their waypoint.
+#include "animation/animation_internal.h"
+#include "animation/posing_internal.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kEarthRadius = 6378137.0;
+
+WaypointRecord* recordOf(int slot, int i) { return waypointRecords[slot * kMaxTrackPoints + i]; }
+int16_t headKindOf(int slot, int i) {
+    const WaypointRecord* r = recordOf(slot, i);
+    return r ? r->headObjectKind : int16_t(0);
+}
+int clampedCount(int16_t count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
+
+// Open-addressing table of serial -> (route, index); entries of older builds are empty.
+struct SerialEntry {
+    int32_t serial;
+    uint32_t build;
+    int16_t route;
+    int16_t index;
+};
+constexpr uint32_t kSerialSlots = 65536;  // > 2 x the 25,000 waypoints of ten routes
+SerialEntry gSerials[kSerialSlots];
+uint32_t gSerialBuild = 0;
+
+uint32_t serialSlot(int32_t serial) { return (uint32_t(serial) * 2654435761u) >> 16; }
+
+}  // namespace
+
+namespace pose {
+
+HorizonLimit horizonLimit() {
+    const AnimationServices& sv = animationServices();
+    const anim::Viewpoint v = anim::cameraViewpoint();
+    double d = 0, c = 0;
+    if (!sv.distanceFromCamera || !sv.distanceFromCamera(v.lat, v.lon, 0.0, &d, &c)) return {false, 0};
+    const double H = d * c + std::sqrt(d * d + (d * c) * (d * c) + 40680631590769.0) - kEarthRadius;
+    return {true, 113000.0 * std::sqrt(H / 1000.0)};
+}
+
+bool withinHorizon(KST::Object* o, const HorizonLimit& h) {
+    if (!h.known) return true;
+    const SceneObjectServices& so = sceneObjectServices();
+    const AnimationServices& sv = animationServices();
+    const double lat = so.getLatitude ? so.getLatitude(o) : 0.0;
+    const double lon = so.getLongitude ? so.getLongitude(o) : 0.0;
+    double D = 0, c = 0;
+    if (!sv.distanceFromCamera(lat, lon, 0.0, &D, &c)) return true;
+    return D < h.limit;
+}
+
+void buildSerialIndex() {
+    if (++gSerialBuild == 0) {  // after 2^32 builds start the stamps afresh
+        for (SerialEntry& e : gSerials) e.build = 0;
+        gSerialBuild = 1;
+    }
+    for (int r = 0; r < kRouteCount; ++r) {
+        if (!routeObjects[r] || projectHeader.routeInUse[r] != 1) continue;
+        const int n = trackCount(r);
+        for (int i = 0; i < n; ++i) {
+            const WaypointRecord* rec = recordOf(r, i);
+            if (!rec) continue;
+            uint32_t s = serialSlot(rec->serial);
+            while (gSerials[s].build == gSerialBuild && gSerials[s].serial != rec->serial) s = (s + 1) & (kSerialSlots - 1);
+            if (gSerials[s].build == gSerialBuild) continue;  // the first waypoint with a serial wins
+            gSerials[s] = {rec->serial, gSerialBuild, int16_t(r), int16_t(i)};
+        }
+    }
+}
+
+bool lookUpSerial(int32_t serial, int* route, int* index) {
+    uint32_t s = serialSlot(serial);
+    while (gSerials[s].build == gSerialBuild && gSerialBuild != 0) {
+        if (gSerials[s].serial == serial) {
+            *route = gSerials[s].route;
+            *index = gSerials[s].index;
+            return true;
+        }
+        s = (s + 1) & (kSerialSlots - 1);
+    }
+    return false;
+}
+
+}  // namespace pose
+
+bool isWithinHorizon(KST::Object* object) {
+    if (!object) return false;
+    return pose::withinHorizon(object, pose::horizonLimit());
+}
+
+int32_t activeModelWaypointAt(double time) {
+    const int slot = projectHeader.currentSlot;
+    if (slot < 0 || slot >= kRouteCount) return -1;
+    const FramePose& fp = framePose();
+    const bool sequence = fp.sequenceRenderActive == 1;
+    const int n = trackCount(slot);
+    const Key* keys = trackSlots[slot].channels[kChLongitude].keys;
+    int32_t result = -1;
+    for (int i = 0; i < n; ++i) {
+        if (sequence && time < keys[i].time) break;
+        const int16_t kind = headKindOf(slot, i);
+        if (kind == 4) {
+            if (!(sequence && fp.fadeOutState != 0)) result = -1;
+        } else if (kind == 1 || kind == 2) {
+            if (!sequence || fp.routeHeadPhase == 2 || (fp.routeHeadPhase == 0 && fp.staySecondHalf == 1) ||
+                i != fp.currentStopIndex || i == 0)
+                result = i;
+        }
+    }
+    return result;
+}
+
+void hideInactiveHeadObjects(int32_t active) {
+    const int slot = projectHeader.currentSlot;
+    if (slot < 0 || slot >= kRouteCount) return;
+    const int n = trackCount(slot);
+    for (int i = 0; i < n; ++i) {
+        const int16_t kind = headKindOf(slot, i);
+        KST::Object* o = headObjectNodes[slot * kMaxTrackPoints + i];
+        if ((kind != 1 && kind != 2) || i == active || !o) continue;
+        pose::setShown(o, false);
+        if (kind == 1) pose::freezeParticles(o);
+    }
+}
+
+void resetParticleSystems() {
+    const int objects = clampedCount(projectHeader.freeObjectCount, kMaxFreeObjects);
+    for (int i = 0; i < objects; ++i)
+        if (FreeObjectSceneNodes[i] && freeObjectRecords[i].objectKind == 0) pose::resetParticles(FreeObjectSceneNodes[i]);
+    for (int r = 0; r < kRouteCount; ++r) {
+        const int n = trackCount(r);
+        for (int j = 0; j < n; ++j) {
+            const WaypointRecord* rec = recordOf(r, j);
+            if (!rec) continue;
+            const int k = r * kMaxTrackPoints + j;
+            if (stopoverObjectNodes[k] && rec->stopoverObjectKind == 1) pose::resetParticles(stopoverObjectNodes[k]);
+            if (headObjectNodes[k] && rec->headObjectKind == 1) pose::resetParticles(headObjectNodes[k]);
+        }
+    }
+}
+
+void invalidateObjectPositions() {
+    void (*invalidate)(KST::Object*) = sceneObjectServices().invalidatePosition;
+    if (!invalidate) return;
+    const int objects = clampedCount(projectHeader.freeObjectCount, kMaxFreeObjects);
+    const int texts = clampedCount(projectHeader.freeTextCount, kMaxFreeTexts);
+    for (int i = 0; i < objects; ++i)
+        if (FreeObjectSceneNodes[i]) invalidate(FreeObjectSceneNodes[i]);
+    for (int i = 0; i < texts; ++i)
+        if (FreeTextSceneNodes[i]) invalidate(FreeTextSceneNodes[i]);
+    for (int r = 0; r < kRouteCount; ++r) {
+        for (int j = 0; j < kMaxTrackPoints; ++j) {
+            const int k = r * kMaxTrackPoints + j;
+            if (!waypointRecords[k]) continue;
+            KST::Object* objects3[] = {headObjectNodes[k], stopoverObjectNodes[k], textNodes[k]};
+            for (KST::Object* o : objects3)
+                if (o) invalidate(o);
+        }
+    }
+}
