@@ -267,6 +267,10 @@ Object* createObject3DWithOptions(Earth* earth, const char16_t* modelPath, bool 
 Object* createRecoloredObject3D(Earth* earth, const char16_t* modelPath, bool centrePivot,
                                 bool useModelCache, bool recolor, int sourceRed, int sourceGreen,
                                 int sourceBlue, int targetRed, int targetGreen, int targetBlue);
+// As createRecoloredObject3D, with the model's textures read from textureFolder (a style folder).
+Object* createObject3DWithTextures(Earth* earth, const char16_t* modelPath, const char16_t* textureFolder,
+                                   bool centrePivot, bool useModelCache, bool recolor, int sourceRed,
+                                   int sourceGreen, int sourceBlue, int targetRed, int targetGreen, int targetBlue);
 Object* createImage(Earth* earth, const char16_t* imagePath);
 Object* createImageWithFlag(Earth* earth, const char16_t* imagePath, uint8_t flag);
 Object* createText(Earth* earth);

@@ -97,13 +97,15 @@ osg::Node* findCachedModel(const std::string& path) {
 }
 
 Object3D::Object3D(Earth* earth, const char16_t* path, bool centrePivot, bool useModelCache, bool recolor,
-                   int sourceRed, int sourceGreen, int sourceBlue, int targetRed, int targetGreen, int targetBlue)
+                   int sourceRed, int sourceGreen, int sourceBlue, int targetRed, int targetGreen, int targetBlue,
+                   const char16_t* textureFolder)
     : Object(earth), useModelCache(useModelCache) {
     red = green = blue = 1.0;
     modelPath = wideToAnsi(path ? std::u16string(path) : std::u16string());
     if (modelPath.empty()) return;
     // Textures are found beside the model, never through the working directory.
     baseDirectory = std::filesystem::path(modelPath).parent_path().string();
+    if (textureFolder && textureFolder[0]) baseDirectory = wideToAnsi(std::u16string(textureFolder));
 
     osg::ref_ptr<osg::Node> subgraph;
     if (useModelCache && !recolor) subgraph = findCachedModel(modelPath);

@@ -22,8 +22,11 @@ public:
     // path: UTF-16 model file. centrePivot centres the model horizontally on
     // its bounding sphere (keeping its base); useModelCache shares static
     // models between objects; recolor replaces one stored polygon colour.
+    // textureFolder (UTF-16, null or empty: the model's folder) is where the
+    // model's texture files are read.
     Object3D(Earth* earth, const char16_t* path, bool centrePivot, bool useModelCache, bool recolor,
-             int sourceRed, int sourceGreen, int sourceBlue, int targetRed, int targetGreen, int targetBlue);
+             int sourceRed, int sourceGreen, int sourceBlue, int targetRed, int targetGreen, int targetBlue,
+             const char16_t* textureFolder = nullptr);
     ~Object3D() override;
 
     bool buildNode() override;
@@ -68,7 +71,7 @@ private:
     osg::ref_ptr<osg::Node> model;       // the model subgraph (shared through the cache)
     // The node's "alpha", "mult" and "add" uniforms, looked up once.
     osg::ref_ptr<osg::Uniform> alphaUniform, multUniform, addUniform;
-    std::string baseDirectory;           // the model's folder: textures are read from it
+    std::string baseDirectory;           // textures are read from it: the model's or the given folder
 };
 
 // Empties the model cache (when the globe is destroyed).

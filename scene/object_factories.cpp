@@ -34,6 +34,13 @@ Object* createRecoloredObject3D(Earth* earth, const char16_t* modelPath, bool ce
                               sourceBlue, targetRed, targetGreen, targetBlue));
 }
 
+Object* createObject3DWithTextures(Earth* earth, const char16_t* modelPath, const char16_t* textureFolder,
+                                   bool centrePivot, bool useModelCache, bool recolor, int sourceRed,
+                                   int sourceGreen, int sourceBlue, int targetRed, int targetGreen, int targetBlue) {
+    return built(new Object3D(earth, modelPath, centrePivot, useModelCache, recolor, sourceRed, sourceGreen,
+                              sourceBlue, targetRed, targetGreen, targetBlue, textureFolder));
+}
+
 Object* createImage(Earth* earth, const char16_t* imagePath) { return built(new Image(earth, imagePath)); }
 
 Object* createImageWithFlag(Earth* earth, const char16_t* imagePath, uint8_t flag) {
