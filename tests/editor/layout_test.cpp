@@ -1,11 +1,13 @@
 // The main window's rectangles and the placement of the 3D view.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "files/files.h"
+#include "golden.h"
 #include "project/project.h"
 
 std::ostream& operator<<(std::ostream& os, const LayoutRect& r) {
@@ -114,6 +116,31 @@ TEST(ComputeScreenLayout, NoFieldIsNegative) {
                     EXPECT_LE(l.previewViewport.width, std::max(w[0] - 370, 0));
                     EXPECT_LE(l.previewViewport.height, std::max(w[1] - 320, 0));
                 }
+}
+
+// Every field of the layout over a grid of windows, video formats, tabs, camera view and preview fill.
+TEST(ComputeScreenLayout, GoldenGrid) {
+    const int32_t windows[][2] = {{1024, 720}, {1280, 800}, {1920, 1080}, {1024, 1200}, {2560, 1440}};
+    const struct {
+        int32_t w, h;
+        uint32_t kind;
+    } videos[] = {{1920, 1080, 0}, {720, 576, 1}, {720, 576, 2}, {720, 480, 3}, {720, 480, 4},
+                  {1440, 1080, 5}, {1080, 1920, 0}, {0, 0, 0}};
+    std::ostringstream dump;
+    dump << "# window video kind tab cameraView fill: main side bottom area viewport timeline(x y w below) strip\n";
+    for (const auto& w : windows)
+        for (const auto& v : videos)
+            for (int16_t tab : {int16_t(0), kCameraTab})
+                for (int16_t view = 0; view < 2; ++view)
+                    for (int32_t fill = 0; fill < 2; ++fill) {
+                        const ScreenLayout l = layoutForWindow(w[0], w[1], {v.w, v.h, v.kind, tab, view, fill});
+                        dump << w[0] << "x" << w[1] << " " << v.w << "x" << v.h << " " << v.kind << " " << tab << " "
+                             << view << " " << fill << ": " << l.mainArea << " " << l.sidePanel << " "
+                             << l.bottomBar << " " << l.previewArea << " " << l.previewViewport << " ("
+                             << l.timelineArea.x << " " << l.timelineArea.y << " " << l.timelineArea.width << " "
+                             << l.timelineArea.spaceBelow << ") " << l.catalogueStripEnd << "\n";
+                    }
+    expectMatchesGolden("screen_layout.txt", dump.str());
 }
 
 // ---- setPreviewViewport with a recording scene ------------------------------------------

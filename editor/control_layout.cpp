@@ -1,0 +1,183 @@
+// control_layout.cpp: layoutControls, from the placement tables and the few
+// rules that compute positions (top bar, effect blocks, camera-mode groups).
+#include "editor/control_layout.h"
+
+#include "editor/control_placement_tables.h"
+#include "editor/layout.h"
+#include "editor/preview.h"
+#include "gui/control.h"
+#include "project/project.h"
+
+namespace {
+
+constexpr int32_t kTopBarStep = 110;   // top-bar buttons lie 110 px apart
+constexpr int32_t kExpertTopBarWidth = 990, kEasyTopBarWidth = 440;
+constexpr uint32_t kTabButtonFirst = 410, kTabButtonLast = 415;
+
+void place(ControlList* list, PlacementAnchor anchor, int32_t dx, int32_t dy, uint32_t id) {
+    int32_t x = 0, y = 0;
+    placementPosition(anchor, dx, dy, &x, &y);
+    moveControl(list, x, y, id);
+}
+
+void placeSide(ControlList* list, int32_t dx, int32_t dy, uint32_t id) {
+    place(list, PlacementAnchor::SidePanel, dx, dy, id);
+}
+
+// Knob k at 138, minus at 120, plus at 218, value at 244 and y + 6.
+void placeKnobRow(ControlList* list, const KnobRowPlacement& r) {
+    placeSide(list, 138, r.y, r.knob);
+    placeSide(list, 120, r.y, r.minus);
+    placeSide(list, 218, r.y, r.plus);
+    placeSide(list, 244, r.y + 6, r.value);
+}
+
+void placeTopBar(ControlList* list) {
+    const int32_t w = screenLayout.windowWidth;
+    const int32_t expert = (w - kExpertTopBarWidth) / 2, easy = (w - kEasyTopBarWidth) / 2;
+    const int32_t start = projectHeader.easyAssist == 0 ? expert : easy;
+    const PlacementAnchor top = PlacementAnchor::Top;
+    place(list, top, start, 0, 407);
+    place(list, top, start + kTopBarStep, 0, 408);
+    place(list, top, start + (projectHeader.easyAssist == 0 ? 8 : 3) * kTopBarStep, 0, 416);
+    // The tab buttons keep their Expert places and 409 its Easy Assist place in either mode.
+    for (uint32_t id = kTabButtonFirst; id <= kTabButtonLast; ++id)
+        place(list, top, expert + int32_t(id - kTabButtonFirst + 2) * kTopBarStep, 0, id);
+    place(list, top, easy + 2 * kTopBarStep, 0, 409);
+    place(list, top, w - 120, 0, 417);
+}
+
+void placeTimelineRow(ControlList* list) {
+    const TimelineArea& t = screenLayout.timelineArea;
+    const int32_t right = t.x + t.width;
+    setControlRect(list, t.x + 12, t.y - 2, t.width - 95, 8, 400);
+    setControlRect(list, right - 69, t.y - 4, 50, 16, 1400);
+    setControlRect(list, right - 336, t.y + 49, 330, 165, 880);
+    for (size_t i = 0; i < kEasyTimelineKnobRows.count; ++i) {
+        const TimelineKnobRow& r = kEasyTimelineKnobRows.rows[i];
+        const PlacementAnchor a = PlacementAnchor::TimelineRight;
+        place(list, a, 208, r.y, r.knob);
+        place(list, a, 226, r.y, r.minus);
+        place(list, a, 128, r.y, r.plus);
+        place(list, a, 102, r.y + 6, r.value);
+    }
+}
+
+// The six effects of one element kind from its base id B and top row Y.
+void placeEffectBlock(ControlList* list, uint32_t b, int32_t y) {
+    placeSide(list, 120, y, b);
+    placeSide(list, 0, y, b + 1000);
+    const uint32_t switches[] = {1, 5, 9, 20, 30, 40};
+    const uint32_t switchCaptions[] = {1001, 1004, 1007, 1020, 1030, 1040};
+    for (size_t i = 0; i < 6; ++i) {
+        placeSide(list, 120, y + 28, b + switches[i]);
+        placeSide(list, 0, y + 28, b + switchCaptions[i]);
+    }
+    // Speed rows: knob, minus, plus, value offsets from B; move-around's value
+    // fields of the stopover texts are 3356 and 3357.
+    const bool stopoverTexts = b == 3300;
+    const uint32_t speed[6][4] = {{2, 3, 4, 13},    {8, 6, 7, 14},    {10, 11, 12, 15},
+                                  {21, 22, 23, 27}, {31, 32, 33, 38}, {41, 42, 43, 47}};
+    const uint32_t speedCaptions[] = {1002, 1005, 1008, 1021, 1031, 1041};
+    for (size_t i = 0; i < 6; ++i) {
+        const uint32_t value = stopoverTexts && i == 5 ? 3356 : b + speed[i][3];
+        placeKnobRow(list, {b + speed[i][0], b + speed[i][1], b + speed[i][2], value, int16_t(y + 56)});
+        placeSide(list, 0, y + 56, b + speedCaptions[i]);
+    }
+    const uint32_t second[3][4] = {{24, 25, 26, 28}, {34, 35, 36, 39}, {44, 45, 46, 48}};
+    const uint32_t secondCaptions[] = {1023, 1033, 1043};
+    for (size_t i = 0; i < 3; ++i) {
+        const uint32_t value = stopoverTexts && i == 2 ? 3357 : b + second[i][3];
+        placeKnobRow(list, {b + second[i][0], b + second[i][1], b + second[i][2], value, int16_t(y + 84)});
+        placeSide(list, 0, y + 84, b + secondCaptions[i]);
+    }
+    placeSide(list, 120, y + 112, b + 37);
+    placeSide(list, 0, y + 112, b + 1035);
+}
+
+// Two radio buttons at x 14 and 175 of row y.
+void placeRadioPair(ControlList* list, uint32_t left, uint32_t right, int32_t y) {
+    placeSide(list, 14, y, left);
+    placeSide(list, 175, y, right);
+}
+
+// The camera's position and view knob rows (alternatives on the same three
+// rows) and the sun-time rows; their y comes from the group.
+const KnobRowPlacement kCameraPositionRows[3] = {{321, 323, 322, 385, 0}, {324, 326, 325, 386, 0},
+                                                 {327, 329, 328, 387, 0}};
+const uint32_t kCameraPositionCaptions[3] = {1321, 1323, 1325};
+const KnobRowPlacement kCameraViewRows[3] = {{330, 332, 331, 874, 0}, {333, 335, 334, 875, 0},
+                                             {336, 338, 337, 876, 0}};
+const uint32_t kCameraViewCaptions[3] = {1327, 1329, 1331};
+const KnobRowPlacement kSunTimeRows[3] = {{339, 340, 341, 877, 0}, {342, 343, 344, 878, 0},
+                                          {345, 346, 347, 879, 0}};
+const uint32_t kSunTimeCaptions[3] = {1513, 1515, 1517};
+
+// Three knob rows from y, 28 px apart, with their captions.
+void placeThreeRows(ControlList* list, int32_t y, const KnobRowPlacement (&rows)[3], const uint32_t (&captions)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        KnobRowPlacement r = rows[i];
+        r.y = int16_t(y + 28 * i);
+        placeKnobRow(list, r);
+        placeSide(list, 0, y + 28 * i, captions[i]);
+    }
+}
+
+void placeCameraGroup(ControlList* list, const CameraGroupPlacement& g) {
+    switch (g.group) {
+    case CameraGroup::SubPages: placeRadioPair(list, 378, 379, g.y); break;
+    case CameraGroup::FlyInOut:
+        for (uint32_t i = 0; i < 4; ++i) {
+            placeSide(list, 120, g.y + 28 * int32_t(i), 380 + i);
+            placeSide(list, 0, g.y + 28 * int32_t(i), 1333 + i);
+        }
+        break;
+    case CameraGroup::ViewRadios: placeRadioPair(list, 319, 320, g.y); break;
+    case CameraGroup::PositionView:
+        placeThreeRows(list, g.y, kCameraPositionRows, kCameraPositionCaptions);
+        placeThreeRows(list, g.y, kCameraViewRows, kCameraViewCaptions);
+        break;
+    case CameraGroup::TimeRadios: placeRadioPair(list, 361, 362, g.y); break;
+    case CameraGroup::Sun: placeThreeRows(list, g.y, kSunTimeRows, kSunTimeCaptions); break;
+    case CameraGroup::Single:
+        placeSide(list, g.x, g.y, g.id);
+        if (g.caption) placeSide(list, 0, g.y, g.caption);
+        break;
+    }
+}
+
+}  // namespace
+
+void placementPosition(PlacementAnchor anchor, int32_t dx, int32_t dy, int32_t* x, int32_t* y) {
+    const ScreenLayout& l = screenLayout;
+    switch (anchor) {
+    case PlacementAnchor::Top: *x = l.mainArea.x + dx, *y = l.mainArea.y + dy; break;
+    case PlacementAnchor::BottomBar: *x = l.bottomBar.x + dx, *y = l.bottomBar.y + dy; break;
+    case PlacementAnchor::BottomBarRight: *x = l.bottomBar.x + l.bottomBar.width - dx, *y = l.bottomBar.y + dy; break;
+    case PlacementAnchor::Timeline: *x = l.timelineArea.x + dx, *y = l.timelineArea.y + dy; break;
+    case PlacementAnchor::TimelineRight:
+        *x = l.timelineArea.x + l.timelineArea.width - dx, *y = l.timelineArea.y + dy;
+        break;
+    case PlacementAnchor::SidePanel:
+    case PlacementAnchor::Count: *x = l.sidePanel.x + dx, *y = l.sidePanel.y + dy; break;
+    }
+}
+
+void layoutControlsIn(ControlList* list) {
+    if (!list) return;
+    placeTopBar(list);
+    placeTimelineRow(list);
+    for (size_t i = 0; i < kFixedPlacements.count; ++i) {
+        const ControlPlacement& p = kFixedPlacements.rows[i];
+        place(list, p.anchor, p.dx, p.dy, p.id);
+    }
+    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placeKnobRow(list, kFixedKnobRows.rows[i]);
+    for (size_t i = 0; i < kEffectBlocks.count; ++i)
+        placeEffectBlock(list, kEffectBlocks.rows[i].base, kEffectBlocks.rows[i].y);
+    if (projectHeader.easyAssist != 0) return;   // the camera-mode groups only in Expert mode
+    const uint8_t mode = projectHeader.cameraMode;
+    const PlacementSpan<CameraGroupPlacement>& groups = kCameraModeGroups[mode < 6 ? mode : 1];
+    for (size_t i = 0; i < groups.count; ++i) placeCameraGroup(list, groups.rows[i]);
+}
+
+void layoutControls() { layoutControlsIn(editorControlList); }

@@ -1,0 +1,284 @@
+// control_placement_tables.cpp: where the main window's controls sit, as rows
+// of {id, anchor, dx, dy}. Side-panel rows lie 28 px apart from y 85; a row's
+// caption label sits at x 0 (some 2 px lower), a row's single control at x 120.
+//
+// Sections
+//   1. Bottom toolbar, timeline row, side-panel buttons and page strips
+//   2. Route tab
+//   3. Objects tab
+//   4. Texts tab
+//   5. Camera tab (both modes) and the camera-mode groups
+//   6. Optical FX and Tools tabs
+//   7. Easy-assist stage panel and the easy-assist controls under the preview
+//   8. Knob rows and effect blocks
+#include "editor/control_placement_tables.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr PlacementAnchor kSP = PlacementAnchor::SidePanel;
+constexpr PlacementAnchor kBB = PlacementAnchor::BottomBar;
+constexpr PlacementAnchor kBBR = PlacementAnchor::BottomBarRight;
+constexpr PlacementAnchor kTL = PlacementAnchor::Timeline;
+constexpr PlacementAnchor kTLR = PlacementAnchor::TimelineRight;
+
+// A side-panel control at (x, y).
+constexpr ControlPlacement at(uint32_t id, int16_t x, int16_t y) { return {id, kSP, x, y}; }
+// The single control of row y (x 120).
+constexpr ControlPlacement single(uint32_t id, int16_t y) { return {id, kSP, 120, y}; }
+// A row caption at x 0.
+constexpr ControlPlacement caption(uint32_t id, int16_t y) { return {id, kSP, 0, y}; }
+
+const ControlPlacement kFixed[] = {
+    // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
+    {450, kBB, 20, 0}, {451, kBB, 56, 0}, {452, kBB, 92, 0}, {453, kBB, 128, 0},
+    {458, kBB, 182, 0}, {460, kBB, 236, 0}, {464, kBB, 290, 0},
+    {461, kBBR, 211, 0}, {462, kBBR, 122, 0}, {456, kBBR, 86, 0}, {457, kBBR, 50, 0},
+    {151, kTL, 10, 72}, {152, kTL, 212, 72},
+    at(399, 14, 95), at(398, 14, 141),
+    at(420, 14, 20), at(419, 50, 20), at(421, 104, 20),                        // Route
+    at(422, 14, 20), at(423, 50, 20), at(424, 86, 20), at(425, 152, 20),       // Objects
+    at(426, 14, 20), at(427, 50, 20), at(428, 104, 20),                        // Texts
+    at(442, 14, 20), at(443, 50, 20), at(750, 104, 24),                        // Camera
+    at(432, 14, 20), at(433, 50, 20), at(434, 86, 20), at(435, 122, 20),       // Optical FX
+    at(436, 158, 20), at(437, 194, 20), at(438, 230, 20),
+    at(440, 14, 20), at(441, 50, 20),                                          // Tools
+
+    // ---- 2. Route tab: travel sections and stopover timing
+    single(7000, 85), at(7002, 279, 85), at(7003, 307, 85), caption(7100, 85),
+    caption(7101, 113), at(7001, 128, 120),
+    caption(7102, 141),
+    at(7007, 14, 169), at(7008, 42, 169), at(7009, 70, 169), single(7010, 169),
+    caption(1503, 225), caption(1991, 281), caption(1994, 309),
+    // Route line look
+    at(2508, 14, 61), at(2509, 175, 61),
+    single(2500, 85), caption(3500, 85),
+    single(2603, 113), single(2510, 113), caption(3507, 113), caption(3601, 113),
+    at(2604, 20, 143), at(2605, 93, 143),
+    single(2606, 169), single(2607, 169), caption(3602, 169), caption(3603, 169),
+    single(2608, 197), caption(3508, 197), caption(3604, 197),
+    single(2609, 225), caption(3605, 225),
+    caption(3607, 253), caption(3609, 281),
+    single(2504, 337), caption(3504, 337),
+    at(2505, 138, 365), at(2506, 218, 365), at(2507, 218, 365), at(3506, 240, 365), caption(3505, 365),
+    single(2502, 393), caption(3502, 393),
+    single(2503, 421), caption(3503, 421),
+    // Whole-route settings
+    single(375, 85), caption(1369, 85), single(363, 113), caption(1350, 113),
+    single(374, 141), caption(1368, 141), single(366, 169), caption(1357, 169), caption(1358, 197),
+    single(364, 253), caption(1351, 253), single(365, 281), caption(1356, 281),
+
+    // ---- 3. Objects tab: object on the stopover point
+    single(520, 85), caption(1520, 87), single(521, 141),
+    single(518, 225), caption(1521, 227), single(549, 253), caption(1541, 255), caption(1522, 283),
+    at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
+    caption(1526, 367), caption(1529, 395), caption(1531, 423),                   // position
+    single(548, 365), caption(1540, 367), caption(1534, 395), caption(1536, 423),  // view
+    caption(1538, 451),
+    single(800, 365), caption(1800, 365), caption(1801, 393), single(804, 421),    // fade
+    caption(1803, 421), caption(1804, 449), caption(1806, 477),
+    // Head object
+    single(615, 85), caption(1610, 87), single(616, 141), single(638, 169), single(645, 197),
+    single(648, 225), caption(1631, 227), caption(1632, 255), single(647, 281), caption(1630, 283),
+    single(644, 309), caption(1628, 311), caption(1612, 339),
+    at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
+    caption(1614, 421), caption(1616, 449), caption(1618, 477),                   // position
+    single(643, 421), caption(1627, 421), caption(1620, 449), caption(1622, 477),  // view
+    caption(1624, 505),
+    single(850, 421), caption(1850, 421), caption(1851, 449), single(854, 477),    // fade
+    caption(1853, 477), caption(1854, 505),
+
+    // ---- 4. Texts tab: text at the stopover point
+    at(550, 14, 62),
+    at(4355, 14, 85), at(4356, 42, 85), at(4357, 70, 85), single(551, 85), at(4358, 307, 85),
+    at(4359, 14, 113), at(4360, 175, 113),
+    at(4350, 24, 145), at(4351, 24, 173), at(4352, 24, 201), at(4353, 24, 229), at(4354, 24, 257),
+    single(4367, 141), caption(4375, 141), caption(4373, 169), single(4361, 197), caption(4370, 197),
+    single(4362, 225), caption(4371, 225), single(4363, 253), caption(4372, 253),
+    at(583, 20, 309), at(584, 99, 309), at(585, 178, 309), at(587, 257, 309),
+    caption(1562, 337), caption(1563, 365), caption(1564, 393),                   // position
+    single(586, 337), caption(1574, 337), caption(1565, 365), caption(1566, 393),  // view
+    caption(1567, 421),
+    single(554, 337), caption(1554, 337), caption(1555, 365), single(558, 393),    // fade
+    caption(1559, 393), caption(1560, 421), caption(1557, 449),
+    // Free texts
+    single(950, 85), caption(1950, 85),
+    at(953, 20, 113), at(946, 48, 113), at(954, 76, 113), single(952, 113),
+    at(4155, 14, 169), at(4156, 42, 169), at(4157, 70, 169), single(958, 169), at(4158, 307, 169),
+    at(4159, 14, 197), at(4160, 175, 197),
+    at(4150, 24, 229), at(4151, 24, 257), at(4152, 24, 285), at(4153, 24, 313), at(4154, 24, 341),
+    single(4167, 225), caption(4175, 225), caption(4173, 253), single(4161, 281), caption(4170, 281),
+    single(4162, 309), caption(4171, 309), single(4163, 337), caption(4172, 337),
+    at(956, 20, 393), at(955, 125, 393), at(957, 230, 393),
+    at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
+    caption(1961, 477), caption(1963, 505), caption(1965, 533),                   // position
+    single(947, 477), caption(1947, 477), caption(1974, 505), caption(1976, 533),  // view
+    caption(1978, 561),
+    single(948, 477), caption(1948, 477), caption(1968, 505), single(949, 533),    // fade
+    caption(1949, 533), caption(1969, 561), caption(1970, 589),
+    // Font styles
+    single(715, 85), caption(1715, 85), at(716, 20, 113), at(717, 180, 113),
+
+    // ---- 5. Camera tab, both modes: automatic camera, camera-point timing, time reference
+    single(751, 85), caption(1751, 85), single(760, 113), caption(1758, 113),
+    single(752, 141), caption(1752, 141), caption(1753, 169),
+    caption(1986, 85), caption(1988, 113), caption(1981, 169), caption(1984, 197),
+    single(659, 85), caption(1659, 85),
+
+    // ---- 6. Optical FX, page 0: sizes of all objects
+    caption(1250, 85), caption(1252, 113), caption(1254, 141),
+    // page 1: light and shadow
+    single(661, 85), caption(1661, 85), single(662, 113), caption(1662, 113), at(663, 14, 146),
+    single(664, 169), caption(1660, 169), single(665, 197), caption(1663, 197),
+    single(666, 225), caption(1664, 225), single(660, 253), caption(1665, 253),
+    single(667, 309), caption(1666, 309), caption(1668, 337), single(672, 393), caption(1670, 393),
+    caption(1671, 421), caption(1673, 449), caption(1675, 477),
+    // page 2: orientation guides
+    single(682, 85), caption(1678, 85), caption(1679, 113), caption(1681, 141), caption(1683, 169),
+    caption(1685, 197), single(860, 253), caption(1860, 253), single(861, 281), caption(1861, 281),
+    caption(1863, 309), caption(1866, 337), caption(1869, 365),
+    // page 3: elevation profile
+    single(8000, 85), caption(8100, 85), single(8001, 113), caption(8101, 113),
+    single(8002, 141), caption(8102, 141), single(8003, 169), caption(8103, 169),
+    caption(8104, 197), caption(8105, 225), caption(8106, 253),
+    single(8020, 309), caption(8120, 309), single(8021, 337), caption(8121, 337),
+    single(8022, 365), caption(8122, 365),
+    single(8040, 421), caption(8140, 421), single(8041, 449), caption(8141, 449),
+    single(8042, 477), caption(8142, 477), single(8043, 505), caption(8143, 505),
+    single(8044, 533), caption(8144, 533), single(8045, 561), caption(8145, 561),
+    // page 4: particles, lens flares, depth of field
+    single(668, 85), caption(1667, 85), single(695, 113), caption(1687, 113),
+    single(2710, 141), caption(3719, 141), at(2700, 14, 174), caption(3715, 197), caption(3717, 225),
+    // page 5: ocean
+    single(696, 85), caption(1688, 85), caption(7510, 113), caption(7512, 141),
+    single(4525, 169), caption(7516, 169), single(697, 197), caption(1689, 197),
+    // page 6: clouds
+    at(698, 14, 62), single(699, 85), caption(1690, 85), caption(7508, 113), caption(7500, 141),
+    caption(7502, 169), caption(7504, 197), caption(7506, 225),
+    // Tools: invert, copy or shift
+    single(771, 85), caption(1771, 85), at(770, 20, 141),
+    single(780, 85), caption(1780, 85), single(783, 113), caption(1783, 113),
+    single(784, 141), caption(1784, 141), single(785, 169), caption(1785, 169),
+    single(781, 197), caption(1781, 197), single(782, 225), caption(1782, 225), at(787, 20, 281),
+
+    // ---- 7. Easy-assist stage panel (own rows)
+    at(5011, 14, 39), single(5000, 39), at(5001, 279, 39), at(5002, 307, 39), caption(6000, 41),
+    caption(6001, 69),
+    at(5006, 14, 95), at(6003, 48, 97),
+    at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123), single(5010, 123),
+    at(5100, 14, 156), single(5101, 179), caption(6100, 181),
+    single(5102, 207), at(5103, 229, 207), caption(6101, 209),
+    at(5200, 14, 240), single(5201, 263), single(5202, 291), single(5203, 319),
+    single(5204, 347), caption(6200, 349), caption(6201, 377),
+    at(5400, 14, 408), single(5401, 431), single(5402, 459), single(5403, 487),
+    at(5300, 14, 520),
+    at(5301, 14, 543), at(5302, 42, 543), at(5303, 70, 543), at(5616, 307, 543), at(5304, 128, 550),
+    single(5305, 571), caption(6300, 573), single(5306, 599), caption(6301, 601),
+    // Easy-assist controls under the preview (x back from the timeline's right end)
+    {5450, kTLR, 341, 20}, {5451, kTLR, 231, 20}, {5452, kTLR, 121, 20},
+    {5460, kTL, 10, 72}, {5461, kTL, 10, 100},
+    {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},
+    {5617, kTLR, 226, 156}, {5618, kTLR, 226, 184},
+    {6600, kTLR, 346, 44}, {6602, kTLR, 346, 72}, {6604, kTLR, 346, 100},
+    {6609, kTLR, 346, 156}, {6610, kTLR, 346, 184},
+};
+
+// ---- 8. Knob rows -------------------------------------------------------------------------------
+
+const KnobRowPlacement kKnobs[] = {
+    // Route tab
+    {7004, 7006, 7005, 7103, 141}, {505, 506, 507, 504, 225}, {509, 510, 511, 516, 281},
+    {513, 514, 515, 517, 309},
+    {2511, 2513, 2512, 2514, 197}, {2611, 2613, 2612, 2614, 253}, {2615, 2617, 2616, 2618, 281},
+    {367, 368, 369, 370, 197},
+    // Objects tab: stopover object, then its position, view and fade sub-pages
+    {522, 523, 524, 470, 281},
+    {526, 527, 528, 471, 365}, {529, 530, 531, 472, 393}, {532, 533, 534, 473, 421},
+    {536, 537, 538, 474, 393}, {539, 540, 541, 475, 421}, {542, 543, 544, 476, 449},
+    {801, 802, 803, 811, 393}, {805, 806, 807, 812, 449}, {808, 809, 810, 813, 477},
+    // head object
+    {649, 650, 651, 652, 253}, {617, 618, 619, 653, 337},
+    {620, 621, 622, 654, 421}, {623, 624, 625, 655, 449}, {626, 627, 628, 656, 477},
+    {629, 630, 631, 600, 449}, {632, 633, 634, 601, 477}, {635, 636, 637, 602, 505},
+    {851, 852, 853, 603, 449}, {855, 856, 857, 604, 505},
+    // Texts tab: stopover text
+    {4364, 4365, 4366, 4368, 169},
+    {565, 566, 567, 3347, 337}, {568, 569, 570, 3348, 365}, {571, 572, 573, 3349, 393},
+    {574, 575, 576, 3350, 365}, {577, 578, 579, 3351, 393}, {580, 581, 582, 3352, 421},
+    {555, 556, 557, 3353, 365}, {559, 560, 561, 3354, 421}, {562, 563, 564, 3355, 449},
+    // free texts
+    {4164, 4165, 4166, 4168, 253},
+    {961, 962, 963, 3069, 477}, {964, 965, 966, 3070, 505}, {967, 968, 969, 3071, 533},
+    {983, 984, 985, 3072, 505}, {986, 987, 988, 3073, 533}, {989, 990, 991, 3074, 561},
+    {971, 972, 973, 3075, 505}, {974, 975, 976, 3076, 561}, {977, 978, 979, 3077, 589},
+    // Camera tab, both modes
+    {753, 754, 755, 756, 169},
+    {354, 355, 356, 388, 85}, {357, 358, 359, 389, 113}, {348, 349, 350, 859, 169}, {351, 352, 353, 858, 197},
+    // Optical FX
+    {250, 251, 252, 259, 85}, {253, 254, 255, 260, 113}, {256, 257, 258, 261, 141},
+    {669, 670, 671, 262, 337}, {673, 674, 675, 263, 421}, {676, 677, 678, 264, 449},
+    {679, 680, 681, 265, 477},
+    {683, 685, 684, 266, 113}, {686, 688, 687, 267, 141}, {689, 691, 690, 268, 169},
+    {692, 694, 693, 269, 197}, {862, 864, 863, 871, 309}, {865, 867, 866, 872, 337},
+    {868, 870, 869, 873, 365},
+    {8004, 8005, 8006, 8013, 197}, {8007, 8008, 8009, 8014, 225}, {8010, 8011, 8012, 8015, 253},
+    {2701, 2703, 2702, 2707, 197}, {2704, 2706, 2705, 2708, 225},
+    {4516, 4518, 4517, 4522, 113}, {4519, 4521, 4520, 4523, 141},
+    {4513, 4515, 4514, 4528, 113}, {4500, 4502, 4501, 4526, 141}, {4503, 4505, 4504, 4527, 169},
+    {4506, 4508, 4507, 4529, 197}, {4509, 4512, 4510, 4530, 225},
+    // Easy-assist stage panel
+    {5003, 5005, 5004, 5012, 67}, {5205, 5206, 5207, 5208, 375},
+};
+
+const TimelineKnobRow kEasyTimelineKnobs[] = {
+    {5600, 5602, 5601, 5619, 44}, {5603, 5605, 5604, 5620, 72},
+    {5613, 5615, 5614, 5621, 100}, {5610, 5612, 5611, 5622, 128},
+};
+
+// Free texts, stopover objects, stopover texts, head objects (free objects'
+// blocks are placed where their page creates them).
+const EffectBlock kEffects[] = {{3100, 477}, {3200, 365}, {3300, 337}, {3400, 421}};
+
+// ---- 5. Camera-mode groups --------------------------------------------------------------------------
+using G = CameraGroup;
+const CameraGroupPlacement kAutomatic[] = {
+    {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::TimeRadios, 201, 0, 0, 0},
+    {G::Sun, 225, 0, 0, 0}, {G::Single, 309, 377, 14, 0},
+};
+const CameraGroupPlacement kManual[] = {
+    {G::Single, 169, 751, 120, 1751}, {G::Single, 197, 760, 120, 1758}, {G::ViewRadios, 229, 0, 0, 0},
+    {G::PositionView, 253, 0, 0, 0}, {G::Single, 365, 384, 14, 0}, {G::Single, 398, 360, 14, 0},
+    {G::Sun, 421, 0, 0, 0},
+};
+const CameraGroupPlacement kStatic[] = {
+    {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0}, {G::PositionView, 225, 0, 0, 0},
+    {G::Sun, 337, 0, 0, 0},
+};
+const CameraGroupPlacement kSimple[] = {
+    {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
+    {G::PositionView, 225, 0, 0, 0}, {G::TimeRadios, 313, 0, 0, 0}, {G::Sun, 337, 0, 0, 0},
+    {G::Single, 421, 377, 14, 0},
+};
+const CameraGroupPlacement kDrones[] = {
+    {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
+    {G::PositionView, 225, 0, 0, 0}, {G::TimeRadios, 313, 0, 0, 0}, {G::Sun, 337, 0, 0, 0},
+    {G::Single, 421, 377, 14, 0}, {G::Single, 141, 761, 120, 1761},
+};
+const CameraGroupPlacement kExtended[] = {
+    {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
+    {G::PositionView, 225, 0, 0, 0}, {G::Single, 314, 360, 14, 0}, {G::Sun, 337, 0, 0, 0},
+};
+
+template <typename T, size_t N>
+constexpr PlacementSpan<T> span(const T (&rows)[N]) { return {rows, N}; }
+
+}  // namespace
+
+const PlacementSpan<ControlPlacement> kFixedPlacements = span(kFixed);
+const PlacementSpan<KnobRowPlacement> kFixedKnobRows = span(kKnobs);
+const PlacementSpan<TimelineKnobRow> kEasyTimelineKnobRows = span(kEasyTimelineKnobs);
+const PlacementSpan<EffectBlock> kEffectBlocks = span(kEffects);
+const PlacementSpan<CameraGroupPlacement> kCameraModeGroups[6] = {
+    span(kAutomatic), span(kManual), span(kStatic), span(kSimple), span(kDrones), span(kExtended),
+};
