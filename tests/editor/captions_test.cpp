@@ -1,0 +1,163 @@
+// Captions of the main window's controls: built per language, freed once each.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/captions.h"
+#include "editor/preview.h"
+#include "files/files.h"
+#include "gui/control.h"
+#include "gui/font.h"
+#include "gui/skins/skins.h"
+#include "project/project.h"
+
+namespace {
+
+std::string skinPath() {
+    const char* dir = std::getenv("KST_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/app/gfx/" + skinImageFileName(0);
+}
+
+void loadSkinOnce() {
+    static const bool loaded = [] {
+        createUiFonts(0);
+        return loadSkinFile(skinPath().c_str()) == 0;
+    }();
+    ASSERT_TRUE(loaded) << skinPath();
+}
+
+// A list holding a control of the right kind for every captioned id (the
+// main window's controls are made by the shell).
+ControlList* newCaptionedControls() {
+    ControlList* list = createControlList(int32_t(kCaptionRowCount));
+    for (size_t i = 0; i < kCaptionRowCount; ++i) {
+        const CaptionRow& r = kCaptionRows[i];
+        switch (r.skin) {
+        case CaptionSkin::TabButton:
+            addTabButton(list, 0, 0, 110, 27, 0, r.id, 0, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr);
+            break;
+        case CaptionSkin::Toggle:
+            addToggle(list, 0, 0, 200, 32, 0, r.id, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            break;
+        case CaptionSkin::RadioButton:
+            addRadioButton(list, 0, 0, 79, 24, 0, r.id, 0, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
+            break;
+        case CaptionSkin::SmallRadio:
+            addRadioButton(list, 0, 0, 73, 26, 0, r.id, 0, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
+            break;
+        case CaptionSkin::Choice:
+            addChoiceButton(list, 0, 0, 200, 32, 0, r.id, 0, r.entries, 1, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, 0, nullptr);
+            break;
+        default: addButton(list, 0, 0, 200, 32, 0, r.id, nullptr, nullptr, nullptr, nullptr); break;
+        }
+    }
+    return list;
+}
+
+const Control& control(const ControlList* list, uint32_t id) { return list->items[findControl(list, id)]; }
+
+std::vector<uint8_t> stateBytes(const ControlList* list, uint32_t id) {
+    const Control& c = control(list, id);
+    const size_t n = size_t(c.width) * c.height * 3;
+    std::vector<uint8_t> bytes;
+    for (const uint8_t* image : {c.normalImage, c.hoverImage, c.pressedImage, c.onNormalImage, c.onHoverImage,
+                                 c.onPressedImage}) {
+        if (image) bytes.insert(bytes.end(), image, image + n);
+    }
+    return bytes;
+}
+
+bool noBitmaps(const Control& c) {
+    return !c.normalImage && !c.hoverImage && !c.pressedImage && !c.onNormalImage && !c.onHoverImage &&
+           !c.onPressedImage && !c.alphaMask && !c.valueTable;
+}
+
+class Captions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadSkinOnce();
+        projectHeader = ProjectHeader{};
+        projectHeader.easyStageCount = 7;
+        uiLanguage = 2;   // English
+    }
+    void TearDown() override { uiLanguage = 2; }
+};
+
+// An icon set is three pieces side by side: the atlas has all three or none
+// (a set the atlas lacks leaves the button without an icon).
+TEST_F(Captions, IconSetsAreWholeSkinPieceTriples) {
+    for (size_t i = 0; i < kCaptionRowCount; ++i) {
+        const CaptionRow& r = kCaptionRows[i];
+        const int sets = r.skin == CaptionSkin::Toggle ? 2 : r.skin == CaptionSkin::IconCaption ? 1 : 0;
+        for (int s = 0; s < sets; ++s) {
+            const bool first = skinIconAt(r.icons[s].x, r.icons[s].y) != nullptr;
+            for (int k = 1; k < 3; ++k)
+                EXPECT_EQ(skinIconAt(r.icons[s].x + 29 * k, r.icons[s].y) != nullptr, first)
+                    << "control " << r.id << " set " << s << " piece " << k;
+        }
+    }
+    for (SkinIconSet look : {kToggleOffLook, kToggleOnLook})
+        for (int k = 0; k < 3; ++k) EXPECT_NE(skinIconAt(look.x + 29 * k, look.y), nullptr);
+    EXPECT_EQ(skinIconAt(1, 1), nullptr);
+}
+
+// English, German, English: each rebuild leaves nothing of the old language,
+// every bitmap is freed once (the sanitizers see double frees and leaks), and
+// the choices' on-state bitmaps are freed with the rest.
+TEST_F(Captions, LanguageChangeRebuildsAndFreesEveryBitmapOnce) {
+    ControlList* list = newCaptionedControls();
+    setControlCaptionsIn(list);
+    const std::vector<uint8_t> english410 = stateBytes(list, 410);
+    const std::vector<uint8_t> english2500 = stateBytes(list, 2500);
+    ASSERT_FALSE(english410.empty());
+    ASSERT_NE(control(list, 2500).onNormalImage, nullptr);
+    EXPECT_EQ(control(list, kEasyStageChoice).groupSize, 7);   // the project's easy-assist stages
+    EXPECT_EQ(control(list, kStageChoice).groupSize, 1);
+
+    const std::vector<uint8_t> english411 = stateBytes(list, 411);
+    freeCaptionBitmapsIn(list);
+    for (size_t i = 0; i < kCaptionRowCount; ++i)
+        EXPECT_TRUE(noBitmaps(control(list, kCaptionRows[i].id))) << "control " << kCaptionRows[i].id;
+    uiLanguage = 1;   // German
+    setControlCaptionsIn(list);
+    // A fresh German build of the tab button alone (the other rows find no control).
+    ControlList* fresh = createControlList(1);
+    addTabButton(fresh, 0, 0, 110, 27, 0, 410, 0, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 nullptr);
+    setControlCaptionsIn(fresh);
+    EXPECT_EQ(stateBytes(list, 410), stateBytes(fresh, 410));
+    freeCaptionBitmapsIn(fresh);
+    freeControlList(fresh);
+    EXPECT_NE(stateBytes(list, 411), english411);     // "Objekte"
+    EXPECT_NE(stateBytes(list, 2500), english2500);   // "Keine Änderungen|..."
+
+    freeCaptionBitmapsIn(list);
+    uiLanguage = 2;
+    projectHeader.easyStageCount = 900;   // more than the table holds
+    setControlCaptionsIn(list);
+    EXPECT_EQ(stateBytes(list, 410), english410);
+    EXPECT_EQ(stateBytes(list, 411), english411);
+    EXPECT_EQ(stateBytes(list, 2500), english2500);
+    EXPECT_EQ(control(list, kEasyStageChoice).groupSize, kMaxEasyStages);   // never more entries than built
+    freeCaptionBitmapsIn(list);
+    freeCaptionBitmapsIn(list);   // a second free finds nothing to free
+    freeControlList(list);
+}
+
+TEST_F(Captions, MissingControlsAndNoListAreIgnored) {
+    ControlList* empty = createControlList(4);
+    setControlCaptionsIn(empty);
+    freeCaptionBitmapsIn(empty);
+    freeControlList(empty);
+    editorControlList = nullptr;
+    setControlCaptions();
+    freeCaptionBitmaps();
+}
+
+}  // namespace
