@@ -1,0 +1,434 @@
+// main_controls_element_tables.cpp: the controls of the object and text
+// pages: the own controls of the stopover object, head object, stopover text,
+// free objects and free texts, the text settings and the object catalogue,
+// and the four sub-pages (Position, View, Fade, Effects) that the five
+// element kinds share, expanded by code from one table of ids per kind.
+//
+// Sections
+//   1. Own controls of each page
+//   2. The element kinds' ids
+//   3. The sub-page pattern
+//   4. Creation order of each part
+#include "app/main_controls_rows.h"
+
+namespace main_controls {
+namespace {
+
+// ---- 1. Own controls ---------------------------------------------------------------------------
+
+const Row kStopoverObjectOwn[] = {
+    choice(520, r(0), 3),
+    captioned(captionIcon(521, r(2), {IconSet::Caption28, 1}), 187, 187),
+    toggle(518, r(5)),
+    toggle(549, r(6)),
+    setting(522, 523, 524, 470, kInt, 1522, r(7), "setStopoverObjectSize", 1, 1000, 10),
+};
+const Row kStopoverObjectOwnLabels[] = {
+    label(1520, r(0, 2)), label(1521, r(5, 2)), label(1541, r(6, 2)), label(1522, r(7, 2)),
+};
+
+const Row kHeadObjectOwn[] = {
+    choice(615, r(0), 5),
+    captioned(captionIcon(616, r(2), {IconSet::Caption28, 1}), 187, 187),
+    toggle(638, r(3)),
+    choice(645, r(4), 4),
+    choice(648, r(5), 3),
+    setting(649, 650, 651, 652, kInt, 1632, r(6), "setHeadObjectFlightAltitude", 1, 1000, 100),
+    toggle(647, r(7)),
+    toggle(644, r(8)),
+    setting(617, 618, 619, 653, kInt, 1612, r(9), "setHeadObjectSize", 1, 1000, 10),
+};
+const Row kHeadObjectOwnLabels[] = {
+    label(1610, r(0, 2)), label(1631, r(5, 2)), label(1632, r(6, 2)),
+    label(1630, r(7, 2)), label(1628, r(8, 2)), label(1612, r(9, 2)),
+};
+
+// The text alignment radios show the images of the easy-assist radios 5301-5303.
+constexpr Row alignRadio(uint16_t id, int x, YPlace y, int index, uint16_t imagesOf) {
+    Row row = radio(id, Shape::SharedIconRadio, xs(x), y, 28, 24, index, 3, Source::None, index == 0);
+    row.label = imagesOf;
+    return row;
+}
+constexpr Row halfRadio(uint16_t id, int x, int w, YPlace y, int index, int32_t checked) {
+    return radio(id, Shape::Radio, xs(x), y, w, 24, index, 2, Source::None, checked);
+}
+
+const Row kStopoverTextOwn[] = {
+    checkBox(550, r(-1, 5)),
+    choice(551, r(0), 5, 0, xs(120), 185),
+    iconButton(4358, xs(307), r(0), kSingle, i28(31)),
+    alignRadio(4355, 14, r(0), 0, 5301),
+    alignRadio(4356, 42, r(0), 1, 5302),
+    alignRadio(4357, 70, r(0), 2, 5303),
+    halfRadio(4359, 14, 161, r(1), 0, 1),
+    halfRadio(4360, 175, 160, r(1), 1, 0),
+    textField(4350, xs(24), r(2, 4), 310, 16, 40, 1),
+    textField(4351, xs(24), r(3, 4), 310, 16, 40, 2),
+    textField(4352, xs(24), r(4, 4), 310, 16, 40, 3),
+    textField(4353, xs(24), r(5, 4), 310, 16, 40, 4),
+    textField(4354, xs(24), r(6, 4), 310, 16, 40, 5),
+    toggle(4367, r(2)),
+    from(setting(4364, 4365, 4366, 4368, kInt, 4373, r(3), "setStopoverTextFontSize", 1, 1000, 0),
+         Source::CurrentStyleFontSize),
+    captioned(colour(4361, r(4)), 267, 267),
+    toggle(4362, r(5)),
+    captioned(colour(4363, r(6)), 267, 267),
+    label(4375, r(2)), label(4370, r(4)), label(4371, r(5)), label(4372, r(6)), label(4373, r(3)),
+};
+
+const Row kTextSettings[] = {
+    from(choice(715, r(0), 5), Source::CurrentFontStyle),
+    button(716, xs(20), r(1), 155, 24),
+    button(717, xs(180), r(1), 155, 24),
+    label(1715, r(0)),
+};
+
+const Row kFreeObjectOwn[] = {
+    choice(944, r(0), 4),
+    choice(900, r(1), 1, 0, xs(120), 187),
+    textField(943, xs(128), r(2, 7), 207, 14, 30),
+    captioned(captionIcon(901, r(4), {IconSet::Caption28, 2}), 192, 192),
+    captioned(captionIcon(903, r(5), {IconSet::Caption28, 3}), 193, 193),
+    captioned(captionIcon(902, r(6), {IconSet::Caption28, 4}), 191, 191),
+    toggle(897, r(7)),
+    toggle(899, r(8)),
+    setting(904, 905, 906, 3050, kInt, 1903, r(9), "setFreeObjectSize", 1, 1000, 10),
+    button(926, xs(20), r(11), 103, 24),
+    button(925, xs(125), r(11), 103, 24),
+    button(927, xs(230), r(11), 103, 24),
+};
+const Row kFreeObjectOwnLabels[] = {
+    label(1944, r(0, 2)), label(1930, r(1, 2)), label(1929, r(2, 2)),
+    label(1901, r(7, 2)), label(1902, r(8, 2)), label(1903, r(9, 2)),
+};
+
+constexpr Row stripScrollBar() {
+    Row row = sized(base(3702, Shape::ScrollBar, xl(8), vy(84 + 120)), 200, 10);
+    row.minimum = 100;   // total
+    row.maximum = 200;   // visible
+    row.callback = "drawCatalogueItems";
+    return row;
+}
+constexpr Row objectStrip() {
+    Row row = sized(base(3704, Shape::DragSource, xl(8), vy(88)), 200, 115);
+    row.value = 75;   // drag-image opacity
+    row.callback = "objectListNoopCallback";
+    row.callback2 = "onObjectListMouse";
+    return row;
+}
+
+// The catalogue: four controls on the side panel, the others in the view area.
+const Row kCatalogue[] = {
+    iconButton(3713, xs(307), {YAnchor::Side, 0, 11}, kSingle, i28(38)),
+    choice(3703, r(5), 4),
+    captioned(colour(3711, r(5)), 267, 267),
+    captioned(toggle(3705, r(6)), 536, 536),
+    label(3723, r(5, 2)),
+    label(3722, r(6, 2)),
+    choice(3700, vy(24), 2, 0, xl(105), 212),
+    choice(3701, vy(52), 2, 0, xl(105), 212),
+    label(3720, vy(26), xl(0), 100),
+    label(3721, vy(54), xl(0), 100),
+    iconButton(3706, xw(-697), vy(24), kFirst, i28(24)),
+    iconButton(3712, xw(-663), vy(24), kFirst, i28(24)),
+    iconButton(3714, xw(-607), vy(24), kLast, i28(38)),
+    captioned(toggle(3710, vy(52), 0, xw(-697), 164), 548, 548),
+    captioned(toggle(3707, vy(52), 0, xw(-524), 164), 554, 554),
+    stripScrollBar(),
+    objectStrip(),
+};
+
+const Row kFreeTextOwn[] = {
+    choice(952, r(1), 1),
+    iconButton(953, xs(20), r(1), kFirst, i28(31)),
+    iconButton(946, xs(48), r(1), kMiddle, i28(30)),
+    iconButton(954, xs(76), r(1), kLast, i28(38)),
+    choice(950, r(0), 2),
+    choice(958, r(3), 5, 0, xs(120), 185),
+    iconButton(4158, xs(307), r(3), kSingle, i28(31)),
+    alignRadio(4155, 14, r(3), 0, 5301),
+    alignRadio(4156, 42, r(3), 1, 5302),
+    alignRadio(4157, 70, r(3), 2, 5303),
+    halfRadio(4159, 14, 161, r(4), 0, 1),
+    halfRadio(4160, 175, 160, r(4), 1, 0),
+    textField(4150, xs(24), r(5, 4), 310, 16, 40, 1),
+    textField(4151, xs(24), r(6, 4), 310, 16, 40, 2),
+    textField(4152, xs(24), r(7, 4), 310, 16, 40, 3),
+    textField(4153, xs(24), r(8, 4), 310, 16, 40, 4),
+    textField(4154, xs(24), r(9, 4), 310, 16, 40, 5),
+    toggle(4167, r(5)),
+    from(setting(4164, 4165, 4166, 4168, kInt, 4173, r(6), "setFreeTextFontSize", 1, 1000, 0),
+         Source::CurrentStyleFontSize),
+    captioned(colour(4161, r(7)), 267, 267),
+    toggle(4162, r(8)),
+    captioned(colour(4163, r(9)), 267, 267),
+    label(4175, r(5)), label(4170, r(7)), label(4171, r(8)), label(4172, r(9)), label(4173, r(6)),
+    button(956, xs(20), r(11), 103, 24),
+    button(955, xs(125), r(11), 103, 24),
+    button(957, xs(230), r(11), 103, 24),
+};
+const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
+
+// ---- 2. The element kinds' ids ---------------------------------------------------------------
+
+enum class ElementKind : uint8_t { StopoverObject, HeadObject, StopoverText, FreeObject, FreeText, Count };
+
+// One setting row of a sub-page: knob, left, right, field, label and the callback's property.
+struct SubRow {
+    uint16_t knob, left, right, field, label;
+    const char* property;
+};
+
+struct ElementIds {
+    const char* name;                 // Kind in the callback names set{Kind}{Property}
+    uint16_t radios[4];               // Position, View, Fade, Effects
+    YPlace radioRow;
+    Source page;
+    int16_t base;                     // first row of the sub-pages
+    int16_t labelDrop;                // Position and View labels stand this much lower
+    SubRow position[3];
+    uint32_t positionFilter[3];
+    int32_t positionRange[3][3];      // minimum, maximum, initial
+    uint16_t viewChoice, viewLabel;
+    SubRow view[3];
+    int32_t viewLimit;                // rotations run -limit..limit
+    uint16_t fadeInChoice, fadeOutChoice;
+    int16_t fadeEntries;
+    SubRow fadeIn, fadeOut, stop;     // stop.knob 0: none
+    int32_t stopMaximum;
+    uint16_t fadeLabels[5];           // rows b .. b+4 (0: none)
+    uint16_t effects, effectLabels;   // id blocks E and T
+    uint16_t effectFields[9];         // of the rows 2, 8, 10, 21, 24, 31, 34, 41, 44
+};
+
+const ElementIds kElements[] = {
+    {"StopoverObject", {545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5, 2,
+     {{526, 527, 528, 471, 1526, "Rotation"}, {529, 530, 531, 472, 1529, "Distance"},
+      {532, 533, 534, 473, 1531, "Altitude"}},
+     {kInt, kDec, kDec}, {{0, 359, 0}, {0, 10000, 0}, {0, 10000, 0}},
+     548, 1540,
+     {{536, 537, 538, 474, 1534, "RotationX"}, {539, 540, 541, 475, 1536, "RotationY"},
+      {542, 543, 544, 476, 1538, "RotationZ"}}, 180,
+     800, 804, 11, {801, 802, 803, 811, 1801, "FadeInTime"}, {805, 806, 807, 812, 1804, "FadeOutTime"},
+     {808, 809, 810, 813, 1806, "StopTime"}, 15000, {1800, 1801, 1803, 1804, 1806},
+     3200, 4200, {3213, 3214, 3215, 3227, 3228, 3238, 3239, 3247, 3248}},
+    {"HeadObject", {639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 0,
+     {{620, 621, 622, 654, 1614, "Rotation"}, {623, 624, 625, 655, 1616, "Distance"},
+      {626, 627, 628, 656, 1618, "Altitude"}},
+     {kInt, kDec, kDec}, {{0, 359, 0}, {0, 10000, 10}, {0, 10000, 0}},
+     643, 1627,
+     {{629, 630, 631, 600, 1620, "RotationX"}, {632, 633, 634, 601, 1622, "RotationY"},
+      {635, 636, 637, 602, 1624, "RotationZ"}}, 1800,
+     850, 854, 4, {851, 852, 853, 603, 1851, "FadeInTime"}, {855, 856, 857, 604, 1854, "FadeOutTime"},
+     {0, 0, 0, 0, 0, nullptr}, 0, {1850, 1851, 1853, 1854, 0},
+     3400, 4400, {3413, 3414, 3415, 3427, 3428, 3438, 3439, 3447, 3448}},
+    {"StopoverText", {583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 0,
+     {{565, 566, 567, 3347, 1562, "Rotation"}, {568, 569, 570, 3348, 1563, "Distance"},
+      {571, 572, 573, 3349, 1564, "Altitude"}},
+     {kInt, kDec, kDec}, {{0, 359, 0}, {0, 10000, 0}, {0, 10000, 0}},
+     586, 1574,
+     {{574, 575, 576, 3350, 1565, "RotationX"}, {577, 578, 579, 3351, 1566, "RotationY"},
+      {580, 581, 582, 3352, 1567, "RotationZ"}}, 180,
+     554, 558, 11, {555, 556, 557, 3353, 1555, "FadeInTime"}, {559, 560, 561, 3354, 1560, "FadeOutTime"},
+     {562, 563, 564, 3355, 1557, "StopTime"}, 15000, {1554, 1555, 1559, 1560, 1557},
+     3300, 4300, {3313, 3314, 3315, 3327, 3328, 3338, 3339, 3356, 3357}},
+    {"FreeObject", {929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 2,
+     {{907, 908, 909, 3051, 1906, "Longitude"}, {910, 911, 912, 3052, 1908, "Latitude"},
+      {913, 914, 915, 3053, 1910, "Altitude"}},
+     {kCoord, kCoord, kCoord}, {{-10800, 10800, 0}, {-5400, 5400, 0}, {0, 10000, 0}},
+     945, 1945,
+     {{916, 917, 918, 3054, 1913, "RotationX"}, {919, 920, 921, 3055, 1915, "RotationY"},
+      {922, 923, 924, 3056, 1917, "RotationZ"}}, 180,
+     932, 936, 11, {933, 934, 935, 3057, 1922, "FadeInTime"}, {937, 938, 939, 3058, 1924, "FadeOutTime"},
+     {940, 941, 942, 3059, 1925, "StopTime"}, 300, {1921, 1922, 1923, 1924, 1925},
+     3000, 4000, {3060, 3061, 3062, 3063, 3064, 3065, 3066, 3067, 3068}},
+    {"FreeText", {980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 0,
+     {{961, 962, 963, 3069, 1961, "Longitude"}, {964, 965, 966, 3070, 1963, "Latitude"},
+      {967, 968, 969, 3071, 1965, "Altitude"}},
+     {kCoord, kCoord, kCoord}, {{-10800, 10800, 0}, {-5400, 5400, 0}, {0, 10000, 0}},
+     947, 1947,
+     {{983, 984, 985, 3072, 1974, "RotationX"}, {986, 987, 988, 3073, 1976, "RotationY"},
+      {989, 990, 991, 3074, 1978, "RotationZ"}}, 180,
+     948, 949, 11, {971, 972, 973, 3075, 1968, "FadeInTime"}, {974, 975, 976, 3076, 1969, "FadeOutTime"},
+     {977, 978, 979, 3077, 1970, "StopTime"}, 300, {1948, 1968, 1949, 1969, 1970},
+     3100, 4100, {3113, 3114, 3115, 3127, 3128, 3138, 3139, 3147, 3148}},
+};
+static_assert(sizeof kElements / sizeof kElements[0] == size_t(ElementKind::Count), "one row per element kind");
+
+// ---- 3. The sub-page pattern --------------------------------------------------------------------
+
+Row subRow(const ElementIds& e, const SubRow& s, YPlace y, uint32_t filter, int32_t minimum, int32_t maximum,
+           int32_t value) {
+    return setting(s.knob, s.left, s.right, s.field, filter, s.label, y, keepName("set", e.name, s.property),
+                   minimum, maximum, value);
+}
+
+void appendRadios(std::vector<Row>& plan, const ElementIds& e) {
+    static const int16_t kX[4] = {20, 99, 178, 257};
+    for (int i = 0; i < 4; ++i)
+        plan.push_back(radio(e.radios[i], Shape::Radio, xs(kX[i]), e.radioRow, 79, 24, i, 4, e.page));
+}
+
+void appendPosition(std::vector<Row>& plan, const ElementIds& e, bool labels) {
+    for (int i = 0; i < 3; ++i) {
+        const SubRow& s = e.position[i];
+        if (labels)
+            plan.push_back(label(s.label, r(e.base + i, e.labelDrop)));
+        else
+            plan.push_back(subRow(e, s, r(e.base + i), e.positionFilter[i], e.positionRange[i][0],
+                                  e.positionRange[i][1], e.positionRange[i][2]));
+    }
+}
+
+void appendView(std::vector<Row>& plan, const ElementIds& e, bool labels) {
+    if (labels)
+        plan.push_back(label(e.viewLabel, r(e.base, e.labelDrop)));
+    else
+        plan.push_back(choice(e.viewChoice, r(e.base), 4));
+    for (int i = 0; i < 3; ++i) {
+        const SubRow& s = e.view[i];
+        if (labels)
+            plan.push_back(label(s.label, r(e.base + 1 + i, e.labelDrop)));
+        else
+            plan.push_back(subRow(e, s, r(e.base + 1 + i), kInt, -e.viewLimit, e.viewLimit, 0));
+    }
+}
+
+// Fade-in choice and time, fade-out choice and time, stop time; then the labels.
+void appendFade(std::vector<Row>& plan, const ElementIds& e) {
+    const int b = e.base;
+    plan.push_back(choice(e.fadeInChoice, r(b), e.fadeEntries));
+    plan.push_back(subRow(e, e.fadeIn, r(b + 1), kTime, 0, 300, 30));
+    plan.push_back(choice(e.fadeOutChoice, r(b + 2), e.fadeEntries));
+    plan.push_back(subRow(e, e.fadeOut, r(b + 3), kTime, 0, 300, 30));
+    if (e.stop.knob) plan.push_back(subRow(e, e.stop, r(b + 4), kTime, 0, e.stopMaximum, 50));
+    for (int i = 0; i < 5; ++i)
+        if (e.fadeLabels[i]) plan.push_back(label(e.fadeLabels[i], r(b + i)));
+}
+
+// The effects sub-page: offsets from the blocks E and T.
+struct EffectRow {
+    int8_t knob;           // -1: an on/off or mode choice at `choiceOffset`
+    int8_t left, right;    // step buttons
+    int8_t choiceOffset;
+    int8_t field;          // index into effectFields
+    int8_t labelOffset;
+    int8_t row;            // b + row
+    uint32_t filter;
+    int32_t minimum, maximum;
+    const char* property;
+};
+constexpr EffectRow kEffectRows[] = {
+    {-1, 0, 0, 1, 0, 0, 1, 0, 0, 0, nullptr},
+    {2, 3, 4, 0, 0, 2, 2, kInt, -200, 200, "RotateXSpeed"},
+    {-1, 0, 0, 5, 0, 0, 1, 0, 0, 0, nullptr},
+    {8, 6, 7, 0, 1, 5, 2, kInt, -200, 200, "RotateYSpeed"},
+    {-1, 0, 0, 9, 0, 0, 1, 0, 0, 0, nullptr},
+    {10, 11, 12, 0, 2, 8, 2, kInt, -200, 200, "RotateZSpeed"},
+    {-1, 0, 0, 20, 0, 0, 1, 0, 0, 0, nullptr},
+    {21, 22, 23, 0, 3, 21, 2, kInt, -200, 200, "BounceSpeed"},
+    {24, 25, 26, 0, 4, 23, 3, kDec, 0, 10000, "BounceHeight"},
+    {-1, 0, 0, 30, 0, 0, 1, 0, 0, 0, nullptr},
+    {31, 32, 33, 0, 5, 31, 2, kInt, -200, 200, "ScaleSpeed"},
+    {34, 35, 36, 0, 6, 33, 3, kInt, 0, 200, "ScaleRange"},
+    {-1, 0, 0, 37, 0, 0, 4, 0, 0, 0, nullptr},
+    {-1, 0, 0, 40, 0, 0, 1, 0, 0, 0, nullptr},
+    {41, 42, 43, 0, 7, 41, 2, kInt, -200, 200, "MoveAroundSpeed"},
+    {44, 45, 46, 0, 8, 43, 3, kDec, 0, 10000, "MoveAroundDistance"},
+};
+// Labels: offset in T and row (b + row).
+constexpr int8_t kEffectLabels[][2] = {
+    {0, 0}, {1, 1}, {2, 2}, {4, 1}, {5, 2}, {7, 1}, {8, 2}, {20, 1}, {21, 2},
+    {23, 3}, {30, 1}, {31, 2}, {33, 3}, {35, 4}, {40, 1}, {41, 2}, {43, 3},
+};
+
+void appendEffects(std::vector<Row>& plan, const ElementIds& e) {
+    const int b = e.base;
+    plan.push_back(choice(e.effects, r(b), 6));
+    for (const EffectRow& x : kEffectRows) {
+        if (x.knob < 0) {
+            plan.push_back(choice(uint16_t(e.effects + x.choiceOffset), r(b + x.row), 2));
+            continue;
+        }
+        const uint16_t knob = uint16_t(e.effects + x.knob);
+        SubRow s{knob, uint16_t(e.effects + x.left), uint16_t(e.effects + x.right), e.effectFields[x.field],
+                 uint16_t(e.effectLabels + x.labelOffset), x.property};
+        plan.push_back(subRow(e, s, r(b + x.row), x.filter, x.minimum, x.maximum, 0));
+    }
+    for (const auto& l : kEffectLabels) plan.push_back(label(uint16_t(e.effectLabels + l[0]), r(b + l[1])));
+}
+
+// ---- 4. Creation order of each part -------------------------------------------------------------
+
+template <size_t N>
+void appendRows(std::vector<Row>& plan, const Row (&rows)[N]) {
+    plan.insert(plan.end(), rows, rows + N);
+}
+
+const ElementIds& ids(ElementKind kind) { return kElements[int(kind)]; }
+
+}  // namespace
+
+void appendElementPart(std::vector<Row>& plan, ElementPart part) {
+    switch (part) {
+    case ElementPart::StopoverObject:
+    case ElementPart::HeadObject: {
+        const bool stopover = part == ElementPart::StopoverObject;
+        const ElementIds& e = ids(stopover ? ElementKind::StopoverObject : ElementKind::HeadObject);
+        if (stopover) appendRows(plan, kStopoverObjectOwn); else appendRows(plan, kHeadObjectOwn);
+        appendRadios(plan, e);
+        appendPosition(plan, e, false);
+        appendView(plan, e, false);
+        if (stopover) appendRows(plan, kStopoverObjectOwnLabels); else appendRows(plan, kHeadObjectOwnLabels);
+        appendPosition(plan, e, true);
+        appendView(plan, e, true);
+        appendFade(plan, e);
+        appendEffects(plan, e);
+        break;
+    }
+    case ElementPart::StopoverText: {
+        const ElementIds& e = ids(ElementKind::StopoverText);
+        appendRows(plan, kStopoverTextOwn);
+        appendRadios(plan, e);
+        appendPosition(plan, e, false);
+        appendView(plan, e, false);
+        appendPosition(plan, e, true);
+        appendView(plan, e, true);
+        appendFade(plan, e);
+        appendEffects(plan, e);
+        break;
+    }
+    case ElementPart::TextSettings: appendRows(plan, kTextSettings); break;
+    case ElementPart::FreeObject: {
+        const ElementIds& e = ids(ElementKind::FreeObject);
+        appendRows(plan, kFreeObjectOwn);
+        appendRadios(plan, e);
+        appendPosition(plan, e, false);
+        appendView(plan, e, false);
+        appendRows(plan, kFreeObjectOwnLabels);
+        appendPosition(plan, e, true);
+        appendView(plan, e, true);
+        break;
+    }
+    case ElementPart::Catalogue: appendRows(plan, kCatalogue); break;
+    case ElementPart::FreeObjectFadeEffects:
+        appendFade(plan, ids(ElementKind::FreeObject));
+        appendEffects(plan, ids(ElementKind::FreeObject));
+        break;
+    case ElementPart::FreeTexts: {
+        const ElementIds& e = ids(ElementKind::FreeText);
+        appendRows(plan, kFreeTextOwn);
+        appendRadios(plan, e);
+        appendRows(plan, kFreeTextOwnLabels);
+        appendPosition(plan, e, false);
+        appendPosition(plan, e, true);
+        appendView(plan, e, false);
+        appendView(plan, e, true);
+        appendEffects(plan, e);
+        appendFade(plan, e);
+        break;
+    }
+    }
+}
+
+}  // namespace main_controls

@@ -1,0 +1,171 @@
+// main_controls_route_tables.cpp: the controls of the Route tab (stages and
+// waypoint timing, route line, route globals) and of the Camera tab (camera
+// globals, camera key editor with fly-in and fly-out and the sun position,
+// time zone), in creation order. Places are side-panel rows from SX.
+#include "app/main_controls_rows.h"
+
+namespace main_controls {
+namespace {
+
+// A pair of half-width caption radios at x 14 and 175 (161 and 160 wide, touching at 175).
+constexpr Row halfLeft(uint16_t id, YPlace y, Source s, int32_t checked = 0) {
+    return radio(id, Shape::Radio, xs(14), y, 161, 24, 0, 2, s, checked);
+}
+constexpr Row halfRight(uint16_t id, YPlace y, Source s, int32_t checked = 0) {
+    return radio(id, Shape::Radio, xs(175), y, 160, 24, 1, 2, s, checked);
+}
+
+// Route page 0: stages of the current route, waypoint timing.
+const Row kRouteStage[] = {
+    choice(7000, r(0), 200, 0, xs(120), 157),
+    iconButton(7002, xs(279), r(0), kFirst, i28(24)),
+    iconButton(7003, xs(307), r(0), kLast, i28(25)),
+    textField(7001, xs(128), r(1, 7), 207, 14, 30),
+    setting(7004, 7006, 7005, 7103, kTime, 7102, r(2), "setStageDuration", 12, 60000, 250),
+    iconButton(7007, xs(14), r(3), kFirst, i28(32)),
+    iconButton(7008, xs(42), r(3), kMiddle, i28(20)),
+    iconButton(7009, xs(70), r(3), kLast, i28(38)),
+    captioned(captionIcon(7010, r(3), {IconSet::Caption28, 0}), 78, 78),
+    label(7100, r(0)),
+    label(7101, r(1)),
+    label(7102, r(2)),
+    setting(505, 506, 507, 504, kTime, 1503, r(2), "setWaypointStay", 0, 15000, 10),
+    setting(509, 510, 511, 516, kInt, 1991, r(4), "setWaypointEaseIn", 0, 100, 50),
+    setting(513, 514, 515, 517, kInt, 1994, r(5), "setWaypointEaseOut", 0, 100, 50),
+};
+
+// Route page 1: the route line; then the labels of the waypoint timing rows.
+const Row kRouteLine[] = {
+    choice(2500, r(0), 3),
+    choice(2504, r(9), 5),
+    setting(2505, 2506, 2507, 0, 0, 3505, r(10), "setLineArtDistance", 1, 1000, 250),
+    captioned(colour(2502, r(11)), 267, 267),
+    captioned(colour(2503, r(12)), 267, 267),
+    choice(2603, r(1), 3),
+    base(2510, Shape::PictureChoice, xs(120), r(1)),
+    setting(2511, 2513, 2512, 2514, kDec, 3508, r(4), "setWaypointLineSize", 1, 10000, 15),
+    label(3507, r(1)),
+    radio(2509, Shape::Radio, xs(175), r(-1, 4), 160, 24, 0, 2),
+    radio(2508, Shape::Radio, xs(14), r(-1, 4), 161, 24, 1, 2, Source::None, 1),
+    radio(2604, Shape::Radio, xs(20), r(2, 2), 73, 26, 0, 2, Source::None, 1),
+    radio(2605, Shape::Radio, xs(93), r(2, 2), 73, 26, 1, 2),
+    choice(2606, r(3), 5),
+    choice(2607, r(3), 22),
+    choice(2608, r(4), 33),
+    choice(2609, r(5), 3),
+    setting(2611, 2613, 2612, 2614, kDec, 3607, r(6), "setLineBodyWidth", 1, 40000, 5000),
+    setting(2615, 2617, 2616, 2618, kDec, 3609, r(7), "setLineBodyHeight", 1, 10000, 100),
+    label(3601, r(1)),
+    label(3602, r(3)),
+    label(3603, r(3)),
+    label(3604, r(4)),
+    label(3605, r(5)),
+    label(3500, r(0)),
+    label(3504, r(9)),
+    label(3506, r(10), xs(240), 93),
+    label(3502, r(11)),
+    label(3503, r(12)),
+    label(3505, r(10)),
+    label(3508, r(4)),
+    label(3607, r(6)),
+    label(3609, r(7)),
+    label(1503, r(2)),
+    label(1991, r(4)),
+    label(1994, r(5)),
+};
+
+// Route page 2: route globals.
+const Row kRouteGlobal[] = {
+    choice(375, r(0), 2),
+    toggle(363, r(1)),
+    toggle(374, r(2)),
+    choice(366, r(3), 3),
+    setting(367, 368, 369, 370, kInt, 1358, r(4), "setLineFadeOffLength", 1, 100, 20),
+    toggle(364, r(6)),
+    captioned(colour(365, r(7)), 267, 267),
+    label(1369, r(0)),
+    label(1350, r(1)),
+    label(1368, r(2)),
+    label(1357, r(3)),
+    label(1351, r(6)),
+    label(1356, r(7)),
+    label(1358, r(4)),
+};
+
+// Camera tab, page 1: camera globals.
+const Row kCameraGlobal[] = {
+    choice(760, r(0), 4),
+    toggle(761, r(1)),
+    choice(751, r(2), 2),
+    choice(752, r(3), 22),
+    setting(753, 754, 755, 756, kDec, 1753, r(4), "setCameraZoomCorrection", 0, 2000, 1000),
+    label(1758, r(0)),
+    label(1761, r(1)),
+    label(1751, r(2)),
+    label(1752, r(3)),
+    label(1753, r(4)),
+};
+
+// Camera tab, page 0: camera key editor, fly-in and fly-out, sun position.
+const Row kCameraKey[] = {
+    setting(354, 355, 356, 388, kTime, 1986, r(0), "setCameraArrivalFrame", 0, 60000, 25),
+    setting(357, 358, 359, 389, kTime, 1988, r(1), "setCameraEditStay", 0, 15000, 10),
+    choice(380, r(0), 24),
+    choice(381, r(1), 10),
+    choice(382, r(2), 24),
+    choice(383, r(3), 10),
+    label(1333, r(0)),
+    label(1334, r(1)),
+    label(1335, r(2)),
+    label(1336, r(3)),
+    halfLeft(319, r(5, 4), Source::CameraEditPage),
+    halfRight(320, r(5, 4), Source::CameraEditPage),
+    setting(321, 323, 322, 385, kCoord, 1321, r(6), "setCameraEditLongitude", -10800, 10800, 0),
+    setting(324, 326, 325, 386, kCoord, 1323, r(7), "setCameraEditLatitude", -5400, 5400, 0),
+    setting(327, 329, 328, 387, kDec, 1325, r(8), "setCameraEditRange", 0, 4645, 1000),
+    setting(330, 332, 331, 874, kDec, 1327, r(6), "setCameraEditAzimuth", -36000, 36000, 0),
+    setting(333, 335, 334, 875, kDec, 1329, r(7), "setCameraEditPitch", 0, 900, 0),
+    setting(336, 338, 337, 876, kDec, 1331, r(8), "setCameraEditHorizon", -900, 900, 0),
+    button(384, xs(14), r(10), 321, 28),
+    halfLeft(378, r(0, 4), Source::FlyInOutShown),
+    halfRight(379, r(0, 4), Source::FlyInOutShown),
+    halfLeft(361, r(5, 4), Source::SunArrivalShown),
+    halfRight(362, r(5, 4), Source::SunArrivalShown),
+    from(checkBox(360, r(9, 5)), Source::EditorSunPositioning),
+    setting(339, 340, 341, 877, kTime, 1513, r(6), "setSunTimeOfDay", 0, 1439, 720),
+    setting(342, 343, 344, 878, kTime, 1515, r(7), "setSunDayOfYear", 0, 364, 181),
+    setting(345, 346, 347, 879, kTime, 1517, r(8), "setSunYear", 1900, 2100, 2020),
+    button(377, xs(14), r(9), 321, 24),
+    setting(348, 349, 350, 859, kInt, 1981, r(3), "setCameraEditEaseIn", 0, 100, 25),
+    setting(351, 352, 353, 858, kInt, 1984, r(4), "setCameraEditEaseOut", 0, 100, 25),
+    label(1986, r(0)),
+    label(1988, r(1)),
+    label(1321, r(6)),
+    label(1323, r(7)),
+    label(1325, r(8)),
+    label(1327, r(6)),
+    label(1329, r(7)),
+    label(1331, r(8)),
+    label(1513, r(6)),
+    label(1515, r(7)),
+    label(1517, r(8)),
+    label(1981, r(3)),
+    label(1984, r(4)),
+};
+
+// The Camera tab's time zone (created with the Optical FX controls).
+const Row kTimeZone[] = {
+    choice(659, r(0), 2),
+    label(1659, r(0)),
+};
+
+}  // namespace
+
+const RowTable kRouteStageRows = tableOf(kRouteStage);
+const RowTable kRouteLineRows = tableOf(kRouteLine);
+const RowTable kRouteGlobalRows = tableOf(kRouteGlobal);
+const RowTable kCameraGlobalRows = tableOf(kCameraGlobal);
+const RowTable kCameraKeyRows = tableOf(kCameraKey);
+const RowTable kTimeZoneRows = tableOf(kTimeZone);
+
+}  // namespace main_controls

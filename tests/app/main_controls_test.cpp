@@ -1,0 +1,432 @@
+// The main window's controls: the invariants of the whole set (typed here, not
+// read from the tables), the edge cases of each area as rows, the shared text
+// lines, the package choice 3700, the golden dumps, and freeing what was made.
+#include "app/main_controls.h"
+
+#include "files/ui_text.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "project/project.h"
+#include "skins/skin_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stand-in for the screen layout's view-area top: 250 pixels above the bottom.
+int32_t viewTopFor(int32_t height) { return height - 250; }
+
+struct Built {
+    ControlList* list = nullptr;
+    MainControlOrigins origins;
+    Built(int32_t w, int32_t h, bool easyAssist = false) {
+        loadTestSkin();
+        resetProjectDefaults();
+        projectHeader.easyAssist = easyAssist ? 1 : 0;
+        origins = mainControlOriginsFor(w, h, viewTopFor(h));
+        list = createControlList(1500);
+    }
+    void create() { createMainControls(list, origins); }
+    ~Built() {
+        freeMainControlImages(list);
+        freeControlList(list);
+    }
+    const Control* at(uint32_t id) const {
+        int32_t i = findControl(list, id);
+        return i < 0 ? nullptr : &list->items[i];
+    }
+};
+
+// ---- Invariants ------------------------------------------------------------------
+
+// Id ranges of the areas (a range counts only the ids that exist in it).
+const std::pair<int, int> kIdRanges[] = {
+    {151, 236}, {390, 464}, {750, 750}, {814, 815}, {880, 880}, {1400, 1400}, {3510, 3513},
+    {319, 389}, {504, 517}, {659, 659}, {751, 761}, {858, 859}, {874, 879}, {1321, 1369}, {1503, 1517},
+    {1659, 1659}, {1751, 1761}, {1981, 2618}, {3500, 3508}, {3601, 3609}, {7000, 7103},
+    {470, 476}, {518, 656}, {715, 717}, {800, 813}, {850, 857}, {897, 991}, {1520, 1632}, {1715, 1715},
+    {1800, 1854}, {1901, 1978}, {3000, 3448}, {3700, 3714}, {3720, 4443},
+    {250, 269}, {660, 699}, {770, 787}, {860, 873}, {1250, 1254}, {1660, 1690}, {1771, 1785}, {1860, 1869},
+    {2700, 2710}, {3715, 3719}, {4500, 4530}, {7500, 8145},
+    {5000, 6610},
+};
+
+const uint32_t kVisibleAtStart[] = {450, 451, 452, 453, 456, 457, 458, 460, 461, 462, 464};
+
+const std::pair<uint32_t, int32_t> kTooltips[] = {
+    {152, 798}, {157, 879}, {200, 807}, {201, 808}, {202, 809}, {203, 810}, {204, 819}, {205, 823},
+    {206, 821}, {207, 822}, {208, 824}, {209, 820}, {214, 876}, {216, 874}, {220, 799}, {225, 803},
+    {227, 805}, {232, 891}, {233, 800}, {234, 801}, {235, 892}, {236, 802}, {390, 879}, {391, 890},
+    {392, 887}, {393, 888}, {394, 889}, {395, 791}, {396, 792}, {419, 795}, {420, 796}, {421, 797},
+    {422, 852}, {423, 850}, {424, 865}, {425, 866}, {426, 854}, {427, 867}, {428, 856}, {432, 269},
+    {433, 859}, {434, 860}, {435, 861}, {436, 862}, {437, 863}, {438, 864}, {440, 885}, {441, 886},
+    {442, 793}, {443, 794}, {450, 833}, {451, 834}, {452, 835}, {453, 836}, {456, 840}, {457, 841},
+    {458, 842}, {460, 844}, {461, 845}, {462, 847}, {464, 878}, {901, 868}, {902, 869}, {903, 870},
+    {946, 872}, {953, 871}, {954, 873}, {3706, 900}, {3712, 901}, {3714, 902}, {5001, 898}, {5002, 899},
+    {5007, 895}, {5008, 896}, {5009, 897}, {5011, 882}, {5606, 1037}, {5607, 1038}, {5608, 1039},
+    {5609, 1040}, {5610, 1041}, {5611, 1041}, {5612, 1041}, {7002, 898}, {7003, 899}, {7007, 881},
+    {7008, 883}, {7009, 897}, {7010, 882},
+};
+
+TEST(MainControls, WholeSetAtEverySize) {
+    const struct { int32_t w, h; bool easy; } kSizes[] = {{1024, 720, false}, {1920, 1080, false}, {1024, 720, true}};
+    for (const auto& size : kSizes) {
+        Built b(size.w, size.h, size.easy);
+        b.create();
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + (size.easy ? " easy" : ""));
+        ASSERT_EQ(b.list->count, 1283);
+        EXPECT_EQ(b.list->items[b.list->count - 1].id, 6501u);
+        std::set<uint32_t> ids;
+        const std::set<uint32_t> visible(std::begin(kVisibleAtStart), std::end(kVisibleAtStart));
+        std::map<uint32_t, int32_t> tips;
+        for (int32_t i = 0; i < b.list->count; ++i) {
+            const Control& c = b.list->items[i];
+            EXPECT_TRUE(ids.insert(c.id).second) << "id twice: " << c.id;
+            bool inRange = false;
+            for (const auto& range : kIdRanges) inRange |= int(c.id) >= range.first && int(c.id) <= range.second;
+            EXPECT_TRUE(inRange) << "id outside the areas' ranges: " << c.id;
+            EXPECT_EQ(c.visible, visible.count(c.id) ? 1 : 0) << c.id;
+            if (c.tooltip != -1) tips[c.id] = c.tooltip;
+        }
+        const std::map<uint32_t, int32_t> want(std::begin(kTooltips), std::end(kTooltips));
+        EXPECT_EQ(tips, want);
+    }
+}
+
+// Every side-panel setting row: step buttons 18 x 24 touching the knob 80 x 24
+// at 120/138/218, the value field 91 x 16 at 244, 6 lower, with one filter bit.
+TEST(MainControls, SettingRowsStandOnTheirColumns) {
+    Built b(1024, 720);
+    b.create();
+    const int32_t sx = b.origins.sideX;
+    int32_t rows = 0;
+    for (int32_t i = 0; i < b.list->count; ++i) {
+        const Control& knob = b.list->items[i];
+        if (knob.type != kControlKnob || knob.x != sx + 138) continue;
+        ++rows;
+        SCOPED_TRACE(knob.id);
+        EXPECT_EQ(knob.width, 80);
+        EXPECT_EQ(knob.height, 24);
+        ASSERT_LT(i + 2, b.list->count);
+        const Control& left = b.list->items[i + 1];
+        const Control& right = b.list->items[i + 2];
+        for (const Control* step : {&left, &right}) {
+            EXPECT_EQ(step->type, uint32_t(kControlPushButton));
+            EXPECT_EQ(step->width, 18);
+            EXPECT_EQ(step->height, 24);
+            EXPECT_EQ(step->y, knob.y);
+        }
+        EXPECT_EQ(left.x, sx + 120);
+        EXPECT_EQ(right.x, sx + 218);
+        EXPECT_EQ(left.normalImage, stepButtonImages[0]);
+        EXPECT_EQ(right.normalImage, stepButtonImages[3]);
+        if (knob.id == 2505) continue;   // no field: label 3506 stands there
+        const Control& field = b.list->items[i + 3];
+        EXPECT_EQ(field.type, uint32_t(kControlTextField));
+        EXPECT_EQ(field.x, sx + 244);
+        EXPECT_EQ(field.y, knob.y + 6);
+        EXPECT_EQ(field.width, 91);
+        EXPECT_EQ(field.height, 16);
+        const uint32_t filter = field.flags & 0xF0000;
+        EXPECT_TRUE(filter == 0x10000 || filter == 0x20000 || filter == 0x40000 || filter == 0x80000);
+        EXPECT_EQ(field.flags & 0x1000, 0x1000u);
+        EXPECT_EQ(field.textCapacity, 16);
+    }
+    EXPECT_GT(rows, 100);
+    // Filters of a few rows of each page (knob: field, filter).
+    const struct { uint32_t field, filter; } kFilters[] = {
+        {7103, 0x40000}, {504, 0x40000}, {2514, 0x20000}, {370, 0x10000}, {385, 0x80000}, {387, 0x20000},
+        {877, 0x40000}, {3053, 0x80000}, {3071, 0x80000}, {473, 0x20000}, {656, 0x20000}, {3349, 0x20000},
+        {811, 0x40000}, {3213, 0x10000}, {3228, 0x20000}, {3239, 0x10000}, {3248, 0x20000}, {4530, 0x20000},
+        {8015, 0x10000}, {5012, 0x40000}, {5619, 0x20000}, {5622, 0x20000}, {815, 0x10000}, {814, 0x20000},
+    };
+    for (const auto& f : kFilters) {
+        const Control* c = b.at(f.field);
+        ASSERT_NE(c, nullptr) << f.field;
+        EXPECT_EQ(c->flags & 0xF0000, f.filter) << f.field;
+    }
+}
+
+// ---- Edge cases ----------------------------------------------------------------------
+
+struct Spot {
+    uint32_t id;
+    int32_t x, y, w, h;   // -1: not checked
+};
+
+void expectSpot(const Built& b, const Spot& s) {
+    const Control* c = b.at(s.id);
+    ASSERT_NE(c, nullptr) << s.id;
+    if (s.x >= 0) EXPECT_EQ(c->x, s.x) << s.id;
+    if (s.y >= 0) EXPECT_EQ(c->y, s.y) << s.id;
+    if (s.w >= 0) EXPECT_EQ(c->width, s.w) << s.id;
+    if (s.h >= 0) EXPECT_EQ(c->height, s.h) << s.id;
+}
+
+TEST(MainControls, TopBarCentresOnItsButtons) {
+    {
+        Built b(1024, 720);
+        b.create();
+        // (1024 - 990) / 2 = 17: Project, Maps, six tabs from 237, Export at 897.
+        const Spot spots[] = {{407, 17, 2, 110, 24}, {408, 127, 2, 110, 24}, {410, 237, 2, 110, 24},
+                              {415, 787, 2, -1, -1}, {416, 897, 2, -1, -1}, {417, 904, 2, -1, -1},
+                              {409, 512, 2, -1, -1}};
+        for (const Spot& s : spots) expectSpot(b, s);
+    }
+    {
+        Built b(1024, 720, true);
+        b.create();
+        const int32_t x0 = (1024 - 440) / 2;
+        const Spot spots[] = {{407, x0, 2, -1, -1}, {408, x0 + 110, 2, -1, -1}, {409, x0 + 220, 2, -1, -1},
+                              {416, x0 + 330, 2, -1, -1}};
+        for (const Spot& s : spots) expectSpot(b, s);
+    }
+}
+
+// Checked members of groups from project values.
+TEST(MainControls, GroupsCheckTheMemberOfTheProjectValue) {
+    const struct {
+        const char* what;
+        void (*set)();
+        std::vector<uint32_t> group, checked;
+    } kCases[] = {
+        {"tab 2", [] { projectHeader.sidePanelTab = 2; }, {410, 411, 412, 413, 414, 415}, {412}},
+        {"tab 7", [] { projectHeader.sidePanelTab = 7; }, {410, 411, 412, 413, 414, 415}, {415}},
+        {"tab -1", [] { projectHeader.sidePanelTab = -1; }, {410, 411, 412, 413, 414, 415}, {415}},
+        {"route page 5", [] { projectHeader.sidePanelPages[0] = 5; }, {419, 420, 421}, {}},
+        {"route page 1", [] { projectHeader.sidePanelPages[0] = 1; }, {419, 420, 421}, {419}},
+        {"camera editor 2", [] { projectHeader.option3694 = 2; }, {319, 320}, {}},
+        {"camera editor 1", [] { projectHeader.option3694 = 1; }, {319, 320}, {320}},
+        {"free object page 3", [] { projectHeader.sidePanelPages[6] = 3; }, {929, 930, 931, 898}, {898}},
+        {"defaults", [] {}, {2508, 2509, 4355, 4356, 4357, 4155, 5301, 5606, 5607, 4359, 4159, 5450},
+         {2508, 4355, 4155, 5301, 5606, 4359, 4159, 5450}},
+        {"toggles", [] {}, {783, 784, 785, 5618, 5006, 5100, 5200, 5300, 5400, 216, 214},
+         {783, 784, 785, 5618}},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.what);
+        Built b(1024, 720);
+        k.set();
+        b.create();
+        for (uint32_t id : k.group) {
+            const Control* c = b.at(id);
+            ASSERT_NE(c, nullptr) << id;
+            const bool want = std::find(k.checked.begin(), k.checked.end(), id) != k.checked.end();
+            EXPECT_EQ(c->checked, want ? 1 : 0) << id;
+        }
+    }
+}
+
+TEST(MainControls, RouteAndToolsPagesStartAsTheyShould) {
+    Built b(1024, 720);
+    b.create();
+    const int32_t sx = b.origins.sideX, row = 19 + 85 + 28 * -1 + 4;   // row -1, 4 lower
+    const Spot spots[] = {
+        {2508, sx + 14, row, 161, 24}, {2509, sx + 175, row, 160, 24},   // touching at 175
+        {319, sx + 14, -1, 161, -1},   {320, sx + 175, -1, 160, -1},
+        {3506, sx + 240, -1, 93, 23},
+    };
+    for (const Spot& s : spots) expectSpot(b, s);
+    // 2505 has no value field: the control after its right step button is not a field.
+    int32_t i = findControl(b.list, 2507);
+    ASSERT_GE(i, 0);
+    EXPECT_NE(b.list->items[i + 1].type, uint32_t(kControlTextField));
+    // Copy page: "Route 1" -> "Route 2".
+    EXPECT_EQ(getChoiceValue(b.list, 781), 0);
+    EXPECT_EQ(getChoiceValue(b.list, 782), 1);
+    EXPECT_EQ(b.at(782)->groupSize, 10);
+    // Knob ranges and starts.
+    const struct { uint32_t id; int32_t lo, hi, v; } kKnobs[] = {
+        {8010, 0, 150, 100}, {8004, 0, 100, 15}, {689, 0, 100, 75}, {3202, -200, 200, 0}, {3431, -200, 200, 0},
+        {629, -1800, 1800, 0}, {536, -180, 180, 0}, {7004, 12, 60000, 250}, {229, 0, 4645, 1000},
+        {4509, 0, 1000, 50}, {940, 0, 300, 50}, {808, 0, 15000, 50}, {851, 0, 300, 30},
+    };
+    for (const auto& k : kKnobs) {
+        EXPECT_EQ(getKnobMin(b.list, k.id), k.lo) << k.id;
+        EXPECT_EQ(getKnobMax(b.list, k.id), k.hi) << k.id;
+        EXPECT_EQ(getKnobValue(b.list, k.id), k.v) << k.id;
+    }
+    // Head-object fades offer four entries, the others eleven; no stop row.
+    EXPECT_EQ(b.at(850)->groupSize, 4);
+    EXPECT_EQ(b.at(800)->groupSize, 11);
+    EXPECT_EQ(b.at(948)->groupSize, 11);
+    EXPECT_EQ(findControl(b.list, 4511), -1);   // the wind-speed row skips it
+}
+
+TEST(MainControls, CurrentFrameIsClampedBeforeTheTimeline) {
+    const struct { int32_t frame, want; } kCases[] = {
+        {-5, 0}, {0, 0}, {1000000, -1 /* the animation's length */},
+    };
+    for (const auto& k : kCases) {
+        Built b(1024, 720);
+        const int32_t total = totalAnimationFrames();
+        currentFrame = k.frame;
+        b.create();
+        EXPECT_EQ(currentFrame, k.want < 0 ? total : k.want) << k.frame;
+        if (total > 0) {
+            Built c(1024, 720);
+            currentFrame = total - 1;
+            c.create();
+            EXPECT_EQ(currentFrame, total - 1);
+        }
+    }
+}
+
+TEST(MainControls, TextLinesAreSharedByStopoverAndFreeTexts) {
+    Built b(1024, 720);
+    b.create();
+    for (int line = 0; line < 5; ++line) {
+        const Control* stopover = b.at(4350 + line);
+        const Control* free = b.at(4150 + line);
+        ASSERT_TRUE(stopover && free);
+        EXPECT_EQ(stopover->text, free->text) << line;
+        EXPECT_EQ(stopover->textCapacity, 40);
+    }
+    char16_t* text = b.at(4351)->text;
+    const char16_t kWritten[] = u"Lisboa";
+    std::copy(std::begin(kWritten), std::end(kWritten), text);
+    EXPECT_EQ(std::u16string(b.at(4151)->text), u"Lisboa");
+    EXPECT_NE(b.at(7001)->text, b.at(943)->text);
+    EXPECT_EQ(b.at(7001)->textCapacity, 30);
+}
+
+// ---- The package choice 3700 -----------------------------------------------------------
+
+std::vector<std::u16string> gPackages;
+int32_t gCatalogueIndex = 0;
+
+void usePackages(std::vector<std::u16string> names, int32_t index) {
+    gPackages = std::move(names);
+    gCatalogueIndex = index;
+    MainControlServices s{};
+    s.packageCount = [] { return int32_t(gPackages.size()); };
+    s.packageName = [](int32_t i) { return gPackages[size_t(i)].c_str(); };
+    s.cataloguePackageIndex = [] { return gCatalogueIndex; };
+    setMainControlServices(s);
+}
+
+std::vector<std::u16string> listEntries(int32_t n) {
+    std::vector<std::u16string> out(1);
+    for (const char16_t* p = listTextBuffer; *p && int32_t(out.size()) <= n; ++p) {
+        if (*p == u'|') out.emplace_back();
+        else out.back() += *p;
+    }
+    return out;
+}
+
+TEST(MainControls, PackageChoiceListsPackagesThenFavouritesAndLastUsed) {
+    const struct {
+        std::vector<std::u16string> packages;
+        int32_t index;
+        std::vector<std::u16string> entries;
+        std::vector<int32_t> values;
+        int32_t selected;
+    } kCases[] = {
+        {{}, 0, {u"• Favorite", u"• Last used"}, {0, 1}, 0},
+        {{u"Vehicles", u"animals", u"Buildings"}, 1,
+         {u"animals", u"Buildings", u"Vehicles", u"• Favorite", u"• Last used"}, {1, 2, 0, 3, 4}, 0},
+        {{u"Vehicles", u"animals", u"Buildings"}, 4,
+         {u"animals", u"Buildings", u"Vehicles", u"• Favorite", u"• Last used"}, {1, 2, 0, 3, 4}, 4},
+    };
+    for (const auto& k : kCases) {
+        usePackages(k.packages, k.index);
+        Built b(1024, 720);
+        b.create();
+        const Control* c = b.at(3700);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->groupSize, int32_t(k.entries.size()));
+        EXPECT_EQ(listEntries(c->groupSize), k.entries);
+        ASSERT_NE(c->valueTable, nullptr);
+        EXPECT_EQ(std::vector<int32_t>(c->valueTable, c->valueTable + c->groupSize), k.values);
+        EXPECT_EQ(c->selectedIndex, k.selected);
+        EXPECT_EQ(getChoiceValue(b.list, 3700), k.index);
+    }
+    setMainControlServices(MainControlServices{});
+}
+
+// Names that no longer fit the list text are left out, never written past it;
+// the table still maps each entry to its package.
+TEST(MainControls, PackageNamesBeyondTheListTextAreLeftOut) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 5; ++i) names.push_back(std::u16string(1, char16_t(u'a' + i)) + std::u16string(9000, u'x'));
+    usePackages(names, 0);
+    Built b(1024, 720);
+    b.create();
+    const Control* c = b.at(3700);
+    ASSERT_EQ(c->groupSize, 3 + 2);
+    EXPECT_EQ(std::vector<int32_t>(c->valueTable, c->valueTable + 5), (std::vector<int32_t>{0, 1, 2, 5, 6}));
+    EXPECT_LT(std::char_traits<char16_t>::length(listTextBuffer), size_t(kListTextBufferUnits));
+    // Rebuilt with fewer packages: a new table and bitmaps of the new count.
+    usePackages({u"Ships"}, 1);
+    buildPackageChoice(b.list);
+    EXPECT_EQ(b.at(3700)->groupSize, 3);
+    EXPECT_EQ(getChoiceValue(b.list, 3700), 1);
+    setMainControlServices(MainControlServices{});
+}
+
+// ---- Golden dumps ------------------------------------------------------------------------
+
+std::string dumpOf(const Built& b) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    dumpMainControls(b.list, f);
+    std::fclose(f);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+}
+
+// Set KST_UPDATE_GOLDEN=1 to write the files again (then review the diff).
+TEST(MainControls, DumpsMatchTheGoldenFiles) {
+    const struct { int32_t w, h; bool easy; const char* file; } kCases[] = {
+        {1024, 720, false, "main_controls_1024x720.golden"},
+        {1920, 1080, false, "main_controls_1920x1080.golden"},
+        {1024, 720, true, "main_controls_1024x720_easy.golden"},
+        {1920, 1080, true, "main_controls_1920x1080_easy.golden"},
+    };
+    for (const auto& k : kCases) {
+        Built b(k.w, k.h, k.easy);
+        b.create();
+        const std::string path = sourcePath("tests/app/") + k.file;
+        const std::string dump = dumpOf(b);
+        if (std::getenv("KST_UPDATE_GOLDEN")) {
+            std::ofstream(path) << dump;
+            continue;
+        }
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << path;
+        std::stringstream want;
+        want << in.rdbuf();
+        EXPECT_EQ(dump, want.str()) << k.file;
+    }
+}
+
+// ---- Freeing ------------------------------------------------------------------------------
+
+// Run with leak detection (see CMakeLists.txt): creating, rebuilding 3700 and
+// freeing leaves nothing behind and frees nothing twice.
+TEST(MainControls, CreatingRebuildingAndFreeingLeaksNothing) {
+    usePackages({u"Vehicles", u"animals"}, 0);
+    {
+        Built b(1920, 1080);
+        b.create();
+        for (int i = 0; i < 3; ++i) {
+            usePackages(std::vector<std::u16string>(size_t(i), u"Trees"), i);
+            buildPackageChoice(b.list);
+        }
+    }
+    setMainControlServices(MainControlServices{});
+}
+
+}  // namespace
