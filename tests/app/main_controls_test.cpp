@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <tuple>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,6 +49,17 @@ struct Built {
         return i < 0 ? nullptr : &list->items[i];
     }
 };
+
+// The controls of a new project, made once per size for the tests that only read them.
+const Built& fresh(int32_t w, int32_t h, bool easyAssist = false) {
+    static std::map<std::tuple<int32_t, int32_t, bool>, std::unique_ptr<Built>> made;
+    std::unique_ptr<Built>& b = made[{w, h, easyAssist}];
+    if (!b) {
+        b = std::make_unique<Built>(w, h, easyAssist);
+        b->create();
+    }
+    return *b;
+}
 
 // ---- Invariants ------------------------------------------------------------------
 
@@ -81,8 +95,7 @@ const std::pair<uint32_t, int32_t> kTooltips[] = {
 TEST(MainControls, WholeSetAtEverySize) {
     const struct { int32_t w, h; bool easy; } kSizes[] = {{1024, 720, false}, {1920, 1080, false}, {1024, 720, true}};
     for (const auto& size : kSizes) {
-        Built b(size.w, size.h, size.easy);
-        b.create();
+        const Built& b = fresh(size.w, size.h, size.easy);
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + (size.easy ? " easy" : ""));
         ASSERT_EQ(b.list->count, 1283);
         EXPECT_EQ(b.list->items[b.list->count - 1].id, 6501u);
@@ -106,8 +119,7 @@ TEST(MainControls, WholeSetAtEverySize) {
 // Every side-panel setting row: step buttons 18 x 24 touching the knob 80 x 24
 // at 120/138/218, the value field 91 x 16 at 244, 6 lower, with one filter bit.
 TEST(MainControls, SettingRowsStandOnTheirColumns) {
-    Built b(1024, 720);
-    b.create();
+    const Built& b = fresh(1024, 720);
     const int32_t sx = b.origins.sideX;
     int32_t rows = 0;
     for (int32_t i = 0; i < b.list->count; ++i) {
@@ -167,16 +179,17 @@ struct Spot {
 void expectSpot(const Built& b, const Spot& s) {
     const Control* c = b.at(s.id);
     ASSERT_NE(c, nullptr) << s.id;
-    if (s.x >= 0) EXPECT_EQ(c->x, s.x) << s.id;
-    if (s.y >= 0) EXPECT_EQ(c->y, s.y) << s.id;
-    if (s.w >= 0) EXPECT_EQ(c->width, s.w) << s.id;
-    if (s.h >= 0) EXPECT_EQ(c->height, s.h) << s.id;
+    const int32_t got[4] = {c->x, c->y, c->width, c->height}, want[4] = {s.x, s.y, s.w, s.h};
+    for (int i = 0; i < 4; ++i) {
+        if (want[i] >= 0) {
+            EXPECT_EQ(got[i], want[i]) << s.id << " field " << i;
+        }
+    }
 }
 
 TEST(MainControls, TopBarCentresOnItsButtons) {
     {
-        Built b(1024, 720);
-        b.create();
+        const Built& b = fresh(1024, 720);
         // (1024 - 990) / 2 = 17: Project, Maps, six tabs from 237, Export at 897.
         const Spot spots[] = {{407, 17, 2, 110, 24}, {408, 127, 2, 110, 24}, {410, 237, 2, 110, 24},
                               {415, 787, 2, -1, -1}, {416, 897, 2, -1, -1}, {417, 904, 2, -1, -1},
@@ -184,8 +197,7 @@ TEST(MainControls, TopBarCentresOnItsButtons) {
         for (const Spot& s : spots) expectSpot(b, s);
     }
     {
-        Built b(1024, 720, true);
-        b.create();
+        const Built& b = fresh(1024, 720, true);
         const int32_t x0 = (1024 - 440) / 2;
         const Spot spots[] = {{407, x0, 2, -1, -1}, {408, x0 + 110, 2, -1, -1}, {409, x0 + 220, 2, -1, -1},
                               {416, x0 + 330, 2, -1, -1}};
@@ -193,25 +205,29 @@ TEST(MainControls, TopBarCentresOnItsButtons) {
     }
 }
 
-// Checked members of groups from project values.
+// Checked members of groups from project values (several groups per build).
 TEST(MainControls, GroupsCheckTheMemberOfTheProjectValue) {
     const struct {
         const char* what;
         void (*set)();
         std::vector<uint32_t> group, checked;
     } kCases[] = {
-        {"tab 2", [] { projectHeader.sidePanelTab = 2; }, {410, 411, 412, 413, 414, 415}, {412}},
-        {"tab 7", [] { projectHeader.sidePanelTab = 7; }, {410, 411, 412, 413, 414, 415}, {415}},
+        {"tab 2, route page 5, camera editor 2, free object page 3",
+         [] {
+             projectHeader.sidePanelTab = 2;
+             projectHeader.sidePanelPages[0] = 5;
+             projectHeader.option3694 = 2;
+             projectHeader.sidePanelPages[6] = 3;
+         },
+         {410, 411, 412, 413, 414, 415, 419, 420, 421, 319, 320, 929, 930, 931, 898}, {412, 898}},
+        {"tab 7, route page 1, camera editor 1",
+         [] {
+             projectHeader.sidePanelTab = 7;
+             projectHeader.sidePanelPages[0] = 1;
+             projectHeader.option3694 = 1;
+         },
+         {410, 411, 412, 413, 414, 415, 419, 420, 421, 319, 320}, {415, 419, 320}},
         {"tab -1", [] { projectHeader.sidePanelTab = -1; }, {410, 411, 412, 413, 414, 415}, {415}},
-        {"route page 5", [] { projectHeader.sidePanelPages[0] = 5; }, {419, 420, 421}, {}},
-        {"route page 1", [] { projectHeader.sidePanelPages[0] = 1; }, {419, 420, 421}, {419}},
-        {"camera editor 2", [] { projectHeader.option3694 = 2; }, {319, 320}, {}},
-        {"camera editor 1", [] { projectHeader.option3694 = 1; }, {319, 320}, {320}},
-        {"free object page 3", [] { projectHeader.sidePanelPages[6] = 3; }, {929, 930, 931, 898}, {898}},
-        {"defaults", [] {}, {2508, 2509, 4355, 4356, 4357, 4155, 5301, 5606, 5607, 4359, 4159, 5450},
-         {2508, 4355, 4155, 5301, 5606, 4359, 4159, 5450}},
-        {"toggles", [] {}, {783, 784, 785, 5618, 5006, 5100, 5200, 5300, 5400, 216, 214},
-         {783, 784, 785, 5618}},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.what);
@@ -227,9 +243,29 @@ TEST(MainControls, GroupsCheckTheMemberOfTheProjectValue) {
     }
 }
 
+// Fixed initial states of a new project's groups, toggles and check boxes.
+TEST(MainControls, FixedStatesOfANewProject) {
+    const Built& b = fresh(1024, 720);
+    const struct { uint32_t id; int32_t checked; } kStates[] = {
+        {2508, 1}, {2509, 0}, {4355, 1}, {4356, 0}, {4357, 0}, {4155, 1}, {5301, 1}, {5606, 1}, {5607, 0},
+        {4359, 1}, {4159, 1}, {5450, 1}, {409, 1}, {410, 1}, {420, 1},
+        {783, 1}, {784, 1}, {785, 1}, {5618, 1}, {5006, 0}, {5100, 0}, {5200, 0}, {5300, 0}, {5400, 0},
+        {5010, 0}, {216, 0}, {214, 0}, {227, 0}, {225, 0}, {2700, 0}, {698, 0}, {663, 0},
+    };
+    for (const auto& s : kStates) {
+        const Control* c = b.at(s.id);
+        ASSERT_NE(c, nullptr) << s.id;
+        EXPECT_EQ(c->checked, s.checked) << s.id;
+    }
+    // The text alignment radios show the images of 5301-5303.
+    EXPECT_EQ(b.at(4355)->normalImage, b.at(5301)->normalImage);
+    EXPECT_EQ(b.at(4157)->hoverImage, b.at(5303)->hoverImage);
+    EXPECT_NE(b.at(5607)->normalImage, nullptr);
+    EXPECT_NE(0, std::memcmp(b.at(5607)->normalImage, b.at(5608)->normalImage, 28 * 24 * 3));
+}
+
 TEST(MainControls, RouteAndToolsPagesStartAsTheyShould) {
-    Built b(1024, 720);
-    b.create();
+    const Built& b = fresh(1024, 720);
     const int32_t sx = b.origins.sideX, row = 19 + 85 + 28 * -1 + 4;   // row -1, 4 lower
     const Spot spots[] = {
         {2508, sx + 14, row, 161, 24}, {2509, sx + 175, row, 160, 24},   // touching at 175
@@ -263,28 +299,39 @@ TEST(MainControls, RouteAndToolsPagesStartAsTheyShould) {
     EXPECT_EQ(findControl(b.list, 4511), -1);   // the wind-speed row skips it
 }
 
+// One camera key of 500 frames in the manual camera mode: an animation of 500 frames.
+struct FiveHundredFrames {
+    FiveHundredFrames() {
+        WaypointRecord* key = newWaypointRecord();
+        key->legDuration = 500;
+        waypointRecords[kCameraSlot * kMaxTrackPoints] = key;
+        trackSlots[kCameraSlot].channels[kChLongitude].count = 1;
+        projectHeader.cameraMode = 1;
+    }
+    ~FiveHundredFrames() {
+        trackSlots[kCameraSlot].channels[kChLongitude].count = 0;
+        freeWaypointRecord(waypointRecords[kCameraSlot * kMaxTrackPoints]);
+        waypointRecords[kCameraSlot * kMaxTrackPoints] = nullptr;
+    }
+};
+
 TEST(MainControls, CurrentFrameIsClampedBeforeTheTimeline) {
     const struct { int32_t frame, want; } kCases[] = {
-        {-5, 0}, {0, 0}, {1000000, -1 /* the animation's length */},
+        {-5, 0}, {499, 499}, {1000000, 500},
     };
     for (const auto& k : kCases) {
         Built b(1024, 720);
-        const int32_t total = totalAnimationFrames();
+        FiveHundredFrames animation;
+        ASSERT_EQ(totalAnimationFrames(), 500);
         currentFrame = k.frame;
         b.create();
-        EXPECT_EQ(currentFrame, k.want < 0 ? total : k.want) << k.frame;
-        if (total > 0) {
-            Built c(1024, 720);
-            currentFrame = total - 1;
-            c.create();
-            EXPECT_EQ(currentFrame, total - 1);
-        }
+        EXPECT_EQ(currentFrame, k.want) << k.frame;
     }
+    currentFrame = 0;
 }
 
 TEST(MainControls, TextLinesAreSharedByStopoverAndFreeTexts) {
-    Built b(1024, 720);
-    b.create();
+    const Built& b = fresh(1024, 720);
     for (int line = 0; line < 5; ++line) {
         const Control* stopover = b.at(4350 + line);
         const Control* free = b.at(4150 + line);
@@ -396,8 +443,7 @@ TEST(MainControls, DumpsMatchTheGoldenFiles) {
         {1920, 1080, true, "main_controls_1920x1080_easy.golden"},
     };
     for (const auto& k : kCases) {
-        Built b(k.w, k.h, k.easy);
-        b.create();
+        const Built& b = fresh(k.w, k.h, k.easy);
         const std::string path = sourcePath("tests/app/") + k.file;
         const std::string dump = dumpOf(b);
         if (std::getenv("KST_UPDATE_GOLDEN")) {
