@@ -10,13 +10,16 @@
 #include "app/main_controls.h"
 
 #include "app/main_controls_rows.h"
+#include "editor/layout.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
 #include "gui/font.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "project/project.h"
+#include "scene/catalogue/catalogue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -111,10 +114,11 @@ const char* sourceName(Source s) { return kSources[int(s)].name; }
 
 // ---- 2. The creation plan ---------------------------------------------------------------
 
+// Held for the whole run (never destroyed, so lists freed by static destructors still find it).
 const char* keepName(const char* a, const char* b, const char* c) {
-    static std::deque<std::string> names;
-    names.push_back(std::string(a) + b + c);
-    return names.back().c_str();
+    static std::deque<std::string>* names = new std::deque<std::string>;
+    names->push_back(std::string(a) + b + c);
+    return names->back().c_str();
 }
 
 namespace {
@@ -146,8 +150,8 @@ std::vector<Row> buildPlan() {
 }  // namespace
 
 const std::vector<Row>& creationPlan() {
-    static const std::vector<Row> plan = buildPlan();
-    return plan;
+    static const std::vector<Row>* plan = new std::vector<Row>(buildPlan());
+    return *plan;
 }
 
 namespace {
@@ -472,6 +476,16 @@ MainControlOrigins mainControlOriginsFor(int32_t width, int32_t height, int32_t 
     return o;
 }
 
+MainControlOrigins mainControlOriginsOf(const ScreenLayout& layout) {
+    MainControlOrigins o;
+    o.width = layout.windowWidth;
+    o.height = layout.windowHeight;
+    o.sideX = layout.sidePanel.x;
+    o.sideY = layout.sidePanel.y;
+    o.viewY = layout.timelineArea.y;
+    return o;
+}
+
 char16_t* mainTextLineBuffer(int32_t line) {
     return (line >= 0 && line < 5) ? gTextLines[line] : nullptr;
 }
@@ -490,20 +504,42 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
     for (int32_t i = 0; i < kMainTooltipCount; ++i) setControlTooltip(list, kMainTooltips[i].id, kMainTooltips[i].text);
 }
 
+namespace {
+
+// The packages as the services give them, or the object catalogue's tables.
+struct PackageSource {
+    int32_t (*count)();
+    const char16_t* (*name)(int32_t index);
+    int32_t (*current)();
+};
+PackageSource packageSource() {
+    const MainControlServices& s = gServices;
+    if (s.packageCount || s.packageName || s.cataloguePackageIndex)
+        return {s.packageCount ? s.packageCount : [] { return 0; },
+                s.packageName ? s.packageName : [](int32_t) -> const char16_t* { return nullptr; },
+                s.cataloguePackageIndex ? s.cataloguePackageIndex : [] { return 0; }};
+    return {[] { return std::clamp<int32_t>(packageCount, 0, kPackageSlots); },
+            [](int32_t i) { return packageText(i, uint32_t(packageTable[i].displayNameId)); },
+            [] { return currentPackage; }};
+}
+
+}  // namespace
+
 // Package names, then "|• Favorite|• Last used" (its leading "|" only after a
 // name); a name that no longer fits the list text is left out, and the value
 // table still maps every entry to its package index (count = Favourites,
 // count + 1 = Last used).
 void buildPackageChoice(ControlList* list) {
-    if (findControl(list, 3700) < 0) return;
-    const int32_t packages = serviceValue(gServices.packageCount);
+    if (!list || findControl(list, 3700) < 0) return;
+    const PackageSource source = packageSource();
+    const int32_t packages = source.count();
     const char16_t* tail = uiText(553);
     const size_t tailUnits = std::char_traits<char16_t>::length(tail);
     std::vector<int32_t> packageOf;   // listed entry -> package index
     size_t used = 0;
     listTextBuffer[0] = 0;
-    for (int32_t i = 0; i < packages && gServices.packageName; ++i) {
-        const char16_t* name = gServices.packageName(i);
+    for (int32_t i = 0; i < packages; ++i) {
+        const char16_t* name = source.name(i);
         if (!name) continue;
         const size_t units = std::char_traits<char16_t>::length(name);
         const size_t separator = packageOf.empty() ? 0 : 1;
@@ -528,7 +564,7 @@ void buildPackageChoice(ControlList* list) {
             table[k] = table[k] < listed ? packageOf[size_t(table[k])] : packages + (table[k] - listed);
     // The old bitmaps have the old entry count: released before the new render.
     freeToggleBitmaps(list, 3700);
-    resetChoiceButton(list, -1, -1, -1, -1, ~0u, 3700, serviceValue(gServices.cataloguePackageIndex), entries, -1,
+    resetChoiceButton(list, -1, -1, -1, -1, ~0u, 3700, source.current(), entries, -1,
                       keepImage(), keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
                       table);
     renderChoiceButtonSkin(list, 3700, listTextBuffer, entries);

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 struct ControlList;
+struct ScreenLayout;
 
 // ---- 1. Geometry inputs ---------------------------------------------------------
 // Client pixels of the main window as the screen layout leaves them.
@@ -26,15 +27,18 @@ struct MainControlOrigins {
 };
 // The origins for a client size and a view-area top (the preview's bottom + 12).
 MainControlOrigins mainControlOriginsFor(int32_t width, int32_t height, int32_t viewY);
+// The origins as the editor's screen layout leaves them (VY: the timeline row's top).
+MainControlOrigins mainControlOriginsOf(const ScreenLayout& layout);
 
 // ---- 2. Services ------------------------------------------------------------------
 struct MainControlServices {
     // A control callback by its name ("setStageDuration", "scrubTimeline", ...); null: none.
     void (*(*callbackNamed)(const char* name))();
-    // Object packages in table order: their count and display names (wide, terminated).
+    // Object packages in table order: their count and display names (wide, terminated);
+    // the catalogue's current package (package count = Favourites, count + 1 = Last used).
+    // All three null: the object catalogue's own tables.
     int32_t (*packageCount)();
     const char16_t* (*packageName)(int32_t index);
-    // The catalogue's current package (package count = Favourites, count + 1 = Last used).
     int32_t (*cataloguePackageIndex)();
     // The editor's own sun-positioning switch (1 = ticked).
     int32_t (*editorSunPositioning)();

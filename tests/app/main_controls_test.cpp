@@ -3,6 +3,7 @@
 // lines, the package choice 3700, the golden dumps, and freeing what was made.
 #include "app/main_controls.h"
 
+#include "editor/layout.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
 #include "gui/gui.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-// Stand-in for the screen layout's view-area top: 250 pixels above the bottom.
-int32_t viewTopFor(int32_t height) { return height - 250; }
-
 struct Built {
     ControlList* list = nullptr;
     MainControlOrigins origins;
@@ -36,7 +34,7 @@ struct Built {
         loadTestSkin();
         resetProjectDefaults();
         projectHeader.easyAssist = easyAssist ? 1 : 0;
-        origins = mainControlOriginsFor(w, h, viewTopFor(h));
+        origins = mainControlOriginsOf(layoutForWindow(w, h, currentLayoutInputs()));
         list = createControlList(1500);
     }
     void create() { createMainControls(list, origins); }
