@@ -25,11 +25,13 @@ struct SerialEntry {
     int16_t route;
     int16_t index;
 };
-constexpr uint32_t kSerialSlots = 65536;  // > 2 x the 25,000 waypoints of ten routes
-SerialEntry gSerials[kSerialSlots];
+constexpr int kMaxSerialBits = 16;  // 65,536 slots: > 2 x the 25,000 waypoints of ten routes
+SerialEntry gSerials[1 << kMaxSerialBits];
 uint32_t gSerialBuild = 0;
+int gSerialBits = 10;               // the table in use: at least twice the waypoints, small enough to stay in cache
+uint32_t gSerialMask = (1u << 10) - 1;
 
-uint32_t serialSlot(int32_t serial) { return (uint32_t(serial) * 2654435761u) >> 16; }
+uint32_t serialSlot(int32_t serial) { return (uint32_t(serial) * 2654435761u) >> (32 - gSerialBits); }
 
 }  // namespace
 
@@ -60,6 +62,12 @@ void buildSerialIndex() {
         for (SerialEntry& e : gSerials) e.build = 0;
         gSerialBuild = 1;
     }
+    int waypoints = 0;
+    for (int r = 0; r < kRouteCount; ++r)
+        if (routeObjects[r] && projectHeader.routeInUse[r] == 1) waypoints += trackCount(r);
+    gSerialBits = 10;
+    while (gSerialBits < kMaxSerialBits && (1 << gSerialBits) < 2 * waypoints) ++gSerialBits;
+    gSerialMask = (1u << gSerialBits) - 1;
     for (int r = 0; r < kRouteCount; ++r) {
         if (!routeObjects[r] || projectHeader.routeInUse[r] != 1) continue;
         const int n = trackCount(r);
@@ -67,7 +75,7 @@ void buildSerialIndex() {
             const WaypointRecord* rec = recordOf(r, i);
             if (!rec) continue;
             uint32_t s = serialSlot(rec->serial);
-            while (gSerials[s].build == gSerialBuild && gSerials[s].serial != rec->serial) s = (s + 1) & (kSerialSlots - 1);
+            while (gSerials[s].build == gSerialBuild && gSerials[s].serial != rec->serial) s = (s + 1) & gSerialMask;
             if (gSerials[s].build == gSerialBuild) continue;  // the first waypoint with a serial wins
             gSerials[s] = {rec->serial, gSerialBuild, int16_t(r), int16_t(i)};
         }
@@ -82,7 +90,7 @@ bool lookUpSerial(int32_t serial, int* route, int* index) {
             *index = gSerials[s].index;
             return true;
         }
-        s = (s + 1) & (kSerialSlots - 1);
+        s = (s + 1) & gSerialMask;
     }
     return false;
 }

@@ -116,3 +116,24 @@ TEST_F(PosingTest, HidingParticlesAndInvalidation) {
     invalidateObjectPositions();
     for (int i = 10; i <= 17; ++i) EXPECT_EQ(fake(i).invalidations, 1) << i;
 }
+
+TEST_F(PosingTest, SerialIndexAgreesWithTheProjectsSearch) {
+    // Three full routes (7,500 waypoints), one serial given twice, one route not in use.
+    std::vector<TrackPoint> pts(kMaxTrackPoints);
+    for (int i = 0; i < kMaxTrackPoints; ++i) pts[size_t(i)] = {20000.0 * i / (kMaxTrackPoints - 1), 0, 0, 0};
+    for (int r : {0, 3, 7}) {
+        setTrack(r, pts);
+        markRouteInUse(r);
+    }
+    for (int i = 0; i < kMaxTrackPoints; ++i) wp(7, i).serial = 1000000 + 7 * i;  // spread serials
+    wp(7, 5).serial = 300 + 17;  // also waypoint 17 of route 3: the first route wins
+    setTrack(5, {{0, 0, 0, 0}});
+    wp(5, 0).serial = 424242;    // route 5 has no route object: not found
+    pose::buildSerialIndex();
+    for (int32_t serial : {0, 2499, 317, 300 + 2499, 1000000 + 7 * 2499, 424242, -1, 99999999}) {
+        int route = -1, index = -1;
+        const bool found = pose::lookUpSerial(serial, &route, &index);
+        EXPECT_EQ(found ? index : -1, findWaypointIndexBySerial(serial)) << serial;
+        EXPECT_EQ(found ? route : -1, findRouteIndexBySerial(serial)) << serial;
+    }
+}
