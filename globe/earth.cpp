@@ -26,6 +26,7 @@
 
 #include "globe/camera/manipulator.h"
 #include "globe/earth_internal.h"
+#include "globe/view_adapter.h"
 #include "platform/platform.h"
 
 namespace KST {
@@ -57,7 +58,7 @@ Earth::Earth(const geo::MapNodeOptions& options) {
     waterShininessUniform = makeUniform("WaterShininess", 100.0f);
     landMaskUsedUniform = makeUniform("landMaskUsed", osg::Vec3f(0, 0, 0));
 
-    if (earthServices.newViewAdapter) viewAdapter = earthServices.newViewAdapter(*this);
+    viewAdapter = new EarthViewAdapter(this);
     mapRoot = new osg::Group;
     mapNodeOptions = options;
     map = new geo::Map;
@@ -68,7 +69,7 @@ Earth::Earth(const geo::MapNodeOptions& options) {
 
 Earth::~Earth() {
     deleteRegisteredObjects(*this);
-    if (viewAdapter && earthServices.deleteViewAdapter) earthServices.deleteViewAdapter(viewAdapter);
+    delete viewAdapter;
     viewAdapter = nullptr;
     if (earthServices.clearModelCache) earthServices.clearModelCache();
     if (earthServices.clearImageTextureCache) earthServices.clearImageTextureCache();

@@ -150,9 +150,6 @@ struct EarthServices {
     void (*oceanSetManipulator)(Earth& earth, KSTEarthManipulator* manipulator);
     void (*oceanSetMapNode)(Earth& earth, geo::MapNode* mapNode);
     void (*oceanSetSpecularStrength)(Earth& earth, float strength);
-    // The view adapter owned by the Earth (selection, picking, projection).
-    EarthViewAdapter* (*newViewAdapter)(Earth& earth);
-    void (*deleteViewAdapter)(EarthViewAdapter* adapter);
     // Caches of the scene objects, emptied when the Earth goes.
     void (*clearModelCache)();
     void (*clearImageTextureCache)();
@@ -281,6 +278,95 @@ public:
     void geoToWorld(double lat, double lon, double altitude, double& x, double& y, double& z) const;
     void worldToGeo(const double& x, const double& y, const double& z, double& lat, double& lon,
                     double& altitude) const;
+
+    // -- Render settings (render_settings.cpp). Setters never fail: what does
+    //    not exist yet is skipped (getters then give 0, layer indexes -1);
+    //    stored members are taken up when the scene is built. Colours 0..1.
+    void setAmbientLight(float r, float g, float b, float a);
+    void setDiffuseLight(float r, float g, float b, float a);
+    // Off forces lighting off for the whole shadowed scene.
+    void setLighting(bool on);
+    void setShadowAmbient(float ambient);
+    float getShadowAmbient() const;
+    void setStaticLightDirection(double degrees) { staticLightDirection = degrees; }
+    double getStaticLightDirection() const { return staticLightDirection; }
+    void setStaticShadowOffset(double distance) { staticShadowOffset = distance; }
+    double getStaticShadowOffset() const { return staticShadowOffset; }
+    uint32_t getShadowNodeMask() const;
+    // Degrees in, kept in radians.
+    void setSunPosition(double latitudeDeg, double longitudeDeg);
+    void getSunPosition(double& latitudeDeg, double& longitudeDeg) const;
+    // Kept only once the sun disc exists (its scale is factor x the sun's radius).
+    void setSunScale(double factor);
+    double getSunScale() const { return sunScale; }
+    void setSunTexture(const char16_t* path);
+    void setSunAlpha(float alpha);
+    float getSunAlpha() const;
+    void setMoonScale(float scale);
+    float getMoonScale() const;
+    void setStarPointSize(float size);
+    float getStarPointSize() const;
+    void setStarAlpha(float alpha);
+    float getStarAlpha() const;
+    // Month 1..12; false without the sky model.
+    bool setEphemerisDateTime(int year, int month, int day, int hour, int minute, int second);
+    bool getEphemerisDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second) const;
+    void setEphemerisVisible(bool on);
+    void setMilkyWayVisible(bool on);
+    void setLensFlaresEnabled(bool on);
+    void setGroundAtmosphereStrength(float strength);
+    // Front shell: drawn and casting the cloud shadow (0x8001) or hidden.
+    void setCloudsVisible(bool visible, int ignored);
+    void setCloudsBackVisible(bool visible);
+    bool getCloudsBackVisible() const;
+    // Radians about X, Y and Z; the shells get scale, then the three turns.
+    void setCloudsRotation(float x, float y, float z);
+    void getCloudsRotation(float& x, float& y, float& z) const;
+    void setCloudsScale(double scale);
+    void applyCloudMatrices();
+    void setCloudsAlpha(float alpha);
+    float getCloudsAlpha() const;
+    // The path is kept even when its image cannot be read.
+    void setCloudsTexture(const char16_t* path);
+    void setDofFocus(int16_t percent) { dofFocus = percent; }
+    int16_t getDofFocus() const { return dofFocus; }
+    void setDofStrength(int16_t strength) { dofStrength = strength; }
+    int16_t getDofStrength() const { return dofStrength; }
+    void setDofEnabled(int16_t on) { dofEnabled = on; }
+    int16_t getDofEnabled() const { return dofEnabled; }
+    void setStereo(bool on);
+    // osg::DisplaySettings numbering (4 left eye, 5 right eye).
+    void setStereoMode(int mode);
+    void setEyeSeparation(float separation);
+    void setFusionDistance(float distance);
+    void setSimulationTime(double seconds) { simulationTime = seconds; }
+    double getSimulationTime() const { return simulationTime; }
+    void setMainViewVisible(bool on);
+    // Nothing for a negative index or one past the map's image layers.
+    void setLayerOpacity(int index, float opacity);
+    int getBoundariesLayer() const;
+    int getCitynamesLayer() const;
+    int getCitylightsLayer() const;
+    // Mode 0 no boundaries, 1 land, 2 land and sea; other modes change the colour only.
+    void setBoundariesStyle(float r, float g, float b, float a, int mode);
+    void getBoundariesColor(float& r, float& g, float& b, float& a) const;
+    void setCitynamesColor(float r, float g, float b, float a);
+    void getCitynamesColor(float& r, float& g, float& b, float& a) const;
+    // The map's layers in map order (empty without a map node).
+    const std::vector<osg::ref_ptr<geo::ImageLayer>>& getImageLayers();
+    const std::vector<osg::ref_ptr<geo::ElevationLayer>>& getElevationLayers();
+    void addMapLayer(geo::TerrainLayer* layer);
+    // A map node from a file, before the scene exists: 1 installed, 0 refused
+    // (the installed map node is kept).
+    int loadMapFile(const char16_t* path);
+    void setWaterSpecular(float r, float g, float b);
+    void setOceanEnabled(bool on);
+    void setMapReflection(bool on);
+    void setOceanWavesEnabled(bool on);
+    // The second wave height is 10 in the automatic mode.
+    void setOceanWaveHeight(float height, bool automatic);
+    // Passed on only when it differs from the last direction passed.
+    void setOceanWaveDirection(double degrees);
 
     // -- Scene-object registry (object_registry.cpp)
     void addObject(Object* object);
@@ -434,6 +520,9 @@ public:
     // The paging wait of an export frame ends after this many frames or seconds.
     int pagingWaitMaxFrames = 600;
     double pagingWaitMaxSeconds = 30.0;
+    // The lists getImageLayers and getElevationLayers refill.
+    std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayerList;
+    std::vector<osg::ref_ptr<geo::ElevationLayer>> elevationLayerList;
 };
 
 extern Earth* theEarth;  // null before start-up and after shutdown

@@ -3,6 +3,7 @@
 // functions, uniforms, material and the vertical-scale effect; the map-layer
 // operations, land-mask slots and the render setters the map layers use.
 #include "globe/earth.h"
+#include "globe/scene.h"
 
 #include <osg/Camera>
 #include <osg/Material>
@@ -221,7 +222,11 @@ void Earth::setWaterShininess(float shininess) { waterShininessUniform->set(shin
 void Earth::setWaterSpecular(const osg::Vec3f& specular) { waterSpecularUniform->set(specular); }
 
 void Earth::setOceanSpecularStrength(float strength) {
-    if (ocean.valid() && earthServices.oceanSetSpecularStrength) earthServices.oceanSetSpecularStrength(*this, strength);
+    if (!ocean.valid()) return;
+    if (earthServices.oceanSetSpecularStrength)
+        earthServices.oceanSetSpecularStrength(*this, strength);
+    else if (auto* o = dynamic_cast<Ocean*>(ocean.get()))
+        o->setSpecularStrength(strength);
 }
 
 void Earth::setVerticalScale(float scale) {

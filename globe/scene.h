@@ -15,6 +15,8 @@
 #include <string>
 
 #include <osg/Camera>
+#include <osg/Drawable>
+#include <osg/buffered_value>
 #include <osg/Group>
 #include <osg/NodeCallback>
 #include <osg/Texture2D>
@@ -84,8 +86,18 @@ struct SceneEffectServices {
     // The sky model (moon only, bin -1, today at 12:00:00, not following the
     // eye); observer gets its latitude, longitude (degrees) and altitude.
     osg::Group* (*createEphemeris)(Earth& earth, double observer[3]);
+    // The shadow technique's ambient bias (when it is the shadow-map technique).
+    void (*setShadowAmbientBias)(osgShadow::ShadowTechnique* technique, float first, float second);
+    bool (*getShadowAmbientBias)(osgShadow::ShadowTechnique* technique, float bias[2]);
+    // The sky model's date and time: year, month 1..12, day, hour, minute, second.
+    void (*setEphemerisTime)(osg::Group* ephemeris, const int fields[6]);
+    bool (*getEphemerisTime)(osg::Group* ephemeris, int fields[6]);
+    // Wave direction of the ocean's node callback (degrees about the local up).
+    void (*oceanSetWaveDirection)(Ocean& ocean, double degrees);
 };
 extern SceneEffectServices sceneEffectServices;
+// The last wave direction passed to the ocean (-1 until one is).
+extern double lastOceanWaveDirection;
 // The scene assembly as the Earth's createScene hook (earthServices.createScene).
 int createSceneService(Earth& earth, osg::GraphicsContext* context);
 
@@ -114,6 +126,13 @@ public:
     osg::ref_ptr<osg::Uniform> specularStrengthUniform, waveHeightUniform, waveHeight2Uniform;
     osg::ref_ptr<osg::Program> waveProgram;
     osg::ref_ptr<osg::Program> flatProgram;
+
+    // Each does nothing while its uniform, geode or program is missing.
+    void setSpecularStrength(float strength);  // "specularStrength": sun glint
+    void setWaveHeight(float height);          // "waveHeight"
+    void setWaveHeight2(float height);         // "waveHeight2"
+    // The geode drawn with the calm-water program (true) or the wave program.
+    void setFlatWater(bool flat);
 
 protected:
     ~Ocean() override;
@@ -186,6 +205,21 @@ public:
     explicit FlareCallback(Earth* earth) : earth(earth) {}
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     Earth* earth;
+};
+
+// The drawable of the atmosphere's full-screen pass: one draw of three
+// vertices as triangles, positions made by the pass's vertex shader. No
+// display list, culling off, initial bound +-1e9; its own bound is the unit box.
+class preAtmoDrawable : public osg::Drawable {
+public:
+    preAtmoDrawable();
+    preAtmoDrawable(const preAtmoDrawable& other, const osg::CopyOp& op = osg::CopyOp::SHALLOW_COPY);
+    META_Object(KST, preAtmoDrawable)
+    osg::BoundingBox computeBoundingBox() const override;
+    void drawImplementation(osg::RenderInfo& renderInfo) const override;
+
+private:
+    mutable osg::buffered_value<GLuint> vertexArrays_;  // per context, core profiles only
 };
 
 // The drop-shadow quad: ortho 0..1 projection over a full-viewport quad of the colour.

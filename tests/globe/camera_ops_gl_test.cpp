@@ -149,7 +149,9 @@ TEST_F(CameraOpsTest, DistancesFromTheEyeAndTheViewpoint) {
     earth_->worldToGeo(eye.x(), eye.y(), eye.z(), lat, lon, alt);
     earth_->distanceFromEye(lat, lon, alt, distance, cosine);
     EXPECT_LT(distance, 1e-4);
-    if (distance == 0.0) EXPECT_EQ(cosine, 1.0);
+    if (distance == 0.0) {
+        EXPECT_EQ(cosine, 1.0);
+    }
     earth_->setViewpoint(30.0, 40.0, 2e6, 0.0, 0.0, 0.0);
     // The focal point straight below the eye: the eye is above its horizon.
     earth_->distanceFromEye(30.0, 40.0, 0.0, distance, cosine);
@@ -190,7 +192,9 @@ TEST_F(CameraOpsTest, ConversionsAndDirectionAngles) {
     for (const Case& c : cases) {
         double heading = -1, pitch = -1;
         earth_->getDirectionAngles(0.0, 0.0, 0.0, c.lat2, c.lon2, c.alt2, &heading, &pitch);
-        if (c.pitch != 180.0) EXPECT_NEAR(std::fabs(heading), c.heading, 0.01) << c.lat2 << " " << c.lon2;
+        if (c.pitch != 180.0) {
+            EXPECT_NEAR(std::fabs(heading), c.heading, 0.01) << c.lat2 << " " << c.lon2;
+        }
         EXPECT_NEAR(pitch, c.pitch, 0.01) << c.lat2 << " " << c.lon2;
     }
     earth_->getDirectionAngles(0.0, 0.0, 0.0, 0.01, 0.0, 0.0, nullptr, nullptr);  // both outputs absent

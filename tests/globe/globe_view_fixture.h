@@ -41,7 +41,7 @@ inline bool writeCodedTmsFolder(const std::filesystem::path& folder) {
         for (int row = 0; row < kCodedTile; ++row)
             for (int col = 0; col < kCodedTile; ++col) {
                 const double lon = -180.0 + 180.0 * x + (col + 0.5) * 180.0 / kCodedTile;
-                const double lat = 90.0 - (row + 0.5) * 180.0 / kCodedTile;
+                const double lat = -90.0 + (row + 0.5) * 180.0 / kCodedTile;  // image rows from the bottom
                 codedColour(lon, lat, img->data(col, row));
             }
         std::filesystem::create_directories(folder / "0" / std::to_string(x));
@@ -106,6 +106,7 @@ protected:
     // Renders until the pager is idle; the last frame into a B, G, R buffer.
     std::vector<uint8_t> renderSettled() {
         std::vector<uint8_t> buffer(size_t(kWidth) * kHeight * 3, 0);
+        earth_->pagingWaitMaxFrames = 40;  // a 160 x 120 view needs few tiles
         for (int i = 0; i < 3; ++i) earth_->renderFrame(nullptr, 0, 0, 0, 0, false);
         earth_->renderFrame(buffer.data(), kWidth, kHeight, 0, 0, true);
         return buffer;
