@@ -62,6 +62,19 @@ using PagerBusyCheck = bool (*)(osgDB::DatabasePager* pager);
 extern PagerBusyCheck pagerBusyCheck;
 bool databasePagerBusy(osgDB::DatabasePager* pager);
 
+// What the frame entry reads of the export run and the shell; a null entry
+// answers 0 / none. The route symbol's pose is the animation's headObjectPose.
+struct FrameCameraServices {
+    int (*exportRenderActive)();                      // 1 while an export draws frames
+    bool (*cameraFlightElapsed)(uint32_t* elapsedMs);  // a running camera flight's age
+};
+extern FrameCameraServices frameCameraServices;
+// The common frame entry on theEarth: the drone camera's correction and the
+// look at the route symbol, then Earth::renderFrame; clears
+// cameraRefreshPending. A minimised main window draws only during exports.
+// The renderFrame result, 0 when nothing was drawn.
+int renderFrameWithCamera(uint8_t* buffer, int width, int height, int mode, int field, bool waitForPaging);
+
 // ---- 2. Hooks of the effect nodes ----------------------------------------------------
 
 class Ocean;
