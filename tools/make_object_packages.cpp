@@ -187,6 +187,13 @@ Mesh house() {
     return m;
 }
 
+Mesh blueHouse() {
+    Mesh m;
+    box(m, -4, -4, 0, 4, 4, 9, {70, 110, 190});
+    gableRoof(m, -4.5f, -4.5f, 4.5f, 4.5f, 9, 12, {90, 60, 40});
+    return m;
+}
+
 Mesh tower() {
     Mesh m;
     m.textures.push_back("facade.tga");
@@ -253,6 +260,8 @@ std::vector<PackageSpec> packages() {
               {{{u"Putz", u"Plaster", u"Crépi", u"Intonaco"}, kWall}}, 0, "\xC8\x28\x1E"},
              {u"house_row", 0, {u"Reihenhaus", u"Row house", u"Maison mitoyenne", u"Villetta"}, PresetColour, house,
               {{{u"Putz", u"Plaster", u"Crépi", u"Intonaco"}, kWall}}, 0, "\xC8\x28\x1E"},
+             {u"house_blue", 0, {u"Blaues Haus", u"Blue house", u"Maison bleue", u"Casa blu"}, 0, blueHouse,
+              {}},
              {u"tower", 1, {u"Turm", u"Tower", u"Tour", u"Torre"}, 0, tower,
               {{{u"Rote Ziegel", u"Red bricks", u"Briques rouges", u""}, {170, 60, 40}},
                {{u"Grauer Stein", u"Grey stone", u"Pierre grise", u""}, {150, 150, 160}},
@@ -352,6 +361,9 @@ std::u16string number(double v) {
     return utf8ToUtf16(b);
 }
 
+// Integer columns (flags and ids) in full decimal digits.
+std::u16string integer(uint32_t v) { return utf8ToUtf16(std::to_string(v)); }
+
 void writePackage(const std::filesystem::path& pool, const PackageSpec& p) {
     PackageDataContent data;
     auto text = [&](uint32_t id, const Names& n) { data.texts.push_back({id, {n.de, n.en, n.fr, n.it}}); };
@@ -381,9 +393,10 @@ void writePackage(const std::filesystem::path& pool, const PackageSpec& p) {
                 writeUtf16(sf / "info.txt", infoText(o.styles[s].name));
             for (const std::string& t : mesh.textures) writeTexture(sf / t, o.styles[s].facade);
         }
-        d += std::u16string(o.folder) + u"\t" + number(o.category) + u"\t" + number(double(i)) + u"\t" +
-             number(typeId) + u"\t" + number(styleBase) + u"\t" + number(o.flags) + u"\t0\t0\t0\t0\t1\t1\t" +
-             number(double(std::max<size_t>(1, o.styles.size()))) + u"\t0\t" + number(o.realSize) + u"\t0\r\n";
+        d += std::u16string(o.folder) + u"\t" + integer(uint32_t(o.category)) + u"\t" + integer(uint32_t(i)) +
+             u"\t" + integer(typeId) + u"\t" + integer(styleBase) + u"\t" + integer(o.flags) +
+             u"\t0\t0\t0\t0\t1\t1\t" + integer(uint32_t(std::max<size_t>(1, o.styles.size()))) + u"\t0\t" +
+             number(o.realSize) + u"\t0\r\n";
     }
     const std::filesystem::path info = pool / "info";
     const std::vector<uint8_t> description = scrambleDescription(d);

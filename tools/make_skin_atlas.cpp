@@ -727,6 +727,19 @@ void drawPicture(const Piece& p, const std::string& name) {
     p.shape([&](double x, double y) { return segment(x, y, cx - r, cy, cx + r, cy, 0.8); }, shade(b, 0.3));
 }
 
+// The frame of a catalogue strip item (116 x 105): a rounded ring around the
+// picture and its caption, clear inside so the picture shows; the selected
+// one thicker, in the accent colour.
+void drawItemFrame(const Piece& p, const std::string& which) {
+    p.fill({0, 0, 0, 0});
+    const bool selected = which == "selected";
+    const Rgba c = selected ? rgb(p.colour("accent")) : shade(rgb(p.colour("panel")), 0.45);
+    const double half = selected ? 1.5 : 0.75;
+    p.shape([&](double x, double y) {
+        return std::abs(roundRect(x, y, 1.5, 1.5, p.w() - 1.5, p.h() - 1.5, 6.0)) - half;
+    }, c);
+}
+
 void drawMarker(const Piece& p, const std::string& which) {
     p.fill({0, 0, 0, 0});
     double cx = p.w() / 2.0, cy = p.h() / 2.0, r = std::min(p.w(), p.h()) / 2.0 - 0.5;
@@ -784,6 +797,7 @@ bool drawRecipe(const Piece& p, const char* worldPath) {
     else if (k == "transport") drawTransportStrip(p);
     else if (k == "minimap") drawMiniMap(p, worldPath);
     else if (k == "picture") drawPicture(p, arg(1));
+    else if (k == "itemframe") drawItemFrame(p, arg(1));
     else if (k == "marker") drawMarker(p, arg(1));
     else if (k == "pixels") drawPixels(p, r);
     else if (k == "edge" || k == "gradient") {
