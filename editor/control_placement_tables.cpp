@@ -255,16 +255,14 @@ const CameraGroupPlacement kStatic[] = {
     {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0}, {G::PositionView, 225, 0, 0, 0},
     {G::Sun, 337, 0, 0, 0},
 };
-const CameraGroupPlacement kSimple[] = {
-    {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
-    {G::PositionView, 225, 0, 0, 0}, {G::TimeRadios, 313, 0, 0, 0}, {G::Sun, 337, 0, 0, 0},
-    {G::Single, 421, 377, 14, 0},
-};
-const CameraGroupPlacement kDrones[] = {
+// Drones places what Simple places, plus 761 with its caption: Simple is the
+// first seven rows.
+const CameraGroupPlacement kSimpleAndDrones[] = {
     {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
     {G::PositionView, 225, 0, 0, 0}, {G::TimeRadios, 313, 0, 0, 0}, {G::Sun, 337, 0, 0, 0},
     {G::Single, 421, 377, 14, 0}, {G::Single, 141, 761, 120, 1761},
 };
+constexpr size_t kSimpleRows = 7;
 const CameraGroupPlacement kExtended[] = {
     {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
     {G::PositionView, 225, 0, 0, 0}, {G::Single, 314, 360, 14, 0}, {G::Sun, 337, 0, 0, 0},
@@ -280,5 +278,6 @@ const PlacementSpan<KnobRowPlacement> kFixedKnobRows = span(kKnobs);
 const PlacementSpan<TimelineKnobRow> kEasyTimelineKnobRows = span(kEasyTimelineKnobs);
 const PlacementSpan<EffectBlock> kEffectBlocks = span(kEffects);
 const PlacementSpan<CameraGroupPlacement> kCameraModeGroups[6] = {
-    span(kAutomatic), span(kManual), span(kStatic), span(kSimple), span(kDrones), span(kExtended),
+    span(kAutomatic), span(kManual), span(kStatic), {kSimpleAndDrones, kSimpleRows}, span(kSimpleAndDrones),
+    span(kExtended),
 };

@@ -1,7 +1,10 @@
 // Control placement: explicit positions and a golden dump of every control's rectangle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "editor/control_layout.h"
 #include "editor/layout.h"
@@ -71,38 +74,29 @@ TEST_F(ControlLayout, TopBarCentredOnTheWindowPerMode) {
     }
 }
 
+// Modes applied one after the other (a mode that places nothing leaves the
+// earlier position); x and y relative to the side panel, -1 -1 unplaced.
 TEST_F(ControlLayout, CameraModeGroupsMoveOnlyInExpertMode) {
-    layOut(1024, 720, 0, 2);   // Static
-    const int32_t sx = 674, sy = 19;   // side panel at 1024 x 720
-    expectAt(380, sx + 120, sy + 85);     // fly-in row
-    expectAt(319, sx + 14, sy + 201);
-    expectAt(321, sx + 138, sy + 225);    // position rows
-    expectAt(339, sx + 138, sy + 337);    // sun rows
-    expectAt(378, kUnplaced, kUnplaced);  // no sub-page radios in Static mode
-    layOut(1024, 720, 0, 3);   // Simple: the same rows, plus S, T at 313 and 377
-    expectAt(380, sx + 120, sy + 85);
-    expectAt(321, sx + 138, sy + 225);
-    expectAt(339, sx + 138, sy + 337);
-    expectAt(378, sx + 14, sy + 61);
-    expectAt(379, sx + 175, sy + 61);
-    expectAt(361, sx + 14, sy + 313);
-    expectAt(362, sx + 175, sy + 313);
-    expectAt(377, sx + 14, sy + 421);
-    layOut(1024, 720, 0, 1);   // Manual
-    expectAt(319, sx + 14, sy + 229);
-    expectAt(320, sx + 175, sy + 229);
-    expectAt(321, sx + 138, sy + 253);
-    expectAt(327, sx + 138, sy + 309);
-    expectAt(385, sx + 244, sy + 259);
-    expectAt(339, sx + 138, sy + 421);
-    expectAt(345, sx + 138, sy + 477);
-    expectAt(751, sx + 120, sy + 169);    // moved from row 85
-    expectAt(1758, sx, sy + 197);
-    layOut(1024, 720, 1, 5);   // Easy Assist: the groups stay where they were
-    expectAt(319, sx + 14, sy + 229);
-    expectAt(751, sx + 120, sy + 85);     // placed in both modes
-    layOut(1024, 720, 0, 9);   // unknown mode: as Manual
-    expectAt(339, sx + 138, sy + 421);
+    const struct {
+        uint8_t easy, mode;
+        std::vector<std::array<int32_t, 3>> at;   // id, dx, dy
+    } steps[] = {
+        {0, 2, {{380, 120, 85}, {319, 14, 201}, {321, 138, 225}, {339, 138, 337}, {378, -1, -1}}},   // Static
+        {0, 3, {{380, 120, 85}, {321, 138, 225}, {339, 138, 337}, {378, 14, 61}, {379, 175, 61},    // Simple
+                {361, 14, 313}, {362, 175, 313}, {377, 14, 421}}},
+        {0, 1, {{319, 14, 229}, {320, 175, 229}, {321, 138, 253}, {327, 138, 309}, {385, 244, 259},  // Manual
+                {339, 138, 421}, {345, 138, 477}, {751, 120, 169}, {1758, 0, 197}}},
+        {1, 5, {{319, 14, 229}, {751, 120, 85}}},   // Easy Assist: the groups stay, 751 in both modes
+        {0, 4, {{761, 120, 141}, {1761, 0, 141}, {377, 14, 421}}},                                    // Drones
+        {0, 9, {{339, 138, 421}}},                  // unknown mode: as Manual
+    };
+    for (const auto& s : steps) {
+        layOut(1024, 720, s.easy, s.mode);
+        for (const auto& a : s.at) {
+            SCOPED_TRACE("mode " + std::to_string(s.mode));
+            expectAt(uint32_t(a[0]), a[1] < 0 ? kUnplaced : 674 + a[1], a[2] < 0 ? kUnplaced : 19 + a[2]);
+        }
+    }
 }
 
 TEST_F(ControlLayout, RowsFollowTheSidePanelAndTheTimeline) {

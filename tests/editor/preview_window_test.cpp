@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "platform/global_lock.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
 #include "x11_test_input.h"
@@ -123,6 +124,18 @@ TEST_F(PreviewWindow, StillCopyIsTheCapturedFrameBlackWhenNotLiveAndNothingUnder
     drawStillPreview(window);
     EXPECT_EQ(renders, 1);
     EXPECT_EQ(pixel(v.x, v.y), 0u);
+
+    // As the modal overlay's hook, called with the global lock already held (it is re-entrant).
+    dialogOpen = 0;
+    installStillPreviewHook();
+    ASSERT_EQ(modalOverlayHooks.drawStillPreview, &drawStillPreview);
+    globalLock();
+    modalOverlayHooks.drawStillPreview(window);
+    globalUnlock();
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(pixel(v.x + 5, v.y + 3), uint32_t(patternByte(5, 3, 0)) | uint32_t(patternByte(5, 3, 1)) << 8 |
+                                           uint32_t(patternByte(5, 3, 2)) << 16);
+    modalOverlayHooks.drawStillPreview = nullptr;
 
     // A frame larger than the main area is rendered but not drawn.
     dialogOpen = 0;
