@@ -40,7 +40,7 @@ public:
                                       int waitForPaging) = 0;
     // Simulation time of the next frame, seconds.
     virtual void setSimulationTime(double seconds) = 0;
-    // 4 the left eye, 5 the right eye.
+    // 4 the left eye, 5 the right eye, 0 no stereo.
     virtual void setStereoMode(int mode) = 0;
     // Storage aspect / display aspect of a pixel; 0 is ignored.
     virtual void setPixelAspectRatio(float ratio) = 0;
@@ -79,11 +79,15 @@ struct ExportServices {
     void (*resetParticleSystems)();
     // Editor: the realtime preview panel is open.
     int (*realtimePreviewOpen)();
+    // Camera: the range cache reads the range again at its next use.
+    void (*markCameraRangeStale)();
     // Camera: the four camera-changed flags set; camera placed at once.
     void (*setCameraViewpoint)(double lat, double lon, double range, double heading, double pitch, double roll,
                                int reset);
     // The AVI codec chooser's parent window (opaque).
     void* (*mainWindow)();
+    // Editor: the render viewport size as setPreviewViewport last applied it.
+    void (*renderViewportSize)(int* width, int* height);
     // Overlays refreshed before each frame (export/scene/); see renderFrameAt.
     void (*updateElevationProfileOverlay)();
     void (*updateSafeAreaOverlay)();
@@ -95,19 +99,15 @@ void setExportServices(const ExportServices& services);
 const ExportServices& exportServices();
 
 // ---- 3. Run flags ----------------------------------------------------------------------
-// 1 while frames are rendered in sequence (exports, realtime previews, key thumbnails).
-extern int32_t sequenceRenderActive;
+// 1 while frames are rendered in sequence (exports, realtime previews, key
+// thumbnails); the flag is the animation's frame-state field of the same name.
+int32_t& sequenceRenderActive();
 // 1 from the start of an export's rendering to its end.
 extern int32_t exportRenderActive;
 // 1 while a frame of the animation is produced for output.
 extern int32_t animationRenderBusy;
 // 1 while the realtime preview panel renders (set by the editor).
 extern int32_t realtimePreviewPlaying;
-// 1 asks the camera range cache to read the range again.
-extern int32_t cameraRangeStale;
-// The render viewport size (written by the editor's setPreviewViewport; the overlays read it).
-extern int32_t renderViewportWidth;
-extern int32_t renderViewportHeight;
 
 // ---- 4. Frame post-processing -------------------------------------------------------------
 // Storage aspect / display aspect handed to the globe for a pixelAspect choice

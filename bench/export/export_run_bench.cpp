@@ -1,0 +1,133 @@
+// Frames per second of exporting the main road's project through the real
+// globe: H.264 MP4 at 1280 x 720 and 1920 x 1080, DV AVI at 720 x 576 (its
+// only PAL size); beside, in the same run, the globe rendering the same frames
+// alone and the ffmpeg command line encoding those frames from a pipe
+// (libx264 at the export's bit rate, dvvideo). One run each.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/export/bench_folder.h"
+#include "tests/export/main_road_scene.h"
+
+namespace {
+
+constexpr int kLegFrames = 8;   // 28 frames with the stays and pauses
+
+struct Size {
+    const char* name;
+    int width, height;
+    bool dv;
+};
+const Size kSizes[] = {{"h264_1280x720", 1280, 720, false},
+                       {"h264_1920x1080", 1920, 1080, false},
+                       {"dv_720x576", 720, 576, true}};
+
+std::filesystem::path benchFolder() {
+    static const std::filesystem::path dir = makeBenchFolder("kst_bench_export_run");
+    return dir;
+}
+
+main_road::Scene scene;
+std::vector<std::vector<uint8_t>> renderedFrames;   // of the size being measured
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void report(benchmark::State& state, double seconds, int frames) {
+    state.SetIterationTime(seconds);
+    state.counters["fps"] = frames / seconds;
+}
+
+// The globe alone: every frame posed and rendered as a progressive export frame.
+void BM_GlobeRender(benchmark::State& state, Size size) {
+    main_road::makeProject(size.width, size.height, kLegFrames);
+    if (!scene.open(size.width, size.height)) {
+        state.SkipWithError(scene.failure().c_str());
+        return;
+    }
+    scene.warmUp();
+    const int frames = totalAnimationFrames();
+    for (auto _ : state) {
+        renderedFrames.assign(size_t(frames), std::vector<uint8_t>(size_t(size.width) * size.height * 3));
+        sequenceRenderActive() = 1;
+        cameraViewRendering = 1;
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) {
+            ExportFrameBuffer frame;
+            frame.allocate(size.width, size.height);
+            renderExportFields(*exportRenderTarget(), frame, 2 * f, projectHeader.frameRate, 0, renderFrameAt);
+            renderedFrames[size_t(f)] = std::move(frame.pixels);
+        }
+        report(state, secondsSince(start), frames);
+        cameraViewRendering = 0;
+        sequenceRenderActive() = 0;
+    }
+}
+
+// ffmpeg encoding the rendered frames from a pipe with the export's codec and bit rate.
+void BM_FfmpegPipe(benchmark::State& state, Size size) {
+    if (renderedFrames.empty()) {
+        state.SkipWithError("no rendered frames");
+        return;
+    }
+    const std::string out = (benchFolder() / (std::string(size.name) + (size.dv ? ".dv" : ".mp4"))).string();
+    const std::string codec = size.dv ? "-c:v dvvideo -pix_fmt yuv420p" : "-c:v libx264 -b:v 20M -pix_fmt yuv420p";
+    const std::string command = "ffmpeg -y -v error -f rawvideo -pix_fmt bgr24 -s " + std::to_string(size.width) +
+                                "x" + std::to_string(size.height) + " -r 25 -i - " + codec + " '" + out + "'";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        FILE* pipe = popen(command.c_str(), "w");
+        if (!pipe) {
+            state.SkipWithError("ffmpeg did not start");
+            return;
+        }
+        for (const auto& f : renderedFrames) fwrite(f.data(), 1, f.size(), pipe);
+        const int status = pclose(pipe);
+        report(state, secondsSince(start), int(renderedFrames.size()));
+        if (status != 0) state.SkipWithError("ffmpeg failed");
+    }
+}
+
+// The whole export run of the project (MP4 H.264 quality 3, or DV AVI type 2).
+void BM_Export(benchmark::State& state, Size size) {
+    const int frames = totalAnimationFrames();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::u16string path =
+            programPath(benchFolder() / (std::string("export_") + size.name + (size.dv ? ".avi" : ".mp4")));
+        if (size.dv) {
+            programSettings.videoOutputFormat = int(VideoOutputFormat::DvAviType2);
+            exportDvAvi(path.c_str());
+        } else {
+            programSettings.mp4Codec = 0, programSettings.mp4Quality = 3;
+            exportMp4(path.c_str());
+        }
+        report(state, secondsSince(start), frames);
+        if (lastExportRunReport().framesWritten != frames) state.SkipWithError("the export stopped early");
+    }
+    scene.close();
+    renderedFrames.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef KST_BENCH_BINARY_DIR
+    setenv("KST_BINARY_DIR", KST_BENCH_BINARY_DIR, 0);
+#endif
+    for (const Size& size : kSizes) {
+        benchmark::RegisterBenchmark((std::string("GlobeRender/") + size.name).c_str(), BM_GlobeRender, size)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("FfmpegPipe/") + size.name).c_str(), BM_FfmpegPipe, size)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Export/") + size.name).c_str(), BM_Export, size)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    return runBenchmarksThenRemove(argc, argv, benchFolder());
+}

@@ -1,0 +1,191 @@
+// export_run.cpp: the run protocol shared by every export driver, the editor
+// state around off-screen renders, the service table and the run flags.
+//
+// Sections
+//   1. Services, render target, flags
+//   2. Editor state around a render
+//   3. The run: buffers, progress, frames, writer hand-over, restoring the editor
+#include <cmath>
+#include <memory>
+
+#include "export/export_internal.h"
+#include "export/frame_composition.h"
+#include "animation/animation.h"
+#include "files/files.h"
+
+// ---- 1. Services, render target, flags ------------------------------------------------------
+
+int32_t exportRenderActive = 0;
+int32_t animationRenderBusy = 0;
+int32_t realtimePreviewPlaying = 0;
+
+namespace {
+ExportServices services;
+ExportRenderTarget* renderTarget = nullptr;
+ExportRunReport report;
+}  // namespace
+
+void setExportServices(const ExportServices& s) { services = s; }
+const ExportServices& exportServices() { return services; }
+void setExportRenderTarget(ExportRenderTarget* target) { renderTarget = target; }
+ExportRenderTarget* exportRenderTarget() { return renderTarget; }
+int32_t& sequenceRenderActive() { return trackPositionState.pose.sequenceRenderActive; }
+const ExportRunReport& lastExportRunReport() { return report; }
+
+void showExportMessage(int textId) {
+    if (textId > 0 && services.messageRequester) services.messageRequester(uiText(textId), kExportMessageFlags);
+}
+
+// ---- 2. Editor state around a render ---------------------------------------------------------
+
+void beginOffscreenRender(int width, int height) {
+    if (services.setPreviewViewport) services.setPreviewViewport(0, 0, width, height, 0);
+    if (services.showPreviewWindow) services.showPreviewWindow(0);
+    if (services.setRouteMarkersShown) services.setRouteMarkersShown(0);
+    if (services.clearViewSelection) services.clearViewSelection();
+}
+
+void beginExportRender() {
+    if (services.applyGraphicsQuality) services.applyGraphicsQuality(programSettings.outputQuality);
+    beginOffscreenRender(projectHeader.videoWidth, projectHeader.videoHeight);
+}
+
+void endOffscreenRender() {
+    if (services.realtimePreviewOpen && services.realtimePreviewOpen() && services.forgetPreviewViewport)
+        services.forgetPreviewViewport();
+    if (services.applyGraphicsQuality) services.applyGraphicsQuality(programSettings.previewQuality);
+    if (services.restoreEditorViewport) services.restoreEditorViewport();
+    if (renderTarget) renderTarget->setPixelAspectRatio(1.0f);
+    if (services.highlightRoute) services.highlightRoute(projectHeader.currentSlot);
+    if (services.resetParticleSystems) services.resetParticleSystems();
+    if (services.showPreviewWindow) services.showPreviewWindow(1);
+}
+
+namespace {
+int32_t cameraViewBeforeRender = 0;
+}  // namespace
+
+// Frames for output are rendered as the camera track sees them.
+void raiseRenderFlags() {
+    sequenceRenderActive() = 1;
+    animationRenderBusy = 1;
+    exportRenderActive = 1;
+    cameraViewBeforeRender = cameraViewRendering;
+    cameraViewRendering = 1;
+}
+
+void lowerRenderFlags() {
+    exportRenderActive = 0;
+    animationRenderBusy = 0;
+    sequenceRenderActive() = 0;
+    cameraViewRendering = cameraViewBeforeRender;
+}
+
+// ---- 3. The run ----------------------------------------------------------------------------
+
+namespace {
+
+// The frame and, for stereo modes 1 and 2, a separate output buffer.
+struct RunBuffers {
+    ExportFrameBuffer frame;
+    ExportFrameBuffer stereoOutput;
+    ExportFrameBuffer* output = &frame;
+};
+
+bool allocateRunBuffers(RunBuffers& b, const ExportRunSetup& setup) {
+    if (!b.frame.allocate(setup.width, setup.height)) return false;
+    if (setup.stereoMode != 1 && setup.stereoMode != 2) return true;
+    if (!b.stereoOutput.allocate(setup.outputWidth, setup.height)) return false;
+    b.output = &b.stereoOutput;
+    return true;
+}
+
+// Renders, packs and filters frame `fieldIndex / 2` into the output buffer.
+void produceFrame(RunBuffers& b, const ExportRunSetup& setup, int fieldIndex) {
+    const bool stereo = setup.stereoMode == 1 || setup.stereoMode == 2;
+    for (int pass = 0; pass < (stereo ? 2 : 1); ++pass) {
+        if (renderTarget) {
+            if (stereo) renderTarget->setStereoMode(4 + pass);
+            renderExportFields(*renderTarget, b.frame, fieldIndex, setup.frameRate, projectHeader.fieldOrder,
+                               renderFrameAt);
+        }
+        if (stereo) packStereoEye(b.frame, *b.output, setup.stereoMode, pass);
+    }
+    if (programSettings.deinterlaceAllowed == 1 && programSettings.deinterlaceOn == 1)
+        deinterlaceFrame(b.output->pixels.data(), b.output->width, b.output->height,
+                         programSettings.deinterlaceThreshold, programSettings.deinterlacePower);
+}
+
+// Frames until the end, a writer failure (its text id returned) or Cancel.
+int runFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool progressOpen) {
+    const int64_t fields = 2 * int64_t(totalAnimationFrames());
+    for (int64_t i = 0; i < fields; i += 2) {
+        produceFrame(b, setup, int(i));
+        const int failure = sink.frame(*b.output, int(i / 2));
+        if (failure != 0) return failure;
+        ++report.framesWritten;
+        if (progressOpen && services.updateProgressRequester &&
+            services.updateProgressRequester(double(i) * 100.0 / double(fields)) == 1) {
+            report.cancelled = true;
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runExport(ExportSink& sink, const char16_t* path) {
+    report = ExportRunReport{};
+    ProjectHeader& h = projectHeader;
+    const int16_t savedTab = h.sidePanelTab;
+    ExportRunSetup setup;
+    setup.path = path ? path : u"";
+    setup.frameRate = h.frameRate;
+    setup.width = h.videoWidth;
+    setup.height = h.videoHeight;
+    setup.pixelAspect = int(h.pixelAspect);
+    // A rate that is not positive has no frame times: refused before anything exists.
+    if (!(std::isfinite(setup.frameRate) && setup.frameRate > 0)) {
+        report.errorTextId = kTextEncoderInit;
+        showExportMessage(report.errorTextId);
+        return 0;
+    }
+    sink.prepare();
+    setup.stereoMode = programSettings.stereoMode;
+    setup.outputWidth = setup.stereoMode == 2 ? 2 * setup.width : setup.width;
+    RunBuffers buffers;
+    if (!allocateRunBuffers(buffers, setup)) {
+        report.errorTextId = kTextNoMemory;
+        showExportMessage(report.errorTextId);
+        return 0;
+    }
+    const int started = sink.start(setup);
+    if (started != 0) {
+        report.errorTextId = started > 0 ? started : 0;
+        showExportMessage(report.errorTextId);
+        return 0;
+    }
+    const bool progressOpen = services.openProgressRequester &&
+                              services.openProgressRequester(uiText(kTextWritingVideo), 1) == 0;
+    h.sidePanelTab = 3;
+    raiseRenderFlags();
+    if (services.markCameraRangeStale) services.markCameraRangeStale();
+    beginExportRender();
+    float ratio = 1.0f;
+    if (renderTarget && pixelAspectRatioOf(setup.pixelAspect, &ratio)) renderTarget->setPixelAspectRatio(ratio);
+
+    int failure = runFrames(buffers, setup, sink, progressOpen);
+    if (renderTarget && (setup.stereoMode == 1 || setup.stereoMode == 2)) renderTarget->setStereoMode(0);
+    const int finished = sink.finish(failure != 0);
+    if (failure == 0) failure = finished;
+
+    endOffscreenRender();
+    h.sidePanelTab = savedTab;
+    if (progressOpen && services.closeProgressRequester) services.closeProgressRequester();
+    report.errorTextId = failure > 0 ? failure : 0;
+    showExportMessage(report.errorTextId);
+    lowerRenderFlags();
+    h.sidePanelTab = savedTab;
+    return 0;
+}

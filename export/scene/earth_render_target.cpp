@@ -1,0 +1,130 @@
+// earth_render_target.cpp: the export run's render target over KST::Earth,
+// and the installer that fills the run's tables with the globe, the GUI
+// toolkit, the dialogs and the route lines.
+#include <osg/DisplaySettings>
+#include <osg/Uniform>
+
+#include "animation/animation.h"
+#include "dialogs/requesters.h"
+#include "export/frame_composition.h"
+#include "export/scene/export_scene.h"
+#include "globe/earth.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "maps/routeline/route_frame_state.h"
+#include "maps/routeline/routeline.h"
+#include "scene/routes/itinerary.h"
+
+namespace {
+CameraFrameRender cameraFrameRender = nullptr;
+KST::Earth* installedEarth = nullptr;
+EarthRenderTarget* installedTarget = nullptr;
+}  // namespace
+
+void setCameraFrameRender(CameraFrameRender render) { cameraFrameRender = render; }
+
+int EarthRenderTarget::renderFrame(uint8_t* bgr, int width, int height, int captureMode, int fieldFlag,
+                                   int waitForPaging) {
+    return earth_ ? earth_->renderFrame(bgr, width, height, captureMode, fieldFlag, waitForPaging != 0) : 0;
+}
+
+int EarthRenderTarget::renderFrameWithCamera(uint8_t* bgr, int width, int height, int captureMode, int fieldFlag,
+                                             int waitForPaging) {
+    if (cameraFrameRender) return cameraFrameRender(bgr, width, height, captureMode, fieldFlag, waitForPaging);
+    return renderFrame(bgr, width, height, captureMode, fieldFlag, waitForPaging);
+}
+
+void EarthRenderTarget::setSimulationTime(double seconds) {
+    if (earth_) earth_->simulationTime = seconds;
+}
+
+void EarthRenderTarget::setStereoMode(int mode) {
+    if (!earth_ || !earth_->displaySettings.valid()) return;
+    if (mode == 4 || mode == 5) {
+        earth_->displaySettings->setStereo(true);
+        earth_->displaySettings->setStereoMode(mode == 4 ? osg::DisplaySettings::LEFT_EYE
+                                                         : osg::DisplaySettings::RIGHT_EYE);
+    } else {
+        earth_->displaySettings->setStereo(false);
+    }
+}
+
+void EarthRenderTarget::setPixelAspectRatio(float ratio) {
+    if (earth_) earth_->setPixelAspectRatio(ratio);
+}
+
+float EarthRenderTarget::getStarPointSize() {
+    float size = 0.0f;
+    if (earth_ && earth_->starPointSizeUniform.valid()) earth_->starPointSizeUniform->get(size);
+    return size;
+}
+
+void EarthRenderTarget::setStarPointSize(float size) {
+    if (earth_ && earth_->starPointSizeUniform.valid()) earth_->starPointSizeUniform->set(size);
+}
+
+namespace {
+
+// The route line of a route at a position, with the frame values the line reads.
+void drawRouteLineOfTrack(int route, int mode, double drawPosition, double clockPosition) {
+    if (route < 0 || route >= kRouteCount) return;
+    routeFrameState.progressPerField = trackPositionState.pose.trackTimePerField;
+    routeFrameState.routeClock[route] = clockPosition;
+    routeFrameState.sequenceRenderActive = uint8_t(sequenceRenderActive() != 0);
+    drawRouteLine(routeObjects[route], mode, drawPosition, clockPosition);
+}
+
+void setRouteAltitude(int route, double metres) {
+    if (route >= 0 && route < kRouteCount && routeObjects[route])
+        static_cast<KST::Object*>(routeObjects[route])->setAltitude(metres);
+}
+
+int mainWindowWidth() { return mainWindowRecord.mainWindow ? mainWindowRecord.mainWindow->width : 0; }
+int mainWindowHeight() { return mainWindowRecord.mainWindow ? mainWindowRecord.mainWindow->height : 0; }
+
+}  // namespace
+
+void installExportScene(KST::Earth* earth) {
+    installedEarth = earth;
+    delete installedTarget;
+    installedTarget = earth ? new EarthRenderTarget(earth) : nullptr;
+    setExportRenderTarget(installedTarget);
+
+    ExportServices s = exportServices();
+    s.openProgressRequester = [](const char16_t* title, int withCancel) {
+        return int(openProgressRequester(title, withCancel ? kProgressCancelButton : 0, mainWindowWidth(),
+                                         mainWindowHeight()));
+    };
+    s.updateProgressRequester = [](double percent) { return int(updateProgressRequester(float(percent))); };
+    s.closeProgressRequester = [] { closeProgressRequester(0); };
+    s.messageRequester = [](const char16_t* text, int flags) {
+        MessageRequester(text, flags, mainWindowWidth(), mainWindowHeight());
+    };
+    s.errorBox = [](const char16_t* a, const char16_t* b, const char16_t* c, const char16_t* d) {
+        errorBox(mainWindowRecord.mainWindow, a, b, c, d);
+    };
+    s.applyGraphicsQuality = KST::applyGraphicsQuality;
+    s.resetParticleSystems = resetParticleSystems;
+    s.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
+    s.setCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
+                              int reset) {
+        KST::cameraRefreshPending = 1;
+        KST::setCameraViewpoint(lat, lon, range, heading, pitch, roll, reset != 0);
+    };
+    s.updateElevationProfileOverlay = updateElevationProfileOverlay;
+    s.updateSafeAreaOverlay = updateSafeAreaOverlay;
+    s.updateNavigationBall = updateNavigationBall;
+    s.updateCompassRose = updateCompassRose;
+    setExportServices(s);
+
+    FramePosingServices p = framePosingServices();
+    p.drawRouteLine = drawRouteLineOfTrack;
+    p.setRouteAltitude = setRouteAltitude;
+    p.getCameraRange = [](int force) { return KST::getCameraRange(force != 0); };
+    p.getCameraViewpoint = KST::getCameraViewpoint;
+    setFramePosingServices(p);
+
+    AnimationServices a = animationServices();
+    a.overlayModel = overlayModel;
+    setAnimationServices(a);
+}

@@ -1,0 +1,273 @@
+// The export run over a render target that draws known pictures: image
+// sequences read back pixel for pixel, movies checked with ffprobe and
+// ffmpeg, and every way a run can end (Cancel, refused sizes and rates,
+// files that cannot be made or written) restoring the editor.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <FreeImage.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "export/movie_check.h"
+#include "export_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace export_test;
+
+std::vector<uint8_t> readImage(const std::filesystem::path& file, int* w, int* h) {
+    FIBITMAP* bmp = FreeImage_Load(FreeImage_GetFileType(file.c_str()), file.c_str());
+    if (!bmp) return {};
+    *w = int(FreeImage_GetWidth(bmp)), *h = int(FreeImage_GetHeight(bmp));
+    std::vector<uint8_t> out(size_t(*w) * *h * 3);
+    for (int r = 0; r < *h; ++r)
+        std::memcpy(&out[size_t(r) * *w * 3], FreeImage_GetScanLine(bmp, *h - 1 - r), size_t(*w) * 3);
+    FreeImage_Unload(bmp);
+    return out;
+}
+
+class ExportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = scratchFolder("export_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        makeProject(64, 48, 25.0, 3);
+        resetRun(25.0);
+        setExportRenderTarget(&target_);
+    }
+    void TearDown() override {
+        setExportRenderTarget(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+    std::u16string path(const std::string& name) { return programPath(folder_ / name); }
+    // The editor is back as it was after every kind of end.
+    void expectEditorRestored() {
+        EXPECT_EQ(sequenceRenderActive(), 0);
+        EXPECT_EQ(exportRenderActive, 0);
+        EXPECT_EQ(animationRenderBusy, 0);
+        EXPECT_EQ(projectHeader.sidePanelTab, 1);
+        EXPECT_EQ(record.previewShown, 1);
+        EXPECT_EQ(record.progressOpened, record.progressClosed);
+    }
+
+    std::filesystem::path folder_;
+    PictureTarget target_{25.0};
+};
+
+TEST_F(ExportRunTest, ImageSequenceOfFullAndHalfFrames) {
+    programSettings.imageSequenceType = int(ExportImageType::Png);
+    programSettings.imageSequenceFullFrames = 1;
+    exportImageSequence(path("trip").c_str());
+    EXPECT_EQ(lastExportRunReport().framesWritten, 3);
+    for (int f = 0; f < 3; ++f) {
+        int w = 0, h = 0;
+        const auto pixels = readImage(folder_ / ("trip_0000" + std::to_string(f + 1) + ".png"), &w, &h);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 48);
+        EXPECT_EQ(pixels, expectedFrame(64, 48, f)) << "frame " << f;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "trip_00004.png"));
+    EXPECT_TRUE(record.messages.empty());
+    ASSERT_EQ(record.progress.size(), 3u);
+    EXPECT_DOUBLE_EQ(record.progress[1], 2 * 100.0 / 6);
+    EXPECT_EQ(record.qualities, (std::vector<int>{programSettings.outputQuality, programSettings.previewQuality}));
+    expectEditorRestored();
+
+    programSettings.imageSequenceFullFrames = 0;
+    programSettings.imageSequenceType = int(ExportImageType::Bmp);
+    exportImageSequence(path("half.bmp").c_str());
+    const std::vector<uint8_t> first = expectedFrame(64, 48, 0);
+    for (int n = 1; n <= 6; ++n) {
+        int w = 0, h = 0;
+        const auto pixels = readImage(folder_ / ("half_0000" + std::to_string(n) + ".bmp"), &w, &h);
+        ASSERT_EQ(h, 24) << n;
+        if (n <= 2)
+            for (int r = 0; r < 24; ++r)
+                EXPECT_EQ(0, std::memcmp(&pixels[size_t(r) * 64 * 3], &first[size_t(2 * r + n - 1) * 64 * 3], 64 * 3));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "half_00007.bmp"));
+}
+
+TEST_F(ExportRunTest, StereoPacksBothEyes) {
+    programSettings.imageSequenceType = int(ExportImageType::Png);
+    programSettings.stereoMode = 2;
+    exportImageSequence(path("wide.png").c_str());
+    int w = 0, h = 0;
+    const auto pixels = readImage(folder_ / "wide_00001.png", &w, &h);
+    ASSERT_EQ(w, 128);
+    std::vector<uint8_t> right(size_t(64) * 3);
+    drawField(right.data(), 64, 48, 50, 0);
+    EXPECT_EQ(0, std::memcmp(pixels.data() + 64 * 3, right.data(), right.size())) << "the right eye on the right";
+    EXPECT_EQ(target_.calls[1], "stereo 4");
+    programSettings.stereoMode = 1;
+    exportImageSequence(path("half.png").c_str());
+    EXPECT_EQ(readImage(folder_ / "half_00001.png", &w, &h).size(), size_t(64) * 48 * 3);
+    expectEditorRestored();
+}
+
+TEST_F(ExportRunTest, Mp4CancelAfterTheFirstFrameLeavesAPlayableMovie) {
+    record.cancelAfter = 0;
+    programSettings.mp4Codec = 0;
+    exportMp4(path("cancel.mp4").c_str());
+    EXPECT_TRUE(lastExportRunReport().cancelled);
+    EXPECT_EQ(countDecodedFrames(folder_ / "cancel.mp4"), 1);
+    EXPECT_TRUE(record.messages.empty());
+    expectEditorRestored();
+}
+
+TEST_F(ExportRunTest, MoviesOfEveryMovieFormat) {
+    struct Case {
+        VideoOutputFormat format;
+        const char* name;
+        const char* codec;
+        int width, height, pixelAspect;
+    };
+    const Case cases[] = {
+        {VideoOutputFormat::DvRaw, "a.dv", "dvvideo", 720, 480, 3},
+        {VideoOutputFormat::DvAviType2, "b.avi", "dvvideo", 720, 576, 2},
+        {VideoOutputFormat::DvAviType1, "c.avi", "dvvideo", 720, 480, 4},
+        {VideoOutputFormat::AviVfw, "d.avi", "rawvideo", 96, 64, 0},
+        {VideoOutputFormat::AviDirectShow, "e.avi", "rawvideo", 96, 64, 0},
+        {VideoOutputFormat::QuickTime, "f.mov", "mjpeg", 96, 64, 0},
+        {VideoOutputFormat::Wmv, "g.wmv", "wmv2", 96, 64, 0},
+        {VideoOutputFormat::Mp4, "h.mp4", "h264", 96, 64, 0},
+    };
+    programSettings.quickTimeCodec = 1;
+    for (const Case& c : cases) {
+        record = RunRecord{};
+        projectHeader.videoWidth = c.width, projectHeader.videoHeight = c.height;
+        projectHeader.pixelAspect = uint32_t(c.pixelAspect);
+        programSettings.videoOutputFormat = int(c.format);
+        exportMovie(path(c.name).c_str());
+        EXPECT_TRUE(record.messages.empty()) << c.name << " " << (record.messages.empty() ? 0 : record.messages[0]);
+        const MovieProbe probe = probeMovie(folder_ / c.name);
+        const auto* video = probe.stream("video");
+        ASSERT_NE(video, nullptr) << c.name;
+        EXPECT_EQ(video->at("codec_name"), c.codec) << c.name;
+        EXPECT_EQ(video->at("width"), std::to_string(c.width)) << c.name;
+        EXPECT_EQ(video->at("height"), std::to_string(c.height)) << c.name;
+        EXPECT_EQ(video->at("nb_read_packets"), "3") << c.name;
+        expectEditorRestored();
+        if (c.format != VideoOutputFormat::DvAviType2) continue;
+        ASSERT_NE(probe.stream("audio"), nullptr);
+        EXPECT_EQ(probe.stream("audio")->at("codec_name"), "pcm_s16le");
+        EXPECT_EQ(probe.stream("audio")->at("sample_rate"), "48000");
+    }
+    // The decoded first frame of the lossless AVI is the rendered frame.
+    const auto frames = decodeFrames(folder_ / "e.avi", "bgr24", 96, 64);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1], expectedFrame(96, 64, 1));
+}
+
+TEST_F(ExportRunTest, RefusedBeforeAnyFileExists) {
+    struct Case {
+        const char* name;
+        VideoOutputFormat format;
+        int width, height;
+        double fps;
+        int text;
+    };
+    const Case cases[] = {
+        {"odd.dv", VideoOutputFormat::DvRaw, 720, 540, 25, 26},
+        {"pal.avi", VideoOutputFormat::DvAviType2, 640, 480, 25, 26},
+        {"rate0.mp4", VideoOutputFormat::Mp4, 64, 48, 0, 26},
+        {"rate-1.png", VideoOutputFormat::ImageSequence, 64, 48, -1, 26},
+        {"missing/a.mp4", VideoOutputFormat::Mp4, 64, 48, 25, 25},
+        {"missing/a.dv", VideoOutputFormat::DvRaw, 720, 480, 25, 25},
+        {"missing/a.wmv", VideoOutputFormat::Wmv, 64, 48, 25, 25},
+        {"missing/a.avi", VideoOutputFormat::AviDirectShow, 64, 48, 25, 25},
+        {"missing/a.png", VideoOutputFormat::ImageSequence, 64, 48, 25, 25},
+    };
+    for (const Case& c : cases) {
+        record = RunRecord{};
+        target_.renders = 0;
+        projectHeader.videoWidth = c.width, projectHeader.videoHeight = c.height;
+        projectHeader.frameRate = c.fps;
+        programSettings.videoOutputFormat = int(c.format);
+        exportMovie(path(c.name).c_str());
+        EXPECT_EQ(record.messages, std::vector<int>{c.text}) << c.name;
+        EXPECT_EQ(lastExportRunReport().errorTextId, c.text) << c.name;
+        if (c.format != VideoOutputFormat::ImageSequence) {
+            EXPECT_EQ(target_.renders, 0) << c.name << ": ended before any render";
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder_ / c.name)) << c.name;
+        expectEditorRestored();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(ExportRunTest, StereoFullWidthBecomesHalfWidthForDv) {
+    projectHeader.videoWidth = 720, projectHeader.videoHeight = 480;
+    programSettings.stereoMode = 2;
+    exportDvRaw(path("s.dv").c_str());
+    EXPECT_EQ(programSettings.stereoMode, 1);
+    EXPECT_EQ(countDecodedFrames(folder_ / "s.dv"), 3);
+}
+
+TEST_F(ExportRunTest, AWriteFailureKeepsTheOlderFile) {
+    projectHeader.videoWidth = 720, projectHeader.videoHeight = 576;
+    const auto file = folder_ / "old.dv";
+    { std::ofstream(file) << "older movie"; }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{200000, 200000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        record = RunRecord{};
+        exportDvRaw(programPath(file).c_str());
+        const bool ok = record.messages == std::vector<int>{23} && sequenceRenderActive() == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "text 23 and the editor restored";
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older movie");
+}
+
+TEST_F(ExportRunTest, EmptyAnimationOpensAndClosesTheWriter) {
+    trackSlots[0].channels[0].count = 0;
+    exportMp4(path("empty.mp4").c_str());
+    EXPECT_EQ(lastExportRunReport().framesWritten, 0);
+    EXPECT_EQ(target_.renders, 0);
+    expectEditorRestored();
+}
+
+TEST_F(ExportRunTest, SavedMapImageAndThumbnails) {
+    saveMapImage(path("map").c_str(), 7);
+    int w = 0, h = 0;
+    const auto pixels = readImage(folder_ / "map", &w, &h);
+    EXPECT_EQ(FreeImage_GetFileType((folder_ / "map").c_str()), FIF_BMP);
+    EXPECT_EQ(target_.renders, 10);
+    EXPECT_EQ(pixels, expectedFrame(64, 48, 0));
+    expectEditorRestored();
+    record = RunRecord{};
+    saveMapImage(path("no/map.png").c_str(), 2);
+    EXPECT_EQ(record.messages, std::vector<int>{25});
+    expectEditorRestored();
+
+    std::vector<uint8_t> rgba(size_t(16) * 9 * 4, 7);
+    target_.renders = 0;
+    target_.stars = 3.0f;
+    renderKeyThumbnail(2, rgba.data(), 16, 9, 0);
+    EXPECT_EQ(target_.renders, 2);
+    EXPECT_EQ(target_.fieldNow(), 4) << "frame f at f / frame rate, as an exported progressive frame";
+    EXPECT_EQ(target_.stars, 3.0f);
+    std::vector<uint8_t> bgr(size_t(16) * 3);
+    drawField(bgr.data(), 16, 9, 4, 3);
+    for (int x = 0; x < 16; ++x) {
+        const uint8_t* p = &rgba[(size_t(3) * 16 + x) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2], 255}));
+    }
+    expectEditorRestored();
+}
+
+}  // namespace

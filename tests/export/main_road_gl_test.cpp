@@ -1,0 +1,163 @@
+// The main road end to end under Xvfb: a project with one route of four
+// towns (two stopovers with stays and fading pauses), compass rose,
+// navigation ball, elevation profile and an automatic camera track is saved,
+// loaded back and exported through the real globe over the demo base map into
+// an H.264 MP4, a DV AVI and a PNG sequence, which are read back.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export/movie_check.h"
+#include "main_road_scene.h"
+
+namespace {
+
+using main_road::earth;
+
+// Spread of the luma of a B,G,R or R,G,B picture.
+double lumaSpread(const std::vector<uint8_t>& pixels) {
+    double sum = 0, sum2 = 0;
+    const size_t n = pixels.size() / 3;
+    for (size_t i = 0; i < n; ++i) {
+        const double y = (pixels[3 * i] + 2.0 * pixels[3 * i + 1] + pixels[3 * i + 2]) / 4.0;
+        sum += y, sum2 += y * y;
+    }
+    const double mean = sum / double(n);
+    return std::sqrt(std::max(0.0, sum2 / double(n) - mean * mean));
+}
+
+// The project is saved and loaded back before the globe opens at the video size.
+class MainRoadTest : public ::testing::Test {
+protected:
+    MainRoadTest(int width, int height) : width_(width), height_(height) {}
+    void SetUp() override {
+        folder_ = scratchFolder("export_main_road");
+        main_road::makeProject(width_, height_, 1);
+        const std::u16string projectFile = programPath(folder_ / u8"Reise \u00fcber Land.prj");
+        ASSERT_EQ(writeProjectFile(projectFile.c_str()), ProjectFileStatus::ok);
+        std::memset(&projectHeader, 0, sizeof projectHeader);
+        ASSERT_EQ(loadProject(projectFile.c_str(), 0), 0) << "the saved project loads back";
+        ASSERT_EQ(trackCount(0), 4);
+        ASSERT_TRUE(scene_.open(width_, height_)) << scene_.failure();
+        ExportServices s = exportServices();
+        s.messageRequester = [](const char16_t* text, int) { ADD_FAILURE() << utf16ToUtf8(text); };
+        setExportServices(s);
+        ASSERT_EQ(totalAnimationFrames(), frames_);
+        scene_.warmUp();
+    }
+    void TearDown() override {
+        scene_.close();
+        std::filesystem::remove_all(folder_);
+    }
+
+    int width_, height_;
+    std::filesystem::path folder_;
+    main_road::Scene scene_;
+    const int frames_ = main_road::projectFrames(1);
+};
+
+class MainRoadHd : public MainRoadTest {
+protected:
+    MainRoadHd() : MainRoadTest(640, 360) {}
+};
+class MainRoadPal : public MainRoadTest {
+protected:
+    MainRoadPal() : MainRoadTest(720, 576) {}
+};
+
+TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
+    // (a) H.264 MP4 at 640 x 360.
+    programSettings.mp4Codec = 0;
+    programSettings.mp4Quality = 3;
+    exportMp4(programPath(folder_ / "trip.mp4").c_str());
+    EXPECT_EQ(lastExportRunReport().framesWritten, frames_);
+    MovieProbe probe = probeMovie(folder_ / "trip.mp4");
+    const auto* video = probe.stream("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->at("codec_name"), "h264");
+    EXPECT_EQ(video->at("width"), "640");
+    EXPECT_EQ(video->at("height"), "360");
+    EXPECT_EQ(video->at("r_frame_rate"), "25/1");
+    EXPECT_EQ(video->at("nb_read_packets"), std::to_string(frames_));
+    const auto mp4 = decodeFrames(folder_ / "trip.mp4", "rgb24", 640, 360);
+    ASSERT_EQ(int(mp4.size()), frames_);
+    const int picks[3] = {0, frames_ / 2, frames_ - 1};
+    for (int k : picks) EXPECT_GT(lumaSpread(mp4[k]), 12.0) << "frame " << k << " is not blank";
+    EXPECT_LT(psnr(mp4[picks[0]], mp4[picks[1]]), 60.0) << "first and middle frames differ";
+    EXPECT_LT(psnr(mp4[picks[1]], mp4[picks[2]]), 60.0) << "middle and last frames differ";
+    EXPECT_LT(psnr(mp4[picks[0]], mp4[picks[2]]), 60.0) << "first and last frames differ";
+
+    // (c) PNG full frames: the same pictures.
+    programSettings.imageSequenceType = int(ExportImageType::Png);
+    programSettings.imageSequenceFullFrames = 1;
+    exportImageSequence(programPath(folder_ / "trip").c_str());
+    for (int n = 1; n <= frames_; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trip_%05d.png", n);
+        ASSERT_TRUE(std::filesystem::exists(folder_ / name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "trip_00008.png"));
+    for (int k : picks) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trip_%05d.png", k + 1);
+        const auto png = decodeFrames(folder_ / name, "rgb24", 640, 360);
+        EXPECT_EQ(png.size(), 1u);
+        if (png.empty()) continue;
+        EXPECT_GE(psnr(png[0], mp4[k]), 30.0) << "picture " << k + 1 << " is movie frame " << k;
+    }
+
+
+    // The compass rose on and off.
+    auto render = [&] {
+        std::vector<uint8_t> frame(size_t(640) * 360 * 3);
+        renderFrameAt(4, 0);
+        earth()->renderFrame(frame.data(), 640, 360, 0, 0, true);
+        earth()->renderFrame(frame.data(), 640, 360, 0, 0, false);
+        return frame;
+    };
+    const std::vector<uint8_t> with = render();
+    ASSERT_NE(overlayModel(0), nullptr) << "the rose model loads from the data folder";
+    ASSERT_NE(overlayModel(1), nullptr);
+    ASSERT_NE(overlayModel(2), nullptr);
+    projectHeader.compassRoseKind = 0;
+    const std::vector<uint8_t> without = render();
+    EXPECT_EQ(overlayModel(0), nullptr);
+    // Around the rose at 85 % across, 80 % down.
+    int changed = 0;
+    for (int y = 288 - 40; y < 288 + 40; ++y)
+        for (int x = 544 - 40; x < 544 + 40; ++x)
+            changed += with[(size_t(y) * 640 + x) * 3 + 1] != without[(size_t(y) * 640 + x) * 3 + 1];
+    EXPECT_GT(changed, 200);
+}
+
+TEST_F(MainRoadPal, DvAviType2WithItsSound) {
+    // (b) DV AVI type 2 at 720 x 576, PAL 4:3.
+    // Type 1 is read back beside every other format in export_run_test; here type 2 with its sound.
+    for (int format : {int(VideoOutputFormat::DvAviType2)}) {
+        programSettings.videoOutputFormat = format;
+        const auto file = folder_ / (format == 2 ? "trip2.avi" : "trip1.avi");
+        exportDvAvi(programPath(file).c_str());
+        const MovieProbe probe = probeMovie(file);
+        ASSERT_NE(probe.stream("video"), nullptr) << format;
+        EXPECT_EQ(probe.stream("video")->at("codec_name"), "dvvideo");
+        EXPECT_EQ(probe.stream("video")->at("width"), "720");
+        EXPECT_EQ(probe.stream("video")->at("height"), "576");
+        EXPECT_EQ(probe.stream("video")->at("r_frame_rate"), "25/1");
+        EXPECT_EQ(probe.stream("video")->at("nb_read_packets"), std::to_string(frames_));
+        if (format == 2) {
+            ASSERT_NE(probe.stream("audio"), nullptr);
+            EXPECT_EQ(probe.stream("audio")->at("codec_name"), "pcm_s16le");
+            EXPECT_EQ(probe.stream("audio")->at("sample_rate"), "48000");
+            EXPECT_EQ(probe.stream("audio")->at("channels"), "2");
+        }
+        const auto dv = decodeFrames(file, "rgb24", 720, 576);
+        ASSERT_EQ(int(dv.size()), frames_);
+        EXPECT_GT(lumaSpread(dv[frames_ / 2]), 12.0);
+    }
+}
+
+}  // namespace
