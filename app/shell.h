@@ -29,6 +29,10 @@ struct GuiFont;
 namespace KST {
 class Object;
 class Itinerary;
+// The camera's one-shot flags (globe/earth.h), raised by the shell when it moves the camera itself.
+extern bool cameraRangeStale;         // the next getCameraRange reads the globe again
+extern uint8_t cameraRefreshPending;  // the camera-range reload of getCameraRange and renderFrameWithCamera
+extern uint8_t droneCameraPending;    // the follow correction of camera mode 4
 }  // namespace KST
 
 // ---- 1. Shell globals ---------------------------------------------------------------
@@ -50,34 +54,19 @@ extern int32_t cameraSettleCount;        // > 0: each loop turn re-applies the c
 extern int32_t rebuildRequest;           // 1: the next loop turn rebuilds as after a resize
 extern uint32_t startTimeMs;             // the clock at start-up
 extern int32_t systemLanguage;           // primary language of the user's locale
-extern uint8_t cameraRangeStale;         // 1: the next getCameraRange reads the globe again
 extern int32_t lastShellExitCode;        // non-zero: the loop ended on a fatal error with this code
 extern int16_t keyThumbnailsStale;       // 1: the key strip renders every thumbnail again
 extern int16_t newPointsAreStopovers;    // the Route panel's new-point kind switch
-// Raised when the shell moves the camera itself; consumed by the camera.
-struct CameraMovedFlags {
-    uint8_t terrainHeight[2];            // the two terrain-height lookups
-    uint8_t rangeReload;                 // getCameraRange forced, renderFrameWithCamera
-    uint8_t followCorrection;            // renderFrameWithCamera in camera mode 4
-};
-extern CameraMovedFlags cameraMovedFlags;
+// The two terrain-height flags of the camera's lookups, raised while the shell moves the camera.
+extern uint8_t terrainHeightFlags[2];
+// All camera-moved flags at once: both terrain-height flags, the range reload and the follow correction.
+void raiseCameraMovedFlags();
 // The main window's state bits (SettingsBlock::windowState): 1 windowed, 8 minimised, 0x10 inactive.
 int32_t& windowFlags();
 // 1 from the end of start-up to the start of shutdown (the window procedure records placement then).
 int32_t& mainLoopRunning();
 
-// Rectangles of the screen layout the shell draws into (x, y, w, h in client pixels).
-struct ShellRect {
-    int32_t x, y, w, h;
-};
-struct ShellLayout {
-    ShellRect preview;                   // the 3D view
-    ShellRect timeline;                  // the timeline bar
-    ShellRect bottomBar;                 // the hint strip
-};
-extern ShellLayout shellLayout;
-// The editor's screen layout for a client size (the editor's own one replaces it through computeScreenLayout).
-void computeDefaultShellLayout(int32_t width, int32_t height, ShellLayout& layout);
+// The rectangles the shell draws into are the editor's `screenLayout` (editor/layout.h).
 
 // ---- 2. Press state ------------------------------------------------------------------
 
@@ -170,7 +159,7 @@ struct ShellServices {
     void (*updateSunForTime)(int a, double b);
     void (*resetParticleSystems)();
     // editor and side panel
-    void (*computeScreenLayout)(int width, int height);          // fills shellLayout
+    void (*computeScreenLayout)(int width, int height);          // fills screenLayout
     void (*layoutControls)();
     void (*setPreviewViewport)(int x, int y, int w, int h, int mode);
     void (*repaintEditor)();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/shell.h"
+#include "editor/layout.h"
 #include "project/project.h"
 
 struct ProgressBarStyle;

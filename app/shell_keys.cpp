@@ -20,7 +20,7 @@ bool shiftHeld() { return mainWindow && (mainWindow->modifiers & kModShift); }
 void undoKey(const GuiEvent&) { callService(sv().undoLastEdit, 1); }
 
 void copyKey(const GuiEvent& e) {
-    cameraRangeStale = 1;
+    KST::cameraRangeStale = true;
     if (onCameraTab()) {
         if (currentRouteWaypoints() >= 1 && cameraKeyCount() >= 1) callService(sv().copyCurrentCameraKey);
     } else if (e.key == 3 && currentRouteWaypoints() >= 1) {
@@ -38,7 +38,7 @@ void refreshAfterPaste() {
 constexpr int kCopiedWaypoint = 1, kCopiedCameraKey = 2;
 
 void pasteKey(const GuiEvent&) {
-    cameraRangeStale = 1;
+    KST::cameraRangeStale = true;
     const int kind = askService(0, sv().attributeCopyKind);
     if (onCameraTab()) {
         if (kind != kCopiedCameraKey || cameraKeyCount() < 1) return;
@@ -54,7 +54,7 @@ void pasteKey(const GuiEvent&) {
 }
 
 void sizeModeKey(const GuiEvent&) {
-    cameraRangeStale = 1;
+    KST::cameraRangeStale = true;
     sizeModeSwitch() = sizeModeSwitch() == 0 ? 1 : 0;
 }
 
@@ -87,9 +87,9 @@ void realtimePreviewKey(const GuiEvent& e) {
     callService(sv().resetParticleSystems);
     restoreViewCamera();
     callService(sv().startClock);
-    const ShellRect& p = shellLayout.preview;
-    callService(sv().setPreviewViewport, p.x, p.y, p.w, p.h, 0);
-    cameraRangeStale = 1;
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    KST::cameraRangeStale = true;
     callService(sv().drawSidePanel);
     callService(sv().invalidatePreview);
     callService(sv().refreshPreviewFrame, 1, 0);
@@ -201,7 +201,7 @@ void showStaticCameraKey() {
 }
 
 void stepKey(const GuiEvent& e) {
-    cameraRangeStale = 1;
+    KST::cameraRangeStale = true;
     const int32_t key = e.key;
     if (onCameraTab()) {
         const int32_t n = cameraKeyCount(), c = projectHeader.currentPoint[kCameraSlot];
@@ -230,7 +230,7 @@ void stepKey(const GuiEvent& e) {
 }
 
 void deleteKey(const GuiEvent&) {
-    cameraRangeStale = 1;
+    KST::cameraRangeStale = true;
     if (projectHeader.easyAssist == 1)
         deleteWaypointEasy();
     else if (currentTab() == kTabRoute)
@@ -251,7 +251,7 @@ void frameKey(const GuiEvent& e) {
     const bool can = forward ? currentFrame < t : currentFrame > 0;
     if (onCameraTab()) {
         if (!can) return;
-        cameraRangeStale = 1;
+        KST::cameraRangeStale = true;
         currentFrame += forward ? 1 : -1;
         drawTimelineProgress();
         const int32_t k = cameraKeyAtFrame(currentFrame);
@@ -273,7 +273,7 @@ void frameKey(const GuiEvent& e) {
     drawTimelineProgress();
     callService(sv().invalidatePreview);
     if (cameraViewSwitch() == 1) {
-        cameraRangeStale = 1;
+        KST::cameraRangeStale = true;
         refreshPreviewAsPlayback();
     } else {
         callService(sv().refreshPreviewFrame, 1, 0);

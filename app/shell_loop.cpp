@@ -65,14 +65,14 @@ void settleCamera() {
 // The animation engine's flight, stepped here on the shell's clock.
 void stepFlight() {
     if (cameraFlight.active != 1) {
-        cameraMovedFlags.terrainHeight[0] = cameraMovedFlags.terrainHeight[1] = 0;
+        terrainHeightFlags[0] = terrainHeightFlags[1] = 0;
         return;
     }
-    cameraMovedFlags.terrainHeight[0] = cameraMovedFlags.terrainHeight[1] = 1;
-    cameraRangeStale = 1;
+    terrainHeightFlags[0] = terrainHeightFlags[1] = 1;
+    KST::cameraRangeStale = true;
     const uint8_t mode = projectHeader.cameraMode;
     if ((mode == 0 || cameraModeEditsPose()) && (cameraViewSwitch() == 1 || onCameraTab() || fullRenderActive == 1))
-        cameraMovedFlags.rangeReload = 1;
+        KST::cameraRefreshPending = 1;
     const int32_t frameBefore = currentFrame;
     const bool framesDiffer = !(cameraFlight.start[6] == cameraFlight.target[6]);
     stepCameraFlight();
@@ -147,7 +147,6 @@ void rebuildMainWindow() {
     w->background = mainBackground;
     attachBackBuffer(w);
     const ShellServices& sv = shellServices;
-    computeDefaultShellLayout(width, height, shellLayout);
     callService(sv.computeScreenLayout, width, height);
     const int32_t* rect = programSettings.windowRect;
     if (rect[0] != kNoSavedPosition && rect[1] != kNoSavedPosition && (windowFlags() & kWindowWindowed))
@@ -155,8 +154,8 @@ void rebuildMainWindow() {
     resizeNativeWindow(w->hwnd, width, height);
     callService(sv.layoutControls);
     callService(sv.repaintEditor);
-    const ShellRect& p = shellLayout.preview;
-    callService(sv.setPreviewViewport, p.x, p.y, p.w, p.h, 0);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(sv.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     restoreViewCamera();
     redrawOtherRouteLines();
     callService(sv.invalidatePreview);
@@ -171,9 +170,9 @@ namespace {
 void removeHint(const GuiEvent& e) {
     if (pressState.hintShown != 1 || e.code == kGuiEventTimer || e.code == kGuiEventNone) return;
     pressState.hintShown = 0;
-    const ShellRect& b = shellLayout.bottomBar;
-    drawShadedBar(mainWindow, b.x + 349, b.y - 4, b.w - 565, 42);
-    blitImage(mainWindow, bottomBarImage, b.x + (b.w - 834) / 2 + 349, b.y - 1, 269, 38, kImageRgb, nullptr);
+    const LayoutRect& b = screenLayout.bottomBar;
+    drawShadedBar(mainWindow, b.x + 349, b.y - 4, b.width - 565, 42);
+    blitImage(mainWindow, bottomBarImage, b.x + (b.width - 834) / 2 + 349, b.y - 1, 269, 38, kImageRgb, nullptr);
 }
 
 // The zoom knob and field follow the camera outside the Camera tab, at most every 0.2 s.
@@ -208,7 +207,7 @@ void followCameraPanel() {
         if (p.rotateState == 2 || p.rotateState == 3) {
             cameraEditValues.pitch = p.basePitch - p.accumDy / 10.0;
             cameraEditValues.azimuth = p.baseHeading + p.accumDx / 10.0;
-            cameraMovedFlags = {{1, 1}, 1, 1};
+            raiseCameraMovedFlags();
             double v[6];
             cameraEditViewpoint(v);
             callService(sv.setCameraViewpoint, v, 1);
@@ -378,8 +377,8 @@ void handleTimer(const GuiEvent& e) {
         const bool dragsElement = p.pressedObject ||
             (currentWaypoint() >= 0 && p.pickedWaypoint >= 0 && currentTab() != kTabObjects && currentTab() != kTabTexts);
         if (dragsElement) {
-            const ShellRect& r = shellLayout.preview;
-            callService(shellServices.dragSelectedElement, e.x - r.x, r.y + r.h - e.y - 1, dx, dy);
+            const LayoutRect& r = screenLayout.previewViewport;
+            callService(shellServices.dragSelectedElement, e.x - r.x, r.y + r.height - e.y - 1, dx, dy);
             callService(shellServices.invalidatePreview);
         }
     }

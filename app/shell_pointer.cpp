@@ -21,8 +21,8 @@ struct PreviewPoint {
     int32_t fromBottom;  // top + height - mouse y
 };
 PreviewPoint previewPoint(int32_t x, int32_t y) {
-    const ShellRect& p = shellLayout.preview;
-    return {x - p.x, y - p.y, p.y + p.h - y};
+    const LayoutRect& p = screenLayout.previewViewport;
+    return {x - p.x, y - p.y, p.y + p.height - y};
 }
 
 bool cameraTabWithMode(std::initializer_list<int> modes) {
@@ -50,7 +50,7 @@ void handleWheel(const GuiEvent& e) {
     double v[6] = {};
     if (onCameraTab() && cameraModeEditsPose() && projectHeader.easyAssist == 0) {
         cameraEditValues.range = wheelZoomRange(cameraEditValues.range, e.key, altitudeScale);
-        cameraMovedFlags = {{1, 1}, 1, 1};
+        raiseCameraMovedFlags();
         cameraEditViewpoint(v);
         callService(sv().setCameraViewpoint, v, 1);
     } else {
@@ -62,7 +62,7 @@ void handleWheel(const GuiEvent& e) {
         else
             projectHeader.editorView[2] = v[2];
     }
-    cameraRangeStale = 1;
+    KST::cameraRangeStale = true;
     callService(sv().invalidatePreview);
 }
 
@@ -100,8 +100,8 @@ void showControlHint(const GuiEvent& e) {
     const int32_t tooltip = mainControls->items[e.control].tooltip;
     if (tooltip == -1) return;
     pressState.hintShown = 1;
-    const ShellRect& b = shellLayout.bottomBar;
-    drawShadedBar(mainWindow, b.x + 349, b.y - 4, b.w - 565, 42);
+    const LayoutRect& b = screenLayout.bottomBar;
+    drawShadedBar(mainWindow, b.x + 349, b.y - 4, b.width - 565, 42);
     drawWindowText(mainWindow, uiText(tooltip), uiFonts[0], b.x + 354, b.y + 12, 0);
 }
 

@@ -153,7 +153,6 @@ StartUpStatus checkDisplayAndChoose() {
     quitRequested = 0;
     pressState = ShellPressState();
     const int32_t* r = programSettings.windowRect;
-    computeDefaultShellLayout(r[2], r[3], shellLayout);
     callService(sv().computeScreenLayout, r[2], r[3]);
     startChoice = waitForStartChoice(startScreenHandshake);
     if (startChoice == kStartScreenClosed) return StartUpStatus::StartScreenClosed;
@@ -199,11 +198,11 @@ StartUpStatus createMainWindow() {
     record.windowFlags = &programSettings.windowState;
     record.windowRect = programSettings.windowRect;
     record.restoreRect = programSettings.restoreRect;
-    record.previewRect = &shellLayout.preview.x;
+    record.previewRect = &screenLayout.previewViewport.x;
     if (rect[0] != kNoSavedPosition && rect[1] != kNoSavedPosition) moveNativeWindow(mainWindow->hwnd, rect[0], rect[1]);
     showNativeWindow(mainWindow->hwnd, (windowFlags() & kWindowWindowed) ? NativeShow::Normal : NativeShow::Maximised);
-    const ShellRect& p = shellLayout.preview;
-    if (sv().createPreviewWindow && !sv().createPreviewWindow(p.x, p.y, p.w, p.h))
+    const LayoutRect& p = screenLayout.previewViewport;
+    if (sv().createPreviewWindow && !sv().createPreviewWindow(p.x, p.y, p.width, p.height))
         return closeMainWindowAfterFailure(StartUpStatus::NoPreviewWindow);
     for (GuiFont* font : uiFonts)
         if (font) equaliseDigitWidths(font);
@@ -281,8 +280,8 @@ void resetToNewProject() {
     if (flatMapOn()) h.terrainEnabled = 0;
     callService(sv().removeMapLayers);
     callService(sv().computeScreenLayout, clientWidth(), clientHeight());
-    const ShellRect& p = shellLayout.preview;
-    callService(sv().setPreviewViewport, p.x, p.y, p.w, p.h, 0);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     callService(sv().layoutControls);
     applyDefaultCamera();
     callService(sv().updateSunForTime, 1, 0.0);
@@ -342,22 +341,22 @@ void loadChosenProject() {
     callService(s.repaintEditor);
     callService(s.drawTimeLabel);
     rebuildAllRouteLineVisuals();
-    const ShellRect& p = shellLayout.preview;
-    callService(s.setPreviewViewport, p.x, p.y, p.w, p.h, 0);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     redrawWindowNow(mainWindow);
     redrawOtherRouteLines();
     restoreViewCamera();
     afterProjectRead();
     const uint8_t mode = projectHeader.cameraMode;
     if ((mode == 0 || cameraModeEditsPose()) && (onCameraTab() || cameraViewSwitch() == 1)) {
-        if (projectHeader.cameraFollows == 0) cameraMovedFlags.rangeReload = 1;
-        if (mode == 4) cameraMovedFlags.followCorrection = 1;
+        if (projectHeader.cameraFollows == 0) KST::cameraRefreshPending = 1;
+        if (mode == 4) KST::droneCameraPending = 1;
     }
-    cameraMovedFlags.terrainHeight[0] = cameraMovedFlags.terrainHeight[1] = 1;
+    terrainHeightFlags[0] = terrainHeightFlags[1] = 1;
     callService(s.invalidatePreview);
     callService(s.refreshPreviewFrame, 1, 0);
     cameraSettleCount = kCameraSettleTurns;
-    cameraMovedFlags.terrainHeight[0] = cameraMovedFlags.terrainHeight[1] = 0;
+    terrainHeightFlags[0] = terrainHeightFlags[1] = 0;
 }
 
 }  // namespace
@@ -367,8 +366,8 @@ StartUpStatus startGraphicsAndProject() {
     quitRequested = 0;
     // The working directory stays as it is: every file is opened by its full path.
     rendererKind = askService(0, s.initGraphics);
-    const ShellRect& p = shellLayout.preview;
-    callService(s.setPreviewViewport, p.x, p.y, p.w, p.h, 0);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     callService(s.repaintEditor);
     drawControlList(mainWindow, mainControls);
     redrawWindowNow(mainWindow);

@@ -19,12 +19,10 @@ int32_t cameraSettleCount = 0;
 int32_t rebuildRequest = 0;
 uint32_t startTimeMs = 0;
 int32_t systemLanguage = 0;
-uint8_t cameraRangeStale = 0;
 int32_t lastShellExitCode = 0;
 int16_t keyThumbnailsStale = 0;
 int16_t newPointsAreStopovers = 0;
-CameraMovedFlags cameraMovedFlags = {};
-ShellLayout shellLayout = {};
+uint8_t terrainHeightFlags[2] = {};
 ShellPressState pressState;
 StartScreenHandshake startScreenHandshake;
 ShellServices shellServices = {};
@@ -32,19 +30,6 @@ ShellDialogs shellDialogs = {};
 
 int32_t& windowFlags() { return programSettings.windowState; }
 int32_t& mainLoopRunning() { return mainWindowRecord.mainLoopRunning; }
-
-// ---- Layout ------------------------------------------------------------------------
-// The editor's own layout replaces this one; until then the 3D view takes the
-// client area left of a 380-pixel side panel, under a 64-pixel top bar and
-// above the timeline and the bottom bar.
-void computeDefaultShellLayout(int32_t width, int32_t height, ShellLayout& layout) {
-    constexpr int32_t kTopBar = 64, kSidePanel = 380, kTimeline = 56, kBottomBar = 46, kMargin = 8;
-    const int32_t previewW = std::max(1, width - kSidePanel - 2 * kMargin);
-    const int32_t previewH = std::max(1, height - kTopBar - kTimeline - kBottomBar - kMargin);
-    layout.preview = {kMargin, kTopBar, previewW, previewH};
-    layout.timeline = {kMargin, kTopBar + previewH + 24, previewW, 8};
-    layout.bottomBar = {0, height - kBottomBar, width, kBottomBar};
-}
 
 // ---- Handshake ----------------------------------------------------------------------
 
@@ -81,8 +66,14 @@ int32_t clientWidth() { return mainWindow ? mainWindow->width : 0; }
 int32_t clientHeight() { return mainWindow ? mainWindow->height : 0; }
 
 bool insidePreview(int32_t x, int32_t y) {
-    const ShellRect& p = shellLayout.preview;
-    return x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+    const LayoutRect& p = screenLayout.previewViewport;
+    return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+}
+
+void raiseCameraMovedFlags() {
+    terrainHeightFlags[0] = terrainHeightFlags[1] = 1;
+    KST::cameraRefreshPending = 1;
+    KST::droneCameraPending = 1;
 }
 
 bool tooltipsOn() { return programSettings.quickHelp == 1; }
@@ -121,13 +112,13 @@ void refreshPreviewAsPlayback() {
 ProgressBarStyle timelineBarStyle = {};
 
 void redrawTimelineBar() {
-    const ShellRect& t = shellLayout.timeline;
+    const TimelineArea& t = screenLayout.timelineArea;
     const int total = totalAnimationFrames();
     // No frames: 0 % (a zero division otherwise).
     const float percent = total > 0 ? float(double(currentFrame) / double(total) * 100.0) : 0.0f;
     if (mainWindow) {
         GuiCanvas canvas = windowCanvas(mainWindow);
-        drawProgressBar(canvas, t.x + 12, t.y - 2, t.w - 95, 8, 0, timelineBarStyle, percent);
+        drawProgressBar(canvas, t.x + 12, t.y - 2, t.width - 95, 8, 0, timelineBarStyle, percent);
     }
     callService(shellServices.drawTimeLabel);
 }

@@ -46,10 +46,10 @@ inline std::string readText(const std::filesystem::path& p) {
 // Starts the built program with the arguments and the registry file, its
 // output captured in the folder; -1 when it could not be started.
 inline pid_t startProgram(const std::vector<std::string>& args, const std::filesystem::path& registry,
-                          const std::filesystem::path& folder) {
+                          const std::filesystem::path& folder, const char* program = "kst-globe") {
     const char* bin = std::getenv("KST_BINARY_DIR");
     if (!bin) return -1;
-    std::string exe = (std::filesystem::path(bin) / "app" / "kst-globe").string();
+    std::string exe = (std::filesystem::path(bin) / "app" / program).string();
     std::vector<char*> argv{exe.data()};
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());

@@ -8,9 +8,13 @@
 
 #include "app/shell.h"
 #include "app/shell_harness.h"
+#include "platform/edition.h"
 #include "platform/keys.h"
 
 namespace {
+
+// Static libraries: the edition's constants are linked in through this reference.
+[[maybe_unused]] const auto& kEdition = currentEdition();
 
 void appendWaypointOrStart(double lon, double lat) {
     if (trackCount(projectHeader.currentSlot) == 0)
@@ -87,7 +91,7 @@ const KeyCase kKeyCases[] = {
      },
      [](const ShellHarness& h) {
          EXPECT_FALSE(h.called("pasteCopiedAttributes"));
-         EXPECT_EQ(cameraRangeStale, 1);
+         EXPECT_TRUE(KST::cameraRangeStale);
      }},
     {"PasteOfAWaypointOnTheCameraTabDoesNothing",
      [] {
@@ -180,7 +184,7 @@ TEST(ShellWheel, MovesTheViewAndTheEditorRange) {
     EXPECT_DOUBLE_EQ(h.view[2], 500.0 + 76.0 * 76.0);
     EXPECT_DOUBLE_EQ(projectHeader.editorView[2], h.view[2]);
     EXPECT_EQ(h.lastViewReset, 0);
-    EXPECT_EQ(cameraRangeStale, 1);
+    EXPECT_TRUE(KST::cameraRangeStale);
 }
 
 TEST(ShellWheel, CameraTabInAutomaticModeIgnoresTheWheel) {

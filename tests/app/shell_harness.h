@@ -25,6 +25,7 @@
 
 #include "animation/animation.h"
 #include "app/shell.h"
+#include "editor/layout.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "project/project.h"
@@ -66,8 +67,8 @@ public:
         quitRequested = 0;
         pressState = ShellPressState();
         cameraFlight = CameraFlight();
-        cameraRangeStale = 0;
-        cameraMovedFlags = {};
+        KST::cameraRangeStale = false;
+        terrainHeightFlags[0] = terrainHeightFlags[1] = 0;
         pixels.assign(size_t(kWidth) * kHeight, 0);
         window.hwnd = nullptr;
         window.width = kWidth, window.height = kHeight, window.stride = kWidth;
@@ -76,7 +77,7 @@ public:
         window.maskColour[0] = window.maskColour[1] = window.maskColour[2] = 255;
         mainWindow = &window;
         mainControls = createControlList(kMainControlCapacity);
-        computeDefaultShellLayout(kWidth, kHeight, shellLayout);
+        computeScreenLayout(kWidth, kHeight);
         installServices();
     }
     ~ShellHarness() {
@@ -134,8 +135,8 @@ public:
     }
     // A point of the 3D view at (fx, fy) of its size.
     std::pair<int32_t, int32_t> inPreview(double fx = 0.5, double fy = 0.5) const {
-        const ShellRect& p = shellLayout.preview;
-        return {p.x + int32_t(p.w * fx), p.y + int32_t(p.h * fy)};
+        const LayoutRect& p = screenLayout.previewViewport;
+        return {p.x + int32_t(p.width * fx), p.y + int32_t(p.height * fy)};
     }
 
     // ---- Checks ----------------------------------------------------------------------

@@ -1,0 +1,256 @@
+// The shell's service tables filled by their owners: the globe and its camera
+// wrappers, the editor's layout and 3D-view placement, the dialogs, the
+// files' file chooser. Entries whose owner has not been built stay null and
+// do nothing. The 3D view is drawn here on demand: a frame whenever the view
+// was invalidated since the last one.
+//
+// Sections
+//   1. The globe: scene, preview window, graphics, camera, pointer injection
+//   2. The 3D view's frames
+//   3. Layout and placement
+//   4. Dialogs and the file chooser
+//   5. Installing
+#include "app/shell_wiring.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <osg/DisplaySettings>
+#include <osgGA/EventQueue>
+#include <osgViewer/CompositeViewer>
+#include <osgViewer/View>
+
+#include "app/app.h"
+#include "app/shell.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/requesters.h"
+#include "dialogs/settings_dialogs.h"
+#include "editor/editor_scene.h"
+#include "editor/layout.h"
+#include "files/files.h"
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "gui/gui.h"
+#include "platform/platform.h"
+#include "platform/x11/window_system.h"
+#include "project/project.h"
+
+namespace {
+
+// ---- 1. The globe ------------------------------------------------------------------------
+
+GlobeScene globe;
+KST::PreviewWindow preview;
+bool previewInvalid = true;
+int32_t stillPreviewSuppressed = 0;
+
+void prepareGraphics() {
+    KST::GraphicsSettings::detectAdapter();
+    osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    ds->setNumOfDatabaseThreadsHint(std::max(n, 2u));
+    ds->setNumOfHttpDatabaseThreadsHint(std::max(n / 2, 1u));
+}
+
+// The Earth over the edition's base map and heights (the same scene as kst-globe's).
+void createEarth() { openGlobeScene(globe); }
+
+bool createPreviewWindow(int x, int y, int w, int h) {
+    if (!mainWindow || !mainWindow->hwnd) return false;
+    NativeWindow* child = createNativeChildWindow(mainWindow->hwnd, x, y, std::max(w, 1), std::max(h, 1), 0);
+    if (!child) return false;
+    preview.parent = mainWindow->hwnd;
+    preview.window = child;
+    previewWindow = child;
+    showNativeWindow(child, NativeShow::Normal);
+    return true;
+}
+
+osgGA::EventQueue* viewEvents() {
+    if (!KST::theEarth || !KST::theEarth->mainView) return nullptr;
+    return KST::theEarth->mainView->getEventQueue();
+}
+
+// The injected pointer: preview pixels, y from the top.
+void setEventRange(int w, int h) {
+    if (osgGA::EventQueue* q = viewEvents()) {
+        q->getCurrentEventState()->setInputRange(0.0f, 0.0f, float(std::max(w, 1)), float(std::max(h, 1)));
+        q->getCurrentEventState()->setMouseYOrientation(osgGA::GUIEventAdapter::Y_INCREASING_DOWNWARDS);
+    }
+}
+
+int initGraphics() {
+    if (!KST::theEarth) return 0;
+    KST::earthServices.createScene = KST::createSceneService;
+    KST::installCameraHooks();
+    const int kind = KST::theEarth->initGraphics(&preview, 1);
+    previewWindow = preview.window;   // a visual with more samples makes a new child window
+    const LayoutRect& v = screenLayout.previewViewport;
+    setEventRange(v.width, v.height);
+    return kind;
+}
+
+bool getViewpoint(double v[6]) {
+    if (!KST::theEarth) return false;
+    KST::getCameraViewpoint(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    return true;
+}
+bool getViewpointClamped(double v[6]) {
+    if (!KST::theEarth) return false;
+    KST::getCameraViewpointClamped(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    return true;
+}
+void setViewpoint(const double v[6], int reset) { KST::setCameraViewpoint(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0); }
+void setViewpointClamped(const double v[6], int reset) {
+    KST::setViewpointClamped(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
+}
+// The shell's eye order: latitude, longitude, altitude, pitch, heading, roll.
+bool getEye(double e[6]) {
+    if (!KST::theEarth) return false;
+    KST::getCameraEye(&e[0], &e[1], &e[2], &e[4], &e[3], &e[5]);
+    return true;
+}
+void setEye(const double e[6]) { KST::setCameraEye(e[0], e[1], e[2], e[4], e[3], e[5]); }
+void setEyeRotationMode(int on) {
+    if (KST::theEarth) KST::theEarth->setEyeRotationMode(on != 0);
+}
+void startClock() {
+    if (KST::theEarth) KST::theEarth->startClock();
+}
+
+void mouseButtonPress(int x, int y, int button) {
+    if (osgGA::EventQueue* q = viewEvents()) q->mouseButtonPress(float(x), float(y), unsigned(button));
+}
+void mouseButtonRelease(int x, int y, int button) {
+    if (osgGA::EventQueue* q = viewEvents()) q->mouseButtonRelease(float(x), float(y), unsigned(button));
+}
+void mouseMotion(int x, int y) {
+    if (osgGA::EventQueue* q = viewEvents()) q->mouseMotion(float(x), float(y));
+}
+
+void releaseGlobe() {
+    previewWindow = nullptr;
+    closeGlobeScene(globe);
+}
+
+// ---- 2. Frames of the 3D view ----------------------------------------------------------------
+
+void renderPreviewFrame() {
+    if (!KST::theEarth) return;
+    KST::theEarth->renderFrame(nullptr, renderWidth, renderHeight, 0, 0, false);
+    previewInvalid = false;
+}
+
+void invalidatePreview() { previewInvalid = true; }
+
+// force 1 draws now; 0 only when something invalidated the view since the last frame.
+void refreshPreviewFrame(int force, int) {
+    if (force == 1 || previewInvalid) renderPreviewFrame();
+}
+
+// ---- 3. Layout and placement -------------------------------------------------------------------
+
+void computeLayout(int w, int h) { computeScreenLayout(w, h); }
+void placePreview(int x, int y, int w, int h, int) {
+    setPreviewViewport(x, y, w, h);
+    setEventRange(w, h);
+}
+void placePreviewForDialogs(int32_t x, int32_t y, int32_t w, int32_t h, int32_t) { placePreview(x, y, w, h, 0); }
+
+void resizeViews(int32_t w, int32_t h) {
+    KST::Earth* earth = KST::theEarth;
+    if (!earth || !earth->mainView) return;
+    if (osg::GraphicsContext* gc = earth->mainView->getCamera()->getGraphicsContext()) gc->resized(0, 0, w, h);
+    earth->resizeViewTargets(w, h);
+    previewInvalid = true;
+}
+void setScreenSize(int32_t w, int32_t h) {
+    if (KST::theEarth) KST::theEarth->setScreenSize(w, h);
+}
+
+// ---- 4. Dialogs and the file chooser -------------------------------------------------------------
+
+int messageRequester(const char16_t* text, int flags, int w, int h) { return MessageRequester(text, flags, w, h); }
+int modeSelection(int w, int h) { return ModeSelectionDialog(programSettings, projectHeader, w, h); }
+int projectSettings(int mode, int w, int h) { return ProjectSettingsDialog(projectHeader, programSettings, mode, w, h); }
+
+constexpr char16_t kProjectFilter[] = u"Project\0*.prj\0";
+int pickProjectFile(char16_t* path, int type) { return pickFile(mainWindow, path, kProjectFilter, type, nullptr); }
+
+// The files' chooser: mode 0 open, 1 save, in the folder of `path`.
+bool pickFileForFiles(int mode, int, char16_t* path, size_t capacity) {
+    char16_t work[kFileNameUnits];
+    copyText16(work, kFileNameUnits, path);
+    if (!pickFile(mainWindow, work, kProjectFilter, mode == 0 ? kPickFileOpen : kPickFileSave, nullptr)) return false;
+    copyText16(path, capacity, work);
+    return true;
+}
+
+void bindSkin() {
+    bindDialogSkin();
+    installSelectionDialog();
+}
+
+void renderFrameForDialogs() { renderPreviewFrame(); }
+void setPreviewShown(bool shown) { showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide); }
+
+}  // namespace
+
+// ---- 5. Installing -------------------------------------------------------------------------
+
+void installShellServices() {
+    ShellServices s{};
+    s.prepareGraphics = prepareGraphics;
+    s.createEarth = createEarth;
+    s.createPreviewWindow = createPreviewWindow;
+    s.initGraphics = initGraphics;
+    s.getCameraViewpoint = getViewpoint;
+    s.getCameraViewpointClamped = getViewpointClamped;
+    s.setCameraViewpoint = setViewpoint;
+    s.setViewpointClamped = setViewpointClamped;
+    s.getCameraRange = [](int force) { return KST::theEarth ? KST::getCameraRange(force != 0) : 0.0; };
+    s.setEyeRotationMode = setEyeRotationMode;
+    s.getEye = getEye;
+    s.setEye = setEye;
+    s.startClock = startClock;
+    s.renderFrameWithCamera = renderPreviewFrame;
+    s.releaseGlobe = releaseGlobe;
+    s.mouseButtonPress = mouseButtonPress;
+    s.mouseButtonRelease = mouseButtonRelease;
+    s.mouseMotion = mouseMotion;
+    s.computeScreenLayout = computeLayout;
+    s.setPreviewViewport = placePreview;
+    s.invalidatePreview = invalidatePreview;
+    s.refreshPreviewFrame = refreshPreviewFrame;
+    shellServices = s;
+
+    ShellDialogs d{};
+    d.messageRequester = messageRequester;
+    d.modeSelection = modeSelection;
+    d.projectSettings = projectSettings;
+    d.pickProjectFile = pickProjectFile;
+    d.bindSkin = bindSkin;
+    shellDialogs = d;
+
+    EditorScene scene = editorScene();
+    scene.resizeViews = resizeViews;
+    scene.setScreenSize = setScreenSize;
+    setEditorScene(scene);
+
+    ProjectFileServices files = projectFileServices();
+    files.pickFile = pickFileForFiles;
+    setProjectFileServices(files);
+
+    dialogHost.renderFrameWithCamera = renderFrameForDialogs;
+    dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;
+    dialogHost.stillPreviewSuppressed = &stillPreviewSuppressed;
+    dialogHost.setPreviewViewport = placePreviewForDialogs;
+    modalOverlayHooks.setPreviewShown = setPreviewShown;
+    knobModeSetting = &programSettings.knobMode;
+}
+
+void releaseShellServices() {
+    if (KST::theEarth) releaseGlobe();
+    shellServices = ShellServices();
+    shellDialogs = ShellDialogs();
+}

@@ -1,0 +1,9 @@
+// shell_wiring.h: the program's own filling of the shell's service tables
+// from the subsystems that own each service (globe, editor, dialogs, files).
+#pragma once
+
+// Fills shellServices, shellDialogs and the hooks the shell's neighbours call
+// back through (project files, editor scene, dialog host, modal overlay).
+void installShellServices();
+// Releases what the services built (the globe and its heights) after the loop.
+void releaseShellServices();
