@@ -123,26 +123,40 @@ TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
     ASSERT_TRUE(XGetWindowAttributes(td.d, w, &a));
     EXPECT_GE(a.width, kMinimumMainWidth);
     EXPECT_GE(a.height, kMinimumMainHeight);
-    pause(2500);   // the first frames of the globe
+    // Start-up paints the window once the 3D view has its context; the globe's
+    // first frames follow (slow on a loaded machine: wait for them).
+    const ScreenLayout layout = layoutForWindow(a.width, a.height, LayoutInputs{1920, 1080, 0, 0, 0, 0});
+    const LayoutRect& v = layout.previewViewport;
+    Rgb centre{}, beside{};
+    auto globeShown = [&] {
+        centre = windowPixel(td, w, v.x + v.width / 2, v.y + v.height / 2);
+        beside = windowPixel(td, w, v.x + v.width + 4, v.y + v.height / 2);
+        return std::abs(centre.r - beside.r) + std::abs(centre.g - beside.g) + std::abs(centre.b - beside.b) > 40 &&
+               beside.r + beside.g + beside.b > 0;
+    };
+    EXPECT_TRUE(pumpUntil([] { pause(100); }, globeShown, 90000))
+        << centre.r << " " << centre.g << " " << centre.b << " beside " << beside.r << " " << beside.g << " "
+        << beside.b;
 
     const Rgb corners[4] = {windowPixel(td, w, 0, 0), windowPixel(td, w, a.width - 1, 0),
                             windowPixel(td, w, 0, a.height - 1), windowPixel(td, w, a.width - 1, a.height - 1)};
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(near(corners[k], windowGradientCorners[k] & 0xFFFFFF, 3))
             << k << ": " << corners[k].r << " " << corners[k].g << " " << corners[k].b;
-    // The 3D view's centre shows the globe, not the window's gradient.
-    const ScreenLayout layout = layoutForWindow(a.width, a.height, LayoutInputs{1920, 1080, 0, 0, 0, 0});
-    const LayoutRect& v = layout.previewViewport;
-    const Rgb centre = windowPixel(td, w, v.x + v.width / 2, v.y + v.height / 2);
-    const Rgb beside = windowPixel(td, w, v.x + v.width + 4, v.y + v.height / 2);
-    EXPECT_GT(std::abs(centre.r - beside.r) + std::abs(centre.g - beside.g) + std::abs(centre.b - beside.b), 40)
-        << centre.r << " " << centre.g << " " << centre.b;
 
     int wx = 0, wy = 0;
     td.clientOrigin(w, &wx, &wy);
-    sendCloseRequest(td, w);
-    pause(800);   // the question "Do you really want to quit?" opens centred in the window
+    // The question "Do you really want to quit?" opens centred in the window; its Yes button:
     const int yesX = (a.width - 460) / 2 + 254 + 46, yesY = (a.height - 223) / 2 + 184 + 12;
+    const Rgb before = windowPixel(td, w, yesX, yesY);
+    sendCloseRequest(td, w);
+    EXPECT_TRUE(pumpUntil([] { pause(50); },
+                          [&] {
+                              const Rgb now = windowPixel(td, w, yesX, yesY);
+                              return now.r != before.r || now.g != before.g || now.b != before.b;
+                          },
+                          30000));
+    pause(200);
     td.moveTo(w, yesX, yesY);
     pause(100);
     td.button(1, true);

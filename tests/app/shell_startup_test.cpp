@@ -1,0 +1,168 @@
+// Start-up pieces without a display: the start screen's handshake with a
+// thread in its place, the window rectangle kept on the screen, the exit
+// codes, and crash recovery through the command harness.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "app/shell_harness.h"
+#include "platform/edition.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Static libraries: the edition's constants are linked in through this reference.
+[[maybe_unused]] const auto& kEdition = currentEdition();
+
+// ---- Handshake -------------------------------------------------------------------------
+
+// A start screen on its own thread: takes every posted text, then answers `choice`
+// once the buttons are shown (or at once when `early`).
+struct FakeStartScreen {
+    StartScreenHandshake& h;
+    int32_t choice;
+    bool early;
+    std::vector<std::u16string> texts;
+    std::thread thread;
+    FakeStartScreen(StartScreenHandshake& handshake, int32_t c, bool e) : h(handshake), choice(c), early(e) {
+        thread = std::thread([this] { run(); });
+    }
+    ~FakeStartScreen() { finish(); }
+    void finish() {
+        if (thread.joinable()) thread.join();
+    }
+    void run() {
+        if (early) {
+            h.choice = choice;
+            return;
+        }
+        while (h.showButtons.load() == 0) {
+            if (h.textChanged.load() == 1) {
+                texts.emplace_back(h.text.load());
+                h.textChanged = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        h.choice = choice;
+    }
+};
+
+TEST(StartScreenHandshake, TextsAreTakenInOrderThenTheChoiceEndsTheWait) {
+    StartScreenHandshake h;
+    resetStartScreenHandshake(h);
+    EXPECT_EQ(std::u16string(h.text.load()), u"Starting...");
+    std::vector<std::u16string> texts;
+    {
+        FakeStartScreen screen(h, kStartLastProject, false);
+        EXPECT_TRUE(postStartText(h, u"one"));
+        EXPECT_TRUE(postStartText(h, u"two"));
+        EXPECT_EQ(waitForStartChoice(h), kStartLastProject);
+        screen.finish();
+        texts = screen.texts;
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"one", u"two"}));
+}
+
+TEST(StartScreenHandshake, ClosedOrEndedStartScreensEndTheWaits) {
+    struct Row {
+        int32_t choice;
+        bool postResult;
+    } rows[] = {
+        {kStartScreenClosed, false},       // the user closed it: start-up ends
+        {kStartEndedWithoutChoice, true},  // it ended without a choice: start-up goes on
+    };
+    for (const Row& r : rows) {
+        StartScreenHandshake h;
+        resetStartScreenHandshake(h);
+        FakeStartScreen screen(h, r.choice, true);
+        screen.finish();
+        EXPECT_EQ(postStartText(h, u"never taken"), r.postResult) << r.choice;
+        EXPECT_EQ(waitForStartChoice(h), r.choice);
+    }
+}
+
+// ---- Window rectangle and exit codes --------------------------------------------------------
+
+TEST(ShellStartUp, WindowRectangleLiesOnTheScreen) {
+    struct Row {
+        int32_t in[4];
+        int32_t screen[4];   // left, top, width, height
+        int32_t out[4];
+    } rows[] = {
+        {{kNoSavedPosition, kNoSavedPosition, 1024, 720}, {0, 0, 1920, 1080},
+         {kNoSavedPosition, kNoSavedPosition, 1024, 720}},                              // never placed
+        {{1920, 100, 1200, 800}, {0, 0, 1920, 1080}, {0, 100, 1200, 800}},              // x at the width
+        {{1919, 1079, 1200, 800}, {0, 0, 1920, 1080}, {1919, 1079, 1200, 800}},         // last pixel kept
+        {{-5, -5, 1200, 800}, {0, 0, 1920, 1080}, {0, 0, 1200, 800}},
+        {{100, 100, 65536, 65536}, {0, 0, 1920, 1080}, {100, 100, 1920, 1080}},         // huge size
+        {{100, 100, 10, 10}, {0, 0, 1920, 1080}, {100, 100, 1024, 720}},                // tiny size
+        {{2500, 10, 1024, 720}, {-1024, 0, 3000, 1080}, {-1024, 10, 1024, 720}},        // past vx + vw
+        {{-1000, 10, 1024, 720}, {-1024, 0, 3000, 1080}, {-1000, 10, 1024, 720}},
+    };
+    for (const Row& r : rows) {
+        int32_t rect[4] = {r.in[0], r.in[1], r.in[2], r.in[3]};
+        fitWindowRect(rect, r.screen[0], r.screen[1], r.screen[2], r.screen[3]);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(rect[k], r.out[k]) << r.in[0] << " " << r.in[1] << " field " << k;
+    }
+}
+
+TEST(ShellStartUp, FailuresExitWithTheFatalCode) {
+    for (int s = 0; s < int(StartUpStatus::Count); ++s) {
+        const auto status = StartUpStatus(s);
+        const bool normal = status == StartUpStatus::Ok || status == StartUpStatus::StartScreenClosed;
+        EXPECT_EQ(startUpExitCode(status), normal ? 0 : kFatalExitCode) << s;
+    }
+}
+
+// ---- Crash recovery ---------------------------------------------------------------------------
+
+std::vector<uint8_t> projectBytes() {
+    std::vector<uint8_t> bytes(projectFileSize());
+    serializeProject(bytes.data());
+    return bytes;
+}
+
+TEST(ShellRecovery, BackupLoadsAsLastSavePointAndGoesOnlyWithTheSave) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kst_shell_recovery_test";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "projects");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ShellHarness h;
+    insertWaypoint(0, 7.0, 45.0, 0);
+    appendWaypoint(8.0, 46.0, 0, 0, 0);
+    projectHeader.videoWidth = 1280;
+    ASSERT_EQ(writeProjectBackup(), 0);
+    resetTracks();
+    resetProjectDefaults();
+    const std::string folder = (home / "projects").string();
+    utf8ToUtf16(folder + "/old.prj", programSettings.projectPath, kSettingsPathCapacity);
+
+    h.answers = {1};   // Yes: load the backup
+    ASSERT_EQ(startGraphicsAndProject(), StartUpStatus::Ok);
+    mainLoopRunning() = 0;
+    EXPECT_EQ(h.count("messageRequester"), 1);
+    EXPECT_EQ(trackCount(0), 2);
+    EXPECT_EQ(projectHeader.videoWidth, 1280);
+    EXPECT_EQ(projectModified, 1);
+    EXPECT_EQ(utf16ToUtf8(programSettings.projectPath), folder + "/LastSavePoint.prj");
+    EXPECT_EQ(projectBackupExists(), 1) << "the backup stays until the recovered work is saved";
+    const std::vector<uint8_t> recovered = projectBytes();
+
+    ProjectFileServices files = projectFileServices();
+    files.pickFile = [](int, int, char16_t*, size_t) { return true; };   // the proposed name, taken
+    setProjectFileServices(files);
+    ASSERT_EQ(saveProjectAs(), 0);
+    setProjectFileServices(ProjectFileServices());
+    EXPECT_EQ(projectBackupExists(), 0);
+    EXPECT_TRUE(std::filesystem::exists(home / "projects" / "LastSavePoint.prj"));
+
+    resetTracks();
+    resetProjectDefaults();
+    ASSERT_EQ(loadProject(programSettings.projectPath, 0), 0);
+    EXPECT_EQ(projectBytes(), recovered);
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace
