@@ -368,8 +368,10 @@ StartUpStatus startGraphicsAndProject() {
     rendererKind = askService(0, s.initGraphics);
     const LayoutRect& p = screenLayout.previewViewport;
     callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
-    callService(s.repaintEditor);
-    drawControlList(mainWindow, mainControls);
+    if (s.repaintEditor)
+        s.repaintEditor();
+    else
+        drawControlList(mainWindow, mainControls);
     redrawWindowNow(mainWindow);
     recovering = false;
     if (projectBackupExists() == 1 &&

@@ -2,7 +2,7 @@
 // wrappers, the editor's layout and 3D-view placement, the dialogs, the
 // files' file chooser. Entries whose owner has not been built stay null and
 // do nothing. The 3D view is drawn here on demand: a frame whenever the view
-// was invalidated since the last one.
+// was invalidated since the last one (the editor's refresh guard).
 //
 // Sections
 //   1. The globe: scene, preview window, graphics, camera, pointer injection
@@ -21,12 +21,16 @@
 #include <osgViewer/View>
 
 #include "app/app.h"
+#include "app/main_controls.h"
 #include "app/shell.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"
 #include "dialogs/settings_dialogs.h"
+#include "editor/captions.h"
+#include "editor/control_layout.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
+#include "editor/preview.h"
 #include "files/files.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -41,7 +45,6 @@ namespace {
 
 GlobeScene globe;
 KST::PreviewWindow preview;
-bool previewInvalid = true;
 int32_t stillPreviewSuppressed = 0;
 
 void prepareGraphics() {
@@ -135,17 +138,31 @@ void releaseGlobe() {
 
 // ---- 2. Frames of the 3D view ----------------------------------------------------------------
 
-void renderPreviewFrame() {
-    if (!KST::theEarth) return;
-    KST::theEarth->renderFrame(nullptr, renderWidth, renderHeight, 0, 0, false);
-    previewInvalid = false;
+// One frame into the 3D view (null buffer, zero sizes) or captured into the buffer.
+int32_t renderFrameWithCamera(uint8_t* buffer, int32_t w, int32_t h, int32_t mode, int32_t field, bool wait) {
+    if (!KST::theEarth) return 0;
+    if (!buffer) w = renderWidth, h = renderHeight;
+    return KST::theEarth->renderFrame(buffer, w, h, mode, field, wait);
 }
+void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
 
-void invalidatePreview() { previewInvalid = true; }
+// The editor's guard decides: a frame only when an edit invalidated the view.
+void refreshPreview(int, int) { refreshPreviewFrame(); }
+void invalidateView() { invalidatePreview(); }
+bool getEditorViewpoint(double v[6]) { return getViewpoint(v); }
+double editorCameraRange(bool force) { return KST::theEarth ? KST::getCameraRange(force) : 0.0; }
 
-// force 1 draws now; 0 only when something invalidated the view since the last frame.
-void refreshPreviewFrame(int force, int) {
-    if (force == 1 || previewInvalid) renderPreviewFrame();
+// ---- Main controls ---------------------------------------------------------------------------------
+
+void createControls() {
+    editorControlList = mainControls;
+    createMainControls(mainControls, mainControlOriginsOf(screenLayout));
+    layoutControls();
+}
+void releaseControls() {
+    freeCaptionBitmaps();
+    freeMainControlImages(mainControls);
+    editorControlList = nullptr;
 }
 
 // ---- 3. Layout and placement -------------------------------------------------------------------
@@ -162,7 +179,7 @@ void resizeViews(int32_t w, int32_t h) {
     if (!earth || !earth->mainView) return;
     if (osg::GraphicsContext* gc = earth->mainView->getCamera()->getGraphicsContext()) gc->resized(0, 0, w, h);
     earth->resizeViewTargets(w, h);
-    previewInvalid = true;
+    invalidatePreview();
 }
 void setScreenSize(int32_t w, int32_t h) {
     if (KST::theEarth) KST::theEarth->setScreenSize(w, h);
@@ -214,14 +231,19 @@ void installShellServices() {
     s.setEye = setEye;
     s.startClock = startClock;
     s.renderFrameWithCamera = renderPreviewFrame;
+    s.createMainControls = createControls;
+    s.freeCaptionBitmaps = releaseControls;
+    s.layoutControls = layoutControls;
+    s.repaintEditor = repaintEditor;
+    s.drawStillPreview = [] { drawStillPreview(mainWindow); };
     s.releaseGlobe = releaseGlobe;
     s.mouseButtonPress = mouseButtonPress;
     s.mouseButtonRelease = mouseButtonRelease;
     s.mouseMotion = mouseMotion;
     s.computeScreenLayout = computeLayout;
     s.setPreviewViewport = placePreview;
-    s.invalidatePreview = invalidatePreview;
-    s.refreshPreviewFrame = refreshPreviewFrame;
+    s.invalidatePreview = invalidateView;
+    s.refreshPreviewFrame = refreshPreview;
     shellServices = s;
 
     ShellDialogs d{};
@@ -235,7 +257,15 @@ void installShellServices() {
     EditorScene scene = editorScene();
     scene.resizeViews = resizeViews;
     scene.setScreenSize = setScreenSize;
+    scene.getCameraRange = editorCameraRange;
+    scene.getCameraViewpoint = getEditorViewpoint;
+    scene.renderFrameWithCamera = renderFrameWithCamera;
     setEditorScene(scene);
+    installStillPreviewHook();
+
+    MainControlServices controls = mainControlServices();
+    controls.setControlCaptions = setControlCaptionsIn;
+    setMainControlServices(controls);
 
     ProjectFileServices files = projectFileServices();
     files.pickFile = pickFileForFiles;

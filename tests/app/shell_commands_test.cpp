@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "app/shell_harness.h"
 #include "platform/edition.h"
+#include "platform/platform.h"
 #include "platform/keys.h"
 
 namespace {
@@ -381,4 +382,59 @@ TEST(ShellLoop, The302ndTimerEventWritesTheBackup) {
     EXPECT_EQ(backupCountdown, kBackupCountdownStart);
     deleteProjectBackup();
     std::filesystem::remove_all(home);
+}
+
+TEST(ShellLoop, ResizeBelowTheMinimumRebuildsAtTheMinimum) {
+    ShellHarness h;
+    h.window.outerWidth = 800 + frameExtraWidth;
+    h.window.outerHeight = 600 + frameExtraHeight;
+    h.event(kGuiEventNone);
+    EXPECT_EQ(h.window.width, kMinimumMainWidth);
+    EXPECT_EQ(h.window.height, kMinimumMainHeight);
+    EXPECT_EQ(h.window.outerWidth, kMinimumMainWidth + frameExtraWidth);
+    EXPECT_EQ(h.window.background, mainBackground);
+    EXPECT_TRUE(h.called("setPreviewViewport"));
+    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+}
+
+TEST(ShellLoop, FailedSaveOnCloseKeepsRunningAndTheBackup) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kst_shell_close_test";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ShellHarness h;
+    ASSERT_EQ(writeProjectBackup(), 0);
+    projectModified = 1;
+    ProjectFileServices files{};
+    // The chosen file lies in a folder that does not exist: the write fails.
+    files.pickFile = [](int, int, char16_t* path, size_t capacity) {
+        copyText16(path, capacity, u"/nonexistent/kst/folder/project.prj");
+        return true;
+    };
+    setProjectFileServices(files);
+    h.answers = {1};   // Yes: save before exit
+    h.event(kGuiEventClose);
+    setProjectFileServices(ProjectFileServices());
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(projectBackupExists(), 1);
+    EXPECT_EQ(projectModified, 1);
+    deleteProjectBackup();
+    std::filesystem::remove_all(home);
+}
+
+// The slot -1 is never used as an index: the first waypoint keeps slot 0 (the
+// easy stages then set its line switch by their own rule).
+TEST(ShellPointer, EasyAssistStartWithoutAFreeLineSlotKeepsSlotZero) {
+    ShellHarness h;
+    projectHeader.easyAssist = 1;
+    for (int i = 0; i < kRouteLineSlotCount; ++i) allocRouteLineSlot();
+    ASSERT_EQ(allocRouteLineSlot(), -1);
+    const auto p = h.inPreview();
+    h.pointer(kGuiEventLeftDown, p.first, p.second);
+    h.pointer(kGuiEventLeftUp, p.first, p.second);
+    ASSERT_EQ(trackCount(0), 1);
+    const WaypointRecord* first = trackRecord(0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->routeLineSlot, 0);
+    EXPECT_EQ(h.newestUndoCode(), 16);
 }

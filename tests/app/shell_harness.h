@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -69,11 +70,11 @@ public:
         cameraFlight = CameraFlight();
         KST::cameraRangeStale = false;
         terrainHeightFlags[0] = terrainHeightFlags[1] = 0;
-        pixels.assign(size_t(kWidth) * kHeight, 0);
         window.hwnd = nullptr;
         window.width = kWidth, window.height = kHeight, window.stride = kWidth;
         window.outerWidth = kWidth + frameExtraWidth, window.outerHeight = kHeight + frameExtraHeight;
-        window.backBuffer = pixels.data();
+        // malloc'd: the size rebuild frees and replaces it.
+        window.backBuffer = static_cast<uint32_t*>(std::calloc(size_t(kWidth) * kHeight, 4));
         window.maskColour[0] = window.maskColour[1] = window.maskColour[2] = 255;
         mainWindow = &window;
         mainControls = createControlList(kMainControlCapacity);
@@ -88,6 +89,9 @@ public:
         freeControlList(mainControls);
         mainControls = nullptr;
         mainWindow = nullptr;
+        std::free(window.backBuffer);
+        std::free(mainBackground);
+        mainBackground = nullptr;
         freeAllTrackRecords();
         clearTrackRecordPointers();
         for (KST::Itinerary*& r : routeObjects) r = nullptr;
@@ -160,7 +164,6 @@ public:
     static constexpr int32_t kWidth = 1280, kHeight = 800;
     // The main window: a back buffer in memory, no native window.
     GuiWindow window{};
-    std::vector<uint32_t> pixels;
 
 private:
     static ShellHarness& h() { return *instance(); }

@@ -138,11 +138,21 @@ TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
         << centre.r << " " << centre.g << " " << centre.b << " beside " << beside.r << " " << beside.g << " "
         << beside.b;
 
-    const Rgb corners[4] = {windowPixel(td, w, 0, 0), windowPixel(td, w, a.width - 1, 0),
-                            windowPixel(td, w, 0, a.height - 1), windowPixel(td, w, a.width - 1, a.height - 1)};
-    for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(near(corners[k], windowGradientCorners[k] & 0xFFFFFF, 3))
-            << k << ": " << corners[k].r << " " << corners[k].g << " " << corners[k].b;
+    // The window's background is the skin's four-corner gradient; the bars cover
+    // its corners, so it is read down the left edge beside the 3D view.
+    for (int y : {a.height / 3, a.height / 2, 2 * a.height / 3}) {
+        const double u = 2.0 / (a.width - 1), t = double(y) / (a.height - 1);
+        int expected[3];
+        for (int c = 0; c < 3; ++c) {
+            auto channel = [&](int k) { return double((windowGradientCorners[k] >> (16 - 8 * c)) & 255); };
+            expected[c] = int(channel(0) * (1 - u) * (1 - t) + channel(1) * u * (1 - t) + channel(2) * (1 - u) * t +
+                              channel(3) * u * t + 0.5);
+        }
+        const Rgb p = windowPixel(td, w, 2, y);
+        EXPECT_TRUE(near(p, uint32_t(expected[0] << 16 | expected[1] << 8 | expected[2]), 3))
+            << y << ": " << p.r << " " << p.g << " " << p.b << " expected " << expected[0] << " " << expected[1]
+            << " " << expected[2];
+    }
 
     int wx = 0, wy = 0;
     td.clientOrigin(w, &wx, &wy);
