@@ -57,6 +57,9 @@ void setEditorViewpoint(const double viewpoint[6]);
 // The camera panel's pose as a viewpoint, and back.
 void cameraEditViewpoint(double viewpoint[6]);
 void setCameraEditViewpoint(const double viewpoint[6]);
+// The camera read with `read` and set again (reset 1) within the flat map's
+// extent and at most its greatest range.
+void keepCameraOnFlatMap(bool (*read)(double viewpoint[6]));
 // refreshPreviewFrame(1, 0) with playbackRendering held at 1 during the call.
 void refreshPreviewAsPlayback();
 // Tooltips setting (1 on).

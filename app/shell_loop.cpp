@@ -235,21 +235,11 @@ void followCameraPanel() {
     callService(sv.refreshCameraPanel);
 }
 
-void clampFlatMapCamera() {
-    double v[6] = {};
-    if (!askService(false, shellServices.getCameraViewpointClamped, v)) return;
-    const double* e = projectHeader.flatMapExtent;
-    v[1] = std::clamp(v[1], e[0], std::max(e[0], e[2]));
-    v[0] = std::clamp(v[0], e[1], std::max(e[1], e[3]));
-    v[2] = std::min(v[2], kFlatMapMaxRangeM);
-    callService(shellServices.setCameraViewpoint, v, 1);
-}
-
 void idleWork() {
     const ShellServices& sv = shellServices;
     if (!(windowFlags() & (kWindowMinimised | kWindowInactive))) {
         if (!askService(false, sv.previewIsStill) && pressState.viewMovedByMouse != 1) {
-            if (flatMapOn()) clampFlatMapCamera();
+            if (flatMapOn()) keepCameraOnFlatMap(shellServices.getCameraViewpointClamped);
             if (!onCameraTab())
                 followZoomControls();
             else

@@ -146,16 +146,7 @@ void handlePointerMove(const GuiEvent& e) {
                 callService(sv().setEyeRotationMode, (mods & (kModShift | kModCtrl | kModAlt)) ? 1 : 0);
                 callService(sv().mouseMotion, p.x, p.y);
                 s.viewMovedByMouse = 1;
-                if (flatMapOn()) {
-                    double v[6] = {};
-                    if (askService(false, sv().getCameraViewpoint, v)) {
-                        const double* x = projectHeader.flatMapExtent;
-                        v[1] = std::clamp(v[1], x[0], std::max(x[0], x[2]));
-                        v[0] = std::clamp(v[0], x[1], std::max(x[1], x[3]));
-                        v[2] = std::min(v[2], kFlatMapMaxRangeM);
-                        callService(sv().setCameraViewpoint, v, 1);
-                    }
-                }
+                if (flatMapOn()) keepCameraOnFlatMap(sv().getCameraViewpoint);
             }
         }
         callService(sv().invalidatePreview);

@@ -1,9 +1,6 @@
-// The shell's globals, the start screen's handshake, the default screen
-// layout and the routines every command handler shares.
+// The shell's globals and the routines every command handler shares.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "animation/animation.h"
 #include "app/shell_internal.h"
@@ -24,39 +21,11 @@ int16_t keyThumbnailsStale = 0;
 int16_t newPointsAreStopovers = 0;
 uint8_t terrainHeightFlags[2] = {};
 ShellPressState pressState;
-StartScreenHandshake startScreenHandshake;
 ShellServices shellServices = {};
 ShellDialogs shellDialogs = {};
 
 int32_t& windowFlags() { return programSettings.windowState; }
 int32_t& mainLoopRunning() { return mainWindowRecord.mainLoopRunning; }
-
-// ---- Handshake ----------------------------------------------------------------------
-
-void resetStartScreenHandshake(StartScreenHandshake& h) {
-    h.showButtons = 0;
-    h.choice = kStartNoChoice;
-    h.textChanged = 0;
-    h.text = u"Starting...";
-}
-
-bool postStartText(StartScreenHandshake& h, const char16_t* text) {
-    h.text = text;
-    h.textChanged = 1;
-    for (;;) {
-        const int32_t choice = h.choice.load();
-        if (choice == kStartScreenClosed) return false;
-        if (h.textChanged.load() != 1 || choice == kStartEndedWithoutChoice) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-int32_t waitForStartChoice(StartScreenHandshake& h) {
-    h.showButtons = 1;
-    int32_t choice;
-    while ((choice = h.choice.load()) == kStartNoChoice) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return choice;
-}
 
 // ---- Shared routines ------------------------------------------------------------------
 
@@ -98,6 +67,16 @@ void cameraEditViewpoint(double v[6]) {
 void setCameraEditViewpoint(const double v[6]) {
     CameraEditValues& c = cameraEditValues;
     c.latitude = v[0], c.longitude = v[1], c.range = v[2], c.azimuth = v[3], c.pitch = v[4], c.horizon = v[5];
+}
+
+void keepCameraOnFlatMap(bool (*read)(double viewpoint[6])) {
+    double v[6] = {};
+    if (!read || !read(v)) return;
+    const double* e = projectHeader.flatMapExtent;
+    v[1] = std::clamp(v[1], e[0], std::max(e[0], e[2]));
+    v[0] = std::clamp(v[0], e[1], std::max(e[1], e[3]));
+    v[2] = std::min(v[2], kFlatMapMaxRangeM);
+    callService(shellServices.setCameraViewpoint, v, 1);
 }
 
 void refreshPreviewAsPlayback() {

@@ -3,43 +3,14 @@
 // resize, and the window manager's close request ends the program, which
 // writes its last frame.
 #include "globe_view_support.h"
+#include "program_window.h"
 #include "x11_test_input.h"
-
-#include <X11/Xatom.h>
 
 namespace {
 
 using namespace kst_test;
 
 // The viewable top-level window titled "Kestrane 19", 0 until there is one.
-Window findProgramWindow(const TestDisplay& td) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(td.d, children[i], &name) && name) {
-            if (std::string(name) == "Kestrane 19" && td.viewable(children[i])) found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-void sendCloseRequest(const TestDisplay& td, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(td.d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(td.d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(td.d, w, False, NoEventMask, &e);
-    XSync(td.d, False);
-}
-
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class GlobeViewInput : public GlobeViewProgram {};

@@ -6,9 +6,8 @@
 // documented line and leave the settings file and the backup as they were;
 // a damaged settings file is repaired and the window opens on the screen.
 #include "globe_view_support.h"
+#include "program_window.h"
 #include "x11_test_input.h"
-
-#include <X11/Xatom.h>
 
 #include <cstddef>
 #include <cstring>
@@ -27,34 +26,6 @@ namespace {
 using namespace kst_test;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-Window findMainWindow(const TestDisplay& td) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(td.d, children[i], &name) && name) {
-            if (std::string(name) == "Kestrane 19" && td.viewable(children[i])) found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-void sendCloseRequest(const TestDisplay& td, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(td.d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(td.d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(td.d, w, False, NoEventMask, &e);
-    XSync(td.d, False);
-}
 
 // R, G, B of a window pixel.
 struct Rgb {
@@ -99,7 +70,7 @@ protected:
     // Waits for the main window; 0 when it did not come.
     Window waitForWindow(const TestDisplay& td, pid_t pid) {
         Window w = 0;
-        if (!pumpUntil([&] { pause(20); }, [&] { return (w = findMainWindow(td)) != 0; }, 60000)) {
+        if (!pumpUntil([&] { pause(20); }, [&] { return (w = findProgramWindow(td)) != 0; }, 60000)) {
             finishProgram(pid, folder_, 0);
             return 0;
         }

@@ -1,10 +1,8 @@
-// Start-up pieces without a display: the start screen's handshake with a
-// thread in its place, the window rectangle kept on the screen, the exit
-// codes, and crash recovery through the command harness.
+// Start-up pieces without a display: the window rectangle kept on the
+// screen, the exit codes, and crash recovery through the command harness.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "app/shell_harness.h"
@@ -15,73 +13,6 @@ namespace {
 
 // Static libraries: the edition's constants are linked in through this reference.
 [[maybe_unused]] const auto& kEdition = currentEdition();
-
-// ---- Handshake -------------------------------------------------------------------------
-
-// A start screen on its own thread: takes every posted text, then answers `choice`
-// once the buttons are shown (or at once when `early`).
-struct FakeStartScreen {
-    StartScreenHandshake& h;
-    int32_t choice;
-    bool early;
-    std::vector<std::u16string> texts;
-    std::thread thread;
-    FakeStartScreen(StartScreenHandshake& handshake, int32_t c, bool e) : h(handshake), choice(c), early(e) {
-        thread = std::thread([this] { run(); });
-    }
-    ~FakeStartScreen() { finish(); }
-    void finish() {
-        if (thread.joinable()) thread.join();
-    }
-    void run() {
-        if (early) {
-            h.choice = choice;
-            return;
-        }
-        while (h.showButtons.load() == 0) {
-            if (h.textChanged.load() == 1) {
-                texts.emplace_back(h.text.load());
-                h.textChanged = 0;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        h.choice = choice;
-    }
-};
-
-TEST(StartScreenHandshake, TextsAreTakenInOrderThenTheChoiceEndsTheWait) {
-    StartScreenHandshake h;
-    resetStartScreenHandshake(h);
-    EXPECT_EQ(std::u16string(h.text.load()), u"Starting...");
-    std::vector<std::u16string> texts;
-    {
-        FakeStartScreen screen(h, kStartLastProject, false);
-        EXPECT_TRUE(postStartText(h, u"one"));
-        EXPECT_TRUE(postStartText(h, u"two"));
-        EXPECT_EQ(waitForStartChoice(h), kStartLastProject);
-        screen.finish();
-        texts = screen.texts;
-    }
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"one", u"two"}));
-}
-
-TEST(StartScreenHandshake, ClosedOrEndedStartScreensEndTheWaits) {
-    struct Row {
-        int32_t choice;
-        bool postResult;
-    } rows[] = {
-        {kStartScreenClosed, false},       // the user closed it: start-up ends
-        {kStartEndedWithoutChoice, true},  // it ended without a choice: start-up goes on
-    };
-    for (const Row& r : rows) {
-        StartScreenHandshake h;
-        resetStartScreenHandshake(h);
-        FakeStartScreen screen(h, r.choice, true);
-        screen.finish();
-        EXPECT_EQ(postStartText(h, u"never taken"), r.postResult) << r.choice;
-        EXPECT_EQ(waitForStartChoice(h), r.choice);
-    }
-}
 
 // ---- Window rectangle and exit codes --------------------------------------------------------
 
