@@ -108,8 +108,8 @@ bool turnLoopUntil(const std::function<bool()>& done, int ms = 2000) {
 TEST_F(MainControlsWindow, PointerOverAToolbarButtonShowsItsHint) {
     mainWindow = window;
     mainControls = list;
-    shellLayout.preview = {0, 42, 10, 10};
-    shellLayout.bottomBar = {0, kH - 38, kW, 38};
+    screenLayout.previewViewport = {0, 42, 10, 10};
+    screenLayout.bottomBar = {0, kH - 38, kW, 38};
     setControlVisible(list, 399, 1);   // a shown control without a tooltip
     drawControlList(window, list);
     redrawWindowNow(window);
