@@ -19,6 +19,7 @@
 #include "globe/scene.h"
 #include "maps/maps.h"
 #include "project/project.h"
+#include "tests/geo/terrain_fixtures.h"
 
 namespace kst_test {
 
@@ -56,27 +57,6 @@ inline bool writeCodedTmsFolder(const std::filesystem::path& folder) {
            "<tileset href=\"\" order=\"0\" units-per-pixel=\"0.703125\"></tileset>\n</tilesets>\n</tilemap>\n";
     return bool(xml);
 }
-
-// Opens the generated elevation store in the elevation cache (relief on).
-class ElevationCacheScope {
-public:
-    ElevationCacheScope() {
-        elevationInputs = ElevationInputs();
-        elevationInputs.terrainRelief = 1;
-        std::filesystem::path stores = testStores();
-        if (stores.empty()) return;
-        store_ = new MBTilesStore(programPath(stores / "elevation.mbtiles").c_str(), u"", 0, 0, 0, 0, 0, 0);
-        initElevationCache(store_);
-    }
-    ~ElevationCacheScope() {
-        releaseElevationCache();
-        delete store_;
-        elevationInputs = ElevationInputs();
-    }
-
-private:
-    MBTilesStore* store_ = nullptr;
-};
 
 // The Earth with its scene on a window, the coded layer as its map.
 class GlobeViewTest : public ::testing::Test {
@@ -117,7 +97,7 @@ protected:
     }
 
     GfxFolderScope gfx_;
-    ElevationCacheScope elevation_;
+    ElevationStoreScope elevation_;
     PreviewWindowScope window_;
     std::filesystem::path folder_;
     Earth* earth_ = nullptr;

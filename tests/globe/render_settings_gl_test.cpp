@@ -313,3 +313,34 @@ TEST_F(RenderSettingsTest, SkyModelStarsOutputAndClock) {
 
 }  // namespace
 }  // namespace kst_test
+
+namespace kst_test {
+namespace {
+
+// With the sky, water, cloud and shadow library absent (every hook empty)
+// each setter on the built scene does nothing and nothing crashes.
+TEST(RenderSettingsWithoutEffects, EverySetterOnABuiltSceneIsHarmless) {
+    GfxFolderScope gfx;
+    PreviewWindowScope window;
+    ASSERT_TRUE(window.ok());
+    KST::sceneEffectServices = KST::SceneEffectServices{};
+    geo::MapNodeOptions options;
+    options.setTerrainOptions(KST::GraphicsSettings::terrainOptions(true, false));
+    Earth* earth = new Earth(options);
+    KST::theEarth = earth;
+    KST::earthServices.createScene = KST::createSceneService;
+    ASSERT_GE(earth->initGraphics(&window.preview, 0), 1);
+    applyEveryRenderSetting(*earth);
+    EXPECT_FALSE(earth->setEphemerisDateTime(2024, 6, 1, 12, 0, 0));
+    EXPECT_EQ(earth->getShadowAmbient(), 0.0f);
+    EXPECT_EQ(earth->getCloudsAlpha(), 0.0f);
+    EXPECT_EQ(earth->getSunScale(), 2.0) << "the disc exists";
+    std::vector<uint8_t> buffer(size_t(kWidth) * kHeight * 3);
+    EXPECT_EQ(earth->renderFrame(buffer.data(), kWidth, kHeight, 0, 0, false), 1);
+    KST::earthServices.createScene = nullptr;
+    KST::theEarth = nullptr;
+    delete earth;
+}
+
+}  // namespace
+}  // namespace kst_test

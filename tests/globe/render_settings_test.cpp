@@ -14,6 +14,7 @@
 namespace {
 
 using KST::Earth;
+using kst_test::applyEveryRenderSetting;
 
 struct NoSceneTest : ::testing::Test {
     void SetUp() override { earth = new Earth(geo::MapNodeOptions{}); }
@@ -24,49 +25,7 @@ struct NoSceneTest : ::testing::Test {
 
 TEST_F(NoSceneTest, SettersBeforeTheSceneKeepOnlyTheirMembers) {
     Earth& e = *earth;
-    e.setAmbientLight(0.1f, 0.2f, 0.3f, 1.0f);
-    e.setDiffuseLight(0.4f, 0.5f, 0.6f, 1.0f);
-    e.setLighting(false);
-    e.setShadowAmbient(0.3f);
-    e.setStaticShadowAlpha(0.5f);
-    e.setStaticLightDirection(90.0);
-    e.setStaticShadowOffset(7.0);
-    e.setSunPosition(23.0, -45.0);
-    e.setSunScale(2.0);
-    e.setSunTexture(u"gfx/flares/sun.png");
-    e.setSunAlpha(0.5f);
-    e.setMoonScale(2.0f);
-    e.setStarPointSize(2.0f);
-    e.setStarAlpha(0.5f);
-    e.setEphemerisVisible(false);
-    e.setMilkyWayVisible(false);
-    e.setLensFlaresEnabled(false);
-    e.setGroundAtmosphereStrength(0.25f);
-    e.setCloudsVisible(true, 0);
-    e.setCloudsBackVisible(true);
-    e.setCloudsRotation(0.1f, 0.2f, 0.3f);
-    e.setCloudsScale(1.02);
-    e.setCloudsAlpha(0.5f);
-    e.setCloudsTexture(u"/no/such/clouds.jpg");
-    e.setDofFocus(60);
-    e.setDofStrength(70);
-    e.setDofEnabled(1);
-    e.setStereo(true);
-    e.setStereoMode(5);
-    e.setEyeSeparation(0.1f);
-    e.setFusionDistance(100.0f);
-    e.setSimulationTime(123.0);
-    e.setMainViewVisible(false);
-    e.setLayerOpacity(0, 0.5f);
-    e.setOceanEnabled(false);
-    e.setMapReflection(true);
-    e.setOceanWavesEnabled(false);
-    e.setOceanWaveHeight(2.0f, true);
-    e.setOceanWaveDirection(90.0);
-    e.setOceanSpecularStrength(0.5f);
-    e.setWaterSpecular(0.5f, 0.5f, 0.5f);
-    e.setWaterShininess(50.0f);
-    e.resizeOcean(100, 100);
+    applyEveryRenderSetting(e);
     EXPECT_FALSE(e.setEphemerisDateTime(2024, 6, 1, 12, 0, 0));
     int f[6] = {-1, -1, -1, -1, -1, -1};
     EXPECT_FALSE(e.getEphemerisDateTime(f[0], f[1], f[2], f[3], f[4], f[5]));
