@@ -42,12 +42,13 @@ uint32_t flagsOf(ControlList* list, uint32_t id) {
     return k < 0 ? 0 : list->items[k].flags;
 }
 
-const uint8_t* panelColour() {
+
+}  // namespace
+
+const uint8_t* cataloguePanelColour() {
     static const uint8_t fallback[4] = {40, 40, 40, 255};
     return panelColourPiece ? panelColourPiece : fallback;
 }
-
-}  // namespace
 
 bool inCatalogueList() { return currentPackage == packageCount || currentPackage == packageCount + 1; }
 
@@ -108,7 +109,7 @@ void drawCataloguePanel() {
     if (!list || !catalogueSelection) return;
     PoolObjectRecord& rec = *catalogueSelection;
     const Area a = catalogueArea();
-    const uint8_t* colour = panelColour();
+    const uint8_t* colour = cataloguePanelColour();
     drawTranslucentBox(window, a.x + 4, a.y + 84, a.w, 135, 24, colour[0], colour[1], colour[2], 255, kPanelBoxFlags,
                        panelFramePieces);
     drawLabelText(window, list, kCatalogueMainLabel, uiText(531), uiFonts[1]);

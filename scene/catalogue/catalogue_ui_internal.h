@@ -19,3 +19,5 @@ void stripScrollRange(const PoolObjectRecord& record, int32_t visible, int32_t* 
 // In Favourites or Last used: the list's entry n (null when out of range).
 const PoolListEntry* currentListEntry(int32_t n);
 bool inCatalogueList();
+// The skin's panel fill (R, G, B, A), or a dark grey before the skin is loaded.
+const uint8_t* cataloguePanelColour();

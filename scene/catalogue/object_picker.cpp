@@ -77,10 +77,6 @@ bool inFavourites() { return currentPackage == packageCount; }
 // The package of the record's row: the current one, or the record's own in the lists.
 int recordPackage() { return inPackage() ? currentPackage : packageIndex(rec()); }
 bool mapGeoreferenced() { return catalogueShell().mapIsGeoreferenced && catalogueShell().mapIsGeoreferenced(); }
-const uint8_t* panelColour() {
-    static const uint8_t fallback[4] = {40, 40, 40, 255};
-    return panelColourPiece ? panelColourPiece : fallback;
-}
 
 void setShown(uint32_t id, bool on) { setControlVisible(controls(), id, on ? 1 : 0); }
 void setEnabled(uint32_t id, bool on) { setControlDisabled(window(), controls(), id, on ? 0 : 1); }
@@ -197,7 +193,7 @@ void updatePickerControls() {
 }
 
 void drawPickerFrame() {
-    const uint8_t* c = panelColour();
+    const uint8_t* c = cataloguePanelColour();
     const int32_t x = picker.frame->x(), y = picker.frame->y();
     drawTranslucentBox(window(), x + 10, y + 41, 520, 360, 24, c[0], c[1], c[2], 255, 3, panelFramePieces);
     for (const auto& b : kBoxes) {
@@ -471,7 +467,7 @@ void showDialog() {
     f.showControls({kOk, kCancel, kMainChoice, kSubChoice, kStripScroll, kStrip});
     if (catalogueShell().setRouteMarkersShown) catalogueShell().setRouteMarkersShown(0);
     f.drawDialogBox();
-    const uint8_t* c = panelColour();
+    const uint8_t* c = cataloguePanelColour();
     drawTranslucentBox(window(), f.x() + 10, f.y() + 404, 859, 135, 24, c[0], c[1], c[2], 255, 3, panelFramePieces);
     drawPickerFrame();
     if (catalogueGlobe().setViewpointClamped)

@@ -94,6 +94,20 @@ inline void writePackage(const std::filesystem::path& data, const TestPackage& p
         writeBytes(infoFolder(data) / nativePath(p.name + u".kpkg"), buildPackageData(testContent(p, 8)));
 }
 
+// The record of a loaded package's row, found by folder name (empty record when none).
+inline PoolObjectRecord catalogueRowRecord(const char16_t* path, const char16_t* folder) {
+    const int p = packageIndexOf(path);
+    for (int r = 0; p >= 0 && r < packageTable[p].rowCount; ++r)
+        if (compareText16(typeRowTable[p][r].folderName, folder) == 0) {
+            PoolObjectRecord rec{};
+            takePoolRow(rec, p, r);
+            setPoolRowIndex(rec, r);
+            setPoolCategory(rec, typeRowTable[p][r].category);
+            return rec;
+        }
+    return PoolObjectRecord{};
+}
+
 // A fresh data folder set as the catalogue's, tables reset.
 inline std::filesystem::path freshCatalogue(const char* stem) {
     const std::filesystem::path data = kst_test::makeTempFolder(stem);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "catalogue_fixtures.h"
 #include "catalogue_globe.h"
 #include "dialogs/dialog_window.h"
 #include "platform/platform.h"
@@ -46,17 +47,9 @@ struct CataloguePicker : DialogWindowFixture {
         DialogWindowFixture::TearDown();
     }
     PoolObjectRecord rowRecord(const char16_t* path, const char16_t* folder) {
-        const int p = packageIndexOf(path);
-        for (int r = 0; p >= 0 && r < packageTable[p].rowCount; ++r)
-            if (compareText16(typeRowTable[p][r].folderName, folder) == 0) {
-                PoolObjectRecord rec{};
-                takePoolRow(rec, p, r);
-                setPoolRowIndex(rec, r);
-                setPoolCategory(rec, typeRowTable[p][r].category);
-                return rec;
-            }
-        ADD_FAILURE() << utf16ToUtf8(folder);
-        return PoolObjectRecord{};
+        const PoolObjectRecord rec = catalogue_test::catalogueRowRecord(path, folder);
+        EXPECT_TRUE(poolHasObject(rec)) << utf16ToUtf8(folder);
+        return rec;
     }
     // Queues a click on strip item n.
     static void clickStripItem(int n) {

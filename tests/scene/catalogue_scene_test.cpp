@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue_fixtures.h"
 #include "catalogue_globe.h"
 #include "platform/platform.h"
 #include "scene/catalogue/catalogue_scene.h"
@@ -33,20 +34,10 @@ protected:
         pickerRecord = nullptr;
         KST::clearModelCache();
     }
-    // The record of a package row found by folder name.
     PoolObjectRecord rowRecord(const char16_t* path, const char16_t* folder) {
-        const int p = packageIndexOf(path);
-        EXPECT_GE(p, 0);
-        for (int r = 0; p >= 0 && r < packageTable[p].rowCount; ++r)
-            if (compareText16(typeRowTable[p][r].folderName, folder) == 0) {
-                PoolObjectRecord rec{};
-                takePoolRow(rec, p, r);
-                setPoolRowIndex(rec, r);
-                setPoolCategory(rec, typeRowTable[p][r].category);
-                return rec;
-            }
-        ADD_FAILURE() << utf16ToUtf8(folder);
-        return PoolObjectRecord{};
+        const PoolObjectRecord rec = catalogue_test::catalogueRowRecord(path, folder);
+        EXPECT_TRUE(poolHasObject(rec)) << utf16ToUtf8(folder);
+        return rec;
     }
     CatalogueGlobeView view_{kThumbnailCaptureWidth, kThumbnailCaptureHeight};
 };
