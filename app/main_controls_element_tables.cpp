@@ -53,28 +53,7 @@ constexpr Row halfRadio(uint16_t id, int x, int w, YPlace y, int index, int32_t 
     return radio(id, Shape::Radio, xs(x), y, w, 24, index, 2, Source::None, checked);
 }
 
-const Row kStopoverTextOwn[] = {
-    checkBox(550, r(-1, 5)),
-    choice(551, r(0), 5, 0, xs(120), 185),
-    iconButton(4358, xs(307), r(0), kSingle, i28(31)),
-    alignRadio(4355, 14, r(0), 0, 5301),
-    alignRadio(4356, 42, r(0), 1, 5302),
-    alignRadio(4357, 70, r(0), 2, 5303),
-    halfRadio(4359, 14, 161, r(1), 0, 1),
-    halfRadio(4360, 175, 160, r(1), 1, 0),
-    textField(4350, xs(24), r(2, 4), 310, 16, 40, 1),
-    textField(4351, xs(24), r(3, 4), 310, 16, 40, 2),
-    textField(4352, xs(24), r(4, 4), 310, 16, 40, 3),
-    textField(4353, xs(24), r(5, 4), 310, 16, 40, 4),
-    textField(4354, xs(24), r(6, 4), 310, 16, 40, 5),
-    toggle(4367, r(2)),
-    from(setting(4364, 4365, 4366, 4368, kInt, 4373, r(3), "setStopoverTextFontSize", 1, 1000, 0),
-         Source::CurrentStyleFontSize),
-    captioned(colour(4361, r(4)), 267, 267),
-    toggle(4362, r(5)),
-    captioned(colour(4363, r(6)), 267, 267),
-    label(4375, r(2)), label(4370, r(4)), label(4371, r(5)), label(4372, r(6)), label(4373, r(3)),
-};
+const Row kStopoverTextOwn[] = {checkBox(550, r(-1, 5))};
 
 const Row kTextSettings[] = {
     from(choice(715, r(0), 5), Source::CurrentFontStyle),
@@ -144,30 +123,34 @@ const Row kFreeTextOwn[] = {
     iconButton(946, xs(48), r(1), kMiddle, i28(30)),
     iconButton(954, xs(76), r(1), kLast, i28(38)),
     choice(950, r(0), 2),
-    choice(958, r(3), 5, 0, xs(120), 185),
-    iconButton(4158, xs(307), r(3), kSingle, i28(31)),
-    alignRadio(4155, 14, r(3), 0, 5301),
-    alignRadio(4156, 42, r(3), 1, 5302),
-    alignRadio(4157, 70, r(3), 2, 5303),
-    halfRadio(4159, 14, 161, r(4), 0, 1),
-    halfRadio(4160, 175, 160, r(4), 1, 0),
-    textField(4150, xs(24), r(5, 4), 310, 16, 40, 1),
-    textField(4151, xs(24), r(6, 4), 310, 16, 40, 2),
-    textField(4152, xs(24), r(7, 4), 310, 16, 40, 3),
-    textField(4153, xs(24), r(8, 4), 310, 16, 40, 4),
-    textField(4154, xs(24), r(9, 4), 310, 16, 40, 5),
-    toggle(4167, r(5)),
-    from(setting(4164, 4165, 4166, 4168, kInt, 4173, r(6), "setFreeTextFontSize", 1, 1000, 0),
-         Source::CurrentStyleFontSize),
-    captioned(colour(4161, r(7)), 267, 267),
-    toggle(4162, r(8)),
-    captioned(colour(4163, r(9)), 267, 267),
-    label(4175, r(5)), label(4170, r(7)), label(4171, r(8)), label(4172, r(9)), label(4173, r(6)),
+};
+const Row kFreeTextButtons[] = {
     button(956, xs(20), r(11), 103, 24),
     button(955, xs(125), r(11), 103, 24),
     button(957, xs(230), r(11), 103, 24),
 };
 const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
+
+// The text block of the stopover text (ids 43xx from row 0) and of the free
+// text (41xx from row 3): style choice and font button, alignment, input or
+// settings radios, the five shared text lines, the font settings and their labels.
+void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoice, int row, const char* fontSize) {
+    const auto id = [block](int offset) { return uint16_t(block + offset); };
+    plan.push_back(choice(styleChoice, r(row), 5, 0, xs(120), 185));
+    plan.push_back(iconButton(id(58), xs(307), r(row), kSingle, i28(31)));
+    for (int i = 0; i < 3; ++i) plan.push_back(alignRadio(id(55 + i), 14 + 28 * i, r(row), i, uint16_t(5301 + i)));
+    plan.push_back(halfRadio(id(59), 14, 161, r(row + 1), 0, 1));
+    plan.push_back(halfRadio(id(60), 175, 160, r(row + 1), 1, 0));
+    for (int i = 0; i < 5; ++i) plan.push_back(textField(id(50 + i), xs(24), r(row + 2 + i, 4), 310, 16, 40, i + 1));
+    plan.push_back(toggle(id(67), r(row + 2)));
+    plan.push_back(from(setting(id(64), id(65), id(66), id(68), kInt, id(73), r(row + 3), fontSize, 1, 1000, 0),
+                        Source::CurrentStyleFontSize));
+    plan.push_back(captioned(colour(id(61), r(row + 4)), 267, 267));
+    plan.push_back(toggle(id(62), r(row + 5)));
+    plan.push_back(captioned(colour(id(63), r(row + 6)), 267, 267));
+    const int kLabels[][2] = {{75, 2}, {70, 4}, {71, 5}, {72, 6}, {73, 3}};   // offset, rows below `row`
+    for (const auto& l : kLabels) plan.push_back(label(id(l[0]), r(row + l[1])));
+}
 
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
 
@@ -389,6 +372,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::StopoverText: {
         const ElementIds& e = ids(ElementKind::StopoverText);
         appendRows(plan, kStopoverTextOwn);
+        appendTextBlock(plan, 4300, 551, 0, "setStopoverTextFontSize");
         appendRadios(plan, e);
         appendPosition(plan, e, false);
         appendView(plan, e, false);
@@ -418,6 +402,8 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::FreeTexts: {
         const ElementIds& e = ids(ElementKind::FreeText);
         appendRows(plan, kFreeTextOwn);
+        appendTextBlock(plan, 4100, 958, 3, "setFreeTextFontSize");
+        appendRows(plan, kFreeTextButtons);
         appendRadios(plan, e);
         appendRows(plan, kFreeTextOwnLabels);
         appendPosition(plan, e, false);
