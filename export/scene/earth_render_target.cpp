@@ -9,6 +9,7 @@
 #include "export/frame_composition.h"
 #include "export/scene/export_scene.h"
 #include "globe/earth.h"
+#include "globe/scene.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "maps/routeline/route_frame_state.h"
@@ -89,6 +90,12 @@ void installExportScene(KST::Earth* earth) {
     delete installedTarget;
     installedTarget = earth ? new EarthRenderTarget(earth) : nullptr;
     setExportRenderTarget(installedTarget);
+    // The globe's common frame entry (camera corrections, then the frame), which
+    // draws in a minimised window only while an export runs.
+    setCameraFrameRender([](uint8_t* bgr, int width, int height, int mode, int field, int wait) {
+        return KST::renderFrameWithCamera(bgr, width, height, mode, field, wait != 0);
+    });
+    KST::frameCameraServices.exportRenderActive = [] { return int(exportRenderActive); };
 
     ExportServices s = exportServices();
     s.openProgressRequester = [](const char16_t* title, int withCancel) {
