@@ -252,7 +252,7 @@ constexpr int kIconWaypoint = 6, kIconStopover = 7, kIconEndPoint = 8;
 void appendToRoute(const PreviewPoint& p) {
     const int32_t route = currentRoute();
     double lat = 0, lon = 0;
-    askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon);
+    if (!askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     int16_t& stage = projectHeader.currentStage[route];
     stage = int16_t(std::max(0, projectHeader.stageCount[route] - 1));
     if (appendWaypoint(lon, lat, newPointsAreStopovers != 0 ? 1 : 0, 0, 0) != 1) return;   // the route is full
@@ -278,7 +278,7 @@ void appendToRoute(const PreviewPoint& p) {
 
 void startRoute(const PreviewPoint& p) {
     double lat = 0, lon = 0;
-    askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon);
+    if (!askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     callService(sv().addWaypointList, lon, lat);
     recordUndo(16);
     const int32_t slot = allocRouteLineSlot();

@@ -225,6 +225,20 @@ TEST(ShellPointer, ClickOnTheGlobeAppendsWithUndo19) {
     EXPECT_TRUE(h.called("drawRouteLine"));
 }
 
+TEST(ShellPointer, ClickBesideTheGlobeAppendsNothing) {
+    for (int existing : {0, 2}) {
+        ShellHarness h;
+        if (existing) twoWaypoints();
+        h.geoHit = false;
+        const auto p = h.inPreview(0.02, 0.02);
+        h.pointer(kGuiEventLeftDown, p.first, p.second);
+        h.pointer(kGuiEventLeftUp, p.first, p.second);
+        EXPECT_EQ(trackCount(0), existing);
+        EXPECT_EQ(undoDepth, 0) << existing;
+        EXPECT_EQ(projectModified, 0) << existing;
+    }
+}
+
 TEST(ShellPointer, ReleaseFartherThanFourPixelsAppendsNothing) {
     ShellHarness h;
     twoWaypoints();

@@ -41,6 +41,7 @@ public:
     std::deque<KST::Object*> objectPicks;
     std::deque<std::pair<KST::Itinerary*, int32_t>> routePicks;
     double geoLatitude = 45.0, geoLongitude = 7.0;   // what screenToGeo answers
+    bool geoHit = true;                               // false: the point lies beside the globe
     int elementKind = 0;                              // pickSceneElement's answer
     int attributeKind = 0;                            // 0 none, 1 waypoint, 2 camera key copied
     KST::Itinerary* routeObject = nullptr;            // currentRouteObject's answer
@@ -199,7 +200,7 @@ private:
         s.screenToGeo = [](int, int, double* lat, double* lon) {
             h().log("screenToGeo");
             *lat = h().geoLatitude, *lon = h().geoLongitude;
-            return true;
+            return h().geoHit;
         };
         s.setHighlighted = [](KST::Object*) { h().log("setHighlighted"); };
         s.setCurrent = [](KST::Object*) { h().log("setCurrent"); };
