@@ -1,0 +1,381 @@
+// The value setters: every row at its minimum, maximum and a middle value
+// writes exactly its field, records its undo step, shows and reads back the
+// stored value; the members with several writes; the mends.
+#include "editor/value_setters.h"
+
+#include "files/ui_text.h"
+#include "project/project.h"
+#include "undo/undo_fakes.h"
+#include "undo/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Knob ids of the scene, waypoint, head-object, route-line, stage and easy-assist settings.
+const std::set<int32_t> kGoldenKnobs = {
+    250, 253, 256, 669, 679, 673, 676, 4516, 4519, 2701, 2704, 4513, 4500, 4503, 4506, 4509, 683, 686, 689, 692,
+    8004, 8007, 8010, 862, 865, 868, 367,
+    505, 509, 513, 649, 617, 620, 623, 626, 629, 632, 635, 851, 855, 3402, 3408, 3410, 3421, 3424, 3431, 3434,
+    3441, 3444, 2511, 2611, 2615, 2505, 7004, 5003, 5205, 5600, 5610, 5613, 5603,
+};
+
+struct Observed {
+    int remember[int(RememberOp::Count)] = {};
+    int refreshes = 0;
+    int32_t lastField = -1;
+    std::u16string lastText;
+    std::vector<std::pair<int, int>> dof;
+};
+Observed obs;
+
+void installObservers() {
+    obs = Observed{};
+    ValueSetterServices s{};
+    s.remember[int(RememberOp::Waypoint)] = [] { ++obs.remember[int(RememberOp::Waypoint)]; };
+    s.remember[int(RememberOp::StopoverObject)] = [] { ++obs.remember[int(RememberOp::StopoverObject)]; };
+    s.remember[int(RememberOp::FreeObject)] = [] { ++obs.remember[int(RememberOp::FreeObject)]; };
+    s.remember[int(RememberOp::StopoverText)] = [] { ++obs.remember[int(RememberOp::StopoverText)]; };
+    s.remember[int(RememberOp::FreeText)] = [] { ++obs.remember[int(RememberOp::FreeText)]; };
+    s.refresh = [] { ++obs.refreshes; };
+    s.valueShown = [](int32_t id, const char16_t* t) {
+        obs.lastField = id;
+        obs.lastText = t;
+    };
+    s.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
+    setValueSetterServices(s);
+}
+
+// The regions a setter may touch, for byte comparison.
+struct Region {
+    const uint8_t* at;
+    size_t size;
+};
+std::vector<Region> regions() {
+    std::vector<Region> r;
+    r.push_back({reinterpret_cast<const uint8_t*>(&projectHeader), sizeof projectHeader});
+    for (int i = 0; i < trackCount(0); ++i) r.push_back({reinterpret_cast<const uint8_t*>(trackRecord(0, i)), sizeof(WaypointRecord)});
+    for (const KeyChannel& ch : trackSlots[0].channels)
+        r.push_back({reinterpret_cast<const uint8_t*>(ch.keys), sizeof(Key) * size_t(trackCount(0))});
+    r.push_back({reinterpret_cast<const uint8_t*>(freeObjectRecords), sizeof(FreeObjectRecord) * 5});
+    r.push_back({reinterpret_cast<const uint8_t*>(freeTextRecords), sizeof(FreeTextRecord) * 4});
+    return r;
+}
+std::vector<std::vector<uint8_t>> snapshot() {
+    std::vector<std::vector<uint8_t>> out;
+    for (const Region& g : regions()) out.emplace_back(g.at, g.at + g.size);
+    return out;
+}
+
+int storedSize(StoredType t) {
+    switch (t) {
+    case StoredType::I8: case StoredType::U8: return 1;
+    case StoredType::I16: case StoredType::U16: return 2;
+    case StoredType::I32: return 4;
+    case StoredType::F64: return 8;
+    }
+    return 0;
+}
+
+int32_t readField(const uint8_t* p, StoredType t) {
+    switch (t) {
+    case StoredType::I8: return int8_t(*p);
+    case StoredType::U8: return *p;
+    case StoredType::I16: { int16_t v; std::memcpy(&v, p, 2); return v; }
+    case StoredType::U16: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+    case StoredType::I32: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    case StoredType::F64: { double v; std::memcpy(&v, p, 8); return int32_t(v); }
+    }
+    return 0;
+}
+
+class ValueSetters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installUndoFakes();
+        buildUndoFixture(5);
+        installObservers();
+        uiLanguage = 2;
+        projectHeader.currentFontStyle = 1;
+        projectHeader.stageCount[0] = 1;
+        projectHeader.currentStage[0] = 0;
+        projectHeader.easyStageStart[0] = 0;
+        projectHeader.easyStageStart[1] = 4;
+        trackRecord(0, 2)->routeLineSlot = 3;
+        undoDepth = 0;
+    }
+    static std::u16string shown(const SetterRow& row, int32_t v) {
+        char16_t t[kSetterTextUnits];
+        formatSetterValue(row, v, t);
+        return t;
+    }
+};
+
+// ---- Every row ---------------------------------------------------------------------------------
+
+class EveryRow : public ValueSetters, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryRow, WritesItsFieldOnlyRecordsShowsAndRefreshes) {
+    const SetterRow& row = setterRows(nullptr)[GetParam()];
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(kGoldenKnobs.count(row.knobId));
+    EXPECT_LE(row.minimum, row.maximum);
+    if (row.undoCode) {
+        EXPECT_NE(findUndoCode(row.undoCode), nullptr) << "undo code without a saving step";
+    }
+    const int32_t values[3] = {row.minimum, row.maximum, row.minimum + (row.maximum - row.minimum) / 2 + 1};
+    for (int32_t v : values) {
+        SCOPED_TRACE(v);
+        undoDepth = 0;
+        obs = Observed{};
+        uint8_t* field = setterTargetField(row);
+        ASSERT_NE(field, nullptr);
+        const auto before = snapshot();
+        ASSERT_TRUE(applySetter(row, v));
+        EXPECT_EQ(storedSetterValue(row), v);
+        if (!row.special) {
+            EXPECT_EQ(readField(field, row.type), v);
+            // No byte outside the field changed.
+            const auto after = snapshot();
+            const auto rs = regions();
+            for (size_t g = 0; g < rs.size(); ++g)
+                for (size_t i = 0; i < rs[g].size; ++i) {
+                    if (before[g][i] == after[g][i]) continue;
+                    const uint8_t* at = rs[g].at + i;
+                    EXPECT_TRUE(at >= field && at < field + storedSize(row.type)) << "byte " << i << " of region " << g;
+                }
+            for (int op = 1; op < int(RememberOp::Count); ++op)
+                EXPECT_EQ(obs.remember[op], op == int(row.remember) ? 1 : 0) << "remember " << op;
+            EXPECT_EQ(obs.refreshes, row.refresh == SetterRefresh::Yes ? 1 : 0);
+        }
+        if (row.undoCode) {
+            ASSERT_EQ(undoDepth, 1);
+            EXPECT_EQ(undoRecords[0].code, row.undoCode);
+        } else {
+            EXPECT_EQ(undoDepth, 0);
+        }
+        EXPECT_EQ(obs.lastField, row.fieldId);
+        EXPECT_EQ(obs.lastText, shown(row, v));
+        // The shown text typed back gives the stored value.
+        EXPECT_EQ(parseSetterText(row, obs.lastText.c_str()), v) << std::string(obs.lastText.begin(), obs.lastText.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EveryRow, ::testing::Range(0, [] {
+                             int n = 0;
+                             setterRows(&n);
+                             return n;
+                         }()),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(setterRows(nullptr)[i.param].name);
+                         });
+
+TEST_F(ValueSetters, TableIsConsistent) {
+    int n = 0;
+    const SetterRow* rows = setterRows(&n);
+    std::set<int32_t> knobs;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(knobs.insert(rows[i].knobId).second) << "knob twice: " << rows[i].knobId;
+        EXPECT_EQ(findSetterRow(rows[i].knobId), &rows[i]);
+        EXPECT_NE(setterFor(rows[i].knobId), nullptr);
+        if (rows[i].parser == SetterParser::Scaled) {
+            EXPECT_TRUE(rows[i].factor == 10 || rows[i].factor == 100);
+        }
+    }
+    EXPECT_EQ(setterFor(1), nullptr);
+    EXPECT_EQ(findSetterRow(1), nullptr);
+}
+
+TEST_F(ValueSetters, CallbackAppliesTheKnobsRow) {
+    setterFor(669)(nullptr, 669, 40);
+    EXPECT_EQ(projectHeader.dynamicShadowIntensity, 40);
+    EXPECT_EQ(obs.lastText, u"40%");
+    EXPECT_EQ(undoRecords[undoDepth - 1].code, 327);
+    // One drag: many calls, one undo step; undo restores the value from before.
+    projectHeader.dynamicShadowIntensity = 10;
+    undoDepth = 0;
+    for (int v = 11; v <= 30; ++v) setterFor(669)(nullptr, 669, v);
+    for (int v = 29; v >= 20; --v) setterFor(669)(nullptr, 669, v);
+    EXPECT_EQ(undoDepth, 1);
+    undoStep();
+    EXPECT_EQ(projectHeader.dynamicShadowIntensity, 10);
+}
+
+// ---- Formats and parsers ------------------------------------------------------------------------
+
+TEST_F(ValueSetters, WorkedFormats) {
+    struct Case {
+        int32_t knob, value;
+        const char16_t* text;
+    } cases[] = {
+        {3424, 1250, u"12.50%"}, {4516, 1000, u"100.0%"}, {4509, 5, u"0.5%"}, {676, 359, u"359°"},
+        {4500, 45, u"45%"}, {4506, 200, u"200%"}, {2505, 950, u"95.00%"}, {5600, 1234, u"123.40%"},
+        {629, -1800, u"-1800°"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knob);
+        ASSERT_TRUE(applySetter(*findSetterRow(c.knob), c.value));
+        EXPECT_EQ(obs.lastText, c.text);
+    }
+    // Typing: 12.34 with factor 100 gives 1234 (not 1233); text that is no number reads as 0, then clamped.
+    EXPECT_EQ(parseSetterText(*findSetterRow(3424), u"12.34"), 1234);
+    EXPECT_EQ(parseSetterText(*findSetterRow(669), u"500"), 100);
+    EXPECT_EQ(parseSetterText(*findSetterRow(4516), u"abc"), 1);
+    EXPECT_EQ(parseSetterText(*findSetterRow(7004), u"0:00.00"), 12);
+}
+
+TEST_F(ValueSetters, ClockTextsFollowTheLanguage) {
+    SetterRow clock = *findSetterRow(669);
+    clock.format = SetterFormat::Clock;
+    char16_t t[kSetterTextUnits];
+    formatSetterValue(clock, 9 * 60 + 5, t);
+    EXPECT_EQ(std::u16string(t), u" 9:05 o'clock");
+    uiLanguage = 1;
+    formatSetterValue(clock, 9 * 60 + 5, t);
+    EXPECT_EQ(std::u16string(t), u" 9:05 Uhr");
+    uiLanguage = 2;
+}
+
+// ---- Members with several writes -----------------------------------------------------------------
+
+TEST_F(ValueSetters, LineSizeSetsEveryStyleGroupAndTheSpacing) {
+    struct Case {
+        int32_t preset, size, distance;
+    } cases[] = {{2, 1000, 950}, {2, 1001, 950}, {2, 15, 900}, {2, 10000, 1000}, {7, 1000, 80}, {7, 15, 1},
+                 {7, 10000, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        trackRecord(0, 2)->transportCategory = c.preset;
+        ASSERT_TRUE(applySetter(*findSetterRow(2511), c.size));
+        EXPECT_EQ(trackRecord(0, 2)->lineSize, c.size);
+        EXPECT_EQ(projectHeader.lineArtDistance[3], c.distance);
+        for (int s = 0; s < kRouteLineSlotCount; ++s) {
+            EXPECT_EQ(projectHeader.bodyGroup[s].width, c.size);
+            EXPECT_EQ(projectHeader.objectGroup1[s].height, c.size);
+            EXPECT_EQ(projectHeader.objectGroup2[s].width, c.size);
+        }
+    }
+    EXPECT_EQ(obs.lastText, u"1000.0%");
+}
+
+TEST_F(ValueSetters, BodyWidthEditsTheChosenGroupOnly) {
+    projectHeader.lineKind[3] = 2;
+    projectHeader.editedObjectGroup[3] = 1;
+    const ProjectHeader before = projectHeader;
+    ASSERT_TRUE(applySetter(*findSetterRow(2611), 1234));
+    EXPECT_EQ(projectHeader.objectGroup2[3].width, 1234);
+    EXPECT_EQ(std::memcmp(&before.bodyGroup, &projectHeader.bodyGroup, sizeof before.bodyGroup), 0);
+    EXPECT_EQ(std::memcmp(&before.objectGroup1, &projectHeader.objectGroup1, sizeof before.objectGroup1), 0);
+    EXPECT_EQ(obs.lastText, u"12.34%");
+    projectHeader.lineKind[3] = 0;
+    ASSERT_TRUE(applySetter(*findSetterRow(2615), 77));
+    EXPECT_EQ(projectHeader.bodyGroup[3].height, 77);
+    projectHeader.lineKind[3] = 1;
+    projectHeader.editedObjectGroup[3] = 0;
+    ASSERT_TRUE(applySetter(*findSetterRow(2615), 78));
+    EXPECT_EQ(projectHeader.objectGroup1[3].height, 78);
+}
+
+TEST_F(ValueSetters, LineArtDistanceResamplesOnlyWithObjectsAlongTheLine) {
+    static int resampled;
+    ProjectServices services = projectServices();
+    services.invalidateRouteGeometry = [] { ++resampled; };
+    setProjectServices(services);
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        resampled = 0;
+        projectHeader.lineKind[3] = int16_t(mode);
+        ASSERT_TRUE(applySetter(*findSetterRow(2505), 321));
+        EXPECT_EQ(projectHeader.lineArtDistance[3], 321);
+        EXPECT_EQ(resampled, mode == 0 ? 0 : 1);
+    }
+    EXPECT_EQ(obs.lastText, u"32.10%");
+    EXPECT_EQ(obs.lastField, 3506);
+}
+
+TEST_F(ValueSetters, EasyStageFlightAltitudeEditsTheStagesStartPoint) {
+    projectHeader.easyAssist = 1;
+    projectHeader.easyStageCount = 1;
+    const int16_t other = trackRecord(0, 2)->flightAltitude;
+    ASSERT_TRUE(applySetter(*findSetterRow(5205), 444));
+    EXPECT_EQ(trackRecord(0, 0)->flightAltitude, 444);
+    EXPECT_EQ(trackRecord(0, 2)->flightAltitude, other);
+    EXPECT_EQ(obs.remember[int(RememberOp::Waypoint)], 1);
+}
+
+TEST_F(ValueSetters, EasyObjectSizeAndGlobalSizeShareOneField) {
+    ASSERT_TRUE(applySetter(*findSetterRow(5603), 321));
+    EXPECT_EQ(storedSetterValue(*findSetterRow(250)), 321);
+}
+
+TEST_F(ValueSetters, DepthOfFieldIsPassedToTheGlobe) {
+    ASSERT_TRUE(applySetter(*findSetterRow(2701), 33));
+    ASSERT_TRUE(applySetter(*findSetterRow(2704), 44));
+    EXPECT_EQ(obs.dof, (std::vector<std::pair<int, int>>{{1, 33}, {2, 44}}));
+}
+
+// ---- Mends -------------------------------------------------------------------------------------------
+
+TEST_F(ValueSetters, BodyWidthStaysWithinItsField) {
+    const SetterRow& row = *findSetterRow(2611);
+    EXPECT_EQ(row.maximum, 32767);
+    EXPECT_EQ(parseSetterText(row, u"400"), 32767);   // 400.00% would overflow the int16
+    projectHeader.lineKind[3] = 0;
+    ASSERT_TRUE(applySetter(row, 40000));
+    EXPECT_EQ(projectHeader.bodyGroup[3].width, 32767);
+}
+
+TEST_F(ValueSetters, NoSelectionRecordsAndWritesNothing) {
+    struct Case {
+        const char* what;
+        void (*unselect)();
+        int32_t knob;
+    } cases[] = {
+        {"no waypoint", [] { projectHeader.currentPoint[0] = 5; }, 3424},
+        {"no waypoint key", [] { projectHeader.currentPoint[0] = -1; }, 617},
+        {"no route", [] { projectHeader.currentSlot = 12; }, 649},
+        {"no line slot", [] { trackRecord(0, 2)->routeLineSlot = 50; }, 2611},
+        {"stage index from a file", [] { projectHeader.currentStage[0] = 400; }, 7004},
+        {"easy stage index", [] { projectHeader.currentEasyStage = -3; }, 5003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.unselect();
+        const auto before = snapshot();
+        EXPECT_FALSE(applySetter(*findSetterRow(c.knob), 7));
+        EXPECT_EQ(undoDepth, 0);
+        EXPECT_TRUE(before == snapshot());
+        EXPECT_EQ(obs.refreshes, 0);
+        EXPECT_EQ(obs.lastField, -1);
+    }
+}
+
+// ---- Zoom and flat-map percentages -----------------------------------------------------------------------
+
+TEST_F(ValueSetters, ZoomPercentOfRangeAndItsInverse) {
+    altitudeScale = 1.0;
+    EXPECT_NEAR(zoomPercentOfRange(500.0), 100.0, 1e-8);
+    EXPECT_NEAR(zoomPercentOfRange(21576525.0), 0.0, 1e-8);
+    EXPECT_NEAR(rangeOfZoomPercent(100.0), 500.0, 1e-6);
+    EXPECT_NEAR(rangeOfZoomPercent(0.0), 21576525.0, 1e-3);
+    for (double r : {500.0, 1234.0, 1e5, 3e6, 2e7}) EXPECT_NEAR(rangeOfZoomPercent(zoomPercentOfRange(r)), r, r * 1e-9);
+    altitudeScale = 60.7405775641;
+    EXPECT_NEAR(rangeOfZoomPercent(0.0), 355716.0, 1.0);
+    EXPECT_NEAR(zoomPercentOfRange(rangeOfZoomPercent(0.0)), 0.0, 1e-8);
+    altitudeScale = 1.0;
+}
+
+TEST_F(ValueSetters, FlatMapPercentOfAnEmptyExtentIsZero) {
+    EXPECT_DOUBLE_EQ(flatMapPercent(2.0, 2.0), 100.0);
+    EXPECT_DOUBLE_EQ(flatMapPercent(1.0, 4.0), 25.0);
+    EXPECT_DOUBLE_EQ(flatMapPercent(2.0, 0.0), 0.0);
+}
+
+}  // namespace
