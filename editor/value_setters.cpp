@@ -2,6 +2,8 @@
 // the formats and parsers, and the members with several writes.
 #include "editor/value_setters.h"
 
+#include "editor/editor_scene.h"
+#include "editor/layout.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "globe/altitude.h"
@@ -20,6 +22,12 @@
 namespace {
 
 ValueSetterServices gServices{};
+
+using T = SetterTarget;
+using ST = StoredType;
+using F = SetterFormat;
+using P = SetterParser;
+using R = RememberOp;
 
 uint8_t* headerBytes() { return reinterpret_cast<uint8_t*>(&projectHeader); }
 
@@ -234,13 +242,269 @@ bool setEasyTextHeight(const SetterRow& row, int32_t value) {
     return true;
 }
 
+// printf of a UI text format (UTF-16) with its arguments.
+template <typename... A>
+void formatUi(char16_t out[kSetterTextUnits], const char16_t* format, A... args) {
+    const std::string f = utf16ToUtf8(format);
+    char buffer[4 * kSetterTextUnits];
+    std::snprintf(buffer, sizeof buffer, f.c_str(), args...);
+    utf8ToUtf16(buffer, out, kSetterTextUnits);
+}
+
+void currentPose(double pose[6]);
+void moveCamera(const double pose[6], int reset);
+
+// ---- Free positions -------------------------------------------------------------------------------
+
+enum class Placement { Globe, FlatMap, Static };
+
+// How the knob of a position row is read for the selected element (and whether it is shown at all).
+Placement placementOf(const SetterRow& row) {
+    int16_t isStatic = 0;
+    if (row.target == T::CameraEdit) {
+    } else if (row.target == T::FreeObject) {
+        const int i = projectHeader.currentFreeObject;
+        if (i >= 0 && i < kMaxFreeObjects) std::memcpy(&isStatic, reinterpret_cast<uint8_t*>(&freeObjectRecords[i]) + 546, 2);
+    } else {
+        const int i = projectHeader.currentFreeText;
+        if (i >= 0 && i < kMaxFreeTexts) std::memcpy(&isStatic, reinterpret_cast<uint8_t*>(&freeTextRecords[i]) + 12, 2);
+    }
+    if (isStatic != 0) return Placement::Static;
+    return projectHeader.flatMapMode == 1 ? Placement::FlatMap : Placement::Globe;
+}
+
+// Minimum and maximum of the flat map's extent along the row's axis.
+void extentOf(const SetterRow& row, double* lo, double* hi) {
+    const bool x = row.axis == kAxisLongitude;
+    *lo = projectHeader.flatMapExtent[x ? 0 : 1];
+    *hi = projectHeader.flatMapExtent[x ? 2 : 3];
+}
+
+double positionOfUnits(const SetterRow& row, Placement placement, int32_t v) {
+    switch (placement) {
+    case Placement::Static: return v / 100.0;
+    case Placement::FlatMap: return v / 3600.0;
+    case Placement::Globe: return v / 60.0;
+    }
+    return 0;
+}
+
+int32_t unitsOfPosition(Placement placement, double stored) {
+    switch (placement) {
+    case Placement::Static: return int32_t(std::lround(stored * 100.0));
+    case Placement::FlatMap: return int32_t(std::lround(stored * 3600.0));
+    case Placement::Globe: return int32_t(std::lround(stored * 60.0));
+    }
+    return 0;
+}
+
+void formatPosition(const SetterRow& row, Placement placement, double stored, char16_t out[kSetterTextUnits]) {
+    switch (placement) {
+    case Placement::Static: formatUi(out, uiText(512), stored); break;
+    case Placement::FlatMap: {
+        double lo, hi;
+        extentOf(row, &lo, &hi);
+        formatUi(out, uiText(512), flatMapPercent(stored, hi));
+        break;
+    }
+    case Placement::Globe:
+        if (row.axis == kAxisLongitude) formatLongitudeText(out, stored);
+        else formatLatitudeText(out, stored);
+        break;
+    }
+}
+
+void setKnobBack(const SetterRow& row, int32_t value) {
+    if (editorControlList && mainWindowRecord.mainWindow)
+        setKnobValue(mainWindowRecord.mainWindow, editorControlList, uint32_t(row.knobId), value);
+    if (gServices.knobSetBack) gServices.knobSetBack(row.knobId, value);
+}
+
+bool setFreePosition(const SetterRow& row, int32_t value) {
+    uint8_t* field = setterTargetField(row);
+    if (!field) return false;
+    stepUndo(row.undoCode);
+    const int16_t page = row.target == T::CameraEdit ? 0 : projectHeader.sidePanelPages[row.target == T::FreeObject ? 6 : 7];
+    if (page == 0) {
+        const Placement placement = placementOf(row);
+        double stored = positionOfUnits(row, placement, value);
+        if (placement == Placement::FlatMap) {
+            double lo, hi;
+            extentOf(row, &lo, &hi);
+            const double clamped = stored < lo ? lo : (stored > hi ? hi : stored);
+            if (clamped != stored) setKnobBack(row, int32_t(clamped * 3600.0));
+            stored = clamped;
+        } else if (placement == Placement::Globe && row.axis == kAxisLatitude && std::fabs(stored) > 90.0) {
+            // The knob reaches half a turn either way; a latitude ends at the poles.
+            stored = stored < 0 ? -90.0 : 90.0;
+            setKnobBack(row, int32_t(stored * 60.0));
+        }
+        std::memcpy(field, &stored, 8);
+        char16_t text[kSetterTextUnits];
+        formatPosition(row, placement, stored, text);
+        showText(row, text);
+        if (row.target == T::CameraEdit) {
+            double pose[6];
+            currentPose(pose);
+            pose[row.axis == kAxisLongitude ? 1 : 0] = stored;
+            moveCamera(pose, 1);
+        }
+    }
+    stepRefresh();
+    return true;
+}
+
+// ---- Camera ------------------------------------------------------------------------------------
+
+bool cameraTrackHasKeys() { return trackSlots[kCameraSlot].channels[0].count > 0; }
+bool cameraTabShown() { return projectHeader.sidePanelTab == kCameraTab; }
+
+// The globe camera's pose: latitude, longitude, range, heading, pitch, roll.
+void currentPose(double pose[6]) {
+    for (int i = 0; i < 6; ++i) pose[i] = 0;
+    if (auto f = editorScene().getCameraViewpoint) f(pose);
+}
+void moveCamera(const double pose[6], int reset) {
+    if (gServices.setCameraViewpoint) gServices.setCameraViewpoint(pose, reset);
+}
+void markRangeStale() {
+    if (gServices.markCameraRangeStale) gServices.markCameraRangeStale();
+}
+
+// The three branches of the range and angle setters (index: 2 range, 3 heading, 4 pitch, 5 roll).
+void applyCameraBranches(int index, double value) {
+    double pose[6];
+    currentPose(pose);
+    pose[index] = value;
+    if (projectHeader.easyAssist == 1) {
+        moveCamera(pose, 1);
+        invalidatePreview();
+        if (gServices.generateCameraTrack) gServices.generateCameraTrack();
+        const int32_t saved = fullRenderActive;
+        fullRenderActive = 1;   // rendered as the finished animation shows it
+        stepRefresh();
+        fullRenderActive = saved;
+    } else if (cameraTabShown()) {
+        const int mode = projectHeader.cameraMode;
+        if (mode >= 3 && mode <= 5) {
+            if (gServices.requestCameraRefresh) gServices.requestCameraRefresh();
+            const CameraEditValues& c = cameraEditValues;
+            const double all[6] = {c.latitude, c.longitude, c.range, c.azimuth, c.pitch, c.horizon};
+            moveCamera(all, 1);
+        } else {
+            moveCamera(pose, 1);
+        }
+        stepRefresh();
+    }
+}
+
+bool setCameraEditRange(const SetterRow& row, int32_t value) {
+    if (!cameraTrackHasKeys() && projectHeader.easyAssist != 1) return false;
+    const int32_t s = clampToRow(row, value);
+    markRangeStale();
+    cameraEditValues.range = rangeOfZoomKnob(s);
+    stepShow(row, s);
+    applyCameraBranches(2, cameraEditValues.range);
+    return true;
+}
+
+bool setCameraEditAngle(const SetterRow& row, int32_t value) {
+    if (!cameraTrackHasKeys() && projectHeader.easyAssist != 1) return false;
+    const int32_t v = clampToRow(row, value);
+    const double degrees = v / 10.0;
+    uint8_t* field = setterTargetField(row);
+    std::memcpy(field, &degrees, 8);
+    stepShow(row, v);
+    const int index = row.knobId == 330 ? 3 : (row.knobId == 333 ? 4 : 5);
+    applyCameraBranches(index, degrees);
+    return true;
+}
+
+bool setCameraEditEase(const SetterRow& row, int32_t value) {
+    const int32_t p = clampToRow(row, value);
+    std::memcpy(setterTargetField(row), &p, 4);
+    if (p == 0) {
+        // "Off" is drawn; editing the field starts from "0%".
+        showText(row, uiText(244));
+        char16_t text[kSetterTextUnits];
+        formatUi(text, uiText(510), 0);
+        ControlList* list = editorControlList;
+        const int32_t i = list ? findControl(list, uint32_t(row.fieldId)) : -1;
+        if (i >= 0) {
+            Control& c = list->items[i];
+            for (int32_t n = 0; c.text && n < c.textCapacity; ++n) {
+                c.text[n] = text[n];
+                if (!text[n]) break;
+            }
+        }
+    } else {
+        stepShow(row, p);
+    }
+    return true;
+}
+
+bool setCameraArrivalFrame(const SetterRow& row, int32_t value) {
+    currentFrame = clampToRow(row, value);
+    stepShow(row, currentFrame);
+    if (gServices.arrivalFrameMoved) gServices.arrivalFrameMoved(currentFrame);
+    stepRefresh();
+    return true;
+}
+
+bool setCameraZoomCorrection(const SetterRow& row, int32_t value) {
+    stepUndo(row.undoCode);
+    markRangeStale();
+    const int16_t old = projectHeader.cameraZoomCorrection;
+    projectHeader.cameraZoomCorrection = int16_t(clampToRow(row, value));
+    if (gServices.generateCameraTrack) gServices.generateCameraTrack();
+    if (!cameraTrackHasKeys()) {
+        noCameraTrackFlag = 1;
+        projectHeader.cameraZoomCorrection = old;
+        return false;
+    }
+    stepShow(row, projectHeader.cameraZoomCorrection);
+    if (projectHeader.easyAssist == 1 || cameraTabShown()) {
+        const int32_t saved = fullRenderActive;
+        fullRenderActive = 1;
+        stepRefresh();
+        fullRenderActive = saved;
+    }
+    return true;
+}
+
+bool setEasyViewZoom(const SetterRow& row, int32_t value) {
+    const int32_t s = clampToRow(row, value);
+    markRangeStale();
+    const double r = rangeOfZoomKnob(s);
+    double pose[6];
+    currentPose(pose);
+    pose[2] = r;
+    if (cameraTabShown()) {
+        setKnobBack(*findSetterRow(327), s);
+        stepShow(*findSetterRow(327), s);
+        if (cameraTrackHasKeys()) {
+            moveCamera(pose, 0);
+            cameraEditValues.range = r;
+        }
+    } else {
+        projectHeader.editorView[2] = r;
+        moveCamera(pose, 0);
+    }
+    stepShow(row, s);
+    stepRefresh();
+    return true;
+}
+
+bool setRouteViewSize(const SetterRow& row, int32_t value) {
+    const int16_t p = int16_t(clampToRow(row, value));
+    std::memcpy(setterTargetField(row), &p, 2);
+    stepShow(row, p);
+    stepRefresh();
+    return true;
+}
+
 // ---- The table ---------------------------------------------------------------------------------
 
-using T = SetterTarget;
-using ST = StoredType;
-using F = SetterFormat;
-using P = SetterParser;
-using R = RememberOp;
 constexpr SetterRefresh kYes = SetterRefresh::Yes;
 constexpr SetterRefresh kNo = SetterRefresh::No;
 
@@ -249,7 +513,7 @@ constexpr SetterRow scene(const char* name, int32_t knob, int32_t lo, int32_t hi
                           int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
                           P parser = P::Int, int32_t factor = 0, int8_t follow = kFollowNone) {
     return {name, knob, lo, hi, minus, plus, field, false, false, false, T::Header, offset, type, format,
-            parser, factor, undo, R::None, kYes, nullptr, follow};
+            parser, factor, undo, R::None, kYes, nullptr, follow, kAxisNone};
 }
 
 // A field of the current waypoint (or its head-object key) remembered with the waypoint.
@@ -258,14 +522,55 @@ constexpr SetterRow point(const char* name, int32_t knob, int32_t lo, int32_t hi
                           P parser = P::Int, int32_t factor = 0, R remember = R::Waypoint,
                           SetterRefresh refresh = kYes) {
     return {name, knob, lo, hi, minus, plus, field, false, false, false, target, offset, type, format,
-            parser, factor, undo, remember, refresh, nullptr, kFollowNone};
+            parser, factor, undo, remember, refresh, nullptr, kFollowNone, kAxisNone};
+}
+
+constexpr SetterRow stop(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
+                         int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
+                         P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes) {
+    return point(name, knob, lo, hi, minus, plus, field, undo, T::Waypoint, offset, type, format, parser, factor,
+                 R::StopoverObject, refresh);
+}
+constexpr SetterRow stext(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
+                          int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
+                          P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes) {
+    return point(name, knob, lo, hi, minus, plus, field, undo, T::Waypoint, offset, type, format, parser, factor,
+                 R::StopoverText, refresh);
+}
+constexpr SetterRow fobj(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
+                         int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
+                         P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes,
+                         R remember = R::FreeObject) {
+    return point(name, knob, lo, hi, minus, plus, field, undo, T::FreeObject, offset, type, format, parser, factor,
+                 remember, refresh);
+}
+constexpr SetterRow ftext(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
+                          int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
+                          P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes) {
+    return point(name, knob, lo, hi, minus, plus, field, undo, T::FreeText, offset, type, format, parser, factor,
+                 R::FreeText, refresh);
 }
 
 constexpr SetterRow special(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
                             int32_t field, int16_t undo, T target, F format, P parser, int32_t factor,
                             SetterSpecial fn) {
     return {name, knob, lo, hi, minus, plus, field, false, false, false, target, 0, ST::I16, format, parser,
-            factor, undo, R::None, kYes, fn, kFollowNone};
+            factor, undo, R::None, kYes, fn, kFollowNone, kAxisNone};
+}
+
+// A free object's or free text's longitude or latitude (converted by placement and map mode).
+constexpr SetterRow position(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
+                             int32_t field, int16_t undo, T target, int32_t offset, int8_t axis) {
+    return {name, knob, lo, hi, minus, plus, field, true, true, false, target, offset, ST::F64, F::Coordinate,
+            P::Coordinate, 100, undo, R::None, kYes, setFreePosition, kFollowNone, axis};
+}
+
+// A camera setter with its own order (no undo unless given).
+constexpr SetterRow camera(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
+                           int32_t field, T target, int32_t offset, ST type, F format, P parser, int32_t factor,
+                           SetterRefresh refresh, SetterSpecial fn, int16_t undo = 0) {
+    return {name, knob, lo, hi, minus, plus, field, false, false, false, target, offset, type, format, parser,
+            factor, undo, R::None, refresh, fn, kFollowNone, kAxisNone};
 }
 
 constexpr SetterRow withInline(SetterRow r, bool buttons, bool field) {
@@ -375,20 +680,124 @@ const SetterRow kRows[] = {
                P::Scaled, 100, setEasyTextHeight), 3056, ST::I32),
     scene("setEasyFontSize", 5613, 1, 1000, 5615, 5614, 5621, 39, 520 + 184, ST::I16),
     scene("setEasyObjectSize", 5603, 1, 1000, 5605, 5604, 5620, 289, 3796, ST::I32),
+    // -- Stopover object of the current waypoint
+    withInline(stop("setStopoverObjectSize", 522, 1, 1000, 523, 524, 470, 72, 48, ST::I16), true, false),
+    withInline(stop("setStopoverObjectRotation", 526, 0, 359, 527, 528, 471, 73, 304, ST::F64, F::Degrees), true, false),
+    withInline(stop("setStopoverObjectDistance", 529, 0, 10000, 530, 531, 472, 74, 312, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
+    withInline(stop("setStopoverObjectAltitude", 532, 0, 10000, 533, 534, 473, 75, 320, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
+    withInline(stop("setStopoverObjectRotationX", 536, -180, 180, 537, 538, 474, 76, 328, ST::F64, F::Degrees), true, false),
+    withInline(stop("setStopoverObjectRotationY", 539, -180, 180, 540, 541, 475, 77, 336, ST::F64, F::Degrees), true, false),
+    withInline(stop("setStopoverObjectRotationZ", 542, -180, 180, 543, 544, 476, 78, 344, ST::F64, F::Degrees), true, false),
+    withInline(stop("setStopoverObjectFadeInTime", 801, 0, 300, 802, 803, 811, 82, 360, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(stop("setStopoverObjectStopTime", 808, 0, 15000, 809, 810, 813, 84, 364, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(stop("setStopoverObjectFadeOutTime", 805, 0, 300, 806, 807, 812, 83, 366, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    stop("setStopoverObjectRotateXSpeed", 3202, -200, 200, 3203, 3204, 3213, 85, 2200, ST::I16),
+    stop("setStopoverObjectRotateYSpeed", 3208, -200, 200, 3206, 3207, 3214, 86, 2204, ST::I16),
+    stop("setStopoverObjectRotateZSpeed", 3210, -200, 200, 3211, 3212, 3215, 87, 2208, ST::I16),
+    stop("setStopoverObjectBounceSpeed", 3221, -200, 200, 3222, 3223, 3227, 92, 2256, ST::I16),
+    stop("setStopoverObjectBounceHeight", 3224, 0, 10000, 3225, 3226, 3228, 93, 2258, ST::I16, F::Hundredths, P::Scaled, 100),
+    stop("setStopoverObjectScaleSpeed", 3231, -200, 200, 3232, 3233, 3238, 94, 2262, ST::I16),
+    stop("setStopoverObjectScaleRange", 3234, 0, 200, 3235, 3236, 3239, 95, 2264, ST::I16),
+    stop("setStopoverObjectMoveAroundSpeed", 3241, -200, 200, 3242, 3243, 3247, 99, 2270, ST::I16),
+    stop("setStopoverObjectMoveAroundDistance", 3244, 0, 10000, 3245, 3246, 3248, 100, 2272, ST::I16, F::Hundredths, P::Scaled, 100),
+    // -- Stopover text of the current waypoint
+    withInline(stext("setStopoverTextRotation", 565, 0, 359, 566, 567, 3347, 196, 2096, ST::F64, F::Degrees), true, false),
+    withInline(stext("setStopoverTextDistance", 568, 0, 10000, 569, 570, 3348, 197, 2104, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
+    withInline(stext("setStopoverTextAltitude", 571, 0, 10000, 572, 573, 3349, 198, 2112, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
+    withInline(stext("setStopoverTextRotationX", 574, -180, 180, 575, 576, 3350, 199, 2120, ST::F64, F::Degrees), true, false),
+    withInline(stext("setStopoverTextRotationY", 577, -180, 180, 578, 579, 3351, 200, 2128, ST::F64, F::Degrees), true, false),
+    withInline(stext("setStopoverTextRotationZ", 580, -180, 180, 581, 582, 3352, 201, 2136, ST::F64, F::Degrees), true, false),
+    withInline(stext("setStopoverTextFadeInTime", 555, 0, 300, 556, 557, 3353, 213, 2154, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(stext("setStopoverTextStopTime", 562, 0, 15000, 563, 564, 3355, 215, 2156, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(stext("setStopoverTextFadeOutTime", 559, 0, 300, 560, 561, 3354, 216, 2158, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    stext("setStopoverTextRotateXSpeed", 3302, -200, 200, 3303, 3304, 3313, 179, 2212, ST::I16),
+    stext("setStopoverTextRotateYSpeed", 3308, -200, 200, 3306, 3307, 3314, 180, 2216, ST::I16),
+    stext("setStopoverTextRotateZSpeed", 3310, -200, 200, 3311, 3312, 3315, 181, 2220, ST::I16),
+    stext("setStopoverTextBounceSpeed", 3321, -200, 200, 3322, 3323, 3327, 186, 2276, ST::I16),
+    stext("setStopoverTextBounceHeight", 3324, 0, 10000, 3325, 3326, 3328, 187, 2278, ST::I16, F::Hundredths, P::Scaled, 100),
+    stext("setStopoverTextScaleSpeed", 3331, -200, 200, 3332, 3333, 3338, 190, 2282, ST::I16),
+    stext("setStopoverTextScaleRange", 3334, 0, 200, 3335, 3336, 3339, 191, 2284, ST::I16),
+    stext("setStopoverTextMoveAroundSpeed", 3341, -200, 200, 3342, 3343, 3356, 193, 2290, ST::I16),
+    stext("setStopoverTextMoveAroundDistance", 3344, 0, 10000, 3345, 3346, 3357, 194, 2292, ST::I16, F::Hundredths, P::Scaled, 100),
+    point("setStopoverTextFontSize", 4364, 1, 1000, 4365, 4366, 4368, 257, T::PointTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
+    // -- Free objects
+    withInline(fobj("setFreeObjectSize", 904, 1, 1000, 905, 906, 3050, 143, 544, ST::I16), true, false),
+    position("setFreeObjectLongitude", 907, -10800, 10800, 908, 909, 3051, 144, T::FreeObject, 800, kAxisLongitude),
+    position("setFreeObjectLatitude", 910, -10800, 10800, 911, 912, 3052, 145, T::FreeObject, 808, kAxisLatitude),
+    withInline(fobj("setFreeObjectAltitude", 913, 0, 10000, 914, 915, 3053, 146, 816, ST::F64, F::Hundredths, P::Scaled, 100, kYes, R::None), true, true),
+    withInline(fobj("setFreeObjectRotationX", 916, -180, 180, 917, 918, 3054, 148, 824, ST::F64, F::Degrees), true, false),
+    withInline(fobj("setFreeObjectRotationY", 919, -180, 180, 920, 921, 3055, 149, 832, ST::F64, F::Degrees), true, false),
+    withInline(fobj("setFreeObjectRotationZ", 922, -180, 180, 923, 924, 3056, 150, 840, ST::F64, F::Degrees), true, false),
+    withInline(fobj("setFreeObjectFadeInTime", 933, 0, 300, 934, 935, 3057, 171, 852, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(fobj("setFreeObjectStopTime", 940, 0, 300, 941, 942, 3059, 173, 856, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(fobj("setFreeObjectFadeOutTime", 937, 0, 300, 938, 939, 3058, 172, 858, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    fobj("setFreeObjectRotateXSpeed", 3002, -200, 200, 3003, 3004, 3060, 151, 874, ST::I16),
+    fobj("setFreeObjectRotateYSpeed", 3008, -200, 200, 3006, 3007, 3061, 152, 878, ST::I16),
+    fobj("setFreeObjectRotateZSpeed", 3010, -200, 200, 3011, 3012, 3062, 153, 882, ST::I16),
+    fobj("setFreeObjectBounceSpeed", 3021, -200, 200, 3022, 3023, 3063, 158, 886, ST::I16),
+    fobj("setFreeObjectBounceHeight", 3024, 0, 10000, 3025, 3026, 3064, 159, 888, ST::I16, F::Hundredths, P::Scaled, 100),
+    fobj("setFreeObjectScaleSpeed", 3031, -200, 200, 3032, 3033, 3065, 162, 892, ST::I16),
+    fobj("setFreeObjectScaleRange", 3034, 0, 200, 3035, 3036, 3066, 163, 894, ST::I16),
+    fobj("setFreeObjectMoveAroundSpeed", 3041, -200, 200, 3042, 3043, 3067, 165, 900, ST::I16),
+    fobj("setFreeObjectMoveAroundDistance", 3044, 0, 10000, 3045, 3046, 3068, 166, 902, ST::I16, F::Hundredths, P::Scaled, 100),
+    // -- Free texts
+    position("setFreeTextLongitude", 961, -10800, 10800, 962, 963, 3069, 223, T::FreeText, 16, kAxisLongitude),
+    position("setFreeTextLatitude", 964, -10800, 10800, 965, 966, 3070, 224, T::FreeText, 24, kAxisLatitude),
+    withInline(ftext("setFreeTextAltitude", 967, 0, 10000, 968, 969, 3071, 225, 32, ST::F64, F::Hundredths, P::Scaled, 100), true, true),
+    withInline(ftext("setFreeTextRotationX", 983, -180, 180, 984, 985, 3072, 227, 40, ST::F64, F::Degrees), true, false),
+    withInline(ftext("setFreeTextRotationY", 986, -180, 180, 987, 988, 3073, 228, 48, ST::F64, F::Degrees), true, false),
+    withInline(ftext("setFreeTextRotationZ", 989, -180, 180, 990, 991, 3074, 229, 56, ST::F64, F::Degrees), true, false),
+    withInline(ftext("setFreeTextFadeInTime", 971, 0, 300, 972, 973, 3075, 253, 480, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(ftext("setFreeTextStopTime", 977, 0, 300, 978, 979, 3077, 255, 484, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    withInline(ftext("setFreeTextFadeOutTime", 974, 0, 300, 975, 976, 3076, 254, 486, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
+    ftext("setFreeTextRotateXSpeed", 3102, -200, 200, 3103, 3104, 3113, 230, 492, ST::I16),
+    ftext("setFreeTextRotateYSpeed", 3108, -200, 200, 3106, 3107, 3114, 231, 496, ST::I16),
+    ftext("setFreeTextRotateZSpeed", 3110, -200, 200, 3111, 3112, 3115, 232, 500, ST::I16),
+    ftext("setFreeTextBounceSpeed", 3121, -200, 200, 3122, 3123, 3127, 237, 504, ST::I16),
+    ftext("setFreeTextBounceHeight", 3124, 0, 10000, 3125, 3126, 3128, 238, 506, ST::I16, F::Hundredths, P::Scaled, 100),
+    ftext("setFreeTextScaleSpeed", 3131, -200, 200, 3132, 3133, 3138, 241, 510, ST::I16),
+    ftext("setFreeTextScaleRange", 3134, 0, 200, 3135, 3136, 3139, 242, 512, ST::I16),
+    ftext("setFreeTextMoveAroundSpeed", 3141, -200, 200, 3142, 3143, 3147, 244, 518, ST::I16),
+    ftext("setFreeTextMoveAroundDistance", 3144, 0, 10000, 3145, 3146, 3148, 245, 520, ST::I16, F::Hundredths, P::Scaled, 100),
+    // -- Camera key editor: pose (no undo; the camera moves at once)
+    position("setCameraEditLongitude", 321, -10800, 10800, 322, 323, 385, 0, T::CameraEdit, 0, kAxisLongitude),
+    position("setCameraEditLatitude", 324, -5400, 5400, 325, 326, 386, 0, T::CameraEdit, 8, kAxisLatitude),
+    camera("setCameraEditRange", 327, 0, 4645, 328, 329, 387, T::CameraEdit, 16, ST::F64, F::Zoom, P::Zoom, 1000,
+           SetterRefresh::ByBranch, setCameraEditRange),
+    camera("setCameraEditAzimuth", 330, -36000, 36000, 331, 332, 874, T::CameraEdit, 32, ST::F64, F::Tenths,
+           P::Scaled, 10, SetterRefresh::ByBranch, setCameraEditAngle),
+    camera("setCameraEditPitch", 333, 0, 900, 334, 335, 875, T::CameraEdit, 24, ST::F64, F::Tenths, P::Scaled, 10,
+           SetterRefresh::ByBranch, setCameraEditAngle),
+    camera("setCameraEditHorizon", 336, -900, 900, 337, 338, 876, T::CameraEdit, 40, ST::F64, F::Tenths, P::Scaled,
+           10, SetterRefresh::ByBranch, setCameraEditAngle),
+    // -- Camera key editor: timing
+    withInline(point("setCameraEditStay", 357, 0, 15000, 358, 359, 389, 0, T::CameraEdit, 48, ST::I32, F::FrameTime,
+                     P::FrameTime, 0, R::None, kNo), true, false),
+    camera("setCameraEditEaseIn", 348, 0, 100, 349, 350, 859, T::CameraEdit, 52, ST::I32, F::OffOrPercent, P::Int, 0,
+           kNo, setCameraEditEase),
+    camera("setCameraEditEaseOut", 351, 0, 100, 352, 353, 858, T::CameraEdit, 56, ST::I32, F::OffOrPercent, P::Int,
+           0, kNo, setCameraEditEase),
+    camera("setCameraArrivalFrame", 354, 0, 60000, 355, 356, 388, T::Header, 0, ST::I32, F::FrameTime, P::FrameTime,
+           0, kYes, setCameraArrivalFrame),
+    // -- Sun position of the next camera key
+    point("setSunTimeOfDay", 339, 0, 1439, 340, 341, 877, 0, T::CameraEdit, 62, ST::I16, F::Clock, P::Clock, 0,
+          R::None),
+    point("setSunDayOfYear", 342, 0, 364, 343, 344, 878, 0, T::CameraEdit, 64, ST::I16, F::DayMonth, P::DayMonth, 0,
+          R::None),
+    point("setSunYear", 345, 1900, 2100, 346, 347, 879, 0, T::CameraEdit, 66, ST::I16, F::Plain, P::Int, 0, R::None),
+    // -- Camera zoom correction, navigation-panel zoom, route view size
+    camera("setCameraZoomCorrection", 753, 0, 2000, 754, 755, 756, T::Header, 3674, ST::I16, F::Tenths, P::Scaled,
+           10, SetterRefresh::ByBranch, setCameraZoomCorrection, 4),
+    withInline(camera("setEasyViewZoom", 229, 0, 4645, 230, 231, 814, T::Header, 3824, ST::F64, F::ZoomTenths,
+                      P::Zoom, 1000, kYes, setEasyViewZoom), true, true),
+    camera("setRouteViewSize", 222, 1, 200, 223, 224, 815, T::Header, 3848, ST::I16, F::Percent, P::Int, 0, kYes,
+           setRouteViewSize),
+    point("setFreeTextFontSize", 4164, 1, 1000, 4165, 4166, 4168, 261, T::FreeTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
 };
 constexpr int kRowCount = int(sizeof kRows / sizeof kRows[0]);
 
 void setterCallback(Control*, int32_t id, int32_t value) {
     if (const SetterRow* row = findSetterRow(id)) applySetter(*row, value);
-}
-
-// printf of a UI text format (UTF-16) with one argument.
-template <typename... A>
-void formatUi(char16_t out[kSetterTextUnits], const char16_t* format, A... args) {
-    const std::string f = utf16ToUtf8(format);
-    char buffer[4 * kSetterTextUnits];
-    std::snprintf(buffer, sizeof buffer, f.c_str(), args...);
-    utf8ToUtf16(buffer, out, kSetterTextUnits);
 }
 
 }  // namespace
@@ -416,9 +825,12 @@ ControlValueCallback setterFor(int32_t knobId) { return findSetterRow(knobId) ? 
 uint8_t* setterTargetField(const SetterRow& row) {
     ProjectHeader& h = projectHeader;
     switch (row.target) {
-    case T::Header:
-        if (row.offset < 0 || row.offset + typeSize(row.type) > int(sizeof(ProjectHeader))) return nullptr;
-        return headerBytes() + row.offset;
+    case T::Header: {
+        // The route view size of the Camera tab (+3850) or of the editor (+3848).
+        const int offset = row.knobId == 222 && cameraTabShown() ? 3850 : row.offset;
+        if (offset < 0 || offset + typeSize(row.type) > int(sizeof(ProjectHeader))) return nullptr;
+        return headerBytes() + offset;
+    }
     case T::Waypoint: {
         WaypointRecord* w = currentWaypoint();
         return w ? reinterpret_cast<uint8_t*>(w) + row.offset : nullptr;
@@ -463,6 +875,21 @@ uint8_t* setterTargetField(const SetterRow& row) {
         if (s < 0 || s >= kMaxEasyStages) return nullptr;
         return reinterpret_cast<uint8_t*>(&h.easyStageDuration[s]);
     }
+    case T::PointTextStyle: {
+        const WaypointRecord* w = currentWaypoint();
+        if (!w || w->textFontStyle >= kFontStyleCount) return nullptr;
+        return reinterpret_cast<uint8_t*>(&h.fontStyles[w->textFontStyle]) + row.offset;
+    }
+    case T::FreeTextStyle: {
+        const int i = h.currentFreeText;
+        if (i < 0 || i >= h.freeTextCount || i >= kMaxFreeTexts) return nullptr;
+        const int style = freeTextRecords[i].fontStyle;
+        if (style < 0 || style >= kFontStyleCount) return nullptr;
+        return reinterpret_cast<uint8_t*>(&h.fontStyles[style]) + row.offset;
+    }
+    case T::CameraEdit:
+        if (row.offset < 0 || row.offset + typeSize(row.type) > int(sizeof(CameraEditValues))) return nullptr;
+        return reinterpret_cast<uint8_t*>(&cameraEditValues) + row.offset;
     case T::LineSlotGroup: {
         const int slot = currentLineSlot();
         if (slot < 0) return nullptr;
@@ -478,6 +905,15 @@ uint8_t* setterTargetField(const SetterRow& row) {
 int32_t storedSetterValue(const SetterRow& row) {
     const uint8_t* p = setterTargetField(row);
     if (!p) return 0;
+    if (row.knobId == 354) return currentFrame;
+    if (row.format == F::Coordinate || row.format == F::Zoom || row.format == F::ZoomTenths ||
+        (row.target == T::CameraEdit && row.type == ST::F64)) {
+        double d;
+        std::memcpy(&d, p, 8);
+        if (row.format == F::Coordinate) return unitsOfPosition(placementOf(row), d);
+        if (row.format == F::Tenths) return int32_t(std::lround(d * 10.0));
+        return zoomKnobOfRange(d);
+    }
     return readStored(p, row.type);
 }
 
@@ -508,6 +944,23 @@ void formatSetterValue(const SetterRow& row, int32_t v, char16_t out[kSetterText
     case F::Clock: formatUi(out, uiText(517), v / 60, v % 60); break;
     case F::Plain: formatUi(out, u"%d", v); break;
     case F::FrameTime: formatFrameTime(v, out); break;
+    case F::Coordinate: {
+        const Placement placement = placementOf(row);
+        formatPosition(row, placement, positionOfUnits(row, placement, v), out);
+        break;
+    }
+    case F::Zoom: formatUi(out, uiText(512), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
+    case F::ZoomTenths: formatUi(out, uiText(516), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
+    case F::OffOrPercent:
+        if (v == 0) {
+            const char16_t* off = uiText(244);
+            int n = 0;
+            for (; off[n] && n < kSetterTextUnits - 1; ++n) out[n] = off[n];
+            out[n] = 0;
+        } else {
+            formatUi(out, uiText(510), v);
+        }
+        break;
     case F::DayMonth: {
         const char16_t* s = formatDayMonth(v);
         int n = 0;
@@ -521,12 +974,47 @@ void formatSetterValue(const SetterRow& row, int32_t v, char16_t out[kSetterText
 int32_t parseSetterText(const SetterRow& row, const char16_t* text) {
     switch (row.parser) {
     case P::Int: return parseIntClamped(text, row.minimum, row.maximum);
-    case P::Scaled: return parseScaledIntClamped(text, row.factor, row.minimum, row.maximum);
+    case P::Scaled: {
+        // The rounding nudge works on the magnitude, so a shown negative value reads back unchanged.
+        const char16_t* t = text ? text : u"";
+        while (*t == u' ') ++t;
+        if (*t == u'-') return clampToRow(row, -parseScaledIntClamped(t + 1, row.factor, 0, 0x7FFFFFFF));
+        return parseScaledIntClamped(t, row.factor, row.minimum, row.maximum);
+    }
     case P::FrameTime: return parseFrameTimeText(text, row.minimum, row.maximum);
     case P::Clock: return parseClockTimeText(text, row.minimum, row.maximum);
     case P::DayMonth: return parseDayMonthText(text, row.minimum, row.maximum);
+    case P::Zoom: {
+        const double percent = parseScaledIntClamped(text, row.factor, 0, 100 * row.factor) / double(row.factor);
+        return clampToRow(row, zoomKnobOfRange(rangeOfZoomPercent(percent)));
+    }
+    case P::Coordinate: {
+        const Placement placement = placementOf(row);
+        if (placement == Placement::Static) return parseScaledIntClamped(text, 100, 0, 10000);
+        double units;
+        if (placement == Placement::FlatMap) {
+            double lo, hi;
+            extentOf(row, &lo, &hi);
+            units = parseScaledIntClamped(text, 100, 0, 10000) / 10000.0 * hi * 3600.0;
+        } else {
+            units = (row.axis == kAxisLongitude ? parseLongitudeText(text) : parseLatitudeText(text)) * 60.0;
+        }
+        return clampToRow(row, int32_t(std::lround(units)));
+    }
     }
     return row.minimum;
+}
+
+int32_t noCameraTrackFlag = 0;
+
+double rangeOfZoomKnob(int32_t position) {
+    const double d = KST::kZoomSliderMax - position;
+    return KST::kMinCameraRangeM + d * d / altitudeScale;
+}
+
+int32_t zoomKnobOfRange(double range) {
+    const double s = range < KST::kMinCameraRangeM ? KST::kMinCameraRangeM : range;
+    return KST::kZoomSliderMax - int32_t(std::lround(std::sqrt((s - KST::kMinCameraRangeM) * altitudeScale)));
 }
 
 double zoomPercentOfRange(double range) { return KST::zoomPercent(range); }

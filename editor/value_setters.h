@@ -40,6 +40,9 @@ enum class SetterTarget : uint8_t {
     LineSlotGroup,   // a style group or the object spacing of the waypoint's line slot
     RouteStage,      // section time of the current route's current stage
     EasyStage,       // section time of the current easy stage
+    PointTextStyle,  // the font style of the current waypoint's text, offset in the style
+    FreeTextStyle,   // the font style of the selected free text, offset in the style
+    CameraEdit,      // the pending values of the next camera key, offset in CameraEditValues
 };
 
 // How the stored field is laid out (keys are doubles holding the knob value).
@@ -56,10 +59,14 @@ enum class SetterFormat : uint8_t {
     Plain,             // "%d"
     FrameTime,         // formatFrameTime
     DayMonth,          // formatDayMonth
+    Coordinate,        // free positions: longitude or latitude text, or a percentage (flat map, static)
+    Zoom,              // camera range knob: zoom percentage "%.2f%%"
+    ZoomTenths,        // the same with "%.1f%%" (navigation panel)
+    OffOrPercent,      // "%d%%", UI text 244 ("Off") drawn for 0
 };
 
 // How a typed value is read back (always clamped to the knob's range).
-enum class SetterParser : uint8_t { Int, Scaled, FrameTime, Clock, DayMonth };
+enum class SetterParser : uint8_t { Int, Scaled, FrameTime, Clock, DayMonth, Coordinate, Zoom };
 
 // The element settings memory call of step 3.
 enum class RememberOp : uint8_t { None, Waypoint, StopoverObject, FreeObject, StopoverText, FreeText, Count };
@@ -89,7 +96,11 @@ struct SetterRow {
     SetterRefresh refresh;
     SetterSpecial special;                // null: the generic order
     int8_t follow;                        // SetterFollowUp of the generic order
+    int8_t axis;                          // SetterAxis of a position
 };
+
+// Which coordinate a position row edits.
+enum SetterAxis : int8_t { kAxisNone = 0, kAxisLongitude, kAxisLatitude };
 
 // Follow-ups of the generic order (step 5).
 enum SetterFollowUp : int8_t { kFollowNone = 0, kFollowDofStrength, kFollowDofFocus };
@@ -106,6 +117,18 @@ struct ValueSetterServices {
     void (*valueShown)(int32_t fieldId, const char16_t* text);
     // Step 6; null: invalidatePreview and refreshPreviewFrame of the editor.
     void (*refresh)();
+    // Observer of a knob a setter sets back (after setKnobValue on the main window).
+    void (*knobSetBack)(int32_t knobId, int32_t value);
+    // The globe's camera: moved to latitude, longitude, range (m), heading, pitch, roll.
+    void (*setCameraViewpoint)(const double pose[6], int reset);
+    // The globe reads the camera range again at its next use.
+    void (*markCameraRangeStale)();
+    // The automatic camera track generated again from the project.
+    void (*generateCameraTrack)();
+    // The four one-shot camera refresh requests of camera modes 3, 4 and 5.
+    void (*requestCameraRefresh)();
+    // The arrival frame moved: the timeline's progress bar and time label.
+    void (*arrivalFrameMoved)(int32_t frame);
 };
 void setValueSetterServices(const ValueSetterServices& services);
 const ValueSetterServices& valueSetterServices();
@@ -124,6 +147,13 @@ bool applySetter(const SetterRow& row, int32_t value);
 uint8_t* setterTargetField(const SetterRow& row);
 // The stored value of the row's field in knob units (0 when there is no element).
 int32_t storedSetterValue(const SetterRow& row);
+
+// Set when a zoom correction was refused because the camera track got no key;
+// the shell tells the user once the control has been used and clears it.
+extern int32_t noCameraTrackFlag;
+// Camera range (metres) of a range knob position and back (altitudeScale).
+double rangeOfZoomKnob(int32_t position);
+int32_t zoomKnobOfRange(double range);
 
 // ---- 4. Formats, parsers and percentages ------------------------------------------------------
 

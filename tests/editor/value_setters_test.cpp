@@ -3,6 +3,8 @@
 // stored value; the members with several writes; the mends.
 #include "editor/value_setters.h"
 
+#include "editor/preview.h"
+
 #include "files/ui_text.h"
 #include "project/project.h"
 #include "undo/undo_fakes.h"
@@ -24,6 +26,11 @@ const std::set<int32_t> kGoldenKnobs = {
     8004, 8007, 8010, 862, 865, 868, 367,
     505, 509, 513, 649, 617, 620, 623, 626, 629, 632, 635, 851, 855, 3402, 3408, 3410, 3421, 3424, 3431, 3434,
     3441, 3444, 2511, 2611, 2615, 2505, 7004, 5003, 5205, 5600, 5610, 5613, 5603,
+    522, 526, 529, 532, 536, 539, 542, 801, 808, 805, 3202, 3208, 3210, 3221, 3224, 3231, 3234, 3241, 3244,
+    565, 568, 571, 574, 577, 580, 555, 562, 559, 3302, 3308, 3310, 3321, 3324, 3331, 3334, 3341, 3344, 4364,
+    904, 907, 910, 913, 916, 919, 922, 933, 940, 937, 3002, 3008, 3010, 3021, 3024, 3031, 3034, 3041, 3044,
+    961, 964, 967, 983, 986, 989, 971, 977, 974, 3102, 3108, 3110, 3121, 3124, 3131, 3134, 3141, 3144, 4164,
+    321, 324, 327, 330, 333, 336, 357, 348, 351, 354, 339, 342, 345, 753, 229, 222,
 };
 
 struct Observed {
@@ -32,7 +39,12 @@ struct Observed {
     int32_t lastField = -1;
     std::u16string lastText;
     std::vector<std::pair<int, int>> dof;
+    std::vector<std::pair<int32_t, int32_t>> knobs;
+    std::vector<std::vector<double>> poses;
+    int generated = 0;
 };
+// What the camera track generator leaves: keys or none.
+int generatedKeys = 3;
 Observed obs;
 
 void installObservers() {
@@ -49,6 +61,12 @@ void installObservers() {
         obs.lastText = t;
     };
     s.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
+    s.knobSetBack = [](int32_t id, int32_t v) { obs.knobs.push_back({id, v}); };
+    s.setCameraViewpoint = [](const double pose[6], int) { obs.poses.push_back(std::vector<double>(pose, pose + 6)); };
+    s.generateCameraTrack = [] {
+        ++obs.generated;
+        for (KeyChannel& ch : trackSlots[kCameraSlot].channels) ch.count = generatedKeys;
+    };
     setValueSetterServices(s);
 }
 
@@ -108,7 +126,24 @@ protected:
         projectHeader.easyStageStart[0] = 0;
         projectHeader.easyStageStart[1] = 4;
         trackRecord(0, 2)->routeLineSlot = 3;
+        trackRecord(0, 2)->textFontStyle = 2;
+        // Free elements on the globe, their Position pages shown.
+        setFreeStatic(0);
+        projectHeader.flatMapMode = 0;
+        projectHeader.sidePanelPages[6] = projectHeader.sidePanelPages[7] = 0;
+        generatedKeys = 3;
+        cameraEditValues = CameraEditValues{};
+        altitudeScale = 1.0;
         undoDepth = 0;
+    }
+    static void setFreeStatic(int16_t on) {
+        std::memcpy(reinterpret_cast<uint8_t*>(&freeObjectRecords[2]) + 546, &on, 2);
+        std::memcpy(reinterpret_cast<uint8_t*>(&freeTextRecords[1]) + 12, &on, 2);
+    }
+    static double freeObjectDouble(int offset) {
+        double d;
+        std::memcpy(&d, reinterpret_cast<const uint8_t*>(&freeObjectRecords[2]) + offset, 8);
+        return d;
     }
     static std::u16string shown(const SetterRow& row, int32_t v) {
         char16_t t[kSetterTextUnits];
@@ -138,7 +173,10 @@ TEST_P(EveryRow, WritesItsFieldOnlyRecordsShowsAndRefreshes) {
         ASSERT_NE(field, nullptr);
         const auto before = snapshot();
         ASSERT_TRUE(applySetter(row, v));
-        EXPECT_EQ(storedSetterValue(row), v);
+        const int32_t stored = storedSetterValue(row);
+        if (row.axis == kAxisNone) {
+            EXPECT_EQ(stored, v);
+        }
         if (!row.special) {
             EXPECT_EQ(readField(field, row.type), v);
             // No byte outside the field changed.
@@ -161,9 +199,9 @@ TEST_P(EveryRow, WritesItsFieldOnlyRecordsShowsAndRefreshes) {
             EXPECT_EQ(undoDepth, 0);
         }
         EXPECT_EQ(obs.lastField, row.fieldId);
-        EXPECT_EQ(obs.lastText, shown(row, v));
+        EXPECT_EQ(obs.lastText, shown(row, stored));
         // The shown text typed back gives the stored value.
-        EXPECT_EQ(parseSetterText(row, obs.lastText.c_str()), v) << std::string(obs.lastText.begin(), obs.lastText.end());
+        EXPECT_EQ(parseSetterText(row, obs.lastText.c_str()), stored) << std::string(obs.lastText.begin(), obs.lastText.end());
     }
 }
 
@@ -225,6 +263,8 @@ TEST_F(ValueSetters, WorkedFormats) {
     }
     // Typing: 12.34 with factor 100 gives 1234 (not 1233); text that is no number reads as 0, then clamped.
     EXPECT_EQ(parseSetterText(*findSetterRow(3424), u"12.34"), 1234);
+    EXPECT_EQ(parseSetterText(*findSetterRow(330), u"-12.3%"), -123);
+    EXPECT_EQ(parseSetterText(*findSetterRow(330), u" -4000"), -36000);
     EXPECT_EQ(parseSetterText(*findSetterRow(669), u"500"), 100);
     EXPECT_EQ(parseSetterText(*findSetterRow(4516), u"abc"), 1);
     EXPECT_EQ(parseSetterText(*findSetterRow(7004), u"0:00.00"), 12);
@@ -320,6 +360,165 @@ TEST_F(ValueSetters, DepthOfFieldIsPassedToTheGlobe) {
     EXPECT_EQ(obs.dof, (std::vector<std::pair<int, int>>{{1, 33}, {2, 44}}));
 }
 
+TEST_F(ValueSetters, StopoverTextFontSizeChangesItsStyle) {
+    ASSERT_TRUE(applySetter(*findSetterRow(4364), 321));
+    EXPECT_EQ(projectHeader.fontStyles[2].fontSize, 321);
+    ASSERT_TRUE(applySetter(*findSetterRow(4164), 123));
+    EXPECT_EQ(projectHeader.fontStyles[freeTextRecords[1].fontStyle].fontSize, 123);
+    EXPECT_EQ(obs.remember[int(RememberOp::FreeText)], 0);
+}
+
+TEST_F(ValueSetters, AltitudeOfAFreeTextIsRememberedThatOfAnObjectNot) {
+    ASSERT_TRUE(applySetter(*findSetterRow(913), 250));
+    EXPECT_EQ(freeObjectDouble(816), 250.0);
+    EXPECT_EQ(obs.remember[int(RememberOp::FreeObject)], 0);
+    ASSERT_TRUE(applySetter(*findSetterRow(967), 250));
+    EXPECT_EQ(obs.remember[int(RememberOp::FreeText)], 1);
+}
+
+TEST_F(ValueSetters, FreePositionsByPlacement) {
+    const SetterRow& lon = *findSetterRow(907);
+    ASSERT_TRUE(applySetter(lon, 5400));   // on the globe: arc minutes
+    EXPECT_EQ(freeObjectDouble(800), 90.0);
+    ASSERT_TRUE(applySetter(lon, -10800));
+    EXPECT_EQ(freeObjectDouble(800), -180.0);
+    EXPECT_EQ(obs.lastField, 3051);
+    EXPECT_EQ(parseSetterText(lon, obs.lastText.c_str()), -10800);
+
+    projectHeader.flatMapMode = 1;   // flat map of maximum x 2.0
+    projectHeader.flatMapExtent[0] = -2.0;
+    projectHeader.flatMapExtent[2] = 2.0;
+    ASSERT_TRUE(applySetter(lon, 9000));
+    EXPECT_EQ(freeObjectDouble(800), 2.0);
+    EXPECT_EQ(obs.knobs, (std::vector<std::pair<int32_t, int32_t>>{{907, 7200}}));
+    EXPECT_EQ(obs.lastText, u"100.00%");
+
+    setFreeStatic(1);   // fixed to the screen: hundredths of a percent
+    ASSERT_TRUE(applySetter(lon, 5000));
+    EXPECT_EQ(freeObjectDouble(800), 50.0);
+    EXPECT_EQ(obs.lastText, u"50.00%");
+
+    // Another sub-page shown: the step is recorded and the preview refreshed, nothing written.
+    projectHeader.sidePanelPages[6] = 2;
+    undoDepth = 0;
+    obs = Observed{};
+    ASSERT_TRUE(applySetter(lon, 1234));
+    EXPECT_EQ(freeObjectDouble(800), 50.0);
+    EXPECT_EQ(undoDepth, 1);
+    EXPECT_EQ(obs.refreshes, 1);
+    EXPECT_EQ(obs.lastField, -1);
+}
+
+// ---- Camera ------------------------------------------------------------------------------------------
+
+TEST_F(ValueSetters, CameraRangeAndAngles) {
+    const SetterRow& range = *findSetterRow(327);
+    ASSERT_TRUE(applySetter(range, 4645));
+    EXPECT_DOUBLE_EQ(cameraEditValues.range, 500.0);
+    EXPECT_EQ(obs.lastText, u"100.00%");
+    ASSERT_TRUE(applySetter(range, 0));
+    EXPECT_DOUBLE_EQ(cameraEditValues.range, 21576525.0);
+    EXPECT_EQ(obs.lastText, u"0.00%");
+    altitudeScale = 60.7405775641;
+    ASSERT_TRUE(applySetter(range, 0));
+    EXPECT_NEAR(cameraEditValues.range, 355716.0, 1.0);
+    altitudeScale = 1.0;
+
+    ASSERT_TRUE(applySetter(*findSetterRow(330), -123));
+    EXPECT_DOUBLE_EQ(cameraEditValues.azimuth, -12.3);
+    EXPECT_EQ(obs.lastText, u"-12.3%");
+    EXPECT_EQ(undoDepth, 0);
+
+    // Without camera keys (outside easy assist) nothing happens, the field keeps its text.
+    for (KeyChannel& ch : trackSlots[kCameraSlot].channels) ch.count = 0;
+    obs = Observed{};
+    EXPECT_FALSE(applySetter(range, 100));
+    EXPECT_FALSE(applySetter(*findSetterRow(333), 100));
+    EXPECT_EQ(obs.lastField, -1);
+    EXPECT_DOUBLE_EQ(cameraEditValues.pitch, 0.0);
+}
+
+TEST_F(ValueSetters, CameraRangeBranches) {
+    const SetterRow& range = *findSetterRow(327);
+    projectHeader.sidePanelTab = 0;   // not the Camera tab: values only
+    ASSERT_TRUE(applySetter(range, 4000));
+    EXPECT_TRUE(obs.poses.empty());
+    EXPECT_EQ(obs.refreshes, 0);
+    projectHeader.sidePanelTab = 3;   // Camera tab: the camera moves, one frame
+    ASSERT_TRUE(applySetter(range, 4100));
+    ASSERT_EQ(obs.poses.size(), 1u);
+    EXPECT_DOUBLE_EQ(obs.poses[0][2], cameraEditValues.range);
+    EXPECT_EQ(obs.refreshes, 1);
+    projectHeader.sidePanelTab = 0;
+    projectHeader.easyAssist = 1;     // easy assist: the track is generated again
+    ASSERT_TRUE(applySetter(range, 4200));
+    EXPECT_EQ(obs.generated, 1);
+    EXPECT_EQ(obs.refreshes, 2);
+}
+
+TEST_F(ValueSetters, CameraEaseZeroShowsOff) {
+    ControlList* list = createControlList(4);
+    char16_t buffer[16] = u"x";
+    Control field{};
+    field.id = 859;
+    field.text = buffer;
+    field.textCapacity = 16;
+    list->items[list->count++] = field;
+    editorControlList = list;
+    ASSERT_TRUE(applySetter(*findSetterRow(348), 0));
+    EXPECT_EQ(obs.lastText, uiText(244));
+    EXPECT_EQ(std::u16string(buffer), u"0%");
+    ASSERT_TRUE(applySetter(*findSetterRow(348), 25));
+    EXPECT_EQ(std::u16string(buffer), u"25%");
+    EXPECT_EQ(cameraEditValues.easeIn, 25);
+    editorControlList = nullptr;
+    freeControlList(list);
+}
+
+TEST_F(ValueSetters, SunTexts) {
+    ASSERT_TRUE(applySetter(*findSetterRow(339), 750));
+    EXPECT_EQ(obs.lastText, u"12:30 o'clock");
+    ASSERT_TRUE(applySetter(*findSetterRow(339), 0));
+    EXPECT_EQ(obs.lastText, u" 0:00 o'clock");
+    ASSERT_TRUE(applySetter(*findSetterRow(345), 2024));
+    EXPECT_EQ(obs.lastText, u"2024");
+    EXPECT_EQ(cameraEditValues.year, 2024);
+    EXPECT_EQ(obs.refreshes, 3);
+}
+
+TEST_F(ValueSetters, ZoomCorrectionWithoutCameraKeysIsRefused) {
+    const SetterRow& row = *findSetterRow(753);
+    projectHeader.cameraZoomCorrection = 1000;
+    ASSERT_TRUE(applySetter(row, 1200));
+    EXPECT_EQ(projectHeader.cameraZoomCorrection, 1200);
+    EXPECT_EQ(obs.lastText, u"120.0%");
+    generatedKeys = 0;
+    noCameraTrackFlag = 0;
+    obs = Observed{};
+    EXPECT_FALSE(applySetter(row, 1500));
+    EXPECT_EQ(projectHeader.cameraZoomCorrection, 1200);
+    EXPECT_EQ(noCameraTrackFlag, 1);
+    EXPECT_EQ(obs.lastField, -1);
+    noCameraTrackFlag = 0;
+}
+
+TEST_F(ValueSetters, RouteViewSizeOfTheShownTab) {
+    projectHeader.sidePanelTab = 3;
+    const int16_t editorSize = projectHeader.routeViewSizeCamera;   // +3848
+    ASSERT_TRUE(applySetter(*findSetterRow(222), 150));
+    EXPECT_EQ(projectHeader.routeViewSizeEditor, 150);                // +3850
+    EXPECT_EQ(projectHeader.routeViewSizeCamera, editorSize);
+}
+
+TEST_F(ValueSetters, EasyViewZoomOutsideTheCameraTab) {
+    projectHeader.sidePanelTab = 0;
+    ASSERT_TRUE(applySetter(*findSetterRow(229), 4645));
+    EXPECT_DOUBLE_EQ(projectHeader.editorView[2], 500.0);
+    EXPECT_DOUBLE_EQ(cameraEditValues.range, 0.0);
+    EXPECT_EQ(obs.lastText, u"100.0%");
+    EXPECT_EQ(obs.lastField, 814);
+}
+
 // ---- Mends -------------------------------------------------------------------------------------------
 
 TEST_F(ValueSetters, BodyWidthStaysWithinItsField) {
@@ -329,6 +528,27 @@ TEST_F(ValueSetters, BodyWidthStaysWithinItsField) {
     projectHeader.lineKind[3] = 0;
     ASSERT_TRUE(applySetter(row, 40000));
     EXPECT_EQ(projectHeader.bodyGroup[3].width, 32767);
+}
+
+TEST_F(ValueSetters, LatitudesEndAtThePoles) {
+    for (int32_t knob : {910, 964}) {
+        SCOPED_TRACE(knob);
+        obs.knobs.clear();
+        const SetterRow& row = *findSetterRow(knob);
+        ASSERT_TRUE(applySetter(row, 10000));
+        EXPECT_EQ(storedSetterValue(row), 5400);   // 90 degrees
+        EXPECT_EQ(obs.knobs, (std::vector<std::pair<int32_t, int32_t>>{{knob, 5400}}));
+        ASSERT_TRUE(applySetter(row, -10800));
+        EXPECT_EQ(storedSetterValue(row), -5400);
+    }
+    EXPECT_EQ(freeObjectDouble(808), -90.0);
+}
+
+TEST_F(ValueSetters, FlatMapWithoutExtentShowsZeroPercent) {
+    projectHeader.flatMapMode = 1;
+    for (double& e : projectHeader.flatMapExtent) e = 0.0;
+    ASSERT_TRUE(applySetter(*findSetterRow(961), 100));
+    EXPECT_EQ(obs.lastText, u"0.00%");
 }
 
 TEST_F(ValueSetters, NoSelectionRecordsAndWritesNothing) {
@@ -343,6 +563,11 @@ TEST_F(ValueSetters, NoSelectionRecordsAndWritesNothing) {
         {"no line slot", [] { trackRecord(0, 2)->routeLineSlot = 50; }, 2611},
         {"stage index from a file", [] { projectHeader.currentStage[0] = 400; }, 7004},
         {"easy stage index", [] { projectHeader.currentEasyStage = -3; }, 5003},
+        {"no free object", [] { projectHeader.currentFreeObject = -1; }, 3024},
+        {"no free object position", [] { projectHeader.currentFreeObject = -1; }, 907},
+        {"free text beyond the list", [] { projectHeader.currentFreeText = 4; }, 964},
+        {"free text style from a file", [] { freeTextRecords[1].fontStyle = 12; }, 4164},
+        {"waypoint text style from a file", [] { trackRecord(0, 2)->textFontStyle = 200; }, 4364},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
