@@ -660,13 +660,13 @@ const SetterRow kRows[] = {
     point("setHeadObjectMoveAroundDistance", 3444, 0, 10000, 3445, 3446, 3448, 116, T::Waypoint, 2252, ST::I16,
           F::Hundredths, P::Scaled, 100),
     // -- Route line at the current waypoint
-    special("setWaypointLineSize", 2511, 1, 10000, 2513, 2512, 2514, 0, T::LineSlotGroup, F::Tenths, P::Scaled, 10,
+    special("setWaypointLineSize", 2511, 1, 10000, 2513, 2512, 2514, kUndoLineSize, T::LineSlotGroup, F::Tenths, P::Scaled, 10,
             setWaypointLineSize),
-    special("setLineBodyWidth", 2611, 1, 32767, 2613, 2612, 2614, 0, T::LineSlotGroup, F::Hundredths, P::Scaled,
+    special("setLineBodyWidth", 2611, 1, 32767, 2613, 2612, 2614, kUndoLineBodyWidth, T::LineSlotGroup, F::Hundredths, P::Scaled,
             100, setLineBodyWidth),
-    special("setLineBodyHeight", 2615, 1, 10000, 2617, 2616, 2618, 0, T::LineSlotGroup, F::Hundredths, P::Scaled,
+    special("setLineBodyHeight", 2615, 1, 10000, 2617, 2616, 2618, kUndoLineBodyHeight, T::LineSlotGroup, F::Hundredths, P::Scaled,
             100, setLineBodyHeight),
-    asLabel(at(special("setLineArtDistance", 2505, 1, 1000, 2506, 2507, 3506, 0, T::LineSlotGroup,
+    asLabel(at(special("setLineArtDistance", 2505, 1, 1000, 2506, 2507, 3506, 28, T::LineSlotGroup,
                        F::TenthsTwoPlaces, P::Scaled, 10, setLineArtDistance), 0, ST::U16)),
     // -- Stages and easy assist
     withInline(point("setStageDuration", 7004, 12, 60000, 7006, 7005, 7103, 67, T::RouteStage, 0, ST::U16,

@@ -21,7 +21,7 @@
 // One undo step. A field saved from a record lies at its own offset in the
 // matching image; header values go to the general slots.
 struct UndoRecord {
-    int32_t code;                 // UndoCode 1..332
+    int32_t code;                 // UndoCode 1..332, or a route-line size code 334..336
     int32_t pointIndex;           // current point of the concerned track
     int32_t routeIndex;           // current route
     int32_t savedInts[9];
@@ -45,6 +45,10 @@ static_assert(sizeof(UndoRecord) == 4672, "UndoRecord is 4,672 bytes");
 
 constexpr int kUndoCapacity = 1000;
 constexpr int kUndoClearHistory = 333;   // recordUndo(333) empties the history
+// Route-line sizes edited by their knobs (after 333; the history is memory only).
+constexpr int kUndoLineSize = 334;        // line size: every style group's height and width
+constexpr int kUndoLineBodyWidth = 335;   // width of the edited style group
+constexpr int kUndoLineBodyHeight = 336;  // height of the edited style group
 
 // The history: records 0..depth-1, the newest last.
 extern UndoRecord undoRecords[kUndoCapacity];
@@ -141,6 +145,8 @@ enum class UndoSource : uint8_t {
     EasyStage,     // ProjectHeader byte offset + the easy stage (byte tables, width 1)
     EasyDuration,  // section time of the easy stage (int16 at 3060 + 2 x stage)
     RouteStageDuration,  // section time of the route's current stage
+    LineSlotWord,  // int16 table of the route-line slots at `offset`, entry of the point's slot
+    LineSlotGroup, // StyleGroup tables: `offset` = table + field, entry of the point's slot
 };
 // Where it is kept in the record.
 enum class UndoSlot : uint8_t {

@@ -741,6 +741,43 @@ void replacePoint(const UndoRecord& r) {
     *h = buildPointObject(w->headObjectKind, w->headObject, w->headPicture, &w->headOption904);
     applyStagesOfMode();
 }
+// ---- Route-line sizes ------------------------------------------------------------------
+// The slot's look was restored: rebuild its visuals; objects along the line sit
+// on the sampled path, so the route is sampled again.
+void afterLineSlot(const UndoRecord& r) {
+    const WaypointRecord* w = undoPointRecord(r.routeIndex, r.pointIndex);
+    if (!w || w->routeLineSlot >= kRouteLineSlotCount) return;
+    rebuildRouteLineVisuals(w->routeLineSlot);
+    if (projectHeader.lineKind[w->routeLineSlot] != 0) call(projectServices().invalidateRouteGeometry);
+}
+
+// The line size sets height and width of all 150 style groups: they are kept
+// in the step's free-object image, which this code does not use otherwise.
+constexpr size_t kLineSizeBytes = 3 * kRouteLineSlotCount * 2 * sizeof(int16_t);
+static_assert(kLineSizeBytes <= sizeof(FreeObjectRecord), "line sizes fit the free-object image");
+StyleGroup* lineStyleTable(int t) {
+    ProjectHeader& h = projectHeader;
+    return t == 0 ? h.bodyGroup : (t == 1 ? h.objectGroup1 : h.objectGroup2);
+}
+void saveLineSizes(UndoRecord& r) {
+    int16_t* out = reinterpret_cast<int16_t*>(&r.freeObjectImage);
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < kRouteLineSlotCount; ++i) {
+            *out++ = lineStyleTable(t)[i].height;
+            *out++ = lineStyleTable(t)[i].width;
+        }
+}
+void restoreLineSizes(const UndoRecord& r) {
+    const int16_t* in = reinterpret_cast<const int16_t*>(&r.freeObjectImage);
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < kRouteLineSlotCount; ++i) {
+            lineStyleTable(t)[i].height = *in++;
+            lineStyleTable(t)[i].width = *in++;
+        }
+    rebuildAllRouteLineVisuals();
+    afterLineSlot(r);
+}
+
 }  // namespace
 
 // ---- 8. The hook table ------------------------------------------------------------------------------
@@ -817,5 +854,7 @@ const UndoActionHooks kUndoActions[] = {
     {nullptr, nullptr, beforeNavigationBall, false, nullptr},
     {nullptr, nullptr, nullptr, false, afterElevationProfile},
     {nullptr, nullptr, nullptr, true, replacePoint},
+    {nullptr, nullptr, nullptr, false, afterLineSlot},     // kActLineSlotVisuals
+    {nullptr, saveLineSizes, nullptr, false, restoreLineSizes},
 };
 static_assert(sizeof kUndoActions / sizeof kUndoActions[0] == kActCount, "one row per UndoAction");

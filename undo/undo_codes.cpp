@@ -23,6 +23,9 @@ constexpr UndoField F(uint16_t off, uint16_t w) { return {Src::Style, off, w, S:
 constexpr UndoField SS(uint16_t off, uint16_t w) { return {Src::StageStart, off, w, S::Image, 0}; }
 constexpr UndoField EB(uint16_t off) { return {Src::EasyStage, off, 1, S::Byte, 0}; }
 constexpr UndoField C(uint8_t which) { return {Src::SlotColour, which, 4, S::Ints, which}; }
+// An entry of a route-line slot table (the current point's slot) into a general slot.
+constexpr UndoField LW(uint16_t table) { return {Src::LineSlotWord, table, 2, S::Short, 0}; }
+constexpr UndoField LG(uint16_t tableAndField, uint8_t i) { return {Src::LineSlotGroup, tableAndField, 2, S::Shorts, i}; }
 
 // ElementPanelPage words of the element panels.
 constexpr int16_t kPgText = 162, kPgStopover = 164, kPgHead = 166, kPgFreeObject = 168, kPgFreeText = 170;
@@ -87,6 +90,7 @@ constexpr UndoCodeDesc kUndoCodes[] = {
     {22, E::Point, N, 0, 0, kActNone, St::None, {P(6, 2), KK(0), KK(1)}},
     pt(23, 8, 2, Y),
     pt(24, 14, 2, N),
+    {28, E::Point, Y, 0, 0, kActLineSlotVisuals, St::None, {LW(15676)}},
     // Route display and easy-assist settings (Route page).
     hdr(29, H(3776, 4, S::Int), N, kActAllRouteGeometry),
     hdr(30, H(108, 1, S::Byte)),
@@ -299,12 +303,19 @@ constexpr UndoCodeDesc kUndoCodes[] = {
     hdr(330, H(2436, 4, S::Int), M::Code), hdr(331, H(2434, 2, S::Short), M::Code),
     // A whole waypoint replaced (no editor action records it).
     {332, E::Point, N, 0, 0, kActReplacePoint, St::None, {P(0, sizeof(WaypointRecord)), {Src::Keys, 2, 6}}},
+    // Route-line sizes of the current point's slot (memory only, after the clearing code).
+    {kUndoLineSize, E::Point, Y, 0, 0, kActLineSizes, St::None, {P(24, 2), LW(15676)}},
+    {kUndoLineBodyWidth, E::Point, Y, 0, 0, kActLineSlotVisuals, St::None,
+     {LG(13374 + 10, 0), LG(13974 + 10, 1), LG(14574 + 10, 2)}},
+    {kUndoLineBodyHeight, E::Point, Y, 0, 0, kActLineSlotVisuals, St::None,
+     {LG(13374 + 8, 0), LG(13974 + 8, 1), LG(14574 + 8, 2)}},
 };
 constexpr int kUndoCodeCount = int(sizeof kUndoCodes / sizeof kUndoCodes[0]);
 
 // Codes 1..332 that have no saving step: no editor action can be undone through them.
-constexpr int kCodesWithoutStep[] = {25, 26, 27, 28, 32, 33, 34, 35, 169, 170, 176, 211, 212};
-static_assert(kUndoCodeCount + int(sizeof kCodesWithoutStep / sizeof(int)) == 332,
+constexpr int kCodesWithoutStep[] = {25, 26, 27, 32, 33, 34, 35, 169, 170, 176, 211, 212};
+constexpr int kCodesAfterClearing = 3;   // kUndoLineSize .. kUndoLineBodyHeight
+static_assert(kUndoCodeCount - kCodesAfterClearing + int(sizeof kCodesWithoutStep / sizeof(int)) == 332,
               "every code 1..332 has a row or is listed as having no step");
 
 constexpr bool tableAscending() {

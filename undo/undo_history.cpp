@@ -113,6 +113,11 @@ uint8_t* liveBytes(const UndoField& f, const UndoRecord& r, const UndoPlace& p) 
     case UndoSource::RouteStageDuration:
         if (!isRoute(r.routeIndex) || r.stageIndex < 0 || r.stageIndex >= kMaxStages) return nullptr;
         return bytes(&projectHeader.stageDuration[r.routeIndex][r.stageIndex]);
+    case UndoSource::LineSlotWord: case UndoSource::LineSlotGroup: {
+        if (!p.record || p.record->routeLineSlot >= kRouteLineSlotCount) return nullptr;
+        const int stride = f.source == UndoSource::LineSlotWord ? 2 : int(sizeof(StyleGroup));
+        return headerBytes() + f.offset + stride * p.record->routeLineSlot;
+    }
     }
     return nullptr;
 }

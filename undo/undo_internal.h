@@ -27,6 +27,7 @@ enum UndoAction : uint8_t {
     kActFreeTextLines, kActRebuildFreeText, kActWholeStyle,
     kActDofEnabled, kActDofStrength, kActDofFocus, kActCloudTexture, kActWater294,
     kActNavigationBall, kActElevationProfile, kActReplacePoint,
+    kActLineSlotVisuals, kActLineSizes,
     kActCount
 };
 

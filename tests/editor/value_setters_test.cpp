@@ -551,6 +551,34 @@ TEST_F(ValueSetters, FlatMapWithoutExtentShowsZeroPercent) {
     EXPECT_EQ(obs.lastText, u"0.00%");
 }
 
+// Line size, body width and height and the line-art distance each leave one
+// undo step; undoing it puts back every byte they wrote.
+TEST_F(ValueSetters, RouteLineSizesCanBeUndone) {
+    projectHeader.lineKind[3] = 2;
+    projectHeader.editedObjectGroup[3] = 1;
+    for (int i = 0; i < kRouteLineSlotCount; ++i)
+        for (StyleGroup* g : {&projectHeader.bodyGroup[i], &projectHeader.objectGroup1[i], &projectHeader.objectGroup2[i]}) {
+            g->height = int16_t(100 + i);
+            g->width = int16_t(200 + i);
+        }
+    projectHeader.lineArtDistance[3] = 555;
+    struct Case {
+        int32_t knob, first, last, code;
+    } cases[] = {{2511, 400, 420, kUndoLineSize}, {2611, 300, 310, kUndoLineBodyWidth},
+                 {2615, 50, 70, kUndoLineBodyHeight}, {2505, 10, 30, 28}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knob);
+        const auto before = snapshot();
+        undoDepth = 0;
+        for (int32_t v = c.first; v <= c.last; ++v) ASSERT_TRUE(applySetter(*findSetterRow(c.knob), v));   // one drag
+        ASSERT_EQ(undoDepth, 1);
+        EXPECT_EQ(undoRecords[0].code, c.code);
+        EXPECT_FALSE(before == snapshot());
+        undoStep();
+        EXPECT_TRUE(before == snapshot());
+    }
+}
+
 TEST_F(ValueSetters, NoSelectionRecordsAndWritesNothing) {
     struct Case {
         const char* what;

@@ -178,6 +178,9 @@ uint8_t* undoFieldBytes(const UndoCodeDesc& d, const UndoField& f) {
     case UndoSource::EasyDuration: return hb + f.offset + 2 * h.currentEasyStage;
     case UndoSource::RouteStageDuration:
         return reinterpret_cast<uint8_t*>(&h.stageDuration[h.currentSlot][h.currentStage[h.currentSlot]]);
+    case UndoSource::LineSlotWord: return hb + f.offset + 2 * trackRecord(slot, point)->routeLineSlot;
+    case UndoSource::LineSlotGroup:
+        return hb + f.offset + int(sizeof(StyleGroup)) * trackRecord(slot, point)->routeLineSlot;
     }
     return nullptr;
 }

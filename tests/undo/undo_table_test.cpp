@@ -60,13 +60,14 @@ TEST(UndoTable, EveryCodeRoundTripsItsBytes) {
 
 TEST(UndoTable, CoversTheDocumentedCodes) {
     // Codes with no saving step: these edits cannot be undone.
-    for (int code : {25, 26, 27, 28, 32, 33, 34, 35, 169, 170, 176, 211, 212, 0, -1, 334})
+    for (int code : {25, 26, 27, 32, 33, 34, 35, 169, 170, 176, 211, 212, 0, -1, 333, 337})
         EXPECT_EQ(findUndoCode(code), nullptr) << code;
     int count = 0;
     undoCodeTable(&count);
-    EXPECT_EQ(count, 332 - 13);
+    EXPECT_EQ(count, 332 - 12 + 3);   // and the three route-line size codes after 333
+    for (int code : {kUndoLineSize, kUndoLineBodyWidth, kUndoLineBodyHeight}) EXPECT_NE(findUndoCode(code), nullptr);
     for (int code = 1; code <= 332; ++code) {
-        const bool none = code == 25 || code == 26 || code == 27 || code == 28 || (code >= 32 && code <= 35) ||
+        const bool none = code == 25 || code == 26 || code == 27 || (code >= 32 && code <= 35) ||
                           code == 169 || code == 170 || code == 176 || code == 211 || code == 212;
         if (!none) {
             EXPECT_NE(findUndoCode(code), nullptr) << code;
