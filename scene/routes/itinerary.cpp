@@ -4,6 +4,7 @@
 
 #include "scene/object_callbacks.h"
 #include "scene/routes/route_shapes.h"
+#include "scene/scene.h"
 
 #include <osg/BlendFunc>
 #include <osg/ClusterCullingCallback>
@@ -35,12 +36,41 @@ void registerIcon(std::map<int32_t, osg::ref_ptr<osg::Texture2D>>& icons, int32_
     icons[iconId] = texture;
 }
 
+struct MarkerProgram {
+    const ObjectAtmosphere* atmosphere = nullptr;
+    std::string folder;
+    osg::ref_ptr<osg::Program> program;
+};
+MarkerProgram markerProgram;
+
 void setMaskBits(osg::Node* n, uint32_t bits, bool on) {
     const uint32_t mask = n->getNodeMask();
     n->setNodeMask(on ? (mask | bits) : (mask & ~bits));
 }
 
 }  // namespace
+
+osg::Program* controlPointMarkerProgram(const ObjectAtmosphere* a) {
+    const std::string folder = itineraryDataFolder();
+    MarkerProgram& m = markerProgram;
+    if (m.program && m.atmosphere == a && m.folder == folder) return m.program.get();
+    m = {a, folder, new osg::Program};
+    m.program->setName("ControlPointMarker");
+    std::string vertex = "#define ATMO\n", fragment = "#define ATMO\n";
+    if (a) {
+        fragment += a->commonSource + a->modelSource + a->transmittanceSource +
+                    readShaderText(a->gfxFolder + "/object/atmo_frag.glsl");
+        vertex += a->commonSource + readShaderText(a->gfxFolder + "/object/atmo_vert.glsl");
+    } else {
+        vertex.clear();
+        fragment.clear();
+    }
+    fragment += readShaderText(folder + "wp_object_frag.glsl");
+    vertex += readShaderText(folder + "wp_object_vert.glsl");
+    m.program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment));
+    m.program->addShader(new osg::Shader(osg::Shader::VERTEX, vertex));
+    return m.program.get();
+}
 
 void invalidateMarkerBounds(osg::Node* node, uint32_t count) {
     osg::Group* group = node ? node->asGroup() : nullptr;
@@ -219,8 +249,9 @@ osg::ref_ptr<ItineraryControlPointMatrixTransform> Itinerary::createControlPoint
     osg::ref_ptr<ItineraryControlPointMatrixTransform> marker = new ItineraryControlPointMatrixTransform;
     marker->addChild(createCylinderGeode(36, 10, 20, false, true));
     osg::StateSet* ss = marker->getOrCreateStateSet();
-    if (osg::Texture2D* texture = iconTexture(iconId, selected))
-        ss->setTextureAttributeAndModes(0, texture, osg::StateAttribute::ON);
+    // Without a registered icon the marker shows its plain colour.
+    osg::Texture2D* texture = iconTexture(iconId, selected);
+    ss->setTextureAttributeAndModes(0, texture ? texture : getWhiteTexture(), osg::StateAttribute::ON);
     osg::ref_ptr<osg::Material> material = new osg::Material;
     const osg::Vec3f& diffuse = selected ? selectedControlPointColor : controlPointColor;
     material->setAmbient(osg::Material::FRONT_AND_BACK, osg::Vec4(0.01f, 0.01f, 0.01f, a));
@@ -229,6 +260,17 @@ osg::ref_ptr<ItineraryControlPointMatrixTransform> Itinerary::createControlPoint
     material->setSpecular(osg::Material::FRONT_AND_BACK, osg::Vec4(objectSpecularColor, 1));
     material->setEmission(osg::Material::FRONT_AND_BACK, osg::Vec4(objectEmissionColor, 1));
     ss->setAttribute(material.get());
+    const ObjectAtmosphere* atmosphere = earthHooks().atmosphere ? earthHooks().atmosphere(earth) : nullptr;
+    ss->setAttributeAndModes(controlPointMarkerProgram(atmosphere),
+                             osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    if (atmosphere)
+        addObjectAtmosphereState(ss, *atmosphere, 1, 2, itineraryAtmoStrengthUniform());
+    else
+        ss->addUniform(itineraryAtmoStrengthUniform());
+    ss->addUniform(new osg::Uniform("diffuseTexture", 0));
+    ss->addUniform(new osg::Uniform("alpha", a));
+    ss->addUniform(new osg::Uniform("mult", osg::Vec3f(1, 1, 1)));
+    ss->addUniform(new osg::Uniform("add", osg::Vec3f(0, 0, 0)));
     ss->setAttributeAndModes(new osg::BlendFunc(osg::BlendFunc::SRC_ALPHA, osg::BlendFunc::ONE_MINUS_SRC_ALPHA),
                              osg::StateAttribute::ON);
     ss->setRenderBinDetails(300, "DepthSortedBin");

@@ -10,6 +10,7 @@
 #include <osg/Geode>
 #include <osg/Group>
 #include <osg/MatrixTransform>
+#include <osg/Program>
 #include <osg/Texture2D>
 #include <osg/Uniform>
 
@@ -172,8 +173,16 @@ bool releaseItineraryStyle(Itinerary::StyleImplementation* node);
 bool setItineraryAtmoStrength(float strength);
 // The shared "u_itineraryAtmoStrength" uniform (created with the stored strength).
 osg::Uniform* itineraryAtmoStrengthUniform();
-// Folder of the route shaders, textures and models ("<gfx>/itinerary/").
+// Folder of the route shaders, textures and models ("<gfx>/itinerary/"); an
+// empty name goes back to the graphics folder of the globe's atmosphere.
 void setItineraryDataFolder(const std::string& gfxFolder);
+// That folder, with its trailing slash (empty when neither is known).
+std::string itineraryDataFolder();
+// The shader program of the control-point markers ("wp_object_vert.glsl",
+// "wp_object_frag.glsl" after the atmosphere parts when the globe has an
+// atmosphere), shared by every marker made while the atmosphere and the folder
+// stay the same.
+osg::Program* controlPointMarkerProgram(const ObjectAtmosphere* atmosphere);
 // false when the driver draws no instances: shaders take the instance from the fog coordinate.
 extern bool hardwareInstancing;
 // Use counts of the shared caches (model key, texture key); -1 when absent.

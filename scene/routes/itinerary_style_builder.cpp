@@ -33,16 +33,30 @@ struct TextureEntry {
 using ShaderTable = std::map<int, std::vector<std::string>>;
 
 std::map<ItineraryStyle, osg::ref_ptr<Itinerary::StyleImplementation>> styleCache;
-std::map<const Itinerary::StyleImplementation*, int> builtIndex;  // table index each node was built with
+// What a node was built with: the table index (keys of its default textures)
+// and whether its program draws instances.
+struct BuiltWith {
+    int index = 0;
+    bool instancing = true;
+};
+std::map<const Itinerary::StyleImplementation*, BuiltWith> builtWith;
 std::map<std::string, ModelEntry> modelCache;
-std::map<ShaderTable, ProgramEntry> programCache;
+// Programs by instancing (the instance number's source) and shader files.
+std::map<std::pair<bool, ShaderTable>, ProgramEntry> programCache;
 std::map<std::string, TextureEntry> textureCache;
 int32_t styleIdCounter = 0;
-std::string dataFolder = "gfx/itinerary/";
+std::string dataFolder;  // empty: the folder of the globe's atmosphere
 float atmoStrength = 1.0f;
 osg::ref_ptr<osg::Uniform> atmoUniform;
 
 constexpr int kFragmentShader = 35632, kVertexShader = 35633, kGeometryShader = 36313;
+
+// Where the driver draws no instances the instance number comes from the fog coordinate.
+void replaceInstanceId(std::string& source) {
+    static const std::string kInstanceId = "gl_InstanceID", kFogCoord = "gl_FogCoord";
+    for (size_t at = source.find(kInstanceId); at != std::string::npos; at = source.find(kInstanceId, at))
+        source.replace(at, kInstanceId.size(), kFogCoord);
+}
 
 osg::ref_ptr<osg::Image> onePixel(uint8_t r, uint8_t g, uint8_t b) {
     osg::ref_ptr<osg::Image> image = new osg::Image;
@@ -76,7 +90,7 @@ void dropUse(Cache& cache, const Key& key) {
 }
 
 osg::ref_ptr<osg::Node> loadModel(const std::string& file) {
-    const std::string path = file.find('/') == 0 ? file : dataFolder + file;
+    const std::string path = file.find('/') == 0 ? file : itineraryDataFolder() + file;
     osg::ref_ptr<osg::Node> loaded = osgDB::readNodeFile(path);
     if (loaded) return loaded;
     CLWModel model;
@@ -108,35 +122,36 @@ osg::Matrixd baseMatrix(const ItineraryStyle& s, const osg::BoundingBox& box, os
     return m;
 }
 
+// Without the globe's atmosphere the style shaders are compiled without
+// "#define ATMO" and without the atmosphere parts they would call.
 osg::ref_ptr<osg::Program> buildProgram(const ShaderTable& table) {
     osg::ref_ptr<osg::Program> program = new osg::Program;
     const ObjectAtmosphere* a = earthHooks().atmosphere ? earthHooks().atmosphere(nullptr) : nullptr;
-    const std::string common = a ? a->commonSource : std::string();
-    const std::string model = a ? a->modelSource : std::string();
-    const std::string transmittance = a ? a->transmittanceSource : std::string();
-    const std::string objectFolder = a ? a->gfxFolder + "/object/" : dataFolder + "../object/";
+    const std::string folder = itineraryDataFolder();
+    // GLSL 1.30 has the instance id only with the instanced-drawing extension.
+    const std::string version =
+        hardwareInstancing ? "#version 130\n#extension GL_ARB_draw_instanced : enable\n" : "#version 130\n";
     for (const auto& [type, files] : table)
         for (const std::string& file : files) {
             std::string source;
-            if (type == kFragmentShader)
-                source = "#version 130\n#define ATMO\n" + common + model + transmittance +
-                         readShaderText(objectFolder + "atmo_frag.glsl") + readShaderText(dataFolder + file);
-            else if (type == kVertexShader)
-                source = "#version 130\n#define ATMO\n" + common + readShaderText(objectFolder + "atmo_vert.glsl") +
-                         readShaderText(dataFolder + file);
+            if (type == kFragmentShader && a)
+                source = version + "#define ATMO\n" + a->commonSource + a->modelSource + a->transmittanceSource +
+                         readShaderText(a->gfxFolder + "/object/atmo_frag.glsl") + readShaderText(folder + file);
+            else if (type == kVertexShader && a)
+                source = version + "#define ATMO\n" + a->commonSource +
+                         readShaderText(a->gfxFolder + "/object/atmo_vert.glsl") + readShaderText(folder + file);
+            else if (type == kFragmentShader || type == kVertexShader)
+                source = version + readShaderText(folder + file);
             else
-                source = readShaderText(dataFolder + file);
-            if (!hardwareInstancing)
-                for (size_t at = source.find("gl_InstanceID"); at != std::string::npos;
-                     at = source.find("gl_InstanceID", at))
-                    source.replace(at, 13, "gl_FogCoord");
+                source = readShaderText(folder + file);
+            if (!hardwareInstancing) replaceInstanceId(source);
             program->addShader(new osg::Shader(osg::Shader::Type(type), source));
         }
     return program;
 }
 
 osg::ref_ptr<osg::Texture2D> namedTexture(const std::string& name, int unit) {
-    osg::ref_ptr<osg::Image> image = osgDB::readImageFile(dataFolder + name);
+    osg::ref_ptr<osg::Image> image = osgDB::readImageFile(itineraryDataFolder() + name);
     if (!image) image = unit == 2 ? onePixel(128, 128, 255) : onePixel(255, 255, 255);
     osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image.get());
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
@@ -167,7 +182,14 @@ osg::ref_ptr<osg::Texture2D> patternTexture(const ItineraryStyle& s, int unit) {
 
 }  // namespace
 
-void setItineraryDataFolder(const std::string& gfxFolder) { dataFolder = gfxFolder + "/itinerary/"; }
+void setItineraryDataFolder(const std::string& gfxFolder) {
+    dataFolder = gfxFolder.empty() ? std::string() : gfxFolder + "/itinerary/";
+}
+std::string itineraryDataFolder() {
+    if (!dataFolder.empty()) return dataFolder;
+    const ObjectAtmosphere* a = earthHooks().atmosphere ? earthHooks().atmosphere(nullptr) : nullptr;
+    return a && !a->gfxFolder.empty() ? a->gfxFolder + "/itinerary/" : std::string();
+}
 
 osg::Uniform* itineraryAtmoStrengthUniform() {
     if (!atmoUniform) atmoUniform = new osg::Uniform("u_itineraryAtmoStrength", atmoStrength);
@@ -196,7 +218,7 @@ Itinerary::StyleImplementation* buildItineraryStyle(const ItineraryStyle& style,
     static_cast<ItineraryStyle&>(*node) = style;
     node->styleId = ++styleIdCounter;
     slot = node;
-    builtIndex[node.get()] = index;
+    builtWith[node.get()] = {index, hardwareInstancing};
     osg::StateSet* ss = node->getOrCreateStateSet();
 
     ModelEntry& model = modelCache[styleModelKey(style)];
@@ -223,7 +245,7 @@ Itinerary::StyleImplementation* buildItineraryStyle(const ItineraryStyle& style,
         g->setUseDisplayList(false);
         g->setUseVertexBufferObjects(true);
         node->addDrawable(g);
-        box.expandBy(g->getBound());
+        box.expandBy(g->getBoundingBox());  // the box, not the bounding sphere of Node::getBound
     }
     const osg::Matrixd m = baseMatrix(style, box, ss);
     ss->addUniform(new osg::Uniform("u_matrixBuffer", 4));
@@ -233,7 +255,7 @@ Itinerary::StyleImplementation* buildItineraryStyle(const ItineraryStyle& style,
                         inv(2, 2));
     ss->addUniform(new osg::Uniform("u_baseNormalMatrix", normal));
 
-    ProgramEntry& program = programCache[shaderTable(style)];
+    ProgramEntry& program = programCache[{hardwareInstancing, shaderTable(style)}];
     if (!program.program) {
         program.uses = 0;
         program.program = buildProgram(shaderTable(style));
@@ -276,8 +298,10 @@ bool releaseItineraryStyle(Itinerary::StyleImplementation* node) {
     if (styleCache.find(style) == styleCache.end()) return false;
     const std::string modelKey = styleModelKey(style);
     dropUse(modelCache, modelKey);
-    dropUse(programCache, shaderTable(style));
-    const int index = builtIndex.count(node) ? builtIndex[node] : 0;
+    const auto built = builtWith.find(node);
+    const BuiltWith with = built == builtWith.end() ? BuiltWith{} : built->second;
+    dropUse(programCache, std::make_pair(with.instancing, shaderTable(style)));
+    const int index = with.index;
     for (int unit = 0; unit < int(style.textures.size()); ++unit) {
         dropUse(textureCache, textureKey(style, unit, index));
     }

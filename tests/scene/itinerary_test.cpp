@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <osg/Material>
 
 #include <functional>
@@ -229,8 +231,11 @@ TEST(ItineraryStyleCacheTest, SharedNodesAndUseCounts) {
     Itinerary::StyleImplementation* empty = KST::buildItineraryStyle(model, 1);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getNumDrawables(), 0u);
-    // The strength is stored before the shared uniform exists.
-    EXPECT_FALSE(KST::setItineraryAtmoStrength(0.5f));
+    // The strength is stored before the shared uniform exists (markers of
+    // earlier tests have made it in this process: ask a fresh one).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(KST::setItineraryAtmoStrength(0.5f) ? 1 : 0), ::testing::ExitedWithCode(0), "");
+    KST::setItineraryAtmoStrength(0.5f);
     float value = 0;
     KST::itineraryAtmoStrengthUniform()->get(value);
     EXPECT_EQ(value, 0.5f);
