@@ -91,7 +91,9 @@ void dropUse(Cache& cache, const Key& key) {
 
 osg::ref_ptr<osg::Node> loadModel(const std::string& file) {
     const std::string path = file.find('/') == 0 ? file : itineraryDataFolder() + file;
-    osg::ref_ptr<osg::Node> loaded = osgDB::readNodeFile(path);
+    // ".clw" models have no scene-graph reader: straight to the model reader.
+    const bool clw = path.size() >= 4 && path.compare(path.size() - 4, 4, ".clw") == 0;
+    osg::ref_ptr<osg::Node> loaded = clw ? nullptr : osgDB::readNodeFile(path);
     if (loaded) return loaded;
     CLWModel model;
     std::u16string wide;

@@ -4,6 +4,7 @@
 
 #include "animation/animation.h"
 #include "project/project.h"
+#include "tests/maps/route_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +14,10 @@
 
 namespace {
 
-struct RouteKey {
-    double time, longitude, latitude;
-};
-
 WaypointRecord records[4];
 
-// A route whose position runs linearly between its keys.
-void setRoute(int r, const std::vector<RouteKey>& keys) {
-    projectHeader.currentSlot = r;
-    TrackSlot& slot = trackSlots[r];
-    const int n = int(keys.size());
-    for (auto& ch : slot.channels) ch.count = n;
-    for (int i = 0; i < n; ++i) {
-        slot.channels[kChLongitude].keys[i] = {keys[i].time, keys[i].longitude, kKeyAngular, {}};
-        slot.channels[kChLatitude].keys[i] = {keys[i].time, keys[i].latitude, kKeyAngular, {}};
-        pointPositions[r][i] = keys[i].time;
-    }
-    for (int i = 0; i < kMaxTrackPoints; ++i) waypointRecords[r * kMaxTrackPoints + i] = nullptr;
-    trackTime[r] = 0;
-    routeLineSettings = RouteLineSettings{};
-    routeLineSettings.smoothRoutePath = 0;
-    invalidateAllRouteGeometry();
-}
-
-// A route along the meridian whose steps are `stepMetres` long.
-void meridianRoute(int r, double stepMetres) {
-    setRoute(r, {{0, 10, 0}, {kTrackLength, 10, kTrackLength * stepMetres / kMetresPerDegree}});
-}
+using kst_test::meridianRoute;
+using kst_test::setRoute;
 
 void attachRecord(int r, int w, WaypointRecord rec) {
     records[w] = rec;

@@ -1,12 +1,15 @@
 // Route lines and control-point markers drawn on the real globe of geo/ under
 // Xvfb through the installed route shaders, the camera straight down on
 // (10 E, 45 N) from 15 km: a flat yellow band covers exactly its projected
-// segment, with and without hardware instancing; the markers stand at their
+// segment, with and without hardware instancing; a route's line drawn as the
+// frame draws it fades linearly behind its head; the markers stand at their
 // control points in their colours.
 
 #include "tests/scene/object_render_fixture.h"
 
 #include "scene/routes/itinerary.h"
+#include "scene/routes/itinerary_services.h"
+#include "tests/maps/route_fixtures.h"
 
 #include <osg/io_utils>
 #include <osgDB/WriteFile>
@@ -159,6 +162,56 @@ TEST_F(RouteRenderTest, MarkersStandAtTheirControlPointsInTheirColours) {
         EXPECT_LT((seen - expected).length(), 1.5) << "seen " << seen << " expected " << expected;
     }
     if (std::getenv("KST_SAVE_SHOTS")) osgDB::writeImageFile(*shot_, "markers.png");
+}
+
+// The line of a meridian route drawn by the route line, head at 4,000 of
+// 20,000 steps of 2 m, faded by distance over 10 % of the route (1,000
+// steps): its opacity falls linearly from the head to 0 at 1,000 steps behind
+// it, and nothing shows ahead of the head.
+TEST_F(RouteRenderTest, FadedLineLosesOpacityLinearlyBehindTheHead) {
+    KST::ItineraryStyle band;
+    band.sides = 1;
+    band.patternWhite = 1;
+    band.lift = 49;
+    band.ownerTag = 3;
+    KST::Itinerary::StyleImplementation* style = KST::buildItineraryStyle(band, 92);
+    ASSERT_NE(style, nullptr);
+    for (auto& s : travelStyles) s = style;
+    KST::installItineraryCurveOps();
+    constexpr double kStepM = 2.0, kStartLatDeg = 44.95, kHead = 4000;
+    kst_test::meridianRoute(0, kStepM, kCentreLonDeg, kStartLatDeg);
+    sampleRoutePath();
+    buildRouteLinePoints();
+    routeLineSettings.lineLodMaxLevel = 0;
+    routeLineSettings.lineProgressionMode = 1;
+    routeLineSettings.lineFadeLength = 10;
+    for (auto& slot : routeLineSettings.slots) {
+        slot.useColour = 1;
+        slot.colour1 = 0xFFFFFF00;  // yellow
+    }
+    route_->setLineWidth(300);
+    trackTime[0] = kHead;
+    buildRouteCurve(route_.get(), 0, kHead, 0);
+    ASSERT_GT(route_->getCurvePointCount(), 1000);
+    route_->update();
+    frames(3);
+    if (std::getenv("KST_SAVE_SHOTS")) osgDB::writeImageFile(*shot_, "faded_line.png");
+
+    struct Sample {
+        double stepsBehind, alpha;
+    };
+    const Sample samples[] = {{125, 0.875}, {250, 0.75}, {500, 0.5}, {750, 0.25}, {1150, 0}, {-250, 0}};
+    for (const Sample& s : samples) {
+        const double lat = kStartLatDeg + (kHead - s.stepsBehind) * kStepM / kMetresPerDegree;
+        const osg::Vec2d p = screen(world(kCentreLonDeg, lat, band.lift + 1));
+        const osg::Vec3i c = pixel(int(p.x()), int(p.y()));
+        // Yellow over the white ground: the blue channel is what shines through.
+        EXPECT_NEAR(1 - c.z() / 255.0, s.alpha, 0.05) << s.stepsBehind << " steps behind: " << c;
+        EXPECT_GT(std::min(c.x(), c.y()), 240) << s.stepsBehind << " steps behind: " << c;
+    }
+    for (auto& s : travelStyles) s = nullptr;
+    setRouteCurveOps(RouteCurveOps{});
+    EXPECT_TRUE(KST::releaseItineraryStyle(style));
 }
 
 }  // namespace
