@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "animation/animation.h"
+#include "app/commands.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -266,8 +267,13 @@ void dispatchClick(int32_t index) {
     // buttons have commands; a click on any other type does nothing.
     static constexpr uint32_t kClickable[] = {kControlPushButton, kControlToggle, kControlRadioButton,
                                               kControlImageArea, kControlTextField, kControlTabButton};
-    for (uint32_t type : kClickable)
-        if (c.type == type && controlCommands[type]) controlCommands[type](c.id, index);
+    for (uint32_t type : kClickable) {
+        if (c.type != type) continue;
+        if (controlCommands[type])
+            controlCommands[type](c.id, index);
+        else
+            runCommand(type, c.id, index);
+    }
 }
 
 namespace {

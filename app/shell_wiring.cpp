@@ -11,6 +11,7 @@
 //   4. Dialogs and the file chooser
 //   5. Installing
 #include "app/shell_wiring.h"
+#include "app/commands.h"
 
 #include <algorithm>
 #include <thread>
@@ -277,6 +278,7 @@ void installShellServices() {
     dialogHost.setPreviewViewport = placePreviewForDialogs;
     modalOverlayHooks.setPreviewShown = setPreviewShown;
     knobModeSetting = &programSettings.knobMode;
+    installShellCommands();
 }
 
 void releaseShellServices() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/commands.h"
 #include "app/shell.h"
 #include "app/shell_harness.h"
 #include "platform/edition.h"
@@ -378,6 +379,30 @@ TEST(ShellLoop, ClicksDispatchByControlType) {
     controlCommands[kControlLabel] = nullptr;
     EXPECT_EQ(clicked, std::vector<uint32_t>{77});
     EXPECT_EQ(eventControlId, 78u);   // kept for the command bodies, whatever the type
+}
+
+TEST(ShellLoop, ClicksRunTheRegisteredRowOfTheirIdRange) {
+    ShellHarness h;
+    static std::vector<uint32_t> ran;
+    ran.clear();
+    static const CommandRow kFirst[] = {
+        {77, 77, [](uint32_t id, int32_t) { ran.push_back(id); }},
+        {5000, 5049, [](uint32_t id, int32_t) { ran.push_back(id + 100000); }},
+    };
+    static const CommandRow kSecond[] = {{77, 80, [](uint32_t id, int32_t) { ran.push_back(id + 200000); }}};
+    clearRegisteredCommands();
+    registerCommands(kControlPushButton, kFirst, 2);
+    registerCommands(kControlPushButton, kFirst, 2);   // twice: still one table
+    registerCommands(kControlPushButton, kSecond, 1);
+    addButton(mainControls, 10, 10, 20, 20, 0, 77, nullptr, nullptr, nullptr, nullptr);
+    addButton(mainControls, 40, 10, 20, 20, 0, 5049, nullptr, nullptr, nullptr, nullptr);
+    addButton(mainControls, 70, 10, 20, 20, 0, 79, nullptr, nullptr, nullptr, nullptr);
+    addButton(mainControls, 100, 10, 20, 20, 0, 81, nullptr, nullptr, nullptr, nullptr);
+    addLabel(mainControls, 130, 10, 20, 20, 0, 5000);
+    for (uint32_t id : {77u, 5049u, 79u, 81u, 5000u}) h.click(id);
+    EXPECT_EQ(ran, (std::vector<uint32_t>{77, 105049, 200079}));
+    EXPECT_FALSE(runCommand(kControlToggle, 77, -1));   // other control types have their own tables
+    clearRegisteredCommands();
 }
 
 TEST(ShellLoop, The302ndTimerEventWritesTheBackup) {

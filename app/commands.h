@@ -1,0 +1,31 @@
+// commands.h: the commands of the main window's controls, by control type and id.
+//
+// Each family of commands (push buttons of routes, files, camera keys; text
+// fields, toggles, colours; choices, radios, tabs; steppers ...) lives in its
+// own source file with a table of rows and registers that table once, from
+// installShellCommands(). dispatchClick runs the row whose id range holds the
+// clicked control's id; the first registered table that holds it wins.
+// UI thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct CommandRow {
+    uint32_t firstId, lastId;                          // inclusive id range
+    void (*run)(uint32_t id, int32_t controlIndex);    // controlIndex: index in mainControls, -1 when typed
+};
+
+// Adds a table of rows for controls of one type. Registering the same table
+// again does nothing, so installers can run more than once (tests).
+void registerCommands(uint32_t controlType, const CommandRow* rows, size_t count);
+// Removes every registered table (tests).
+void clearRegisteredCommands();
+// The row for a control type and id, or null.
+const CommandRow* findCommand(uint32_t controlType, uint32_t id);
+// Runs the command of a control type and id; false when no table holds it.
+bool runCommand(uint32_t controlType, uint32_t id, int32_t controlIndex);
+
+// Registers every command family of the shell (called by main and by tests).
+// Each family adds one call here: register<Family>Commands().
+void installShellCommands();
