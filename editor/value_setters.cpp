@@ -931,6 +931,22 @@ bool applySetter(const SetterRow& row, int32_t value) {
     return true;
 }
 
+bool applySetterWithoutUndo(const SetterRow& row, int32_t value) {
+    SetterRow quiet = row;
+    quiet.undoCode = 0;
+    return applySetter(quiet, value);
+}
+
+namespace {
+bool applyKnobWithoutUndo(int32_t knobId, int32_t value) {
+    const SetterRow* row = findSetterRow(knobId);
+    return row && applySetterWithoutUndo(*row, value);
+}
+}  // namespace
+
+bool setEasyLineSize(int32_t value) { return applyKnobWithoutUndo(5600, value); }
+bool setEasyTextHeight(int32_t value) { return applyKnobWithoutUndo(5610, value); }
+
 // ---- Formats, parsers, percentages ---------------------------------------------------------------------
 
 void formatSetterValue(const SetterRow& row, int32_t v, char16_t out[kSetterTextUnits]) {

@@ -143,6 +143,13 @@ const SetterRow* findSetterRow(int32_t knobId);
 ControlValueCallback setterFor(int32_t knobId);
 // Applies `value` through the row. False: no valid element, nothing recorded or written.
 bool applySetter(const SetterRow& row, int32_t value);
+// The row applied without an undo step: for the undo history restoring a
+// value and for minus/plus buttons that record their step themselves.
+bool applySetterWithoutUndo(const SetterRow& row, int32_t value);
+// The easy-assist line size (knob 5600) and text height (knob 5610) without an
+// undo step (the knob and field go through their rows, which record 40 and 41).
+bool setEasyLineSize(int32_t value);
+bool setEasyTextHeight(int32_t value);
 // The address of the row's field for the current selection, null when it does not exist.
 uint8_t* setterTargetField(const SetterRow& row);
 // The stored value of the row's field in knob units (0 when there is no element).

@@ -579,6 +579,30 @@ TEST_F(ValueSetters, RouteLineSizesCanBeUndone) {
     }
 }
 
+TEST_F(ValueSetters, EasySizesWithoutUndoWriteShowAndRefreshOnly) {
+    struct Case {
+        bool (*set)(int32_t);
+        int32_t value, stored;
+        const char16_t* text;
+    } cases[] = {{setEasyLineSize, 250, 250, u"25.00%"}, {setEasyLineSize, 20000, 10000, u"1000.00%"},
+                 {setEasyTextHeight, 1234, 1234, u"12.34%"}, {setEasyTextHeight, -5, 0, u"0.00%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        undoDepth = 0;
+        const int refreshes = obs.refreshes;
+        ASSERT_TRUE(c.set(c.value));
+        EXPECT_EQ(undoDepth, 0);
+        EXPECT_EQ(c.set == setEasyLineSize ? int32_t(projectHeader.easyLineSize) : projectHeader.easyTextHeight, c.stored);
+        EXPECT_EQ(obs.lastText, c.text);
+        EXPECT_GT(obs.refreshes, refreshes);
+    }
+    EXPECT_EQ(trackRecord(0, 0)->lineSize, 10000);   // the first easy stage's start point follows the line size
+    undoDepth = 0;
+    ASSERT_TRUE(applySetter(*findSetterRow(5600), 300));   // the knob's row records its step
+    ASSERT_EQ(undoDepth, 1);
+    EXPECT_EQ(undoRecords[0].code, 40);
+}
+
 TEST_F(ValueSetters, NoSelectionRecordsAndWritesNothing) {
     struct Case {
         const char* what;
