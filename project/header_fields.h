@@ -50,3 +50,63 @@ inline LayerFadeFields layerFadeTable(const ProjectHeader& h, int table) {
                       : LayerFadeFields{h.layerSelection158896[0], h.layerSelection158896[1],
                                         h.layerSelection158896[2], h.layerSelection158896[3], h.layerOptions2444};
 }
+
+// Side-panel view state and the settings its painters read, by their offsets.
+// The tab pages: Route, Objects, Optical FX (+156, +158, +160), Camera (+3704), Texts (+3710), Tools (+3748).
+template <class H> inline auto& routePage(H& h) { return h.sidePanelPages[0]; }          // +156 0-2
+template <class H> inline auto& objectsPage(H& h) { return h.sidePanelPages[1]; }        // +158 0-3
+template <class H> inline auto& opticalFxPage(H& h) { return h.sidePanelPages[2]; }      // +160 0-6
+template <class H> inline auto& cameraPage(H& h) { return h.panelOptions3704[0]; }       // +3704 0-1
+template <class H> inline auto& textsPage(H& h) { return h.panelOptions3704[3]; }        // +3710 0-2
+template <class H> inline auto& toolsPage(H& h) { return h.option3748; }                 // +3748 0-1
+template <class H> inline auto& cameraEditPage(H& h) { return h.option3694; }            // +3694 0 position, 1 orientation
+// +108 bit 0 line progression on, bit 1 course shown; +109 fade-off 0 off, 1 static, 2 continuous.
+template <class H> inline auto& progressionFlags(H& h) { return h.option108; }
+template <class H> inline auto& fadeOffMode(H& h) { return h.option109; }
+template <class H> inline auto& routeCalculation(H& h) { return h.defaultKeyCurve; }     // +3776 0 loxodrome, 1 orthodrome
+template <class H> inline auto& nextPointAngular(H& h) { return h.smoothRouteDefault; }  // +3858
+template <class H> inline auto& nextPointStopover(H& h) { return h.cloudOptions3860[0]; } // +3860
+template <class H> inline auto& calmMovement(H& h) { return h.cameraOption153; }         // +153 0-3
+template <class H> inline auto& editorDisplaySwitches(H& h, int k) { return h.viewSwitches2412[k]; }  // +2412
+// +2988 .. +2991: fly-in effect and time, fly-out effect and time.
+template <class H> inline auto& flyInEffect(H& h) { return h.flyMoves2988[0]; }
+template <class H> inline auto& flyInTime(H& h) { return h.flyMoves2988[1]; }
+template <class H> inline auto& flyOutEffect(H& h) { return h.flyMoves2988[2]; }
+template <class H> inline auto& flyOutTime(H& h) { return h.flyMoves2988[3]; }
+template <class H> inline auto& rollMovement(H& h) { return h.copyHeadObjectRoll; }      // +3004
+template <class H> inline auto& easyViewPage(H& h) { return h.option3048; }              // +3048 0 camera, 1 fly, 2 global
+template <class H> inline auto& easyCompassRose(H& h) { return h.compassRosePreset; }    // +3049
+template <class H> inline auto& viewpointGuideMode(H& h) { return h.navigationBallPreset; }  // +3051
+template <class H> inline auto& viewObjectsByTimeline(H& h) { return h.option3672; }     // +3672
+template <class H> inline auto& cameraProfile(H& h) { return h.option3690; }             // +3690
+template <class H> inline auto& global3DObjectSize(H& h) { return h.globalSizes[0]; }    // +3796
+template <class H> inline auto& editorViewRange(H& h) { return h.editorView[2]; }        // +3824 metres
+
+// Waypoint fields the side panel reads, by their offsets in the record.
+template <class W> inline auto& headObjectMotionMode(W& w) { return w.headOption13; }     // +13 0 off, 1 flight, 2 motorcycle
+template <class W> inline auto& headObjectCalmMovement(W& w) { return w.headOption21[1]; } // +22 0-3
+template <class W> inline auto& stopoverObjectEasyEffect(W& w) { return w.stopoverOption54; }  // +54 0-5
+template <class W> inline auto& stopoverObjectEasyFade(W& w) { return w.stopoverOption55; }    // +55 0-12
+template <class W> inline auto& textEasyEffect(W& w) { return w.textOption2145; }         // +2145 0-3
+template <class W> inline auto& textAlignment(W& w) { return w.textOption2146; }          // +2146 0 left, 1 centred, 2 right
+template <class W> inline auto& textEasyFade(W& w) { return w.textOption2147; }           // +2147 0-12
+
+static_assert(offsetof(ProjectHeader, sidePanelPages) == 156 && offsetof(ProjectHeader, panelOptions3704) == 3704 &&
+                  offsetof(ProjectHeader, option3748) == 3748 && offsetof(ProjectHeader, option3694) == 3694,
+              "side-panel pages");
+static_assert(offsetof(ProjectHeader, option108) == 108 && offsetof(ProjectHeader, option109) == 109 &&
+                  offsetof(ProjectHeader, defaultKeyCurve) == 3776 && offsetof(ProjectHeader, smoothRouteDefault) == 3858 &&
+                  offsetof(ProjectHeader, cloudOptions3860) == 3860,
+              "route settings");
+static_assert(offsetof(ProjectHeader, cameraOption153) == 153 && offsetof(ProjectHeader, viewSwitches2412) == 2412 &&
+                  offsetof(ProjectHeader, flyMoves2988) == 2988 && offsetof(ProjectHeader, copyHeadObjectRoll) == 3004 &&
+                  offsetof(ProjectHeader, option3048) == 3048 && offsetof(ProjectHeader, compassRosePreset) == 3049 &&
+                  offsetof(ProjectHeader, navigationBallPreset) == 3051 && offsetof(ProjectHeader, option3672) == 3672 &&
+                  offsetof(ProjectHeader, option3690) == 3690 && offsetof(ProjectHeader, globalSizes) == 3796 &&
+                  offsetof(ProjectHeader, editorView) + 16 == 3824,
+              "navigation and view settings");
+static_assert(offsetof(WaypointRecord, headOption13) == 13 && offsetof(WaypointRecord, headOption21) + 1 == 22 &&
+                  offsetof(WaypointRecord, stopoverOption54) == 54 && offsetof(WaypointRecord, stopoverOption55) == 55 &&
+                  offsetof(WaypointRecord, textOption2145) == 2145 && offsetof(WaypointRecord, textOption2146) == 2146 &&
+                  offsetof(WaypointRecord, textOption2147) == 2147,
+              "easy-assist waypoint settings");

@@ -1,0 +1,280 @@
+// panel_group_tables.cpp: the ids of the side panel's 81 control groups, one
+// row per show/hide operation, in the order of PanelGroup.
+#include "editor/panel/side_panel.h"
+
+#include "editor/preview.h"
+#include "gui/control.h"
+
+#include <iterator>
+
+namespace {
+constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {5300, 5306}, {5400, 5403}, {5616, 5616}};
+constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
+constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
+constexpr IdRun kRouteLineGroup[] = {{2500, 2500}, {2502, 2502}, {2503, 2503}, {2508, 2514}};
+constexpr IdRun kLineArtGroup[] = {{2500, 2500}, {2502, 2509}, {2603, 2603}};
+constexpr IdRun kLineBodyGroup[] = {{2604, 2609}, {2611, 2618}};
+constexpr IdRun kLineProgressionGroup[] = {{363, 370}, {374, 374}, {375, 375}};
+constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
+constexpr IdRun kHeadObjectPositionGroup[] = {{620, 628}, {654, 656}};
+constexpr IdRun kHeadObjectRotationGroup[] = {{600, 602}, {629, 637}, {643, 643}};
+constexpr IdRun kHeadObjectFadeGroup[] = {{603, 603}, {604, 604}, {850, 857}};
+constexpr IdRun kStopoverObjectGroup[] = {{470, 470}, {518, 524}, {545, 547}, {549, 549}};
+constexpr IdRun kStopoverObjectPositionGroup[] = {{471, 473}, {526, 534}};
+constexpr IdRun kStopoverObjectRotationGroup[] = {{474, 476}, {536, 544}, {548, 548}};
+constexpr IdRun kStopoverObjectFadeGroup[] = {{800, 813}};
+constexpr IdRun kFreeObjectGroup[] = {{897, 906}, {925, 927}, {929, 931}, {943, 943}, {944, 944}, {3050, 3050}};
+constexpr IdRun kFreeObjectDropGroup[] = {{897, 900}, {904, 906}, {925, 927}, {929, 931}, {943, 943}, {3050, 3050}, {3700, 3707}, {3710, 3714}};
+constexpr IdRun kFreeObjectPositionGroup[] = {{907, 915}, {3051, 3053}};
+constexpr IdRun kFreeObjectRotationGroup[] = {{916, 924}, {945, 945}, {1945, 1945}, {3054, 3056}};
+constexpr IdRun kFreeObjectFadeGroup[] = {{932, 942}, {3057, 3059}};
+constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587, 587}, {4350, 4368}};
+constexpr IdRun kStopoverTextPositionGroup[] = {{565, 573}, {3347, 3349}};
+constexpr IdRun kStopoverTextRotationGroup[] = {{574, 582}, {586, 586}, {3350, 3352}};
+constexpr IdRun kStopoverTextFadeGroup[] = {{554, 564}, {3353, 3355}};
+constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 982}, {3099, 3099}, {4150, 4168}};
+constexpr IdRun kFreeTextPositionGroup[] = {{961, 969}, {3069, 3071}};
+constexpr IdRun kFreeTextRotationGroup[] = {{947, 947}, {983, 991}, {3072, 3074}};
+constexpr IdRun kFreeTextFadeGroup[] = {{948, 948}, {949, 949}, {971, 979}, {3075, 3077}};
+constexpr IdRun kFontFileGroup[] = {{715, 717}};
+constexpr IdRun kHeadObjectEffectGroup[] = {{3400, 3400}};
+constexpr IdRun kHeadObjectRotateXGroup[] = {{3401, 3404}, {3413, 3413}};
+constexpr IdRun kHeadObjectRotateYGroup[] = {{3405, 3408}, {3414, 3414}};
+constexpr IdRun kHeadObjectRotateZGroup[] = {{3409, 3412}, {3415, 3415}};
+constexpr IdRun kHeadObjectBounceGroup[] = {{3420, 3428}};
+constexpr IdRun kHeadObjectScaleGroup[] = {{3430, 3439}};
+constexpr IdRun kHeadObjectMoveAroundGroup[] = {{3440, 3448}};
+constexpr IdRun kStopoverObjectEffectGroup[] = {{3200, 3200}};
+constexpr IdRun kStopoverObjectRotateXGroup[] = {{3201, 3204}, {3213, 3213}};
+constexpr IdRun kStopoverObjectRotateYGroup[] = {{3205, 3208}, {3214, 3214}};
+constexpr IdRun kStopoverObjectRotateZGroup[] = {{3209, 3212}, {3215, 3215}};
+constexpr IdRun kStopoverObjectBounceGroup[] = {{3220, 3228}};
+constexpr IdRun kStopoverObjectScaleGroup[] = {{3230, 3239}};
+constexpr IdRun kStopoverObjectMoveAroundGroup[] = {{3240, 3248}};
+constexpr IdRun kFreeObjectEffectGroup[] = {{3000, 3000}};
+constexpr IdRun kFreeObjectRotateXGroup[] = {{3001, 3004}, {3060, 3060}};
+constexpr IdRun kFreeObjectRotateYGroup[] = {{3005, 3008}, {3061, 3061}};
+constexpr IdRun kFreeObjectRotateZGroup[] = {{3009, 3012}, {3062, 3062}};
+constexpr IdRun kFreeObjectBounceGroup[] = {{3020, 3026}, {3063, 3063}, {3064, 3064}};
+constexpr IdRun kFreeObjectScaleGroup[] = {{3030, 3037}, {3065, 3065}, {3066, 3066}};
+constexpr IdRun kFreeObjectMoveAroundGroup[] = {{3040, 3046}, {3067, 3067}, {3068, 3068}};
+constexpr IdRun kStopoverTextEffectGroup[] = {{3300, 3300}};
+constexpr IdRun kStopoverTextRotateXGroup[] = {{3301, 3304}, {3313, 3313}};
+constexpr IdRun kStopoverTextRotateYGroup[] = {{3305, 3308}, {3314, 3314}};
+constexpr IdRun kStopoverTextRotateZGroup[] = {{3309, 3312}, {3315, 3315}};
+constexpr IdRun kStopoverTextBounceGroup[] = {{3320, 3328}};
+constexpr IdRun kStopoverTextScaleGroup[] = {{3330, 3339}};
+constexpr IdRun kStopoverTextMoveAroundGroup[] = {{3340, 3346}, {3356, 3356}, {3357, 3357}};
+constexpr IdRun kFreeTextEffectGroup[] = {{3100, 3100}};
+constexpr IdRun kFreeTextRotateXGroup[] = {{3101, 3104}, {3113, 3113}};
+constexpr IdRun kFreeTextRotateYGroup[] = {{3105, 3108}, {3114, 3114}};
+constexpr IdRun kFreeTextRotateZGroup[] = {{3109, 3112}, {3115, 3115}};
+constexpr IdRun kFreeTextBounceGroup[] = {{3120, 3128}};
+constexpr IdRun kFreeTextScaleGroup[] = {{3130, 3139}};
+constexpr IdRun kFreeTextMoveAroundGroup[] = {{3140, 3148}};
+constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
+constexpr IdRun kCameraPositionGroup[] = {{321, 329}, {385, 387}};
+constexpr IdRun kCameraOrientationGroup[] = {{330, 338}, {874, 876}};
+constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
+constexpr IdRun kCameraTimingGroup[] = {{354, 359}, {388, 388}, {389, 389}};
+constexpr IdRun kCameraEasingGroup[] = {{348, 353}, {858, 858}, {859, 859}};
+constexpr IdRun kSunTimeGroup[] = {{339, 347}, {877, 879}};
+constexpr IdRun kTimeZoneGroup[] = {{659, 659}};
+constexpr IdRun kGlobalObjectSizeGroup[] = {{250, 261}};
+constexpr IdRun kLightShadowGroup[] = {{262, 265}, {660, 667}, {669, 681}};
+constexpr IdRun kOrientationGuideGroup[] = {{266, 269}, {682, 694}, {860, 873}};
+constexpr IdRun kElevationProfileGroup[] = {{8000, 8015}, {8020, 8022}, {8040, 8045}};
+constexpr IdRun kDepthOfFieldGroup[] = {{668, 668}, {695, 695}, {2700, 2708}, {2710, 2710}};
+constexpr IdRun kOceanGroup[] = {{696, 696}, {697, 697}, {4516, 4523}, {4525, 4525}};
+constexpr IdRun kCloudGroup[] = {{698, 698}, {699, 699}, {4500, 4510}, {4512, 4515}, {4526, 4530}};
+constexpr IdRun kInvertRouteGroup[] = {{770, 770}, {771, 771}};
+constexpr IdRun kCopyRouteGroup[] = {{780, 785}, {787, 787}};
+
+constexpr PanelGroupRow kPanelGroups[] = {
+    {"showEasyStageGroup", kEasyStageGroup, int32_t(std::size(kEasyStageGroup))},
+    {"showTravelSectionGroup", kTravelSectionGroup, int32_t(std::size(kTravelSectionGroup))},
+    {"showStopoverTimingGroup", kStopoverTimingGroup, int32_t(std::size(kStopoverTimingGroup))},
+    {"showRouteLineGroup", kRouteLineGroup, int32_t(std::size(kRouteLineGroup))},
+    {"showLineArtGroup", kLineArtGroup, int32_t(std::size(kLineArtGroup))},
+    {"showLineBodyGroup", kLineBodyGroup, int32_t(std::size(kLineBodyGroup))},
+    {"showLineProgressionGroup", kLineProgressionGroup, int32_t(std::size(kLineProgressionGroup))},
+    {"showHeadObjectGroup", kHeadObjectGroup, int32_t(std::size(kHeadObjectGroup))},
+    {"showHeadObjectPositionGroup", kHeadObjectPositionGroup, int32_t(std::size(kHeadObjectPositionGroup))},
+    {"showHeadObjectRotationGroup", kHeadObjectRotationGroup, int32_t(std::size(kHeadObjectRotationGroup))},
+    {"showHeadObjectFadeGroup", kHeadObjectFadeGroup, int32_t(std::size(kHeadObjectFadeGroup))},
+    {"showStopoverObjectGroup", kStopoverObjectGroup, int32_t(std::size(kStopoverObjectGroup))},
+    {"showStopoverObjectPositionGroup", kStopoverObjectPositionGroup, int32_t(std::size(kStopoverObjectPositionGroup))},
+    {"showStopoverObjectRotationGroup", kStopoverObjectRotationGroup, int32_t(std::size(kStopoverObjectRotationGroup))},
+    {"showStopoverObjectFadeGroup", kStopoverObjectFadeGroup, int32_t(std::size(kStopoverObjectFadeGroup))},
+    {"showFreeObjectGroup", kFreeObjectGroup, int32_t(std::size(kFreeObjectGroup))},
+    {"showFreeObjectDropGroup", kFreeObjectDropGroup, int32_t(std::size(kFreeObjectDropGroup))},
+    {"showFreeObjectPositionGroup", kFreeObjectPositionGroup, int32_t(std::size(kFreeObjectPositionGroup))},
+    {"showFreeObjectRotationGroup", kFreeObjectRotationGroup, int32_t(std::size(kFreeObjectRotationGroup))},
+    {"showFreeObjectFadeGroup", kFreeObjectFadeGroup, int32_t(std::size(kFreeObjectFadeGroup))},
+    {"showStopoverTextGroup", kStopoverTextGroup, int32_t(std::size(kStopoverTextGroup))},
+    {"showStopoverTextPositionGroup", kStopoverTextPositionGroup, int32_t(std::size(kStopoverTextPositionGroup))},
+    {"showStopoverTextRotationGroup", kStopoverTextRotationGroup, int32_t(std::size(kStopoverTextRotationGroup))},
+    {"showStopoverTextFadeGroup", kStopoverTextFadeGroup, int32_t(std::size(kStopoverTextFadeGroup))},
+    {"showFreeTextGroup", kFreeTextGroup, int32_t(std::size(kFreeTextGroup))},
+    {"showFreeTextPositionGroup", kFreeTextPositionGroup, int32_t(std::size(kFreeTextPositionGroup))},
+    {"showFreeTextRotationGroup", kFreeTextRotationGroup, int32_t(std::size(kFreeTextRotationGroup))},
+    {"showFreeTextFadeGroup", kFreeTextFadeGroup, int32_t(std::size(kFreeTextFadeGroup))},
+    {"showFontFileGroup", kFontFileGroup, int32_t(std::size(kFontFileGroup))},
+    {"showHeadObjectEffectGroup", kHeadObjectEffectGroup, int32_t(std::size(kHeadObjectEffectGroup))},
+    {"showHeadObjectRotateXGroup", kHeadObjectRotateXGroup, int32_t(std::size(kHeadObjectRotateXGroup))},
+    {"showHeadObjectRotateYGroup", kHeadObjectRotateYGroup, int32_t(std::size(kHeadObjectRotateYGroup))},
+    {"showHeadObjectRotateZGroup", kHeadObjectRotateZGroup, int32_t(std::size(kHeadObjectRotateZGroup))},
+    {"showHeadObjectBounceGroup", kHeadObjectBounceGroup, int32_t(std::size(kHeadObjectBounceGroup))},
+    {"showHeadObjectScaleGroup", kHeadObjectScaleGroup, int32_t(std::size(kHeadObjectScaleGroup))},
+    {"showHeadObjectMoveAroundGroup", kHeadObjectMoveAroundGroup, int32_t(std::size(kHeadObjectMoveAroundGroup))},
+    {"showStopoverObjectEffectGroup", kStopoverObjectEffectGroup, int32_t(std::size(kStopoverObjectEffectGroup))},
+    {"showStopoverObjectRotateXGroup", kStopoverObjectRotateXGroup, int32_t(std::size(kStopoverObjectRotateXGroup))},
+    {"showStopoverObjectRotateYGroup", kStopoverObjectRotateYGroup, int32_t(std::size(kStopoverObjectRotateYGroup))},
+    {"showStopoverObjectRotateZGroup", kStopoverObjectRotateZGroup, int32_t(std::size(kStopoverObjectRotateZGroup))},
+    {"showStopoverObjectBounceGroup", kStopoverObjectBounceGroup, int32_t(std::size(kStopoverObjectBounceGroup))},
+    {"showStopoverObjectScaleGroup", kStopoverObjectScaleGroup, int32_t(std::size(kStopoverObjectScaleGroup))},
+    {"showStopoverObjectMoveAroundGroup", kStopoverObjectMoveAroundGroup, int32_t(std::size(kStopoverObjectMoveAroundGroup))},
+    {"showFreeObjectEffectGroup", kFreeObjectEffectGroup, int32_t(std::size(kFreeObjectEffectGroup))},
+    {"showFreeObjectRotateXGroup", kFreeObjectRotateXGroup, int32_t(std::size(kFreeObjectRotateXGroup))},
+    {"showFreeObjectRotateYGroup", kFreeObjectRotateYGroup, int32_t(std::size(kFreeObjectRotateYGroup))},
+    {"showFreeObjectRotateZGroup", kFreeObjectRotateZGroup, int32_t(std::size(kFreeObjectRotateZGroup))},
+    {"showFreeObjectBounceGroup", kFreeObjectBounceGroup, int32_t(std::size(kFreeObjectBounceGroup))},
+    {"showFreeObjectScaleGroup", kFreeObjectScaleGroup, int32_t(std::size(kFreeObjectScaleGroup))},
+    {"showFreeObjectMoveAroundGroup", kFreeObjectMoveAroundGroup, int32_t(std::size(kFreeObjectMoveAroundGroup))},
+    {"showStopoverTextEffectGroup", kStopoverTextEffectGroup, int32_t(std::size(kStopoverTextEffectGroup))},
+    {"showStopoverTextRotateXGroup", kStopoverTextRotateXGroup, int32_t(std::size(kStopoverTextRotateXGroup))},
+    {"showStopoverTextRotateYGroup", kStopoverTextRotateYGroup, int32_t(std::size(kStopoverTextRotateYGroup))},
+    {"showStopoverTextRotateZGroup", kStopoverTextRotateZGroup, int32_t(std::size(kStopoverTextRotateZGroup))},
+    {"showStopoverTextBounceGroup", kStopoverTextBounceGroup, int32_t(std::size(kStopoverTextBounceGroup))},
+    {"showStopoverTextScaleGroup", kStopoverTextScaleGroup, int32_t(std::size(kStopoverTextScaleGroup))},
+    {"showStopoverTextMoveAroundGroup", kStopoverTextMoveAroundGroup, int32_t(std::size(kStopoverTextMoveAroundGroup))},
+    {"showFreeTextEffectGroup", kFreeTextEffectGroup, int32_t(std::size(kFreeTextEffectGroup))},
+    {"showFreeTextRotateXGroup", kFreeTextRotateXGroup, int32_t(std::size(kFreeTextRotateXGroup))},
+    {"showFreeTextRotateYGroup", kFreeTextRotateYGroup, int32_t(std::size(kFreeTextRotateYGroup))},
+    {"showFreeTextRotateZGroup", kFreeTextRotateZGroup, int32_t(std::size(kFreeTextRotateZGroup))},
+    {"showFreeTextBounceGroup", kFreeTextBounceGroup, int32_t(std::size(kFreeTextBounceGroup))},
+    {"showFreeTextScaleGroup", kFreeTextScaleGroup, int32_t(std::size(kFreeTextScaleGroup))},
+    {"showFreeTextMoveAroundGroup", kFreeTextMoveAroundGroup, int32_t(std::size(kFreeTextMoveAroundGroup))},
+    {"showCameraEditPageGroup", kCameraEditPageGroup, int32_t(std::size(kCameraEditPageGroup))},
+    {"showCameraPositionGroup", kCameraPositionGroup, int32_t(std::size(kCameraPositionGroup))},
+    {"showCameraOrientationGroup", kCameraOrientationGroup, int32_t(std::size(kCameraOrientationGroup))},
+    {"showAlignCameraGroup", kAlignCameraGroup, int32_t(std::size(kAlignCameraGroup))},
+    {"showCameraTimingGroup", kCameraTimingGroup, int32_t(std::size(kCameraTimingGroup))},
+    {"showCameraEasingGroup", kCameraEasingGroup, int32_t(std::size(kCameraEasingGroup))},
+    {"showSunTimeGroup", kSunTimeGroup, int32_t(std::size(kSunTimeGroup))},
+    {"showTimeZoneGroup", kTimeZoneGroup, int32_t(std::size(kTimeZoneGroup))},
+    {"showGlobalObjectSizeGroup", kGlobalObjectSizeGroup, int32_t(std::size(kGlobalObjectSizeGroup))},
+    {"showLightShadowGroup", kLightShadowGroup, int32_t(std::size(kLightShadowGroup))},
+    {"showOrientationGuideGroup", kOrientationGuideGroup, int32_t(std::size(kOrientationGuideGroup))},
+    {"showElevationProfileGroup", kElevationProfileGroup, int32_t(std::size(kElevationProfileGroup))},
+    {"showDepthOfFieldGroup", kDepthOfFieldGroup, int32_t(std::size(kDepthOfFieldGroup))},
+    {"showOceanGroup", kOceanGroup, int32_t(std::size(kOceanGroup))},
+    {"showCloudGroup", kCloudGroup, int32_t(std::size(kCloudGroup))},
+    {"showInvertRouteGroup", kInvertRouteGroup, int32_t(std::size(kInvertRouteGroup))},
+    {"showCopyRouteGroup", kCopyRouteGroup, int32_t(std::size(kCopyRouteGroup))},
+};
+static_assert(std::size(kPanelGroups) == size_t(PanelGroup::Count), "one row per group");
+
+}  // namespace
+
+const PanelGroupRow& panelGroupRow(PanelGroup group) { return kPanelGroups[size_t(group)]; }
+
+void setPanelGroupVisible(ControlList* list, PanelGroup group, int visible) {
+    if (!list || size_t(group) >= size_t(PanelGroup::Count)) return;
+    const PanelGroupRow& row = kPanelGroups[size_t(group)];
+    for (int32_t r = 0; r < row.runCount; ++r)
+        for (uint32_t id = row.runs[r].first; id <= row.runs[r].last; ++id) setControlVisible(list, id, visible);
+}
+
+void hideAllPanelGroups(ControlList* list, bool easyAssist) {
+    for (int g = 0; g < kPanelGroupCount; ++g) {
+        const PanelGroup group = PanelGroup(g);
+        // In easy-assist mode the navigation panel owns the camera rows and the align button.
+        if (easyAssist && (group == PanelGroup::CameraPosition || group == PanelGroup::CameraOrientation ||
+                           group == PanelGroup::AlignCamera))
+            continue;
+        setPanelGroupVisible(list, group, 0);
+    }
+}
+
+void showEasyStageGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::EasyStage, visible); }
+void showTravelSectionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::TravelSection, visible); }
+void showStopoverTimingGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTiming, visible); }
+void showRouteLineGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::RouteLine, visible); }
+void showLineArtGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::LineArt, visible); }
+void showLineBodyGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::LineBody, visible); }
+void showLineProgressionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::LineProgression, visible); }
+void showHeadObjectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObject, visible); }
+void showHeadObjectPositionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectPosition, visible); }
+void showHeadObjectRotationGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectRotation, visible); }
+void showHeadObjectFadeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectFade, visible); }
+void showStopoverObjectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObject, visible); }
+void showStopoverObjectPositionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectPosition, visible); }
+void showStopoverObjectRotationGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectRotation, visible); }
+void showStopoverObjectFadeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectFade, visible); }
+void showFreeObjectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObject, visible); }
+void showFreeObjectDropGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectDrop, visible); }
+void showFreeObjectPositionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectPosition, visible); }
+void showFreeObjectRotationGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectRotation, visible); }
+void showFreeObjectFadeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectFade, visible); }
+void showStopoverTextGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverText, visible); }
+void showStopoverTextPositionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextPosition, visible); }
+void showStopoverTextRotationGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextRotation, visible); }
+void showStopoverTextFadeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextFade, visible); }
+void showFreeTextGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeText, visible); }
+void showFreeTextPositionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextPosition, visible); }
+void showFreeTextRotationGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextRotation, visible); }
+void showFreeTextFadeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextFade, visible); }
+void showFontFileGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FontFile, visible); }
+void showHeadObjectEffectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectEffect, visible); }
+void showHeadObjectRotateXGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectRotateX, visible); }
+void showHeadObjectRotateYGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectRotateY, visible); }
+void showHeadObjectRotateZGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectRotateZ, visible); }
+void showHeadObjectBounceGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectBounce, visible); }
+void showHeadObjectScaleGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectScale, visible); }
+void showHeadObjectMoveAroundGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::HeadObjectMoveAround, visible); }
+void showStopoverObjectEffectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectEffect, visible); }
+void showStopoverObjectRotateXGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectRotateX, visible); }
+void showStopoverObjectRotateYGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectRotateY, visible); }
+void showStopoverObjectRotateZGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectRotateZ, visible); }
+void showStopoverObjectBounceGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectBounce, visible); }
+void showStopoverObjectScaleGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectScale, visible); }
+void showStopoverObjectMoveAroundGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverObjectMoveAround, visible); }
+void showFreeObjectEffectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectEffect, visible); }
+void showFreeObjectRotateXGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectRotateX, visible); }
+void showFreeObjectRotateYGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectRotateY, visible); }
+void showFreeObjectRotateZGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectRotateZ, visible); }
+void showFreeObjectBounceGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectBounce, visible); }
+void showFreeObjectScaleGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectScale, visible); }
+void showFreeObjectMoveAroundGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeObjectMoveAround, visible); }
+void showStopoverTextEffectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextEffect, visible); }
+void showStopoverTextRotateXGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextRotateX, visible); }
+void showStopoverTextRotateYGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextRotateY, visible); }
+void showStopoverTextRotateZGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextRotateZ, visible); }
+void showStopoverTextBounceGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextBounce, visible); }
+void showStopoverTextScaleGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextScale, visible); }
+void showStopoverTextMoveAroundGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::StopoverTextMoveAround, visible); }
+void showFreeTextEffectGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextEffect, visible); }
+void showFreeTextRotateXGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextRotateX, visible); }
+void showFreeTextRotateYGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextRotateY, visible); }
+void showFreeTextRotateZGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextRotateZ, visible); }
+void showFreeTextBounceGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextBounce, visible); }
+void showFreeTextScaleGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextScale, visible); }
+void showFreeTextMoveAroundGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::FreeTextMoveAround, visible); }
+void showCameraEditPageGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::CameraEditPage, visible); }
+void showCameraPositionGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::CameraPosition, visible); }
+void showCameraOrientationGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::CameraOrientation, visible); }
+void showAlignCameraGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::AlignCamera, visible); }
+void showCameraTimingGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::CameraTiming, visible); }
+void showCameraEasingGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::CameraEasing, visible); }
+void showSunTimeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::SunTime, visible); }
+void showTimeZoneGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::TimeZone, visible); }
+void showGlobalObjectSizeGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::GlobalObjectSize, visible); }
+void showLightShadowGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::LightShadow, visible); }
+void showOrientationGuideGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::OrientationGuide, visible); }
+void showElevationProfileGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::ElevationProfile, visible); }
+void showDepthOfFieldGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::DepthOfField, visible); }
+void showOceanGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::Ocean, visible); }
+void showCloudGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::Cloud, visible); }
+void showInvertRouteGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::InvertRoute, visible); }
+void showCopyRouteGroup(int visible) { setPanelGroupVisible(editorControlList, PanelGroup::CopyRoute, visible); }

@@ -1,0 +1,27 @@
+// pending_tabs.cpp: the Objects, Texts, Camera and Optical FX tabs as far as
+// the frame needs them: each paints its page strip (the pages' own controls
+// are painted by the tab's painter in its own file once it exists).
+#include "editor/panel/side_panel.h"
+
+#include "project/header_fields.h"
+#include "project/project.h"
+
+namespace {
+
+constexpr uint32_t kObjectsPageButtons[] = {422, 423, 424, 425};
+constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
+constexpr uint32_t kCameraPageButtons[] = {442, 443};
+constexpr uint32_t kOpticalFxPageButtons[] = {432, 433, 434, 435, 436, 437, 438};
+
+}  // namespace
+
+void drawObjectsTab() {
+    drawPageStrip(120, kObjectsPageButtons, 4, objectsPage(projectHeader));
+    drawPanelBox(panelX() + 146, panelY() + 15, 48, 42);
+}
+
+void drawTextsTab() { drawPageStrip(138, kTextsPageButtons, 3, textsPage(projectHeader)); }
+
+void drawCameraTab() { drawPageStrip(84, kCameraPageButtons, 2, cameraPage(projectHeader)); }
+
+void drawOpticalFxTab() { drawPageStrip(264, kOpticalFxPageButtons, 7, opticalFxPage(projectHeader)); }
