@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "animation/animation.h"
+#include "animation/frame_pose.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -95,6 +96,7 @@ StartUpStatus prepareProcess() {
     callService(shellDialogs.bindSkin);
     callService(sv().invalidateAllRouteGeometry);
     startTimeMs = shellMilliseconds();
+    startTimeStamp = startTimeMs;
     systemLanguage = userPrimaryLanguage;
     // An empty value, or one naming no folder, counts as a missing key.
     if (!dataBaseFolderExists()) {

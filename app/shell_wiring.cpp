@@ -12,6 +12,7 @@
 //   5. Installing
 #include "app/shell_wiring.h"
 #include "app/commands.h"
+#include "app/shell_wiring_internal.h"
 
 #include <algorithm>
 #include <thread>
@@ -21,6 +22,7 @@
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
+#include "animation/animation.h"
 #include "app/app.h"
 #include "app/main_controls.h"
 #include "app/shell.h"
@@ -57,7 +59,10 @@ void prepareGraphics() {
 }
 
 // The Earth over the edition's base map and heights (the same scene as kst-globe's).
-void createEarth() { openGlobeScene(globe); }
+void createEarth() {
+    openGlobeScene(globe);
+    connectGlobeWiring();
+}
 
 bool createPreviewWindow(int x, int y, int w, int h) {
     if (!mainWindow || !mainWindow->hwnd) return false;
@@ -133,6 +138,7 @@ void mouseMotion(int x, int y) {
 }
 
 void releaseGlobe() {
+    disconnectGlobeWiring();
     previewWindow = nullptr;
     closeGlobeScene(globe);
 }
@@ -159,8 +165,10 @@ void createControls() {
     editorControlList = mainControls;
     createMainControls(mainControls, mainControlOriginsOf(screenLayout));
     layoutControls();
+    connectCameraPanel();
 }
 void releaseControls() {
+    disconnectCameraPanel();
     freeCaptionBitmaps();
     freeMainControlImages(mainControls);
     editorControlList = nullptr;
@@ -245,7 +253,12 @@ void installShellServices() {
     s.setPreviewViewport = placePreview;
     s.invalidatePreview = invalidateView;
     s.refreshPreviewFrame = refreshPreview;
+    fillViewWiring(s);
+    fillSceneWiring(s);
     shellServices = s;
+    // The routes join the project model before its services are installed.
+    installProjectWiring();
+    installAnimationWiring();
 
     ShellDialogs d{};
     d.messageRequester = messageRequester;
@@ -261,6 +274,8 @@ void installShellServices() {
     scene.getCameraRange = editorCameraRange;
     scene.getCameraViewpoint = getEditorViewpoint;
     scene.renderFrameWithCamera = renderFrameWithCamera;
+    fillEditorViewWiring(scene);
+    fillEditorSceneWiring(scene);
     setEditorScene(scene);
     installStillPreviewHook();
 
@@ -285,4 +300,6 @@ void releaseShellServices() {
     if (KST::theEarth) releaseGlobe();
     shellServices = ShellServices();
     shellDialogs = ShellDialogs();
+    setProjectServices(ProjectServices());
+    setAnimationServices(AnimationServices());
 }

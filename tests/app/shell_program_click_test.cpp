@@ -1,0 +1,116 @@
+// The program's own start-up and loop in this process, on the virtual display
+// with this build's registry and a fresh data folder: a left click on the
+// globe in the 3D view (XTest) appends a waypoint to the current route at
+// the globe position under the pointer, with its undo step; a drag turns the
+// globe and appends nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "app/shell.h"
+#include "app/shell_wiring.h"
+#include "editor/layout.h"
+#include "platform/edition.h"
+#include "platform/x11/window_system.h"
+#include "project/project.h"
+#include "undo/undo.h"
+#include "x11_test_input.h"
+
+namespace {
+
+// Static libraries: the edition's constants are linked in through this reference.
+[[maybe_unused]] const auto& kEdition = currentEdition();
+
+class ShellProgramClick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KST_REQUIRE_DISPLAY();
+        ASSERT_NE(td_.d, nullptr);
+        const char* bin = std::getenv("KST_BINARY_DIR");
+        setenv("KST_REGISTRY", (std::filesystem::path(bin ? bin : ".") / "registry.ini").c_str(), 1);
+        home_ = std::filesystem::temp_directory_path() / ("kst_shell_click_" + std::to_string(getpid()));
+        std::filesystem::remove_all(home_);
+        std::filesystem::create_directories(home_);
+        setenv("XDG_DATA_HOME", home_.c_str(), 1);
+        installShellServices();
+        ASSERT_EQ(startUp(), StartUpStatus::Ok);
+        started_ = true;
+        xid_ = Window(nativeWindowId(mainWindow->hwnd));
+        ASSERT_TRUE(turnUntil([&] { return td_.viewable(xid_); }, 5000));
+    }
+    void TearDown() override {
+        if (started_) shutDown();
+        releaseShellServices();
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+    // Loop turns until done() or the time is up.
+    static bool turnUntil(const std::function<bool()>& done, int ms = 3000) {
+        return pumpUntil([] { runEventLoopTurn(); }, done, ms);
+    }
+    // Turns for a while: the frames of the 3D view are drawn.
+    static void settle(int ms) {
+        turnUntil([] { return false; }, ms);
+    }
+    // Main-window position of a point of the 3D view (fractions of its size).
+    static void viewPoint(double fx, double fy, int* x, int* y) {
+        const LayoutRect& v = screenLayout.previewViewport;
+        *x = v.x + int(v.width * fx);
+        *y = v.y + int(v.height * fy);
+    }
+    // XTest events arrive in order: the loop takes them one by one.
+    void click(int x, int y) {
+        td_.moveTo(xid_, x, y);
+        td_.button(1, true);
+        td_.button(1, false);
+    }
+
+    TestDisplay td_;
+    std::filesystem::path home_;
+    bool started_ = false;
+    Window xid_ = 0;
+};
+
+TEST_F(ShellProgramClick, ClickOnTheGlobeAppendsAWaypointWithUndo) {
+    // The route's first point (the editor starts a route with it).
+    projectHeader.currentSlot = 0;
+    projectHeader.routeInUse[0] = 1;
+    ASSERT_EQ(insertWaypoint(0, 10.0, 50.0, 0), 1);
+    settle(300);
+
+    int x = 0, y = 0;
+    viewPoint(0.5, 0.5, &x, &y);
+    double expectLat = 0, expectLon = 0;
+    const LayoutRect& v = screenLayout.previewViewport;
+    ASSERT_TRUE(shellServices.screenToGeo(x - v.x, v.y + v.height - y, &expectLat, &expectLon))
+        << "the middle of the 3D view shows the globe";
+    const int32_t depth = undoDepth;
+    click(x, y);
+    ASSERT_TRUE(turnUntil([] { return trackCount(0) == 2; })) << "no waypoint appended";
+    ASSERT_EQ(undoDepth, depth + 1);
+    EXPECT_EQ(undoRecords[undoDepth - 1].code, 19);
+    const KeyChannel* channels = trackSlots[0].channels;
+    EXPECT_NEAR(channels[kChLatitude].keys[1].value, expectLat, 0.5);
+    EXPECT_NEAR(channels[kChLongitude].keys[1].value, expectLon, 0.5);
+    EXPECT_EQ(projectHeader.currentPoint[0], 1);
+
+    // A drag of the globe moves the camera and appends nothing.
+    td_.moveTo(xid_, x, y);
+    td_.button(1, true);
+    for (int i = 1; i <= 3; ++i) td_.moveTo(xid_, x + 25 * i, y + 10 * i);
+    td_.button(1, false);
+    settle(300);
+    EXPECT_EQ(trackCount(0), 2);
+    EXPECT_EQ(undoDepth, depth + 1);
+
+    // Undo takes the appended point away again.
+    undoStep();
+    EXPECT_EQ(trackCount(0), 1);
+}
+
+}  // namespace
