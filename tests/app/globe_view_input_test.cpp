@@ -54,7 +54,7 @@ TEST_F(GlobeViewInput, DragTurnsWheelZoomsResizeFollowsCloseEnds) {
     XSync(td.d, False);
     pause(2500);
     sendCloseRequest(td, w);
-    ProgramRun run = finishProgram(pid, folder_, 30000);
+    ProgramRun run = finishProgram(pid, folder_);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     Picture pic = readPpm(folder_ / "after.ppm");

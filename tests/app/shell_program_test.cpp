@@ -143,7 +143,7 @@ TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
     td.button(1, true);
     pause(60);
     td.button(1, false);
-    ProgramRun run = finishProgram(pid, folder_, 60000);
+    ProgramRun run = finishProgram(pid, folder_);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     SettingsBlock stored{};
@@ -186,7 +186,7 @@ TEST_P(ShellBadStart, EndsWithTheDocumentedLineAndTouchesNoFile) {
     // Without a display the error box only writes its lines to standard error.
     const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
-    ProgramRun run = finishProgram(startProgram({}, registry, folder_, "kst"), folder_, 60000);
+    ProgramRun run = finishProgram(startProgram({}, registry, folder_, "kst"), folder_);
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(run.exitCode, kFatalExitCode);
     EXPECT_NE(run.err.find("Error, can't read RegOpenKeyEx DataBaseDir!"), std::string::npos) << run.err;
