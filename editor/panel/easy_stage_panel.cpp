@@ -1,9 +1,198 @@
-// easy_stage_panel.cpp: the easy-assist stage panel.
+// easy_stage_panel.cpp: the easy-assist stage panel, which replaces the six
+// tabs: the current easy stage (duration, line, transportation) and the object
+// and the text at the current waypoint.
+//
+// The painter only reads the project. Emptying a point's text lines when its
+// text is switched off belongs to the switch's command, after its undo step.
 #include "editor/panel/side_panel.h"
 
+#include "editor/preview.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+namespace {
+
+struct CaptionText {
+    uint32_t label;
+    int32_t text;
+};
+constexpr CaptionText kEasyCaptions[] = {{6000, 991}, {6001, 993}, {6003, 994},  {6100, 999}, {6101, 1001},
+                                         {6200, 1016}, {6201, 1020}, {6300, 1024}, {6301, 1025}};
+
+// The boxes: top, height, title and where the title sits (x offset).
+struct EasyBox {
+    int16_t top, height, title, titleX;
+};
+constexpr EasyBox kEasyBoxes[] = {
+    {15, 136, 990, 14}, {155, 80, 998, 41}, {239, 164, 1004, 41}, {407, 108, 1026, 41}, {519, 108, 1021, 41}};
+
+// The two preview places (box corner) and their frames.
+constexpr int32_t kTransportPreviewY = 266, kStopoverPreviewY = 434, kPreviewX = 17;
+
+// An empty, unused first text line for field 5304 when the route has no point.
+char16_t emptyTextLine[41];
+
+// The shared record of "no point": every field 0.
+const WaypointRecord& noPoint() {
+    static const WaypointRecord kNone{};
+    return kNone;
+}
+
+GuiWindow* window() { return mainWindowRecord.mainWindow; }
+
+// Field 5304 edits the given 41-unit line (not drawn here: the final drawing does it).
+void pointTextField(char16_t* line) {
+    if (line == emptyTextLine) emptyTextLine[0] = 0;
+    if (editorControlList) setTextFieldBuffer(nullptr, editorControlList, 5304, line, 41);
+}
+
+void drawEmptyPreview(int32_t y, const uint8_t* piece) {
+    drawPreviewBar(panelX() + kPreviewX, panelY() + y);
+    if (piece) blitImage(window(), piece, panelX() + kPreviewX, panelY() + y, 96, 71, kImageRgba, nullptr);
+}
+
+// A scene object's picture (image objects) or the catalogue preview of its record.
+void drawObjectPreview(int32_t y, KST::Object* node, bool picture, const PoolObjectRecord& record,
+                       const uint8_t* emptyPiece) {
+    if (!node) {
+        drawEmptyPreview(y, emptyPiece);
+        return;
+    }
+    const int32_t x = panelX() + kPreviewX, top = panelY() + y;
+    drawPreviewBar(x, top);
+    const PanelServices& sv = panelServices();
+    if (picture) {
+        ScenePicture p{};
+        if (sv.scenePicture && sv.scenePicture(node, &p)) {
+            const uint32_t format = p.format == 1   ? uint32_t(kImageRgb)
+                                    : p.format == 2  ? uint32_t(kImageRgba)
+                                    : p.format == 64 ? uint32_t(kImageGrey)
+                                                     : 0u;
+            if (format) drawPreviewImage(x, top, p.pixels, p.width, p.height, format, true);
+        }
+    } else if (const uint8_t* preview = sv.poolPreview ? sv.poolPreview(record) : nullptr) {
+        drawPreviewImage(x, top, preview, 112, 84, kImageRgba, false);
+    }
+}
+
+void paintStageRow(bool hasPoints) {
+    const ProjectHeader& h = projectHeader;
+    const bool valid = h.easyStageCount >= 1 && h.easyStageCount <= kMaxEasyStages && h.currentEasyStage >= 0 &&
+                       h.currentEasyStage < h.easyStageCount;
+    if (valid && editorControlList) {
+        // The 50 entry texts stay those rendered at creation; only the count follows.
+        resetChoiceButton(editorControlList, -1, -1, -1, -1, ~0u, 5000, -1, h.easyStageCount, -1, keepImage(),
+                          keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
+                          keepPointer<int32_t*>());
+    }
+    setPanelChoice(5000, valid ? h.currentEasyStage : 0);
+    setDisabled(5002, hasPoints ? 0 : 1);
+    setDisabled(5001, lastEasyStageWaypointCount() < 2 ? 1 : 0);
+    if (valid) setValueRow(5003, uint16_t(h.easyStageDuration[h.currentEasyStage]));
+}
+
+void paintWithPoints(int32_t route, int32_t stage) {
+    const ProjectHeader& h = projectHeader;
+    const int32_t currentIndex = panelCurrentWaypointIndex();
+    WaypointRecord* current = panelCurrentWaypoint();
+    const WaypointRecord& cur = current ? *current : noPoint();
+    // The line's own 41 units: the field keeps the terminator at capacity - 1, so 40 characters fit.
+    pointTextField(current ? current->textLines[0] : emptyTextLine);
+    const int32_t startIndex = currentEasyStageStart();
+    const WaypointRecord* startRecord = trackRecord(route, startIndex);
+    const WaypointRecord& start = startRecord ? *startRecord : noPoint();
+    const int32_t slot = panelCurrentLineSlot();
+    setSwatch(5102, slot >= 0 ? h.colour1[slot] : 0);
+    setSwatch(5103, slot >= 0 ? h.colour2[slot] : 0);
+    const PanelLook& look = panelLook();
+    const bool transportOn = h.easyMotionMode[stage] == 1;
+    KST::Object* head = transportOn && startRecord ? headObjectNodes[route * kMaxTrackPoints + startIndex] : nullptr;
+    drawObjectPreview(kTransportPreviewY, head, start.headObjectKind == 2, start.headObject, look.emptyObjectPreview);
+    drawPreviewFrame(panelX() + 14, panelY() + 263);
+    KST::Object* object = cur.stopoverObjectKind != 0 && current
+                              ? stopoverObjectNodes[route * kMaxTrackPoints + currentIndex] : nullptr;
+    drawObjectPreview(kStopoverPreviewY, object, cur.stopoverObjectKind == 2, cur.stopoverObject,
+                      look.emptyStopoverObjectPreview);
+    drawPreviewFrame(panelX() + 14, panelY() + 431);
+    setPanelChoice(5101, h.easyTransport[stage]);
+    setPanelChoice(5203, h.easyHeadFade[stage]);
+    setPanelChoice(5204, headObjectMotionMode(start));
+    setKnob(5205, start.flightAltitude);
+    setPanelChoice(5402, stopoverObjectEasyEffect(cur));
+    setPanelChoice(5403, stopoverObjectEasyFade(cur));
+    setPanelChoice(5202, headObjectCalmMovement(start));
+    setToggle(5100, h.easyLineShown[stage]);
+    setToggle(5200, h.easyMotionMode[stage]);
+    setToggle(5300, cur.hasText);
+    setToggle(5400, cur.stopoverObjectKind != 0);
+    setToggle(5010, h.easySmooth[stage]);
+    setToggle(5006, h.easyEase[stage]);
+    for (uint32_t id : {5006u, 5008u, 5009u, 5010u, 5100u, 5200u, 5300u, 5400u, 5616u}) setDisabled(id, 0);
+    const bool lineOn = h.easyLineShown[stage] != 0;
+    setDisabled(5101, lineOn ? 0 : 1);
+    setDisabled(5102, lineOn ? 0 : 1);
+    setDisabled(5103, lineOn && (h.easyTransport[stage] & 1) ? 0 : 1);
+    const bool flight = transportOn && headObjectMotionMode(start) == 1;
+    setRunDisabled(5201, 5204, transportOn ? 0 : 1);
+    setRunDisabled(5205, 5208, flight ? 0 : 1);
+    setFieldInt(5208, 510, flight ? start.flightAltitude : 0);
+    if (cur.hasText != 0) {
+        const uint8_t align = textAlignment(cur);
+        selectRadio(align == 1 ? 5302 : align == 2 ? 5303 : 5301);
+        setRunDisabled(5301, 5306, 0);
+    } else {
+        selectRadio(5301);
+        setRunDisabled(5301, 5306, 1);
+    }
+    setPanelChoice(5305, textEasyEffect(cur));
+    setPanelChoice(5306, textEasyFade(cur));
+    setRunDisabled(5401, 5403, cur.stopoverObjectKind != 0 ? 0 : 1);
+}
+
+void paintWithoutPoints() {
+    pointTextField(emptyTextLine);
+    const PanelLook& look = panelLook();
+    drawEmptyPreview(kTransportPreviewY, look.emptyObjectPreview);
+    drawEmptyPreview(kStopoverPreviewY, look.emptyStopoverObjectPreview);
+    drawPreviewFrame(panelX() + 14, panelY() + 263);
+    drawPreviewFrame(panelX() + 14, panelY() + 431);
+    for (int32_t y : {kTransportPreviewY, kStopoverPreviewY})
+        blendWindowRect(window(), panelX() + kPreviewX, panelY() + y, 96, 71, look.boxColour[0], look.boxColour[1],
+                        look.boxColour[2], 128);
+    setSwatch(5102, 0);
+    setSwatch(5103, 0);
+    for (uint32_t id : {5101u, 5203u, 5204u, 5305u, 5306u, 5202u}) setPanelChoice(id, 0);
+    for (uint32_t id : {5100u, 5200u, 5300u, 5400u, 5010u, 5006u}) setToggle(id, 0);
+    for (uint32_t id : {5006u, 5008u, 5009u, 5010u, 5200u, 5300u, 5400u, 5616u}) setDisabled(id, 1);
+    setRunDisabled(5100, 5103, 1);
+    setRunDisabled(5201, 5208, 1);
+    setRunDisabled(5301, 5306, 1);
+    setRunDisabled(5401, 5403, 1);
+    setFieldInt(5208, 510, 0);
+}
+
+}  // namespace
+
 void drawEasyStagePanel() {
-    hideForeignPageControls();
+    pointTextField(emptyTextLine);   // before anything draws it: its record may be gone
     showControl(398, 0);
     showControl(399, 0);
+    hideForeignPageControls();
     showEasyStageGroup(1);
+    for (const EasyBox& b : kEasyBoxes) {
+        drawPanelTitledBox(panelX() + 8, panelY() + b.top, 334, b.height);
+        drawPanelUiText(b.title, 0, panelX() + b.titleX, panelY() + b.top + 7);
+    }
+    for (const CaptionText& c : kEasyCaptions) drawCaption(c.label, c.text);
+    const bool hasPoints = panelRoutePointCount() > 0;
+    paintStageRow(hasPoints);
+    const ProjectHeader& h = projectHeader;
+    const bool stageValid = h.easyStageCount >= 1 && h.easyStageCount <= kMaxEasyStages && h.currentEasyStage >= 0 &&
+                            h.currentEasyStage < h.easyStageCount;
+    if (hasPoints && stageValid)
+        paintWithPoints(panelCurrentRoute(), h.currentEasyStage);
+    else
+        paintWithoutPoints();
 }

@@ -1,4 +1,439 @@
-// navigation_panel.cpp: the navigation and view panel under the preview.
+// navigation_panel.cpp: the area under the preview that follows the side
+// panel's state: the "Navigation and View" box, the easy-assist view pages
+// (camera, fly in and out, global settings), the frame of the camera-key strip
+// in the Camera tab, and the route choice.
+//
+// Sections
+//   1. Helpers: positions relative to the timeline area, the zoom rows
+//   2. Easy-assist: the three view pages
+//   3. Easy-assist and expert layouts
+//   4. drawNavigationViewPanel
 #include "editor/panel/side_panel.h"
 
-void drawNavigationViewPanel() { showControl(400, 1); }
+#include "editor/layout.h"
+#include "editor/preview.h"
+#include "editor/value_setters.h"
+#include "files/ui_text.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ---- 1. Helpers ---------------------------------------------------------------------------------
+
+constexpr int16_t kObjectsTab = 1;
+constexpr double kMinimumRangeM = 500.0;
+
+GuiWindow* window() { return mainWindowRecord.mainWindow; }
+int32_t tx() { return screenLayout.timelineArea.x; }
+int32_t ty() { return screenLayout.timelineArea.y; }
+int32_t tw() { return screenLayout.timelineArea.width; }
+int32_t aw() { return screenLayout.mainArea.width; }
+
+// Draws one control at once (nothing when the list lacks it).
+void drawShownControl(uint32_t id) {
+    ControlList* list = editorControlList;
+    const int32_t i = list ? findControl(list, id) : -1;
+    if (i >= 0 && window()) drawControl(window(), list->items, i);
+}
+
+void moveTo(uint32_t id, int32_t x, int32_t y) {
+    if (editorControlList) moveControl(editorControlList, x, y, id);
+}
+
+struct CaptionText {
+    uint32_t label;
+    int32_t text;
+};
+void drawCaptions(std::initializer_list<CaptionText> rows) {
+    for (const CaptionText& c : rows) drawCaption(c.label, c.text);
+}
+
+// The percentage of field 814: how far the view is zoomed in, from the view range.
+double viewZoomPercent(double range) {
+    const double root = std::sqrt(std::max(0.0, range - kMinimumRangeM) * altitudeScale);
+    return std::fabs(100.0 - (0.5 + root) / 46.45);
+}
+
+// The timeline progress bar at the current frame (0 % in an empty project) and the time label.
+void drawTimelineProgress() {
+    const int32_t total = totalAnimationFrames();
+    if (currentFrame > total) currentFrame = total;
+    const float percent = total > 0 ? float(double(currentFrame) / total * 100.0) : 0.0f;
+    GuiCanvas canvas = windowCanvas(window());
+    drawProgressBar(canvas, tx() + 12, ty() - 2, tw() - 95, 8, 0, panelLook().timelineProgressStyle, percent);
+    if (panelServices().drawTimeLabel) panelServices().drawTimeLabel();
+}
+
+// Zoom and route-size rows: knobs, toggles 232 and 235 and the two fields.
+void fillViewRows() {
+    const ProjectHeader& h = projectHeader;
+    setKnob(222, editorRouteViewSize(h));
+    setKnob(229, zoomKnobOfRange(editorViewRange(h)));
+    setToggle(232, cameraView(h));
+    setToggle(235, viewObjectsByTimeline(h));
+    setDisabled(235, cameraView(h) == 1 ? 1 : 0);
+    setFieldInt(815, 510, editorRouteViewSize(h));
+    setFieldDouble(814, 516, viewZoomPercent(editorViewRange(h)));
+}
+
+// The zoom and size rows of the left box at rows zoomY and zoomY + 28.
+void placeViewRows(int32_t zoomY) {
+    const int32_t x = tx(), y = ty();
+    const uint32_t knobs[] = {229, 222}, minus[] = {230, 223}, plus[] = {231, 224}, fields[] = {814, 815};
+    const uint8_t* icons[] = {panelLook().navZoomIcon, panelLook().navSizeIcon};
+    for (int k = 0; k < 2; ++k) {
+        const int32_t row = y + zoomY + 28 * k;
+        moveTo(knobs[k], x + 79, row);
+        moveTo(minus[k], x + 61, row);
+        moveTo(plus[k], x + 159, row);
+        moveTo(fields[k], x + 185, row + 6);
+        if (icons[k]) blitImage(window(), icons[k], x + 10, row - 4, 36, 33, kImageRgba, nullptr);
+    }
+}
+
+constexpr uint32_t kTopRowButtons[] = {220, 233, 234, 204, 206, 207, 209};
+constexpr int32_t kTopRowOffsets[] = {215, 187, 159, 122, 94, 66, 38};
+
+// The seven small buttons on the top row (Objects page 3 and the Camera tab).
+void placeTopRowButtons() {
+    for (int k = 0; k < 7; ++k) {
+        moveTo(kTopRowButtons[k], tx() + aw() - kTopRowOffsets[k], ty() + 24);
+        showControl(kTopRowButtons[k], 1);
+    }
+}
+
+// ---- 2. Easy-assist: the view pages ----------------------------------------------------------------
+
+// The global page's controls (5616 belongs to the stage panel).
+void showGlobalPage(int32_t visible) {
+    showRun(5600, 5615, visible);
+    showRun(5617, 5622, visible);
+}
+void hideCameraChoices() {
+    showControl(5500, 0);
+    showRun(760, 761, 0);
+    showRun(361, 362, 0);
+    showControl(377, 0);
+}
+
+void paintGlobalPage() {
+    const ProjectHeader& h = projectHeader;
+    selectRadio(5452);
+    showGlobalPage(1);
+    showControl(5500, 0);
+    showRun(380, 383, 0);
+    drawCaptions({{6600, 1034}, {6602, 1032}, {6604, 1033}, {6609, 1043}, {6610, 1045}});
+    const bool points = panelRoutePointCount() > 0;
+    if (points) {
+        setValueRow(5600, h.easyLineSize);
+        setValueRow(5603, global3DObjectSize(h));
+        setValueRow(5613, h.fontStyles[0].fontSize);
+        setValueRow(5610, h.easyTextHeight);
+        setPanelChoice(5617, h.easyStopSeconds);
+        setToggle(5618, waterGloss(h) != 0);
+        const int8_t o = h.easyTextOrientation;
+        selectRadio(o == 1 ? 5609 : o == 2 ? 5608 : o == 3 ? 5607 : 5606);
+    } else {
+        setFieldDouble(5619, 512, 100.0);
+        setFieldInt(5620, 510, 100);
+        setFieldInt(5621, 510, 100);
+        setFieldDouble(5622, 512, 0.0);
+        setDisabled(5616, 1);
+    }
+    const int32_t disabled = points ? 0 : 1;
+    setRunDisabled(5600, 5615, disabled);
+    setRunDisabled(5617, 5622, disabled);
+}
+
+void paintFlyPage() {
+    const ProjectHeader& h = projectHeader;
+    selectRadio(5451);
+    const bool flat = h.flatMapMode == 1;
+    const int32_t count = flat ? 19 : 24;
+    rebuildChoice(380, uiText(flat ? 452 : 449), count);
+    rebuildChoice(382, uiText(flat ? 453 : 450), count);
+    setPanelChoice(380, flyInEffect(h));
+    setPanelChoice(382, flyOutEffect(h));
+    showGlobalPage(0);
+    hideCameraChoices();
+    showRun(380, 383, 1);
+    paintGroundRun(380, 383);
+    setPanelChoice(381, flyInTime(h));
+    setPanelChoice(383, flyOutTime(h));
+    const int32_t noPoints = panelRoutePointCount() > 0 ? 0 : 1;
+    setDisabled(380, noPoints);
+    setDisabled(382, noPoints);
+    setDisabled(381, flyInEffect(h) == 0 ? 1 : 0);
+    setDisabled(383, flyOutEffect(h) == 0 ? 1 : 0);
+    drawCaptions({{1333, 445}, {1334, 447}, {1335, 446}, {1336, 448}});
+}
+
+// The zoom-correction row (753-756, label 1753) on a row of the right box.
+void placeZoomCorrection(int32_t row) {
+    const int32_t right = tx() + tw(), y = ty() + row;
+    moveTo(753, right - 208, y);
+    moveTo(754, right - 226, y);
+    moveTo(755, right - 128, y);
+    moveTo(756, right - 102, y + 6);
+    moveTo(1753, right - 346, y);
+}
+
+// Simple, manual and the other modes: the camera zoom and view rows.
+void paintCameraRows(bool roll) {
+    const ProjectHeader& h = projectHeader;
+    showControl(760, 1);
+    showRun(752, 756, 0);
+    showRun(327, 329, 1);
+    showControl(387, roll ? 0 : 1);
+    showCameraOrientationGroup(1);
+    paintGround(760);
+    paintGroundRun(327, 338);
+    drawCaptions({{1758, 419}, {6501, 1048}, {1325, 317}, {1327, 318}, {1329, 319}, {1331, 320}});
+    setPanelChoice(760, calmMovement(h));
+    const CameraEditValues& v = cameraEditValues;
+    setKnob(327, zoomKnobOfRange(v.range));
+    setKnob(330, int32_t(std::lround(v.azimuth * 10)));
+    setKnob(333, int32_t(std::lround(v.pitch * 10)));
+    setKnob(336, int32_t(std::lround(v.horizon * 10)));
+    if (!roll) setFieldDouble(387, 512, zoomPercentOfRange(std::max(v.range, kMinimumRangeM)));
+    setFieldDouble(874, 516, v.azimuth);
+    setFieldDouble(875, 516, v.pitch);
+    setFieldDouble(876, 516, v.horizon);
+    if (roll) {
+        showControl(761, 1);
+        paintGround(761);
+        drawCaption(1761, 422);
+        setToggle(761, rollMovement(h) != 0);
+    }
+}
+
+void paintCameraPage() {
+    const ProjectHeader& h = projectHeader;
+    selectRadio(5450);
+    showGlobalPage(0);
+    hideCameraChoices();
+    showRun(380, 383, 0);
+    const int32_t right = tx() + tw();
+    if (cameraKeyCount() == 0) {
+        drawPanelUiText(121, 0, right - 338, ty() + 52);
+        drawPanelUiText(122, 1, right - 338, ty() + 80);
+        drawPanelUiText(123, 1, right - 338, ty() + 108);
+        return;
+    }
+    showControl(5500, 1);
+    const uint8_t mode = h.cameraMode;
+    if (mode == 0 || mode == 2 || mode == 3) setPanelChoice(5500, mode == 0 ? 0 : mode == 2 ? 1 : 2);
+    if (mode == 0) {
+        placeZoomCorrection(128);
+        showControl(760, 1);
+        showRun(752, 756, 1);
+        setPanelChoice(760, calmMovement(h));
+        setPanelChoice(752, cameraProfile(h));
+        setKnob(753, h.cameraZoomCorrection);
+        for (uint32_t id : {760u, 752u, 754u, 755u}) paintGround(id);
+        drawCaptions({{1758, 419}, {6501, 1048}, {1752, 425}});
+    } else if (mode == 2) {
+        placeZoomCorrection(72);
+        showControl(752, 0);
+        showRun(753, 756, 1);
+        setKnob(753, h.cameraZoomCorrection);
+        drawCaption(6501, 1048);
+    } else {
+        paintCameraRows(mode != 3);
+    }
+    if (mode == 0 || mode == 2) {
+        drawCaption(1753, 427);
+        setFieldDouble(756, 516, h.cameraZoomCorrection / 10.0);
+    }
+}
+
+// ---- 3. Layouts ---------------------------------------------------------------------------------------
+
+// The right box's rows: labels, choices and the camera rows (step 2.4).
+void placeRightBox() {
+    const int32_t right = tx() + tw(), y = ty();
+    const uint32_t choices[] = {380, 381, 382, 383};
+    const uint32_t labels[] = {1333, 1334, 1335, 1336};
+    for (int k = 0; k < 4; ++k) {
+        moveTo(choices[k], right - 226, y + 44 + 28 * k);
+        moveTo(labels[k], right - 346, y + 44 + 28 * k);
+    }
+    moveTo(5500, right - 226, y + 44);
+    moveTo(760, right - 226, y + 72);
+    moveTo(752, right - 226, y + 100);
+    moveTo(6501, right - 346, y + 44);
+    moveTo(1758, right - 346, y + 72);
+    moveTo(1752, right - 346, y + 100);
+    const uint32_t knobs[] = {327, 330, 333, 336}, minus[] = {329, 332, 335, 338}, plus[] = {328, 331, 334, 337};
+    const uint32_t fields[] = {387, 874, 875, 876}, rowLabels[] = {1325, 1327, 1329, 1331};
+    for (int k = 0; k < 4; ++k) {
+        const int32_t row = y + 100 + 28 * k;
+        moveTo(knobs[k], right - 208, row);
+        moveTo(minus[k], right - 226, row);
+        moveTo(plus[k], right - 128, row);
+        moveTo(fields[k], right - 102, row + 6);
+        moveTo(rowLabels[k], right - 346, row);
+    }
+}
+
+void paintEasyLayout() {
+    const ProjectHeader& h = projectHeader;
+    drawTimelineProgress();
+    drawPanelTitledBox(tx() + 4, ty() + 20, 242, 194);
+    drawPanelTitledBox(tx() + tw() - 346, ty() + 20, 342, 193);
+    drawPanelUiText(1046, 0, tx() + 11, ty() + 27);
+    for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
+    moveTo(236, tx() + 184, ty() + 44);
+    moveTo(157, tx() + 212, ty() + 44);
+    placeViewRows(128);
+    moveTo(232, tx() + 10, ty() + 184);
+    moveTo(235, tx() + 212, ty() + 184);
+    placeRightBox();
+    for (uint32_t id : {5450u, 5451u, 5452u, 5460u, 5461u}) showControl(id, 1);
+    showCameraPositionGroup(0);
+    showCameraOrientationGroup(0);
+    showAlignCameraGroup(0);
+    switch (easyViewPage(h)) {
+    case 2: paintGlobalPage(); break;
+    case 1: paintFlyPage(); break;
+    default: paintCameraPage(); break;
+    }
+    for (uint32_t id : {220u, 233u, 234u}) showControl(id, 0);
+    showRun(200, 203, 0);
+    showRun(204, 209, 1);
+    for (uint32_t id : {232u, 235u, 236u, 157u, 815u, 814u}) showControl(id, 1);
+    showRun(222, 224, 1);
+    showRun(229, 231, 1);
+    showRun(218, 219, 0);
+    showRun(390, 396, 0);
+    showRun(151, 152, 0);
+    fillViewRows();
+    setPanelChoice(5460, easyCompassRose(h));
+    setPanelChoice(5461, viewpointGuideMode(h));
+    paintGroundRun(204, 209);
+    for (uint32_t id : {236u, 157u, 235u}) paintGround(id);
+    paintGroundRun(222, 224);
+    paintGroundRun(229, 232);
+    const bool noReference = h.flatMapMode == 1 && h.flatMapWest == 0 && h.flatMapSouth == 0 && h.flatMapEast == 0 &&
+                             h.flatMapNorth == 0;
+    setDisabled(5461, (h.flatMapMode != 0 && h.flatMapMode != 1) || noReference ? 1 : 0);
+}
+
+// Every control of the easy navigation box and of the left box hidden (step 3.1).
+void hideNavigationControls() {
+    for (uint32_t id : {5450u, 5451u, 5452u, 5460u, 5461u, 5500u}) showControl(id, 0);
+    showRun(5600, 5615, 0);
+    showRun(5617, 5622, 0);
+    showRun(200, 209, 0);
+    showControl(220, 0);
+    showRun(222, 224, 0);
+    showRun(229, 236, 0);
+    for (uint32_t id : {814u, 815u, 218u, 219u, 151u, 152u, 157u}) showControl(id, 0);
+    showRun(390, 396, 0);
+}
+
+void paintExpertNavigation() {
+    const ProjectHeader& h = projectHeader;
+    drawTimelineProgress();
+    drawPanelTitledBox(tx() + 4, ty() + 20, 242, 164);
+    const int32_t right = tx() + tw();
+    const uint32_t small[] = {220, 233, 234, 200, 202, 201, 203};
+    const int32_t offsets[] = {216, 188, 160, 123, 95, 67, 39};
+    for (int k = 0; k < 7; ++k) moveTo(small[k], right - offsets[k], ty() + 22);
+    for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
+    moveTo(157, tx() + 212, ty() + 44);
+    placeViewRows(100);
+    moveTo(232, tx() + 10, ty() + 156);
+    moveTo(235, tx() + 212, ty() + 156);
+    showRun(200, 209, 1);
+    showControl(220, 1);
+    showRun(222, 224, 1);
+    showRun(229, 235, 1);
+    showRun(814, 815, 1);
+    for (int k = 0; k < 4; ++k) setToggle(200 + uint32_t(k), editorDisplaySwitches(h, k));
+    fillViewRows();
+    paintGroundRun(204, 209);
+    for (uint32_t id : {220u, 233u, 234u, 235u}) paintGround(id);
+    paintGroundRun(222, 224);
+    paintGroundRun(229, 232);
+    for (uint32_t id = 200; id <= 203; ++id) {
+        setDisabled(id, 0);
+        drawShownControl(id);
+    }
+    drawPanelUiText(1046, 0, tx() + 11, ty() + 27);
+}
+
+void paintCameraTabStrip() {
+    const ScreenLayout& s = screenLayout;
+    const PanelLook& look = panelLook();
+    GuiWindow* w = window();
+    const int32_t areaX = s.mainArea.x;
+    drawPanelBox(areaX + 4, s.previewViewport.y - 8, aw() - 8, s.previewViewport.height + 16, 1);   // see drawFrame
+    fillWindowRect(w, areaX + 10, s.previewViewport.y, aw() - 20, s.previewViewport.height, 0, 0, 0);
+    copyRectToBackground(w, areaX + 10, s.previewViewport.y, aw() - 20, s.previewViewport.height);
+    GuiCanvas canvas = windowCanvas(w);
+    drawSkinBox(canvas, tx() + 8, ty() - 6, tw() - 87, 16, 8, 37, 37, 37, 1, look.timelineBoxPieces);
+    const int32_t W = s.windowWidth;
+    drawPanelBox(tx() + 4, ty() + 20, aw() - 8, 32);
+    drawPanelBox(tx() + 4, ty() + 56, W - 8, 138);
+    if (panelServices().generateCameraTrack) panelServices().generateCameraTrack();
+    placeTopRowButtons();
+    ControlList* list = editorControlList;
+    const int32_t bar = list ? findControl(list, 218) : -1;
+    if (bar >= 0) {
+        // The scroll bar keeps its thumb pieces and its callback; only its place and range change.
+        const Control old = list->items[bar];
+        resetScrollBar(list, tx() + 10, ty() + 179, W - 20, 10, old.flags, 218, old.position, cameraKeyCount() * 166,
+                       W - 20, 12, 3, old.normalImage, old.hoverImage, old.pressedImage, old.onNormalImage,
+                       old.onHoverImage, old.onPressedImage, reinterpret_cast<ControlChangeCallback>(old.callback));
+    }
+    if (list) setControlRect(list, tx() + 10, ty() + 61, W - 20, 114, 219);
+    const uint32_t points[] = {390, 392, 393, 394, 395, 396, 391};
+    const int32_t xs[] = {10, 80, 122, 150, 192, 220, 290};
+    for (int k = 0; k < 7; ++k) moveTo(points[k], tx() + xs[k], ty() + 24);
+    if (panelServices().redrawKeyStrip) panelServices().redrawKeyStrip(cameraKeyAtFrame(currentFrame) < 0 ? 33 : 1);
+    drawTimelineProgress();
+    showRun(200, 203, 0);
+    for (uint32_t id : {204u, 206u, 207u, 209u, 220u, 233u, 234u, 218u, 219u}) showControl(id, 1);
+    showRun(390, 396, 1);
+    drawShownControl(218);
+    for (uint32_t id : {204u, 206u, 207u, 209u, 220u, 233u, 234u}) paintGround(id);
+    paintGroundRun(390, 396);
+}
+
+}  // namespace
+
+// ---- 4. drawNavigationViewPanel -----------------------------------------------------------------------
+
+void drawNavigationViewPanel() {
+    const ProjectHeader& h = projectHeader;
+    showControl(400, 1);
+    const bool dragPage = h.sidePanelTab == kObjectsTab && objectsPage(h) == 3;
+    if (h.easyAssist != 0) {
+        paintEasyLayout();
+    } else {
+        hideNavigationControls();
+        if (dragPage) {
+            drawTimelineProgress();
+            placeTopRowButtons();
+        } else if (h.sidePanelTab == kCameraTab) {
+            paintCameraTabStrip();
+        } else {
+            paintExpertNavigation();
+        }
+    }
+    if (panelServices().updatePointNavigationButtons) panelServices().updatePointNavigationButtons();
+    if (h.easyAssist == 0 && !dragPage && h.sidePanelTab != kCameraTab) {
+        for (uint32_t id : {157u, 151u, 152u}) {
+            showControl(id, 1);
+            paintGround(id);
+        }
+        setPanelChoice(151, panelCurrentRoute() >= 0 ? panelCurrentRoute() : 0);
+    }
+}

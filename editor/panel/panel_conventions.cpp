@@ -90,10 +90,10 @@ const PanelServices& panelServices() { return gServices; }
 int32_t panelX() { return screenLayout.sidePanel.x; }
 int32_t panelY() { return screenLayout.sidePanel.y; }
 
-void drawPanelBox(int32_t x, int32_t y, int32_t w, int32_t h) {
+void drawPanelBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags) {
     const PanelLook& look = panelLook();
     GuiCanvas canvas = windowCanvas(window());
-    drawTranslucentBox(canvas, x, y, w, h, 24, look.boxColour[0], look.boxColour[1], look.boxColour[2], 255, 3,
+    drawTranslucentBox(canvas, x, y, w, h, 24, look.boxColour[0], look.boxColour[1], look.boxColour[2], 255, flags,
                        look.boxPieces);
 }
 
@@ -179,14 +179,22 @@ void setValueRow(uint32_t knobId, int32_t value) {
     setFieldText(uint32_t(row->fieldId), text);
 }
 
-void setFieldInt(uint32_t fieldId, int32_t formatTextId, int32_t value) {
+const char16_t* formatLabelInt(int32_t formatTextId, int32_t value) {
     formatLabel(formatTextId, value);
-    setFieldText(fieldId, LabelTextBuffer);
+    return LabelTextBuffer;
+}
+
+const char16_t* formatLabelDouble(int32_t formatTextId, double value) {
+    formatLabel(formatTextId, value);
+    return LabelTextBuffer;
+}
+
+void setFieldInt(uint32_t fieldId, int32_t formatTextId, int32_t value) {
+    setFieldText(fieldId, formatLabelInt(formatTextId, value));
 }
 
 void setFieldDouble(uint32_t fieldId, int32_t formatTextId, double value) {
-    formatLabel(formatTextId, value);
-    setFieldText(fieldId, LabelTextBuffer);
+    setFieldText(fieldId, formatLabelDouble(formatTextId, value));
 }
 
 // ---- Choices ---------------------------------------------------------------------------------------

@@ -1,14 +1,363 @@
-// route_tab.cpp: the Route tab.
+// route_tab.cpp: the Route tab: travel sections and the current point's timing
+// (page 0), the route line from the current stopover point on (page 1) and the
+// settings of the whole route (page 2).
+//
+// Sections
+//   1. Tables: page buttons, captions
+//   2. Page 0: travel sections, stopover timing, the four point switches
+//   3. Page 1: route line, smart and expert mode
+//   4. Page 2: line progression
 #include "editor/panel/side_panel.h"
 
+#include "files/ui_text.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
+#include "editor/preview.h"
+
 namespace {
-constexpr uint32_t kRoutePageButtons[] = {420, 419, 421};
+
+// ---- 1. Tables ----------------------------------------------------------------------------------
+
+constexpr uint32_t kRoutePageButtons[] = {420, 419, 421};   // pages 0, 1, 2
+
+struct CaptionText {
+    uint32_t label;
+    int32_t text;
+};
+constexpr CaptionText kStageCaptions[] = {{7100, 991}, {7101, 215}, {7102, 993}};
+constexpr CaptionText kTimingCaptions[] = {{1503, 127}, {1991, 307}, {1994, 309}};
+constexpr CaptionText kSwitchCaptions[] = {{3510, 125}, {3511, 130}, {3512, 125}, {3513, 130}};
+constexpr CaptionText kSmartCaptions[] = {{3500, 142}, {3507, 999}, {3502, 144}, {3503, 145}, {3508, 1034}};
+constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}, {3504, 148}, {3505, 163},
+                                           {3601, 153}, {3604, 146}, {3605, 151}, {3607, 161}, {3609, 162}};
+constexpr CaptionText kProgressionCaptions[] = {{1350, 255}, {1369, 595}, {1368, 268}, {1357, 258},
+                                                {1358, 260}, {1351, 256}, {1356, 265}};
+constexpr int32_t kNoValueText = 194;   // "---"
+
+void drawCaptions(const CaptionText* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) drawCaption(rows[i].label, rows[i].text);
+}
+template <size_t N>
+void drawCaptions(const CaptionText (&rows)[N]) {
+    drawCaptions(rows, N);
+}
+
+// A titled box with two secondary lines and the button that starts or converts a point.
+void drawPointHint(int32_t top, int32_t title, int32_t line1, int32_t line2, uint32_t button) {
+    drawSectionBox(top, 108, title);
+    drawPanelUiText(line1, 1, panelX() + 20, panelY() + top + 35);
+    drawPanelUiText(line2, 1, panelX() + 20, panelY() + top + 63);
+    movePanelControl(button, 14, top + 80);
+    showControl(button, 1);
+    paintGround(button);
+}
+
+// ---- 2. Page 0 ------------------------------------------------------------------------------------
+
+// The stage choice, name, add and delete buttons and the duration row.
+void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex) {
+    drawSectionBox(61, 136, 990);
+    drawCaptions(kStageCaptions);
+    ProjectHeader& h = projectHeader;
+    const int32_t count = route >= 0 ? h.stageCount[route] : 0;
+    const int32_t stage = route >= 0 ? h.currentStage[route] : -1;
+    const bool valid = count >= 1 && count <= kMaxStages && stage >= 0 && stage < count;
+    setFieldText(7001, valid ? h.stageName[route][stage] : u"");
+    showTravelSectionGroup(1);
+    setDisabled(7008, point ? 0 : 1);
+    setDisabled(7009, point ? 0 : 1);
+    setDisabled(7003, panelRoutePointCount() <= 0 ? 1 : 0);
+    const bool canSplit = valid && point && currentStageWaypointCount() >= 2 && !isStageBoundary(pointIndex);
+    setDisabled(7002, canSplit ? 0 : 1);
+    beginListText();
+    for (int32_t k = 0; valid && k < count; ++k)
+        if (!appendListEntry(h.stageName[route][k], 32)) break;
+    rebuildChoice(7000, listTextBuffer, valid ? count : 1);   // no stage: one empty entry
+    setPanelChoice(7000, valid ? stage : 0);
+    if (valid) setValueRow(7004, uint16_t(h.stageDuration[route][stage]));
+}
+
+// The four switches of the current and the next point, on rows from `top`.
+void paintPointSwitches(int32_t route, const WaypointRecord* point, int32_t pointIndex, int32_t top) {
+    const uint32_t ids[] = {216, 214, 227, 225};
+    const int32_t rows[] = {top, top + 28, top + 84, top + 112};
+    for (int k = 0; k < 4; ++k) {
+        movePanelControl(ids[k], 120, rows[k]);
+        movePanelControl(kSwitchCaptions[k].label, 0, rows[k]);
+        showControl(ids[k], 1);
+        paintGround(ids[k]);
+    }
+    drawCaptions(kSwitchCaptions);
+    const ProjectHeader& h = projectHeader;
+    if (route >= 0 && h.routeInUse[route] == 1 && point) {
+        setToggle(216, point->pointKind != 0);
+        setToggle(214, point->curvePoint == 0);
+        setToggle(227, nextPointStopover(h) != 0);
+        setToggle(225, nextPointAngular(h) == 0);
+        for (uint32_t id : {214u, 225u, 227u}) setDisabled(id, 0);
+        setDisabled(216, pointIndex == 0 ? 1 : 0);   // the start point keeps its kind
+    } else {
+        for (uint32_t id : ids) setDisabled(id, 1);
+    }
+}
+
+void paintStopoverTiming(WaypointRecord& point) {
+    drawSectionBox(201, 52, 133);
+    drawSectionBox(257, 80, 310);
+    drawCaptions(kTimingCaptions);
+    showStopoverTimingGroup(1);
+    setRunDisabled(504, 507, 0);
+    setRunDisabled(509, 511, 0);
+    setRunDisabled(513, 517, 0);
+    setValueRow(509, point.easeIn);
+    setValueRow(513, point.easeOut);
+    setValueRow(505, point.stay);
+}
+
+void paintTravelPage() {
+    const int32_t route = panelCurrentRoute();
+    WaypointRecord* point = panelCurrentWaypoint();
+    const int32_t pointIndex = panelCurrentWaypointIndex();
+    paintStages(route, point, pointIndex);
+    if (!point) {
+        drawPointHint(201, 112, 113, 114, 398);
+        return;
+    }
+    if (point->pointKind == 0) {
+        drawPointHint(201, 108, 109, 110, 399);
+        drawSectionBox(313, 80, 74);
+        drawSectionBox(397, 80, 75);
+        paintPointSwitches(route, point, pointIndex, 337);
+        return;
+    }
+    paintStopoverTiming(*point);
+    drawSectionBox(341, 80, 74);
+    drawSectionBox(425, 80, 75);
+    paintPointSwitches(route, point, pointIndex, 365);
+}
+
+// ---- 3. Page 1 ------------------------------------------------------------------------------------
+
+void setNoValue(uint32_t fieldId) { setFieldText(fieldId, uiText(kNoValueText)); }
+
+void paintSmartLine(const WaypointRecord& point, int32_t slot) {
+    const ProjectHeader& h = projectHeader;
+    drawPanelBox(panelX() + 8, panelY() + 61, 334, 164);
+    movePanelControl(2502, 120, 141);
+    movePanelControl(2503, 120, 169);
+    movePanelControl(3502, 0, 141);
+    movePanelControl(3503, 0, 169);
+    drawCaptions(kSmartCaptions);
+    showRouteLineGroup(1);
+    setSwatch(2502, h.colour1[slot]);
+    setSwatch(2503, h.colour2[slot]);
+    for (uint32_t id : {2500u, 2502u, 2503u}) paintGround(id);
+    paintGroundRun(2508, 2513);
+    setPanelChoice(2500, point.lineSwitch);
+    setPanelChoice(2510, point.transportCategory);
+    setKnob(2511, point.lineSize);
+    if (point.lineSwitch == 1) {
+        setDisabled(2502, 0);
+        const bool oneColour = h.lineKind[slot] == 1 || (h.lineKind[slot] == 0 && h.stripePattern[slot] == 0);
+        setDisabled(2503, oneColour ? 1 : 0);
+        setRunDisabled(2510, 2514, 0);
+        setFieldDouble(2514, 516, point.lineSize / 10.0);
+    } else {
+        setRunDisabled(2502, 2503, 1);
+        setRunDisabled(2510, 2514, 1);
+        setNoValue(2514);
+    }
+}
+
+// The middle box of expert mode: the line body or the line objects.
+void paintLineBody(const WaypointRecord& point, int32_t slot) {
+    const ProjectHeader& h = projectHeader;
+    const int16_t mode = h.lineKind[slot];
+    const StyleGroup* group = &h.bodyGroup[slot];
+    if (mode == 0) {
+        drawPanelUiText(168, 0, panelX() + 20, panelY() + 152);
+        drawCaption(3602, 155);
+        for (uint32_t id : {2606u, 2608u, 2609u}) showControl(id, 1);
+        showRun(2611, 2618, 1);
+        for (uint32_t id : {2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
+        setPanelChoice(2606, group->form);
+    } else {
+        if (mode == 1) {
+            drawPanelUiText(169, 0, panelX() + 20, panelY() + 152);
+            group = &h.objectGroup1[slot];
+        } else {
+            showRun(2604, 2605, 1);
+            paintGroundRun(2604, 2605);
+            selectRadio(h.editedObjectGroup[slot] == 0 ? 2604 : 2605);
+            group = h.editedObjectGroup[slot] == 0 ? &h.objectGroup1[slot] : &h.objectGroup2[slot];
+        }
+        drawCaption(3602, 159);
+        showRun(2607, 2609, 1);
+        showRun(2611, 2618, 1);
+        for (uint32_t id : {2607u, 2608u, 2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
+        setPanelChoice(2607, group->form);
+    }
+    setPanelChoice(2608, group->texture);
+    setPanelChoice(2609, group->surface);
+    setKnob(2611, group->width);
+    setKnob(2615, group->height);
+    if (point.lineSwitch == 1) {
+        setFieldDouble(2614, 512, group->width / 100.0);
+        setFieldDouble(2618, 512, group->height / 100.0);
+    } else {
+        setNoValue(2614);
+        setNoValue(2618);
+    }
+}
+
+// Label 3506: the line-art distance, or "---".
+void drawArtDistance(const char16_t* text) {
+    const PanelLook& look = panelLook();
+    if (editorControlList && mainWindowRecord.mainWindow && look.fonts[1])
+        drawLabelTextOnColor(mainWindowRecord.mainWindow, editorControlList, 3506, text, look.fonts[1],
+                             look.boxColour[0], look.boxColour[1], look.boxColour[2]);
+    if (panelServices().textDrawn) panelServices().textDrawn(3506, 0, 0, text);
+}
+
+void drawArtDistanceValue(int32_t slot) { drawArtDistance(formatLabelDouble(512, projectHeader.lineArtDistance[slot] / 10.0)); }
+
+// The enabled state of expert mode by the line change and the line setup.
+void enableExpertLine(const WaypointRecord& point, int32_t slot) {
+    const ProjectHeader& h = projectHeader;
+    setDisabled(2500, 0);
+    if (point.lineSwitch != 1) {
+        for (uint32_t id : {2502u, 2503u}) setDisabled(id, 1);
+        setRunDisabled(2603, 2609, 1);
+        setRunDisabled(2611, 2618, 1);
+        setRunDisabled(2504, 2507, 1);
+        drawArtDistance(uiText(kNoValueText));
+        return;
+    }
+    setRunDisabled(2603, 2609, 0);
+    setRunDisabled(2611, 2618, 0);
+    switch (h.lineKind[slot]) {
+    case 1:
+    case 2:
+        setDisabled(2502, 0);
+        setDisabled(2503, h.lineKind[slot] == 1 ? 1 : 0);
+        setDisabled(2504, 1);
+        setRunDisabled(2505, 2507, 0);
+        drawArtDistanceValue(slot);
+        break;
+    case 0:
+        setDisabled(2502, 0);
+        setDisabled(2504, 0);
+        if (h.stripePattern[slot] == 0) {
+            setDisabled(2503, 1);
+            setRunDisabled(2505, 2507, 1);
+            drawArtDistance(uiText(kNoValueText));
+        } else {
+            setDisabled(2503, 0);
+            setRunDisabled(2505, 2507, 0);
+            drawArtDistanceValue(slot);
+        }
+        break;
+    default: break;   // an unknown setup: left as it is
+    }
+}
+
+void paintExpertLine(const WaypointRecord& point, int32_t slot) {
+    const ProjectHeader& h = projectHeader;
+    drawPanelBox(panelX() + 8, panelY() + 61, 334, 80);
+    drawPanelBox(panelX() + 8, panelY() + 145, 334, 164);
+    drawPanelTitledBox(panelX() + 8, panelY() + 313, 334, 136);
+    drawPanelUiText(166, 0, panelX() + 20, panelY() + 68);
+    drawPanelUiText(139, 0, panelX() + 20, panelY() + 320);
+    movePanelControl(2502, 120, 393);
+    movePanelControl(2503, 120, 421);
+    movePanelControl(3502, 0, 393);
+    movePanelControl(3503, 0, 421);
+    drawCaptions(kExpertCaptions);
+    showLineArtGroup(1);
+    setSwatch(2502, h.colour1[slot]);
+    setSwatch(2503, h.colour2[slot]);
+    for (uint32_t id : {2500u, 2502u, 2503u, 2504u}) paintGround(id);
+    paintGroundRun(2506, 2509);
+    setPanelChoice(2603, h.lineKind[slot]);
+    paintLineBody(point, slot);
+    enableExpertLine(point, slot);
+    setPanelChoice(2500, point.lineSwitch);
+    setPanelChoice(2504, h.stripePattern[slot]);
+    setKnob(2505, h.lineArtDistance[slot]);
+}
+
+void paintLinePage() {
+    WaypointRecord* point = panelCurrentWaypoint();
+    if (point) selectRadio(point->lineOn == 1 ? 2508 : 2509);
+    if (!point) {
+        drawPointHint(61, 112, 113, 114, 398);
+        return;
+    }
+    if (point->pointKind == 0) {
+        drawPointHint(61, 108, 109, 110, 399);
+        return;
+    }
+    const int32_t slot = panelCurrentLineSlot();
+    if (slot < 0) return;   // a slot outside the table: nothing to show
+    if (point->lineOn == 1)
+        paintSmartLine(*point, slot);
+    else
+        paintExpertLine(*point, slot);
+}
+
+// ---- 4. Page 2 ------------------------------------------------------------------------------------
+
+void paintProgressionPage() {
+    ProjectHeader& h = projectHeader;
+    drawSectionBox(61, 164, 252);
+    drawSectionBox(229, 80, 254);
+    setSwatch(365, h.wholeRouteColour);
+    drawCaptions(kProgressionCaptions);
+    showLineProgressionGroup(1);
+    setDisabled(375, 0);
+    const uint8_t flags = progressionFlags(h);
+    if (flags == 0) {
+        setDisabled(374, 1);
+        setDisabled(366, 1);
+        setRunDisabled(367, 370, 1);
+        setDisabled(364, 0);
+    } else if (flags == 1) {
+        setDisabled(374, 0);
+        setDisabled(366, 0);
+        setRunDisabled(367, 370, fadeOffMode(h) != 0 ? 0 : 1);
+        setDisabled(364, fadeOffMode(h) == 0 ? 0 : 1);
+    } else {
+        // The course is shown: fading the line off is not possible with it.
+        setDisabled(374, 0);
+        setDisabled(364, 0);
+        setRunDisabled(366, 370, 1);
+        fadeOffMode(h) = 0;
+        setPanelChoice(366, 0);
+    }
+    setDisabled(365, (flags & 2) ? 0 : 1);
+    setToggle(363, flags & 1);
+    setToggle(364, (flags & 2) ? 1 : 0);
+    setToggle(374, routeWidthFollowsRange(h) != 0);
+    setPanelChoice(375, routeCalculation(h));
+    setPanelChoice(366, fadeOffMode(h));
+    setValueRow(367, h.lineFadeOffLength);
+    for (uint32_t id : {363u, 375u, 364u, 365u, 374u, 368u, 369u, 366u}) paintGround(id);
+}
+
 }  // namespace
 
 void drawRouteTab() {
-    drawPageStrip(138, kRoutePageButtons, 3, routePage(projectHeader));
+    const int16_t page = routePage(projectHeader);
+    drawPageStrip(138, kRoutePageButtons, 3, page);
     paintGroundRun(419, 421);
+    switch (page) {
+    case 0: paintTravelPage(); break;
+    case 1: paintLinePage(); break;
+    case 2: paintProgressionPage(); break;
+    default: break;   // the page strip alone
+    }
 }

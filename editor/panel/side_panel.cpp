@@ -27,7 +27,9 @@ void drawFrame() {
     const int32_t timelineH = s.bottomBar.y - t.y;   // down to the bottom bar
     fillWindowRect(w, t.x, t.y, t.width, timelineH, look.groundColour[0], look.groundColour[1], look.groundColour[2]);
     copyRectToBackground(w, t.x, t.y, t.width, timelineH);
-    drawPanelBox(areaX + 4, s.previewArea.y - 8, areaW - 8, s.previewArea.height + 34);
+    // The box blends over the window background; drawn there too, every repaint
+    // without the window's gradient under it would darken its edges once more.
+    drawPanelBox(areaX + 4, s.previewArea.y - 8, areaW - 8, s.previewArea.height + 34, 1);
     if (projectHeader.sidePanelTab != kCameraTab) {
         fillWindowRect(w, areaX + 10, s.previewViewport.y, areaW - 20, s.previewViewport.height, 0, 0, 0);
         copyRectToBackground(w, s.previewArea.x + 10, s.previewArea.y, s.previewArea.width, s.previewArea.height);

@@ -248,8 +248,9 @@ extern char16_t LabelTextBuffer[kLabelTextUnits];
 // The side panel's origin.
 int32_t panelX();
 int32_t panelY();
-// A translucent box (corner 24, box colour, alpha 255, flags 3) at window pixels.
-void drawPanelBox(int32_t x, int32_t y, int32_t w, int32_t h);
+// A translucent box (corner 24, box colour, alpha 255) at window pixels; flags 1
+// the back buffer, 2 also the window background (3, the panel's boxes).
+void drawPanelBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags = 3);
 // A box with the engraved line 21 px below its top (window pixels).
 void drawPanelTitledBox(int32_t x, int32_t y, int32_t w, int32_t h);
 // Convention 1: the page strip box (x + 8, y + 15), width x 42; the page button
@@ -275,7 +276,10 @@ void setValueRow(uint32_t knobId, int32_t value);
 // The knob alone, and a field or label given a text (drawn at once).
 void setKnob(uint32_t knobId, int32_t value);
 void setFieldText(uint32_t fieldId, const char16_t* text);
-// A UI-text printf format with one int or one double into LabelTextBuffer, then into the field.
+// A UI-text printf format with one int or one double into LabelTextBuffer (returned).
+const char16_t* formatLabelInt(int32_t formatTextId, int32_t value);
+const char16_t* formatLabelDouble(int32_t formatTextId, double value);
+// The same, then into the field.
 void setFieldInt(uint32_t fieldId, int32_t formatTextId, int32_t value);
 void setFieldDouble(uint32_t fieldId, int32_t formatTextId, double value);
 // Convention 5: a choice set to `value`. A value with no entry selects entry 0
