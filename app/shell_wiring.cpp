@@ -33,6 +33,7 @@
 #include "editor/control_layout.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
+#include "editor/panel/side_panel.h"
 #include "editor/preview.h"
 #include "files/files.h"
 #include "globe/earth.h"
@@ -244,6 +245,7 @@ void installShellServices() {
     s.freeCaptionBitmaps = releaseControls;
     s.layoutControls = layoutControls;
     s.repaintEditor = repaintEditor;
+    s.drawSidePanel = drawSidePanel;
     s.drawStillPreview = [] { drawStillPreview(mainWindow); };
     s.releaseGlobe = releaseGlobe;
     s.mouseButtonPress = mouseButtonPress;
@@ -278,6 +280,7 @@ void installShellServices() {
     fillEditorSceneWiring(scene);
     setEditorScene(scene);
     installStillPreviewHook();
+    installSidePanel();
 
     MainControlServices controls = mainControlServices();
     controls.setControlCaptions = setControlCaptionsIn;

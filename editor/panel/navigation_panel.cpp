@@ -60,11 +60,13 @@ double viewZoomPercent(double range) {
     return std::fabs(100.0 - (0.5 + root) / 46.45);
 }
 
-// The timeline progress bar at the current frame (0 % in an empty project) and the time label.
-void drawTimelineProgress() {
+// The timeline progress bar at the current frame (0 % in an empty project) and the time
+// label; the frame is first clamped to the animation, except in the Camera tab.
+void drawTimelineProgress(bool clampFrame = true) {
     const int32_t total = totalAnimationFrames();
-    if (currentFrame > total) currentFrame = total;
-    const float percent = total > 0 ? float(double(currentFrame) / total * 100.0) : 0.0f;
+    if (clampFrame && currentFrame > total) currentFrame = total;
+    const double frame = std::min(currentFrame, total);
+    const float percent = total > 0 ? float(frame / total * 100.0) : 0.0f;
     GuiCanvas canvas = windowCanvas(window());
     drawProgressBar(canvas, tx() + 12, ty() - 2, tw() - 95, 8, 0, panelLook().timelineProgressStyle, percent);
     if (panelServices().drawTimeLabel) panelServices().drawTimeLabel();
@@ -398,7 +400,7 @@ void paintCameraTabStrip() {
     const int32_t xs[] = {10, 80, 122, 150, 192, 220, 290};
     for (int k = 0; k < 7; ++k) moveTo(points[k], tx() + xs[k], ty() + 24);
     if (panelServices().redrawKeyStrip) panelServices().redrawKeyStrip(cameraKeyAtFrame(currentFrame) < 0 ? 33 : 1);
-    drawTimelineProgress();
+    drawTimelineProgress(false);
     showRun(200, 203, 0);
     for (uint32_t id : {204u, 206u, 207u, 209u, 220u, 233u, 234u, 218u, 219u}) showControl(id, 1);
     showRun(390, 396, 1);

@@ -144,17 +144,22 @@ void paintTravelPage() {
 
 void setNoValue(uint32_t fieldId) { setFieldText(fieldId, uiText(kNoValueText)); }
 
+// The two colour rows (2502, 2503 and their labels) from `row` on, with the slot's colours.
+void placeColourRows(int32_t row, int32_t slot) {
+    movePanelControl(2502, 120, row);
+    movePanelControl(2503, 120, row + 28);
+    movePanelControl(3502, 0, row);
+    movePanelControl(3503, 0, row + 28);
+    setSwatch(2502, projectHeader.colour1[slot]);
+    setSwatch(2503, projectHeader.colour2[slot]);
+}
+
 void paintSmartLine(const WaypointRecord& point, int32_t slot) {
     const ProjectHeader& h = projectHeader;
     drawPanelBox(panelX() + 8, panelY() + 61, 334, 164);
-    movePanelControl(2502, 120, 141);
-    movePanelControl(2503, 120, 169);
-    movePanelControl(3502, 0, 141);
-    movePanelControl(3503, 0, 169);
+    placeColourRows(141, slot);
     drawCaptions(kSmartCaptions);
     showRouteLineGroup(1);
-    setSwatch(2502, h.colour1[slot]);
-    setSwatch(2503, h.colour2[slot]);
     for (uint32_t id : {2500u, 2502u, 2503u}) paintGround(id);
     paintGroundRun(2508, 2513);
     setPanelChoice(2500, point.lineSwitch);
@@ -267,19 +272,12 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
 
 void paintExpertLine(const WaypointRecord& point, int32_t slot) {
     const ProjectHeader& h = projectHeader;
-    drawPanelBox(panelX() + 8, panelY() + 61, 334, 80);
-    drawPanelBox(panelX() + 8, panelY() + 145, 334, 164);
-    drawPanelTitledBox(panelX() + 8, panelY() + 313, 334, 136);
-    drawPanelUiText(166, 0, panelX() + 20, panelY() + 68);
-    drawPanelUiText(139, 0, panelX() + 20, panelY() + 320);
-    movePanelControl(2502, 120, 393);
-    movePanelControl(2503, 120, 421);
-    movePanelControl(3502, 0, 393);
-    movePanelControl(3503, 0, 421);
+    drawSectionBox(61, 80, 166);
+    drawSectionBox(145, 164, -1);   // titled by the line setup below
+    drawSectionBox(313, 136, 139);
+    placeColourRows(393, slot);
     drawCaptions(kExpertCaptions);
     showLineArtGroup(1);
-    setSwatch(2502, h.colour1[slot]);
-    setSwatch(2503, h.colour2[slot]);
     for (uint32_t id : {2500u, 2502u, 2503u, 2504u}) paintGround(id);
     paintGroundRun(2506, 2509);
     setPanelChoice(2603, h.lineKind[slot]);
