@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dialogs/start_screen.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
 
@@ -93,17 +94,7 @@ extern ShellPressState pressState;
 
 // ---- 3. Start screen handshake -------------------------------------------------------
 
-enum StartChoice : int32_t {
-    kStartNoChoice = 0, kStartNewProject = 1, kStartOpenProject = 2, kStartLastProject = 4,
-    kStartScreenClosed = 8, kStartEndedWithoutChoice = -1,
-};
-// Shared with the start screen's thread; polled every millisecond.
-struct StartScreenHandshake {
-    std::atomic<int32_t> showButtons{0};
-    std::atomic<int32_t> choice{0};       // StartChoice, written once by the start screen
-    std::atomic<int32_t> textChanged{0};  // the start screen clears it after drawing the text
-    std::atomic<const char16_t*> text{nullptr};  // a UI text of static storage
-};
+// StartChoice and StartScreenHandshake: dialogs/start_screen.h.
 extern StartScreenHandshake startScreenHandshake;
 // Zeroes the handshake and sets the text to "Starting...".
 void resetStartScreenHandshake(StartScreenHandshake& handshake);

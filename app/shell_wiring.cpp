@@ -268,6 +268,7 @@ void installShellServices() {
     d.projectSettings = projectSettings;
     d.pickProjectFile = pickProjectFile;
     d.bindSkin = bindSkin;
+    d.startStartScreen = startStartScreen;
     shellDialogs = d;
 
     EditorScene scene = editorScene();

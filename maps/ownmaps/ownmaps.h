@@ -13,6 +13,8 @@
 // paths only at the operating-system calls.
 #pragma once
 
+#include <atomic>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -111,6 +113,10 @@ void promoStreamRewind(UrlStream* stream);                        // starts the 
 // Seconds without a byte after which a transfer counts as stalled and ends
 // (default 30). Start-up never hangs on a server that accepts and says nothing.
 void setUrlStallSeconds(long seconds);
+// While *flag is nonzero, blocking reads of the promo instance return what
+// they have instead of waiting for more (checked at least every 100 ms).
+// null removes the flag.
+void setPromoStreamAbortFlag(const std::atomic<int32_t>* flag);
 
 // ---- 3. Downloads ----------------------------------------------------------------------
 inline constexpr size_t kMapListMaxBytes = 2097152;

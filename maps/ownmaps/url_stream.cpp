@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "maps/ownmaps/ownmaps.h"
@@ -17,6 +18,7 @@ enum StreamKind : int32_t { kFileStream = 1, kUrlStream = 2 };
 
 struct Instance {
     CURLM* multi = nullptr;
+    const std::atomic<int32_t>* abort = nullptr;  // nonzero: blocking reads give up
 };
 Instance gInstances[2];
 long gStallSeconds = 30;
@@ -144,11 +146,14 @@ UrlStream* openStream(Instance* inst, const char* path, const char* mode) {
 // Waits until `want` bytes are buffered or the transfer has ended.
 int32_t fillStream(UrlStream* s, uint64_t want) {
     if (!s->running || s->buffered > want) return 0;
+    const std::atomic<int32_t>* abort = s->instance->abort;
     while (s->running && s->buffered < want) {
+        if (abort && abort->load()) break;
         long suggested = -1;
         curl_multi_timeout(s->instance->multi, &suggested);
         // libcurl's suggestion when below 2 s, else 1 s; 10 s without one.
         int waitMs = suggested < 0 ? 10000 : suggested >= 2000 ? 1000 : int(suggested);
+        if (abort && waitMs > 100) waitMs = 100;   // the abort flag is seen within a tenth of a second
         int numFds = 0;
         if (curl_multi_poll(s->instance->multi, nullptr, 0, waitMs, &numFds) != CURLM_OK) break;
         perform(s->instance);
@@ -201,6 +206,8 @@ int32_t closeStream(UrlStream* s) {
 }
 
 }  // namespace
+
+void setPromoStreamAbortFlag(const std::atomic<int32_t>* flag) { gInstances[1].abort = flag; }
 
 void setUrlStallSeconds(long seconds) { gStallSeconds = seconds > 0 ? seconds : 1; }
 

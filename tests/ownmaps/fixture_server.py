@@ -3,8 +3,14 @@
 
 Prints the port on its first line, then serves until stdin closes (the test
 keeps the pipe open for as long as it needs the server).
+
+With a folder as its argument it also serves that folder's files: the promo
+list at "/promo/kst19/promo_list.txt" and any "/files/<name>". Each such
+request is appended to "requests.log" there; while a file "STALL" exists the
+server accepts those requests and says nothing.
 """
 import http.server
+import os
 import socketserver
 import sys
 import threading
@@ -40,6 +46,36 @@ def body_for(path):
     return None
 
 
+FOLDER = None
+
+
+def folder_answer(handler):
+    """Serves the folder's files; False when the path is not one of them."""
+    path = handler.path
+    if path == "/promo/kst19/promo_list.txt":
+        name = "promo_list.txt"
+    elif path.startswith("/files/") and "/" not in path[7:] and path[7:] not in ("", ".", ".."):
+        name = path[7:]
+    else:
+        return False
+    with open(os.path.join(FOLDER, "requests.log"), "a") as log:
+        log.write(path + "\n")
+    if os.path.exists(os.path.join(FOLDER, "STALL")):
+        time.sleep(60)
+        return True
+    try:
+        with open(os.path.join(FOLDER, name), "rb") as f:
+            body = f.read()
+        status = 200
+    except OSError:
+        status, body = 404, b""
+    handler.send_response(status)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body)
+    return True
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -47,6 +83,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if FOLDER and folder_answer(self):
+            return
         if self.path == "/redirect":
             self.send_response(302)
             self.send_header("Location", "/list")
@@ -88,6 +126,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
+    global FOLDER
+    if len(sys.argv) > 1:
+        FOLDER = sys.argv[1]
     server = Server(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
