@@ -27,6 +27,7 @@
 #include "app/main_controls.h"
 #include "app/shell.h"
 #include "dialogs/dialog_frame.h"
+#include "dialogs/realtime_preview.h"
 #include "dialogs/requesters.h"
 #include "dialogs/settings_dialogs.h"
 #include "editor/captions.h"
@@ -269,6 +270,7 @@ void installShellServices() {
     d.pickProjectFile = pickProjectFile;
     d.bindSkin = bindSkin;
     d.startStartScreen = startStartScreen;
+    d.realtimePreview = RealtimePreviewDialog;
     shellDialogs = d;
 
     EditorScene scene = editorScene();

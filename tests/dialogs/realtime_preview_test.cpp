@@ -1,0 +1,253 @@
+// The realtime preview dialog: its clock, geometry and in and out points, and
+// playbacks against a recording frame road under scripted input.
+#include "dialog_window.h"
+
+#include <time.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dialogs/realtime_preview.h"
+#include "project/project.h"
+
+namespace {
+
+// One camera key of `frames` frames in the manual camera mode.
+struct Animation {
+    explicit Animation(int32_t frames) {
+        if (frames <= 0) return;
+        WaypointRecord* key = newWaypointRecord();
+        key->legDuration = frames;
+        waypointRecords[kCameraSlot * kMaxTrackPoints] = key;
+        trackSlots[kCameraSlot].channels[kChLongitude].count = 1;
+        projectHeader.cameraMode = 1;
+    }
+    ~Animation() {
+        trackSlots[kCameraSlot].channels[kChLongitude].count = 0;
+        freeWaypointRecord(waypointRecords[kCameraSlot * kMaxTrackPoints]);
+        waypointRecords[kCameraSlot * kMaxTrackPoints] = nullptr;
+    }
+};
+
+// The frame road as a recorder: the fields posed, the renders, who held the context.
+struct Road {
+    std::mutex mutex;
+    std::vector<int32_t> fields;
+    int32_t renders = 0;
+    std::vector<std::pair<int32_t, std::thread::id>> context;
+    int32_t viewport[5] = {};
+
+    std::vector<int32_t> takeFields() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<int32_t> f;
+        f.swap(fields);
+        return f;
+    }
+};
+Road* road = nullptr;
+
+void installRoad() {
+    RealtimePreviewHooks k{};
+    k.renderFrameAt = [](int32_t field, int32_t) {
+        std::lock_guard<std::mutex> lock(road->mutex);
+        road->fields.push_back(field);
+    };
+    k.renderFrameWithCamera = [] {
+        std::lock_guard<std::mutex> lock(road->mutex);
+        ++road->renders;
+    };
+    k.setRenderContextCurrent = [](int32_t on) {
+        std::lock_guard<std::mutex> lock(road->mutex);
+        road->context.emplace_back(on, std::this_thread::get_id());
+    };
+    realtimePreviewHooks = k;
+    dialogHost.setPreviewViewport = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode) {
+        const int32_t v[5] = {x, y, w, h, mode};
+        std::copy(v, v + 5, road->viewport);
+    };
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+struct RealtimePreviewTest : DialogWindowFixture {
+    Road recorder;
+    void SetUp() override {
+        DialogWindowFixture::SetUp();
+        road = &recorder;
+        installRoad();
+        projectHeader.frameRate = 25;
+        projectHeader.videoWidth = 640;
+        projectHeader.videoHeight = 360;
+        projectHeader.pixelAspect = 0;
+        playbackInPoint = playbackOutPoint = -1;
+    }
+    void TearDown() override {
+        realtimePreviewHooks = RealtimePreviewHooks{};
+        dialogHost.setPreviewViewport = nullptr;
+        road = nullptr;
+        DialogWindowFixture::TearDown();
+    }
+    static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+}  // namespace
+
+TEST(RealtimePreviewClock, FramesGeometryAndRange) {
+    const double rate = projectHeader.frameRate;
+    const struct { double rate, start, end, frames; } clock[] = {
+        {25, 0, 1000, 25}, {25, 1000, 1040, 1}, {50, 0, 30, 1.5}, {29.97, 0, 1000, 29.97},
+        {0, 0, 1000, 0}, {-25, 0, 1000, 0},
+        {25, 4294967000.0, 4294967000.0 + 2000, 50},   // past the 32-bit millisecond wrap
+    };
+    for (const auto& c : clock) {
+        projectHeader.frameRate = c.rate;
+        EXPECT_NEAR(elapsedFrames(c.start, c.end), c.frames, 1e-9) << c.rate;
+    }
+    projectHeader.frameRate = rate;
+
+    const struct { int32_t vw, vh; uint32_t kind; int32_t aw, ah; PreviewGeometry want; } geometry[] = {
+        {1920, 1080, 0, 1000, 800, {0, 62, 1000, 675, 963, 541}},
+        {720, 576, 1, 1920, 1080, {(1920 - 757) / 2, (1080 - 673) / 2, 757, 673, 720, 539}},   // 576 / 1.0666667 truncated
+        {640, 480, 0, 1920, 1080, {(1920 - 677) / 2, (1080 - 614) / 2, 677, 614, 640, 480}},
+        {0, 0, 0, 1920, 1080, {(1920 - 677) / 2, (1080 - 614) / 2, 677, 614, 640, 480}},   // damaged: 640 x 480
+        {1920, 1080, 99, 1000, 800, {0, 62, 1000, 675, 963, 541}},                        // unknown kind: square
+    };
+    for (const auto& g : geometry) {
+        const PreviewGeometry p = previewGeometry(g.vw, g.vh, g.kind, g.aw, g.ah);
+        EXPECT_EQ(p.viewWidth, g.want.viewWidth) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.viewHeight, g.want.viewHeight) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.width, g.want.width) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.height, g.want.height) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.x, g.want.x) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.y, g.want.y) << g.vw << "x" << g.vh;
+    }
+
+    // in, out, key, frame, length -> in, out
+    const struct { int32_t in, out; char key; int32_t frame, length, wantIn, wantOut; } range[] = {
+        {40, 41, 'i', 60, 500, 60, 61}, {40, 41, 'i', 500, 500, 499, 500}, {20, 30, 'o', 10, 500, 11, 12},
+        {500, 500, 'o', 500, 500, 500, 500}, {0, 100, 'i', 50, 500, 50, 100}, {0, 100, 'o', 200, 500, 0, 201},
+    };
+    for (const auto& r : range) {
+        playbackInPoint = r.in, playbackOutPoint = r.out;
+        if (r.key == 'i') setPreviewInPoint(r.frame, r.length);
+        else setPreviewOutPoint(r.frame, r.length);
+        EXPECT_EQ(playbackInPoint, r.wantIn) << r.key << " at " << r.frame;
+        EXPECT_EQ(playbackOutPoint, r.wantOut) << r.key << " at " << r.frame;
+    }
+    playbackInPoint = playbackOutPoint = -1;
+    EXPECT_EQ(previewProgressPercent(50, 0), 0.0f);
+    EXPECT_EQ(previewProgressPercent(50, 200), 25.0f);
+}
+
+TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
+    Animation animation(1000);
+    double cpu = 0;
+    std::chrono::steady_clock::time_point cancelAt;
+    then([&] {
+        EXPECT_NE(openDialogOfKind("realtime preview"), nullptr);
+        recorder.takeFields();
+        ScriptedInput::character(u'p');
+        then([&] {
+            // One second of playback with the UI thread waiting.
+            const double cpu0 = processCpuSeconds();
+            sleepMs(1000);
+            cpu = processCpuSeconds() - cpu0;
+            ScriptedInput::character(u'p');   // stop
+            then([&] {
+                const std::vector<int32_t> f = recorder.takeFields();
+                ASSERT_FALSE(f.empty());
+                EXPECT_EQ(f.front(), 0);
+                EXPECT_TRUE(std::is_sorted(f.begin(), f.end()));
+                EXPECT_NEAR(double(f.size()), 27.0, 5.0);   // frame 0 twice, then about 25
+                EXPECT_NEAR(double(f.back()) / 2, 25.0, 4.0);
+                ScriptedInput::character(u'p');   // plays from frame 0 again
+                then([&] {
+                    sleepMs(200);
+                    const std::vector<int32_t> g = recorder.takeFields();
+                    ASSERT_FALSE(g.empty());
+                    EXPECT_EQ(g.front(), 0);
+                    EXPECT_LE(g.back(), 2 * 8);
+                    clickControl(101);
+                    cancelAt = std::chrono::steady_clock::now();
+                });
+            });
+        });
+    });
+    EXPECT_EQ(RealtimePreviewDialog(0, kWidth, kHeight), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelAt, std::chrono::milliseconds(100));
+    // Neither thread spins while playing.
+    EXPECT_LT(cpu, 0.1);
+    // The context went to the worker for each playback and came back.
+    ASSERT_GE(recorder.context.size(), 4u);
+    const std::thread::id ui = std::this_thread::get_id();
+    EXPECT_EQ(recorder.context[0], std::make_pair(0, ui));
+    EXPECT_EQ(recorder.context[1].first, 1);
+    EXPECT_NE(recorder.context[1].second, ui);
+    EXPECT_EQ(recorder.context[2].first, 0);
+    EXPECT_EQ(recorder.context[3], std::make_pair(1, ui));
+    // The 3D view sat in the dialog's viewport.
+    const PreviewGeometry g = previewGeometry(640, 360, 0, kWidth, kHeight);
+    const int32_t want[5] = {g.x + 18, g.y + 49, 640, 360, 0};
+    EXPECT_TRUE(std::equal(want, want + 5, recorder.viewport));
+}
+
+TEST_F(RealtimePreviewTest, TheStartKeyPlaysAtOnceAndCancelEndsIt) {
+    Animation animation(100);
+    then([&] {
+        sleepMs(150);
+        EXPECT_GT(recorder.takeFields().size(), 1u);
+        clickControl(101);
+    });
+    EXPECT_EQ(RealtimePreviewDialog(112, kWidth, kHeight), 1);
+}
+
+TEST_F(RealtimePreviewTest, StepsJumpsAndMarkersStayWithinTheAnimation) {
+    Animation animation(100);
+    const struct { int32_t act; int32_t frame; } steps[] = {
+        {126, 100}, {124, 100}, {kVkLeft, 99}, {121, 89}, {'+', 99}, {125, 100}, {120, 0}, {122, 0},
+        {kVkRight, 1}, {'-', 0},
+    };
+    then([&] {
+        for (const auto& s : steps) {
+            if (s.act >= 120 && s.act <= 129) clickControl(uint32_t(s.act));
+            else if (s.act == kVkLeft || s.act == kVkRight) ScriptedInput::key(s.act);
+            else ScriptedInput::character(char16_t(s.act));
+            const int32_t want = s.frame;
+            then([want] { EXPECT_EQ(previewCurrentFrame, want); });
+        }
+        // The last pixel of the scrub region, then a drag past its end.
+        then([&] {
+            const DialogFrame* d = openDialog();
+            const PreviewGeometry g = previewGeometry(640, 360, 0, kWidth, kHeight);
+            const int32_t x0 = d->x() + 14, y = d->y() + g.viewHeight + 83;
+            ScriptedInput::leftDown(x0 + g.viewWidth - 1, y);
+            then([this, d, x0, g] {
+                EXPECT_EQ(previewCurrentFrame, int32_t(double(g.viewWidth - 1) / g.viewWidth * 100));
+                ScriptedInput::move(x0 + g.viewWidth + 50, d->y() + 20);
+                ScriptedInput::leftUp(x0 + g.viewWidth + 50, d->y() + 20);
+                then([this] {
+                    EXPECT_EQ(previewCurrentFrame, 100);
+                    clickControl(101);
+                });
+            });
+        });
+    });
+    EXPECT_EQ(RealtimePreviewDialog(0, kWidth, kHeight), 1);
+}
+
+TEST_F(RealtimePreviewTest, AnEmptyAnimationOpensAtZero) {
+    Animation none(0);
+    then([&] {
+        EXPECT_EQ(previewCurrentFrame, 0);
+        EXPECT_EQ(playbackInPoint, 0);
+        EXPECT_EQ(playbackOutPoint, 2);
+        clickControl(101);
+    });
+    EXPECT_EQ(RealtimePreviewDialog(0, kWidth, kHeight), 1);
+}
