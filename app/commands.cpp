@@ -1,6 +1,8 @@
 // The command registry of the main window's controls.
 #include "app/commands.h"
 
+#include "app/commands_fields.h"
+
 #include <vector>
 
 namespace {
@@ -44,4 +46,8 @@ bool runCommand(uint32_t controlType, uint32_t id, int32_t controlIndex) {
 
 void installShellCommands() {
     // Each command family registers its tables here.
+    registerFieldCommands();
+    registerToggleCommands();
+    registerColourCommands();
+    registerCameraStepperCommands();
 }

@@ -1,0 +1,276 @@
+// commands_steppers_camera.cpp: the minus and plus buttons of the camera
+// panel. The key editor's position, zoom and angles move the view themselves
+// (with their gates and view tails); the ease, stay and arrival steppers
+// change the working values; the sun, zoom-correction and route-display-size
+// steppers run their knob's value setter.
+//
+// Sections
+//   1. Helpers
+//   2. Position, zoom and angle steppers
+//   3. Working-value, sun, zoom-correction and display-size steppers
+//   4. The table
+#include "app/commands_fields.h"
+
+#include "app/commands.h"
+#include "app/shell_internal.h"
+#include "editor/value_setters.h"
+#include "files/ui_text.h"
+#include "globe/altitude.h"
+#include "gui/control.h"
+#include "project/project.h"
+#include "undo/undo.h"
+
+#include <cmath>
+
+namespace {
+
+// ---- 1. Helpers ------------------------------------------------------------------------------
+
+bool cameraHasKeys() { return cameraKeyCount() >= 1; }
+bool easyAssistOn() { return projectHeader.easyAssist == 1; }
+
+// Rounded half away from zero.
+int32_t roundAway(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
+
+// One step of `s` within lo..hi; false at the end of the range.
+bool stepWithin(int32_t* s, int dir, int32_t lo, int32_t hi) {
+    if ((dir < 0 && *s <= lo) || (dir > 0 && *s >= hi)) return false;
+    *s += dir;
+    return true;
+}
+
+void currentView(double v[6]) {
+    for (int i = 0; i < 6; ++i) v[i] = 0;
+    askService(false, shellServices.getCameraViewpointClamped, v);
+}
+
+void moveView(const double v[6]) { callService(shellServices.setCameraViewpoint, v, 1); }
+
+// Camera modes 3-5 follow the panel's pose: the moved flags, the pose, a new frame.
+void followPanelPose() {
+    raiseCameraMovedFlags();
+    double v[6];
+    cameraEditViewpoint(v);
+    moveView(v);
+    callService(shellServices.invalidatePreview);
+}
+
+// The view tail of the zoom and angle steppers: index 2 range, 3 heading, 4 pitch, 5 roll.
+void viewTail(int index, double value, bool zoom) {
+    double v[6];
+    currentView(v);
+    v[index] = value;
+    if (easyAssistOn() && cameraViewSwitch() == 1) {
+        moveView(v);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.generateCameraTrack);
+        const int32_t saved = fullRenderActive;
+        fullRenderActive = 1;
+        callService(shellServices.refreshPreviewFrame, 0, 0);
+        fullRenderActive = saved;
+        return;
+    }
+    if (easyAssistOn() || !onCameraTab()) return;
+    const uint8_t mode = projectHeader.cameraMode;
+    if (zoom ? cameraModeEditsPose() : mode == 4) {
+        followPanelPose();
+    } else {
+        moveView(v);
+        callService(shellServices.invalidatePreview);
+    }
+    if (zoom) callService(shellServices.refreshPreviewFrame, 0, 0);
+}
+
+// ---- 2. Position, zoom and angle steppers --------------------------------------------------------
+
+void positionStepper(bool longitude, int dir) {
+    if (cameraHasKeys()) {
+        double& value = longitude ? cameraEditValues.longitude : cameraEditValues.latitude;
+        const int32_t limit = longitude ? 10800 : 5400;
+        const bool flat = flatMapOn();
+        int32_t s = flat ? int32_t(value * 3600.0 + 0.5) : roundAway(value * 60.0);
+        if (stepWithin(&s, dir, -limit, limit)) {
+            char16_t text[kEntryTextUnits];
+            double x;
+            if (flat) {
+                const double lo = projectHeader.flatMapExtent[longitude ? 0 : 1];
+                const double hi = projectHeader.flatMapExtent[longitude ? 2 : 3];
+                x = s / 3600.0;
+                if (x < lo || x > hi) {
+                    x = x < lo ? lo : hi;
+                    s = int32_t(x * 3600.0);
+                }
+                formatUiText(text, 512, flatMapPercent(x, hi));
+            } else {
+                x = s / 60.0;
+                if (longitude)
+                    formatLongitudeText(text, x);
+                else
+                    formatLatitudeText(text, x);
+            }
+            value = x;
+            setMainKnob(longitude ? 321 : 324, s);
+            showFieldText(longitude ? 385 : 386, text);
+            double v[6];
+            currentView(v);
+            v[longitude ? 1 : 0] = x;
+            moveView(v);
+            callService(shellServices.invalidatePreview);
+        }
+    }
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 0, 0);
+}
+
+// dir +1 brings the camera closer (a larger knob value).
+void zoomStepper(int dir) {
+    if (!cameraHasKeys() && !easyAssistOn()) return;
+    KST::cameraRangeStale = true;
+    const double g = altitudeScale;
+    const double d = (cameraEditValues.range - KST::kMinCameraRangeM) * g;
+    int32_t s = int32_t(std::sqrt(d < 0 ? 0 : d) + 0.5);
+    if (stepWithin(&s, -dir, 0, KST::kZoomSliderMax)) {
+        const double range = double(int64_t(s) * s) / g + KST::kMinCameraRangeM;
+        cameraEditValues.range = range;
+        setMainKnob(327, KST::kZoomSliderMax - s);
+        char16_t text[kEntryTextUnits];
+        formatUiText(text, 512, zoomPercentOfRange(range));
+        showFieldText(387, text);
+    }
+    viewTail(2, cameraEditValues.range, true);
+}
+
+struct AngleStepper {
+    uint32_t knob, field;
+    int32_t lo, hi;
+    double CameraEditValues::*angle;
+    int viewIndex;   // heading 3, pitch 4, roll 5
+};
+const AngleStepper kAzimuth = {330, 874, -36000, 36000, &CameraEditValues::azimuth, 3};
+const AngleStepper kPitch = {333, 875, 0, 900, &CameraEditValues::pitch, 4};
+const AngleStepper kHorizon = {336, 876, -900, 900, &CameraEditValues::horizon, 5};
+
+void angleStepper(const AngleStepper& a, int dir) {
+    if (!cameraHasKeys() && !easyAssistOn()) return;
+    double& angle = cameraEditValues.*a.angle;
+    int32_t s = roundAway(angle * 10.0);
+    if (stepWithin(&s, dir, a.lo, a.hi)) {
+        angle = s / 10.0;
+        setMainKnob(a.knob, s);
+        char16_t text[kEntryTextUnits];
+        formatUiText(text, kTextZoomPercent, angle);
+        showFieldText(a.field, text);
+    }
+    viewTail(a.viewIndex, angle, false);
+}
+
+// ---- 3. Working-value, sun, zoom-correction and display-size steppers ---------------------------------
+
+void percentStepper(int32_t& value, uint32_t knob, uint32_t field, int dir) {
+    if (!stepWithin(&value, dir, 0, 100)) return;
+    setMainKnob(knob, value);
+    char16_t text[kEntryTextUnits];
+    formatUiTextInt(text, 510, value);
+    showFieldText(field, text);
+}
+
+void frameStepper(int32_t& value, int32_t hi, uint32_t knob, uint32_t field, int dir) {
+    if (!stepWithin(&value, dir, 0, hi)) return;
+    setMainKnob(knob, value);
+    char16_t text[kEntryTextUnits];
+    formatFrameTime(value, text);
+    showFieldText(field, text);
+    if (&value == &currentFrame) callService(shellServices.invalidatePreview);
+}
+
+void sunStepper(uint32_t knob, int16_t& value, int32_t lo, int32_t hi, int dir) {
+    const int32_t k = mainControls && findControl(mainControls, knob) >= 0 ? getKnobValue(mainControls, knob) : value;
+    value = int16_t(k & 0xFFFF);
+    int32_t v = value;
+    if (!stepWithin(&v, dir, lo, hi)) return;
+    setMainKnob(knob, v);
+    runKnobCallback(int32_t(knob), v);
+}
+
+void zoomCorrectionStepper(int dir) {
+    int32_t c = projectHeader.cameraZoomCorrection;
+    if (!stepWithin(&c, dir, 0, 2000)) return;
+    recordUndo(4);
+    setMainKnob(753, c);
+    runKnobCallback(753, c);
+    if (noCameraTrackFlag == 1) {
+        noCameraTrackFlag = 0;
+        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(474), 9, clientWidth(), clientHeight());
+    }
+    keyThumbnailsStale = 1;
+    if (!easyAssistOn()) callService(shellServices.refreshCameraKeyStrip, 1);
+}
+
+// The Camera tab keeps its own size at +3850, the other tabs theirs at +3848.
+void routeDisplaySizeStepper(int dir) {
+    int16_t& size = onCameraTab() ? projectHeader.routeViewSizeEditor : projectHeader.routeViewSizeCamera;
+    int32_t v = size;
+    if (!stepWithin(&v, dir, 1, 200)) return;
+    setMainKnob(222, v);
+    runKnobCallback(222, v);
+}
+
+// ---- 4. The table ------------------------------------------------------------------------------------
+
+struct CameraStepperRow {
+    uint32_t id;
+    void (*run)(int dir);
+    int dir;
+};
+const CameraStepperRow kCameraSteppers[] = {
+    {322, [](int d) { positionStepper(true, d); }, +1},
+    {323, [](int d) { positionStepper(true, d); }, -1},
+    {325, [](int d) { positionStepper(false, d); }, +1},
+    {326, [](int d) { positionStepper(false, d); }, -1},
+    {328, zoomStepper, +1},
+    {329, zoomStepper, -1},
+    {331, [](int d) { angleStepper(kAzimuth, d); }, +1},
+    {332, [](int d) { angleStepper(kAzimuth, d); }, -1},
+    {334, [](int d) { angleStepper(kPitch, d); }, +1},
+    {335, [](int d) { angleStepper(kPitch, d); }, -1},
+    {337, [](int d) { angleStepper(kHorizon, d); }, +1},
+    {338, [](int d) { angleStepper(kHorizon, d); }, -1},
+    {349, [](int d) { percentStepper(cameraEditValues.easeIn, 348, 859, d); }, -1},
+    {350, [](int d) { percentStepper(cameraEditValues.easeIn, 348, 859, d); }, +1},
+    {352, [](int d) { percentStepper(cameraEditValues.easeOut, 351, 858, d); }, -1},
+    {353, [](int d) { percentStepper(cameraEditValues.easeOut, 351, 858, d); }, +1},
+    {358, [](int d) { frameStepper(cameraEditValues.stay, 15000, 357, 389, d); }, -1},
+    {359, [](int d) { frameStepper(cameraEditValues.stay, 15000, 357, 389, d); }, +1},
+    {355, [](int d) { frameStepper(currentFrame, 60000, 354, 388, d); }, -1},
+    {356, [](int d) { frameStepper(currentFrame, 60000, 354, 388, d); }, +1},
+    {340, [](int d) { sunStepper(339, cameraEditValues.dayMinute, 0, 1439, d); }, -1},
+    {341, [](int d) { sunStepper(339, cameraEditValues.dayMinute, 0, 1439, d); }, +1},
+    {343, [](int d) { sunStepper(342, cameraEditValues.dayOfYear, 0, 364, d); }, -1},
+    {344, [](int d) { sunStepper(342, cameraEditValues.dayOfYear, 0, 364, d); }, +1},
+    {346, [](int d) { sunStepper(345, cameraEditValues.year, 1900, 2100, d); }, -1},
+    {347, [](int d) { sunStepper(345, cameraEditValues.year, 1900, 2100, d); }, +1},
+    {754, zoomCorrectionStepper, -1},
+    {755, zoomCorrectionStepper, +1},
+    {223, routeDisplaySizeStepper, -1},
+    {224, routeDisplaySizeStepper, +1},
+};
+
+void cameraStepperCommand(uint32_t id, int32_t) { runCameraStepperCommand(id); }
+
+}  // namespace
+
+void runCameraStepperCommand(uint32_t id) {
+    for (const CameraStepperRow& row : kCameraSteppers)
+        if (row.id == id) return row.run(row.dir);
+}
+
+void registerCameraStepperCommands() {
+    static const CommandRow kRows[] = {
+        {223, 224, cameraStepperCommand}, {322, 323, cameraStepperCommand}, {325, 326, cameraStepperCommand},
+        {328, 329, cameraStepperCommand}, {331, 332, cameraStepperCommand}, {334, 335, cameraStepperCommand},
+        {337, 338, cameraStepperCommand}, {340, 341, cameraStepperCommand}, {343, 344, cameraStepperCommand},
+        {346, 347, cameraStepperCommand}, {349, 350, cameraStepperCommand}, {352, 353, cameraStepperCommand},
+        {355, 356, cameraStepperCommand}, {358, 359, cameraStepperCommand}, {754, 755, cameraStepperCommand},
+    };
+    registerCommands(kControlPushButton, kRows, sizeof kRows / sizeof kRows[0]);
+}
