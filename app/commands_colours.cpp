@@ -7,6 +7,7 @@
 //   2. The table
 //   3. Running a row and the registration
 #include "app/commands_fields.h"
+#include "app/commands_fields_internal.h"
 
 #include "app/commands.h"
 #include "app/shell_internal.h"
@@ -32,11 +33,7 @@ int32_t slotOf(const WaypointRecord* w) {
     return (w && w->routeLineSlot < kRouteLineSlotCount) ? int32_t(w->routeLineSlot) : -1;
 }
 
-int32_t currentPointSlot() {
-    const int r = projectHeader.currentSlot;
-    if (r < 0 || r >= kRouteCount) return -1;
-    return slotOf(trackRecord(r, projectHeader.currentPoint[r]));
-}
+int32_t currentPointSlot() { return slotOf(currentWaypointOrNull()); }
 
 int32_t easyStartSlot() {
     const int r = projectHeader.currentSlot;
@@ -92,13 +89,11 @@ uint8_t* colourOf(const ColourRow& row, int32_t* slot) {
     switch (row.of) {
     case ColourOf::Header: return reinterpret_cast<uint8_t*>(&h) + row.offset;
     case ColourOf::FreeTextStyle: {
-        const int i = h.currentFreeText;
-        if (i < 0 || i >= h.freeTextCount || i >= kMaxFreeTexts) return nullptr;
-        return styleColour(freeTextRecords[i].fontStyle, row.offset);
+        const FreeTextRecord* t = currentFreeTextOrNull();
+        return t ? styleColour(t->fontStyle, row.offset) : nullptr;
     }
     case ColourOf::PointStyle: {
-        const int r = h.currentSlot;
-        const WaypointRecord* w = (r >= 0 && r < kRouteCount) ? trackRecord(r, h.currentPoint[r]) : nullptr;
+        const WaypointRecord* w = currentWaypointOrNull();
         return w ? styleColour(w->textFontStyle, row.offset) : nullptr;
     }
     case ColourOf::PointSlot: case ColourOf::EasySlot:

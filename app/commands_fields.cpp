@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // ---- 1. Services and shared writing ---------------------------------------------------
 namespace {
@@ -110,6 +111,33 @@ void storeNarrowed(uint8_t* field, StoredType type, int32_t value) {
         break;
     }
     }
+}
+
+WaypointRecord* currentWaypointOrNull() {
+    const int r = projectHeader.currentSlot;
+    if (r < 0 || r >= kRouteCount) return nullptr;
+    return trackRecord(r, projectHeader.currentPoint[r]);
+}
+
+FreeObjectRecord* currentFreeObjectOrNull() {
+    const int i = projectHeader.currentFreeObject;
+    if (i < 0 || i >= projectHeader.freeObjectCount || i >= kMaxFreeObjects) return nullptr;
+    return &freeObjectRecords[i];
+}
+
+FreeTextRecord* currentFreeTextOrNull() {
+    const int i = projectHeader.currentFreeText;
+    if (i < 0 || i >= projectHeader.freeTextCount || i >= kMaxFreeTexts) return nullptr;
+    return &freeTextRecords[i];
+}
+
+bool clampToFlatMap(double* coordinate, bool longitude, double* maximum) {
+    const double lo = projectHeader.flatMapExtent[longitude ? 0 : 1];
+    const double hi = projectHeader.flatMapExtent[longitude ? 2 : 3];
+    *maximum = hi;
+    if (*coordinate >= lo && *coordinate <= hi) return false;
+    *coordinate = *coordinate < lo ? lo : hi;
+    return true;
 }
 
 // ---- 2. Stored-value fields ---------------------------------------------------------------
@@ -215,6 +243,15 @@ void runTextFieldCommand(uint32_t id) {
 }
 
 void registerFieldCommands() {
-    static const CommandRow kRows[] = {{1, 0xFFFFFFFFu, textFieldCommand}};
-    registerCommands(kControlTextField, kRows, sizeof kRows / sizeof kRows[0]);
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> out;
+        int count = 0;
+        const SetterRow* setters = setterRows(&count);
+        for (int i = 0; i < count; ++i)
+            if (setters[i].fieldId > 0 && !setters[i].labelOnly)
+                out.push_back({uint32_t(setters[i].fieldId), uint32_t(setters[i].fieldId), textFieldCommand});
+        for (const uint32_t* r = kEntryFieldRanges; r[0]; r += 2) out.push_back({r[0], r[1], textFieldCommand});
+        return out;
+    }();
+    registerCommands(kControlTextField, rows.data(), rows.size());
 }

@@ -40,29 +40,6 @@ int32_t zoomKnobOfTypedRange(double range) {
     return KST::kZoomSliderMax - s;
 }
 
-void extentAlong(bool longitude, double* lo, double* hi) {
-    *lo = projectHeader.flatMapExtent[longitude ? 0 : 1];
-    *hi = projectHeader.flatMapExtent[longitude ? 2 : 3];
-}
-
-WaypointRecord* currentWaypointRecord() {
-    const int r = projectHeader.currentSlot;
-    if (r < 0 || r >= kRouteCount) return nullptr;
-    return trackRecord(r, projectHeader.currentPoint[r]);
-}
-
-FreeTextRecord* currentFreeTextRecord() {
-    const int i = projectHeader.currentFreeText;
-    if (i < 0 || i >= projectHeader.freeTextCount || i >= kMaxFreeTexts) return nullptr;
-    return &freeTextRecords[i];
-}
-
-FreeObjectRecord* currentFreeObjectRecord() {
-    const int i = projectHeader.currentFreeObject;
-    if (i < 0 || i >= projectHeader.freeObjectCount || i >= kMaxFreeObjects) return nullptr;
-    return &freeObjectRecords[i];
-}
-
 // ---- 2. Camera position and zoom -----------------------------------------------------------
 
 void cameraPositionField(uint32_t id) {
@@ -74,12 +51,8 @@ void cameraPositionField(uint32_t id) {
     double x = longitude ? parseLongitudeText(typed) : parseLatitudeText(typed);
     char16_t text[kEntryTextUnits];
     if (flatMapOn()) {
-        double lo, hi;
-        extentAlong(longitude, &lo, &hi);
-        if (x < lo || x > hi) {
-            x = x < lo ? lo : hi;
-            setMainKnob(knob, int32_t(x * 3600.0));
-        }
+        double hi;
+        if (clampToFlatMap(&x, longitude, &hi)) setMainKnob(knob, int32_t(x * 3600.0));
         formatUiText(text, 512, flatMapPercent(x, hi));
     } else {
         setMainKnob(knob, int32_t(x * 60.0));
@@ -137,10 +110,10 @@ double* elementCoordinate(const PositionFieldRow& p, int16_t* screenFixed) {
     uint8_t* record;
     int32_t fixedOffset, coordinateOffset;
     if (p.freeText) {
-        record = reinterpret_cast<uint8_t*>(currentFreeTextRecord());
+        record = reinterpret_cast<uint8_t*>(currentFreeTextOrNull());
         fixedOffset = 12, coordinateOffset = p.longitude ? 16 : 24;
     } else {
-        record = reinterpret_cast<uint8_t*>(currentFreeObjectRecord());
+        record = reinterpret_cast<uint8_t*>(currentFreeObjectOrNull());
         fixedOffset = 546, coordinateOffset = p.longitude ? 800 : 808;
     }
     if (!record) return nullptr;
@@ -168,12 +141,8 @@ void elementPositionField(const PositionFieldRow& p) {
             const int32_t v = parseScaledIntClamped(typed, 100, 0, 10000);
             int32_t q = int32_t(int64_t(v) * 3600 / 10000);
             double c = q / 3600.0;
-            double lo, hi;
-            extentAlong(p.longitude, &lo, &hi);
-            if (c < lo || c > hi) {
-                c = c < lo ? lo : hi;
-                q = int32_t(c * 3600.0);
-            }
+            double hi;
+            if (clampToFlatMap(&c, p.longitude, &hi)) q = int32_t(c * 3600.0);
             storeCoordinate(field, c);
             formatUiText(text, 512, flatMapPercent(c, hi));
             setMainKnob(p.knobId, q);
@@ -212,13 +181,13 @@ constexpr int kTextLineUnits = 41;
 char16_t* textLinesOf(int kind, KST::Object** node) {
     *node = nullptr;
     if (kind == 0) {
-        WaypointRecord* w = currentWaypointRecord();
+        WaypointRecord* w = currentWaypointOrNull();
         if (!w) return nullptr;
         const int r = projectHeader.currentSlot;
         *node = textNodes[r * kMaxTrackPoints + projectHeader.currentPoint[r]];
         return &w->textLines[0][0];
     }
-    FreeTextRecord* t = currentFreeTextRecord();
+    FreeTextRecord* t = currentFreeTextOrNull();
     if (!t) return nullptr;
     *node = FreeTextSceneNodes[projectHeader.currentFreeText];
     return reinterpret_cast<char16_t*>(reinterpret_cast<uint8_t*>(t) + 64);
@@ -259,6 +228,9 @@ void textLineField(uint32_t id) {
 }  // namespace
 
 // ---- 5. The table ---------------------------------------------------------------------------------
+
+const uint32_t kEntryFieldRanges[] = {385, 387, 814, 814, 943, 943, 3051, 3052, 3069, 3070, 4150, 4154,
+                                      4350, 4354, 5304, 5304, 7001, 7001, 0};
 
 bool runEntryFieldCommand(uint32_t id) {
     switch (id) {

@@ -6,6 +6,10 @@
 
 #include "editor/value_setters.h"
 
+struct WaypointRecord;
+struct FreeObjectRecord;
+struct FreeTextRecord;
+
 // The text of main-window text field `id` ("" when it has none).
 const char16_t* mainFieldText(uint32_t id);
 // A new preview frame at once: the guard cleared, then refreshPreviewFrame(0, 0).
@@ -14,3 +18,12 @@ void redrawPreviewNow();
 void storeNarrowed(uint8_t* field, StoredType type, int32_t value);
 // The position, zoom, name and text-line fields; false when `id` is none of them.
 bool runEntryFieldCommand(uint32_t id);
+// Their ids as inclusive ranges (first, last), ending with a 0.
+extern const uint32_t kEntryFieldRanges[];
+// The current waypoint of the current route, free object and free text; null when there is none.
+WaypointRecord* currentWaypointOrNull();
+FreeObjectRecord* currentFreeObjectOrNull();
+FreeTextRecord* currentFreeTextOrNull();
+// A flat-map coordinate held within the map's extent along one axis; true when it was
+// moved. *maximum: the extent's maximum (the 100 % of the shown percentage).
+bool clampToFlatMap(double* coordinate, bool longitude, double* maximum);

@@ -10,6 +10,7 @@
 //   3. Working-value, sun, zoom-correction and display-size steppers
 //   4. The table
 #include "app/commands_fields.h"
+#include "app/commands_fields_internal.h"
 
 #include "app/commands.h"
 #include "app/shell_internal.h"
@@ -93,13 +94,9 @@ void positionStepper(bool longitude, int dir) {
             char16_t text[kEntryTextUnits];
             double x;
             if (flat) {
-                const double lo = projectHeader.flatMapExtent[longitude ? 0 : 1];
-                const double hi = projectHeader.flatMapExtent[longitude ? 2 : 3];
+                double hi;
                 x = s / 3600.0;
-                if (x < lo || x > hi) {
-                    x = x < lo ? lo : hi;
-                    s = int32_t(x * 3600.0);
-                }
+                if (clampToFlatMap(&x, longitude, &hi)) s = int32_t(x * 3600.0);
                 formatUiText(text, 512, flatMapPercent(x, hi));
             } else {
                 x = s / 60.0;

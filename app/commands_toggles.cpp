@@ -8,6 +8,7 @@
 //   2. Applying a row
 //   3. runToggleCommand and its registration
 #include "app/commands_fields.h"
+#include "app/commands_fields_internal.h"
 #include "app/commands_toggles_internal.h"
 
 #include "app/commands.h"
@@ -19,6 +20,7 @@
 #include "undo/undo.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -116,9 +118,8 @@ uint8_t* flagField(const FlagToggleRow& row) {
         return w ? reinterpret_cast<uint8_t*>(w) + row.offset : nullptr;
     }
     case FT::FreeObject: {
-        const int i = h.currentFreeObject;
-        if (i < 0 || i >= h.freeObjectCount || i >= kMaxFreeObjects) return nullptr;
-        return reinterpret_cast<uint8_t*>(&freeObjectRecords[i]) + row.offset;
+        FreeObjectRecord* o = currentFreeObjectOrNull();
+        return o ? reinterpret_cast<uint8_t*>(o) + row.offset : nullptr;
     }
     case FT::PointStyle: {
         const WaypointRecord* w = currentWaypointOrNull();
@@ -126,9 +127,9 @@ uint8_t* flagField(const FlagToggleRow& row) {
         return reinterpret_cast<uint8_t*>(&h.fontStyles[w->textFontStyle]) + row.offset;
     }
     case FT::FreeTextStyle: {
-        const int i = h.currentFreeText;
-        if (i < 0 || i >= h.freeTextCount || i >= kMaxFreeTexts) return nullptr;
-        const int s = freeTextRecords[i].fontStyle;
+        const FreeTextRecord* t = currentFreeTextOrNull();
+        if (!t) return nullptr;
+        const int s = t->fontStyle;
         if (s < 0 || s >= kFontStyleCount) return nullptr;
         return reinterpret_cast<uint8_t*>(&h.fontStyles[s]) + row.offset;
     }
@@ -191,12 +192,6 @@ int32_t toggleState(uint32_t id) {
     return getToggleState(mainControls, id) ? 1 : 0;
 }
 
-WaypointRecord* currentWaypointOrNull() {
-    const int r = projectHeader.currentSlot;
-    if (r < 0 || r >= kRouteCount) return nullptr;
-    return trackRecord(r, projectHeader.currentPoint[r]);
-}
-
 void runToggleCommand(uint32_t id) {
     for (const FlagToggleRow& row : kFlagToggles)
         if (row.id == id) return runFlagToggle(row);
@@ -204,6 +199,11 @@ void runToggleCommand(uint32_t id) {
 }
 
 void registerToggleCommands() {
-    static const CommandRow kRows[] = {{1, 0xFFFFFFFFu, toggleCommand}};
-    registerCommands(kControlToggle, kRows, sizeof kRows / sizeof kRows[0]);
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> out;
+        for (const FlagToggleRow& row : kFlagToggles) out.push_back({row.id, row.id, toggleCommand});
+        for (uint32_t id : specialToggleIds()) out.push_back({id, id, toggleCommand});
+        return out;
+    }();
+    registerCommands(kControlToggle, rows.data(), rows.size());
 }

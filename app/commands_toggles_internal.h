@@ -2,14 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-struct WaypointRecord;
+#include "app/commands_fields_internal.h"
 
 // The toggle's state as the toolkit left it (0 when the toggle does not exist).
 int32_t toggleState(uint32_t id);
-// The current waypoint of the current route, null when there is none.
-WaypointRecord* currentWaypointOrNull();
 // The toggles with their own bodies; other ids do nothing.
 void runSpecialToggle(uint32_t id);
+// The ids of those toggles.
+std::vector<uint32_t> specialToggleIds();
 // Track time 0..20000 of the camera track at `frame` of `total` frames (0 without frames).
 uint32_t cameraTrackTimeOfFrame(uint32_t frame, uint32_t total);

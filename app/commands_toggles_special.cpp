@@ -425,6 +425,12 @@ uint32_t cameraTrackTimeOfFrame(uint32_t frame, uint32_t total) {
     return uint32_t(uint64_t(frame) * kTrackTimeScale / total);
 }
 
+std::vector<uint32_t> specialToggleIds() {
+    std::vector<uint32_t> ids;
+    for (const SpecialToggle& t : kSpecialToggles) ids.push_back(t.id);
+    return ids;
+}
+
 void runSpecialToggle(uint32_t id) {
     for (const SpecialToggle& t : kSpecialToggles)
         if (t.id == id) return t.run(id);
