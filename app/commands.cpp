@@ -2,6 +2,7 @@
 #include "app/commands.h"
 
 #include "app/commands_fields.h"
+#include "app/commands_steppers.h"
 
 #include <vector>
 
@@ -50,4 +51,6 @@ void installShellCommands() {
     registerToggleCommands();
     registerColourCommands();
     registerCameraStepperCommands();
+    registerStepperCommands();
+    registerNavigationCommands();
 }

@@ -1,7 +1,7 @@
 // Value entry on a real main window under the virtual display: XTest types
 // 5000 and Enter into the 3D-object size field and clicks the atmosphere
 // toggle; the project holds the clamped size and the flag, and the field is
-// drawn with the stored value.
+// drawn with the stored value. Three clicks on a minus button step a size.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -42,7 +42,7 @@ protected:
         computeScreenLayout(kWidth, kHeight);
         createMainControls(mainControls, mainControlOriginsOf(screenLayout));
         editorControlList = mainControls;
-        for (uint32_t id : {259u, 250u, 663u}) setControlVisible(mainControls, id, 1);
+        for (uint32_t id : {259u, 250u, 663u, 904u, 905u, 906u, 3050u}) setControlVisible(mainControls, id, 1);
         clearRegisteredCommands();
         installShellCommands();
         xid_ = Window(nativeWindowId(window_->hwnd));
@@ -109,6 +109,27 @@ TEST_F(EntryWindow, TypedSizeAndAtmosphereToggleReachTheProject) {
     clickOn(663);
     EXPECT_TRUE(turnUntil([] { return *(reinterpret_cast<uint8_t*>(&projectHeader) + 3044) == 1; }));
     EXPECT_EQ(harness_->newestUndoCode(), 267);
+}
+
+// Three clicks on the free object's minus button beside its real knob.
+TEST_F(EntryWindow, SizeStepperBesideItsKnob) {
+    projectHeader.freeObjectCount = 1, projectHeader.currentFreeObject = 0;
+    freeObjectRecords[0] = FreeObjectRecord{};
+    *reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(&freeObjectRecords[0]) + 544) = 100;
+    const std::vector<uint32_t> before = fieldPixels(3050);
+    for (int i = 0; i < 3; ++i) {
+        clickOn(905);
+        const int16_t expected = int16_t(99 - i);
+        EXPECT_TRUE(turnUntil([&] {
+            return *reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(&freeObjectRecords[0]) + 544) == expected;
+        })) << i;
+    }
+    EXPECT_EQ(getKnobValue(mainControls, 904), 97);
+    const Control& field = mainControls->items[findControl(mainControls, 3050)];
+    EXPECT_EQ(utf16ToUtf8(field.text), "97%");
+    EXPECT_NE(fieldPixels(3050), before);
+    EXPECT_EQ(undoDepth, 1);
+    EXPECT_EQ(harness_->newestUndoCode(), 143);
 }
 
 }  // namespace
