@@ -3,6 +3,10 @@
 
 #include "app/commands_fields.h"
 #include "app/commands_steppers.h"
+#include <cassert>
+
+#include "app/commands_push.h"
+#include "gui/control.h"
 
 #include <vector>
 
@@ -38,6 +42,16 @@ const CommandRow* findCommand(uint32_t controlType, uint32_t id) {
     return nullptr;
 }
 
+size_t registeredCommandRows(uint32_t controlType, const CommandRow** out, size_t capacity) {
+    size_t n = 0;
+    for (const CommandTable& t : tables()) {
+        if (t.controlType != controlType) continue;
+        for (size_t i = 0; i < t.count; ++i, ++n)
+            if (n < capacity) out[n] = &t.rows[i];
+    }
+    return n;
+}
+
 bool runCommand(uint32_t controlType, uint32_t id, int32_t controlIndex) {
     const CommandRow* row = findCommand(controlType, id);
     if (!row) return false;
@@ -53,4 +67,9 @@ void installShellCommands() {
     registerCameraStepperCommands();
     registerStepperCommands();
     registerNavigationCommands();
+    registerPushRouteCommands();
+    registerFileCommands();
+    registerRealtimePanelCommands();
+    registerCameraKeyCommands();
+    assert(pushCommandTableFaults() == 0 && "a push-button id has two commands or is no push button");
 }

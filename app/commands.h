@@ -23,6 +23,9 @@ void registerCommands(uint32_t controlType, const CommandRow* rows, size_t count
 void clearRegisteredCommands();
 // The row for a control type and id, or null.
 const CommandRow* findCommand(uint32_t controlType, uint32_t id);
+// Every registered row of a control type, in registration order, into
+// out[capacity]; the number of rows registered (may exceed capacity).
+size_t registeredCommandRows(uint32_t controlType, const CommandRow** out, size_t capacity);
 // Runs the command of a control type and id; false when no table holds it.
 bool runCommand(uint32_t controlType, uint32_t id, int32_t controlIndex);
 

@@ -1,0 +1,366 @@
+// File, top-bar and font-style push buttons: open, save, save as, leave the
+// program, the view as an image, the movie export, expert mode, the project,
+// map and program settings, help, about, minimise, and the font styles.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/commands.h"
+#include "app/commands_push.h"
+#include "app/shell_internal.h"
+#include "files/files.h"
+#include "gui/gui.h"
+#include "platform/edition.h"
+#include "platform/platform.h"
+#include "project/header_fields.h"
+#include "undo/undo.h"
+
+extern char** environ;
+
+namespace {
+
+const ShellServices& sv() { return shellServices; }
+const PushServices& ps() { return pushServices; }
+
+constexpr int32_t kAskLoadProject = 0x1, kAskExpertMode = 0x8000;
+constexpr int kTextLoadProject = 457, kTextExportNeedsKeys = 474, kTextExpertMode = 1050, kTextAbout = 519;
+
+// The file chooser over the main window.
+int chooseFile(char16_t* path, const std::u16string& filter, int type, int* filterIndex) {
+    if (ps().pickFile) return ps().pickFile(path, filter.c_str(), type, filterIndex);
+    return pickFile(mainWindow, path, filter.c_str(), type, filterIndex);
+}
+
+void appendFilter(std::u16string& filter, const char16_t* description, const char16_t* patterns) {
+    filter += description;
+    filter += u'\0';
+    filter += patterns;
+    filter += u'\0';
+}
+
+// ---- Projects -------------------------------------------------------------------------------
+
+void saveCurrentProject(uint32_t, int32_t) {
+    saveProject();
+    updateWindowTitle();
+}
+
+void saveCurrentProjectAs(uint32_t, int32_t) {
+    saveProjectAs();
+    updateWindowTitle();
+}
+
+void openProject(uint32_t, int32_t) {
+    if (!confirmUnlessSuppressed(kAskLoadProject, kTextLoadProject)) return;
+    if (openProjectDialog() == 0) {
+        updateWindowTitle();
+        recordUndo(kUndoClearHistory);
+    }
+    callService(sv().applyLensFieldOfView);
+    applyStages();
+    rebuildAllRouteLineVisuals();
+    callService(ps().applyGraphicsQuality, programSettings.previewQuality);
+}
+
+// The same questions as closing the window: only a written file or "No" quits.
+void leaveProgram(uint32_t, int32_t) { handleClose(GuiEvent{}); }
+
+// ---- Images and movies ---------------------------------------------------------------------
+
+using EnsureExtension = bool (*)(char16_t*, size_t);
+struct ImageFilterRow {
+    const char16_t* description;
+    const char16_t* patterns;
+    EnsureExtension ensure;
+};
+const ImageFilterRow kImageFilters[] = {   // by ImageFileType
+    {u"BMP", u"*.bmp", ensureBmpExtension},   {u"JPEG", u"*.jpg;*.jpeg", ensureJpgExtension},
+    {u"PNG", u"*.png", ensurePngExtension},   {u"PPM", u"*.ppm", ensurePpmExtension},
+    {u"TGA", u"*.tga", ensureTgaExtension},   {u"TIFF (GeoTiff)", u"*.tif", ensureTifExtension},
+    {u"WEBP", u"*.webp", ensureWebpExtension},
+};
+constexpr int kImageFilterCount = int(sizeof kImageFilters / sizeof kImageFilters[0]);
+
+void saveViewAsImage(uint32_t, int32_t) {
+    std::u16string filter;
+    for (const ImageFilterRow& f : kImageFilters) appendFilter(filter, f.description, f.patterns);
+    char16_t path[kFileNameUnits];
+    copyText16(path, kFileNameUnits, programSettings.imagesFolder);
+    int filterIndex = 1;
+    if (chooseFile(path, filter, kPickFileSave, &filterIndex) == 0) return;
+    const int type = std::clamp(filterIndex - 1, 0, kImageFilterCount - 1);
+    kImageFilters[type].ensure(path, kFileNameUnits);
+    copyText16(programSettings.imagesFolder, kSettingsPathCapacity, path);
+    if (ps().saveMapImage) ps().saveMapImage(path, type);
+}
+
+// The extension of each VideoOutputFormat (the image sequence keeps the name).
+const EnsureExtension kMovieExtensions[9] = {
+    ensureDvExtension, ensureAviExtension, ensureAviExtension, ensureAviExtension, ensureAviExtension,
+    ensureMovExtension, ensureWmvExtension, ensureMp4Extension, nullptr,
+};
+
+void restoreViewAfterExport() {
+    if (onCameraTab()) {
+        callService(sv().showCurrentCameraKey);
+        callService(sv().invalidatePreview);
+        refreshPreviewAsPlayback();
+    } else {
+        double view[6];
+        editorViewpoint(view);
+        callService(sv().setCameraViewpoint, view, 1);
+    }
+    callService(sv().drawSidePanel);
+}
+
+void exportTheMovie(uint32_t, int32_t) {
+    recalculateAllTracks();
+    if (cameraKeyCount() == 0) {
+        askUser(kTextExportNeedsKeys, kInfoOk);
+        return;
+    }
+    if (askService(-1, ps().videoOutput, 0, clientWidth(), clientHeight()) == 0) {
+        std::u16string filter;
+        appendFilter(filter, uiText(571), u"*.avi;*.dv;*.wmv;*.mov;*.mp4");
+        char16_t path[kFileNameUnits];
+        copyText16(path, kFileNameUnits, programSettings.videosFolder);
+        if (chooseFile(path, filter, kPickFileSave, nullptr) != 0) {
+            const int format = programSettings.videoOutputFormat;
+            const bool known = format >= 0 && format < 9;
+            if (known && kMovieExtensions[format]) kMovieExtensions[format](path, kFileNameUnits);
+            copyText16(programSettings.videosFolder, kSettingsPathCapacity, path);
+            callService(ps().stopClock);
+            if (known && ps().exporters[format]) ps().exporters[format](path);
+            callService(ps().startClock);
+        }
+    }
+    restoreViewAfterExport();
+}
+
+// ---- Top bar ----------------------------------------------------------------------------------
+
+void switchToExpertMode(uint32_t, int32_t) {
+    if (!confirmUnlessSuppressed(kAskExpertMode, kTextExpertMode)) return;
+    ProjectHeader& h = projectHeader;
+    applyEasyStagesToRoute();
+    callService(sv().generateCameraTrack);
+    h.easyAssist = 0;
+    const int16_t count = std::clamp<int16_t>(h.easyStageCount, 0, kMaxEasyStages);
+    h.stageCount[0] = count;
+    h.currentStage[0] = h.currentEasyStage;
+    const std::u16string stageText = uiText(518);
+    for (int i = 0; i < count; ++i) {
+        h.stageDuration[0][i] = h.easyStageDuration[i];
+        h.stageStart[0][i] = h.easyStageStart[i];
+        std::u16string name = stageText;
+        const size_t at = name.find(u"%d");
+        if (at != std::u16string::npos) name.replace(at, 2, utf8ToUtf16(std::to_string(i + 1)));
+        copyText16(h.stageName[0][i], 32, name);
+    }
+    for (int i = count; i <= kMaxStages; ++i) h.stageStart[0][i] = h.easyStageStart[count];
+    const int32_t route = currentRoute();
+    for (int32_t p = 0; p < trackCount(route); ++p) {
+        WaypointRecord* w = trackRecord(route, p);
+        if (w && (w->stopoverObjectKind != 0 || w->hasText == 1)) w->pointKind = 1;
+    }
+    applyRouteStages();
+    recordUndo(kUndoClearHistory);
+    callService(sv().layoutControls);
+    callService(sv().repaintEditor);
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+// The dialog edits the open header; Cancel puts every value back as it was.
+ProjectHeader keptHeader;
+
+void editProjectSettings(uint32_t, int32_t) {
+    ProjectHeader& h = projectHeader;
+    keptHeader = h;
+    const float oldLens = cameraFocalLengthIndex(h);
+    if (askService(-1, shellDialogs.projectSettings, 0, clientWidth(), clientHeight()) != 0) {
+        h = keptHeader;
+        return;
+    }
+    projectModified = 1;
+    callService(sv().invalidateAllRouteGeometry);
+    callService(ps().refreshTimeline);
+    callService(sv().drawTimeLabel);
+    recalculateAllTracks();
+    const float newLens = cameraFocalLengthIndex(h);
+    if (newLens != oldLens && ps().lensIndexToAngle) {
+        const double before = ps().lensIndexToAngle(int(oldLens)), after = ps().lensIndexToAngle(int(newLens));
+        callService(ps().setFieldOfView, after);
+        double view[6];
+        if (after > 0 && askService(false, sv().getCameraViewpoint, view)) {
+            view[2] = view[2] * before / after;   // the same framing through the new lens
+            callService(sv().setCameraViewpoint, view, 0);
+        }
+    }
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+void openMapManager(uint32_t, int32_t) {
+    ProjectHeader& h = projectHeader;
+    const uint8_t reliefBefore = h.terrainEnabled;
+    const int result = askService(0, ps().mapManager, 0, clientWidth(), clientHeight());
+    double view[6] = {};
+    askService(false, sv().getCameraViewpointClamped, view);
+    callService(sv().removeMapLayers);
+    callService(sv().setupMapLayers);
+    callService(sv().setCameraViewpoint, view, 1);
+    if (result & 0x4) {
+        freeAllKeyThumbnails();
+        callService(ps().invalidateObjectPositions);
+        projectModified = 1;
+    }
+    if (h.flatMapMode == 0) {
+        altitudeScale = 1.0;
+        if (h.terrainEnabled == 1 && reliefBefore != 1) {
+            for (int s = 0; s < kRouteLineSlotCount; ++s) {
+                if (h.lineSlotInUse[s] == 0 || h.lineKind[s] != 0 || h.bodyGroup[s].form != 0) continue;
+                h.bodyGroup[s].form = 2;   // the body form a new slot gets while the relief is on
+                rebuildRouteLineVisuals(s);
+            }
+        }
+    } else {
+        altitudeScale = kFlatMapAltitudeScale;
+        const double* e = h.flatMapExtent;
+        const double flat[6] = {(e[3] - e[1]) / 2, (e[2] - e[0]) / 2, 294243.9305902387, 0, 0, 0};
+        callService(sv().setCameraViewpoint, flat, 1);
+    }
+    if (result & 0x2) projectModified = 1;
+    callService(sv().drawSidePanel);
+}
+
+void openProgramSettings(uint32_t, int32_t) {
+    const int32_t quality = programSettings.previewQuality;
+    const int result = askService(1, ps().programSettings, clientWidth(), clientHeight());
+    callService(ps().removeSafeAreaOverlay);
+    if (result == 0 && programSettings.previewQuality != quality)
+        callService(ps().applyGraphicsQuality, programSettings.previewQuality);
+    if (result == 2) {
+        uiLanguage = programSettings.language;
+        updateWindowTitle();
+        callService(sv().freeCaptionBitmaps);
+        callService(ps().setControlCaptions);
+        callService(sv().repaintEditor);
+    }
+}
+
+}  // namespace
+
+// ---- Help ---------------------------------------------------------------------------------------
+
+const char* helpDocumentSuffix(int language, int primaryLanguage) {
+    static const char* const kByLanguage[5] = {nullptr, "_GE", "_EN", "_FR", "_IT"};
+    if (language >= 1 && language <= 4) return kByLanguage[language];
+    if (primaryLanguage == kPrimaryLanguageGerman) return "_GE";
+    if (primaryLanguage == kPrimaryLanguageFrench) return "_FR";
+    if (primaryLanguage == kPrimaryLanguageItalian) return "_IT";
+    return "_EN";
+}
+
+namespace {
+
+// xdg-open with an argument vector, never through a shell; not waited for.
+void openWithDesktop(const char* path) {
+    pid_t pid = 0;
+    char program[] = "xdg-open";
+    std::string argument = path;
+    char* argv[] = {program, argument.data(), nullptr};
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0) {
+        // xdg-open hands the document over and ends at once; wait for it so no zombie stays.
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+}
+
+void openHelpDocument(uint32_t, int32_t) {
+    const std::string name = std::string("Kestrane 19") +
+                             helpDocumentSuffix(programSettings.language, userPrimaryLanguage) + ".pdf";
+    const std::string path = (programFolder() / name).string();
+    if (ps().openDocument)
+        ps().openDocument(path.c_str());
+    else
+        openWithDesktop(path.c_str());
+}
+
+void showAbout(uint32_t, int32_t) {
+    std::u16string text = u"Kestrane 19 ";
+    text += currentEdition().name;
+    text += u" V19.01";
+    const std::u16string credits = uiText(kTextAbout);
+    if (!credits.empty()) text += u"\n" + credits;
+    askService(-1, shellDialogs.messageRequester, text.c_str(), kInfoOk, clientWidth(), clientHeight());
+}
+
+void minimiseWindow(uint32_t, int32_t) { callService(ps().minimiseMainWindow); }
+
+// ---- Font styles --------------------------------------------------------------------------------
+
+// The style of the current waypoint's text (kind 0) or of the current free text (1).
+int currentTextStyle(int kind) {
+    if (kind == 1) {
+        const int16_t t = projectHeader.currentFreeText;
+        return t >= 0 && t < projectHeader.freeTextCount ? freeTextRecords[t].fontStyle : 0;
+    }
+    const WaypointRecord* w = trackRecord(currentRoute(), std::max(0, currentWaypoint()));
+    return w ? w->textFontStyle : 0;
+}
+
+void chooseStyleFont(int kind, int withColour) {
+    recordUndo(256);
+    const int style = std::clamp(currentTextStyle(kind), 0, kFontStyleCount - 1);
+    FontStyle& f = projectHeader.fontStyles[style];
+    char16_t chosen[80] = {};
+    if (askService(0, ps().fontChooser, f.fontFile, withColour, clientWidth(), clientHeight(), chosen) == 1) {
+        copyText16(f.fontFile, 80, chosen);
+        applyFontStyleToTexts(style);
+    }
+    callService(sv().invalidatePreview);
+}
+
+void chooseWaypointFont(uint32_t, int32_t) { chooseStyleFont(0, 0); }
+void chooseEasyWaypointFont(uint32_t, int32_t) { chooseStyleFont(0, 1); }
+void chooseFreeTextFont(uint32_t, int32_t) { chooseStyleFont(1, 0); }
+
+void loadFontStyle(uint32_t, int32_t) {
+    recordUndo(256);
+    if (loadFontStyleFile() == 0) {
+        applyFontStyleToTexts(projectHeader.currentFontStyle);
+        callService(sv().invalidatePreview);
+        callService(sv().drawSidePanel);
+    }
+}
+
+void saveFontStyle(uint32_t, int32_t) { saveFontStyleFile(); }
+
+const CommandRow kFileRows[] = {
+    {110, 110, minimiseWindow},
+    {407, 407, editProjectSettings},
+    {408, 408, openMapManager},
+    {416, 416, exportTheMovie},
+    {417, 417, switchToExpertMode},
+    {451, 451, openProject},
+    {452, 452, saveCurrentProject},
+    {453, 453, saveCurrentProjectAs},
+    {456, 456, showAbout},
+    {457, 457, leaveProgram},
+    {458, 458, saveViewAsImage},
+    {461, 461, openProgramSettings},
+    {462, 462, openHelpDocument},
+    {716, 716, loadFontStyle},
+    {717, 717, saveFontStyle},
+    {4158, 4158, chooseFreeTextFont},
+    {4358, 4358, chooseWaypointFont},
+    {5616, 5616, chooseEasyWaypointFont},
+};
+
+}  // namespace
+
+void registerFileCommands() { registerCommands(kControlPushButton, kFileRows, sizeof kFileRows / sizeof kFileRows[0]); }

@@ -1,0 +1,352 @@
+// Route push buttons: stages and easy-assist stages, waypoints added at or
+// moved to a place of the places browser, a free text at a place, and the
+// removal of the current route.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "animation/animation.h"
+#include "app/commands.h"
+#include "app/commands_push.h"
+#include "app/shell_internal.h"
+#include "files/files.h"
+#include "gui/gui.h"
+#include "platform/platform.h"
+#include "undo/undo.h"
+
+namespace {
+
+const ShellServices& sv() { return shellServices; }
+const PushServices& ps() { return pushServices; }
+const UndoServices& us() { return undoServices(); }
+
+constexpr int kIconWaypoint = 6, kIconStopover = 7, kIconEndPoint = 8;
+constexpr int32_t kAskRemoveRoute = 0x2;
+constexpr int kTextResetAllValues = 456, kTextOnlyLastStage = 997;
+
+KST::Itinerary* currentObject() { return routeObjects[currentRoute()]; }
+
+// Question 456 before a route goes, skipped while its "Do not show again" bit is set.
+bool confirmRouteRemoval() { return confirmUnlessSuppressed(kAskRemoveRoute, kTextResetAllValues); }
+
+// ---- Stages -----------------------------------------------------------------------------
+
+void addStage(uint32_t, int32_t) {
+    if (projectHeader.stageCount[currentRoute()] >= kMaxStages || currentStageWaypointCount() < 2) return;
+    callService(us().insertStageBoundary);
+    recordUndo(17);
+}
+
+void deleteStage(uint32_t, int32_t) {
+    const int16_t stages = projectHeader.stageCount[currentRoute()];
+    if (stages >= 2) {
+        callService(us().removeStageBoundary);
+        recordUndo(kUndoClearHistory);
+        return;
+    }
+    // The only stage takes the whole route with it: asked first, as removing the route is.
+    if (stages != 1 || !confirmRouteRemoval()) return;
+    if (projectServices().deleteCurrentRouteObject) projectServices().deleteCurrentRouteObject();
+    recordUndo(kUndoClearHistory);
+    currentFrame = 0;
+    redrawTimelineBar();
+    applyRouteStages();
+    recalculateAllTracks();
+    drawWholeRouteLine();
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(sv().drawSidePanel);
+}
+
+void addEasyStage(uint32_t, int32_t) {
+    if (projectHeader.easyStageCount >= kMaxEasyStages || lastEasyStageWaypointCount() < 2) return;
+    callService(us().appendEasyStage);
+    recordUndo(17);
+}
+
+void deleteEasyStage(uint32_t, int32_t) {
+    const ProjectHeader& h = projectHeader;
+    if (h.easyStageCount >= 2) {
+        if (h.currentEasyStage != h.easyStageCount - 1) {
+            askUser(kTextOnlyLastStage, kInfoOk);
+            return;
+        }
+        callService(us().removeLastEasyStage);
+        recordUndo(kUndoClearHistory);
+        return;
+    }
+    if (h.easyStageCount != 1 || !confirmRouteRemoval()) return;
+    callService(us().removeLastEasyStage);   // resets the route
+    recordUndo(kUndoClearHistory);
+}
+
+// ---- Waypoints at places ---------------------------------------------------------------------
+
+enum class PlaceAdd { Expert, Easy, ExpertTextFirst };
+
+void startRouteAt(double longitude, double latitude) {
+    if (ps().addWaypointList)
+        ps().addWaypointList(nullptr, 0, longitude, latitude, 0, 1);
+    else
+        callService(sv().addWaypointList, longitude, latitude);
+}
+
+// The route-line slot of a new route's first point (expert) or of the first point
+// of the current easy stage; no free slot: "Line off" in slot 0.
+void giveNewRouteItsLine(bool easy) {
+    const int32_t route = currentRoute();
+    const int32_t slot = allocRouteLineSlot();
+    const int16_t easyStage = std::max<int16_t>(0, projectHeader.currentEasyStage);
+    WaypointRecord* w = trackRecord(route, easy ? projectHeader.easyStageStart[easyStage] : 0);
+    if (slot == -1) {
+        if (w) w->lineSwitch = 2, w->routeLineSlot = 0;
+        return;
+    }
+    if (w) w->routeLineSlot = uint16_t(slot);
+    if (easy) {
+        applyEasyStageTransport(easyStage);
+        applyEasyStagesToRoute();
+        callService(sv().generateCameraTrack);
+    } else {
+        applyWaypointTransport();
+        rebuildRouteLineVisuals(slot);
+    }
+}
+
+void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
+    const bool easy = how == PlaceAdd::Easy;
+    startRouteAt(place.longitude, place.latitude);
+    recordUndo(16);
+    giveNewRouteItsLine(easy);
+    const PlaceTextVariant variant = easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert;
+    if (how == PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
+    applyStages();
+    callService(sv().generateCameraTrack);
+    if (how != PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
+}
+
+void appendPlaceToRoute(const PlacePick& place, bool easy) {
+    const int32_t route = currentRoute();
+    if (appendWaypoint(place.longitude, place.latitude, 1, 0, 0) != 1) return;   // 2,500 waypoints
+    KST::Itinerary* object = currentObject();
+    const int32_t count = trackCount(route);
+    if (object && count >= 2 && projectServices().setControlPointIcon) {
+        const WaypointRecord* before = trackRecord(route, count - 2);
+        projectServices().setControlPointIcon(object, count - 2,
+                                              before && before->pointKind == 1 ? kIconStopover : kIconWaypoint);
+    }
+    callService(sv().appendControlPoint, object, double(place.latitude), double(place.longitude), kIconEndPoint,
+                1.0f);
+    if (easy) {
+        projectHeader.currentEasyStage = int16_t(std::max(0, projectHeader.easyStageCount - 1));
+        setChoiceValue(mainWindow, mainControls, 5000, projectHeader.currentEasyStage);
+    }
+    applyStages();
+    recalculateAllTracks();
+    drawWholeRouteLine();
+    currentWaypoint() = pressState.pickedWaypoint = count - 1;
+    if (object && projectServices().selectControlPoint) projectServices().selectControlPoint(object, count - 1);
+    recordUndo(19);
+    if (place.makeText == 1) attachPlaceNameText(place, easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert);
+}
+
+// 7007, 5007 and 7008 on a route without a route object, from the places browser on.
+void addWaypointFromPlace(int mode, PlaceAdd how) {
+    PlacePick place;
+    if (!pickPlace(mode, &place)) {
+        redrawMainWindow();
+        return;
+    }
+    if (currentRouteWaypoints() == 0)
+        newRouteAtPlace(place, how);
+    else
+        appendPlaceToRoute(place, how == PlaceAdd::Easy);
+    followCurrentWaypoint();
+    projectModified = 1;
+    callService(sv().repaintEditor);
+    redrawMainWindow();
+}
+
+void addWaypointAtPlace(uint32_t, int32_t) {
+    if (requireGeoreferencedMap()) addWaypointFromPlace(1, PlaceAdd::Expert);
+}
+
+void addEasyWaypointAtPlace(uint32_t, int32_t) {
+    if (requireGeoreferencedMap()) addWaypointFromPlace(3, PlaceAdd::Easy);
+}
+
+}  // namespace
+
+// The longitude of a moved waypoint brought within 180 degrees of the one before it.
+double unwrapLongitudeAfter(double previous, double longitude) {
+    const double turns = std::trunc(previous / 360.0);
+    const double d = (previous - 360.0 * turns) - longitude;
+    if (d >= 180.0)
+        longitude += 360.0;
+    else if (d <= -180.0)
+        longitude -= 360.0;
+    return longitude + 360.0 * turns;
+}
+
+namespace {
+
+// Moves the current waypoint to a place of the browser; false when none was chosen.
+bool moveWaypointToPickedPlace() {
+    PlacePick place;
+    if (!pickPlace(0, &place)) return false;
+    const int32_t route = currentRoute();
+    const int32_t point = std::max(0, currentWaypoint());
+    TrackSlot& t = trackSlots[route];
+    if (point >= t.channels[kChLongitude].count) return false;
+    double longitude = place.longitude;
+    if (point >= 1) longitude = unwrapLongitudeAfter(t.channels[kChLongitude].keys[point - 1].value, longitude);
+    t.channels[kChLongitude].keys[point].value = longitude;
+    t.channels[kChLatitude].keys[point].value = place.latitude;
+    callService(us().moveControlPoint, currentObject(), point, double(place.latitude), double(place.longitude));
+    callService(projectServices().invalidateRouteGeometry);
+    return true;
+}
+
+void moveWaypointToPlace(uint32_t, int32_t) {
+    if (!requireGeoreferencedMap()) return;
+    if (!currentObject()) {
+        addWaypointFromPlace(1, PlaceAdd::ExpertTextFirst);
+        return;
+    }
+    if (!moveWaypointToPickedPlace()) {
+        redrawMainWindow();
+        return;
+    }
+    applyStages();
+    recalculateAllTracks();
+    timelineToWaypoint();
+    if (onCameraTab())
+        callService(sv().showCurrentCameraKey);
+    else
+        startCameraFlight(0, 0, 0);
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(sv().drawSidePanel);
+    redrawMainWindow();
+}
+
+void moveEasyWaypointToPlace(uint32_t, int32_t) {
+    if (!requireGeoreferencedMap()) return;
+    if (currentObject() && moveWaypointToPickedPlace()) {
+        applyEasyStagesToRoute();
+        recalculateAllTracks();
+        timelineToWaypoint();
+        startCameraFlight(0, 0, 0);
+        callService(sv().invalidatePreview);
+        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(sv().drawSidePanel);
+    }
+    redrawMainWindow();
+}
+
+void deleteWaypointExpert(uint32_t, int32_t) { deleteWaypointChecked(); }
+void deleteWaypointEasyAssist(uint32_t, int32_t) { deleteWaypointEasy(); }
+
+// ---- Free text at a place ----------------------------------------------------------------------
+
+// FreeTextRecord fields of a new text: the two link words, the position and the lines.
+constexpr size_t kFreeTextLinks = 0, kFreeTextLongitude = 16, kFreeTextLatitude = 24, kFreeTextLines = 64;
+
+void addFreeTextAtPlace(uint32_t, int32_t) {
+    ProjectHeader& h = projectHeader;
+    if (!requireGeoreferencedMap() || h.freeTextCount >= kMaxFreeTexts) return;
+    PlacePick place;
+    if (!pickPlace(4, &place)) {
+        redrawMainWindow();
+        return;
+    }
+    KST::Object* text = us().createText ? us().createText(1) : nullptr;
+    if (!text) return;
+    const int16_t index = h.freeTextCount;
+    h.freeTextCount = int16_t(index + 1);
+    h.currentFreeText = index;
+    FreeTextSceneNodes[index] = text;
+    FreeTextRecord& r = freeTextRecords[index];
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&r);
+    const double longitude = place.longitude, latitude = place.latitude;
+    std::memcpy(bytes + kFreeTextLongitude, &longitude, 8);
+    std::memcpy(bytes + kFreeTextLatitude, &latitude, 8);
+    callService(ps().recallFreeTextSettings);
+    char16_t (*lines)[41] = reinterpret_cast<char16_t (*)[41]>(bytes + kFreeTextLines);
+    std::memset(lines, 0, sizeof(char16_t) * 5 * 41);
+    std::u16string joined;
+    for (int i = 0; i < 5; ++i) {
+        copyText16(lines[i], 41, place.lines[i]);
+        if (i) joined += u'\n';
+        joined += lines[i];
+    }
+    const int32_t noLink[2] = {-1, -1};
+    std::memcpy(bytes + kFreeTextLinks, noLink, sizeof noLink);
+    callService(us().setDepthTest, text, 1);
+    callService(us().setText, text, joined.c_str());
+    callService(us().setCharacterSize, text, 24.0);
+    if (projectServices().setTextFont) {
+        char16_t path[400];
+        const int style = std::clamp<int>(r.fontStyle, 0, kFontStyleCount - 1);
+        if (joinPath16(path, 400, systemFontFolder, h.fontStyles[style].fontFile))
+            projectServices().setTextFont(text, nativePath(path).string().c_str());
+    }
+    callService(us().addObject, text);
+    callService(sv().setCurrent, text);
+    recordUndo(218);
+    if (onCameraTab() || cameraViewSwitch() == 1)
+        callService(sv().showCurrentCameraKey);
+    else
+        startCameraFlight(1, place.longitude, place.latitude);
+    const int16_t textInput = 0;
+    std::memcpy(h.pad3620, &textInput, 2);   // the text pages show "Text input"
+    selectRadioButton(mainWindow, mainControls, 4159);
+    selectRadioButton(mainWindow, mainControls, 4359);
+    projectModified = 1;
+    callService(sv().repaintEditor);
+    callService(sv().invalidatePreview);
+}
+
+// ---- Remove the route ----------------------------------------------------------------------------
+
+void removeCurrentRoute(uint32_t, int32_t) {
+    if (confirmRouteRemoval()) {
+        projectModified = 1;
+        recordUndo(kUndoClearHistory);
+        if (projectServices().deleteCurrentRouteObject) projectServices().deleteCurrentRouteObject();
+    }
+    if (cameraKeyCount() == 0) {
+        callService(sv().computeScreenLayout, clientWidth(), clientHeight());
+        const LayoutRect& r = screenLayout.previewViewport;
+        callService(sv().setPreviewViewport, r.x, r.y, r.width, r.height, 0);
+        callService(sv().layoutControls);
+        callService(sv().repaintEditor);
+        double view[6];
+        editorViewpoint(view);
+        callService(sv().setCameraViewpoint, view, 1);
+        callService(sv().invalidatePreview);
+    } else {
+        callService(sv().repaintEditor);
+    }
+}
+
+const CommandRow kRouteRows[] = {
+    {152, 152, removeCurrentRoute},
+    {946, 946, addFreeTextAtPlace},
+    {5001, 5001, addEasyStage},
+    {5002, 5002, deleteEasyStage},
+    {5007, 5007, addEasyWaypointAtPlace},
+    {5008, 5008, moveEasyWaypointToPlace},
+    {5009, 5009, deleteWaypointEasyAssist},
+    {7002, 7002, addStage},
+    {7003, 7003, deleteStage},
+    {7007, 7007, addWaypointAtPlace},
+    {7008, 7008, moveWaypointToPlace},
+    {7009, 7009, deleteWaypointExpert},
+};
+
+}  // namespace
+
+void registerPushRouteCommands() {
+    registerCommands(kControlPushButton, kRouteRows, sizeof kRouteRows / sizeof kRouteRows[0]);
+}
