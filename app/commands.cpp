@@ -71,5 +71,6 @@ void installShellCommands() {
     registerFileCommands();
     registerRealtimePanelCommands();
     registerCameraKeyCommands();
+    registerGpsCommands();
     assert(pushCommandTableFaults() == 0 && "a push-button id has two commands or is no push button");
 }

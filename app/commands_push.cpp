@@ -111,15 +111,14 @@ std::u16string joinedLines(const char16_t (&lines)[5][41]) {
     return text;
 }
 
-// The font file of a style as a native path in the font folder.
-std::string styleFontPath(int style) {
+}  // namespace
+
+std::string textStyleFontPath(int style) {
     style = std::clamp(style, 0, kFontStyleCount - 1);
     char16_t path[400];
     if (!joinPath16(path, 400, systemFontFolder, projectHeader.fontStyles[style].fontFile)) return std::string();
     return nativePath(path).string();
 }
-
-}  // namespace
 
 void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant) {
     const int32_t route = currentRoute();
@@ -135,7 +134,7 @@ void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant) {
         return;
     }
     std::memset(w->textLines, 0, sizeof w->textLines);
-    const std::string font = styleFontPath(w->textFontStyle);
+    const std::string font = textStyleFontPath(w->textFontStyle);
     if (projectServices().setTextFont) projectServices().setTextFont(text, font.c_str());
     for (int i = 0; i < 5; ++i) copyText16(w->textLines[i], 41, place.lines[i]);
     const std::u16string joined = joinedLines(w->textLines);
@@ -203,6 +202,8 @@ void addRouteStageAndShow() {
     copyText16(h.stageName[route][count], 32, name);
     h.stageCount[route] = int16_t(count + 1);
     h.currentStage[route] = count;
+    // The new stage begins and, until points are added, ends at the route's last point.
+    h.stageStart[route][count + 1] = h.stageStart[route][count];
     callService(ps().rebuildStageChoice);
     setChoiceValue(mainWindow, mainControls, 7000, count);
 }
@@ -212,6 +213,7 @@ void addEasyStageAndShow() {
     if (h.easyStageCount >= kMaxEasyStages) return;
     h.currentEasyStage = h.easyStageCount;
     h.easyStageCount = int16_t(h.easyStageCount + 1);
+    h.easyStageStart[h.easyStageCount] = h.easyStageStart[h.currentEasyStage];
     callService(ps().rebuildEasyStageChoice);
     setChoiceValue(mainWindow, mainControls, 5000, h.currentEasyStage);
 }

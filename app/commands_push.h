@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct GpsPoint;
 struct CommandRow;
@@ -138,6 +139,8 @@ bool requireGeoreferencedMap();
 // the place lies outside the flat map. The place's coordinates are the map's then.
 bool pickPlace(int mode, PlacePick* place);
 enum class PlaceTextVariant { Expert, Easy };
+// The font file of FontStyle `style` in the font folder, as a native path.
+std::string textStyleFontPath(int style);
 // Gives the current waypoint a text with the place's name lines.
 void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant);
 // The longitude of a moved waypoint within 180 degrees of the one before it.
@@ -160,3 +163,4 @@ void registerPushRouteCommands();
 void registerFileCommands();
 void registerRealtimePanelCommands();
 void registerCameraKeyCommands();
+void registerGpsCommands();

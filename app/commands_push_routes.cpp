@@ -285,12 +285,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     callService(us().setDepthTest, text, 1);
     callService(us().setText, text, joined.c_str());
     callService(us().setCharacterSize, text, 24.0);
-    if (projectServices().setTextFont) {
-        char16_t path[400];
-        const int style = std::clamp<int>(r.fontStyle, 0, kFontStyleCount - 1);
-        if (joinPath16(path, 400, systemFontFolder, h.fontStyles[style].fontFile))
-            projectServices().setTextFont(text, nativePath(path).string().c_str());
-    }
+    if (projectServices().setTextFont) projectServices().setTextFont(text, textStyleFontPath(r.fontStyle).c_str());
     callService(us().addObject, text);
     callService(sv().setCurrent, text);
     recordUndo(218);

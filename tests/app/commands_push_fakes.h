@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
+#include "files/files.h"
 #include "platform/platform.h"
 #include "shell_harness.h"
 
@@ -36,9 +37,19 @@ public:
             self()->places.pop_front();
             return 0;
         };
-        p.addWaypointList = [](const GpsPoint*, int, double lon, double lat, int, int) {
+        // As the editor does: the points join the route and the last stage ends at its last point.
+        p.addWaypointList = [](const GpsPoint* points, int n, double lon, double lat, int, int) {
             self()->log("addWaypointList");
-            insertWaypoint(0, lon, lat, 0);
+            if (!points) insertWaypoint(0, lon, lat, 0);
+            for (int i = 0; points && i < n; ++i) {
+                if (trackCount(currentRoute()) == 0)
+                    insertWaypoint(0, points[i].longitude, points[i].latitude, 0);
+                else
+                    appendWaypoint(points[i].longitude, points[i].latitude, 0, 0, 0);
+            }
+            const int16_t end = int16_t(trackCount(currentRoute()) - 1);
+            projectHeader.stageStart[currentRoute()][projectHeader.stageCount[currentRoute()]] = end;
+            projectHeader.easyStageStart[projectHeader.easyStageCount] = end;
         };
         p.realtimePanel = [] { return &self()->panel; };
         p.redrawMainWindow = [] { self()->log("redrawMainWindow"); };
