@@ -7,6 +7,7 @@
 
 #include "app/commands_push.h"
 #include "gui/control.h"
+#include "app/commands_choice.h"
 
 #include <vector>
 
@@ -72,5 +73,7 @@ void installShellCommands() {
     registerRealtimePanelCommands();
     registerCameraKeyCommands();
     registerGpsCommands();
+    registerChoiceCommands();
+    registerKnobReleaseCommands();
     assert(pushCommandTableFaults() == 0 && "a push-button id has two commands or is no push button");
 }

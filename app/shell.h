@@ -81,6 +81,7 @@ struct ShellPressState {
     int32_t waypointMoveUndoPending = 0;
     KST::Object* pressedObject = nullptr;
     int32_t objectDragKind = 0;          // 4 free object, 8 free text
+    int32_t grabOffsetX = 0, grabOffsetY = 0;   // pressed free object: pointer to its screen point
     int32_t lastX = 0, lastY = 0;        // last pointer position
     int32_t pressX = 0, pressY = 0;
     int32_t highlightCleared = 0;

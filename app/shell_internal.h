@@ -31,7 +31,8 @@ enum SidePanelPageSlot : int32_t { kPageRoute = 0, kPageObjects = 1, kPageOptica
 inline int16_t currentTab() { return projectHeader.sidePanelTab; }
 inline bool onCameraTab() { return projectHeader.sidePanelTab == kTabCamera; }
 inline int16_t objectsPage() { return projectHeader.sidePanelPages[kPageObjects]; }
-inline int16_t textsPage() { return projectHeader.sidePanelPages[kPageTexts]; }
+// The Texts tab's page is the header word at +3710 (0 stopover text, 1 free text, 2 text settings).
+inline int16_t textsPage() { return projectHeader.panelOptions3704[3]; }
 // 1: the preview shows the camera track's view.
 inline int16_t& cameraViewSwitch() { return projectHeader.viewMode; }
 // The four display switches: route course, head object, objects, texts (toggles 200, 202, 201, 203).

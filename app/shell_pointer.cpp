@@ -1,5 +1,5 @@
 // The pointer in the 3D view: wheel zoom, moves (hover highlight, drags,
-// turning the globe, control hints), the right button, the left press and
+// turning the globe, control hints), the right button, the left
 // release with the click on the globe that appends a waypoint.
 #include <algorithm>
 #include <cmath>
@@ -226,24 +226,7 @@ void handleRightButtonUp(const GuiEvent& e) {
 
 // ---- Left button ---------------------------------------------------------------------------
 
-// A press in the view stops a flight and goes to the camera manipulator; the
-// picks of waypoints, objects and route lines come with the press commands.
-void handleLeftButtonDown(const GuiEvent& e) {
-    if (!insidePreview(e.x, e.y)) return;
-    ShellPressState& s = pressState;
-    const PreviewPoint p = previewPoint(e.x, e.y);
-    cameraFlight.active = 0;
-    s.previewButtonHeld = 1;
-    s.lastX = s.pressX = e.x;
-    s.lastY = s.pressY = e.y;
-    s.pickedWaypoint = -1;
-    s.pressedObject = nullptr;
-    if (!cameraTabWithMode({0, 3, 4, 5})) {
-        callService(sv().mouseButtonPress, p.x, p.y, 1);
-        s.navigationPress = 1;
-    }
-    callService(sv().invalidatePreview);
-}
+// The left press is in shell_presses.cpp.
 
 namespace {
 

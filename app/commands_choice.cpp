@@ -1,0 +1,476 @@
+// Choice commands that select the current route and stage and change the
+// camera track (camera mode, target, profile, calming, fly-in and fly-out,
+// time base), the easy-assist stage choices, and the routines the panel's
+// command families share.
+#include <algorithm>
+#include <cstring>
+
+#include "app/commands.h"
+#include "app/commands_choice.h"
+#include "app/shell_internal.h"
+#include "animation/animation.h"
+#include "editor/layout.h"
+#include "files/settings.h"
+#include "files/ui_text.h"
+#include "gui/gui.h"
+#include "gui/skins/skins.h"
+#include "undo/undo.h"
+
+PanelCommandServices panelCommandServices;
+int32_t savedRouteForCameraTab = 0;
+
+namespace {
+
+const ShellServices& sv() { return shellServices; }
+const PanelCommandServices& pc() { return panelCommandServices; }
+
+int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
+
+}  // namespace
+
+// ---- Services, shared routines ---------------------------------------------------------------
+
+void installPanelCommandDefaults() {
+    PanelCommandServices& s = panelCommandServices;
+    if (!s.applyCameraTrack) s.applyCameraTrack = [](int key, int snap) { applyCameraTrack(key, snap); };
+    if (!s.shiftRouteStartsByFlyIn) s.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
+    if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
+    if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
+}
+
+PlaybackRenderingScope::PlaybackRenderingScope() : kept_(fullRenderActive) { fullRenderActive = 1; }
+PlaybackRenderingScope::~PlaybackRenderingScope() { fullRenderActive = kept_; }
+
+void drawWholeRouteLine() {
+    const int32_t route = currentRoute();
+    if (route < 0 || route >= kRouteCount) return;
+    const double kept = trackTime[route];
+    // The whole line: to the sampling limit, or from 0 while the line fades off.
+    trackTime[route] = projectHeader.option109 != 0 ? 0.0 : kTrackLength;
+    callService(sv().drawRouteLine, routeObjects[route], 0, 20000, 20000);
+    trackTime[route] = kept;
+}
+
+void refreshDronesCamera() {
+    raiseCameraMovedFlags();
+    double v[6];
+    cameraEditViewpoint(v);
+    callService(sv().setCameraViewpoint, v, 1);
+    callService(sv().invalidatePreview);
+}
+
+int askCameraSwitch() {
+    int32_t& flags = programSettings.suppressedQuestions;
+    if (flags & kAskedCameraSwitch) return 1;
+    const int answer = askService(-1, shellDialogs.messageRequester, uiText(kTextCameraSwitch), kAskWithDontAsk,
+                                  clientWidth(), clientHeight());
+    if (answer > 0 && (answer & 1) && (answer & 8)) flags |= kAskedCameraSwitch;
+    return answer;
+}
+
+void refreshRouteLine() {
+    callService(sv().drawSidePanel);
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+void relayoutEditor() {
+    callService(sv().computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(sv().layoutControls);
+}
+
+void showPanelText(uint32_t id, const char16_t* text) {
+    const int32_t i = mainControls ? findControl(mainControls, id) : -1;
+    if (i >= 0) {
+        Control& c = mainControls->items[i];
+        if (c.text && c.textCapacity > 0) {
+            int32_t n = 0;
+            for (; text[n] && n < c.textCapacity - 1; ++n) c.text[n] = text[n];
+            c.text[n] = 0;
+            if (mainWindow) drawControl(mainWindow, mainControls->items, i);
+        } else if (mainWindow) {
+            drawLabelText(mainWindow, mainControls, id, text, uiFonts[1]);
+        }
+    }
+    callService(pc().labelShown, id, text);
+}
+
+FreeObjectRecord* selectedFreeObject() {
+    const int32_t i = projectHeader.currentFreeObject;
+    // 65535 (none, as the object lists answer) reads as -1 in the int16 word.
+    if (i < 0 || i >= projectHeader.freeObjectCount || i >= kMaxFreeObjects) return nullptr;
+    return &freeObjectRecords[i];
+}
+
+FreeTextRecord* selectedFreeText() {
+    const int32_t i = projectHeader.currentFreeText;
+    if (i < 0 || i >= projectHeader.freeTextCount || i >= kMaxFreeTexts) return nullptr;
+    return &freeTextRecords[i];
+}
+
+WaypointRecord* currentWaypointRecord() { return trackRecord(currentRoute(), currentWaypoint()); }
+
+WaypointRecord* easyStageStartRecord() { return trackRecord(currentRoute(), currentEasyStageStart()); }
+
+// ---- Route and stage selection -------------------------------------------------------------------
+
+namespace {
+
+void selectRoute(uint32_t id, int32_t) {
+    const int32_t route = pickedValue(id);
+    if (route == currentRoute() || route < 0 || route >= kRouteCount) return;
+    drawWholeRouteLine();
+    projectHeader.currentSlot = route;
+    callService(sv().highlightRouteObject, projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
+    applyRouteStages();
+    callService(sv().generateCameraTrack);
+    callService(sv().drawSidePanel);
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+void selectStageStartPoint(int start) {
+    currentWaypoint() = start;
+    pressState.pickedWaypoint = start;
+    if (projectServices().selectControlPoint && routeObjects[currentRoute()])
+        projectServices().selectControlPoint(routeObjects[currentRoute()], start);
+}
+
+void selectStage(uint32_t id, int32_t) {
+    const int32_t v = pickedValue(id);
+    if (v < 0 || v >= kMaxStages) return;
+    projectHeader.currentStage[currentRoute()] = int16_t(v);
+    if (currentRouteWaypoints() < 1) return;
+    selectStageStartPoint(currentStageStart());
+    applyRouteStages();
+    callService(sv().drawSidePanel);
+}
+
+void selectEasyStage(uint32_t id, int32_t) {
+    const int32_t v = pickedValue(id);
+    if (v < 0 || v >= kMaxEasyStages) return;
+    projectHeader.currentEasyStage = int16_t(v);
+    if (currentRouteWaypoints() < 1) return;
+    selectStageStartPoint(currentEasyStageStart());
+    applyEasyStagesToRoute();
+    callService(sv().drawSidePanel);
+}
+
+int16_t easyStage() { return std::clamp<int16_t>(projectHeader.currentEasyStage, 0, kMaxEasyStages - 1); }
+
+void easyStageFade(uint32_t id, int32_t) {
+    recordUndo(53);
+    projectHeader.easyHeadFade[easyStage()] = int8_t(pickedValue(id));
+    applyEasyStagesToRoute();
+    callService(pc().refreshTimeline);
+    callService(sv().drawSidePanel);
+}
+
+void easyStopTime(uint32_t id, int32_t) {
+    recordUndo(64);
+    projectHeader.easyStopSeconds = int8_t(pickedValue(id));
+    callService(pc().refreshTimeline);
+}
+
+void easyStageTransport(uint32_t id, int32_t) {
+    const int32_t v = pickedValue(id);
+    recordUndo(57);
+    if (WaypointRecord* w = easyStageStartRecord()) w->transportCategory = v;
+    projectHeader.easyTransport[easyStage()] = int8_t(v);
+    callService(pc().applyEasyStageTransport, int(easyStage()));
+    applyEasyStagesToRoute();
+    callService(sv().drawSidePanel);
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+// ---- Camera mode -------------------------------------------------------------------------------------
+
+constexpr int16_t kNoZoomCorrection = 1000;
+constexpr double kGlobeRangeScale = 21576025.0;
+constexpr double kFlatMapFixedRange = 294105.0, kGlobeFixedRange = 10000000.0;
+
+// The sun at noon of day 181 of 2020 in the working values and both stored copies.
+void resetSunTime() {
+    projectHeader.option110 = 0;   // the sun time no longer comes from the second copy
+    cameraEditValues.dayMinute = 720, cameraEditValues.dayOfYear = 181, cameraEditValues.year = 2020;
+    projectHeader.routeDayMinute = 720, projectHeader.routeDayOfYear = 181, projectHeader.routeDateYear = 2020;
+    projectHeader.cameraDayMinute = 720, projectHeader.cameraDayOfYear = 181, projectHeader.cameraDateYear = 2020;
+}
+
+// The fixed pose of camera modes 2, 3 and 4: route 1's extent with 10 % margin.
+void computeFixedCameraPose() {
+    double lonSpan = 0, latSpan = 0, centreLon = 0, centreLat = 0;
+    routeExtent(0, &lonSpan, &latSpan, &centreLon, &centreLat);
+    cameraEditValues.longitude = centreLon;
+    cameraEditValues.latitude = centreLat;
+    const double height = projectHeader.videoHeight > 0 ? projectHeader.videoHeight : 1;
+    latSpan *= projectHeader.videoWidth * videoPixelAspect() / height;
+    const double span = std::clamp(std::max(lonSpan * 1.1, latSpan * 1.1), 0.0, 180.0);
+    double range = span * kGlobeRangeScale / 180.0 + kMinimumCameraRangeM;
+    range = range < kMinimumCameraRangeM ? kMinimumCameraRangeM : mapRange(range);
+    if (flatMapOn()) range = std::min(range, kFlatMapMaxRangeM);
+    cameraEditValues.range = range;
+    cameraEditValues.azimuth = cameraEditValues.pitch = cameraEditValues.horizon = 0;
+    const double pose[6] = {centreLat, centreLon, range, 0, 0, 0};
+    std::copy(pose, pose + 6, projectHeader.generatorPose);
+    KeyChannel* ch = trackSlots[kCameraSlot].channels;
+    if (ch[0].count > 0) {
+        const double values[6] = {centreLon, centreLat, range, 0, 0, 0};
+        for (int k = 0; k < 6; ++k) ch[kChViewLongitude + k].keys[0].value = values[k];
+    }
+    resetSunTime();
+}
+
+void clearGeneratedKeyFlags() {
+    const int32_t n = cameraKeyCount();
+    for (int32_t i = 0; i < n; ++i)
+        if (WaypointRecord* w = trackRecord(kCameraSlot, i)) w->generatedKeyFlags &= uint8_t(~0x0C);
+}
+
+bool fixedPoseMode(int m) { return m == 2 || m == 3 || m == 4; }
+
+void switchCameraMode(uint32_t id, int32_t) {
+    const int32_t mode = pickedValue(id);
+    const int32_t old = projectHeader.cameraMode;
+    if (mode == old || mode < 0 || mode > 5) return;
+    // Asked first: a refused switch keeps the undo history.
+    const int answer = askCameraSwitch();
+    if (answer < 0 || !(answer & 1)) return;
+    recordUndo(kUndoClearHistory);
+    keyThumbnailsStale = 1;
+    if (old == 1) callService(pc().shiftRouteStartsByFlyIn, uint8_t(1));
+    if (mode == 1) {
+        callService(sv().generateCameraTrack);
+        callService(pc().shiftRouteStartsByFlyIn, uint8_t(0));
+        clearGeneratedKeyFlags();
+    }
+    projectHeader.cameraMode = uint8_t(mode);
+    projectHeader.cameraZoomCorrection = kNoZoomCorrection;
+    if (fixedPoseMode(mode)) computeFixedCameraPose();
+    callService(sv().generateCameraTrack);
+    {
+        PlaybackRenderingScope playback;
+        callService(pc().applyCameraTrack, -1, 1);
+    }
+    callService(sv().scrollKeyStripToCurrent);
+    callService(sv().refreshCameraKeyStrip, 1);
+    callService(sv().showCurrentCameraKey);
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(sv().layoutControls);
+    callService(sv().drawSidePanel);
+}
+
+void switchEasyCameraMode(uint32_t id, int32_t) {
+    static constexpr uint8_t kModes[] = {0, 2, 3};   // "Automatic", "Static", "Simple camera"
+    const int32_t v = pickedValue(id);
+    if (v < 0 || v > 2) return;
+    const uint8_t mode = kModes[v];
+    if (mode == projectHeader.cameraMode) return;
+    const int answer = projectHeader.cameraMode == 0 ? 1 : askCameraSwitch();
+    if (answer < 0 || !(answer & 1)) return;
+    keyThumbnailsStale = 1;
+    if (projectHeader.cameraMode == 2) {
+        projectHeader.cameraMode = 0;
+        callService(sv().generateCameraTrack);
+    }
+    projectHeader.cameraMode = mode;
+    projectHeader.cameraZoomCorrection = kNoZoomCorrection;
+    if (fixedPoseMode(mode)) {
+        projectHeader.panelOptions3704[1] = 0;   // "Time": local time
+        resetSunTime();
+        cameraEditValues.range = flatMapOn() ? kFlatMapFixedRange : kGlobeFixedRange;
+        cameraEditValues.azimuth = cameraEditValues.pitch = cameraEditValues.horizon = 0;
+    }
+    callService(sv().generateCameraTrack);
+    callService(sv().showCurrentCameraKey);
+    callService(sv().drawSidePanel);
+    if (currentRouteWaypoints() >= 1) {
+        callService(sv().invalidatePreview);
+        refreshPreviewAsPlayback();
+    }
+}
+
+// ---- Camera track options ---------------------------------------------------------------------------
+
+// The stored option of a camera choice, as its width says.
+struct CameraOption {
+    uint32_t id;
+    int32_t offset;      // ProjectHeader
+    uint8_t width;       // 1 or 2 bytes
+    int16_t undo;        // 0 none
+    void (*after)();
+};
+
+int32_t readHeader(int32_t offset, uint8_t width) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&projectHeader) + offset;
+    if (width == 1) return *p;
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+void writeHeader(int32_t offset, uint8_t width, int32_t value) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(&projectHeader) + offset;
+    if (width == 1) {
+        *p = uint8_t(value);
+    } else {
+        const int16_t v = int16_t(value);
+        std::memcpy(p, &v, 2);
+    }
+}
+
+// The key strip and the preview after the track changed.
+void showTrackFromKeys() {
+    callService(pc().applyCameraTrack, -1, 1);
+    callService(sv().scrollKeyStripToCurrent);
+    callService(sv().refreshCameraKeyStrip, 1);
+    callService(sv().invalidatePreview);
+    refreshPreviewAsPlayback();
+    callService(sv().drawSidePanel);
+}
+
+void dronesOr(void (*otherwise)()) {
+    if (projectHeader.cameraMode == 4) {
+        callService(sv().drawSidePanel);
+        refreshDronesCamera();
+    } else {
+        otherwise();
+    }
+}
+
+void afterCameraFollows() {
+    callService(pc().updatePointNavigationButtons);
+    callService(sv().generateCameraTrack);
+    dronesOr(showTrackFromKeys);
+}
+
+void afterCameraCalming() {
+    callService(pc().updatePointNavigationButtons);
+    callService(sv().generateCameraTrack);
+    if (projectHeader.easyAssist == 1) {
+        callService(sv().invalidatePreview);
+        {
+            PlaybackRenderingScope playback;
+            callService(sv().refreshPreviewFrame, 0, 0);
+        }
+        callService(sv().drawSidePanel);
+        return;
+    }
+    dronesOr([] {
+        callService(pc().applyCameraTrack, -1, 1);
+        callService(sv().scrollKeyStripToCurrent);
+        callService(sv().refreshCameraKeyStrip, 1);
+        callService(sv().invalidatePreview);
+        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(sv().drawSidePanel);
+    });
+}
+
+// The tail of the profile and fly-in choices: the current key, one playback frame, the panel.
+void showTrackAtKey() {
+    if (projectHeader.easyAssist != 1) {
+        callService(sv().showCurrentCameraKey);
+        callService(sv().scrollKeyStripToCurrent);
+        callService(sv().refreshCameraKeyStrip, 1);
+    }
+    callService(sv().invalidatePreview);
+    {
+        PlaybackRenderingScope playback;
+        callService(sv().refreshPreviewFrame, 0, 0);
+    }
+    callService(sv().drawSidePanel);
+}
+
+void afterCameraProfile() {
+    callService(pc().updatePointNavigationButtons);
+    callService(sv().generateCameraTrack);
+    showTrackAtKey();
+}
+
+void afterFlyInOut() {
+    callService(sv().generateCameraTrack);
+    // A shorter track pulls the time back to the current key.
+    currentFrame = std::min(currentFrame, currentCameraKeyFrame());
+    showTrackAtKey();
+}
+
+void afterTimeBase() {
+    callService(sv().showCurrentCameraKey);
+    callService(sv().scrollKeyStripToCurrent);
+    callService(sv().refreshCameraKeyStrip, 1);
+    dronesOr([] {
+        callService(sv().invalidatePreview);
+        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(sv().drawSidePanel);
+    });
+}
+
+const CameraOption kCameraOptions[] = {
+    {751, 154, 2, 1, afterCameraFollows},    // "Camera follows"
+    {760, 153, 1, 2, afterCameraCalming},    // "Cam. movement"
+    {752, 3690, 2, 3, afterCameraProfile},   // "Camera profile"
+    {380, 2988, 1, 0, afterFlyInOut},        // "Fly In"
+    {381, 2989, 1, 0, afterFlyInOut},        // "Fly In Zeit"
+    {382, 2990, 1, 0, afterFlyInOut},        // "Fly Out"
+    {383, 2991, 1, 0, afterFlyInOut},        // "Fly Out Zeit"
+    {659, 3706, 2, 13, afterTimeBase},       // "Time"
+};
+
+void setCameraOption(uint32_t id, int32_t) {
+    for (const CameraOption& o : kCameraOptions) {
+        if (o.id != id) continue;
+        const int32_t v = pickedValue(id);
+        if (v == readHeader(o.offset, o.width)) return;
+        keyThumbnailsStale = 1;
+        if (o.undo) recordUndo(o.undo);
+        writeHeader(o.offset, o.width, v);
+        o.after();
+        return;
+    }
+}
+
+// ---- Route line options ---------------------------------------------------------------------------------
+
+void lineFadeOffMode(uint32_t id, int32_t) {
+    recordUndo(37);
+    projectHeader.option109 = uint8_t(pickedValue(id));
+    refreshRouteLine();
+}
+
+void courseCalculation(uint32_t id, int32_t) {
+    recordUndo(29);
+    projectHeader.defaultKeyCurve = pickedValue(id);
+    callService(sv().invalidateAllRouteGeometry);
+    redrawOtherRouteLines();
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+const CommandRow kRouteCameraChoices[] = {
+    {151, 151, selectRoute},
+    {7000, 7000, selectStage},
+    {5000, 5000, selectEasyStage},
+    {5203, 5203, easyStageFade},
+    {5617, 5617, easyStopTime},
+    {5101, 5101, easyStageTransport},
+    {750, 750, switchCameraMode},
+    {5500, 5500, switchEasyCameraMode},
+    {751, 752, setCameraOption},
+    {760, 760, setCameraOption},
+    {380, 383, setCameraOption},
+    {659, 659, setCameraOption},
+    {366, 366, lineFadeOffMode},
+    {375, 375, courseCalculation},
+};
+
+}  // namespace
+
+void registerChoiceCommands() {
+    installPanelCommandDefaults();
+    registerCommands(kControlChoiceButton, kRouteCameraChoices, std::size(kRouteCameraChoices));
+}
+
+void runChoiceCommand(uint32_t id) { runCommand(kControlChoiceButton, id, -1); }

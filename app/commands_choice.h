@@ -1,0 +1,148 @@
+// commands_choice.h: what the side panel's choices, knob releases, radio
+// buttons, tabs and the camera-key strip do, and the left press in the 3D view.
+//
+// Sections
+//   1. PanelCommandServices: the calls these commands make outside project/, undo/, gui/
+//   2. Entry points by control type
+//   3. Routines shared by the command families
+//   4. Project fields these commands name (header words kept by offset)
+//
+// Choice buttons and knobs act when the toolkit hands back the left press
+// that ended their gesture (handleLeftButtonDown); radio buttons, tabs and the
+// key strip act on the click. The tables register with installShellCommands().
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "project/project.h"
+
+namespace KST {
+class Object;
+class Itinerary;
+}  // namespace KST
+
+// ---- 1. Services -------------------------------------------------------------------------
+// A null entry does nothing and answers 0, false or null; installPanelCommandDefaults
+// fills the entries that have an owner linked into the shell.
+struct PanelCommandServices {
+    // animation and the camera-key strip
+    void (*applyCameraTrack)(int key, int snap);
+    void (*shiftRouteStartsByFlyIn)(uint8_t direction);
+    void (*shiftCurrentFrameByFlyIn)(uint8_t direction);
+    void (*refreshTimeline)();
+    void (*updatePointNavigationButtons)();
+    int (*keyStripHitTest)(int x, int y);                // camera key under the point, -1 none
+    // editor
+    void (*repaintEditorAtStoredSize)();
+    void (*applyEasyStageTransport)(int easyStage);
+    // view adapter and routes (y from the bottom)
+    int (*nearestRoutePoint)(int x, int y, int tolerance);   // sampled line position, -1 none
+    bool (*routePosition)(int route, int linePoint, double* longitude, double* latitude);
+    void (*insertControlPoint)(KST::Itinerary* route, int index, double latitude, double longitude, int icon);
+    double (*terrainHeightAt)(double longitude, double latitude);
+    bool (*geoToScreen)(double latitude, double longitude, double height, double* x, double* y);
+    // scene objects
+    KST::Object* (*loadPoolObject)(const PoolObjectRecord* record, int screenFixed);   // null: not loaded
+    void (*addObject)(KST::Object* object);
+    void (*removeObject)(KST::Object* object);           // takes it off the Earth and deletes it
+    void (*destroySceneObject)(KST::Object* object);
+    void (*setTextFont)(KST::Object* text, const char* fontPath);
+    // the object catalogue (package n = Favourites and n + 1 = Last used after the n packages)
+    int (*packageCount)();
+    const char16_t* (*packageName)(int package);         // the name records keep
+    void (*setCataloguePackage)(int package);            // the package choice 3700 shows
+    bool (*listedRecord)(int list, PoolObjectRecord* out);   // list 0 favourites, 1 last used: first entry
+    void (*fillCatalogueSelection)(int package, int category);
+    void (*drawCataloguePanel)();
+    void (*loadObjectLists)();
+    PoolObjectRecord* (*catalogueSelection)();
+    void (*rebuildPackageChoice)();                      // choice 3700's entries and value table
+    // overlays and water
+    void (*removeNavigationBall)();
+    void (*updateElevationProfileOverlay)();
+    void (*setWater)(float shininess, float specular, float oceanStrength);
+    // observers (tests): a label's or value field's new text
+    void (*labelShown)(uint32_t id, const char16_t* text);
+};
+extern PanelCommandServices panelCommandServices;
+// Fills the entries whose owners the shell links (animation, project); keeps the others.
+void installPanelCommandDefaults();
+
+// ---- 2. Entry points ---------------------------------------------------------------------------
+// A choice picked from button `id` (getChoiceValue gives the value).
+void runChoiceCommand(uint32_t id);
+// A knob let go.
+void runKnobReleaseCommand(uint32_t id);
+// A radio button clicked (already checked by the toolkit).
+void runRadioCommand(uint32_t id);
+// A tab button 410-415 clicked.
+void runTabCommand(uint32_t id);
+// An image area clicked (219: the camera-key strip).
+void runImageAreaCommand(uint32_t id);
+// The tables of the families, registered by installShellCommands().
+void registerChoiceCommands();
+void registerElementChoiceCommands();     // effects, fades, rotation, fonts, kinds, motion, presets
+void registerSceneChoiceCommands();       // the route line and scene options
+void registerFreeElementChoiceCommands(); // free-element lists and the object catalogue
+void registerKnobReleaseCommands();
+void registerRadioCommands();
+void registerTabCommands();
+
+// ---- 3. Shared routines -------------------------------------------------------------------------
+// The current route's whole line drawn into the scene (before the current route changes).
+void drawWholeRouteLine();
+// Camera mode 4: the camera moved to the camera panel's pose.
+void refreshDronesCamera();
+// The camera-mode question (skipped while its "do not ask again" bit is set); the answer.
+int askCameraSwitch();
+// The tail of the route-line commands: side panel, preview, one frame.
+void refreshRouteLine();
+// computeScreenLayout at the stored window size, the preview viewport, the controls.
+void relayoutEditor();
+// The current route while the Camera tab is open puts this one back (not saved).
+extern int32_t savedRouteForCameraTab;
+// Holds playbackRendering at 1 for its lifetime and puts the old value back.
+class PlaybackRenderingScope {
+public:
+    PlaybackRenderingScope();
+    ~PlaybackRenderingScope();
+    PlaybackRenderingScope(const PlaybackRenderingScope&) = delete;
+    PlaybackRenderingScope& operator=(const PlaybackRenderingScope&) = delete;
+private:
+    int32_t kept_;
+};
+// A label's text drawn (or a value field's text set and drawn) on the main window.
+void showPanelText(uint32_t id, const char16_t* text);
+
+// ---- 4. Project fields -----------------------------------------------------------------------
+// Bits of the "do not ask again" word of the settings.
+constexpr int32_t kAskedCameraSwitch = 0x4000, kAskedResetValues = 0x10000;
+// Question flags of MessageRequester: Yes/No with the box against asking again; a notice.
+constexpr int kAskWithDontAsk = 218, kNotice = 9;
+constexpr int kTextCameraSwitch = 490, kTextNoCameraTrack = 474, kTextResetValues = 456;
+
+// A field of a record at a byte offset (the records keep many fields by offset only).
+template <typename T, typename R>
+inline T& recordField(R& record, int32_t offset) {
+    return *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(&record) + offset);
+}
+template <typename T, typename R>
+inline const T& recordField(const R& record, int32_t offset) {
+    return *reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(&record) + offset);
+}
+// The selected free object or text, null when none is selected (-1, 65535 or beyond the count).
+FreeObjectRecord* selectedFreeObject();
+FreeTextRecord* selectedFreeText();
+// The current waypoint of the current route, and the first waypoint of the current easy stage.
+WaypointRecord* currentWaypointRecord();
+WaypointRecord* easyStageStartRecord();
+// Waypoint attachments: serial at +552 and route at +796 of a free object, serial at +4 and route
+// at +0 of a free text.
+constexpr int32_t kFreeObjectLinkSerial = 552, kFreeObjectLinkRoute = 796;
+constexpr int32_t kFreeTextLinkSerial = 4, kFreeTextLinkRoute = 0;
+constexpr int32_t kFreeObjectScreenFixed = 546, kFreeTextScreenFixed = 12;
+constexpr int32_t kFreeObjectLongitude = 800, kFreeTextLongitude = 16;
+constexpr int32_t kFreeObjectPoolRecord = 556;
+// Header words of the side panel's pages (offsets in the ProjectHeader).
+constexpr int32_t kCameraPageOffset = 3704, kTextsPageOffset = 3710, kToolsPageOffset = 3748;

@@ -1,0 +1,245 @@
+// The left press: in the 3D view it selects or moves the time to a waypoint of
+// the current route, inserts a waypoint on its line, grabs a free object or
+// text, or goes to the camera manipulator; on a knob or a choice button it is
+// the end of the control's gesture and runs the release or choice command.
+#include <algorithm>
+#include <cstring>
+
+#include "app/commands.h"
+#include "app/commands_choice.h"
+#include "app/shell_internal.h"
+#include "animation/animation.h"
+#include "gui/gui.h"
+#include "undo/undo.h"
+
+namespace {
+
+const ShellServices& sv() { return shellServices; }
+const PanelCommandServices& pc() { return panelCommandServices; }
+
+constexpr int kLinePressTolerancePx = 8;
+constexpr int kIconWaypoint = 6, kIconStopover = 7;
+constexpr int kElementFreeObject = 4, kElementFreeText = 8;
+constexpr int kUndoInsertPoint = 19, kUndoMoveFreeObject = 147, kUndoMoveFreeText = 226;
+
+struct PreviewPress {
+    int32_t x, y;        // from the preview's top-left
+    int32_t fromBottom;  // top + height - mouse y
+};
+PreviewPress previewPress(int32_t x, int32_t y) {
+    const LayoutRect& p = screenLayout.previewViewport;
+    return {x - p.x, y - p.y, p.y + p.height - y};
+}
+
+void refreshAfterPick() {
+    redrawTimelineBar();
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+// Step 3: the pick of a control point of the current route selects it; a second press moves the time.
+// False when the point does not count (outside the current easy stage).
+bool selectPickedWaypoint(int32_t picked) {
+    if (projectHeader.easyAssist == 1) {
+        if (!isInCurrentEasyStage(picked)) return false;
+        currentWaypoint() = picked;
+        currentFrame = currentWaypointFrame();
+        refreshAfterPick();
+        return true;
+    }
+    if (picked == currentWaypoint())
+        currentFrame = currentWaypointFrame();
+    else
+        currentWaypoint() = picked;
+    if (!isInCurrentStage(picked) && selectStageOfCurrentWaypoint(1) == -1) selectStageOfCurrentWaypoint(0);
+    refreshAfterPick();
+    return true;
+}
+
+// Step 6: the waypoint before which a press on the line at sampled position `linePoint` inserts, -1 none.
+int32_t insertionIndex(int32_t linePoint) {
+    const KeyChannel& ch = trackSlots[currentRoute()].channels[kChLongitude];
+    const int32_t count = std::min(ch.count, kMaxTrackPoints);
+    int32_t k = -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (ch.keys[i].time > double(linePoint)) {
+            k = i;
+            break;
+        }
+    if (k < 0 || projectHeader.easyAssist != 1) return k;
+    const int16_t stage = std::clamp<int16_t>(projectHeader.currentEasyStage, 0, kMaxEasyStages - 1);
+    const bool inside = projectHeader.easyStageStart[stage] < k && k <= projectHeader.easyStageStart[stage + 1];
+    return inside ? k : -1;
+}
+
+void insertOnLine(KST::Itinerary* route, int32_t linePoint) {
+    const int32_t k = insertionIndex(linePoint);
+    // A full route refuses the point before anything changes.
+    if (k < 0 || currentRouteWaypoints() >= kMaxTrackPoints) return;
+    double lon = 0, lat = 0;
+    askService(false, pc().routePosition, currentRoute(), linePoint, &lon, &lat);
+    const int32_t saved = currentWaypoint();
+    currentWaypoint() = k;
+    int s = selectStageOfCurrentWaypoint(0);
+    if (s == -1) s = selectStageOfCurrentWaypoint(1);
+    projectHeader.currentStage[currentRoute()] = int16_t(s < 0 ? 0 : s);
+    currentWaypoint() = saved;
+    const int kind = newPointsAreStopovers != 0 ? 1 : 0;
+    callService(pc().insertControlPoint, route, k, lat, lon, kind ? kIconStopover : kIconWaypoint);
+    if (insertWaypoint(k, lon, lat, kind) != 1) return;
+    if (projectHeader.easyAssist == 1)
+        applyEasyStagesToRoute();
+    else
+        applyRouteStages();
+    recalculateAllTracks();
+    currentWaypoint() = k;
+    recordUndo(kUndoInsertPoint);
+    pressState.pickedWaypoint = k;
+    if (projectServices().selectControlPoint) projectServices().selectControlPoint(route, k);
+    callService(sv().drawSidePanel);
+    currentFrame = currentWaypointFrame();
+    refreshAfterPick();
+}
+
+void toManipulator(const PreviewPress& p, bool navigation) {
+    if (navigation) pressState.navigationPress = 1;
+    callService(sv().mouseButtonPress, p.x, p.y, 1);
+}
+
+// The grab offset of a pressed free object: from the pointer to the object's screen point.
+void grabFreeObject(const FreeObjectRecord& r, const GuiEvent& e) {
+    const double lon = recordField<const double>(r, kFreeObjectLongitude);
+    const double lat = recordField<const double>(r, kFreeObjectLongitude + 8);
+    const double altitude = recordField<const double>(r, kFreeObjectLongitude + 16);
+    const double height = std::max(askService(0.0, pc().terrainHeightAt, lon, lat), altitude);
+    double sx = 0, sy = 0;
+    askService(false, pc().geoToScreen, lat, lon, height, &sx, &sy);
+    const LayoutRect& v = screenLayout.previewViewport;
+    pressState.grabOffsetX = int32_t(v.x + sx - e.x);
+    pressState.grabOffsetY = int32_t(e.y + sy - v.y - v.height + 1);
+}
+
+bool samePackageName(const char16_t* a, const char16_t* b) {
+    for (int i = 0; i < 32; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+// The package choice shows the package of the grabbed object (package 0 when none has its name).
+void showPackageOf(const PoolObjectRecord& record) {
+    const int count = askService(0, pc().packageCount);
+    int package = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t* name = askService<const char16_t*>(nullptr, pc().packageName, i);
+        if (name && samePackageName(name, record.packageName)) {
+            package = i;
+            break;
+        }
+    }
+    callService(pc().setCataloguePackage, package);
+    callService(pc().rebuildPackageChoice);
+    callService(sv().drawSidePanel);
+}
+
+void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
+    ShellPressState& s = pressState;
+    if (askService(0, sv().pickSceneElement, o, 0) != kElementFreeObject) return;
+    if (!askService(false, sv().isMovableObject3D, o)) return;   // screen-fixed or a picture
+    askService(0, sv().pickSceneElement, o, 1);
+    s.objectDragKind = kElementFreeObject;
+    recordUndo(kUndoMoveFreeObject);
+    callService(sv().setCurrent, o);
+    const FreeObjectRecord* r = selectedFreeObject();
+    if (!r) return;
+    const PoolObjectRecord& pool = recordField<const PoolObjectRecord>(*r, kFreeObjectPoolRecord);
+    if (PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, pc().catalogueSelection))
+        *selection = pool;
+    grabFreeObject(*r, e);
+    showPackageOf(pool);
+}
+
+// Step 8: the Objects and Texts tabs grab the free object or text under the pointer.
+void pressOnElementTab(const PreviewPress& p, const GuiEvent& e) {
+    ShellPressState& s = pressState;
+    KST::Object* o = askService<KST::Object*>(nullptr, sv().pickObject, p.x, p.fromBottom - 1);
+    s.pressedObject = o;
+    if (!o) {
+        toManipulator(p, false);
+        return;
+    }
+    const int16_t tab = currentTab();
+    if (tab == kTabObjects && objectsPage() == 3) {
+        pressOnDragAndDropPage(o, e);
+        return;
+    }
+    struct Grab { int16_t tab; int16_t page; int kind; int undo; };
+    const Grab grabs[] = {{kTabObjects, objectsPage(), kElementFreeObject, kUndoMoveFreeObject},
+                          {kTabTexts, textsPage(), kElementFreeText, kUndoMoveFreeText}};
+    const int16_t pageOfTab[] = {2, 1};   // free-object page, free-text page
+    for (int g = 0; g < 2; ++g) {
+        if (tab != grabs[g].tab || grabs[g].page != pageOfTab[g]) continue;
+        if (askService(0, sv().pickSceneElement, o, 1) == grabs[g].kind) {
+            recordUndo(grabs[g].undo);
+            s.objectDragKind = grabs[g].kind;
+            callService(sv().setCurrent, o);
+            return;
+        }
+        break;
+    }
+    s.pressedObject = nullptr;
+    s.objectDragKind = 0;
+}
+
+bool routeLineTab(int16_t tab) { return tab == kTabRoute || tab == 4 || tab == 5; }
+
+void pressInPreview(const GuiEvent& e) {
+    ShellPressState& s = pressState;
+    const PreviewPress p = previewPress(e.x, e.y);
+    s.previewButtonHeld = 1;
+    cameraFlight.active = 0;
+    s.pressX = s.lastX = e.x;
+    s.pressY = s.lastY = e.y;
+    KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, sv().currentRouteObject);
+    int32_t picked = -1;
+    KST::Itinerary* pickedRoute = askService<KST::Itinerary*>(nullptr, sv().pickRoutePoint, p.x, p.fromBottom, &picked);
+    if (!pickedRoute || pickedRoute != current || cameraViewSwitch() != 0 || onCameraTab() ||
+        !selectPickedWaypoint(picked)) {
+        picked = -1;
+        pickedRoute = nullptr;
+    }
+    s.pickedWaypoint = picked;
+    const int16_t tab = currentTab();
+    if (current && pickedRoute == current && !onCameraTab()) {
+        if (currentWaypoint() >= 0) {
+            s.waypointMoveUndoPending = 1;
+            if (projectServices().selectControlPoint) projectServices().selectControlPoint(current, currentWaypoint());
+            s.pickedWaypoint = currentWaypoint();
+            callService(sv().drawSidePanel);
+        }
+    } else if (tab == kTabObjects || tab == kTabTexts) {
+        pressOnElementTab(p, e);
+    } else if (current && routeLineTab(tab) && cameraViewSwitch() == 0) {
+        const int32_t linePoint =
+            askService(-1, pc().nearestRoutePoint, p.x, p.fromBottom, kLinePressTolerancePx);
+        if (linePoint >= 0)
+            insertOnLine(current, linePoint);
+        else
+            toManipulator(p, true);
+    } else {
+        const uint8_t m = projectHeader.cameraMode;
+        const bool manipulatorOff = onCameraTab() && (m == 0 || m == 3 || m == 4 || m == 5);
+        if (!manipulatorOff) toManipulator(p, true);
+    }
+    callService(sv().invalidatePreview);
+}
+
+}  // namespace
+
+void handleLeftButtonDown(const GuiEvent& e) {
+    if (insidePreview(e.x, e.y)) pressInPreview(e);
+    if (e.control < 0 || !mainControls || e.control >= mainControls->count) return;
+    const Control& c = mainControls->items[e.control];
+    if (c.type == kControlChoiceButton || c.type == kControlKnob) runCommand(c.type, c.id, e.control);
+}
