@@ -75,5 +75,7 @@ void installShellCommands() {
     registerGpsCommands();
     registerChoiceCommands();
     registerKnobReleaseCommands();
+    registerRadioCommands();
+    registerTabCommands();
     assert(pushCommandTableFaults() == 0 && "a push-button id has two commands or is no push button");
 }

@@ -9,11 +9,13 @@
 #include "app/commands_choice.h"
 #include "app/shell_internal.h"
 #include "animation/animation.h"
+#include "app/main_controls.h"
 #include "editor/layout.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
+#include "scene/catalogue/catalogue.h"
 #include "undo/undo.h"
 
 PanelCommandServices panelCommandServices;
@@ -30,12 +32,44 @@ int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
 
 // ---- Services, shared routines ---------------------------------------------------------------
 
+namespace {
+
+// The chosen catalogue object of a package and category: its first object, first style.
+void fillSelection(int package, int category) {
+    PoolObjectRecord* r = panelCommandServices.catalogueSelection ? panelCommandServices.catalogueSelection() : nullptr;
+    if (!r || package < 0 || package >= packageCount) return;
+    setPoolCategory(*r, category);
+    setPoolStyleIndex(*r, 0);
+    takePoolRow(*r, package, nthItemRow(*r, 0));
+}
+
+void installCatalogueDefaults(PanelCommandServices& s) {
+    if (!s.packageCount) s.packageCount = [] { return int(packageCount); };
+    if (!s.packageName)
+        s.packageName = [](int i) -> const char16_t* { return i >= 0 && i < packageCount ? packageTable[i].path : nullptr; };
+    if (!s.setCataloguePackage) s.setCataloguePackage = [](int i) { currentPackage = i; };
+    if (!s.cataloguePackageIndex) s.cataloguePackageIndex = [] { return int(currentPackage); };
+    if (!s.rebuildPackageChoice) s.rebuildPackageChoice = [] { buildPackageChoice(mainControls); };
+    if (!s.loadObjectLists) s.loadObjectLists = [] { loadObjectLists(); };
+    if (!s.fillCatalogueSelection) s.fillCatalogueSelection = fillSelection;
+    if (!s.listedRecord)
+        s.listedRecord = [](int list, PoolObjectRecord* out) {
+            const uint32_t count = list == 0 ? favouritesCount : lastUsedCount;
+            if (count == 0) return false;
+            *out = (list == 0 ? favouritesList : lastUsedList)[0].record;
+            return true;
+        };
+}
+
+}  // namespace
+
 void installPanelCommandDefaults() {
     PanelCommandServices& s = panelCommandServices;
     if (!s.applyCameraTrack) s.applyCameraTrack = [](int key, int snap) { applyCameraTrack(key, snap); };
     if (!s.shiftRouteStartsByFlyIn) s.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
     if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
     if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
+    installCatalogueDefaults(s);
 }
 
 PlaybackRenderingScope::PlaybackRenderingScope() : kept_(fullRenderActive) { fullRenderActive = 1; }
@@ -113,6 +147,25 @@ FreeTextRecord* selectedFreeText() {
 WaypointRecord* currentWaypointRecord() { return trackRecord(currentRoute(), currentWaypoint()); }
 
 WaypointRecord* easyStageStartRecord() { return trackRecord(currentRoute(), currentEasyStageStart()); }
+
+namespace {
+
+template <typename Route, typename R>
+void clearStaleLink(R* record, int32_t serialOffset, int32_t routeOffset) {
+    if (!record) return;
+    int32_t& serial = recordField<int32_t>(*record, serialOffset);
+    if (serial == -1 || findWaypointIndexBySerial(serial) != -1) return;
+    serial = -1;
+    recordField<Route>(*record, routeOffset) = -1;
+}
+
+}  // namespace
+
+void clearStaleFreeObjectLink() {
+    clearStaleLink<int16_t>(selectedFreeObject(), kFreeObjectLinkSerial, kFreeObjectLinkRoute);
+}
+
+void clearStaleFreeTextLink() { clearStaleLink<int32_t>(selectedFreeText(), kFreeTextLinkSerial, kFreeTextLinkRoute); }
 
 // ---- Route and stage selection -------------------------------------------------------------------
 
@@ -471,6 +524,9 @@ const CommandRow kRouteCameraChoices[] = {
 void registerChoiceCommands() {
     installPanelCommandDefaults();
     registerCommands(kControlChoiceButton, kRouteCameraChoices, std::size(kRouteCameraChoices));
+    registerElementChoiceCommands();
+    registerSceneChoiceCommands();
+    registerFreeElementChoiceCommands();
 }
 
 void runChoiceCommand(uint32_t id) { runCommand(kControlChoiceButton, id, -1); }

@@ -14,7 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
+#include "platform/platform.h"
 #include "project/project.h"
 
 namespace KST {
@@ -52,6 +55,7 @@ struct PanelCommandServices {
     int (*packageCount)();
     const char16_t* (*packageName)(int package);         // the name records keep
     void (*setCataloguePackage)(int package);            // the package choice 3700 shows
+    int (*cataloguePackageIndex)();
     bool (*listedRecord)(int list, PoolObjectRecord* out);   // list 0 favourites, 1 last used: first entry
     void (*fillCatalogueSelection)(int package, int category);
     void (*drawCataloguePanel)();
@@ -114,6 +118,21 @@ private:
 };
 // A label's text drawn (or a value field's text set and drawn) on the main window.
 void showPanelText(uint32_t id, const char16_t* text);
+// The same with a UI text format (printf conventions) and its arguments.
+template <typename... A>
+void showPanelFormatted(uint32_t id, const char16_t* format, A... args) {
+    const std::string f = utf16ToUtf8(format);
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, f.c_str(), args...);
+    char16_t text[128];
+    utf8ToUtf16(buffer, text, 128);
+    showPanelText(id, text);
+}
+// The selected free object's or text's link to a waypoint that no longer exists is cleared.
+void clearStaleFreeObjectLink();
+void clearStaleFreeTextLink();
+// The kind of the next new free object (choice 944): 3D or picture, on the globe or on the screen.
+extern int32_t newFreeObjectKind;
 
 // ---- 4. Project fields -----------------------------------------------------------------------
 // Bits of the "do not ask again" word of the settings.

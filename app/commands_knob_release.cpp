@@ -3,7 +3,6 @@
 // are kept on the map, a pending notice is shown, and the timeline, the route
 // geometry or the key strip are brought up to date.
 #include <algorithm>
-#include <cstdio>
 
 #include "app/commands.h"
 #include "app/commands_choice.h"
@@ -29,25 +28,7 @@ int32_t storedValue(uint32_t id) {
 }
 
 // "%d%%" (UI text 510) into a label; 0 shows "0%".
-void showPercent(uint32_t labelId, int32_t value) {
-    char16_t text[kSetterTextUnits];
-    const char16_t* format = uiText(510);
-    char narrow[32];
-    std::snprintf(narrow, sizeof narrow, "%d", value);
-    int n = 0;
-    for (const char* c = narrow; *c && n < kSetterTextUnits - 2; ++c) text[n++] = char16_t(*c);
-    // The format's text after its number: "%%" reads as one percent sign.
-    for (const char16_t* f = format; f && *f && n < kSetterTextUnits - 1; ++f) {
-        if (f[0] == u'%' && f[1] == u'd') {
-            ++f;
-            continue;
-        }
-        if (f[0] == u'%' && f[1] == u'%') ++f;
-        text[n++] = *f;
-    }
-    text[n] = 0;
-    showPanelText(labelId, text);
-}
+void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, uiText(510), value); }
 
 void releaseStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));

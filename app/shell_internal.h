@@ -63,6 +63,15 @@ void setCameraEditViewpoint(const double viewpoint[6]);
 void keepCameraOnFlatMap(bool (*read)(double viewpoint[6]));
 // refreshPreviewFrame(1, 0) with playbackRendering held at 1 during the call.
 void refreshPreviewAsPlayback();
+// A main-window point in preview coordinates: from the preview's top-left, and y from its bottom.
+struct PreviewPoint {
+    int32_t x, y;
+    int32_t fromBottom;  // top + height - mouse y
+};
+inline PreviewPoint previewPoint(int32_t x, int32_t y) {
+    const LayoutRect& p = screenLayout.previewViewport;
+    return {x - p.x, y - p.y, p.y + p.height - y};
+}
 // Tooltips setting (1 on).
 bool tooltipsOn();
 // The timeline's progress-bar style (set up at start-up).

@@ -15,16 +15,6 @@ namespace {
 
 const ShellServices& sv() { return shellServices; }
 
-// Preview coordinates of a main-window point.
-struct PreviewPoint {
-    int32_t x, y;        // from the preview's top-left
-    int32_t fromBottom;  // top + height - mouse y
-};
-PreviewPoint previewPoint(int32_t x, int32_t y) {
-    const LayoutRect& p = screenLayout.previewViewport;
-    return {x - p.x, y - p.y, p.y + p.height - y};
-}
-
 bool cameraTabWithMode(std::initializer_list<int> modes) {
     if (!onCameraTab()) return false;
     for (int m : modes)

@@ -22,15 +22,6 @@ constexpr int kIconWaypoint = 6, kIconStopover = 7;
 constexpr int kElementFreeObject = 4, kElementFreeText = 8;
 constexpr int kUndoInsertPoint = 19, kUndoMoveFreeObject = 147, kUndoMoveFreeText = 226;
 
-struct PreviewPress {
-    int32_t x, y;        // from the preview's top-left
-    int32_t fromBottom;  // top + height - mouse y
-};
-PreviewPress previewPress(int32_t x, int32_t y) {
-    const LayoutRect& p = screenLayout.previewViewport;
-    return {x - p.x, y - p.y, p.y + p.height - y};
-}
-
 void refreshAfterPick() {
     redrawTimelineBar();
     callService(sv().invalidatePreview);
@@ -101,7 +92,7 @@ void insertOnLine(KST::Itinerary* route, int32_t linePoint) {
     refreshAfterPick();
 }
 
-void toManipulator(const PreviewPress& p, bool navigation) {
+void toManipulator(const PreviewPoint& p, bool navigation) {
     if (navigation) pressState.navigationPress = 1;
     callService(sv().mouseButtonPress, p.x, p.y, 1);
 }
@@ -161,7 +152,7 @@ void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
 }
 
 // Step 8: the Objects and Texts tabs grab the free object or text under the pointer.
-void pressOnElementTab(const PreviewPress& p, const GuiEvent& e) {
+void pressOnElementTab(const PreviewPoint& p, const GuiEvent& e) {
     ShellPressState& s = pressState;
     KST::Object* o = askService<KST::Object*>(nullptr, sv().pickObject, p.x, p.fromBottom - 1);
     s.pressedObject = o;
@@ -196,7 +187,7 @@ bool routeLineTab(int16_t tab) { return tab == kTabRoute || tab == 4 || tab == 5
 
 void pressInPreview(const GuiEvent& e) {
     ShellPressState& s = pressState;
-    const PreviewPress p = previewPress(e.x, e.y);
+    const PreviewPoint p = previewPoint(e.x, e.y);
     s.previewButtonHeld = 1;
     cameraFlight.active = 0;
     s.pressX = s.lastX = e.x;

@@ -145,12 +145,12 @@ private:
         s.setCataloguePackage = [](int i) { p().cataloguePackage = i; };
         s.listedRecord = [](int, PoolObjectRecord* out) {
             *out = PoolObjectRecord{};
-            out->shorts[0] = 7;
+            out->shorts[1] = 7;
             return true;
         };
         s.fillCatalogueSelection = [](int, int category) {
             p().log("fillCatalogueSelection");
-            p().catalogue.shorts[0] = int16_t(category);
+            p().catalogue.shorts[1] = int16_t(category);
         };
         s.drawCataloguePanel = [] { p().log("drawCataloguePanel"); };
         s.loadObjectLists = [] { p().log("loadObjectLists"); };
@@ -194,6 +194,18 @@ inline void addWaypoints(int n, double lon = 7.0, double lat = 45.0) {
             appendWaypoint(lon + i, lat + i, 0, 0, 0);
     }
     recalculateAllTracks();
+}
+
+// Camera keys with leg durations of `frames` each (the first at frame 0), key 0 current.
+inline void cameraKeys(int n, int frames = 50) {
+    for (int i = 0; i < n; ++i) {
+        if (i == 0)
+            insertCameraKey(0, 0, 0.0);
+        else
+            appendCameraKey(0, 20000.0 * i / std::max(1, n - 1));
+        trackRecord(kCameraSlot, i)->legDuration = i == 0 ? 0 : frames;
+    }
+    selectCameraKey(0);
 }
 
 // Scene objects are only compared by address here.
