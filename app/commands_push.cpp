@@ -173,10 +173,6 @@ void applyStages() {
         applyRouteStages();
 }
 
-void drawWholeRouteLine() {
-    callService(sv().drawRouteLine, routeObjects[currentRoute()], 0, int(kTrackLength), int(kTrackLength));
-}
-
 void followCurrentWaypoint() {
     if (onCameraTab()) {
         callService(sv().showCurrentCameraKey);

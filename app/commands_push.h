@@ -151,7 +151,6 @@ const char* helpDocumentSuffix(int language, int primaryLanguage);
 void timelineToWaypoint();
 void timelineToCameraKey();
 void applyStages();          // easy-assist stages or the route's stages
-void drawWholeRouteLine();   // the current route's line to the frame limit
 void followCurrentWaypoint();
 void redrawMainWindow();
 // The current route's stage choice after its stages changed (expert or easy).

@@ -7,6 +7,7 @@
 
 #include "animation/animation.h"
 #include "app/commands.h"
+#include "app/commands_choice.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
