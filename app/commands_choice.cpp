@@ -11,6 +11,7 @@
 #include "animation/animation.h"
 #include "app/main_controls.h"
 #include "editor/layout.h"
+#include "editor/preview.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -61,6 +62,35 @@ void installCatalogueDefaults(PanelCommandServices& s) {
         };
 }
 
+// The scene, editor and overlay calls the undo history and the project model reach too:
+// the same owners, looked up when called.
+void installSceneDefaults(PanelCommandServices& s) {
+    if (!s.refreshTimeline) s.refreshTimeline = [] { callService(undoServices().refreshTimeline); };
+    if (!s.updatePointNavigationButtons)
+        s.updatePointNavigationButtons = [] { callService(undoServices().updatePointNavigationButtons); };
+    if (!s.insertControlPoint)
+        s.insertControlPoint = [](KST::Itinerary* route, int index, double lat, double lon, int icon) {
+            callService(undoServices().insertControlPoint, route, index, lat, lon, icon, 1.0f);
+        };
+    if (!s.loadPoolObject)
+        s.loadPoolObject = [](const PoolObjectRecord* record, int screenFixed) {
+            return askService<KST::Object*>(nullptr, undoServices().loadPoolObject, record, screenFixed);
+        };
+    if (!s.addObject) s.addObject = [](KST::Object* o) { callService(undoServices().addObject, o); };
+    if (!s.removeObject) s.removeObject = [](KST::Object* o) { callService(projectServices().destroySceneObject, o); };
+    if (!s.destroySceneObject)
+        s.destroySceneObject = [](KST::Object* o) { callService(projectServices().destroySceneObject, o); };
+    if (!s.setTextFont)
+        s.setTextFont = [](KST::Object* t, const char* path) { callService(projectServices().setTextFont, t, path); };
+    if (!s.removeNavigationBall) s.removeNavigationBall = [] { callService(undoServices().removeNavigationBall); };
+    if (!s.updateElevationProfileOverlay)
+        s.updateElevationProfileOverlay = [] { callService(undoServices().updateElevationProfileOverlay); };
+    if (!s.setWater)
+        s.setWater = [](float shininess, float specular, float strength) {
+            callService(undoServices().setWater, shininess, specular, strength);
+        };
+}
+
 }  // namespace
 
 void installPanelCommandDefaults() {
@@ -69,7 +99,9 @@ void installPanelCommandDefaults() {
     if (!s.shiftRouteStartsByFlyIn) s.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
     if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
     if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
+    if (!s.repaintEditorAtStoredSize) s.repaintEditorAtStoredSize = [] { repaintEditorAtStoredSize(); };
     installCatalogueDefaults(s);
+    installSceneDefaults(s);
 }
 
 PlaybackRenderingScope::PlaybackRenderingScope() : kept_(fullRenderActive) { fullRenderActive = 1; }

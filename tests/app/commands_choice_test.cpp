@@ -643,3 +643,29 @@ TEST(Catalogue, FailedStyleOfTheLastObjectSelectsTheOneBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the program's own entries the panel's calls reach the owners the undo history and
+// the project model are given.
+TEST(PanelDefaults, ForwardToTheSameOwners) {
+    static int timeline = 0, destroyed = 0;
+    panelCommandServices = PanelCommandServices();
+    UndoServices u{};
+    u.refreshTimeline = [] { ++timeline; };
+    setUndoServices(u);
+    ProjectServices p{};
+    p.destroySceneObject = [](KST::Object*) { ++destroyed; };
+    setProjectServices(p);
+    installPanelCommandDefaults();
+    panelCommandServices.refreshTimeline();
+    panelCommandServices.destroySceneObject(nullptr);
+    panelCommandServices.setWater(1, 1, 1);   // no owner: nothing
+    EXPECT_EQ(timeline, 1);
+    EXPECT_EQ(destroyed, 1);
+    setUndoServices(UndoServices());
+    setProjectServices(ProjectServices());
+    panelCommandServices = PanelCommandServices();
+}
+
+}  // namespace
