@@ -70,17 +70,7 @@ void resetKeyStrip() {
     if (k >= 0 && mainWindow) drawControl(mainWindow, mainControls->items, k);
 }
 
-// Key k's picture again: only its own, or all when key pictures show the sun.
-void refreshKeyPicture(int k, int toggle) {
-    if (toggle == 0) {
-        callService(us().freeKeyThumbnail, k);
-        refreshStrip(kStripOne);
-    } else {
-        keyThumbnailsStale = 1;
-        refreshStrip(kStripAll);
-    }
-}
-
+// Key k's picture again (only its own), or every key picture.
 void pictureOfKeyOrAll(int k, bool onlyThisKey) {
     if (onlyThisKey) {
         callService(us().freeKeyThumbnail, k);
@@ -90,6 +80,9 @@ void pictureOfKeyOrAll(int k, bool onlyThisKey) {
         refreshStrip(kStripAll);
     }
 }
+
+// Key k's picture again: only its own, or all when key pictures show the sun.
+void refreshKeyPicture(int k, int toggle) { pictureOfKeyOrAll(k, toggle == 0); }
 
 // The working sun time into the current key, or into the project dates.
 void updateKeySun(int k) {
