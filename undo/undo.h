@@ -99,7 +99,7 @@ struct UndoServices {
     void (*setWater)(float shininess, float specular, float oceanSpecular);
     void (*applyCloudTexture)();
     void (*removeNavigationBall)();
-    void (*updateElevationProfileOverlay)();
+    void (*updateElevationProfileOverlay)();    // its heights and layers built again
     // failures the user is told about (the shell shows the message)
     void (*reportUndoFailure)(int code);
 };
@@ -114,7 +114,6 @@ struct UndoEditorChoices {
     int16_t lastTextMovementPreset, lastTextFadePreset, lastTextOrientation;
 };
 extern UndoEditorChoices undoEditorChoices;
-extern uint8_t elevationProfileDirty;
 
 // ---- 3. Recording and undoing ------------------------------------------------------
 // Saves the before-value of `code` (333 empties the history); sets projectModified.

@@ -713,7 +713,6 @@ void beforeNavigationBall(const UndoRecord& r) {
     if (headerI16(offset) != r.savedShort) call(us().removeNavigationBall);
 }
 void afterElevationProfile(const UndoRecord&) {
-    elevationProfileDirty = 1;
     call(us().updateElevationProfileOverlay);
 }
 void replacePoint(const UndoRecord& r) {

@@ -15,7 +15,6 @@
 UndoRecord undoRecords[kUndoCapacity];
 int32_t undoDepth = 0;
 UndoEditorChoices undoEditorChoices{};
-uint8_t elevationProfileDirty = 0;
 
 namespace {
 UndoServices gServices{};
