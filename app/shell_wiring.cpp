@@ -36,6 +36,7 @@
 #include "editor/layout.h"
 #include "editor/panel/side_panel.h"
 #include "editor/preview.h"
+#include "export/scene/export_scene.h"
 #include "files/files.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -64,6 +65,8 @@ void prepareGraphics() {
 void createEarth() {
     openGlobeScene(globe);
     connectGlobeWiring();
+    connectCatalogueGlobe();
+    connectExportGlobe();
 }
 
 bool createPreviewWindow(int x, int y, int w, int h) {
@@ -140,6 +143,8 @@ void mouseMotion(int x, int y) {
 }
 
 void releaseGlobe() {
+    disconnectExportGlobe();
+    disconnectCatalogueGlobe();
     disconnectGlobeWiring();
     previewWindow = nullptr;
     closeGlobeScene(globe);
@@ -147,11 +152,12 @@ void releaseGlobe() {
 
 // ---- 2. Frames of the 3D view ----------------------------------------------------------------
 
-// One frame into the 3D view (null buffer, zero sizes) or captured into the buffer.
+// One frame into the 3D view (null buffer, zero sizes) or captured into the
+// buffer, through the globe's common frame entry (the camera's corrections first).
 int32_t renderFrameWithCamera(uint8_t* buffer, int32_t w, int32_t h, int32_t mode, int32_t field, bool wait) {
     if (!KST::theEarth) return 0;
     if (!buffer) w = renderWidth, h = renderHeight;
-    return KST::theEarth->renderFrame(buffer, w, h, mode, field, wait);
+    return KST::renderFrameWithCamera(buffer, w, h, mode, field, wait);
 }
 void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
 
@@ -258,6 +264,13 @@ void installShellServices() {
     s.refreshPreviewFrame = refreshPreview;
     fillViewWiring(s);
     fillSceneWiring(s);
+    fillLoaderWiring(s);
+    s.loadObjectPackages = loadObjectPackages;
+    s.removeOverlays = [] {
+        removeSafeAreaOverlay();
+        removeNavigationBall();
+        removeCompassRose();
+    };
     shellServices = s;
     // The routes join the project model before its services are installed.
     installProjectWiring();
@@ -281,6 +294,7 @@ void installShellServices() {
     scene.renderFrameWithCamera = renderFrameWithCamera;
     fillEditorViewWiring(scene);
     fillEditorSceneWiring(scene);
+    fillEditorExportWiring(scene);
     setEditorScene(scene);
     installStillPreviewHook();
     installSidePanel();
@@ -292,6 +306,8 @@ void installShellServices() {
     ProjectFileServices files = projectFileServices();
     files.pickFile = pickFileForFiles;
     setProjectFileServices(files);
+    installCatalogueWiring();
+    installObjectWiring();
 
     dialogHost.renderFrameWithCamera = renderFrameForDialogs;
     dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;
@@ -308,4 +324,6 @@ void releaseShellServices() {
     shellDialogs = ShellDialogs();
     setProjectServices(ProjectServices());
     setAnimationServices(AnimationServices());
+    releaseObjectWiring();
+    releaseCatalogueWiring();
 }

@@ -5,6 +5,7 @@
 struct ShellServices;
 struct ProjectServices;
 struct EditorScene;
+struct UndoServices;
 
 // The routes and the project model's services on the globe: route objects'
 // control points and curves, route styles, the graphics folder, messages,
@@ -26,3 +27,23 @@ void disconnectGlobeWiring();
 // The camera panel on the main window's controls, and back.
 void connectCameraPanel();
 void disconnectCameraPanel();
+// The object catalogue: its services, its panel in the main window, the
+// project loader's catalogue objects; its globe once the globe exists.
+void installCatalogueWiring();
+void releaseCatalogueWiring();
+void connectCatalogueGlobe();
+void disconnectCatalogueGlobe();
+// Start-up: the object packages and the favourites and last-used lists.
+void loadObjectPackages();
+// The export run on the globe just made (render target, overlays, the
+// editor around a run, the shared frame state), and back.
+void fillEditorExportWiring(EditorScene& scene);
+void connectExportGlobe();
+void disconnectExportGlobe();
+// Start-up loaders: fonts, places, particles, map lists.
+void fillLoaderWiring(ShellServices& services);
+// Scene objects made and changed by the undo history and the project loader.
+void installObjectWiring();
+void releaseObjectWiring();
+// The overlay entries of the undo history (navigation ball, elevation profile).
+void fillUndoOverlayWiring(UndoServices& services);

@@ -21,7 +21,9 @@
 #include "globe/view_adapter.h"
 #include "maps/routeline/routeline.h"
 #include "project/project.h"
+#include "scene/catalogue/catalogue_scene.h"
 #include "scene/routes/itinerary.h"
+#include "scene/text.h"
 #include "scene/routes/program/routes_program.h"
 #include "undo/undo.h"
 
@@ -117,6 +119,8 @@ void installProjectWiring() {
     p.refreshPreviewFrame = [](int, int) { refreshPreviewFrame(); };
     p.clearViewSelection = clearViewSelection;
     p.regenerateCameraTrack = generateCameraTrack;
+    p.destroySceneObject = destroySceneObject;
+    KST::fillTextServices(p);
     setProjectServices(p);
 }
 

@@ -1,5 +1,6 @@
 // The program's own start-up and loop in this process, on the virtual display
-// with this build's registry and a fresh data folder: a left click on the
+// with this build's registry and a fresh data folder: the subsystems are
+// joined (catalogue, fonts, export, posing, routes); a left click on the
 // globe in the 3D view (XTest) appends a waypoint to the current route at
 // the globe position under the pointer, with its undo step; a drag turns the
 // globe and appends nothing.
@@ -14,10 +15,14 @@
 
 #include "app/shell.h"
 #include "app/shell_wiring.h"
+#include "animation/animation.h"
+#include "animation/frame_pose.h"
 #include "editor/layout.h"
+#include "export/export_run.h"
 #include "platform/edition.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
+#include "scene/catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "x11_test_input.h"
 
@@ -76,7 +81,19 @@ protected:
     Window xid_ = 0;
 };
 
-TEST_F(ShellProgramClick, ClickOnTheGlobeAppendsAWaypointWithUndo) {
+TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoint) {
+    // Start-up loaded the build's object packages and found a fonts folder; the
+    // export run renders through the globe; the posing and the animation maths reach it.
+    EXPECT_GT(packageCount, 0);
+    EXPECT_NE(systemFontFolder[0], u'\0');
+    EXPECT_NE(exportRenderTarget(), nullptr);
+    EXPECT_NE(sceneObjectServices().setScale, nullptr);
+    ASSERT_NE(animationServices().geoToWorld, nullptr);
+    double x0 = 0, y0 = 0, z0 = 0;
+    animationServices().geoToWorld(0.0, 0.0, 0.0, &x0, &y0, &z0);
+    EXPECT_NEAR(x0, 6378137.0, 1.0) << "the globe's equator at 0 degrees";
+    ASSERT_NE(projectServices().buildItineraryStyle, nullptr) << "the routes are joined to the project model";
+
     // The route's first point (the editor starts a route with it).
     projectHeader.currentSlot = 0;
     projectHeader.routeInUse[0] = 1;

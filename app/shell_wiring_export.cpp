@@ -1,0 +1,125 @@
+// The export run joined to the program: its render target and overlays on
+// the globe, the editor's viewport and preview window around a run, the
+// frame state it shares with the editor's posing, the key thumbnails and
+// frame posing the editor reaches, and the camera flight the frame entry reads.
+//
+// Sections
+//   1. The editor around a run
+//   2. Installing
+#include "animation/animation.h"
+#include "animation/frame_pose.h"
+#include "app/shell.h"
+#include "app/shell_internal.h"
+#include "app/shell_wiring_internal.h"
+#include "editor/editor_scene.h"
+#include "editor/layout.h"
+#include "editor/preview.h"
+#include "export/export_run.h"
+#include "export/frame_composition.h"
+#include "export/scene/export_scene.h"
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "platform/platform.h"
+#include "platform/x11/window_system.h"
+#include "undo/undo.h"
+
+#include <string>
+
+namespace {
+
+// ---- 1. The editor around a run --------------------------------------------------------------
+
+void placePreview(int x, int y, int w, int h, int mode) { callService(shellServices.setPreviewViewport, x, y, w, h, mode); }
+// The next placement applies in full, also at the size last applied.
+void forgetPreviewViewport() {
+    appliedViewport.x = appliedViewport.y = appliedViewport.width = appliedViewport.height = kNoViewportApplied;
+}
+void restoreEditorViewport() {
+    const LayoutRect& v = screenLayout.previewViewport;
+    placePreview(v.x, v.y, v.width, v.height, 0);
+}
+void showPreviewWindow(int shown) { showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide); }
+void renderViewportSize(int* width, int* height) {
+    *width = renderWidth;
+    *height = renderHeight;
+}
+
+// The installation data folder with a trailing separator (read once).
+const char16_t* dataFolder() {
+    static const std::u16string folder = [] {
+        char16_t dir[1024];
+        if (readDataBaseDir(dir, 1024) != RegistryStatus::ok || !dir[0]) return std::u16string();
+        std::u16string f(dir);
+        if (f.back() != u'/' && f.back() != u'\\') f += u'/';
+        return f;
+    }();
+    return folder.c_str();
+}
+
+// The age of a running camera flight on the shell's clock.
+bool cameraFlightElapsed(uint32_t* elapsedMs) {
+    if (cameraFlight.active != 1) return false;
+    *elapsedMs = shellMilliseconds() - cameraFlight.startTime;
+    return true;
+}
+
+}  // namespace
+
+// ---- 2. Installing ----------------------------------------------------------------------------
+
+void fillUndoOverlayWiring(UndoServices& u) {
+    u.removeNavigationBall = removeNavigationBall;
+    u.updateElevationProfileOverlay = [] {
+        elevationProfileDirty = 1;
+        updateElevationProfileOverlay();
+    };
+}
+
+void fillEditorExportWiring(EditorScene& scene) {
+    scene.renderFrameAt = renderFrameAt;
+    scene.beginOffscreenRender = beginOffscreenRender;
+    scene.renderKeyThumbnail = renderKeyThumbnail;
+    scene.endOffscreenRender = endOffscreenRender;
+    scene.sequenceRenderActive = &sequenceRenderActive();
+}
+
+void connectExportGlobe() {
+    // The editor's posing and the export run keep one frame state.
+    useFramePose(&trackPositionState.pose);
+    installExportScene(KST::theEarth);
+    ExportServices s = exportServices();
+    s.setPreviewViewport = placePreview;
+    s.forgetPreviewViewport = forgetPreviewViewport;
+    s.restoreEditorViewport = restoreEditorViewport;
+    s.showPreviewWindow = showPreviewWindow;
+    s.setRouteMarkersShown = [](int shown) { callService(shellServices.setRouteMarkersShown, shown); };
+    s.highlightRoute = [](int route) { callService(shellServices.highlightRoute, route); };
+    s.clearViewSelection = [] {
+        callService(shellServices.setCurrent, nullptr);
+        callService(shellServices.setHighlighted, nullptr);
+    };
+    s.mainWindow = []() -> void* { return mainWindow; };
+    s.renderViewportSize = renderViewportSize;
+    setExportServices(s);
+
+    FramePosingServices p = framePosingServices();
+    p.applyFrameSceneSettings = applyFrameSceneSettings;
+    setFramePosingServices(p);
+
+    OverlayServices o{};
+    o.dataFolder = dataFolder;
+    setOverlayServices(o);
+    KST::frameCameraServices.cameraFlightElapsed = cameraFlightElapsed;
+}
+
+void disconnectExportGlobe() {
+    removeSafeAreaOverlay();
+    removeNavigationBall();
+    removeCompassRose();
+    removeElevationProfileOverlay();
+    KST::frameCameraServices = KST::FrameCameraServices{};
+    setOverlayServices(OverlayServices{});
+    setExportServices(ExportServices{});
+    installExportScene(nullptr);
+    useFramePose(nullptr);
+}
