@@ -99,6 +99,7 @@ int initGraphics() {
     KST::installCameraHooks();
     const int kind = KST::theEarth->initGraphics(&preview, 1);
     previewWindow = preview.window;   // a visual with more samples makes a new child window
+    setSceneLive(kind > 0);
     const LayoutRect& v = screenLayout.previewViewport;
     setEventRange(v.width, v.height);
     return kind;
@@ -143,6 +144,7 @@ void mouseMotion(int x, int y) {
 }
 
 void releaseGlobe() {
+    setSceneLive(false);
     disconnectExportGlobe();
     disconnectCatalogueGlobe();
     disconnectGlobeWiring();
@@ -295,6 +297,7 @@ void installShellServices() {
     fillEditorViewWiring(scene);
     fillEditorSceneWiring(scene);
     fillEditorExportWiring(scene);
+    fillEditorSettingsWiring(scene);
     setEditorScene(scene);
     installStillPreviewHook();
     installSidePanel();

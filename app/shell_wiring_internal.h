@@ -27,6 +27,10 @@ void disconnectGlobeWiring();
 // The camera panel on the main window's controls, and back.
 void connectCameraPanel();
 void disconnectCameraPanel();
+// The editor's push of a frame's scene settings and the flags it reads.
+void fillEditorSettingsWiring(EditorScene& scene);
+// Whether the globe's scene can render into the 3D view (the still copy of dialogs).
+void setSceneLive(bool live);
 // The object catalogue: its services, its panel in the main window, the
 // project loader's catalogue objects; its globe once the globe exists.
 void installCatalogueWiring();
