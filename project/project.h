@@ -661,6 +661,9 @@ int appendWaypoint(double longitude, double latitude, int pointKind, int16_t imp
                    int16_t isEndPoint);
 // Deletes point `index` and recalculates all tracks.
 void deleteWaypoint(int index);
+// The longitude stored for a point at `longitude` following a point at
+// `previous`: within 180 degrees of it, in the same number of whole turns.
+double continueLongitude(double previous, double longitude);
 // Index / route of the point with this serial (routes with a route object), or -1.
 int findWaypointIndexBySerial(int serial);
 int findRouteIndexBySerial(int serial);

@@ -42,6 +42,8 @@ void invalidateCurrentRoute() {
     if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
 }
 
+}  // namespace
+
 // Keeps the stored longitude within 180 degrees of the previous point's.
 double continueLongitude(double previous, double longitude) {
     const double b = 360.0 * std::trunc(previous / 360.0);
@@ -52,8 +54,6 @@ double continueLongitude(double previous, double longitude) {
         longitude -= 360.0;
     return longitude + b;
 }
-
-}  // namespace
 
 int insertWaypoint(int index, double longitude, double latitude, int pointKind) {
     const int slot = currentSlotIndex();

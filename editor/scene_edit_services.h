@@ -1,0 +1,113 @@
+// scene_edit_services.h: what the editing operations on the globe (route
+// objects, stages, waypoint lists, picking and mouse editing, the object
+// strip, the view around the object picker) reach outside the editor, as one
+// table of operations filled by their owners.
+//
+// Sections
+//   1. The table: route objects, the 3D view, scene objects, animation, the editor screen
+//   2. Installing and reading it
+//
+// A null entry does nothing and answers null, false or 0. Tests install
+// recording fakes; the program fills the globe's entries with
+// fillSceneEditGlobe (editor/scene_edit_globe.h). Nothing here names an
+// OpenSceneGraph or X11 type: scene objects are opaque pointers.
+#pragma once
+
+#include <cstdint>
+
+namespace KST {
+class Object;
+class Itinerary;
+}  // namespace KST
+struct PoolObjectRecord;
+
+// A value of a scene object set through SceneEditServices::setObjectValue.
+enum class ObjectValue : uint8_t { Longitude, Latitude, Scale, RotationX, RotationY, RotationZ, Count };
+
+// ---- 1. The table -------------------------------------------------------------------
+
+struct SceneEditServices {
+    // -- Route objects (KST::Itinerary on theEarth)
+    KST::Itinerary* (*createItinerary)();               // null on failure
+    void (*addObject)(KST::Object* object);             // KST::Earth::addObject
+    // KST::Earth::removeObject, then the object is deleted.
+    void (*removeAndDeleteObject)(KST::Object* object);
+    // Icon pair `icon` of the control points from two image files (full paths).
+    void (*registerPointIcon)(int icon, const char* normalPath, const char* selectedPath);
+    void (*setRouteLook)(KST::Itinerary* route, double altitudeM, const float rgba[4]);
+    void (*appendControlPoint)(KST::Itinerary* route, double lat, double lon, int icon);   // scale 1
+    void (*insertControlPoint)(KST::Itinerary* route, int index, double lat, double lon, int icon);
+    void (*moveControlPoint)(KST::Itinerary* route, int index, double lat, double lon);
+    bool (*removeControlPoint)(KST::Itinerary* route, int index);
+    void (*selectControlPoint)(KST::Itinerary* route, int index);
+    // Marked: control points shown and pickable; unmarked: both off.
+    void (*setRouteMarked)(KST::Itinerary* route, bool marked);
+    int (*curvePointCount)(KST::Itinerary* route);
+    void (*drawRouteLine)(KST::Itinerary* route, double from, double progress, double routeClock);
+    void (*invalidateRouteGeometry)();                  // the current route
+    void (*invalidateAllRouteGeometry)();
+    // The current route's line time (the position up to which its line is drawn).
+    double (*routeLineTime)(int route);
+    void (*setRouteLineTime)(int route, double time);
+    // Path samples of the current route: valid, computed, sample i (0..20000) as latitude, longitude.
+    bool (*routePathValid)();
+    void (*sampleRoutePath)();
+    bool (*routePathSample)(int index, double* latitude, double* longitude);
+
+    // -- The 3D view. View coordinates: pixels of the preview, y up from its bottom.
+    bool (*screenToGeo)(double x, double y, double* latitude, double* longitude);   // false: no position
+    void (*geoToWorld)(double latitude, double longitude, double altitudeM, double world[3]);
+    bool (*intersectMapAt)(double latitude, double longitude, double world[3]);     // false: no terrain
+    void (*worldToScreen)(const double world[3], double* x, double* y);
+    // Camera viewpoint: latitude, longitude, range, heading, pitch, roll.
+    bool (*getViewpoint)(double viewpoint[6]);
+    void (*setViewpoint)(const double viewpoint[6]);
+    void (*setViewpointClamped)(const double viewpoint[6], int reset);
+    void (*setViewCurrent)(KST::Object* object);        // null clears
+    void (*setViewHighlighted)(KST::Object* object);    // null clears
+    void (*setPreviewViewport)(int x, int y, int width, int height);
+    void (*removeSafeAreaOverlay)();
+    void (*setCloudsVisible)(bool front, int dynamicShadows);
+    void (*setCloudsBackVisible)(bool on);
+    // The main window's InputModifiers (kModShift, kModCtrl); null: read from the main window.
+    uint32_t (*inputModifiers)();
+
+    // -- Scene objects
+    void (*setObjectValue)(KST::Object* object, ObjectValue which, double value);
+    KST::Object* (*createText)();                       // a text on theEarth, null on failure
+    void (*setTextFont)(KST::Object* text, const char* fontPath);
+    void (*setText)(KST::Object* text, const char16_t* utf16);
+    void (*setTextLook)(KST::Object* text, bool depthTest, double characterSize);
+    void (*clearLoadErrorSuppression)();
+    KST::Object* (*loadPoolObject)(const PoolObjectRecord* record);   // null: failed (message shown)
+    double (*objectRadius)(KST::Object* object);
+    void (*destroySceneObject)(KST::Object* object);
+
+    // -- Animation engine
+    void (*generateCameraTrack)();
+    void (*showCurrentCameraKey)();
+    void (*startCameraFlight)(int useGivenTarget, double longitude, double latitude);
+    void (*resetParticleSystems)();
+
+    // -- The editor's screen (null: the editor's own function where it has one)
+    void (*redrawTimeline)(double percent);             // progress bar and time label
+    void (*rebuildStageChoice)(int controlId, int entries, const char16_t* joinedNames, int value);
+    void (*setStageListEntries)(int controlId, int entries, int value);
+    void (*setKnobAndLabel)(int knobId, int value, int labelId, const char16_t* text);
+    void (*selectRouteTab)();                           // radio 410
+    int (*showMessage)(int uiTextId, int flags);
+    void (*repaintEditor)();
+    void (*redrawWindowNow)();
+    void (*layoutEditor)();                             // screen layout, viewport, controls
+    void (*recallSettings)(int which);                  // SettingsMemory
+    void (*rememberSettings)(int which);
+};
+
+// Which element settings the recall and remember entries concern.
+enum SettingsMemory : int { kMemoryFreeObject = 0, kMemoryFreeText = 1, kMemoryStopoverText = 2 };
+
+// ---- 2. Installing and reading ---------------------------------------------------------
+
+// Installs the table (copied); a default-constructed one removes every entry.
+void setSceneEditServices(const SceneEditServices& services);
+const SceneEditServices& sceneEditServices();

@@ -1,0 +1,232 @@
+// A recording stand-in for the globe side of the editing operations: route
+// objects with their control points and marks, a 3D view that maps pixels to
+// positions linearly, scene objects that keep the values set on them, and a
+// log of every other call.
+#pragma once
+
+#include "editor/route_objects.h"
+#include "editor/scene_edit_services.h"
+#include "project/project.h"
+#include "tests/project/fakes.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scene_edit_test {
+
+struct FakePoint {
+    double lat, lon;
+    int icon;
+};
+struct FakeRoute {
+    std::vector<FakePoint> points;
+    bool marked = false, added = false, deleted = false;
+    int selected = -1;
+    double altitude = 0;
+    float colour[4] = {};
+};
+struct FakeObject {
+    double values[int(ObjectValue::Count)] = {};
+    std::u16string text;
+    std::string font;
+};
+
+struct FakeGlobe {
+    std::vector<std::unique_ptr<FakeRoute>> routes;
+    std::vector<std::unique_ptr<FakeObject>> objects;
+    std::vector<std::string> calls;
+    std::map<int, std::pair<std::string, std::string>> icons;
+    bool failCreate = false;
+    bool failText = false;
+    // The view: latitude = y * degreesPerPixel + latOrigin, longitude = x * degreesPerPixel + lonOrigin.
+    double degreesPerPixel = 0.1, latOrigin = 0, lonOrigin = 0;
+    double viewpoint[6] = {10, 20, 1e6, 0, -90, 0};
+    uint32_t modifiers = 0;
+    // Path samples of the current route (latitude, longitude); screen = world for the fake.
+    std::vector<std::pair<double, double>> samples;
+    bool samplesValid = true;
+    int sampled = 0;
+    std::vector<std::pair<int, std::u16string>> stageChoices;
+    std::vector<std::tuple<int, int, int>> stageLists;
+    std::vector<std::tuple<int, int, int, std::u16string>> knobs;
+    std::vector<int> messages;
+    int loadFailures = 0;   // the next n loads fail
+
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
+};
+inline FakeGlobe& globe() {
+    static FakeGlobe g;
+    return g;
+}
+inline FakeRoute* fake(KST::Itinerary* i) { return reinterpret_cast<FakeRoute*>(i); }
+inline FakeRoute* fakeOf(int route) { return fake(routeObjects[route]); }
+inline FakeObject* fakeObj(KST::Object* o) { return reinterpret_cast<FakeObject*>(o); }
+inline KST::Object* newFakeObject() {
+    globe().objects.push_back(std::make_unique<FakeObject>());
+    return reinterpret_cast<KST::Object*>(globe().objects.back().get());
+}
+inline void log(const std::string& s) { globe().calls.push_back(s); }
+
+inline void installFakeGlobe() {
+    globe() = FakeGlobe{};
+    SceneEditServices s{};
+    s.createItinerary = []() -> KST::Itinerary* {
+        log("createItinerary");
+        if (globe().failCreate) return nullptr;
+        globe().routes.push_back(std::make_unique<FakeRoute>());
+        return reinterpret_cast<KST::Itinerary*>(globe().routes.back().get());
+    };
+    s.addObject = [](KST::Object* o) {
+        log("addObject");
+        for (auto& r : globe().routes)
+            if (reinterpret_cast<KST::Object*>(r.get()) == o) r->added = true;
+    };
+    s.removeAndDeleteObject = [](KST::Object* o) {
+        log("removeAndDeleteObject");
+        reinterpret_cast<FakeRoute*>(o)->deleted = true;
+    };
+    s.registerPointIcon = [](int icon, const char* normal, const char* selected) {
+        globe().icons[icon] = {normal, selected};
+    };
+    s.setRouteLook = [](KST::Itinerary* r, double altitude, const float rgba[4]) {
+        fake(r)->altitude = altitude;
+        for (int i = 0; i < 4; ++i) fake(r)->colour[i] = rgba[i];
+    };
+    s.appendControlPoint = [](KST::Itinerary* r, double lat, double lon, int icon) {
+        fake(r)->points.push_back({lat, lon, icon});
+    };
+    s.insertControlPoint = [](KST::Itinerary* r, int i, double lat, double lon, int icon) {
+        fake(r)->points.insert(fake(r)->points.begin() + i, {lat, lon, icon});
+    };
+    s.moveControlPoint = [](KST::Itinerary* r, int i, double lat, double lon) {
+        fake(r)->points[size_t(i)].lat = lat;
+        fake(r)->points[size_t(i)].lon = lon;
+    };
+    s.removeControlPoint = [](KST::Itinerary* r, int i) {
+        if (i < 0 || size_t(i) >= fake(r)->points.size()) return false;
+        fake(r)->points.erase(fake(r)->points.begin() + i);
+        return true;
+    };
+    s.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
+    s.setRouteMarked = [](KST::Itinerary* r, bool on) { fake(r)->marked = on; };
+    s.curvePointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()) * 10; };
+    s.drawRouteLine = [](KST::Itinerary*, double, double, double) { log("drawRouteLine"); };
+    s.invalidateRouteGeometry = [] { log("invalidateRouteGeometry"); };
+    s.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
+    s.routePathValid = [] { return globe().samplesValid; };
+    s.sampleRoutePath = [] {
+        ++globe().sampled;
+        globe().samplesValid = true;
+    };
+    s.routePathSample = [](int i, double* lat, double* lon) {
+        if (i < 0 || size_t(i) >= globe().samples.size()) return false;
+        *lat = globe().samples[size_t(i)].first;
+        *lon = globe().samples[size_t(i)].second;
+        return true;
+    };
+    s.screenToGeo = [](double x, double y, double* lat, double* lon) {
+        const FakeGlobe& g = globe();
+        *lat = y * g.degreesPerPixel + g.latOrigin;
+        *lon = x * g.degreesPerPixel + g.lonOrigin;
+        return true;
+    };
+    // World and screen coincide with the fake view: (longitude, latitude) in pixels.
+    s.geoToWorld = [](double lat, double lon, double, double w[3]) {
+        const FakeGlobe& g = globe();
+        w[0] = (lon - g.lonOrigin) / g.degreesPerPixel;
+        w[1] = (lat - g.latOrigin) / g.degreesPerPixel;
+        w[2] = 0;
+    };
+    s.intersectMapAt = [](double lat, double lon, double w[3]) {
+        const FakeGlobe& g = globe();
+        w[0] = (lon - g.lonOrigin) / g.degreesPerPixel;
+        w[1] = (lat - g.latOrigin) / g.degreesPerPixel;
+        w[2] = 0;
+        return true;
+    };
+    s.worldToScreen = [](const double w[3], double* x, double* y) {
+        *x = w[0];
+        *y = w[1];
+    };
+    s.getViewpoint = [](double v[6]) {
+        for (int i = 0; i < 6; ++i) v[i] = globe().viewpoint[i];
+        return true;
+    };
+    s.setViewpoint = [](const double v[6]) {
+        log("setViewpoint");
+        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
+    };
+    s.setViewpointClamped = [](const double v[6], int) {
+        log("setViewpointClamped");
+        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
+    };
+    s.setViewCurrent = [](KST::Object* o) { log(o ? "setViewCurrent" : "setViewCurrent(null)"); };
+    s.setViewHighlighted = [](KST::Object* o) { log(o ? "setViewHighlighted" : "setViewHighlighted(null)"); };
+    s.inputModifiers = [] { return globe().modifiers; };
+    s.setObjectValue = [](KST::Object* o, ObjectValue which, double v) { fakeObj(o)->values[int(which)] = v; };
+    s.createText = []() -> KST::Object* {
+        log("createText");
+        return globe().failText ? nullptr : newFakeObject();
+    };
+    s.setTextFont = [](KST::Object* o, const char* path) { fakeObj(o)->font = path; };
+    s.setText = [](KST::Object* o, const char16_t* t) { fakeObj(o)->text = t; };
+    s.setTextLook = [](KST::Object*, bool, double) { log("setTextLook"); };
+    s.clearLoadErrorSuppression = [] { log("clearLoadErrorSuppression"); };
+    s.loadPoolObject = [](const PoolObjectRecord*) -> KST::Object* {
+        log("loadPoolObject");
+        if (globe().loadFailures > 0) {
+            --globe().loadFailures;
+            globe().messages.push_back(-1);
+            return nullptr;
+        }
+        return newFakeObject();
+    };
+    s.objectRadius = [](KST::Object*) { return 1234.5; };
+    s.destroySceneObject = [](KST::Object*) { log("destroySceneObject"); };
+    s.generateCameraTrack = [] { log("generateCameraTrack"); };
+    s.showCurrentCameraKey = [] { log("showCurrentCameraKey"); };
+    s.startCameraFlight = [](int, double, double) { log("startCameraFlight"); };
+    s.resetParticleSystems = [] { log("resetParticleSystems"); };
+    s.redrawTimeline = [](double) { log("redrawTimeline"); };
+    s.rebuildStageChoice = [](int id, int n, const char16_t* joined, int value) {
+        globe().stageChoices.push_back({n, joined});
+        log("rebuildStageChoice(" + std::to_string(id) + "," + std::to_string(value) + ")");
+    };
+    s.setStageListEntries = [](int id, int n, int value) { globe().stageLists.push_back({id, n, value}); };
+    s.setKnobAndLabel = [](int knob, int value, int label, const char16_t* text) {
+        globe().knobs.push_back({knob, value, label, text});
+    };
+    s.selectRouteTab = [] { log("selectRouteTab"); };
+    s.showMessage = [](int id, int) {
+        globe().messages.push_back(id);
+        return 1;
+    };
+    s.repaintEditor = [] { log("repaintEditor"); };
+    s.redrawWindowNow = [] { log("redrawWindowNow"); };
+    s.layoutEditor = [] { log("layoutEditor"); };
+    s.recallSettings = [](int which) { log("recall(" + std::to_string(which) + ")"); };
+    s.rememberSettings = [](int which) { log("remember(" + std::to_string(which) + ")"); };
+    setSceneEditServices(s);
+}
+
+// A fresh project (frame rate 25) with the fakes installed and route `route`
+// current, holding the points (longitude, latitude) built as the editor does.
+inline void startRoute(int route, const std::vector<std::pair<double, double>>& points, int stopoverMask = 0) {
+    projectHeader.currentSlot = route;
+    createRouteObject(points[0].first, points[0].second, 0);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const int kind = i < 31 ? (stopoverMask >> i) & 1 : 0;
+        appendWaypoint(points[i].first, points[i].second, kind, 0, 0);
+        globe().calls.push_back("append");
+        fakeOf(route)->points.push_back({points[i].second, points[i].first, i + 1 == points.size() ? 8 : 6});
+    }
+}
+
+}  // namespace scene_edit_test
