@@ -20,6 +20,8 @@ class Object;
 class Itinerary;
 }  // namespace KST
 struct PoolObjectRecord;
+struct Control;
+struct DragImage;
 
 // A value of a scene object set through SceneEditServices::setObjectValue.
 enum class ObjectValue : uint8_t { Longitude, Latitude, Scale, RotationX, RotationY, RotationZ, Count };
@@ -63,6 +65,7 @@ struct SceneEditServices {
     bool (*getViewpoint)(double viewpoint[6]);
     void (*setViewpoint)(const double viewpoint[6]);
     void (*setViewpointClamped)(const double viewpoint[6], int reset);
+    void (*setCameraViewpoint)(const double viewpoint[6], int reset);
     void (*setViewCurrent)(KST::Object* object);        // null clears
     void (*setViewHighlighted)(KST::Object* object);    // null clears
     void (*setPreviewViewport)(int x, int y, int width, int height);
@@ -79,9 +82,17 @@ struct SceneEditServices {
     void (*setText)(KST::Object* text, const char16_t* utf16);
     void (*setTextLook)(KST::Object* text, bool depthTest, double characterSize);
     void (*clearLoadErrorSuppression)();
-    KST::Object* (*loadPoolObject)(const PoolObjectRecord* record);   // null: failed (message shown)
+    // The record's model, not yet on the globe; null: failed (its message shown).
+    KST::Object* (*loadPoolObject)(PoolObjectRecord* record);
     double (*objectRadius)(KST::Object* object);
     void (*destroySceneObject)(KST::Object* object);
+
+    // -- The object catalogue (the strip of the drag-and-drop page)
+    PoolObjectRecord* (*catalogueSelection)();          // the record the catalogue controls edit
+    DragImage (*copyCataloguePreview)(Control* controls, int index);   // 112 x 84, no pixels: none
+    void (*freeCataloguePreview)(DragImage* image);
+    void (*showCatalogueChoice)();                      // the catalogue's switches and strip redrawn
+    void (*drawSidePanelKeepingStrip)();                // the side panel, the strip's scroll bar kept
 
     // -- Animation engine
     void (*generateCameraTrack)();

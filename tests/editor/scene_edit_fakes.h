@@ -6,10 +6,12 @@
 
 #include "editor/route_objects.h"
 #include "editor/scene_edit_services.h"
+#include "gui/gui.h"
 #include "project/project.h"
 #include "tests/project/fakes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +56,10 @@ struct FakeGlobe {
     std::vector<std::tuple<int, int, int, std::u16string>> knobs;
     std::vector<int> messages;
     int loadFailures = 0;   // the next n loads fail
+    double lineTimes[kRouteCount] = {};
+    std::vector<std::pair<int, double>> drawnLines;   // current route and its line time at each drawing
+    PoolObjectRecord selection{};
+    int previewsCopied = 0, previewsFreed = 0;
 
     int count(const std::string& prefix) const {
         int n = 0;
@@ -117,7 +123,34 @@ inline void installFakeGlobe() {
     s.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
     s.setRouteMarked = [](KST::Itinerary* r, bool on) { fake(r)->marked = on; };
     s.curvePointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()) * 10; };
-    s.drawRouteLine = [](KST::Itinerary*, double, double, double) { log("drawRouteLine"); };
+    s.drawRouteLine = [](KST::Itinerary*, double, double, double) {
+        log("drawRouteLine");
+        const int r = projectHeader.currentSlot;
+        globe().drawnLines.push_back({r, r >= 0 && r < kRouteCount ? globe().lineTimes[r] : -1.0});
+    };
+    s.routeLineTime = [](int r) { return globe().lineTimes[r]; };
+    s.setRouteLineTime = [](int r, double t) { globe().lineTimes[r] = t; };
+    s.setCameraViewpoint = [](const double v[6], int) {
+        log("setCameraViewpoint");
+        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
+    };
+    s.setPreviewViewport = [](int, int, int, int) { log("setPreviewViewport"); };
+    s.removeSafeAreaOverlay = [] { log("removeSafeAreaOverlay"); };
+    s.setCloudsVisible = [](bool on, int) { log(on ? "setCloudsVisible(1)" : "setCloudsVisible(0)"); };
+    s.setCloudsBackVisible = [](bool on) { log(on ? "setCloudsBackVisible(1)" : "setCloudsBackVisible(0)"); };
+    s.catalogueSelection = [] { return &globe().selection; };
+    s.copyCataloguePreview = [](Control*, int) {
+        ++globe().previewsCopied;
+        DragImage image{112, 84, static_cast<uint32_t*>(std::calloc(112 * 84, 4))};
+        return image;
+    };
+    s.freeCataloguePreview = [](DragImage* image) {
+        ++globe().previewsFreed;
+        std::free(image->pixels);
+        image->pixels = nullptr;
+    };
+    s.showCatalogueChoice = [] { log("showCatalogueChoice"); };
+    s.drawSidePanelKeepingStrip = [] { log("drawSidePanelKeepingStrip"); };
     s.invalidateRouteGeometry = [] { log("invalidateRouteGeometry"); };
     s.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
     s.routePathValid = [] { return globe().samplesValid; };
@@ -179,7 +212,7 @@ inline void installFakeGlobe() {
     s.setText = [](KST::Object* o, const char16_t* t) { fakeObj(o)->text = t; };
     s.setTextLook = [](KST::Object*, bool, double) { log("setTextLook"); };
     s.clearLoadErrorSuppression = [] { log("clearLoadErrorSuppression"); };
-    s.loadPoolObject = [](const PoolObjectRecord*) -> KST::Object* {
+    s.loadPoolObject = [](PoolObjectRecord*) -> KST::Object* {
         log("loadPoolObject");
         if (globe().loadFailures > 0) {
             --globe().loadFailures;

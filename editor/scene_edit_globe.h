@@ -1,0 +1,187 @@
+// scene_edit_globe.h: the globe's entries of SceneEditServices from the
+// program's own globe (theEarth, its view adapter, the route objects, texts,
+// the catalogue's models, the route line and the animation engine). Header
+// only: the program (and the window tests), which link all of those, call
+// fillSceneEditGlobe once at start-up; the editor library itself links none.
+#pragma once
+
+#include "animation/animation.h"
+#include "animation/frame_pose.h"
+#include "editor/scene_edit_services.h"
+#include "globe/earth.h"
+#include "globe/view_adapter.h"
+#include "maps/routeline/routeline.h"
+#include "scene/catalogue/catalogue_scene.h"
+#include "scene/object.h"
+#include "scene/object3d.h"
+#include "scene/routes/itinerary.h"
+#include "scene/text.h"
+
+#include <osg/Vec3d>
+
+#include <cmath>
+#include <limits>
+
+namespace scene_edit_globe {
+
+inline KST::EarthViewAdapter* adapter() { return KST::theEarth ? KST::theEarth->getViewAdapter() : nullptr; }
+
+inline void setObjectValue(KST::Object* o, ObjectValue which, double v) {
+    if (!o) return;
+    switch (which) {
+    case ObjectValue::Longitude: o->setLongitude(v); break;
+    case ObjectValue::Latitude: o->setLatitude(v); break;
+    case ObjectValue::Scale: o->setScale(v); break;
+    case ObjectValue::RotationX: o->setRotationX(v); break;
+    case ObjectValue::RotationY: o->setRotationY(v); break;
+    case ObjectValue::RotationZ: o->setRotationZ(v); break;
+    case ObjectValue::Count: break;
+    }
+}
+
+}  // namespace scene_edit_globe
+
+// Fills every globe, scene-object, route-line and animation entry of `s`;
+// the editor-screen and catalogue entries are left to the shell.
+inline void fillSceneEditGlobe(SceneEditServices& s) {
+    using namespace KST;
+    using scene_edit_globe::adapter;
+    s.createItinerary = []() -> Itinerary* {
+        return theEarth ? dynamic_cast<Itinerary*>(createItinerary(theEarth)) : nullptr;
+    };
+    s.addObject = [](Object* o) {
+        if (theEarth && o) theEarth->addObject(o);
+    };
+    s.removeAndDeleteObject = [](Object* o) {
+        if (!o) return;
+        if (adapter()) {
+            if (adapter()->getCurrent() == o) adapter()->setCurrent(nullptr);
+            if (adapter()->getHighlighted() == o) adapter()->setHighlighted(nullptr);
+        }
+        if (theEarth) theEarth->removeObject(o);
+        delete o;
+    };
+    s.registerPointIcon = [](int icon, const char* normal, const char* selected) {
+        Itinerary::registerControlPointIcon(icon, normal);
+        Itinerary::registerSelectedControlPointIcon(icon, selected);
+    };
+    s.setRouteLook = [](Itinerary* r, double altitude, const float c[4]) {
+        r->setAltitude(altitude);
+        r->setColor(c[0], c[1], c[2], c[3]);
+    };
+    s.appendControlPoint = [](Itinerary* r, double lat, double lon, int icon) {
+        r->appendControlPoint(lat, lon, icon);
+    };
+    s.insertControlPoint = [](Itinerary* r, int i, double lat, double lon, int icon) {
+        r->insertControlPoint(uint32_t(i), lat, lon, icon);
+    };
+    s.moveControlPoint = [](Itinerary* r, int i, double lat, double lon) { r->moveControlPoint(uint32_t(i), lat, lon); };
+    s.removeControlPoint = [](Itinerary* r, int i) { return r->removeControlPoint(uint32_t(i)); };
+    s.selectControlPoint = [](Itinerary* r, int i) { r->selectControlPoint(i); };
+    s.setRouteMarked = [](Itinerary* r, bool on) {
+        r->setControlPointsVisible(on);
+        r->setPickable(on);
+    };
+    s.curvePointCount = [](Itinerary* r) { return r->getCurvePointCount(); };
+    s.drawRouteLine = [](Itinerary* r, double from, double progress, double clock) {
+        drawRouteLine(r, from, progress, clock);
+    };
+    s.invalidateRouteGeometry = &invalidateRouteGeometry;
+    s.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;
+    s.routeLineTime = [](int r) { return r >= 0 && r < kTrackSlotCount ? trackTime[r] : 0.0; };
+    s.setRouteLineTime = [](int r, double t) {
+        if (r >= 0 && r < kTrackSlotCount) trackTime[r] = t;
+    };
+    s.routePathValid = [] {
+        const int r = projectHeader.currentSlot;
+        return r >= 0 && r < kRouteCount && routePathSampled[r] == 1;
+    };
+    s.sampleRoutePath = &sampleRoutePath;
+    s.routePathSample = [](int i, double* lat, double* lon) {
+        const int r = projectHeader.currentSlot;
+        if (r < 0 || r >= kRouteCount) return false;
+        const auto& path = routeSampledPaths[r].headPath;
+        if (i < 0 || size_t(i) >= path.size()) return false;
+        *lat = path[size_t(i)].latitude;
+        *lon = path[size_t(i)].longitude;
+        return true;
+    };
+    s.screenToGeo = [](double x, double y, double* lat, double* lon) {
+        if (!adapter()) return false;
+        double la = std::numeric_limits<double>::quiet_NaN(), lo = la;
+        adapter()->screenToGeo(x, y, la, lo);
+        if (std::isnan(la) || std::isnan(lo)) return false;
+        *lat = la, *lon = lo;
+        return true;
+    };
+    s.geoToWorld = [](double lat, double lon, double alt, double w[3]) {
+        w[0] = w[1] = w[2] = 0;
+        if (theEarth) theEarth->geoToWorld(lat, lon, alt, w[0], w[1], w[2]);
+    };
+    s.intersectMapAt = [](double lat, double lon, double w[3]) {
+        if (!theEarth) return false;
+        osg::Vec3d hit(std::numeric_limits<double>::quiet_NaN(), 0, 0);
+        theEarth->intersectMapAt(lat, lon, hit, osg::Vec3d());
+        if (std::isnan(hit.x())) return false;
+        w[0] = hit.x(), w[1] = hit.y(), w[2] = hit.z();
+        return true;
+    };
+    s.worldToScreen = [](const double w[3], double* x, double* y) {
+        int sx = 0, sy = 0;
+        if (adapter()) adapter()->worldToScreen(osg::Vec3d(w[0], w[1], w[2]), sx, sy);
+        *x = sx, *y = sy;
+    };
+    s.getViewpoint = [](double v[6]) {
+        if (!theEarth) return false;
+        theEarth->getViewpoint(v[0], v[1], v[2], v[3], v[4], v[5]);
+        return true;
+    };
+    s.setViewpoint = [](const double v[6]) {
+        if (theEarth) theEarth->setViewpoint(v[0], v[1], v[2], v[3], v[4], v[5]);
+    };
+    s.setViewpointClamped = [](const double v[6], int reset) {
+        setViewpointClamped(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
+    };
+    s.setCameraViewpoint = [](const double v[6], int reset) {
+        setCameraViewpoint(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
+    };
+    s.setViewCurrent = [](Object* o) {
+        if (adapter()) adapter()->setCurrent(o);
+    };
+    s.setViewHighlighted = [](Object* o) {
+        if (adapter()) adapter()->setHighlighted(o);
+    };
+    s.setCloudsVisible = [](bool front, int shadows) {
+        if (theEarth) theEarth->setCloudsVisible(front, shadows);
+    };
+    s.setCloudsBackVisible = [](bool on) {
+        if (theEarth) theEarth->setCloudsBackVisible(on);
+    };
+    s.setObjectValue = &scene_edit_globe::setObjectValue;
+    s.createText = []() -> Object* { return theEarth ? createText(theEarth) : nullptr; };
+    s.setTextFont = [](Object* o, const char* path) {
+        if (auto* t = dynamic_cast<Text*>(o)) t->setFont(path);
+    };
+    s.setText = [](Object* o, const char16_t* text) {
+        if (auto* t = dynamic_cast<Text*>(o)) t->setText(text);
+    };
+    s.setTextLook = [](Object* o, bool depthTest, double size) {
+        if (!o) return;
+        o->setDepthTest(depthTest);
+        if (auto* t = dynamic_cast<Text*>(o)) t->setCharacterSize(float(size));
+    };
+    s.clearLoadErrorSuppression = [] { suppressObjectLoadErrors = 0; };
+    s.loadPoolObject = [](const PoolObjectRecord* record) -> Object* {
+        PoolObjectRecord copy = *record;
+        return loadPoolObject(&copy, 0);
+    };
+    s.objectRadius = [](Object* o) {
+        auto* model = dynamic_cast<Object3D*>(o);
+        return model ? model->getRadius() : 1.0;
+    };
+    s.destroySceneObject = &destroySceneObject;
+    s.generateCameraTrack = &generateCameraTrack;
+    s.showCurrentCameraKey = &showCurrentCameraKey;
+    s.startCameraFlight = [](int given, double lon, double lat) { startCameraFlight(given, lon, lat); };
+    s.resetParticleSystems = &resetParticleSystems;
+}
