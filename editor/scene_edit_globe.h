@@ -171,10 +171,7 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
         if (auto* t = dynamic_cast<Text*>(o)) t->setCharacterSize(float(size));
     };
     s.clearLoadErrorSuppression = [] { suppressObjectLoadErrors = 0; };
-    s.loadPoolObject = [](const PoolObjectRecord* record) -> Object* {
-        PoolObjectRecord copy = *record;
-        return loadPoolObject(&copy, 0);
-    };
+    s.loadPoolObject = [](PoolObjectRecord* record) -> Object* { return loadPoolObject(record, 0); };
     s.objectRadius = [](Object* o) {
         auto* model = dynamic_cast<Object3D*>(o);
         return model ? model->getRadius() : 1.0;
