@@ -433,3 +433,44 @@ TEST_F(PanelWindow, OutOfRangeIndicesPaintAsNothingSelected) {
     }
     EXPECT_GT(clears, 0);
 }
+
+TEST_F(PanelWindow, EasyStagePanelEnablesByTheStageAndThePoint) {
+    struct Case {
+        const char* name;
+        bool points;
+        int8_t lineOn, transport, transportOn;
+        uint8_t motion;
+        bool colour2, flightRow;
+        const char* flightText;
+    };
+    const Case kCases[] = {
+        {"empty route", false, 1, 1, 1, 1, false, false, "0%"},
+        {"even preset", true, 1, 2, 1, 1, false, true, "100%"},
+        {"odd preset", true, 1, 3, 1, 1, true, true, "100%"},
+        {"line off", true, 0, 3, 1, 1, false, true, "100%"},
+        {"motorcycle", true, 1, 3, 1, 2, true, false, "0%"},
+        {"transport off", true, 1, 3, 0, 1, true, false, "0%"},
+    };
+    for (const Case& c : kCases) {
+        resetProjectForTest();
+        projectHeader.currentSlot = 0;
+        projectHeader.easyAssist = 1;
+        if (c.points) stopoverRoute(*this);
+        projectHeader.easyLineShown[0] = c.lineOn;
+        projectHeader.easyTransport[0] = c.transport;
+        projectHeader.easyMotionMode[0] = c.transportOn;
+        if (c.points) {
+            headObjectMotionMode(*trackRecord(0, 0)) = c.motion;
+            trackRecord(0, 0)->flightAltitude = 100;
+        }
+        drawSidePanel();
+        EXPECT_EQ(disabled(5002), !c.points) << c.name;
+        EXPECT_EQ(disabled(5103), !c.colour2) << c.name;
+        EXPECT_EQ(disabled(5205), !c.flightRow) << c.name;
+        EXPECT_EQ(fieldText(5208), c.flightText) << c.name;
+        // Starting a route stays possible.
+        EXPECT_FALSE(disabled(5007)) << c.name;
+        EXPECT_FALSE(disabled(5011)) << c.name;
+        EXPECT_FALSE(disabled(5000)) << c.name;
+    }
+}
