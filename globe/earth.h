@@ -39,6 +39,7 @@ class Geometry;
 class Image;
 class LightSource;
 class Node;
+class Texture;
 class Texture2D;
 class Texture3D;
 class Uniform;
@@ -452,6 +453,8 @@ public:
     osg::ref_ptr<osg::Node> atmosphereNode;
     osg::Texture2D* atmosphereTargetTexture = nullptr;  // not owned
     osg::ref_ptr<osg::Camera> atmosphereCamera;
+    // The atmosphere's colour target (a 2D or 2D multisample texture; null before its first set-up).
+    osg::ref_ptr<osg::Texture> atmosphereColorTarget;
     osg::ref_ptr<osg::Camera> flareCamera;
     bool lensFlaresEnabled = true;
     osg::ref_ptr<osg::Node> sunNode;

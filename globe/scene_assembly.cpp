@@ -201,6 +201,8 @@ int Earth::createScene(osg::GraphicsContext* context) {
 
     manipulator->setNode(mapNode.get());
     mainView->home();
+    // The map node was built before the main view: its atmosphere follows the view from now on.
+    if (earthServices.installAtmosphereCallback) earthServices.installAtmosphereCallback(*this);
     setShadowNodeMask(EarthMaskBits::kSceneShadowNodeMask);
     if (!isGlExtensionSupported("GL_ARB_draw_instanced") && !isGlExtensionSupported("GL_EXT_draw_instanced"))
         instancedDrawingAvailable = false;

@@ -1,0 +1,294 @@
+// The precomputed atmosphere on the Earth's map node: the three tables as
+// textures (read once per run from the graphics folder), the model and
+// per-frame uniforms that every shader under the map node sees, and the sky
+// pass, a full-screen triangle drawn on the far plane after the scene.
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
+
+#include <iostream>
+
+#include <osg/BlendFunc>
+#include <osg/Camera>
+#include <osg/Depth>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Image>
+#include <osg/Program>
+#include <osg/Texture2D>
+#include <osg/Texture2DMultisample>
+#include <osg/Texture3D>
+#include <osg/Uniform>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/atmosphere/atmosphere.h"
+#include "sky/atmosphere/atmosphere_shaders.h"
+
+namespace KST {
+
+namespace {
+
+constexpr int kOceanUnit = 9;
+constexpr int kTargetWidth = 654, kTargetHeight = 367;
+
+// A float image owning its data.
+osg::Image* newFloatImage(int s, int t, int r, GLenum format, const float* data) {
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    const int channels = format == GL_RGBA ? 4 : 3;
+    image->allocateImage(s, t, r, format, GL_FLOAT);
+    std::copy(data, data + size_t(s) * t * r * channels, reinterpret_cast<float*>(image->data()));
+    image->setInternalTextureFormat(format == GL_RGBA ? GL_RGBA32F_ARB : GL_RGB32F_ARB);
+    return image.release();
+}
+
+// Neutral 1 x 1 tables: light passes unattenuated, nothing is scattered, the sky lights nothing.
+void setNeutralTables(Earth& earth) {
+    const float one[3] = {1, 1, 1}, zero[4] = {0, 0, 0, 0};
+    earth.transmittanceTexture->setImage(newFloatImage(1, 1, 1, GL_RGB, one));
+    earth.irradianceTexture->setImage(newFloatImage(1, 1, 1, GL_RGB, zero));
+    earth.inscatterTexture->setImage(newFloatImage(1, 1, 1, GL_RGBA, zero));
+}
+
+// Reads the three tables; false (with one line per bad file) when any does not fit.
+bool readTables(Earth& earth, const AtmosphereParameters& p) {
+    struct Slot {
+        AtmosphereTableId id;
+        osg::Texture* texture;
+        GLenum format;
+    };
+    const Slot slots[] = {{AtmosphereTableId::Transmittance, earth.transmittanceTexture.get(), GL_RGB},
+                          {AtmosphereTableId::Irradiance, earth.irradianceTexture.get(), GL_RGB},
+                          {AtmosphereTableId::Inscatter, earth.inscatterTexture.get(), GL_RGBA}};
+    std::vector<float> data[3];
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) {
+        const AtmosphereTableShape shape = atmosphereTableShape(slots[i].id, p);
+        const std::string path = getGfxFolder() + shape.fileName;
+        AtmosphereTableRead read = readAtmosphereTable(path, atmosphereTableBytes(shape));
+        if (read.status != AtmosphereTableStatus::Ok) {
+            std::cerr << "Atmosphere table " << path << ": expected " << atmosphereTableBytes(shape)
+                      << " bytes, found " << read.foundBytes << "; the sky pass is off" << std::endl;
+            ok = false;
+        }
+        data[i] = std::move(read.data);
+    }
+    if (!ok) return false;
+    for (int i = 0; i < 3; ++i) {
+        const AtmosphereTableShape shape = atmosphereTableShape(slots[i].id, p);
+        slots[i].texture->setImage(0, newFloatImage(shape.width, shape.height, shape.depth, slots[i].format,
+                                                    data[i].data()));
+    }
+    return true;
+}
+
+void createTextures(Earth& earth, const AtmosphereParameters& p) {
+    earth.transmittanceTexture = new osg::Texture2D;
+    earth.irradianceTexture = new osg::Texture2D;
+    earth.inscatterTexture = new osg::Texture3D;
+    osg::ref_ptr<osg::Texture2D> target = new osg::Texture2D;
+    earth.atmosphereColorTarget = target;
+    earth.atmosphereTargetTexture = target.get();
+    earth.transmittanceTexture->setTextureSize(p.TRANSMITTANCE_W, p.TRANSMITTANCE_H);
+    earth.irradianceTexture->setTextureSize(p.SKY_W, p.SKY_H);
+    earth.inscatterTexture->setTextureSize(p.RES_MU_S * p.RES_NU, p.RES_MU, p.RES_R);
+    for (osg::Texture* t : {static_cast<osg::Texture*>(earth.transmittanceTexture.get()),
+                            static_cast<osg::Texture*>(earth.irradianceTexture.get())}) {
+        t->setInternalFormat(GL_RGB32F_ARB);
+        t->setSourceFormat(GL_RGB);
+        t->setSourceType(GL_FLOAT);
+    }
+    earth.inscatterTexture->setInternalFormat(GL_RGBA32F_ARB);
+    earth.inscatterTexture->setSourceFormat(GL_RGBA);
+    earth.inscatterTexture->setSourceType(GL_FLOAT);
+    target->setInternalFormat(GL_RGBA8);
+    target->setSourceFormat(GL_RGBA);
+    target->setSourceType(GL_UNSIGNED_BYTE);
+    for (osg::Texture* t : {static_cast<osg::Texture*>(earth.transmittanceTexture.get()),
+                            static_cast<osg::Texture*>(earth.irradianceTexture.get()),
+                            static_cast<osg::Texture*>(earth.inscatterTexture.get())}) {
+        t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+        t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+        t->setResizeNonPowerOfTwoHint(false);
+    }
+    earth.transmittanceTexture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    earth.transmittanceTexture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+}
+
+// The units nothing else binds for the sky pass: a black glare image and a
+// black single-sample "ocean" cleared every frame, so that both terms
+// contribute nothing on every driver until real images are bound.
+struct PassFallbacks {
+    osg::ref_ptr<osg::Texture2D> glare;
+    osg::ref_ptr<osg::Texture2DMultisample> ocean;
+    osg::ref_ptr<osg::Camera> oceanClear;
+};
+PassFallbacks& passFallbacks() {
+    static PassFallbacks f = [] {
+        PassFallbacks p;
+        const float black[3] = {0, 0, 0};
+        p.glare = new osg::Texture2D(newFloatImage(1, 1, 1, GL_RGB, black));
+        p.glare->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
+        p.glare->setFilter(osg::Texture::MAG_FILTER, osg::Texture::NEAREST);
+        p.ocean = new osg::Texture2DMultisample(1, true);
+        p.ocean->setTextureSize(1, 1);
+        p.ocean->setInternalFormat(GL_RGBA8);
+        p.oceanClear = new osg::Camera;
+        p.oceanClear->setRenderOrder(osg::Camera::PRE_RENDER, -100);
+        p.oceanClear->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+        p.oceanClear->attach(osg::Camera::COLOR_BUFFER, p.ocean.get());
+        p.oceanClear->setViewport(0, 0, 1, 1);
+        p.oceanClear->setClearColor(osg::Vec4(0, 0, 0, 0));
+        p.oceanClear->setClearMask(GL_COLOR_BUFFER_BIT);
+        p.oceanClear->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+        p.oceanClear->setCullingActive(false);
+        return p;
+    }();
+    return f;
+}
+
+template <class T>
+osg::Uniform* keptUniform(osg::ref_ptr<osg::Uniform>& slot, const char* name, const T& value) {
+    if (!slot) slot = new osg::Uniform(name, value);
+    return slot.get();
+}
+
+void addUniformsAndUnits(Earth& earth, osg::StateSet* ss, const AtmosphereParameters& p) {
+    osg::Matrixf lookAt;
+    lookAt.makeLookAt(osg::Vec3f(0, 0, 0.1f), osg::Vec3f(0, 1, 0), osg::Vec3f(1, 0, 0));
+    for (osg::Uniform* u : {keptUniform(earth.cameraToWorldUniform, "cameraToWorld", lookAt),
+                            keptUniform(earth.screenToCameraUniform, "screenToCamera", osg::Matrixf()),
+                            keptUniform(earth.worldCameraPosUniform, "worldCameraPos", osg::Vec3f(0, 0, 9570000)),
+                            keptUniform(earth.worldSunDirUniform, "worldSunDir", osg::Vec3f(0, 1, 0))})
+        ss->addUniform(u);
+    earth.originUniform = new osg::Uniform("origin", osg::Vec3f(0, 0, 0));
+    earth.rgUniform = new osg::Uniform("Rg", p.Rg);
+    earth.rtUniform = new osg::Uniform("Rt", p.Rt);
+    earth.rlUniform = new osg::Uniform("RL", p.RL);
+    for (osg::Uniform* u : {earth.originUniform.get(), earth.rgUniform.get(), earth.rtUniform.get(),
+                            earth.rlUniform.get()})
+        ss->addUniform(u);
+    addAtmosphereModelUniforms(ss);
+
+    geo::TerrainEngineNode* engine = earth.mapNode->getTerrainEngine();
+    int glareUnit = -1;
+    engine->reserveTextureImageUnit(earth.transmittanceUnit, "atmosphere transmittance");
+    engine->reserveTextureImageUnit(earth.inscatterUnit, "atmosphere inscatter");
+    engine->reserveTextureImageUnit(glareUnit, "atmosphere glare");
+    ss->setTextureAttributeAndModes(earth.transmittanceUnit, earth.transmittanceTexture.get(), osg::StateAttribute::ON);
+    ss->setTextureAttributeAndModes(earth.inscatterUnit, earth.inscatterTexture.get(), osg::StateAttribute::ON);
+    engine->setTextureImageUnitOffLimits(kOceanUnit);
+    ss->addUniform(new osg::Uniform("transmittanceSampler", earth.transmittanceUnit));
+    ss->addUniform(new osg::Uniform("inscatterSampler", earth.inscatterUnit));
+    ss->addUniform(new osg::Uniform("oceanSampler", kOceanUnit));
+    ss->addUniform(keptUniform(earth.groundAtmoStrengthUniform, "u_groundAtmoStrength", earth.groundAtmosphereStrength));
+    PassFallbacks& f = passFallbacks();
+    if (glareUnit >= 0) {
+        ss->setTextureAttributeAndModes(glareUnit, f.glare.get(), osg::StateAttribute::ON);
+        ss->addUniform(new osg::Uniform("glareSampler", glareUnit));
+    }
+    ss->setTextureAttribute(kOceanUnit, f.ocean.get(), osg::StateAttribute::ON);
+    ss->addUniform(new osg::Uniform("oceanSampleCount", 1));
+}
+
+}  // namespace
+
+void buildShaderProgram(Earth& earth, osg::ref_ptr<osg::Program>& program, std::string source, bool ignored,
+                        bool noHeader, std::string prefix) {
+    const ShaderTexts texts = buildShaderTexts(source, noHeader, prefix);
+    program = new osg::Program;
+    program->addShader(new osg::Shader(osg::Shader::VERTEX, texts.vertex));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, texts.fragment));
+}
+
+void addAtmosphereModelUniforms(osg::StateSet* ss) {
+    AtmosphereParameters p;
+    initAtmosphereParameters(p);
+    for (const AtmosphereUniformValue& v : atmosphereModelUniforms(p)) {
+        switch (v.type) {
+        case AtmosphereUniformType::Int: ss->addUniform(new osg::Uniform(v.name, int(v.value[0]))); break;
+        case AtmosphereUniformType::Float: ss->addUniform(new osg::Uniform(v.name, v.value[0])); break;
+        case AtmosphereUniformType::Vec3:
+            ss->addUniform(new osg::Uniform(v.name, osg::Vec3f(v.value[0], v.value[1], v.value[2])));
+            break;
+        }
+    }
+}
+
+bool atmosphereTablesLoaded(const Earth& earth) {
+    const osg::Image* image = earth.transmittanceTexture.valid() ? earth.transmittanceTexture->getImage() : nullptr;
+    return image && image->s() > 1;
+}
+
+void resizeAtmosphereTarget(Earth& earth, int width, int height) {
+    osg::Texture* target = earth.atmosphereColorTarget.get();
+    if (auto* ms = dynamic_cast<osg::Texture2DMultisample*>(target)) {
+        if (ms->getTextureWidth() != width || ms->getTextureHeight() != height) {
+            ms->setTextureSize(width, height);
+            ms->dirtyTextureObject();
+        }
+    } else if (auto* t = dynamic_cast<osg::Texture2D*>(target)) {
+        if (t->getTextureWidth() != width || t->getTextureHeight() != height) {
+            t->setTextureSize(width, height);
+            t->dirtyTextureObject();
+        }
+    }
+    if (earth.atmosphereCamera.valid()) {
+        earth.atmosphereCamera->setViewport(0, 0, width, height);
+        earth.atmosphereCamera->setRenderingCache(nullptr);
+    }
+}
+
+void PrecomputedAtmosphere(Earth& earth) {
+    if (!earth.mapNode) return;
+    AtmosphereParameters p;
+    initAtmosphereParameters(p);
+    if (!earth.transmittanceTexture) createTextures(earth, p);
+    resizeAtmosphereTarget(earth, kTargetWidth, kTargetHeight);
+
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    osg::ref_ptr<preAtmoDrawable> drawable = new preAtmoDrawable;
+    drawable->setCullingActive(false);
+    geode->addDrawable(drawable.get());
+    earth.preAtmosphereGeode = geode;
+
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setRenderOrder(osg::Camera::NESTED_RENDER, 1);
+    camera->setClearMask(0);
+    osg::ref_ptr<osg::Geometry> triangle = new osg::Geometry;
+    triangle->setUseDisplayList(false);
+    triangle->setUseVertexBufferObjects(true);
+    triangle->setVertexArray(new osg::Vec3Array(3));
+    triangle->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    for (osg::Node* n : {static_cast<osg::Node*>(group.get()), static_cast<osg::Node*>(camera.get())})
+        n->setCullingActive(false);
+    triangle->setCullingActive(false);
+    camera->addChild(triangle.get());
+    group->addChild(camera.get());
+    group->addChild(passFallbacks().oceanClear.get());
+    osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
+    group->setStateSet(ss.get());
+
+    const osg::Image* current = earth.transmittanceTexture->getImage();
+    if (!current || !earth.irradianceTexture->getImage() || !earth.inscatterTexture->getImage()) {
+        if (!readTables(earth, p)) setNeutralTables(earth);
+    }
+    addUniformsAndUnits(earth, ss.get(), p);
+    earth.mapNode->getOrCreateStateSet()->merge(*ss);
+
+    osg::ref_ptr<osg::Program> program;
+    buildShaderProgram(earth, program,
+                       std::string(atmosphereHeadSource) + atmosphereModelSource + atmosphereScatteringSource +
+                           skyPassSource,
+                       false, false, "");
+    ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, true),
+                             osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
+    // The sky's alpha grows with its brightness: the Milky Way behind shows through the dark sky and space.
+    ss->setAttributeAndModes(new osg::BlendFunc(osg::BlendFunc::SRC_ALPHA, osg::BlendFunc::ONE_MINUS_SRC_ALPHA),
+                             osg::StateAttribute::ON);
+    group->setNodeMask(atmosphereTablesLoaded(earth) ? ~0u : 0u);
+    earth.atmosphereNode = group;
+}
+
+}  // namespace KST
