@@ -209,7 +209,6 @@ void elevationProfile(uint32_t id, int32_t) {
         recordUndo(315);
         recordField<uint8_t>(projectHeader, 2485) = uint8_t(v);   // coordinate format
     }
-    elevationProfileDirty = 1;
     callService(pc().updateElevationProfileOverlay);
     callService(sv().drawSidePanel);
     callService(sv().invalidatePreview);

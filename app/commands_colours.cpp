@@ -118,7 +118,6 @@ void refreshColour(const ColourRow& row, int32_t slot) {
     }
     if (row.refresh & kProgression) rebuildAllRouteLineObjects();
     if (row.refresh & kProfile) {
-        elevationProfileDirty = 1;
         if (auto f = undoServices().updateElevationProfileOverlay) f();
     }
     if (row.refresh & kLine) rebuildRouteLineVisuals(slot);

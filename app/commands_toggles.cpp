@@ -173,7 +173,6 @@ void runFlagToggle(const FlagToggleRow& row) {
         if (auto f = valueSetterServices().remember[int(row.memory)]) f();
     }
     if (row.refresh & E) {
-        elevationProfileDirty = 1;
         if (auto f = undoServices().updateElevationProfileOverlay) f();
     }
     if (row.refresh & P) callService(shellServices.drawSidePanel);

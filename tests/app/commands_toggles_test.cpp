@@ -154,9 +154,14 @@ TEST(Toggles, DepthOfFieldReachesTheGlobe) {
 
 TEST(Toggles, ElevationProfileTogglesRebuildTheOverlay) {
     EntryFixture f;
-    elevationProfileDirty = 0;
+    static int updates = 0;
+    updates = 0;
+    UndoServices us{};
+    us.updateElevationProfileOverlay = [] { ++updates; };
+    setUndoServices(us);
     f.toggle(8040, 1);
-    EXPECT_EQ(elevationProfileDirty, 1);
+    EXPECT_EQ(updates, 1);
+    setUndoServices(UndoServices());
 }
 
 // ---- Toggles with bodies ------------------------------------------------------------------------
