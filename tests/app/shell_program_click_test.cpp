@@ -43,6 +43,7 @@ protected:
         std::filesystem::create_directories(home_);
         setenv("XDG_DATA_HOME", home_.c_str(), 1);
         installShellServices();
+        shellDialogs.startStartScreen = nullptr;   // no start screen: start-up opens the default project
         ASSERT_EQ(startUp(), StartUpStatus::Ok);
         started_ = true;
         xid_ = Window(nativeWindowId(mainWindow->hwnd));
