@@ -138,6 +138,9 @@ TEST(AtmosphereSetUp, TablesUniformsAndPassOnTheMapNode) {
     EXPECT_EQ(uniformFloat(map, "Rg"), 6360.0f);
     EXPECT_EQ(uniformInt(map, "RES_MU_S"), 32);
     EXPECT_EQ(uniformInt(map, "oceanSampler"), 9);
+    EXPECT_EQ(uniformInt(map, "oceanSampleCount"), 0) << "the fallback ocean image is bound but not read";
+    EXPECT_NE(map->getTextureAttribute(9, osg::StateAttribute::TEXTURE), nullptr);
+    EXPECT_GE(uniformInt(map, "glareSampler"), 0);
     EXPECT_EQ(uniformInt(map, "transmittanceSampler"), earth.transmittanceUnit);
     EXPECT_EQ(uniformInt(map, "inscatterSampler"), earth.inscatterUnit);
     EXPECT_GE(earth.transmittanceUnit, 0);

@@ -114,13 +114,13 @@ void createTextures(Earth& earth, const AtmosphereParameters& p) {
     earth.transmittanceTexture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
 }
 
-// The units nothing else binds for the sky pass: a black glare image and a
-// black single-sample "ocean" cleared every frame, so that both terms
-// contribute nothing on every driver until real images are bound.
+// The units nothing else binds for the sky pass: a black glare image, and a
+// 1 x 1 multisample image on the ocean's unit that the pass reads with
+// "oceanSampleCount" samples, 0 until the water binds its own image, so both
+// terms contribute nothing on every driver.
 struct PassFallbacks {
     osg::ref_ptr<osg::Texture2D> glare;
     osg::ref_ptr<osg::Texture2DMultisample> ocean;
-    osg::ref_ptr<osg::Camera> oceanClear;
 };
 PassFallbacks& passFallbacks() {
     static PassFallbacks f = [] {
@@ -132,15 +132,6 @@ PassFallbacks& passFallbacks() {
         p.ocean = new osg::Texture2DMultisample(1, true);
         p.ocean->setTextureSize(1, 1);
         p.ocean->setInternalFormat(GL_RGBA8);
-        p.oceanClear = new osg::Camera;
-        p.oceanClear->setRenderOrder(osg::Camera::PRE_RENDER, -100);
-        p.oceanClear->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-        p.oceanClear->attach(osg::Camera::COLOR_BUFFER, p.ocean.get());
-        p.oceanClear->setViewport(0, 0, 1, 1);
-        p.oceanClear->setClearColor(osg::Vec4(0, 0, 0, 0));
-        p.oceanClear->setClearMask(GL_COLOR_BUFFER_BIT);
-        p.oceanClear->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-        p.oceanClear->setCullingActive(false);
         return p;
     }();
     return f;
@@ -187,7 +178,7 @@ void addUniformsAndUnits(Earth& earth, osg::StateSet* ss, const AtmosphereParame
         ss->addUniform(new osg::Uniform("glareSampler", glareUnit));
     }
     ss->setTextureAttribute(kOceanUnit, f.ocean.get(), osg::StateAttribute::ON);
-    ss->addUniform(new osg::Uniform("oceanSampleCount", 1));
+    ss->addUniform(new osg::Uniform("oceanSampleCount", 0));
 }
 
 }  // namespace
@@ -265,7 +256,6 @@ void PrecomputedAtmosphere(Earth& earth) {
     triangle->setCullingActive(false);
     camera->addChild(triangle.get());
     group->addChild(camera.get());
-    group->addChild(passFallbacks().oceanClear.get());
     osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
     group->setStateSet(ss.get());
 
