@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/program_window.h"
 #include "dialogs/start_screen.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -136,16 +137,7 @@ TEST_F(StartScreenFixture, ShowsPostedTextsAndOffersTheChoicesOnlyWhenAsked) {
 
     // Hidden buttons take no clicks; a close from the window manager is no choice.
     click(462 + 100, 540 + 12);
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = xid();
-        e.xclient.message_type = XInternAtom(td.d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(td.d, "WM_DELETE_WINDOW", False));
-        XSendEvent(td.d, xid(), False, NoEventMask, &e);
-        XSync(td.d, False);
-    }
+    kst_test::sendCloseRequest(td, xid());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(h.choice.load(), kStartNoChoice);
     EXPECT_EQ(startScreenWindowNow(), window);
