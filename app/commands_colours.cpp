@@ -89,7 +89,7 @@ uint8_t* colourOf(const ColourRow& row, int32_t* slot) {
     switch (row.of) {
     case ColourOf::Header: return reinterpret_cast<uint8_t*>(&h) + row.offset;
     case ColourOf::FreeTextStyle: {
-        const FreeTextRecord* t = currentFreeTextOrNull();
+        const FreeTextRecord* t = selectedFreeText();
         return t ? styleColour(t->fontStyle, row.offset) : nullptr;
     }
     case ColourOf::PointStyle: {

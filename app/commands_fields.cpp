@@ -119,17 +119,6 @@ WaypointRecord* currentWaypointOrNull() {
     return trackRecord(r, projectHeader.currentPoint[r]);
 }
 
-FreeObjectRecord* currentFreeObjectOrNull() {
-    const int i = projectHeader.currentFreeObject;
-    if (i < 0 || i >= projectHeader.freeObjectCount || i >= kMaxFreeObjects) return nullptr;
-    return &freeObjectRecords[i];
-}
-
-FreeTextRecord* currentFreeTextOrNull() {
-    const int i = projectHeader.currentFreeText;
-    if (i < 0 || i >= projectHeader.freeTextCount || i >= kMaxFreeTexts) return nullptr;
-    return &freeTextRecords[i];
-}
 
 bool clampToFlatMap(double* coordinate, bool longitude, double* maximum) {
     const double lo = projectHeader.flatMapExtent[longitude ? 0 : 1];

@@ -110,10 +110,10 @@ double* elementCoordinate(const PositionFieldRow& p, int16_t* screenFixed) {
     uint8_t* record;
     int32_t fixedOffset, coordinateOffset;
     if (p.freeText) {
-        record = reinterpret_cast<uint8_t*>(currentFreeTextOrNull());
+        record = reinterpret_cast<uint8_t*>(selectedFreeText());
         fixedOffset = 12, coordinateOffset = p.longitude ? 16 : 24;
     } else {
-        record = reinterpret_cast<uint8_t*>(currentFreeObjectOrNull());
+        record = reinterpret_cast<uint8_t*>(selectedFreeObject());
         fixedOffset = 546, coordinateOffset = p.longitude ? 800 : 808;
     }
     if (!record) return nullptr;
@@ -187,7 +187,7 @@ char16_t* textLinesOf(int kind, KST::Object** node) {
         *node = textNodes[r * kMaxTrackPoints + projectHeader.currentPoint[r]];
         return &w->textLines[0][0];
     }
-    FreeTextRecord* t = currentFreeTextOrNull();
+    FreeTextRecord* t = selectedFreeText();
     if (!t) return nullptr;
     *node = FreeTextSceneNodes[projectHeader.currentFreeText];
     return reinterpret_cast<char16_t*>(reinterpret_cast<uint8_t*>(t) + 64);

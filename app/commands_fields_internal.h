@@ -2,6 +2,8 @@
 // commands_fields.h.
 #pragma once
 
+#include "app/commands_choice.h"
+
 #include <cstdint>
 
 #include "editor/value_setters.h"
@@ -20,10 +22,9 @@ void storeNarrowed(uint8_t* field, StoredType type, int32_t value);
 bool runEntryFieldCommand(uint32_t id);
 // Their ids as inclusive ranges (first, last), ending with a 0.
 extern const uint32_t kEntryFieldRanges[];
-// The current waypoint of the current route, free object and free text; null when there is none.
+// The current waypoint of the current route; null when there is none. The current free
+// object and text are selectedFreeObject() and selectedFreeText() (app/commands_choice.h).
 WaypointRecord* currentWaypointOrNull();
-FreeObjectRecord* currentFreeObjectOrNull();
-FreeTextRecord* currentFreeTextOrNull();
 // A flat-map coordinate held within the map's extent along one axis; true when it was
 // moved. *maximum: the extent's maximum (the 100 % of the shown percentage).
 bool clampToFlatMap(double* coordinate, bool longitude, double* maximum);

@@ -118,7 +118,7 @@ uint8_t* flagField(const FlagToggleRow& row) {
         return w ? reinterpret_cast<uint8_t*>(w) + row.offset : nullptr;
     }
     case FT::FreeObject: {
-        FreeObjectRecord* o = currentFreeObjectOrNull();
+        FreeObjectRecord* o = selectedFreeObject();
         return o ? reinterpret_cast<uint8_t*>(o) + row.offset : nullptr;
     }
     case FT::PointStyle: {
@@ -127,7 +127,7 @@ uint8_t* flagField(const FlagToggleRow& row) {
         return reinterpret_cast<uint8_t*>(&h.fontStyles[w->textFontStyle]) + row.offset;
     }
     case FT::FreeTextStyle: {
-        const FreeTextRecord* t = currentFreeTextOrNull();
+        const FreeTextRecord* t = selectedFreeText();
         if (!t) return nullptr;
         const int s = t->fontStyle;
         if (s < 0 || s >= kFontStyleCount) return nullptr;
