@@ -10,5 +10,5 @@ for b in build-bench/bench/*/bench_*; do
   [ -x "$b" ] || continue
   case "$b" in *"${1:-}"*) ;; *) continue ;; esac
   echo "== $b"
-  if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" "$b"; else "$b"; fi
+  if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" "$b"; else "$b"; fi
 done

@@ -16,5 +16,5 @@ if [ -f build-run/registry.ini ]; then export KST_REGISTRY="$PWD/build-run/regis
 if [ -n "${DISPLAY:-}" ]; then
   exec "$exe"
 else
-  exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" "$exe"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" "$exe"
 fi

@@ -12,5 +12,5 @@ cmake --build build -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 cd build
-xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --output-on-failure -j"$jobs" -LE long

@@ -243,6 +243,9 @@ void startScreenThread(StartScreenHandshake* h) {
     auto* exchange = new PromoExchange;
     const int32_t choice = runStartScreen(*h, *exchange);
     delete exchange;
+    // The connection goes now, not at thread exit: once the end is signalled
+    // the caller opens its own windows at once.
+    closeWindowSystem();
     globalLock();
     h->choice = choice;
     globalUnlock();

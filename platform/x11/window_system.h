@@ -73,6 +73,11 @@ enum NativeModifierState : uint32_t {
 // Opens this thread's display connection if it is not open yet (from $DISPLAY).
 // false when no display can be opened.
 bool openWindowSystem();
+// Closes this thread's display connection now, with the windows still open on
+// it. A thread that reports its end to another one calls this first, so the
+// connection is not torn down at thread exit while the other thread already
+// opens its own. A later call that needs the display opens it again.
+void closeWindowSystem();
 // Size of the default screen in pixels; 0, 0 without a display.
 void screenSize(int32_t* width, int32_t* height);
 // Bits per pixel of the default visual (24 on a usual true-colour screen); 0 without a display.

@@ -61,13 +61,17 @@ ThreadDisplay::~ThreadDisplay() {
     XCloseDisplay(display);
 }
 
+namespace {
+// Kept for the thread's life (or until closeWindowSystem): windows, atoms and
+// the clipboard text live on it.
+thread_local std::unique_ptr<ThreadDisplay> connection;
+thread_local bool connectTried = false;
+}  // namespace
+
 ThreadDisplay* threadDisplay() {
-    // Kept for the thread's life: windows, atoms and the clipboard text live on it.
-    thread_local std::unique_ptr<ThreadDisplay> td;
-    thread_local bool tried = false;
-    if (td) return td.get();
-    if (tried) return nullptr;
-    tried = true;
+    if (connection) return connection.get();
+    if (connectTried) return nullptr;
+    connectTried = true;
     static std::once_flag once;
     std::call_once(once, [] {
         XInitThreads();  // connections are used from several threads
@@ -75,7 +79,8 @@ ThreadDisplay* threadDisplay() {
     });
     Display* d = XOpenDisplay(nullptr);
     if (!d) return nullptr;
-    td.reset(new ThreadDisplay);
+    connection.reset(new ThreadDisplay);
+    ThreadDisplay* td = connection.get();
     td->display = d;
     td->screen = DefaultScreen(d);
     internAtoms(d, &td->atoms);
@@ -90,10 +95,15 @@ ThreadDisplay* threadDisplay() {
     // input-method server.
     XSetLocaleModifiers("@im=none");
     td->inputMethod = XOpenIM(d, nullptr, nullptr, nullptr);
-    return td.get();
+    return td;
 }
 
 bool openWindowSystem() { return threadDisplay() != nullptr; }
+
+void closeWindowSystem() {
+    connection.reset();
+    connectTried = false;
+}
 
 void screenSize(int32_t* width, int32_t* height) {
     ThreadDisplay* td = threadDisplay();
