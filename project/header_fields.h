@@ -82,6 +82,15 @@ template <class H> inline auto& cameraProfile(H& h) { return h.option3690; }    
 template <class H> inline auto& global3DObjectSize(H& h) { return h.globalSizes[0]; }    // +3796
 template <class H> inline auto& editorViewRange(H& h) { return h.editorView[2]; }        // +3824 metres
 
+// The Optical FX tab's fields kept under other names in the record.
+template <class H> inline auto& particlesOn(H& h) { return h.option2408; }               // +2408
+template <class H> inline auto& staticShadows(H& h) { return h.option2432; }             // +2432
+template <class H> inline auto& cloudType(H& h) { return h.cloudOptions3860[3]; }        // +3866 0-2
+template <class H> inline auto& navigationBallTexture(H& h) { return h.navigationBallKind; }  // +3732 0 off, 1-15
+template <class H> inline auto& elevationProfileType(H& h) { return h.profileOption2450; }    // +2450 0 off, 1-3
+template <class H> inline auto& showElevationScale(H& h) { return h.profileOption2480; }      // +2480
+template <class H> inline auto& profileCoordinateFormat(H& h) { return h.pad2485; }           // +2485 0-2
+
 // Waypoint fields the side panel reads, by their offsets in the record.
 template <class W> inline auto& headObjectMotionMode(W& w) { return w.headOption13; }     // +13 0 off, 1 flight, 2 motorcycle
 template <class W> inline auto& headObjectCalmMovement(W& w) { return w.headOption21[1]; } // +22 0-3
@@ -110,3 +119,8 @@ static_assert(offsetof(WaypointRecord, headOption13) == 13 && offsetof(WaypointR
                   offsetof(WaypointRecord, textOption2145) == 2145 && offsetof(WaypointRecord, textOption2146) == 2146 &&
                   offsetof(WaypointRecord, textOption2147) == 2147,
               "easy-assist waypoint settings");
+static_assert(offsetof(ProjectHeader, option2408) == 2408 && offsetof(ProjectHeader, option2432) == 2432 &&
+                  offsetof(ProjectHeader, navigationBallKind) == 3732 &&
+                  offsetof(ProjectHeader, profileOption2450) == 2450 &&
+                  offsetof(ProjectHeader, profileOption2480) == 2480 && offsetof(ProjectHeader, pad2485) == 2485,
+              "Optical FX settings");

@@ -247,8 +247,8 @@ void selectRadio(uint32_t id) {
     if (controls()) selectRadioButton(window(), controls(), id);
 }
 
-void setSwatch(uint32_t id, uint32_t colour) {
-    if (controls()) setColorButtonSwatch(controls(), id, colour, 1);
+void setSwatch(uint32_t id, uint32_t colour, uint32_t flags) {
+    if (controls()) setColorButtonSwatch(controls(), id, colour, flags);
 }
 
 void setDisabled(uint32_t id, int32_t disabled) {

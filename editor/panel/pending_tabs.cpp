@@ -1,4 +1,4 @@
-// pending_tabs.cpp: the Objects, Texts, Camera and Optical FX tabs as far as
+// pending_tabs.cpp: the Objects, Texts and Camera tabs as far as
 // the frame needs them: each paints its page strip (the pages' own controls
 // are painted by the tab's painter in its own file once it exists).
 #include "editor/panel/side_panel.h"
@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kObjectsPageButtons[] = {422, 423, 424, 425};
 constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
 constexpr uint32_t kCameraPageButtons[] = {442, 443};
-constexpr uint32_t kOpticalFxPageButtons[] = {432, 433, 434, 435, 436, 437, 438};
 
 }  // namespace
 
@@ -23,5 +22,3 @@ void drawObjectsTab() {
 void drawTextsTab() { drawPageStrip(138, kTextsPageButtons, 3, textsPage(projectHeader)); }
 
 void drawCameraTab() { drawPageStrip(84, kCameraPageButtons, 2, cameraPage(projectHeader)); }
-
-void drawOpticalFxTab() { drawPageStrip(264, kOpticalFxPageButtons, 7, opticalFxPage(projectHeader)); }

@@ -294,7 +294,8 @@ bool appendListEntry(const char16_t* entry, int32_t maxUnits);
 // Convention 6: switches.
 void setToggle(uint32_t id, int32_t on);
 void selectRadio(uint32_t id);
-void setSwatch(uint32_t id, uint32_t colour);
+// flags 1: the colour over a checkerboard by its alpha, 0: opaque.
+void setSwatch(uint32_t id, uint32_t colour, uint32_t flags = 1);
 // Convention 7: shown but disabled (1), or enabled (0); runs of ids.
 void setDisabled(uint32_t id, int32_t disabled);
 void setRunDisabled(uint32_t first, uint32_t last, int32_t disabled);

@@ -1,0 +1,277 @@
+// optical_fx.cpp: the Optical FX tab: the project-wide look of the animation in
+// seven pages (sizes of all objects, light and shadow, compass rose and
+// navigation ball, elevation profile, effects, water, clouds).
+//
+// Every page is rows of one table: the caption, the control (a knob row, a
+// toggle, a choice, a colour button or the switch in front of a box title),
+// the header field it shows (offset and width), how a knob row's value field
+// is formatted, and the switch whose field enables the row. The painter only
+// reads the project; the value setters and the shell's handlers write it.
+#include "editor/panel/optical_fx.h"
+
+#include "editor/panel/side_panel.h"
+#include "files/ui_text.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+using W = FxWidth;
+using K = FxKind;
+using E = FxEnable;
+
+template <class T>
+constexpr FxWidth widthOf() {
+    if constexpr (std::is_same_v<T, int8_t>) return W::I8;
+    else if constexpr (std::is_same_v<T, uint8_t>) return W::U8;
+    else if constexpr (std::is_same_v<T, int16_t>) return W::I16;
+    else if constexpr (std::is_same_v<T, uint16_t>) return W::U16;
+    else if constexpr (std::is_same_v<T, int32_t>) return W::I32;
+    else return W::U32;
+}
+
+// A header member's offset and width (array elements too).
+#define FX_FIELD(member)                     \
+    uint16_t(offsetof(ProjectHeader, member)), \
+        widthOf<std::remove_cv_t<std::remove_reference_t<decltype(std::declval<ProjectHeader&>().member)>>>()
+
+constexpr uint16_t kNone = 0;
+
+// A header field: offset and width.
+struct FxField {
+    uint16_t offset;
+    FxWidth width;
+};
+// The tab's fields that the record keeps under other names.
+constexpr FxField kParticlesOn{FX_FIELD(option2408)};
+constexpr FxField kLensFlares{FX_FIELD(option2410)};
+constexpr FxField kStarrySky{FX_FIELD(option3623)};
+constexpr FxField kDepthOfField{FX_FIELD(option3050)};
+constexpr FxField kWaveMode{FX_FIELD(option2411)};
+constexpr FxField kMapReflection{FX_FIELD(waterOption2994)};
+constexpr FxField kWaterGloss{FX_FIELD(displayOptions3682[2])};
+constexpr FxField kCloudsShown{FX_FIELD(cloudOptions3860[2])};
+constexpr FxField kCloudType{FX_FIELD(cloudOptions3860[3])};
+constexpr FxField kAtmosphereEffect{FX_FIELD(cloudOption3044)};
+constexpr FxField kDynamicShadows{FX_FIELD(option2400)};
+constexpr FxField kStaticShadows{FX_FIELD(option2432)};
+constexpr FxField kCompassRoseMode{FX_FIELD(compassRoseKind)};
+constexpr FxField kNavigationBallTexture{FX_FIELD(navigationBallKind)};
+constexpr FxField kNavigationBallMark{FX_FIELD(navigationBallStyle)};
+constexpr FxField kElevationProfileType{FX_FIELD(profileOption2450)};
+constexpr FxField kElevationFontColour{FX_FIELD(profileColours[0])};
+constexpr FxField kElevationFontOutlineColour{FX_FIELD(profileColours[1])};
+constexpr FxField kElevationBackgroundColour{FX_FIELD(profileColours[2])};
+constexpr FxField kElevationBoxColour{FX_FIELD(profileColours[3])};
+constexpr FxField kElevationLinesColour{FX_FIELD(profileColours[4])};
+constexpr FxField kElevationProfileColour1{FX_FIELD(profileColours[5])};
+constexpr FxField kElevationProfileColour2{FX_FIELD(profileColours[6])};
+constexpr FxField kShowElevationScale{FX_FIELD(profileOption2480)};
+constexpr FxField kShowCurrentElevation{FX_FIELD(profileOption2482)};
+constexpr FxField kShowCoordinates{FX_FIELD(profileOption2484)};
+constexpr FxField kProfileCoordinateFormat{FX_FIELD(pad2485)};
+constexpr FxField kElevationProfileShadow{FX_FIELD(profileOption2491)};
+constexpr FxField kAtmosphereOnObjects{FX_FIELD(sceneSwitches2984[0])};
+constexpr FxField kAtmosphereOnImages{FX_FIELD(sceneSwitches2984[1])};
+constexpr FxField kAtmosphereOnTexts{FX_FIELD(sceneSwitches2984[2])};
+constexpr FxField kAtmosphereOnRoutes{FX_FIELD(sceneSwitches2984[3])};
+constexpr FxField kDiffuseLightColour{FX_FIELD(lightColour)};
+constexpr FxField kAmbientLightColour{FX_FIELD(ambientColour)};
+constexpr FxField kGlobal3DObjectSize{FX_FIELD(globalSizes[0])};
+constexpr FxField kGlobalImageObjectSize{FX_FIELD(globalSizes[1])};
+constexpr FxField kGlobalTextObjectSize{FX_FIELD(globalSizes[2])};
+
+// A knob row: caption, knob, minus, plus, field, the field, its format and divisor.
+constexpr FxRow knob(uint8_t page, uint16_t label, int16_t caption, uint16_t knobId, uint16_t minus, uint16_t plus,
+                     uint16_t field, FxField at, int16_t format, uint8_t divisor,
+                     FxEnable enable, FxField by) {
+    return {page, label, caption, K::Knob, knobId, minus, plus, field, at.offset, at.width, format, divisor,
+            enable, by.offset, by.width};
+}
+constexpr FxRow single(uint8_t page, uint16_t label, int16_t caption, FxKind kind, uint16_t id,
+                       FxField at, FxEnable enable, FxField by) {
+    return {page, label, caption, kind, id, 0, 0, 0, at.offset, at.width, 0, 1, enable, by.offset, by.width};
+}
+constexpr FxField noSwitch{0, W::U8};
+#define F(member) FxField{FX_FIELD(member)}
+
+constexpr int16_t kPercent = 510, kDegrees = 511, kTenths = 516;
+
+const FxRow kRows[] = {
+    // Page 0: sizes of all objects.
+    knob(0, 1250, 270, 250, 251, 252, 259, kGlobal3DObjectSize, kPercent, 1, E::Untouched, noSwitch),
+    knob(0, 1252, 271, 253, 254, 255, 260, kGlobalImageObjectSize, kPercent, 1, E::Untouched, noSwitch),
+    knob(0, 1254, 272, 256, 257, 258, 261, kGlobalTextObjectSize, kPercent, 1, E::Untouched, noSwitch),
+    // Page 1: light, atmosphere, shadows.
+    single(1, 1661, 335, K::Colour, 661, kDiffuseLightColour, E::Always, noSwitch),
+    single(1, 1662, 367, K::Colour, 662, kAmbientLightColour, E::Always, noSwitch),
+    single(1, kNone, -1, K::Switch, 663, kAtmosphereEffect, E::Untouched, noSwitch),
+    single(1, 1660, 338, K::Toggle, 664, kAtmosphereOnObjects, E::NonZero, kAtmosphereEffect),
+    single(1, 1663, 339, K::Toggle, 665, kAtmosphereOnImages, E::NonZero, kAtmosphereEffect),
+    single(1, 1664, 340, K::Toggle, 666, kAtmosphereOnTexts, E::NonZero, kAtmosphereEffect),
+    single(1, 1665, 341, K::Toggle, 660, kAtmosphereOnRoutes, E::NonZero, kAtmosphereEffect),
+    single(1, 1666, 344, K::Toggle, 667, kDynamicShadows, E::Untouched, noSwitch),
+    knob(1, 1668, 378, 669, 670, 671, 262, F(dynamicShadowIntensity), kPercent, 1, E::One, kDynamicShadows),
+    single(1, 1670, 380, K::Toggle, 672, kStaticShadows, E::Untouched, noSwitch),
+    knob(1, 1671, 381, 673, 674, 675, 263, F(staticShadowDistance), kPercent, 1, E::One, kStaticShadows),
+    knob(1, 1673, 382, 676, 677, 678, 264, F(staticShadowAngle), kDegrees, 1, E::One, kStaticShadows),
+    knob(1, 1675, 378, 679, 680, 681, 265, F(staticShadowIntensity), kPercent, 1, E::One, kStaticShadows),
+    // Page 2: compass rose and navigation ball.
+    single(2, 1678, 384, K::Choice, 682, kCompassRoseMode, E::Untouched, noSwitch),
+    knob(2, 1679, 386, 683, 685, 684, 266, F(compassRoseX), kPercent, 1, E::NonZero, kCompassRoseMode),
+    knob(2, 1681, 387, 686, 688, 687, 267, F(compassRoseY), kPercent, 1, E::NonZero, kCompassRoseMode),
+    knob(2, 1683, 388, 689, 691, 690, 268, F(compassRoseSize), kPercent, 1, E::NonZero, kCompassRoseMode),
+    knob(2, 1685, 389, 692, 694, 693, 269, F(compassRoseOpacity), kPercent, 1, E::NonZero, kCompassRoseMode),
+    single(2, 1860, 391, K::Choice, 860, kNavigationBallTexture, E::Untouched, noSwitch),
+    single(2, 1861, 393, K::Choice, 861, kNavigationBallMark, E::NonZero, kNavigationBallTexture),
+    knob(2, 1863, 386, 862, 864, 863, 871, F(navigationBallX), kPercent, 1, E::NonZero, kNavigationBallTexture),
+    knob(2, 1866, 387, 865, 867, 866, 872, F(navigationBallY), kPercent, 1, E::NonZero, kNavigationBallTexture),
+    knob(2, 1869, 388, 868, 870, 869, 873, F(navigationBallSize), kPercent, 1, E::NonZero, kNavigationBallTexture),
+    // Page 3: elevation profile (everything but the type follows the type).
+    single(3, 8100, 398, K::Choice, 8000, kElevationProfileType, E::Untouched, noSwitch),
+    single(3, 8101, 400, K::Colour, 8001, kElevationProfileColour1, E::NonZero, kElevationProfileType),
+    single(3, 8102, 401, K::Colour, 8002, kElevationProfileColour2, E::NonZero, kElevationProfileType),
+    single(3, 8103, 402, K::Toggle, 8003, kElevationProfileShadow, E::NonZero, kElevationProfileType),
+    knob(3, 8104, 403, 8004, 8005, 8006, 8013, F(elevationProfileX), kPercent, 1, E::NonZero, kElevationProfileType),
+    knob(3, 8105, 404, 8007, 8008, 8009, 8014, F(elevationProfileY), kPercent, 1, E::NonZero, kElevationProfileType),
+    knob(3, 8106, 405, 8010, 8011, 8012, 8015, F(elevationProfileSize), kPercent, 1, E::NonZero,
+         kElevationProfileType),
+    single(3, 8120, 406, K::ColourAlpha, 8020, kElevationBackgroundColour, E::NonZero, kElevationProfileType),
+    single(3, 8121, 407, K::ColourAlpha, 8021, kElevationBoxColour, E::NonZero, kElevationProfileType),
+    single(3, 8122, 408, K::ColourAlpha, 8022, kElevationLinesColour, E::NonZero, kElevationProfileType),
+    single(3, 8140, 409, K::Toggle, 8040, kShowElevationScale, E::NonZero, kElevationProfileType),
+    single(3, 8141, 410, K::Toggle, 8041, kShowCurrentElevation, E::NonZero, kElevationProfileType),
+    single(3, 8142, 411, K::Toggle, 8042, kShowCoordinates, E::NonZero, kElevationProfileType),
+    single(3, 8143, 698, K::Choice, 8043, kProfileCoordinateFormat, E::NonZero, kElevationProfileType),
+    single(3, 8144, 412, K::Colour, 8044, kElevationFontColour, E::NonZero, kElevationProfileType),
+    single(3, 8145, 413, K::Colour, 8045, kElevationFontOutlineColour, E::NonZero, kElevationProfileType),
+    // Page 4: particles, lens flares, moon and stars, depth of field.
+    single(4, 1667, 348, K::Toggle, 668, kParticlesOn, E::Untouched, noSwitch),
+    single(4, 1687, 350, K::Toggle, 695, kLensFlares, E::Untouched, noSwitch),
+    single(4, 3719, 1067, K::Toggle, 2710, kStarrySky, E::Untouched, noSwitch),
+    single(4, kNone, -1, K::Switch, 2700, kDepthOfField, E::Untouched, noSwitch),
+    knob(4, 3715, 1064, 2701, 2703, 2702, 2707, F(depthOfFieldStrength), kPercent, 1, E::One, kDepthOfField),
+    knob(4, 3717, 1065, 2704, 2706, 2705, 2708, F(depthOfFieldFocalLength), kPercent, 1, E::One,
+         kDepthOfField),
+    // Page 5: water.
+    single(5, 1688, 353, K::Choice, 696, kWaveMode, E::Untouched, noSwitch),
+    knob(5, 7510, 355, 4516, 4518, 4517, 4522, F(waveHeight), kTenths, 10, E::ManualWaves, kWaveMode),
+    knob(5, 7512, 356, 4519, 4521, 4520, 4523, F(waveDirection), kDegrees, 1, E::AnyWaves, kWaveMode),
+    single(5, 7516, 357, K::Toggle, 4525, kMapReflection, E::Untouched, noSwitch),
+    single(5, 1689, 352, K::Choice, 697, kWaterGloss, E::Untouched, noSwitch),
+    // Page 6: clouds.
+    single(6, kNone, -1, K::Switch, 698, kCloudsShown, E::Untouched, noSwitch),
+    single(6, 1690, 369, K::Choice, 699, kCloudType, E::One, kCloudsShown),
+    knob(6, 7508, 373, 4513, 4515, 4514, 4528, F(cloudHeight), kPercent, 1, E::One, kCloudsShown),
+    knob(6, 7500, 374, 4500, 4502, 4501, 4526, F(cloudShiftX), kPercent, 1, E::One, kCloudsShown),
+    knob(6, 7502, 375, 4503, 4505, 4504, 4527, F(cloudShiftY), kPercent, 1, E::One, kCloudsShown),
+    knob(6, 7504, 376, 4506, 4508, 4507, 4529, F(windDirection), kPercent, 1, E::One, kCloudsShown),
+    knob(6, 7506, 377, 4509, 4512, 4510, 4530, F(windSpeed), kTenths, 10, E::One, kCloudsShown),
+};
+#undef F
+
+// The section boxes of each page; a title behind a switch starts at x + 41.
+const FxBox kBoxes[] = {
+    {0, 61, 108, 269, false},
+    {1, 61, 80, 330, false},  {1, 145, 136, 337, true}, {1, 285, 80, 343, false}, {1, 369, 136, 379, false},
+    {2, 61, 164, 383, false}, {2, 229, 164, 390, false},
+    {3, 61, 220, 395, false}, {3, 285, 108, 396, false}, {3, 397, 192, 397, false},
+    {4, 61, 108, 347, false}, {4, 173, 80, 1062, true},
+    {5, 61, 164, 351, false},
+    {6, 61, 192, 368, true},
+};
+
+constexpr uint32_t kPageButtons[kOpticalFxPageCount] = {432, 433, 434, 435, 436, 437, 438};
+void (*const kPageGroups[kOpticalFxPageCount])(int) = {
+    showGlobalObjectSizeGroup, showLightShadowGroup, showOrientationGuideGroup, showElevationProfileGroup,
+    showDepthOfFieldGroup,     showOceanGroup,       showCloudGroup};
+
+constexpr int32_t kNoValueText = 194;   // "---"
+
+bool rowEnabled(const FxRow& row) {
+    const int32_t on = readHeaderField(row.switchOffset, row.switchWidth);
+    switch (row.enable) {
+        case E::NonZero: return on != 0;
+        case E::One: return on == 1;
+        case E::ManualWaves: return on == 1;
+        case E::AnyWaves: return on == 1 || on == 2;
+        default: return true;
+    }
+}
+
+void paintRow(const FxRow& row) {
+    if (row.label != kNone) drawCaption(row.label, row.caption);
+    const int32_t value = readHeaderField(row.offset, row.width);
+    const bool enabled = rowEnabled(row);
+    const bool setsState = row.enable != E::Untouched;
+    switch (row.kind) {
+        case K::Knob: {
+            for (uint32_t id : {row.id, row.minus, row.plus}) paintGround(id);
+            setKnob(row.id, value);
+            if (!enabled) {
+                setFieldText(row.field, uiText(kNoValueText));
+            } else if (row.divisor > 1) {
+                setFieldDouble(row.field, row.format, double(value) / row.divisor);
+            } else {
+                setFieldInt(row.field, row.format, value);
+            }
+            if (setsState)
+                for (uint32_t id : {row.id, row.minus, row.plus, row.field}) setDisabled(id, enabled ? 0 : 1);
+            return;
+        }
+        case K::Toggle:
+        case K::Switch: setToggle(row.id, value != 0); break;
+        case K::Choice: setPanelChoice(row.id, value); break;
+        case K::Colour: setSwatch(row.id, uint32_t(value), 0); break;
+        case K::ColourAlpha: setSwatch(row.id, uint32_t(value), 1); break;
+    }
+    paintGround(row.id);
+    if (setsState) setDisabled(row.id, enabled ? 0 : 1);
+}
+
+}  // namespace
+
+int32_t readHeaderField(uint16_t offset, FxWidth width) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&projectHeader) + offset;
+    switch (width) {
+        case W::I8: return int8_t(*p);
+        case W::U8: return *p;
+        case W::I16: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        case W::U16: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        case W::I32: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        case W::U32: { uint32_t v; std::memcpy(&v, p, 4); return int32_t(v); }
+    }
+    return 0;
+}
+
+const FxRow* opticalFxRows(int32_t* count) {
+    *count = int32_t(std::size(kRows));
+    return kRows;
+}
+
+const FxBox* opticalFxBoxes(int32_t* count) {
+    *count = int32_t(std::size(kBoxes));
+    return kBoxes;
+}
+
+void drawOpticalFxTab() {
+    const int32_t page = opticalFxPage(projectHeader);
+    drawPageStrip(264, kPageButtons, kOpticalFxPageCount, page);
+    if (page < 0 || page >= kOpticalFxPageCount) return;
+    for (const FxBox& box : kBoxes) {
+        if (box.page != page) continue;
+        if (!box.behindSwitch) {
+            drawSectionBox(box.top, box.height, box.title);
+            continue;
+        }
+        drawSectionBox(box.top, box.height, -1);
+        drawPanelUiText(box.title, 0, panelX() + 41, panelY() + box.top + 7);
+    }
+    kPageGroups[page](1);
+    for (const FxRow& row : kRows)
+        if (row.page == page) paintRow(row);
+}
