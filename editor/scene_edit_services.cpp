@@ -4,6 +4,7 @@
 
 #include "editor/preview.h"
 #include "editor/scene_edit_internal.h"
+#include "editor/timeline.h"
 #include "gui/gui_window.h"
 #include "project/project.h"
 
@@ -58,8 +59,7 @@ bool isDefaultStageName(const char16_t name[32], int number) {
 }
 
 void redrawTimelineAtCurrentFrame() {
-    const int total = totalAnimationFrames();
-    const double percent = total > 0 ? double(currentFrame) / total * 100.0 : 0.0;
+    const double percent = timelinePercent(currentFrame);
     if (svc().redrawTimeline) {
         svc().redrawTimeline(percent);
         return;
