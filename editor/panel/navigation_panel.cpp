@@ -9,6 +9,7 @@
 //   3. Easy-assist and expert layouts
 //   4. drawNavigationViewPanel
 #include "editor/panel/side_panel.h"
+#include "editor/timeline.h"
 
 #include "editor/layout.h"
 #include "editor/preview.h"
@@ -65,8 +66,7 @@ double viewZoomPercent(double range) {
 void drawTimelineProgress(bool clampFrame = true) {
     const int32_t total = totalAnimationFrames();
     if (clampFrame && currentFrame > total) currentFrame = total;
-    const double frame = std::min(currentFrame, total);
-    const float percent = total > 0 ? float(frame / total * 100.0) : 0.0f;
+    const float percent = timelinePercent(currentFrame);
     GuiCanvas canvas = windowCanvas(window());
     drawProgressBar(canvas, tx() + 12, ty() - 2, tw() - 95, 8, 0, panelLook().timelineProgressStyle, percent);
     if (panelServices().drawTimeLabel) panelServices().drawTimeLabel();

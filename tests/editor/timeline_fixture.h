@@ -26,7 +26,7 @@
 
 namespace timeline_test {
 
-constexpr int32_t kWindowW = 1280, kWindowH = 800;
+constexpr int32_t kWindowW = 1280, kWindowH = 900;
 // The timeline area: tw - 95 = 500, so the bar is (32, 598, 500, 8).
 constexpr int32_t kTx = 20, kTy = 600, kTw = 595;
 constexpr int32_t kBarX = kTx + 12, kBarY = kTy - 2, kBarW = 500;
@@ -117,10 +117,11 @@ inline ControlList* newTimelineControls() {
     addLabel(list, kTx + kTw - 69, kTy - 4, 50, 16, 0x400, kTimeLabelId);
     addScrollBar(list, kTx + 10, kTy + 179, 600, 10, 0, kKeyStripScrollBarId, 0, 0, 600, 12, 0, nullptr, nullptr,
                  nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (int32_t i = 0; i < list->count; ++i) list->items[i].visible = 1;
+    // The buttons stay hidden: their state is read from the flags, nothing is drawn.
     const uint32_t buttons[] = {390, 391, 392, 393, 394, 395, 396, 464, 214, 220, 222, 223, 224, 229, 230, 231};
     for (uint32_t id : buttons) addButton(list, 0, 0, 28, 24, 0, id, nullptr, nullptr, nullptr, nullptr);
     for (uint32_t id = 200; id <= 209; ++id) addButton(list, 0, 0, 28, 24, 0, id, nullptr, nullptr, nullptr, nullptr);
-    for (int32_t i = 0; i < list->count; ++i) list->items[i].visible = 1;
     return list;
 }
 
