@@ -91,6 +91,12 @@ template <class H> inline auto& elevationProfileType(H& h) { return h.profileOpt
 template <class H> inline auto& showElevationScale(H& h) { return h.profileOption2480; }      // +2480
 template <class H> inline auto& profileCoordinateFormat(H& h) { return h.pad2485; }           // +2485 0-2
 
+// The Camera tab's fields kept under other names in the record.
+template <class H> inline auto& sunArrivalShown(H& h) { return h.option110; }            // +110 0 start, 1 arrival
+template <class H> inline auto& flyInOutShown(H& h) { return h.flyMoves2988[4]; }        // +2992 0 settings, 1 fly
+template <class H> inline auto& globalSunPosition(H& h) { return h.sunFollowsCameraKeys; }   // +3692
+template <class H> inline auto& sunTimeBase(H& h) { return h.panelOptions3704[1]; }      // +3706 0 local, 1 GMT
+
 // Waypoint fields the side panel reads, by their offsets in the record.
 template <class W> inline auto& headObjectMotionMode(W& w) { return w.headOption13; }     // +13 0 off, 1 flight, 2 motorcycle
 template <class W> inline auto& headObjectCalmMovement(W& w) { return w.headOption21[1]; } // +22 0-3
@@ -124,3 +130,7 @@ static_assert(offsetof(ProjectHeader, option2408) == 2408 && offsetof(ProjectHea
                   offsetof(ProjectHeader, profileOption2450) == 2450 &&
                   offsetof(ProjectHeader, profileOption2480) == 2480 && offsetof(ProjectHeader, pad2485) == 2485,
               "Optical FX settings");
+static_assert(offsetof(ProjectHeader, option110) == 110 && offsetof(ProjectHeader, flyMoves2988) + 4 == 2992 &&
+                  offsetof(ProjectHeader, sunFollowsCameraKeys) == 3692 &&
+                  offsetof(ProjectHeader, panelOptions3704) + 2 == 3706,
+              "Camera tab settings");

@@ -1,4 +1,4 @@
-// pending_tabs.cpp: the Objects, Texts and Camera tabs as far as
+// pending_tabs.cpp: the Objects and Texts tabs as far as
 // the frame needs them: each paints its page strip (the pages' own controls
 // are painted by the tab's painter in its own file once it exists).
 #include "editor/panel/side_panel.h"
@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kObjectsPageButtons[] = {422, 423, 424, 425};
 constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
-constexpr uint32_t kCameraPageButtons[] = {442, 443};
 
 }  // namespace
 
@@ -20,5 +19,3 @@ void drawObjectsTab() {
 }
 
 void drawTextsTab() { drawPageStrip(138, kTextsPageButtons, 3, textsPage(projectHeader)); }
-
-void drawCameraTab() { drawPageStrip(84, kCameraPageButtons, 2, cameraPage(projectHeader)); }

@@ -82,6 +82,8 @@ struct PanelServices {
     bool (*scenePicture)(KST::Object* object, ScenePicture* out);
     // Observer of every text the panel draws outside controls (label id, or 0 with its position).
     void (*textDrawn)(uint32_t labelId, int32_t x, int32_t y, const char16_t* text);
+    // The sun switch of the next camera key (toggle 360): 1 when the key carries its own sun position.
+    int16_t (*cameraSunSwitch)();
 };
 void setPanelServices(const PanelServices& services);   // copied
 const PanelServices& panelServices();

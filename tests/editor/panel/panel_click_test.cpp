@@ -32,7 +32,9 @@ TEST_F(PanelClicks, TabAndPageButtonsShowOnlyTheNewPagesGroups) {
         {437, groupIds({PanelGroup::Ocean})},
         {438, groupIds({PanelGroup::Cloud})},
         {432, groupIds({PanelGroup::GlobalObjectSize})},
-        {413, {}}, {443, {}}, {442, {}},
+        {413, groupIds({PanelGroup::SunTime})},
+        {443, groupIds({PanelGroup::TimeZone})},
+        {442, groupIds({PanelGroup::SunTime})},
         {410, groupIds({PanelGroup::TravelSection, PanelGroup::StopoverTiming})},
     };
     for (const Step& s : kSteps) {

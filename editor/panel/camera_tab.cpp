@@ -1,0 +1,394 @@
+// camera_tab.cpp: the Camera tab: the camera mode and its rows (page 0) and
+// the time base of the sun position (page 1).
+//
+// Page 0 by camera mode: the generated modes (automatic, simple, drones,
+// extended) show either the camera style or the fly-in and fly-out; the manual
+// mode the timing, easing and alignment of the next camera key; the static
+// mode the fly rows. Modes 1-5 add the key editor's Position or View rows, and
+// every mode the sun position. On the flat map the edit position is held
+// inside the map and the 3D view moved to it; nothing else is written.
+//
+// Sections
+//   1. Tables and small helpers
+//   2. Fly rows and settings rows
+//   3. The blocks of each mode
+//   4. The key editor and the sun
+//   5. The painter
+#include "editor/panel/side_panel.h"
+
+#include "editor/preview.h"
+#include "editor/value_setters.h"
+#include "files/ui_text.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "project/header_fields.h"
+#include "platform/platform.h"
+#include "project/project.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// ---- 1. Tables and small helpers ------------------------------------------------------------------
+
+constexpr uint32_t kCameraPageButtons[] = {442, 443};
+constexpr int32_t kNoValueText = 194;   // "---"
+constexpr int32_t kOffText = 244;       // "Off"
+constexpr int32_t kPercentText = 510, kHundredthsText = 512, kTenthsText = 516, kClockText = 517;
+// The fly lists: entries and UI texts on the globe and on the flat map.
+constexpr int32_t kGlobeFlyEntries = 24, kFlatMapFlyEntries = 19;
+constexpr int32_t kGlobeFlyIn = 449, kGlobeFlyOut = 450, kFlatMapFlyIn = 452, kFlatMapFlyOut = 453;
+
+enum CameraMode : int32_t { kAutomatic = 0, kManual, kStatic, kSimple, kDrones, kExtended };
+
+struct CaptionText {
+    uint32_t label;
+    int32_t text;
+};
+
+void drawCaptions(std::initializer_list<CaptionText> rows) {
+    for (const CaptionText& c : rows) drawCaption(c.label, c.text);
+}
+
+void showAndGround(std::initializer_list<uint32_t> ids) {
+    for (uint32_t id : ids) {
+        showControl(id, 1);
+        paintGround(id);
+    }
+}
+
+void groundOf(std::initializer_list<uint32_t> ids) {
+    for (uint32_t id : ids) paintGround(id);
+}
+
+// Marks radio `ids[index]`; an index outside the group marks none.
+void markRadio(uint32_t first, uint32_t second, int32_t index) {
+    if (index == 0 || index == 1) {
+        selectRadio(index == 0 ? first : second);
+        return;
+    }
+    ControlList* list = editorControlList;
+    if (!list) return;
+    for (uint32_t id : {first, second}) {
+        const int32_t i = findControl(list, id);
+        if (i >= 0) list->items[i].checked = 0;
+    }
+}
+
+// A value field that shows `shown` while its buffer keeps `kept` (what typing starts from).
+void setFieldShowing(uint32_t id, const char16_t* shown, const char16_t* kept) {
+    setFieldText(id, shown);
+    ControlList* list = editorControlList;
+    const int32_t i = list ? findControl(list, id) : -1;
+    if (i < 0) return;
+    Control& c = list->items[i];
+    if (c.type == kControlLabel || !c.text || c.textCapacity <= 0) return;
+    int32_t n = 0;
+    for (; kept[n] && n < c.textCapacity - 1; ++n) c.text[n] = kept[n];
+    c.text[n] = 0;
+}
+
+void setPercentOrOff(uint32_t id, int32_t percent) {
+    if (percent == 0)
+        setFieldShowing(id, uiText(kOffText), u"0%");
+    else
+        setFieldInt(id, kPercentText, percent);
+}
+
+// A printf format (UTF-16) with its numbers into a value field.
+template <typename... A>
+void setFieldPrintf(uint32_t id, const char16_t* format, A... args) {
+    char buffer[4 * kSetterTextUnits];
+    std::snprintf(buffer, sizeof buffer, utf16ToUtf8(format).c_str(), args...);
+    char16_t text[kSetterTextUnits] = {};
+    utf8ToUtf16(buffer, text, kSetterTextUnits);
+    setFieldText(id, text);
+}
+
+void setNoValue(uint32_t id) { setFieldText(id, uiText(kNoValueText)); }
+
+void setFrameTimeField(uint32_t id, int32_t frames) {
+    char16_t text[kSetterTextUnits] = {};
+    formatFrameTime(frames, text);
+    setFieldText(id, text);
+}
+
+// ---- 2. Fly rows and settings rows -------------------------------------------------------------------
+
+// The fly-in and fly-out lists rebuilt for the map kind. A stored effect the
+// list does not have shows its first entry ("Off") and stays stored.
+void rebuildFlyLists() {
+    const ProjectHeader& h = projectHeader;
+    const bool flat = h.flatMapMode == 1;
+    const int32_t count = flat ? kFlatMapFlyEntries : kGlobeFlyEntries;
+    rebuildChoice(380, uiText(flat ? kFlatMapFlyIn : kGlobeFlyIn), count);
+    rebuildChoice(382, uiText(flat ? kFlatMapFlyOut : kGlobeFlyOut), count);
+    setPanelChoice(380, flyInEffect(h));
+    setPanelChoice(382, flyOutEffect(h));
+}
+
+// The fly rows in place of the mode's camera-settings controls `settings`.
+void paintFlyRows(std::initializer_list<uint32_t> settings) {
+    const ProjectHeader& h = projectHeader;
+    for (uint32_t id : settings) showControl(id, 0);
+    showAndGround({380, 381, 382, 383});
+    setPanelChoice(381, flyInTime(h));
+    setPanelChoice(383, flyOutTime(h));
+    setDisabled(381, flyInEffect(h) == 0 ? 1 : 0);
+    setDisabled(383, flyOutEffect(h) == 0 ? 1 : 0);
+    drawCaptions({{1333, 445}, {1334, 447}, {1335, 446}, {1336, 448}});
+}
+
+// The camera style: calm movement and what the camera follows, plus the mode's `settings`.
+void paintSettingsRows(std::initializer_list<uint32_t> settings) {
+    const ProjectHeader& h = projectHeader;
+    showRun(380, 383, 0);
+    for (uint32_t id : settings) showControl(id, 1);
+    groundOf({760, 751});
+    setPanelChoice(760, calmMovement(h));
+    setPanelChoice(751, h.cameraFollows);
+    drawCaptions({{1758, 419}, {1751, 423}});
+}
+
+// The first box of the generated modes: camera settings (0) or fly-in and fly-out (1).
+void paintSettingsOrFly(std::initializer_list<uint32_t> settings) {
+    const int32_t shown = flyInOutShown(projectHeader);
+    markRadio(378, 379, shown);
+    if (shown != 0)
+        paintFlyRows(settings);
+    else
+        paintSettingsRows(settings);
+}
+
+// ---- 3. The blocks of each mode ------------------------------------------------------------------------
+
+void paintAutomatic() {
+    const ProjectHeader& h = projectHeader;
+    drawSectionBox(61, 136, -1);
+    drawSectionBox(201, 136, -1);
+    showAndGround({361, 362, 377, 378, 379});
+    paintSettingsOrFly({760, 751, 752, 753, 754, 755, 756});
+    if (flyInOutShown(h) != 0) return;
+    paintGround(752);
+    setPanelChoice(752, cameraProfile(h));
+    setKnob(753, h.cameraZoomCorrection);
+    setFieldDouble(756, kTenthsText, h.cameraZoomCorrection / 10.0);
+    drawCaptions({{1752, 425}, {1753, 427}});
+}
+
+void paintManual() {
+    const CameraEditValues& v = cameraEditValues;
+    showCameraTimingGroup(1);
+    showCameraEasingGroup(1);
+    showAlignCameraGroup(1);
+    drawSectionBox(61, 80, 133);
+    drawSectionBox(145, 80, 310);
+    drawSectionBox(229, 108, -1);
+    drawSectionBox(341, 52, 454);
+    drawSectionBox(397, 108, -1);
+    drawCaptions({{1986, 129}, {1988, 127}, {1981, 307}, {1984, 309}});
+    paintGroundRun(354, 359);
+    paintGroundRun(348, 353);
+    groundOf({319, 320, 384});
+    setKnob(354, currentFrame);
+    setKnob(357, v.stay);
+    setKnob(348, v.easeIn);
+    setKnob(351, v.easeOut);
+    setPercentOrOff(859, v.easeIn);
+    setPercentOrOff(858, v.easeOut);
+    setRunDisabled(348, 353, 0);
+    setDisabled(858, 0);
+    setDisabled(859, 0);
+    setFrameTimeField(388, currentFrame);
+    setFrameTimeField(389, v.stay);
+}
+
+void paintStatic() {
+    drawSectionBox(61, 136, 444);
+    drawSectionBox(201, 108, -1);
+    drawSectionBox(313, 108, 432);
+    paintFlyRows({});
+    groundOf({319, 320});
+}
+
+// Simple (3) and drones (4): the start and arrival radios and the settings or fly rows.
+void paintSimpleOrDrones(bool drones) {
+    const ProjectHeader& h = projectHeader;
+    drawSectionBox(61, 136, -1);
+    drawSectionBox(201, 108, -1);
+    drawSectionBox(313, 136, -1);
+    showAndGround({361, 362, 377, 378, 379});
+    groundOf({319, 320});
+    if (!drones) {
+        paintSettingsOrFly({760, 751});
+        return;
+    }
+    paintSettingsOrFly({760, 751, 761});
+    if (flyInOutShown(h) == 0) {
+        paintGround(761);
+        setToggle(761, rollMovement(h) != 0);
+        drawCaption(1761, 422);
+    }
+}
+
+void paintExtended() {
+    drawSectionBox(61, 136, -1);
+    drawSectionBox(201, 108, -1);
+    drawSectionBox(313, 108, -1);
+    showAndGround({378, 379});
+    groundOf({319, 320, 760, 751});
+    paintSettingsOrFly({760, 751});
+}
+
+// ---- 4. The key editor and the sun ----------------------------------------------------------------------
+
+// The flat map's extent is usable when it spans an area and its maxima are not 0
+// (the fields divide by them).
+bool usableExtent(const ProjectHeader& h) {
+    const double* e = h.flatMapExtent;
+    return e[0] < e[2] && e[1] < e[3] && e[2] != 0.0 && e[3] != 0.0;
+}
+
+double clampTo(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+void paintPositionRows(int32_t mode) {
+    const ProjectHeader& h = projectHeader;
+    CameraEditValues& v = cameraEditValues;
+    selectRadio(319);
+    showCameraPositionGroup(1);
+    paintGroundRun(321, 329);
+    const int32_t fixedPosition = mode == kSimple || mode == kDrones || mode == kExtended;
+    for (uint32_t id : {321u, 322u, 323u, 324u, 325u, 326u, 385u, 386u}) setDisabled(id, fixedPosition);
+    drawCaption(1325, 317);
+    if (h.flatMapMode == 1) {
+        drawCaptions({{1321, 312}, {1323, 313}});
+        if (usableExtent(h)) {
+            v.longitude = clampTo(v.longitude, h.flatMapExtent[0], h.flatMapExtent[2]);
+            v.latitude = clampTo(v.latitude, h.flatMapExtent[1], h.flatMapExtent[3]);
+            const double pose[6] = {v.latitude, v.longitude, v.range, v.azimuth, v.pitch, v.horizon};
+            if (valueSetterServices().setCameraViewpoint) valueSetterServices().setCameraViewpoint(pose, 1);
+            setFieldDouble(385, kHundredthsText, v.longitude * 100.0 / h.flatMapExtent[2]);
+            setFieldDouble(386, kHundredthsText, v.latitude * 100.0 / h.flatMapExtent[3]);
+        } else {
+            setNoValue(385);
+            setNoValue(386);
+        }
+        setKnob(321, int32_t(v.longitude * 3600.0));
+        setKnob(324, int32_t(v.latitude * 3600.0));
+    } else {
+        drawCaptions({{1321, 315}, {1323, 316}});
+        setKnob(321, int32_t(v.longitude * 60.0 + 0.5));
+        setKnob(324, int32_t(v.latitude * 60.0 + 0.5));
+        char16_t text[kSetterTextUnits] = {};
+        formatLongitudeText(text, v.longitude);
+        setFieldText(385, text);
+        formatLatitudeText(text, v.latitude);
+        setFieldText(386, text);
+    }
+    // Below 500 m the range counts as 500 m (knob 4645, 100 %).
+    setKnob(327, zoomKnobOfRange(v.range));
+    setFieldDouble(387, kHundredthsText, zoomPercentOfRange(v.range));
+}
+
+void paintViewRows() {
+    const CameraEditValues& v = cameraEditValues;
+    selectRadio(320);
+    showCameraOrientationGroup(1);
+    paintGroundRun(330, 338);
+    drawCaptions({{1327, 318}, {1329, 319}, {1331, 320}});
+    setKnob(330, int32_t(v.azimuth * 10.0));
+    setKnob(333, int32_t(v.pitch * 10.0));
+    setKnob(336, int32_t(v.horizon * 10.0));
+    setFieldDouble(874, kTenthsText, v.azimuth);
+    setFieldDouble(875, kTenthsText, v.pitch);
+    setFieldDouble(876, kTenthsText, v.horizon);
+}
+
+// Step 3: the Position (0) or View (1) rows of the next camera key.
+void paintKeyEditor(int32_t mode) {
+    const int32_t page = cameraEditPage(projectHeader);
+    if (page == 0)
+        paintPositionRows(mode);
+    else if (page == 1)
+        paintViewRows();
+    else
+        markRadio(319, 320, -1);
+}
+
+constexpr uint32_t kSunControls[] = {339, 340, 341, 342, 343, 344, 345, 346, 347, 877, 878, 879};
+
+void paintSun(int32_t mode) {
+    const ProjectHeader& h = projectHeader;
+    const CameraEditValues& v = cameraEditValues;
+    showSunTimeGroup(1);
+    groundOf({340, 341, 343, 344, 346, 347});
+    drawCaptions({{1513, 363}, {1515, 364}, {1517, 366}});
+    const bool generated = mode == kAutomatic || mode == kSimple || mode == kDrones;
+    int32_t minute = v.dayMinute, day = v.dayOfYear, year = v.year;
+    if (generated) {
+        const bool arrival = sunArrivalShown(h) != 0;
+        minute = arrival ? h.cameraDayMinute : h.routeDayMinute;
+        day = arrival ? h.cameraDayOfYear : h.routeDayOfYear;
+        year = arrival ? h.cameraDateYear : h.routeDateYear;
+    }
+    setKnob(339, minute);
+    setKnob(342, day);
+    setKnob(345, year);
+    int32_t disabled = 0;
+    if (mode == kManual || mode == kExtended) {
+        const int32_t x = panelX(), y = panelY();
+        if (globalSunPosition(h) == 0) {
+            const int16_t sunSwitch = panelServices().cameraSunSwitch ? panelServices().cameraSunSwitch() : 0;
+            showAndGround({360});
+            setToggle(360, sunSwitch);
+            drawPanelUiText(432, 0, x + 41, y + (mode == kManual ? 404 : 320));
+            disabled = sunSwitch == 1 ? 0 : 1;
+        } else {
+            drawPanelUiText(432, 0, x + 20, y + (mode == kManual ? 348 : 292));
+        }
+    } else if (generated) {
+        markRadio(361, 362, sunArrivalShown(h) != 0 ? 1 : 0);
+    }
+    for (uint32_t id : kSunControls) setDisabled(id, disabled);
+    setFieldPrintf(877, uiText(kClockText), minute / 60, minute % 60);
+    setFieldText(878, formatDayMonth(day));
+    setFieldPrintf(879, u"%d", year);
+}
+
+}  // namespace
+
+// ---- 5. The painter ------------------------------------------------------------------------------------------
+
+void drawCameraTab() {
+    const ProjectHeader& h = projectHeader;
+    const int32_t page = cameraPage(h);
+    drawPageStrip(84, kCameraPageButtons, 2, page);
+    drawPanelBox(panelX() + 98, panelY() + 15, 244, 42);
+    showControl(750, 1);
+    paintGround(750);
+    setPanelChoice(750, h.cameraMode);
+    if (page == 1) {
+        drawSectionBox(61, 52, 432);
+        drawCaption(1659, 435);
+        showTimeZoneGroup(1);
+        setPanelChoice(659, sunTimeBase(h));
+        paintGround(659);
+        return;
+    }
+    const int32_t mode = h.cameraMode;
+    if (page != 0 || mode > kExtended) return;
+    rebuildFlyLists();
+    if (mode != kAutomatic) showCameraEditPageGroup(1);
+    switch (mode) {
+        case kAutomatic: paintAutomatic(); break;
+        case kManual: paintManual(); break;
+        case kStatic: paintStatic(); break;
+        case kSimple: paintSimpleOrDrones(false); break;
+        case kDrones: paintSimpleOrDrones(true); break;
+        default: paintExtended(); break;
+    }
+    if (mode != kAutomatic) paintKeyEditor(mode);
+    paintSun(mode);
+}
