@@ -267,6 +267,7 @@ void installShellServices() {
     fillViewWiring(s);
     fillSceneWiring(s);
     fillLoaderWiring(s);
+    fillEditorGlobeWiring(s);
     s.loadObjectPackages = loadObjectPackages;
     s.removeOverlays = [] {
         removeSafeAreaOverlay();
@@ -298,6 +299,7 @@ void installShellServices() {
     fillEditorSceneWiring(scene);
     fillEditorExportWiring(scene);
     fillEditorSettingsWiring(scene);
+    fillEditorGlobeScene(scene);
     setEditorScene(scene);
     installStillPreviewHook();
     installSidePanel();
@@ -311,6 +313,7 @@ void installShellServices() {
     setProjectFileServices(files);
     installCatalogueWiring();
     installObjectWiring();
+    installEditorGlobeWiring();
 
     dialogHost.renderFrameWithCamera = renderFrameForDialogs;
     dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;
@@ -318,6 +321,7 @@ void installShellServices() {
     dialogHost.setPreviewViewport = placePreviewForDialogs;
     modalOverlayHooks.setPreviewShown = setPreviewShown;
     knobModeSetting = &programSettings.knobMode;
+    fillPanelCommandWiring();
     installShellCommands();
 }
 
@@ -327,6 +331,8 @@ void releaseShellServices() {
     shellDialogs = ShellDialogs();
     setProjectServices(ProjectServices());
     setAnimationServices(AnimationServices());
+    releasePanelCommandWiring();
+    releaseEditorGlobeWiring();
     releaseObjectWiring();
     releaseCatalogueWiring();
 }

@@ -89,11 +89,6 @@ void drawRouteLine(KST::Itinerary* route, int from, int progress, int routeClock
     ::drawRouteLine(route, from, progress, routeClock);
 }
 
-KST::Itinerary* currentRouteObject() {
-    const int32_t route = projectHeader.currentSlot;
-    return route >= 0 && route < kRouteCount ? routeObjects[route] : nullptr;
-}
-
 // ---- 3. The project model's services ------------------------------------------------------------
 
 const char* gfxFolder() {
@@ -132,7 +127,6 @@ void fillViewWiring(ShellServices& s) {
     s.setCurrent = setCurrent;
     s.appendControlPoint = appendControlPoint;
     s.drawRouteLine = drawRouteLine;
-    s.currentRouteObject = currentRouteObject;
     s.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     s.generateCameraTrack = generateCameraTrack;
     s.showCurrentCameraKey = showCurrentCameraKey;

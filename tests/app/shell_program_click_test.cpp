@@ -3,7 +3,10 @@
 // joined (catalogue, fonts, export, posing, routes); a left click on the
 // globe in the 3D view (XTest) appends a waypoint to the current route at
 // the globe position under the pointer, with its undo step; a drag turns the
-// globe and appends nothing.
+// globe and appends nothing. The editor on the globe: a click with no route
+// starts one with its route object, a click 5 px beside the route's line
+// inserts a waypoint there, a waypoint pressed and dragged moves with one
+// undo step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,8 +20,13 @@
 #include "app/shell_wiring.h"
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
+#include "app/commands_choice.h"
+#include "editor/route_objects.h"
+#include "editor/scene_edit.h"
+#include "scene/routes/itinerary.h"
 #include "editor/layout.h"
 #include "export/export_run.h"
+#include "files/project_file.h"
 #include "platform/edition.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
@@ -75,6 +83,13 @@ protected:
         td_.button(1, true);
         td_.button(1, false);
     }
+    // Main-window pixel of a view pixel (x, y up from the bottom, as the picks take them).
+    static void windowPoint(double vx, double vy, int* x, int* y) {
+        const LayoutRect& v = screenLayout.previewViewport;
+        *x = v.x + int(std::lround(vx));
+        *y = v.y + v.height - int(std::lround(vy));
+    }
+    static int32_t lastUndoCode() { return undoDepth > 0 ? undoRecords[undoDepth - 1].code : 0; }
 
     TestDisplay td_;
     std::filesystem::path home_;
@@ -129,6 +144,86 @@ TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoi
     // Undo takes the appended point away again.
     undoStep();
     EXPECT_EQ(trackCount(0), 1);
+}
+
+TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
+    // An empty project (an earlier test in this process may have left a route).
+    freeAllTrackRecords();
+    resetTracks();
+    projectHeader.currentSlot = 0;
+    projectHeader.routeInUse[0] = 0;
+    projectHeader.sidePanelTab = 0;
+    ASSERT_EQ(trackCount(0), 0);
+    ASSERT_EQ(currentRouteObject(), nullptr);
+    settle(300);
+
+    // A click on the globe with no route starts it there, with its route object.
+    int x = 0, y = 0;
+    viewPoint(0.3, 0.5, &x, &y);
+    const LayoutRect& v = screenLayout.previewViewport;
+    double lat0 = 0, lon0 = 0;
+    ASSERT_TRUE(shellServices.screenToGeo(x - v.x, v.y + v.height - y, &lat0, &lon0));
+    click(x, y);
+    ASSERT_TRUE(turnUntil([] { return trackCount(0) == 1; })) << "no route started";
+    ASSERT_NE(currentRouteObject(), nullptr) << "the started route has its object on the globe";
+    EXPECT_EQ(projectHeader.routeInUse[0], 1);
+    EXPECT_NEAR(trackSlots[0].channels[kChLatitude].keys[0].value, lat0, 0.5);
+    EXPECT_NEAR(trackSlots[0].channels[kChLongitude].keys[0].value, lon0, 0.5);
+    EXPECT_EQ(lastUndoCode(), 16);
+
+    // A second click appends the end of a line running across the view.
+    viewPoint(0.7, 0.5, &x, &y);
+    click(x, y);
+    ASSERT_TRUE(turnUntil([] { return trackCount(0) == 2; })) << "no waypoint appended";
+    EXPECT_EQ(lastUndoCode(), 19);
+    EXPECT_EQ(currentRouteObject()->getControlPointCount(), 2);
+    // The time at the route's end: its whole line is drawn.
+    currentFrame = totalAnimationFrames();
+    shellServices.invalidatePreview();
+    settle(500);
+
+    // The line's middle on the screen, and a click 5 px beside it.
+    const KeyChannel& lon = trackSlots[0].channels[kChLongitude];
+    const int linePoint = int((lon.keys[0].time + lon.keys[1].time) / 2);
+    double midLat = 0, midLon = 0;
+    ASSERT_TRUE(panelCommandServices.routePosition(0, linePoint, &midLon, &midLat));
+    double sx = 0, sy = 0;
+    ASSERT_TRUE(panelCommandServices.geoToScreen(midLat, midLon, panelCommandServices.terrainHeightAt(midLon, midLat),
+                                                 &sx, &sy));
+    ASSERT_GE(panelCommandServices.nearestRoutePoint(int(sx), int(sy) + 5, 8), 0) << "5 px beside the line is on it";
+    EXPECT_EQ(panelCommandServices.nearestRoutePoint(int(sx), int(sy) + 40, 8), -1) << "40 px beside it is not";
+    const int32_t depth = undoDepth;
+    windowPoint(sx, sy + 5, &x, &y);
+    click(x, y);
+    ASSERT_TRUE(turnUntil([] { return trackCount(0) == 3; })) << "no waypoint inserted on the line";
+    EXPECT_EQ(undoDepth, depth + 1);
+    EXPECT_EQ(lastUndoCode(), 19);
+    EXPECT_EQ(projectHeader.currentPoint[0], 1) << "inserted between the two waypoints";
+    EXPECT_NEAR(lon.keys[1].value, midLon, 0.5);
+    EXPECT_NEAR(trackSlots[0].channels[kChLatitude].keys[1].value, midLat, 0.5);
+    EXPECT_EQ(currentRouteObject()->getControlPointCount(), 3);
+
+    // The inserted waypoint is selected: a press on its marker and a drag move it, with one
+    // undo step (markers made large enough to hit from this far away).
+    currentRouteObject()->setScale(10000.0);
+    settle(300);
+    const double movedFrom = trackSlots[0].channels[kChLatitude].keys[1].value;
+    double wx = 0, wy = 0;
+    ASSERT_TRUE(panelCommandServices.geoToScreen(movedFrom, lon.keys[1].value, 0.0, &wx, &wy));
+    windowPoint(wx, wy, &x, &y);
+    td_.moveTo(xid_, x, y);
+    td_.button(1, true);
+    ASSERT_TRUE(turnUntil([] { return pressState.previewButtonHeld == 1; }));
+    EXPECT_EQ(pressState.waypointMoveUndoPending, 1) << "the press took the selected waypoint";
+    for (int i = 1; i <= 4; ++i) td_.moveTo(xid_, x, y - 15 * i);
+    settle(300);
+    td_.button(1, false);
+    settle(300);
+    EXPECT_EQ(trackCount(0), 3);
+    EXPECT_GT(trackSlots[0].channels[kChLatitude].keys[1].value, movedFrom + 0.1) << "dragged up: moved north";
+    EXPECT_EQ(lastUndoCode(), 15);
+    EXPECT_EQ(undoDepth, depth + 2) << "one undo step for the whole drag";
+    EXPECT_EQ(editorDragState.grabbedObject, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// What the side panel's commands and the left press ask of the globe, the
+// routes and the object catalogue (PanelCommandServices), and what the value
+// fields ask of the catalogue and the editor view (ValueEntryServices).
+//
+// Sections
+//   1. The routes and the globe under the pointer
+//   2. Installing
+#include <cstddef>
+
+#include "app/commands_choice.h"
+#include "app/commands_fields.h"
+#include "app/shell_wiring_internal.h"
+#include "editor/picker_view.h"
+#include "editor/scene_edit.h"
+#include "globe/earth.h"
+#include "globe/view_adapter.h"
+#include "maps/maps.h"
+#include "maps/routeline/routeline.h"
+#include "project/project.h"
+#include "scene/catalogue/catalogue_ui.h"
+
+namespace {
+
+// ---- 1. The routes and the globe ------------------------------------------------------------
+
+// The current route's sampled position at `linePoint` (its own track time);
+// other routes have no sampled path while they are not edited.
+bool routePosition(int route, int linePoint, double* longitude, double* latitude) {
+    if (route != projectHeader.currentSlot || route < 0 || route >= kRouteCount) return false;
+    if (routePathSampled[route] != 1) sampleRoutePath();
+    const auto& path = routeSampledPaths[route].headPath;
+    if (linePoint < 0 || size_t(linePoint) >= path.size()) return false;
+    *longitude = path[size_t(linePoint)].longitude;
+    *latitude = path[size_t(linePoint)].latitude;
+    return true;
+}
+
+// View pixels (y up from the bottom) of a position above the globe.
+bool geoToScreen(double latitude, double longitude, double height, double* x, double* y) {
+    KST::Earth* earth = KST::theEarth;
+    KST::EarthViewAdapter* adapter = earth ? earth->getViewAdapter() : nullptr;
+    if (!adapter) return false;
+    osg::Vec3d world;
+    earth->geoToWorld(latitude, longitude, height, world.x(), world.y(), world.z());
+    int sx = 0, sy = 0;
+    adapter->worldToScreen(world, sx, sy);
+    *x = sx, *y = sy;
+    return true;
+}
+
+}  // namespace
+
+// ---- 2. Installing -----------------------------------------------------------------------------
+
+void fillPanelCommandWiring() {
+    PanelCommandServices& s = panelCommandServices;
+    s.nearestRoutePoint = [](int x, int y, int tolerance) { return nearestRoutePoint(x, y, double(tolerance)); };
+    s.routePosition = routePosition;
+    s.geoToScreen = geoToScreen;
+    s.terrainHeightAt = terrainHeightAt;
+    s.catalogueSelection = [] { return catalogueSelection; };
+    s.drawCataloguePanel = drawCataloguePanel;
+
+    ValueEntryServices v = valueEntryServices();
+    v.objectPicker = ObjectPickerDialog;
+    v.suspendEditorView = suspendEditorView;
+    v.resumeEditorView = resumeEditorView;
+    v.catalogueSelection = &catalogueSelection;
+    v.catalogueRealSize = &catalogueRealSize;
+    setValueEntryServices(v);
+}
+
+void releasePanelCommandWiring() {
+    panelCommandServices = PanelCommandServices{};
+    setValueEntryServices(ValueEntryServices{});
+}
