@@ -322,6 +322,7 @@ void installShellServices() {
     modalOverlayHooks.setPreviewShown = setPreviewShown;
     knobModeSetting = &programSettings.knobMode;
     fillPanelCommandWiring();
+    fillPushWiring();
     installShellCommands();
 }
 
@@ -332,6 +333,7 @@ void releaseShellServices() {
     setProjectServices(ProjectServices());
     setAnimationServices(AnimationServices());
     releasePanelCommandWiring();
+    releasePushWiring();
     releaseEditorGlobeWiring();
     releaseObjectWiring();
     releaseCatalogueWiring();

@@ -64,3 +64,6 @@ void fillEditorGlobeScene(EditorScene& scene);
 // Before installShellCommands, whose defaults fill the remaining entries.
 void fillPanelCommandWiring();
 void releasePanelCommandWiring();
+// The push buttons' editor, dialog, globe and export entries.
+void fillPushWiring();
+void releasePushWiring();

@@ -12,6 +12,7 @@
 #include "app/shell_internal.h"
 #include "app/shell_wiring_internal.h"
 #include "editor/preview.h"
+#include "editor/value_setters.h"
 #include "files/project_file.h"
 #include "globe/earth.h"
 #include "gui/control.h"
@@ -93,6 +94,8 @@ void installObjectWiring() {
     u.refreshTimeline = redrawTimelineBar;
     u.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     u.drawCurrentRouteLineFull = drawCurrentRouteLineFull;
+    u.setEasyLineSize = [](int value) { setEasyLineSize(value); };
+    u.setEasyTextHeight = [](int value) { setEasyTextHeight(value); };
     fillUndoOverlayWiring(u);
     setUndoServices(u);
 

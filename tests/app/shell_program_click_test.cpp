@@ -7,17 +7,8 @@
 // starts one with its route object, a click 5 px beside the route's line
 // inserts a waypoint there, a waypoint pressed and dragged moves with one
 // undo step.
-#include <gtest/gtest.h>
+#include "tests/app/shell_program_fixture.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <unistd.h>
-
-#include "app/shell.h"
-#include "app/shell_wiring.h"
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
 #include "app/commands_choice.h"
@@ -36,66 +27,7 @@
 
 namespace {
 
-// Static libraries: the edition's constants are linked in through this reference.
-[[maybe_unused]] const auto& kEdition = currentEdition();
-
-class ShellProgramClick : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KST_REQUIRE_DISPLAY();
-        ASSERT_NE(td_.d, nullptr);
-        const char* bin = std::getenv("KST_BINARY_DIR");
-        setenv("KST_REGISTRY", (std::filesystem::path(bin ? bin : ".") / "registry.ini").c_str(), 1);
-        home_ = std::filesystem::temp_directory_path() / ("kst_shell_click_" + std::to_string(getpid()));
-        std::filesystem::remove_all(home_);
-        std::filesystem::create_directories(home_);
-        setenv("XDG_DATA_HOME", home_.c_str(), 1);
-        installShellServices();
-        shellDialogs.startStartScreen = nullptr;   // no start screen: start-up opens the default project
-        ASSERT_EQ(startUp(), StartUpStatus::Ok);
-        started_ = true;
-        xid_ = Window(nativeWindowId(mainWindow->hwnd));
-        ASSERT_TRUE(turnUntil([&] { return td_.viewable(xid_); }, 5000));
-    }
-    void TearDown() override {
-        if (started_) shutDown();
-        releaseShellServices();
-        std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
-    }
-    // Loop turns until done() or the time is up.
-    static bool turnUntil(const std::function<bool()>& done, int ms = 3000) {
-        return pumpUntil([] { runEventLoopTurn(); }, done, ms);
-    }
-    // Turns for a while: the frames of the 3D view are drawn.
-    static void settle(int ms) {
-        turnUntil([] { return false; }, ms);
-    }
-    // Main-window position of a point of the 3D view (fractions of its size).
-    static void viewPoint(double fx, double fy, int* x, int* y) {
-        const LayoutRect& v = screenLayout.previewViewport;
-        *x = v.x + int(v.width * fx);
-        *y = v.y + int(v.height * fy);
-    }
-    // XTest events arrive in order: the loop takes them one by one.
-    void click(int x, int y) {
-        td_.moveTo(xid_, x, y);
-        td_.button(1, true);
-        td_.button(1, false);
-    }
-    // Main-window pixel of a view pixel (x, y up from the bottom, as the picks take them).
-    static void windowPoint(double vx, double vy, int* x, int* y) {
-        const LayoutRect& v = screenLayout.previewViewport;
-        *x = v.x + int(std::lround(vx));
-        *y = v.y + v.height - int(std::lround(vy));
-    }
-    static int32_t lastUndoCode() { return undoDepth > 0 ? undoRecords[undoDepth - 1].code : 0; }
-
-    TestDisplay td_;
-    std::filesystem::path home_;
-    bool started_ = false;
-    Window xid_ = 0;
-};
+using ShellProgramClick = kst_program_test::ShellProgram;
 
 TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoint) {
     // Start-up loaded the build's object packages and found a fonts folder; the
@@ -133,11 +65,9 @@ TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoi
     EXPECT_EQ(projectHeader.currentPoint[0], 1);
 
     // A drag of the globe moves the camera and appends nothing.
-    td_.moveTo(xid_, x, y);
-    td_.button(1, true);
+    press(x, y);
     for (int i = 1; i <= 3; ++i) td_.moveTo(xid_, x + 25 * i, y + 10 * i);
-    td_.button(1, false);
-    settle(300);
+    release();
     EXPECT_EQ(trackCount(0), 2);
     EXPECT_EQ(undoDepth, depth + 1);
 
@@ -180,7 +110,7 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     // The time at the route's end: its whole line is drawn.
     currentFrame = totalAnimationFrames();
     shellServices.invalidatePreview();
-    settle(500);
+    ASSERT_TRUE(turnUntil([] { return currentRouteObject()->getCurvePointCount() >= 2; })) << "no line drawn";
 
     // The line's middle on the screen, and a click 5 px beside it.
     const KeyChannel& lon = trackSlots[0].channels[kChLongitude];
@@ -206,19 +136,18 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     // The inserted waypoint is selected: a press on its marker and a drag move it, with one
     // undo step (markers made large enough to hit from this far away).
     currentRouteObject()->setScale(10000.0);
-    settle(300);
     const double movedFrom = trackSlots[0].channels[kChLatitude].keys[1].value;
     double wx = 0, wy = 0;
     ASSERT_TRUE(panelCommandServices.geoToScreen(movedFrom, lon.keys[1].value, 0.0, &wx, &wy));
+    ASSERT_TRUE(turnUntil([&] {
+        int32_t hit = -1;
+        return shellServices.pickRoutePoint(int(wx), int(wy), &hit) == currentRouteObject() && hit == 1;
+    })) << "the marker is not under the pointer";
     windowPoint(wx, wy, &x, &y);
-    td_.moveTo(xid_, x, y);
-    td_.button(1, true);
-    ASSERT_TRUE(turnUntil([] { return pressState.previewButtonHeld == 1; }));
+    press(x, y);
     EXPECT_EQ(pressState.waypointMoveUndoPending, 1) << "the press took the selected waypoint";
     for (int i = 1; i <= 4; ++i) td_.moveTo(xid_, x, y - 15 * i);
-    settle(300);
-    td_.button(1, false);
-    settle(300);
+    release();
     EXPECT_EQ(trackCount(0), 3);
     EXPECT_GT(trackSlots[0].channels[kChLatitude].keys[1].value, movedFrom + 0.1) << "dragged up: moved north";
     EXPECT_EQ(lastUndoCode(), 15);

@@ -1,0 +1,132 @@
+// What the push buttons reach outside the shell (PushServices): the editor's
+// waypoint lists, the dialogs (places, program settings, fonts, files), the
+// globe's camera and clock, the export run and the picture of the view.
+//
+// Sections
+//   1. Dialogs
+//   2. The globe
+//   3. Installing
+#include <cstring>
+
+#include "animation/animation.h"
+#include "app/commands_choice.h"
+#include "app/commands_push.h"
+#include "app/shell.h"
+#include "app/shell_internal.h"
+#include "app/shell_wiring_internal.h"
+#include "dialogs/places_browser.h"
+#include "dialogs/requesters.h"
+#include "dialogs/settings_dialogs.h"
+#include "editor/captions.h"
+#include "editor/waypoint_list.h"
+#include "files/settings.h"
+#include "export/export_run.h"
+#include "export/scene/export_scene.h"
+#include "globe/earth.h"
+#include "globe/view_adapter.h"
+#include "gui/gui.h"
+#include "maps/maps.h"
+#include "platform/shell_open.h"
+#include "platform/x11/window_system.h"
+#include "project/project.h"
+
+namespace {
+
+// ---- 1. Dialogs ---------------------------------------------------------------------------------
+
+// The places browser: 0 with the place taken, 1 cancelled.
+int placesBrowser(int mode, int areaWidth, int areaHeight, PlacePick* place) {
+    int32_t makeText = 0;
+    const PlaceChoice* chosen = PlacesBrowserDialog(mode, areaWidth, areaHeight, &makeText);
+    if (!chosen) return 1;
+    place->latitude = chosen->latitude;
+    place->longitude = chosen->longitude;
+    for (int i = 0; i < 5; ++i) copyText16(place->lines[i], 41, chosen->texts[i] ? chosen->texts[i] : u"");
+    place->makeText = makeText;
+    return 0;
+}
+
+// The font chooser over the installed fonts: 1 with the chosen file name.
+int fontChooser(const char16_t* currentFile, int withColour, int areaWidth, int areaHeight, char16_t* chosen) {
+    if (!fontList) buildFontList();
+    const FontListNode* node = FontChooserDialog(fontList, fontCount, currentFile, withColour, areaWidth, areaHeight);
+    if (!node) return 0;
+    copyText16(chosen, 80, node->fileName);
+    return 1;
+}
+
+int pickFileOverMain(char16_t* path, const char16_t* filter, int type, int* filterIndex) {
+    return pickFile(mainWindow, path, filter, type, filterIndex);
+}
+
+// ---- 2. The globe -----------------------------------------------------------------------------
+
+KST::Earth* earth() { return KST::theEarth; }
+
+void setFieldOfView(double degrees) {
+    if (earth()) earth()->setFieldOfView(float(degrees));
+}
+void setEyePosition(double latitude, double longitude, double altitude) {
+    if (earth()) earth()->setEyePosition(latitude, longitude, altitude);
+}
+void lookAtPosition(double latitude, double longitude, double altitude) {
+    if (earth()) earth()->lookAtPosition(latitude, longitude, altitude);
+}
+void runUpdateTraversal() {
+    if (earth()) earth()->runUpdateTraversal();
+}
+bool hitsGlobe(int x, int y) {
+    KST::EarthViewAdapter* a = earth() ? earth()->getViewAdapter() : nullptr;
+    return a && a->hitsGlobe(x, y);
+}
+
+}  // namespace
+
+// ---- 3. Installing ------------------------------------------------------------------------------
+
+void fillPushWiring() {
+    PushServices& p = pushServices;
+    p.addWaypointList = [](const GpsPoint* points, int count, double longitude, double latitude, int append,
+                           int last) { addWaypointList(points, count, longitude, latitude, append, uint8_t(last)); };
+    p.rebuildAllRouteLineVisuals = rebuildAllRouteLineVisuals;
+    p.refreshTimeline = redrawTimelineBar;
+    p.refreshDronesCamera = refreshDronesCamera;
+    p.setControlCaptions = [] { setControlCaptionsIn(mainControls); };
+    p.removeSafeAreaOverlay = removeSafeAreaOverlay;
+    p.placesBrowser = placesBrowser;
+    // No video-output dialog yet: a movie is written in the stored output format.
+    p.videoOutput = [](int, int, int) { return 0; };
+    p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
+    p.fontChooser = fontChooser;
+    p.pickFile = pickFileOverMain;
+    p.setFieldOfView = setFieldOfView;
+    p.applyGraphicsQuality = KST::applyGraphicsQuality;
+    p.stopClock = [] {
+        if (earth()) earth()->stopClock();
+    };
+    p.startClock = [] {
+        if (earth()) earth()->startClock();
+    };
+    p.terrainHeightAt = terrainHeightAt;
+    p.setEyePosition = setEyePosition;
+    p.lookAtPosition = lookAtPosition;
+    p.runUpdateTraversal = runUpdateTraversal;
+    p.hitsGlobe = hitsGlobe;
+    p.interpolateRoutePosition = [](double* longitude, double* latitude) {
+        double height = 0;
+        interpolateRoutePosition(longitude, latitude, &height);
+    };
+    p.evalRouteChannel = evalRouteChannel;
+    p.minimiseMainWindow = [] {
+        if (mainWindow) showNativeWindow(mainWindow->hwnd, NativeShow::Minimised);
+    };
+    // The movie of the stored output format (the command's format is that one).
+    for (auto& exporter : p.exporters) exporter = exportMovie;
+    p.saveMapImage = saveMapImage;
+    p.openDocument = [](const char* path) { shellOpen(path); };
+    p.redrawMainWindow = [] {
+        if (mainWindow) redrawWindowNow(mainWindow);
+    };
+}
+
+void releasePushWiring() { pushServices = PushServices{}; }

@@ -1,0 +1,100 @@
+// The export from the running program: a route started on the globe through
+// the editor's waypoint list, its camera track made, and the "Export video"
+// button (416) writes an H.264 MP4 of every frame through the real export run
+// into the file chosen; without camera keys the button only tells so.
+#include "tests/app/shell_program_fixture.h"
+
+#include "animation/animation.h"
+#include "app/commands_push.h"
+#include "editor/route_objects.h"
+#include "export/export_run.h"
+#include "files/project_file.h"
+#include "files/settings.h"
+#include "files/ui_text.h"
+#include "gui/gui.h"
+#include "platform/platform.h"
+#include "project/project.h"
+#include "tests/export/movie_check.h"
+
+namespace {
+
+using ShellProgramExport = kst_program_test::ShellProgram;
+
+std::filesystem::path chosenMovie;
+int chooserCalls = 0;
+std::u16string lastMessage;
+// The file chooser answers with the test's file.
+int chooseMovie(char16_t* path, const char16_t*, int type, int*) {
+    ++chooserCalls;
+    if (type != kPickFileSave) return 0;
+    copyText16(path, kFileNameUnits, programPath(chosenMovie).c_str());
+    return 1;
+}
+
+int recordMessage(const char16_t* text, int, int, int) {
+    lastMessage = text ? text : u"";
+    return 1;
+}
+
+TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
+    ASSERT_NE(pushServices.exporters[7], nullptr) << "the push buttons reach the export run";
+    ASSERT_NE(pushServices.addWaypointList, nullptr);
+    chosenMovie = home_ / "trip.mp4";
+    chooserCalls = 0;
+    pushServices.pickFile = chooseMovie;
+    shellDialogs.messageRequester = recordMessage;
+
+    // A short route: started with the editor's waypoint list, one stage of 6 frames.
+    freeAllTrackRecords();
+    resetTracks();
+    ProjectHeader& h = projectHeader;
+    h.currentSlot = 0;
+    h.routeInUse[0] = 0;
+    pushServices.addWaypointList(nullptr, 0, 7.6, 47.6, 0, 1);
+    ASSERT_NE(currentRouteObject(), nullptr);
+    ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
+    h.stageCount[0] = 1;
+    h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
+    h.stageDuration[0][0] = 6;
+    h.frameRate = 25.0;
+    h.videoWidth = 160, h.videoHeight = 96;
+    h.pixelAspect = 0, h.fieldOrder = 0;
+    applyRouteStages();
+    recalculateAllTracks();
+    programSettings.videoOutputFormat = 7;   // MP4
+    programSettings.deinterlaceAllowed = 0;
+
+    // Without camera keys the export is refused before a file is chosen.
+    h.cameraMode = 1;
+    for (KeyChannel& c : trackSlots[kCameraSlot].channels) c.count = 0;
+    ASSERT_EQ(cameraKeyCount(), 0);
+    dispatchCommand(416);
+    EXPECT_EQ(lastMessage, uiText(474));
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_FALSE(std::filesystem::exists(chosenMovie));
+
+    // With the automatic camera track: every frame into the chosen file.
+    h.cameraMode = 0;
+    shellServices.generateCameraTrack();
+    ASSERT_GT(cameraKeyCount(), 0);
+    const int frames = totalAnimationFrames();
+    ASSERT_GT(frames, 0);
+    ASSERT_LE(frames, 20) << "a short export";
+    dispatchCommand(416);
+    EXPECT_EQ(chooserCalls, 1);
+    ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
+    EXPECT_EQ(lastExportRunReport().errorTextId, 0);
+    EXPECT_EQ(lastExportRunReport().framesWritten, frames);
+    const MovieProbe probe = probeMovie(chosenMovie);
+    const auto* video = probe.stream("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->at("codec_name"), "h264");
+    EXPECT_EQ(video->at("width"), "160");
+    EXPECT_EQ(video->at("height"), "96");
+    EXPECT_EQ(video->at("nb_read_packets"), std::to_string(frames));
+    // The program goes on afterwards.
+    settle(200);
+    EXPECT_NE(mainWindow, nullptr);
+}
+
+}  // namespace
