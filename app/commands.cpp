@@ -73,6 +73,8 @@ void installShellCommands() {
     registerRealtimePanelCommands();
     registerCameraKeyCommands();
     registerGpsCommands();
+    registerRouteButtonCommands();
+    registerUndoProjectCommands();
     registerChoiceCommands();
     registerKnobReleaseCommands();
     registerRadioCommands();

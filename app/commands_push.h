@@ -18,6 +18,9 @@
 
 struct GpsPoint;
 struct CommandRow;
+namespace KST {
+class Itinerary;
+}  // namespace KST
 
 // ---- 1. Dispatch ---------------------------------------------------------------------
 
@@ -115,6 +118,18 @@ struct PushServices {
     void (*openDocument)(const char* path);
     // redrawWindowNow of the main window
     void (*redrawMainWindow)();
+    // the control-point icon a route object shows at a waypoint; null: taken from the record
+    int (*controlPointIcon)(KST::Itinerary* route, int index);
+    // editor: the remembered settings given to the new or changed element
+    void (*recallFreeObjectSettings)();
+    void (*recallStopoverObjectSettings)();
+    void (*recallWaypointSettings)();
+    // the EXIF position of a photo; false when it carries none
+    bool (*readPhotoGpsPosition)(const char16_t* path, double* longitude, double* latitude);
+    // the progress box over the main window without a Cancel button; null: the toolkit's own
+    int (*openProgressBox)(const char16_t* title, int areaWidth, int areaHeight);   // 0 open
+    void (*updateProgressBox)(float percent);
+    void (*closeProgressBox)();
 };
 extern PushServices pushServices;
 
@@ -153,6 +168,11 @@ void timelineToCameraKey();
 void applyStages();          // easy-assist stages or the route's stages
 void followCurrentWaypoint();
 void redrawMainWindow();
+// A new route at a place: the route object and its first waypoint (addWaypointList).
+void startRouteAt(double longitude, double latitude);
+// The route-line slot of a new route's first point (expert) or of the first point of the
+// current easy stage; no free slot: "Line off" in slot 0.
+void giveNewRouteItsLine(bool easy);
 // The current route's stage choice after its stages changed (expert or easy).
 void addRouteStageAndShow();
 void addEasyStageAndShow();
@@ -163,3 +183,12 @@ void registerFileCommands();
 void registerRealtimePanelCommands();
 void registerCameraKeyCommands();
 void registerGpsCommands();
+void registerRouteButtonCommands();       // 398, 399, 770, 787, zoom steps, alignment flights
+void registerUndoProjectCommands();       // 464, 450, 460
+void registerFreeTextCommands();          // 953, 954 and the links of objects and texts
+void registerFreeObjectCommands();        // adding, changing and removing free objects
+void registerWaypointObjectCommands();    // 521, 616, 5401, 5201
+
+// ---- 5. Undo ---------------------------------------------------------------------------------
+// Undoes the newest edit and brings the view and the side panel in step (button 464: 0; Ctrl+Z: 1).
+void undoLastEdit(int fromKeyboard);

@@ -85,35 +85,6 @@ void deleteEasyStage(uint32_t, int32_t) {
 
 enum class PlaceAdd { Expert, Easy, ExpertTextFirst };
 
-void startRouteAt(double longitude, double latitude) {
-    if (ps().addWaypointList)
-        ps().addWaypointList(nullptr, 0, longitude, latitude, 0, 1);
-    else
-        callService(sv().addWaypointList, longitude, latitude);
-}
-
-// The route-line slot of a new route's first point (expert) or of the first point
-// of the current easy stage; no free slot: "Line off" in slot 0.
-void giveNewRouteItsLine(bool easy) {
-    const int32_t route = currentRoute();
-    const int32_t slot = allocRouteLineSlot();
-    const int16_t easyStage = std::max<int16_t>(0, projectHeader.currentEasyStage);
-    WaypointRecord* w = trackRecord(route, easy ? projectHeader.easyStageStart[easyStage] : 0);
-    if (slot == -1) {
-        if (w) w->lineSwitch = 2, w->routeLineSlot = 0;
-        return;
-    }
-    if (w) w->routeLineSlot = uint16_t(slot);
-    if (easy) {
-        applyEasyStageTransport(easyStage);
-        applyEasyStagesToRoute();
-        callService(sv().generateCameraTrack);
-    } else {
-        applyWaypointTransport();
-        rebuildRouteLineVisuals(slot);
-    }
-}
-
 void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
     const bool easy = how == PlaceAdd::Easy;
     startRouteAt(place.longitude, place.latitude);
@@ -177,6 +148,33 @@ void addEasyWaypointAtPlace(uint32_t, int32_t) {
 }
 
 }  // namespace
+
+void startRouteAt(double longitude, double latitude) {
+    if (ps().addWaypointList)
+        ps().addWaypointList(nullptr, 0, longitude, latitude, 0, 1);
+    else
+        callService(sv().addWaypointList, longitude, latitude);
+}
+
+void giveNewRouteItsLine(bool easy) {
+    const int32_t route = currentRoute();
+    const int32_t slot = allocRouteLineSlot();
+    const int16_t easyStage = std::max<int16_t>(0, projectHeader.currentEasyStage);
+    WaypointRecord* w = trackRecord(route, easy ? projectHeader.easyStageStart[easyStage] : 0);
+    if (slot == -1) {
+        if (w) w->lineSwitch = 2, w->routeLineSlot = 0;
+        return;
+    }
+    if (w) w->routeLineSlot = uint16_t(slot);
+    if (easy) {
+        applyEasyStageTransport(easyStage);
+        applyEasyStagesToRoute();
+        callService(sv().generateCameraTrack);
+    } else {
+        applyWaypointTransport();
+        rebuildRouteLineVisuals(slot);
+    }
+}
 
 // The longitude of a moved waypoint brought within 180 degrees of the one before it.
 double unwrapLongitudeAfter(double previous, double longitude) {

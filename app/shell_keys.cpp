@@ -4,6 +4,7 @@
 // and frames, deleting a waypoint). Each table is tested in order; the first
 // row whose key range and condition hold runs.
 #include "animation/animation.h"
+#include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -17,7 +18,7 @@ bool shiftHeld() { return mainWindow && (mainWindow->modifiers & kModShift); }
 
 // ---- Character rows ----------------------------------------------------------------
 
-void undoKey(const GuiEvent&) { callService(sv().undoLastEdit, 1); }
+void undoKey(const GuiEvent&) { undoLastEdit(1); }
 
 void copyKey(const GuiEvent& e) {
     KST::cameraRangeStale = true;

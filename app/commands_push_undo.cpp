@@ -1,0 +1,164 @@
+// The toolbar's undo, new project and preview commands, and the undo step
+// that Ctrl+Z shares with the Undo button.
+#include <algorithm>
+#include <memory>
+
+#include "animation/animation.h"
+#include "app/commands.h"
+#include "app/commands_choice.h"
+#include "app/commands_push.h"
+#include "app/shell_internal.h"
+#include "files/settings.h"
+#include "gui/gui.h"
+#include "project/header_fields.h"
+#include "undo/undo.h"
+
+namespace {
+
+const ShellServices& sv() { return shellServices; }
+const PushServices& ps() { return pushServices; }
+
+constexpr int32_t kAskNewProject = 0x10;
+constexpr int kTextNewProject = 458, kTextNoCameraKeys = 474;
+
+KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]; }
+
+}  // namespace
+
+// ---- Undo -----------------------------------------------------------------------------------------
+
+void undoLastEdit(int fromKeyboard) {
+    const bool cameraBefore = onCameraTab();
+    const int32_t countBefore = currentRouteWaypoints();
+    if (fromKeyboard) KST::cameraRangeStale = true;
+    undoStep();
+    callService(projectServices().invalidateRouteGeometry);
+    if (currentRouteWaypoints() < 2) {
+        // A route of one point has no line to show.
+        if (KST::Itinerary* route = currentRouteObjectOrNull()) callService(projectServices().clearCurve, route);
+        callService(sv().invalidatePreview);
+        callService(sv().drawSidePanel);
+        return;
+    }
+    recalculateAllTracks();
+    currentFrame = std::min(currentFrame, totalAnimationFrames());
+    redrawTimelineBar();
+    if (KST::Itinerary* route = currentRouteObjectOrNull())
+        callService(projectServices().selectControlPoint, route, currentWaypoint());
+    const bool cameraAfter = onCameraTab();
+    const bool countChanged = currentRouteWaypoints() != countBefore;
+    if (cameraBefore && cameraAfter) {
+        callService(sv().drawSidePanel);
+        callService(sv().showCurrentCameraKey);
+        callService(sv().refreshCameraKeyStrip, 1);
+    } else if (cameraBefore) {
+        relayoutEditor();
+        callService(sv().repaintEditor);
+        if (countChanged) startCameraFlight(0, 0, 0);
+        callService(sv().invalidatePreview);
+    } else if (cameraAfter) {
+        relayoutEditor();
+        if (fromKeyboard)
+            recalculateAllTracks();
+        else
+            callService(sv().generateCameraTrack);
+        callService(sv().repaintEditor);
+        callService(sv().showCurrentCameraKey);
+        callService(sv().invalidatePreview);
+        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(sv().refreshCameraKeyStrip, 1);
+    } else {
+        if (countChanged) startCameraFlight(0, 0, 0);
+        callService(sv().drawSidePanel);
+    }
+    callService(sv().invalidatePreview);
+    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(sv().drawSidePanel);
+}
+
+namespace {
+
+void undoButton(uint32_t, int32_t) { undoLastEdit(0); }
+
+// ---- 450 New project ------------------------------------------------------------------------------
+
+// What a new project starts with beyond the shared reset: the map layers set up again, the
+// easy-assist size of 3D objects, the flat map's overlay, zoom and element sizes, the graphics quality.
+void finishNewProject() {
+    ProjectHeader& h = projectHeader;
+    callService(sv().setupMapLayers);
+    if (h.easyAssist == 1) h.globalSizes[0] = 150;
+    if (flatMapOn()) {
+        atmosphereEffect(h) = 0;          // "Earth's atmosphere" (toggle 663)
+        h.layerSelection3752[1][0] = 0;   // the first overlay layer's fade kind: "Always visible"
+        h.cameraZoomCorrection = 500;
+        h.globalSizes[1] = 10;
+        h.globalSizes[2] = 100;
+    }
+    callService(ps().applyGraphicsQuality, int(programSettings.previewQuality));
+    callService(sv().repaintEditor);
+}
+
+void newProject(uint32_t, int32_t) {
+    if (!confirmUnlessSuppressed(kAskNewProject, kTextNewProject)) return;
+    // The two dialogs write into the open header; a cancel puts every byte of it back.
+    const auto kept = std::make_unique<ProjectHeader>(projectHeader);
+    const int32_t w = clientWidth(), h = clientHeight();
+    if (askService(-1, shellDialogs.modeSelection, w, h) != 1 ||
+        askService(-1, shellDialogs.projectSettings, 1, w, h) != 0) {
+        projectHeader = *kept;
+        return;
+    }
+    resetToNewProject();
+    finishNewProject();
+}
+
+// ---- 460 Preview ------------------------------------------------------------------------------------
+
+void showPreview(uint32_t, int32_t) {
+    const int32_t keys = cameraKeyCount();
+    if (!((keys >= 1 && projectHeader.cameraMode != 0) || keys >= 2)) {
+        askUser(kTextNoCameraKeys, kInfoOk);
+        return;
+    }
+    recalculateAllTracks();
+    callService(ps().stopClock);
+    callService(sv().setRouteMarkersShown, 0);
+    callService(sv().setCurrent, nullptr);
+    callService(sv().setHighlighted, nullptr);
+    askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
+    redrawOtherRouteLines();
+    callService(sv().highlightRoute, currentRoute());
+    callService(sv().resetParticleSystems);
+    if (onCameraTab()) {
+        callService(sv().showCurrentCameraKey);
+    } else {
+        double v[6];
+        editorViewpoint(v);
+        callService(sv().setCameraViewpoint, v, 1);
+    }
+    if (ps().startClock)
+        ps().startClock();
+    else
+        callService(sv().startClock);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(sv().drawSidePanel);
+    callService(sv().invalidatePreview);
+    if (onCameraTab())
+        refreshPreviewAsPlayback();
+    else
+        callService(sv().refreshPreviewFrame, 1, 0);
+}
+
+constexpr CommandRow kUndoProjectCommands[] = {
+    {450, 450, newProject},
+    {460, 460, showPreview},
+    {464, 464, undoButton},
+};
+
+}  // namespace
+
+void registerUndoProjectCommands() {
+    registerCommands(kControlPushButton, kUndoProjectCommands, std::size(kUndoProjectCommands));
+}
