@@ -75,6 +75,9 @@ void installShellCommands() {
     registerGpsCommands();
     registerRouteButtonCommands();
     registerUndoProjectCommands();
+    registerFreeTextCommands();
+    registerFreeObjectCommands();
+    registerWaypointObjectCommands();
     registerChoiceCommands();
     registerKnobReleaseCommands();
     registerRadioCommands();

@@ -177,6 +177,18 @@ void giveNewRouteItsLine(bool easy);
 void addRouteStageAndShow();
 void addEasyStageAndShow();
 
+// The last picture file chosen for a free object or a waypoint object.
+constexpr int kPicturePathUnits = 260;
+extern char16_t lastPicturePath[kPicturePathUnits];
+// The picture chooser ("Images") in the folder of `startPath` (lastPicturePath when empty);
+// true with the file in path, which also becomes lastPicturePath.
+bool pickPictureFile(char16_t (&path)[kPicturePathUnits], const char16_t* startPath);
+// Removes free text i (its scene object taken off the globe and deleted); the following texts
+// and scene objects move down one place; the current text is clamped to the new count.
+void removeFreeTextRecord(int32_t i);
+// The same for free object i; the caller chooses the new current object.
+void removeFreeObjectRecord(int32_t i);
+
 // ---- 4. Families -------------------------------------------------------------------------------
 void registerPushRouteCommands();
 void registerFileCommands();

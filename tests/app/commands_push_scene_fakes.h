@@ -110,6 +110,7 @@ public:
             const std::u16string name = u"object " + utf8ToUtf16(std::to_string(k));
             copyText16(pool.objectFolder, 32, name.c_str());
             copyText16(pool.displayName, 32, name.c_str());
+            if (kind == 1) copyText16(&recordField<char16_t>(r, 24), 260, name.c_str());   // the picture's path
             recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
             FreeObjectSceneNodes[k] = make(name);
             live.insert(FreeObjectSceneNodes[k]);
@@ -203,11 +204,11 @@ private:
         e.resumeEditorView = [] { s().log("resumeEditorView"); };
         e.colorRequester = [](uint8_t* colour, int, int, int) {
             s().log("colorRequester");
-            if (s().colours.empty()) return 0;
+            if (s().colours.empty()) return 1;   // Cancel
             const uint32_t c = s().colours.front();
             s().colours.pop_front();
             std::memcpy(colour, &c, 4);
-            return 1;
+            return 0;
         };
         e.catalogueRealSize = &realSize;
         e.textShown = [](uint32_t id, const char16_t* text) { s().fieldTexts[id] = text; };
