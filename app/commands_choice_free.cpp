@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/commands_choice.h"
+#include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "animation/animation.h"
 #include "gui/gui.h"
@@ -100,21 +101,10 @@ void catalogueCategory(uint32_t id, int32_t) {
     callService(pc().drawCataloguePanel);
 }
 
-// Removes free object i: the following records and scene objects move down; the vacated
-// last place is cleared so no scene object is held twice.
+// Removes free object i (its scene object already gone); the current object is shown as current.
 void removeFreeObject(int32_t i) {
-    ProjectHeader& h = projectHeader;
-    const int32_t count = std::min<int32_t>(h.freeObjectCount, kMaxFreeObjects);
-    for (int32_t k = i; k + 1 < count; ++k) {
-        freeObjectRecords[k] = freeObjectRecords[k + 1];
-        FreeObjectSceneNodes[k] = FreeObjectSceneNodes[k + 1];
-    }
-    if (count >= 1) {
-        freeObjectRecords[count - 1] = FreeObjectRecord{};
-        FreeObjectSceneNodes[count - 1] = nullptr;
-    }
-    h.freeObjectCount = int16_t(std::max(0, count - 1));
-    if (h.currentFreeObject >= h.freeObjectCount) h.currentFreeObject = int16_t(h.freeObjectCount - 1);
+    removeFreeObjectRecord(i);
+    const ProjectHeader& h = projectHeader;
     callService(sv().setCurrent, h.currentFreeObject >= 0 ? FreeObjectSceneNodes[h.currentFreeObject] : nullptr);
 }
 

@@ -217,20 +217,13 @@ constexpr CommandRow kFreeObjectChangeCommands[] = {
 
 void removeFreeObjectRecord(int32_t i) {
     ProjectHeader& h = projectHeader;
-    const int32_t count = std::min<int32_t>(h.freeObjectCount, kMaxFreeObjects);
-    if (i < 0 || i >= count) return;
+    if (i < 0 || i >= std::min<int32_t>(h.freeObjectCount, kMaxFreeObjects)) return;
     if (KST::Object*& node = FreeObjectSceneNodes[i]) {
         releaseSelection();
         callService(pc().removeObject, node);
         node = nullptr;
     }
-    std::move(freeObjectRecords + i + 1, freeObjectRecords + count, freeObjectRecords + i);
-    std::move(FreeObjectSceneNodes + i + 1, FreeObjectSceneNodes + count, FreeObjectSceneNodes + i);
-    // The vacated last place holds nothing twice.
-    freeObjectRecords[count - 1] = FreeObjectRecord{};
-    FreeObjectSceneNodes[count - 1] = nullptr;
-    h.freeObjectCount = int16_t(count - 1);
-    if (h.currentFreeObject >= h.freeObjectCount) h.currentFreeObject = int16_t(h.freeObjectCount - 1);
+    eraseDenseEntry(freeObjectRecords, FreeObjectSceneNodes, h.freeObjectCount, h.currentFreeObject, i);
 }
 
 void registerFreeObjectChangeCommands() {

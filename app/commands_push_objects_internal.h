@@ -3,6 +3,7 @@
 // object, loading, the picture's fields and the removal of a record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "project/project.h"
@@ -43,3 +44,18 @@ void setPictureOfRecord(FreeObjectRecord& r, const char16_t* path);
 // A picture on the globe at the viewpoint, or at the photo's position when the user takes it.
 void placePictureOnGlobe(FreeObjectRecord& r, const char16_t* path);
 void registerFreeObjectChangeCommands();
+
+// Removes entry i of a dense element table and its scene pointer: the following entries move
+// down one place, the vacated last place is cleared (nothing held twice), the count drops by
+// one and the current index is clamped to it. The caller has taken the scene object away.
+template <typename Record>
+void eraseDenseEntry(Record* records, KST::Object** nodes, int16_t& count, int16_t& current, int32_t i) {
+    const int32_t n = count;
+    if (i < 0 || i >= n) return;
+    std::move(records + i + 1, records + n, records + i);
+    std::move(nodes + i + 1, nodes + n, nodes + i);
+    records[n - 1] = Record{};
+    nodes[n - 1] = nullptr;
+    count = int16_t(n - 1);
+    if (current >= count) current = int16_t(count - 1);
+}

@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/commands_choice.h"
 #include "app/commands_push.h"
+#include "app/commands_push_objects_internal.h"
 #include "app/shell_internal.h"
 #include "files/settings.h"
 #include "gui/gui.h"
@@ -193,21 +194,14 @@ constexpr CommandRow kFreeTextCommands[] = {
 
 void removeFreeTextRecord(int32_t i) {
     ProjectHeader& h = projectHeader;
-    const int32_t count = std::min<int32_t>(h.freeTextCount, kMaxFreeTexts);
-    if (i < 0 || i >= count) return;
+    if (i < 0 || i >= std::min<int32_t>(h.freeTextCount, kMaxFreeTexts)) return;
     if (KST::Object*& node = FreeTextSceneNodes[i]) {
         callService(sv().setCurrent, nullptr);
         callService(sv().setHighlighted, nullptr);
         callService(panelCommandServices.removeObject, node);
         node = nullptr;
     }
-    std::move(freeTextRecords + i + 1, freeTextRecords + count, freeTextRecords + i);
-    std::move(FreeTextSceneNodes + i + 1, FreeTextSceneNodes + count, FreeTextSceneNodes + i);
-    // The vacated last place holds nothing twice.
-    freeTextRecords[count - 1] = FreeTextRecord{};
-    FreeTextSceneNodes[count - 1] = nullptr;
-    h.freeTextCount = int16_t(count - 1);
-    if (h.currentFreeText >= h.freeTextCount) h.currentFreeText = int16_t(h.freeTextCount - 1);
+    eraseDenseEntry(freeTextRecords, FreeTextSceneNodes, h.freeTextCount, h.currentFreeText, i);
 }
 
 void registerFreeTextCommands() {
