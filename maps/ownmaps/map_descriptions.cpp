@@ -20,12 +20,15 @@ MapDescription heightfieldLayerList[kHeightfieldLayerCapacity];
 MapDescription extraLayerList[kExtraLayerCapacity];
 int32_t baseMapCount, imageLayerCount, landmaskLayerCount, overlayMapCount, heightfieldLayerCount,
     extraLayerCount;
+MapOrigin overlayMapOrigin[kOverlayMapCapacity];
 
 namespace {
 
 // A description file describes one small map; anything larger is not one.
 constexpr std::uintmax_t kMaxDescriptionFileBytes = 1 << 20;
 constexpr size_t kMapPathCapacity = 512;
+// The origin of the records a file read gives (the scan sets it per folder).
+MapOrigin fileOrigin = MapOrigin::installed;
 
 // ---- Tokens ---------------------------------------------------------------------------
 
@@ -164,7 +167,7 @@ const LayerKeyword kLayerKeywords[] = {
 // Stores a finished record in its list (image and land-mask records also in the
 // overlay list). A record that does not fit, holds a value longer than its
 // field, or names its map with a path instead of a plain name is dropped.
-void completeRecord(const MapDescription& rec, MapLayerKind kind, bool valid, bool touched) {
+void completeRecord(const MapDescription& rec, MapLayerKind kind, bool valid, bool touched, bool listMode) {
     // A record in which no key was given (the end of a list after its last
     // "#NewMap") describes no map.
     if (!valid || !touched) return;
@@ -174,7 +177,9 @@ void completeRecord(const MapDescription& rec, MapLayerKind kind, bool valid, bo
     if (*own.count >= own.capacity) return;
     if (overlay && overlayMapCount >= kOverlayMapCapacity) return;
     own.list[(*own.count)++] = rec;
-    if (overlay) overlayMapList[overlayMapCount++] = rec;
+    if (!overlay) return;
+    overlayMapOrigin[overlayMapCount] = listMode ? MapOrigin::downloaded : fileOrigin;
+    overlayMapList[overlayMapCount++] = rec;
 }
 
 // Converts `token` into the field of `key`; false when it does not fit.
@@ -232,7 +237,7 @@ int32_t readMapDescriptionText(const char16_t* text, size_t units, bool listMode
         }
         bool done = t == kQmfEnd;
         if (compareText16(reader.token, u"#NewMap") == 0) {
-            completeRecord(rec, kind, valid, touched);
+            completeRecord(rec, kind, valid, touched, listMode);
             if (!listMode) return 0;
             rec = MapDescription{};
             valid = true;
@@ -257,7 +262,7 @@ int32_t readMapDescriptionText(const char16_t* text, size_t units, bool listMode
             pending = nullptr;
         }
         if (done) {
-            completeRecord(rec, kind, valid, touched);
+            completeRecord(rec, kind, valid, touched, listMode);
             return 0;
         }
     }
@@ -290,7 +295,7 @@ bool hasQmfExtension(const std::string& name) {
     return ext == ".qmf";
 }
 
-void scanFolder(const std::filesystem::path& appData, const char* relative) {
+void scanFolder(const std::filesystem::path& appData, const char* relative, MapOrigin origin) {
     std::filesystem::path folder = appData / relative;
     std::error_code ec;
     std::vector<std::filesystem::path> files;
@@ -301,11 +306,13 @@ void scanFolder(const std::filesystem::path& appData, const char* relative) {
     }
     // A stable order, so the lists read the same on every run.
     std::sort(files.begin(), files.end());
+    fileOrigin = origin;
     for (const auto& f : files) {
         std::u16string path16 = programPath(f);
         if (path16.size() + 1 > kMapPathCapacity) continue;
         readMapDescriptions(path16.c_str(), 0);
     }
+    fileOrigin = MapOrigin::installed;
 }
 
 }  // namespace
@@ -315,8 +322,8 @@ int32_t scanMapDescriptions() {
     heightfieldLayerCount = extraLayerCount = 0;
     std::filesystem::path appData;
     if (commonAppDataFolder(appData, true) == FolderStatus::ok) {
-        scanFolder(appData, "Quillmarch/EarthMaps/BaseMaps");
-        scanFolder(appData, "Quillmarch/EarthMaps/OwnMaps");
+        scanFolder(appData, "Quillmarch/EarthMaps/BaseMaps", MapOrigin::installed);
+        scanFolder(appData, "Quillmarch/EarthMaps/OwnMaps", MapOrigin::own);
     }
     if (mapListText && mapListLength > 0 && programSettings.internetOff == 0)
         readMapDescriptions(nullptr, 1);

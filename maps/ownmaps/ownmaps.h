@@ -79,6 +79,12 @@ extern MapDescription extraLayerList[kExtraLayerCapacity];
 extern int32_t baseMapCount, imageLayerCount, landmaskLayerCount, overlayMapCount,
     heightfieldLayerCount, extraLayerCount;
 
+// Where a record of overlayMapList was read from: only records of the own-maps
+// folder may ever be removed from the disk.
+enum class MapOrigin : uint8_t { installed = 0, own = 1, downloaded = 2 };
+// Parallel to overlayMapList: entry i is the origin of overlayMapList[i].
+extern MapOrigin overlayMapOrigin[kOverlayMapCapacity];
+
 // Token results of the ".qmf" reader.
 enum QmfToken : int32_t { kQmfEnd = -1, kQmfWord = 0, kQmfKey = 1, kQmfLineEnd = 2 };
 inline constexpr int kQmfTokenCapacity = 512;
