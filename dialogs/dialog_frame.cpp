@@ -292,13 +292,16 @@ int32_t DialogFrame::run(const Handler& handler) {
 
 // ---- 6. Clean up and close --------------------------------------------------------------------
 
+void DialogFrame::releaseControls() {
+    if (!list_) return;
+    freeBitmaps();
+    freeControlList(list_);
+    list_ = nullptr;
+}
+
 int32_t DialogFrame::close(int32_t keep) {
     if (!opened_) return result_;
-    if (list_) {
-        freeBitmaps();
-        freeControlList(list_);
-        list_ = nullptr;
-    }
+    releaseControls();
     if (dialogHost.stillPreviewSuppressed) *dialogHost.stillPreviewSuppressed = savedSuppressed_;
     if (!options_.keepPreviewShown) showPreviewWindow();
     popModalOverlay(keep);

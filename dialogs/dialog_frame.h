@@ -137,6 +137,9 @@ public:
     // F6: the loop; the handler calls finish() to end it. Returns the result.
     int32_t run(const Handler& handler);
     void finish(int32_t result);
+    // F7 alone: bitmaps and list freed with the dialog still open, so that a
+    // dialog that rebuilds itself can build() again.
+    void releaseControls();
     // F7 and F8: bitmaps and list freed, overlay popped (keep 1: the screen stays).
     int32_t close(int32_t keep = 0);
 

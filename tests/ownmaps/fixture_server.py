@@ -5,7 +5,8 @@ Prints the port on its first line, then serves until stdin closes (the test
 keeps the pipe open for as long as it needs the server).
 
 With a folder as its argument it also serves that folder's files: the promo
-list at "/promo/kst19/promo_list.txt" and any "/files/<name>". Each such
+list at "/promo/kst19/promo_list.txt" and any "/files/<name>" or
+"/files/<folder>/<name>". Each such
 request is appended to "requests.log" there; while a file "STALL" exists the
 server accepts those requests and says nothing.
 """
@@ -54,8 +55,9 @@ def folder_answer(handler):
     path = handler.path
     if path == "/promo/kst19/promo_list.txt":
         name = "promo_list.txt"
-    elif path.startswith("/files/") and "/" not in path[7:] and path[7:] not in ("", ".", ".."):
-        name = path[7:]
+    elif path.startswith("/files/") and 1 <= len(path[7:].split("/")) <= 2 and \
+            all(part not in ("", ".", "..") for part in path[7:].split("/")):
+        name = path[7:]   # a file, or a file in one subfolder
     else:
         return False
     with open(os.path.join(FOLDER, "requests.log"), "a") as log:
