@@ -8,6 +8,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit.h"
 #include "editor/scene_edit_internal.h"
+#include "editor/settings_memory.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -151,6 +152,7 @@ void placeDroppedObject(int k, KST::Object* object, const PoolObjectRecord& reco
     setFieldAt<double>(r, 816, 0.0);
     r.objectKind = 0;
     if (svc().recallSettings) svc().recallSettings(kMemoryFreeObject);
+    else recallFreeObjectSettings();
     if (originalSizeOn()) {
         setFieldAt<int16_t>(r, 544, 100);
         setFieldAt<double>(r, 864, realSizeScale(record));

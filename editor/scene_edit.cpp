@@ -9,6 +9,7 @@
 #include "editor/preview.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit_internal.h"
+#include "editor/settings_memory.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
@@ -125,6 +126,7 @@ void setObject(ObjectValue which, double value) {
 
 void remember(SettingsMemory memory) {
     if (svc().rememberSettings) svc().rememberSettings(memory);
+    else rememberSettingsOf(memory);
 }
 
 // Ctrl-drag of a free object: one percent per pixel, kept within 1..1000.

@@ -110,7 +110,7 @@ struct SceneEditServices {
     void (*repaintEditor)();
     void (*redrawWindowNow)();
     void (*layoutEditor)();                             // screen layout, viewport, controls
-    void (*recallSettings)(int which);                  // SettingsMemory
+    void (*recallSettings)(int which);                  // SettingsMemory (null: settings_memory.h)
     void (*rememberSettings)(int which);
 };
 

@@ -5,6 +5,7 @@
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
+#include "editor/settings_memory.h"
 #include "files/ui_text.h"
 #include "globe/altitude.h"
 #include "gui/gui.h"
@@ -103,6 +104,7 @@ void stepUndo(int code) {
 void stepRemember(RememberOp op) {
     if (op == RememberOp::None) return;
     if (auto f = gServices.remember[int(op)]) f();
+    else if (auto own = rememberOperation(int(op))) own();
 }
 
 // Copies the text into the control's own buffer and draws it (or the label).

@@ -109,7 +109,7 @@ enum SetterFollowUp : int8_t { kFollowNone = 0, kFollowDofStrength, kFollowDofFo
 
 // Filled by their owners; null entries do nothing unless said otherwise.
 struct ValueSetterServices {
-    // The element settings memory (indexed by RememberOp).
+    // The element settings memory (indexed by RememberOp); null: the editor's own.
     void (*remember[int(RememberOp::Count)])();
     // Depth of field of the globe scene: 1 strength, 2 focus (percent).
     void (*setDof)(int which, int value);

@@ -4,6 +4,7 @@
 
 #include "editor/route_objects.h"
 #include "editor/scene_edit_internal.h"
+#include "editor/settings_memory.h"
 #include "files/gps_import.h"
 #include "files/settings.h"
 #include "platform/platform.h"
@@ -119,6 +120,7 @@ void addStopoverText(const char16_t* name, int nameUnits) {
     if (svc().addObject) svc().addObject(text);
     textNodes[at] = text;
     if (svc().recallSettings) svc().recallSettings(kMemoryStopoverText);
+    else recallStopoverTextSettings();
     record->hasText = 1;
 }
 

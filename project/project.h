@@ -243,15 +243,29 @@ static_assert(sizeof(WaypointRecord) == 2304, "WaypointRecord is 2,304 bytes");
 
 // A free object (904 bytes); the scene subsystem gives the other bytes meaning.
 struct FreeObjectRecord {
-    uint8_t objectKind;              // +0 0 = a catalogue 3D model
-    uint8_t bytes1[545];
-    int16_t objectVariant;           // +546
-    uint8_t bytes548[304];
+    uint8_t objectKind;              // +0 0 = a catalogue 3D model, 1 = a picture (isImage)
+    uint8_t animationOn;             // +1 animation of a 3D model
+    uint8_t bytes2[542];
+    int16_t size;                    // +544 percent
+    int16_t objectVariant;           // +546 1 = static (placed on the view in percent), 0 = on the globe
+    int16_t faceCamera;              // +548 0 off, 1-3 axes
+    uint8_t pad550[2];
+    int32_t linkedStopoverSerial;    // +552 serial of the linked stopover point, -1 none
+    // +556 the catalogue entry; its display name (+732, 30 units) is the object's
+    // name, freeObjectName.
+    PoolObjectRecord poolRecord;
+    uint8_t pad796[4];
+    double freeObjectPosition[3];    // +800 longitude, latitude (flat map x, y; static: percent), altitude
+    double freeObjectRotation[3];    // +824 about X, Y, Z, degrees
+    int16_t linkCompanion;           // +848 -1 whenever the link is cleared
+    int16_t sizeStatic;              // +850
     int16_t fadeIn;                  // +852 frames
-    uint8_t pad854[2];
+    uint16_t fadeInEffect;           // +854 0-10
     int16_t stop;                    // +856
     int16_t fadeOut;                 // +858
-    uint8_t bytes860[44];
+    uint16_t fadeOutEffect;          // +860 0-10
+    uint8_t bytes862[10];
+    int16_t effects[16];             // +872 ObjectEffectSettings
 };
 static_assert(sizeof(FreeObjectRecord) == 904, "FreeObjectRecord is 904 bytes");
 
@@ -259,12 +273,23 @@ static_assert(sizeof(FreeObjectRecord) == 904, "FreeObjectRecord is 904 bytes");
 struct FreeTextRecord {
     uint8_t bytes0[8];
     int16_t fontStyle;               // +8
-    uint8_t bytes10[470];
+    int16_t freeTextAlignment;       // +10 0 left, 1 centred, 2 right
+    int16_t freeTextPlacement;       // +12 0 on the globe or map, 1 fixed on the view
+    int16_t freeTextFaceCamera;      // +14 0 off, 1-3 axes
+    double freeTextLongitude;        // +16 degrees (flat map x; static: percent)
+    double freeTextLatitude;         // +24 degrees (flat map y; static: percent)
+    double freeTextAltitude;         // +32
+    double freeTextRotationX;        // +40 degrees
+    double freeTextRotationY;        // +48
+    double freeTextRotationZ;        // +56
+    uint8_t bytes64[416];
     int16_t fadeIn;                  // +480 frames
-    uint8_t pad482[2];
+    uint16_t freeTextFadeInEffect;   // +482 0-10
     int16_t stop;                    // +484
     int16_t fadeOut;                 // +486
-    uint8_t bytes488[40];
+    uint16_t freeTextFadeOutEffect;  // +488 0-10
+    int16_t effects[16];             // +490 ObjectEffectSettings
+    uint8_t bytes522[6];
 };
 static_assert(sizeof(FreeTextRecord) == 528, "FreeTextRecord is 528 bytes");
 

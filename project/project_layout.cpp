@@ -132,12 +132,28 @@ static_assert(offsetof(FreeObjectRecord, objectVariant) == 546, "FreeObjectRecor
 static_assert(offsetof(FreeObjectRecord, fadeIn) == 852, "FreeObjectRecord::fadeIn at +852");
 static_assert(offsetof(FreeObjectRecord, stop) == 856, "FreeObjectRecord::stop at +856");
 static_assert(offsetof(FreeObjectRecord, fadeOut) == 858, "FreeObjectRecord::fadeOut at +858");
+static_assert(offsetof(FreeObjectRecord, animationOn) == 1 && offsetof(FreeObjectRecord, size) == 544 &&
+                  offsetof(FreeObjectRecord, faceCamera) == 548 && offsetof(FreeObjectRecord, linkedStopoverSerial) == 552 &&
+                  offsetof(FreeObjectRecord, poolRecord) == 556 &&
+                  offsetof(FreeObjectRecord, poolRecord) + offsetof(PoolObjectRecord, displayName) == 732 &&
+                  offsetof(FreeObjectRecord, freeObjectPosition) == 800 &&
+                  offsetof(FreeObjectRecord, freeObjectRotation) == 824 && offsetof(FreeObjectRecord, linkCompanion) == 848 &&
+                  offsetof(FreeObjectRecord, sizeStatic) == 850 && offsetof(FreeObjectRecord, fadeInEffect) == 854 &&
+                  offsetof(FreeObjectRecord, fadeOutEffect) == 860 && offsetof(FreeObjectRecord, effects) == 872,
+              "FreeObjectRecord fields read by the side panel");
 
 // FreeTextRecord
 static_assert(offsetof(FreeTextRecord, fontStyle) == 8, "FreeTextRecord::fontStyle at +8");
 static_assert(offsetof(FreeTextRecord, fadeIn) == 480, "FreeTextRecord::fadeIn at +480");
 static_assert(offsetof(FreeTextRecord, stop) == 484, "FreeTextRecord::stop at +484");
 static_assert(offsetof(FreeTextRecord, fadeOut) == 486, "FreeTextRecord::fadeOut at +486");
+static_assert(offsetof(FreeTextRecord, freeTextAlignment) == 10 && offsetof(FreeTextRecord, freeTextPlacement) == 12 &&
+                  offsetof(FreeTextRecord, freeTextFaceCamera) == 14 && offsetof(FreeTextRecord, freeTextLongitude) == 16 &&
+                  offsetof(FreeTextRecord, freeTextLatitude) == 24 && offsetof(FreeTextRecord, freeTextAltitude) == 32 &&
+                  offsetof(FreeTextRecord, freeTextRotationX) == 40 && offsetof(FreeTextRecord, freeTextRotationY) == 48 &&
+                  offsetof(FreeTextRecord, freeTextRotationZ) == 56 && offsetof(FreeTextRecord, freeTextFadeInEffect) == 482 &&
+                  offsetof(FreeTextRecord, freeTextFadeOutEffect) == 488 && offsetof(FreeTextRecord, effects) == 490,
+              "FreeTextRecord fields of the remembered text settings");
 
 // ProjectHeader
 static_assert(offsetof(ProjectHeader, magic) == 0, "ProjectHeader::magic at +0");

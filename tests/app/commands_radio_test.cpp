@@ -114,7 +114,7 @@ TEST(Radios, ElementValues) {
     projectHeader.freeTextCount = 1, projectHeader.currentFreeText = 0;
     for (uint32_t id : {4155u, 4156u, 4157u, 4355u, 4356u, 4357u, 5606u, 5607u, 5608u, 5609u}) h.radio(id, 0, 1);
     h.click(4156);
-    EXPECT_EQ(freeTextRecords[0].bytes10[0], 1);
+    EXPECT_EQ(freeTextRecords[0].freeTextAlignment, 1);
     EXPECT_EQ(h.newestUndoCode(), 250);
     EXPECT_TRUE(h.called("rememberFreeTextSettings"));
     h.click(4357);
