@@ -66,3 +66,20 @@ void setSafeAreaSize(Control* items, int32_t id, int32_t value);
 // layout rebuild. 0 Ok, 2 Ok with a changed language, 1 Cancel, -1 quit or
 // not buildable.
 int32_t ProgramSettingsDialog(SettingsBlock& settings, int32_t areaWidth, int32_t areaHeight);
+
+// ---- GPS import options ------------------------------------------------------------
+
+// The number of points an imported track is thinned to, as typed (read with a
+// plain integer parse after Ok); filled anew each time the dialog opens.
+constexpr int32_t kGpsTargetCountCapacity = 5;
+extern char16_t gpsTargetCountText[kGpsTargetCountCapacity];
+// The stopping-time knobs' value callbacks: the time stored and shown as mmm:ss.ff.
+void setGpsStartStopTime(Control* items, int32_t id, int32_t value);
+void setGpsStopoverStopTime(Control* items, int32_t id, int32_t value);
+void setGpsEndStopTime(Control* items, int32_t id, int32_t value);
+// How the track just read (pointCount points in stageCount segments) becomes a
+// route; times in frames of the open project's frame rate. The options are
+// written into the settings as they change, whatever the answer: 0 Ok
+// (import), 1 Cancel, -1 quit or not buildable.
+int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int32_t stageCount, int32_t areaWidth,
+                               int32_t areaHeight);
