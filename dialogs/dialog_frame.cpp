@@ -115,6 +115,24 @@ void DialogFrame::addLabel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t 
     ::addLabel(list_, x_ + x, y_ + y, w, h, flags, id);
 }
 
+void DialogFrame::addNumberRow(int32_t x, int32_t y, const NumberRow& ids, int32_t minimum, int32_t maximum,
+                               int32_t value, ControlValueCallback callback, char16_t* text, int32_t fieldWidth,
+                               uint32_t fieldFlags) {
+    const uint8_t* const* step = dialogSkin.stepImages;
+    addButton(x, y, 18, 24, ids.minus, step[0], step[1], step[2]);
+    addKnob(list_, x_ + x + 18, y_ + y, 80, 24, 0, ids.knob, minimum, maximum, value, 8, 0, dialogSkin.knobStrip,
+            dialogSkin.knobStrip, dialogSkin.knobPressedStrip, dialogSkin.knobMaskStrip, callback);
+    addButton(x + 98, y, 18, 24, ids.plus, step[3], step[4], step[5]);
+    if (!step[0]) {
+        if (renderPlainButtonFace(list_, ids.minus, u"-")) adoptBitmaps(ids.minus);
+        if (renderPlainButtonFace(list_, ids.plus, u"+")) adoptBitmaps(ids.plus);
+    }
+    const uint8_t* fill = dialogSkin.insetFill;
+    const uint32_t fillColour = uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | fill[2];
+    addTextField(list_, x_ + x + 124, y_ + y + 6, fieldWidth, 16, fieldFlags, ids.field, text, 16,
+                 dialogSkin.fonts[0], 0x202020, fillColour, dialogSkin.insetFramePieces, 8);
+}
+
 void DialogFrame::addCheckBox(int32_t x, int32_t y, uint32_t id, int32_t checked) {
     uint8_t* const* p = dialogSkin.checkBoxPieces;
     if (p[0] && p[1] && p[2] && p[3] && p[4] && p[5]) {
@@ -280,6 +298,9 @@ int32_t DialogFrame::run(const Handler& handler) {
             if (options_.presentOnTimer) redrawWindowNow(window_);
         } else if (e.code == kGuiEventLeftUp || (e.code == kGuiEventKeyDown && options_.answerKeys)) {
             handler(e);
+        } else if (e.code == kGuiEventLeftDown && e.control >= 0 && e.control < list_->count &&
+                   list_->items[e.control].type == kControlChoiceButton) {
+            handler(e);   // a choice button reports its new entry this way
         }
         if (finished_) break;
         if (quitRequested == 1) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+struct Control;
 struct ControlList;
 struct GuiFont;
 struct GuiWindow;
@@ -116,6 +117,15 @@ public:
                    const uint8_t* hover = nullptr, const uint8_t* pressed = nullptr);
     void addLabel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, uint32_t id);
     void addCheckBox(int32_t x, int32_t y, uint32_t id, int32_t checked);
+    // A number row at (x, y): minus button, knob (80 x 24, 8 frames), plus
+    // button and a text field of fieldWidth x 16 six pixels lower, its text in
+    // `text` (capacity 16). ids: minus, knob, plus, field.
+    struct NumberRow {
+        uint32_t minus, knob, plus, field;
+    };
+    void addNumberRow(int32_t x, int32_t y, const NumberRow& ids, int32_t minimum, int32_t maximum, int32_t value,
+                      void (*callback)(Control* items, int32_t id, int32_t value), char16_t* text,
+                      int32_t fieldWidth, uint32_t fieldFlags);
     // The caption skin of a push button; the plain caption face when the skin fails or is absent.
     void renderButton(uint32_t id, const char16_t* caption);
     // A colour button's face (its swatch is set apart); the plain face when the skin fails.
@@ -134,7 +144,9 @@ public:
     void drawTitle(uint32_t labelId, const char16_t* text);
     // F5: the listed controls' normal images, then every control; presented.
     void show(std::initializer_list<uint32_t> blitIds);
-    // F6: the loop; the handler calls finish() to end it. Returns the result.
+    // F6: the loop; the handler gets clicks (the end of a text field's edit
+    // too), the new entry of a choice button, and keys when the options say
+    // so; it calls finish() to end the loop. Returns the result.
     int32_t run(const Handler& handler);
     void finish(int32_t result);
     // F7 alone: bitmaps and list freed with the dialog still open, so that a

@@ -167,21 +167,11 @@ int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int3
               smallToggleImages[0], smallToggleImages[1], smallToggleImages[5], smallToggleImages[3],
               smallToggleImages[4], smallToggleImages[2], nullptr);
 
-    const uint8_t* const* step = dialogSkin.stepImages;
     for (int32_t r = 0; r < 3; ++r) {
         const TimeRow& row = kTimeRows[r];
-        frame.addButton(165, row.y, 18, 24, row.minus, step[0], step[1], step[2]);
-        addKnob(list, x0 + 183, y0 + row.y, 80, 24, 0, row.knob, 0, kMaxStopFrames, stopFrames[r], 8, 0,
-                dialogSkin.knobStrip, dialogSkin.knobStrip, dialogSkin.knobPressedStrip, dialogSkin.knobMaskStrip,
-                callbacks[r]);
-        frame.addButton(263, row.y, 18, 24, row.plus, step[3], step[4], step[5]);
-        if (!step[0]) {
-            if (renderPlainButtonFace(list, row.minus, u"-")) frame.adoptBitmaps(row.minus);
-            if (renderPlainButtonFace(list, row.plus, u"+")) frame.adoptBitmaps(row.plus);
-        }
         shown.timeTexts[r][0] = 0;
-        addTextField(list, x0 + 289, y0 + row.y + 6, 91, 16, kControlAlignRight | kControlFilterTime, row.field,
-                     shown.timeTexts[r], 16, dialogSkin.fonts[0], 0x202020, fillColour, dialogSkin.insetFramePieces, 8);
+        frame.addNumberRow(165, row.y, {row.minus, row.knob, row.plus, row.field}, 0, kMaxStopFrames, stopFrames[r],
+                           callbacks[r], shown.timeTexts[r], 91, kControlAlignRight | kControlFilterTime);
     }
     frame.addButton(193, 353, kDialogButtonWidth, kDialogButtonHeight, kOkId);
     frame.addButton(287, 353, kDialogButtonWidth, kDialogButtonHeight, kCancelId);

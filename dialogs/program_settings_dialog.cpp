@@ -96,21 +96,9 @@ int32_t ProgramSettingsDialog(SettingsBlock& settings, int32_t areaWidth, int32_
     for (const Toggle& t : kToggles) frame.addLabel(20, t.y + 2, 170, 23, kControlAlignRight, t.labelId);
     for (const Choice& c : kChoices) frame.addLabel(20, c.y + 2, 170, 23, kControlAlignRight, c.labelId);
     frame.addLabel(20, 95, 170, 23, kControlAlignRight, 1121);
-    const uint8_t* const* step = dialogSkin.stepImages;
-    frame.addButton(200, 95, 18, 24, kMinusId, step[0], step[1], step[2]);
-    addKnob(list, x0 + 218, y0 + 95, 80, 24, 0, kSizeKnob, kMinSafeArea, kMaxSafeArea, safeArea.size, 8, 0,
-            dialogSkin.knobStrip, dialogSkin.knobStrip, dialogSkin.knobPressedStrip, dialogSkin.knobMaskStrip,
-            setSafeAreaSize);
-    frame.addButton(298, 95, 18, 24, kPlusId, step[3], step[4], step[5]);
-    if (!step[0]) {
-        if (renderPlainButtonFace(list, kMinusId, u"-")) frame.adoptBitmaps(kMinusId);
-        if (renderPlainButtonFace(list, kPlusId, u"+")) frame.adoptBitmaps(kPlusId);
-    }
-    const uint8_t* fill = dialogSkin.insetFill;
-    const uint32_t fillColour = uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | fill[2];
     formatSafeArea();
-    addTextField(list, x0 + 324, y0 + 101, 114, 16, kControlFilterInteger | kControlAlignRight, kSizeField,
-                 safeArea.text, 16, dialogSkin.fonts[0], 0x202020, fillColour, dialogSkin.insetFramePieces, 8);
+    frame.addNumberRow(200, 95, {kMinusId, kSizeKnob, kPlusId, kSizeField}, kMinSafeArea, kMaxSafeArea, safeArea.size,
+                       setSafeAreaSize, safeArea.text, 114, kControlFilterInteger | kControlAlignRight);
     for (size_t k = 0; k < std::size(kChoices); ++k) {
         const Choice& c = kChoices[k];
         const int32_t value = std::clamp(choiceValues[k], 0, c.count - 1);

@@ -83,3 +83,17 @@ void setGpsEndStopTime(Control* items, int32_t id, int32_t value);
 // (import), 1 Cancel, -1 quit or not buildable.
 int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int32_t stageCount, int32_t areaWidth,
                                int32_t areaHeight);
+
+// ---- Video output --------------------------------------------------------------------
+
+// The knobs' value callbacks: the working value stored, its "%d%%" or "%dmm" text redrawn.
+void setVideoJpegQuality(Control* items, int32_t id, int32_t value);
+void setVideoDeinterlaceThreshold(Control* items, int32_t id, int32_t value);
+void setVideoDeinterlacePower(Control* items, int32_t id, int32_t value);
+void setVideoEyeDistance(Control* items, int32_t id, int32_t value);
+// The movie export's format and options on a working copy written back on Ok.
+// The DV formats are offered only for a DV-sized project (720 x 576 at 25 or
+// 720 x 480 at 29.97 frames per second); a QuickTime codec outside its list is
+// repaired in the settings at once. 0 Ok, 1 Cancel, -1 quit or not buildable.
+int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, int32_t areaWidth,
+                          int32_t areaHeight);
