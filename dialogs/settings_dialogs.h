@@ -97,3 +97,12 @@ void setVideoEyeDistance(Control* items, int32_t id, int32_t value);
 // repaired in the settings at once. 0 Ok, 1 Cancel, -1 quit or not buildable.
 int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, int32_t areaWidth,
                           int32_t areaHeight);
+
+// ---- Attribute copy ------------------------------------------------------------------
+
+// Which attributes a paste of copied camera-point values carries over: twelve
+// bits of settings.pasteAttributeMask (three without the sun group while
+// easy assist makes the camera track), each written the moment its box is
+// clicked. 0 Ok (paste), 1 Cancel, -1 quit or not buildable.
+int32_t CopyPasteDialog(SettingsBlock& settings, const ProjectHeader& header, int32_t areaWidth,
+                        int32_t areaHeight);
