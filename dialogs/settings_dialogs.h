@@ -106,3 +106,17 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
 // clicked. 0 Ok (paste), 1 Cancel, -1 quit or not buildable.
 int32_t CopyPasteDialog(SettingsBlock& settings, const ProjectHeader& header, int32_t areaWidth,
                         int32_t areaHeight);
+
+// ---- Layer visibility ----------------------------------------------------------------
+
+// The knobs' value callbacks: the working value stored, its "%d%%" or
+// "%.2f%%" (zoom position / 46.45) text redrawn.
+void setLayerMaxVisibility(Control* items, int32_t id, int32_t value);
+void setLayerFadeStart(Control* items, int32_t id, int32_t value);
+void setLayerFadeEnd(Control* items, int32_t id, int32_t value);
+// How map layer `slot` (0-2) of the overlay maps (group 0) or the flags (any
+// other group) shows: always, fading in or out between two camera zoom
+// positions, and its maximum opacity. 0 Ok (the slot's four values written),
+// 1 Cancel, -1 quit, a slot outside 0-2, or not buildable (nothing written).
+int32_t LayerVisibilityDialog(ProjectHeader& header, int32_t slot, int32_t group, int32_t areaWidth,
+                              int32_t areaHeight);
