@@ -330,8 +330,7 @@ void pasteCameraSettings(uint32_t, int32_t) {
     if (cameraKeyCount() == 0 || askService(0, sv().attributeCopyKind) != kCopiedCameraKey) return;
     if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
     const bool several = selectedKeyCount() >= 2;
-    recordUndo(several ? kUndoClearHistory : projectHeader.cameraMode == 5 ? 9 : 10);
-    callService(sv().pasteCopiedAttributes);
+    callService(sv().pasteCopiedAttributes);   // records its own undo step
     callService(sv().generateCameraTrack);
     callService(sv().showCurrentCameraKey);
     callService(sv().drawSidePanel);

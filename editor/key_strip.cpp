@@ -6,6 +6,7 @@
 // the button tables.
 #include "editor/key_strip.h"
 
+#include "editor/attribute_copy.h"
 #include "editor/control_layout.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
@@ -293,8 +294,9 @@ constexpr uint32_t kCameraPointNavigation[] = {204, 206, 207, 209};
 
 void updateCameraPointButtons(int blocked) {
     const int mode = projectHeader.cameraMode <= 5 ? projectHeader.cameraMode : 5;
-    const bool copyHolds = timelineServices().attributeCopyHoldsCameraKey &&
-                           timelineServices().attributeCopyHoldsCameraKey();
+    const bool copyHolds = timelineServices().attributeCopyHoldsCameraKey
+                               ? timelineServices().attributeCopyHoldsCameraKey()
+                               : attributeCopyHoldsCameraKey();
     for (int i = 0; i < 6; ++i) {
         bool disabled = true;
         switch (kCameraPointStates[mode][i]) {

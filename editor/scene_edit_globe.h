@@ -172,6 +172,7 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
     };
     s.clearLoadErrorSuppression = [] { suppressObjectLoadErrors = 0; };
     s.loadPoolObject = [](PoolObjectRecord* record) -> Object* { return loadPoolObject(record, 0); };
+    s.createImage = [](const char16_t* path) -> Object* { return theEarth ? createImage(theEarth, path) : nullptr; };
     s.objectRadius = [](Object* o) {
         auto* model = dynamic_cast<Object3D*>(o);
         return model ? model->getRadius() : 1.0;

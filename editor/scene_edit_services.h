@@ -84,6 +84,8 @@ struct SceneEditServices {
     void (*clearLoadErrorSuppression)();
     // The record's model, not yet on the globe; null: failed (its message shown).
     KST::Object* (*loadPoolObject)(PoolObjectRecord* record);
+    // A picture object of the file (UTF-16 path), not yet on the globe; null: failed (no message).
+    KST::Object* (*createImage)(const char16_t* path);
     double (*objectRadius)(KST::Object* object);
     void (*destroySceneObject)(KST::Object* object);
 

@@ -29,7 +29,7 @@ struct UndoServices;
 struct TimelineServices {
     void (*markCameraRangeStale)();              // the next camera-range reading asks the globe again
     void (*refreshCameraPanel)();                // the Camera tab's values from cameraEditValues
-    bool (*attributeCopyHoldsCameraKey)();       // the copy buffer holds a camera key
+    bool (*attributeCopyHoldsCameraKey)();       // the copy buffer holds a camera key (null: attribute_copy.h)
     KeyThumbnail* (*allocateKeyThumbnail)();     // null: malloc (released with free)
     // The progress box over the main window (null: the toolkit's progress requester).
     int32_t (*openProgressBox)(const char16_t* title);   // 0 opened, -1 not

@@ -729,7 +729,7 @@ void replacePoint(const UndoRecord& r) {
     if (r.pointIndex == 0) w->departurePause = 0;
     if (r.pointIndex == n - 1) w->arrivalPause = 0;
     KeyChannel* ch = trackSlots[r.routeIndex].channels;
-    for (int c = 2; c <= 7; ++c) ch[c].keys[r.pointIndex] = r.keyImages[c];
+    for (int c = kChViewLongitude; c < kKeyChannelCount; ++c) ch[c].keys[r.pointIndex] = r.keyImages[c];
     const int32_t kind = w->curvePoint == 1 ? 1 : 0;
     ch[kChLongitude].keys[r.pointIndex].kind = ch[kChLatitude].keys[r.pointIndex].kind = kind;
     KST::Object** s = stopoverEntry(r.routeIndex, r.pointIndex);
@@ -738,6 +738,11 @@ void replacePoint(const UndoRecord& r) {
     destroyEntry(h);
     *s = buildPointObject(w->stopoverObjectKind, w->stopoverObject, w->stopoverPicture, &w->stopoverValue352);
     *h = buildPointObject(w->headObjectKind, w->headObject, w->headPicture, &w->headOption904);
+    KST::Object** t = textEntry(r.routeIndex, r.pointIndex);
+    if (w->hasText == 1 && !*t) {
+        *t = buildTextObject(w->textLines, w->textFontStyle, 1);
+        if (!*t) w->hasText = 0;
+    }
     applyStagesOfMode();
 }
 // ---- Route-line sizes ------------------------------------------------------------------

@@ -302,7 +302,7 @@ constexpr UndoCodeDesc kUndoCodes[] = {
     hdr(329, H(140, 4, S::Int)),
     hdr(330, H(2436, 4, S::Int), M::Code), hdr(331, H(2434, 2, S::Short), M::Code),
     // A whole waypoint replaced (no editor action records it).
-    {332, E::Point, N, 0, 0, kActReplacePoint, St::None, {P(0, sizeof(WaypointRecord)), {Src::Keys, 2, 6}}},
+    {332, E::Point, N, 0, 0, kActReplacePoint, St::None, {P(0, sizeof(WaypointRecord)), {Src::Keys, 2, 13}}},
     // Route-line sizes of the current point's slot (memory only, after the clearing code).
     {kUndoLineSize, E::Point, Y, 0, 0, kActLineSizes, St::None, {P(24, 2), LW(15676)}},
     {kUndoLineBodyWidth, E::Point, Y, 0, 0, kActLineSlotVisuals, St::None,

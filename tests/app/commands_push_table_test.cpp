@@ -155,7 +155,7 @@ const std::vector<CommandRowCase>& cases() {
          {}, 0, 10, [](PushHarness&) { return trackSlots[kCameraSlot].channels[kChRange].keys[1].value == 777.0; },
          [] { return trackSlots[kCameraSlot].channels[kChRange].keys[1].value != 777.0; }},
         {393, threeKeys, {}, 0, kSeedUndo, [](PushHarness& h) { return h.called("copyCurrentCameraKey"); }, nullptr},
-        {394, [](PushHarness& h) { threeKeys(h); h.attributeKind = 2; }, {0}, 0, 10,
+        {394, [](PushHarness& h) { threeKeys(h); h.attributeKind = 2; }, {0}, 0, kSeedUndo,   // the paste records
          [](PushHarness& h) { return h.called("pasteCopiedAttributes"); }, nullptr},
         {391, [](PushHarness&) { keyThumbnailsStale = 1; }, {}, 0, kSeedUndo,
          [](PushHarness&) { return keyThumbnailsStale == 0; }, nullptr},
