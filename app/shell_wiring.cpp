@@ -268,6 +268,7 @@ void installShellServices() {
     fillSceneWiring(s);
     fillLoaderWiring(s);
     fillEditorGlobeWiring(s);
+    fillTimelineWiring(s);
     s.loadObjectPackages = loadObjectPackages;
     s.removeOverlays = [] {
         removeSafeAreaOverlay();
@@ -314,6 +315,7 @@ void installShellServices() {
     installCatalogueWiring();
     installObjectWiring();
     installEditorGlobeWiring();
+    installTimelineWiring();
 
     dialogHost.renderFrameWithCamera = renderFrameForDialogs;
     dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;
@@ -334,6 +336,7 @@ void releaseShellServices() {
     setAnimationServices(AnimationServices());
     releasePanelCommandWiring();
     releasePushWiring();
+    releaseTimelineWiring();
     releaseEditorGlobeWiring();
     releaseObjectWiring();
     releaseCatalogueWiring();

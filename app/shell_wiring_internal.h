@@ -67,3 +67,7 @@ void releasePanelCommandWiring();
 // The push buttons' editor, dialog, globe and export entries.
 void fillPushWiring();
 void releasePushWiring();
+// The timeline row, the camera-key strip, the mini-map and the lens table.
+void fillTimelineWiring(ShellServices& services);
+void installTimelineWiring();
+void releaseTimelineWiring();

@@ -12,7 +12,10 @@
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
 #include "app/commands_choice.h"
+#include "editor/minimap.h"
 #include "editor/route_objects.h"
+#include "globe/earth.h"
+#include "project/header_fields.h"
 #include "editor/scene_edit.h"
 #include "scene/routes/itinerary.h"
 #include "editor/layout.h"
@@ -41,6 +44,11 @@ TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoi
     animationServices().geoToWorld(0.0, 0.0, 0.0, &x0, &y0, &z0);
     EXPECT_NEAR(x0, 6378137.0, 1.0) << "the globe's equator at 0 degrees";
     ASSERT_NE(projectServices().buildItineraryStyle, nullptr) << "the routes are joined to the project model";
+    // The lens choice sets the globe's field of view through the lens table.
+    cameraFocalLengthIndex(projectHeader) = 3.0f;
+    shellServices.applyLensFieldOfView();
+    EXPECT_FLOAT_EQ(KST::theEarth->getFieldOfView(), lensIndexToAngle(3.0f));
+    EXPECT_NE(lensIndexToAngle(3.0f), lensIndexToAngle(0.0f));
 
     // The route's first point (the editor starts a route with it).
     projectHeader.currentSlot = 0;
