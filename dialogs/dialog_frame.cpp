@@ -133,6 +133,23 @@ void DialogFrame::addNumberRow(int32_t x, int32_t y, const NumberRow& ids, int32
                  dialogSkin.fonts[0], 0x202020, fillColour, dialogSkin.insetFramePieces, 8);
 }
 
+bool DialogFrame::answerNumberRow(uint32_t id, const NumberRow& ids, int32_t current, int32_t minimum,
+                                  int32_t maximum, const std::function<int32_t()>& typed,
+                                  ControlValueCallback callback) {
+    int32_t value = current;
+    if (id == ids.field) {
+        value = typed();
+    } else if (id == ids.minus || id == ids.plus) {
+        value = std::clamp(current + (id == ids.plus ? 1 : -1), minimum, maximum);
+        if (value == current) return true;
+    } else {
+        return false;
+    }
+    setKnobValue(window_, list_, ids.knob, value);
+    callback(list_->items, int32_t(ids.knob), value);
+    return true;
+}
+
 void DialogFrame::addCheckBox(int32_t x, int32_t y, uint32_t id, int32_t checked) {
     uint8_t* const* p = dialogSkin.checkBoxPieces;
     if (p[0] && p[1] && p[2] && p[3] && p[4] && p[5]) {

@@ -126,6 +126,13 @@ public:
     void addNumberRow(int32_t x, int32_t y, const NumberRow& ids, int32_t minimum, int32_t maximum, int32_t value,
                       void (*callback)(Control* items, int32_t id, int32_t value), char16_t* text,
                       int32_t fieldWidth, uint32_t fieldFlags);
+    // Answers a click on a number row: minus and plus step `current` by one
+    // within the range (nothing when it stays), the end of the field's edit
+    // takes typed(); the knob is set and the callback run with the new value.
+    // false when `id` is none of the row's.
+    bool answerNumberRow(uint32_t id, const NumberRow& ids, int32_t current, int32_t minimum, int32_t maximum,
+                         const std::function<int32_t()>& typed,
+                         void (*callback)(Control* items, int32_t id, int32_t value));
     // The caption skin of a push button; the plain caption face when the skin fails or is absent.
     void renderButton(uint32_t id, const char16_t* caption);
     // A colour button's face (its swatch is set apart); the plain face when the skin fails.

@@ -158,23 +158,13 @@ int32_t LayerVisibilityDialog(ProjectHeader& header, int32_t slot, int32_t group
             return frame.finish(0);
         }
         if (id == kCancelId) return frame.finish(1);
-        for (const Row& row : rows) {
-            int32_t value = *row.value;
-            if (id == row.ids.field) {
-                value = row.ids.field == kMaximumRow.field
-                            ? parseIntClamped(shown.texts[0], 1, 100)
-                            : parseScaledIntClamped(shown.texts[row.ids.field == kStartRow.field ? 1 : 2],
-                                                    kPositionsPerPercent, 0, kZoomScale);
-            } else if (id == row.ids.minus || id == row.ids.plus) {
-                const int32_t next = std::clamp(value + (id == row.ids.plus ? 1 : -1), row.minimum, row.maximum);
-                if (next == value) return;
-                value = next;
-            } else {
-                continue;
-            }
-            setKnobValue(window, list, row.ids.knob, value);
-            row.callback(list->items, int32_t(row.ids.knob), value);
-            return;
+        for (int32_t r = 0; r < 3; ++r) {
+            const Row& row = rows[r];
+            const auto typed = [&] {
+                return r == 0 ? parseIntClamped(shown.texts[0], 1, 100)
+                              : parseScaledIntClamped(shown.texts[r], kPositionsPerPercent, 0, kZoomScale);
+            };
+            if (frame.answerNumberRow(id, row.ids, *row.value, row.minimum, row.maximum, typed, row.callback)) return;
         }
     });
     freeControlBitmaps(list, kModeChoice);

@@ -291,19 +291,8 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
         }
         for (int32_t r = 0; r < 4; ++r) {
             const Row& row = rows[r];
-            int32_t value = valueOf(r);
-            if (id == row.ids.field) {
-                value = parseIntClamped(shown.texts[r], row.minimum, row.maximum);
-            } else if (id == row.ids.minus || id == row.ids.plus) {
-                const int32_t next = std::clamp(value + (id == row.ids.plus ? 1 : -1), row.minimum, row.maximum);
-                if (next == value) return;
-                value = next;
-            } else {
-                continue;
-            }
-            setKnobValue(window, list, row.ids.knob, value);
-            row.callback(list->items, int32_t(row.ids.knob), value);
-            return;
+            const auto typed = [&] { return parseIntClamped(shown.texts[r], row.minimum, row.maximum); };
+            if (frame.answerNumberRow(id, row.ids, valueOf(r), row.minimum, row.maximum, typed, row.callback)) return;
         }
     });
     for (const ChoiceRow& c : choices) freeControlBitmaps(list, c.id);
