@@ -13,6 +13,7 @@
 #include "gui/gui_window.h"
 #include "platform/global_lock.h"
 #include "project/header_fields.h"
+#include "project/layer_opacity.h"
 #include "project/project.h"
 
 int32_t previewFrameDrawn = 0;
@@ -87,7 +88,6 @@ constexpr double kAutomaticWaveLowest = 0.1, kAutomaticWaveHighest = 100.0;
 constexpr double kCloudDriftRate = 0.0025;
 constexpr double kCloudHeightDivisor = 311.6886416411;
 constexpr double kStaticShadowWidth = 2880.0;   // render width at which the distance is taken as it stands
-constexpr int32_t kSliderPositions = 4645;      // camera range slider, 0 farthest .. 4645 nearest
 
 SceneColour colourOfBgra(uint32_t bgra, bool withAlpha) {
     const float b = (bgra & 0xFF) / 255.0f, g = ((bgra >> 8) & 0xFF) / 255.0f, r = ((bgra >> 16) & 0xFF) / 255.0f;
@@ -97,6 +97,9 @@ SceneColour colourOfBgra(uint32_t bgra, bool withAlpha) {
 double degreesToRadians(double degrees) { return degrees * M_PI / 180.0; }
 
 double valueToLogScale(double x) { return 49.89219858 * std::log10(x + 1.0); }
+
+// A stored fade kind as a visibility mode: 0 always, 1 fade in, any other kind fades out.
+int32_t fadeMode(int32_t kind) { return kind == 0 ? kLayerAlwaysVisible : kind == 1 ? kLayerFadeIn : kLayerFadeOut; }
 
 // The wide-character name of a land-mask record is not empty.
 bool landMaskNamed(const ProjectHeader& h) {
@@ -143,16 +146,14 @@ double frameTimeOfRouteProgress(double progress, double step, double frameRate) 
     return progress / step / frameRate;
 }
 
-double layerFadeFactor(int32_t kind, int32_t start, int32_t end, double viewpointRange) {
+double cameraZoomPosition(double viewpointRange) {
     const double v = std::clamp(viewpointRange, kNearestRangeM, kFarthestRangeM);
-    const double p = valueToLogScale(100.0 - std::sqrt(v - kNearestRangeM) / 46.45) * kSliderPositions / 100.0;
-    const double low = kSliderPositions - start, high = kSliderPositions - end;
-    if (kind == 0) return 1.0;
-    double share;   // of the fade in; the ordered tests never divide by zero
-    if (low > p) share = 0;
-    else if (p >= high) share = 1;
-    else share = (p - low) / (high - low);
-    return kind == 1 ? share : 1.0 - share;
+    return valueToLogScale(100.0 - std::sqrt(v - kNearestRangeM) / 46.45) * kLayerZoomPositions / 100.0;
+}
+
+double layerFadeFactor(int32_t kind, int32_t start, int32_t end, double viewpointRange) {
+    return layerOpacityAt(fadeMode(kind), kLayerZoomPositions - start, kLayerZoomPositions - end, 100,
+                          cameraZoomPosition(viewpointRange));
 }
 
 SceneSettings computeSceneSettings(const ProjectHeader& h, const SceneInputs& in) {
@@ -207,16 +208,17 @@ SceneSettings computeSceneSettings(const ProjectHeader& h, const SceneInputs& in
     s.boundariesColour = colourOfBgra(boundariesColour(h), true);
     s.boundariesMode = boundariesMode(h);
     s.citynamesColour = colourOfBgra(citynamesColour(h), true);
+    const double zoom = cameraZoomPosition(in.viewpointRange);
     for (int table = 0; table < 2; ++table) {
         const LayerFadeFields f = layerFadeTable(h, table);
         for (int i = 0; i < 3; ++i) {
             LayerOpacitySetting& out = s.layerFades[3 * table + i];
             out.layerIndex = f.layerIndex[i];
+            // Stored start and end are complements of zoom positions (read clamped to 0 .. 4645).
             out.opacity = out.layerIndex == -1
                               ? 0.0f
-                              : float(layerFadeFactor(uint16_t(f.kind[i]), uint16_t(f.start[i]), uint16_t(f.end[i]),
-                                                      in.viewpointRange) *
-                                      uint16_t(f.opacity[i]) / 100.0);
+                              : float(layerOpacityAt(fadeMode(uint16_t(f.kind[i])), kLayerZoomPositions - f.start[i],
+                                                     kLayerZoomPositions - f.end[i], f.opacity[i], zoom));
         }
     }
     return s;

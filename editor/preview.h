@@ -106,7 +106,11 @@ struct SceneInputs {
 SceneSettings computeSceneSettings(const ProjectHeader& header, const SceneInputs& inputs);
 // The frame time of the route last posed: routeProgress[route] / step / frame rate (0 where undefined).
 double frameTimeOfRouteProgress(double progress, double step, double frameRate);
-// Opacity factor 0..1 of a layer-fade entry at camera range V (metres).
+// The camera zoom position 0 (farthest, 21,576,525 m) .. 4645 (nearest, 500 m)
+// at the viewpoint's range V (metres), the scale of the layers' fade positions.
+double cameraZoomPosition(double viewpointRange);
+// Opacity factor 0..1 of a layer-fade entry at camera range V (metres):
+// layerOpacityAt at full visibility, any kind other than 0 and 1 fading out.
 double layerFadeFactor(int32_t kind, int32_t start, int32_t end, double viewpointRange);
 // Reads the inputs, stores depthOfField 0 in Easy Assist mode and pushes the
 // settings through EditorScene (also called by the per-frame scene update).

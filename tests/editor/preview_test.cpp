@@ -325,6 +325,54 @@ TEST(ComputeSceneSettings, LayerFadesOverTheCameraSlider) {
     EXPECT_FLOAT_EQ(s.layerFades[5].opacity, 0.4f);
 }
 
+TEST(ComputeSceneSettings, LayerOpacityFollowsTheVisibilitySettings) {
+    EXPECT_NEAR(cameraZoomPosition(500), 4645.0, 1e-6);
+    EXPECT_NEAR(cameraZoomPosition(21576525), 0.0, 1e-6);
+    EXPECT_NEAR(cameraZoomPosition(1e9), 0.0, 1e-6);   // read clamped to the slider's ends
+    EXPECT_NEAR(cameraZoomPosition(0), 4645.0, 1e-6);
+    // The range whose zoom position is 2000 (bisection: the position falls with the range).
+    double nearR = 500, farR = 21576525;
+    for (int k = 0; k < 200; ++k) {
+        const double mid = (nearR + farR) / 2;
+        (cameraZoomPosition(mid) > 2000 ? nearR : farR) = mid;
+    }
+    const double at2000 = nearR;
+    ASSERT_NEAR(cameraZoomPosition(at2000), 2000.0, 1e-6);
+    // One map slot per case; start and end are stored as 4645 minus the zoom position.
+    const struct {
+        int16_t mode, start, end, maximum;
+        double range;
+        float opacity;
+    } cases[] = {
+        {0, 3484, 1161, 100, at2000, 1.0f},
+        {0, 3484, 1161, 35, at2000, 0.35f},
+        {1, 4645 - 1000, 4645 - 3000, 100, at2000, 0.5f},    // half way through the fade in
+        {2, 4645 - 1000, 4645 - 3000, 60, at2000, 0.3f},     // half way through the fade out
+        {1, 4645 - 2500, 4645 - 3000, 100, at2000, 0.0f},    // not yet begun
+        {1, 4645 - 1000, 4645 - 1500, 100, at2000, 1.0f},    // done
+        {1, 4645 - 1999, 4645 - 1999, 100, at2000, 1.0f},    // start equal to end: a step there
+        {1, 4645 - 2001, 4645 - 2001, 100, at2000, 0.0f},
+        {2, 4645 - 1999, 4645 - 1999, 100, at2000, 0.0f},
+        {5, 4645 - 1000, 4645 - 3000, 100, at2000, 0.5f},    // any other kind fades out
+        {0, 3484, 1161, 0, at2000, 0.01f},                   // maximum read clamped to 1 .. 100
+        {0, 3484, 1161, 250, at2000, 1.0f},
+        {1, 9000, -9000, 100, 500, 1.0f},                    // positions read clamped to 0 .. 4645
+        {1, 9000, -9000, 100, 21576525, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ProjectHeader h{};
+        h.layerSelection3752[0][1] = 3;   // slot 1 holds layer 3
+        h.layerSelection3752[1][1] = c.mode;
+        h.layerSelection3752[2][1] = c.start;
+        h.layerSelection3752[3][1] = c.end;
+        h.layerOptions158924[1] = c.maximum;
+        const SceneSettings s = computeSceneSettings(h, inputsAt(c.range));
+        EXPECT_EQ(s.layerFades[1].layerIndex, 3);
+        EXPECT_NEAR(s.layerFades[1].opacity, c.opacity, 1e-5)
+            << "mode " << c.mode << " " << c.start << ".." << c.end << " max " << c.maximum << " at " << c.range;
+    }
+}
+
 TEST(ComputeSceneSettings, ColoursLightsShadowsAndFlatMapFilters) {
     ProjectHeader h{};
     h.ambientColour = 0x00102030;   // B 0x30, G 0x20, R 0x10
