@@ -288,6 +288,7 @@ void installShellServices() {
     d.bindSkin = bindSkin;
     d.startStartScreen = startStartScreen;
     d.realtimePreview = RealtimePreviewDialog;
+    fillDialogWiring(shellServices, d);
     shellDialogs = d;
 
     EditorScene scene = editorScene();
@@ -325,6 +326,7 @@ void installShellServices() {
     knobModeSetting = &programSettings.knobMode;
     fillPanelCommandWiring();
     fillPushWiring();
+    installSettingsMemoryWiring();
     installShellCommands();
 }
 
@@ -336,6 +338,7 @@ void releaseShellServices() {
     setAnimationServices(AnimationServices());
     releasePanelCommandWiring();
     releasePushWiring();
+    releaseDialogWiring();
     releaseTimelineWiring();
     releaseEditorGlobeWiring();
     releaseObjectWiring();

@@ -67,6 +67,14 @@ void releasePanelCommandWiring();
 // The push buttons' editor, dialog, globe and export entries.
 void fillPushWiring();
 void releasePushWiring();
+// The settings dialogs of the commands (GPS import options, video output,
+// the paste mask) and the map manager with its host's hooks.
+struct ShellDialogs;
+void fillDialogWiring(ShellServices& services, ShellDialogs& dialogs);
+void releaseDialogWiring();
+// The editor's settings memory and attribute copy in the project model, the
+// project files, the editor, the shell's keys and the push buttons.
+void installSettingsMemoryWiring();
 // The timeline row, the camera-key strip, the mini-map and the lens table.
 void fillTimelineWiring(ShellServices& services);
 void installTimelineWiring();

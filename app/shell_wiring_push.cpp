@@ -18,6 +18,7 @@
 #include "dialogs/requesters.h"
 #include "dialogs/settings_dialogs.h"
 #include "editor/captions.h"
+#include "editor/photo_gps.h"
 #include "editor/waypoint_list.h"
 #include "files/settings.h"
 #include "export/export_run.h"
@@ -29,6 +30,7 @@
 #include "platform/shell_open.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
+#include "scene/routes/itinerary.h"
 
 namespace {
 
@@ -94,8 +96,6 @@ void fillPushWiring() {
     p.setControlCaptions = [] { setControlCaptionsIn(mainControls); };
     p.removeSafeAreaOverlay = removeSafeAreaOverlay;
     p.placesBrowser = placesBrowser;
-    // No video-output dialog yet: a movie is written in the stored output format.
-    p.videoOutput = [](int, int, int) { return 0; };
     p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
     p.fontChooser = fontChooser;
     p.pickFile = pickFileOverMain;
@@ -126,6 +126,12 @@ void fillPushWiring() {
     p.openDocument = [](const char* path) { shellOpen(path); };
     p.redrawMainWindow = [] {
         if (mainWindow) redrawWindowNow(mainWindow);
+    };
+    p.controlPointIcon = [](KST::Itinerary* route, int index) {
+        return route && index >= 0 ? route->getControlPointIcon(uint32_t(index)) : -1;
+    };
+    p.readPhotoGpsPosition = [](const char16_t* path, double* longitude, double* latitude) {
+        return readPhotoGpsPosition(path, longitude, latitude) != 0;
     };
 }
 

@@ -31,6 +31,13 @@ int chooseMovie(char16_t* path, const char16_t*, int type, int*) {
     return 1;
 }
 
+// The output dialog confirmed as it stands (its own test drives it): the stored format.
+int outputDialogCalls = 0;
+int confirmOutput(int, int, int) {
+    ++outputDialogCalls;
+    return 0;
+}
+
 int recordMessage(const char16_t* text, int, int, int) {
     lastMessage = text ? text : u"";
     return 1;
@@ -42,6 +49,9 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     chosenMovie = home_ / "trip.mp4";
     chooserCalls = 0;
     pushServices.pickFile = chooseMovie;
+    ASSERT_NE(pushServices.videoOutput, nullptr) << "the export asks for the output format";
+    pushServices.videoOutput = confirmOutput;
+    outputDialogCalls = 0;
     shellDialogs.messageRequester = recordMessage;
 
     // A short route: started with the editor's waypoint list, one stage of 6 frames.
@@ -71,6 +81,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     dispatchCommand(416);
     EXPECT_EQ(lastMessage, uiText(474));
     EXPECT_EQ(chooserCalls, 0);
+    EXPECT_EQ(outputDialogCalls, 0);
     EXPECT_FALSE(std::filesystem::exists(chosenMovie));
 
     // With the automatic camera track: every frame into the chosen file.
@@ -81,6 +92,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_GT(frames, 0);
     ASSERT_LE(frames, 20) << "a short export";
     dispatchCommand(416);
+    EXPECT_EQ(outputDialogCalls, 1);
     EXPECT_EQ(chooserCalls, 1);
     ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
     EXPECT_EQ(lastExportRunReport().errorTextId, 0);

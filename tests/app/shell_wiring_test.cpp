@@ -1,0 +1,159 @@
+// The program's wiring of the settings dialogs, the map manager and the
+// editor's settings memory and attribute copy: which entries the installed
+// tables fill, and each dialog opened through its entry on the program's
+// records with scripted input.
+#include "app/commands_fields.h"
+#include "app/commands_push.h"
+#include "app/shell.h"
+#include "app/shell_wiring.h"
+#include "editor/scene_edit_services.h"
+#include "files/gps_import.h"
+#include "files/project_file.h"
+#include "files/settings.h"
+#include "maps/ownmaps/ui/map_manager.h"
+#include "platform/edition.h"
+#include "project/project.h"
+
+// After the map manager's names: the fixture brings in X11's macros.
+#include "dialogs/choice_input.h"
+#include "dialogs/dialog_window.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+[[maybe_unused]] const auto& kEdition = currentEdition();
+
+struct ShellWiringTest : DialogWindowFixture {
+    void SetUp() override {
+        DialogWindowFixture::SetUp();
+        installShellServices();
+    }
+    void TearDown() override {
+        releaseShellServices();
+        DialogWindowFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ShellWiringTest, EntriesTheProgramFills) {
+    const ProjectServices& p = projectServices();
+    const ProjectFileServices& f = projectFileServices();
+    const SceneEditServices& e = sceneEditServices();
+    const ValueEntryServices& v = valueEntryServices();
+    const PushServices& push = pushServices;
+    const ShellServices& s = shellServices;
+    const struct {
+        const char* name;
+        bool filled;
+    } rows[] = {
+        {"PushServices::gpsImportOptions", push.gpsImportOptions != nullptr},
+        {"PushServices::videoOutput", push.videoOutput != nullptr},
+        {"PushServices::mapManager", push.mapManager != nullptr},
+        {"PushServices::controlPointIcon", push.controlPointIcon != nullptr},
+        {"PushServices::readPhotoGpsPosition", push.readPhotoGpsPosition != nullptr},
+        {"PushServices::recallStopoverTextSettings", push.recallStopoverTextSettings != nullptr},
+        {"PushServices::recallFreeTextSettings", push.recallFreeTextSettings != nullptr},
+        {"PushServices::recallFreeObjectSettings", push.recallFreeObjectSettings != nullptr},
+        {"PushServices::recallStopoverObjectSettings", push.recallStopoverObjectSettings != nullptr},
+        {"PushServices::recallWaypointSettings", push.recallWaypointSettings != nullptr},
+        {"ShellDialogs::copyPaste", shellDialogs.copyPaste != nullptr},
+        {"ShellServices::runMapManager", s.runMapManager != nullptr},
+        {"ShellServices::copyCurrentWaypoint", s.copyCurrentWaypoint != nullptr},
+        {"ShellServices::copyCurrentCameraKey", s.copyCurrentCameraKey != nullptr},
+        {"ShellServices::pasteCopiedAttributes", s.pasteCopiedAttributes != nullptr},
+        {"ShellServices::attributeCopyKind", s.attributeCopyKind != nullptr},
+        {"ShellServices::setRouteMarkersShown", s.setRouteMarkersShown != nullptr},
+        {"ProjectServices::resetSettingsMemory", p.resetSettingsMemory != nullptr},
+        {"ProjectServices::clearCurve", p.clearCurve != nullptr},
+        {"ProjectServices::invalidateRouteGeometry", p.invalidateRouteGeometry != nullptr},
+        {"ProjectFileServices::resetAttributeCopyWaypoint", f.resetAttributeCopyWaypoint != nullptr},
+        {"SceneEditServices::recallSettings", e.recallSettings != nullptr},
+        {"SceneEditServices::rememberSettings", e.rememberSettings != nullptr},
+        {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
+        {"MapManagerHost::removeMapLayers", mapManagerHost.removeMapLayers != nullptr},
+        {"MapManagerHost::layerVisibilityDialog", mapManagerHost.layerVisibilityDialog != nullptr},
+    };
+    for (const auto& r : rows) EXPECT_TRUE(r.filled) << r.name;
+    // Released with the rest of the tables.
+    releaseShellServices();
+    EXPECT_EQ(pushServices.gpsImportOptions, nullptr);
+    EXPECT_EQ(mapManagerHost.layerVisibilityDialog, nullptr);
+    installShellServices();
+}
+
+// The options of the track just read; Ok hands back the count typed, within the track's points.
+TEST_F(ShellWiringTest, GpsImportOptionsGiveTheTypedCount) {
+    projectHeader.frameRate = 25.0;
+    gpsPointCount = 3000, gpsSegmentCount = 2;
+    const struct {
+        const char16_t* typed;
+        uint32_t answer;
+        int result, count;
+    } cases[] = {
+        {u"800", 100, 0, 800}, {u"4000", 100, 0, 2500}, {u"", 100, 0, 0}, {u"800", 101, 1, -7},
+    };
+    for (const auto& c : cases) {
+        std::u16string heading;
+        then([&] {
+            heading = fieldText(102);
+            retypeField(102, c.typed);
+            then([&] { clickControl(c.answer); });
+        });
+        int count = -7;
+        EXPECT_EQ(pushServices.gpsImportOptions(0, kWidth, kHeight, &count), c.result);
+        EXPECT_EQ(heading, u"100") << "the count offered for 3,000 points";
+        EXPECT_EQ(count, c.count);
+    }
+    gpsPointCount = 0, gpsSegmentCount = 0;
+}
+
+// The movie's output format chosen in the program's settings; Cancel keeps it.
+TEST_F(ShellWiringTest, VideoOutputEditsTheProgramSettings) {
+    projectHeader.videoWidth = 1280, projectHeader.videoHeight = 720, projectHeader.frameRate = 25.0;
+    for (uint32_t answer : {101u, 100u}) {
+        programSettings.videoOutputFormat = 6;
+        then([&] {
+            pickChoiceEntry(203, 5);   // single images
+            then([&] { clickControl(answer); });
+        });
+        EXPECT_EQ(pushServices.videoOutput(0, kWidth, kHeight), answer == 100 ? 0 : 1);
+        EXPECT_EQ(programSettings.videoOutputFormat, answer == 100 ? 8 : 6);
+    }
+}
+
+// The paste mask of camera values: a tick is stored at once, whatever the answer.
+TEST_F(ShellWiringTest, CopyPasteEditsThePasteMask) {
+    projectHeader.easyAssist = 0;
+    programSettings.pasteAttributeMask = 0xFFF;
+    then([&] {
+        clickControl(128);   // pitch
+        then([&] { clickControl(100); });
+    });
+    EXPECT_EQ(shellDialogs.copyPaste(kWidth, kHeight), 0);
+    EXPECT_EQ(programSettings.pasteAttributeMask, 0xFFF & ~0x80);
+}
+
+// The map manager through the push button's entry: without any base map it ends
+// cancelled, after taking the globe's layers off through the shell.
+TEST_F(ShellWiringTest, MapManagerRemovesTheLayersThroughTheShell) {
+    static int removed = 0;
+    removed = 0;
+    shellServices.removeMapLayers = [] { ++removed; };
+    EXPECT_EQ(pushServices.mapManager(0, kWidth, kHeight) & kMapSelectionCancelled, kMapSelectionCancelled);
+    EXPECT_EQ(removed, 1);
+}
+
+// A row's visibility from the map manager writes the slot of its group in the open project.
+TEST_F(ShellWiringTest, LayerVisibilityWritesTheOpenProject) {
+    std::memset(projectHeader.layerSelection158896, 0, sizeof(projectHeader.layerSelection158896));
+    then([&] {
+        pickChoiceEntry(116, 2);   // fade out
+        then([&] { clickControl(100); });
+    });
+    EXPECT_EQ(mapManagerHost.layerVisibilityDialog(1, 2, kWidth, kHeight), 0);
+    EXPECT_EQ(projectHeader.layerSelection158896[1][1], 2);
+    EXPECT_EQ(projectHeader.layerSelection158896[1][0], 0);
+}
