@@ -14,6 +14,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
+#include "sky/shadow/static_callback.h"
 
 namespace KST {
 
@@ -125,18 +126,6 @@ float Earth::getStaticShadowAlpha() const {
 
 void Earth::setStaticShadowAlpha(float alpha) {
     if (osg::Uniform* u = overlayUniform(staticOverlay.get(), "alpha")) u->set(alpha);
-}
-
-void StaticCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
-    osg::StateSet* ss = node ? node->getStateSet() : nullptr;
-    const auto* texture = ss ? dynamic_cast<const osg::Texture*>(
-                                   ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
-                             : nullptr;
-    if (texture && texture->getTextureWidth() > 0 && texture->getTextureHeight() > 0) {
-        if (osg::Uniform* u = ss->getUniform("step_w")) u->set(1.0f / float(texture->getTextureWidth()));
-        if (osg::Uniform* u = ss->getUniform("step_h")) u->set(1.0f / float(texture->getTextureHeight()));
-    }
-    traverse(node, nv);
 }
 
 void StaticObjectOffsetCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {

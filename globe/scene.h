@@ -22,6 +22,8 @@
 #include <osg/Texture2D>
 #include <osg/Uniform>
 
+#include "sky/shadow/static_callback.h"  // StaticCallback, the drop-shadow quad's texel step
+
 namespace osg {
 class Geode;
 class Image;
@@ -176,12 +178,6 @@ public:
     explicit ResizeAttachmentsCameraCallback(Earth* earth) : earth(earth) {}
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     Earth* earth;
-};
-
-// Update callback of the drop-shadow quad: texel steps from its texture.
-class StaticCallback : public osg::NodeCallback {
-public:
-    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
 };
 
 // Cull callback of a screen-fixed object's shadow copy: the copy moves by the

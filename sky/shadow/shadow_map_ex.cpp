@@ -1,0 +1,430 @@
+// The shadow technique of the globe: construction, set-up of both maps,
+// the per-frame fit of the casters' map and of the cloud map, the shader
+// files and the debug display.
+//
+// Sections
+//   1. Fitting (pure matrices)
+//   2. Construction and setters
+//   3. init: textures, cameras, receivers' state and uniforms
+//   4. cull: receivers, light, casters' map, cloud map
+//   5. Shader files and the debug display
+#include "sky/shadow/shadow_map_ex.h"
+
+#include <cmath>
+
+#include <osg/BlendFunc>
+#include <osg/ComputeBoundsVisitor>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/PolygonOffset>
+#include <osg/Program>
+#include <osgDB/ReadFile>
+#include <osgShadow/ConvexPolyhedron>
+#include <osgShadow/ShadowedScene>
+#include <osgUtil/CullVisitor>
+#include <osgUtil/RenderStage>
+
+#include "sky/shadow/static_callback.h"
+
+namespace KST {
+
+std::string (*shadowGfxFolder)() = nullptr;
+
+namespace {
+const osg::Vec3d kShadowUp(0.0, 1.0, 0.0);
+}  // namespace
+
+osg::Matrixf outsideShadowTransform() {
+    // No rotation or scale: every point lands on (-1, -1, -1), left of and
+    // before the map, where receivers read "lit" (a depth comparison clamps
+    // the reference to 0, which the cleared depth never undercuts).
+    osg::Matrixf m(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 1);
+    return m;
+}
+
+bool fitShadowToBox(const osg::Vec4d& lightPosition, const osg::BoundingBox& box, osg::Matrixd& view,
+                    osg::Matrixd& projection) {
+    if (!box.valid()) return false;
+    const osg::Vec3d c = box.center();
+    const double r = box.radius();
+    if (!(r > 0.0) || !std::isfinite(r)) return false;
+    osg::Vec3d p(lightPosition.x(), lightPosition.y(), lightPosition.z());
+    const bool directional = lightPosition.w() == 0.0;
+    if (directional) {
+        osg::Vec3d towardsLight = p;
+        if (!(towardsLight.normalize() > 0.0)) return false;
+        p = c + towardsLight * r * 2.0;
+    }
+    const double d = (p - c).length();
+    if (!(d > 0.0)) return false;
+    double zNear = d - r;
+    const double zFar = d + r;
+    if (zNear < zFar * kShadowNearRatio) zNear = zFar * kShadowNearRatio;
+    if (directional) {
+        projection.makeOrtho(-r, r, -r, r, zNear, zFar);
+    } else {
+        const double t = r / d * zNear;
+        projection.makeFrustum(-t, t, -t, t, zNear, zFar);
+    }
+    view.makeLookAt(p, c, kShadowUp);
+    return true;
+}
+
+}  // namespace KST
+
+namespace osgShadow {
+
+namespace {
+
+const auto kOnOverride = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
+constexpr int kCloudsColorUnit = 8;
+constexpr int kCloudsDepthUnit = 9;
+
+// Eye space -> map coordinates: x, y and depth from -1..1 into 0..1.
+osg::Matrixd mapBias() { return osg::Matrixd::translate(1.0, 1.0, 1.0) * osg::Matrixd::scale(0.5, 0.5, 0.5); }
+
+osg::Texture2D* newTarget(const osg::Vec2s& size, bool depth) {
+    auto* t = new osg::Texture2D;
+    t->setTextureSize(size.x(), size.y());
+    if (depth) {
+        t->setInternalFormat(GL_DEPTH_COMPONENT);
+        t->setShadowComparison(true);
+        t->setShadowTextureMode(osg::Texture::LUMINANCE);
+    } else {
+        t->setInternalFormat(GL_RGBA);
+        t->setSourceFormat(GL_RGBA);
+        t->setSourceType(GL_FLOAT);
+    }
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
+    t->setBorderColor(osg::Vec4d(0, 0, 0, 0));
+    return t;
+}
+
+// A pre-render camera into the two targets; its state set holds what both passes share.
+osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, osg::Texture2D* depth,
+                           const osg::Vec2s& size) {
+    auto* camera = new osg::Camera;
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setCullCallback(new ShadowMapEx::PassCullCallback(technique));
+    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->setClearColor(osg::Vec4(0, 0, 0, 0));
+    camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    camera->setViewport(0, 0, size.x(), size.y());
+    camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
+    camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    camera->attach(osg::Camera::COLOR_BUFFER, color);
+    camera->attach(osg::Camera::DEPTH_BUFFER, depth);
+    osg::StateSet* ss = camera->getOrCreateStateSet();
+    ss->setMode(GL_DEPTH_TEST, kOnOverride);
+    ss->setMode(GL_BLEND, kOnOverride);
+    ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+    ss->addUniform(new osg::Uniform("shadow_pass", -1));
+    return camera;
+}
+
+ShadowMapEx::PassCullCallback* passCallback(osg::Camera* camera) {
+    return dynamic_cast<ShadowMapEx::PassCullCallback*>(camera->getCullCallback());
+}
+
+// The pass draws nothing this frame: cleared targets, finite matrices, and
+// receivers sent outside the map.
+void clearPass(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform) {
+    camera->setViewMatrix(osg::Matrixd::identity());
+    camera->setProjectionMatrix(osg::Matrixd::ortho(-1, 1, -1, 1, -1, 1));
+    ShadowMapEx::PassCullCallback* callback = passCallback(camera);
+    if (callback) callback->drawScene = false;
+    camera->accept(cv);
+    if (callback) callback->drawScene = true;
+    if (transform) transform->set(KST::outsideShadowTransform());
+}
+
+osg::Matrixf eyeToMap(const osgUtil::CullVisitor& cv, const osg::Camera* camera) {
+    const osg::Matrixd eyeToWorld = osg::Matrixd::inverse(*cv.getModelViewMatrix());
+    return osg::Matrixf(eyeToWorld * camera->getViewMatrix() * camera->getProjectionMatrix() * mapBias());
+}
+
+}  // namespace
+
+void ShadowMapEx::PassCullCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    if (drawScene) CameraCullCallback::operator()(node, nv);
+}
+
+// ---- 2. Construction and setters -----------------------------------------------------------
+
+ShadowMapEx::ShadowMapEx() = default;
+
+ShadowMapEx::ShadowMapEx(const ShadowMapEx& other, const osg::CopyOp& copyop)
+    : ShadowTechnique(other, copyop),
+      colorTextureUnit(other.colorTextureUnit),
+      depthTextureUnit(other.depthTextureUnit),
+      polygonOffset(other.polygonOffset),
+      ambientBias(other.ambientBias),
+      textureSize(other.textureSize) {}
+
+ShadowMapEx::~ShadowMapEx() = default;
+
+void ShadowMapEx::setLight(osg::Light* newLight) { light = newLight; }
+
+void ShadowMapEx::setLight(osg::LightSource* source) {
+    lightSource = source;
+    light = source ? source->getLight() : nullptr;
+}
+
+void ShadowMapEx::setAmbientBias(const osg::Vec2& bias) {
+    ambientBias = bias;
+    if (ambientBiasUniform.valid()) ambientBiasUniform->set(ambientBias);
+}
+
+void ShadowMapEx::setTextureSize(const osg::Vec2s& size) {
+    osg::Vec2f step;
+    if (!KST::texelStep(size.x(), size.y(), step)) return;
+    textureSize = size;
+    if (stepWUniform.valid()) stepWUniform->set(step.x());
+    if (stepHUniform.valid()) stepHUniform->set(step.y());
+    dirty();
+}
+
+// ---- 3. init ----------------------------------------------------------------------------------
+
+void ShadowMapEx::init() {
+    if (!_shadowedScene) return;
+    shadowColorTexture = newTarget(textureSize, false);
+    shadowDepthTexture = newTarget(textureSize, true);
+    shadowCamera = newPassCamera(this, shadowColorTexture.get(), shadowDepthTexture.get(), textureSize);
+    osg::StateSet* cs = shadowCamera->getStateSet();
+    cs->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+    cs->setAttributeAndModes(new osg::PolygonOffset(polygonOffset.x(), polygonOffset.y()), kOnOverride);
+    cs->setMode(GL_POLYGON_OFFSET_FILL, kOnOverride);
+
+    receiverStateSet = new osg::StateSet;
+    osg::StateSet* rs = receiverStateSet.get();
+    rs->setTextureAttribute(colorTextureUnit, shadowColorTexture.get(), kOnOverride);
+    rs->setTextureAttribute(depthTextureUnit, shadowDepthTexture.get(), kOnOverride);
+    for (GLenum mode : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+        rs->setTextureMode(depthTextureUnit, mode, osg::StateAttribute::ON);
+    rs->setMode(GL_DEPTH_TEST, kOnOverride);
+    rs->setMode(GL_BLEND, kOnOverride);
+    rs->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), kOnOverride);
+    texGen = new osg::TexGen;
+    createUniforms();
+    for (const osg::ref_ptr<osg::Uniform>& u : uniformList) rs->addUniform(u.get(), osg::StateAttribute::ON);
+
+    cloudsShadowColorTexture = newTarget(textureSize, false);
+    cloudsShadowDepthTexture = newTarget(textureSize, true);
+    cloudsShadowCamera =
+        newPassCamera(this, cloudsShadowColorTexture.get(), cloudsShadowDepthTexture.get(), textureSize);
+    rs->setTextureAttribute(kCloudsColorUnit, cloudsShadowColorTexture.get(), kOnOverride);
+    rs->setTextureAttribute(kCloudsDepthUnit, cloudsShadowDepthTexture.get(), kOnOverride);
+    rs->addUniform(new osg::Uniform("cloudsShadowTextureC", kCloudsColorUnit));
+    rs->addUniform(new osg::Uniform("cloudsShadowTextureD", kCloudsDepthUnit));
+    _dirty = false;
+}
+
+void ShadowMapEx::createUniforms() {
+    uniformList.clear();
+    for (int i = 0; i < 6; ++i)
+        uniformList.push_back(new osg::Uniform(("osgShadow_baseTexture" + std::to_string(i)).c_str(), i));
+    uniformList.push_back(new osg::Uniform("osgShadow_shadowTextureC", int(colorTextureUnit)));
+    uniformList.push_back(new osg::Uniform("osgShadow_shadowTextureD", int(depthTextureUnit)));
+    ambientBiasUniform = new osg::Uniform("osgShadow_ambientBias", ambientBias);
+    uniformList.push_back(ambientBiasUniform);
+    osg::Vec2f step(0.0f, 0.0f);
+    KST::texelStep(textureSize.x(), textureSize.y(), step);
+    stepWUniform = new osg::Uniform("step_w", step.x());
+    stepHUniform = new osg::Uniform("step_h", step.y());
+    uniformList.push_back(stepWUniform);
+    uniformList.push_back(stepHUniform);
+    uniformList.push_back(new osg::Uniform("shadow_pass", 1));
+    shadowTransformUniform = new osg::Uniform("shadow_transform", osg::Matrixf());
+    cloudsShadowTransformUniform = new osg::Uniform("clouds_shadow_transform", osg::Matrixf());
+    uniformList.push_back(shadowTransformUniform);
+    uniformList.push_back(cloudsShadowTransformUniform);
+}
+
+void ShadowMapEx::update(osg::NodeVisitor& nv) { _shadowedScene->osg::Group::traverse(nv); }
+
+// ---- 4. cull ------------------------------------------------------------------------------------
+
+struct ShadowMapEx::SelectedLight {
+    osg::Light* light = nullptr;
+    osg::Vec4d position;   // world
+    osg::Vec3d direction;  // world, unit
+};
+
+bool ShadowMapEx::chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) const {
+    osgUtil::RenderStage* stage = cv.getRenderStage();
+    if (!stage) return false;
+    for (const auto& entry : stage->getPositionalStateContainer()->getAttrMatrixList()) {
+        const auto* candidate = dynamic_cast<const osg::Light*>(entry.first.get());
+        if (!candidate || (light.valid() && light.get() != candidate)) continue;
+        out.light = const_cast<osg::Light*>(candidate);
+        out.position = candidate->getPosition();
+        out.direction = candidate->getDirection();
+        if (const osg::RefMatrix* m = entry.second.get()) {
+            out.position = out.position * (*m);
+            out.direction = osg::Matrixd::transform3x3(out.direction, *m);
+        }
+    }
+    if (!out.light) return false;
+    const osg::Matrixd eyeToWorld = osg::Matrixd::inverse(*cv.getModelViewMatrix());
+    out.position = out.position * eyeToWorld;
+    out.direction = osg::Matrixd::transform3x3(out.direction, eyeToWorld);
+    out.direction.normalize();
+    return true;
+}
+
+osg::BoundingBox ShadowMapEx::castersBox(unsigned mask) {
+    osg::ComputeBoundsVisitor bounds(osg::NodeVisitor::TRAVERSE_ACTIVE_CHILDREN);
+    bounds.setTraversalMask(mask);
+    _shadowedScene->osg::Group::traverse(bounds);
+    return bounds.getBoundingBox();
+}
+
+void ShadowMapEx::cull(osgUtil::CullVisitor& cv) {
+    const osg::Node::NodeMask entryMask = cv.getTraversalMask();
+    if (receiverStateSet.valid()) cv.pushStateSet(receiverStateSet.get());
+    _shadowedScene->osg::Group::traverse(cv);
+    if (receiverStateSet.valid()) cv.popStateSet();
+    if (!shadowCamera.valid() || !cloudsShadowCamera.valid()) return;
+    SelectedLight sun;
+    const bool lit = chooseLight(cv, sun);
+    if (lit) cullCasters(cv, sun);
+    cullClouds(cv, lit ? &sun : nullptr);
+    cv.setTraversalMask(entryMask);
+}
+
+void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun) {
+    const osg::Vec4 ambient = sun.light->getAmbient();
+    sun.light->setAmbient(osg::Vec4(0, 0, 0, 1));
+    osg::Matrixd view, projection;
+    bool fitted = true;
+    if (sun.light->getSpotCutoff() * 2.0f < 180.0f) {
+        const osg::Vec3d p(sun.position.x(), sun.position.y(), sun.position.z());
+        projection.makePerspective(sun.light->getSpotCutoff() * 2.0, 1.0, 0.1, 1000.0);
+        view.makeLookAt(p, p + sun.direction, osg::Vec3d(0, 1, 0));
+    } else {
+        fitted = KST::fitShadowToBox(sun.position, castersBox(KST::kShadowCasterBit), view, projection);
+    }
+    if (!fitted) {
+        clearPass(cv, shadowCamera.get(), shadowTransformUniform.get());
+        sun.light->setAmbient(ambient);
+        return;
+    }
+    shadowCamera->setViewMatrix(view);
+    shadowCamera->setProjectionMatrix(projection);
+    cv.setTraversalMask(KST::kShadowCasterBit);
+    shadowCamera->accept(cv);
+    texGen->setMode(osg::TexGen::EYE_LINEAR);
+    texGen->setPlanesFromMatrix(projection * mapBias());
+    cv.getRenderStage()->getPositionalStateContainer()->addPositionedTextureAttribute(
+        depthTextureUnit, new osg::RefMatrix(shadowCamera->getInverseViewMatrix() * *cv.getModelViewMatrix()),
+        texGen.get());
+    shadowTransformUniform->set(eyeToMap(cv, shadowCamera.get()));
+    sun.light->setAmbient(ambient);
+}
+
+// The cloud box cut down to the part inside the view frustum (the far plane
+// drawn in to five times the near plane when the visitor computes them).
+osg::BoundingBox ShadowMapEx::visibleCloudBox(osgUtil::CullVisitor& cv, const osg::BoundingBox& clouds) const {
+    osg::Matrixd projection = *cv.getProjectionMatrix();
+    if (cv.getComputeNearFarMode() != osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR) {
+        cv.computeNearPlane();
+        double zNear = cv.getCalculatedNearPlane();
+        double zFar = std::min(double(cv.getCalculatedFarPlane()), 5.0 * zNear);
+        if (zFar > zNear) cv.clampProjectionMatrix(projection, zNear, zFar);
+    }
+    const osg::Camera* camera = cv.getRenderStage() ? cv.getRenderStage()->getCamera() : nullptr;
+    const osg::Matrixd m = (camera ? camera->getViewMatrix() : osg::Matrixd::identity()) * projection;
+    ConvexPolyhedron frustum;
+    frustum.setToUnitFrustum(true, true);
+    frustum.transform(osg::Matrixd::inverse(m), m);
+    return clouds.intersect(frustum.computeBoundingBox(osg::Matrixd::identity()));
+}
+
+void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun) {
+    const osg::BoundingBox clouds = castersBox(KST::kCloudShadowBit);
+    osg::Matrixd view, projection;
+    bool fitted = sun && clouds.valid();
+    if (fitted) {
+        const osg::BoundingBox box = sun->position.w() != 0.0 ? clouds : visibleCloudBox(cv, clouds);
+        fitted = KST::fitShadowToBox(sun->position, box, view, projection);
+    }
+    if (!fitted) {
+        clearPass(cv, cloudsShadowCamera.get(), cloudsShadowTransformUniform.get());
+        return;
+    }
+    cloudsShadowCamera->setViewMatrix(view);
+    cloudsShadowCamera->setProjectionMatrix(projection);
+    cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
+    cv.setTraversalMask(KST::kCloudShadowBit);
+    cloudsShadowCamera->accept(cv);
+}
+
+// ---- 5. Shader files and the debug display -------------------------------------------------------
+
+void ShadowMapEx::createShaders() {
+    static const struct {
+        const char* name;
+        osg::Shader::Type type;
+    } kFiles[5] = {{"main_vs.glsl", osg::Shader::VERTEX},   {"main_fs.glsl", osg::Shader::FRAGMENT},
+                   {"shadow_vs.glsl", osg::Shader::VERTEX}, {"shadow_fs.glsl", osg::Shader::FRAGMENT},
+                   {"debug_fs.glsl", osg::Shader::FRAGMENT}};
+    const std::string folder = (KST::shadowGfxFolder ? KST::shadowGfxFolder() : std::string()) + "shadow/";
+    for (int i = 0; i < 5; ++i) shaders[i] = osgDB::readRefShaderFile(kFiles[i].type, folder + kFiles[i].name);
+}
+
+void ShadowMapEx::DrawableDrawWithDepthShadowComparisonOffCallback::drawImplementation(
+    osg::RenderInfo& renderInfo, const osg::Drawable* drawable) const {
+    if (!texture.valid()) {
+        drawable->drawImplementation(renderInfo);
+        return;
+    }
+    renderInfo.getState()->applyTextureAttribute(unit, texture.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, GL_NONE);
+    drawable->drawImplementation(renderInfo);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB);
+}
+
+namespace {
+
+osg::Geode* debugQuad(float x, osg::Texture2D* texture) {
+    const float side = 300.0f;
+    osg::ref_ptr<osg::Geometry> quad = osg::createTexturedQuadGeometry(
+        osg::Vec3(x, 10.0f, 0.0f), osg::Vec3(side, 0, 0), osg::Vec3(0, side, 0));
+    auto* geode = new osg::Geode;
+    geode->addDrawable(quad.get());
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+    if (texture) ss->setTextureAttributeAndModes(0, texture, osg::StateAttribute::ON);
+    return geode;
+}
+
+}  // namespace
+
+osg::ref_ptr<osg::Camera> ShadowMapEx::makeDebugHUD() {
+    if (!shadowColorTexture.valid() || !shadowDepthTexture.valid()) init();
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setProjectionMatrixAsOrtho2D(0, 1280, 0, 1024);
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setViewMatrix(osg::Matrixd::identity());
+    camera->setClearMask(GL_DEPTH_BUFFER_BIT);
+    camera->setClearColor(osg::Vec4(0.2f, 0.3f, 0.5f, 0.2f));
+    camera->setRenderOrder(osg::Camera::POST_RENDER, 4);
+    camera->setAllowEventFocus(false);
+    camera->addChild(debugQuad(10.0f, cloudsShadowColorTexture.get()));
+    osg::Geode* depth = debugQuad(320.0f, shadowDepthTexture.get());
+    if (!shaders[4].valid()) createShaders();
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    if (shaders[4].valid()) program->addShader(shaders[4].get());
+    depth->getOrCreateStateSet()->setAttribute(program.get());
+    depth->getDrawable(0)->setDrawCallback(
+        new DrawableDrawWithDepthShadowComparisonOffCallback(shadowDepthTexture.get(), 0));
+    camera->addChild(depth);
+    return camera;
+}
+
+}  // namespace osgShadow

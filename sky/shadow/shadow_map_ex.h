@@ -1,0 +1,139 @@
+// shadow_map_ex.h: the globe's shadow technique. Each frame it renders two
+// maps from the sun light, one of the casters (node-mask bit 0x80) and one of
+// the clouds (bit 0x8000, the front cloud shell), each with an RGBA colour and
+// a depth target, and hands them to the receivers' shaders:
+//   units 10 / 7  casters' colour / depth ("osgShadow_shadowTextureC" / "...D"),
+//   units 8 / 9   clouds' colour / depth ("cloudsShadowTextureC" / "...D"),
+//   "shadow_transform", "clouds_shadow_transform": eye space to map
+//   coordinates (x, y in 0..1, depth in z), rewritten every cull;
+//   "osgShadow_ambientBias", "step_w" / "step_h" (one texel), "shadow_pass"
+//   (1 on receivers, -1 inside both shadow cameras).
+// A map with nothing to fit (no caster, no cloud, no light for the cloud
+// map) is cleared and its transform sends every point outside it (lit).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <osg/BoundingBox>
+#include <osg/Camera>
+#include <osg/Drawable>
+#include <osg/Light>
+#include <osg/LightSource>
+#include <osg/Shader>
+#include <osg/TexGen>
+#include <osg/Texture2D>
+#include <osg/Uniform>
+#include <osgShadow/ShadowTechnique>
+
+namespace KST {
+// Where createShaders reads from: the graphics folder ("<...>/gfx/"); null reads names relative to "".
+extern std::string (*shadowGfxFolder)();
+// Node-mask bits of the two passes.
+constexpr unsigned kShadowCasterBit = 0x80;
+constexpr unsigned kCloudShadowBit = 0x8000;
+// Near plane of a fitted pass as a share of its far plane, at least.
+constexpr double kShadowNearRatio = 0.001;
+// The transform of a map with nothing drawn: every point to (-1, -1, -1), outside the map, lit.
+osg::Matrixf outsideShadowTransform();
+// Fits a pass to a box: directional (w 0) from c + L r 2 orthographic, point from the
+// light position by a frustum; false (nothing set) for an invalid box.
+bool fitShadowToBox(const osg::Vec4d& lightPosition, const osg::BoundingBox& box, osg::Matrixd& view,
+                    osg::Matrixd& projection);
+}  // namespace KST
+
+namespace osgShadow {
+
+class ShadowMapEx : public ShadowTechnique {
+public:
+    ShadowMapEx();
+    // Copies the units, polygon offset, ambient bias and texture size; every reference stays empty.
+    ShadowMapEx(const ShadowMapEx& other, const osg::CopyOp& copyop = osg::CopyOp::SHALLOW_COPY);
+    osg::Object* cloneType() const override { return new ShadowMapEx(); }
+    osg::Object* clone(const osg::CopyOp& copyop) const override { return new ShadowMapEx(*this, copyop); }
+    bool isSameKindAs(const osg::Object* obj) const override { return dynamic_cast<const ShadowMapEx*>(obj) != nullptr; }
+    const char* libraryName() const override { return "osgShadow"; }
+    const char* className() const override { return "ShadowMapEx"; }
+
+    // The light that casts the shadows; null: the last light culled.
+    void setLight(osg::Light* light);
+    void setLight(osg::LightSource* source);
+    // Stored and set on "osgShadow_ambientBias" at once; no rebuild.
+    void setAmbientBias(const osg::Vec2& bias);
+    const osg::Vec2& getAmbientBias() const { return ambientBias; }
+    // All four textures; the next traversal rebuilds. A side below 1 changes nothing.
+    void setTextureSize(const osg::Vec2s& size);
+    const osg::Vec2s& getTextureSize() const { return textureSize; }
+    // Factor and units of the casters' polygon offset, taken at the next init.
+    void setPolygonOffset(const osg::Vec2& offset) { polygonOffset = offset; }
+    const osg::Vec2& getPolygonOffset() const { return polygonOffset; }
+
+    void init() override;
+    void update(osg::NodeVisitor& nv) override;
+    void cull(osgUtil::CullVisitor& cv) override;
+    void cleanSceneGraph() override {}
+    void resizeGLObjectBuffers(unsigned) override {}
+    void releaseGLObjects(osg::State* = nullptr) const override {}
+    // Fills uniformList in the receivers' order (base textures .. "clouds_shadow_transform").
+    virtual void createUniforms();
+    // The five shader files of the shadow folder into `shaders`.
+    virtual void createShaders();
+    // A head-up camera showing the cloud colour map and the casters' depth map.
+    osg::ref_ptr<osg::Camera> makeDebugHUD();
+    bool isDirty() const { return _dirty; }
+
+    // Draws its drawable with the depth texture's comparison off (for showing a depth map).
+    class DrawableDrawWithDepthShadowComparisonOffCallback : public osg::Drawable::DrawCallback {
+    public:
+        explicit DrawableDrawWithDepthShadowComparisonOffCallback(osg::Texture2D* texture, unsigned unit = 0)
+            : texture(texture), unit(unit) {}
+        void drawImplementation(osg::RenderInfo& renderInfo, const osg::Drawable* drawable) const override;
+        osg::ref_ptr<osg::Texture2D> texture;
+        unsigned unit;
+    };
+
+    // Cull callback of both cameras: the shadowed scene's children, unless the pass is cleared only.
+    class PassCullCallback : public CameraCullCallback {
+    public:
+        explicit PassCullCallback(ShadowTechnique* technique) : CameraCullCallback(technique) {}
+        void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+        bool drawScene = true;
+    };
+
+    osg::ref_ptr<osg::Camera> shadowCamera;
+    osg::ref_ptr<osg::TexGen> texGen;
+    osg::ref_ptr<osg::Texture2D> shadowColorTexture;
+    osg::ref_ptr<osg::Texture2D> shadowDepthTexture;
+    osg::ref_ptr<osg::StateSet> receiverStateSet;
+    osg::ref_ptr<osg::Light> light;
+    osg::ref_ptr<osg::LightSource> lightSource;
+    osg::ref_ptr<osg::Uniform> ambientBiasUniform;
+    osg::ref_ptr<osg::Uniform> stepWUniform;
+    osg::ref_ptr<osg::Uniform> stepHUniform;
+    osg::ref_ptr<osg::Uniform> shadowTransformUniform;
+    osg::ref_ptr<osg::Uniform> cloudsShadowTransformUniform;
+    std::vector<osg::ref_ptr<osg::Uniform>> uniformList;
+    osg::ref_ptr<osg::Shader> shaders[5];
+    uint32_t colorTextureUnit = 10;
+    uint32_t depthTextureUnit = 7;
+    osg::Vec2 polygonOffset{4.0f, 2.0f};
+    osg::Vec2 ambientBias{0.5f, 0.5f};
+    osg::Vec2s textureSize{4096, 4096};
+    osg::ref_ptr<osg::Camera> cloudsShadowCamera;
+    osg::ref_ptr<osg::Texture2D> cloudsShadowColorTexture;
+    osg::ref_ptr<osg::Texture2D> cloudsShadowDepthTexture;
+
+protected:
+    ~ShadowMapEx() override;
+
+private:
+    struct SelectedLight;
+    bool chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) const;
+    void cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun);
+    void cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun);
+    osg::BoundingBox castersBox(unsigned mask);
+    osg::BoundingBox visibleCloudBox(osgUtil::CullVisitor& cv, const osg::BoundingBox& clouds) const;
+};
+
+}  // namespace osgShadow

@@ -1,0 +1,463 @@
+// The globe's shadow technique without a display: the textures, cameras,
+// receivers' state and uniforms that init builds, the rebuild after a new
+// texture size, and the fit of both maps that cull computes (run through a
+// scene view's cull, which needs no graphics context).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <osg/Geode>
+#include <osg/LightSource>
+#include <osg/MatrixTransform>
+#include <osg/Program>
+#include <osg/ShapeDrawable>
+#include <osgShadow/ShadowedScene>
+#include <osgUtil/RenderStage>
+#include <osgUtil/SceneView>
+#include <osgUtil/UpdateVisitor>
+
+#include "sky/shadow/shadow_map_ex.h"
+
+using osgShadow::ShadowMapEx;
+
+namespace {
+
+const osg::Vec3d kBoxCentre(10.0, -4.0, 3.0);
+constexpr double kBoxHalf = 2.0;
+
+osg::Geode* boxNode(const osg::Vec3& centre, float half, unsigned mask) {
+    auto* geode = new osg::Geode;
+    geode->addDrawable(new osg::ShapeDrawable(new osg::Box(centre, 2.0f * half)));
+    geode->setNodeMask(mask);
+    return geode;
+}
+
+osg::LightSource* lightNode(const osg::Vec4& position, float cutoff = 180.0f) {
+    auto* source = new osg::LightSource;
+    source->getLight()->setPosition(position);
+    source->getLight()->setDirection(osg::Vec3(0, 0, -1));
+    source->getLight()->setSpotCutoff(cutoff);
+    return source;
+}
+
+// A shadowed scene with the technique, culled by a scene view from a fixed eye.
+struct ShadowHarness {
+    explicit ShadowHarness(short size = 64) {
+        technique = new ShadowMapEx;
+        technique->setTextureSize(osg::Vec2s(size, size));
+        scene = new osgShadow::ShadowedScene;
+        scene->setShadowTechnique(technique.get());
+        view = new osgUtil::SceneView;
+        view->setDefaults(0);  // no light of the view's own
+        view->setSceneData(scene.get());
+        view->setViewport(0, 0, 64, 64);
+        view->setProjectionMatrixAsPerspective(40.0, 1.0, 1.0, 1000.0);
+        view->setViewMatrixAsLookAt(osg::Vec3d(0, -60, 20), kBoxCentre, osg::Vec3d(0, 0, 1));
+        view->setFrameStamp(new osg::FrameStamp);
+    }
+    void update() {
+        osgUtil::UpdateVisitor uv;
+        uv.setFrameStamp(view->getFrameStamp());
+        scene->accept(uv);
+    }
+    void frame() {
+        update();
+        view->cull();
+    }
+    // Whether the camera was culled into a pre-render stage of the frame.
+    bool rendered(const osg::Camera* camera) {
+        for (const auto& entry : view->getRenderStage()->getPreRenderList())
+            if (entry.second->getCamera() == camera) return true;
+        return false;
+    }
+    osg::Matrixd expectedTransform(const osg::Camera* camera) const {
+        return osg::Matrixd::inverse(view->getViewMatrix()) * camera->getViewMatrix() *
+               camera->getProjectionMatrix() * osg::Matrixd::translate(1, 1, 1) * osg::Matrixd::scale(0.5, 0.5, 0.5);
+    }
+    osg::ref_ptr<ShadowMapEx> technique;
+    osg::ref_ptr<osgShadow::ShadowedScene> scene;
+    osg::ref_ptr<osgUtil::SceneView> view;
+};
+
+osg::Matrixf matrixOf(const osg::Uniform* u) {
+    osg::Matrixf m;
+    if (u) u->get(m);
+    return m;
+}
+
+void expectNear(const osg::Matrixd& got, const osg::Matrixd& want, double tolerance) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(got(r, c), want(r, c), tolerance) << "element " << r << "," << c;
+}
+
+bool finite(const osg::Matrixf& m) {
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m.ptr()[i])) return false;
+    return true;
+}
+
+int intUniform(const osg::StateSet* ss, const char* name) {
+    int v = -99;
+    const osg::Uniform* u = ss ? ss->getUniform(name) : nullptr;
+    if (u) u->get(v);
+    return v;
+}
+
+}  // namespace
+
+// ---- Members, init and the rebuild ----------------------------------------------------------
+
+TEST(ShadowMapEx, DefaultsAndCopy) {
+    osg::ref_ptr<ShadowMapEx> t = new ShadowMapEx;
+    EXPECT_EQ(t->colorTextureUnit, 10u);
+    EXPECT_EQ(t->depthTextureUnit, 7u);
+    EXPECT_EQ(t->getPolygonOffset(), osg::Vec2(4, 2));
+    EXPECT_EQ(t->getAmbientBias(), osg::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(t->getTextureSize(), osg::Vec2s(4096, 4096));
+    EXPECT_STREQ(t->className(), "ShadowMapEx");
+    EXPECT_STREQ(t->libraryName(), "osgShadow");
+    t->setLight(new osg::Light);
+    t->setAmbientBias(osg::Vec2(0.2f, 0.5f));
+    t->setTextureSize(osg::Vec2s(512, 256));
+    t->setPolygonOffset(osg::Vec2(1, 3));
+    osg::ref_ptr<ShadowMapEx> copy = static_cast<ShadowMapEx*>(t->clone(osg::CopyOp::SHALLOW_COPY));
+    EXPECT_TRUE(copy->isSameKindAs(t.get()));
+    EXPECT_EQ(copy->getAmbientBias(), osg::Vec2(0.2f, 0.5f));
+    EXPECT_EQ(copy->getTextureSize(), osg::Vec2s(512, 256));
+    EXPECT_EQ(copy->getPolygonOffset(), osg::Vec2(1, 3));
+    EXPECT_FALSE(copy->light.valid());
+    EXPECT_FALSE(copy->shadowCamera.valid());
+}
+
+TEST(ShadowMapEx, InitBuildsFourTexturesAndTheUniformsInOrder) {
+    ShadowHarness h(1024);
+    EXPECT_TRUE(h.technique->isDirty());
+    h.update();
+    ShadowMapEx& t = *h.technique;
+    EXPECT_FALSE(t.isDirty());
+    for (osg::Texture2D* tex : {t.shadowColorTexture.get(), t.shadowDepthTexture.get(),
+                                t.cloudsShadowColorTexture.get(), t.cloudsShadowDepthTexture.get()}) {
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->getTextureWidth(), 1024);
+        EXPECT_EQ(tex->getTextureHeight(), 1024);
+        EXPECT_EQ(tex->getWrap(osg::Texture::WRAP_S), osg::Texture::CLAMP_TO_BORDER);
+        EXPECT_EQ(tex->getBorderColor(), osg::Vec4d(0, 0, 0, 0));
+    }
+    EXPECT_TRUE(t.shadowDepthTexture->getShadowComparison());
+    EXPECT_EQ(t.shadowDepthTexture->getInternalFormat(), GLint(GL_DEPTH_COMPONENT));
+    EXPECT_EQ(t.shadowColorTexture->getInternalFormat(), GLint(GL_RGBA));
+
+    const struct {
+        const char* name;
+        osg::Uniform::Type type;
+        double value;  // ints and floats; matrices are checked below
+    } kUniforms[] = {
+        {"osgShadow_baseTexture0", osg::Uniform::INT, 0}, {"osgShadow_baseTexture1", osg::Uniform::INT, 1},
+        {"osgShadow_baseTexture2", osg::Uniform::INT, 2}, {"osgShadow_baseTexture3", osg::Uniform::INT, 3},
+        {"osgShadow_baseTexture4", osg::Uniform::INT, 4}, {"osgShadow_baseTexture5", osg::Uniform::INT, 5},
+        {"osgShadow_shadowTextureC", osg::Uniform::INT, 10}, {"osgShadow_shadowTextureD", osg::Uniform::INT, 7},
+        {"osgShadow_ambientBias", osg::Uniform::FLOAT_VEC2, 0.5}, {"step_w", osg::Uniform::FLOAT, 0.0009765625},
+        {"step_h", osg::Uniform::FLOAT, 0.0009765625}, {"shadow_pass", osg::Uniform::INT, 1},
+        {"shadow_transform", osg::Uniform::FLOAT_MAT4, 0}, {"clouds_shadow_transform", osg::Uniform::FLOAT_MAT4, 0},
+    };
+    ASSERT_EQ(t.uniformList.size(), std::size(kUniforms));
+    for (size_t i = 0; i < std::size(kUniforms); ++i) {
+        const osg::Uniform* u = t.uniformList[i].get();
+        SCOPED_TRACE(kUniforms[i].name);
+        EXPECT_EQ(u->getName(), kUniforms[i].name);
+        EXPECT_EQ(u->getType(), kUniforms[i].type);
+        EXPECT_EQ(t.receiverStateSet->getUniform(kUniforms[i].name), u) << "the receivers carry the same object";
+        if (u->getType() == osg::Uniform::INT) {
+            int v = -1;
+            u->get(v);
+            EXPECT_EQ(v, int(kUniforms[i].value));
+        } else if (u->getType() == osg::Uniform::FLOAT) {
+            float v = -1;
+            u->get(v);
+            EXPECT_EQ(v, float(kUniforms[i].value));
+        } else if (u->getType() == osg::Uniform::FLOAT_MAT4) {
+            EXPECT_EQ(matrixOf(u), osg::Matrixf::identity());
+        }
+    }
+    EXPECT_EQ(intUniform(t.receiverStateSet.get(), "cloudsShadowTextureC"), 8);
+    EXPECT_EQ(intUniform(t.receiverStateSet.get(), "cloudsShadowTextureD"), 9);
+    EXPECT_EQ(t.receiverStateSet->getTextureAttribute(10, osg::StateAttribute::TEXTURE), t.shadowColorTexture.get());
+    EXPECT_EQ(t.receiverStateSet->getTextureAttribute(7, osg::StateAttribute::TEXTURE), t.shadowDepthTexture.get());
+    EXPECT_EQ(t.receiverStateSet->getTextureAttribute(8, osg::StateAttribute::TEXTURE),
+              t.cloudsShadowColorTexture.get());
+    EXPECT_EQ(t.receiverStateSet->getTextureAttribute(9, osg::StateAttribute::TEXTURE),
+              t.cloudsShadowDepthTexture.get());
+    // "shadow_pass": -1 inside both cameras, 1 on the receivers.
+    EXPECT_EQ(intUniform(t.shadowCamera->getStateSet(), "shadow_pass"), -1);
+    EXPECT_EQ(intUniform(t.cloudsShadowCamera->getStateSet(), "shadow_pass"), -1);
+    EXPECT_EQ(intUniform(t.receiverStateSet.get(), "shadow_pass"), 1);
+    EXPECT_EQ(t.shadowCamera->getRenderOrder(), osg::Camera::PRE_RENDER);
+    EXPECT_EQ(t.shadowCamera->getViewport()->width(), 1024);
+    EXPECT_NE(t.shadowCamera->getStateSet()->getAttribute(osg::StateAttribute::POLYGONOFFSET), nullptr);
+    EXPECT_EQ(t.cloudsShadowCamera->getStateSet()->getAttribute(osg::StateAttribute::POLYGONOFFSET), nullptr);
+}
+
+TEST(ShadowMapEx, NewSizeRebuildsAmbientBiasDoesNot) {
+    ShadowHarness h(1024);
+    h.update();
+    ShadowMapEx& t = *h.technique;
+    osg::ref_ptr<osg::Texture2D> color = t.shadowColorTexture, clouds = t.cloudsShadowDepthTexture;
+    osg::ref_ptr<osg::Uniform> bias = t.ambientBiasUniform;
+
+    t.setAmbientBias(osg::Vec2(0.3f, 0.5f));
+    EXPECT_FALSE(t.isDirty());
+    osg::Vec2 value;
+    bias->get(value);
+    EXPECT_EQ(value, osg::Vec2(0.3f, 0.5f));
+    h.update();
+    EXPECT_EQ(t.shadowColorTexture, color);
+
+    // Sides below 1 change nothing: no step, no size, no rebuild.
+    for (osg::Vec2s bad : {osg::Vec2s(0, 0), osg::Vec2s(0, 512), osg::Vec2s(512, -1)}) {
+        t.setTextureSize(bad);
+        EXPECT_EQ(t.getTextureSize(), osg::Vec2s(1024, 1024));
+        EXPECT_FALSE(t.isDirty());
+        float step = 0;
+        t.stepWUniform->get(step);
+        EXPECT_EQ(step, 0.0009765625f);
+    }
+
+    t.setTextureSize(osg::Vec2s(2048, 512));
+    EXPECT_TRUE(t.isDirty());
+    float stepH = 0;
+    t.stepHUniform->get(stepH);
+    EXPECT_EQ(stepH, 1.0f / 512.0f) << "the old uniform takes the step at once";
+    h.update();
+    EXPECT_FALSE(t.isDirty());
+    EXPECT_NE(t.shadowColorTexture, color);
+    EXPECT_NE(t.cloudsShadowDepthTexture, clouds);
+    EXPECT_EQ(t.shadowColorTexture->getTextureWidth(), 2048);
+    EXPECT_EQ(t.cloudsShadowDepthTexture->getTextureHeight(), 512);
+    value.set(0, 0);
+    t.ambientBiasUniform->get(value);
+    EXPECT_EQ(value, osg::Vec2(0.3f, 0.5f)) << "the rebuilt uniforms keep the bias";
+}
+
+// ---- The fit of the casters' map --------------------------------------------------------------
+
+TEST(ShadowMapEx, FitsDirectionalPointAndSpotLights) {
+    const double r = std::sqrt(3.0) * kBoxHalf;
+    const osg::Vec3d c = kBoxCentre;
+    const struct {
+        const char* what;
+        osg::Vec4 position;
+        float cutoff;
+    } kCases[] = {
+        {"directional", osg::Vec4(1, 0, 1, 0), 180.0f},
+        {"point", osg::Vec4(40, 10, 30, 1), 180.0f},
+        {"spot with a 90 degree cut-off is a point", osg::Vec4(40, 10, 30, 1), 90.0f},
+        {"point inside the near ratio", osg::Vec4(10.0f, -4, 6.465f, 1), 180.0f},
+        {"narrow spot", osg::Vec4(5, 5, 50, 1), 30.0f},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.what);
+        ShadowHarness h;
+        h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+        h.scene->addChild(lightNode(k.position, k.cutoff));
+        h.frame();
+        osg::Matrixd view, projection;
+        const osg::Vec3d up(0, 1, 0);
+        if (k.cutoff < 90.0f) {
+            const osg::Vec3d p(k.position.x(), k.position.y(), k.position.z());
+            projection.makePerspective(2.0 * k.cutoff, 1.0, 0.1, 1000.0);
+            view.makeLookAt(p, p + osg::Vec3d(0, 0, -1), up);
+        } else if (k.position.w() == 0) {
+            osg::Vec3d l(k.position.x(), k.position.y(), k.position.z());
+            l.normalize();
+            const osg::Vec3d p = c + l * r * 2.0;
+            projection.makeOrtho(-r, r, -r, r, r, 3.0 * r);
+            view.makeLookAt(p, c, up);
+        } else {
+            const osg::Vec3d p(k.position.x(), k.position.y(), k.position.z());
+            const double d = (p - c).length();
+            const double zFar = d + r;
+            const double zNear = std::max(d - r, zFar * 0.001);
+            const double t = r / d * zNear;
+            projection.makeFrustum(-t, t, -t, t, zNear, zFar);
+            view.makeLookAt(p, c, up);
+        }
+        const osg::Camera* camera = h.technique->shadowCamera.get();
+        expectNear(camera->getViewMatrix(), view, 1e-5);
+        expectNear(camera->getProjectionMatrix(), projection, 1e-5);
+        EXPECT_TRUE(h.rendered(camera));
+        expectNear(osg::Matrixd(matrixOf(h.technique->shadowTransformUniform.get())), h.expectedTransform(camera),
+                   1e-4);
+    }
+}
+
+TEST(ShadowMapEx, ChoosesTheLight) {
+    const osg::Vec4 first(1, 0, 0, 0), last(0, 0, 1, 0);
+    const double r = std::sqrt(3.0) * kBoxHalf;
+    struct Case {
+        const char* what;
+        int chosen;  // 0 first, 1 last, -1 a light not in the scene
+    } kCases[] = {{"empty: the last light wins", -2}, {"the first one set", 0}, {"a light missing from the list", -1}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.what);
+        ShadowHarness h;
+        h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+        osg::LightSource* a = lightNode(first);
+        osg::LightSource* b = lightNode(last);
+        h.scene->addChild(a);
+        h.scene->addChild(b);
+        if (k.chosen == 0) h.technique->setLight(a->getLight());
+        if (k.chosen == -1) h.technique->setLight(new osg::Light);
+        h.update();
+        const osg::Matrixd before = osg::Matrixd::translate(1, 2, 3);
+        h.technique->shadowCamera->setViewMatrix(before);
+        h.technique->shadowTransformUniform->set(osg::Matrixf::scale(2, 2, 2));
+        h.view->cull();
+        const osg::Camera* camera = h.technique->shadowCamera.get();
+        if (k.chosen == -1) {
+            EXPECT_EQ(camera->getViewMatrix(), before) << "neither fitted";
+            EXPECT_FALSE(h.rendered(camera)) << "nor rendered";
+            EXPECT_EQ(matrixOf(h.technique->shadowTransformUniform.get()), osg::Matrixf::scale(2, 2, 2));
+            continue;
+        }
+        const osg::Vec4 l = k.chosen == 0 ? first : last;
+        osg::Matrixd view;
+        view.makeLookAt(kBoxCentre + osg::Vec3d(l.x(), l.y(), l.z()) * r * 2.0, kBoxCentre, osg::Vec3d(0, 1, 0));
+        expectNear(camera->getViewMatrix(), view, 1e-5);
+        EXPECT_TRUE(h.rendered(camera));
+    }
+}
+
+TEST(ShadowMapEx, TheLightKeepsItsAmbientColour) {
+    ShadowHarness h;
+    h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+    osg::LightSource* sun = lightNode(osg::Vec4(0, 0, 1, 0));
+    sun->getLight()->setAmbient(osg::Vec4(0.2f, 0.3f, 0.4f, 1.0f));
+    h.scene->addChild(sun);
+    h.frame();
+    EXPECT_EQ(sun->getLight()->getAmbient(), osg::Vec4(0.2f, 0.3f, 0.4f, 1.0f));
+}
+
+// ---- The cloud map and the empty maps ----------------------------------------------------------
+
+TEST(ShadowMapEx, CloudMapFollowsTheCloudBitInsideTheView) {
+    ShadowHarness h;
+    h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+    h.scene->addChild(boxNode(kBoxCentre + osg::Vec3(0, 0, 6), 3.0f, 0x8001));
+    h.scene->addChild(lightNode(osg::Vec4(0, 0, 1, 0)));
+    h.view->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    h.frame();
+    const osg::Camera* clouds = h.technique->cloudsShadowCamera.get();
+    EXPECT_TRUE(h.rendered(clouds));
+    // The whole cloud box lies inside the view: its own box is the fit.
+    const osg::BoundingBox box(kBoxCentre - osg::Vec3d(3, 3, -3), kBoxCentre + osg::Vec3d(3, 3, 9));
+    osg::Matrixd view, projection;
+    ASSERT_TRUE(KST::fitShadowToBox(osg::Vec4d(0, 0, 1, 0), box, view, projection));
+    expectNear(clouds->getViewMatrix(), view, 1e-6);
+    expectNear(clouds->getProjectionMatrix(), projection, 1e-6);
+    expectNear(osg::Matrixd(matrixOf(h.technique->cloudsShadowTransformUniform.get())),
+               h.expectedTransform(clouds), 1e-4);
+}
+
+TEST(ShadowMapEx, EmptyMapsAreClearedWithFiniteTransforms) {
+    const struct {
+        const char* what;
+        bool caster, cloud, light;
+    } kCases[] = {
+        {"no caster and no cloud", false, false, true},
+        {"no cloud", true, false, true},
+        {"no light", true, true, false},
+        {"an empty caster group", false, true, true},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.what);
+        ShadowHarness h;
+        if (k.caster) h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+        if (!k.caster) {
+            auto* empty = new osg::Group;
+            empty->setNodeMask(0x80);
+            h.scene->addChild(empty);
+        }
+        if (k.cloud) h.scene->addChild(boxNode(kBoxCentre + osg::Vec3(0, 0, 6), 3.0f, 0x8001));
+        if (k.light) h.scene->addChild(lightNode(osg::Vec4(0, 0, 1, 0)));
+        h.frame();
+        ShadowMapEx& t = *h.technique;
+        const osg::Matrixf cloudsTransform = matrixOf(t.cloudsShadowTransformUniform.get());
+        EXPECT_TRUE(finite(cloudsTransform));
+        EXPECT_TRUE(finite(matrixOf(t.shadowTransformUniform.get())));
+        EXPECT_TRUE(finite(t.shadowCamera->getProjectionMatrix()));
+        EXPECT_TRUE(finite(t.cloudsShadowCamera->getProjectionMatrix()));
+        if (!k.cloud || !k.light) {
+            EXPECT_EQ(cloudsTransform, KST::outsideShadowTransform());
+            EXPECT_TRUE(h.rendered(t.cloudsShadowCamera.get())) << "cleared";
+        }
+        if (!k.caster && k.light) {
+            EXPECT_EQ(matrixOf(t.shadowTransformUniform.get()), KST::outsideShadowTransform());
+        }
+        // Every point of the receivers lands outside the map (x, y, z below 0).
+        const osg::Vec4 p = osg::Vec4(12.0f, -3.0f, 40.0f, 1.0f) * KST::outsideShadowTransform();
+        EXPECT_LT(p.x() / p.w(), 0.0f);
+        EXPECT_LT(p.z() / p.w(), 0.0f);
+    }
+}
+
+TEST(ShadowMapEx, FitRefusesWhatHasNoShape) {
+    osg::Matrixd view = osg::Matrixd::translate(5, 5, 5), projection = view;
+    const struct {
+        const char* what;
+        osg::Vec4d light;
+        osg::BoundingBox box;
+    } kCases[] = {
+        {"empty box", osg::Vec4d(0, 0, 1, 0), osg::BoundingBox()},
+        {"a point", osg::Vec4d(0, 0, 1, 0), osg::BoundingBox(1, 1, 1, 1, 1, 1)},
+        {"no light direction", osg::Vec4d(0, 0, 0, 0), osg::BoundingBox(0, 0, 0, 1, 1, 1)},
+        {"point light at the centre", osg::Vec4d(0.5, 0.5, 0.5, 1), osg::BoundingBox(0, 0, 0, 1, 1, 1)},
+    };
+    for (const auto& k : kCases) {
+        EXPECT_FALSE(KST::fitShadowToBox(k.light, k.box, view, projection)) << k.what;
+        EXPECT_EQ(view, osg::Matrixd::translate(5, 5, 5)) << k.what;
+    }
+}
+
+std::string buildGfxFolder() {
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/data/gfx/";
+}
+
+TEST(ShadowMapEx, ShaderFilesOfTheShadowFolder) {
+    KST::shadowGfxFolder = buildGfxFolder;
+    osg::ref_ptr<ShadowMapEx> t = new ShadowMapEx;
+    t->createShaders();
+    const osg::Shader::Type kTypes[5] = {osg::Shader::VERTEX, osg::Shader::FRAGMENT, osg::Shader::VERTEX,
+                                         osg::Shader::FRAGMENT, osg::Shader::FRAGMENT};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(t->shaders[i].valid()) << i;
+        EXPECT_EQ(t->shaders[i]->getType(), kTypes[i]) << i;
+    }
+    EXPECT_NE(t->shaders[4]->getShaderSource().find("depth"), std::string::npos);
+    KST::shadowGfxFolder = nullptr;
+}
+
+TEST(ShadowMapEx, DebugDisplayShowsTwoMaps) {
+    KST::shadowGfxFolder = buildGfxFolder;
+    ShadowHarness h(128);
+    osg::ref_ptr<osg::Camera> hud = h.technique->makeDebugHUD();
+    ASSERT_EQ(hud->getNumChildren(), 2u);
+    EXPECT_EQ(hud->getRenderOrder(), osg::Camera::POST_RENDER);
+    EXPECT_EQ(hud->getClearMask(), GLbitfield(GL_DEPTH_BUFFER_BIT));
+    const osg::Geode* depth = hud->getChild(1)->asGeode();
+    ASSERT_NE(depth, nullptr);
+    auto* callback = dynamic_cast<const ShadowMapEx::DrawableDrawWithDepthShadowComparisonOffCallback*>(
+        depth->getDrawable(0)->getDrawCallback());
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(callback->texture.get(), h.technique->shadowDepthTexture.get());
+    EXPECT_EQ(callback->unit, 0u);
+    EXPECT_EQ(hud->getChild(0)->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE),
+              h.technique->cloudsShadowColorTexture.get());
+    const auto* program =
+        dynamic_cast<const osg::Program*>(depth->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getNumShaders(), 1u);
+    KST::shadowGfxFolder = nullptr;
+}
