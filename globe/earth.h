@@ -510,7 +510,7 @@ public:
     std::map<std::string, osg::ref_ptr<osg::Texture2D>> flareTextures;
     int32_t transmittanceUnit = -1;
     int32_t inscatterUnit = -1;
-    int32_t glareUnit = 8;  // the cloud shells' "glareSampler" unit
+    int32_t glareUnit = 13;  // the cloud shells' "glareSampler" unit (a black 1 x 1 texture; 7-12 are taken)
     osg::ref_ptr<geo::VerticalScaleRex> verticalScale;
     geo::Future<geo::ElevationSample> elevationRequest;
     bool elevationRequestPending = false;

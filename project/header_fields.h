@@ -29,6 +29,7 @@ template <class H> inline auto& citynamesColour(H& h) { return h.mapColour3784; 
 // +3848: the route symbols' size in the editor (the record's routeViewSizeCamera).
 template <class H> inline auto& editorRouteViewSize(H& h) { return h.routeViewSizeCamera; }
 template <class H> inline auto& cloudsShown(H& h) { return h.cloudOptions3860[2]; }        // +3864
+template <class H> inline auto& cloudWeather(H& h) { return h.cloudOptions3860[3]; }       // +3866 0 fair, 1 normal, 2 storm
 template <class H> inline auto& cameraView(H& h) { return h.viewMode; }                    // +15174 1 = through the camera track
 // +151936: three 1,160-byte land-mask records chosen with the map; a name (UTF-16) at +4.
 inline const uint8_t* landMaskChoice(const ProjectHeader& h, int which) { return h.mapOptionTables + 1160 * which; }

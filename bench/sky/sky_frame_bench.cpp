@@ -1,7 +1,8 @@
 // Frame time of the globe at 1280 x 720 under Xvfb/llvmpipe with the
-// precomputed atmosphere (sky pass, terrain haze, Milky Way) beside the same
-// globe without it, in one run: the same demo map, view and size. The
-// cloud and water benchmarks add their rows here.
+// precomputed atmosphere (sky pass, terrain haze, Milky Way), and with the
+// cloud shells and both shadow maps at 1024 and at 4096 texels a side,
+// beside the same globe without them, in one run: the same demo map, view
+// and size. The water benchmarks add their rows here.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -12,16 +13,30 @@
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include <osgShadow/ShadowedScene>
+
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/clouds/cloud_shells.h"
+#include "sky/shadow/shadow_map_ex.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-// An Earth on its own preview window, with or without the atmosphere's hooks
-// at its construction, looking at the limb from 2,000 km with a low sun.
+// What a run adds to the globe: the atmosphere's hooks, and the clouds with
+// both shadow maps at a texture side (0: neither).
+struct SkySetup {
+    bool atmosphere;
+    int shadowSide;
+    bool operator<(const SkySetup& o) const {
+        return atmosphere != o.atmosphere ? atmosphere < o.atmosphere : shadowSide < o.shadowSide;
+    }
+};
+
+// An Earth on its own preview window, with the hooks of its set-up at its
+// construction, looking at the limb from 2,000 km with a low sun.
 struct SkyRun {
-    explicit SkyRun(bool atmosphere) {
+    explicit SkyRun(SkySetup setup) {
         if (!openWindowSystem()) return;
         preview.parent = createNativeWindow("kst sky bench", NativeWindowKind::BorderlessPopup, 0, 0, kWidth, kHeight);
         preview.window = preview.parent ? createNativeChildWindow(preview.parent, 0, 0, kWidth, kHeight, 0) : nullptr;
@@ -30,7 +45,8 @@ struct SkyRun {
         showNativeWindow(preview.window, NativeShow::Normal);
         KST::earthServices = KST::EarthServices{};
         KST::sceneEffectServices = KST::SceneEffectServices{};
-        if (atmosphere) KST::installAtmosphereServices();
+        if (setup.atmosphere) KST::installAtmosphereServices();
+        if (setup.shadowSide > 0) KST::installCloudShadowServices();
         KST::earthServices.createScene = KST::createSceneService;
         geo::MPTerrainEngineOptions terrain;
         terrain.tileSize() = 31;
@@ -38,7 +54,14 @@ struct SkyRun {
         options.setTerrainOptions(terrain);
         earth = std::make_unique<KST::Earth>(options);
         KST::theEarth = earth.get();
+        if (setup.shadowSide > 0) earth->setCloudsTexture(utf8ToUtf16(KST::cloudImagePath(1)).c_str());
         if (earth->initGraphics(&preview, 0) < 1) return;
+        if (setup.shadowSide > 0) {
+            earth->setCloudsVisible(true, 0);
+            earth->setCloudsBackVisible(true);
+            auto* shadows = dynamic_cast<osgShadow::ShadowMapEx*>(earth->shadowedScene->getShadowTechnique());
+            if (shadows) shadows->setTextureSize(osg::Vec2s(short(setup.shadowSide), short(setup.shadowSide)));
+        }
         geo::MBTilesTileSourceOptions base;
         base.url() = std::string(KST_DEMO_MAPS) + "/BlueMarble/BlueMarble.mbtiles";
         earth->addImageLayer(new geo::ImageLayer("BlueMarble", base));
@@ -59,28 +82,32 @@ struct SkyRun {
     bool ready = false;
 };
 
-std::map<bool, std::unique_ptr<SkyRun>> runs;
+std::map<SkySetup, std::unique_ptr<SkyRun>> runs;
 
-SkyRun& skyRun(bool atmosphere) {
+SkyRun& skyRun(SkySetup setup) {
     static bool folder = (KST::setGfxFolder(utf8ToUtf16(KST_GFX_FOLDER).c_str()), true);
     (void)folder;
-    std::unique_ptr<SkyRun>& r = runs[atmosphere];
-    if (!r) r = std::make_unique<SkyRun>(atmosphere);
+    std::unique_ptr<SkyRun>& r = runs[setup];
+    if (!r) r = std::make_unique<SkyRun>(setup);
     KST::theEarth = r->earth.get();
     return *r;
 }
 
-void frames(benchmark::State& state, bool atmosphere) {
-    SkyRun& r = skyRun(atmosphere);
+void frames(benchmark::State& state, SkySetup setup) {
+    SkyRun& r = skyRun(setup);
     if (!r.ready) return state.SkipWithError("no globe on this display");
     for (auto _ : state) r.earth->renderFrame(nullptr, 0, 0, 0, 0, false);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_GlobeAlone(benchmark::State& state) { frames(state, false); }
-void BM_GlobeWithAtmosphere(benchmark::State& state) { frames(state, true); }
+void BM_GlobeAlone(benchmark::State& state) { frames(state, {false, 0}); }
+void BM_GlobeWithAtmosphere(benchmark::State& state) { frames(state, {true, 0}); }
+void BM_GlobeCloudsShadows1024(benchmark::State& state) { frames(state, {false, 1024}); }
+void BM_GlobeCloudsShadows4096(benchmark::State& state) { frames(state, {false, 4096}); }
 BENCHMARK(BM_GlobeAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_GlobeWithAtmosphere)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GlobeCloudsShadows1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GlobeCloudsShadows4096)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #version 120
 // A receiver of the shadow maps: the casters' depth map filtered over 3 x 3
 // texels ("step_w", "step_h"), the cloud map's cover from its colour alpha,
-// both scaled by the ambient bias. Points outside a map are lit.
+// both scaled by the ambient bias. Points outside a map's square are lit;
+// points beyond its far plane compare as the far plane.
 uniform sampler2D osgShadow_baseTexture0;
 uniform sampler2DShadow osgShadow_shadowTextureD;
 uniform sampler2D cloudsShadowTextureC;
@@ -16,7 +17,7 @@ varying vec3 shadowEyeNormal;
 
 bool insideMap(vec3 p)
 {
-    return all(greaterThanEqual(p, vec3(0.0))) && all(lessThanEqual(p, vec3(1.0)));
+    return all(greaterThanEqual(p.xy, vec2(0.0))) && all(lessThanEqual(p.xy, vec2(1.0)));
 }
 
 float castersLight(vec4 eye)
@@ -27,7 +28,7 @@ float castersLight(vec4 eye)
     float sum = 0.0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            sum += shadow2D(osgShadow_shadowTextureD, p + vec3(float(dx) * step_w, float(dy) * step_h, 0.0)).r;
+            sum += shadow2D(osgShadow_shadowTextureD, vec3(p.xy + vec2(float(dx) * step_w, float(dy) * step_h), min(p.z, 1.0))).r;
     return sum / 9.0;
 }
 

@@ -1,0 +1,47 @@
+// The cloud shells and the shadow technique handed to the globe's hooks.
+#include <osg/Light>
+#include <osg/MatrixTransform>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/clouds/cloud_shells.h"
+#include "sky/shadow/shadow_map_ex.h"
+
+namespace KST {
+
+namespace {
+
+osgShadow::ShadowMapEx* shadowMapOf(osgShadow::ShadowTechnique* technique) {
+    return dynamic_cast<osgShadow::ShadowMapEx*>(technique);
+}
+
+}  // namespace
+
+void installCloudShadowServices() {
+    shadowGfxFolder = getGfxFolder;
+    SceneEffectServices& fx = sceneEffectServices;
+    fx.createClouds = [](Earth& earth, osg::Image* image) -> osg::Node* { return createClouds(earth, image); };
+    fx.createCloudBackFaces = [](Earth& earth, osg::Image* image) -> osg::Node* {
+        return createCloudBackFaces(earth, image);
+    };
+    fx.newShadowTechnique = [](Earth&, int textureSize) -> osgShadow::ShadowTechnique* {
+        auto* technique = new osgShadow::ShadowMapEx;
+        technique->setTextureSize(osg::Vec2s(short(textureSize), short(textureSize)));
+        return technique;
+    };
+    fx.setShadowLight = [](osgShadow::ShadowTechnique* technique, osg::Light* light) {
+        if (osgShadow::ShadowMapEx* map = shadowMapOf(technique)) map->setLight(light);
+    };
+    fx.setShadowAmbientBias = [](osgShadow::ShadowTechnique* technique, float first, float second) {
+        if (osgShadow::ShadowMapEx* map = shadowMapOf(technique)) map->setAmbientBias(osg::Vec2(first, second));
+    };
+    fx.getShadowAmbientBias = [](osgShadow::ShadowTechnique* technique, float bias[2]) {
+        osgShadow::ShadowMapEx* map = shadowMapOf(technique);
+        if (!map) return false;
+        bias[0] = map->getAmbientBias().x();
+        bias[1] = map->getAmbientBias().y();
+        return true;
+    };
+}
+
+}  // namespace KST

@@ -1,0 +1,259 @@
+// The cloud shells: a whole-globe osgTerrain tile with a flat height field
+// and the cloud image, under a 1.01 scale, drawn blended by the cloud shader
+// files with the atmosphere's texts joined as a second fragment object.
+//
+// Sections
+//   1. The tile and its state (the front / back table)
+//   2. Uniforms, in the order the shaders document them
+//   3. The shells
+#include "sky/clouds/cloud_shells.h"
+
+#include <algorithm>
+
+#include <osg/BlendFunc>
+#include <osg/CullFace>
+#include <osg/Depth>
+#include <osg/Image>
+#include <osg/MatrixTransform>
+#include <osg/Program>
+#include <osg/Texture2D>
+#include <osg/Texture3D>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgTerrain/GeometryTechnique>
+#include <osgTerrain/Layer>
+#include <osgTerrain/Locator>
+#include <osgTerrain/TerrainTile>
+
+#include "globe/earth.h"
+#include "sky/atmosphere/atmosphere_shaders.h"
+#include "sky/clouds/cloud_shells_internal.h"
+
+namespace KST {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const auto kOnProtected = osg::StateAttribute::ON | osg::StateAttribute::PROTECTED;
+const auto kOnOverride = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
+
+// ---- 1. The tile and its state --------------------------------------------------------------
+
+osgTerrain::TerrainTile* newCloudTile(osg::Image* image) {
+    auto* tile = new osgTerrain::TerrainTile;
+    osg::ref_ptr<osgTerrain::Locator> locator = new osgTerrain::Locator;
+    locator->setCoordinateSystemType(osgTerrain::Locator::GEOCENTRIC);
+    locator->setTransformAsExtents(osg::DegreesToRadians(-180.0), osg::DegreesToRadians(-90.0),
+                                   osg::DegreesToRadians(180.0), osg::DegreesToRadians(90.0));
+    osg::ref_ptr<osg::HeightField> field = new osg::HeightField;
+    field->allocate(kCloudHeightFieldSide, kCloudHeightFieldSide);
+    for (int r = 0; r < kCloudHeightFieldSide; ++r)
+        for (int c = 0; c < kCloudHeightFieldSide; ++c) field->setHeight(c, r, 0.0f);
+    field->setOrigin(osg::Vec3(-180.0f, -90.0f, 0.0f));
+    field->setXInterval(360.0f / float(kCloudHeightFieldSide - 1));
+    field->setYInterval(180.0f / float(kCloudHeightFieldSide - 1));
+    field->setBorderWidth(0);
+    osg::ref_ptr<osgTerrain::HeightFieldLayer> heights = new osgTerrain::HeightFieldLayer(field.get());
+    heights->setLocator(locator.get());
+    osg::ref_ptr<osgTerrain::ImageLayer> colour = new osgTerrain::ImageLayer(image);
+    colour->setLocator(locator.get());
+    tile->setColorLayer(0, colour.get());
+    tile->setLocator(locator.get());
+    tile->setTerrainTechnique(new osgTerrain::GeometryTechnique);
+    tile->setElevationLayer(heights.get());
+    tile->setRequiresNormals(true);
+    return tile;
+}
+
+// The atmosphere's texts as one fragment object of the shell programs, whose
+// inscatter table the shells name "skyinscatterSampler".
+osg::Shader* atmosphereFragmentObject() {
+    std::string text = "#version 120\n#define inscatterSampler skyinscatterSampler\n";
+    text += atmosphereHeadSource;
+    text += atmosphereModelSource;
+    text += atmosphereScatteringSource;
+    return new osg::Shader(osg::Shader::FRAGMENT, text);
+}
+
+void addCloudShaderFile(osg::Program* program, osg::Shader::Type type, const char* name) {
+    osg::ref_ptr<osg::Shader> shader =
+        osgDB::readRefShaderFile(type, getGfxFolder() + name, osgDB::Registry::instance()->getOptions());
+    if (shader.valid()) program->addShader(shader.get());
+}
+
+void setShellState(osg::StateSet* ss, bool back) {
+    ss->setAttributeAndModes(new osg::CullFace(back ? osg::CullFace::FRONT : osg::CullFace::BACK), kOnProtected);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), kOnOverride);
+    ss->setRenderBinDetails(back ? 300 : 950, "DepthSortedBin", osg::StateSet::USE_RENDERBIN_DETAILS);
+    if (back) {
+        ss->setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, false), kOnProtected);
+    } else {
+        ss->setMode(GL_FOG, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+        ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::ON);
+    }
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    addCloudShaderFile(program.get(), osg::Shader::VERTEX, "clouds/main_vs.glsl");
+    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, back ? "clouds/main_back_fs.glsl" : "clouds/main_fs.glsl");
+    program->addShader(atmosphereFragmentObject());
+    ss->setAttributeAndModes(program.get(), kOnOverride);
+}
+
+// ---- 2. Uniforms ------------------------------------------------------------------------------
+
+// The Earth's object where it has one; else a neutral one of the shell's own.
+template <class T>
+osg::Uniform* shared(const osg::ref_ptr<osg::Uniform>& earthUniform, const char* name, const T& neutral) {
+    return earthUniform.valid() ? earthUniform.get() : new osg::Uniform(name, neutral);
+}
+
+bool unitFree(int unit, const Earth& earth) {
+    return unit >= 1 && (unit < kFirstSceneUnit || unit > kLastSceneUnit) && unit != earth.glareUnit;
+}
+
+// The unit of an atmosphere table on the shell: the Earth's reserved unit
+// with its table where it has both, else a neutral 1 x 1 table of the shell.
+int bindTable(osg::StateSet* ss, const Earth& earth, int earthUnit, osg::Texture* earthTable, int fallbackUnit,
+              osg::Texture* (*neutral)()) {
+    const bool own = earthTable && unitFree(earthUnit, earth);
+    const int unit = own ? earthUnit : fallbackUnit;
+    ss->setTextureAttribute(unit, own ? earthTable : neutral(), osg::StateAttribute::ON);
+    return unit;
+}
+
+osg::Image* oneTexelImage(GLenum format, int depth, unsigned char value) {
+    auto* image = new osg::Image;
+    image->allocateImage(1, 1, depth, format, GL_UNSIGNED_BYTE);
+    std::fill(image->data(), image->data() + image->getTotalSizeInBytes(), value);
+    return image;
+}
+
+osg::Texture* neutralTransmittance() { return new osg::Texture2D(oneTexelImage(GL_RGB, 1, 255)); }
+osg::Texture* neutralInscatter() {
+    auto* t = new osg::Texture3D;
+    t->setImage(oneTexelImage(GL_RGBA, 1, 0));
+    return t;
+}
+osg::Texture* blackGlare() { return new osg::Texture2D(oneTexelImage(GL_RGB, 1, 0)); }
+
+}  // namespace
+
+const CloudUniformRow kCloudUniformRows[kCloudUniformCount] = {
+    {"trans", CloudUniformKind::Own},
+    {"rgb_texture", CloudUniformKind::Own},
+    {"alpha", CloudUniformKind::Own},
+    {"fog", CloudUniformKind::Own},
+    {"hdrExposure", CloudUniformKind::Own},
+    {"cameraToWorld", CloudUniformKind::Shared},
+    {"worldCameraPos", CloudUniformKind::Shared},
+    {"worldSunDir", CloudUniformKind::Shared},
+    {"fOuterRadius", CloudUniformKind::Own},
+    {"fOuterRadius2", CloudUniformKind::Own},
+    {"fInnerRadius", CloudUniformKind::Own},
+    {"u_groundAtmoStrength", CloudUniformKind::Shared},
+    {"transmittanceSampler", CloudUniformKind::Own},
+    {"skyinscatterSampler", CloudUniformKind::Own},
+    {"Rg", CloudUniformKind::Shared},
+    {"Rt", CloudUniformKind::Shared},
+    {"origin", CloudUniformKind::Shared},
+    {"glareSampler", CloudUniformKind::Own},
+};
+
+std::vector<osg::ref_ptr<osg::Uniform>> cloudShellUniforms(Earth& earth, osg::StateSet* ss, osg::Image* image,
+                                                           bool fog) {
+    const float outer = float(6378137.0 * 1.025);
+    const int transmittanceUnit = bindTable(ss, earth, earth.transmittanceUnit, earth.transmittanceTexture.get(),
+                                            kCloudTransmittanceUnit, neutralTransmittance);
+    const int inscatterUnit = bindTable(ss, earth, earth.inscatterUnit, earth.inscatterTexture.get(),
+                                        kCloudInscatterUnit, neutralInscatter);
+    ss->setTextureAttribute(earth.glareUnit, blackGlare(), osg::StateAttribute::ON);
+    osg::Uniform* values[kCloudUniformCount] = {
+        new osg::Uniform("trans", image != nullptr && image->isImageTranslucent()),
+        new osg::Uniform("rgb_texture", 0),
+        new osg::Uniform("alpha", 1.0f),
+        new osg::Uniform("fog", fog),
+        new osg::Uniform("hdrExposure", kCloudHdrExposure),
+        shared(earth.cameraToWorldUniform, "cameraToWorld", osg::Matrixf()),
+        shared(earth.worldCameraPosUniform, "worldCameraPos", osg::Vec3f(0.0f, 0.0f, 0.0f)),
+        shared(earth.worldSunDirUniform, "worldSunDir", osg::Vec3f(0.0f, 0.0f, 0.0f)),
+        new osg::Uniform("fOuterRadius", outer),
+        new osg::Uniform("fOuterRadius2", outer * outer),
+        new osg::Uniform("fInnerRadius", 6378137.0f),
+        shared(earth.groundAtmoStrengthUniform, "u_groundAtmoStrength", 0.0f),
+        new osg::Uniform("transmittanceSampler", transmittanceUnit),
+        new osg::Uniform("skyinscatterSampler", inscatterUnit),
+        shared(earth.rgUniform, "Rg", 6360000.0f),
+        shared(earth.rtUniform, "Rt", 6420000.0f),
+        shared(earth.originUniform, "origin", osg::Vec3f(0.0f, 0.0f, 0.0f)),
+        new osg::Uniform("glareSampler", int(earth.glareUnit)),
+    };
+    std::vector<osg::ref_ptr<osg::Uniform>> list;
+    for (osg::Uniform* u : values) {
+        ss->addUniform(u, osg::StateAttribute::ON);
+        list.push_back(u);
+    }
+    return list;
+}
+
+// ---- 3. The shells -------------------------------------------------------------------------------
+
+namespace {
+
+osg::MatrixTransform* newShellTransform() {
+    auto* transform = new osg::MatrixTransform(osg::Matrixd::scale(kCloudShellScale, kCloudShellScale, kCloudShellScale));
+    return transform;
+}
+
+void finishShellTransform(osg::MatrixTransform* transform) {
+    osg::StateSet* ss = transform->getOrCreateStateSet();
+    ss->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+    ss->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+}
+
+osg::MatrixTransform* createShell(Earth& earth, osg::Image* image, bool back) {
+    osg::ref_ptr<osg::MatrixTransform> transform = newShellTransform();
+    osg::ref_ptr<osgTerrain::TerrainTile> tile = newCloudTile(image);
+    osg::StateSet* ss = tile->getOrCreateStateSet();
+    setShellState(ss, back);
+    cloudShellUniforms(earth, ss, image, back);
+    transform->addChild(tile.get());
+    finishShellTransform(transform.get());
+    return transform.release();
+}
+
+}  // namespace
+
+osg::MatrixTransform* createClouds(Earth& earth, osg::Image* image) { return createShell(earth, image, false); }
+
+osg::MatrixTransform* createCloudBackFaces(Earth& earth, osg::Image* image) {
+    return createShell(earth, image, true);
+}
+
+osg::MatrixTransform* createCloudShellPair(osg::Image* image) {
+    osg::ref_ptr<osg::MatrixTransform> transform = newShellTransform();
+    for (bool inner : {false, true}) {
+        osg::ref_ptr<osgTerrain::TerrainTile> tile = newCloudTile(image);
+        osg::StateSet* ss = tile->getOrCreateStateSet();
+        ss->setAttributeAndModes(new osg::CullFace(inner ? osg::CullFace::FRONT : osg::CullFace::BACK), kOnProtected);
+        ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), kOnOverride);
+        ss->setRenderBinDetails(inner ? 200 : 500, "DepthSortedBin", osg::StateSet::USE_RENDERBIN_DETAILS);
+        if (inner) {
+            ss->setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, false), kOnProtected);
+            tile->setNodeMask(0);
+        } else {
+            ss->setMode(GL_FOG, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+            ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+        }
+        osg::ref_ptr<osg::Program> program = new osg::Program;
+        addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_fs.glsl");
+        ss->setAttributeAndModes(program.get(), kOnOverride);
+        ss->addUniform(new osg::Uniform("trans", image != nullptr && image->isImageTranslucent()));
+        ss->addUniform(new osg::Uniform("rgb_texture", 0));
+        ss->addUniform(new osg::Uniform("alpha", 1.0f));
+        ss->addUniform(new osg::Uniform("fog", inner));
+        transform->addChild(tile.get());
+    }
+    finishShellTransform(transform.get());
+    return transform.release();
+}
+
+}  // namespace KST

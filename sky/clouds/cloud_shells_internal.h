@@ -1,0 +1,36 @@
+// Pieces of the cloud shells shared with their tests.
+#pragma once
+
+#include <vector>
+
+#include <osg/ref_ptr>
+
+namespace osg {
+class Image;
+class StateSet;
+class Uniform;
+}  // namespace osg
+
+namespace KST {
+
+class Earth;
+
+// Units of the shadowed scene the shells keep clear of: the shadow maps (7-10) and the ocean (11, 12).
+constexpr int kFirstSceneUnit = 7;
+constexpr int kLastSceneUnit = 12;
+
+enum class CloudUniformKind { Own, Shared };
+struct CloudUniformRow {
+    const char* name;
+    CloudUniformKind kind;  // Shared: the Earth's own object when it has one
+};
+constexpr int kCloudUniformCount = 18;
+extern const CloudUniformRow kCloudUniformRows[kCloudUniformCount];
+
+// Adds the shell uniforms to the state set in the order of kCloudUniformRows
+// (binding the atmosphere tables and the glare texture they name) and
+// returns them in that order.
+std::vector<osg::ref_ptr<osg::Uniform>> cloudShellUniforms(Earth& earth, osg::StateSet* ss, osg::Image* image,
+                                                           bool fog);
+
+}  // namespace KST
