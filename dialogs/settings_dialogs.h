@@ -16,7 +16,9 @@ struct ProjectHeader;
 
 // The eight pictures of the mode selection, 116 x 116, three bytes R, G, B per
 // pixel: for easy assist, expert mode, globe and flat map (in this order) a
-// plain form and a lit form framed in blue.
+// plain form and a lit form framed in blue. Drawn at build time by the skin
+// maker (the globe and the flat map from the world picture) and compiled in;
+// null for a subject outside the four.
 constexpr int32_t kModePictureSize = 116;
 enum ModePicture : int32_t { kModeEasyAssist, kModeExpert, kModeGlobe, kModeFlatMap, kModePictureCount };
 const uint8_t* modePicture(ModePicture subject, bool lit);

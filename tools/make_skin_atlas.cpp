@@ -4,6 +4,7 @@
 //
 //   make_skin_atlas table <pieces.tsv> <out.cpp>
 //   make_skin_atlas atlas <pieces.tsv> <out folder> <symbol font> [world picture]
+//   make_skin_atlas modes <out.cpp> [world picture]   (the mode selection's pictures)
 //
 // Sections
 //   1. The description: reading and checking pieces.tsv
@@ -17,6 +18,7 @@
 // two drawn pieces that overlap and kind counts other than the table's.
 #include "imaging/imaging.h"
 #include "tools/make_skin_atlas_jpeg.h"
+#include "tools/make_skin_atlas_modes.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -904,8 +906,10 @@ int main(int argc, char** argv) {
     if (mode == "table" && argc == 4) return readDescription(argv[2], d) && writeTable(d, argv[3]) ? 0 : 1;
     if (mode == "atlas" && (argc == 5 || argc == 6))
         return readDescription(argv[2], d) && makeAtlases(d, argv[3], argv[4], argc == 6 ? argv[5] : nullptr) ? 0 : 1;
+    if (mode == "modes" && (argc == 3 || argc == 4)) return writeModePictures(argv[2], argc == 4 ? argv[3] : nullptr) ? 0 : 1;
     std::fprintf(stderr,
                  "usage: make_skin_atlas table <pieces.tsv> <out.cpp>\n"
-                 "       make_skin_atlas atlas <pieces.tsv> <folder> <symbol font> [world picture]\n");
+                 "       make_skin_atlas atlas <pieces.tsv> <folder> <symbol font> [world picture]\n"
+                 "       make_skin_atlas modes <out.cpp> [world picture]\n");
     return 2;
 }
