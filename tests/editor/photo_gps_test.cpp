@@ -1,5 +1,6 @@
-// The GPS position of photos: small JPEGs made here with chosen EXIF GPS
-// entries (well-formed and malformed), read back through FreeImage.
+// The GPS position of photos: small JPEGs with chosen EXIF GPS entries
+// (well-formed and malformed), written here byte by byte and made by
+// tools/make_exif_fixture, read back through FreeImage.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -9,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "editor/photo_gps.h"
 #include "platform/platform.h"
@@ -134,6 +139,19 @@ const double kLon = 11.0 + 34.0 / 60.0;                  // 11.566666...
 GpsEntry goodLatitude() { return latitude({kDeg48, kMin8, kSec30}); }
 GpsEntry goodLongitude() { return longitude({{11, 1}, {34, 1}, {0, 1}}); }
 
+// Reads the photo: the expected result, the position when it is 1, else the caller's values untouched.
+void expectReading(const std::u16string& path, int result, double longitude, double latitude) {
+    double lon = 99.0, lat = 99.0;
+    ASSERT_EQ(readPhotoGpsPosition(path.c_str(), &lon, &lat), result);
+    if (result == 1) {
+        EXPECT_DOUBLE_EQ(lon, longitude);
+        EXPECT_DOUBLE_EQ(lat, latitude);
+    } else {
+        EXPECT_EQ(lon, 99.0) << "untouched";
+        EXPECT_EQ(lat, 99.0) << "untouched";
+    }
+}
+
 struct GpsCase {
     const char* name;
     std::vector<GpsEntry> entries;
@@ -171,15 +189,7 @@ TEST_F(PhotoGps, EntriesGiveTheirPosition) {
     for (const GpsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string path = write("case" + std::to_string(n++) + ".jpg", jpegWithGps(&c.entries));
-        double lon = 99.0, lat = 99.0;
-        ASSERT_EQ(readPhotoGpsPosition(path.c_str(), &lon, &lat), c.result);
-        if (c.result == 1) {
-            EXPECT_DOUBLE_EQ(lon, c.longitude);
-            EXPECT_DOUBLE_EQ(lat, c.latitude);
-        } else {
-            EXPECT_EQ(lon, 99.0) << "untouched";
-            EXPECT_EQ(lat, 99.0) << "untouched";
-        }
+        expectReading(path, c.result, c.longitude, c.latitude);
     }
 }
 
@@ -239,6 +249,136 @@ TEST_F(PhotoGps, TruncatedAndRandomFilesEndCleanly) {
     const std::u16string p = write("junk.jpg", junk);
     double lon = 1, lat = 2;
     EXPECT_EQ(readPhotoGpsPosition(p.c_str(), &lon, &lat), 0);
+}
+
+
+// ---- Photos made by tools/make_exif_fixture (libexif) -----------------------------------------
+// exiftool confirms what the well-formed ones hold, so the reader and the
+// fixtures cannot share one misunderstanding of the format.
+
+const std::string kGoodLat = "lat=48/1,8/1,3000/100", kGoodLon = "lon=11/1,34/1,0/1";
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a command; its exit status, its standard output in `out`.
+int run(const std::string& command, std::string* out = nullptr) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    const int status = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The photo `name` made by the fixture tool from the entries, in `dir`; its path.
+std::string makeFixture(const fs::path& dir, const std::string& name, const std::vector<std::string>& entries) {
+    const std::string path = (dir / fs::u8path(name)).u8string();
+    std::string command = std::string(KST_EXIF_FIXTURE_MAKER) + " " + quoted(path);
+    for (const std::string& e : entries) command += " " + quoted(e);
+    EXPECT_EQ(run(command + " 2>&1"), 0) << command;
+    return path;
+}
+
+struct FixtureCase {
+    const char* name;
+    std::vector<std::string> entries;
+    int result;
+    double longitude, latitude;     // expected when the result is 1
+    const char* exiftool;           // what exiftool reads from a well-formed photo, else null
+};
+
+TEST_F(PhotoGps, FixturePhotosGiveTheirPosition) {
+    const FixtureCase cases[] = {
+        {"north and east", {"latref=N", kGoodLat, "lonref=E", kGoodLon}, 1, kLon, kLat,
+         "N\t48.1416666666667\tE\t11.5666666666667"},
+        {"south and west negate", {"latref=S", kGoodLat, "lonref=W", kGoodLon}, 1, -kLon, -kLat,
+         "S\t48.1416666666667\tW\t11.5666666666667"},
+        {"references after the coordinates", {kGoodLat, kGoodLon, "latref=S", "lonref=W"}, 1, -kLon, -kLat,
+         "S\t48.1416666666667\tW\t11.5666666666667"},
+        {"latitude only: the longitude is 0.0", {"latref=N", kGoodLat}, 1, 0.0, kLat, "N\t48.1416666666667\t-\t-"},
+        {"lower-case s and w do not negate", {"latref=s", kGoodLat, "lonref=w", kGoodLon}, 1, kLon, kLat, nullptr},
+        {"seconds 30/0 are left out", {"lat=48/1,8/1,30/0", kGoodLon}, 1, kLon, 48.0 + 8.0 / 60.0, nullptr},
+        {"every denominator zero", {"lat=48/0,8/0,30/0", kGoodLon}, 1, kLon, 0.0, nullptr},
+        {"a 16-byte latitude counts as 0.0", {"latref=N", "lat=48/1,8/1", kGoodLon}, 1, kLon, 0.0, nullptr},
+        {"a latitude of LONG values is no coordinate", {"lat:long=48,1,8,1,3000,100", kGoodLon}, 1, kLon, 0.0, nullptr},
+        {"a signed rational latitude is no coordinate", {"lat:srational=48/1,8/1,3000/100", kGoodLon}, 1, kLon, 0.0,
+         nullptr},
+        {"empty references read as north and east", {"latref=", kGoodLat, "lonref=", kGoodLon}, 1, kLon, kLat, nullptr},
+        {"only malformed coordinates", {"lat=48/1,8/1", "lon:long=11,1,34,1,0,1"}, 0, 0, 0, nullptr},
+        {"only references", {"latref=S", "lonref=W"}, 0, 0, 0, nullptr},
+        {"latitude beyond 90 degrees", {"lat=91/1,0/1,0/1", kGoodLon}, 0, 0, 0, nullptr},
+        {"no GPS entries at all", {}, 0, 0, 0, nullptr},
+    };
+    std::vector<std::string> confirmed;
+    std::string expectedLines;
+    int n = 0;
+    for (const FixtureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = makeFixture(dir_, "case" + std::to_string(n++) + ".jpg", c.entries);
+        expectReading(utf8ToUtf16(path), c.result, c.longitude, c.latitude);
+        if (c.exiftool) confirmed.push_back(path), expectedLines += std::string(c.exiftool) + "\n";
+    }
+    // One exiftool run over the well-formed photos: a tab-separated line each, in order.
+    std::string command = "exiftool -n -T -EXIF:GPSLatitudeRef -EXIF:GPSLatitude -EXIF:GPSLongitudeRef "
+                          "-EXIF:GPSLongitude";
+    for (const std::string& p : confirmed) command += " " + quoted(p);
+    std::string said;
+    ASSERT_EQ(run(command + " 2>&1", &said), 0) << "exiftool (libimage-exiftool-perl) is needed: " << said;
+    EXPECT_EQ(said, expectedLines);
+}
+
+TEST_F(PhotoGps, FixtureUnreadableFilesAndNamesBeyondAscii) {
+    // A non-ASCII file name reaches the reader as UTF-8.
+    const std::string named = makeFixture(dir_, "Grüße aus München – Ωμέγα.jpg", {"latref=S", kGoodLat, "lonref=E", kGoodLon});
+    double lon = 0, lat = 0;
+    ASSERT_EQ(readPhotoGpsPosition(utf8ToUtf16(named).c_str(), &lon, &lat), 1);
+    EXPECT_DOUBLE_EQ(lat, -kLat);
+    EXPECT_DOUBLE_EQ(lon, kLon);
+    // The same photo cut at every few bytes ends cleanly; a cut reader leaves the values alone.
+    std::ifstream in(named, std::ios::binary);
+    const std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100u);
+    const std::string cutPath = (dir_ / "cut.jpg").u8string();
+    for (size_t cut = 0; cut < whole.size(); cut += 5) {
+        std::ofstream(cutPath, std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(cut));
+        double x = 1, y = 2;
+        const int r = readPhotoGpsPosition(utf8ToUtf16(cutPath).c_str(), &x, &y);
+        if (r == 1) EXPECT_DOUBLE_EQ(y, -kLat) << cut;
+        else EXPECT_TRUE(x == 1 && y == 2) << cut;
+    }
+    // A missing file.
+    double x = 1, y = 2;
+    EXPECT_EQ(readPhotoGpsPosition(utf8ToUtf16((dir_ / "missing.jpg").u8string()).c_str(), &x, &y), 0);
+    EXPECT_TRUE(x == 1 && y == 2);
+}
+
+TEST_F(PhotoGps, FixtureTheToolRefusesBadEntries) {
+    const std::string tool = KST_EXIF_FIXTURE_MAKER, out = quoted((dir_ / "bad.jpg").u8string());
+    const struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"", 2},                                   // no output file
+        {out + " lat", 2},                         // no value
+        {out + " lat=48/1,8", 2},                  // a rational without denominator
+        {out + " lat=-1/1,0/1,0/1", 2},            // unsigned
+        {out + " where=1", 2},                     // unknown name
+        {out + " lat:float=1", 2},                 // unknown type
+        {out + " lat=1/1,0/1,0/1 lat=2/1,0/1,0/1", 1},   // the same tag twice
+        {quoted((dir_ / "no" / "such" / "folder.jpg").u8string()) + " latref=N", 1},
+    };
+    for (const auto& c : cases) {
+        std::string said;
+        EXPECT_EQ(run(tool + " " + c.args + " 2>&1", &said), c.status) << c.args;
+        EXPECT_NE(said.find("make_exif_fixture"), std::string::npos) << c.args << ": " << said;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "bad.jpg"));
 }
 
 }  // namespace
