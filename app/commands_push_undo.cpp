@@ -82,23 +82,6 @@ void undoButton(uint32_t, int32_t) { undoLastEdit(0); }
 
 // ---- 450 New project ------------------------------------------------------------------------------
 
-// What a new project starts with beyond the shared reset: the map layers set up again, the
-// easy-assist size of 3D objects, the flat map's overlay, zoom and element sizes, the graphics quality.
-void finishNewProject() {
-    ProjectHeader& h = projectHeader;
-    callService(sv().setupMapLayers);
-    if (h.easyAssist == 1) h.globalSizes[0] = 150;
-    if (flatMapOn()) {
-        atmosphereEffect(h) = 0;          // "Earth's atmosphere" (toggle 663)
-        h.layerSelection3752[1][0] = 0;   // the first overlay layer's fade kind: "Always visible"
-        h.cameraZoomCorrection = 500;
-        h.globalSizes[1] = 10;
-        h.globalSizes[2] = 100;
-    }
-    callService(ps().applyGraphicsQuality, int(programSettings.previewQuality));
-    callService(sv().repaintEditor);
-}
-
 void newProject(uint32_t, int32_t) {
     if (!confirmUnlessSuppressed(kAskNewProject, kTextNewProject)) return;
     // The two dialogs write into the open header; a cancel puts every byte of it back.
@@ -109,8 +92,8 @@ void newProject(uint32_t, int32_t) {
         projectHeader = *kept;
         return;
     }
-    resetToNewProject();
-    finishNewProject();
+    // The shared reset with the New command's own steps at their points.
+    resetToNewProject(true);
 }
 
 // ---- 460 Preview ------------------------------------------------------------------------------------

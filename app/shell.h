@@ -245,8 +245,12 @@ StartUpStatus startUp();
 // The saved window rectangle made to lie on the screen: size within
 // 1024 x 720 .. screen, the position so that the window starts on the screen.
 void fitWindowRect(int32_t rect[4], int32_t screenX, int32_t screenY, int32_t screenW, int32_t screenH);
-// The new-project reset after both dialogs were confirmed (also the New command).
-void resetToNewProject();
+// The new-project reset after both dialogs were confirmed. The New command
+// (newProjectCommand) also sets the map layers up again right after they were
+// removed, gives easy assist its object size and a flat map its atmosphere,
+// overlay, zoom and element sizes, and applies the graphics quality, each at
+// its point of the reset; start-up sets the layers up afterwards itself.
+void resetToNewProject(bool newProjectCommand = false);
 // The camera of a fresh project: the editor view on the globe, the middle of a flat map.
 void applyDefaultCamera();
 // The page and tab reset: every side-panel page 0 with its first button, the Route tab.

@@ -10,6 +10,7 @@
 
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
+#include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -18,6 +19,7 @@
 #include "platform/global_lock.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include "project/header_fields.h"
 #include "undo/undo.h"
 
 uint32_t* allocateMainBackground(int32_t w, int32_t h);
@@ -253,7 +255,7 @@ void applyDefaultCamera() {
     callService(sv().setCameraViewpoint, v, 1);
 }
 
-void resetToNewProject() {
+void resetToNewProject(bool newProjectCommand) {
     const ProjectHeader chosen = projectHeader;
     projectModified = 1;
     deleteProjectBackup();
@@ -281,12 +283,24 @@ void resetToNewProject() {
     updateWindowTitle();
     if (flatMapOn()) h.terrainEnabled = 0;
     callService(sv().removeMapLayers);
+    if (newProjectCommand) callService(sv().setupMapLayers);
     callService(sv().computeScreenLayout, clientWidth(), clientHeight());
     const LayoutRect& p = screenLayout.previewViewport;
     callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     callService(sv().layoutControls);
+    if (newProjectCommand) {
+        if (h.easyAssist == 1) h.globalSizes[0] = 150;   // 3D objects (percent)
+        if (flatMapOn()) atmosphereEffect(h) = 0;         // "Earth's atmosphere" (toggle 663)
+    }
     applyDefaultCamera();
+    if (newProjectCommand && flatMapOn()) {
+        h.layerSelection3752[1][0] = 0;   // the first overlay layer: "Always visible"
+        h.cameraZoomCorrection = 500;
+        h.globalSizes[1] = 10;            // image objects
+        h.globalSizes[2] = 100;           // text objects
+    }
     callService(sv().updateSunForTime, 1, 0.0);
+    if (newProjectCommand) callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
     callService(sv().repaintEditor);
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
 }

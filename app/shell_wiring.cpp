@@ -44,6 +44,7 @@
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
+#include "scene/object.h"
 
 namespace {
 
@@ -131,6 +132,20 @@ void setEyeRotationMode(int on) {
 }
 void startClock() {
     if (KST::theEarth) KST::theEarth->startClock();
+}
+
+// The sky's stars, moon and sun at the editor's sizes; the marking colours of
+// the current and highlighted object and of the route points.
+void applySceneLook() {
+    if (KST::Earth* earth = KST::theEarth) {
+        earth->setStarPointSize(2.0f);
+        earth->setMoonScale(5.0f);
+        earth->setSunScale(4.0);
+    }
+    KST::setCurrentObjectColor(0.5f, 0.0f, 0.0f);
+    KST::setHighlightedObjectColor(0.5f, 0.5f, 0.0f);
+    KST::setControlPointColor(1.0f, 0.5f, 0.5f);
+    KST::setSelectedControlPointColor(0.5f, 1.0f, 0.5f);
 }
 
 void mouseButtonPress(int x, int y, int button) {
@@ -249,6 +264,7 @@ void installShellServices() {
     s.getEye = getEye;
     s.setEye = setEye;
     s.startClock = startClock;
+    s.applySceneLook = applySceneLook;
     s.renderFrameWithCamera = renderPreviewFrame;
     s.createMainControls = createControls;
     s.freeCaptionBitmaps = releaseControls;
@@ -326,6 +342,8 @@ void installShellServices() {
     knobModeSetting = &programSettings.knobMode;
     fillPanelCommandWiring();
     fillPushWiring();
+    fillSidePanelWiring();
+    fillRealtimePreviewWiring();
     installSettingsMemoryWiring();
     installShellCommands();
 }
@@ -339,6 +357,8 @@ void releaseShellServices() {
     releasePanelCommandWiring();
     releasePushWiring();
     releaseDialogWiring();
+    releaseRealtimePreviewWiring();
+    releaseSidePanelWiring();
     releaseTimelineWiring();
     releaseEditorGlobeWiring();
     releaseObjectWiring();

@@ -100,6 +100,7 @@ void connectExportGlobe() {
     };
     s.mainWindow = []() -> void* { return mainWindow; };
     s.renderViewportSize = renderViewportSize;
+    s.realtimePreviewOpen = realtimePreviewIsOpen;
     setExportServices(s);
 
     FramePosingServices p = framePosingServices();

@@ -72,6 +72,15 @@ void releasePushWiring();
 struct ShellDialogs;
 void fillDialogWiring(ShellServices& services, ShellDialogs& dialogs);
 void releaseDialogWiring();
+// The side panel's entries: the view's selection, the mini-map, the time label,
+// the key strip, the camera track, catalogue previews and image pictures.
+void fillSidePanelWiring();
+// The realtime preview dialog's frame road: fields posed and drawn, the 3D
+// view's context handed to its playback thread, its flags; whether it is open.
+void fillRealtimePreviewWiring();
+void releaseRealtimePreviewWiring();
+int realtimePreviewIsOpen();
+void releaseSidePanelWiring();
 // The editor's settings memory and attribute copy in the project model, the
 // project files, the editor, the shell's keys and the push buttons.
 void installSettingsMemoryWiring();

@@ -1,7 +1,16 @@
-// The export from the running program: a route started on the globe through
+// The export and the realtime preview from the running program: a route started on the globe through
 // the editor's waypoint list, its camera track made, and the "Export video"
 // button (416) writes an H.264 MP4 of every frame through the real export run
 // into the file chosen; without camera keys the button only tells so.
+// Before the fixture: it brings in X11's macros.
+#include <thread>
+
+#include <osgViewer/CompositeViewer>
+
+#include "dialogs/realtime_preview.h"
+#include "globe/earth.h"
+#include "platform/global_lock.h"
+
 #include "tests/app/shell_program_fixture.h"
 
 #include "animation/animation.h"
@@ -107,6 +116,43 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     // The program goes on afterwards.
     settle(200);
     EXPECT_NE(mainWindow, nullptr);
+}
+
+// The realtime preview's playback renders on its own thread: the 3D view's
+// context is handed over, fields are posed and drawn there, and taken back.
+TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
+    const RealtimePreviewHooks& k = realtimePreviewHooks;
+    ASSERT_NE(k.renderFrameAt, nullptr);
+    ASSERT_NE(k.renderFrameWithCamera, nullptr);
+    ASSERT_NE(k.setRenderContextCurrent, nullptr);
+    ASSERT_NE(k.realtimePreviewActive, nullptr);
+    ASSERT_NE(KST::theEarth, nullptr);
+    settle(300);
+    const auto frameNumber = [] { return KST::theEarth->viewer->getFrameStamp()->getFrameNumber(); };
+    const unsigned before = frameNumber();
+    *k.realtimePreviewActive = 1;
+    k.setRenderContextCurrent(0);
+    std::thread playback([&] {
+        k.setRenderContextCurrent(1);
+        for (int field = 0; field < 4; field += 2) {
+            globalLock();
+            k.renderFrameAt(field, 0);
+            k.renderFrameWithCamera();
+            globalUnlock();
+        }
+        if (k.redrawRouteLines) k.redrawRouteLines();
+        k.setRenderContextCurrent(0);
+    });
+    playback.join();
+    k.setRenderContextCurrent(1);
+    *k.realtimePreviewActive = 0;
+    const unsigned played = frameNumber();
+    EXPECT_GE(played, before + 2) << "the playback thread drew its fields";
+    EXPECT_EQ(exportServices().realtimePreviewOpen ? exportServices().realtimePreviewOpen() : -1, 0);
+    // The loop draws again on its own thread afterwards.
+    shellServices.invalidatePreview();
+    settle(300);
+    EXPECT_GT(frameNumber(), played);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // screen, the exit codes, and crash recovery through the command harness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "app/commands_push.h"
 #include "app/shell_harness.h"
+#include "editor/layout.h"
+#include "project/header_fields.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 
@@ -94,6 +99,72 @@ TEST(ShellRecovery, BackupLoadsAsLastSavePointAndGoesOnlyWithTheSave) {
     ASSERT_EQ(loadProject(programSettings.projectPath, 0), 0);
     EXPECT_EQ(projectBytes(), recovered);
     std::filesystem::remove_all(home);
+}
+
+// ---- The new-project reset ---------------------------------------------------------------------
+
+// What the camera found when it was placed, for the order of the New command's steps.
+struct AtCamera {
+    int32_t size3d, zoomCorrection;
+    uint8_t atmosphere;
+} atCamera{};
+
+TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
+    for (bool command : {false, true}) {
+        SCOPED_TRACE(command ? "the New command" : "start-up");
+        ShellHarness h;
+        static ShellHarness* harness;
+        harness = &h;
+        shellServices.removeMapLayers = [] { harness->log("removeMapLayers"); };
+        shellServices.setupMapLayers = [] { harness->log("setupMapLayers"); };
+        shellServices.computeScreenLayout = [](int w, int hgt) {
+            harness->log("computeScreenLayout");
+            computeScreenLayout(w, hgt);
+        };
+        shellServices.layoutControls = [] { harness->log("layoutControls"); };
+        shellServices.updateSunForTime = [](int, double) { harness->log("updateSunForTime"); };
+        shellServices.setCameraViewpoint = [](const double*, int) {
+            harness->log("setCameraViewpoint");
+            const ProjectHeader& p = projectHeader;
+            atCamera = {p.globalSizes[0], p.cameraZoomCorrection, atmosphereEffect(p)};
+        };
+        pushServices.applyGraphicsQuality = [](int) { harness->log("applyGraphicsQuality"); };
+        projectHeader.flatMapMode = 1, projectHeader.easyAssist = 1;
+        atmosphereEffect(projectHeader) = 1;
+        h.calls.clear();
+
+        resetToNewProject(command);
+        const char* const order[] = {"removeMapLayers",    "setupMapLayers",   "computeScreenLayout",
+                                     "layoutControls",     "setCameraViewpoint", "updateSunForTime",
+                                     "applyGraphicsQuality", "repaintEditor"};
+        int at = 0;
+        for (const char* step : order) {
+            const bool own = std::string(step) == "setupMapLayers" || std::string(step) == "applyGraphicsQuality";
+            if (own && !command) {
+                EXPECT_FALSE(h.called(step)) << step;
+                continue;
+            }
+            const int next = h.indexOf(step, at);
+            EXPECT_GE(next, at) << step << " out of order";
+            at = std::max(at, next);
+        }
+        const ProjectHeader& p = projectHeader;
+        if (command) {
+            EXPECT_EQ(atCamera.size3d, 150) << "easy assist's size before the camera";
+            EXPECT_EQ(atCamera.atmosphere, 0) << "a flat map's atmosphere off before the camera";
+            EXPECT_NE(atCamera.zoomCorrection, 500) << "the zoom correction after the camera";
+            EXPECT_EQ(p.cameraZoomCorrection, 500);
+            EXPECT_EQ(p.globalSizes[1], 10);
+            EXPECT_EQ(p.globalSizes[2], 100);
+            EXPECT_EQ(p.layerSelection3752[1][0], 0);
+        } else {
+            EXPECT_NE(p.cameraZoomCorrection, 500) << "start-up leaves the defaults";
+        }
+        EXPECT_EQ(p.flatMapMode, 1);
+        pushServices = PushServices{};
+        projectHeader.flatMapMode = 0, projectHeader.easyAssist = 0;
+        altitudeScale = 1.0;
+    }
 }
 
 }  // namespace
