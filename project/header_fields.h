@@ -107,6 +107,42 @@ template <class W> inline auto& textEasyEffect(W& w) { return w.textOption2145; 
 template <class W> inline auto& textAlignment(W& w) { return w.textOption2146; }          // +2146 0 left, 1 centred, 2 right
 template <class W> inline auto& textEasyFade(W& w) { return w.textOption2147; }           // +2147 0-12
 
+// The Objects tab: sub-pages (0 Position, 1 View, 2 Fade, 3 Effects) of the stopover object
+// (+164), the head object (+166) and the free objects (+168); the effect (0-5) whose rows the
+// Effects sub-page of each owner shows: head object +3712, stopover text +3714, stopover object
+// +3716, free text +3718, free object +3730; the kind of the next free object (+3852: 0 3D
+// dynamic, 1 image dynamic, 2 3D static, 3 image static).
+template <class H> inline auto& stopoverObjectPage(H& h) { return h.sidePanelPages[4]; }
+template <class H> inline auto& headObjectPage(H& h) { return h.sidePanelPages[5]; }
+template <class H> inline auto& freeObjectPage(H& h) { return h.sidePanelPages[6]; }
+template <class H> inline auto& headObjectEffectShown(H& h) { return h.panelOptions3704[4]; }
+template <class H> inline auto& stopoverTextEffectShown(H& h) { return h.panelOptions3704[5]; }
+template <class H> inline auto& stopoverObjectEffectShown(H& h) { return h.panelOptions3704[6]; }
+template <class H> inline auto& freeTextEffectShown(H& h) { return h.panelOptions3704[7]; }
+template <class H> inline auto& freeObjectEffectShown(H& h) { return h.compassRoseOption; }
+template <class H> inline auto& newFreeObjectKind(H& h) { return h.option3852; }
+
+// Head and stopover object fields of a waypoint, by their offsets in the record.
+template <class W> inline auto& headObjectSizeStatic(W& w) { return w.headOption0; }        // +0
+template <class W> inline auto& headObjectFlightAltitude(W& w) { return w.flightAltitude; } // +10 percent
+template <class W> inline auto& headObjectStopsAtStopover(W& w) { return w.headOption21[0]; } // +21
+template <class W> inline auto& headObjectFaceCamera(W& w) { return w.headOption892; }      // +892
+template <class W> inline auto& headObjectAutoDirection(W& w) { return w.headOption912; }   // +912
+template <class W> inline auto& headObjectPoolRecord(W& w) { return w.headObject; }         // +916
+// +2160 .. +2171: the head object's fade-in and fade-out times (frames) and effects (0-3).
+template <class W> inline auto& headObjectFadeInTime(W& w) { return w.departurePause; }
+template <class W> inline auto& headObjectFadeOutTime(W& w) { return w.arrivalPause; }
+template <class W> inline auto& headObjectFadeInEffect(W& w) { return w.departureSwitch; }
+template <class W> inline auto& headObjectFadeOutEffect(W& w) { return w.arrivalSwitch; }
+template <class W> inline auto& stopoverObjectSizeStatic(W& w) { return w.stopoverOption2; } // +2
+template <class W> inline auto& stopoverObjectAnimation(W& w) { return w.stopoverOption29; } // +29
+template <class W> inline auto& stopoverObjectFaceCamera(W& w) { return w.stopoverOption52; } // +52
+template <class W> inline auto& stopoverObjectPoolRecord(W& w) { return w.stopoverObject; }  // +60
+// +304: rotation around the point (degrees), distance, altitude (hundredths of a percent);
+// +328: rotation about X, Y, Z (degrees).
+template <class W> inline auto* stopoverObjectPlacement(W& w) { return w.stopoverPlacement; }
+template <class W> inline auto* stopoverObjectRotation(W& w) { return w.stopoverPlacement + 3; }
+
 static_assert(offsetof(ProjectHeader, sidePanelPages) == 156 && offsetof(ProjectHeader, panelOptions3704) == 3704 &&
                   offsetof(ProjectHeader, option3748) == 3748 && offsetof(ProjectHeader, option3694) == 3694,
               "side-panel pages");
@@ -135,3 +171,13 @@ static_assert(offsetof(ProjectHeader, option110) == 110 && offsetof(ProjectHeade
                   offsetof(ProjectHeader, sunFollowsCameraKeys) == 3692 &&
                   offsetof(ProjectHeader, panelOptions3704) + 2 == 3706,
               "Camera tab settings");
+static_assert(offsetof(ProjectHeader, panelOptions3704) + 8 == 3712 && offsetof(ProjectHeader, compassRoseOption) == 3730 &&
+                  offsetof(ProjectHeader, option3852) == 3852,
+              "Objects tab settings");
+static_assert(offsetof(WaypointRecord, headOption0) == 0 && offsetof(WaypointRecord, headOption21) == 21 &&
+                  offsetof(WaypointRecord, headOption892) == 892 && offsetof(WaypointRecord, headOption912) == 912 &&
+                  offsetof(WaypointRecord, headObject) == 916 && offsetof(WaypointRecord, departurePause) == 2160 &&
+                  offsetof(WaypointRecord, arrivalSwitch) == 2170 && offsetof(WaypointRecord, stopoverOption2) == 2 &&
+                  offsetof(WaypointRecord, stopoverOption29) == 29 && offsetof(WaypointRecord, stopoverOption52) == 52 &&
+                  offsetof(WaypointRecord, stopoverPlacement) == 304,
+              "head and stopover object fields");

@@ -1,0 +1,127 @@
+// objects_head_page.cpp: page 0 of the Objects tab: the head object of the
+// current route from the current stopover point on, its motion, size,
+// placement (key channels 8-14 at the point), view, fades and effects.
+#include "editor/panel/objects_tab.h"
+
+#include "editor/preview.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+namespace {
+
+constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
+constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1612, 304}, {1631, 1016}, {1632, 1020}, {1630, 1010}, {1628, 293}};
+constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
+constexpr int32_t kPercentText = 510;   // "%d%%"
+
+double channelValue(int32_t route, int32_t channel, int32_t index) {
+    const KeyChannel& c = trackSlots[route].channels[channel];
+    return index >= 0 && index < c.count && index < kMaxTrackPoints ? c.keys[index].value : 0.0;
+}
+
+// The head object in force at the current point, looked up as the animation
+// does while a sequence renders (the search stops at the first later point).
+ObjectPreview headObjectInForce(int32_t route, int32_t index) {
+    const ObjectsTabServices& sv = objectsTabServices();
+    if (!sv.activeModelWaypointAt) return {};
+    const KeyChannel& times = trackSlots[route].channels[kChLongitude];
+    const double time = index < times.count ? times.keys[index].time : 0.0;
+    uint8_t held = 0;
+    uint8_t* flag = sv.sequenceRenderActive ? sv.sequenceRenderActive : &held;
+    const uint8_t saved = *flag;
+    *flag = 1;
+    const int32_t m = sv.activeModelWaypointAt(time);
+    *flag = saved;
+    // A point outside the route means no head object.
+    if (m < 0 || m >= trackCount(route)) return {};
+    KST::Object* node = headObjectNodes[route * kMaxTrackPoints + m];
+    WaypointRecord* owner = trackRecord(route, m);
+    if (!node || !owner) return {};
+    if (owner->headObjectKind == 2) return {ObjectPreview::Picture, node, nullptr};
+    return {ObjectPreview::Catalogue, nullptr, &headObjectPoolRecord(*owner)};
+}
+
+void paintFade(WaypointRecord& w, int32_t route, int32_t index) {
+    const bool last = trackSlots[route].channels[kChLongitude].count == index + 1;
+    const bool first = index == 0;
+    // The first point has nothing to fade out of, the last nothing to fade into.
+    if (last) headObjectFadeInEffect(w) = 0;
+    if (first) headObjectFadeOutEffect(w) = 0;
+    FadeValues v{};
+    v.inEffect = headObjectFadeInEffect(w);
+    v.outEffect = headObjectFadeOutEffect(w);
+    v.inTime = v.inShown = headObjectFadeInTime(w);
+    v.outTime = v.outShown = headObjectFadeOutTime(w);
+    v.inChoiceOn = !last;
+    v.inRowOn = !last && v.inEffect != 0;
+    v.outChoiceOn = !first;
+    v.outRowOn = !first && v.outEffect != 0;
+    paintFadeGroup(ObjectOwner::HeadObject, v);
+}
+
+}  // namespace
+
+void drawHeadObjectPage() {
+    WaypointRecord* point = objectsStopoverPoint();
+    if (!point) return;
+    WaypointRecord& w = *point;
+    const int32_t route = panelCurrentRoute(), index = panelCurrentWaypointIndex();
+    const int16_t K = w.headObjectKind;
+    const bool chosen = K == 1 || K == 2, sized = chosen || K == 3;
+
+    drawSectionBox(61, 52, 299);
+    drawSectionBox(117, 248, 300);
+    drawSectionBox(369, 192, 311);
+    if (GuiWindow* win = mainWindowRecord.mainWindow) {
+        GuiCanvas canvas = windowCanvas(win);
+        drawSeparatorLine(canvas, panelX() + 9, panelY() + 414, 332);
+    }
+    for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
+    showHeadObjectGroup(1);
+    for (uint32_t id : kGrounded) paintGround(id);
+    selectSubPageRadio(kSubPageRadios, headObjectPage(projectHeader));
+
+    const bool flight = chosen && headObjectMotionMode(w) == 1;
+    setDisabled(615, 0);
+    for (uint32_t id : {616u, 638u, 645u, 648u, 647u, 644u}) setDisabled(id, chosen ? 0 : 1);
+    for (uint32_t id : {649u, 650u, 651u, 652u}) setDisabled(id, flight ? 0 : 1);
+    for (uint32_t id : {617u, 618u, 619u, 653u}) setDisabled(id, sized ? 0 : 1);
+
+    const int32_t size = truncatedValue(channelValue(route, kChHeadSize, index));
+    setPanelChoice(615, K);
+    setToggle(638, headObjectAutoDirection(w));
+    setPanelChoice(645, headObjectCalmMovement(w));
+    setPanelChoice(648, headObjectMotionMode(w));
+    setToggle(647, 1 - headObjectStopsAtStopover(w));
+    setToggle(644, headObjectSizeStatic(w));
+    setKnob(649, headObjectFlightAltitude(w));
+    setKnob(617, size);
+    setFieldInt(652, kPercentText, headObjectMotionMode(w) == 1 ? headObjectFlightAltitude(w) : 0);
+    setFieldInt(653, kPercentText, size);
+
+    drawObjectPreviewBox(143, headObjectInForce(route, index));
+
+    switch (headObjectPage(projectHeader)) {
+    case 0: {
+        const double placement[3] = {channelValue(route, kChHeadRotation, index),
+                                     channelValue(route, kChHeadDistance, index),
+                                     channelValue(route, kChHeadAltitude, index)};
+        paintPlacementGroup(ObjectOwner::HeadObject, placement, !sized);
+        break;
+    }
+    case 1: {
+        const double rotation[3] = {channelValue(route, kChHeadRotX, index), channelValue(route, kChHeadRotY, index),
+                                    channelValue(route, kChHeadRotZ, index)};
+        paintViewGroup(ObjectOwner::HeadObject, headObjectFaceCamera(w), rotation, !sized);
+        break;
+    }
+    case 2: paintFade(w, route, index); break;
+    case 3:
+        paintEffectsGroup(EffectsOwner::HeadObject, headObjectEffectShown(projectHeader), headObjectEffectValues(point),
+                          !chosen);
+        break;
+    default: break;
+    }
+}

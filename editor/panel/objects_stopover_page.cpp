@@ -1,0 +1,86 @@
+// objects_stopover_page.cpp: page 1 of the Objects tab: the object shown at
+// the current stopover point, its size, placement around the point, view,
+// fades with the time it stays, and effects.
+#include "editor/panel/objects_tab.h"
+
+#include "editor/preview.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+namespace {
+
+constexpr uint32_t kSubPageRadios[4] = {545, 546, 547, 519};
+constexpr uint32_t kCaptions[][2] = {{1520, 185}, {1522, 190}, {1521, 1010}, {1541, 293}};
+constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
+constexpr int32_t kPercentText = 510;   // "%d%%"
+
+void paintFade(const WaypointRecord& w, bool shown) {
+    FadeValues v{};
+    v.inEffect = w.objectFadeInKind;
+    v.outEffect = w.objectFadeOutKind;
+    v.inTime = uint16_t(w.objectFadeIn);
+    v.outTime = uint16_t(w.objectFadeOut);
+    v.stopTime = uint16_t(w.objectStop);
+    v.inChoiceOn = v.outChoiceOn = v.stopRowOn = shown;
+    v.inRowOn = shown && v.inEffect != 0;
+    v.outRowOn = shown && v.outEffect != 0;
+    // Without an object the times read 0; a time whose effect is off reads 0.
+    v.stopShown = shown ? v.stopTime : 0;
+    v.inShown = v.inRowOn ? v.inTime : 0;
+    v.outShown = v.outRowOn ? v.outTime : 0;
+    paintFadeGroup(ObjectOwner::StopoverObject, v);
+}
+
+}  // namespace
+
+void drawStopoverObjectPage() {
+    WaypointRecord* point = objectsStopoverPoint();
+    if (!point) return;
+    WaypointRecord& w = *point;
+    const int32_t route = panelCurrentRoute(), index = panelCurrentWaypointIndex();
+    const int32_t K = w.stopoverObjectKind;
+    const bool D = K == 0;
+
+    drawSectionBox(61, 52, 174);
+    drawSectionBox(117, 192, 175);
+    drawSectionBox(313, 192, 172);
+    if (GuiWindow* win = mainWindowRecord.mainWindow) {
+        GuiCanvas canvas = windowCanvas(win);
+        drawSeparatorLine(canvas, panelX() + 9, panelY() + 358, 332);
+    }
+    for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
+    showStopoverObjectGroup(1);
+    for (uint32_t id : kGrounded) paintGround(id);
+    selectSubPageRadio(kSubPageRadios, stopoverObjectPage(projectHeader));
+
+    setDisabled(520, 0);
+    for (uint32_t id : {521u, 522u, 523u, 524u, 470u, 549u}) setDisabled(id, D ? 1 : 0);
+    setDisabled(518, K == 1 ? 0 : 1);
+
+    KST::Object* node = stopoverObjectNodes[route * kMaxTrackPoints + index];
+    ObjectPreview preview{};
+    if (node && K == 2)
+        preview = {ObjectPreview::Picture, node, nullptr};
+    else if (node)
+        preview = {ObjectPreview::Catalogue, nullptr, &stopoverObjectPoolRecord(w)};
+    drawObjectPreviewBox(143, preview);
+
+    setPanelChoice(520, K);
+    setToggle(518, stopoverObjectAnimation(w));
+    setToggle(549, stopoverObjectSizeStatic(w));
+    setKnob(522, w.stopoverObjectSize);
+    setFieldInt(470, kPercentText, w.stopoverObjectSize);
+
+    switch (stopoverObjectPage(projectHeader)) {
+    case 0: paintPlacementGroup(ObjectOwner::StopoverObject, stopoverObjectPlacement(w), D); break;
+    case 1: paintViewGroup(ObjectOwner::StopoverObject, stopoverObjectFaceCamera(w), stopoverObjectRotation(w), D); break;
+    case 2: paintFade(w, !D); break;
+    case 3:
+        paintEffectsGroup(EffectsOwner::StopoverObject, stopoverObjectEffectShown(projectHeader),
+                          stopoverObjectEffectValues(point), D);
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,122 @@
+// objects_tab.h: the Objects tab of the side panel: what its four pages (head
+// object, stopover object, free objects, drag and drop) share: the current
+// waypoint test, the object preview, the sub-page row and the View and Fade
+// families of setting groups, and the services the tab reaches.
+//
+// Sections
+//   1. Services (null entries do nothing)
+//   2. Shared pieces of the pages
+//   3. View and Fade families
+//   4. The pages
+#pragma once
+
+#include "editor/panel/object_effects.h"
+#include "editor/panel/side_panel.h"
+
+#include <cstdint>
+
+struct FreeObjectRecord;
+struct PoolObjectRecord;
+struct WaypointRecord;
+
+// ---- 1. Services ----------------------------------------------------------------------------------
+
+struct ObjectsTabServices {
+    // The point of the current route whose head object is in force at `time`
+    // (-1 none); asked while *sequenceRenderActive is held at 1.
+    int32_t (*activeModelWaypointAt)(double time);
+    uint8_t* sequenceRenderActive;
+    // Paints the catalogue area below the timeline (drag-and-drop page).
+    void (*drawCataloguePanel)();
+};
+void setObjectsTabServices(const ObjectsTabServices& services);   // copied
+const ObjectsTabServices& objectsTabServices();
+
+// ---- 2. Shared pieces ------------------------------------------------------------------------------
+
+// The current waypoint of pages 0 and 1 when it is a stopover point; otherwise
+// the route-creation or supporting-point box with its button is painted and
+// null returned.
+WaypointRecord* objectsStopoverPoint();
+
+// What an object preview shows.
+struct ObjectPreview {
+    enum Kind : uint8_t { Empty, Picture, Catalogue } kind = Empty;
+    KST::Object* node = nullptr;                 // Picture: the scene object (null: the bar alone)
+    const PoolObjectRecord* record = nullptr;    // Catalogue: the chosen catalogue entry
+};
+// The preview box with its top t in panel coordinates (143, 199 or 87).
+void drawObjectPreviewBox(int32_t top, const ObjectPreview& preview);
+
+// The four sub-page radios (Position, View, Fade, Effects); `page` 0-3 selects one.
+void selectSubPageRadio(const uint32_t (&radios)[4], int32_t page);
+
+// A double shown as a whole number: truncated toward zero, 0 when it is no number or too large.
+int32_t truncatedValue(double value);
+
+// ---- 3. Position, View and Fade families -----------------------------------------------------------
+
+enum class ObjectOwner : uint8_t { StopoverObject, HeadObject, FreeObject };
+
+// The Position group of the head and stopover objects: rotation around the
+// point, distance and altitude rows.
+struct PlacementFamilyRow {
+    const char* name;
+    PanelGroup group;
+    uint32_t captions[3];
+    uint32_t knobs[3][3];       // knob, minus, plus
+    uint32_t fields[3];
+};
+const PlacementFamilyRow& placementFamilyRow(ObjectOwner owner);   // stopover or head object
+// Knobs the values truncated; fields the rotation "%d°", distance and altitude / 100 "%.2f%%".
+void paintPlacementGroup(ObjectOwner owner, const double values[3], bool disabled);
+
+// The View group: face-to-camera choice and three rotation rows.
+struct ViewFamilyRow {
+    const char* name;
+    PanelGroup group;
+    uint32_t captions[4];       // face, X, Y, Z
+    uint32_t choice;
+    uint32_t knobs[3][3];       // knob, minus, plus
+    uint32_t fields[3];
+    bool choiceGrounded;
+};
+const ViewFamilyRow& viewFamilyRow(ObjectOwner owner);
+// Shows the group with the given values (truncated to whole degrees, "%d°"),
+// every control disabled when `disabled`.
+void paintViewGroup(ObjectOwner owner, int32_t faceCamera, const double rotation[3], bool disabled);
+
+// The Fade group: effect and time of fade in, of fade out, and a stop time.
+struct FadeFamilyRow {
+    const char* name;
+    PanelGroup group;
+    uint32_t captions[5];       // in effect, in time, out effect, out time, stop time (0: none)
+    uint32_t inChoice, inKnob[3], inField;
+    uint32_t outChoice, outKnob[3], outField;
+    uint32_t stopKnob[3], stopField;   // 0: none
+};
+const FadeFamilyRow& fadeFamilyRow(ObjectOwner owner);
+// The values of a Fade group, and which rows are enabled and what the time fields show.
+struct FadeValues {
+    int32_t inEffect, inTime, outEffect, outTime, stopTime;
+    bool inChoiceOn, inRowOn, outChoiceOn, outRowOn, stopRowOn;
+    int32_t inShown, outShown, stopShown;   // frames shown in the time fields
+};
+void paintFadeGroup(ObjectOwner owner, const FadeValues& values);
+
+// ---- 4. The pages -------------------------------------------------------------------------------------
+
+void drawHeadObjectPage();
+void drawStopoverObjectPage();
+void drawFreeObjectsPage();
+void drawFreeObjectDropPage();
+
+// The free-object pages' shared rows (page 2 Y = 477, page 3 Y = 393).
+// The selected free object, or null (checked against the count and the table).
+FreeObjectRecord* panelSelectedFreeObject();
+// Moves the setting groups onto the row grid whose first row is at y + Y.
+void placeFreeObjectGroups(int32_t Y);
+// A dangling stopover link is cleared; 925 and 927 are disabled while unlinked.
+void paintFreeObjectLink(FreeObjectRecord* object);
+// The sub-page of the selected free object (Position, View, Fade, Effects).
+void paintFreeObjectSubPage(FreeObjectRecord* object);
