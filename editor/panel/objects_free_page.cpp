@@ -1,5 +1,320 @@
-// objects_free_page.cpp: page 2 of the Objects tab: the free objects.
+// objects_free_page.cpp: page 2 of the Objects tab: the free objects (the
+// kind of the next one, the sorted list, the selected one's name, animation,
+// size and stopover link) and the setting rows that page 3 shares: the row
+// grid, the link, and the Position, View, Fade and Effects sub-pages.
 #include "editor/panel/objects_tab.h"
 
-void drawFreeObjectsPage() {}
-void drawFreeObjectDropPage() {}
+#include "editor/preview.h"
+#include "files/ui_text.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "gui/skins/skins.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kSubPageRadios[4] = {929, 930, 931, 898};
+constexpr int32_t kPercentText = 510, kIntText = 509, kHundredthsText = 512, kNoValueText = 194;
+constexpr int32_t kListNameUnits = 20;      // a name in the list
+constexpr int32_t kNameFieldCapacity = 31;  // the name field: 30 characters and the terminator
+
+// The name field's own buffer while no object is selected.
+char16_t gNameFieldBuffer[kNameFieldCapacity];
+
+GuiWindow* window() { return mainWindowRecord.mainWindow; }
+
+// ---- Row grid -----------------------------------------------------------------------------------------
+
+struct KnobRow {
+    uint32_t knob, minus, plus, field;
+};
+void placeKnobRow(const KnobRow& k, int32_t r) {
+    movePanelControl(k.knob, 138, r);
+    movePanelControl(k.minus, 120, r);
+    movePanelControl(k.plus, 218, r);
+    movePanelControl(k.field, 244, r + 6);
+}
+
+constexpr KnobRow kPositionRows[3] = {{907, 908, 909, 3051}, {910, 911, 912, 3052}, {913, 914, 915, 3053}};
+constexpr uint32_t kPositionCaptions[3] = {1906, 1908, 1910};
+constexpr KnobRow kViewRows[3] = {{916, 917, 918, 3054}, {919, 920, 921, 3055}, {922, 923, 924, 3056}};
+constexpr uint32_t kViewCaptions[4] = {1945, 1913, 1915, 1917};
+constexpr uint32_t kFadeCaptions[5] = {1921, 1922, 1923, 1924, 1925};
+
+// ---- Position group ---------------------------------------------------------------------------------
+
+constexpr int32_t kLongitudeText = 315, kLatitudeText = 316, kAltitudeText = 314;
+constexpr int32_t kHorizontalText = 312, kVerticalText = 313;
+
+// One axis of a flat-map position: clamped into the map's extent and written
+// back; an extent without room (maximum not above minimum, or maximum 0) leaves
+// the record as it is and the field reads "---".
+void paintFlatMapAxis(double& stored, double minimum, double maximum, uint32_t knob, uint32_t field) {
+    if (!(maximum > minimum) || maximum == 0.0) {
+        setKnob(knob, truncatedValue(3600.0 * stored));
+        setFieldText(field, uiText(kNoValueText));
+        return;
+    }
+    if (stored < minimum) stored = minimum;
+    if (stored > maximum) stored = maximum;
+    setKnob(knob, truncatedValue(3600.0 * stored));
+    setFieldDouble(field, kHundredthsText, 100.0 * stored / maximum);
+}
+
+void setKnobRange(uint32_t knob, int32_t minimum, int32_t maximum) {
+    if (!editorControlList) return;
+    setKnobMin(window(), editorControlList, knob, minimum);
+    setKnobMax(window(), editorControlList, knob, maximum);
+}
+
+void paintPosition(FreeObjectRecord* o) {
+    const ProjectHeader& h = projectHeader;
+    if (!o) {
+        drawCaption(1906, kLongitudeText);
+        drawCaption(1908, kLatitudeText);
+        drawCaption(1910, kAltitudeText);
+        showFreeObjectPositionGroup(1);
+        for (uint32_t id : {908u, 909u, 911u, 912u, 914u, 915u}) paintGround(id);
+        for (const KnobRow& k : kPositionRows) {
+            for (uint32_t id : {k.knob, k.minus, k.plus, k.field}) setDisabled(id, 1);
+            setKnob(k.knob, 0);
+        }
+        setFieldInt(3051, kIntText, 0);
+        setFieldInt(3052, kIntText, 0);
+        setFieldDouble(3053, kHundredthsText, 0.0);
+        return;
+    }
+    const bool isStatic = o->objectVariant == 1;
+    const bool flatMap = h.flatMapMode == 1;
+    drawCaption(1906, isStatic || flatMap ? kHorizontalText : kLongitudeText);
+    drawCaption(1908, isStatic || flatMap ? kVerticalText : kLatitudeText);
+    if (!isStatic) drawCaption(1910, kAltitudeText);
+    showFreeObjectPositionGroup(1);
+    for (uint32_t id : {908u, 909u, 911u, 912u}) paintGround(id);
+    if (isStatic) {
+        showRun(913, 915, 0);
+        showControl(3053, 0);
+    } else {
+        paintGround(914);
+        paintGround(915);
+    }
+    for (const KnobRow& k : kPositionRows)
+        for (uint32_t id : {k.knob, k.minus, k.plus, k.field}) setDisabled(id, 0);
+
+    double* p = o->freeObjectPosition;
+    if (isStatic) {
+        setKnobRange(907, 0, 10000);
+        setKnobRange(910, 0, 10000);
+        setKnob(907, truncatedValue(100.0 * p[0]));
+        setKnob(910, truncatedValue(100.0 * p[1]));
+        setFieldDouble(3051, kHundredthsText, p[0]);
+        setFieldDouble(3052, kHundredthsText, p[1]);
+        return;
+    }
+    setKnobRange(907, -10800, 10800);
+    if (flatMap) {
+        setKnobRange(910, -10800, 10800);
+        const double* e = h.flatMapExtent;   // minimum x, minimum y, maximum x, maximum y
+        paintFlatMapAxis(p[0], e[0], e[2], 907, 3051);
+        paintFlatMapAxis(p[1], e[1], e[3], 910, 3052);
+    } else {
+        // Latitudes end at the poles: the knob turns in minutes between -90 and 90 degrees.
+        setKnobRange(910, -5400, 5400);
+        char16_t text[64];
+        setKnob(907, truncatedValue(60.0 * p[0]));
+        formatLongitudeText(text, p[0]);
+        setFieldText(3051, text);
+        setKnob(910, truncatedValue(60.0 * p[1]));
+        formatLatitudeText(text, p[1]);
+        setFieldText(3052, text);
+    }
+    setKnob(913, truncatedValue(p[2]));
+    setFieldDouble(3053, kHundredthsText, p[2] / 100.0);
+}
+
+void paintFade(FreeObjectRecord* o) {
+    FadeValues v{};
+    if (o) {
+        v.inEffect = o->fadeInEffect;
+        v.outEffect = o->fadeOutEffect;
+        v.inTime = v.inShown = uint16_t(o->fadeIn);
+        v.outTime = v.outShown = uint16_t(o->fadeOut);
+        v.stopTime = v.stopShown = uint16_t(o->stop);
+        v.inChoiceOn = v.outChoiceOn = v.stopRowOn = true;
+        v.inRowOn = v.inEffect != 0;
+        v.outRowOn = v.outEffect != 0;
+    }
+    paintFadeGroup(ObjectOwner::FreeObject, v);
+}
+
+// ---- Page 2 -------------------------------------------------------------------------------------------
+
+constexpr PanelPlace kPagePlaces[] = {
+    {944, 120, 85},   {900, 120, 113},  {943, 128, 148},  {901, 120, 197},  {903, 120, 225},  {902, 120, 253},
+    {897, 120, 281},  {899, 120, 309},  {904, 138, 337},  {905, 120, 337},  {906, 218, 337},  {3050, 244, 343},
+    {926, 20, 393},   {925, 125, 393},  {927, 230, 393},  {1944, 0, 87},    {1930, 0, 115},   {1929, 0, 143},
+    {1901, 0, 283},   {1902, 0, 311},   {1903, 0, 339},
+};
+constexpr uint32_t kCaptions[][2] = {{1944, 216}, {1930, 197}, {1929, 215}, {1903, 190}, {1902, 293}, {1901, 1010}};
+constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 944, 897, 899, 901, 902, 903, 905, 906};
+constexpr SectionBox kBoxes[] = {{61, 108, 195}, {173, 192, 196}, {369, 52, 199}, {425, 192, 200}};
+
+// The object list: every free object's name in index order, sorted; the table
+// maps each entry to its object.
+void paintObjectList(int32_t count, int32_t selected) {
+    beginListText();
+    int32_t listed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!appendListEntry(freeObjectRecords[i].poolRecord.displayName, kListNameUnits)) break;
+        ++listed;
+    }
+    fillListChoice(900, listed, selected);
+}
+
+}  // namespace
+
+// ---- Shared with page 3 -----------------------------------------------------------------------------------
+
+int32_t panelFreeObjectCount() {
+    const int32_t n = projectHeader.freeObjectCount;
+    return n < 0 ? 0 : n > kMaxFreeObjects ? kMaxFreeObjects : n;
+}
+
+FreeObjectRecord* panelSelectedFreeObject() {
+    const int32_t i = projectHeader.currentFreeObject;
+    return i >= 0 && i < panelFreeObjectCount() ? &freeObjectRecords[i] : nullptr;
+}
+
+void fillListChoice(uint32_t id, int32_t entries, int32_t selected) {
+    ControlList* list = editorControlList;
+    if (!list || findControl(list, id) < 0) return;
+    freeControlBitmaps(list, id);
+    int32_t* table = nullptr;
+    if (entries > 0) {
+        table = sortListText(entries, 0);
+    } else {
+        beginListText();
+        appendListEntry(uiText(kNoValueText), kListNameUnits);
+        entries = 1;
+        selected = 0;
+    }
+    resetChoiceButton(list, -1, -1, -1, -1, ~0u, id, selected, entries, -1, keepImage(), keepImage(), keepImage(),
+                      keepImage(), keepPointer<const uint8_t* const*>(), -1, table);
+    renderChoiceButtonSkin(list, id, listTextBuffer, entries);
+}
+
+void placeFreeObjectGroups(int32_t Y) {
+    for (int k = 0; k < 4; ++k) movePanelControl(kSubPageRadios[k], 20 + 79 * k, Y - 28);
+    const auto row = [Y](int k) { return Y + 28 * k; };
+    for (int k = 0; k < 3; ++k) {
+        placeKnobRow(kPositionRows[k], row(k));
+        movePanelControl(kPositionCaptions[k], 0, row(k) + 2);
+    }
+    movePanelControl(945, 120, row(0));
+    for (int k = 0; k < 4; ++k) movePanelControl(kViewCaptions[k], 0, row(k) + 2);
+    for (int k = 0; k < 3; ++k) placeKnobRow(kViewRows[k], row(k + 1));
+    movePanelControl(932, 120, row(0));
+    placeKnobRow({933, 934, 935, 3057}, row(1));
+    movePanelControl(936, 120, row(2));
+    placeKnobRow({937, 938, 939, 3058}, row(3));
+    placeKnobRow({940, 941, 942, 3059}, row(4));
+    for (int k = 0; k < 5; ++k) movePanelControl(kFadeCaptions[k], 0, row(k));
+    // Effects: the choice, then each effect's switch, knob rows and mode on rows 1-4.
+    const EffectsFamilyRow& f = effectsFamilyRow(EffectsOwner::FreeObject);
+    movePanelControl(f.base, 120, row(0));
+    movePanelControl(f.captionBase, 0, row(0));
+    for (int e = 0; e < kEffectCount; ++e) {
+        const EffectRow& x = effectRow(e);
+        movePanelControl(f.base + x.onOff, 120, row(1));
+        movePanelControl(f.captionBase + x.title, 0, row(1));
+        for (int32_t k = 0; k < x.knobCount; ++k) {
+            const EffectKnobRow& r = x.knobs[k];
+            placeKnobRow({f.base + r.knob, f.base + r.minus, f.base + r.plus, f.valueFields[r.field]}, row(2 + k));
+            movePanelControl(f.captionBase + r.caption, 0, row(2 + k));
+        }
+        if (x.mode) {
+            movePanelControl(f.base + x.mode, 120, row(4));
+            movePanelControl(f.captionBase + x.modeCaption, 0, row(4));
+        }
+    }
+}
+
+void paintFreeObjectLink(FreeObjectRecord* o) {
+    if (!o) return;
+    // A link to a stopover point that no longer exists is dropped.
+    if (o->linkedStopoverSerial != -1 && findWaypointIndexBySerial(o->linkedStopoverSerial) < 0) {
+        o->linkedStopoverSerial = -1;
+        o->linkCompanion = -1;
+    }
+    if (o->linkedStopoverSerial == -1) {
+        setDisabled(925, 1);
+        setDisabled(927, 1);
+    }
+}
+
+void paintFreeObjectHead(FreeObjectRecord* o) {
+    setDisabled(943, o ? 0 : 1);
+    for (uint32_t id : {925u, 926u, 927u}) setDisabled(id, o ? 0 : 1);
+    for (uint32_t id : {899u, 904u, 905u, 906u, 3050u}) setDisabled(id, o ? 0 : 1);
+    setDisabled(897, o && (o->objectKind & 1) == 0 ? 0 : 1);
+    setToggle(897, o ? o->animationOn : 0);
+    setToggle(899, o ? o->sizeStatic : 0);
+    if (editorControlList) {
+        char16_t* buffer = o ? o->poolRecord.displayName : gNameFieldBuffer;
+        if (!o) gNameFieldBuffer[0] = 0;
+        setTextFieldBuffer(window(), editorControlList, 943, buffer, kNameFieldCapacity);
+    }
+    setKnob(904, o ? o->size : 0);
+    setFieldInt(3050, kPercentText, o ? o->size : 0);
+}
+
+ObjectPreview freeObjectPreview(FreeObjectRecord* o) {
+    if (!o) return {};
+    if (o->objectKind & 1) return {ObjectPreview::Picture, FreeObjectSceneNodes[o - freeObjectRecords], nullptr};
+    return {ObjectPreview::Catalogue, nullptr, &o->poolRecord};
+}
+
+void paintFreeObjectSubPage(FreeObjectRecord* o) {
+    const bool none = o == nullptr;
+    switch (freeObjectPage(projectHeader)) {
+    case 0: paintPosition(o); break;
+    case 1: {
+        const double zeros[3] = {0, 0, 0};
+        paintViewGroup(ObjectOwner::FreeObject, o ? o->faceCamera : 0, o ? o->freeObjectRotation : zeros, none);
+        if (o && o->objectVariant == 1) setDisabled(945, 1);   // a static object faces the view
+        break;
+    }
+    case 2: paintFade(o); break;
+    case 3:
+        paintEffectsGroup(EffectsOwner::FreeObject, freeObjectEffectShown(projectHeader),
+                          effectValuesOf(o ? o->effects : nullptr), none);
+        break;
+    default: break;
+    }
+}
+
+void drawFreeObjectsPage() {
+    FreeObjectRecord* o = panelSelectedFreeObject();
+    placeOnPanel(kPagePlaces);
+    placeFreeObjectGroups(477);
+    drawSectionBoxes(kBoxes, 470);
+    for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
+    const int32_t count = panelFreeObjectCount();
+    paintObjectList(count, o ? projectHeader.currentFreeObject : 0);
+
+    showFreeObjectGroup(1);
+    for (uint32_t id : kGrounded) paintGround(id);
+    selectSubPageRadio(kSubPageRadios, freeObjectPage(projectHeader));
+    setDisabled(902, o ? 0 : 1);
+    setDisabled(903, o ? 0 : 1);
+    setPanelChoice(944, newFreeObjectKind(projectHeader));
+    paintFreeObjectHead(o);
+    drawObjectPreviewBox(199, freeObjectPreview(o));
+    setPanelChoice(900, o ? projectHeader.currentFreeObject : 0);
+    paintFreeObjectLink(o);
+    paintFreeObjectSubPage(o);
+}

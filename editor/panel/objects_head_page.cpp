@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
+constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
 constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1612, 304}, {1631, 1016}, {1632, 1020}, {1630, 1010}, {1628, 293}};
 constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
 constexpr int32_t kPercentText = 510;   // "%d%%"
@@ -71,13 +72,7 @@ void drawHeadObjectPage() {
     const int16_t K = w.headObjectKind;
     const bool chosen = K == 1 || K == 2, sized = chosen || K == 3;
 
-    drawSectionBox(61, 52, 299);
-    drawSectionBox(117, 248, 300);
-    drawSectionBox(369, 192, 311);
-    if (GuiWindow* win = mainWindowRecord.mainWindow) {
-        GuiCanvas canvas = windowCanvas(win);
-        drawSeparatorLine(canvas, panelX() + 9, panelY() + 414, 332);
-    }
+    drawSectionBoxes(kBoxes, 414);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
     showHeadObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {545, 546, 547, 519};
+constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
 constexpr uint32_t kCaptions[][2] = {{1520, 185}, {1522, 190}, {1521, 1010}, {1541, 293}};
 constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
 constexpr int32_t kPercentText = 510;   // "%d%%"
@@ -43,13 +44,7 @@ void drawStopoverObjectPage() {
     const int32_t K = w.stopoverObjectKind;
     const bool D = K == 0;
 
-    drawSectionBox(61, 52, 174);
-    drawSectionBox(117, 192, 175);
-    drawSectionBox(313, 192, 172);
-    if (GuiWindow* win = mainWindowRecord.mainWindow) {
-        GuiCanvas canvas = windowCanvas(win);
-        drawSeparatorLine(canvas, panelX() + 9, panelY() + 358, 332);
-    }
+    drawSectionBoxes(kBoxes, 358);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
     showStopoverObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);

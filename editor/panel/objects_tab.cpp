@@ -144,6 +144,13 @@ void drawObjectPreviewBox(int32_t top, const ObjectPreview& preview) {
     drawPreviewFrame(panelX() + 14, panelY() + top - 2);
 }
 
+void drawPanelSeparator(int32_t top) {
+    if (GuiWindow* win = window()) {
+        GuiCanvas canvas = windowCanvas(win);
+        drawSeparatorLine(canvas, panelX() + 9, panelY() + top, 332);
+    }
+}
+
 void selectSubPageRadio(const uint32_t (&radios)[4], int32_t page) {
     for (uint32_t id : radios) paintGround(id);
     if (page >= 0 && page < 4) {

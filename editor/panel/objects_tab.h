@@ -48,6 +48,29 @@ struct ObjectPreview {
 // The preview box with its top t in panel coordinates (143, 199 or 87).
 void drawObjectPreviewBox(int32_t top, const ObjectPreview& preview);
 
+// The engraved separator line from (x + 9, y + top), 332 long.
+void drawPanelSeparator(int32_t top);
+
+// A control's place in panel coordinates; every one moved there.
+struct PanelPlace {
+    uint32_t id;
+    int16_t dx, dy;
+};
+template <size_t N>
+void placeOnPanel(const PanelPlace (&places)[N]) {
+    for (const PanelPlace& p : places) movePanelControl(p.id, p.dx, p.dy);
+}
+// A page's titled boxes (top, height, title text) and the separator line at y + separatorTop.
+struct SectionBox {
+    int16_t top, height;
+    int32_t title;
+};
+template <size_t N>
+void drawSectionBoxes(const SectionBox (&boxes)[N], int32_t separatorTop) {
+    for (const SectionBox& b : boxes) drawSectionBox(b.top, b.height, b.title);
+    drawPanelSeparator(separatorTop);
+}
+
 // The four sub-page radios (Position, View, Fade, Effects); `page` 0-3 selects one.
 void selectSubPageRadio(const uint32_t (&radios)[4], int32_t page);
 
@@ -112,8 +135,17 @@ void drawFreeObjectsPage();
 void drawFreeObjectDropPage();
 
 // The free-object pages' shared rows (page 2 Y = 477, page 3 Y = 393).
+// freeObjectCount within 0 .. 5000.
+int32_t panelFreeObjectCount();
 // The selected free object, or null (checked against the count and the table).
 FreeObjectRecord* panelSelectedFreeObject();
+// A list choice rebuilt from the first `entries` names in listTextBuffer,
+// sorted, with the table from entry to value; no entry gives the single "---".
+void fillListChoice(uint32_t id, int32_t entries, int32_t selected);
+// Name field, animation and size-static toggles, size row of the selected object (or none).
+void paintFreeObjectHead(FreeObjectRecord* object);
+// The preview of a free object: its picture's scene object or its catalogue entry.
+ObjectPreview freeObjectPreview(FreeObjectRecord* object);
 // Moves the setting groups onto the row grid whose first row is at y + Y.
 void placeFreeObjectGroups(int32_t Y);
 // A dangling stopover link is cleared; 925 and 927 are disabled while unlinked.

@@ -176,9 +176,7 @@ TEST_F(ObjectsWindow, PositionAndViewGroupsOfEachOwner) {
         for (const auto& [id, text] : c.captions) EXPECT_EQ(labelText(id), text) << id;
         for (const auto& [id, v] : c.knobs) EXPECT_EQ(control(id)->value, v) << id;
         for (const auto& [id, text] : c.fields) EXPECT_EQ(fieldText(id), text) << id;
-        for (uint32_t id : expected) {
-            if (control(id)->type != kControlLabel) EXPECT_FALSE(disabled(id)) << id;
-        }
+        for (uint32_t id : expected) EXPECT_TRUE(control(id)->type == kControlLabel || !disabled(id)) << id;
     }
 }
 

@@ -61,6 +61,29 @@ struct ObjectsWindow : PanelWindow {
         formatFrameTime(frames, text);
         return utf16ToUtf8(text);
     }
+    // A named project state to paint.
+    struct PaintCase {
+        const char* name;
+        std::function<void(ObjectsWindow&)> setUp;
+    };
+    // Each case painted from an empty project on the Objects tab, the dumps joined.
+    template <size_t N>
+    std::string dumpCases(const PaintCase (&cases)[N]) {
+        std::string dump;
+        for (const PaintCase& c : cases) {
+            resetProjectForTest();
+            projectHeader.currentSlot = 0;
+            projectHeader.sidePanelTab = 1;
+            setAllControlsVisible(list, 0);
+            c.setUp(*this);
+            computeScreenLayout(kPanelWindowW, kPanelWindowH);
+            layoutControlsIn(list);
+            drawSidePanel();
+            dump += std::string("== ") + c.name + "\n" + dumpShownControls(list);
+        }
+        return dump;
+    }
+
     // Paints the Objects tab at `page` after hiding every control, as the frame does.
     void paintObjects(int16_t page) {
         projectHeader.sidePanelTab = 1;

@@ -9,11 +9,6 @@
 
 namespace {
 
-struct PageCase {
-    const char* name;
-    std::function<void(ObjectsWindow&)> setUp;
-};
-
 void stopoverPoint(ObjectsWindow& f) {
     f.makeTestRoute({1, 0, 1});
     f.selectPoint(2);
@@ -34,7 +29,7 @@ void filledStopoverPoint(ObjectsWindow& f) {
     for (int k = 0; k < 3; ++k) trackSlots[0].channels[kChHeadSize + k].keys[2].value = 80.0 + 10 * k;
 }
 
-const PageCase kPages[] = {
+const ObjectsWindow::PaintCase kPages[] = {
     {"head, no point", [](ObjectsWindow&) { objectsPage(projectHeader) = 0; }},
     {"head, supporting point",
      [](ObjectsWindow& f) {
@@ -89,19 +84,7 @@ const PageCase kPages[] = {
 }  // namespace
 
 TEST_F(ObjectsWindow, ControlDumpsMatchTheReviewedGolden) {
-    std::string dump;
-    for (const PageCase& c : kPages) {
-        resetProjectForTest();
-        projectHeader.currentSlot = 0;
-        projectHeader.sidePanelTab = 1;
-        setAllControlsVisible(list, 0);
-        c.setUp(*this);
-        computeScreenLayout(kPanelWindowW, kPanelWindowH);
-        layoutControlsIn(list);
-        drawSidePanel();
-        dump += std::string("== ") + c.name + "\n" + dumpShownControls(list);
-    }
-    expectMatchesGolden("../panel/golden/objects_dumps.txt", dump);
+    expectMatchesGolden("../panel/golden/objects_dumps.txt", dumpCases(kPages));
 }
 
 // ---- Tab head and the current waypoint test ----------------------------------------------------------

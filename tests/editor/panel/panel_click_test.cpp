@@ -4,6 +4,12 @@
 #include "panel_clicks.h"
 
 
+// Without a selected object the drag-and-drop page shows the colour button in place of the style choice.
+static std::set<uint32_t> withoutStyleChoice(std::set<uint32_t> ids) {
+    ids.erase(3703);
+    return ids;
+}
+
 TEST_F(PanelClicks, TabAndPageButtonsShowOnlyTheNewPagesGroups) {
     makeTestRoute({1, 0, 1});
     selectPoint(2);
@@ -24,7 +30,8 @@ TEST_F(PanelClicks, TabAndPageButtonsShowOnlyTheNewPagesGroups) {
         {440, groupIds({PanelGroup::InvertRoute})},
         {411, groupIds({PanelGroup::HeadObject, PanelGroup::HeadObjectPosition})},
         {423, groupIds({PanelGroup::StopoverObject, PanelGroup::StopoverObjectPosition})},
-        {424, {}}, {425, {}},
+        {424, groupIds({PanelGroup::FreeObject, PanelGroup::FreeObjectPosition})},
+        {425, withoutStyleChoice(groupIds({PanelGroup::FreeObjectDrop, PanelGroup::FreeObjectPosition}))},
         {422, groupIds({PanelGroup::HeadObject, PanelGroup::HeadObjectPosition})},
         {412, {}}, {427, {}}, {428, {}}, {426, {}},
         {414, groupIds({PanelGroup::GlobalObjectSize})},
@@ -70,4 +77,32 @@ TEST_F(PanelClicks, PlusButtonRaisesThePauseWithOneUndoStep) {
     EXPECT_EQ(trackRecord(0, 2)->stay, 50);
     EXPECT_EQ(fieldText(504), before);
     EXPECT_EQ(control(505)->value, 50);
+}
+
+TEST_F(PanelClicks, PlusButtonRaisesTheFreeObjectSizeWithOneUndoStep) {
+    installUndoFakes();
+    undoDepth = 0;
+    for (int i = 0; i < 2; ++i) {
+        freeObjectRecords[i] = FreeObjectRecord{};
+        freeObjectRecords[i].linkedStopoverSerial = -1;
+        freeObjectRecords[i].size = int16_t(100 + 20 * i);
+    }
+    projectHeader.freeObjectCount = 2;
+    projectHeader.currentFreeObject = 1;
+    projectHeader.sidePanelTab = 1;
+    objectsPage(projectHeader) = 2;
+    drawSidePanel();
+    redrawWindowNow(window);
+    EXPECT_EQ(fieldText(3050), "120%");
+    click(906);
+    EXPECT_EQ(freeObjectRecords[1].size, 121);
+    EXPECT_EQ(freeObjectRecords[0].size, 100);
+    EXPECT_EQ(undoDepth, 1);
+    EXPECT_EQ(fieldText(3050), "121%");
+    EXPECT_EQ(control(904)->value, 121);
+    undoStep();
+    drawSidePanel();
+    EXPECT_EQ(freeObjectRecords[1].size, 120);
+    EXPECT_EQ(fieldText(3050), "120%");
+    EXPECT_EQ(control(904)->value, 120);
 }

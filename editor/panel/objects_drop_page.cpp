@@ -1,0 +1,185 @@
+// objects_drop_page.cpp: page 3 of the Objects tab: placing dynamic 3D free
+// objects from the object catalogue: the catalogue area below the timeline,
+// the list of dynamic 3D objects, the selected one's name, animation, size,
+// particles and appearance (style or colour), its stopover link and the
+// setting rows of page 2 one block higher.
+#include "editor/panel/objects_tab.h"
+
+#include "editor/layout.h"
+#include "editor/preview.h"
+#include "files/ui_text.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "gui/skins/skins.h"
+#include "platform/platform.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+#include "scene/catalogue/catalogue.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kSubPageRadios[4] = {929, 930, 931, 898};
+constexpr SectionBox kBoxes[] = {{61, 220, 196}, {285, 52, 199}, {341, 192, 200}};
+constexpr int32_t kListNameUnits = 20;
+constexpr int32_t kParticleText = 536, kAppearanceText = 539;
+constexpr uint32_t kParticlesSwitchable = 0x4000, kParticlesOn = 0x8000;
+
+
+constexpr PanelPlace kPagePlaces[] = {
+    {900, 120, 85},  {943, 128, 120}, {897, 120, 141}, {899, 120, 169},  {904, 138, 197},  {905, 120, 197},
+    {906, 218, 197}, {3050, 244, 203}, {926, 20, 309}, {925, 125, 309},  {927, 230, 309},  {1902, 0, 171},
+    {1903, 0, 199},  {3713, 307, 85}, {3703, 120, 225}, {3711, 120, 225}, {3705, 120, 253}, {3723, 0, 227},
+    {3722, 0, 255},
+};
+constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 897, 899, 3712, 3713, 3714, 905, 906};
+
+// The catalogue controls in the timeline area (tx, ty its origin, W its width).
+void placeCatalogueControls() {
+    ControlList* list = editorControlList;
+    if (!list) return;
+    const TimelineArea& t = screenLayout.timelineArea;
+    const int32_t tx = t.x, ty = t.y, W = t.width;
+    struct Place {
+        uint32_t id;
+        int32_t x, y;
+    };
+    const Place places[] = {
+        {3706, tx + W - 347, ty + 24}, {3712, tx + W - 313, ty + 24}, {3714, tx + W - 285, ty + 24},
+        {3700, tx + 105, ty + 24},     {3701, tx + 105, ty + 52},     {3720, tx, ty + 26},
+        {3721, tx, ty + 54},           {3710, tx + W - 347, ty + 52}, {3707, tx + W - 174, ty + 52},
+    };
+    for (const Place& p : places) moveControl(list, p.x, p.y, p.id);
+    drawPanelBox(tx + 4, ty + 20, W - 8, 60);
+}
+
+bool listedOnThisPage(const FreeObjectRecord& r) { return r.objectKind == 0 && r.objectVariant == 0; }
+
+// The dynamic 3D objects in index order; the table maps each entry to its list position.
+void paintObjectList(FreeObjectRecord* selected) {
+    beginListText();
+    const int32_t count = panelFreeObjectCount();
+    int32_t listed = 0, position = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const FreeObjectRecord& r = freeObjectRecords[i];
+        if (!listedOnThisPage(r)) continue;
+        if (!appendListEntry(r.poolRecord.displayName, kListNameUnits)) break;
+        if (&r == selected) position = listed;
+        ++listed;
+    }
+    fillListChoice(900, listed, position);
+    setPanelChoice(900, selected ? position : 0);
+}
+
+// The colour button in place of the style choice.
+void showColourRow(uint32_t colour, bool enabled) {
+    setSwatch(3711, colour);
+    showControl(3711, 1);
+    showControl(3703, 0);
+    setDisabled(3711, enabled ? 0 : 1);
+    setDisabled(3703, enabled ? 0 : 1);
+    paintGround(3711);
+}
+
+// Appends style i's name: from the style folder's "info.txt", or from the package
+// data (#DESCRIPTION 1); "Style N" when it has none.
+bool appendStyleName(int32_t package, const PoolTypeRow& row, int32_t i) {
+    const PoolPackage& p = packageTable[package];
+    const char16_t* name = nullptr;
+    TokenSource source;
+    if (p.description == 1) {
+        name = packageText(package, uint32_t(row.styleNameBaseId + i));
+    } else {
+        std::filesystem::path folder;
+        if (poolStyleFolder(p.path, row.folderName, i + 1, (row.flags & SiblingStyles) != 0, folder) &&
+            openTokenSource(folder / "info.txt", source, 64 * 1024))
+            name = readLocalizedName(source);
+    }
+    char16_t fallback[32];
+    if (!name || !name[0]) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Style %d", int(i + 1));
+        utf8ToUtf16(text, fallback, 32);
+        name = fallback;
+    }
+    return appendListEntry(name, kStyleNameUnits);
+}
+
+void paintAppearance(const PoolObjectRecord& record) {
+    drawCaption(3723, kAppearanceText);
+    const int32_t package = packageIndexOf(poolPackagePath(record));
+    const int32_t match = package >= 0 ? package : 0;
+    // No package, or a row the package does not have: nothing to choose.
+    const PoolTypeRow* row = packageCount > 0 ? packageRow(match, poolRowIndex(record)) : nullptr;
+    if (!row) {
+        showColourRow(0, false);
+        return;
+    }
+    const int32_t n = row->styleCount;
+    if (n <= 0 || (n == 1 && (row->flags & UserColour))) {
+        showColourRow(record.colour, true);
+        return;
+    }
+    if (n == 1) {
+        showColourRow(0, false);
+        return;
+    }
+    beginListText();
+    int32_t entries = 0;
+    while (entries < n && appendStyleName(match, *row, entries)) ++entries;
+    fillListChoice(3703, entries, poolStyleIndex(record));
+    showControl(3711, 0);
+    showControl(3703, 1);
+    setDisabled(3703, 0);
+    setDisabled(3711, 0);
+    setPanelChoice(3703, poolStyleIndex(record));
+}
+
+void paintParticles(const PoolObjectRecord& record) {
+    drawCaption(3722, kParticleText);
+    const uint32_t flags = poolFlags(record);
+    if (flags & kParticlesSwitchable) {
+        setDisabled(3705, 0);
+        paintGround(3705);
+        setToggle(3705, (flags & kParticlesOn) ? 1 : 0);
+    } else {
+        setDisabled(3705, 1);
+        setToggle(3705, 0);
+    }
+}
+
+}  // namespace
+
+void drawFreeObjectDropPage() {
+    FreeObjectRecord* o = panelSelectedFreeObject();
+    drawSectionBoxes(kBoxes, 386);
+    placeOnPanel(kPagePlaces);
+    placeCatalogueControls();
+    placeFreeObjectGroups(393);
+    drawCaption(1903, 190);
+    drawCaption(1902, 293);
+    paintObjectList(o);
+
+    showFreeObjectDropGroup(1);
+    for (uint32_t id : kGrounded) paintGround(id);
+    if (objectsTabServices().drawCataloguePanel) objectsTabServices().drawCataloguePanel();
+    selectSubPageRadio(kSubPageRadios, freeObjectPage(projectHeader));
+    setDisabled(3714, o ? 0 : 1);
+    setDisabled(3713, o ? 0 : 1);
+    paintFreeObjectHead(o);
+    drawObjectPreviewBox(87, freeObjectPreview(o));
+    if (!o) {
+        drawCaption(3722, kParticleText);
+        setDisabled(3705, 1);
+        drawCaption(3723, kAppearanceText);
+        showColourRow(0, false);
+    } else {
+        paintFreeObjectLink(o);
+        paintParticles(o->poolRecord);
+        paintAppearance(o->poolRecord);
+    }
+    paintFreeObjectSubPage(o);
+}
