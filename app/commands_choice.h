@@ -131,8 +131,9 @@ void showPanelFormatted(uint32_t id, const char16_t* format, A... args) {
 // The selected free object's or text's link to a waypoint that no longer exists is cleared.
 void clearStaleFreeObjectLink();
 void clearStaleFreeTextLink();
-// The kind of the next new free object (choice 944): 3D or picture, on the globe or on the screen.
-extern int32_t newFreeObjectKind;
+// The kind of the next new free object (choice 944): 3D or picture, on the globe or on the screen;
+// kept in the project header.
+extern int16_t& newFreeObjectKind;
 
 // ---- 4. Project fields -----------------------------------------------------------------------
 // Bits of the "do not ask again" word of the settings.

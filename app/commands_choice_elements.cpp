@@ -14,7 +14,7 @@
 #include "editor/value_setters.h"
 #include "undo/undo.h"
 
-int32_t newFreeObjectKind = 0;
+int16_t& newFreeObjectKind = projectHeader.newFreeObjectKind;
 
 namespace {
 

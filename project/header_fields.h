@@ -110,8 +110,7 @@ template <class W> inline auto& textEasyFade(W& w) { return w.textOption2147; } 
 // The Objects tab: sub-pages (0 Position, 1 View, 2 Fade, 3 Effects) of the stopover object
 // (+164), the head object (+166) and the free objects (+168); the effect (0-5) whose rows the
 // Effects sub-page of each owner shows: head object +3712, stopover text +3714, stopover object
-// +3716, free text +3718, free object +3730; the kind of the next free object (+3852: 0 3D
-// dynamic, 1 image dynamic, 2 3D static, 3 image static).
+// +3716, free text +3718, free object +3730.
 template <class H> inline auto& stopoverObjectPage(H& h) { return h.sidePanelPages[4]; }
 template <class H> inline auto& headObjectPage(H& h) { return h.sidePanelPages[5]; }
 template <class H> inline auto& freeObjectPage(H& h) { return h.sidePanelPages[6]; }
@@ -120,7 +119,6 @@ template <class H> inline auto& stopoverTextEffectShown(H& h) { return h.panelOp
 template <class H> inline auto& stopoverObjectEffectShown(H& h) { return h.panelOptions3704[6]; }
 template <class H> inline auto& freeTextEffectShown(H& h) { return h.panelOptions3704[7]; }
 template <class H> inline auto& freeObjectEffectShown(H& h) { return h.compassRoseOption; }
-template <class H> inline auto& newFreeObjectKind(H& h) { return h.option3852; }
 
 // Head and stopover object fields of a waypoint, by their offsets in the record.
 template <class W> inline auto& headObjectSizeStatic(W& w) { return w.headOption0; }        // +0
@@ -172,7 +170,7 @@ static_assert(offsetof(ProjectHeader, option110) == 110 && offsetof(ProjectHeade
                   offsetof(ProjectHeader, panelOptions3704) + 2 == 3706,
               "Camera tab settings");
 static_assert(offsetof(ProjectHeader, panelOptions3704) + 8 == 3712 && offsetof(ProjectHeader, compassRoseOption) == 3730 &&
-                  offsetof(ProjectHeader, option3852) == 3852,
+                  offsetof(ProjectHeader, newFreeObjectKind) == 3852,
               "Objects tab settings");
 static_assert(offsetof(WaypointRecord, headOption0) == 0 && offsetof(WaypointRecord, headOption21) == 21 &&
                   offsetof(WaypointRecord, headOption892) == 892 && offsetof(WaypointRecord, headOption912) == 912 &&

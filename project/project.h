@@ -470,7 +470,7 @@ struct ProjectHeader {
     double editorView[5];                // +3808 latitude, longitude, range, two angles
     int16_t routeViewSizeCamera;         // +3848
     int16_t routeViewSizeEditor;         // +3850
-    int16_t option3852;
+    int16_t newFreeObjectKind;           // +3852 kind of the next free object (choice 944): bit 0 picture, bit 1 on the screen
     int16_t routeDayMinute;              // +3854
     int16_t routeDayOfYear;              // +3856
     int16_t smoothRouteDefault;          // +3858

@@ -311,7 +311,7 @@ static_assert(offsetof(ProjectHeader, globalSizes) == 3796, "ProjectHeader::glob
 static_assert(offsetof(ProjectHeader, editorView) == 3808, "ProjectHeader::editorView at +3808");
 static_assert(offsetof(ProjectHeader, routeViewSizeCamera) == 3848, "ProjectHeader::routeViewSizeCamera at +3848");
 static_assert(offsetof(ProjectHeader, routeViewSizeEditor) == 3850, "ProjectHeader::routeViewSizeEditor at +3850");
-static_assert(offsetof(ProjectHeader, option3852) == 3852, "ProjectHeader::option3852 at +3852");
+static_assert(offsetof(ProjectHeader, newFreeObjectKind) == 3852, "ProjectHeader::newFreeObjectKind at +3852");
 static_assert(offsetof(ProjectHeader, routeDayMinute) == 3854, "ProjectHeader::routeDayMinute at +3854");
 static_assert(offsetof(ProjectHeader, routeDayOfYear) == 3856, "ProjectHeader::routeDayOfYear at +3856");
 static_assert(offsetof(ProjectHeader, smoothRouteDefault) == 3858, "ProjectHeader::smoothRouteDefault at +3858");

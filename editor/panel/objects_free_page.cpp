@@ -311,7 +311,7 @@ void drawFreeObjectsPage() {
     selectSubPageRadio(kSubPageRadios, freeObjectPage(projectHeader));
     setDisabled(902, o ? 0 : 1);
     setDisabled(903, o ? 0 : 1);
-    setPanelChoice(944, newFreeObjectKind(projectHeader));
+    setPanelChoice(944, projectHeader.newFreeObjectKind);
     paintFreeObjectHead(o);
     drawObjectPreviewBox(199, freeObjectPreview(o));
     setPanelChoice(900, o ? projectHeader.currentFreeObject : 0);
