@@ -193,6 +193,10 @@ void addPicture(bool screenFixed) {
     const int32_t i = appendFreeObject(picture);
     FreeObjectRecord& r = freeObjectRecords[i];
     setPictureOfRecord(r, path);
+    // Kind and screen-fixed flag first: the recall below gives the settings
+    // remembered for this kind (a slot's earlier flag would choose another).
+    r.objectKind = 1;
+    recordField<int16_t>(r, kFreeObjectScreenFixed) = screenFixed ? 1 : 0;
     if (screenFixed) {
         double* position = &recordField<double>(r, kFreeObjectLongitude);
         position[0] = position[1] = 50.0;
@@ -200,12 +204,10 @@ void addPicture(bool screenFixed) {
     } else {
         placePictureOnGlobe(r, path);
     }
-    r.objectKind = 1;
     callService(ps().recallFreeObjectSettings);
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     recordField<double>(r, kFreeObjectScaleBase) = 100.0;
-    recordField<int16_t>(r, kFreeObjectScreenFixed) = screenFixed ? 1 : 0;
     callService(panelCommandServices.addObject, picture);
     recordUndo(139);
 }

@@ -2,6 +2,7 @@
 // free text to a waypoint: set to the current waypoint, deleted, and shown
 // (the linked waypoint's route becomes current and the camera goes there).
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "animation/animation.h"
@@ -19,6 +20,10 @@ namespace {
 const ShellServices& sv() { return shellServices; }
 const PushServices& ps() { return pushServices; }
 const UndoServices& us() { return undoServices(); }
+
+static_assert(offsetof(FreeObjectRecord, linkCompanion) == kFreeObjectLinkRoute &&
+                  sizeof(FreeObjectRecord::linkCompanion) == sizeof(int16_t),
+              "a free object's link route is the record's int16 linkCompanion");
 
 constexpr uint32_t kTextKindChoice = 950;      // "Dynamic text|Static text"
 constexpr int32_t kAskRemoveText = 0x80, kAskLinkNote = 0x1000;

@@ -160,7 +160,7 @@ void placeDroppedObject(int k, KST::Object* object, const PoolObjectRecord& reco
         setFieldAt<double>(r, 864, svc().objectRadius ? svc().objectRadius(object) : 1.0);
     }
     setFieldAt<int32_t>(r, 552, -1);
-    setFieldAt<int32_t>(r, 848, -1);
+    setFieldAt<int16_t>(r, 848, -1);   // the link's route (int16): +850 is "Size static"
     if (svc().addObject) svc().addObject(object);
     if (svc().setViewCurrent) svc().setViewCurrent(object);
     drag.objectPlaced = true;

@@ -8,6 +8,7 @@
 
 #include "app/commands_push_objects_internal.h"
 #include "commands_push_scene_fakes.h"
+#include "editor/settings_memory.h"
 #include "platform/edition.h"
 
 namespace {
@@ -249,6 +250,37 @@ TEST_F(FreeObjects, PictureWithAPhotoPosition) {
         EXPECT_EQ(h.newestUndoCode(), 139);
         EXPECT_FALSE(h.called("setCurrent"));   // a new picture is not made current
     }
+}
+
+// A new picture takes the settings remembered for its own kind, also in a slot
+// whose earlier object stood on the globe (the flag is set before the recall).
+TEST_F(FreeObjects, PictureRecallsTheSettingsOfItsOwnKind) {
+    const auto savedRecall = pushServices.recallFreeObjectSettings;
+    pushServices.recallFreeObjectSettings = recallFreeObjectSettings;
+    ElementSettingsMemory memory = readElementSettingsMemory();
+    memory.freeImageStaticMemory.size = 77;
+    memory.freeImageDynamicMemory.size = 33;
+    writeElementSettingsMemory(memory);
+    const struct Case {
+        int kind;        // newFreeObjectKind
+        int16_t size;    // remembered for that kind
+    } cases[] = {{3, 77}, {1, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FreeObjectRecord& slot = freeObjectRecords[projectHeader.freeObjectCount];
+        slot.objectKind = 0;
+        recordField<int16_t>(slot, kFreeObjectScreenFixed) = c.kind == 3 ? 0 : 1;   // the other kind's flag
+        newFreeObjectKind = c.kind;
+        h.pictures = {u"/photos/flag.png"};
+        seed();
+        h.push(901);
+        const int i = projectHeader.freeObjectCount - 1;
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(recordField<int16_t>(freeObjectRecords[i], kFreeObjectScreenFixed), c.kind == 3 ? 1 : 0);
+        EXPECT_EQ(recordField<int16_t>(freeObjectRecords[i], kSizeAt), c.size);
+    }
+    resetSettingsMemory(kAllSettingsMemory);
+    pushServices.recallFreeObjectSettings = savedRecall;
 }
 
 TEST_F(FreeObjects, DeletingFromAFullTableKeepsTheOthersInOrder) {

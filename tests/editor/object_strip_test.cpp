@@ -95,6 +95,9 @@ TEST_F(ObjectStripTest, ADragDropsOneObjectUnderThePointerAndMovesIt) {
     double scale;
     std::memcpy(&scale, reinterpret_cast<uint8_t*>(&freeObjectRecords[0]) + 864, 8);
     EXPECT_EQ(scale, 1234.5) << "the model's radius without original size";
+    EXPECT_EQ(freeObjectRecords[0].linkedStopoverSerial, -1);
+    EXPECT_EQ(freeObjectRecords[0].linkCompanion, -1);
+    EXPECT_EQ(freeObjectRecords[0].sizeStatic, 0) << "the link's route is an int16 beside \"Size static\"";
     ASSERT_EQ(undoDepth, 1);
     EXPECT_EQ(undoRecords[0].code, 139);
     // Further moves move it, also out of the view, and create nothing more.
