@@ -1,8 +1,9 @@
 // The main road end to end under Xvfb: a project with one route of four
-// towns (two stopovers with stays and fading pauses), compass rose,
-// navigation ball, elevation profile and an automatic camera track is saved,
-// loaded back and exported through the real globe over the demo base map into
-// an H.264 MP4, a DV AVI and a PNG sequence, which are read back.
+// towns (two stopovers with stays and fading pauses), a head model, a route
+// line of its own, compass rose, navigation ball, elevation profile and an
+// automatic camera track is saved, loaded back and exported through the real
+// globe over the demo base map into an H.264 MP4, a DV AVI and a PNG
+// sequence, which are read back; the head model and the line show in them.
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,11 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "export/movie_check.h"
+#include "files/project_file.h"
+#include "maps/routeline/routeline.h"
 #include "main_road_scene.h"
+#include "scene/catalogue/catalogue_scene.h"
+#include "scene/routes/program/routes_program.h"
+#include "scene/scene_object_services.h"
 
 namespace {
 
 using main_road::earth;
+
+constexpr double kRouteLineWidth = 5000.0;   // metres at every camera range
+constexpr double kHeadModelBase = 60.0;      // the plane's base scale: about five times its radius
 
 // Spread of the luma of a B,G,R or R,G,B picture.
 double lumaSpread(const std::vector<uint8_t>& pixels) {
@@ -30,19 +39,76 @@ double lumaSpread(const std::vector<uint8_t>& pixels) {
     return std::sqrt(std::max(0.0, sum2 / double(n) - mean * mean));
 }
 
-// The project is saved and loaded back before the globe opens at the video size.
+// What the program's start-up joins for a project's scene objects: the route
+// objects with the route line's curve, the catalogue's models built on the
+// globe by the project loader, and the posing's operations on them.
+void joinSceneObjects(KST::Earth* globe) {
+    ProjectServices p = projectServices();
+    KST::installRoutes(p);
+    setProjectServices(p);
+    CatalogueGlobe g{};
+    g.earth = globe;
+    g.addObject = [](KST::Earth* e, KST::Object* o) { e->addObject(o); };
+    g.removeObject = [](KST::Earth* e, KST::Object* o) { return e->removeObject(o); };
+    setCatalogueGlobe(g);
+    ProjectFileServices f = projectFileServices();
+    f.loadPoolObject = loadProjectPoolObject;
+    f.addObjectToEarth = [](KST::Object* o) { earth()->addObject(o); };
+    setProjectFileServices(f);
+    SceneObjectServices o{};
+    KST::fillSceneObjectServices(o, globe);
+    setSceneObjectServices(o);
+}
+
+void leaveSceneObjects() {
+    setSceneObjectServices(SceneObjectServices{});
+    setProjectFileServices(ProjectFileServices{});
+    setCatalogueGlobe(CatalogueGlobe{});
+    setProjectServices(ProjectServices{});
+    // The globe took its registered models with it.
+    for (KST::Object*& o : headObjectNodes) o = nullptr;
+}
+
+// Pixels of an R,G,B picture (`width` wide) inside [x0, x1) x [y0, y1) that `match`.
+template <typename Match>
+int countPixels(const std::vector<uint8_t>& rgb, int width, int x0, int y0, int x1, int y1, Match match) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            n += match(p[0], p[1], p[2]) ? 1 : 0;
+        }
+    return n;
+}
+// The route line's yellow (the fresh slot's first colour) and the plane's red wings.
+bool lineYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 90; }
+bool wingRed(int r, int g, int b) { return r > 70 && 2 * g < r && 2 * b < r; }
+
+// The project is saved and loaded back into the globe opened at the video
+// size, which builds the head model; the route object is made as the program makes it.
 class MainRoadTest : public ::testing::Test {
 protected:
     MainRoadTest(int width, int height) : width_(width), height_(height) {}
     void SetUp() override {
         folder_ = scratchFolder("export_main_road");
         main_road::makeProject(width_, height_, 1);
+        main_road::addHeadModelAndLine(kHeadModelBase);
         const std::u16string projectFile = programPath(folder_ / u8"Reise \u00fcber Land.prj");
         ASSERT_EQ(writeProjectFile(projectFile.c_str()), ProjectFileStatus::ok);
+        ASSERT_TRUE(scene_.open(width_, height_)) << scene_.failure();
+        joinSceneObjects(earth());
         std::memset(&projectHeader, 0, sizeof projectHeader);
         ASSERT_EQ(loadProject(projectFile.c_str(), 0), 0) << "the saved project loads back";
         ASSERT_EQ(trackCount(0), 4);
-        ASSERT_TRUE(scene_.open(width_, height_)) << scene_.failure();
+        ASSERT_NE(headObjectNodes[0], nullptr) << "the head model loads from the build's object packages";
+        // As the program opens a project: its route object, then the line's styles.
+        route_ = dynamic_cast<KST::Itinerary*>(KST::createItinerary(earth()));
+        ASSERT_NE(route_, nullptr);
+        routeObjects[0] = route_;
+        earth()->addObject(route_);
+        rebuildAllRouteLineVisuals();
+        // The width the program's frame settings give a route line.
+        route_->setLineWidth(kRouteLineWidth);
         ExportServices s = exportServices();
         s.messageRequester = [](const char16_t* text, int) { ADD_FAILURE() << utf16ToUtf8(text); };
         setExportServices(s);
@@ -50,13 +116,20 @@ protected:
         scene_.warmUp();
     }
     void TearDown() override {
+        if (route_) {
+            routeObjects[0] = nullptr;
+            earth()->removeObject(route_);
+            delete route_;
+        }
         scene_.close();
+        leaveSceneObjects();
         std::filesystem::remove_all(folder_);
     }
 
     int width_, height_;
     std::filesystem::path folder_;
     main_road::Scene scene_;
+    KST::Itinerary* route_ = nullptr;
     const int frames_ = main_road::projectFrames(1);
 };
 
@@ -110,6 +183,20 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
         EXPECT_GE(psnr(png[0], mp4[k]), 30.0) << "picture " << k + 1 << " is movie frame " << k;
     }
 
+
+    // The head model and the route line in the exported pictures: the last one
+    // (the whole line) and one while the plane flies the first leg (its part of the line);
+    // below the profile, between the ball and the rose.
+    for (int n : {2, frames_}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trip_%05d.png", n);
+        const auto png = decodeFrames(folder_ / name, "rgb24", 640, 360);
+        ASSERT_EQ(png.size(), 1u);
+        const int yellow = countPixels(png[0], 640, 120, 90, 520, 360, lineYellow);
+        const int red = countPixels(png[0], 640, 120, 90, 520, 360, wingRed);
+        EXPECT_GT(yellow, 400) << name << ": the route line";
+        EXPECT_GT(red, 100) << name << ": the head model";
+    }
 
     // The compass rose on and off.
     auto render = [&] {

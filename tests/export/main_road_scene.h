@@ -83,6 +83,22 @@ inline void makeProject(int width, int height, int legFrames) {
     programSettings.previewQuality = programSettings.outputQuality = 0;
 }
 
+// The head model on the route's first waypoint: the vehicles package's plane
+// (written with ClwWriter into the build's data folder), `radius` its base
+// scale; and a route line of its own (a fresh slot: a yellow line) from there.
+inline void addHeadModelAndLine(double radius) {
+    WaypointRecord* first = trackRecord(0, 0);
+    if (!first) return;
+    const int slot = allocRouteLineSlot();
+    first->routeLineSlot = uint16_t(slot < 0 ? 0 : slot);
+    first->lineOn = 1;
+    first->headObjectKind = 1;
+    first->headObject = PoolObjectRecord{};
+    copyText16(first->headObject.packageName, 32, u"vehicles");
+    copyText16(first->headObject.objectFolder, 32, u"plane");
+    first->headOption904 = radius;
+}
+
 // The frames of makeProject: travel, two stays, two pauses.
 inline int projectFrames(int legFrames) { return 3 * legFrames + 2 + 2; }
 
