@@ -2,8 +2,10 @@
 // control point pressed, dragged and released with XTest (one undo step, the
 // stored position under the release pixel), the view scrolled at the edge
 // unless Shift is held, a free object picked and Ctrl-dragged down to size 1,
-// and turned a full turn by a right drag across the view. The test's event
-// pump plays the shell's part: presses pick, moves drag, releases end.
+// and turned a full turn by a right drag across the view, and a click 5 px
+// beside the drawn line inserting a waypoint there (40 px beside it nothing).
+// The test's event pump plays the shell's part: presses pick (or insert on
+// the line), moves drag, releases end.
 #include <X11/keysym.h>
 
 #include <osg/Geode>
@@ -12,6 +14,7 @@
 #include <osg/ShapeDrawable>
 
 #include "editor/layout.h"
+#include "maps/routeline/routeline.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
 #include "editor/scene_edit_globe.h"
@@ -138,7 +141,43 @@ protected:
             editorDragState.pickedControlPoint = hit;
             editorDragState.waypointDragUndoPending = 1;
             routeObjects[0]->selectControlPoint(hit);
+            return;
         }
+        if (!right && insertOnLine_) insertBesideLine(vx, vy);
+    }
+    // The shell's part of a press on the line: the nearest path sample within
+    // 8 px becomes a waypoint between the two around it, with its undo step.
+    void insertBesideLine(int vx, int vy) {
+        const int sample = nearestRoutePoint(vx, vy, 8.0);
+        if (sample < 0) return;
+        const KeyChannel& keys = trackSlots[0].channels[kChLongitude];
+        int k = -1;
+        for (int i = 0; i < keys.count && k < 0; ++i)
+            if (keys.keys[i].time > double(sample)) k = i;
+        const auto& at = routeSampledPaths[0].headPath[size_t(sample)];
+        if (k < 0 || insertWaypoint(k, at.longitude, at.latitude, 0) != 1) return;
+        routeObjects[0]->insertControlPoint(uint32_t(k), at.latitude, at.longitude, kIconEnd);
+        recalculateAllTracks();
+        recordUndo(19);
+    }
+    // The whole line of route 0 drawn into its object (the route's time at its end).
+    void drawWholeLine() {
+        rebuildRouteLineStyle(0);
+        trackTime[0] = kTrackTimeScale;
+        sampleRoutePath();
+        buildRouteLinePoints();
+        buildRouteCurve(routeObjects[0], 0, kTrackTimeScale, 0);
+        renderSettled();
+    }
+    // XTest click at view pixel (x, y).
+    void clickAt(int x, int y) {
+        const Window child = Window(nativeWindowId(window_.preview.window));
+        display_.moveTo(child, x, kHeight - 1 - y);
+        for (int i = 0; i < 2; ++i) pump();
+        display_.button(1, true);
+        for (int i = 0; i < 2; ++i) pump();
+        display_.button(1, false);
+        for (int i = 0; i < 2; ++i) pump();
     }
     // A drag with XTest from view pixel (x, y) by (dx, 0) in steps of `step` pixels.
     void dragBy(int x, int y, int dx, unsigned button, int step = 5) {
@@ -161,6 +200,7 @@ protected:
     }
 
     TestDisplay display_;
+    bool insertOnLine_ = false;
     bool leftHeld_ = false, rightHeld_ = false;
     int lastX_ = 0, lastY_ = 0;
 };
@@ -244,6 +284,32 @@ TEST_F(SceneEditGlTest, AFreeObjectIsPickedResizedAndTurned) {
     FreeObjectSceneNodes[0] = nullptr;
     earth_->removeObject(ball);
     delete ball;
+}
+
+TEST_F(SceneEditGlTest, AClickFivePixelsBesideTheLineInsertsAWaypoint) {
+    ASSERT_NE(display_.d, nullptr);
+    insertOnLine_ = true;
+    drawWholeLine();
+    ASSERT_GE(int(routeObjects[0]->getCurvePointCount()), 2) << "the line is drawn";
+    // The middle of the first leg on the screen.
+    const KeyChannel& lon = trackSlots[0].channels[kChLongitude];
+    const int middle = int((lon.keys[0].time + lon.keys[1].time) / 2);
+    const auto& at = routeSampledPaths[0].headPath[size_t(middle)];
+    int x = 0, y = 0;
+    adapter().geoToScreen(at.latitude, at.longitude, 0.0, x, y);
+    ASSERT_TRUE(x > 0 && x < kWidth && y > 0 && y + 40 < kHeight) << "the line's middle in the view";
+    // 40 px beside it is not on the line: nothing is inserted.
+    clickAt(x, y + 40);
+    EXPECT_EQ(trackCount(0), 3);
+    EXPECT_EQ(undoDepth, 0);
+    clickAt(x, y + 5);
+    ASSERT_EQ(trackCount(0), 4) << "no waypoint inserted on the line";
+    EXPECT_EQ(undoDepth, 1);
+    EXPECT_EQ(undoRecords[0].code, 19);
+    EXPECT_NEAR(lon.keys[1].value, at.longitude, 0.5);
+    EXPECT_NEAR(trackSlots[0].channels[kChLatitude].keys[1].value, at.latitude, 0.5);
+    EXPECT_EQ(lon.keys[2].value, 10.0) << "the old second waypoint follows it";
+    EXPECT_EQ(int(routeObjects[0]->getControlPointCount()), 4);
 }
 
 }  // namespace
