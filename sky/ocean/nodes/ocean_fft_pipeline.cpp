@@ -1,0 +1,281 @@
+// ocean_fft_pipeline.cpp: the wave spectrum textures, the slope-variance
+// passes and the 17 FFT passes (init, 8 along x, 8 along y) of the ocean.
+#include <osg/AlphaFunc>
+#include <osg/BlendFunc>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Image>
+#include <osg/Program>
+#include <osgUtil/CullVisitor>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
+
+namespace KST {
+namespace {
+
+constexpr double kTwoPi = 6.2831853;
+constexpr int kTargetCount = 5;
+constexpr unsigned kRgba16f = 0x881A;  // GL_RGBA16F_ARB
+
+// A full-screen quad: corner (-1, -1, 0), sides (2, 0, 0) and (0, 2, 0), texture coordinates 0..1.
+osg::ref_ptr<osg::Geode> fullScreenQuadGeode() {
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(osg::createTexturedQuadGeometry(osg::Vec3(-1, -1, 0), osg::Vec3(2, 0, 0), osg::Vec3(0, 2, 0)));
+    return geode;
+}
+
+// Alpha test and blending off and protected: the passes write raw numbers.
+void disableBlending(osg::StateSet* ss) {
+    const auto off = osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED;
+    ss->setMode(GL_ALPHA_TEST, off);
+    ss->setMode(GL_BLEND, off);
+}
+
+osg::ref_ptr<osg::Texture2D> floatTexture2D(int width, int height) {
+    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D;
+    t->setTextureSize(width, height);
+    t->setResizeNonPowerOfTwoHint(false);
+    t->setInternalFormat(kRgba16f);
+    t->setSourceFormat(GL_RGBA);
+    t->setSourceType(GL_FLOAT);
+    return t;
+}
+
+osg::ref_ptr<osg::Image> floatImage(int s, int t, int r) {
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(s, t, r, GL_RGBA, GL_FLOAT, 1);
+    image->setInternalTextureFormat(kRgba16f);
+    std::fill_n(reinterpret_cast<float*>(image->data()), size_t(4) * s * t * r, 0.0f);
+    return image;
+}
+
+void bindSpectra(osg::StateSet* ss, osg::Texture2D* spectrum12, osg::Texture2D* spectrum34, const Ocean& ocean) {
+    ss->setTextureAttributeAndModes(0, spectrum12, osg::StateAttribute::ON);
+    ss->setTextureAttributeAndModes(1, spectrum34, osg::StateAttribute::ON);
+    ss->addUniform(new osg::Uniform("spectrum_1_2_Sampler", 0));
+    ss->addUniform(new osg::Uniform("spectrum_3_4_Sampler", 1));
+    ss->addUniform(new osg::Uniform("FFT_SIZE", float(ocean.fftSize)));
+}
+
+}  // namespace
+
+OceanWaveParameters oceanWaveParameters(const Ocean& ocean) {
+    OceanWaveParameters p;
+    p.fftPasses = ocean.fftPasses;
+    p.fftSize = ocean.fftSize;
+    p.slopeVarianceSize = ocean.slopeVarianceSize;
+    std::copy(ocean.gridSizes, ocean.gridSizes + 4, p.gridSizes);
+    p.windSpeed = ocean.windSpeed;
+    p.inverseWaveAge = ocean.omega;
+    p.oneWayWaves = ocean.propagate;
+    p.amplitude = ocean.amplitude;
+    p.minPhaseSpeed = ocean.cm;
+    p.capillaryWavenumber = ocean.km;
+    return p;
+}
+
+// ---- Spectrum and slope variance ---------------------------------------------------------
+
+osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean) {
+    osg::ref_ptr<osg::Texture2D> t = floatTexture2D(ocean.fftSize, ocean.fftSize);
+    t->setImage(floatImage(ocean.fftSize, ocean.fftSize, 1));
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::NEAREST);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
+    return t;
+}
+
+void generateWaveSpectrum(const Ocean& ocean, osg::Texture2D* spectrum12, osg::Texture2D* spectrum34) {
+    if (!spectrum12 || !spectrum34 || !spectrum12->getImage() || !spectrum34->getImage()) return;
+    generateWaveSpectrum(oceanWaveParameters(ocean), reinterpret_cast<float*>(spectrum12->getImage()->data()),
+                         reinterpret_cast<float*>(spectrum34->getImage()->data()));
+    spectrum12->getImage()->dirty();
+    spectrum34->getImage()->dirty();
+    spectrum12->dirtyTextureObject();
+    spectrum34->dirtyTextureObject();
+}
+
+osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean) {
+    const int n = ocean.slopeVarianceSize;
+    osg::ref_ptr<osg::Texture3D> t = new osg::Texture3D;
+    t->setImage(floatImage(n, n, n));
+    t->setTextureSize(n, n, n);
+    t->setResizeNonPowerOfTwoHint(false);
+    t->setInternalFormat(kRgba16f);
+    t->setSourceFormat(GL_RGBA);
+    t->setSourceType(GL_FLOAT);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    t->setWrap(osg::Texture::WRAP_R, osg::Texture::CLAMP_TO_EDGE);
+    return t;
+}
+
+void SlopeVarianceCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    if (done) return;
+    done = true;
+    traverse(node, nv);
+}
+
+osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
+                                                 osg::Texture2D* spectrum12, osg::Texture2D* spectrum34) {
+    osg::ref_ptr<osg::Geode> geode = fullScreenQuadGeode();
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->setAttributeAndModes(loadOceanProgram("variances_fs.glsl", "rtt_vs.glsl"), osg::StateAttribute::ON);
+    disableBlending(ss);
+    bindSpectra(ss, spectrum12, spectrum34, ocean);
+    ss->addUniform(new osg::Uniform("N_SLOPE_VARIANCE", float(ocean.slopeVarianceSize)));
+    const float* g = ocean.gridSizes;
+    ss->addUniform(new osg::Uniform("GRID_SIZES", osg::Vec4f(g[0], g[1], g[2], g[3])));
+    const OceanWaveParameters p = oceanWaveParameters(ocean);
+    const osg::Image* s12 = spectrum12->getImage();
+    const osg::Image* s34 = spectrum34->getImage();
+    ss->addUniform(new osg::Uniform(
+        "slopeVarianceDelta", computeSlopeVarianceDelta(p, reinterpret_cast<const float*>(s12->data()),
+                                                        reinterpret_cast<const float*>(s34->data()))));
+
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    group->setCullCallback(new SlopeVarianceCallback);
+    const int n = ocean.slopeVarianceSize;
+    for (int c = 0; c < n; ++c) {
+        osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+        camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+        camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera->setClearColor(osg::Vec4(0, 0, 0, 0));
+        camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+        camera->setViewport(0, 0, n, n);
+        camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
+        camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+        camera->attach(osg::Camera::COLOR_BUFFER, table, 0, c);
+        camera->addChild(geode.get());
+        camera->getOrCreateStateSet()->addUniform(new osg::Uniform("c", float(c)));
+        group->addChild(camera.get());
+    }
+    return group;
+}
+
+// ---- FFT passes --------------------------------------------------------------------------
+
+osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean) {
+    osg::ref_ptr<osg::Texture2D> t = floatTexture2D(ocean.fftSize, ocean.fftSize);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
+    return t;
+}
+
+osg::ref_ptr<osg::Texture2D> createButterflyTexture(const Ocean& ocean) {
+    const int n = ocean.fftSize, passes = ocean.fftPasses;
+    osg::ref_ptr<osg::Texture2D> t = floatTexture2D(n, passes);
+    osg::ref_ptr<osg::Image> image = floatImage(n, passes, 1);
+    const std::vector<float> table = makeButterflyTable(n, passes);
+    std::copy(table.begin(), table.end(), reinterpret_cast<float*>(image->data()));
+    t->setImage(image.get());
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::NEAREST);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    return t;
+}
+
+osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], const std::string& shaderName,
+                                              bool mipmaps) {
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->setClearColor(osg::Vec4(0, 0, 0, 0));
+    camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    camera->setViewport(0, 0, targets[0]->getTextureWidth(), targets[0]->getTextureHeight());
+    camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
+    camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    for (int i = 0; i < kTargetCount; ++i)
+        camera->attach(osg::Camera::BufferComponent(osg::Camera::COLOR_BUFFER0 + i), targets[i].get(), 0, 0, mipmaps);
+    osg::ref_ptr<osg::Geode> geode = fullScreenQuadGeode();
+    geode->getOrCreateStateSet()->setAttributeAndModes(loadOceanProgram(shaderName + "_fs.glsl", "rtt_vs.glsl"),
+                                                       osg::StateAttribute::ON);
+    camera->addChild(geode.get());
+    return camera;
+}
+
+InitCallback::InitCallback(osg::StateSet* stateSet, Earth* earth) : earth(earth), time(new osg::Uniform("t", 0.0f)) {
+    if (stateSet) stateSet->addUniform(time.get());
+}
+
+void InitCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    double t = earth ? earth->getSimulationTime() : 0.0;
+    if (t == 0.0) t = nextFallbackTime();
+    time->set(float(t));
+    traverse(node, nv);
+}
+
+namespace {
+
+// The geode (the only child) of a pass camera.
+osg::Geode* passGeode(osg::Camera* camera) { return camera->getChild(0)->asGeode(); }
+
+// One butterfly pass p of a direction: even passes read set A and write set B,
+// odd ones the other way round; only the last pass of all makes mipmaps.
+osg::ref_ptr<osg::Camera> butterflyPass(const Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
+                                        osg::ref_ptr<osg::Texture2D> setB[5], osg::Texture2D* butterfly,
+                                        const char* name, int p, int passInDirection, bool last) {
+    const bool even = p % 2 == 0;
+    osg::ref_ptr<osg::Texture2D>* output = even ? setB : setA;
+    osg::ref_ptr<osg::Texture2D>* input = even ? setA : setB;
+    osg::ref_ptr<osg::Camera> camera = createFftPassCamera(output, name, last);
+    osg::StateSet* ss = passGeode(camera.get())->getOrCreateStateSet();
+    for (int i = 0; i < kTargetCount; ++i) {
+        ss->setTextureAttributeAndModes(i, input[i].get(), osg::StateAttribute::ON);
+        ss->addUniform(new osg::Uniform(("imgSampler" + std::to_string(i)).c_str(), i));
+    }
+    disableBlending(ss);
+    ss->setTextureAttributeAndModes(5, butterfly, osg::StateAttribute::ON);
+    ss->addUniform(new osg::Uniform("butterflySampler", 5));
+    ss->addUniform(new osg::Uniform("pass", float((passInDirection + 0.5) / ocean.fftPasses)));
+    return camera;
+}
+
+}  // namespace
+
+void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
+                       osg::ref_ptr<osg::Texture3D>& slopeVarianceTable) {
+    osg::ref_ptr<osg::Texture2D> spectrum12 = createSpectrumTexture(ocean);
+    osg::ref_ptr<osg::Texture2D> spectrum34 = createSpectrumTexture(ocean);
+    generateWaveSpectrum(ocean, spectrum12.get(), spectrum34.get());
+
+    slopeVarianceTable = createSlopeVarianceTexture(ocean);
+    ocean.addChild(createSlopeVariancePass(ocean, slopeVarianceTable.get(), spectrum12.get(), spectrum34.get()));
+
+    osg::ref_ptr<osg::Texture2D> setB[kTargetCount];
+    for (int i = 0; i < kTargetCount; ++i) {
+        setA[i] = createFftTargetTexture(ocean);
+        setB[i] = createFftTargetTexture(ocean);
+    }
+
+    osg::ref_ptr<osg::Camera> init = createFftPassCamera(setA, "init", false);
+    osg::StateSet* ss = passGeode(init.get())->getOrCreateStateSet();
+    disableBlending(ss);
+    bindSpectra(ss, spectrum12.get(), spectrum34.get(), ocean);
+    const float n = float(ocean.fftSize);
+    const float* g = ocean.gridSizes;
+    ss->addUniform(new osg::Uniform("INVERSE_GRID_SIZES",
+                                    osg::Vec4f(float(kTwoPi * n / g[0]), float(kTwoPi * n / g[1]),
+                                               float(kTwoPi * n / g[2]), float(kTwoPi * n / g[3]))));
+    passGeode(init.get())->setUpdateCallback(new InitCallback(ss, &earth));
+    ocean.addChild(init.get());
+
+    osg::ref_ptr<osg::Texture2D> butterfly = createButterflyTexture(ocean);
+    const int passes = ocean.fftPasses;
+    for (int p = 0; p < passes; ++p)
+        ocean.addChild(butterflyPass(ocean, setA, setB, butterfly.get(), "fftx", p, p, false));
+    for (int p = passes; p < 2 * passes; ++p)
+        ocean.addChild(butterflyPass(ocean, setA, setB, butterfly.get(), "ffty", p, p - passes, p == 2 * passes - 1));
+}
+
+}  // namespace KST

@@ -1,0 +1,207 @@
+// ocean_nodes.h: the FFT ocean on the globe's scene graph. The group itself
+// (`KST::Ocean`, globe/scene.h) is created by the globe's scene assembly; the
+// functions here fill it: the FFT pipeline of 17 pre-render passes, the
+// screen grid drawn by the ocean camera into two float targets, the
+// per-frame ocean frame, the reflection camera and the water's sky tables.
+// installOceanServices() hands them to the globe's hooks. UI thread.
+//
+// Sections
+//   1. Files of the graphics folder's "ocean2/"
+//   2. Spectrum, slope variance and the FFT pipeline
+//   3. The ocean set-up, its camera, grid and setters
+//   4. Per-frame callbacks
+//   5. Reflection
+//   6. Hooks
+//
+// What the two targets of the ocean camera hold is written at the top of
+// data/gfx/ocean2/ocean_fs.glsl (for the globe's compositing shader).
+#pragma once
+
+#include <string>
+
+#include <osg/Camera>
+#include <osg/Matrixd>
+#include <osg/NodeCallback>
+#include <osg/Texture2D>
+#include <osg/Texture3D>
+#include <osg/Uniform>
+#include <osg/ref_ptr>
+#include <osgGA/CameraManipulator>
+
+#include "geo/geo.h"
+#include "sky/ocean/ocean_math.h"
+#include "sky/ocean/ocean_math_frame.h"
+
+namespace osg {
+class Geode;
+class Geometry;
+class Group;
+class StateSet;
+}  // namespace osg
+
+namespace KST {
+
+class Earth;
+class KSTEarthManipulator;
+class Ocean;
+
+// ---- 1. Files ----------------------------------------------------------------------
+
+// The graphics folder's path of an ocean file ("ocean2/" + name).
+std::string oceanFilePath(const std::string& name);
+// Every shader and table the ocean reads is there and each table has its exact
+// size. Otherwise false, with one line naming the file in `problem`.
+bool oceanFilesUsable(std::string* problem);
+
+// The water's sky tables from "ocean2/" (16-bit float RGB textures); null with
+// one line on standard error when the file is missing or not exactly its size.
+osg::ref_ptr<osg::Texture2D> loadIrradianceTable();     // 64 x 16 RGB, 12,288 bytes
+osg::ref_ptr<osg::Texture2D> loadTransmittanceTable();  // 256 x 64 RGB, 196,608 bytes
+osg::ref_ptr<osg::Texture3D> loadInscatterTable();      // 256 x 128 x 32 RGBA, 16,777,216 bytes
+
+// ---- 2. Spectrum and FFT pipeline -----------------------------------------------------
+
+// The wave parameters the globe's group carries.
+OceanWaveParameters oceanWaveParameters(const Ocean& ocean);
+// A spectrum texture (fftSize^2 texels of 4 floats, 16-bit float RGBA, nearest, repeat), unfilled.
+osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean);
+// Fills both spectrum images from the process-wide generator and marks them dirty.
+void generateWaveSpectrum(const Ocean& ocean, osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
+// The empty slope-variance table (10^3 texels, 16-bit float RGBA, linear, clamp to edge).
+osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean);
+// The group of ten layer passes that fill the table in the first frame only.
+osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
+                                                 osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
+// One FFT target (fftSize^2, 16-bit float RGBA, trilinear, repeat).
+osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean);
+// The filled butterfly table (fftSize x fftPasses, 16-bit float RGBA, nearest).
+osg::ref_ptr<osg::Texture2D> createButterflyTexture(const Ocean& ocean);
+// A pass camera writing the five targets with the quad and program "ocean2/<name>_fs.glsl".
+osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], const std::string& shaderName,
+                                              bool mipmaps);
+// The spectra, the slope-variance group and the 17 passes added to the ocean
+// in drawing order; setA (five textures) receives the result.
+void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
+                       osg::ref_ptr<osg::Texture3D>& slopeVarianceTable);
+
+// Cull callback of the slope-variance group: traverses in its first cull only.
+class SlopeVarianceCallback : public osg::NodeCallback {
+public:
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    bool done = false;
+};
+
+// Update callback of the init pass's geode: "t" = the Earth's simulation time,
+// or the ocean's own clock (advanceOceanClock) while that time is 0.
+class InitCallback : public osg::NodeCallback {
+public:
+    InitCallback(osg::StateSet* stateSet, Earth* earth);
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    static double nextFallbackTime() { return advanceOceanClock(); }
+    Earth* earth;
+    osg::ref_ptr<osg::Uniform> time;  // "t"
+};
+
+// ---- 3. Set-up, camera, grid and setters ------------------------------------------------
+
+// Builds the whole ocean into the group (passes, geode, tables, programs, grid,
+// node callback, ocean camera). When a shader or table is missing or has the
+// wrong size it writes one line naming the file, builds nothing and returns
+// false: the group stays empty, its setters do nothing, no water is drawn.
+bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, int height, int samples);
+// The pre-render camera drawing the geode into oceanColorTexture (colour 0) and
+// oceanDisplacementTexture (colour 1), both of the main camera's viewport size.
+osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamera, int samples);
+// The projected grid for a viewport (8 pixels a cell, 1.25 screen margin);
+// null for a viewport under two cells each way.
+osg::ref_ptr<osg::Geometry> createScreenGrid(int width, int height);
+// Refills the grid for a new size; false (grid kept) for a viewport under two cells.
+bool rebuildScreenGrid(osg::Geometry* grid, int width, int height);
+// Follows the main camera's viewport: resizes the reflection camera, then (on
+// a new size) the ocean camera, its grid and the node callback's size. A
+// viewport under two grid cells each way (a minimised window) changes nothing.
+void resizeOcean(Ocean& ocean, int width, int height);
+// The node callback of the ocean geode (null before a successful set-up).
+class OceanNodeCallback;
+OceanNodeCallback* oceanNodeCallback(const Ocean& ocean);
+void setOceanManipulator(Ocean& ocean, osgGA::CameraManipulator* manipulator);
+void setOceanMapNode(Ocean& ocean, geo::MapNode* mapNode);
+void setOceanWaveDirection(Ocean& ocean, double degrees);
+// An overlay camera showing the reflection texture in a 300 x 300 quad near the
+// top-left corner of a 1280 x 1024 ortho frame (for looking at it; not called).
+osg::ref_ptr<osg::Camera> createReflectionPreview(Ocean& ocean);
+
+// Cull callback of the ocean camera: the main camera's projection and view.
+class OceanCameraCullCallback : public osg::NodeCallback {
+public:
+    OceanCameraCullCallback(osg::Camera* oceanCamera, osg::Camera* mainCamera)
+        : oceanCamera(oceanCamera), mainCamera(mainCamera) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    osg::observer_ptr<osg::Camera> oceanCamera, mainCamera;
+};
+
+// ---- 4. Per-frame ocean frame ------------------------------------------------------------
+
+// Update callback of the ocean geode: the ocean frame below the camera, its
+// matrices, horizon, sun direction and grid size written into the geode's
+// uniforms every frame; with a map node, the terrain height below the camera
+// raises the water (asked asynchronously, read only once answered).
+class OceanNodeCallback : public osg::NodeCallback {
+public:
+    OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocean* ocean, osg::StateSet* stateSet, int width,
+                      int height);
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    void setManipulator(osgGA::CameraManipulator* m) { manipulator = m; }
+    void setMapNode(geo::MapNode* node);
+    void setScreenSize(int width, int height) { screenWidth = width, screenHeight = height; }
+    // Also drops the cached frame, so the next frame is built from the direction.
+    void setWaveDirection(double degrees);
+    double getWaveDirection() const { return frameState.waveDirectionDeg; }
+    // One frame's work (what the update traversal runs before traversing on).
+    void update();
+
+    Earth* earth;
+    osg::observer_ptr<osg::Camera> mainCamera;
+    Ocean* ocean;
+    osg::observer_ptr<osgGA::CameraManipulator> manipulator;
+    geo::MapNode* mapNode = nullptr;
+    osg::ref_ptr<geo::ElevationPool> elevationPool;  // made for the map node
+    geo::Future<geo::ElevationSample> elevationRequest;
+    float groundElevation = 0.0f;
+    bool elevationPending = false;
+    int screenWidth, screenHeight;
+    OceanFrameState frameState;
+    float lastGridSize[2] = {0.0f, 0.0f};
+    osg::ref_ptr<osg::Uniform> cameraToOcean, screenToCamera, cameraToScreen, oceanToCamera, oceanCameraPos,
+        horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir;
+};
+
+// ---- 5. Reflection -------------------------------------------------------------------------
+
+// The reflection camera over the reflected group, added to parent; its texture
+// on the ocean geode's unit 9 ("reflectionSampler"). Nothing without a geode.
+void createReflection(Earth& earth, Ocean& ocean, osg::Group* parent, osg::Group* reflected, osg::Camera* mainCamera,
+                      int samples);
+// The camera "Reflection" with its RGBA8 texture and its update callback.
+osg::ref_ptr<osg::Camera> createReflectionCamera(Ocean& ocean, osg::Camera* mainCamera, int samples);
+
+// Update callback of the reflection camera: the main camera's projection, and
+// the manipulator's view once one is set.
+class ReflectionCameraCallback : public osg::NodeCallback {
+public:
+    ReflectionCameraCallback(osg::Camera* reflectionCamera, osg::Camera* mainCamera)
+        : reflectionCamera(reflectionCamera), mainCamera(mainCamera) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    void setManipulator(osgGA::CameraManipulator* m) { manipulator = m; }
+    osg::observer_ptr<osg::Camera> reflectionCamera, mainCamera;
+    osg::observer_ptr<osgGA::CameraManipulator> manipulator;
+};
+
+// ---- 6. Hooks -----------------------------------------------------------------------------
+
+// Fills the globe's ocean hooks (sceneEffectServices.oceanInit, ...CreateReflection,
+// ...Resize, ...SetWaveDirection; earthServices.oceanSetManipulator, ...SetMapNode,
+// ...SetSpecularStrength) with the above.
+void installOceanServices();
+
+}  // namespace KST

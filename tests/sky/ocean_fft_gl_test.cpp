@@ -1,0 +1,198 @@
+// The ocean's FFT pipeline drawn under Xvfb: the 17 passes for one time,
+// read back from set A, against FFTW's 2D inverse transform of the same
+// animated spectrum (the animation written here from the dispersion); the
+// slope-variance passes draw in the first frame only; another second gives
+// another sea.
+#include <gtest/gtest.h>
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include <osg/Geode>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "platform/platform.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+#include "tests/sky/ocean_gl_support.h"
+
+using namespace KST;
+using Complex = std::complex<double>;
+
+namespace {
+
+constexpr int kN = 256;
+
+// The five layers the init pass makes for time t, in wave-vector space,
+// from the spectra: layer l, complex pair q (0 or 1).
+std::vector<Complex> animatedLayers(const float* s12, const float* s34, const float g[4], float t) {
+    std::vector<Complex> out(size_t(10) * kN * kN);
+    auto at = [&](int layer, int pair, int x, int y) -> Complex& {
+        return out[(size_t(layer * 2 + pair) * kN + y) * kN + x];
+    };
+    for (int y = 0; y < kN; ++y)
+        for (int x = 0; x < kN; ++x) {
+            const int mx = (kN - x) % kN, my = (kN - y) % kN;
+            const double i = x < kN / 2 ? x : x - kN, j = y < kN / 2 ? y : y - kN;
+            Complex h[4], slope[4], disp[4];
+            for (int p = 0; p < 4; ++p) {
+                const float* s = (p < 2 ? s12 : s34) + 4 * (x + y * kN) + 2 * (p % 2);
+                const float* c = (p < 2 ? s12 : s34) + 4 * (mx + my * kN) + 2 * (p % 2);
+                const double kx = 6.2831853 * i / g[p], ky = 6.2831853 * j / g[p];
+                const double k = std::hypot(kx, ky);
+                const double w = std::sqrt(9.81 * k * (1.0 + (k / 370.0) * (k / 370.0)));
+                const Complex h0(s[0], s[1]);
+                const Complex h0c(c[0], c[1]);
+                h[p] = h0 * std::polar(1.0, w * t) + std::conj(h0c) * std::polar(1.0, -w * t);
+                slope[p] = Complex(0, 1) * kx * h[p] - ky * h[p];
+                disp[p] = k == 0.0 ? Complex() : slope[p] / k;
+            }
+            const Complex I(0, 1);
+            at(0, 0, x, y) = h[0] + I * h[1];
+            at(0, 1, x, y) = h[2] + I * h[3];
+            at(1, 0, x, y) = slope[0], at(1, 1, x, y) = slope[1];
+            at(2, 0, x, y) = slope[2], at(2, 1, x, y) = slope[3];
+            at(3, 0, x, y) = disp[0], at(3, 1, x, y) = disp[1];
+            at(4, 0, x, y) = disp[2], at(4, 1, x, y) = disp[3];
+        }
+    return out;
+}
+
+// FFTW's unnormalised inverse 2D transform of each of the ten N x N planes.
+void inverseTransforms(std::vector<Complex>& planes) {
+    auto* data = reinterpret_cast<fftw_complex*>(planes.data());
+    fftw_plan plan = fftw_plan_dft_2d(kN, kN, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+    for (int plane = 0; plane < 10; ++plane)
+        fftw_execute_dft(plan, data + size_t(plane) * kN * kN, data + size_t(plane) * kN * kN);
+    fftw_destroy_plan(plan);
+}
+
+class CountDraws : public osg::Camera::DrawCallback {
+public:
+    void operator()(osg::RenderInfo&) const override { ++count; }
+    mutable int count = 0;
+};
+
+// One pipeline and viewer for the whole suite: its first frame draws the
+// slope-variance table, which takes a while on a software renderer.
+class OceanFftTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setGfxFolder(programPath(ocean_test::buildGfx()).c_str());
+        earth_ = new Earth(geo::MapNodeOptions{});
+        ocean_ = new Ocean;
+        createFftPipeline(*earth_, *ocean_, setA_, slopeTable_);
+        viewer_ = ocean_test::offscreenViewer(ocean_.get(), 32, 32);
+        if (!viewer_) return;
+        readBack_ = new ocean_test::TextureReadBack;
+        for (auto& t : setA_) readBack_->textures.push_back(t.get());
+        readBack_->textures.push_back(slopeTable_.get());
+        for (int unit = 0; unit < 2; ++unit) readBack_->textures.push_back(spectrumTexture(unit));
+        viewer_->getCamera()->setFinalDrawCallback(readBack_.get());
+        varianceDraws_ = new CountDraws;
+        ocean_->getChild(0)->asGroup()->getChild(3)->asCamera()->setInitialDrawCallback(varianceDraws_.get());
+    }
+    static void TearDownTestSuite() {
+        viewer_ = nullptr;
+        readBack_ = nullptr;
+        varianceDraws_ = nullptr;
+        for (auto& t : setA_) t = nullptr;
+        slopeTable_ = nullptr;
+        ocean_ = nullptr;
+        delete earth_;
+        setGfxFolder(u"");
+    }
+    void SetUp() override { ASSERT_TRUE(viewer_.valid()) << "no display"; }
+    // The spectrum textures of the init pass (child 1 of the ocean).
+    static osg::Texture2D* spectrumTexture(int unit) {
+        auto* camera = dynamic_cast<osg::Camera*>(ocean_->getChild(1));
+        return dynamic_cast<osg::Texture2D*>(
+            camera->getChild(0)->getStateSet()->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+    }
+
+    static inline Earth* earth_ = nullptr;
+    static inline osg::ref_ptr<Ocean> ocean_;
+    static inline osg::ref_ptr<osg::Texture2D> setA_[5];
+    static inline osg::ref_ptr<osg::Texture3D> slopeTable_;
+    static inline osg::ref_ptr<osgViewer::Viewer> viewer_;
+    static inline osg::ref_ptr<ocean_test::TextureReadBack> readBack_;
+    static inline osg::ref_ptr<CountDraws> varianceDraws_;
+};
+
+}  // namespace
+
+TEST_F(OceanFftTest, PassesMatchFftwForOneTime) {
+    ASSERT_EQ(ocean_->getNumChildren(), 18u);  // slope variance group, init, 8 fftx, 8 ffty
+    const float t = 12.5f;
+    earth_->setSimulationTime(t);
+    viewer_->frame();
+    ASSERT_EQ(readBack_->data.size(), 8u);
+
+    // The spectra as the textures hold them (16-bit floats) are the input.
+    for (int unit = 0; unit < 2; ++unit) {
+        const float* image = reinterpret_cast<const float*>(spectrumTexture(unit)->getImage()->data());
+        const std::vector<float>& held = readBack_->data[6 + unit];
+        ASSERT_EQ(held.size(), size_t(4) * kN * kN);
+        for (size_t i = 0; i < held.size(); ++i)
+            ASSERT_NEAR(held[i], image[i], std::max(1e-3f * std::fabs(image[i]), 6.2e-5f)) << "unit " << unit;
+    }
+    std::vector<Complex> expected = animatedLayers(readBack_->data[6].data(), readBack_->data[7].data(), ocean_->gridSizes, t);
+    inverseTransforms(expected);
+    for (int layer = 0; layer < 5; ++layer) {
+        const std::vector<float>& gpu = readBack_->data[layer];
+        ASSERT_EQ(gpu.size(), size_t(4) * kN * kN);
+        double largest = 0.0, worst = 0.0;
+        for (int pair = 0; pair < 2; ++pair)
+            for (size_t texel = 0; texel < size_t(kN) * kN; ++texel) {
+                const Complex e = expected[size_t(layer * 2 + pair) * kN * kN + texel];
+                const Complex g(gpu[4 * texel + 2 * pair], gpu[4 * texel + 2 * pair + 1]);
+                largest = std::max({largest, std::fabs(e.real()), std::fabs(e.imag())});
+                worst = std::max({worst, std::fabs(e.real() - g.real()), std::fabs(e.imag() - g.imag())});
+            }
+        EXPECT_GT(largest, 0.0) << "layer " << layer;
+        EXPECT_LE(worst, 0.01 * largest) << "layer " << layer << ": largest " << largest << ", error " << worst;
+    }
+    // Heights are real: patch 1's heights run in metres for a 5 m/s wind.
+    double largestHeight = 0.0;
+    for (size_t texel = 0; texel < size_t(kN) * kN; ++texel)
+        largestHeight = std::max(largestHeight, double(std::fabs(readBack_->data[0][4 * texel])));
+    EXPECT_GT(largestHeight, 0.05);
+    EXPECT_LT(largestHeight, 5.0);
+}
+
+TEST_F(OceanFftTest, SlopeVarianceDrawnInTheFirstFrameOnly) {
+    auto* group = ocean_->getChild(0)->asGroup();
+    ASSERT_EQ(group->getNumChildren(), 10u);
+    for (int frame = 0; frame < 2; ++frame) viewer_->frame();
+    EXPECT_EQ(varianceDraws_->count, 1);
+
+    // Texel (0, 0, 0) filters nothing out: half the missing variance each way.
+    float missing = 0.0f;
+    group->getChild(0)->asCamera()->getChild(0)->getStateSet()->getUniform("slopeVarianceDelta")->get(missing);
+    const std::vector<float>& table = readBack_->data[5];
+    ASSERT_EQ(table.size(), size_t(4) * 1000);
+    EXPECT_GT(missing, 0.0f);
+    EXPECT_NEAR(table[0], 0.5f * missing, 0.002f * missing);
+    EXPECT_NEAR(table[2], 0.5f * missing, 0.002f * missing);
+    // Wider footprints filter out more of the patches' waves, along both axes.
+    auto at = [&](int a, int b, int c, int channel) { return table[4 * (a + 10 * (b + 10 * c)) + channel]; };
+    for (int a = 1; a < 10; ++a) {
+        EXPECT_GT(at(a, 5, 0, 0), at(a - 1, 5, 0, 0)) << a;
+        EXPECT_GT(at(0, 5, a, 2), at(0, 5, a - 1, 2)) << a;
+    }
+    for (float v : table) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(OceanFftTest, AnotherSecondAnotherSea) {
+    earth_->setSimulationTime(3.0);
+    viewer_->frame();
+    const std::vector<float> first = readBack_->data[0];
+    earth_->setSimulationTime(4.0);
+    viewer_->frame();
+    double change = 0.0;
+    for (size_t i = 0; i < first.size(); ++i) change = std::max(change, double(std::fabs(first[i] - readBack_->data[0][i])));
+    EXPECT_GT(change, 0.01);
+}
