@@ -1,0 +1,111 @@
+// The ocean's projected grid (the set-up puts "#version 130", and "#define
+// FLAT" for calm water, in front). Each vertex is a point of the screen from
+// -1.25 to 1.25; its ray from the camera is cut with the water, a sphere of
+// "radius" about the globe's centre (a plane when the radius is 0), in the
+// ocean frame: z up at the point below the camera, which sits at (0, 0, h).
+// Rays above the horizon are moved down onto the horizon row. The point is
+// then displaced by the FFT layers of the four wave patches ("waveHeight" is
+// a percentage of the waves' natural height) and projected with the main
+// camera's matrices.
+uniform mat4 screenToCamera;
+uniform mat4 cameraToOcean;
+uniform mat4 oceanToCamera;
+uniform mat4 cameraToScreen;
+uniform vec3 oceanCameraPos;  // (x, y): the camera in the wave field (m); z: height h above the water
+uniform vec3 horizon1;
+uniform vec3 horizon2;
+uniform float flipHorizon;
+uniform float radius;
+uniform float heightOffset;
+uniform vec2 gridSize;        // one grid cell in screen units
+uniform vec4 GRID_SIZES;      // side of each wave patch (m)
+uniform float waveHeight;     // percent
+uniform sampler2D fftWavesSampler0;  // heights of the four patches
+uniform sampler2D fftWavesSampler3;  // horizontal displacements of patches 1, 2
+uniform sampler2D fftWavesSampler4;  // horizontal displacements of patches 3, 4
+
+varying vec2 oceanUv;      // position in the wave field (m)
+varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
+varying float waveLift;    // its height above the undisturbed water (m)
+
+// The distance along the unit ray d (ocean frame) from the camera to the
+// water; negative when the ray misses it.
+float waterDistance(vec3 d)
+{
+    float h = oceanCameraPos.z;
+    if (radius == 0.0) return d.z < 0.0 ? (heightOffset - h) / d.z : -1.0;
+    float b = d.z * (h + radius);
+    float c = h * (h + 2.0 * radius);
+    float disc = b * b - c;
+    if (disc < 0.0) return -1.0;
+    return -b - sqrt(disc);
+}
+
+vec3 rayOf(vec2 screen)
+{
+    vec4 p = screenToCamera * vec4(screen, 0.0, 1.0);
+    vec3 cameraDir = normalize(p.xyz / p.w);
+    return normalize((cameraToOcean * vec4(cameraDir, 0.0)).xyz);
+}
+
+// The screen row of the horizon at column x.
+float horizonRow(float x)
+{
+    float s = horizon2.x + (horizon2.y + horizon2.z * x) * x;
+    return flipHorizon * (horizon1.x + horizon1.y * x - sqrt(max(s, 0.0)));
+}
+
+// Where the ray through a screen point meets the water, as a wave-field
+// position; t the distance, d the ray. A ray that misses is taken along the
+// horizon row; t stays negative when even that misses.
+vec2 waterPoint(vec2 screen, out float t, out vec3 d)
+{
+    d = rayOf(screen);
+    t = waterDistance(d);
+    if (t < 0.0) {
+        d = rayOf(vec2(screen.x, horizonRow(screen.x)));
+        float b = d.z * (oceanCameraPos.z + radius);
+        t = radius == 0.0 ? waterDistance(d) : -b;
+    }
+    return oceanCameraPos.xy + t * d.xy;
+}
+
+void main()
+{
+    float t, tx, ty;
+    vec3 d, dx, dy;
+    vec2 u = waterPoint(gl_Vertex.xy, t, d);
+    vec2 ux = waterPoint(gl_Vertex.xy + vec2(gridSize.x, 0.0), tx, dx);
+    vec2 uy = waterPoint(gl_Vertex.xy + vec2(0.0, gridSize.y), ty, dy);
+    if (t < 0.0) {
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);  // beyond the far plane: not drawn
+        oceanUv = vec2(0.0);
+        oceanP = vec3(0.0);
+        waveLift = 0.0;
+        return;
+    }
+    vec2 dux = abs(ux - u) * 2.0;
+    vec2 duy = abs(uy - u) * 2.0;
+
+    vec3 dP = vec3(0.0);
+#ifndef FLAT
+    float scale = waveHeight / 100.0;
+    vec4 g = GRID_SIZES;
+    vec4 heights = vec4(textureGrad(fftWavesSampler0, u / g.x, dux / g.x, duy / g.x).x,
+                        textureGrad(fftWavesSampler0, u / g.y, dux / g.y, duy / g.y).y,
+                        textureGrad(fftWavesSampler0, u / g.z, dux / g.z, duy / g.z).z,
+                        textureGrad(fftWavesSampler0, u / g.w, dux / g.w, duy / g.w).w);
+    dP.z = scale * (heights.x + heights.y + heights.z + heights.w);
+    dP.xy -= scale * textureGrad(fftWavesSampler3, u / g.x, dux / g.x, duy / g.x).xy;
+    dP.xy -= scale * textureGrad(fftWavesSampler3, u / g.y, dux / g.y, duy / g.y).zw;
+    dP.xy -= scale * textureGrad(fftWavesSampler4, u / g.z, dux / g.z, duy / g.z).xy;
+#endif
+    oceanUv = u;
+    waveLift = dP.z;
+    oceanP = vec3(0.0, 0.0, oceanCameraPos.z) + t * d + dP;
+    vec3 cameraPoint = (oceanToCamera * vec4(t * d + vec3(0.0, 0.0, oceanCameraPos.z), 1.0)).xyz +
+                       (oceanToCamera * vec4(dP, 0.0)).xyz;
+    gl_Position = cameraToScreen * vec4(cameraPoint, 1.0);
+    // Water beyond the far plane is still drawn, at the far plane.
+    gl_Position.z = min(gl_Position.z, 0.999999 * gl_Position.w);
+}

@@ -1,0 +1,140 @@
+// ocean_node_callback.cpp: the ocean geode's update: the ocean frame below the
+// camera, its matrices, horizon, sun direction and grid size, every frame.
+#include <cmath>
+
+#include <osg/Camera>
+#include <osg/Matrixf>
+#include <osg/StateSet>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+
+namespace KST {
+namespace {
+
+constexpr unsigned kElevationLevel = 1;  // level of detail of the height below the camera
+
+OceanMatrix toOceanMatrix(const osg::Matrixd& m) {
+    OceanMatrix out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = m(r, c);
+    return out;
+}
+
+osg::Matrixf toMatrixf(const float m[16]) { return osg::Matrixf(m); }
+
+// The direction towards the sun: the atmosphere's "worldSunDir" when it has
+// one, else the Earth's sun position on a sphere.
+osg::Vec3d sunDirection(const Earth* earth) {
+    osg::Vec3f sun;
+    if (earth && earth->worldSunDirUniform.valid() && earth->worldSunDirUniform->get(sun) && sun.length2() > 0.0f)
+        return osg::Vec3d(sun);
+    if (!earth) return osg::Vec3d(0.0, 0.0, 1.0);
+    const double lat = earth->sunLatitude, lon = earth->sunLongitude;
+    return osg::Vec3d(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
+}
+
+}  // namespace
+
+OceanNodeCallback::OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocean* ocean, osg::StateSet* stateSet,
+                                     int width, int height)
+    : earth(earth), mainCamera(mainCamera), ocean(ocean), screenWidth(width), screenHeight(height) {
+    cameraToOcean = new osg::Uniform("cameraToOcean", osg::Matrixf());
+    screenToCamera = new osg::Uniform("screenToCamera", osg::Matrixf());
+    cameraToScreen = new osg::Uniform("cameraToScreen", osg::Matrixf());
+    oceanToCamera = new osg::Uniform("oceanToCamera", osg::Matrixf());
+    oceanCameraPos = new osg::Uniform("oceanCameraPos", osg::Vec3f());
+    horizon1 = new osg::Uniform("horizon1", osg::Vec3f());
+    horizon2 = new osg::Uniform("horizon2", osg::Vec3f());
+    flipHorizon = new osg::Uniform("flipHorizon", 0.0f);
+    radius = new osg::Uniform("radius", 0.0f);
+    heightOffset = new osg::Uniform("heightOffset", 0.0f);
+    gridSize = new osg::Uniform("gridSize", osg::Vec2f());
+    oceanSunDir = new osg::Uniform("oceanSunDir", osg::Vec3f());
+    if (!stateSet) return;
+    for (osg::Uniform* u : {cameraToOcean.get(), screenToCamera.get(), cameraToScreen.get(), oceanToCamera.get(),
+                            oceanCameraPos.get(), horizon1.get(), horizon2.get(), flipHorizon.get(), radius.get(),
+                            heightOffset.get(), gridSize.get()})
+        stateSet->addUniform(u);
+    const float n = ocean ? float(ocean->fftSize) : 256.0f;
+    stateSet->addUniform(new osg::Uniform("mapSize", osg::Vec2f(n, n)));
+    const float* g = ocean ? ocean->gridSizes : nullptr;
+    stateSet->addUniform(new osg::Uniform("GRID_SIZES", g ? osg::Vec4f(g[0], g[1], g[2], g[3]) : osg::Vec4f()));
+    stateSet->addUniform(oceanSunDir.get());
+}
+
+void OceanNodeCallback::setMapNode(geo::MapNode* node) {
+    if (node != mapNode) {
+        elevationPool = nullptr;
+        elevationPending = false;
+    }
+    mapNode = node;
+}
+
+void OceanNodeCallback::setWaveDirection(double degrees) { resetOceanFrame(frameState, degrees); }
+
+void OceanNodeCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    update();
+    traverse(node, nv);
+}
+
+void OceanNodeCallback::update() {
+    osg::ref_ptr<osg::Camera> camera;
+    if (!mainCamera.lock(camera)) return;
+    osg::ref_ptr<osgGA::CameraManipulator> m;
+    const osg::Matrixd cameraToWorld = manipulator.lock(m) ? m->getMatrix() : camera->getInverseViewMatrix();
+    if (cameraToWorld.isIdentity()) return;
+    const osg::Vec3d eye = cameraToWorld.getTrans();
+
+    double ground = earth ? earth->getGroundRadiusBelowCamera() : 0.0;
+    float r = ground > 0.0 ? oceanSurfaceRadius(ground, eye.length()) : 0.0f;
+    const osg::EllipsoidModel* ellipsoid = mapNode ? mapNode->getEllipsoidModel() : nullptr;
+    if (ellipsoid && mapNode->getMap()) {
+        double lat = 0, lon = 0, altitude = 0;
+        ellipsoid->convertXYZToLatLongHeight(eye.x(), eye.y(), eye.z(), lat, lon, altitude);
+        if (elevationPending) {
+            if (elevationRequest.isAvailable()) {
+                groundElevation = acceptOceanGroundElevation(elevationRequest.get().elevation, altitude);
+                elevationPending = false;
+            } else if (elevationRequest.isAbandoned()) {
+                elevationPending = false;
+            }
+        } else {
+            if (!elevationPool) elevationPool = new geo::ElevationPool(geo::mapHeightFunction(mapNode->getMap()));
+            elevationRequest =
+                elevationPool->getElevation(osg::RadiansToDegrees(lon), osg::RadiansToDegrees(lat), kElevationLevel);
+            elevationPending = true;
+        }
+        if (r != 0.0f) r += groundElevation;
+    }
+
+    OceanFrameInput in;
+    in.cameraToWorld = toOceanMatrix(cameraToWorld);
+    in.projection = toOceanMatrix(camera->getProjectionMatrix());
+    in.radius = r;
+    const osg::Vec3d sun = sunDirection(earth);
+    for (int i = 0; i < 3; ++i) in.worldSunDir[i] = sun[i];
+    OceanFrameUniforms out;
+    if (!computeOceanFrame(in, frameState, out)) return;
+
+    cameraToOcean->set(toMatrixf(out.cameraToOcean));
+    screenToCamera->set(toMatrixf(out.screenToCamera));
+    cameraToScreen->set(toMatrixf(out.cameraToScreen));
+    oceanToCamera->set(toMatrixf(out.oceanToCamera));
+    oceanCameraPos->set(osg::Vec3f(out.oceanCameraPos[0], out.oceanCameraPos[1], out.oceanCameraPos[2]));
+    oceanSunDir->set(osg::Vec3f(out.oceanSunDir[0], out.oceanSunDir[1], out.oceanSunDir[2]));
+    horizon1->set(osg::Vec3f(out.horizon1[0], out.horizon1[1], out.horizon1[2]));
+    horizon2->set(osg::Vec3f(out.horizon2[0], out.horizon2[1], out.horizon2[2]));
+    flipHorizon->set(out.flipHorizon);
+    radius->set(out.radius);
+    heightOffset->set(out.heightOffset);
+    float size[2];
+    if (screenGridSize(screenWidth, screenHeight, size)) {
+        lastGridSize[0] = size[0];
+        lastGridSize[1] = size[1];
+    }
+    gridSize->set(osg::Vec2f(lastGridSize[0], lastGridSize[1]));
+}
+
+}  // namespace KST

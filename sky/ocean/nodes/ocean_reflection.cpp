@@ -1,0 +1,88 @@
+// ocean_reflection.cpp: the reflection camera drawing the mirrored map for
+// the water, and a small overlay to look at its texture.
+#include <algorithm>
+
+#include <osg/BlendFunc>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Viewport>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+
+namespace KST {
+
+void ReflectionCameraCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    osg::ref_ptr<osg::Camera> reflection, main;
+    if (reflectionCamera.lock(reflection) && mainCamera.lock(main)) {
+        reflection->setProjectionMatrix(main->getProjectionMatrix());
+        osg::ref_ptr<osgGA::CameraManipulator> m;
+        if (manipulator.lock(m)) reflection->setViewMatrix(m->getInverseMatrix());
+    }
+    traverse(node, nv);
+}
+
+osg::ref_ptr<osg::Camera> createReflectionCamera(Ocean& ocean, osg::Camera* mainCamera, int samples) {
+    const osg::Viewport* vp = mainCamera ? mainCamera->getViewport() : nullptr;
+    const int width = vp ? std::max(int(vp->width()), 1) : 1, height = vp ? std::max(int(vp->height()), 1) : 1;
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setName("Reflection");
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->setClearColor(osg::Vec4(0, 0, 0, 0));
+    camera->setViewport(0, 0, width, height);
+    camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
+    camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+
+    osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D;
+    texture->setTextureSize(width, height);
+    texture->setResizeNonPowerOfTwoHint(false);
+    texture->setInternalFormat(GL_RGBA8);
+    texture->setSourceFormat(GL_RGBA);
+    texture->setSourceType(GL_UNSIGNED_BYTE);
+    texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    texture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    texture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    texture->setBorderColor(osg::Vec4d(0, 0, 0, 0));
+    camera->attach(osg::Camera::COLOR_BUFFER, texture.get(), 0, 0, false, samples, samples);
+    camera->setUpdateCallback(new ReflectionCameraCallback(camera.get(), mainCamera));
+    ocean.reflectionTexture = texture;
+    return camera;
+}
+
+void createReflection(Earth&, Ocean& ocean, osg::Group* parent, osg::Group* reflected, osg::Camera* mainCamera,
+                      int samples) {
+    if (!ocean.oceanGeode || !parent) return;  // no water: nothing to mirror into
+    ocean.reflectionCamera = createReflectionCamera(ocean, mainCamera, samples);
+    if (reflected) ocean.reflectionCamera->addChild(reflected);
+    parent->addChild(ocean.reflectionCamera.get());
+    osg::StateSet* ss = ocean.oceanGeode->getOrCreateStateSet();
+    ss->setTextureAttributeAndModes(9, ocean.reflectionTexture.get(),
+                                    osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
+    ss->addUniform(new osg::Uniform("reflectionSampler", 9));
+}
+
+osg::ref_ptr<osg::Camera> createReflectionPreview(Ocean& ocean) {
+    constexpr float kWidth = 1280.0f, kHeight = 1024.0f, kSide = 300.0f, kMargin = 10.0f;
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setProjectionMatrixAsOrtho2D(0, kWidth, 0, kHeight);
+    camera->setViewMatrix(osg::Matrixd::identity());
+    camera->setClearMask(GL_DEPTH_BUFFER_BIT);
+    camera->setRenderOrder(osg::Camera::POST_RENDER, 4);
+    camera->setAllowEventFocus(false);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(osg::createTexturedQuadGeometry(osg::Vec3(kMargin, kHeight - kMargin - kSide, 0),
+                                                       osg::Vec3(kSide, 0, 0), osg::Vec3(0, kSide, 0)));
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
+    if (ocean.reflectionTexture) ss->setTextureAttributeAndModes(0, ocean.reflectionTexture.get(), osg::StateAttribute::ON);
+    camera->addChild(geode.get());
+    return camera;
+}
+
+}  // namespace KST

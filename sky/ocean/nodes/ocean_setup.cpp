@@ -1,0 +1,253 @@
+// ocean_setup.cpp: the ocean's set-up on the globe's group: the geode with its
+// textures, tables, programs and screen grid, the ocean camera, the resize,
+// the setters and the hooks the globe calls.
+#include <algorithm>
+#include <cstdio>
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Viewport>
+
+#include "globe/camera/manipulator.h"
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
+
+namespace KST {
+namespace {
+
+constexpr float kNeverCulledM = 12756274.0f;  // the grid's bound: the globe's diameter each way
+constexpr unsigned kRgb16f = 0x881B;          // GL_RGB16F_ARB
+constexpr int kFallbackGridSize = 16;         // a grid for a window too small for one at start-up
+
+// One screen-sized float target of the ocean camera.
+osg::ref_ptr<osg::Texture2D> oceanTarget(int width, int height, osg::Texture::FilterMode filter) {
+    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D;
+    t->setTextureSize(width, height);
+    t->setResizeNonPowerOfTwoHint(false);
+    t->setInternalFormat(kRgb16f);
+    t->setSourceFormat(GL_RGBA);
+    t->setSourceType(GL_FLOAT);
+    t->setFilter(osg::Texture::MIN_FILTER, filter);
+    t->setFilter(osg::Texture::MAG_FILTER, filter);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
+    t->setBorderColor(osg::Vec4d(0, 0, 0, 0));
+    return t;
+}
+
+void viewportSize(const osg::Camera* camera, int& width, int& height) {
+    const osg::Viewport* vp = camera ? camera->getViewport() : nullptr;
+    width = vp ? int(vp->width()) : 0;
+    height = vp ? int(vp->height()) : 0;
+}
+
+osg::Geometry* screenGridOf(const Ocean& ocean) {
+    return ocean.oceanGeode && ocean.oceanGeode->getNumDrawables() > 0
+               ? ocean.oceanGeode->getDrawable(0)->asGeometry()
+               : nullptr;
+}
+
+void fillScreenGrid(osg::Geometry* grid, const ScreenGridMesh& mesh) {
+    auto* vertices = dynamic_cast<osg::Vec3Array*>(grid->getVertexArray());
+    if (!vertices) {
+        vertices = new osg::Vec3Array;
+        grid->setVertexArray(vertices);
+    }
+    vertices->clear();
+    for (size_t i = 0; i + 2 < mesh.vertices.size(); i += 3)
+        vertices->push_back(osg::Vec3(mesh.vertices[i], mesh.vertices[i + 1], mesh.vertices[i + 2]));
+    vertices->dirty();
+    osg::ref_ptr<osg::DrawElementsUInt> triangles =
+        new osg::DrawElementsUInt(GL_TRIANGLES, mesh.indices.begin(), mesh.indices.end());
+    if (grid->getNumPrimitiveSets() > 0)
+        grid->setPrimitiveSet(0, triangles.get());
+    else
+        grid->addPrimitiveSet(triangles.get());
+    grid->dirtyBound();
+}
+
+void bindTable(osg::StateSet* ss, int unit, osg::Texture* table, const char* sampler) {
+    ss->setTextureAttributeAndModes(unit, table, osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
+    ss->addUniform(new osg::Uniform(sampler, unit));
+}
+
+}  // namespace
+
+// ---- Grid ------------------------------------------------------------------------------
+
+osg::ref_ptr<osg::Geometry> createScreenGrid(int width, int height) {
+    ScreenGridMesh mesh;
+    if (!buildScreenGrid(width, height, mesh)) return nullptr;
+    osg::ref_ptr<osg::Geometry> grid = new osg::Geometry;
+    grid->setUseDisplayList(false);
+    grid->setUseVertexBufferObjects(true);
+    fillScreenGrid(grid.get(), mesh);
+    return grid;
+}
+
+bool rebuildScreenGrid(osg::Geometry* grid, int width, int height) {
+    ScreenGridMesh mesh;
+    if (!grid || !grid->getVertexArray() || !buildScreenGrid(width, height, mesh)) return false;
+    fillScreenGrid(grid, mesh);
+    return true;
+}
+
+// ---- Ocean camera ----------------------------------------------------------------------
+
+void OceanCameraCullCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    osg::ref_ptr<osg::Camera> ocean, main;
+    if (oceanCamera.lock(ocean) && mainCamera.lock(main)) {
+        ocean->setProjectionMatrix(main->getProjectionMatrix());
+        ocean->setViewMatrix(main->getViewMatrix());
+    }
+    traverse(node, nv);
+}
+
+osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamera, int samples) {
+    int width = 0, height = 0;
+    viewportSize(mainCamera, width, height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setCullCallback(new OceanCameraCullCallback(camera.get(), mainCamera));
+    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->setClearColor(osg::Vec4(1, 1, 1, 1));
+    camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    camera->setViewport(0, 0, width, height);
+    camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
+    camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    ocean.oceanColorTexture = oceanTarget(width, height, osg::Texture::LINEAR);
+    ocean.oceanDisplacementTexture = oceanTarget(width, height, osg::Texture::NEAREST);
+    camera->attach(osg::Camera::COLOR_BUFFER0, ocean.oceanColorTexture.get(), 0, 0, false, samples, samples);
+    camera->attach(osg::Camera::COLOR_BUFFER1, ocean.oceanDisplacementTexture.get(), 0, 0, false, samples, samples);
+    return camera;
+}
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, int height, int samples) {
+    std::string problem;
+    if (!oceanFilesUsable(&problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return false;
+    }
+    if (!mainCamera) return false;
+    // The tables first: a file that went away since the check still leaves nothing built.
+    osg::ref_ptr<osg::Texture2D> irradiance = loadIrradianceTable();
+    osg::ref_ptr<osg::Texture2D> transmittance = loadTransmittanceTable();
+    osg::ref_ptr<osg::Texture3D> inscatter = loadInscatterTable();
+    if (!irradiance || !transmittance || !inscatter) return false;
+
+    osg::ref_ptr<osg::Texture2D> results[5];
+    osg::ref_ptr<osg::Texture3D> slopeVariance;
+    createFftPipeline(earth, ocean, results, slopeVariance);
+
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    for (int i = 0; i < 5; ++i) {
+        ss->setTextureAttributeAndModes(i, results[i].get(), osg::StateAttribute::ON);
+        ss->addUniform(new osg::Uniform(("fftWavesSampler" + std::to_string(i)).c_str(), i));
+    }
+    ss->setTextureAttributeAndModes(5, slopeVariance.get(), osg::StateAttribute::ON);
+    ss->addUniform(new osg::Uniform("slopeVarianceSampler", 5));
+    bindTable(ss, 6, irradiance.get(), "skyIrradianceSampler");
+    bindTable(ss, 7, transmittance.get(), "transmittanceSampler");
+    bindTable(ss, 8, inscatter.get(), "inscatterSampler");
+
+    ocean.specularStrengthUniform = new osg::Uniform("specularStrength", 1.0f);
+    ocean.waveHeightUniform = new osg::Uniform("waveHeight", 100.0f);
+    ocean.waveHeight2Uniform = new osg::Uniform("waveHeight2", 100.0f);
+    for (osg::Uniform* u : {ocean.specularStrengthUniform.get(), ocean.waveHeightUniform.get(),
+                            ocean.waveHeight2Uniform.get()})
+        ss->addUniform(u);
+
+    ocean.waveProgram = loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", "", "#version 130\n");
+    ss->setAttributeAndModes(ocean.waveProgram.get(), osg::StateAttribute::ON);
+    ocean.flatProgram =
+        loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", "#define FLAT\n", "#version 130\n#define FLAT\n");
+
+    osg::ref_ptr<osg::Geometry> grid = createScreenGrid(width, height);
+    if (!grid) grid = createScreenGrid(kFallbackGridSize, kFallbackGridSize);
+    grid->setInitialBound(osg::BoundingBox(-kNeverCulledM, -kNeverCulledM, -kNeverCulledM, kNeverCulledM,
+                                           kNeverCulledM, kNeverCulledM));
+    geode->addDrawable(grid.get());
+    geode->setUpdateCallback(new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height));
+
+    ocean.oceanCamera = createOceanCamera(ocean, mainCamera, samples);
+    ocean.oceanCamera->addChild(geode.get());
+    ocean.addChild(ocean.oceanCamera.get());
+    ocean.oceanGeode = geode;
+    return true;
+}
+
+// ---- Resize and setters --------------------------------------------------------------------
+
+void resizeOcean(Ocean& ocean, int width, int height) {
+    float unused[2];
+    if (!screenGridSize(width, height, unused)) return;  // a minimised window: keep everything
+    int w = 0, h = 0;
+    if (ocean.reflectionCamera) {
+        viewportSize(ocean.reflectionCamera.get(), w, h);
+        if (w != width || h != height) {
+            ocean.reflectionCamera->setViewport(0, 0, width, height);
+            ocean.reflectionCamera->resizeAttachments(width, height);
+        }
+    }
+    if (!ocean.oceanCamera) return;
+    viewportSize(ocean.oceanCamera.get(), w, h);
+    if (w == width && h == height) return;
+    ocean.oceanCamera->setViewport(0, 0, width, height);
+    ocean.oceanCamera->resizeAttachments(width, height);
+    rebuildScreenGrid(screenGridOf(ocean), width, height);
+    if (OceanNodeCallback* callback = oceanNodeCallback(ocean)) callback->setScreenSize(width, height);
+}
+
+OceanNodeCallback* oceanNodeCallback(const Ocean& ocean) {
+    return ocean.oceanGeode ? dynamic_cast<OceanNodeCallback*>(ocean.oceanGeode->getUpdateCallback()) : nullptr;
+}
+
+void setOceanManipulator(Ocean& ocean, osgGA::CameraManipulator* manipulator) {
+    if (ocean.reflectionCamera)
+        if (auto* c = dynamic_cast<ReflectionCameraCallback*>(ocean.reflectionCamera->getUpdateCallback()))
+            c->setManipulator(manipulator);
+    if (OceanNodeCallback* c = oceanNodeCallback(ocean)) c->setManipulator(manipulator);
+}
+
+void setOceanMapNode(Ocean& ocean, geo::MapNode* mapNode) {
+    if (OceanNodeCallback* c = oceanNodeCallback(ocean)) c->setMapNode(mapNode);
+}
+
+void setOceanWaveDirection(Ocean& ocean, double degrees) {
+    if (OceanNodeCallback* c = oceanNodeCallback(ocean)) c->setWaveDirection(degrees);
+}
+
+// ---- Hooks ----------------------------------------------------------------------------------
+
+namespace {
+Ocean* oceanOf(Earth& earth) { return dynamic_cast<Ocean*>(earth.ocean.get()); }
+}  // namespace
+
+void installOceanServices() {
+    sceneEffectServices.oceanInit = [](Earth& earth, Ocean& ocean, osg::Camera* mainCamera, KSTEarthManipulator*,
+                                       int width, int height) { initOcean(earth, ocean, mainCamera, width, height, 0); };
+    sceneEffectServices.oceanCreateReflection = [](Earth& earth, Ocean& ocean, osg::Group* parent, osg::Group* scene,
+                                                   osg::Camera* mainCamera) {
+        createReflection(earth, ocean, parent, scene, mainCamera, 0);
+    };
+    sceneEffectServices.oceanResize = resizeOcean;
+    sceneEffectServices.oceanSetWaveDirection = setOceanWaveDirection;
+    earthServices.oceanSetManipulator = [](Earth& earth, KSTEarthManipulator* manipulator) {
+        if (Ocean* o = oceanOf(earth)) setOceanManipulator(*o, manipulator);
+    };
+    earthServices.oceanSetMapNode = [](Earth& earth, geo::MapNode* mapNode) {
+        if (Ocean* o = oceanOf(earth)) setOceanMapNode(*o, mapNode);
+    };
+    earthServices.oceanSetSpecularStrength = [](Earth& earth, float strength) {
+        if (Ocean* o = oceanOf(earth)) o->setSpecularStrength(strength);
+    };
+}
+
+}  // namespace KST

@@ -1,0 +1,330 @@
+// The ocean's set-up on the globe's group (no display needed): samplers,
+// uniforms and programs after the set-up and the reflection, the two programs
+// swapped, resizes that rebuild only what changed, the per-frame uniforms of
+// one update, the init pass's clock, and missing or damaged files that leave
+// the ocean out with one line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/NodeVisitor>
+#include <osg/Program>
+#include <osg/Viewport>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "platform/platform.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+
+using namespace KST;
+
+namespace {
+
+std::filesystem::path buildGfx() {
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    return std::filesystem::path(bin ? bin : ".") / "data" / "gfx";
+}
+
+const char* const kOceanFiles[] = {"rtt_vs.glsl",       "init_fs.glsl",  "fftx_fs.glsl",   "ffty_fs.glsl",
+                                   "variances_fs.glsl", "ocean_vs.glsl", "ocean_fs.glsl",  "irradiance.raw",
+                                   "transmittance.raw", "inscatter.raw"};
+
+// A graphics folder of its own whose "ocean2/" links to the build's files
+// (one of them may be left out or replaced), removed afterwards.
+class OceanFolder {
+public:
+    OceanFolder() : path_(std::filesystem::temp_directory_path() / ("kst_ocean_nodes_" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_ / "ocean2");
+        for (const char* name : kOceanFiles)
+            std::filesystem::create_symlink(buildGfx() / "ocean2" / name, path_ / "ocean2" / name);
+        setGfxFolder(programPath(path_).c_str());
+    }
+    ~OceanFolder() {
+        setGfxFolder(u"");
+        std::filesystem::remove_all(path_);
+    }
+    void remove(const char* name) { std::filesystem::remove(path_ / "ocean2" / name); }
+    void replace(const char* name, size_t bytes) {
+        remove(name);
+        std::ofstream(path_ / "ocean2" / name, std::ios::binary) << std::string(bytes, '\0');
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+int intUniform(const osg::StateSet* ss, const std::string& name) {
+    int v = -1;
+    const osg::Uniform* u = ss->getUniform(name);
+    if (u) u->get(v);
+    return v;
+}
+float floatUniform(const osg::StateSet* ss, const std::string& name) {
+    float v = -1.0f;
+    const osg::Uniform* u = ss->getUniform(name);
+    if (u) u->get(v);
+    return v;
+}
+
+osg::ref_ptr<osg::Camera> mainCamera(int width, int height) {
+    osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+    camera->setViewport(0, 0, width, height);
+    camera->setProjectionMatrixAsPerspective(30.0, double(width) / height, 10.0, 1e7);
+    return camera;
+}
+
+struct Scene {
+    explicit Scene(int width = 800, int height = 600) : camera(mainCamera(width, height)) {
+        initialised = initOcean(earth, *ocean, camera.get(), width, height, 0);
+        createReflection(earth, *ocean, parent.get(), reflected.get(), camera.get(), 0);
+    }
+    Earth earth{geo::MapNodeOptions{}};
+    osg::ref_ptr<Ocean> ocean = new Ocean;
+    osg::ref_ptr<osg::Camera> camera;
+    osg::ref_ptr<osg::Group> parent = new osg::Group, reflected = new osg::Group;
+    bool initialised = false;
+};
+
+}  // namespace
+
+TEST(OceanSetUp, SamplersUniformsProgramsAndChildren) {
+    OceanFolder folder;
+    Scene scene;
+    ASSERT_TRUE(scene.initialised);
+    Ocean& o = *scene.ocean;
+    ASSERT_TRUE(o.oceanGeode.valid());
+    const osg::StateSet* ss = o.oceanGeode->getStateSet();
+    const struct {
+        const char* sampler;
+        int unit;
+    } kSamplers[] = {{"fftWavesSampler0", 0},     {"fftWavesSampler1", 1},     {"fftWavesSampler2", 2},
+                     {"fftWavesSampler3", 3},     {"fftWavesSampler4", 4},     {"slopeVarianceSampler", 5},
+                     {"skyIrradianceSampler", 6}, {"transmittanceSampler", 7}, {"inscatterSampler", 8},
+                     {"reflectionSampler", 9}};
+    for (const auto& s : kSamplers) {
+        EXPECT_EQ(intUniform(ss, s.sampler), s.unit) << s.sampler;
+        EXPECT_NE(ss->getTextureAttribute(s.unit, osg::StateAttribute::TEXTURE), nullptr) << s.sampler;
+    }
+    EXPECT_EQ(ss->getTextureAttribute(9, osg::StateAttribute::TEXTURE), o.reflectionTexture.get());
+    EXPECT_EQ(floatUniform(ss, "specularStrength"), 1.0f);
+    EXPECT_EQ(floatUniform(ss, "waveHeight"), 100.0f);
+    EXPECT_EQ(floatUniform(ss, "waveHeight2"), 100.0f);
+    EXPECT_EQ(ss->getAttribute(osg::StateAttribute::PROGRAM), o.waveProgram.get());
+    ASSERT_TRUE(o.flatProgram.valid());
+    EXPECT_EQ(o.flatProgram->getShader(0)->getShaderSource().rfind("#define FLAT\n", 0), 0u);
+    EXPECT_EQ(o.flatProgram->getShader(1)->getShaderSource().rfind("#version 130\n#define FLAT\n", 0), 0u);
+    EXPECT_EQ(o.waveProgram->getShader(1)->getShaderSource().rfind("#version 130\n", 0), 0u);
+
+    // Slope variance, init, 8 + 8 butterflies, then the ocean camera with the geode.
+    ASSERT_EQ(o.getNumChildren(), 19u);
+    EXPECT_EQ(o.getChild(18), o.oceanCamera.get());
+    EXPECT_EQ(o.oceanCamera->getChild(0), o.oceanGeode.get());
+    EXPECT_EQ(o.oceanCamera->getRenderOrder(), osg::Camera::PRE_RENDER);
+    EXPECT_EQ(o.oceanCamera->getClearColor(), osg::Vec4(1, 1, 1, 1));
+    ASSERT_TRUE(o.oceanColorTexture.valid() && o.oceanDisplacementTexture.valid());
+    EXPECT_EQ(o.oceanColorTexture->getTextureWidth(), 800);
+    EXPECT_EQ(o.oceanDisplacementTexture->getFilter(osg::Texture::MIN_FILTER), osg::Texture::NEAREST);
+
+    // The grid of 800 x 600: 125 x 93 vertices, 124 x 92 x 2 triangles.
+    const osg::Geometry* grid = o.oceanGeode->getDrawable(0)->asGeometry();
+    EXPECT_EQ(grid->getVertexArray()->getNumElements(), 11625u);
+    EXPECT_EQ(grid->getPrimitiveSet(0)->getNumIndices(), 124u * 92u * 6u);
+
+    // The reflection camera sits in the parent with the reflected group.
+    ASSERT_EQ(scene.parent->getNumChildren(), 1u);
+    EXPECT_EQ(scene.parent->getChild(0), o.reflectionCamera.get());
+    EXPECT_EQ(o.reflectionCamera->getName(), "Reflection");
+    EXPECT_EQ(o.reflectionCamera->getChild(0), scene.reflected.get());
+}
+
+TEST(OceanSetUp, FlatWaterSwapsTheSamePrograms) {
+    OceanFolder folder;
+    Scene scene;
+    Ocean& o = *scene.ocean;
+    const osg::Program* wave = o.waveProgram.get();
+    const osg::Program* flat = o.flatProgram.get();
+    o.setFlatWater(true);
+    EXPECT_EQ(o.oceanGeode->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM), flat);
+    o.setFlatWater(false);
+    EXPECT_EQ(o.oceanGeode->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM), wave);
+    EXPECT_EQ(o.waveProgram.get(), wave);
+    EXPECT_EQ(o.flatProgram.get(), flat);
+}
+
+TEST(OceanSetUp, EarthWrappersReachTheOcean) {
+    OceanFolder folder;
+    installOceanServices();
+    Scene scene;
+    scene.earth.ocean = scene.ocean;
+    const osg::StateSet* ss = scene.ocean->oceanGeode->getStateSet();
+    scene.earth.setOceanSpecularStrength(0.25f);
+    EXPECT_EQ(floatUniform(ss, "specularStrength"), 0.25f);
+    scene.earth.setOceanWaveHeight(40.0f, true);
+    EXPECT_EQ(floatUniform(ss, "waveHeight"), 40.0f);
+    EXPECT_EQ(floatUniform(ss, "waveHeight2"), 10.0f);
+    scene.earth.setOceanWaveHeight(40.0f, false);
+    EXPECT_EQ(floatUniform(ss, "waveHeight2"), 40.0f);
+    scene.earth.setOceanWaveDirection(33.0);
+    EXPECT_EQ(oceanNodeCallback(*scene.ocean)->getWaveDirection(), 33.0);
+    scene.earth.ocean = nullptr;
+    earthServices = EarthServices{};
+    sceneEffectServices = SceneEffectServices{};
+}
+
+TEST(OceanResize, RebuildsOnlyWhatChanged) {
+    OceanFolder folder;
+    Scene scene;
+    Ocean& o = *scene.ocean;
+    osg::Geometry* grid = o.oceanGeode->getDrawable(0)->asGeometry();
+    const osg::PrimitiveSet* triangles = grid->getPrimitiveSet(0);
+    resizeOcean(o, 800, 600);
+    EXPECT_EQ(grid->getPrimitiveSet(0), triangles) << "the same size rebuilds nothing";
+
+    // A minimised window (and any size under two cells) keeps grid and targets.
+    for (const auto& size : {std::pair<int, int>{0, 0}, {800, 8}, {12, 600}}) {
+        resizeOcean(o, size.first, size.second);
+        EXPECT_EQ(grid->getPrimitiveSet(0), triangles);
+        EXPECT_EQ(o.oceanCamera->getViewport()->height(), 600.0);
+        EXPECT_EQ(o.reflectionCamera->getViewport()->width(), 800.0);
+    }
+
+    resizeOcean(o, 800, 480);
+    EXPECT_NE(grid->getPrimitiveSet(0), triangles) << "a new height rebuilds the grid";
+    EXPECT_EQ(grid->getVertexArray()->getNumElements(), 125u * 75u);
+    EXPECT_EQ(o.oceanCamera->getViewport()->height(), 480.0);
+    EXPECT_EQ(o.reflectionCamera->getViewport()->height(), 480.0);
+    EXPECT_EQ(oceanNodeCallback(o)->screenHeight, 480);
+}
+
+TEST(OceanFrame, OneUpdateWritesTheFrameUniforms) {
+    OceanFolder folder;
+    Scene scene(1280, 720);
+    OceanNodeCallback* callback = oceanNodeCallback(*scene.ocean);
+    ASSERT_NE(callback, nullptr);
+    const osg::StateSet* ss = scene.ocean->oceanGeode->getStateSet();
+    // No view yet (identity): nothing written.
+    callback->update();
+    osg::Vec2f grid;
+    ss->getUniform("gridSize")->get(grid);
+    EXPECT_EQ(grid, osg::Vec2f(0, 0));
+
+    // A camera 2 km above the equator, looking level to the north: the water
+    // lies the ground radius below the Earth's camera (at most 100 m under the eye).
+    const osg::Vec3d eye(6378137.0 + 2000.0, 0.0, 0.0);
+    scene.camera->setViewMatrixAsLookAt(eye, eye + osg::Vec3d(0, 0, 1000), osg::Vec3d(1, 0, 0));
+    callback->update();
+    ss->getUniform("gridSize")->get(grid);
+    EXPECT_FLOAT_EQ(grid.x(), 0.00625f);
+    EXPECT_FLOAT_EQ(grid.y(), 8.0f / 720.0f);
+    const double ground = scene.earth.getGroundRadiusBelowCamera();
+    const double r = ground > 0.0 ? std::min(ground, eye.length() - 100.0) : 0.0;
+    osg::Vec3f cameraPos;
+    ss->getUniform("oceanCameraPos")->get(cameraPos);
+    EXPECT_NEAR(cameraPos.z(), r != 0.0 ? eye.length() - r : eye.z(), 1.0);
+    float radius = 0;
+    ss->getUniform("radius")->get(radius);
+    EXPECT_NEAR(radius, r, 1.0);
+    osg::Vec2f mapSize;
+    ss->getUniform("mapSize")->get(mapSize);
+    EXPECT_EQ(mapSize, osg::Vec2f(256, 256));
+
+    // A new wave direction drops the cached frame.
+    EXPECT_FALSE(callback->frameState.localToOcean.isIdentity());
+    setOceanWaveDirection(*scene.ocean, 45.0);
+    EXPECT_TRUE(callback->frameState.localToOcean.isIdentity());
+    EXPECT_EQ(callback->getWaveDirection(), 45.0);
+}
+
+TEST(OceanClock, InitPassTimeFollowsTheSimulationOrItsOwnClock) {
+    Earth earth{geo::MapNodeOptions{}};
+    osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
+    osg::ref_ptr<InitCallback> callback = new InitCallback(ss.get(), &earth);
+    osg::ref_ptr<osg::Node> node = new osg::Node;
+    osg::NodeVisitor nv;
+    auto step = [&] {
+        (*callback)(node.get(), &nv);
+        float t = -1;
+        ss->getUniform("t")->get(t);
+        return t;
+    };
+    const float first = step();
+    EXPECT_NEAR(step() - first, 0.02f, 1e-4f) << "the own clock moves 0.02 a frame";
+    earth.setSimulationTime(7.5);
+    EXPECT_EQ(step(), 7.5f);
+    earth.setSimulationTime(0.0);
+    EXPECT_NEAR(step() - first, 0.04f, 1e-4f) << "back to the own clock, where it stopped";
+}
+
+TEST(OceanFiles, MissingOrDamagedFilesLeaveTheOceanOut) {
+    const struct {
+        const char* name;
+        long bytes;  // -1: removed
+        const char* expected;
+    } kCases[] = {
+        {"ocean_fs.glsl", -1, "ocean2/ocean_fs.glsl"},
+        {"irradiance.raw", -1, "ocean2/irradiance.raw"},
+        {"transmittance.raw", 1000, "ocean2/transmittance.raw has 1000 bytes, expected 196608"},
+        {"inscatter.raw", 16777216 + 4, "ocean2/inscatter.raw has 16777220 bytes, expected 16777216"},
+    };
+    for (const auto& c : kCases) {
+        OceanFolder folder;
+        if (c.bytes < 0)
+            folder.remove(c.name);
+        else
+            folder.replace(c.name, size_t(c.bytes));
+        testing::internal::CaptureStderr();
+        Scene scene;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(scene.initialised) << c.name;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        Ocean& o = *scene.ocean;
+        EXPECT_EQ(o.getNumChildren(), 0u);
+        EXPECT_FALSE(o.oceanGeode.valid() || o.oceanCamera.valid() || o.oceanColorTexture.valid() ||
+                     o.reflectionCamera.valid());
+        EXPECT_EQ(scene.parent->getNumChildren(), 0u);
+        // The setters and the resize do nothing.
+        o.setSpecularStrength(2.0f);
+        o.setWaveHeight(3.0f);
+        o.setFlatWater(true);
+        resizeOcean(o, 640, 480);
+        setOceanWaveDirection(o, 10.0);
+        EXPECT_EQ(o.getNumChildren(), 0u);
+    }
+}
+
+TEST(OceanFiles, TablesOfExactSizeFillTheirTextures) {
+    OceanFolder folder;
+    osg::ref_ptr<osg::Texture2D> irradiance = loadIrradianceTable();
+    osg::ref_ptr<osg::Texture2D> transmittance = loadTransmittanceTable();
+    osg::ref_ptr<osg::Texture3D> inscatter = loadInscatterTable();
+    ASSERT_TRUE(irradiance && transmittance && inscatter);
+    const struct {
+        const osg::Image* image;
+        int s, t, r;
+        GLenum format;
+        const char* file;
+    } kTables[] = {{irradiance->getImage(), 64, 16, 1, GL_RGB, "irradiance.raw"},
+                   {transmittance->getImage(), 256, 64, 1, GL_RGB, "transmittance.raw"},
+                   {inscatter->getImage(0), 256, 128, 32, GL_RGBA, "inscatter.raw"}};
+    for (const auto& t : kTables) {
+        EXPECT_EQ(t.image->s(), t.s);
+        EXPECT_EQ(t.image->t(), t.t);
+        EXPECT_EQ(t.image->r(), t.r);
+        EXPECT_EQ(GLenum(t.image->getPixelFormat()), t.format);
+        EXPECT_EQ(t.image->getInternalTextureFormat(), 0x881B);  // 16-bit float RGB
+        // The image holds the file's floats exactly.
+        std::ifstream in(buildGfx() / "ocean2" / t.file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), t.image->getTotalSizeInBytes()) << t.file;
+        EXPECT_EQ(std::memcmp(bytes.data(), t.image->data(), bytes.size()), 0) << t.file;
+    }
+}
