@@ -157,3 +157,30 @@ TEST(ModePictures, LitFormsAreFramedInBlueAroundThePlainPicture) {
             EXPECT_NE(std::memcmp(plain, modePicture(ModePicture(t), false), kModePictureSize * kModePictureSize * 3), 0);
     }
 }
+
+// The picture buttons show the pictures compiled in, pixel for pixel: the
+// chosen ones lit, the others plain.
+TEST_F(ModeSelectionTest, ButtonsShowTheModePictures) {
+    Records r(1, 0);
+    const struct {
+        uint32_t id;
+        ModePicture subject;
+        bool lit;
+    } buttons[] = {{104, kModeEasyAssist, true}, {105, kModeExpert, false}, {106, kModeGlobe, true}, {107, kModeFlatMap, false}};
+    int32_t mismatches[4] = {-1, -1, -1, -1};
+    then([&] {
+        for (int32_t k = 0; k < 4; ++k) {
+            const uint8_t* picture = modePicture(buttons[k].subject, buttons[k].lit);
+            const int32_t x0 = control(buttons[k].id)->x, y0 = control(buttons[k].id)->y;
+            mismatches[k] = 0;
+            for (int32_t y = 0; y < kModePictureSize; ++y)
+                for (int32_t x = 0; x < kModePictureSize; ++x) {
+                    const uint8_t* p = picture + (y * kModePictureSize + x) * 3;
+                    if (pixel(x0 + x, y0 + y) != (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])) ++mismatches[k];
+                }
+        }
+        clickControl(101);
+    });
+    EXPECT_EQ(ModeSelectionDialog(*r.settings, *r.header, kWidth, kHeight), 2);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(mismatches[k], 0) << "button " << buttons[k].id;
+}
