@@ -345,6 +345,7 @@ void installShellServices() {
     fillSidePanelWiring();
     fillRealtimePreviewWiring();
     installSettingsMemoryWiring();
+    fillProjectOpenWiring();
     installShellCommands();
 }
 

@@ -81,6 +81,9 @@ void fillRealtimePreviewWiring();
 void releaseRealtimePreviewWiring();
 int realtimePreviewIsOpen();
 void releaseSidePanelWiring();
+// The Open command's loading steps on the main window, and the project model's
+// side panel and time label.
+void fillProjectOpenWiring();
 // The editor's settings memory and attribute copy in the project model, the
 // project files, the editor, the shell's keys and the push buttons.
 void installSettingsMemoryWiring();

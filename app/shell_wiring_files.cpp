@@ -1,0 +1,67 @@
+// What the Open command's project loading asks of the main window
+// (ProjectFileServices): the side panel's first pages selected, a full
+// repaint, the still copy of the 3D view held back while the project loads,
+// the 3D view back in its place, every other route's line drawn whole, the
+// layout, repaint and editor view of the loaded project and the camera
+// settling for a number of loop turns; the project model's side panel and
+// time label.
+#include <cstdint>
+
+#include "animation/animation.h"
+#include "app/shell.h"
+#include "app/shell_internal.h"
+#include "app/shell_wiring_internal.h"
+#include "editor/layout.h"
+#include "files/project_file.h"
+#include "gui/gui.h"
+#include "project/project.h"
+
+namespace {
+
+// Route `route`'s line up to `routeTime`, its own time kept.
+void drawWholeRouteLine(int route, double routeTime) {
+    if (route < 0 || route >= kRouteCount || !routeObjects[route]) return;
+    const int32_t current = projectHeader.currentSlot;
+    const double kept = trackTime[route];
+    projectHeader.currentSlot = route;
+    trackTime[route] = routeTime;
+    callService(shellServices.drawRouteLine, routeObjects[route], 0, 20000, 20000);
+    trackTime[route] = kept;
+    projectHeader.currentSlot = current;
+}
+
+}  // namespace
+
+void fillProjectOpenWiring() {
+    ProjectFileServices f = projectFileServices();
+    f.selectRadioButton = [](int id) {
+        if (mainWindow && mainControls) selectRadioButton(mainWindow, mainControls, uint32_t(id));
+    };
+    f.requestFullRedraw = [] {
+        if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
+    };
+    f.restorePreviewViewport = [] {
+        const LayoutRect& p = screenLayout.previewViewport;
+        callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    };
+    f.drawWholeRouteLine = drawWholeRouteLine;
+    f.setRefreshCountdown = [](int turns) { cameraSettleCount = turns; };
+    // The loaded project's layout, repaint and editor view.
+    f.layoutEditor = [](int width, int height) {
+        callService(shellServices.computeScreenLayout, width, height);
+        callService(shellServices.layoutControls);
+    };
+    f.repaintEditor = [] { callService(shellServices.repaintEditor); };
+    f.setCameraViewpoint = [](double latitude, double longitude, double range, double heading, double pitch,
+                              double roll, int reset) {
+        const double view[6] = {latitude, longitude, range, heading, pitch, roll};
+        callService(shellServices.setCameraViewpoint, view, reset);
+    };
+    setProjectFileServices(f);
+
+    // The project model's side panel and time label.
+    ProjectServices p = projectServices();
+    p.drawSidePanel = [] { callService(shellServices.drawSidePanel); };
+    p.drawTimeLabel = [] { callService(shellServices.drawTimeLabel); };
+    setProjectServices(p);
+}
