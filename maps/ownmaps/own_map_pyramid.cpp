@@ -340,6 +340,28 @@ void fillMissingQuadrants(int32_t mask) {
         if (!((mask >> q) & 1)) fillQuadrant(q, mask & 0xF);
 }
 
+MapPlacement storeBounds(const MapPlacement& placement, bool mercator) {
+    if (!mercator) return placement;
+    // Metres of the Web-Mercator plane to degrees; latitudes from the inverse
+    // Gudermannian of the northing, the plane's edge being 85.0511 degrees.
+    auto lon = [](double x) { return x / kMercatorHalfM * 180.0; };
+    auto lat = [](double y) {
+        y = std::clamp(y, -kMercatorHalfM, kMercatorHalfM);
+        return std::atan(std::sinh(y / kMercatorHalfM * M_PI)) * 180.0 / M_PI;
+    };
+    MapPlacement b = placement;
+    b.west = lon(placement.west);
+    b.east = lon(placement.east);
+    b.north = lat(std::max(placement.north, placement.south));
+    b.south = lat(std::min(placement.north, placement.south));
+    if (b.west < -180.0 || b.east > 180.0) {  // wrapped past the date line: the whole turn
+        b.west = -180.0;
+        b.east = 180.0;
+    }
+    b.xStep = b.yStep = 0;
+    return b;
+}
+
 PyramidStatus buildOwnMapPyramid(const char16_t* storePath, const char16_t* mapName, bool mercator,
                                  const MapPlacement& placement, int32_t* maxLevel) {
     LevelGeometry g;
@@ -348,9 +370,10 @@ PyramidStatus buildOwnMapPyramid(const char16_t* storePath, const char16_t* mapN
     if (maxLevel) *maxLevel = g.maxLevel;
     tileBuffer = static_cast<uint8_t*>(std::malloc(kTileBufferBytes));
     if (!tileBuffer) return PyramidStatus::NoMemory;
-    // The store's bounds are west, south, east, north (MBTiles order).
-    ownMapStore = new (std::nothrow) MBTilesStore(storePath, mapName, 1, mercator ? 1 : 0, placement.west,
-                                                  placement.south, placement.east, placement.north);
+    // The store's bounds are degrees: west, south, east, north (MBTiles order).
+    MapPlacement bounds = storeBounds(placement, mercator);
+    ownMapStore = new (std::nothrow) MBTilesStore(storePath, mapName, 1, mercator ? 1 : 0, bounds.west, bounds.south,
+                                                  bounds.east, bounds.north);
     PyramidStatus status = PyramidStatus::Ok;
     if (!ownMapStore || ownMapStore->status() != StoreStatus::Ok) status = PyramidStatus::StoreFailed;
     else if (RunCount count{positionCount(g.range, g.columns, g.maxLevel)};

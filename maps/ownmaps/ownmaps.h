@@ -220,6 +220,11 @@ struct PyramidHooks {
 };
 extern PyramidHooks pyramidHooks;
 
+// The store's bounds in degrees for a placement in degrees or, for a
+// Mercator store, in metres of the Web-Mercator plane (a placement past the
+// date line gives the whole turn of longitudes).
+MapPlacement storeBounds(const MapPlacement& placement, bool mercator);
+
 enum class PyramidStatus { Ok, NoRaster, TooSmall, NoMemory, StoreFailed, EncodeFailed };
 // Builds the whole pyramid of importRaster, placed by `placement`, into a new
 // store at storePath (moved into place only when complete). *maxLevel gets

@@ -12,6 +12,7 @@
 #include <ogr_srs_api.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -73,6 +74,7 @@ struct RasterSpec {
     GDALDataType type = GDT_Byte;
     int epsg = 0;                   // 0: no system
     std::vector<double> transform;  // empty: none
+    const char* wkt = nullptr;      // a system given as WKT instead of a code
 };
 
 void makeRaster(const fs::path& path, const RasterSpec& s, const Painter& paint, const char* driver = "GTiff",
@@ -87,6 +89,7 @@ void makeRaster(const fs::path& path, const RasterSpec& s, const Painter& paint,
         GDALSetSpatialRef(mem, srs);
         OSRDestroySpatialReference(srs);
     }
+    if (s.wkt) GDALSetProjection(mem, s.wkt);
     std::vector<uint8_t> row(size_t(s.width));
     for (int b = 1; b <= s.bands; ++b)
         for (int y = 0; y < s.height; ++y) {
@@ -121,6 +124,28 @@ std::string readAll(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The "bounds" metadata of a store.
+std::string storeBoundsText(const fs::path& store) {
+    sqlite3* db = nullptr;
+    std::string text = "unreadable";
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM metadata WHERE name = 'bounds'", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+std::vector<double> parseBounds(const std::string& text) {
+    std::vector<double> v;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');) v.push_back(std::atof(part.c_str()));
+    return v;
 }
 
 class OwnMapImport : public ::testing::Test {
@@ -246,12 +271,18 @@ TEST_F(OwnMapImport, ProjectedSourcesLandWherePROJPutsThem) {
         RasterSystem system;
         bool mercatorGrid;
         int mode;  // the description's Mode
+        std::vector<double> bounds;  // the store's west, south, east, north in degrees
     } cases[] = {
         // UTM 33N, 1024 x 1024 pixels of 1 km from 0 km E, 5000 km N.
-        {"UTM 33N", 32633, {0, 1000, 0, 5000000, 0, -1000}, 1024, 1024, RasterSystem::Reprojected, false, 1},
-        // The whole Web-Mercator square in 1024 x 1024 pixels.
+        {"UTM 33N", 32633, {0, 1000, 0, 5000000, 0, -1000}, 1024, 1024, RasterSystem::Reprojected, false, 1, {}},
+        // World Mercator (ellipsoidal): from 10,000 km W and N, 1024 x 1024
+        // pixels of 19.5 km; not the Web-Mercator plane, so warped to degrees.
+        {"World Mercator", 3395, {-10000000, 19531.25, 0, 10000000, 0, -19531.25}, 1024, 1024,
+         RasterSystem::Reprojected, false, 1, {}},
+        // The whole Web-Mercator square in 1024 x 1024 pixels: its store's
+        // bounds are degrees.
         {"Web-Mercator", 3857, {-20037508.342789244, 39137.70379451024, 0, 20037508.342789244, 0, -39137.70379451024},
-         1024, 1024, RasterSystem::WebMercator, true, 3},
+         1024, 1024, RasterSystem::WebMercator, true, 3, {-180, -85.0511287798, 180, 85.0511287798}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +313,11 @@ TEST_F(OwnMapImport, ProjectedSourcesLandWherePROJPutsThem) {
         OCTDestroyCoordinateTransformation(ct);
         OSRDestroySpatialReference(src);
         OSRDestroySpatialReference(wgs);
+        if (!c.bounds.empty()) {
+            std::vector<double> bounds = parseBounds(storeBoundsText(mapFolder() / "World.mbtiles"));
+            ASSERT_EQ(bounds.size(), 4u);
+            for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(bounds[i], c.bounds[i], 1e-6) << i;
+        }
     }
 }
 
@@ -355,6 +391,7 @@ TEST_F(OwnMapImport, RefusalsLeaveTheOldMapUntouched) {
         int32_t dialogResult;
         int32_t warning;  // -1: none
         bool read;        // the raster was read (a loading progress box)
+        const char* detail = nullptr;  // words the warning must hold
     } cases[] = {
         {"the user keeps the old map", [&](const fs::path& p) { makeRaster(p, {2048, 1024, 3, GDT_Byte, 4326, world}, {}); },
          u"World", false, 0, -1, false},
@@ -380,6 +417,12 @@ TEST_F(OwnMapImport, RefusalsLeaveTheOldMapUntouched) {
              ASSERT_NE(ds, nullptr);
              GDALClose(ds);
          }, u"World", true, 0, kTextNoMemory, false},
+        {"a system PROJ cannot transform", [&](const fs::path& p) {
+             RasterSpec spec{2048, 1024, 3, GDT_Byte, 0, {0, 1, 0, 0, 0, -1}};
+             spec.wkt = "LOCAL_CS[\"Shop floor\",LOCAL_DATUM[\"Bench\",32767],UNIT[\"metre\",1],"
+                        "AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
+             makeRaster(p, spec, {});
+         }, u"World", true, 0, kTextWrongFormat, false, "Shop floor"},
         {"name ..", [&](const fs::path& p) { makeRaster(p, {2048, 1024, 3, GDT_Byte, 4326, world}, {}); },
          u"..", true, 0, kTextNotApplied, false},
         {"name with a separator", [&](const fs::path& p) { makeRaster(p, {2048, 1024, 3, GDT_Byte, 4326, world}, {}); },
@@ -401,6 +444,7 @@ TEST_F(OwnMapImport, RefusalsLeaveTheOldMapUntouched) {
             EXPECT_EQ(ui_.warned[0], c.warning) << ui_.lastDetail;
         }
         if (c.warning == 0) EXPECT_FALSE(ui_.lastDetail.empty());
+        if (c.detail) EXPECT_NE(ui_.lastDetail.find(c.detail), std::string::npos) << ui_.lastDetail;
         EXPECT_EQ(ui_.opened > 0, c.read);
         EXPECT_EQ(readAll(mapFolder() / "World.mbtiles"), "old store");
         EXPECT_EQ(readAll(description()), "old description");

@@ -221,4 +221,33 @@ TEST_F(OwnMapPyramid, TooCoarseRasterIsRefusedWithoutAStore) {
               PyramidStatus::NoRaster);
 }
 
+// A store's bounds are degrees whatever the placement's units: Mercator
+// metres become longitudes and latitudes, a placement past the date line the
+// whole turn.
+TEST(OwnMapStoreBounds, MercatorMetresBecomeDegrees) {
+    constexpr double kHalf = 20037508.342789244, kEdgeLat = 85.05112877980659;
+    struct Case {
+        const char* name;
+        MapPlacement placement;
+        bool mercator;
+        double west, south, east, north;
+    } cases[] = {
+        {"degrees as they are", {-10, 50, 20, 40, 0.1, -0.1}, false, -10, 40, 20, 50},
+        {"the whole Mercator square", {-kHalf, kHalf, kHalf, -kHalf, 1, -1}, true, -180, -kEdgeLat, 180, kEdgeLat},
+        {"one quarter", {0, kHalf / 2, kHalf / 2, 0, 1, -1}, true, 0, 0, 90, 66.51326044311186},
+        {"northing past the square is clamped", {-kHalf, 2 * kHalf, 0, -3 * kHalf, 1, -1}, true, -180, -kEdgeLat, 0,
+         kEdgeLat},
+        {"past the date line", {kHalf * 0.9, 1e6, kHalf * 1.1, -1e6, 1, -1}, true, -180, -8.946573850543423, 180,
+         8.946573850543423},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapPlacement b = storeBounds(c.placement, c.mercator);
+        EXPECT_NEAR(b.west, c.west, 1e-9);
+        EXPECT_NEAR(b.south, c.south, 1e-9);
+        EXPECT_NEAR(b.east, c.east, 1e-9);
+        EXPECT_NEAR(b.north, c.north, 1e-9);
+    }
+}
+
 }  // namespace
