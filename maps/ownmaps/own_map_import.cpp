@@ -37,6 +37,7 @@ namespace {
 
 constexpr double kMercatorWorldM = 40075016.68557849;
 constexpr double kMercatorHalfM = 20037508.342789244;
+constexpr double kMercatorEdgeLat = 85.05112877980659;  // the latitude of the Web-Mercator square's edge
 constexpr int32_t kMinWidth = 1024, kMinHeight = 512;
 constexpr size_t kMapNameCapacity = 29;
 
@@ -190,7 +191,17 @@ bool readBands(GDALDatasetH ds, int bands, ImportUi& ui, std::string& error) {
 
 // ---- The description -----------------------------------------------------------------------
 
-std::u16string descriptionText(const OwnMapImportRequest& rq, int32_t maxLevel, bool mercator) {
+// "%.8f" with "." whatever the locale's decimal point.
+std::string fixed8(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.8f", v);
+    for (char* c = text; *c; ++c)
+        if (*c == ',') *c = '.';
+    return text;
+}
+
+std::u16string descriptionText(const OwnMapImportRequest& rq, int32_t maxLevel, bool mercator,
+                               const FlatMapImport& flat) {
     auto line = [](std::u16string& out, const std::string& text) {
         out += utf8ToUtf16(text);
         out += u"\r\n";
@@ -207,6 +218,18 @@ std::u16string descriptionText(const OwnMapImportRequest& rq, int32_t maxLevel, 
     line(out, "Format=JXL");
     line(out, mercator ? "Mode=3" : "Mode=1");
     line(out, "MBTiles=1");
+    if (rq.flatMap) {
+        line(out, "Simple=1");
+        line(out, "MapMinLon=" + fixed8(flat.extent[0]));
+        line(out, "MapMaxLon=" + fixed8(flat.extent[2]));
+        line(out, "MapMinLat=" + fixed8(flat.extent[1]));
+        line(out, "MapMaxLat=" + fixed8(flat.extent[3]));
+        line(out, "MapMinLonOriGPS=" + fixed8(flat.geoBounds[0]));
+        line(out, "MapMaxLonOriGPS=" + fixed8(flat.geoBounds[2]));
+        line(out, "MapMinLatOriGPS=" + fixed8(flat.geoBounds[1]));
+        line(out, "MapMaxLatOriGPS=" + fixed8(flat.geoBounds[3]));
+        line(out, "Mercator=" + std::to_string(int(flat.mercator)));
+    }
     out += u"Filename=" + rq.sourcePath + u"\r\n";
     out += u"CachePath=" + rq.cacheFolder + u"\r\n";
     return out;
@@ -237,6 +260,7 @@ struct Run {
     fs::path mapFolder, buildFolder, descriptionFolder;
     bool replaceOld = false;
     bool mercator = false;
+    FlatMapImport flat{};
 
     int32_t fail(int32_t textId, const std::string& detail = {}) {
         if (textId || !detail.empty()) ui.warn(textId, detail);
@@ -351,8 +375,43 @@ struct Run {
         return 0;
     }
 
+    // A flat-map import: the raster's edges in degrees for the project, and
+    // the raster tiled as if it covered longitudes 0 to 1 and latitudes 0 to
+    // its height in flat-map units.
+    int32_t placeFlat(Georeference& geo) {
+        const double width = importRaster.width, height = importRaster.height;
+        const MapPlacement& p = geo.placement;
+        flat = FlatMapImport{};
+        double maxY = height / width;
+        if (geo.usable && geo.system == RasterSystem::WebMercator) {
+            auto lat = [](double y) { return std::atan(std::exp(y / 111319.490778 * M_PI / 180.0)) * 360.0 / M_PI - 90.0; };
+            flat.mercator = 1;
+            flat.geoBounds[0] = p.west / kMercatorHalfM * 180.0;
+            flat.geoBounds[1] = lat(p.south);
+            flat.geoBounds[2] = p.east / kMercatorHalfM * 180.0;
+            flat.geoBounds[3] = lat(p.north);
+        } else if (geo.usable) {
+            flat.geoBounds[0] = p.west, flat.geoBounds[1] = p.south, flat.geoBounds[2] = p.east, flat.geoBounds[3] = p.north;
+            // Mercator metres of the edges; latitudes held inside the Mercator
+            // square, where a pole would make the height infinite.
+            auto x = [](double lon) { return lon * kMercatorHalfM / 180.0; };
+            auto y = [](double lat) {
+                lat = std::clamp(lat, -kMercatorEdgeLat, kMercatorEdgeLat);
+                return std::log(std::tan((90.0 + lat) * M_PI / 360.0)) / 0.017453292519943295 * kMercatorHalfM / 180.0;
+            };
+            const double across = std::fabs(x(p.east) - x(p.west));
+            if (across > 0) maxY = std::fabs(y(p.north) - y(p.south)) / across;
+        }
+        flat.extent[0] = 0, flat.extent[1] = 0, flat.extent[2] = 1, flat.extent[3] = maxY;
+        ui.flatMapPlaced(flat);
+        geo.placement = {0, maxY, 1, 0, 1.0 / width, maxY / height};
+        mercator = false;
+        return 0;
+    }
+
     // The file's placement, or the user's through the georeference dialog.
     int32_t place(Georeference& geo) {
+        if (rq.flatMap) return placeFlat(geo);
         mercator = geo.usable && geo.system == RasterSystem::WebMercator;
         if (geo.usable && ui.ask(kTextUseFileCoordinates)) return 0;
         int32_t mode = geo.usable ? 1 : 0;
@@ -409,7 +468,7 @@ struct Run {
         fs::path description = descriptionFolder / nativePath(rq.mapName + u".qmf");
         fs::path temporary = description;
         temporary += ".new";
-        if (ec || !writeText16(temporary, descriptionText(rq, maxLevel, mercator)))
+        if (ec || !writeText16(temporary, descriptionText(rq, maxLevel, mercator, flat)))
             return fail(kTextNotApplied, description.string());
         if (replaceOld) {
             std::u16string old = programPath(mapFolder);

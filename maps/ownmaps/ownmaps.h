@@ -243,6 +243,16 @@ inline constexpr int32_t kTextMapNameExists = 477;
 inline constexpr int32_t kTextMapCreating = 502;    // progress title while the pyramid is built
 inline constexpr int32_t kTextMapLoading = 503;     // progress title while the raster is read
 
+// What a flat-map import sets in the project: the map's extent in flat-map
+// units (min x, min y, max x, max y; followed in the project by a scale of
+// 80), the raster's edges in degrees (west, south, east, north; all 0 without
+// a usable georeference) and whether the source was Web-Mercator.
+struct FlatMapImport {
+    double extent[4];
+    double geoBounds[4];
+    uint8_t mercator;
+};
+
 // What the importer shows and asks; the program fills it with its message
 // requesters, progress boxes, the 3D view and the georeference dialog, tests
 // with a recording fake.
@@ -262,6 +272,9 @@ public:
     // The georeference dialog: mode 1 starts from `placement`, mode 0 from the
     // dialog's default. 1 cancelled; otherwise `placement` holds degrees.
     virtual int32_t georeference(MapPlacement& placement, int32_t areaWidth, int32_t areaHeight, int32_t mode) = 0;
+    // A flat-map import's extent, once the raster is read (it stays set even
+    // when the import fails later).
+    virtual void flatMapPlaced(const FlatMapImport& flatMap) { (void)flatMap; }
 };
 
 struct OwnMapImportRequest {
@@ -270,6 +283,7 @@ struct OwnMapImportRequest {
     std::u16string mapName;       // folder, store and description name, at most 29 units
     int32_t areaWidth = 0, areaHeight = 0;  // handed on to the georeference dialog
     bool landMask = false;        // "LandmaskLayer" instead of "ImageLayer"
+    bool flatMap = false;         // for the flat-map view: no question, no dialog, "Simple=1"
     std::u16string dataFolder;    // installed data: "gdal-data" (optional) and "tms.xml"
     int32_t jpegQuality = 85;     // the settings' JPEG quality, used for the JPEG XL tiles
     // Largest raster (5 bytes a pixel) the import may hold; 0: half of MemAvailable.

@@ -7,6 +7,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <gdal.h>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,8 @@
 #include "project/project.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uint32_t kPreviewId = 107, kZoomInId = 108, kOkId = 100, kWestField = 103, kSouthField = 106;
 
@@ -212,6 +219,52 @@ TEST_F(ImportFormTest, CancelledFileDialogStillOpensTheFormAndCancelReturnsOne) 
     EXPECT_EQ(OwnMapImportForm(1, 1280, 800), 1);
     EXPECT_TRUE(importedCaches.empty());
     EXPECT_TRUE(steps.empty());
+}
+
+// The importer with the program's own progress boxes, from the flat-map
+// selection: no question, no dialog; the project's flat-map fields set, the
+// store beside the data folder's tms.xml.
+struct ProgramImporterTest : DialogWindowFixture {
+    fs::path root;
+    void SetUp() override {
+        DialogWindowFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        root = fs::temp_directory_path() / ("kst_import_program_" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        std::ofstream(root / "data" / "tms.xml") << "<tilemap/>\n";
+        std::ofstream(root / "registry.ini") << "[SOFTWARE\\Quillmarch\\Kestrane\\DataBase]\nDATABASEDIR="
+                                             << (root / "data").string() << "/\n";
+        setenv("KST_REGISTRY", (root / "registry.ini").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("KST_REGISTRY");
+        unsetenv("XDG_DATA_HOME");
+        importAsFlatMap = 0;
+        fs::remove_all(root);
+        DialogWindowFixture::TearDown();
+    }
+};
+
+TEST_F(ProgramImporterTest, FlatMapImportSetsTheProjectsExtent) {
+    GDALAllRegister();
+    const fs::path tif = root / "plain.tif";
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), tif.c_str(), 1024, 512, 3, GDT_Byte, nullptr);
+    ASSERT_NE(ds, nullptr);
+    GDALClose(ds);
+    std::memset(&projectHeader, 0, sizeof projectHeader);
+    importAsFlatMap = 1;
+    const std::u16string cache = programPath(root / "cache") + u"/";
+    EXPECT_EQ(OwnMapImporter(programPath(tif).c_str(), cache.c_str(), u"Plain", 1280, 800, 0), 0);
+    EXPECT_EQ(projectHeader.flatMapExtent[2], 1.0);
+    EXPECT_EQ(projectHeader.flatMapExtent[3], 0.5);  // no georeference: height / width
+    EXPECT_EQ(projectHeader.flatMapScale, 80.0);
+    EXPECT_EQ(projectHeader.flatMapMercator, 0);
+    EXPECT_TRUE(fs::exists(root / "cache" / "Plain" / "Plain.mbtiles"));
+    EXPECT_TRUE(fs::exists(root / "cache" / "Plain" / "tms.xml"));
+    EXPECT_TRUE(fs::exists(root / "xdg" / "Quillmarch" / "EarthMaps" / "OwnMaps" / "Plain.qmf"));
+    EXPECT_EQ(modalLevel, 0);  // every progress box closed
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ struct ScriptedUi : ImportUi {
     }
     void progressClose() override {}
     void renderFrame() override { ++frames; }
+    std::vector<FlatMapImport> flatMaps;
+    void flatMapPlaced(const FlatMapImport& f) override { flatMaps.push_back(f); }
     int32_t georeference(MapPlacement& p, int32_t, int32_t, int32_t mode) override {
         dialogModes.push_back(mode);
         if (dialogResult != 1) p = dialogPlacement;
@@ -242,6 +244,22 @@ TEST_F(OwnMapImport, DegreesWorldBecomesATwoLevelMapWithItsDescription) {
     }
     EXPECT_TRUE(fs::exists(mapFolder() / "tms.xml"));
     EXPECT_FALSE(fs::exists(root_ / "cache" / ".World.importing"));
+    // The store as SQLite sees it: intact, JPEG XL codestreams, tiles per level.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((mapFolder() / "World.mbtiles").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto text = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ";";
+        sqlite3_finalize(st);
+        return out;
+    };
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok;");
+    EXPECT_EQ(text("SELECT value FROM metadata WHERE name = 'format'"), "jxl;");
+    EXPECT_EQ(text("SELECT zoom_level || ':' || count(*) FROM tiles GROUP BY zoom_level ORDER BY zoom_level"), "0:2;1:8;");
+    EXPECT_EQ(text("SELECT count(*) FROM tiles WHERE hex(substr(tile_data, 1, 2)) <> 'FF0A'"), "0;");
+    sqlite3_close(db);
 
     std::string bytes = readAll(description());
     ASSERT_GE(bytes.size(), 4u);
@@ -464,6 +482,68 @@ TEST_F(OwnMapImport, YesReplacesTheOldMapWhenTheNewOneIsComplete) {
     EXPECT_EQ(ui_.asked, (std::vector<int32_t>{kTextMapNameExists, kTextUseFileCoordinates}));
     EXPECT_FALSE(fs::exists(mapFolder() / "stale.bin"));
     EXPECT_TRUE(fs::exists(mapFolder() / "World.mbtiles"));
+}
+
+// Imports for the flat-map view: no question and no dialog; the raster tiled
+// over longitudes 0 to 1 and latitudes 0 to its height in flat-map units,
+// the edges in degrees handed to the project and written to the description.
+TEST_F(OwnMapImport, FlatMapImportsPlaceTheRasterInFlatMapUnits) {
+    constexpr double kHalf = 20037508.342789244;
+    auto X = [](double lon) { return lon * kHalf / 180.0; };
+    auto Y = [](double lat) { return std::log(std::tan((90.0 + lat) * M_PI / 360.0)) / 0.017453292519943295 * kHalf / 180.0; };
+    auto mercatorLat = [](double y) { return std::atan(std::exp(y / 111319.490778 * M_PI / 180.0)) * 360.0 / M_PI - 90.0; };
+    struct Case {
+        const char* name;
+        int epsg;
+        std::vector<double> transform;
+        double west, south, east, north, maxY;
+        int mercator;
+    } cases[] = {
+        {"degrees", 4326, {0, 20.0 / 1024, 0, 50, 0, -10.0 / 512}, 0, 40, 20, 50,
+         std::fabs(Y(50) - Y(40)) / std::fabs(X(20) - X(0)), 0},
+        {"Web-Mercator", 3857, {0, 1000, 0, 5000000, 0, -1000}, 0, mercatorLat(5000000 - 512000), 1024000 / kHalf * 180,
+         mercatorLat(5000000), 0.5, 1},
+        {"no georeference", 0, {}, 0, 0, 0, 0, 0.5, 0},
+        // A world in degrees reaches the poles: its height stays finite.
+        {"world in degrees", 4326, {-180, 360.0 / 1024, 0, 90, 0, -180.0 / 512}, -180, -90, 180, 90,
+         std::fabs(Y(85.05112877980659) - Y(-85.05112877980659)) / std::fabs(X(180) - X(-180)), 0},
+    };
+    request_.flatMap = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path tif = root_ / "flat.tif";
+        makeRaster(tif, {1024, 512, 3, GDT_Byte, c.epsg, c.transform}, [](int, int) { return kRed; });
+        ui_ = ScriptedUi{};
+        fs::remove_all(mapFolder());
+        ASSERT_EQ(run(tif), 0) << ui_.lastDetail;
+        EXPECT_TRUE(ui_.asked.empty());
+        EXPECT_TRUE(ui_.dialogModes.empty());
+        ASSERT_EQ(ui_.flatMaps.size(), 1u);
+        const FlatMapImport& f = ui_.flatMaps[0];
+        EXPECT_EQ(f.extent[0], 0);
+        EXPECT_EQ(f.extent[1], 0);
+        EXPECT_EQ(f.extent[2], 1);
+        EXPECT_NEAR(f.extent[3], c.maxY, 1e-12);
+        EXPECT_NEAR(f.geoBounds[0], c.west, 1e-9);
+        EXPECT_NEAR(f.geoBounds[1], c.south, 1e-9);
+        EXPECT_NEAR(f.geoBounds[2], c.east, 1e-9);
+        EXPECT_NEAR(f.geoBounds[3], c.north, 1e-9);
+        EXPECT_EQ(f.mercator, c.mercator);
+
+        imageLayerCount = 0;
+        readMapDescriptions(programPath(description()).c_str(), 0);
+        ASSERT_EQ(imageLayerCount, 1);
+        const MapDescription& d = imageLayerList[0];
+        EXPECT_EQ(d.Simple, 1);
+        EXPECT_EQ(d.Mode, 1);
+        EXPECT_EQ(d.MapMinLon, 0);
+        EXPECT_EQ(d.MapMaxLon, 1);
+        EXPECT_NEAR(d.MapMaxLat, c.maxY, 1e-8);
+        EXPECT_NEAR(d.MapMinLonOriGPS, c.west, 1e-8);
+        EXPECT_NEAR(d.MapMaxLatOriGPS, c.north, 1e-8);
+        EXPECT_EQ(d.Mercator, c.mercator);
+        expectColour(d.maxLevel, 0.5, c.maxY / 2, false, kRed, "the raster in flat-map units");
+    }
 }
 
 }  // namespace

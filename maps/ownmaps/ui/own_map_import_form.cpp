@@ -16,6 +16,7 @@
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
 #include "platform/platform.h"
+#include "project/project.h"
 
 #include <algorithm>
 #include <string>
@@ -55,6 +56,17 @@ public:
     int32_t georeference(MapPlacement& placement, int32_t areaWidth, int32_t areaHeight, int32_t mode) override {
         return GeoreferenceDialog(placement, areaWidth, areaHeight, mode);
     }
+    // The project's flat-map extent (with its scale of 80) and edges in degrees.
+    void flatMapPlaced(const FlatMapImport& flat) override {
+        ProjectHeader& h = projectHeader;
+        std::copy(flat.extent, flat.extent + 4, h.flatMapExtent);
+        h.flatMapScale = 80.0;
+        h.flatMapWest = flat.geoBounds[0];
+        h.flatMapSouth = flat.geoBounds[1];
+        h.flatMapEast = flat.geoBounds[2];
+        h.flatMapNorth = flat.geoBounds[3];
+        h.flatMapMercator = flat.mercator;
+    }
 
 private:
     int32_t areaWidth_, areaHeight_;
@@ -72,6 +84,7 @@ int32_t OwnMapImporter(const char16_t* sourcePath, const char16_t* cacheFolder, 
     request.areaWidth = areaWidth;
     request.areaHeight = areaHeight;
     request.landMask = landMask != 0;
+    request.flatMap = importAsFlatMap != 0;
     char16_t dataFolder[kSettingsPathCapacity] = {};
     if (readDataBaseDir(dataFolder, kSettingsPathCapacity) == RegistryStatus::ok) request.dataFolder = dataFolder;
     request.jpegQuality = programSettings.jpegQuality > 0 ? programSettings.jpegQuality : 85;
