@@ -98,6 +98,10 @@ template <class H> inline auto& flyInOutShown(H& h) { return h.flyMoves2988[4]; 
 template <class H> inline auto& globalSunPosition(H& h) { return h.sunFollowsCameraKeys; }   // +3692
 template <class H> inline auto& sunTimeBase(H& h) { return h.panelOptions3704[1]; }      // +3706 0 local, 1 GMT
 
+// The Texts tab: the stopover text's sub-page (+162: 0 Position, 1 View, 2 Fade, 3 Effects).
+template <class H> inline auto& stopoverTextPage(H& h) { return h.sidePanelPages[3]; }
+template <class H> inline auto& textEditMode(H& h) { return h.textEditMode; }            // +3620
+
 // Waypoint fields the side panel reads, by their offsets in the record.
 template <class W> inline auto& headObjectMotionMode(W& w) { return w.headOption13; }     // +13 0 off, 1 flight, 2 motorcycle
 template <class W> inline auto& headObjectCalmMovement(W& w) { return w.headOption21[1]; } // +22 0-3
@@ -179,3 +183,4 @@ static_assert(offsetof(WaypointRecord, headOption0) == 0 && offsetof(WaypointRec
                   offsetof(WaypointRecord, stopoverOption29) == 29 && offsetof(WaypointRecord, stopoverOption52) == 52 &&
                   offsetof(WaypointRecord, stopoverPlacement) == 304,
               "head and stopover object fields");
+static_assert(offsetof(ProjectHeader, textEditMode) == 3620, "Texts tab settings");

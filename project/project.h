@@ -425,7 +425,10 @@ struct ProjectHeader {
     int16_t easyLineSize;                // +3616
     int8_t easyTextOrientation;          // +3618
     int8_t easyStopSeconds;              // +3619
-    uint8_t pad3620[2];
+    union {
+        uint8_t pad3620[2];
+        int16_t textEditMode;            // +3620 0 "Text input", 1 "Font settings" (both text pages)
+    };
     uint8_t easyAssist;                  // +3622
     uint8_t option3623;
     int16_t option3624;

@@ -33,7 +33,7 @@ TEST_F(PanelClicks, TabAndPageButtonsShowOnlyTheNewPagesGroups) {
         {424, groupIds({PanelGroup::FreeObject, PanelGroup::FreeObjectPosition})},
         {425, withoutStyleChoice(groupIds({PanelGroup::FreeObjectDrop, PanelGroup::FreeObjectPosition}))},
         {422, groupIds({PanelGroup::HeadObject, PanelGroup::HeadObjectPosition})},
-        {412, {}}, {427, {}}, {428, {}}, {426, {}},
+        {412, {}}, {427, {}}, {428, groupIds({PanelGroup::FontFile})}, {426, {}},
         {414, groupIds({PanelGroup::GlobalObjectSize})},
         {433, groupIds({PanelGroup::LightShadow})},
         {434, groupIds({PanelGroup::OrientationGuide})},

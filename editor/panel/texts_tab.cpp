@@ -1,0 +1,173 @@
+// texts_tab.cpp: the Texts tab: the page strip and dispatch, the text block
+// both text pages share, the stopover text of the current waypoint (page 0)
+// and the font styles (page 2). Page 1 (free texts) shows the strip so far;
+// the sub-pages' rows (Position, View, Fade, Effects) come with the Objects
+// tab's families of setting groups, which the texts share.
+//
+// The painter only reads the project: a text whose scene object is missing
+// (its font failed to load) shows its controls disabled and its switch off,
+// and keeps its stored switch and lines.
+#include "editor/panel/texts_tab.h"
+
+#include "editor/preview.h"
+#include "files/ui_text.h"
+#include "gui/control.h"
+#include "gui/draw.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+
+namespace {
+
+constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
+constexpr int32_t kNoValueText = 194;   // "---"
+constexpr int32_t kPercentText = 510;
+
+// The stopover text's and the free text's blocks.
+constexpr TextBlockRow kTextBlocks[] = {
+    {"stopover text", {4355, 4356, 4357}, 551, 4358, {4359, 4360}, {4350, 4351, 4352, 4353, 4354},
+     4373, 4364, 4365, 4366, 4368, 4375, 4367, 4370, 4361, 4371, 4362, 4372, 4363, {583, 584, 585, 587}},
+    {"free text", {4155, 4156, 4157}, 958, 4158, {4159, 4160}, {4150, 4151, 4152, 4153, 4154},
+     4173, 4164, 4165, 4166, 4168, 4175, 4167, 4170, 4161, 4171, 4162, 4172, 4163, {980, 981, 982, 3099}},
+};
+
+struct CaptionText {
+    uint32_t label;
+    int32_t text;
+};
+
+// Marks ids[index]; an index outside 0 .. count - 1 marks none.
+void markOneOf(const uint32_t* ids, int32_t count, int32_t index) {
+    if (index >= 0 && index < count) {
+        selectRadio(ids[index]);
+        return;
+    }
+    ControlList* list = editorControlList;
+    for (int32_t k = 0; k < count && list; ++k) {
+        const int32_t i = findControl(list, ids[k]);
+        if (i >= 0) list->items[i].checked = 0;
+    }
+}
+
+// No record at the current index, or a supporting point: the information box
+// and the button that starts a route or converts the point; null then.
+WaypointRecord* stopoverPointOrHint() {
+    WaypointRecord* point = panelCurrentWaypoint();
+    if (point && point->pointKind != 0) return point;
+    const uint32_t button = point ? 399 : 398;
+    drawSectionBox(61, 108, point ? 108 : 112);
+    drawPanelUiText(point ? 109 : 113, 1, panelX() + 20, panelY() + 96);
+    drawPanelUiText(point ? 110 : 114, 1, panelX() + 20, panelY() + 124);
+    movePanelControl(button, 14, 141);
+    showControl(button, 1);
+    paintGround(button);
+    return nullptr;
+}
+
+void drawEngravedLine(int32_t dx, int32_t dy) {
+    GuiWindow* w = mainWindowRecord.mainWindow;
+    if (!w) return;
+    GuiCanvas canvas = windowCanvas(w);
+    drawSeparatorLine(canvas, panelX() + dx, panelY() + dy, 332);
+}
+
+// The font rows of the "Font settings" half for `style` (null: disabled, "---").
+void paintFontRows(const TextBlockRow& b, const FontStyle* style, bool available) {
+    const CaptionText captions[] = {{b.sizeCaption, 279}, {b.staticCaption, 293}, {b.colourCaption, 280},
+                                    {b.borderCaption, 282}, {b.borderColourCaption, 284}};
+    for (const CaptionText& c : captions) drawCaption(c.label, c.text);
+    const uint32_t rows[] = {b.sizeKnob,     b.sizeMinus,    b.sizePlus,     b.sizeField,
+                             b.staticToggle, b.colourButton, b.borderToggle, b.borderColourButton};
+    for (uint32_t id : rows) paintGround(id);
+    const bool usable = available && style;
+    for (uint32_t id : rows) setDisabled(id, usable ? 0 : 1);
+    if (!style) {
+        setKnob(b.sizeKnob, 0);
+        setToggle(b.staticToggle, 0);
+        setToggle(b.borderToggle, 0);
+        setFieldText(b.sizeField, uiText(kNoValueText));
+        return;
+    }
+    setSwatch(b.colourButton, style->textColour, 0);
+    setSwatch(b.borderColourButton, style->outlineColour, 1);
+    setToggle(b.staticToggle, style->sizeMode != 0);
+    setToggle(b.borderToggle, style->outlineOn != 0);
+    setKnob(b.sizeKnob, style->fontSize);
+    setFieldInt(b.sizeField, kPercentText, style->fontSize);
+    setDisabled(b.borderColourButton, usable && style->outlineOn != 0 ? 0 : 1);
+}
+
+}  // namespace
+
+const TextBlockRow& textBlockRow(TextOwner owner) { return kTextBlocks[owner == TextOwner::FreeText ? 1 : 0]; }
+
+const FontStyle* textFontStyleAt(int32_t index) {
+    return index >= 0 && index < 5 ? &projectHeader.fontStyles[index] : nullptr;
+}
+
+void paintTextBlock(TextOwner owner, char16_t (*lines)[kTextRecordLineUnits], int32_t alignment, const FontStyle* style,
+                    bool available) {
+    const TextBlockRow& b = textBlockRow(owner);
+    // The fields edit the record's lines in place (a line holds 40 units and its
+    // terminator); bound first, as they may still point into a record since freed.
+    if (lines)
+        for (int k = 0; k < 5; ++k)
+            setTextFieldBuffer(mainWindowRecord.mainWindow, editorControlList, b.lines[k], lines[k],
+                               kTextRecordLineUnits);
+    const bool fontHalf = textEditMode(projectHeader) != 0;
+    selectRadio(b.blockSwitch[fontHalf ? 1 : 0]);
+    for (uint32_t id : b.lines) showControl(id, fontHalf ? 0 : 1);
+    for (uint32_t id : {b.staticToggle, b.sizeKnob, b.sizeMinus, b.sizePlus, b.sizeField, b.colourButton,
+                        b.borderToggle, b.borderColourButton})
+        showControl(id, fontHalf ? 1 : 0);
+    const int32_t off = available ? 0 : 1;
+    for (uint32_t id : b.alignment) setDisabled(id, off);
+    for (uint32_t id : b.lines) setDisabled(id, off);
+    for (uint32_t id : {b.fontChoice, b.fontFile, b.blockSwitch[0], b.blockSwitch[1]}) setDisabled(id, off);
+    if (fontHalf) paintFontRows(b, style, available);
+    markOneOf(b.alignment, 3, alignment);
+}
+
+void drawTextsTab() {
+    const int32_t page = textsPage(projectHeader);
+    drawPageStrip(138, kTextsPageButtons, 3, page);
+    if (page == 0) drawStopoverTextPage();
+    if (page == 2) drawFontStylesPage();
+}
+
+void drawFontStylesPage() {
+    drawSectionBox(61, 80, 273);
+    drawCaption(1715, 274);
+    showFontFileGroup(1);
+    for (uint32_t id : {715u, 716u, 717u}) paintGround(id);
+    setPanelChoice(715, projectHeader.currentFontStyle);
+}
+
+void drawStopoverTextPage() {
+    WaypointRecord* point = stopoverPointOrHint();
+    if (!point) return;
+    const ProjectHeader& h = projectHeader;
+    const int32_t route = panelCurrentRoute(), index = panelCurrentWaypointIndex();
+    const bool hasObject = textNodes[route * kMaxTrackPoints + index] != nullptr;
+    const bool available = point->hasText == 1 && hasObject;
+    // A text without its scene object shows as off; its switch and lines stay stored.
+    const bool shown = point->hasText != 0 && hasObject;
+
+    drawSectionBox(61, 220, -1);
+    drawPanelUiText(228, 0, panelX() + 41, panelY() + 68);
+    drawEngravedLine(9, 134);
+    drawSectionBox(285, 192, 229);
+    drawEngravedLine(9, 330);
+    showStopoverTextGroup(1);
+    paintGround(550);
+    paintGround(551);
+    setToggle(550, shown ? 1 : 0);
+    setPanelChoice(551, point->textFontStyle);
+    paintTextBlock(TextOwner::StopoverText, point->textLines, shown ? textAlignment(*point) : 0,
+                   textFontStyleAt(int8_t(point->textFontStyle)), available);
+
+    const TextBlockRow& b = textBlockRow(TextOwner::StopoverText);
+    for (uint32_t id : b.subPages) paintGround(id);
+    markOneOf(b.subPages, 4, stopoverTextPage(h));
+}
