@@ -101,6 +101,10 @@ template <class H> inline auto& sunTimeBase(H& h) { return h.panelOptions3704[1]
 // The Texts tab: the stopover text's sub-page (+162: 0 Position, 1 View, 2 Fade, 3 Effects).
 template <class H> inline auto& stopoverTextPage(H& h) { return h.sidePanelPages[3]; }
 template <class H> inline auto& textEditMode(H& h) { return h.textEditMode; }            // +3620
+// The free texts' sub-page (+170: 0 Position, 1 View, 2 Fade, 3 Effects).
+template <class H> inline auto& freeTextPage(H& h) { return h.sidePanelPages[7]; }
+// The stopover text's face-to-camera mode (+2148: 0 off, 1-3 axes).
+template <class W> inline auto& textFaceCamera(W& w) { return w.textOrientation; }
 
 // Waypoint fields the side panel reads, by their offsets in the record.
 template <class W> inline auto& headObjectMotionMode(W& w) { return w.headOption13; }     // +13 0 off, 1 flight, 2 motorcycle

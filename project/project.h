@@ -271,7 +271,8 @@ static_assert(sizeof(FreeObjectRecord) == 904, "FreeObjectRecord is 904 bytes");
 
 // A free text (528 bytes).
 struct FreeTextRecord {
-    uint8_t bytes0[8];
+    uint8_t bytes0[4];
+    int32_t freeTextLinkSerial;      // +4 serial of the linked stopover point, -1 none
     int16_t fontStyle;               // +8
     int16_t freeTextAlignment;       // +10 0 left, 1 centred, 2 right
     int16_t freeTextPlacement;       // +12 0 on the globe or map, 1 fixed on the view
@@ -282,7 +283,9 @@ struct FreeTextRecord {
     double freeTextRotationX;        // +40 degrees
     double freeTextRotationY;        // +48
     double freeTextRotationZ;        // +56
-    uint8_t bytes64[416];
+    char16_t freeTextLines[5][41];   // +64 five lines of 40 units and their terminators
+    uint8_t pad474[2];
+    int32_t freeTextLinkRoute;       // +476 route of the linked stopover point, -1 none
     int16_t fadeIn;                  // +480 frames
     uint16_t freeTextFadeInEffect;   // +482 0-10
     int16_t stop;                    // +484

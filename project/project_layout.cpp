@@ -126,6 +126,11 @@ static_assert(offsetof(WaypointRecord, effects) == 2198, "WaypointRecord::effect
 static_assert(offsetof(WaypointRecord, zero2296) == 2296, "WaypointRecord::zero2296 at +2296");
 static_assert(offsetof(WaypointRecord, year) == 2300, "WaypointRecord::year at +2300");
 
+// FreeTextRecord
+static_assert(offsetof(FreeTextRecord, freeTextLinkSerial) == 4 && offsetof(FreeTextRecord, freeTextLines) == 64 &&
+                  offsetof(FreeTextRecord, freeTextLinkRoute) == 476 && offsetof(FreeTextRecord, fadeIn) == 480 &&
+                  offsetof(FreeTextRecord, effects) == 490,
+              "FreeTextRecord fields");
 // FreeObjectRecord
 static_assert(offsetof(FreeObjectRecord, objectKind) == 0, "FreeObjectRecord::objectKind at +0");
 static_assert(offsetof(FreeObjectRecord, objectVariant) == 546, "FreeObjectRecord::objectVariant at +546");

@@ -71,84 +71,121 @@ void setKnobRange(uint32_t knob, int32_t minimum, int32_t maximum) {
     setKnobMax(window(), editorControlList, knob, maximum);
 }
 
-void paintPosition(FreeObjectRecord* o) {
-    const ProjectHeader& h = projectHeader;
-    if (!o) {
-        drawCaption(1906, kLongitudeText);
-        drawCaption(1908, kLatitudeText);
-        drawCaption(1910, kAltitudeText);
-        showFreeObjectPositionGroup(1);
-        for (uint32_t id : {908u, 909u, 911u, 912u, 914u, 915u}) paintGround(id);
-        for (const KnobRow& k : kPositionRows) {
-            for (uint32_t id : {k.knob, k.minus, k.plus, k.field}) setDisabled(id, 1);
-            setKnob(k.knob, 0);
-        }
-        setFieldInt(3051, kIntText, 0);
-        setFieldInt(3052, kIntText, 0);
-        setFieldDouble(3053, kHundredthsText, 0.0);
-        return;
-    }
-    const bool isStatic = o->objectVariant == 1;
-    const bool flatMap = h.flatMapMode == 1;
-    drawCaption(1906, isStatic || flatMap ? kHorizontalText : kLongitudeText);
-    drawCaption(1908, isStatic || flatMap ? kVerticalText : kLatitudeText);
-    if (!isStatic) drawCaption(1910, kAltitudeText);
-    showFreeObjectPositionGroup(1);
-    for (uint32_t id : {908u, 909u, 911u, 912u}) paintGround(id);
-    if (isStatic) {
-        showRun(913, 915, 0);
-        showControl(3053, 0);
-    } else {
-        paintGround(914);
-        paintGround(915);
-    }
-    for (const KnobRow& k : kPositionRows)
-        for (uint32_t id : {k.knob, k.minus, k.plus, k.field}) setDisabled(id, 0);
+}  // namespace
 
-    double* p = o->freeObjectPosition;
-    if (isStatic) {
-        setKnobRange(907, 0, 10000);
-        setKnobRange(910, 0, 10000);
-        setKnob(907, truncatedValue(100.0 * p[0]));
-        setKnob(910, truncatedValue(100.0 * p[1]));
-        setFieldDouble(3051, kHundredthsText, p[0]);
-        setFieldDouble(3052, kHundredthsText, p[1]);
-        return;
-    }
-    setKnobRange(907, -10800, 10800);
-    if (flatMap) {
-        setKnobRange(910, -10800, 10800);
-        const double* e = h.flatMapExtent;   // minimum x, minimum y, maximum x, maximum y
-        paintFlatMapAxis(p[0], e[0], e[2], 907, 3051);
-        paintFlatMapAxis(p[1], e[1], e[3], 910, 3052);
-    } else {
-        // Latitudes end at the poles: the knob turns in minutes between -90 and 90 degrees.
-        setKnobRange(910, -5400, 5400);
-        char16_t text[64];
-        setKnob(907, truncatedValue(60.0 * p[0]));
-        formatLongitudeText(text, p[0]);
-        setFieldText(3051, text);
-        setKnob(910, truncatedValue(60.0 * p[1]));
-        formatLatitudeText(text, p[1]);
-        setFieldText(3052, text);
-    }
-    setKnob(913, truncatedValue(p[2]));
-    setFieldDouble(3053, kHundredthsText, p[2] / 100.0);
+// ---- Position of a free element ------------------------------------------------------------------------
+
+namespace {
+
+constexpr FreePositionFamilyRow kFreePositionFamilies[] = {
+    {"free object", PanelGroup::FreeObjectPosition, {1906, 1908, 1910},
+     {{907, 908, 909}, {910, 911, 912}, {913, 914, 915}}, {3051, 3052, 3053}},
+    {"free text", PanelGroup::FreeTextPosition, {1961, 1963, 1965},
+     {{961, 962, 963}, {964, 965, 966}, {967, 968, 969}}, {3069, 3070, 3071}},
+};
+
+}  // namespace
+
+const FreePositionFamilyRow& freePositionFamilyRow(ObjectOwner owner) {
+    return kFreePositionFamilies[owner == ObjectOwner::FreeText ? 1 : 0];
 }
 
-void paintFade(FreeObjectRecord* o) {
-    FadeValues v{};
-    if (o) {
-        v.inEffect = o->fadeInEffect;
-        v.outEffect = o->fadeOutEffect;
-        v.inTime = v.inShown = uint16_t(o->fadeIn);
-        v.outTime = v.outShown = uint16_t(o->fadeOut);
-        v.stopTime = v.stopShown = uint16_t(o->stop);
-        v.inChoiceOn = v.outChoiceOn = v.stopRowOn = true;
-        v.inRowOn = v.inEffect != 0;
-        v.outRowOn = v.outEffect != 0;
+void paintFreePositionGroup(ObjectOwner owner, double* p, bool isStatic) {
+    const ProjectHeader& h = projectHeader;
+    const FreePositionFamilyRow& f = freePositionFamilyRow(owner);
+    const uint32_t(&k)[3][3] = f.knobs;
+    if (!p) {
+        drawCaption(f.captions[0], kLongitudeText);
+        drawCaption(f.captions[1], kLatitudeText);
+        drawCaption(f.captions[2], kAltitudeText);
+        setPanelGroupVisible(editorControlList, f.group, 1);
+        for (const auto& row : k) {
+            paintGround(row[1]);
+            paintGround(row[2]);
+        }
+        for (int r = 0; r < 3; ++r) {
+            for (uint32_t id : k[r]) setDisabled(id, 1);
+            setDisabled(f.fields[r], 1);
+            setKnob(k[r][0], 0);
+        }
+        setFieldInt(f.fields[0], kIntText, 0);
+        setFieldInt(f.fields[1], kIntText, 0);
+        setFieldDouble(f.fields[2], kHundredthsText, 0.0);
+        return;
     }
-    paintFadeGroup(ObjectOwner::FreeObject, v);
+    const bool flatMap = h.flatMapMode == 1;
+    drawCaption(f.captions[0], isStatic || flatMap ? kHorizontalText : kLongitudeText);
+    drawCaption(f.captions[1], isStatic || flatMap ? kVerticalText : kLatitudeText);
+    if (!isStatic) drawCaption(f.captions[2], kAltitudeText);
+    setPanelGroupVisible(editorControlList, f.group, 1);
+    for (int r = 0; r < 2; ++r) {
+        paintGround(k[r][1]);
+        paintGround(k[r][2]);
+    }
+    if (isStatic) {
+        for (uint32_t id : k[2]) showControl(id, 0);
+        showControl(f.fields[2], 0);
+    } else {
+        paintGround(k[2][1]);
+        paintGround(k[2][2]);
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (uint32_t id : k[r]) setDisabled(id, 0);
+        setDisabled(f.fields[r], 0);
+    }
+
+    if (isStatic) {
+        setKnobRange(k[0][0], 0, 10000);
+        setKnobRange(k[1][0], 0, 10000);
+        setKnob(k[0][0], truncatedValue(100.0 * p[0]));
+        setKnob(k[1][0], truncatedValue(100.0 * p[1]));
+        setFieldDouble(f.fields[0], kHundredthsText, p[0]);
+        setFieldDouble(f.fields[1], kHundredthsText, p[1]);
+        return;
+    }
+    setKnobRange(k[0][0], -10800, 10800);
+    if (flatMap) {
+        setKnobRange(k[1][0], -10800, 10800);
+        const double* e = h.flatMapExtent;   // minimum x, minimum y, maximum x, maximum y
+        paintFlatMapAxis(p[0], e[0], e[2], k[0][0], f.fields[0]);
+        paintFlatMapAxis(p[1], e[1], e[3], k[1][0], f.fields[1]);
+    } else {
+        // Latitudes end at the poles: the knob turns in minutes between -90 and 90 degrees.
+        setKnobRange(k[1][0], -5400, 5400);
+        char16_t text[64];
+        setKnob(k[0][0], truncatedValue(60.0 * p[0]));
+        formatLongitudeText(text, p[0]);
+        setFieldText(f.fields[0], text);
+        setKnob(k[1][0], truncatedValue(60.0 * p[1]));
+        formatLatitudeText(text, p[1]);
+        setFieldText(f.fields[1], text);
+    }
+    setKnob(k[2][0], truncatedValue(p[2]));
+    setFieldDouble(f.fields[2], kHundredthsText, p[2] / 100.0);
+}
+
+FadeValues freeElementFade(bool selected, int32_t inEffect, int32_t inTime, int32_t outEffect, int32_t outTime,
+                           int32_t stopTime) {
+    FadeValues v{};
+    if (!selected) return v;
+    v.inEffect = inEffect;
+    v.outEffect = outEffect;
+    v.inTime = v.inShown = inTime;
+    v.outTime = v.outShown = outTime;
+    v.stopTime = v.stopShown = stopTime;
+    v.inChoiceOn = v.outChoiceOn = v.stopRowOn = true;
+    v.inRowOn = inEffect != 0;
+    v.outRowOn = outEffect != 0;
+    return v;
+}
+
+namespace {
+
+void paintFade(FreeObjectRecord* o) {
+    paintFadeGroup(ObjectOwner::FreeObject,
+                   o ? freeElementFade(true, o->fadeInEffect, uint16_t(o->fadeIn), o->fadeOutEffect, uint16_t(o->fadeOut),
+                                       uint16_t(o->stop))
+                     : freeElementFade(false, 0, 0, 0, 0, 0));
 }
 
 // ---- Page 2 -------------------------------------------------------------------------------------------
@@ -281,7 +318,7 @@ ObjectPreview freeObjectPreview(FreeObjectRecord* o) {
 void paintFreeObjectSubPage(FreeObjectRecord* o) {
     const bool none = o == nullptr;
     switch (freeObjectPage(projectHeader)) {
-    case 0: paintPosition(o); break;
+    case 0: paintFreePositionGroup(ObjectOwner::FreeObject, o ? o->freeObjectPosition : nullptr, o && o->objectVariant == 1); break;
     case 1: {
         const double zeros[3] = {0, 0, 0};
         paintViewGroup(ObjectOwner::FreeObject, o ? o->faceCamera : 0, o ? o->freeObjectRotation : zeros, none);

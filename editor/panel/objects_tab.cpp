@@ -29,6 +29,8 @@ constexpr PlacementFamilyRow kPlacementFamilies[] = {
      {{526, 527, 528}, {529, 530, 531}, {532, 533, 534}}, {471, 472, 473}},
     {"head object", PanelGroup::HeadObjectPosition, {1614, 1616, 1618},
      {{620, 621, 622}, {623, 624, 625}, {626, 627, 628}}, {654, 655, 656}},
+    {"stopover text", PanelGroup::StopoverTextPosition, {1562, 1563, 1564},
+     {{565, 566, 567}, {568, 569, 570}, {571, 572, 573}}, {3347, 3348, 3349}},
 };
 
 // ---- View family ---------------------------------------------------------------------------------
@@ -43,6 +45,10 @@ constexpr ViewFamilyRow kViewFamilies[] = {
      {{629, 630, 631}, {632, 633, 634}, {635, 636, 637}}, {600, 601, 602}, true},
     {"free object", PanelGroup::FreeObjectRotation, {1945, 1913, 1915, 1917}, 945,
      {{916, 917, 918}, {919, 920, 921}, {922, 923, 924}}, {3054, 3055, 3056}, true},
+    {"stopover text", PanelGroup::StopoverTextRotation, {1574, 1565, 1566, 1567}, 586,
+     {{574, 575, 576}, {577, 578, 579}, {580, 581, 582}}, {3350, 3351, 3352}, true},
+    {"free text", PanelGroup::FreeTextRotation, {1947, 1974, 1976, 1978}, 947,
+     {{983, 984, 985}, {986, 987, 988}, {989, 990, 991}}, {3072, 3073, 3074}, true},
 };
 
 // ---- Fade family ---------------------------------------------------------------------------------
@@ -56,6 +62,10 @@ constexpr FadeFamilyRow kFadeFamilies[] = {
      850, {851, 852, 853}, 603, 854, {855, 856, 857}, 604, {0, 0, 0}, 0},
     {"free object", PanelGroup::FreeObjectFade, {1921, 1922, 1923, 1924, 1925},
      932, {933, 934, 935}, 3057, 936, {937, 938, 939}, 3058, {940, 941, 942}, 3059},
+    {"stopover text", PanelGroup::StopoverTextFade, {1554, 1555, 1559, 1560, 1557},
+     554, {555, 556, 557}, 3353, 558, {559, 560, 561}, 3354, {562, 563, 564}, 3355},
+    {"free text", PanelGroup::FreeTextFade, {1948, 1968, 1949, 1969, 1970},
+     948, {971, 972, 973}, 3075, 949, {974, 975, 976}, 3076, {977, 978, 979}, 3077},
 };
 
 void setRowDisabled(const uint32_t (&knob)[3], uint32_t field, bool on) {
@@ -171,7 +181,7 @@ int32_t truncatedValue(double value) {
 // ---- Position family ----------------------------------------------------------------------------------
 
 const PlacementFamilyRow& placementFamilyRow(ObjectOwner owner) {
-    return kPlacementFamilies[owner == ObjectOwner::HeadObject ? 1 : 0];
+    return kPlacementFamilies[owner == ObjectOwner::HeadObject ? 1 : owner == ObjectOwner::StopoverText ? 2 : 0];
 }
 
 void paintPlacementGroup(ObjectOwner owner, const double values[3], bool disabled) {

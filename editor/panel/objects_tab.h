@@ -79,7 +79,8 @@ int32_t truncatedValue(double value);
 
 // ---- 3. Position, View and Fade families -----------------------------------------------------------
 
-enum class ObjectOwner : uint8_t { StopoverObject, HeadObject, FreeObject };
+// The texts share the families: the stopover text's and the free text's sub-pages.
+enum class ObjectOwner : uint8_t { StopoverObject, HeadObject, FreeObject, StopoverText, FreeText };
 
 // The Position group of the head and stopover objects: rotation around the
 // point, distance and altitude rows.
@@ -90,7 +91,7 @@ struct PlacementFamilyRow {
     uint32_t knobs[3][3];       // knob, minus, plus
     uint32_t fields[3];
 };
-const PlacementFamilyRow& placementFamilyRow(ObjectOwner owner);   // stopover or head object
+const PlacementFamilyRow& placementFamilyRow(ObjectOwner owner);   // stopover object, head object or stopover text
 // Knobs the values truncated; fields the rotation "%d°", distance and altitude / 100 "%.2f%%".
 void paintPlacementGroup(ObjectOwner owner, const double values[3], bool disabled);
 
@@ -126,6 +127,27 @@ struct FadeValues {
     int32_t inShown, outShown, stopShown;   // frames shown in the time fields
 };
 void paintFadeGroup(ObjectOwner owner, const FadeValues& values);
+// A free object's or free text's fade: every row off and zero when none is selected; the time
+// rows on while their effect is, their fields showing the stored times either way.
+FadeValues freeElementFade(bool selected, int32_t inEffect, int32_t inTime, int32_t outEffect, int32_t outTime,
+                           int32_t stopTime);
+
+// The Position group of a free object or free text: longitude, latitude and
+// altitude on the globe, horizontal and vertical on the flat map or (static)
+// on the screen in percent.
+struct FreePositionFamilyRow {
+    const char* name;
+    PanelGroup group;
+    uint32_t captions[3];
+    uint32_t knobs[3][3];       // knob, minus, plus
+    uint32_t fields[3];
+};
+const FreePositionFamilyRow& freePositionFamilyRow(ObjectOwner owner);   // free object or free text
+// `position` longitude, latitude, altitude (null: nothing selected, every row
+// disabled at 0). On the flat map the position is clamped into the map's
+// extent and written back; an extent without room writes nothing and shows "---".
+// On the globe the latitude knob turns within the poles.
+void paintFreePositionGroup(ObjectOwner owner, double* position, bool isStatic);
 
 // ---- 4. The pages -------------------------------------------------------------------------------------
 

@@ -1,13 +1,15 @@
 // texts_tab.cpp: the Texts tab: the page strip and dispatch, the text block
-// both text pages share, the stopover text of the current waypoint (page 0)
-// and the font styles (page 2). Page 1 (free texts) shows the strip so far;
-// the sub-pages' rows (Position, View, Fade, Effects) come with the Objects
-// tab's families of setting groups, which the texts share.
+// both text pages share, the stopover text of the current waypoint (page 0),
+// the free texts (page 1) and the font styles (page 2). The sub-pages'
+// rows (Position, View, Fade, Effects) are the Objects tab's families of
+// setting groups, which the texts share.
 //
 // The painter only reads the project: a text whose scene object is missing
 // (its font failed to load) shows its controls disabled and its switch off,
 // and keeps its stored switch and lines.
 #include "editor/panel/texts_tab.h"
+
+#include "editor/panel/objects_tab.h"
 
 #include "editor/preview.h"
 #include "files/ui_text.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
 constexpr int32_t kNoValueText = 194;   // "---"
 constexpr int32_t kPercentText = 510;
+constexpr int32_t kTextNumberText = 205;   // "Textnumber %d"
+constexpr int32_t kListEntryUnits = 20;    // a text in the list: its first 20 units
 
 // The stopover text's and the free text's blocks.
 constexpr TextBlockRow kTextBlocks[] = {
@@ -133,6 +137,7 @@ void drawTextsTab() {
     const int32_t page = textsPage(projectHeader);
     drawPageStrip(138, kTextsPageButtons, 3, page);
     if (page == 0) drawStopoverTextPage();
+    if (page == 1) drawFreeTextsPage();
     if (page == 2) drawFontStylesPage();
 }
 
@@ -170,4 +175,123 @@ void drawStopoverTextPage() {
     const TextBlockRow& b = textBlockRow(TextOwner::StopoverText);
     for (uint32_t id : b.subPages) paintGround(id);
     markOneOf(b.subPages, 4, stopoverTextPage(h));
+
+    switch (stopoverTextPage(h)) {
+    case 0: paintPlacementGroup(ObjectOwner::StopoverText, point->textPlacement, !shown); break;
+    case 1: paintViewGroup(ObjectOwner::StopoverText, textFaceCamera(*point), point->textPlacement + 3, !shown); break;
+    case 2: {
+        // Switched off, every row is disabled and the times read 0; an effect
+        // that is off disables its time row, which then reads 0.
+        FadeValues v{};
+        v.inEffect = uint16_t(point->textFadeInKind);
+        v.outEffect = uint16_t(point->textFadeOutKind);
+        v.inTime = uint16_t(point->textFadeIn);
+        v.outTime = uint16_t(point->textFadeOut);
+        v.stopTime = uint16_t(point->textStop);
+        v.inChoiceOn = v.outChoiceOn = v.stopRowOn = shown;
+        v.inRowOn = shown && v.inEffect != 0;
+        v.outRowOn = shown && v.outEffect != 0;
+        v.inShown = v.inRowOn ? v.inTime : 0;
+        v.outShown = v.outRowOn ? v.outTime : 0;
+        v.stopShown = shown ? v.stopTime : 0;
+        paintFadeGroup(ObjectOwner::StopoverText, v);
+        break;
+    }
+    case 3:
+        paintEffectsGroup(EffectsOwner::StopoverText, stopoverTextEffectShown(h), stopoverTextEffectValues(point),
+                          !available);
+        break;
+    default: break;
+    }
+}
+
+int32_t panelFreeTextCount() {
+    const int32_t n = projectHeader.freeTextCount;
+    return n < 0 ? 0 : n > kMaxFreeTexts ? kMaxFreeTexts : n;
+}
+
+FreeTextRecord* panelSelectedFreeText() {
+    const int32_t i = projectHeader.currentFreeText;
+    return i >= 0 && i < panelFreeTextCount() ? &freeTextRecords[i] : nullptr;
+}
+
+const char16_t* freeTextListEntry(const FreeTextRecord& t, int32_t index) {
+    for (const auto& line : t.freeTextLines)
+        if (line[0]) return line;
+    return formatLabelInt(kTextNumberText, index + 1);
+}
+
+void drawFreeTextsPage() {
+    ProjectHeader& h = projectHeader;
+    FreeTextRecord* t = panelSelectedFreeText();
+    const bool none = t == nullptr;
+
+    drawSectionBox(61, 80, 210);
+    drawSectionBox(145, 220, 211);
+    drawEngravedLine(9, 218);
+    drawSectionBox(369, 52, 207);
+    drawSectionBox(425, 192, 208);
+    drawEngravedLine(9, 470);
+    drawCaption(1950, 213);
+
+    // The list: each text by its first line that is not empty, sorted; the
+    // table maps each entry to its text. As many as the list text holds.
+    const int32_t count = panelFreeTextCount();
+    beginListText();
+    int32_t listed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!appendListEntry(freeTextListEntry(freeTextRecords[i], i), kListEntryUnits)) break;
+        ++listed;
+    }
+    fillListChoice(952, listed, t ? h.currentFreeText : 0);
+
+    showFreeTextGroup(1);
+    for (uint32_t id : {952u, 950u, 955u, 956u, 957u, 953u, 946u, 954u, 958u}) paintGround(id);
+    const TextBlockRow& b = textBlockRow(TextOwner::FreeText);
+    for (uint32_t id : b.subPages) paintGround(id);
+    markOneOf(b.subPages, 4, freeTextPage(h));
+    for (uint32_t id : {955u, 956u, 957u, 954u}) setDisabled(id, none ? 1 : 0);
+
+    // Without a selected text the fields keep the buffers they last had, shown disabled.
+    paintTextBlock(TextOwner::FreeText, t ? t->freeTextLines : nullptr, t ? t->freeTextAlignment : 0,
+                   t ? textFontStyleAt(t->fontStyle) : nullptr, !none);
+    setPanelChoice(952, t ? h.currentFreeText : 0);
+    if (t) {
+        // A link to a stopover point that no longer exists is dropped.
+        if (t->freeTextLinkSerial != -1 && findWaypointIndexBySerial(t->freeTextLinkSerial) < 0) {
+            t->freeTextLinkSerial = -1;
+            t->freeTextLinkRoute = -1;
+        }
+        if (t->freeTextLinkSerial == -1) {
+            setDisabled(955, 1);
+            setDisabled(957, 1);
+        }
+    }
+    setPanelChoice(958, t ? t->fontStyle : 0);
+
+    switch (freeTextPage(h)) {
+    case 0: paintFreePositionGroup(ObjectOwner::FreeText, t ? &t->freeTextLongitude : nullptr, t && t->freeTextPlacement != 0); break;
+    case 1: {
+        double rotation[3] = {0, 0, 0};
+        if (t) {
+            rotation[0] = t->freeTextRotationX;
+            rotation[1] = t->freeTextRotationY;
+            rotation[2] = t->freeTextRotationZ;
+        }
+        paintViewGroup(ObjectOwner::FreeText, t ? t->freeTextFaceCamera : 0, rotation, none);
+        if (t && t->freeTextPlacement == 1) setDisabled(947, 1);   // a static text faces the view
+        break;
+    }
+    case 2:
+        paintFadeGroup(ObjectOwner::FreeText,
+                       freeElementFade(!none, t ? t->freeTextFadeInEffect : 0, t ? uint16_t(t->fadeIn) : 0,
+                                       t ? t->freeTextFadeOutEffect : 0, t ? uint16_t(t->fadeOut) : 0,
+                                       t ? uint16_t(t->stop) : 0));
+        break;
+    case 3:
+        paintEffectsGroup(EffectsOwner::FreeText, freeTextEffectShown(h), effectValuesOf(t ? t->effects : nullptr),
+                          none);
+        break;
+    default: break;
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct FontStyle;
+struct FreeTextRecord;
 
 // The controls of one text block.
 struct TextBlockRow {
@@ -44,3 +45,10 @@ void paintTextBlock(TextOwner owner, char16_t (*lines)[kTextRecordLineUnits], in
 void drawFontStylesPage();
 // Page 0: the stopover text of the current waypoint.
 void drawStopoverTextPage();
+// Page 1: the free texts: the list, the selected text's block, link and sub-page.
+void drawFreeTextsPage();
+// freeTextCount within 0 .. 2500, and the selected free text or null.
+int32_t panelFreeTextCount();
+FreeTextRecord* panelSelectedFreeText();
+// A free text's list entry: its first line that is not empty, else "Textnumber <index + 1>".
+const char16_t* freeTextListEntry(const FreeTextRecord& text, int32_t index);

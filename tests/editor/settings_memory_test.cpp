@@ -594,16 +594,16 @@ TEST(SettingsMemory, AStopoverTextSeedsItsPlacementWhichAFreeTextRecallNeverWrit
     projectHeader.currentFreeText = 0;
     FreeTextRecord before{};
     before.freeTextLongitude = 1.0, before.freeTextLatitude = 2.0;
-    std::memset(before.bytes0, 0x5A, sizeof before.bytes0);
-    std::memset(before.bytes64, 0x5A, sizeof before.bytes64);
+    before.freeTextLinkSerial = 0x5A5A5A5A;
+    std::memset(before.freeTextLines, 0x5A, sizeof before.freeTextLines);
     freeTextRecords[0] = before;
     recallFreeTextSettings();
     const FreeTextRecord& t = freeTextRecords[0];
     EXPECT_EQ(t.freeTextAltitude, 250.0);
     EXPECT_EQ(t.freeTextLongitude, 1.0);
     EXPECT_EQ(t.freeTextLatitude, 2.0);
-    EXPECT_EQ(std::memcmp(t.bytes0, before.bytes0, sizeof t.bytes0), 0) << "link serial untouched";
-    EXPECT_EQ(std::memcmp(t.bytes64, before.bytes64, sizeof t.bytes64), 0) << "text lines untouched";
+    EXPECT_EQ(t.freeTextLinkSerial, before.freeTextLinkSerial) << "link serial untouched";
+    EXPECT_EQ(std::memcmp(t.freeTextLines, before.freeTextLines, sizeof t.freeTextLines), 0) << "text lines untouched";
     // A free text remembered afterwards does not write +8 and +16 of its siblings.
     freeTextRecords[0].freeTextAltitude = 10.0;
     rememberFreeTextSettings();

@@ -10,6 +10,13 @@ static std::set<uint32_t> withoutStyleChoice(std::set<uint32_t> ids) {
     return ids;
 }
 
+// The text pages show the "Text input" half: the font rows (and their captions) stay hidden.
+static std::set<uint32_t> textInputHalf(std::set<uint32_t> ids) {
+    for (uint32_t base : {4161u, 4361u})
+        for (uint32_t id = base; id <= base + 14; ++id) ids.erase(id);
+    return ids;
+}
+
 TEST_F(PanelClicks, TabAndPageButtonsShowOnlyTheNewPagesGroups) {
     makeTestRoute({1, 0, 1});
     selectPoint(2);
@@ -33,7 +40,10 @@ TEST_F(PanelClicks, TabAndPageButtonsShowOnlyTheNewPagesGroups) {
         {424, groupIds({PanelGroup::FreeObject, PanelGroup::FreeObjectPosition})},
         {425, withoutStyleChoice(groupIds({PanelGroup::FreeObjectDrop, PanelGroup::FreeObjectPosition}))},
         {422, groupIds({PanelGroup::HeadObject, PanelGroup::HeadObjectPosition})},
-        {412, {}}, {427, {}}, {428, groupIds({PanelGroup::FontFile})}, {426, {}},
+        {412, textInputHalf(groupIds({PanelGroup::StopoverText, PanelGroup::StopoverTextPosition}))},
+        {427, textInputHalf(groupIds({PanelGroup::FreeText, PanelGroup::FreeTextPosition}))},
+        {428, groupIds({PanelGroup::FontFile})},
+        {426, textInputHalf(groupIds({PanelGroup::StopoverText, PanelGroup::StopoverTextPosition}))},
         {414, groupIds({PanelGroup::GlobalObjectSize})},
         {433, groupIds({PanelGroup::LightShadow})},
         {434, groupIds({PanelGroup::OrientationGuide})},

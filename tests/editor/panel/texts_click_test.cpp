@@ -40,6 +40,8 @@ TEST_F(TextClicks, FontSizeStepButtonsChangeTheStyleInUseWithUndo) {
     drawSidePanel();
     redrawWindowNow(window);
     EXPECT_EQ(fieldText(4368), "100%");
+    int16_t sizesBefore[10];
+    for (int k = 0; k < 10; ++k) sizesBefore[k] = projectHeader.fontStyles[k].fontSize;
     click(4366);
     EXPECT_EQ(projectHeader.fontStyles[2].fontSize, 101);
     EXPECT_EQ(undoDepth, 1);
@@ -49,7 +51,11 @@ TEST_F(TextClicks, FontSizeStepButtonsChangeTheStyleInUseWithUndo) {
     click(4365);
     EXPECT_EQ(projectHeader.fontStyles[2].fontSize, 99);
     EXPECT_EQ(fieldText(4368), "99%");
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(projectHeader.fontStyles[k].fontSize, k == 2 ? 99 : 0) << k;
+    // Only the style in use changed.
+    for (int k = 0; k < 10; ++k)
+        if (k != 2) {
+            EXPECT_EQ(projectHeader.fontStyles[k].fontSize, sizesBefore[k]) << k;
+        }
     undoStep();
     drawSidePanel();
     EXPECT_EQ(projectHeader.fontStyles[2].fontSize, 100);
@@ -62,16 +68,25 @@ TEST_F(TextClicks, TypingInTheFirstFieldEditsTheFirstLine) {
     drawSidePanel();
     redrawWindowNow(window);
     ASSERT_EQ(control(4350)->text, point->textLines[0]);
-    click(4350);
-    td.focus(xid());
+    // The click starts the field's edit, which runs until Return: the caret to
+    // the end, one more letter and Return are queued behind the click.
     const Control* field = control(4350);
-    // The caret to the end, then one more letter.
-    td.key(XK_End, true);
-    td.key(XK_End, false);
-    td.key(XK_x, true);
-    td.key(XK_x, false);
-    ASSERT_TRUE(pumpUntil([&] { waitEvent(window, list, 1); },
-                          [&] { return point->textLines[0][4] == u'x'; }, 5000))
+    ASSERT_TRUE(field && field->visible);
+    td.focus(xid());
+    td.moveTo(xid(), field->x + field->width / 2, field->y + field->height / 2);
+    td.button(1, true);
+    td.button(1, false);
+    for (KeySym k : {KeySym(XK_End), KeySym(XK_x), KeySym(XK_Return)}) {
+        td.key(k, true);
+        td.key(k, false);
+    }
+    bool edited = false;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const GuiEvent e = waitEvent(window, list, 1);
+            if (e.code == kGuiEventLeftUp && e.control >= 0 && list->items[e.control].id == 4350) edited = true;
+        },
+        [&] { return edited; }, 5000))
         << utf16ToUtf8(field->text);
     EXPECT_EQ(point->textLines[0][5], 0);
     EXPECT_EQ(utf16ToUtf8(point->textLines[0]), "Bernx");

@@ -6,6 +6,7 @@
 #include "panel_fixture.h"
 
 #include "editor/golden.h"
+#include "editor/panel/object_effects.h"
 #include "editor/panel/texts_tab.h"
 #include "files/ui_text.h"
 
@@ -97,6 +98,21 @@ const PaintCase kCases[] = {
      [](TextsTab& f) {
          f.stopoverWithText()->textFontStyle = 12;
          textEditMode(projectHeader) = 1;
+     }},
+    {"page 0, text on, effects scale",
+     [](TextsTab& f) {
+         WaypointRecord* w = f.stopoverWithText();
+         stopoverTextPage(projectHeader) = 3;
+         stopoverTextEffectShown(projectHeader) = 4;
+         stopoverTextEffectValues(w).at[9][0] = 1;
+         *stopoverTextEffectValues(w).at[10] = 25;
+         *stopoverTextEffectValues(w).at[11] = 150;
+     }},
+    {"page 0, text on, effects bounce", [](TextsTab& f) {
+         WaypointRecord* w = f.stopoverWithText();
+         stopoverTextPage(projectHeader) = 3;
+         stopoverTextEffectShown(projectHeader) = 3;
+         *stopoverTextEffectValues(w).at[8] = 250;
      }},
     {"page 0, sub-page 7", [](TextsTab& f) { f.stopoverWithText(); stopoverTextPage(projectHeader) = 7; }},
     {"page 2, style 4", [](TextsTab&) { showTextsPage(2); projectHeader.currentFontStyle = 3; }},
