@@ -347,6 +347,7 @@ void installShellServices() {
     installSettingsMemoryWiring();
     fillProjectOpenWiring();
     installShellCommands();
+    fillSidePanelTabsWiring();
 }
 
 void releaseShellServices() {

@@ -91,3 +91,6 @@ void installSettingsMemoryWiring();
 void fillTimelineWiring(ShellServices& services);
 void installTimelineWiring();
 void releaseTimelineWiring();
+// The side panel's tabs: the Objects tab's head object in force and catalogue
+// area, the Camera tab's sun switch of the next key.
+void fillSidePanelTabsWiring();

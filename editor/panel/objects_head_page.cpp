@@ -29,9 +29,9 @@ ObjectPreview headObjectInForce(int32_t route, int32_t index) {
     if (!sv.activeModelWaypointAt) return {};
     const KeyChannel& times = trackSlots[route].channels[kChLongitude];
     const double time = index < times.count ? times.keys[index].time : 0.0;
-    uint8_t held = 0;
-    uint8_t* flag = sv.sequenceRenderActive ? sv.sequenceRenderActive : &held;
-    const uint8_t saved = *flag;
+    int32_t held = 0;
+    int32_t* flag = sv.sequenceRenderActive ? sv.sequenceRenderActive : &held;
+    const int32_t saved = *flag;
     *flag = 1;
     const int32_t m = sv.activeModelWaypointAt(time);
     *flag = saved;

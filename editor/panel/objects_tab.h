@@ -25,7 +25,7 @@ struct ObjectsTabServices {
     // The point of the current route whose head object is in force at `time`
     // (-1 none); asked while *sequenceRenderActive is held at 1.
     int32_t (*activeModelWaypointAt)(double time);
-    uint8_t* sequenceRenderActive;
+    int32_t* sequenceRenderActive;
     // Paints the catalogue area below the timeline (drag-and-drop page).
     void (*drawCataloguePanel)();
 };

@@ -247,8 +247,8 @@ TEST_F(ObjectsWindow, HeadObjectFadeIsResetAtTheFirstAndLastPoint) {
 }
 
 TEST_F(ObjectsWindow, HeadObjectPreviewIsTheOneInForceWithTheFlagHeld) {
-    static uint8_t flag = 0;
-    static uint8_t flagSeen = 0;
+    static int32_t flag = 0;
+    static int32_t flagSeen = 0;
     static double timeAsked = -1;
     static int32_t answer = -1;
     ObjectsTabServices s{};
