@@ -333,6 +333,7 @@ void installShellServices() {
     installObjectWiring();
     installEditorGlobeWiring();
     installTimelineWiring();
+    fillSkyWiring();
 
     dialogHost.renderFrameWithCamera = renderFrameForDialogs;
     dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;

@@ -94,3 +94,7 @@ void releaseTimelineWiring();
 // The side panel's tabs: the Objects tab's head object in force and catalogue
 // area, the Camera tab's sun switch of the next key.
 void fillSidePanelTabsWiring();
+// The sky's hooks on the globe (atmosphere, Milky Way, clouds, shadows); the
+// weather's cloud image for the shell, the project loader and the undo
+// history; the clouds hidden in the editor's view.
+void fillSkyWiring();

@@ -5,13 +5,17 @@
 #include "globe/earth.h"
 
 #include <algorithm>
+#include <map>
 
 #include <osg/Camera>
+#include <osg/Texture2D>
+#include <osg/Texture3D>
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
 #include "globe/earth_internal.h"
 #include "scene/object.h"
+#include "scene/scene.h"
 
 namespace KST {
 
@@ -94,6 +98,46 @@ void deleteRegisteredObjects(Earth& earth) {
 
 // ---- The scene objects' hooks -------------------------------------------------------
 
+namespace {
+
+// What the objects' shaders take of each Earth's precomputed atmosphere,
+// kept while the Earth lives.
+std::map<const Earth*, ObjectAtmosphere>& objectAtmospheres() {
+    static std::map<const Earth*, ObjectAtmosphere> kept;
+    return kept;
+}
+
+// The Earth's atmosphere as the objects see it: its shared shader texts,
+// uniforms and tables as they are now; null while it has none (no
+// atmosphere hooks, or before its map node's set-up). An Earth whose tables
+// could not be read has neutral ones, through which objects look as they are.
+const ObjectAtmosphere* objectAtmosphereOf(Earth* earth) {
+    if (!earth) earth = theEarth;
+    if (!earth || !earthServices.atmosphereHeaderShader || !earth->transmittanceTexture ||
+        !earth->inscatterTexture || !earth->worldCameraPosUniform || !earth->worldSunDirUniform)
+        return nullptr;
+    ObjectAtmosphere& a = objectAtmospheres()[earth];
+    std::string folder = getGfxFolder();
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    a.gfxFolder = folder;
+    a.commonSource = earthServices.atmosphereHeaderShader;
+    a.modelSource = earthServices.atmosphereFunctionsShader ? earthServices.atmosphereFunctionsShader : "";
+    a.transmittanceSource =
+        earthServices.atmosphereTransmittanceShader ? earthServices.atmosphereTransmittanceShader : "";
+    a.cameraToWorld = earth->cameraToWorldUniform;
+    a.worldCameraPos = earth->worldCameraPosUniform;
+    a.worldSunDir = earth->worldSunDirUniform;
+    a.origin = earth->originUniform;
+    a.rg = earth->rgUniform;
+    a.rt = earth->rtUniform;
+    a.groundAtmoStrength = earth->groundAtmoStrengthUniform;
+    a.transmittance = earth->transmittanceTexture;
+    a.inscatter = earth->inscatterTexture;
+    return &a;
+}
+
+}  // namespace
+
 void installSceneObjectHooks(Earth*) {
     EarthHooks h{};
     h.ellipsoidModel = [](Earth* e) { return e ? e->ellipsoid.get() : nullptr; };
@@ -114,9 +158,13 @@ void installSceneObjectHooks(Earth*) {
     h.mainViewCamera = [](Earth* e) -> osg::Camera* {
         return e && e->mainView.valid() ? e->mainView->getCamera() : nullptr;
     };
+    h.atmosphere = objectAtmosphereOf;
     setEarthHooks(h);
 }
 
-void removeSceneObjectHooks(Earth*) { setEarthHooks(EarthHooks{}); }
+void removeSceneObjectHooks(Earth* earth) {
+    setEarthHooks(EarthHooks{});
+    objectAtmospheres().erase(earth);
+}
 
 }  // namespace KST

@@ -8,6 +8,8 @@
 #include <osgDB/WriteFile>
 #include <osgText/Text>
 
+#include "tests/support/program_collector.h"
+
 namespace {
 
 using namespace kst_test;
@@ -92,25 +94,6 @@ TEST_F(ObjectRender, SelectionTintAndHiddenModelsShowInThePicture) {
         EXPECT_TRUE(s.expect(pixel(kSize / 2, kSize / 2))) << "state " << s.selection << " " << pixel(kSize / 2, kSize / 2);
     }
 }
-
-// Every program below a node, with the state sets that hold them.
-struct ProgramCollector : osg::NodeVisitor {
-    ProgramCollector() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
-    void collect(osg::StateSet* ss) {
-        if (auto* p = ss ? dynamic_cast<osg::Program*>(ss->getAttribute(osg::StateAttribute::PROGRAM)) : nullptr)
-            if (p->getNumShaders() > 0) programs.push_back(p);
-    }
-    void apply(osg::Node& node) override {
-        collect(node.getStateSet());
-        traverse(node);
-    }
-    void apply(osg::Geode& geode) override {
-        collect(geode.getStateSet());
-        for (unsigned i = 0; i < geode.getNumDrawables(); ++i) collect(geode.getDrawable(i)->getStateSet());
-        traverse(geode);
-    }
-    std::vector<osg::Program*> programs;
-};
 
 TEST_F(ObjectRender, EveryObjectProgramLinksFromItsConcatenatedTexts) {
     ClwWriter w = boxWriter(0, 0, 1, 1, 1, 1, 255, 0, 0);

@@ -221,6 +221,17 @@ TEST(AtmosphereSetUp, DamagedTablesGiveAMessageAndNeutralTables) {
         EXPECT_EQ(s[3], 0.0f);
         EXPECT_EQ(earth.inscatterTexture->getImage()->s(), 1);
     }
+    // A graphics folder without any table: still one line, naming all three.
+    AtmosphereFolder folder;
+    for (const char* file : {"transmittance.raw", "irradiance.raw", "inscatter.raw"})
+        std::filesystem::remove(folder.path() / file);
+    testing::internal::CaptureStderr();
+    Earth earth{geo::MapNodeOptions{}};
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    for (const char* file : {"transmittance.raw", "irradiance.raw", "inscatter.raw"})
+        EXPECT_NE(err.find(file), std::string::npos) << err;
+    EXPECT_FALSE(atmosphereTablesLoaded(earth));
 }
 
 TEST(AtmosphereSetUp, ResizeOfTheColourTarget) {

@@ -1,7 +1,8 @@
 // The sky drawn by the globe's render pipeline at 1280 x 720 under Xvfb: a
 // low sun reddens and brightens the horizon against the sky above, space
-// around the globe is black with a blue limb, and with a damaged table the
-// frame still renders, plain.
+// around the globe is black with a blue limb, objects seen through much air
+// are hazed by the same tables, and with a damaged table the frame still
+// renders, plain.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,11 +11,21 @@
 #include <fstream>
 #include <vector>
 
+#include <osg/Geode>
+#include <osgDB/WriteFile>
+#include <osgViewer/View>
+
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include "scene/object.h"
+#include "scene/routes/itinerary.h"
+#include "scene/scene.h"
+#include "scene/text.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "tests/scene/clw_fixtures.h"
+#include "tests/support/program_collector.h"
 
 using KST::Earth;
 
@@ -141,6 +152,110 @@ TEST_F(SkyRenderTest, BlueLimbInBlackSpace) {
     const uint8_t* limb = pixel(x + 1, y);
     EXPECT_GT(limb[0], limb[2]) << "blue over red at the limb: " << int(limb[2]) << " " << int(limb[1]) << " "
                                 << int(limb[0]);
+}
+
+// The globe hands its tables and shared texts to the objects: a green
+// picture lying 1 km up under a high sun keeps its colour seen from 1 km
+// above it and turns toward the sky's blue seen from 500 km, as much as the
+// picture's haze strength lets it (0: no change). The programs of pictures,
+// texts, models and route markers all link with the globe's texts.
+TEST_F(SkyRenderTest, ObjectsFarAwayAreHazed) {
+    open(buildGfx());
+    ASSERT_TRUE(KST::atmosphereTablesLoaded(*earth_));
+    const KST::ObjectAtmosphere* atmosphere = KST::earthHooks().atmosphere(earth_);
+    ASSERT_NE(atmosphere, nullptr);
+    EXPECT_EQ(atmosphere, KST::earthHooks().atmosphere(nullptr)) << "the route styles ask without an Earth";
+    EXPECT_EQ(atmosphere->transmittance.get(), earth_->transmittanceTexture.get());
+    EXPECT_EQ(atmosphere->worldSunDir.get(), earth_->worldSunDirUniform.get());
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kst_haze_gl_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    osg::ref_ptr<osg::Image> green = new osg::Image;
+    green->allocateImage(4, 4, 1, GL_RGB, GL_UNSIGNED_BYTE);
+    for (int i = 0; i < 16; ++i) green->data()[3 * i] = 0, green->data()[3 * i + 1] = 255, green->data()[3 * i + 2] = 0;
+    ASSERT_TRUE(osgDB::writeImageFile(*green, (folder / "green.png").string()));
+    KST::Object* picture = KST::createImage(earth_, utf8ToUtf16((folder / "green.png").string()).c_str());
+    ASSERT_NE(picture, nullptr);
+    earth_->addObject(picture);
+    picture->setLongitude(10.0);
+    picture->setLatitude(0.0);
+    picture->setAltitude(1000.0);
+    earth_->setMilkyWayVisible(false);
+    earth_->setSunPosition(0.0, 10.0);
+
+    // Mean colour of the middle 9 x 9 pixels with the eye straight above the
+    // picture at an altitude, the picture a fifth of that altitude wide.
+    auto centre = [&](double altitude, float strength) {
+        KST::setImageAtmoStrength(strength);
+        picture->setScale(0.05 * (altitude - 1000.0));
+        earth_->setEye(0.0, 10.0, altitude, 0.0, 0.0, 0.0);
+        render();
+        Rgb sum;
+        for (int y = kHeight / 2 - 4; y <= kHeight / 2 + 4; ++y)
+            for (int x = kWidth / 2 - 4; x <= kWidth / 2 + 4; ++x) {
+                const uint8_t* p = pixel(x, y);
+                sum.b += p[0] / 81.0, sum.g += p[1] / 81.0, sum.r += p[2] / 81.0;
+            }
+        return sum;
+    };
+    const Rgb nearPlain = centre(2000.0, 0.0f), nearHazed = centre(2000.0, 1.0f);
+    const Rgb farPlain = centre(501000.0, 0.0f), farHazed = centre(501000.0, 1.0f);
+    dump("haze_far");
+    KST::setImageAtmoStrength(1.0f);
+    auto text = [](const Rgb& c) {
+        return std::to_string(int(c.r)) + " " + std::to_string(int(c.g)) + " " + std::to_string(int(c.b));
+    };
+    ASSERT_GT(farPlain.g, 100.0) << "the picture fills the middle: " << text(farPlain);
+    EXPECT_LT(farPlain.b, 10.0) << text(farPlain);
+    EXPECT_NEAR(nearPlain.g, farPlain.g, 3.0) << "the strength 0 leaves the colour as it is";
+    EXPECT_GT(farHazed.b, farPlain.b + 20.0) << "blue air in front: " << text(farHazed);
+    EXPECT_LT(farHazed.g / std::max(farHazed.b, 1.0), 0.8 * farPlain.g / std::max(farPlain.b, 1.0));
+    EXPECT_LT(nearHazed.b - nearPlain.b, 0.5 * (farHazed.b - farPlain.b))
+        << "little air at 1 km: near " << text(nearHazed) << ", far " << text(farHazed);
+
+    ClwWriter box = boxWriter(0, 0, 1, 1, 1, 1, 255, 0, 0);
+    ASSERT_TRUE(box.writeFile(folder / "box.clw"));
+    KST::Object* model = KST::createObject3D(earth_, utf8ToUtf16((folder / "box.clw").string()).c_str());
+    KST::Object* label = KST::createText(earth_);
+    ASSERT_TRUE(model && label);
+    dynamic_cast<KST::Text*>(label)->setText(u"A");
+    for (KST::Object* o : {model, label}) {
+        earth_->addObject(o);
+        o->setLongitude(10.0);
+        o->setLatitude(o == model ? 0.02 : -0.02);
+        o->setAltitude(1000.0);
+        o->setScale(500);
+    }
+    // A marker quad drawn by the route markers' program, 1 km up in the middle of the view.
+    osg::Vec3d middle;
+    earth_->ellipsoid->convertLatLongHeightToXYZ(0.0, osg::DegreesToRadians(10.0), 1000.0, middle.x(), middle.y(),
+                                                 middle.z());
+    osg::ref_ptr<osg::Geode> marker = new osg::Geode;
+    marker->addDrawable(createQuadGeometry(osg::Vec3f(middle), osg::Vec3f(0, 500, 0), osg::Vec3f(0, 0, 500), 0, 0, 1, 1));
+    marker->getOrCreateStateSet()->setAttributeAndModes(KST::controlPointMarkerProgram(atmosphere));
+    earth_->objectsGroup->addChild(marker.get());
+    picture->setScale(100);
+    earth_->setEye(0.0, 10.0, 20000.0, 0.0, 0.0, 0.0);
+    render();
+    dump("haze_objects");
+    kst_test::ProgramCollector programs;
+    earth_->objectsGroup->accept(programs);
+    ASSERT_GE(programs.programs.size(), 4u);  // picture, model, text, marker
+    // Linked in the globe's context whether or not the frame drew them.
+    osg::GraphicsContext* gc = earth_->mainView->getCamera()->getGraphicsContext();
+    osg::State* state = gc->getState();
+    ASSERT_TRUE(gc->makeCurrent());
+    for (osg::Program* p : programs.programs) {
+        p->compileGLObjects(*state);
+        osg::Program::PerContextProgram* pcp = p->getPCP(*state);
+        ASSERT_NE(pcp, nullptr);
+        std::string log;
+        pcp->getInfoLog(log);
+        EXPECT_TRUE(pcp->isLinked()) << p->getName() << ": " << log;
+    }
+    gc->releaseContext();
+    std::filesystem::remove_all(folder);
 }
 
 // A table one byte short: the pass stays off, the frame still renders with the plain clear colour.

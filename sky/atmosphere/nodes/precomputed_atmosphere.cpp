@@ -5,6 +5,7 @@
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 
 #include <iostream>
+#include <string>
 
 #include <osg/BlendFunc>
 #include <osg/Camera>
@@ -49,7 +50,7 @@ void setNeutralTables(Earth& earth) {
     earth.inscatterTexture->setImage(newFloatImage(1, 1, 1, GL_RGBA, zero));
 }
 
-// Reads the three tables; false (with one line per bad file) when any does not fit.
+// Reads the three tables; false (with one line naming every bad file) when any does not fit.
 bool readTables(Earth& earth, const AtmosphereParameters& p) {
     struct Slot {
         AtmosphereTableId id;
@@ -60,19 +61,21 @@ bool readTables(Earth& earth, const AtmosphereParameters& p) {
                           {AtmosphereTableId::Irradiance, earth.irradianceTexture.get(), GL_RGB},
                           {AtmosphereTableId::Inscatter, earth.inscatterTexture.get(), GL_RGBA}};
     std::vector<float> data[3];
-    bool ok = true;
+    std::string bad;  // "<path>: expected N bytes, found M" for each file that does not fit
     for (int i = 0; i < 3; ++i) {
         const AtmosphereTableShape shape = atmosphereTableShape(slots[i].id, p);
         const std::string path = getGfxFolder() + shape.fileName;
         AtmosphereTableRead read = readAtmosphereTable(path, atmosphereTableBytes(shape));
-        if (read.status != AtmosphereTableStatus::Ok) {
-            std::cerr << "Atmosphere table " << path << ": expected " << atmosphereTableBytes(shape)
-                      << " bytes, found " << read.foundBytes << "; the sky pass is off" << std::endl;
-            ok = false;
-        }
+        if (read.status != AtmosphereTableStatus::Ok)
+            bad += (bad.empty() ? "" : "; ") + path + ": expected " + std::to_string(atmosphereTableBytes(shape)) +
+                   " bytes, found " + std::to_string(read.foundBytes);
         data[i] = std::move(read.data);
     }
-    if (!ok) return false;
+    if (!bad.empty()) {
+        std::cerr << (bad.find(';') == std::string::npos ? "Atmosphere table " : "Atmosphere tables ") << bad
+                  << "; the sky pass is off" << std::endl;
+        return false;
+    }
     for (int i = 0; i < 3; ++i) {
         const AtmosphereTableShape shape = atmosphereTableShape(slots[i].id, p);
         slots[i].texture->setImage(0, newFloatImage(shape.width, shape.height, shape.depth, slots[i].format,
