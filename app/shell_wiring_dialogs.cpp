@@ -1,7 +1,7 @@
 // The settings dialogs the commands open, on the program's records: the GPS
 // import options (and the point count typed into them), the movie's output
 // format, the paste mask of camera values, and the map manager with the
-// layer visibility dialog of its rows.
+// layer visibility dialog of its rows and the import form of own maps.
 //
 // Sections
 //   1. The dialogs
@@ -18,6 +18,7 @@
 #include "dialogs/settings_dialogs.h"
 #include "files/gps_import.h"
 #include "files/settings.h"
+#include "maps/ownmaps/ui/own_map_import_ui.h"
 #include "maps/ownmaps/ui/map_manager.h"
 #include "platform/platform.h"
 #include "project/project.h"
@@ -74,6 +75,7 @@ void fillDialogWiring(ShellServices& services, ShellDialogs& dialogs) {
 
     mapManagerHost.removeMapLayers = [] { callService(shellServices.removeMapLayers); };
     mapManagerHost.layerVisibilityDialog = layerVisibility;
+    mapManagerHost.ownMapImportForm = OwnMapImportForm;
 }
 
 void releaseDialogWiring() { mapManagerHost = MapManagerHost{}; }

@@ -83,11 +83,13 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
         {"MapManagerHost::removeMapLayers", mapManagerHost.removeMapLayers != nullptr},
         {"MapManagerHost::layerVisibilityDialog", mapManagerHost.layerVisibilityDialog != nullptr},
+        {"MapManagerHost::ownMapImportForm", mapManagerHost.ownMapImportForm != nullptr},
     };
     for (const auto& r : rows) EXPECT_TRUE(r.filled) << r.name;
     // Released with the rest of the tables.
     releaseShellServices();
     EXPECT_EQ(pushServices.gpsImportOptions, nullptr);
+    EXPECT_EQ(mapManagerHost.ownMapImportForm, nullptr);
     EXPECT_EQ(mapManagerHost.layerVisibilityDialog, nullptr);
     installShellServices();
 }
