@@ -1,6 +1,8 @@
 // Whole files in memory: one mapping, or one read into one buffer.
 #include "files/file_bytes.h"
 
+#include "files/bulk_memory.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,7 +28,7 @@ bool readAll(int fd, uint8_t* to, size_t size) {
 
 FileBytes::~FileBytes() {
     if (mapped_) ::munmap(data_, size_);
-    else std::free(data_);
+    else freeBulk(data_, size_);
 }
 
 bool FileBytes::open(const std::filesystem::path& path, bool writable) {
@@ -37,18 +39,23 @@ bool FileBytes::open(const std::filesystem::path& path, bool writable) {
               uint64_t(info.st_size) <= SIZE_MAX;
     if (ok && info.st_size > 0) {
         size_ = size_t(info.st_size);
-        // Pages are mapped at once: the reader walks the whole file front to back.
-        void* m = ::mmap(nullptr, size_, writable ? PROT_READ | PROT_WRITE : PROT_READ,
-                         MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        // A private copy is read in one step rather than copied page by page on
+        // write. Mapped pages are mapped at once: the reader walks the whole file
+        // front to back.
+        void* m = writable ? MAP_FAILED : ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (m != MAP_FAILED) {
             data_ = static_cast<uint8_t*>(m);
             mapped_ = true;
         } else {
-            data_ = static_cast<uint8_t*>(std::malloc(size_));
+            data_ = static_cast<uint8_t*>(allocateBulk(size_));
             ok = data_ && readAll(fd, data_, size_);
         }
     }
     ::close(fd);
-    if (!ok) size_ = 0;
+    if (!ok) {
+        if (!mapped_) freeBulk(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
     return ok;
 }

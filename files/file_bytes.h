@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
-// A regular file mapped read-only (copy-on-write when `writable`), or read with
-// a single read() into one buffer where it cannot be mapped. The program's own
+// A regular file mapped read-only, or read with a single read() into one
+// private buffer when `writable` or where it cannot be mapped. The program's own
 // writers replace files by rename, so a mapped file is never cut under a reader.
 class FileBytes {
 public:

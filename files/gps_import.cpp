@@ -1,5 +1,6 @@
 // gps_import.cpp: the track-point table, the extension dispatch and the helpers
 // every track reader shares.
+#include "files/bulk_memory.h"
 #include "files/file_bytes.h"
 #include "files/gps_reader.h"
 
@@ -29,6 +30,11 @@ struct ReaderState {
     GpsPoint scratch{};
 };
 ReaderState gReader;
+
+// The table made by the last import (freed by freeGpsPoints unless gpsPoints
+// was set elsewhere since) and its size in bytes.
+void* gTableBlock = nullptr;
+size_t gTableBytes = 0;
 
 using ReadFn = int (*)(GpsSource& src, int pass);
 using PrepareFn = int (*)(std::string_view file, std::string& readable);
@@ -90,8 +96,10 @@ int importWithReader(const GpsReaderRow& row, char* data, size_t size)
 
     const int64_t records = int64_t(gpsPointCount) + 2;
     if (gpsPointCount < 0 || uint64_t(records) > SIZE_MAX / sizeof(GpsPoint)) return -1;
-    gpsPoints = static_cast<GpsPoint*>(std::calloc(size_t(records), sizeof(GpsPoint)));
+    gpsPoints = static_cast<GpsPoint*>(allocateBulk(size_t(records) * sizeof(GpsPoint)));
     if (!gpsPoints) return -1;
+    gTableBlock = gpsPoints;
+    gTableBytes = size_t(records) * sizeof(GpsPoint);
     gReader.capacity = records;
     gReader.countedLimit = gpsPointCount;
     int result = runReader(row.read, src, 1);
@@ -235,7 +243,10 @@ int importGpsData(const char* extension, const void* data, size_t size)
 
 void freeGpsPoints()
 {
-    std::free(gpsPoints);
+    if (gpsPoints && gpsPoints == gTableBlock) freeBulk(gTableBlock, gTableBytes);
+    else std::free(gpsPoints);
+    gTableBlock = nullptr;
+    gTableBytes = 0;
     gpsPoints = nullptr;
     gpsPointCount = 0;
     gpsSegmentCount = 0;

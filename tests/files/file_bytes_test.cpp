@@ -117,7 +117,7 @@ TEST(ReplacingFileWriter, DroppedOrFailedWritesKeepTheOldFile) {
 
 TEST(FileBytes, WholeFilesOfEverySizeAreReadAsTheyAre) {
     TempFolder t;
-    for (size_t n : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(300001)}) {
+    for (size_t n : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(300001), (size_t(2) << 20) + 7}) {
         const std::filesystem::path file = t.path / ("f" + std::to_string(n));
         const std::string want = pattern(n, unsigned(n));
         ASSERT_TRUE(writeFileReplacing(file, want.data(), want.size()));

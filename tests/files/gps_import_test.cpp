@@ -116,6 +116,43 @@ TEST(GpsImport, UpperCaseExtensionAndUtf8PathAreRead)
     freeGpsPoints();
 }
 
+// Tables and files of several megabytes take the large-block path: every point
+// is filled, the two records after the last are zero, and the table can be
+// freed and made again.
+TEST(GpsImport, LargeTracksFillTheWholeTable)
+{
+    constexpr int kPoints = 6000;  // a table of 2.7 MB
+    std::string gpx = "<gpx><trk><trkseg>";
+    for (int i = 0; i < kPoints; ++i)
+        gpx += "<trkpt lat=\"" + std::to_string(i) + ".5\" lon=\"-" + std::to_string(i) + ".25\"><ele>" +
+               std::to_string(i % 1000) + "</ele><time>2019-06-21T01:02:03Z</time></trkpt>" + std::string(300, ' ');
+    gpx += "</trkseg></trk></gpx>";
+    ASSERT_GT(gpx.size(), size_t(2) << 20);
+    char folder[] = "/tmp/kst-gps-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/long.gpx";
+    std::ofstream(path, std::ios::binary) << gpx;
+    for (int fromFile : {1, 0, 1}) {
+        freeGpsPoints();
+        ASSERT_EQ(fromFile ? importGpsFile(utf8ToUtf16(path).c_str()) : importGpsData(".gpx", gpx.data(), gpx.size()), 0);
+        ASSERT_EQ(gpsPointCount, kPoints);
+        EXPECT_EQ(gpsSegmentCount, 1);
+        int wrong = 0;
+        for (int i = 0; i < kPoints; ++i) {
+            const GpsPoint& p = gpsPoints[i];
+            wrong += p.latitude != i + 0.5 || p.longitude != -i - 0.25 || p.elevation != i % 1000 ||
+                     p.year != 2019 || p.secondsOfDay != 3723.0 || p.segmentStart != (i == 0);
+        }
+        EXPECT_EQ(wrong, 0);
+        const GpsPoint zero{};
+        EXPECT_EQ(std::memcmp(&gpsPoints[kPoints], &zero, sizeof zero), 0);
+        EXPECT_EQ(std::memcmp(&gpsPoints[kPoints + 1], &zero, sizeof zero), 0);
+    }
+    freeGpsPoints();
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
 // ---- XML formats -----------------------------------------------------------------
 
 TEST(GpsXml, GpxTracksWithBomCrlfNamespacesAndMissingFields)
