@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,10 @@ struct ReaderState {
     GpsPoint scratch{};
 };
 ReaderState gReader;
+
+// The decimal point of the running import's locale is '.' (gpsNumber's own
+// reading matches atof's only then).
+bool gDotDecimalPoint = true;
 
 // The table made by the last import (freed by freeGpsPoints unless gpsPoints
 // was set elsewhere since) and its size in bytes.
@@ -89,6 +94,8 @@ int importWithReader(const GpsReaderRow& row, char* data, size_t size)
         src.size = prepared.size();
     }
 
+    const lconv* numeric = std::localeconv();
+    gDotDecimalPoint = numeric && std::strcmp(numeric->decimal_point, ".") == 0;
     gReader.capacity = 0;
     gReader.countedLimit = INT_MAX - 2;
     gpsPoints = nullptr;
@@ -165,10 +172,35 @@ int gpsDigitGroup(std::string_view s, size_t from, size_t count)
     return std::atoi(group);
 }
 
+double gpsNumber(const char* s)
+{
+    // Digits m with k of them after the point read m / 10^k: both are exact
+    // doubles (m < 10^15 < 2^53, k <= 15), so the one division rounds as
+    // strtod does. Anything more (exponents, hexadecimal, inf, nan, long
+    // mantissas) is left to atof.
+    static const double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!gDotDecimalPoint) return std::atof(s);
+    const char* c = s;
+    while (*c == ' ' || (*c >= '\t' && *c <= '\r')) ++c;
+    const bool negative = *c == '-';
+    if (*c == '-' || *c == '+') ++c;
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    for (; *c >= '0' && *c <= '9'; ++c, ++digits) m = m * 10 + unsigned(*c - '0');
+    if (*c == '.')
+        for (++c; *c >= '0' && *c <= '9'; ++c, ++digits, ++fraction) m = m * 10 + unsigned(*c - '0');
+    const char next = char(*c | 0x20);  // lower case for letters
+    if (digits == 0 || digits > 15 || next == 'e' || next == 'x' || next == 'p' || next == 'i' || next == 'n')
+        return std::atof(s);
+    const double v = double(m) / kPowers[fraction];
+    return negative ? -v : v;
+}
+
 double gpsNumberFrom(const char* s, size_t from)
 {
     size_t len = std::strlen(s);
-    return from < len ? std::atof(s + from) : 0.0;
+    return from < len ? gpsNumber(s + from) : 0.0;
 }
 
 const char* const kGpsMonthsUpper[11] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",

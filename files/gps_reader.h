@@ -44,6 +44,9 @@ void gpsSetName(GpsPoint* p, const char* utf8);
 // The integer of the digit group s[from, from + count), cut at the end of the
 // text: positions beyond the text give no digits (an empty group reads 0).
 int gpsDigitGroup(std::string_view s, size_t from, size_t count);
+// std::atof(s), the same to the last bit; plain decimals ([+-]digits[.digits],
+// at most 15 digits) are read without it.
+double gpsNumber(const char* s);
 // The decimal number from position `from` on (0 beyond the end of the text).
 double gpsNumberFrom(const char* s, size_t from);
 // Month from a three-letter name compared with the twelve names in `names`

@@ -164,10 +164,10 @@ void readTxtField(GpsPoint*& p, int index, const TextReader& in)
     switch (index) {
     case 0:
         p = gpsBeginPoint();
-        p->latitude = std::atof(in.text());
+        p->latitude = gpsNumber(in.text());
         break;
-    case 1: p->longitude = std::atof(in.text()); break;
-    case 2: p->elevation = std::atof(in.text()); break;
+    case 1: p->longitude = gpsNumber(in.text()); break;
+    case 2: p->elevation = gpsNumber(in.text()); break;
     case 3:
         p->year = int16_t(gpsDigitGroup(s, 0, 4));
         p->month = int16_t(gpsDigitGroup(s, 4, 2));
@@ -211,15 +211,15 @@ bool readTrkPoint(TextReader& in)
         if (in.next(kFieldToken) == -1) more = false;
         std::string_view s = in.view();
         switch (field) {
-        case 0: p->latitude = std::atof(in.text()); break;
-        case 1: p->longitude = std::atof(in.text()); break;
+        case 0: p->latitude = gpsNumber(in.text()); break;
+        case 1: p->longitude = gpsNumber(in.text()); break;
         case 2:
             p->day = int16_t(gpsDigitGroup(s, 0, 2));
             p->month = int16_t(gpsMonthFromName(s, 3, kGpsMonthsUpper));
             p->year = int16_t(gpsDigitGroup(s, 7, 2) + 2000);
             break;
         case 3: p->secondsOfDay = secondsAt(s, 0, 3, 6); break;
-        default: p->elevation = std::atof(in.text()); break;
+        default: p->elevation = gpsNumber(in.text()); break;
         }
     }
     gpsCountPoint();
@@ -232,7 +232,7 @@ double signedCoordinate(const TextReader& in, char negative)
     std::string s(in.view());
     if (s.empty()) return 0.0;
     s[0] = s[0] == negative ? '-' : '+';
-    return std::atof(s.c_str());
+    return gpsNumber(s.c_str());
 }
 
 // The eight fields after a "T" line start; false at the end of the file.
@@ -255,7 +255,7 @@ bool readG7tPoint(TextReader& in, bool& lineEnded)
         case 7: {
             std::string e(s);
             if (!e.empty() && e[0] == ';') e[0] = '0';
-            p->elevation = std::atof(e.c_str());
+            p->elevation = gpsNumber(e.c_str());
             break;
         }
         default: break;  // the weekday
@@ -334,9 +334,9 @@ int readTkTrack(GpsSource& src, int pass)
         }
         if (index == 0) {
             p = gpsBeginPoint();
-            p->latitude = std::atof(in.text());
+            p->latitude = gpsNumber(in.text());
         } else if (index == 1) {
-            p->longitude = std::atof(in.text());
+            p->longitude = gpsNumber(in.text());
             gpsCountPoint();
         }
         if (index < 2) ++index;
@@ -357,13 +357,13 @@ int readOvlTrack(GpsSource& src, int pass)
             GpsPoint* p = gpsBeginPoint();
             keyedX = gpsPointCount;
             r = in.next(kOvlToken);
-            p->longitude = std::atof(in.text());
+            p->longitude = gpsNumber(in.text());
         }
         std::snprintf(key, sizeof key, "YKoord%d", gpsPointCount);
         if (std::strcmp(in.text(), key) == 0) {
             GpsPoint* p = keyedX == gpsPointCount ? gpsCurrentPoint() : gpsBeginPoint();
             r = in.next(kOvlToken);
-            p->latitude = std::atof(in.text());
+            p->latitude = gpsNumber(in.text());
             gpsCountPoint();
         }
         if (r == -1) break;

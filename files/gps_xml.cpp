@@ -8,19 +8,110 @@
 //   4. KML (placemark lines, gx:Track, folders, tours)
 //
 // The text is parsed once, in place, by pugixml; the counting pass makes the
-// parse and the filling pass walks the same one. Element names are compared
+// parse and the filling pass walks the same one. The parse's memory comes from
+// large blocks that live as long as it does. Element names are compared
 // exactly, namespace prefixes included as written ("gx:Track", "gpxx:rpt"); a
 // missing element or attribute leaves its field 0.
 #include "files/gps_reader.h"
 
+#include "files/bulk_memory.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
+
+// ---- 0. Memory of the parse --------------------------------------------------------
+
+// pugixml takes its memory through one pair of functions for the whole
+// program (this file is its only user). While a parse is being made on this
+// thread its pages come from the parse's own blocks of huge pages, given back
+// all at once with the parse; everything else comes from malloc. A tag before
+// every piece tells the two apart.
+class XmlArena {
+public:
+    XmlArena() = default;
+    XmlArena(const XmlArena&) = delete;
+    XmlArena& operator=(const XmlArena&) = delete;
+    ~XmlArena()
+    {
+        while (Block* b = blocks_) {
+            blocks_ = b->previous;
+            freeBulk(b, b->bytes);
+        }
+    }
+    // `bytes` rounded up to 16, or null when memory is short.
+    char* take(size_t bytes)
+    {
+        if (bytes > left_) {
+            // A piece larger than a quarter block gets a block of its own.
+            const bool own = bytes > kBlockBytes / 4;
+            Block* b = newBlock(own ? bytes + sizeof(Block) : kBlockBytes);
+            if (!b) return nullptr;
+            char* start = reinterpret_cast<char*>(b + 1);
+            if (own) return start;
+            next_ = start;
+            left_ = kBlockBytes - sizeof(Block);
+        }
+        char* p = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+
+private:
+    struct alignas(16) Block {
+        Block* previous;
+        size_t bytes;
+    };
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
+    Block* newBlock(size_t bytes)
+    {
+        auto* b = static_cast<Block*>(allocateBulk(bytes));
+        if (!b) return nullptr;
+        b->previous = blocks_;
+        b->bytes = bytes;
+        blocks_ = b;
+        return b;
+    }
+    Block* blocks_ = nullptr;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+thread_local XmlArena* tParseArena = nullptr;
+
+constexpr size_t kPieceTag = 16;  // keeps malloc's alignment
+
+void* xmlAllocate(size_t size)
+{
+    if (size > SIZE_MAX / 2) return nullptr;
+    const size_t bytes = (size + kPieceTag + 15) & ~size_t(15);
+    char* piece = tParseArena ? tParseArena->take(bytes) : static_cast<char*>(std::malloc(bytes));
+    if (!piece) return nullptr;
+    piece[0] = tParseArena ? 1 : 0;
+    return piece + kPieceTag;
+}
+
+void xmlDeallocate(void* p)
+{
+    if (!p) return;
+    char* piece = static_cast<char*>(p) - kPieceTag;
+    if (piece[0] == 0) std::free(piece);
+}
+
+const bool kXmlMemoryInstalled = (pugi::set_memory_management_functions(xmlAllocate, xmlDeallocate), true);
+
+// A parse with the blocks it lives in (the document goes first).
+struct XmlParse {
+    XmlArena arena;
+    pugi::xml_document doc;
+};
 
 // ---- 1. Loading and helpers ------------------------------------------------------
 
@@ -58,18 +149,22 @@ constexpr unsigned kXmlParseOptions = pugi::parse_cdata | pugi::parse_escapes | 
 // its first zero byte.
 const pugi::xml_document* loadXml(GpsSource& src)
 {
-    if (src.parsed) return static_cast<const pugi::xml_document*>(src.parsed.get());
+    if (src.parsed) return &static_cast<const XmlParse*>(src.parsed.get())->doc;
     const size_t length = src.data ? strnlen(src.data, src.size) : 0;
     if (length == 0 || !xmlDepthWithin(std::string_view(src.data, length))) return nullptr;
-    std::shared_ptr<pugi::xml_document> doc;
+    std::shared_ptr<XmlParse> parse;
     try {
-        doc = std::make_shared<pugi::xml_document>();
+        parse = std::make_shared<XmlParse>();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (!doc->load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto)) return nullptr;
-    src.parsed = doc;
-    return doc.get();
+    (void)kXmlMemoryInstalled;
+    tParseArena = &parse->arena;
+    const bool loaded = bool(parse->doc.load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto));
+    tParseArena = nullptr;
+    if (!loaded) return nullptr;
+    src.parsed = parse;
+    return &parse->doc;
 }
 
 bool isElement(XmlNode n, const char* name)
@@ -134,7 +229,7 @@ const char* childText(XmlNode e, const char* name) { return elementText(child(e,
 double childNumber(XmlNode e, const char* name)
 {
     const char* t = childText(e, name);
-    return t ? std::atof(t) : 0.0;
+    return t ? gpsNumber(t) : 0.0;
 }
 
 const char* attrText(XmlNode e, const char* name)
@@ -147,7 +242,7 @@ const char* attrText(XmlNode e, const char* name)
 double attrNumber(XmlNode e, const char* name)
 {
     const char* t = attrText(e, name);
-    return t ? std::atof(t) : 0.0;
+    return t ? gpsNumber(t) : 0.0;
 }
 
 // ISO time as in 2019-06-21T14:05:09Z, read by character position.
@@ -283,11 +378,11 @@ void readCoordinateTuples(const char* text)
     const char* c = text;
     do {
         GpsPoint* p = gpsBeginPoint();
-        p->longitude = std::atof(c);
+        p->longitude = gpsNumber(c);
         c = nextCoordinateNumber(c);
-        p->latitude = std::atof(c);
+        p->latitude = gpsNumber(c);
         c = nextCoordinateNumber(c);
-        p->elevation = std::atof(c);
+        p->elevation = gpsNumber(c);
         c = nextCoordinateNumber(c);
         gpsCountPoint();
     } while (*c);

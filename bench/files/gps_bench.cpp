@@ -4,8 +4,10 @@
 // same points are written as GPX (trkpt), KML (one gx:Track) and TCX (one
 // activity lap) and as an NMEA log.
 //
-// Time: Google Benchmark wall time per iteration (gpsbabel includes its process
-// start). Peak memory: ru_maxrss of a child process (ours: a fork that runs one
+// Time: Google Benchmark wall time per iteration after a warm-up (gpsbabel
+// includes its process start); "fresh_ms" is the wall time of one import in a
+// forked child (less that of a child doing nothing), whose memory is all new to
+// it, as in a program's first import. Peak memory: ru_maxrss of a child process (ours: a fork that runs one
 // import; gpsbabel: the program itself); "growth" is our child's peak minus that
 // of a fork that does nothing.
 #include "files/gps_import.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,8 +150,13 @@ void importOnce(const std::string& path)
 void benchImport(benchmark::State& state, const std::string& path)
 {
     for (auto _ : state) importOnce(path);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     long base = childPeakKb([] {});
+    const auto middle = Clock::now();
     long peak = childPeakKb([&] { importOnce(path); });
+    // The child's import less the fork and exit of a child that does nothing.
+    state.counters["fresh_ms"] = std::chrono::duration<double, std::milli>((Clock::now() - middle) - (middle - start)).count();
     state.counters["points/s"] = benchmark::Counter(double(kPoints) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak / 1024.0;
     state.counters["growth_MB"] = (peak - base) / 1024.0;
@@ -214,13 +222,13 @@ void BM_GpsbabelSimplifyGpx(benchmark::State& state)
                           "/dev/null"});
 }
 
-BENCHMARK(BM_ImportGpx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGpx)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_GpsbabelGpx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportKml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportKml)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_GpsbabelKml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportTcx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTcx)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_GpsbabelTcx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportNmea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportNmea)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_GpsbabelNmea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thin100kTo1k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpsbabelSimplifyGpx)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Track import: the extension dispatch, every reader on fixtures in the shapes
 // real producers write, the worked examples as tables, and broken input.
 #include "files/gps_import.h"
+#include "files/gps_reader.h"
 
 #include "platform/platform.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +153,34 @@ TEST(GpsImport, LargeTracksFillTheWholeTable)
     freeGpsPoints();
     std::remove(path.c_str());
     rmdir(folder);
+}
+
+// The readers' numbers are atof's to the last bit: written cases at the edges
+// of the quick reading, then random decimals of every length.
+TEST(GpsImport, NumbersReadAsAtofReadsThem)
+{
+    const char* const cases[] = {
+        "", " ", "-", "+", ".", "-.", "0", "-0", "+0.0", "-0.000", "5.", ".5", "-.5", "  \t\n\v\f\r12.25x",
+        "48.1234567", "-11.9876543", "1.2.3", "12abc", "12,5", "999999999999999", "9999999999999999",
+        "0.000000000000001", "0.0000000000000001", "123456789012345.6", "1.7976931348623157", "1e3", "1E-3",
+        "1.5e", "2.5E+x", "0x1A", "0X1p3", "inf", "-Infinity", "nan", "1nan", "1inf", "1p", "00000000000000012.5",
+        "4.35", "0.1", "0.3", "9007199254740993", "\xa0" "1"};
+    for (const char* c : cases) {
+        const double want = std::atof(c), got = gpsNumber(c);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << '"' << c << "\" " << want << " " << got;
+    }
+    std::mt19937_64 random(59);
+    int wrong = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string s = random() % 4 == 0 ? "-" : "";
+        const int whole = int(random() % 9), part = int(random() % 12);
+        for (int d = 0; d < whole; ++d) s += char('0' + random() % 10);
+        if (part) s += '.';
+        for (int d = 1; d < part; ++d) s += char('0' + random() % 10);
+        const double want = std::atof(s.c_str()), got = gpsNumber(s.c_str());
+        wrong += std::memcmp(&want, &got, sizeof want) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // ---- XML formats -----------------------------------------------------------------
