@@ -9,6 +9,8 @@
 
 #include <cpl_conv.h>
 #include <gdal.h>
+#include <gdal_utils.h>
+#include <gdalwarper.h>
 #include <ogr_srs_api.h>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,45 @@ std::vector<double> parseBounds(const std::string& text) {
     return v;
 }
 
+
+// The store as GDAL's MBTiles driver reads it (the report of GDALInfo, for
+// failure messages): its name, ZOOM_LEVEL the finest level, and, given the
+// source's edges in degrees (west, south, east, north), corners within one of
+// GDAL's pixels of them. GDAL knows only the Web-Mercator tile grid and
+// ignores bounds past its latitudes, so edges are given only for stores
+// within them.
+void expectGdalReadsStore(const fs::path& store, const char* name, int maxLevel,
+                          const std::vector<double>& edgesDeg = {}) {
+    SCOPED_TRACE("GDAL's MBTiles driver");
+    GDALAllRegister();
+    const char* drivers[] = {"MBTiles", nullptr};
+    GDALDatasetH ds = GDALOpenEx(store.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr) << CPLGetLastErrorMsg();
+    GDALInfoOptions* options = GDALInfoOptionsNew(nullptr, nullptr);
+    char* text = GDALInfo(ds, options);
+    const std::string report = text ? text : "";
+    CPLFree(text);
+    GDALInfoOptionsFree(options);
+    const char* storeName = GDALGetMetadataItem(ds, "name", nullptr);
+    const char* zoom = GDALGetMetadataItem(ds, "ZOOM_LEVEL", nullptr);
+    EXPECT_STREQ(storeName, name) << report;
+    EXPECT_STREQ(zoom, std::to_string(maxLevel).c_str()) << report;
+    double t[6] = {};
+    const bool placed = GDALGetGeoTransform(ds, t) == CE_None;
+    const int width = GDALGetRasterXSize(ds), height = GDALGetRasterYSize(ds);
+    GDALClose(ds);
+    if (edgesDeg.empty()) return;
+    ASSERT_TRUE(placed) << report;
+    ASSERT_EQ(edgesDeg.size(), 4u);
+    constexpr double kRadius = 6378137.0;
+    auto x = [&](double lon) { return lon * M_PI / 180.0 * kRadius; };
+    auto y = [&](double lat) { return std::log(std::tan(M_PI / 4 + lat * M_PI / 360.0)) * kRadius; };
+    const double got[4] = {t[0], t[3] + height * t[5], t[0] + width * t[1], t[3]};
+    const double want[4] = {x(edgesDeg[0]), y(edgesDeg[1]), x(edgesDeg[2]), y(edgesDeg[3])};
+    const double pixel[4] = {t[1], -t[5], t[1], -t[5]};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], pixel[k] * 1.0001) << "edge " << k << "\n" << report;
+}
+
 class OwnMapImport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -260,6 +301,8 @@ TEST_F(OwnMapImport, DegreesWorldBecomesATwoLevelMapWithItsDescription) {
     EXPECT_EQ(text("SELECT zoom_level || ':' || count(*) FROM tiles GROUP BY zoom_level ORDER BY zoom_level"), "0:2;1:8;");
     EXPECT_EQ(text("SELECT count(*) FROM tiles WHERE hex(substr(tile_data, 1, 2)) <> 'FF0A'"), "0;");
     sqlite3_close(db);
+    // A world reaching the poles: GDAL keeps to the tiles' own extent.
+    expectGdalReadsStore(mapFolder() / "World.mbtiles", "World", 1);
 
     std::string bytes = readAll(description());
     ASSERT_GE(bytes.size(), 4u);
@@ -331,11 +374,30 @@ TEST_F(OwnMapImport, ProjectedSourcesLandWherePROJPutsThem) {
         OCTDestroyCoordinateTransformation(ct);
         OSRDestroySpatialReference(src);
         OSRDestroySpatialReference(wgs);
+        std::vector<double> edges = c.bounds;
         if (!c.bounds.empty()) {
             std::vector<double> bounds = parseBounds(storeBoundsText(mapFolder() / "World.mbtiles"));
             ASSERT_EQ(bounds.size(), 4u);
             for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(bounds[i], c.bounds[i], 1e-6) << i;
+        } else {
+            // The source's edges in degrees as PROJ warps it.
+            GDALDatasetH src = GDALOpen(tif.c_str(), GA_ReadOnly);
+            ASSERT_NE(src, nullptr);
+            OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+            OSRImportFromEPSG(srs, 4326);
+            char* wkt = nullptr;
+            OSRExportToWkt(srs, &wkt);
+            GDALDatasetH warped = GDALAutoCreateWarpedVRT(src, nullptr, wkt, GRA_NearestNeighbour, 0.0, nullptr);
+            CPLFree(wkt);
+            OSRDestroySpatialReference(srs);
+            ASSERT_NE(warped, nullptr);
+            double t[6];
+            ASSERT_EQ(GDALGetGeoTransform(warped, t), CE_None);
+            edges = {t[0], t[3] + GDALGetRasterYSize(warped) * t[5], t[0] + GDALGetRasterXSize(warped) * t[1], t[3]};
+            GDALClose(warped);
+            GDALClose(src);
         }
+        expectGdalReadsStore(mapFolder() / "World.mbtiles", "World", level, edges);
     }
 }
 
@@ -365,6 +427,7 @@ TEST_F(OwnMapImport, WorldFilePicturesArePlacedOnlyWhenTheyFitTheGlobe) {
         EXPECT_EQ(int(ui_.asked.size()), c.askedCount);
         EXPECT_EQ(ui_.dialogModes, c.dialogModes);
         expectColour(1, 30, 20, false, kRed, "red patch");
+        expectGdalReadsStore(mapFolder() / "World.mbtiles", "World", 1);  // a whole world: no edges
     }
 }
 
@@ -389,6 +452,8 @@ TEST_F(OwnMapImport, RastersPastTheDateLineWrapAtEveryLevel) {
         for (int r = 0; r < (1 << level); ++r)
             EXPECT_FALSE(store.readTile(level, columns, r, bytes) && !bytes.empty()) << level;
     }
+    // Past the date line the store spans the whole turn of longitudes.
+    expectGdalReadsStore(mapFolder() / "World.mbtiles", "World", maxLevel, {-180, 0, 180, 10});
 }
 
 // Refusals: a message (or the user's own No/Cancel), -1, and an old map of
@@ -482,6 +547,7 @@ TEST_F(OwnMapImport, YesReplacesTheOldMapWhenTheNewOneIsComplete) {
     EXPECT_EQ(ui_.asked, (std::vector<int32_t>{kTextMapNameExists, kTextUseFileCoordinates}));
     EXPECT_FALSE(fs::exists(mapFolder() / "stale.bin"));
     EXPECT_TRUE(fs::exists(mapFolder() / "World.mbtiles"));
+    expectGdalReadsStore(mapFolder() / "World.mbtiles", "World", 1);
 }
 
 // Imports for the flat-map view: no question and no dialog; the raster tiled
@@ -543,6 +609,7 @@ TEST_F(OwnMapImport, FlatMapImportsPlaceTheRasterInFlatMapUnits) {
         EXPECT_NEAR(d.MapMaxLatOriGPS, c.north, 1e-8);
         EXPECT_EQ(d.Mercator, c.mercator);
         expectColour(d.maxLevel, 0.5, c.maxY / 2, false, kRed, "the raster in flat-map units");
+        expectGdalReadsStore(mapFolder() / "World.mbtiles", "World", d.maxLevel, {0, 0, 1, c.maxY});
     }
 }
 
