@@ -6,6 +6,7 @@
 #include "maps/ownmaps/ownmaps.h"
 
 #include "app/app.h"
+#include "app/globe_view_support.h"
 #include "globe/earth.h"
 #include "maps/map_layers.h"
 #include "platform/platform.h"
@@ -97,19 +98,6 @@ struct QuietUi : ImportUi {
     int32_t georeference(MapPlacement&, int32_t, int32_t, int32_t) override { return 1; }
 };
 
-// A binary PPM as RGB bytes, rows top down; empty when it does not parse.
-std::vector<uint8_t> readPpm(const fs::path& p, int* width, int* height) {
-    std::ifstream f(p, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    f >> magic >> *width >> *height >> maxValue;
-    f.get();
-    if (!f || magic != "P6" || maxValue != 255 || *width <= 0 || *height <= 0) return {};
-    std::vector<uint8_t> rgb(size_t(*width) * size_t(*height) * 3);
-    f.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
-    return f ? rgb : std::vector<uint8_t>();
-}
-
 class OwnMapOnTheGlobe : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,8 +161,8 @@ TEST_F(OwnMapOnTheGlobe, PatchesShowWhereTheOrbitPutsThem) {
     closeGlobeScene(scene);
     ASSERT_EQ(status, GlobeViewStatus::Ok);
 
-    int w = 0, h = 0;
-    const std::vector<uint8_t> still = readPpm(options.snapshotPath, &w, &h);
+    const kst_test::Picture still = kst_test::readPpm(options.snapshotPath);
+    const int w = still.width, h = still.height;
     ASSERT_EQ(w, kViewWidth);
     ASSERT_EQ(h, kViewHeight);
     auto expectColourAt = [&](const char* what, double lonDeg, double latDeg, Rgb want) {
@@ -182,7 +170,7 @@ TEST_F(OwnMapOnTheGlobe, PatchesShowWhereTheOrbitPutsThem) {
         ASSERT_TRUE(globeScreenPoint(GlobeOrbit(), w, h, lonDeg, latDeg, &fx, &fy)) << what;
         const int x = int(fx), y = int(fy);
         ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h) << what;
-        const uint8_t* p = &still[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        const uint8_t* p = still.at(x, y);
         // The globe is lit: the patch's colour scaled by its shading, each byte
         // within 24 of that, and not darker than a third.
         const double shade = (p[0] * want.r + p[1] * want.g + p[2] * want.b) /
