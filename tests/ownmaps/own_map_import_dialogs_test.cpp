@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <unistd.h>
 
 #include <gdal.h>
@@ -30,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kPreviewId = 107, kZoomInId = 108, kOkId = 100, kWestField = 103, kSouthField = 106;
+constexpr uint32_t kOpacityKnob = 110, kOpacityMinus = 111, kOpacityPlus = 112;
 
 struct GeoreferenceDialogTest : DialogWindowFixture {
     std::vector<uint8_t> pixels, mask;
@@ -134,6 +137,51 @@ TEST_F(GeoreferenceDialogTest, CancelKeepsTheFrameInTheRecord) {
     EXPECT_EQ(GeoreferenceDialog(placement, 1280, 800, 1), 1);
     EXPECT_DOUBLE_EQ(placement.west, 10);
     EXPECT_DOUBLE_EQ(placement.south, 5);
+}
+
+// The opacity steps stop at the knob's ends: minus at 0 and plus at 100
+// leave the knob, its label and the preview as they were.
+TEST_F(GeoreferenceDialogTest, OpacityStepsStopAtZeroAndAHundred) {
+    MapPlacement placement{};
+    // Level 0, default placement: the raster's middle at preview (512, 256).
+    const int32_t insideX = 16 + 512, insideY = 47 + 256;
+    struct End {
+        uint32_t button;
+        int32_t clicks;      // from the value before
+        int32_t value;       // the knob's end
+        uint32_t inside;     // the red raster over the black map at that opacity
+    };
+    const End ends[] = {{kOpacityMinus, 50, 0, 0x000000u}, {kOpacityPlus, 100, 100, 0xFF0000u}};
+    std::vector<uint32_t> atEnd;
+    size_t next = 0;
+    std::function<void()> stepToEnd = [&] {
+        if (next == std::size(ends)) {
+            clickControl(kOkId);
+            return;
+        }
+        const End& e = ends[next];
+        for (int32_t k = 0; k < e.clicks; ++k) clickControl(e.button);
+        then([&, e] {
+            ASSERT_NE(control(kOpacityKnob), nullptr);
+            EXPECT_EQ(control(kOpacityKnob)->value, e.value);
+            EXPECT_EQ(pixel(insideX, insideY), e.inside);
+            atEnd = backBuffer();
+            clickControl(e.button);  // one step past the end
+            then([&, e] {
+                EXPECT_EQ(control(kOpacityKnob)->value, e.value);
+                EXPECT_TRUE(backBuffer() == atEnd) << "a step past " << e.value << " redrew the dialog";
+                ++next;
+                stepToEnd();
+            });
+        });
+    };
+    then([&] {
+        EXPECT_EQ(control(kOpacityKnob)->value, 50);
+        stepToEnd();
+    });
+    EXPECT_EQ(GeoreferenceDialog(placement, 1280, 800, 0), 0);
+    EXPECT_EQ(next, std::size(ends));
+    EXPECT_TRUE(steps.empty());
 }
 
 // ---- The form ----------------------------------------------------------------------------
