@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -165,6 +166,17 @@ void gpsSetName(GpsPoint* p, const char* utf8)
 
 int gpsDigitGroup(std::string_view s, size_t from, size_t count)
 {
+    // Up to nine characters cannot overflow: read them here as atoi would.
+    if (count <= 9) {
+        const size_t end = from < s.size() ? std::min(s.size(), from + count) : from;
+        size_t i = from;
+        while (i < end && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+        const bool negative = i < end && s[i] == '-';
+        if (i < end && (s[i] == '-' || s[i] == '+')) ++i;
+        int value = 0;
+        for (; i < end && s[i] >= '0' && s[i] <= '9'; ++i) value = value * 10 + (s[i] - '0');
+        return negative ? -value : value;
+    }
     char group[256] = {};
     size_t n = 0;
     for (size_t i = from; i < s.size() && i < from + count && n + 1 < sizeof group; ++i)

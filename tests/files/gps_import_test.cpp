@@ -181,6 +181,17 @@ TEST(GpsImport, NumbersReadAsAtofReadsThem)
         wrong += std::memcmp(&want, &got, sizeof want) != 0;
     }
     EXPECT_EQ(wrong, 0);
+    // Digit groups are atoi of the characters in the group (cut at the text's end).
+    const char alphabet[] = " \t+-0123456789x\0";
+    wrong = 0;
+    for (int i = 0; i < 50000; ++i) {
+        std::string s;
+        for (int n = int(random() % 14); n > 0; --n) s += alphabet[random() % (sizeof alphabet - 1)];
+        const size_t from = random() % 16, count = random() % 12;
+        const std::string group = from < s.size() ? s.substr(from, count) : std::string();
+        wrong += gpsDigitGroup(s, from, count) != std::atoi(group.c_str());
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // ---- XML formats -----------------------------------------------------------------
