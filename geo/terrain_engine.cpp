@@ -14,6 +14,7 @@
 // request of the old one.
 #include "geo/terrain_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -216,6 +217,32 @@ bool parseChildrenFileName(const std::string& name, unsigned& generation, TileKe
            std::string(tail) == "kst_tile";
 }
 
+// Tiles side by side, drawn nearest first: the cull visitor meets them in
+// that order and the draw keeps it (the opaque bin does not reorder state
+// groups), so the depth test turns away the ground hidden behind nearer
+// ground before it is shaded. Other visitors see a plain group.
+class NearestFirstGroup : public osg::Group {
+public:
+    void traverse(osg::NodeVisitor& nv) override {
+        const size_t n = _children.size();
+        if (nv.getVisitorType() != osg::NodeVisitor::CULL_VISITOR || n < 2 || n > kMaxSorted) {
+            osg::Group::traverse(nv);
+            return;
+        }
+        const osg::Vec3 eye = nv.getEyePoint();
+        std::pair<float, osg::Node*> order[kMaxSorted];
+        for (size_t i = 0; i < n; ++i) {
+            const osg::BoundingSphere& b = _children[i]->getBound();
+            order[i] = {std::max(0.0f, (b.center() - eye).length() - b.radius()), _children[i].get()};
+        }
+        std::stable_sort(order, order + n, [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < n; ++i) order[i].second->accept(nv);
+    }
+
+private:
+    static constexpr size_t kMaxSorted = 8;
+};
+
 // Builds the four children of a tile when the pager asks for their name.
 class TileReadCallback : public osgDB::ReadFileCallback {
 public:
@@ -226,7 +253,7 @@ public:
         TileKey key;
         if (!engine_.lock(engine) || !parseChildrenFileName(file, generation, key))
             return osgDB::ReaderWriter::ReadResult::FILE_NOT_HANDLED;
-        osg::ref_ptr<osg::Group> group = new osg::Group;
+        osg::ref_ptr<osg::Group> group = new NearestFirstGroup;
         for (int q = 0; q < 4; ++q) {
             osg::ref_ptr<osg::Node> child = engine->createTileNode(childTileKey(key, q), generation);
             if (!child) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
@@ -429,7 +456,7 @@ void QuadtreeTerrainEngine::rebuild() {
         impl_->lod = lod;
     }
     unsigned generation = ++impl_->generation;
-    osg::ref_ptr<osg::Group> tiles = new osg::Group;
+    osg::ref_ptr<osg::Group> tiles = new NearestFirstGroup;
     const Profile& p = profileOf(ProfileKind::GlobalGeodetic);
     for (uint32_t y = 0; y < tilesHigh(p, 0); ++y)
         for (uint32_t x = 0; x < tilesWide(p, 0); ++x)

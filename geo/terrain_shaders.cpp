@@ -12,8 +12,9 @@
 //                              then every drawn image layer by index (bound,
 //                              visible and not fully transparent; generated
 //                              again when that set changes)
-//   "oe_terrain_view", "oe_terrain_lighting"  (with lighting on) view-space
-//                              normal, then diffuse and ambient light of light 0
+//   "oe_terrain_view", "oe_terrain_lighting"  (with lighting on) diffuse and
+//                              ambient light of light 0: the cosine towards the
+//                              light per vertex, the side seen per fragment
 #include "geo/terrain_internal.h"
 
 #include <osg/BlendFunc>
@@ -37,26 +38,33 @@ float oe_terrain_getElevation()
 }
 )";
 
+// Lighting is worked out per vertex: the light's colours once (flat), the
+// cosine towards the light per vertex, interpolated; the fragment only picks
+// the side it sees and clamps.
 const char* const kTerrainView = R"(#version 330 compatibility
 vec3 vp_Normal;
-out vec3 oe_terrain_normal;
+flat out vec3 oe_terrain_ambient;
+flat out vec3 oe_terrain_diffuse;
+out float oe_terrain_lambert;
 void oe_terrain_view(inout vec4 vertex)
 {
-    oe_terrain_normal = gl_NormalMatrix * vp_Normal;
+    vec3 n = normalize(gl_NormalMatrix * vp_Normal);
+    vec3 l = normalize(gl_LightSource[0].position.xyz);
+    oe_terrain_lambert = dot(n, l);
+    oe_terrain_ambient = gl_LightModel.ambient.rgb * gl_FrontMaterial.ambient.rgb
+                       + gl_LightSource[0].ambient.rgb * gl_FrontMaterial.ambient.rgb;
+    oe_terrain_diffuse = gl_LightSource[0].diffuse.rgb * gl_FrontMaterial.diffuse.rgb;
 }
 )";
 
 const char* const kTerrainLighting = R"(#version 330 compatibility
-in vec3 oe_terrain_normal;
+flat in vec3 oe_terrain_ambient;
+flat in vec3 oe_terrain_diffuse;
+in float oe_terrain_lambert;
 void oe_terrain_lighting(inout vec4 color)
 {
-    vec3 n = normalize(gl_FrontFacing ? oe_terrain_normal : -oe_terrain_normal);
-    vec3 l = normalize(gl_LightSource[0].position.xyz);
-    float diffuse = max(dot(n, l), 0.0);
-    vec3 light = gl_LightModel.ambient.rgb * gl_FrontMaterial.ambient.rgb
-               + gl_LightSource[0].ambient.rgb * gl_FrontMaterial.ambient.rgb
-               + gl_LightSource[0].diffuse.rgb * gl_FrontMaterial.diffuse.rgb * diffuse;
-    color.rgb *= clamp(light, 0.0, 1.0);
+    float diffuse = max(gl_FrontFacing ? oe_terrain_lambert : -oe_terrain_lambert, 0.0);
+    color.rgb *= clamp(oe_terrain_ambient + oe_terrain_diffuse * diffuse, 0.0, 1.0);
 }
 )";
 
