@@ -16,12 +16,16 @@ constexpr char16_t kBaseMapName[] = u"BlueMarble";
 
 // The elevation tile cache as the terrain's height source. The cache is one
 // global table and not thread-safe, while tiles are built on the pager's
-// threads: one caller at a time.
+// threads: one caller at a time, a tile's grid of heights in one turn.
 class ElevationCacheHeights : public geo::HeightSource {
 public:
     double heightAt(double lonDeg, double latDeg) override {
         std::lock_guard<std::mutex> lock(mutex_);
         return terrainHeightAt(lonDeg, latDeg);
+    }
+    void heightGrid(const double* lonsDeg, int columns, const double* latsDeg, int rows, float* out) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        terrainHeightGrid(lonsDeg, columns, latsDeg, rows, out);
     }
 
 private:

@@ -174,6 +174,9 @@ MBTilesStore* openElevationStore();
 ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude);
 // Exaggerated terrain height in metres; 0 with relief off or without a tile.
 double terrainHeightAt(double longitude, double latitude);
+// terrainHeightAt for a grid in one pass: row j at latitudes[j], column i at
+// longitudes[i], into out[j * columns + i] (as floats).
+void terrainHeightGrid(const double* longitudes, int columns, const double* latitudes, int rows, float* out);
 double manipulatorGroundHeight(double longitude, double latitude);
 double viewGroundHeight(double longitude, double latitude);
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 ElevationTileCache elevationTileCache;
 ElevationInputs elevationInputs;
@@ -271,6 +272,45 @@ ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude) {
 double terrainHeightAt(double longitude, double latitude) {
     if (!elevationInputs.terrainRelief) return 0.0;
     return rawHeightAt(longitude, latitude) * elevationInputs.heightExaggeration / 100.0;
+}
+
+void terrainHeightGrid(const double* longitudes, int columns, const double* latitudes, int rows, float* out) {
+    if (columns <= 0 || rows <= 0) return;
+    const size_t count = size_t(columns) * size_t(rows);
+    if (!elevationInputs.terrainRelief) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    // Longitudes wrap and latitudes turn into colatitudes once each; a point
+    // in the cell of the one before reuses its tile (nothing was fetched in
+    // between, so the record is still that cell's).
+    std::vector<double> wrapped(static_cast<size_t>(columns)), colatitudes(static_cast<size_t>(rows));
+    std::vector<char> lonOk(static_cast<size_t>(columns)), latOk(static_cast<size_t>(rows));
+    for (int i = 0; i < columns; ++i) {
+        double unused;
+        lonOk[size_t(i)] = wrapPoint(longitudes[i], 0.0, wrapped[size_t(i)], unused);
+    }
+    for (int j = 0; j < rows; ++j) {
+        double unused;
+        latOk[size_t(j)] = wrapPoint(0.0, latitudes[j], unused, colatitudes[size_t(j)]);
+    }
+    ElevationTile* current = nullptr;
+    int currentColumn = -1, currentRow = -1;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            float& h = out[size_t(j) * size_t(columns) + size_t(i)];
+            h = 0.0f;
+            if (!lonOk[size_t(i)] || !latOk[size_t(j)] || elevationTileCache.grid.empty()) continue;
+            int column, row;
+            double gx, gy;
+            gridCell(wrapped[size_t(i)], colatitudes[size_t(j)], column, row, gx, gy);
+            if (column != currentColumn || row != currentRow) {
+                currentColumn = column, currentRow = row;
+                current = tileAt(wrapped[size_t(i)], colatitudes[size_t(j)], gx, gy);
+                if (current) touchTile(current);
+            }
+            if (current) h = float(bilinearHeight(current, gx, gy) * elevationInputs.heightExaggeration / 100.0);
+        }
 }
 
 double manipulatorGroundHeight(double longitude, double latitude) {

@@ -201,6 +201,43 @@ TEST_F(ElevationCacheTest, LongitudesWrapAndLatitudesStayInsideTheGrid) {
     EXPECT_EQ(terrainHeightAt(10, INFINITY), 0.0);
 }
 
+// The grid of a tile in one pass gives every point what terrainHeightAt
+// gives it, fetches each cell once and leaves the same tile most recent.
+TEST_F(ElevationCacheTest, HeightGridMatchesPointHeightsAndFetchesEachCellOnce) {
+    setElevationTileLoader(syntheticLoader);
+    struct Case {
+        const char* what;
+        std::vector<double> lons, lats;
+        int relief, exaggeration;
+        size_t cells;  // loader calls of the grid
+    } cases[] = {
+        {"inside one cell", {lonOf(700, 10), lonOf(700, 90), lonOf(700, 200)}, {latOf(400, 5), latOf(400, 250)}, 1, 100, 1},
+        {"across four cells", {lonOf(700, 200), lonOf(701, 3), lonOf(701, 100)}, {latOf(400, 250), latOf(401, 1)}, 1, 150, 4},
+        {"over the date line", {179.99, 180.0, 180.01, -179.5}, {45.0, 44.9}, 1, 100, 3},
+        {"poles and beyond", {10.0}, {90.0, -90.0, -123.0}, 1, 100, 2},
+        {"not numbers", {std::nan(""), 10.0}, {45.0, INFINITY}, 1, 100, 1},
+        {"relief off", {lonOf(700, 10)}, {latOf(400, 5)}, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetElevationCache();
+        elevationInputs.terrainRelief = uint8_t(c.relief);
+        elevationInputs.heightExaggeration = uint16_t(c.exaggeration);
+        const int columns = int(c.lons.size()), rows = int(c.lats.size());
+        std::vector<float> grid(size_t(columns) * rows, -1.0f);
+        loaderCalls.clear();
+        terrainHeightGrid(c.lons.data(), columns, c.lats.data(), rows, grid.data());
+        EXPECT_EQ(loaderCalls.size(), c.cells);
+        ElevationTile* head = elevationTileCache.head;
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i)
+                EXPECT_EQ(grid[size_t(j) * columns + i], float(terrainHeightAt(c.lons[i], c.lats[j])))
+                    << c.lons[i] << "," << c.lats[j];
+        EXPECT_EQ(loaderCalls.size(), c.cells) << "the points found every cell loaded";
+        EXPECT_EQ(elevationTileCache.head, head) << "the last point's tile is the most recent";
+    }
+}
+
 TEST_F(ElevationCacheTest, LeastRecentlyUsedTileIsReusedAtTheCap) {
     setElevationTileLoader(syntheticLoader);
     elevationTileCache.cap = 8;
