@@ -41,8 +41,8 @@ namespace {
 
 constexpr int kAtlasWidth = 1233;
 constexpr int kAtlasHeight = 1023;
-constexpr int kRows = 713;
-constexpr int kKindCounts[5] = {174, 521, 1, 1, 16};
+constexpr int kRows = 722;
+constexpr int kKindCounts[5] = {174, 530, 1, 1, 16};
 constexpr int kKindBytes[5] = {3, 4, 0, 0, 1};
 
 struct PieceRow {

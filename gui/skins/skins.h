@@ -58,7 +58,7 @@ struct SkinCutEntry {
     uint32_t reserved;   // 0
 };
 
-constexpr int32_t kSkinCutRows = 713;
+constexpr int32_t kSkinCutRows = 722;
 constexpr int32_t kSkinImageMinWidth = 1233;    // every rectangle lies inside
 constexpr int32_t kSkinImageMinHeight = 1023;
 // Generated from data/skin/pieces.tsv by the build, with the atlases.
@@ -127,7 +127,7 @@ extern uint8_t* const skinCaptionColors;         // 2 x 1 RGB: caption colour 1,
 extern uint8_t* const toolbarIcons[33];          // 36 x 33 RGBA triples: normal, hover, pressed
 extern uint8_t* const iconButtonIcons36[63];     // 36 x 33 RGBA triples
 extern uint8_t* const iconButtonIcons28[126];    // 28 x 32 RGBA triples
-extern uint8_t* const iconButtonIcons28x24[15];  // 28 x 24 RGBA triples
+extern uint8_t* const iconButtonIcons28x24[24];  // 28 x 24 RGBA triples
 extern uint8_t* const captionIcons28[18];        // 28 x 32 RGBA triples
 extern uint8_t* const toggleIcons28[30];         // 28 x 32 RGBA
 extern uint8_t* const placeToggleIcons28[15];    // 28 x 32 RGBA triples
@@ -209,6 +209,7 @@ void freeControlBitmaps(ControlList* list, uint32_t id);
 
 // ---- 7. Icon skins -----------------------------------------------------------------------
 // IconGroupPosition: 1 first, 2 middle, 4 last, anything else single.
+enum IconGroupPosition : int32_t { kIconGroupFirst = 1, kIconGroupMiddle = 2, kIconGroupLast = 4, kIconGroupSingle = 8 };
 int32_t renderIconButtonSkin(ControlList* list, uint32_t id, const uint8_t* icon1, const uint8_t* icon2,
                              const uint8_t* icon3, int32_t position);
 int32_t renderToolbarButtonSkin(ControlList* list, uint32_t id, const uint8_t* icon1, const uint8_t* icon2,

@@ -24,6 +24,7 @@
 #include "dialogs/dialog_window.h"
 #include "dialogs/requesters.h"
 #include "files/settings.h"
+#include "gui/skins/skins.h"
 #include "platform/platform.h"
 #include "project/project.h"
 
@@ -32,7 +33,24 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kPreviewId = 107, kZoomInId = 108, kOkId = 100, kWestField = 103, kSouthField = 106;
-constexpr uint32_t kOpacityKnob = 110, kOpacityMinus = 111, kOpacityPlus = 112;
+constexpr uint32_t kOpacityKnob = 110, kOpacityMinus = 111, kOpacityPlus = 112, kZoomOutId = 109;
+// Members of iconButtonIcons28x24: the zoom-out, zoom-in and folder icons.
+constexpr int kZoomOutIcon = 15, kZoomInIcon = 18, kFolderIcon = 21;
+
+// True when the nearly opaque pixels (alpha 224 or more) of a 28 x 24 skin
+// icon show, within what the frame beneath can add, in the normal image of an
+// icon button of that size.
+bool showsIcon(const Control* c, const uint8_t* icon) {
+    if (!c || !c->normalImage || !icon || c->width != 28 || c->height != 24) return false;
+    int inked = 0;
+    for (int p = 0; p < 28 * 24; ++p) {
+        if (icon[p * 4 + 3] < 224) continue;
+        ++inked;
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(int(c->normalImage[p * 3 + k]) - int(icon[p * 4 + k])) > 32) return false;
+    }
+    return inked >= 4;
+}
 
 struct GeoreferenceDialogTest : DialogWindowFixture {
     std::vector<uint8_t> pixels, mask;
@@ -177,6 +195,9 @@ TEST_F(GeoreferenceDialogTest, OpacityStepsStopAtZeroAndAHundred) {
     };
     then([&] {
         EXPECT_EQ(control(kOpacityKnob)->value, 50);
+        EXPECT_TRUE(showsIcon(control(kZoomOutId), iconButtonIcons28x24[kZoomOutIcon]));
+        EXPECT_TRUE(showsIcon(control(kZoomInId), iconButtonIcons28x24[kZoomInIcon]));
+        EXPECT_FALSE(showsIcon(control(kZoomInId), iconButtonIcons28x24[kZoomOutIcon]));
         stepToEnd();
     });
     EXPECT_EQ(GeoreferenceDialog(placement, 1280, 800, 0), 0);
@@ -262,6 +283,7 @@ TEST_F(ImportFormTest, CancelledFileDialogStillOpensTheFormAndCancelReturnsOne) 
     then([&] {
         EXPECT_EQ(std::u16string(control(103)->text), u"/srv/maps/");
         EXPECT_EQ(std::u16string(importedMapName), u"");
+        for (uint32_t pick : {104u, 106u}) EXPECT_TRUE(showsIcon(control(pick), iconButtonIcons28x24[kFolderIcon])) << pick;
         clickControl(101);
     });
     EXPECT_EQ(OwnMapImportForm(1, 1280, 800), 1);

@@ -69,7 +69,7 @@ TEST(SkinCutTable, RowsKindsAndDocumentedRectangles) {
         EXPECT_EQ(e->reserved, 0u);
     }
     EXPECT_EQ(rows, kSkinCutRows);
-    const int kCounts[5] = {174, 521, 1, 1, 16};
+    const int kCounts[5] = {174, 530, 1, 1, 16};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(counts[k], kCounts[k]) << "kind " << k;
 
     struct Rect { int row, x, y, w, h; uint32_t kind; };
@@ -133,7 +133,7 @@ TEST(SkinAtlas, EveryIconIsInked) {
     struct Set { const char* name; uint8_t* const* pieces; int count, w, h; };
     const Set kIcons[] = {
         {"toolbarIcons", toolbarIcons, 33, 36, 33},       {"iconButtonIcons36", iconButtonIcons36, 63, 36, 33},
-        {"iconButtonIcons28", iconButtonIcons28, 126, 28, 32}, {"iconButtonIcons28x24", iconButtonIcons28x24, 15, 28, 24},
+        {"iconButtonIcons28", iconButtonIcons28, 126, 28, 32}, {"iconButtonIcons28x24", iconButtonIcons28x24, 24, 28, 24},
         {"captionIcons28", captionIcons28, 18, 28, 32},   {"toggleIcons28", toggleIcons28, 30, 28, 32},
         {"placeToggleIcons28", placeToggleIcons28, 15, 28, 32}, {"spareIcons36", spareIcons36, 112, 36, 33},
         {"spareIcons28", spareIcons28, 15, 28, 32},       {"checkMarkIcons", checkMarkIcons, 6, 28, 32},

@@ -12,6 +12,7 @@
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/skins/skins.h"
 #include "imaging/imaging.h"
 #include "maps/maps.h"
 #include "platform/platform.h"
@@ -96,6 +97,8 @@ enum : uint32_t {
     kTransparencyLabel = 200, kLevelLabel = 201, kBoundariesLabel = 202, kEdgeLabel = 203, kEdgeValueLabel = 204,
     kCityNamesLabel = 205, kOpacityValueLabel = 206, kAreaLabel = 207, kZoomLabel = 208,
 };
+// The zoom buttons' icons: normal, hover, pressed from these members of iconButtonIcons28x24.
+constexpr int32_t kZoomOutIcon = 15, kZoomInIcon = 18;
 constexpr UiTextId kTextAdaptTheMap = 602, kTextMapLevel = 513, kTextMapZoom = 633, kTextBoundaries = 647,
                    kTextCityNames = 648, kTextAlphaEdge = 649, kTextAlphaArea = 650, kTextTransparency = 651;
 constexpr int32_t kCoordinateUnits = 30;
@@ -276,8 +279,12 @@ void addControls(GeoreferenceState& s) {
     f.addLabel(W - 320, PH + 63, 110, 24, kControlAlignRight, kZoomLabel);
     f.addButton(W - 200, PH + 63, 28, 24, kZoomOutId);
     f.addButton(W - 172, PH + 63, 28, 24, kZoomInId);
-    f.renderButton(kZoomOutId, u"-");
-    f.renderButton(kZoomInId, u"+");
+    const auto iconButton = [&](uint32_t id, int32_t icon, int32_t position) {
+        renderIconButtonSkin(list, id, iconButtonIcons28x24[icon], iconButtonIcons28x24[icon + 1],
+                             iconButtonIcons28x24[icon + 2], position);
+    };
+    iconButton(kZoomOutId, kZoomOutIcon, kIconGroupFirst);
+    iconButton(kZoomInId, kZoomInIcon, kIconGroupLast);
     f.addLabel(W - 130, PH + 63, 100, 24, kControlAlignRight, kLevelLabel);
     f.addLabel(W - 320, PH + 91, 110, 24, kControlAlignRight, kEdgeLabel);
     f.addCheckBox(W - 200, PH + 91, kEdgeToggleId, georeferenceSwitches.edgeFadeOn);

@@ -39,7 +39,6 @@ constexpr UiTextId kTextOff = 613, kTextOn = 614, kTextNoEntry = 194, kTextPerce
 constexpr UiTextId kTextRemoveQuestion = 478, kTextNotRemovable = 481, kTextNotDeleted = 500;
 // Icons of the visibility and remove buttons: the eye and the bin (normal, hover, pressed).
 constexpr int32_t kEyeIcon = 102, kBinIcon = 114;
-constexpr int32_t kSingleButton = 8;
 
 uint32_t insetFillColour() {
     const uint8_t* f = dialogSkin.insetFill;
@@ -113,7 +112,7 @@ void skinRow(DialogFrame& frame, const ControlRowSpec& r, int32_t radioIndex, in
     case ControlKind::icon: {
         const int32_t icon = r.id == kRemoveId ? kBinIcon : kEyeIcon;
         renderIconButtonSkin(list, r.id, iconButtonIcons28[icon], iconButtonIcons28[icon + 1],
-                             iconButtonIcons28[icon + 2], kSingleButton);
+                             iconButtonIcons28[icon + 2], kIconGroupSingle);
         break;
     }
     default: break;

@@ -15,6 +15,7 @@
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/skins/skins.h"
 #include "platform/platform.h"
 #include "project/project.h"
 
@@ -103,6 +104,8 @@ enum : uint32_t {
 constexpr UiTextId kTextSelectOwnMap = 660, kTextPathOfMap = 661, kTextCacheFolder = 662, kTextMapNameForList = 663,
                    kTextFillAllFields = 476, kTextImages = 569;
 constexpr int32_t kFormWidth = 433, kFormHeight = 258;
+// The file and folder buttons' icon: normal, hover, pressed from this member of iconButtonIcons28x24.
+constexpr int32_t kFolderIcon = 21;
 constexpr char16_t kImagePatterns[] =
     u"*.bmp;*.jpg;*.pcd;*.pcx;*.png;*.pbm;*.ppm;*.pgm;*.psd;*.sgi;*.tga;*.tif;*.tiff;*.webp";
 
@@ -180,8 +183,10 @@ void buildShowing(DialogFrame& frame, bool first) {
     frame.addButton(227, 213, kDialogButtonWidth, kDialogButtonHeight, kOkId);
     frame.addButton(321, 213, kDialogButtonWidth, kDialogButtonHeight, kCancelId);
     frame.showControls({kOkId, kCancelId, kPickPathId, kPickCacheId, kPathId, kCacheId, kNameId});
-    frame.renderButton(kPickPathId, u"...");
-    frame.renderButton(kPickCacheId, u"...");
+    // The file and folder buttons: one folder icon, each a single button.
+    for (uint32_t id : {kPickPathId, kPickCacheId})
+        renderIconButtonSkin(list, id, iconButtonIcons28x24[kFolderIcon], iconButtonIcons28x24[kFolderIcon + 1],
+                             iconButtonIcons28x24[kFolderIcon + 2], kIconGroupSingle);
     frame.renderButton(kOkId, uiText(kUiTextOk));
     frame.renderButton(kCancelId, uiText(kUiTextCancel));
     if (first) frame.drawDialogBox();
