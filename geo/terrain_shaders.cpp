@@ -140,7 +140,10 @@ void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery) 
     float rgba[4] = {1, 1, 1, 1};
     parseTerrainColor(o.color().get(), rgba);
     ss->addUniform(new osg::Uniform("oe_terrain_color", osg::Vec4f(rgba[0], rgba[1], rgba[2], rgba[3])));
-    if (o.enableBlending().get()) {
+    // The ground's alpha is the ground colour's (the layers mix colour only):
+    // an opaque ground blended would give the same pixels at the cost of
+    // reading every one back, so only a see-through ground blends.
+    if (o.enableBlending().get() && rgba[3] < 1.0f) {
         ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
     } else {
         ss->removeAttribute(osg::StateAttribute::BLENDFUNC);
