@@ -1,5 +1,5 @@
 // The sky joined to the program: the precomputed atmosphere, the Milky Way,
-// the cloud shells and the shadow technique handed to the globe's hooks
+// the cloud shells, the shadow technique and the FFT ocean handed to the globe's hooks
 // before the shell makes its Earth; the weather's cloud image handed to the
 // globe by the shell's start-up and scene commands, the project loader and
 // the undo history; the clouds hidden in the editor's view. (The bare globe
@@ -11,6 +11,7 @@
 #include "globe/earth.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/clouds/cloud_shells.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
 #include "undo/undo.h"
 
 namespace {
@@ -28,6 +29,7 @@ void hideClouds() {
 void fillSkyWiring() {
     KST::installAtmosphereServices();
     KST::installCloudShadowServices();
+    KST::installOceanServices();
 
     shellServices.applyCloudTexture = KST::applyCloudTexture;
     shellServices.hideClouds = hideClouds;

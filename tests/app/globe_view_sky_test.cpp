@@ -1,6 +1,6 @@
 // The sky joined to the program's wiring: after fillSkyWiring the globe's
-// hooks carry the atmosphere, the Milky Way, the cloud shells and the shadow
-// technique; the shell, the project loader and the undo history hand the
+// hooks carry the atmosphere, the Milky Way, the cloud shells, the shadow
+// technique and the ocean; the shell, the project loader and the undo history hand the
 // weather's cloud image to the globe while their other entries stay; the
 // editor's view hides both cloud shells. No display: the Earth is made
 // without graphics.
@@ -64,6 +64,13 @@ TEST_F(SkyWiring, TheGlobesHooksCarryTheSky) {
     EXPECT_NE(KST::sceneEffectServices.createClouds, nullptr);
     EXPECT_NE(KST::sceneEffectServices.createCloudBackFaces, nullptr);
     EXPECT_NE(KST::sceneEffectServices.newShadowTechnique, nullptr);
+    EXPECT_NE(KST::sceneEffectServices.oceanInit, nullptr);
+    EXPECT_NE(KST::sceneEffectServices.oceanCreateReflection, nullptr);
+    EXPECT_NE(KST::sceneEffectServices.oceanResize, nullptr);
+    EXPECT_NE(KST::sceneEffectServices.oceanSetWaveDirection, nullptr);
+    EXPECT_NE(KST::earthServices.oceanSetManipulator, nullptr);
+    EXPECT_NE(KST::earthServices.oceanSetMapNode, nullptr);
+    EXPECT_NE(KST::earthServices.oceanSetSpecularStrength, nullptr);
 }
 
 // Each of the three callers reaches the same cloud image choice, and the
