@@ -48,17 +48,24 @@ osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
     return osgDB::readRefImageFile(resolveDataFile(path), osgDB::Registry::instance()->getOptions());
 }
 
+// The ocean's two targets on the main camera for the terrain's lighting stage,
+// which composites the sea from them while "oceanComposited" is true: only
+// when the ocean has both targets. The sampler units are set in any case so
+// that the terrain's samplers never fall on another texture's unit. The
+// reflection pass draws the terrain too, but must not read this frame's water.
 void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
     osg::StateSet* ss = mainCamera->getOrCreateStateSet();
-    if (ocean.oceanColorTexture.valid()) {
-        ss->addUniform(new osg::Uniform("oceanTexture", kOceanColorUnit));
+    ss->addUniform(new osg::Uniform("oceanTexture", kOceanColorUnit));
+    ss->addUniform(new osg::Uniform("oceanDispTexture", kOceanDisplacementUnit));
+    const bool targets = ocean.oceanColorTexture.valid() && ocean.oceanDisplacementTexture.valid();
+    if (targets) {
         ss->setTextureAttributeAndModes(kOceanColorUnit, ocean.oceanColorTexture.get(), osg::StateAttribute::ON);
-    }
-    if (ocean.oceanDisplacementTexture.valid()) {
-        ss->addUniform(new osg::Uniform("oceanDispTexture", kOceanDisplacementUnit));
         ss->setTextureAttributeAndModes(kOceanDisplacementUnit, ocean.oceanDisplacementTexture.get(),
                                         osg::StateAttribute::ON);
     }
+    ss->addUniform(new osg::Uniform("oceanComposited", targets));
+    if (ocean.reflectionCamera.valid())
+        ocean.reflectionCamera->getOrCreateStateSet()->addUniform(new osg::Uniform("oceanComposited", false));
 }
 
 void addIfAny(osg::Group* parent, osg::Node* child) {
@@ -125,7 +132,8 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
     if (earthServices.oceanSetManipulator) earthServices.oceanSetManipulator(earth, earth.manipulator.get());
     if (earthServices.oceanSetMapNode) earthServices.oceanSetMapNode(earth, earth.mapNode.get());
     bindOceanTextures(*ocean, mainCamera);
-    ocean->setNodeMask(ocean->getNodeMask() & ~EarthMaskBits::kShadowBounds);
+    // Neither shadow camera draws the water or runs its passes again.
+    ocean->setNodeMask(ocean->getNodeMask() & ~(EarthMaskBits::kShadowBounds | EarthMaskBits::kCastsShadowMask));
     earth.shadowedScene->addChild(ocean.get());
     worldGroup->addChild(earth.shadowedScene.get());
 

@@ -95,10 +95,11 @@ TEST_F(SceneFrameTest, TreeOrdersMasksAndBins) {
     EXPECT_EQ(earth_->objectsGroup->getNumParents(), 2u) << "shadowed scene and reflection group";
     EXPECT_EQ(earth_->shadowedScene->getReceivesShadowTraversalMask(), 0xFF0000u);
     EXPECT_EQ(earth_->shadowedScene->getCastsShadowTraversalMask(), 0xFF00u);
-    for (const osg::Node* n : {static_cast<const osg::Node*>(earth_->ocean.get()),
-                               static_cast<const osg::Node*>(earth_->dynamicSunLight.get()),
+    for (const osg::Node* n : {static_cast<const osg::Node*>(earth_->dynamicSunLight.get()),
                                static_cast<const osg::Node*>(earth_->staticSunLight.get())})
         EXPECT_EQ(n->getNodeMask(), 0xFFFFFFFFu & ~0x80u);
+    // The ocean is no shadow caster either: the shadow cameras skip its passes.
+    EXPECT_EQ(earth_->ocean->getNodeMask(), 0xFFFFFFFFu & ~0x80u & ~0xFF00u);
     EXPECT_EQ(earth_->flareCamera->getNodeMask(), 0x800000u);
     EXPECT_EQ(KST::getShadowNodeMask(), 0x7E7E00u);
 

@@ -1,21 +1,29 @@
 // The ocean in the globe's render pipeline under Xvfb: from a camera 2 km up
 // looking level, the ocean camera's targets hold water below the horizon row
 // and none above it, the water is lit by the sun (and dark by night), another
-// second moves the waves, the reflection texture follows a resize, and with a
-// table missing the frame renders without water after one line.
+// second moves the waves, the reflection texture follows a resize; the
+// globe's own frame shows the water over ground below sea level and nothing
+// of it above the horizon or over land; the shadow cameras leave the ocean
+// alone; with a table missing the frame renders without water after one line,
+// the same frame as the globe's without an ocean.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <osgShadow/ShadowedScene>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/clouds/cloud_shells.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/sky/ocean_gl_support.h"
 
@@ -24,6 +32,30 @@ using namespace KST;
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
+
+// The same height over the whole globe (metres above sea level).
+class EvenHeights : public geo::HeightSource {
+public:
+    explicit EvenHeights(double heightM) : heightM_(heightM) {}
+    double heightAt(double, double) override { return heightM_; }
+
+private:
+    double heightM_;
+};
+
+// Counts a camera's draws.
+class CountDraws : public osg::Camera::DrawCallback {
+public:
+    void operator()(osg::RenderInfo&) const override { ++count; }
+    mutable int count = 0;
+};
+
+// What the globe is made with.
+struct GlobeSetup {
+    bool ocean = true;            // the ocean's hooks installed
+    bool shadows = false;         // the shadow technique and the clouds' hooks
+    double groundHeightM = 0.0;   // the terrain's height everywhere
+};
 
 struct WindowScope {
     WindowScope() {
@@ -43,17 +75,20 @@ struct WindowScope {
 
 class OceanRenderTest : public ::testing::Test {
 protected:
-    void open(const std::filesystem::path& gfx) {
+    void open(const std::filesystem::path& gfx, const GlobeSetup& setup = GlobeSetup()) {
         ASSERT_TRUE(window_.preview.window);
+        close();
         setGfxFolder(programPath(gfx).c_str());
         installAtmosphereServices();
-        installOceanServices();
+        if (setup.ocean) installOceanServices();
+        if (setup.shadows) installCloudShadowServices();
         earthServices.createScene = createSceneService;
         GraphicsSettings::level = 0;
         geo::MapNodeOptions options;
         options.setTerrainOptions(GraphicsSettings::terrainOptions(false, false));
         earth_ = new Earth(options);
         theEarth = earth_;
+        earth_->mapNode->getTerrainEngine()->setHeightSource(new EvenHeights(setup.groundHeightM));
         ASSERT_GE(earth_->initGraphics(&window_.preview, 0), 1);
         ocean_ = dynamic_cast<Ocean*>(earth_->ocean.get());
         ASSERT_NE(ocean_, nullptr);
@@ -63,16 +98,32 @@ protected:
             earth_->mainView->getCamera()->setFinalDrawCallback(readBack_.get());
         }
     }
-    void TearDown() override {
+    void close() {
         theEarth = nullptr;
         delete earth_;
+        earth_ = nullptr;
+        ocean_ = nullptr;
         earthServices = EarthServices{};
         sceneEffectServices = SceneEffectServices{};
+    }
+    void TearDown() override {
+        close();
         setGfxFolder(u"");
     }
-    void render(int frames = 2) {
-        std::vector<uint8_t> buffer(size_t(kWidth) * kHeight * 3);
-        for (int i = 0; i < frames; ++i) ASSERT_EQ(earth_->renderFrame(buffer.data(), kWidth, kHeight, 0, 0, false), 1);
+    void render(int frames = 2, bool waitForPaging = false) {
+        frame_.assign(size_t(kWidth) * kHeight * 3, 0);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ(earth_->renderFrame(frame_.data(), kWidth, kHeight, 0, 0, waitForPaging), 1);
+    }
+    // Pixel (x, y) of the globe's last frame, BGR (row 0 at the bottom of the screen).
+    const uint8_t* pixel(const std::vector<uint8_t>& frame, int x, int y) const {
+        return &frame[3 * (size_t(kHeight - 1 - y) * kWidth + x)];
+    }
+    // The level view 2 km up over the equator with the sun high.
+    void lookLevelFrom2Km() {
+        earth_->setSunPosition(10.0, 20.0);
+        earth_->setEye(0.0, 0.0, 2000.0, 90.0, 90.0, 0.0);
+        earth_->setSimulationTime(1.0);
     }
     // Texel (x, y) of target 0 or 1 (row 0 at the bottom of the screen).
     const float* texel(int target, int x, int y) const {
@@ -88,6 +139,14 @@ protected:
             for (int x = 0; x < kWidth; ++x)
                 for (int c = 0; c < 3; ++c) out << char(std::clamp(texel(0, x, y)[c], 0.0f, 1.0f) * 255.0f + 0.5f);
     }
+    // With KST_SKY_DUMP set, a frame of the globe as a PPM picture under that folder.
+    void dumpFrame(const std::vector<uint8_t>& frame, const char* name) const {
+        const char* folder = std::getenv("KST_SKY_DUMP");
+        if (!folder) return;
+        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        for (size_t i = 0; i < frame.size(); i += 3) out << char(frame[i + 2]) << char(frame[i + 1]) << char(frame[i]);
+    }
     // Mean brightness of target 0 over rows [from, to).
     double meanColour(int from, int to) const {
         double sum = 0;
@@ -97,6 +156,7 @@ protected:
     }
 
     WindowScope window_;
+    std::vector<uint8_t> frame_;
     Earth* earth_ = nullptr;
     Ocean* ocean_ = nullptr;
     osg::ref_ptr<ocean_test::TextureReadBack> readBack_;
@@ -147,7 +207,75 @@ TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
     EXPECT_EQ(ocean_->oceanColorTexture->getTextureHeight(), 150);
 }
 
+// The globe's frame over ground 50 m below sea level, without haze: below
+// the horizon the water of the ocean's colour target takes the ground's
+// place, above it the frame is the one without the ocean to the byte. Over
+// land 300 m up the ocean still draws its targets, but the ground keeps its
+// colour. The ocean hangs under the shadowed scene without the casters' bits,
+// so the shadow cameras do not run its passes again: the slope-variance table
+// is drawn once, in the first frame, and the FFT passes once a frame.
+TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
+    GlobeSetup sea;
+    sea.groundHeightM = -50.0;
+    sea.shadows = true;
+    open(ocean_test::buildGfx(), sea);
+    ASSERT_EQ(readBack_->textures.size(), 2u);
+    ASSERT_NE(earth_->shadowedScene->getShadowTechnique(), nullptr);
+    EXPECT_EQ(ocean_->getNodeMask() & (EarthMaskBits::kCastsShadowMask | EarthMaskBits::kShadowBounds), 0u);
+    EXPECT_NE(ocean_->getNodeMask() & earth_->shadowedScene->getReceivesShadowTraversalMask(), 0u);
+    osg::ref_ptr<CountDraws> variance = new CountDraws, init = new CountDraws;
+    ocean_->getChild(0)->asGroup()->getChild(0)->asCamera()->setInitialDrawCallback(variance.get());
+    ocean_->getChild(1)->asCamera()->setInitialDrawCallback(init.get());
+    lookLevelFrom2Km();
+    earth_->setGroundAtmosphereStrength(0.0f);  // no haze: the water's own colour
+    render(3);
+    EXPECT_EQ(variance->count, 1);
+    EXPECT_EQ(init->count, 3);
+    const std::vector<uint8_t> water = frame_;
+    const std::vector<float> colour = readBack_->data[0], mask = readBack_->data[1];
+    ASSERT_EQ(mask.size(), size_t(4) * kWidth * kHeight);
+    earth_->setOceanEnabled(false);
+    render();
+    const std::vector<uint8_t> ground = frame_;
+    dumpFrame(water, "globe_sea");
+    dumpFrame(ground, "globe_sea_off");
+
+    const int below = kHeight / 2 - 24, above = kHeight / 2 + 4;
+    int changed = 0, samples = 0;
+    for (int y = 0; y < below; ++y)
+        for (int x = 0; x < kWidth; x += 2) {
+            ASSERT_EQ(mask[4 * (size_t(y) * kWidth + x)], 0.0f) << x << ", " << y;
+            const float* c = &colour[4 * (size_t(y) * kWidth + x)];
+            const uint8_t *w = pixel(water, x, y), *g = pixel(ground, x, y);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(w[k], std::clamp(c[2 - k], 0.0f, 1.0f) * 255.0, 2.0) << x << ", " << y;
+            changed += std::memcmp(w, g, 3) != 0;
+            ++samples;
+        }
+    EXPECT_GT(changed, samples * 9 / 10) << "the sea differs from the ground";
+    for (int y = above; y < kHeight; ++y)
+        ASSERT_EQ(std::memcmp(pixel(water, 0, y), pixel(ground, 0, y), size_t(3) * kWidth), 0)
+            << "no water above the horizon, row " << y;
+
+    earth_->mapNode->getTerrainEngine()->setHeightSource(new EvenHeights(300.0));
+    earth_->mapNode->getTerrainEngine()->rebuild();
+    earth_->setOceanEnabled(true);
+    render();
+    const std::vector<uint8_t> overLand = frame_;
+    EXPECT_EQ(readBack_->data[1][4 * (size_t(10) * kWidth + kWidth / 2)], 0.0f) << "the ocean drew its targets";
+    earth_->setOceanEnabled(false);
+    render();
+    dumpFrame(overLand, "globe_land");
+    EXPECT_EQ(std::memcmp(overLand.data() + size_t(3) * kWidth * (kHeight - below), frame_.data() +
+                          size_t(3) * kWidth * (kHeight - below), size_t(3) * kWidth * below), 0)
+        << "land keeps its colour";
+}
+
+// The line, no ocean group contents, and the very frame the globe draws
+// without any ocean.
 TEST_F(OceanRenderTest, MissingTableRendersWithoutWater) {
+    GlobeSetup sea;
+    sea.groundHeightM = -50.0;
     const auto folder = std::filesystem::temp_directory_path() / ("kst_ocean_gl_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -159,13 +287,24 @@ TEST_F(OceanRenderTest, MissingTableRendersWithoutWater) {
         if (entry.path().filename() != "inscatter.raw")
             std::filesystem::create_symlink(entry.path(), folder / "ocean2" / entry.path().filename());
     testing::internal::CaptureStderr();
-    open(folder);
+    open(folder, sea);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Ocean left out: cannot read"), std::string::npos) << err;
     EXPECT_NE(err.find("ocean2/inscatter.raw"), std::string::npos) << err;
+    size_t lines = 0;
+    for (size_t at = err.find("Ocean left out"); at != std::string::npos; at = err.find("Ocean left out", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
     EXPECT_EQ(ocean_->getNumChildren(), 0u);
     EXPECT_FALSE(ocean_->oceanColorTexture.valid());
-    earth_->setEye(0.0, 0.0, 2000.0, 90.0, 90.0, 0.0);
+    lookLevelFrom2Km();
     render();
+    const std::vector<uint8_t> leftOut = frame_;
+
+    GlobeSetup alone = sea;
+    alone.ocean = false;
+    open(folder, alone);
+    lookLevelFrom2Km();
+    render();
+    EXPECT_EQ(leftOut, frame_);
     std::filesystem::remove_all(folder);
 }

@@ -1,9 +1,37 @@
 #version 330 compatibility
-// Terrain fragment, lighting stage: the precomputed atmosphere's ground
-// colour when its built-in texts are joined in front (they define
-// PLANET_RADIUS), then the terrain shadow. With neither the colour stays.
+// Terrain fragment, lighting stage: first the sea, then the precomputed
+// atmosphere's ground colour when its built-in texts are joined in front
+// (they define PLANET_RADIUS), then the terrain shadow. With none of them
+// the colour stays.
+//
+// The sea: the ocean camera has drawn the water into two screen-sized
+// targets bound on the main camera (units 11 and 12, see
+// ocean2/ocean_fs.glsl). Where target 1 says water at this pixel and the
+// ground lies below sea level, target 0's colour takes the ground's place,
+// before the haze, which the water's colour leaves to the atmosphere.
+// "oceanComposited" is true only on the main camera while the ocean has its
+// targets; the reflection and shadow passes, a hidden ocean and a globe
+// without one keep the ground as it is.
+uniform bool oceanComposited;
+uniform int shadow_pass;
+uniform sampler2D oceanTexture;
+uniform sampler2D oceanDispTexture;
+in float kst_oceanOn;
+in float kst_groundHeight;
+
+void kst_oceanComposite(inout vec4 color)
+{
+    if (!oceanComposited || kst_oceanOn < 0.5 || shadow_pass < 0 || kst_groundHeight >= 0.0)
+        return;
+    ivec2 texel = min(ivec2(gl_FragCoord.xy), textureSize(oceanDispTexture, 0) - 1);
+    if (texelFetch(oceanDispTexture, texel, 0).x > 0.5)
+        return;
+    color.rgb = texelFetch(oceanTexture, texel, 0).rgb;
+}
+
 void atmo_apply(inout vec4 color)
 {
+    kst_oceanComposite(color);
 #ifdef PLANET_RADIUS
     skyShaderFragment(color);
 #endif
