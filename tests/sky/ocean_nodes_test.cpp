@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -18,6 +20,7 @@
 #include <osg/Program>
 #include <osg/Viewport>
 
+#include "globe/camera/manipulator.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/platform.h"
@@ -241,6 +244,50 @@ TEST(OceanFrame, OneUpdateWritesTheFrameUniforms) {
     setOceanWaveDirection(*scene.ocean, 45.0);
     EXPECT_TRUE(callback->frameState.localToOcean.isIdentity());
     EXPECT_EQ(callback->getWaveDirection(), 45.0);
+}
+
+// The same height everywhere (metres above sea level).
+class EvenHeights : public geo::HeightSource {
+public:
+    explicit EvenHeights(double heightM) : heightM_(heightM) {}
+    double heightAt(double, double) override { return heightM_; }
+
+private:
+    double heightM_;
+};
+
+// Under a real map node the terrain's height below the camera raises the
+// water once the query is answered: 3,000 m under a camera 2,500 m up gives
+// 1,500 m (1 km below the eye at most), ground under sea level gives 0.
+TEST(OceanFrame, TheTerrainBelowTheCameraRaisesTheWater) {
+    OceanFolder folder;
+    const struct {
+        double terrainM;
+        float raisedM;
+    } cases[] = {{3000.0, 1500.0f}, {400.0, 400.0f}, {-200.0, 0.0f}};
+    Scene scene(1280, 720);
+    ASSERT_TRUE(scene.initialised);
+    scene.earth.setEye(0.0, 0.0, 2500.0, 90.0, 0.0, 0.0);
+    setOceanManipulator(*scene.ocean, scene.earth.manipulator.get());
+    setOceanMapNode(*scene.ocean, scene.earth.mapNode.get());
+    OceanNodeCallback* callback = oceanNodeCallback(*scene.ocean);
+    ASSERT_NE(callback, nullptr);
+    for (const auto& c : cases) {
+        scene.earth.mapNode->getTerrainEngine()->setHeightSource(new EvenHeights(c.terrainM));
+        const float before = callback->groundElevation;
+        callback->update();
+        ASSERT_TRUE(callback->elevationPending) << "asked, not waited for";
+        EXPECT_EQ(callback->groundElevation, before);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!callback->elevationRequest.isAvailable() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        callback->update();
+        EXPECT_FALSE(callback->elevationPending);
+        EXPECT_FLOAT_EQ(callback->groundElevation, c.raisedM) << c.terrainM;
+        float radius = 0.0f;
+        scene.ocean->oceanGeode->getStateSet()->getUniform("radius")->get(radius);
+        EXPECT_NEAR(radius, scene.earth.getGroundRadiusBelowCamera() + c.raisedM, 1.0) << c.terrainM;
+    }
 }
 
 TEST(OceanClock, InitPassTimeFollowsTheSimulationOrItsOwnClock) {

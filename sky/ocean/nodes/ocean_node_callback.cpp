@@ -35,6 +35,21 @@ osg::Vec3d sunDirection(const Earth* earth) {
     return osg::Vec3d(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
 }
 
+// The heights the map node's terrain is drawn with (its height source, else
+// its map's elevation layers; the vertical scale applied), for the pool's
+// worker: the program's terrain takes its heights from the elevation cache,
+// not from elevation layers of the map.
+geo::HeightFunction terrainHeights(geo::MapNode* mapNode) {
+    osg::ref_ptr<geo::Terrain> terrain = mapNode->getTerrain();
+    if (!terrain) return geo::mapHeightFunction(mapNode->getMap());
+    return [terrain](double lonDeg, double latDeg, unsigned, float& heightM) {
+        double h = 0.0;
+        if (!terrain->getHeight(lonDeg, latDeg, h)) return false;
+        heightM = float(h);
+        return true;
+    };
+}
+
 }  // namespace
 
 OceanNodeCallback::OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocean* ocean, osg::StateSet* stateSet,
@@ -101,7 +116,7 @@ void OceanNodeCallback::update() {
                 elevationPending = false;
             }
         } else {
-            if (!elevationPool) elevationPool = new geo::ElevationPool(geo::mapHeightFunction(mapNode->getMap()));
+            if (!elevationPool) elevationPool = new geo::ElevationPool(terrainHeights(mapNode));
             elevationRequest =
                 elevationPool->getElevation(osg::RadiansToDegrees(lon), osg::RadiansToDegrees(lat), kElevationLevel);
             elevationPending = true;
