@@ -1,8 +1,10 @@
 // Frame time of the globe at 1280 x 720 under Xvfb/llvmpipe with the
 // precomputed atmosphere (sky pass, terrain haze, Milky Way), and with the
-// cloud shells and both shadow maps at 1024 and at 4096 texels a side,
-// beside the same globe without them, in one run: the same demo map, view
-// and size. The water benchmarks add their rows here.
+// cloud shells and both shadow maps at 1024 and at 4096 texels a side, and
+// with all of them and the FFT ocean (its 17 passes, the reflection camera and
+// the ocean camera, the water composited where the ground lies below sea
+// level: the whole globe here), beside the same globe without them, in one
+// run: the same demo map, view and size.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -17,20 +19,30 @@
 
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/clouds/cloud_shells.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/shadow/shadow_map_ex.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-// What a run adds to the globe: the atmosphere's hooks, and the clouds with
-// both shadow maps at a texture side (0: neither).
+// What a run adds to the globe: the atmosphere's hooks, the clouds with
+// both shadow maps at a texture side (0: neither), and the ocean over ground
+// 50 m below sea level everywhere.
 struct SkySetup {
     bool atmosphere;
     int shadowSide;
+    bool ocean = false;
     bool operator<(const SkySetup& o) const {
-        return atmosphere != o.atmosphere ? atmosphere < o.atmosphere : shadowSide < o.shadowSide;
+        if (atmosphere != o.atmosphere) return atmosphere < o.atmosphere;
+        return shadowSide != o.shadowSide ? shadowSide < o.shadowSide : ocean < o.ocean;
     }
+};
+
+// The same height everywhere (metres above sea level).
+class SeaFloor : public geo::HeightSource {
+public:
+    double heightAt(double, double) override { return -50.0; }
 };
 
 // An Earth on its own preview window, with the hooks of its set-up at its
@@ -47,6 +59,7 @@ struct SkyRun {
         KST::sceneEffectServices = KST::SceneEffectServices{};
         if (setup.atmosphere) KST::installAtmosphereServices();
         if (setup.shadowSide > 0) KST::installCloudShadowServices();
+        if (setup.ocean) KST::installOceanServices();
         KST::earthServices.createScene = KST::createSceneService;
         geo::MPTerrainEngineOptions terrain;
         terrain.tileSize() = 31;
@@ -54,6 +67,7 @@ struct SkyRun {
         options.setTerrainOptions(terrain);
         earth = std::make_unique<KST::Earth>(options);
         KST::theEarth = earth.get();
+        if (setup.ocean) earth->mapNode->getTerrainEngine()->setHeightSource(new SeaFloor);
         if (setup.shadowSide > 0) earth->setCloudsTexture(utf8ToUtf16(KST::cloudImagePath(1)).c_str());
         if (earth->initGraphics(&preview, 0) < 1) return;
         if (setup.shadowSide > 0) {
@@ -104,10 +118,12 @@ void BM_GlobeAlone(benchmark::State& state) { frames(state, {false, 0}); }
 void BM_GlobeWithAtmosphere(benchmark::State& state) { frames(state, {true, 0}); }
 void BM_GlobeCloudsShadows1024(benchmark::State& state) { frames(state, {false, 1024}); }
 void BM_GlobeCloudsShadows4096(benchmark::State& state) { frames(state, {false, 4096}); }
+void BM_GlobeAtmosphereCloudsOcean(benchmark::State& state) { frames(state, {true, 1024, true}); }
 BENCHMARK(BM_GlobeAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_GlobeWithAtmosphere)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_GlobeCloudsShadows1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_GlobeCloudsShadows4096)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GlobeAtmosphereCloudsOcean)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
