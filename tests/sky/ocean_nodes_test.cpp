@@ -25,6 +25,7 @@
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "tests/sky/ocean_test_heights.h"
 
 using namespace KST;
 
@@ -246,16 +247,6 @@ TEST(OceanFrame, OneUpdateWritesTheFrameUniforms) {
     EXPECT_EQ(callback->getWaveDirection(), 45.0);
 }
 
-// The same height everywhere (metres above sea level).
-class EvenHeights : public geo::HeightSource {
-public:
-    explicit EvenHeights(double heightM) : heightM_(heightM) {}
-    double heightAt(double, double) override { return heightM_; }
-
-private:
-    double heightM_;
-};
-
 // Under a real map node the terrain's height below the camera raises the
 // water once the query is answered: 3,000 m under a camera 2,500 m up gives
 // 1,500 m (1 km below the eye at most), ground under sea level gives 0.
@@ -273,7 +264,7 @@ TEST(OceanFrame, TheTerrainBelowTheCameraRaisesTheWater) {
     OceanNodeCallback* callback = oceanNodeCallback(*scene.ocean);
     ASSERT_NE(callback, nullptr);
     for (const auto& c : cases) {
-        scene.earth.mapNode->getTerrainEngine()->setHeightSource(new EvenHeights(c.terrainM));
+        scene.earth.mapNode->getTerrainEngine()->setHeightSource(new ocean_test::EvenHeights(c.terrainM));
         const float before = callback->groundElevation;
         callback->update();
         ASSERT_TRUE(callback->elevationPending) << "asked, not waited for";

@@ -26,22 +26,13 @@
 #include "sky/clouds/cloud_shells.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/sky/ocean_gl_support.h"
+#include "tests/sky/ocean_test_heights.h"
 
 using namespace KST;
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-
-// The same height over the whole globe (metres above sea level).
-class EvenHeights : public geo::HeightSource {
-public:
-    explicit EvenHeights(double heightM) : heightM_(heightM) {}
-    double heightAt(double, double) override { return heightM_; }
-
-private:
-    double heightM_;
-};
 
 // Counts a camera's draws.
 class CountDraws : public osg::Camera::DrawCallback {
@@ -88,7 +79,7 @@ protected:
         options.setTerrainOptions(GraphicsSettings::terrainOptions(false, false));
         earth_ = new Earth(options);
         theEarth = earth_;
-        earth_->mapNode->getTerrainEngine()->setHeightSource(new EvenHeights(setup.groundHeightM));
+        earth_->mapNode->getTerrainEngine()->setHeightSource(new ocean_test::EvenHeights(setup.groundHeightM));
         ASSERT_GE(earth_->initGraphics(&window_.preview, 0), 1);
         ocean_ = dynamic_cast<Ocean*>(earth_->ocean.get());
         ASSERT_NE(ocean_, nullptr);
@@ -257,7 +248,7 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
         ASSERT_EQ(std::memcmp(pixel(water, 0, y), pixel(ground, 0, y), size_t(3) * kWidth), 0)
             << "no water above the horizon, row " << y;
 
-    earth_->mapNode->getTerrainEngine()->setHeightSource(new EvenHeights(300.0));
+    earth_->mapNode->getTerrainEngine()->setHeightSource(new ocean_test::EvenHeights(300.0));
     earth_->mapNode->getTerrainEngine()->rebuild();
     earth_->setOceanEnabled(true);
     render();
