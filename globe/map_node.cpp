@@ -102,6 +102,9 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
     if (!map) return;
     if (copyOptions) mapNodeOptions = options;
     mapRoot->removeChildren(0, mapRoot->getNumChildren());
+    // The reflection draws the new terrain too, not the old map node (whose
+    // atmosphere callback would still point at the replaced manipulator).
+    osg::ref_ptr<geo::MapNode> oldMapNode = mapNode;
     mapNode = nullptr;
     clearPostDrawCallbacks();
     mapNode = new geo::MapNode(map.get(), mapNodeOptions);
@@ -123,6 +126,7 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
         mainView->home();
         if (earthServices.installAtmosphereCallback) earthServices.installAtmosphereCallback(*this);
     }
+    if (reflectionGroup.valid() && oldMapNode.valid()) reflectionGroup->replaceChild(oldMapNode.get(), mapNode.get());
     if (reflectionGroup.valid() && atmosphereNode.valid()) {
         if (reflectionGroup->getNumChildren() > 0)
             reflectionGroup->setChild(0, atmosphereNode.get());

@@ -17,6 +17,7 @@
 #include <osg/Camera>
 #include <osg/Drawable>
 #include <osg/buffered_value>
+#include <osg/observer_ptr>
 #include <osg/Group>
 #include <osg/NodeCallback>
 #include <osg/Texture2D>
@@ -192,12 +193,12 @@ public:
 // Cull callback of the map node: camera, sun and radii of the atmosphere.
 class UpdateAtmoCallback : public osg::NodeCallback {
 public:
-    UpdateAtmoCallback(Earth* earth, osg::Camera* camera, KSTEarthManipulator* manipulator)
-        : earth(earth), camera(camera), manipulator(manipulator) {}
+    UpdateAtmoCallback(Earth* earth, osg::Camera* camera, KSTEarthManipulator* manipulator);
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     Earth* earth;
     osg::Camera* camera;
-    KSTEarthManipulator* manipulator;
+    // Not owned: a rebuilt map gets a new manipulator, and the old one goes.
+    osg::observer_ptr<KSTEarthManipulator> manipulator;
 };
 
 // Cull callback of the sun disc: keeps it in the sun light's direction.

@@ -43,9 +43,13 @@ AtmosphereRadii atmosphereRadii(double f) {
             float(r0 - 10000.0 + 8000.0 * f)};
 }
 
+UpdateAtmoCallback::UpdateAtmoCallback(Earth* earth, osg::Camera* camera, KSTEarthManipulator* manipulator)
+    : earth(earth), camera(camera), manipulator(manipulator) {}
+
 void UpdateAtmoCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
     // The uniforms exist only while the atmosphere does; each missing one is skipped.
-    if (earth && camera && manipulator) {
+    osg::ref_ptr<KSTEarthManipulator> manipulator;
+    if (earth && camera && this->manipulator.lock(manipulator)) {
         Earth& e = *earth;
         setIfPresent(e.screenToCameraUniform.get(), osg::Matrixf(osg::Matrixd::inverse(camera->getProjectionMatrix())));
         setIfPresent(e.cameraToWorldUniform.get(), osg::Matrixf(camera->getInverseViewMatrix()));

@@ -196,6 +196,15 @@ TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
     EXPECT_EQ(ocean_->reflectionTexture->getTextureWidth(), 200);
     EXPECT_EQ(ocean_->reflectionTexture->getTextureHeight(), 150);
     EXPECT_EQ(ocean_->oceanColorTexture->getTextureHeight(), 150);
+    resizeOcean(*ocean_, kWidth, kHeight);
+
+    // A rebuilt map (new graphics settings): the reflection draws the new
+    // terrain, and the old one with its manipulator is gone from the frame.
+    osg::ref_ptr<geo::MapNode> old = earth_->mapNode;
+    earth_->createMap(earth_->mapNodeOptions, false);
+    EXPECT_FALSE(earth_->reflectionGroup->containsNode(old.get()));
+    EXPECT_TRUE(earth_->reflectionGroup->containsNode(earth_->mapNode.get()));
+    render();
 }
 
 // The globe's frame over ground 50 m below sea level, without haze: below
