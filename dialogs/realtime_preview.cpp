@@ -226,7 +226,12 @@ struct PreviewDialog {
         char16_t text[32];
         formatFrameTime(previewCurrentFrame, text);
         frame.drawInsetBox(17, g.height - 36, 75, 20);
-        if (dialogSkin.fonts[0]) drawLabelText(w, frame.controls(), kPreviewTime, text, dialogSkin.fonts[0]);
+        if (GuiFont* font = dialogSkin.fonts[0]) {   // dark ink on the light inset box
+            const uint32_t caption = font->color;
+            font->color = 0x202020;
+            drawLabelText(w, frame.controls(), kPreviewTime, text, font);
+            font->color = caption;
+        }
         globalUnlock();
     }
 

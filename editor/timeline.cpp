@@ -21,6 +21,7 @@ TimelineServices gServices{};
 
 constexpr int32_t kTimeBoxFromRight = 77, kTimeBoxY = -6, kTimeBoxWidth = 67, kTimeBoxHeight = 16;
 constexpr int32_t kTimeBoxCorner = 8;
+constexpr uint32_t kTimeTextColour = 0x202020;
 constexpr int kKeyStripNoCurrentKey = 0x21, kKeyStripRedraw = 1;
 
 GuiWindow* mainWindow() { return mainWindowRecord.mainWindow; }
@@ -134,7 +135,13 @@ void drawTimeLabel() {
                 insetFramePieces);
     char16_t text[32] = {};
     formatFrameTime(currentFrame, text);
-    if (editorControlList) drawLabelText(window, editorControlList, kTimeLabelId, text, uiFonts[0]);
+    // The box has the text fields' light fill, so the time takes their dark ink.
+    if (editorControlList && uiFonts[0]) {
+        const uint32_t caption = uiFonts[0]->color;
+        uiFonts[0]->color = kTimeTextColour;
+        drawLabelText(window, editorControlList, kTimeLabelId, text, uiFonts[0]);
+        uiFonts[0]->color = caption;
+    }
 }
 
 void refreshTimeline() {

@@ -82,3 +82,14 @@ TEST_F(TimelineWindowTest, DragOnTheBarMovesTheFrameAndRendersOncePerStep) {
     EXPECT_EQ(empty, 0x252525u);
     EXPECT_NE(filled, empty);
 }
+
+TEST_F(TimelineWindowTest, TimeLabelTakesTheFieldsDarkInkAndGivesTheCaptionColourBack) {
+    ASSERT_NE(uiFonts[0], nullptr);
+    setFontColor(uiFonts[0], 0xFFF2E0);
+    currentFrame = 0;
+    drawTimeLabel();
+    EXPECT_EQ(uiFonts[0]->color, 0xFFF2E0u);
+    bool ink = false;
+    for (uint32_t p : labelPixels()) ink = ink || (p & 0xFFFFFF) == 0x202020;
+    EXPECT_TRUE(ink) << "the digits are drawn in the text fields' ink";
+}

@@ -128,6 +128,24 @@ TEST(SkinAtlas, ColoursComeFromThePaletteOfEachScheme) {
     }
 }
 
+// Text fields, lists and the time boxes draw dark ink (0x202020) on the inset
+// fill: it must stay legible (contrast ratio of at least 7:1 in both schemes).
+TEST(SkinAtlas, DarkInkIsLegibleOnTheInsetFill) {
+    auto luminance = [](uint32_t rgb) {
+        double sum = 0;
+        const double weight[3] = {0.2126, 0.7152, 0.0722};
+        for (int k = 0; k < 3; ++k) {
+            const double c = double((rgb >> (16 - 8 * k)) & 255) / 255.0;
+            sum += weight[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    for (int scheme : {0, 1}) {
+        const double fill = luminance(readPalette(scheme)["inset"]), ink = luminance(0x202020);
+        EXPECT_GE((fill + 0.05) / (ink + 0.05), 7.0) << "scheme " << scheme;
+    }
+}
+
 TEST(SkinAtlas, EveryIconIsInked) {
     loadTestSkin();
     struct Set { const char* name; uint8_t* const* pieces; int count, w, h; };
