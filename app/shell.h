@@ -319,6 +319,8 @@ void redrawTimelineBar();
 void redrawOtherRouteLines();
 // The camera back to the editor view, the camera panel's pose or the current camera key.
 void restoreViewCamera();
+// The modal overlay's hooks: the editor back after the last dialog, the rebuild after a resize.
+void installModalOverlayShellHooks();
 // The milliseconds of the shell's clock.
 uint32_t shellMilliseconds();
 // The main window's client size (0, 0 without a window).

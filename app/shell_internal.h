@@ -52,6 +52,9 @@ inline bool cameraModeEditsPose() {
     const uint8_t m = projectHeader.cameraMode;
     return m == 3 || m == 4 || m == 5;
 }
+// The size rebuild of the main window (the loop's own, also after dialogs).
+void rebuildMainWindow();
+
 // The editor view as a viewpoint (latitude, longitude, range, heading, pitch, roll).
 void editorViewpoint(double viewpoint[6]);
 void setEditorViewpoint(const double viewpoint[6]);

@@ -348,6 +348,7 @@ void installShellServices() {
     installSettingsMemoryWiring();
     fillProjectOpenWiring();
     installShellCommands();
+    installModalOverlayShellHooks();
     fillSidePanelTabsWiring();
 }
 

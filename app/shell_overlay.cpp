@@ -1,0 +1,51 @@
+// What the shell does when the last program-drawn dialog closes: the editor
+// is laid out and painted again at the stored size, the camera is put back
+// and the 3D view renders a fresh frame; when the user resized the main window
+// while a dialog was open, the window is rebuilt at its new size first.
+#include "animation/animation.h"
+#include "app/shell_internal.h"
+#include "files/settings.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+
+namespace {
+
+void restoreEditorAfterDialogs(GuiWindow* window) {
+    const ShellServices& sv = shellServices;
+    callService(sv.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(sv.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(sv.layoutControls);
+    callService(sv.repaintEditor);
+    validatePreviewRect(window);
+    if (onCameraTab()) {
+        callService(sv.showCurrentCameraKey);
+    } else {
+        double view[6];
+        editorViewpoint(view);
+        callService(sv.setCameraViewpoint, view, 1);
+    }
+    callService(sv.invalidatePreview);
+    if (mainLoopRunning() == 1) {
+        const int32_t kept = cameraViewRendering;
+        if (onCameraTab()) cameraViewRendering = 1;
+        callService(sv.refreshPreviewFrame, 1, 0);
+        cameraViewRendering = kept;
+    } else {
+        fillWindowRect(window, p.x, p.y, p.width, p.height, 0, 0, 0);
+    }
+    redrawWindowNow(window);
+}
+
+void rebuildAfterDialogs(GuiWindow*, int32_t width, int32_t height) {
+    programSettings.windowRect[2] = width;
+    programSettings.windowRect[3] = height;
+    rebuildMainWindow();
+}
+
+}  // namespace
+
+void installModalOverlayShellHooks() {
+    modalOverlayHooks.restoreEditor = restoreEditorAfterDialogs;
+    modalOverlayHooks.rebuildAfterResize = rebuildAfterDialogs;
+}

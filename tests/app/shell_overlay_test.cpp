@@ -1,0 +1,112 @@
+// Closing program-drawn dialogs through the modal overlay with the shell's
+// hooks: the last one gives the editor back (layout at the stored size,
+// repaint, camera, a fresh frame), a nested one only its parent's screen, and
+// a resize made while a dialog was open rebuilds the main window.
+#include <gtest/gtest.h>
+
+#include "app/shell_internal.h"
+#include "files/settings.h"
+#include "shell_harness.h"
+
+namespace {
+
+std::vector<std::string>* extraCalls = nullptr;
+int32_t renderingDuringRefresh = -1;
+int32_t laidOut[2] = {0, 0};
+
+struct OverlayTest : ::testing::Test {
+    ShellHarness h;
+    std::vector<std::string> calls;
+    void SetUp() override {
+        extraCalls = &calls;
+        mainWindowRecord.mainWindow = &h.window;
+        installModalOverlayShellHooks();
+        modalLevel = 0;
+        ShellServices& s = shellServices;
+        s.computeScreenLayout = [](int w, int hh) {
+            extraCalls->push_back("computeScreenLayout");
+            laidOut[0] = w, laidOut[1] = hh;
+        };
+        s.layoutControls = [] { extraCalls->push_back("layoutControls"); };
+        s.setPreviewViewport = [](int, int, int, int, int) { extraCalls->push_back("setPreviewViewport"); };
+        s.repaintEditor = [] { extraCalls->push_back("repaintEditor"); };
+        s.setCameraViewpoint = [](const double*, int reset) {
+            extraCalls->push_back(reset == 1 ? "setCameraViewpoint(reset)" : "setCameraViewpoint");
+        };
+        s.showCurrentCameraKey = [] { extraCalls->push_back("showCurrentCameraKey"); };
+        s.invalidatePreview = [] { extraCalls->push_back("invalidatePreview"); };
+        s.refreshPreviewFrame = [](int, int) {
+            extraCalls->push_back("refreshPreviewFrame");
+            renderingDuringRefresh = cameraViewRendering;
+        };
+        programSettings.windowRect[2] = ShellHarness::kWidth;
+        programSettings.windowRect[3] = ShellHarness::kHeight;
+        screenLayout.previewViewport = LayoutRect{20, 30, 64, 48};
+        mainLoopRunning() = 1;
+        cameraViewRendering = 0;
+    }
+    void TearDown() override {
+        modalOverlayHooks.restoreEditor = nullptr;
+        modalOverlayHooks.rebuildAfterResize = nullptr;
+        mainWindowRecord.mainWindow = nullptr;
+        mainLoopRunning() = 0;
+        extraCalls = nullptr;
+    }
+    uint32_t pixel(int x, int y) const { return h.window.backBuffer[y * h.window.stride + x] & 0xFFFFFF; }
+};
+
+TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
+    struct Case { int16_t tab; int32_t loopRunning; std::vector<std::string> expected; int32_t rendering; };
+    const Case cases[] = {
+        {0, 1, {"computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
+                "setCameraViewpoint(reset)", "invalidatePreview", "refreshPreviewFrame"}, 0},
+        {3, 1, {"computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
+                "showCurrentCameraKey", "invalidatePreview", "refreshPreviewFrame"}, 1},
+        // Before the loop runs the 3D view is painted black instead of rendered.
+        {0, 0, {"computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
+                "setCameraViewpoint(reset)", "invalidatePreview"}, -1},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        renderingDuringRefresh = -1;
+        projectHeader.sidePanelTab = c.tab;
+        mainLoopRunning() = c.loopRunning;
+        for (int32_t i = 0; i < ShellHarness::kWidth * ShellHarness::kHeight; ++i) h.window.backBuffer[i] = 0x808080;
+        ASSERT_EQ(pushModalOverlay(), 0);
+        popModalOverlay(0);
+        EXPECT_EQ(modalLevel, 0);
+        EXPECT_EQ(calls, c.expected) << "tab " << c.tab << ", loop " << c.loopRunning;
+        EXPECT_EQ(laidOut[0], ShellHarness::kWidth);
+        EXPECT_EQ(laidOut[1], ShellHarness::kHeight);
+        EXPECT_EQ(renderingDuringRefresh, c.rendering);
+        EXPECT_EQ(cameraViewRendering, 0) << "given back after the frame";
+        EXPECT_EQ(pixel(40, 50), c.loopRunning ? 0x3F3F3Fu : 0u) << "the 3D view: left dimmed, or black";
+    }
+}
+
+TEST_F(OverlayTest, NestedDialogsAndKeepLeaveTheEditorAlone) {
+    ASSERT_EQ(pushModalOverlay(), 0);
+    ASSERT_EQ(pushModalOverlay(), 0);
+    popModalOverlay(0);   // back to the outer dialog: its own screen, no editor work
+    popModalOverlay(1);   // the caller repaints itself
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(modalLevel, 0);
+}
+
+TEST_F(OverlayTest, AResizeDuringADialogRebuildsAtTheMinimumSizeAndStoresIt) {
+    ASSERT_EQ(pushModalOverlay(), 0);
+    h.window.outerWidth = 900 + frameExtraWidth;   // the user shrank the window below the minimum
+    h.window.outerHeight = 600 + frameExtraHeight;
+    popModalOverlay(0);
+    EXPECT_EQ(h.window.width, kMinimumMainWidth);
+    EXPECT_EQ(h.window.height, kMinimumMainHeight);
+    EXPECT_EQ(programSettings.windowRect[2], kMinimumMainWidth);
+    EXPECT_EQ(programSettings.windowRect[3], kMinimumMainHeight);
+    EXPECT_EQ(laidOut[0], kMinimumMainWidth);
+    EXPECT_EQ(laidOut[1], kMinimumMainHeight);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "computeScreenLayout");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "refreshPreviewFrame"), calls.end());
+}
+
+}  // namespace
