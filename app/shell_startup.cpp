@@ -382,6 +382,8 @@ StartUpStatus startGraphicsAndProject() {
     quitRequested = 0;
     // The working directory stays as it is: every file is opened by its full path.
     rendererKind = askService(0, s.initGraphics);
+    // The globe was made at the high level; the settings' choice replaces it.
+    callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
     const LayoutRect& p = screenLayout.previewViewport;
     callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     if (s.repaintEditor)

@@ -101,6 +101,43 @@ TEST(ShellRecovery, BackupLoadsAsLastSavePointAndGoesOnlyWithTheSave) {
     std::filesystem::remove_all(home);
 }
 
+// ---- Graphics quality -----------------------------------------------------------------------------
+
+// The globe is made at the high level; once the graphics are up the settings'
+// choice replaces it, before the 3D view is placed and before any map layer.
+TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kst_shell_quality_test";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    static std::vector<int> applied;
+    for (int choice : {0, 1, 2}) {
+        SCOPED_TRACE(choice);
+        ShellHarness h;
+        static ShellHarness* harness;
+        harness = &h;
+        applied.clear();
+        pushServices.applyGraphicsQuality = [](int c) {
+            applied.push_back(c);
+            harness->log("applyGraphicsQuality");
+        };
+        shellServices.setupMapLayers = [] { harness->log("setupMapLayers"); };
+        programSettings.previewQuality = choice;
+        programSettings.outputQuality = (choice + 1) % 3;   // the export's choice is not the view's
+        ASSERT_EQ(startGraphicsAndProject(), StartUpStatus::Ok);
+        mainLoopRunning() = 0;
+        ASSERT_FALSE(applied.empty());
+        EXPECT_EQ(applied.front(), choice);
+        const int at = h.indexOf("applyGraphicsQuality");
+        EXPECT_GE(at, 0);
+        EXPECT_GT(h.indexOf("setPreviewViewport"), at) << "the view placed before the quality";
+        EXPECT_GT(h.indexOf("repaintEditor"), at);
+        EXPECT_GT(h.indexOf("setupMapLayers"), at) << "the map layers set up before the quality";
+        pushServices = PushServices{};
+    }
+    std::filesystem::remove_all(home);
+}
+
 // ---- The new-project reset ---------------------------------------------------------------------
 
 // What the camera found when it was placed, for the order of the New command's steps.
