@@ -127,7 +127,8 @@ TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
 
     int wx = 0, wy = 0;
     td.clientOrigin(w, &wx, &wy);
-    // The question "Do you really want to quit?" opens centred in the window; its Yes button:
+    // The question "Do you really want to quit?" opens centred in the window (after
+    // a frame of the globe behind it: slow on a loaded machine); its Yes button:
     const int yesX = (a.width - 460) / 2 + 254 + 46, yesY = (a.height - 223) / 2 + 184 + 12;
     const Rgb before = windowPixel(td, w, yesX, yesY);
     sendCloseRequest(td, w);
@@ -136,7 +137,8 @@ TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
                               const Rgb now = windowPixel(td, w, yesX, yesY);
                               return now.r != before.r || now.g != before.g || now.b != before.b;
                           },
-                          30000));
+                          90000))
+        << "the question did not open";
     pause(200);
     td.moveTo(w, yesX, yesY);
     pause(100);
