@@ -19,6 +19,7 @@
 #include "dialogs/settings_dialogs.h"
 #include "editor/captions.h"
 #include "editor/photo_gps.h"
+#include "editor/stages.h"
 #include "editor/waypoint_list.h"
 #include "files/settings.h"
 #include "export/export_run.h"
@@ -101,6 +102,8 @@ void fillPushWiring() {
     p.pickFile = pickFileOverMain;
     p.setFieldOfView = setFieldOfView;
     p.applyGraphicsQuality = KST::applyGraphicsQuality;
+    p.rebuildStageChoice = rebuildCurrentStageChoice;
+    p.rebuildEasyStageChoice = rebuildEasyStageList;
     p.stopClock = [] {
         if (earth()) earth()->stopClock();
     };

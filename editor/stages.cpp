@@ -15,6 +15,7 @@
 #include "project/project.h"
 #include "undo/undo.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace scene_edit;
@@ -121,6 +122,22 @@ void finishStageAddition() {
 }
 
 }  // namespace
+
+// ---- Rebuilding the choices after the shell's own stage edits --------------------------------------
+
+void rebuildCurrentStageChoice() {
+    const int r = currentRouteIndex();
+    if (r < 0) return;
+    const ProjectHeader& h = projectHeader;
+    const int n = std::clamp(int(h.stageCount[r]), 1, kMaxStages);
+    rebuildStageChoice(r, n, std::clamp(int(h.currentStage[r]), 0, n - 1));
+}
+
+void rebuildEasyStageList() {
+    const ProjectHeader& h = projectHeader;
+    const int n = std::clamp(int(h.easyStageCount), 1, kMaxEasyStages);
+    setEasyStageList(n, std::clamp(int(h.currentEasyStage), 0, n - 1));
+}
 
 // ---- Split ------------------------------------------------------------------------------------------
 

@@ -21,5 +21,12 @@ void appendEasyStage();
 // Removes the last easy-assist stage; the only one empties the project's tracks.
 void removeLastEasyStage();
 
+// The stage choice (7000) rebuilt from the current route's stage names and
+// set to its current stage; nothing without a current route.
+void rebuildCurrentStageChoice();
+// The easy-assist stage list (5000) rebuilt with the easy stage count and set
+// to the current easy stage.
+void rebuildEasyStageList();
+
 // The stage entries of the undo history's services.
 void fillStageUndoServices(UndoServices& services);

@@ -333,3 +333,47 @@ TEST_F(StagesTest, CountsThatDoNotFitChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the shell changed the stages itself, the choices are rebuilt from the
+// project as it stands; a current stage outside the list shows its nearest entry.
+TEST_F(StagesTest, ChoicesRebuiltFromTheStagesAsTheyStand) {
+    struct Case {
+        int current, shown;
+    } const cases[] = {{1, 1}, {2, 2}, {7, 2}, {-3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        routeWithStages(7, {0, 2, 4}, {u"Coast", u"Stage 2", u"Hills"}, {100, 200, 300});
+        projectHeader.currentSlot = 2;
+        projectHeader.currentStage[2] = int16_t(c.current);
+        globe().stageChoices.clear();
+        globe().calls.clear();
+        rebuildCurrentStageChoice();
+        ASSERT_EQ(globe().stageChoices.size(), 1u);
+        EXPECT_EQ(globe().stageChoices.back().first, 3);
+        EXPECT_EQ(globe().stageChoices.back().second, u"Coast|Stage 2|Hills|");
+        EXPECT_EQ(globe().count("rebuildStageChoice(7000," + std::to_string(c.shown) + ")"), 1);
+        deleteAllRouteObjects();
+    }
+    // Without a current route nothing is rebuilt.
+    globe().stageChoices.clear();
+    projectHeader.currentSlot = kRouteCount;
+    rebuildCurrentStageChoice();
+    EXPECT_TRUE(globe().stageChoices.empty());
+
+    struct EasyCase {
+        int count, current, entries, shown;
+    } const easy[] = {{3, 1, 3, 1}, {3, 5, 3, 2}, {0, 0, 1, 0}, {80, 60, kMaxEasyStages, kMaxEasyStages - 1}};
+    for (const EasyCase& e : easy) {
+        SCOPED_TRACE(e.count);
+        projectHeader.easyStageCount = int16_t(e.count);
+        projectHeader.currentEasyStage = int16_t(e.current);
+        globe().stageLists.clear();
+        rebuildEasyStageList();
+        ASSERT_EQ(globe().stageLists.size(), 1u);
+        EXPECT_EQ(globe().stageLists.back(), std::make_tuple(5000, e.entries, e.shown));
+    }
+}
+
+}  // namespace
