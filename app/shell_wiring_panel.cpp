@@ -14,6 +14,7 @@
 #include "editor/scene_edit.h"
 #include "globe/earth.h"
 #include "globe/view_adapter.h"
+#include "gui/gui.h"
 #include "maps/maps.h"
 #include "maps/routeline/routeline.h"
 #include "project/project.h"
@@ -67,6 +68,8 @@ void fillPanelCommandWiring() {
     v.resumeEditorView = resumeEditorView;
     v.catalogueSelection = &catalogueSelection;
     v.catalogueRealSize = &catalogueRealSize;
+    // One field is edited at a time: the text it held when its editing began.
+    v.editStartText = [](uint32_t) -> const char16_t* { return editTextBackup; };
     setValueEntryServices(v);
 }
 

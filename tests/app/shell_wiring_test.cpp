@@ -10,6 +10,8 @@
 #include "files/gps_import.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "gui/gui.h"
+#include "platform/platform.h"
 #include "maps/ownmaps/ui/map_manager.h"
 #include "platform/edition.h"
 #include "project/project.h"
@@ -81,6 +83,9 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"SceneEditServices::recallSettings", e.recallSettings != nullptr},
         {"SceneEditServices::rememberSettings", e.rememberSettings != nullptr},
         {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
+        {"ValueEntryServices::editStartText", v.editStartText != nullptr},
+        {"PushServices::rebuildStageChoice", push.rebuildStageChoice != nullptr},
+        {"PushServices::rebuildEasyStageChoice", push.rebuildEasyStageChoice != nullptr},
         {"MapManagerHost::removeMapLayers", mapManagerHost.removeMapLayers != nullptr},
         {"MapManagerHost::layerVisibilityDialog", mapManagerHost.layerVisibilityDialog != nullptr},
         {"MapManagerHost::ownMapImportForm", mapManagerHost.ownMapImportForm != nullptr},
@@ -92,6 +97,19 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
     EXPECT_EQ(mapManagerHost.ownMapImportForm, nullptr);
     EXPECT_EQ(mapManagerHost.layerVisibilityDialog, nullptr);
     installShellServices();
+}
+
+// A text line's undo step takes the text the field held when its editing
+// began, which the field's editing keeps until the next edit.
+TEST_F(ShellWiringTest, EditStartTextIsTheFieldsTextBeforeTheEdit) {
+    const ValueEntryServices& v = valueEntryServices();
+    ASSERT_NE(v.editStartText, nullptr);
+    for (const char16_t* before : {u"Harbour at dawn", u""}) {
+        copyText16(editTextBackup, kEditTextBackupUnits, before);
+        const char16_t* got = v.editStartText(4150);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::u16string(got), std::u16string(before));
+    }
 }
 
 // The options of the track just read; Ok hands back the count typed, within the track's points.
