@@ -21,6 +21,7 @@ const PushServices& ps() { return pushServices; }
 
 constexpr int kTextNoGeoreference = 491, kTextUnknownFormat = 472, kTextMovedToEdge = 494;
 constexpr int kTextNewStage = 495, kTextNotLastStage = 496, kTextTooFewPoints = 497, kTextStageLimit = 498;
+constexpr int kTextThinning = 903;   // "Waypoints are optimised"
 constexpr int kAnswerGoOn = 1, kAnswerStop = 2;
 
 // What differs between the expert route's stages and the easy-assist stages.
@@ -172,6 +173,16 @@ int addTracks(const StageKind& k, int tracks) {
     return kAnswerGoOn;
 }
 
+// The thinning's progress box over the main window, without Cancel.
+const GpsThinProgress kThinningBox{
+    nullptr,
+    [](void*) {
+        return ps().openProgressBox && ps().openProgressBox(uiText(kTextThinning), clientWidth(), clientHeight()) == 0;
+    },
+    [](void*, float percent) { callService(ps().updateProgressBox, percent); },
+    [](void*) { callService(ps().closeProgressBox); },
+};
+
 // Step 4: the file, its options and the import; the answer afterwards.
 int importChosenFile(const StageKind& k) {
     char16_t path[kFileNameUnits];
@@ -187,7 +198,7 @@ int importChosenFile(const StageKind& k) {
         freeGpsPoints();
         return kAnswerStop;
     }
-    thinTrack(pointCount);
+    thinTrack(pointCount, &kThinningBox);
     clampPointsToFlatMap();
     if (!k.easy) gpsImportRunning = 1;
     int tracks = gpsSegmentCount;

@@ -247,6 +247,12 @@ void setPreviewShown(bool shown) { showNativeWindow(previewWindow, shown ? Nativ
 
 }  // namespace
 
+int openProgressBoxOverMain(const char16_t* title) {
+    return openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0 ? 0 : -1;
+}
+void updateProgressBoxOverMain(float percent) { updateProgressRequester(percent); }   // no Cancel to see
+void closeProgressBoxOverMain() { closeProgressRequester(0); }
+
 // ---- 5. Installing -------------------------------------------------------------------------
 
 void installShellServices() {

@@ -3,8 +3,8 @@
 // repaint, the still copy of the 3D view held back while the project loads,
 // the 3D view back in its place, every other route's line drawn whole, the
 // layout, repaint and editor view of the loaded project and the camera
-// settling for a number of loop turns; the project model's side panel and
-// time label.
+// settling for a number of loop turns, the load's progress box; the project
+// model's side panel and time label.
 #include <cstdint>
 
 #include "animation/animation.h"
@@ -12,6 +12,7 @@
 #include "app/shell_internal.h"
 #include "app/shell_wiring_internal.h"
 #include "editor/layout.h"
+#include "files/files.h"
 #include "files/project_file.h"
 #include "gui/gui.h"
 #include "project/project.h"
@@ -45,6 +46,10 @@ void fillProjectOpenWiring() {
         callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     };
     f.drawWholeRouteLine = drawWholeRouteLine;
+    // The load's box: titled by its UI text; `how` 1 leaves the screen to the load's own repaint.
+    f.openProgressRequester = [](int uiTextId) { return openProgressBoxOverMain(uiText(uiTextId)); };
+    f.updateProgressRequester = [](int percent) { updateProgressBoxOverMain(float(percent)); };
+    f.closeProgressRequester = [](int how) { closeProgressRequester(how); };
     f.setRefreshCountdown = [](int turns) { cameraSettleCount = turns; };
     // The loaded project's layout, repaint and editor view.
     f.layoutEditor = [](int width, int height) {

@@ -97,6 +97,11 @@ void fillPushWiring() {
     p.setControlCaptions = [] { setControlCaptionsIn(mainControls); };
     p.removeSafeAreaOverlay = removeSafeAreaOverlay;
     p.placesBrowser = placesBrowser;
+    p.openProgressBox = [](const char16_t* title, int areaWidth, int areaHeight) {
+        return int(openProgressRequester(title, 0, areaWidth, areaHeight));
+    };
+    p.updateProgressBox = updateProgressBoxOverMain;
+    p.closeProgressBox = closeProgressBoxOverMain;
     p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
     p.fontChooser = fontChooser;
     p.pickFile = pickFileOverMain;

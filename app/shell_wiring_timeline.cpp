@@ -1,6 +1,7 @@
 // The timeline row, the camera-key strip, the navigation mini-map and the
 // lens table joined to the program: the shell's, the side panel's, the push
-// buttons' and the undo history's entries, and what the timeline asks back.
+// buttons' and the undo history's entries, and what the timeline asks back
+// (the key pictures' progress box among it).
 #include "app/commands_choice.h"
 #include "app/commands_push.h"
 #include "app/shell.h"
@@ -45,6 +46,9 @@ void installTimelineWiring() {
     TimelineServices t{};
     t.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
     t.refreshCameraPanel = [] { callService(shellServices.refreshCameraPanel); };
+    t.openProgressBox = openProgressBoxOverMain;
+    t.updateProgressBox = updateProgressBoxOverMain;
+    t.closeProgressBox = closeProgressBoxOverMain;
     t.attributeCopyHoldsCameraKey = [] { return askService(0, shellServices.attributeCopyKind) == 2; };
     setTimelineServices(t);
 }

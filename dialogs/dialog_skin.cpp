@@ -1,7 +1,9 @@
 // Binds the dialogs' look to the loaded control skin: its pieces, colours,
-// UI fonts and builders, adapted to the shapes the dialogs call them in.
+// UI fonts and builders, adapted to the shapes the dialogs call them in;
+// the toolkit's progress box takes its part of the same look.
 #include "dialogs/dialog_frame.h"
 
+#include "gui/gui.h"
 #include "gui/skins/skins.h"
 
 namespace {
@@ -59,4 +61,16 @@ void bindDialogSkin() {
     s.renderToggleButtonSkin = captionToggle;
     s.freeToggleBitmaps = freeToggleBitmaps;
     s.renderIconToggleSkin = iconToggle;
+
+    // The progress box: its title in the title font, the percentage and Cancel
+    // in the caption font, framed as the dialogs; the bar framed as the inset boxes.
+    ProgressRequesterLook& p = progressLook;
+    p.largeFont = uiFonts[2];
+    p.smallFont = uiFonts[0];
+    for (int k = 0; k < 3; ++k) p.dialogColour[k] = s.dialogFill[k], p.panelColour[k] = s.panelColour[k];
+    copyPieces(p.dialogPieces, dialogFramePieces);
+    copyPieces(p.panelPieces, panelFramePieces);
+    p.progressGradient = progressGradientColumn;
+    copyPieces(p.progressFramePieces, insetFramePieces);
+    p.layoutOriginX = dialogHost.layoutLeftOrigin ? *dialogHost.layoutLeftOrigin : 0;
 }

@@ -230,6 +230,40 @@ TEST(GpsImport, FlatMapWithoutGeoreferencingRefusesBeforeAnyQuestion) {
     EXPECT_FALSE(h.called("pickFile"));
 }
 
+// Thinning shows its box: titled "Waypoints are optimised", moving while points
+// go, closed before the waypoints are added; none when nothing is thinned.
+TEST(GpsImport, ThinningShowsItsProgressBox) {
+    static std::u16string title;
+    static std::vector<float> shownPercents;
+    for (int thinTo : {3, 2500}) {
+        SCOPED_TRACE(thinTo);
+        GpsHarness h;
+        title.clear(), shownPercents.clear();
+        pushServices.openProgressBox = [](const char16_t* t, int, int) {
+            PushHarness::self()->log("openProgressBox");
+            title = t;
+            return 0;
+        };
+        pushServices.updateProgressBox = [](float percent) { shownPercents.push_back(percent); };
+        pushServices.closeProgressBox = [] { PushHarness::self()->log("closeProgressBox"); };
+        h.file = fixture("track.gpx");   // five points
+        h.thinTo = thinTo;
+        h.push(7010);
+        if (thinTo >= 5) {
+            EXPECT_FALSE(h.called("openProgressBox"));
+            EXPECT_TRUE(shownPercents.empty());
+            continue;
+        }
+        EXPECT_EQ(title, std::u16string(uiText(903)));
+        EXPECT_EQ(shownPercents, std::vector<float>{50.0f});   // two rounds: 0 % is not shown again
+        const int open = h.indexOf("openProgressBox"), close = h.indexOf("closeProgressBox");
+        ASSERT_GE(open, 0);
+        EXPECT_GT(close, open);
+        EXPECT_EQ(h.count("closeProgressBox"), 1);
+        EXPECT_GT(h.indexOf("addWaypointList"), close);
+    }
+}
+
 TEST(GpsImport, TrackPointCountsOfATable) {
     GpsPoint points[6] = {};
     points[0].segmentStart = points[2].segmentStart = points[5].segmentStart = 1;

@@ -7,6 +7,8 @@
 #include "app/shell.h"
 #include "app/shell_wiring.h"
 #include "editor/scene_edit_services.h"
+#include "editor/timeline.h"
+#include "files/files.h"
 #include "files/gps_import.h"
 #include "files/project_file.h"
 #include "files/settings.h"
@@ -20,8 +22,10 @@
 #include "dialogs/choice_input.h"
 #include "dialogs/dialog_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,7 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
     const ValueEntryServices& v = valueEntryServices();
     const PushServices& push = pushServices;
     const ShellServices& s = shellServices;
+    const TimelineServices& t = timelineServices();
     const struct {
         const char* name;
         bool filled;
@@ -85,6 +90,15 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
         {"ValueEntryServices::editStartText", v.editStartText != nullptr},
         {"PushServices::rebuildStageChoice", push.rebuildStageChoice != nullptr},
+        {"PushServices::openProgressBox", push.openProgressBox != nullptr},
+        {"PushServices::updateProgressBox", push.updateProgressBox != nullptr},
+        {"PushServices::closeProgressBox", push.closeProgressBox != nullptr},
+        {"TimelineServices::openProgressBox", t.openProgressBox != nullptr},
+        {"TimelineServices::updateProgressBox", t.updateProgressBox != nullptr},
+        {"TimelineServices::closeProgressBox", t.closeProgressBox != nullptr},
+        {"ProjectFileServices::openProgressRequester", f.openProgressRequester != nullptr},
+        {"ProjectFileServices::updateProgressRequester", f.updateProgressRequester != nullptr},
+        {"ProjectFileServices::closeProgressRequester", f.closeProgressRequester != nullptr},
         {"PushServices::rebuildEasyStageChoice", push.rebuildEasyStageChoice != nullptr},
         {"MapManagerHost::removeMapLayers", mapManagerHost.removeMapLayers != nullptr},
         {"MapManagerHost::layerVisibilityDialog", mapManagerHost.layerVisibilityDialog != nullptr},
@@ -184,4 +198,76 @@ TEST_F(ShellWiringTest, LayerVisibilityWritesTheOpenProject) {
     EXPECT_EQ(mapManagerHost.layerVisibilityDialog(1, 2, kWidth, kHeight), 0);
     EXPECT_EQ(projectHeader.layerSelection158896[1][1], 2);
     EXPECT_EQ(projectHeader.layerSelection158896[1][0], 0);
+}
+
+// The long operations' progress boxes (objects loaded, key pictures made, a
+// project loaded) are the toolkit's box over the main window: it opens with
+// its title, its bar and percentage move with each update, and closing gives
+// the screen and the dialog state back.
+TEST_F(ShellWiringTest, ProgressBoxesOpenMoveAndCloseOverTheMainWindow) {
+    struct Entries {
+        const char* name;
+        int titleId;
+        int (*open)();
+        void (*update)(float percent);
+        void (*close)();
+    };
+    const Entries rows[] = {
+        {"objects loaded", 506, [] { return pushServices.openProgressBox(uiText(506), kWidth, kHeight); },
+         [](float p) { pushServices.updateProgressBox(p); }, [] { pushServices.closeProgressBox(); }},
+        {"key pictures", 505, [] { return timelineServices().openProgressBox(uiText(505)); },
+         [](float p) { timelineServices().updateProgressBox(p); }, [] { timelineServices().closeProgressBox(); }},
+        {"project load", 504, [] { return projectFileServices().openProgressRequester(504); },
+         [](float p) { projectFileServices().updateProgressRequester(int(p)); },
+         [] { projectFileServices().closeProgressRequester(0); }},
+    };
+    GuiWindow* const savedMain = mainWindow;
+    mainWindow = window;   // the client area the boxes centre in
+    static double clock = 0.0;
+    progressClockSeconds = [] { return clock += 1.0; };   // every update draws
+
+    // The box's title, bar and background pixels.
+    const int32_t bx = (kWidth - 480) / 2, by = (kHeight - 120) / 2;
+    auto pixels = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        std::vector<uint32_t> out;
+        for (int32_t r = y; r < y + h; ++r)
+            out.insert(out.end(), window->backBuffer + size_t(r) * window->stride + x,
+                       window->backBuffer + size_t(r) * window->stride + x + w);
+        return out;
+    };
+    auto title = [&] { return pixels(bx + 20, by + 9, 262, 26); };
+    auto barAt = [&](double fraction) { return pixels(bx + 20 + int32_t(362 * fraction), by + 72, 1, 1)[0]; };
+    auto freshScreen = [&] { std::copy(background.begin(), background.end(), window->backBuffer); };
+
+    for (const Entries& e : rows) {
+        SCOPED_TRACE(e.name);
+        // The box the toolkit shows for this title, for comparison.
+        freshScreen();
+        ASSERT_EQ(openProgressRequester(uiText(e.titleId), 0, kWidth, kHeight), 0);
+        const std::vector<uint32_t> expectedTitle = title();
+        closeProgressRequester(0);
+        std::vector<uint32_t> plain = expectedTitle;
+        plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+        EXPECT_GT(plain.size(), 8u) << "the title is drawn in the skin's font";
+
+        freshScreen();
+        const int32_t level = modalLevel, openBefore = dialogOpen;
+        ASSERT_EQ(e.open(), 0);
+        EXPECT_EQ(modalLevel, level + 1);
+        EXPECT_EQ(dialogOpen, 1);
+        EXPECT_EQ(title(), expectedTitle);
+        const uint32_t emptyBar = barAt(0.3);
+        e.update(40.0f);
+        EXPECT_EQ(std::u16string(progressPercentText()), u"40.0%");
+        EXPECT_NE(barAt(0.3), emptyBar) << "the bar reached 30 %";
+        const uint32_t beyond = barAt(0.6);
+        e.update(75.0f);
+        EXPECT_EQ(std::u16string(progressPercentText()), u"75.0%");
+        EXPECT_NE(barAt(0.6), beyond) << "the bar moved on to 60 %";
+        e.close();
+        EXPECT_EQ(modalLevel, level);
+        EXPECT_EQ(dialogOpen, openBefore);
+    }
+    progressClockSeconds = nullptr;
+    mainWindow = savedMain;
 }
