@@ -36,6 +36,7 @@ enum PlacesControl : uint32_t {
 };
 constexpr int32_t kW = 730, kH = 11 * 19 + 440;
 constexpr int32_t kRowH = 19, kRows = 11, kListTop = 135, kAltTop = 381;
+constexpr uint32_t kListInk = 0x202020;   // the lists' dark ink on their light fill
 constexpr uint32_t kThresholds[6] = {0, 50000, 100000, 250000, 500000, 1000000};
 
 // Kept from one opening to the next.
@@ -158,8 +159,7 @@ void drawAlternateNameList() {
     if (acceptedPlaceCount == 0) return;
     fillWindowRect(b.window(), b.X(18), b.Y(kAltTop), 320, 209, insetFillColor[0], insetFillColor[1], insetFillColor[2]);
     if (b.alternateCount == 0 || !uiFonts[0]) return;
-    const uint32_t saved = uiFonts[0]->color;
-    uiFonts[0]->color = 0x202020;
+    const FontInk ink(uiFonts[0], kListInk);
     const int32_t top = getScrollPosition(b.list(), kAltBar) - 5;
     for (int32_t i = 0; i < kRows; ++i) {
         const int32_t r = top + i;
@@ -168,7 +168,6 @@ void drawAlternateNameList() {
         if (i == 5) fillWindowRect(b.window(), b.X(18), b.Y(kAltTop + 5 * kRowH), 320, kRowH, 154, 151, 152);
         drawText(b, b.alternates[r], 28, 386 + kRowH * i, 300);
     }
-    uiFonts[0]->color = saved;
 }
 
 void takeMiddleRow(Browser& b, const PlaceSearchResult& r, const char16_t* name) {
@@ -197,7 +196,7 @@ void drawPlaceList() {
             b.alternateCount = 0;
             drawAlternateNameList();
         }
-        const uint32_t saved = uiFonts[0]->color;
+        const FontInk ink(uiFonts[0], kListInk);
         const int32_t top = getScrollPosition(b.list(), kPlaceBar) - 5;
         for (int32_t j = 0; j < kRows && !b.results.empty(); ++j) {
             const int32_t i = top + j;
@@ -216,16 +215,13 @@ void drawPlaceList() {
             if (r.place->kind == kPlaceKindMarkedA || r.place->kind == kPlaceKindMarkedB)
                 blitImage(b.window(), placeMarkers[r.place->kind == kPlaceKindMarkedA ? 0 : 1], b.X(18), b.Y(y), 8, 8,
                           kImageRgba, nullptr);
-            uiFonts[0]->color = 0x202020;
             drawText(b, name, 28, y, c1 - 20);
             if (j == 5) drawAlternateNameList();
-            uiFonts[0]->color = 0x202020;
             const PlaceRegionNode* region = r.place->region;
             drawText(b, region ? regionName(region->regionId) : u"", 28 + c1, y, c2 - 20);
             drawText(b, region && region->country ? countryName(region->country->countryCode) : u"", 28 + c1 + c2, y,
                      c3 - 20);
         }
-        uiFonts[0]->color = saved;
     }
     for (uint32_t id = kLongitudeField; id <= kFirstText + 4; ++id) {
         const int32_t k = findControl(b.list(), id);

@@ -227,10 +227,8 @@ struct PreviewDialog {
         formatFrameTime(previewCurrentFrame, text);
         frame.drawInsetBox(17, g.height - 36, 75, 20);
         if (GuiFont* font = dialogSkin.fonts[0]) {   // dark ink on the light inset box
-            const uint32_t caption = font->color;
-            font->color = 0x202020;
+            const FontInk ink(font, 0x202020);
             drawLabelText(w, frame.controls(), kPreviewTime, text, font);
-            font->color = caption;
         }
         globalUnlock();
     }

@@ -137,10 +137,8 @@ void drawTimeLabel() {
     formatFrameTime(currentFrame, text);
     // The box has the text fields' light fill, so the time takes their dark ink.
     if (editorControlList && uiFonts[0]) {
-        const uint32_t caption = uiFonts[0]->color;
-        uiFonts[0]->color = kTimeTextColour;
+        const FontInk ink(uiFonts[0], kTimeTextColour);
         drawLabelText(window, editorControlList, kTimeLabelId, text, uiFonts[0]);
-        uiFonts[0]->color = caption;
     }
 }
 

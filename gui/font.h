@@ -70,6 +70,24 @@ bool createGuiFont(GuiFont* font, const GuiFontSpec& spec);
 void freeGuiFont(GuiFont* font);                              // cached bitmaps and the face
 GuiFont* setFontColor(GuiFont* font, uint32_t color);
 uint32_t getFontColor(const GuiFont* font);
+// Text drawn with `font` in another ink for the life of the scope (a label's
+// dark ink on a light box); the font's own colour comes back at its end. A
+// null font is left alone.
+class FontInk {
+public:
+    FontInk(GuiFont* font, uint32_t color) : font_(font), saved_(font ? font->color : 0) {
+        if (font) font->color = color;
+    }
+    ~FontInk() {
+        if (font_) font_->color = saved_;
+    }
+    FontInk(const FontInk&) = delete;
+    FontInk& operator=(const FontInk&) = delete;
+
+private:
+    GuiFont* font_;
+    uint32_t saved_;
+};
 // Gives the ten digits the largest advance among them.
 void equaliseDigitWidths(GuiFont* font);
 // The glyph of a code unit: cached below 1024, else rendered into `scratch`

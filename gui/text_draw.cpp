@@ -269,9 +269,7 @@ void drawTextFieldTextOn(GuiCanvas& c, const Control& field) {
     int32_t x = field.x;
     if (field.flags & kControlAlignCentre) x = field.x + field.width / 2 - width / 2;
     else if (field.flags & kControlAlignRight) x = field.x + field.width - width;
-    uint32_t saved = font->color;
-    font->color = field.textColor;
+    const FontInk ink(font, field.textColor);
     Rect clip{field.x, field.y, field.width, field.height};
     drawTextRun(c, clip, visible, count, font, x, field.y + (field.height - font->height) / 2, false);
-    font->color = saved;
 }

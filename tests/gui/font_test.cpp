@@ -128,6 +128,37 @@ TEST_F(FontFixture, Labels) {
     EXPECT_EQ(rc.px(0, 0)[2], 1);
 }
 
+// A label drawn in another ink: the glyphs take the ink, the font's own colour
+// comes back after the scope, nested inks unwind in order, a null font is left alone.
+TEST_F(FontFixture, LabelInAnotherInk) {
+    std::unique_ptr<ControlList, void (*)(ControlList*)> list(createControlList(1), freeControlList);
+    addLabel(list.get(), 0, 0, 60, 20, kControlAlignLeft, 1);
+    setAllControlsVisible(list.get(), 1);
+    setFontColor(font, 0xFFFFFF);
+    RecordingCanvas rc(60, 20, 0, 0);
+    {
+        const FontInk dark(font, 0x0000FF);
+        EXPECT_EQ(getFontColor(font), 0x0000FFu);
+        {
+            const FontInk inner(font, 0x00FF00);
+            EXPECT_EQ(getFontColor(font), 0x00FF00u);
+        }
+        EXPECT_EQ(getFontColor(font), 0x0000FFu);
+        drawLabelText(rc.canvas, list.get(), 1, u"Hello", font);
+    }
+    EXPECT_EQ(getFontColor(font), 0xFFFFFFu);
+    int32_t blue = 0, other = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 60; ++x) {
+            const uint8_t* p = rc.px(x, y);
+            blue += p[0] != 0;   // stored B, G, R
+            other += p[1] != 0 || p[2] != 0;
+        }
+    EXPECT_GT(blue, 10);
+    EXPECT_EQ(other, 0) << "no glyph pixel in the font's own white";
+    const FontInk none(nullptr, 0x123456);   // nothing to colour
+}
+
 TEST_F(FontFixture, WrapCases) {
     int32_t lineHeight = wrapLineHeight(font);
     EXPECT_EQ(lineHeight, 11 + 2);
