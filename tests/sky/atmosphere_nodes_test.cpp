@@ -189,6 +189,34 @@ TEST(AtmosphereSetUp, SecondSetUpOpensNoFileAndMakesANewPass) {
     EXPECT_GE(firstUnit, 0);
 }
 
+// A map node built again over a map that already holds an image layer (a
+// project's layers, a quality change) keeps the tables on their units; the
+// layer gets a unit of its own once the new terrain has run its first frame.
+TEST(AtmosphereSetUp, MapNodeBuiltAgainKeepsTheTablesUnits) {
+    AtmosphereFolder folder;
+    Earth earth{geo::MapNodeOptions{}};
+    const int transmittance = earth.transmittanceUnit, inscatter = earth.inscatterUnit;
+    ASSERT_GE(transmittance, 0);
+    geo::MBTilesTileSourceOptions store;
+    store.url() = (folder.path() / "no_such_map.mbtiles").string();
+    earth.addImageLayer(new geo::ImageLayer("base", store));
+    earth.createMap(earth.mapNodeOptions, false);
+    auto* engine = dynamic_cast<geo::QuadtreeTerrainEngine*>(earth.mapNode->getTerrainEngine());
+    ASSERT_NE(engine, nullptr);
+    engine->update();
+    EXPECT_EQ(earth.transmittanceUnit, transmittance);
+    EXPECT_EQ(earth.inscatterUnit, inscatter);
+    const osg::StateSet* map = earth.mapNode->getStateSet();
+    EXPECT_EQ(uniformInt(map, "transmittanceSampler"), transmittance);
+    EXPECT_EQ(uniformInt(map, "inscatterSampler"), inscatter);
+    const osg::StateSet* terrain = engine->getStateSet();
+    ASSERT_NE(terrain, nullptr);
+    const int layerUnit = uniformInt(terrain, "oe_layer_tex0");
+    EXPECT_GE(layerUnit, 0);
+    for (int unit : {transmittance, inscatter, uniformInt(map, "glareSampler")})
+        EXPECT_NE(layerUnit, unit) << "the layer took a table's unit";
+}
+
 // A damaged table is named with its sizes; the pass stays off and neutral tables stand in.
 TEST(AtmosphereSetUp, DamagedTablesGiveAMessageAndNeutralTables) {
     const struct {

@@ -146,6 +146,18 @@ osg::Uniform* keptUniform(osg::ref_ptr<osg::Uniform>& slot, const char* name, co
     return slot.get();
 }
 
+// The tables keep the units they were first given when the map node is built
+// again (a new project's layers, a quality change): the sky pass, the clouds
+// and the objects took those units when they were made, and the new terrain
+// must not hand them to an image layer. The new engine binds its layers again
+// on its first frame and then leaves them clear.
+void keepTableUnit(geo::TerrainEngineNode& engine, int32_t& unit, const char* requestor) {
+    if (unit >= 0)
+        engine.setTextureImageUnitOffLimits(unit);
+    else
+        engine.reserveTextureImageUnit(unit, requestor);
+}
+
 void addUniformsAndUnits(Earth& earth, osg::StateSet* ss, const AtmosphereParameters& p) {
     osg::Matrixf lookAt;
     lookAt.makeLookAt(osg::Vec3f(0, 0, 0.1f), osg::Vec3f(0, 1, 0), osg::Vec3f(1, 0, 0));
@@ -165,8 +177,8 @@ void addUniformsAndUnits(Earth& earth, osg::StateSet* ss, const AtmosphereParame
 
     geo::TerrainEngineNode* engine = earth.mapNode->getTerrainEngine();
     int glareUnit = -1;
-    engine->reserveTextureImageUnit(earth.transmittanceUnit, "atmosphere transmittance");
-    engine->reserveTextureImageUnit(earth.inscatterUnit, "atmosphere inscatter");
+    keepTableUnit(*engine, earth.transmittanceUnit, "atmosphere transmittance");
+    keepTableUnit(*engine, earth.inscatterUnit, "atmosphere inscatter");
     engine->reserveTextureImageUnit(glareUnit, "atmosphere glare");
     ss->setTextureAttributeAndModes(earth.transmittanceUnit, earth.transmittanceTexture.get(), osg::StateAttribute::ON);
     ss->setTextureAttributeAndModes(earth.inscatterUnit, earth.inscatterTexture.get(), osg::StateAttribute::ON);
