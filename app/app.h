@@ -51,6 +51,9 @@ struct GlobeScene {
     osg::ref_ptr<geo::MapNode> mapNode;      // the Earth's map node
     BaseMapStatus baseMap = BaseMapStatus::NotRegistered;
     std::string baseMapPath;                 // UTF-8 store path; "" when not registered
+    // Set before opening when the project's map choices bring the layers
+    // (the program): the scene then adds no base map of its own.
+    bool layersFromProject = false;
     MBTilesStore* elevationStore = nullptr;  // owned; null without heights
 };
 

@@ -69,7 +69,8 @@ void openGlobeScene(GlobeScene& scene) {
     options.setTerrainOptions(KST::GraphicsSettings::terrainOptions(false, true));
     scene.earth = new KST::Earth(options);
     KST::theEarth = scene.earth;
-    if (osg::ref_ptr<geo::ImageLayer> baseMap = openBaseMap(scene)) scene.earth->addImageLayer(baseMap.get());
+    if (!scene.layersFromProject)
+        if (osg::ref_ptr<geo::ImageLayer> baseMap = openBaseMap(scene)) scene.earth->addImageLayer(baseMap.get());
     scene.mapNode = scene.earth->mapNode;
 
     scene.elevationStore = openElevationStore();

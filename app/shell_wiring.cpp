@@ -62,8 +62,10 @@ void prepareGraphics() {
     ds->setNumOfHttpDatabaseThreadsHint(std::max(n / 2, 1u));
 }
 
-// The Earth over the edition's base map and heights (the same scene as kst-globe's).
+// The Earth over the edition's heights (the same scene as kst-globe's); the
+// project's map choices bring its image layers (setupMapLayers).
 void createEarth() {
+    globe.layersFromProject = true;
     openGlobeScene(globe);
     connectGlobeWiring();
     connectCatalogueGlobe();
@@ -340,6 +342,7 @@ void installShellServices() {
     installEditorGlobeWiring();
     installTimelineWiring();
     fillSkyWiring();
+    fillMapLayerWiring();
 
     dialogHost.renderFrameWithCamera = renderFrameForDialogs;
     dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;

@@ -104,3 +104,5 @@ void fillSidePanelTabsWiring();
 // weather's cloud image for the shell, the project loader and the undo
 // history; the clouds hidden in the editor's view.
 void fillSkyWiring();
+// The project's map choices as the globe's layers, for the shell and the project loader.
+void fillMapLayerWiring();

@@ -21,6 +21,8 @@
 #include "app/shell_internal.h"
 #include "editor/settings_memory.h"
 #include "files/settings.h"
+#include "globe/earth.h"
+#include "globe/scene.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
@@ -79,6 +81,26 @@ std::u16string writePicture(const std::filesystem::path& folder) {
     return utf8ToUtf16(file.string());
 }
 
+// Frames of the 3D view until the map's tiles are all in: the pager has
+// nothing left to load, compile or merge and three frames in a row show the
+// same middle. The globe's layers go on loading after start-up; a read taken
+// before they settle differs from any later one.
+bool settleLayers(Display* d, int ms = 30000) {
+    std::vector<Rgb> last;
+    int alike = 0;
+    return pumpUntil(
+        [] { runEventLoopTurn(); },
+        [&] {
+            if (shellServices.renderFrameWithCamera) shellServices.renderFrameWithCamera();
+            std::vector<Rgb> now = middleOfView(d);
+            const bool loading = KST::theEarth && KST::databasePagerBusy(KST::theEarth->databasePager.get());
+            alike = !loading && !last.empty() && changedCount(last, now) == 0 ? alike + 1 : 0;
+            last = std::move(now);
+            return alike >= 2;
+        },
+        ms);
+}
+
 std::u16string pictureToPick;
 
 TEST_F(ShellProgramFree, ScreenFixedTextAndPictureShowInTheMiddleOfTheViewUntilRemoved) {
@@ -95,7 +117,7 @@ TEST_F(ShellProgramFree, ScreenFixedTextAndPictureShowInTheMiddleOfTheViewUntilR
         copyText16(path, kFileNameUnits, pictureToPick.c_str());
         return 1;
     };
-    settle(1500);
+    ASSERT_TRUE(settleLayers(td_.d)) << "the globe's layers never settled";
     const std::vector<Rgb> before = middleOfView(td_.d);
     ASSERT_EQ(before.size(), size_t(4 * kBox * kBox));
     ASSERT_EQ(magentaCount(before), 0);
