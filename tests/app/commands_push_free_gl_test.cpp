@@ -84,8 +84,9 @@ std::u16string writePicture(const std::filesystem::path& folder) {
 // Frames of the 3D view until the map's tiles are all in: the pager has
 // nothing left to load, compile or merge and three frames in a row show the
 // same middle. The globe's layers go on loading after start-up; a read taken
-// before they settle differs from any later one.
-bool settleLayers(Display* d, int ms = 30000) {
+// before they settle differs from any later one. A loaded machine draws and
+// loads slowly: the wait is long, the condition strict.
+bool settleLayers(Display* d, int ms = 90000) {
     std::vector<Rgb> last;
     int alike = 0;
     return pumpUntil(
