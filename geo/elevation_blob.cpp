@@ -6,8 +6,10 @@
 
 #include <jxl/decode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace geo {
 namespace {
@@ -20,21 +22,60 @@ void writeU32Le(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// One decoded image; owns the float samples.
-struct DecodedImage {
-    float* pixels = nullptr;
-    uint64_t width = 0, height = 0;
-    JxlBasicInfo info{};
-    ~DecodedImage() { std::free(pixels); }
-};
-
-bool decodeHeightImage(const uint8_t* bytes, size_t size, DecodedImage& img) {
-    if (!decodeJxlImage(bytes, size, &img.pixels, &img.width, &img.height, &img.info)) return false;
+bool isHeightImage(const JxlBasicInfo& info) {
     // Only 257 x 257 single-channel images of 9..16 bits fit a tile's samples.
-    return img.width == kElevationTileSize && img.height == kElevationTileSize &&
-           img.info.num_color_channels + img.info.num_extra_channels == 1 &&
-           img.info.bits_per_sample > 8 && img.info.bits_per_sample <= 16;
+    return info.xsize == uint32_t(kElevationTileSize) && info.ysize == uint32_t(kElevationTileSize) &&
+           info.num_color_channels + info.num_extra_channels == 1 && info.bits_per_sample > 8 &&
+           info.bits_per_sample <= 16;
 }
+
+// One height image. 16-bit images decode straight into 16-bit samples (for
+// the stored integers the same values as through floats); images of fewer
+// bits through floats, whose conversion scales them to the full range.
+// `direct` holds kSamples samples.
+class HeightImage : public JxlSink {
+public:
+    explicit HeightImage(uint16_t* direct) : direct_(direct) {}
+    ~HeightImage() override { std::free(floats_); }
+
+    bool choose(const JxlBasicInfo& info, JxlPixelFormat& format) override {
+        if (!isHeightImage(info)) return false;
+        wide_ = info.bits_per_sample == 16;
+        format = {1, wide_ ? JXL_TYPE_UINT16 : JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
+        return true;
+    }
+    void* buffer(size_t bytes) override {
+        if (wide_) return bytes == kSamples * sizeof(uint16_t) ? direct_ : nullptr;
+        std::free(floats_);
+        floats_ = static_cast<float*>(std::malloc(bytes));
+        return floats_;
+    }
+    bool decode(const uint8_t* bytes, size_t size) { return decodeJxl(bytes, size, *this, &info_); }
+    // The samples into `samples` (only the outermost ring with borderOnly).
+    bool convert(uint16_t* samples, bool borderOnly) const {
+        if (!wide_) return convertJxlPixels(floats_, &info_, samples, borderOnly) == 0;
+        const size_t n = size_t(kElevationTileSize);
+        for (size_t y = 0; y < n; ++y) {
+            const uint16_t* src = direct_ + y * n;
+            uint16_t* dst = samples + y * n;
+            if (!borderOnly || y == 0 || y == n - 1) {
+                std::memcpy(dst, src, n * sizeof(uint16_t));
+            } else {
+                dst[0] = src[0];
+                dst[n - 1] = src[n - 1];
+            }
+        }
+        return true;
+    }
+
+    static constexpr size_t kSamples = size_t(kElevationTileSize) * kElevationTileSize;
+
+private:
+    uint16_t* direct_;
+    bool wide_ = false;
+    float* floats_ = nullptr;
+    JxlBasicInfo info_{};
+};
 
 }  // namespace
 
@@ -42,21 +83,21 @@ ElevationBlobStatus decodeElevationBlob(const uint8_t* blob, size_t size, uint16
     if (!blob || size == 0 || !samples) return ElevationBlobStatus::Undecodable;
     bool twoImages = size >= kElevationTrailerSize &&
                      std::memcmp(blob + size - kElevationTrailerSize, kElevationTrailerTag, 4) == 0;
-    DecodedImage first, second;
+    // Decoded into the thread's own buffers first: `samples` is written only
+    // once every image has decoded.
+    thread_local std::vector<uint16_t> firstSamples(HeightImage::kSamples), borderSamples(HeightImage::kSamples);
+    HeightImage first(firstSamples.data()), second(borderSamples.data());
     if (!twoImages) {
-        if (!decodeHeightImage(blob, size, first)) return ElevationBlobStatus::Undecodable;
+        if (!first.decode(blob, size)) return ElevationBlobStatus::Undecodable;
     } else {
         const uint8_t* trailer = blob + size - kElevationTrailerSize;
         uint64_t size1 = readU32Le(trailer + 4), size2 = readU32Le(trailer + 8);
         if (size1 == 0 || size2 == 0 || size1 + size2 > size - kElevationTrailerSize)
             return ElevationBlobStatus::Undecodable;
-        if (!decodeHeightImage(blob, size1, first)) return ElevationBlobStatus::Undecodable;
-        if (!decodeHeightImage(blob + size1, size2, second)) return ElevationBlobStatus::Undecodable;
+        if (!first.decode(blob, size1) || !second.decode(blob + size1, size2)) return ElevationBlobStatus::Undecodable;
     }
-    if (convertJxlPixels(first.pixels, &first.info, samples, false) != 0)
-        return ElevationBlobStatus::ConversionFailed;
-    if (twoImages && convertJxlPixels(second.pixels, &second.info, samples, true) != 0)
-        return ElevationBlobStatus::ConversionFailed;
+    if (!first.convert(samples, false)) return ElevationBlobStatus::ConversionFailed;
+    if (twoImages && !second.convert(samples, true)) return ElevationBlobStatus::ConversionFailed;
     return ElevationBlobStatus::Ok;
 }
 

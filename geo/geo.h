@@ -45,6 +45,7 @@
 #include <vector>
 
 #include <jxl/codestream_header.h>
+#include <jxl/types.h>
 
 struct sqlite3;
 
@@ -455,6 +456,20 @@ private:
 
 // ---- 6. JPEG XL helpers and the elevation tile blob ------------------------
 
+// Where a decoded image goes, chosen once its header is read.
+class JxlSink {
+public:
+    virtual ~JxlSink() = default;
+    // The interleaved layout wanted for this image (channels, sample type);
+    // false refuses the image.
+    virtual bool choose(const JxlBasicInfo& info, JxlPixelFormat& format) = 0;
+    // Memory for `bytes` bytes of samples in that layout, rows packed top
+    // first; null refuses.
+    virtual void* buffer(size_t bytes) = 0;
+};
+// Decodes a whole codestream straight into the sink's memory (8- and 16-bit
+// samples are libjxl's own rounding to nearest). false on any failure.
+bool decodeJxl(const uint8_t* bytes, size_t size, JxlSink& sink, JxlBasicInfo* info);
 // Decodes a whole codestream into interleaved float samples (malloc'd into
 // *pixels; the caller frees it on every return). false on any failure.
 bool decodeJxlImage(const uint8_t* bytes, size_t size, float** pixels, uint64_t* width,

@@ -1,5 +1,8 @@
-// One-shot JPEG XL helpers over the libjxl C interface: each call creates its
-// coder and thread runner and destroys both on every path.
+// JPEG XL helpers over the libjxl C interface. Each call creates its coder and
+// destroys it on every path; the worker pools are made once per calling thread
+// and kept (a pool of threads started for every tile cost more than decoding
+// it). Tile-sized images decode on the calling thread alone: the pager already
+// builds tiles on several threads.
 #include "geo/geo.h"
 
 #include <jxl/decode.h>
@@ -7,11 +10,14 @@
 #include <jxl/resizable_parallel_runner.h>
 #include <jxl/thread_parallel_runner.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace geo {
 namespace {
@@ -20,21 +26,74 @@ constexpr size_t kEncodeGrowBytes = 4u << 20;  // output grows in 4 MiB steps
 constexpr float kMaxJxlDistance = 15.0f;       // libjxl's accepted distance range is 0..15
 constexpr int kEncodeEffort = 3;
 
-struct DecoderPair {
+// Images of up to this many pixels decode on the calling thread alone.
+constexpr uint64_t kOneThreadDecodePixels = 1024 * 1024;
+
+// libjxl works in buffers of a few MB per image that it frees at the end.
+// With glibc's sliding thresholds those go back to the system after every
+// tile and are faulted in again for the next one, which cost several times
+// the decoding itself; the process keeps up to 64 MiB of freed memory at
+// the top of its heap instead, and serves blocks under 32 MiB from it.
+void keepDecoderMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
+// The calling thread's pools, made on first use and ended with the thread.
+void* threadDecodeRunner() {
+    struct Runner {
+        void* runner = JxlResizableParallelRunnerCreate(nullptr);
+        ~Runner() {
+            if (runner) JxlResizableParallelRunnerDestroy(runner);
+        }
+    };
+    thread_local Runner held;
+    return held.runner;
+}
+
+void* threadEncodeRunner() {
+    struct Runner {
+        void* runner = JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
+        ~Runner() {
+            if (runner) JxlThreadParallelRunnerDestroy(runner);
+        }
+    };
+    thread_local Runner held;
+    return held.runner;
+}
+
+struct Decoder {
     JxlDecoder* dec = JxlDecoderCreate(nullptr);
-    void* runner = JxlResizableParallelRunnerCreate(nullptr);
-    ~DecoderPair() {
+    ~Decoder() {
         if (dec) JxlDecoderDestroy(dec);
-        if (runner) JxlResizableParallelRunnerDestroy(runner);
     }
 };
 
 struct EncoderPair {
     JxlEncoder* enc = JxlEncoderCreate(nullptr);
-    void* runner = JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
+    void* runner = threadEncodeRunner();
     ~EncoderPair() {
         if (enc) JxlEncoderDestroy(enc);
-        if (runner) JxlThreadParallelRunnerDestroy(runner);
+    }
+};
+
+// Float samples, malloc'd for the caller.
+class FloatSink : public JxlSink {
+public:
+    float* pixels = nullptr;
+    bool choose(const JxlBasicInfo& info, JxlPixelFormat& format) override {
+        const uint32_t channels = info.num_color_channels + info.num_extra_channels;
+        if (channels < 1 || channels > 4) return false;  // libjxl interleaves at most 4
+        format = {channels, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
+        return true;
+    }
+    void* buffer(size_t bytes) override {
+        std::free(pixels);
+        pixels = static_cast<float*>(std::malloc(bytes));
+        return pixels;
     }
 };
 
@@ -93,53 +152,65 @@ inline uint32_t quantiseSample(float s, float scale, uint32_t mask) {
 
 }  // namespace
 
-bool decodeJxlImage(const uint8_t* bytes, size_t size, float** pixels, uint64_t* width,
-                    uint64_t* height, JxlBasicInfo* info) {
-    DecoderPair p;
-    if (!p.dec || !p.runner || !bytes || !pixels || !width || !height || !info) return false;
-    if (JxlDecoderSubscribeEvents(p.dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
-        JXL_DEC_SUCCESS)
-        return false;
-    if (JxlDecoderSetParallelRunner(p.dec, JxlResizableParallelRunner, p.runner) != JXL_DEC_SUCCESS) return false;
-    JxlPixelFormat format = {4, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
-    if (JxlDecoderSetInput(p.dec, bytes, size) != JXL_DEC_SUCCESS) return false;
-    JxlDecoderCloseInput(p.dec);
+bool decodeJxl(const uint8_t* bytes, size_t size, JxlSink& sink, JxlBasicInfo* info) {
+    keepDecoderMemory();
+    Decoder d;
+    void* runner = threadDecodeRunner();
+    if (!d.dec || !runner || !bytes || !info) return false;
+    if (JxlDecoderSubscribeEvents(d.dec, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS) return false;
+    if (JxlDecoderSetParallelRunner(d.dec, JxlResizableParallelRunner, runner) != JXL_DEC_SUCCESS) return false;
+    if (JxlDecoderSetInput(d.dec, bytes, size) != JXL_DEC_SUCCESS) return false;
+    JxlDecoderCloseInput(d.dec);
+    JxlPixelFormat format{};
+    bool haveInfo = false;
     for (;;) {
-        JxlDecoderStatus st = JxlDecoderProcessInput(p.dec);
-        switch (st) {
+        switch (JxlDecoderProcessInput(d.dec)) {
         case JXL_DEC_BASIC_INFO: {
-            if (JxlDecoderGetBasicInfo(p.dec, info) != JXL_DEC_SUCCESS) return false;
-            *width = info->xsize;
-            *height = info->ysize;
-            uint32_t channels = info->num_color_channels + info->num_extra_channels;
-            if (channels < 1 || channels > 4) return false;  // libjxl interleaves at most 4
-            format.num_channels = channels;
+            if (JxlDecoderGetBasicInfo(d.dec, info) != JXL_DEC_SUCCESS) return false;
+            if (!sink.choose(*info, format)) return false;
+            const uint64_t pixels = uint64_t(info->xsize) * info->ysize;
             JxlResizableParallelRunnerSetThreads(
-                p.runner, JxlResizableParallelRunnerSuggestThreads(info->xsize, info->ysize));
+                runner, pixels <= kOneThreadDecodePixels
+                            ? 1
+                            : JxlResizableParallelRunnerSuggestThreads(info->xsize, info->ysize));
+            haveInfo = true;
             break;
         }
-        case JXL_DEC_COLOR_ENCODING:
         case JXL_DEC_FULL_IMAGE:
             break;
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+            if (!haveInfo) return false;
             size_t need = 0;
-            if (JxlDecoderImageOutBufferSize(p.dec, &format, &need) != JXL_DEC_SUCCESS) return false;
-            uint64_t expect = *width * *height;
-            if (*width != 0 && expect / *width != *height) return false;
-            if (expect > (SIZE_MAX / 16)) return false;
-            expect *= uint64_t(format.num_channels) * 4;
-            if (need != expect) return false;
-            *pixels = static_cast<float*>(std::malloc(need));
-            if (!*pixels) return false;
-            if (JxlDecoderSetImageOutBuffer(p.dec, &format, *pixels, need) != JXL_DEC_SUCCESS) return false;
+            if (JxlDecoderImageOutBufferSize(d.dec, &format, &need) != JXL_DEC_SUCCESS) return false;
+            const uint64_t w = info->xsize, h = info->ysize;
+            const uint64_t sampleBytes = format.data_type == JXL_TYPE_FLOAT    ? 4
+                                         : format.data_type == JXL_TYPE_UINT16 ? 2
+                                                                               : 1;
+            // Rows are packed (no alignment asked), so the size is exact.
+            if (w == 0 || h == 0 || w * h > (SIZE_MAX / 16) || need != w * h * format.num_channels * sampleBytes)
+                return false;
+            void* out = sink.buffer(need);
+            if (!out || JxlDecoderSetImageOutBuffer(d.dec, &format, out, need) != JXL_DEC_SUCCESS) return false;
             break;
         }
         case JXL_DEC_SUCCESS:
-            return true;
+            return haveInfo;
         default:  // error, need more input (the input is closed), anything else
             return false;
         }
     }
+}
+
+bool decodeJxlImage(const uint8_t* bytes, size_t size, float** pixels, uint64_t* width,
+                    uint64_t* height, JxlBasicInfo* info) {
+    if (!pixels || !width || !height || !info) return false;
+    FloatSink sink;
+    const bool ok = decodeJxl(bytes, size, sink, info);
+    *pixels = sink.pixels;  // the caller frees it on every return
+    if (!ok) return false;
+    *width = info->xsize;
+    *height = info->ysize;
+    return true;
 }
 
 int32_t convertJxlPixels(const float* pixels, const JxlBasicInfo* info, void* destination,

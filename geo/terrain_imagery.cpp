@@ -17,6 +17,7 @@
 #include "geo/terrain_internal.h"
 
 #include <cctype>
+#include <future>
 #include <list>
 #include <map>
 #include <tuple>
@@ -63,18 +64,28 @@ bool isGlslIdentifier(const std::string& s) {
 }  // namespace
 
 // The shared textures of decoded tiles: (layer, level, x, y) -> texture, null
-// where the layer has no tile. Pager threads share it.
+// where the layer has no tile. Pager threads share it; a thread that wants a
+// tile another thread is decoding waits for that one instead of decoding it
+// again.
 class LayerTextureCache {
 public:
     osg::ref_ptr<osg::Texture2D> texture(ImageLayer* layer, const TileKey& key) {
         Key k{layer, key.level, key.x, key.y};
+        std::promise<osg::ref_ptr<osg::Texture2D>> mine;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
             auto found = entries_.find(k);
             if (found != entries_.end()) {
                 ages_.splice(ages_.begin(), ages_, found->second.age);
                 return found->second.texture;
             }
+            auto loading = loading_.find(k);
+            if (loading != loading_.end()) {
+                std::shared_future<osg::ref_ptr<osg::Texture2D>> other = loading->second;
+                lock.unlock();
+                return other.get();
+            }
+            loading_[k] = mine.get_future().share();
         }
         osg::ref_ptr<osg::Texture2D> tex;
         TileSource* src = layer->tileSource();
@@ -83,7 +94,8 @@ public:
             tile.rgba.size() == size_t(tile.width) * tile.height * 4)
             tex = makeTexture(imageFromTile(tile).get());
         std::lock_guard<std::mutex> lock(mutex_);
-        if (entries_.count(k)) return entries_[k].texture;  // another thread was quicker
+        loading_.erase(k);
+        mine.set_value(tex);
         if (entries_.size() >= kCachedTextures) {
             entries_.erase(ages_.back());
             ages_.pop_back();
@@ -102,6 +114,7 @@ private:
     std::mutex mutex_;
     std::map<Key, Entry> entries_;
     std::list<Key> ages_;
+    std::map<Key, std::shared_future<osg::ref_ptr<osg::Texture2D>>> loading_;
 };
 
 osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor) {

@@ -25,34 +25,61 @@ const TileSourceDriver kTileSourceDrivers[] = {
     {"xyz", makeXyzSource},
 };
 
-// JPEG XL tile bytes to RGBA (grey and grey+alpha spread over RGB).
+// JPEG XL tiles of 8-bit samples straight into RGBA: colour images as they
+// are (opaque where they have no alpha), grey and grey+alpha spread over RGB.
+class RgbaTileSink : public JxlSink {
+public:
+    explicit RgbaTileSink(TileImage& out) : out_(out) {}
+    bool choose(const JxlBasicInfo& info, JxlPixelFormat& format) override {
+        const uint32_t channels = info.num_color_channels + info.num_extra_channels;
+        if (info.xsize == 0 || info.ysize == 0 || info.xsize > 16384 || info.ysize > 16384 ||
+            info.bits_per_sample > 8 || channels < 1 || channels > 4)
+            return false;
+        grey_ = info.num_color_channels < 3;
+        greyChannels_ = std::min(channels, 2u);
+        out_.width = int(info.xsize);
+        out_.height = int(info.ysize);
+        format = {grey_ ? greyChannels_ : 4u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+        return true;
+    }
+    void* buffer(size_t bytes) override {
+        const size_t pixels = size_t(out_.width) * size_t(out_.height);
+        if (!grey_) {
+            if (bytes != pixels * 4) return nullptr;
+            out_.rgba.resize(bytes);
+            return out_.rgba.data();
+        }
+        if (bytes != pixels * greyChannels_) return nullptr;
+        greySamples_.resize(bytes);
+        return greySamples_.data();
+    }
+    // Grey samples over RGB (alpha opaque unless the image has it).
+    void finish() {
+        if (!grey_) return;
+        const size_t pixels = size_t(out_.width) * size_t(out_.height);
+        out_.rgba.resize(pixels * 4);
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint8_t* s = &greySamples_[i * greyChannels_];
+            uint8_t* d = &out_.rgba[i * 4];
+            d[0] = d[1] = d[2] = s[0];
+            d[3] = greyChannels_ == 2 ? s[1] : 255;
+        }
+    }
+
+private:
+    TileImage& out_;
+    bool grey_ = false;
+    uint32_t greyChannels_ = 1;
+    std::vector<uint8_t> greySamples_;
+};
+
 bool decodeJxlTile(const uint8_t* bytes, size_t size, TileImage& out) {
-    float* pixels = nullptr;
-    uint64_t w = 0, h = 0;
+    TileImage decoded;
+    RgbaTileSink sink(decoded);
     JxlBasicInfo info{};
-    bool ok = decodeJxlImage(bytes, size, &pixels, &w, &h, &info) && w > 0 && h > 0 && w <= 16384 &&
-              h <= 16384 && info.bits_per_sample <= 8;
-    uint32_t channels = info.num_color_channels + info.num_extra_channels;
-    std::vector<uint8_t> samples;
-    if (ok) {
-        samples.resize(size_t(w) * h * channels);
-        ok = convertJxlPixels(pixels, &info, samples.data(), false) == 0;
-    }
-    std::free(pixels);
-    if (!ok) return false;
-    out.width = int(w);
-    out.height = int(h);
-    out.rgba.assign(size_t(w) * h * 4, 255);
-    for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
-        const uint8_t* s = &samples[i * channels];
-        uint8_t* d = &out.rgba[i * 4];
-        bool colour = info.num_color_channels >= 3;
-        d[0] = s[0];
-        d[1] = colour ? s[1] : s[0];
-        d[2] = colour ? s[2] : s[0];
-        uint32_t alphaAt = colour ? 3 : 1;
-        if (channels > alphaAt) d[3] = s[alphaAt];
-    }
+    if (!decodeJxl(bytes, size, sink, &info)) return false;
+    sink.finish();
+    out = std::move(decoded);
     return true;
 }
 

@@ -142,6 +142,42 @@ BENCHMARK(BM_TileBuild)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// One tile's decoding alone, the stored bytes read once: an elevation tile
+// of the demo mountains (level 10, 257 x 257 16-bit grey) to heights, and a
+// base-map tile (level 1, 256 x 256 colour) to RGBA.
+std::vector<uint8_t> demoTileBytes(const char* store, const geo::TileKey& key, std::unique_ptr<geo::TileSource>& src) {
+    geo::MBTilesTileSourceOptions options;
+    options.url() = std::string(KST_DEMO_MAPS) + store;
+    src = geo::createTileSource(options);
+    std::vector<uint8_t> bytes;
+    if (src && src->open() == geo::TileStatus::Ok) src->readTileBytes(key, bytes);
+    return bytes;
+}
+
+void BM_DecodeElevationTile(benchmark::State& state) {
+    std::unique_ptr<geo::TileSource> src;
+    const std::vector<uint8_t> bytes = demoTileBytes("/LandHeight10/LandHeight10.mbtiles", {10, 1081, 255}, src);
+    std::vector<uint16_t> samples(size_t(geo::kElevationTileSize) * geo::kElevationTileSize);
+    for (auto _ : state)
+        if (geo::decodeElevationBlob(bytes.data(), bytes.size(), samples.data()) != geo::ElevationBlobStatus::Ok)
+            state.SkipWithError("elevation tile did not decode");
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_DecodeElevationTile)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeBaseMapTile(benchmark::State& state) {
+    std::unique_ptr<geo::TileSource> src;
+    const std::vector<uint8_t> bytes = demoTileBytes("/BlueMarble/BlueMarble.mbtiles", {1, 2, 1}, src);
+    for (auto _ : state) {
+        geo::TileImage image;
+        if (!geo::decodeTileImage("jxl", bytes.data(), bytes.size(), image))
+            state.SkipWithError("base-map tile did not decode");
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_DecodeBaseMapTile)->Unit(benchmark::kMicrosecond);
+
 void BM_TerrainWholeGlobe(benchmark::State& state) { benchTerrain(state, kst_test::GlobeView::WholeGlobe); }
 void BM_TerrainLowOverMountains(benchmark::State& state) {
     benchTerrain(state, kst_test::GlobeView::LowOverMountains);

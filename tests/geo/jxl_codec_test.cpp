@@ -3,7 +3,9 @@
 #include "geo/geo.h"
 
 #include <gtest/gtest.h>
+#include <jxl/encode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +161,154 @@ TEST(JxlDecode, BrokenCodestreamsFail) {
         std::free(pixels);
     }
     std::free(code);
+}
+
+// The old way of reading samples: float samples, then the truncating
+// conversion. 8-bit images give one byte per sample, deeper ones two.
+std::vector<uint16_t> samplesThroughFloats(const std::vector<uint8_t>& code, JxlBasicInfo& info) {
+    float* pixels = nullptr;
+    uint64_t w = 0, h = 0;
+    std::vector<uint16_t> out;
+    if (geo::decodeJxlImage(code.data(), code.size(), &pixels, &w, &h, &info)) {
+        const size_t n = size_t(w) * h * (info.num_color_channels + info.num_extra_channels);
+        if (info.bits_per_sample <= 8) {
+            std::vector<uint8_t> bytes(n);
+            if (geo::convertJxlPixels(pixels, &info, bytes.data(), false) == 0) out.assign(bytes.begin(), bytes.end());
+        } else {
+            out.resize(n);
+            if (geo::convertJxlPixels(pixels, &info, out.data(), false) != 0) out.clear();
+        }
+        // The float samples rounded to nearest, kept after the bytes.
+        if (info.bits_per_sample <= 8)
+            for (size_t i = 0; i < n; ++i) out.push_back(uint16_t(std::lround(std::clamp(pixels[i], 0.0f, 1.0f) * 255)));
+    }
+    std::free(pixels);
+    return out;
+}
+
+// An 8-bit grey (or grey + alpha) image encoded lossily through libjxl.
+std::vector<uint8_t> encodeGrey8(const std::vector<uint8_t>& px, uint32_t w, uint32_t h, bool alpha) {
+    std::vector<uint8_t> code(1 << 20);
+    JxlEncoder* enc = JxlEncoderCreate(nullptr);
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = w, info.ysize = h, info.bits_per_sample = 8, info.num_color_channels = 1;
+    if (alpha) info.num_extra_channels = 1, info.alpha_bits = 8;
+    JxlColorEncoding colour;
+    JxlColorEncodingSetToSRGB(&colour, JXL_TRUE);
+    JxlPixelFormat format = {alpha ? 2u : 1u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    uint8_t* next = code.data();
+    size_t avail = code.size();
+    bool ok = JxlEncoderSetBasicInfo(enc, &info) == JXL_ENC_SUCCESS &&
+              JxlEncoderSetColorEncoding(enc, &colour) == JXL_ENC_SUCCESS &&
+              JxlEncoderAddImageFrame(JxlEncoderFrameSettingsCreate(enc, nullptr), &format, px.data(), px.size()) ==
+                  JXL_ENC_SUCCESS;
+    JxlEncoderCloseInput(enc);
+    ok = ok && JxlEncoderProcessOutput(enc, &next, &avail) == JXL_ENC_SUCCESS;
+    JxlEncoderDestroy(enc);
+    code.resize(ok ? size_t(next - code.data()) : 0);
+    return code;
+}
+
+TEST(JxlDecode, TilesDecodeStraightToRgbaRoundedToNearest) {
+    // Colour tiles of an odd size with and without alpha, grey tiles with and
+    // without alpha: the RGBA bytes are the float samples rounded to nearest,
+    // so within one level of the truncating conversion; grey spreads over
+    // RGB, and alpha is opaque where the image has none.
+    struct Case {
+        const char* name;
+        int channels;  // of the encoded pixels
+        bool grey;
+    } cases[] = {{"rgb", 3, false}, {"rgba", 4, false}, {"grey", 1, true}, {"grey+alpha", 2, true}};
+    const int w = 75, h = 61;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> px(size_t(w) * h * c.channels);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 37 + i / 7 * 11) % 256);
+        std::vector<uint8_t> code;
+        if (c.grey) {
+            code = encodeGrey8(px, w, h, c.channels == 2);
+        } else {
+            uint8_t* bytes = nullptr;
+            int32_t n = geo::encodeJxlImage(px.data(), int32_t(px.size()), w, h, &bytes, c.channels == 4, 80);
+            code.assign(bytes, bytes + std::max(n, 0));
+            std::free(bytes);
+        }
+        ASSERT_FALSE(code.empty()) << c.name;
+        JxlBasicInfo info{};
+        const std::vector<uint16_t> old = samplesThroughFloats(code, info);
+        const size_t samples = size_t(w) * h * c.channels;
+        ASSERT_EQ(old.size(), 2 * samples) << c.name;
+        geo::TileImage tile;
+        ASSERT_TRUE(geo::decodeTileImage("jxl", code.data(), code.size(), tile)) << c.name;
+        ASSERT_EQ(tile.width, w);
+        ASSERT_EQ(tile.height, h);
+        ASSERT_EQ(tile.rgba.size(), size_t(w) * h * 4);
+        size_t wrong = 0, changed = 0;
+        for (size_t p = 0; p < size_t(w) * h; ++p)
+            for (int k = 0; k < 4; ++k) {
+                const int from = c.grey ? (k < 3 ? 0 : 1) : k;  // the source channel of RGBA channel k
+                const uint8_t got = tile.rgba[p * 4 + k];
+                if (from >= c.channels) {
+                    wrong += got != 255;
+                    continue;
+                }
+                const size_t i = p * c.channels + from;
+                wrong += got != old[samples + i] || std::abs(int(got) - int(old[i])) > 1;
+                changed += got != old[i];
+            }
+        EXPECT_EQ(wrong, 0u) << c.name;
+        EXPECT_LT(changed, size_t(w) * h * 4) << c.name;  // mostly the same bytes as before
+    }
+}
+
+TEST(ElevationBlob, SixteenBitHeightsDecodeExactlyAndBordersComeFromTheSecondImage) {
+    // Every 16-bit value once (and the rest again), decoded straight to 16
+    // bits: the same samples as through floats, and the stored ones.
+    const int n = geo::kElevationTileSize;
+    std::vector<uint16_t> heights(size_t(n) * n), border(heights.size());
+    for (size_t i = 0; i < heights.size(); ++i) {
+        heights[i] = uint16_t(i * 40503u);
+        border[i] = uint16_t(i * 7u + 3u);
+    }
+    const std::vector<uint8_t> image1 = geo::encodeJxlGray16(heights.data(), n, n);
+    const std::vector<uint8_t> image2 = geo::encodeJxlGray16(border.data(), n, n);
+    ASSERT_FALSE(image1.empty());
+    ASSERT_FALSE(image2.empty());
+    JxlBasicInfo info{};
+    const std::vector<uint16_t> old = samplesThroughFloats(image1, info);
+    std::vector<uint16_t> got(heights.size(), 0);
+    ASSERT_EQ(geo::decodeElevationBlob(image1.data(), image1.size(), got.data()), geo::ElevationBlobStatus::Ok);
+    EXPECT_EQ(got, old);
+    EXPECT_EQ(got, heights);
+
+    const std::vector<uint8_t> blob = geo::makeElevationBlob(image1, image2);
+    ASSERT_EQ(geo::decodeElevationBlob(blob.data(), blob.size(), got.data()), geo::ElevationBlobStatus::Ok);
+    size_t wrong = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const size_t i = size_t(y) * n + x;
+            const bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+            wrong += got[i] != (edge ? border[i] : heights[i]);
+        }
+    EXPECT_EQ(wrong, 0u);
+
+    // Blobs that do not decode leave the samples as they were.
+    std::vector<uint8_t> brokenSecond = geo::makeElevationBlob(image1, std::vector<uint8_t>(image2.begin(), image2.begin() + 20));
+    std::vector<uint8_t> badSizes = blob;
+    badSizes[badSizes.size() - 4] = 0xFF;  // second size past the end
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } broken[] = {{"truncated", std::vector<uint8_t>(image1.begin(), image1.begin() + image1.size() / 2)},
+                  {"second image broken", brokenSecond},
+                  {"trailer sizes too large", badSizes}};
+    for (const auto& c : broken) {
+        std::vector<uint16_t> kept(heights.size(), 777);
+        EXPECT_EQ(geo::decodeElevationBlob(c.bytes.data(), c.bytes.size(), kept.data()),
+                  geo::ElevationBlobStatus::Undecodable)
+            << c.name;
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), 777), std::ptrdiff_t(kept.size())) << c.name;
+    }
 }
 
 TEST(JxlEncode, RefusesSizesThatDisagree) {
