@@ -66,5 +66,8 @@ int readTrkTrack(GpsSource& src, int pass);
 int readTkTrack(GpsSource& src, int pass);
 int readOvlTrack(GpsSource& src, int pass);
 int readG7tTrack(GpsSource& src, int pass);
+// Reads every XML document through pugixml's tree, as documents in encodings
+// other than UTF-8 always are (for tests comparing the two ways of reading).
+void gpsXmlReadAsTree(bool on);
 // The last ".kml" entry of a KMZ archive, read into memory; 0 or -1.
 int unpackKmz(std::string_view archive, std::string& kml);

@@ -7,14 +7,18 @@
 //   3. TCX and CRS
 //   4. KML (placemark lines, gx:Track, folders, tours)
 //
-// The text is parsed once, in place, by pugixml; the counting pass makes the
-// parse and the filling pass walks the same one. The parse's memory comes from
-// large blocks that live as long as it does. Element names are compared
-// exactly, namespace prefixes included as written ("gx:Track", "gpxx:rpt"); a
-// missing element or attribute leaves its field 0.
+// A UTF-8 document is read where it lies, token by token (xml_scan.h): the
+// counting pass checks the whole text once, then both passes find each element
+// by reading its parent's content, and nothing is built. Documents in other
+// encodings are parsed by pugixml into a tree, in place, once for both passes,
+// with the parse's memory in large blocks that live as long as it does. Both
+// readings give the same results. Element names are compared exactly,
+// namespace prefixes included as written ("gx:Track", "gpxx:rpt"); a missing
+// element or attribute leaves its field 0.
 #include "files/gps_reader.h"
 
 #include "files/bulk_memory.h"
+#include "files/xml_scan.h"
 
 #include <pugixml.hpp>
 
@@ -23,6 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -107,15 +114,82 @@ void xmlDeallocate(void* p)
 
 const bool kXmlMemoryInstalled = (pugi::set_memory_management_functions(xmlAllocate, xmlDeallocate), true);
 
-// A parse with the blocks it lives in (the document goes first).
-struct XmlParse {
-    XmlArena arena;
-    pugi::xml_document doc;
-};
-
 // ---- 1. Loading and helpers ------------------------------------------------------
 
-using XmlNode = pugi::xml_node;
+// A document is read either as text, token by token, with nothing built (the
+// way UTF-8 documents are read), or through the full parse into a tree (other
+// encodings, which the parse converts first). Both apply the same rules.
+struct XmlLoaded {
+    bool tree = false;
+    XmlArena arena;           // the tree's memory
+    pugi::xml_document doc;
+    XmlText text;             // the text read as it stands
+    std::string value;        // the element text last asked for, decoded
+    std::string attribute;    // the attribute value last asked for, decoded
+
+    // The two start tags read last (an element and one of its children, as a
+    // rule), the newer first.
+    struct Tag {
+        const char* at = nullptr;
+        XmlToken token;
+        const char* after = nullptr;
+    };
+    Tag tags[2];
+
+    // What is known of the content of the elements read last: the first
+    // child of each name met so far, where reading goes on (null: read to the
+    // end) and the position after the element's end tag once known.
+    struct Child {
+        const char* name;
+        size_t length;
+        const char* at;
+    };
+    struct Memo {
+        static constexpr int kChildNames = 16;
+        const char* memoOf = nullptr;
+        Child children[kChildNames];
+        int childCount = 0;
+        bool tooManyNames = false;
+        const char* resume = nullptr;
+        bool resumeAtChild = false;  // `resume` is the start tag of a child noted above
+        const char* end = nullptr;
+        unsigned lastUse = 0;
+    };
+    static constexpr int kMemos = 4;
+    Memo memos[kMemos];
+    unsigned uses = 0;
+
+    // Where some elements read to their end tag end (by start tag position).
+    struct Extent {
+        const char* at = nullptr;
+        const char* end = nullptr;
+    };
+    static constexpr size_t kExtents = 64;
+    Extent extents[kExtents];
+    Extent& extentSlot(const char* at) { return extents[(reinterpret_cast<uintptr_t>(at) >> 2) % kExtents]; }
+    void noteEnd(const char* at, const char* after) { extentSlot(at) = {at, after}; }
+    const char* knownEnd(const char* at)
+    {
+        const Extent& e = extentSlot(at);
+        return e.at == at ? e.end : nullptr;
+    }
+};
+
+bool gXmlAlwaysTree = false;
+
+// An element (or the document) of either reading: a tree node, or the
+// position of its start tag in the text.
+struct XmlNode {
+    enum Where : uint8_t { kInElement, kTopLevel, kDocument };
+    pugi::xml_node tree;
+    const char* at = nullptr;
+    XmlLoaded* doc = nullptr;
+    Where where = kInElement;
+    XmlNode() = default;
+    XmlNode(pugi::xml_node n) : tree(n) {}
+    XmlNode(const char* position, XmlLoaded* d, Where w) : at(position), doc(d), where(w) {}
+    explicit operator bool() const { return !tree.empty() || at; }
+};
 
 // Documents deeper than this are refused, as they always were; real track files
 // nest < 20 deep.
@@ -144,44 +218,114 @@ bool xmlDepthWithin(std::string_view s)
 constexpr unsigned kXmlParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_comments |
                                       pugi::parse_pi | pugi::parse_embed_pcdata;
 
-// The parse of `src`, made on the first call of an import and kept in `src` for
-// the second; null when the text is not a whole XML document. The text ends at
-// its first zero byte.
-const pugi::xml_document* loadXml(GpsSource& src)
+bool isSpaceOrTab(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isNameByte(unsigned char c)
 {
-    if (src.parsed) return &static_cast<const XmlParse*>(src.parsed.get())->doc;
-    const size_t length = src.data ? strnlen(src.data, src.size) : 0;
-    if (length == 0 || !xmlDepthWithin(std::string_view(src.data, length))) return nullptr;
-    std::shared_ptr<XmlParse> parse;
-    try {
-        parse = std::make_shared<XmlParse>();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    (void)kXmlMemoryInstalled;
-    tParseArena = &parse->arena;
-    const bool loaded = bool(parse->doc.load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto));
-    tParseArena = nullptr;
-    if (!loaded) return nullptr;
-    src.parsed = parse;
-    return &parse->doc;
+    return std::isalnum(c) || c >= 128 || c == '_' || c == ':' || c == '-' || c == '.';
 }
 
-bool isElement(XmlNode n, const char* name)
+// The encoding named by an XML declaration at the start of `d`, as the parse
+// finds it (the first "en" after "<?xml " begins it); empty when none.
+std::string_view declaredEncoding(const unsigned char* d, size_t size)
+{
+    if (size < 6 || std::memcmp(d, "<?xml", 5) != 0 || !isSpaceOrTab(d[5])) return {};
+    for (size_t i = 6; i + 1 < size; ++i) {
+        if (d[i] == '?') return {};
+        if (d[i] != 'e' || d[i + 1] != 'n') continue;
+        size_t at = i;
+        auto take = [&](char c) { return at < size && d[at] == static_cast<unsigned char>(c) && ++at; };
+        for (char c : {'e', 'n', 'c', 'o', 'd', 'i', 'n', 'g'})
+            if (!take(c)) return {};
+        while (at < size && isSpaceOrTab(d[at])) ++at;
+        if (!take('=')) return {};
+        while (at < size && isSpaceOrTab(d[at])) ++at;
+        const char quote = at < size && d[at] == '"' ? '"' : '\'';
+        if (!take(quote)) return {};
+        const size_t start = at;
+        while (at < size && isNameByte(d[at])) ++at;
+        const size_t end = at;
+        if (!take(quote)) return {};
+        return {reinterpret_cast<const char*>(d) + start, end - start};
+    }
+    return {};
+}
+
+// True when the parse would take the text as UTF-8: no UTF-16 or UTF-32 byte
+// order mark or pattern, no declaration of ISO-8859-1 or Latin-1.
+bool readsAsUtf8(const char* text, size_t size)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(text);
+    if (size < 4) return true;
+    if ((d[0] == 0xfe && d[1] == 0xff) || (d[0] == 0xff && d[1] == 0xfe)) return false;
+    if (d[0] == 0 || d[1] == 0 || d[2] == 0 || d[3] == 0) return false;
+    if (d[0] == 0xef && d[1] == 0xbb && d[2] == 0xbf) return true;
+    std::string_view e = declaredEncoding(d, size);
+    auto is = [&](const char* name) {
+        return e.size() == std::strlen(name) && strncasecmp(e.data(), name, e.size()) == 0;
+    };
+    // Letter case counts for the digits and dashes only, which case folding keeps.
+    return !(is("iso-8859-1") || is("latin1"));
+}
+
+// The document of `src`, read on the first call of an import and kept in `src`
+// for the second; a null node when the text is not a whole XML document. The
+// text ends at its first zero byte.
+XmlNode loadXml(GpsSource& src)
+{
+    auto rootOf = [](XmlLoaded* d) {
+        return d->tree ? XmlNode(d->doc) : XmlNode(d->text.begin, d, XmlNode::kDocument);
+    };
+    if (src.parsed) return rootOf(static_cast<XmlLoaded*>(src.parsed.get()));
+    const size_t length = src.data ? strnlen(src.data, src.size) : 0;
+    if (length == 0 || !xmlDepthWithin(std::string_view(src.data, length))) return {};
+    std::shared_ptr<XmlLoaded> loaded;
+    try {
+        loaded = std::make_shared<XmlLoaded>();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    if (gXmlAlwaysTree || !readsAsUtf8(src.data, length)) {
+        (void)kXmlMemoryInstalled;
+        loaded->tree = true;
+        tParseArena = &loaded->arena;
+        const bool ok = bool(loaded->doc.load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto));
+        tParseArena = nullptr;
+        if (!ok) return {};
+    } else {
+        // The last character gives way to the terminator (a closing '>' may be it).
+        XmlText& x = loaded->text;
+        char* last = src.data + length - 1;
+        x.last = *last;
+        *last = 0;
+        x.end = last;
+        x.begin = std::memcmp(src.data, "\xef\xbb\xbf", 3) == 0 ? src.data + 3 : src.data;
+        if (!xmlWellFormed(x)) {
+            *last = x.last;
+            return {};
+        }
+        x.checked = true;
+    }
+    src.parsed = loaded;
+    return rootOf(loaded.get());
+}
+
+// ---- Tree reading --------------------------------------------------------------
+
+bool isElement(pugi::xml_node n, const char* name)
 {
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
 }
 
-XmlNode child(XmlNode e, const char* name)
+pugi::xml_node treeChild(pugi::xml_node e, const char* name)
 {
-    for (XmlNode c = e.first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
         if (isElement(c, name)) return c;
     return {};
 }
 
-XmlNode nextSibling(XmlNode e, const char* name)
+pugi::xml_node treeNextSibling(pugi::xml_node e, const char* name)
 {
-    for (XmlNode c = e.next_sibling(); c; c = c.next_sibling())
+    for (pugi::xml_node c = e.next_sibling(); c; c = c.next_sibling())
         if (isElement(c, name)) return c;
     return {};
 }
@@ -195,7 +339,7 @@ bool isXmlSpace(char c)
 // of white space made one blank, in place (doing it again changes nothing).
 const char* condensed(const char* text)
 {
-    char* w = const_cast<char*>(text);  // the parse lives in the import's own copy of the file
+    char* w = const_cast<char*>(text);  // the import's own copy of the file, or our own buffer
     const char* r = text;
     while (isXmlSpace(*r)) ++r;
     bool gap = false;
@@ -214,32 +358,331 @@ const char* condensed(const char* text)
 
 // The element's text: its first content when that is text (white space
 // condensed) or CDATA (as written); null otherwise.
-const char* elementText(XmlNode e)
+const char* treeText(pugi::xml_node e)
 {
     if (!e) return nullptr;
     if (*e.value()) return condensed(e.value());
-    XmlNode first = e.first_child();
+    pugi::xml_node first = e.first_child();
     if (first.type() == pugi::node_pcdata) return condensed(first.value());
     if (first.type() == pugi::node_cdata) return first.value();
     return nullptr;
 }
 
-const char* childText(XmlNode e, const char* name) { return elementText(child(e, name)); }
-
-double childNumber(XmlNode e, const char* name)
-{
-    const char* t = childText(e, name);
-    return t ? gpsNumber(t) : 0.0;
-}
-
-const char* attrText(XmlNode e, const char* name)
+const char* treeAttribute(pugi::xml_node e, const char* name)
 {
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
         if (std::strcmp(a.name(), name) == 0) return a.value();
     return nullptr;
 }
 
-double attrNumber(XmlNode e, const char* name)
+// ---- Text reading --------------------------------------------------------------
+// An element is the position of its start tag; its children are found by
+// reading its content token by token, skipping what lies deeper.
+
+// Calls visit(token, position, next position) for every node directly in the content that
+// starts at `s`, up to its element's end tag (or the end of the text), until
+// visit returns true.
+template <class Visit>
+void eachNode(XmlLoaded& d, const char* s, bool inElement, Visit visit)
+{
+    size_t depth = 0;
+    XmlToken t;
+    for (;;) {
+        const char* at = s;
+        s = xmlNextToken(d.text, s, inElement || depth > 0, t);
+        switch (t.kind) {
+        case XmlTokenKind::End:
+        case XmlTokenKind::Error:
+            return;
+        case XmlTokenKind::Close:
+            if (depth == 0) return;
+            --depth;
+            break;
+        case XmlTokenKind::Skipped:
+            break;
+        case XmlTokenKind::Open:
+            if (depth == 0) {
+                if (visit(t, at, s)) return;
+                // Children are stepped over.
+                const char* end = d.knownEnd(at);
+                s = end ? end : xmlSkipContent(d.text, s);
+                d.noteEnd(at, s);
+                break;
+            }
+            ++depth;
+            break;
+        default:
+            if (depth == 0 && visit(t, at, s)) return;
+            break;
+        }
+    }
+}
+
+// The start tag at `at` (read once while it is the one asked about); `after`
+// is the position after it.
+void noteStartTag(XmlLoaded& d, const char* at, const XmlToken& token, const char* after)
+{
+    d.tags[1] = d.tags[0];
+    d.tags[0] = {at, token, after};
+}
+
+const XmlToken& startTagAt(XmlLoaded& d, const char* at, const char** after)
+{
+    if (d.tags[0].at != at) {
+        if (d.tags[1].at == at) {
+            std::swap(d.tags[0], d.tags[1]);
+        } else {
+            XmlToken token;
+            const char* next = xmlNextToken(d.text, at, true, token);
+            noteStartTag(d, at, token, next);
+        }
+    }
+    *after = d.tags[0].after;
+    return d.tags[0].token;
+}
+
+// The position after the start tag of `e` when it has content, else null.
+const char* contentOf(const XmlNode& e)
+{
+    if (e.where == XmlNode::kDocument) return e.at;
+    const char* after;
+    return startTagAt(*e.doc, e.at, &after).kind == XmlTokenKind::Open ? after : nullptr;
+}
+
+// The first element named `name` among the nodes from `s` on.
+XmlNode elementFrom(const XmlNode& parentSide, const char* s, bool inElement, XmlNode::Where where, const char* name)
+{
+    XmlNode found;
+    const size_t n = std::strlen(name);
+    XmlLoaded& d = *parentSide.doc;
+    eachNode(d, s, inElement, [&](const XmlToken& t, const char* at, const char* after) {
+        if ((t.kind != XmlTokenKind::Open && t.kind != XmlTokenKind::Empty) || t.nameLength != n ||
+            std::memcmp(t.name, name, n) != 0)
+            return false;
+        noteStartTag(d, at, t, after);
+        found = XmlNode(at, parentSide.doc, where);
+        return true;
+    });
+    return found;
+}
+
+// The memo of element `e` (a fresh one in place of the one used longest ago
+// when it has none).
+XmlLoaded::Memo& memoFor(XmlLoaded& d, const XmlNode& e)
+{
+    XmlLoaded::Memo* oldest = &d.memos[0];
+    for (XmlLoaded::Memo& m : d.memos) {
+        if (m.memoOf == e.at) {
+            m.lastUse = ++d.uses;
+            return m;
+        }
+        if (m.lastUse < oldest->lastUse) oldest = &m;
+    }
+    XmlLoaded::Memo& m = *oldest;
+    m.lastUse = ++d.uses;
+    m.memoOf = e.at;
+    m.childCount = 0;
+    m.tooManyNames = false;
+    m.resume = contentOf(e);
+    m.resumeAtChild = false;
+    m.end = nullptr;
+    if (!m.resume) {
+        const char* after;
+        startTagAt(d, e.at, &after);
+        m.end = after;
+    }
+    return m;
+}
+
+const char* memoChild(const XmlLoaded::Memo& m, const char* name, size_t n)
+{
+    for (int i = 0; i < m.childCount; ++i)
+        if (m.children[i].length == n && std::memcmp(m.children[i].name, name, n) == 0) return m.children[i].at;
+    return nullptr;
+}
+
+// Reads on in the memo's element until a child named `name` starts (its start
+// tag position) or, for a null name or none found, to the element's end.
+const char* memoReadOn(XmlLoaded& d, XmlLoaded::Memo& m, const char* name, size_t n)
+{
+    size_t depth = 0;
+    XmlToken t;
+    const char* s = m.resume;
+    // The child found last (noted already) may have been read to its end since.
+    if (const char* end = s && m.resumeAtChild ? d.knownEnd(s) : nullptr) s = end;
+    m.resumeAtChild = false;
+    const char* childAt = nullptr;  // the child being read through
+    while (s) {
+        const char* at = s;
+        s = xmlNextToken(d.text, s, true, t);
+        switch (t.kind) {
+        case XmlTokenKind::End:
+        case XmlTokenKind::Error:
+            m.resume = nullptr;
+            m.end = s;
+            return nullptr;
+        case XmlTokenKind::Close:
+            if (depth == 0) {
+                m.resume = nullptr;
+                m.end = s;
+                d.noteEnd(m.memoOf, s);
+                return nullptr;
+            }
+            if (--depth == 0) {
+                m.resume = s;
+                d.noteEnd(childAt, s);
+            }
+            continue;
+        case XmlTokenKind::Open:
+        case XmlTokenKind::Empty:
+            if (depth == 0) {
+                const bool known = memoChild(m, t.name, t.nameLength) != nullptr;
+                if (!known && m.childCount < XmlLoaded::Memo::kChildNames)
+                    m.children[m.childCount++] = {t.name, t.nameLength, at};
+                else if (!known)
+                    m.tooManyNames = true;
+                if (name && t.nameLength == n && std::memcmp(t.name, name, n) == 0) {
+                    // Reading goes on from this child's start tag next time.
+                    noteStartTag(d, at, t, s);
+                    m.resume = at;
+                    m.resumeAtChild = true;
+                    return at;
+                }
+            }
+            if (t.kind == XmlTokenKind::Open) {
+                if (depth == 0) {
+                    // Children are stepped over.
+                    const char* end = d.knownEnd(at);
+                    s = m.resume = end ? end : xmlSkipContent(d.text, s);
+                    d.noteEnd(at, s);
+                    continue;
+                }
+                ++depth;
+            } else if (depth == 0) {
+                m.resume = s;
+            }
+            continue;
+        default:
+            if (depth == 0) m.resume = s;
+            continue;
+        }
+    }
+    return nullptr;
+}
+
+XmlNode textChild(const XmlNode& e, const char* name)
+{
+    const char* s = contentOf(e);
+    if (!s) return {};
+    if (e.where == XmlNode::kDocument) return elementFrom(e, s, false, XmlNode::kTopLevel, name);
+    XmlLoaded& d = *e.doc;
+    XmlLoaded::Memo& m = memoFor(d, e);
+    const size_t n = std::strlen(name);
+    if (const char* at = memoChild(m, name, n)) return XmlNode(at, e.doc, XmlNode::kInElement);
+    // With too many names to keep, an earlier child of this name may have gone unnoted.
+    if (m.tooManyNames) return elementFrom(e, s, true, XmlNode::kInElement, name);
+    const char* at = m.resume ? memoReadOn(d, m, name, n) : nullptr;
+    return at ? XmlNode(at, e.doc, XmlNode::kInElement) : XmlNode();
+}
+
+XmlNode textNextSibling(const XmlNode& e, const char* name)
+{
+    XmlLoaded& d = *e.doc;
+    const char* s = d.knownEnd(e.at);
+    for (XmlLoaded::Memo& m : d.memos)
+        if (!s && m.memoOf == e.at) {
+            // Its content is read partly already.
+            while (m.resume) memoReadOn(d, m, nullptr, 0);
+            s = m.end;
+        }
+    if (!s) {
+        s = contentOf(e);
+        if (s) {
+            s = xmlSkipContent(d.text, s);
+        } else {
+            startTagAt(d, e.at, &s);
+        }
+        d.noteEnd(e.at, s);
+    }
+    return elementFrom(e, s, e.where == XmlNode::kInElement, e.where, name);
+}
+
+const char* textOfElement(const XmlNode& e)
+{
+    const char* s = contentOf(e);
+    if (!s || e.where == XmlNode::kDocument) return nullptr;
+    XmlLoaded& d = *e.doc;
+    std::string& value = d.value;
+    const char* result = nullptr;
+    bool first = true;
+    eachNode(d, s, true, [&](const XmlToken& t, const char*, const char* next) {
+        if (t.kind == XmlTokenKind::Text || t.kind == XmlTokenKind::CData) {
+            // An element of text alone ends right after it: note where.
+            XmlToken close;
+            const char* after = xmlNextToken(d.text, next, true, close);
+            if (close.kind == XmlTokenKind::Close) d.noteEnd(e.at, after);
+        }
+        if (t.kind == XmlTokenKind::Text) {
+            value.clear();
+            xmlDecode(t.text, '<', value);
+            // Text that decodes to nothing leaves the word to the next node.
+            if (first && value.c_str()[0] == '\0') {
+                first = false;
+                return false;
+            }
+            result = condensed(value.data());
+        } else if (t.kind == XmlTokenKind::CData) {
+            value.assign(t.text, t.textLength);
+            result = value.c_str();
+        }
+        return true;
+    });
+    return result;
+}
+
+const char* textAttribute(const XmlNode& e, const char* name)
+{
+    if (e.where == XmlNode::kDocument) return nullptr;
+    const char* after;
+    const XmlToken& t = startTagAt(*e.doc, e.at, &after);
+    return xmlAttribute(t.name + t.nameLength, name, e.doc->attribute) ? e.doc->attribute.c_str() : nullptr;
+}
+
+// ---- Either reading ------------------------------------------------------------
+
+XmlNode child(const XmlNode& e, const char* name)
+{
+    if (!e.tree.empty()) return treeChild(e.tree, name);
+    return e.at ? textChild(e, name) : XmlNode();
+}
+
+XmlNode nextSibling(const XmlNode& e, const char* name)
+{
+    if (!e.tree.empty()) return treeNextSibling(e.tree, name);
+    return e.at ? textNextSibling(e, name) : XmlNode();
+}
+
+const char* elementText(const XmlNode& e)
+{
+    if (!e.tree.empty()) return treeText(e.tree);
+    return e.at ? textOfElement(e) : nullptr;
+}
+
+const char* childText(const XmlNode& e, const char* name) { return elementText(child(e, name)); }
+
+double childNumber(const XmlNode& e, const char* name)
+{
+    const char* t = childText(e, name);
+    return t ? gpsNumber(t) : 0.0;
+}
+
+const char* attrText(const XmlNode& e, const char* name)
+{
+    if (!e.tree.empty()) return treeAttribute(e.tree, name);
+    return e.at ? textAttribute(e, name) : nullptr;
+}
+
+double attrNumber(const XmlNode& e, const char* name)
 {
     const char* t = attrText(e, name);
     return t ? gpsNumber(t) : 0.0;
@@ -510,13 +953,15 @@ int readKmlWithoutContainer(XmlNode root)
 
 }  // namespace
 
+void gpsXmlReadAsTree(bool on) { gXmlAlwaysTree = on; }
+
 int readGpx(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 0;
-    const pugi::xml_document* doc = loadXml(src);
+    const XmlNode doc = loadXml(src);
     if (!doc) return -1;
-    XmlNode root = child(*doc, "gpx");
+    XmlNode root = child(doc, "gpx");
     if (!root) return -1;
     if (child(root, "trk")) {
         readGpxTracks(root);
@@ -530,9 +975,9 @@ int readTcx(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 1;
-    const pugi::xml_document* doc = loadXml(src);
+    const XmlNode doc = loadXml(src);
     if (!doc) return -1;
-    XmlNode root = child(*doc, "TrainingCenterDatabase");
+    XmlNode root = child(doc, "TrainingCenterDatabase");
     if (!root) return -1;
     XmlNode track;
     if (XmlNode courses = child(root, "Courses"))
@@ -548,9 +993,9 @@ int readCrs(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 1;
-    const pugi::xml_document* doc = loadXml(src);
+    const XmlNode doc = loadXml(src);
     if (!doc) return -1;
-    XmlNode e = child(*doc, "TrainingCenterDatabase");
+    XmlNode e = child(doc, "TrainingCenterDatabase");
     for (const char* name : {"Courses", "CourseFolder", "Course", "Track", "Trackpoint"})
         e = child(e, name);
     if (!e) return -1;
@@ -562,9 +1007,9 @@ int readKml(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 0;
-    const pugi::xml_document* doc = loadXml(src);
+    const XmlNode doc = loadXml(src);
     if (!doc) return -1;
-    XmlNode root = child(*doc, "kml");
+    XmlNode root = child(doc, "kml");
     if (!root) return -1;
     XmlNode c = child(root, "Document");
     if (!c) c = child(root, "Folder");

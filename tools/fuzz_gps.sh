@@ -2,7 +2,8 @@
 # Builds the track-reader fuzz targets (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time.
 # Usage: tools/fuzz_gps.sh [seconds per family]     (default 120)
-# Families: xml (GPX, KML, TCX, CRS), text (TXT, NMEA, TRK, TK, OVL, G7T), kmz.
+# Families: xml (GPX, KML, TCX, CRS), text (TXT, NMEA, TRK, TK, OVL, G7T), kmz,
+# xmldiff (the XML formats read as text and through the tree, compared).
 # The seed corpus is the test fixtures, the first byte choosing the format.
 # Crashes and their inputs land in build-fuzz/fuzz/; corpora grow in
 # build-fuzz/fuzz/gps-<family>-corpus.
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 source tools/fuzz_setup.sh
-fuzzBuild gps_xml_fuzz gps_text_fuzz gps_kmz_fuzz
+fuzzBuild gps_xml_fuzz gps_text_fuzz gps_kmz_fuzz gps_xmldiff_fuzz
 out=build-fuzz/fuzz
 data=tests/data/files/gps
 seed() {  # seed <family> <format index> <file>
@@ -18,9 +19,11 @@ seed() {  # seed <family> <format index> <file>
   mkdir -p "$dir"
   { printf "\\x$(printf %02x "$2")"; cat "$3"; } > "$dir/seed-$(basename "$3")"
 }
-for f in "$data"/*.gpx; do seed xml 0 "$f"; done
-for f in "$data"/*.kml; do seed xml 1 "$f"; done
-seed xml 2 "$data/activity.tcx"; seed xml 3 "$data/course.crs"
+for family in xml xmldiff; do
+  for f in "$data"/*.gpx; do seed $family 0 "$f"; done
+  for f in "$data"/*.kml; do seed $family 1 "$f"; done
+  seed $family 2 "$data/activity.tcx"; seed $family 3 "$data/course.crs"
+done
 seed text 0 "$data/points.txt"; seed text 1 "$data/mixed.log"; seed text 1 "$data/mixed_lf.log"
 seed text 2 "$data/track.trk"; seed text 3 "$data/track.tk"; seed text 4 "$data/track.ovl"
 seed text 5 "$data/track.g7t"
@@ -36,8 +39,10 @@ PY
 fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for family in xml text kmz; do
+for family in ${KST_FUZZ_FAMILIES:-xml text kmz xmldiff}; do
   echo "== gps_${family}_fuzz for ${seconds} s"
-  build-fuzz/tests/files/fuzz/gps_${family}_fuzz -max_total_time="$seconds" -max_len=65536 \
+  dict=()
+  case $family in xml|xmldiff) dict=(-dict=tests/files/fuzz/xml.dict) ;; esac
+  build-fuzz/tests/files/fuzz/gps_${family}_fuzz "${dict[@]}" -max_total_time="$seconds" -max_len=65536 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/gps-${family}-" "$out/gps-${family}-corpus"
 done
