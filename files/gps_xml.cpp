@@ -183,11 +183,15 @@ struct XmlNode {
     enum Where : uint8_t { kInElement, kTopLevel, kDocument };
     pugi::xml_node tree;
     const char* at = nullptr;
+    const char* parent = nullptr;  // the start tag of its parent element (null: none)
     XmlLoaded* doc = nullptr;
     Where where = kInElement;
     XmlNode() = default;
     XmlNode(pugi::xml_node n) : tree(n) {}
-    XmlNode(const char* position, XmlLoaded* d, Where w) : at(position), doc(d), where(w) {}
+    XmlNode(const char* position, XmlLoaded* d, Where w, const char* parentAt)
+        : at(position), parent(parentAt), doc(d), where(w)
+    {
+    }
     explicit operator bool() const { return !tree.empty() || at; }
 };
 
@@ -273,7 +277,7 @@ bool readsAsUtf8(const char* text, size_t size)
 XmlNode loadXml(GpsSource& src)
 {
     auto rootOf = [](XmlLoaded* d) {
-        return d->tree ? XmlNode(d->doc) : XmlNode(d->text.begin, d, XmlNode::kDocument);
+        return d->tree ? XmlNode(d->doc) : XmlNode(d->text.begin, d, XmlNode::kDocument, nullptr);
     };
     if (src.parsed) return rootOf(static_cast<XmlLoaded*>(src.parsed.get()));
     const size_t length = src.data ? strnlen(src.data, src.size) : 0;
@@ -381,9 +385,10 @@ const char* treeAttribute(pugi::xml_node e, const char* name)
 
 // Calls visit(token, position, next position) for every node directly in the content that
 // starts at `s`, up to its element's end tag (or the end of the text), until
-// visit returns true.
+// visit returns true. Returns the position after that end tag (or the end of
+// the text), or null when visit stopped it.
 template <class Visit>
-void eachNode(XmlLoaded& d, const char* s, bool inElement, Visit visit)
+const char* eachNode(XmlLoaded& d, const char* s, bool inElement, Visit visit)
 {
     size_t depth = 0;
     XmlToken t;
@@ -393,16 +398,16 @@ void eachNode(XmlLoaded& d, const char* s, bool inElement, Visit visit)
         switch (t.kind) {
         case XmlTokenKind::End:
         case XmlTokenKind::Error:
-            return;
+            return s;
         case XmlTokenKind::Close:
-            if (depth == 0) return;
+            if (depth == 0) return s;
             --depth;
             break;
         case XmlTokenKind::Skipped:
             break;
         case XmlTokenKind::Open:
             if (depth == 0) {
-                if (visit(t, at, s)) return;
+                if (visit(t, at, s)) return nullptr;
                 // Children are stepped over.
                 const char* end = d.knownEnd(at);
                 s = end ? end : xmlSkipContent(d.text, s);
@@ -412,7 +417,7 @@ void eachNode(XmlLoaded& d, const char* s, bool inElement, Visit visit)
             ++depth;
             break;
         default:
-            if (depth == 0 && visit(t, at, s)) return;
+            if (depth == 0 && visit(t, at, s)) return nullptr;
             break;
         }
     }
@@ -449,20 +454,23 @@ const char* contentOf(const XmlNode& e)
     return startTagAt(*e.doc, e.at, &after).kind == XmlTokenKind::Open ? after : nullptr;
 }
 
-// The first element named `name` among the nodes from `s` on.
-XmlNode elementFrom(const XmlNode& parentSide, const char* s, bool inElement, XmlNode::Where where, const char* name)
+// The first element named `name` among the nodes from `s` on, in the element
+// whose start tag is at `parentAt` (null: the document).
+XmlNode elementFrom(XmlLoaded& d, const char* s, XmlNode::Where where, const char* parentAt, const char* name)
 {
     XmlNode found;
     const size_t n = std::strlen(name);
-    XmlLoaded& d = *parentSide.doc;
-    eachNode(d, s, inElement, [&](const XmlToken& t, const char* at, const char* after) {
+    const bool inElement = where == XmlNode::kInElement;
+    const char* end = eachNode(d, s, inElement, [&](const XmlToken& t, const char* at, const char* after) {
         if ((t.kind != XmlTokenKind::Open && t.kind != XmlTokenKind::Empty) || t.nameLength != n ||
             std::memcmp(t.name, name, n) != 0)
             return false;
         noteStartTag(d, at, t, after);
-        found = XmlNode(at, parentSide.doc, where);
+        found = XmlNode(at, &d, where, parentAt);
         return true;
     });
+    // Read to the parent's end tag: note where the parent ends.
+    if (end && parentAt) d.noteEnd(parentAt, end);
     return found;
 }
 
@@ -574,15 +582,15 @@ XmlNode textChild(const XmlNode& e, const char* name)
 {
     const char* s = contentOf(e);
     if (!s) return {};
-    if (e.where == XmlNode::kDocument) return elementFrom(e, s, false, XmlNode::kTopLevel, name);
+    if (e.where == XmlNode::kDocument) return elementFrom(*e.doc, s, XmlNode::kTopLevel, nullptr, name);
     XmlLoaded& d = *e.doc;
     XmlLoaded::Memo& m = memoFor(d, e);
     const size_t n = std::strlen(name);
-    if (const char* at = memoChild(m, name, n)) return XmlNode(at, e.doc, XmlNode::kInElement);
+    if (const char* at = memoChild(m, name, n)) return XmlNode(at, e.doc, XmlNode::kInElement, e.at);
     // With too many names to keep, an earlier child of this name may have gone unnoted.
-    if (m.tooManyNames) return elementFrom(e, s, true, XmlNode::kInElement, name);
+    if (m.tooManyNames) return elementFrom(d, s, XmlNode::kInElement, e.at, name);
     const char* at = m.resume ? memoReadOn(d, m, name, n) : nullptr;
-    return at ? XmlNode(at, e.doc, XmlNode::kInElement) : XmlNode();
+    return at ? XmlNode(at, e.doc, XmlNode::kInElement, e.at) : XmlNode();
 }
 
 XmlNode textNextSibling(const XmlNode& e, const char* name)
@@ -604,7 +612,7 @@ XmlNode textNextSibling(const XmlNode& e, const char* name)
         }
         d.noteEnd(e.at, s);
     }
-    return elementFrom(e, s, e.where == XmlNode::kInElement, e.where, name);
+    return elementFrom(d, s, e.where, e.parent, name);
 }
 
 const char* textOfElement(const XmlNode& e)

@@ -206,6 +206,19 @@ std::vector<Case> edgeDocuments()
                  "</Folder></Folder></kml>"},
         {".kml", "<kml><Placemark><MultiGeometry><LineString><coordinates>1,2,3</coordinates></LineString>"
                  "</MultiGeometry></Placemark></kml>"},
+        // Elements met again after others, containers in a row, many kinds of children.
+        {".gpx", "<gpx><trk><trkseg>" + pt + "</trkseg><x/><trkseg>" + pt + pt + "</trkseg></trk><trk><trkseg/>"
+                 "<trkseg>" + pt + "</trkseg></trk></gpx>"},
+        {".gpx", gpxTrack("<trkpt lon=\"2\" lat=\"1\"><time>2019-01-01T00:00:01Z</time><x><ele>9</ele></x>"
+                          "<ele>4</ele><ele>5</ele></trkpt>")},
+        {".gpx", gpxTrack("<trkpt lat=\"1\" lon=\"2\"><a1/><a2/><a3/><a4/><a5/><a6/><a7/><a8/><a9/><b1/><b2/>"
+                          "<b3/><b4/><b5/><b6/><b7/><b8/><b9>x</b9><time>2019-01-01T00:00:01Z</time><ele>6</ele>"
+                          "<a1/><ele>7</ele></trkpt>" + pt)},
+        {".tcx", tcx("<Trackpoint><e1/><e2/><e3/><e4/><e5/><e6/><e7/><e8/><e9/><f1/><f2/><f3/><f4/><f5/><f6/><f7/>"
+                     "<f8/><AltitudeMeters>3</AltitudeMeters><Position><LongitudeDegrees>2</LongitudeDegrees>"
+                     "<LatitudeDegrees>1</LatitudeDegrees></Position><Time>2019-06-21T14:05:09Z</Time>"
+                     "</Trackpoint><Trackpoint><Position><LatitudeDegrees>5</LatitudeDegrees></Position>"
+                     "<Position><LongitudeDegrees>6</LongitudeDegrees></Position></Trackpoint>")},
         // TCX and CRS.
         {".tcx", tcx("<Trackpoint><Time>2019-06-21T14:05:09Z</Time><Position><LatitudeDegrees>1"
                      "</LatitudeDegrees><!--c--><LongitudeDegrees>&#50;</LongitudeDegrees></Position>"
