@@ -8,22 +8,21 @@
 
 namespace geo {
 
-TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vector<uint8_t>& bytes) {
+namespace {
+
+const char* const kTileQuery = "SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?";
+
+// Reads through a statement of kTileQuery, which is reset after use.
+TileStatus readTile(sqlite3_stmt* query, int zoom, int column, int row, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    if (!db) return TileStatus::Failed;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?",
-                           -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return TileStatus::Failed;
-    }
+    if (!query) return TileStatus::Failed;
     TileStatus result = TileStatus::Failed;
-    if (sqlite3_bind_int(st, 1, zoom) == SQLITE_OK && sqlite3_bind_int(st, 2, column) == SQLITE_OK &&
-        sqlite3_bind_int(st, 3, row) == SQLITE_OK) {
-        int rc = sqlite3_step(st);
+    if (sqlite3_bind_int(query, 1, zoom) == SQLITE_OK && sqlite3_bind_int(query, 2, column) == SQLITE_OK &&
+        sqlite3_bind_int(query, 3, row) == SQLITE_OK) {
+        int rc = sqlite3_step(query);
         if (rc == SQLITE_ROW) {
-            const void* data = sqlite3_column_blob(st, 0);
-            int n = sqlite3_column_bytes(st, 0);
+            const void* data = sqlite3_column_blob(query, 0);
+            int n = sqlite3_column_bytes(query, 0);
             if (n > 0 && data) {
                 bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
                 result = TileStatus::Ok;
@@ -34,6 +33,22 @@ TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vect
             result = TileStatus::Missing;
         }
     }
+    sqlite3_reset(query);  // ends the read, so the store is not held between tiles
+    sqlite3_clear_bindings(query);
+    return result;
+}
+
+}  // namespace
+
+TileStatus readMBTilesTile(sqlite3* db, int zoom, int column, int row, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!db) return TileStatus::Failed;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kTileQuery, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return TileStatus::Failed;
+    }
+    const TileStatus result = readTile(st, zoom, column, row, bytes);
     sqlite3_finalize(st);
     return result;
 }
@@ -44,6 +59,7 @@ class MBTilesSource : public TileSource {
 public:
     explicit MBTilesSource(const TileSourceOptions& options) : options_(options) {}
     ~MBTilesSource() override {
+        sqlite3_finalize(tileQuery_);
         if (db_) sqlite3_close(db_);
     }
 
@@ -68,8 +84,14 @@ public:
     TileStatus readTileBytes(const TileKey& key, std::vector<uint8_t>& bytes) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!db_) return TileStatus::Failed;
+        if (!tileQuery_ &&
+            sqlite3_prepare_v3(db_, kTileQuery, -1, SQLITE_PREPARE_PERSISTENT, &tileQuery_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(tileQuery_);
+            tileQuery_ = nullptr;
+            return TileStatus::Failed;
+        }
         int storeRow = int(tilesHigh(*profile_, key.level) - 1 - key.y);
-        return readMBTilesTile(db_, int(key.level), int(key.x), storeRow, bytes);
+        return readTile(tileQuery_, int(key.level), int(key.x), storeRow, bytes);
     }
 
 private:
@@ -119,6 +141,7 @@ private:
     MBTilesTileSourceOptions options_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* tileQuery_ = nullptr;  // prepared at the first read, kept
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/Texture2D>
 
 #include "geo/geo.h"
 #include "tests/geo/terrain_views.h"
@@ -23,17 +24,21 @@ namespace {
 constexpr unsigned kEarlierLowViewTriangles = 364000;
 
 // A UV sphere of about `triangles` triangles with the polar radius (the low
-// view's eye stays outside it).
-osg::ref_ptr<osg::Node> sphereOfTriangles(unsigned triangles) {
+// view's eye stays outside it). `textured`: the sphere also shows a 2048 x
+// 1024 picture (the demo base map's size) through a mipmapped texture,
+// sampled as the terrain samples its layers (trilinear, clamped to the edge).
+osg::ref_ptr<osg::Node> sphereOfTriangles(unsigned triangles, bool textured = false) {
     const int rings = std::max(4, int(std::sqrt(triangles / 4.0)));
     const int segments = std::max(8, int(triangles / (2.0 * rings)));
     osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array, n = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec2Array> tc = new osg::Vec2Array;
     for (int r = 0; r <= rings; ++r)
         for (int s = 0; s <= segments; ++s) {
             const double lat = M_PI * (double(r) / rings - 0.5), lon = 2 * M_PI * s / segments;
             osg::Vec3 d(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
             v->push_back(d * osg::WGS_84_RADIUS_POLAR);
             n->push_back(d);
+            tc->push_back(osg::Vec2(float(s) / segments, float(r) / rings));
         }
     osg::ref_ptr<osg::DrawElementsUInt> tri = new osg::DrawElementsUInt(GL_TRIANGLES);
     for (int r = 0; r < rings; ++r)
@@ -47,6 +52,21 @@ osg::ref_ptr<osg::Node> sphereOfTriangles(unsigned triangles) {
     g->setVertexArray(v.get());
     g->setNormalArray(n.get(), osg::Array::BIND_PER_VERTEX);
     g->addPrimitiveSet(tri.get());
+    if (textured) {
+        osg::ref_ptr<osg::Image> picture = new osg::Image;
+        picture->allocateImage(2048, 1024, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        unsigned char* p = picture->data();
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 2048; ++x, p += 4)
+                p[0] = uint8_t(x ^ y), p[1] = uint8_t(x * 3 + y), p[2] = uint8_t(y * 5), p[3] = 255;
+        osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(picture.get());
+        t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+        t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+        t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+        t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+        g->setTexCoordArray(0, tc.get(), osg::Array::BIND_PER_VERTEX);
+        g->getOrCreateStateSet()->setTextureAttributeAndModes(0, t.get(), osg::StateAttribute::ON);
+    }
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(g.get());
     return geode;
@@ -82,13 +102,21 @@ void benchTerrain(benchmark::State& state, kst_test::GlobeView view) {
     state.counters["tiles_built"] = mapNode->getTerrainEngine()->tilesBuilt();
 
     // The floors: plain spheres in the same view, of the same triangle count
-    // and of the earlier engine's low-view count.
-    for (auto [count, name] : {std::pair<unsigned, const char*>{triangles, "sphere_same_ms"},
-                               {kEarlierLowViewTriangles, "sphere_364k_ms"}}) {
-        osg::ref_ptr<osg::Node> sphere = sphereOfTriangles(count);
+    // and of the earlier engine's low-view count; and the same-count sphere
+    // showing a picture of the base map's size (what drawing the base map
+    // alone costs on a plain mesh).
+    struct Floor {
+        unsigned count;
+        bool textured;
+        const char* name;
+    };
+    for (const Floor& f : {Floor{triangles, false, "sphere_same_ms"},
+                           Floor{kEarlierLowViewTriangles, false, "sphere_364k_ms"},
+                           Floor{triangles, true, "sphere_same_textured_ms"}}) {
+        osg::ref_ptr<osg::Node> sphere = sphereOfTriangles(f.count, f.textured);
         s.viewer.setSceneData(sphere.get());
         for (int i = 0; i < 3; ++i) s.viewer.frame();
-        state.counters[name] = msPerFrame(s, 20);
+        state.counters[f.name] = msPerFrame(s, 20);
     }
 }
 
