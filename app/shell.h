@@ -317,8 +317,10 @@ bool insidePreview(int32_t x, int32_t y);
 void redrawTimelineBar();
 // Every other route's line drawn in full.
 void redrawOtherRouteLines();
-// The camera back to the editor view, the camera panel's pose or the current camera key.
-void restoreViewCamera();
+// The camera back: the current camera key on the Camera tab, else the editor
+// view, or the camera panel's pose while the camera-view switch is on and
+// `followViewSwitch` (closing dialogs puts the editor view back whatever the switch).
+void restoreViewCamera(bool followViewSwitch = true);
 // The modal overlay's hooks: the editor back after the last dialog, the rebuild after a resize.
 void installModalOverlayShellHooks();
 // The milliseconds of the shell's clock.

@@ -18,13 +18,7 @@ void restoreEditorAfterDialogs(GuiWindow* window) {
     callService(sv.layoutControls);
     callService(sv.repaintEditor);
     validatePreviewRect(window);
-    if (onCameraTab()) {
-        callService(sv.showCurrentCameraKey);
-    } else {
-        double view[6];
-        editorViewpoint(view);
-        callService(sv.setCameraViewpoint, view, 1);
-    }
+    restoreViewCamera(false);
     callService(sv.invalidatePreview);
     if (mainLoopRunning() == 1) {
         const int32_t kept = cameraViewRendering;

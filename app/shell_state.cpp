@@ -115,13 +115,13 @@ void redrawOtherRouteLines() {
     projectHeader.currentSlot = c;
 }
 
-void restoreViewCamera() {
+void restoreViewCamera(bool followViewSwitch) {
     double v[6];
     if (onCameraTab()) {
         callService(shellServices.showCurrentCameraKey);
         return;
     }
-    if (cameraViewSwitch() == 1)
+    if (followViewSwitch && cameraViewSwitch() == 1)
         cameraEditViewpoint(v);
     else
         editorViewpoint(v);

@@ -4,6 +4,8 @@
 // a resize made while a dialog was open rebuilds the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/shell_internal.h"
 #include "files/settings.h"
 #include "shell_harness.h"
@@ -82,6 +84,38 @@ TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
         EXPECT_EQ(cameraViewRendering, 0) << "given back after the frame";
         EXPECT_EQ(pixel(40, 50), c.loopRunning ? 0x3F3F3Fu : 0u) << "the 3D view: left dimmed, or black";
     }
+}
+
+// Closing the last dialog puts the editor view back whatever the camera-view
+// switch says; the shell's other returns to the view take the camera panel's
+// pose while the switch is on. The Camera tab shows its current key in both.
+TEST_F(OverlayTest, ClosingDialogsPutsTheEditorViewBackWhateverTheCameraViewSwitch) {
+    static double latitudeSet = 0.0;
+    shellServices.setCameraViewpoint = [](const double* v, int) { latitudeSet = v[0]; };
+    const double editor[6] = {10, 20, 3000, 0, 45, 0}, panel[6] = {-30, 40, 9000, 90, 10, 0};
+    setEditorViewpoint(editor);
+    setCameraEditViewpoint(panel);
+    struct Case { int16_t tab, viewSwitch; bool closing; double latitude; };
+    const Case cases[] = {
+        {0, 0, true, 10}, {0, 1, true, 10}, {0, 0, false, 10}, {0, 1, false, -30}, {3, 1, true, 0}, {3, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " switch " << c.viewSwitch << " closing " << c.closing);
+        projectHeader.sidePanelTab = c.tab;
+        projectHeader.viewMode = c.viewSwitch;
+        latitudeSet = 0.0;
+        calls.clear();
+        if (c.closing) {
+            ASSERT_EQ(pushModalOverlay(), 0);
+            popModalOverlay(0);
+        } else {
+            restoreViewCamera();
+        }
+        EXPECT_EQ(latitudeSet, c.latitude);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "showCurrentCameraKey"), c.tab == 3 ? 1 : 0);
+    }
+    projectHeader.viewMode = 0;
+    projectHeader.sidePanelTab = 0;
 }
 
 TEST_F(OverlayTest, NestedDialogsAndKeepLeaveTheEditorAlone) {
