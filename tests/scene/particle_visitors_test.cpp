@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <osg/Geode>
@@ -11,6 +12,7 @@
 #include <osgParticle/ParticleSystem>
 
 #include "scene/clw/clw_builder.h"
+#include "platform/platform.h"
 #include "scene/scene.h"
 #include "tests/scene/clw_fixtures.h"
 
@@ -143,6 +145,39 @@ TEST(ParticleVisitors, StripTexturesRemovesUnitZero) {
     root->accept(strip);
     EXPECT_FALSE(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
     EXPECT_TRUE(ss->getTextureAttribute(1, osg::StateAttribute::TEXTURE));
+}
+
+// The build's particle atlas: 256 x 256 RGBA in 4 x 4 tiles, each a white
+// shape of its own inside its tile, read as the program reads it at start-up.
+TEST(ParticleAtlas, SixteenWhiteShapesEachInsideItsTile) {
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    loadParticleTexture(programPath(std::filesystem::path(bin) / "data" / "gfx" / "particles.tga").c_str());
+    ASSERT_NE(getParticleTexture(), nullptr);
+    const osg::Image* image = getParticleTexture()->getImage();
+    ASSERT_NE(image, nullptr) << "particles.tga missing from the data folder";
+    ASSERT_EQ(image->s(), 256);
+    ASSERT_EQ(image->t(), 256);
+    ASSERT_EQ(image->getPixelFormat(), GLenum(GL_RGBA));
+    std::vector<std::vector<uint8_t>> alphas;
+    for (int ty = 0; ty < 4; ++ty)
+        for (int tx = 0; tx < 4; ++tx) {
+            std::vector<uint8_t> alpha;
+            int opaque = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const uint8_t* p = image->data(tx * 64 + x, ty * 64 + y);
+                    alpha.push_back(p[3]);
+                    opaque += p[3] > 64;
+                    if (p[3] > 0) EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255);
+                }
+            SCOPED_TRACE("tile " + std::to_string(tx) + ", " + std::to_string(ty));
+            EXPECT_GT(opaque, 40) << "the shape shows";
+            for (int corner : {0, 63, 64 * 63, 64 * 64 - 1}) EXPECT_EQ(alpha[size_t(corner)], 0) << "kept inside the tile";
+            alphas.push_back(alpha);
+        }
+    for (size_t i = 0; i < alphas.size(); ++i)
+        for (size_t j = i + 1; j < alphas.size(); ++j) EXPECT_NE(alphas[i], alphas[j]) << i << " and " << j;
 }
 
 }  // namespace
