@@ -1,6 +1,7 @@
 // What the push buttons reach outside the shell (PushServices): the editor's
 // waypoint lists, the dialogs (places, program settings, fonts, files), the
-// globe's camera and clock, the export run and the picture of the view.
+// globe's camera and clock, the followed model and the scene objects'
+// placement, the export run and the picture of the view.
 //
 // Sections
 //   1. Dialogs
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "animation/animation.h"
+#include "animation/frame_pose.h"
 #include "app/commands_choice.h"
 #include "app/commands_push.h"
 #include "app/shell.h"
@@ -92,6 +94,14 @@ void fillPushWiring() {
     p.addWaypointList = [](const GpsPoint* points, int count, double longitude, double latitude, int append,
                            int last) { addWaypointList(points, count, longitude, latitude, append, uint8_t(last)); };
     p.rebuildAllRouteLineVisuals = rebuildAllRouteLineVisuals;
+    p.invalidateObjectPositions = invalidateObjectPositions;
+    // The current route's moving model as the last frame placed it.
+    p.followedObject = [](double* longitude, double* latitude, double* minimumAltitude) {
+        const HeadObjectPose& head = headObjectPose;
+        if (head.activeWaypoint < 0) return false;
+        *longitude = head.longitude, *latitude = head.latitude, *minimumAltitude = head.altitude;
+        return true;
+    };
     p.refreshTimeline = redrawTimelineBar;
     p.refreshDronesCamera = refreshDronesCamera;
     p.setControlCaptions = [] { setControlCaptionsIn(mainControls); };

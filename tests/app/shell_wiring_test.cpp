@@ -2,6 +2,7 @@
 // editor's settings memory and attribute copy: which entries the installed
 // tables fill, and each dialog opened through its entry on the program's
 // records with scripted input.
+#include "animation/frame_pose.h"
 #include "app/commands_fields.h"
 #include "app/commands_push.h"
 #include "app/shell.h"
@@ -95,6 +96,8 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
         {"ValueEntryServices::editStartText", v.editStartText != nullptr},
         {"PushServices::rebuildStageChoice", push.rebuildStageChoice != nullptr},
+        {"PushServices::invalidateObjectPositions", push.invalidateObjectPositions != nullptr},
+        {"PushServices::followedObject", push.followedObject != nullptr},
         {"PushServices::openProgressBox", push.openProgressBox != nullptr},
         {"PushServices::updateProgressBox", push.updateProgressBox != nullptr},
         {"PushServices::closeProgressBox", push.closeProgressBox != nullptr},
@@ -203,6 +206,26 @@ TEST_F(ShellWiringTest, LayerVisibilityWritesTheOpenProject) {
     EXPECT_EQ(mapManagerHost.layerVisibilityDialog(1, 2, kWidth, kHeight), 0);
     EXPECT_EQ(projectHeader.layerSelection158896[1][1], 2);
     EXPECT_EQ(projectHeader.layerSelection158896[1][0], 0);
+}
+
+// The followed object of "Align camera" is the moving model the last frame
+// placed: its position and height; none while no waypoint's model is in force.
+TEST_F(ShellWiringTest, FollowedObjectIsTheMovingModelTheLastFramePlaced) {
+    const HeadObjectPose kept = headObjectPose;
+    const struct {
+        int32_t waypoint;
+        bool followed;
+    } cases[] = {{3, true}, {0, true}, {-1, false}};
+    for (const auto& c : cases) {
+        headObjectPose.activeWaypoint = c.waypoint;
+        headObjectPose.longitude = 11.5, headObjectPose.latitude = 48.25, headObjectPose.altitude = 620.0;
+        double longitude = -1, latitude = -1, minimum = -1;
+        EXPECT_EQ(pushServices.followedObject(&longitude, &latitude, &minimum), c.followed) << c.waypoint;
+        EXPECT_EQ(longitude, c.followed ? 11.5 : -1);
+        EXPECT_EQ(latitude, c.followed ? 48.25 : -1);
+        EXPECT_EQ(minimum, c.followed ? 620.0 : -1);
+    }
+    headObjectPose = kept;
 }
 
 // The long operations' progress boxes (objects loaded, key pictures made, a
