@@ -632,7 +632,9 @@ const char* textOfElement(const XmlNode& e)
         }
         if (t.kind == XmlTokenKind::Text) {
             value.clear();
-            xmlDecode(t.text, '<', value);
+            // Without a reference the text stands as written.
+            if (std::memchr(t.text, '&', t.textLength)) xmlDecode(t.text, '<', value);
+            else value.assign(t.text, t.textLength);
             // Text that decodes to nothing leaves the word to the next node.
             if (first && value.c_str()[0] == '\0') {
                 first = false;

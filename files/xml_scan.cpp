@@ -477,11 +477,13 @@ bool xmlAttribute(const char* afterName, const char* name, std::string& out)
         s = skipSpace(skipSpace(s) + 1);  // the '='
         const char quote = *s++;
         const char* value = s;
-        while (*s != quote) ++s;
+        s = std::strchr(s, quote);
+        const size_t valueLength = size_t(s - value);
         ++s;
         if (length == wanted && std::memcmp(n, name, length) == 0) {
             out.clear();
-            xmlDecode(value, quote, out);
+            if (std::memchr(value, '&', valueLength)) xmlDecode(value, quote, out);
+            else out.assign(value, valueLength);
             return true;
         }
     }
