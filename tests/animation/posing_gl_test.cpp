@@ -2,10 +2,12 @@
 // model travels along its line, a stopover picture and a free text, posed
 // through the scene's own operations and drawn on the globe of geo/.
 #include "tests/scene/object_render_fixture.h"
+#include "tests/support/pager_settle.h"
 
 #include "animation/animation.h"
 #include "scene/scene_object_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <osgDB/WriteFile>
@@ -21,6 +23,9 @@ protected:
     void SetUp() override {
         ObjectRender::SetUp();
         if (IsSkipped()) return;
+        // The ground's tiles all loaded first: a tile refined between two
+        // pictures moves the ground under the objects' edges.
+        settlePager(viewer_);
         SceneObjectServices services{};
         KST::fillSceneObjectServices(services, earth());
         setSceneObjectServices(services);
@@ -165,7 +170,11 @@ TEST_F(PosingRender, HeadModelTravelsAndTextsKeepTheirWindows) {
     const std::vector<uint8_t> withHiddenText = picture();
     objects_->removeChild(textObject->node.get());
     frames(3);
-    EXPECT_EQ(withHiddenText, picture());
+    const std::vector<uint8_t> withoutText = picture();
+    int differing = 0;
+    for (size_t i = 0; i < withoutText.size(); i += 4)
+        differing += !std::equal(&withoutText[i], &withoutText[i] + 4, &withHiddenText[i]);
+    EXPECT_EQ(differing, 0) << "pixels that differ";
     objects_->addChild(textObject->node.get());
     // At its waypoint the text is shown in its colour.
     poseAt(kTrackTimeScale);

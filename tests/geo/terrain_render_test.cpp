@@ -10,11 +10,11 @@
 #include <cstdlib>
 
 #include <osg/Image>
-#include <osgDB/DatabasePager>
 #include <osgViewer/Viewer>
 
 #include "tests/geo/terrain_fixtures.h"
 #include "support/gl_context.h"
+#include "support/pager_settle.h"
 
 namespace {
 
@@ -67,14 +67,7 @@ protected:
     }
 
     // Frames until the database pager has nothing left to load.
-    void settle() {
-        int quiet = 0;
-        for (int i = 0; i < 400 && quiet < 4; ++i) {
-            viewer_.frame();
-            osgDB::DatabasePager* pager = viewer_.getDatabasePager();
-            quiet = pager && (pager->getRequestsInProgress() || pager->getFileRequestListSize() > 0) ? 0 : quiet + 1;
-        }
-    }
+    void settle() { kst_test::settlePager(viewer_); }
 
     osg::Vec3i pixel(int x, int y) const {
         const unsigned char* p = shot_->data(x, y);

@@ -17,6 +17,7 @@
 
 #include "geo/geo.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pager_settle.h"
 
 namespace kst_test {
 
@@ -83,14 +84,7 @@ struct ViewScene {
         }
     }
     // Frames until the pager is quiet (at most `maxFrames`).
-    void settle(int maxFrames = 2000) {
-        int quiet = 0;
-        for (int i = 0; i < maxFrames && quiet < 4; ++i) {
-            viewer.frame();
-            osgDB::DatabasePager* p = viewer.getDatabasePager();
-            quiet = p && (p->getRequestsInProgress() || p->getFileRequestListSize() > 0) ? 0 : quiet + 1;
-        }
-    }
+    void settle(int maxFrames = 2000) { kst_test::settlePager(viewer, maxFrames); }
     // Triangles drawn by the last frame.
     unsigned drawnTriangles() {
         auto* r = dynamic_cast<osgViewer::Renderer*>(viewer.getCamera()->getRenderer());

@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 
-#include <osgDB/DatabasePager>
 #include <osgViewer/Viewer>
 
 #include "geo/geo.h"
 #include "support/gl_context.h"
+#include "support/pager_settle.h"
 #include "support/test_stores.h"
 #include "tests/globe/camera_test_view.h"
 
@@ -53,13 +53,7 @@ protected:
 
     // Frames until the database pager has nothing left to load.
     void settle() {
-        int quiet = 0;
-        for (int i = 0; i < 300 && quiet < 3; ++i) {
-            fakeNow += 1.0 / 64.0;
-            viewer_.frame();
-            osgDB::DatabasePager* pager = viewer_.getDatabasePager();
-            quiet = pager && (pager->getRequestsInProgress() || pager->getFileRequestListSize() > 0) ? 0 : quiet + 1;
-        }
+        kst_test::settlePager(viewer_, 300, 3, [] { fakeNow += 1.0 / 64.0; });
     }
 
     osg::ref_ptr<osg::GraphicsContext> gc_;
