@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/commands_push.h"
 #include "app/shell_harness.h"
 #include "editor/layout.h"
@@ -61,7 +63,8 @@ std::vector<uint8_t> projectBytes() {
 }
 
 TEST(ShellRecovery, BackupLoadsAsLastSavePointAndGoesOnlyWithTheSave) {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kst_shell_recovery_test";
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("kst_shell_recovery_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home / "projects");
     setenv("XDG_DATA_HOME", home.c_str(), 1);
@@ -106,7 +109,8 @@ TEST(ShellRecovery, BackupLoadsAsLastSavePointAndGoesOnlyWithTheSave) {
 // The globe is made at the high level; once the graphics are up the settings'
 // choice replaces it, before the 3D view is placed and before any map layer.
 TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kst_shell_quality_test";
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("kst_shell_quality_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
