@@ -20,6 +20,7 @@ const ShellServices& sv() { return shellServices; }
 const PushServices& ps() { return pushServices; }
 
 constexpr int kTextNoGeoreference = 491, kTextUnknownFormat = 472, kTextMovedToEdge = 494;
+constexpr int kTextDamagedAtLine = 35, kTextDamagedAtByte = 40;
 constexpr int kTextNewStage = 495, kTextNotLastStage = 496, kTextTooFewPoints = 497, kTextStageLimit = 498;
 constexpr int kTextThinning = 903;   // "Waypoints are optimised"
 constexpr int kAnswerGoOn = 1, kAnswerStop = 2;
@@ -48,22 +49,19 @@ bool mapAllowsImport() {
     return h.flatMapMode == 1 && !noBounds;
 }
 
-// Steps 2 and 3: whether to go on, after a new stage where one was asked for.
-int stageTest(const StageKind& k) {
+// Steps 2 and 3: whether to go on, and in `newStage` whether the track goes
+// into a new stage. That stage is made only once the file has been read and
+// its options taken (makeAskedStage), so a file that is refused or cancelled
+// leaves the stages and the undo history as they were.
+int stageTest(const StageKind& k, bool& newStage) {
     const int s = k.count(), l = k.lastCount();
-    int answer = kAnswerStop;
-    bool newStage = false;
+    newStage = false;
     if (k.current() != s - 1) {
         askUser(kTextNotLastStage, k.notLastFlags);
         return kAnswerStop;
     }
-    if ((s == 1 && l == 0) || (s > 1 && l == 1)) {
-        answer = kAnswerGoOn;
-    } else {
-        answer = askUser(kTextNewStage, k.questionFlags) == kAnswerYes ? kAnswerGoOn : kAnswerStop;
-        newStage = answer == kAnswerGoOn;
-    }
-    if (answer != kAnswerGoOn || !newStage) return answer;
+    if ((s == 1 && l == 0) || (s > 1 && l == 1)) return kAnswerGoOn;
+    if (askUser(kTextNewStage, k.questionFlags) != kAnswerYes) return kAnswerStop;
     const bool enough = k.easy ? k.mayAddStage(s, l) : l >= 2;
     if (s >= k.limit) {
         askUser(kTextStageLimit, kWarnOk);
@@ -73,10 +71,28 @@ int stageTest(const StageKind& k) {
         askUser(kTextTooFewPoints, kWarnOk);
         return kAnswerStop;
     }
+    newStage = true;
+    return kAnswerGoOn;
+}
+
+// The new stage asked for in step 3, with its step of the undo history.
+void makeAskedStage(const StageKind& k) {
     k.addStage();
     projectModified = 1;
     recordUndo(kUndoClearHistory);
-    return kAnswerGoOn;
+}
+
+// Message 472 for a file that is no track of its format; a damaged one is
+// told where reading stopped.
+void tellRefusedFile() {
+    const GpsImportFault& fault = gpsImportFault();
+    if (fault.kind != GpsFileFault::damaged) {
+        askUser(kTextUnknownFormat, kWarnOk);
+        return;
+    }
+    const bool byLine = fault.line > 0;
+    const std::u16string where = utf8ToUtf16(std::to_string(byLine ? fault.line : fault.byte));
+    askUserWith(byLine ? kTextDamagedAtLine : kTextDamagedAtByte, where.c_str(), kWarnOk);
 }
 
 // The filter of the GPS file chooser: all formats, then one per format.
@@ -183,14 +199,15 @@ const GpsThinProgress kThinningBox{
     [](void*) { callService(ps().closeProgressBox); },
 };
 
-// Step 4: the file, its options and the import; the answer afterwards.
-int importChosenFile(const StageKind& k) {
+// Step 4: the file, its options, the new stage when asked for, and the
+// import; the answer afterwards.
+int importChosenFile(const StageKind& k, bool newStage) {
     char16_t path[kFileNameUnits];
     if (!chooseGpsFile(path)) return kAnswerStop;
     copyText16(programSettings.lastGpsFile, kSettingsPathCapacity, path);
     if (importGpsFile(path) != 0) {
         freeGpsPoints();
-        askUser(kTextUnknownFormat, kWarnOk);
+        tellRefusedFile();
         return kAnswerStop;
     }
     int pointCount = 0;
@@ -198,6 +215,7 @@ int importChosenFile(const StageKind& k) {
         freeGpsPoints();
         return kAnswerStop;
     }
+    if (newStage) makeAskedStage(k);
     thinTrack(pointCount, &kThinningBox);
     clampPointsToFlatMap();
     if (!k.easy) gpsImportRunning = 1;
@@ -235,7 +253,8 @@ void importGpsTrack(const StageKind& k) {
         askUser(kTextNoGeoreference, kInfoOk);
         return;
     }
-    if (stageTest(k) == kAnswerGoOn && importChosenFile(k) == kAnswerGoOn) finishImport(k);
+    bool newStage = false;
+    if (stageTest(k, newStage) == kAnswerGoOn && importChosenFile(k, newStage) == kAnswerGoOn) finishImport(k);
     callService(sv().repaintEditor);
     redrawMainWindow();
 }

@@ -32,6 +32,7 @@ struct ReaderState {
     GpsPoint scratch{};
 };
 ReaderState gReader;
+GpsImportFault gFault;
 
 // The decimal point of the running import's locale is '.' (gpsNumber's own
 // reading matches atof's only then).
@@ -120,6 +121,16 @@ int importWithReader(const GpsReaderRow& row, char* data, size_t size)
 // ---- Reader helpers ------------------------------------------------------------
 
 int gpsReaderPass() { return gReader.pass; }
+
+void gpsReportDamage(std::string_view text, size_t at, bool asLine)
+{
+    at = std::min(at, text.size());
+    gFault.kind = GpsFileFault::damaged;
+    gFault.byte = int64_t(at);
+    gFault.line = asLine ? 1 + int64_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n')) : 0;
+}
+
+const GpsImportFault& gpsImportFault() { return gFault; }
 
 GpsPoint* gpsCurrentPoint()
 {
@@ -252,11 +263,19 @@ bool hasExtensionA(const char* name, const char* extension)
     return true;
 }
 
-int importGpsFile(const char16_t* path)
+namespace {
+
+// The result of an import with its fault: a refusal that no reader called
+// damage is a file that is not of the format.
+int withFault(int result)
 {
-    gpsPoints = nullptr;
-    gpsPointCount = 0;
-    gpsSegmentCount = 0;
+    if (result == 0) gFault = GpsImportFault{};
+    else if (gFault.kind != GpsFileFault::damaged) gFault = GpsImportFault{GpsFileFault::notTrackFormat, 0, 0};
+    return result;
+}
+
+int importGpsFileRead(const char16_t* path)
+{
     if (!path) return -1;
     try {
         std::string name8 = utf16ToUtf8(path);
@@ -270,11 +289,8 @@ int importGpsFile(const char16_t* path)
     }
 }
 
-int importGpsData(const char* extension, const void* data, size_t size)
+int importGpsDataRead(const char* extension, const void* data, size_t size)
 {
-    gpsPoints = nullptr;
-    gpsPointCount = 0;
-    gpsSegmentCount = 0;
     const GpsReaderRow* row = findReader(extension);
     if (!row || (!data && size)) return -1;
     try {
@@ -283,6 +299,28 @@ int importGpsData(const char* extension, const void* data, size_t size)
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+void startImport()
+{
+    gpsPoints = nullptr;
+    gpsPointCount = 0;
+    gpsSegmentCount = 0;
+    gFault = GpsImportFault{};
+}
+
+}  // namespace
+
+int importGpsFile(const char16_t* path)
+{
+    startImport();
+    return withFault(importGpsFileRead(path));
+}
+
+int importGpsData(const char* extension, const void* data, size_t size)
+{
+    startImport();
+    return withFault(importGpsDataRead(extension, data, size));
 }
 
 void freeGpsPoints()

@@ -47,6 +47,17 @@ extern int gpsSegmentCount;   // track segments the reader found
 // extension, unreadable or unrecognised file, or memory short. An earlier table
 // is not freed here.
 int importGpsFile(const char16_t* path);
+// Why the last import refused its file: not a track file of its extension's
+// format (or not readable at all), or a file of that format that is damaged:
+// it breaks off or goes wrong at a line (text) or a byte (archives).
+enum class GpsFileFault { none, notTrackFormat, damaged };
+struct GpsImportFault {
+    GpsFileFault kind = GpsFileFault::none;
+    int64_t line = 0;   // damaged: the line (from 1) where reading stopped; 0 when `byte` tells
+    int64_t byte = 0;   // damaged: the offset of the byte where reading stopped
+};
+// The fault of the last importGpsFile or importGpsData (none after a read file).
+const GpsImportFault& gpsImportFault();
 // The same two passes over bytes already in memory; `extension` like ".gpx".
 int importGpsData(const char* extension, const void* data, size_t size);
 // Frees the table and resets gpsPoints, gpsPointCount and gpsSegmentCount.

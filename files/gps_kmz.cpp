@@ -21,6 +21,7 @@ constexpr size_t kKmzBlock = 8192;
 struct MemoryZip {
     std::string_view bytes;
     uint64_t pos;
+    uint64_t furthest;  // the end of the furthest read: where reading stopped
 };
 
 voidpf ZCALLBACK memOpen(voidpf opaque, const void*, int) { return opaque; }
@@ -32,6 +33,7 @@ uLong ZCALLBACK memRead(voidpf, voidpf stream, void* buf, uLong size)
     uLong n = size < left ? size : uLong(left);
     if (n) std::memcpy(buf, m->bytes.data() + m->pos, n);
     m->pos += n;
+    if (m->pos > m->furthest) m->furthest = m->pos;
     return n;
 }
 
@@ -53,8 +55,9 @@ long ZCALLBACK memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 int ZCALLBACK memClose(voidpf, voidpf) { return 0; }
 int ZCALLBACK memError(voidpf, voidpf) { return 0; }
 
-// Finds the last ".kml" file entry (a later one replaces an earlier one).
-bool findLastKml(unzFile zip, unz64_file_pos& found)
+// Finds the last ".kml" file entry (a later one replaces an earlier one):
+// 1 found, 0 the directory holds none, -1 the directory cannot be read.
+int findLastKml(unzFile zip, unz64_file_pos& found)
 {
     bool any = false;
     int r = unzGoToFirstFile(zip);
@@ -62,16 +65,17 @@ bool findLastKml(unzFile zip, unz64_file_pos& found)
         unz_file_info64 info;
         char name[513];
         if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return false;
+            return -1;
         name[sizeof name - 1] = '\0';
         bool folder = info.crc == 0 && info.compressed_size == 0 && info.uncompressed_size == 0;
         if (!folder && hasExtensionA(name, ".kml")) {
-            if (unzGetFilePos64(zip, &found) != UNZ_OK) return false;
+            if (unzGetFilePos64(zip, &found) != UNZ_OK) return -1;
             any = true;
         }
         r = unzGoToNextFile(zip);
     }
-    return any && r == UNZ_END_OF_LIST_OF_FILE;
+    if (r != UNZ_END_OF_LIST_OF_FILE) return -1;
+    return any ? 1 : 0;
 }
 
 bool inflateCurrent(unzFile zip, std::string& out)
@@ -97,13 +101,17 @@ bool inflateCurrent(unzFile zip, std::string& out)
 int unpackKmz(std::string_view archive, std::string& kml)
 {
     kml.clear();
-    MemoryZip source{archive, 0};
+    MemoryZip source{archive, 0, 0};
     zlib_filefunc64_def io{memOpen, memRead, memWrite, memTell, memSeek, memClose, memError, &source};
     unzFile zip = unzOpen2_64("kmz", &io);
-    if (!zip) return -1;
     unz64_file_pos pos{};
-    bool ok = findLastKml(zip, pos) && unzGoToFilePos64(zip, &pos) == UNZ_OK && inflateCurrent(zip, kml);
-    unzClose(zip);
+    const int entry = zip ? findLastKml(zip, pos) : -1;
+    const bool ok = entry == 1 && unzGoToFilePos64(zip, &pos) == UNZ_OK && inflateCurrent(zip, kml);
+    if (zip) unzClose(zip);
+    // An archive (it starts with a file entry's signature) that cannot be read
+    // is damaged; one without a KML document is not a track.
+    if (!ok && entry != 0 && archive.substr(0, 4) == std::string_view("PK\x03\x04", 4))
+        gpsReportDamage(archive, size_t(source.furthest), false);
     if (!ok) kml.clear();
     return ok ? 0 : -1;
 }

@@ -38,6 +38,9 @@ void gpsCountPoint();
 void gpsStartSegment(const char* name);
 // The pass of the running reader.
 int gpsReaderPass();
+// The file being read is of the reader's format but damaged: reading stopped
+// at offset `at` of `text`, told as a line (counted in `text`) or as a byte.
+void gpsReportDamage(std::string_view text, size_t at, bool asLine);
 // Name rule: UTF-8 text to UTF-16, at most kGpsNameMax units, terminated.
 void gpsSetName(GpsPoint* p, const char* utf8);
 

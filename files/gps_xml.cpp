@@ -271,10 +271,20 @@ bool readsAsUtf8(const char* text, size_t size)
     return !(is("iso-8859-1") || is("latin1"));
 }
 
+// A document that is not whole is damaged when its first element is the
+// format's root (`root`): a file of the format that breaks off or goes wrong
+// at `stop`; anything else is not a file of the format.
+void noteBrokenDocument(const GpsSource& src, const char* first, size_t firstLength, const char* root, size_t stop)
+{
+    if (first && firstLength == std::strlen(root) && std::memcmp(first, root, firstLength) == 0)
+        gpsReportDamage(src.bytes(), stop, true);
+}
+
 // The document of `src`, read on the first call of an import and kept in `src`
-// for the second; a null node when the text is not a whole XML document. The
-// text ends at its first zero byte.
-XmlNode loadXml(GpsSource& src)
+// for the second; a null node when the text is not a whole XML document (a
+// damaged one whose first element is `root` is reported). The text ends at its
+// first zero byte.
+XmlNode loadXml(GpsSource& src, const char* root)
 {
     auto rootOf = [](XmlLoaded* d) {
         return d->tree ? XmlNode(d->doc) : XmlNode(d->text.begin, d, XmlNode::kDocument, nullptr);
@@ -292,9 +302,17 @@ XmlNode loadXml(GpsSource& src)
         (void)kXmlMemoryInstalled;
         loaded->tree = true;
         tParseArena = &loaded->arena;
-        const bool ok = bool(loaded->doc.load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto));
+        const pugi::xml_parse_result parsed =
+            loaded->doc.load_buffer_inplace(src.data, length, kXmlParseOptions, pugi::encoding_auto);
         tParseArena = nullptr;
-        if (!ok) return {};
+        if (!parsed) {
+            // The parse keeps what it read before the fault.
+            pugi::xml_node first = loaded->doc.first_child();
+            while (first && first.type() != pugi::node_element) first = first.next_sibling();
+            const char* name = first ? first.name() : nullptr;
+            noteBrokenDocument(src, name, name ? std::strlen(name) : 0, root, size_t(std::max<ptrdiff_t>(parsed.offset, 0)));
+            return {};
+        }
     } else {
         // The last character gives way to the terminator (a closing '>' may be it).
         XmlText& x = loaded->text;
@@ -303,8 +321,14 @@ XmlNode loadXml(GpsSource& src)
         *last = 0;
         x.end = last;
         x.begin = std::memcmp(src.data, "\xef\xbb\xbf", 3) == 0 ? src.data + 3 : src.data;
-        if (!xmlWellFormed(x)) {
+        const char* stop = nullptr;
+        if (!xmlWellFormed(x, &stop)) {
+            size_t firstLength = 0;
+            const char* first = xmlFirstElementName(x, firstLength);
             *last = x.last;
+            // The end of the text is the end of the file when no zero byte cut it.
+            const size_t at = stop == x.end ? length : size_t(stop - src.data);
+            noteBrokenDocument(src, first, firstLength, root, at);
             return {};
         }
         x.checked = true;
@@ -969,7 +993,7 @@ int readGpx(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 0;
-    const XmlNode doc = loadXml(src);
+    const XmlNode doc = loadXml(src, "gpx");
     if (!doc) return -1;
     XmlNode root = child(doc, "gpx");
     if (!root) return -1;
@@ -985,7 +1009,7 @@ int readTcx(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 1;
-    const XmlNode doc = loadXml(src);
+    const XmlNode doc = loadXml(src, "TrainingCenterDatabase");
     if (!doc) return -1;
     XmlNode root = child(doc, "TrainingCenterDatabase");
     if (!root) return -1;
@@ -1003,7 +1027,7 @@ int readCrs(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 1;
-    const XmlNode doc = loadXml(src);
+    const XmlNode doc = loadXml(src, "TrainingCenterDatabase");
     if (!doc) return -1;
     XmlNode e = child(doc, "TrainingCenterDatabase");
     for (const char* name : {"Courses", "CourseFolder", "Course", "Track", "Trackpoint"})
@@ -1017,7 +1041,7 @@ int readKml(GpsSource& src, int pass)
 {
     gpsPointCount = 0;
     gpsSegmentCount = 0;
-    const XmlNode doc = loadXml(src);
+    const XmlNode doc = loadXml(src, "kml");
     if (!doc) return -1;
     XmlNode root = child(doc, "kml");
     if (!root) return -1;

@@ -394,18 +394,24 @@ const char* xmlNextToken(const XmlText& x, const char* s, bool inElement, XmlTok
     return end;
 }
 
-bool xmlWellFormed(const XmlText& x)
+bool xmlWellFormed(const XmlText& x, const char** stoppedAt)
 {
     std::vector<std::pair<const char*, size_t>> open;
     bool element = false;
     XmlToken t;
-    for (const char* s = x.begin;;) {
+    const char* at = x.begin;
+    auto stop = [&](const char* where) {
+        if (stoppedAt) *stoppedAt = where;
+        return false;
+    };
+    for (const char* s = x.begin;; at = s) {
         s = xmlNextToken(x, s, !open.empty(), t);
         switch (t.kind) {
         case XmlTokenKind::End:
-            return open.empty() && element && x.last != '<';
+            if (open.empty() && element && x.last != '<') return true;
+            return stop(x.end);
         case XmlTokenKind::Error:
-            return false;
+            return stop(at);
         case XmlTokenKind::Open:
             element = true;
             open.emplace_back(t.name, t.nameLength);
@@ -416,12 +422,25 @@ bool xmlWellFormed(const XmlText& x)
         case XmlTokenKind::Close:
             if (open.empty() || open.back().second != t.nameLength ||
                 std::memcmp(open.back().first, t.name, t.nameLength) != 0)
-                return false;
+                return stop(at);
             open.pop_back();
             break;
         default:
             break;
         }
+    }
+}
+
+const char* xmlFirstElementName(const XmlText& x, size_t& length)
+{
+    XmlToken t;
+    for (const char* s = x.begin;;) {
+        s = xmlNextToken(x, s, false, t);
+        if (t.kind == XmlTokenKind::Open || t.kind == XmlTokenKind::Empty) {
+            length = t.nameLength;
+            return t.name;
+        }
+        if (t.kind == XmlTokenKind::End || t.kind == XmlTokenKind::Error) return nullptr;
     }
 }
 

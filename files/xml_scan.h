@@ -47,7 +47,13 @@ const char* xmlNextToken(const XmlText& x, const char* s, bool inElement, XmlTok
 
 // True when the whole text is one well-formed document as the readers take
 // it: every element closed in order, at least one element, no stray '<'.
-bool xmlWellFormed(const XmlText& x);
+// When false and `stoppedAt` is given, it receives the position where the
+// check stopped (the faulty token, or `end` when the text ends too early).
+bool xmlWellFormed(const XmlText& x, const char** stoppedAt = nullptr);
+
+// The name of the first element of the text (null when there is none before
+// the end or an error), its length in `length`.
+const char* xmlFirstElementName(const XmlText& x, size_t& length);
 
 // In a checked text: from the position after the start tag of an element
 // with content to the position after its end tag (what lies between is only

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,118 @@ TEST(GpsImport, UnknownFileAndCancelledOptions) {
     h.push(7010);
     EXPECT_TRUE(h.called("pickFile"));
     EXPECT_FALSE(h.called("gpsImportOptions"));
+}
+
+// A file of these bytes, written once per run.
+std::u16string tempFile(const char* name, const std::string& bytes) {
+    const std::string path = testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return utf8ToUtf16(path);
+}
+
+// "Yes" to a new stage, then a file that is refused or a dialog that is
+// cancelled: the project header (stages, names, counts), the waypoints and
+// the undo history are as before the question; a damaged file is told where
+// reading stopped, a file of no track format keeps message 472.
+TEST(GpsImport, NoNewStageWhenTheFileIsRefusedOrCancelled) {
+    std::string cut;
+    {
+        FILE* f = std::fopen(utf16ToUtf8(fixture("track.gpx")).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        cut.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+        cut.resize(cut.find("lat=\"48.138\""));   // inside the trkpt of line 9
+    }
+    const std::u16string damaged = tempFile("kst_cut_in_trkpt.gpx", cut);
+    const std::u16string text = tempFile("kst_text_named.gpx", "Shopping list\nmilk\n");
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::u16string file;   // empty: the file chooser is cancelled
+        int thinTo;            // -1: the options dialog is cancelled
+        int message;           // 0: none after the question
+        const char16_t* says;  // a part of that message
+    };
+    const Case cases[] = {
+        {"damaged GPX", 7010, damaged, 3, 35, u" 9"},
+        {"text named .gpx", 7010, text, 3, 472, u""},
+        {"damaged GPX, easy", 5011, damaged, 3, 35, u" 9"},
+        {"text named .gpx, easy", 5011, text, 3, 472, u""},
+        {"file chooser cancelled", 7010, u"", 3, 0, u""},
+        {"options cancelled", 7010, fixture("track.gpx"), -1, 0, u""},
+        {"options cancelled, easy", 5011, fixture("track.gpx"), -1, 0, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GpsHarness h;
+        makeRoute({1, 2, 3, 4});
+        projectHeader.easyAssist = c.id == 5011 ? 1 : 0;
+        projectHeader.easyStageCount = 1, projectHeader.currentEasyStage = 0;
+        projectHeader.easyStageStart[0] = 0, projectHeader.easyStageStart[1] = 3;
+        h.file = c.file;
+        h.thinTo = c.thinTo;
+        h.answers = {kAnswerYes};
+        recordUndo(4);
+        recordUndo(5);
+        projectModified = 0;
+        const ProjectHeader before = projectHeader;
+        const int32_t depth = undoDepth;
+        h.push(c.id);
+        EXPECT_TRUE(h.shown(495));
+        ASSERT_EQ(h.messages.size(), c.message ? 2u : 1u);
+        if (c.message) {
+            EXPECT_TRUE(h.shown(c.message) || c.message == 35);
+            EXPECT_NE(h.messages.back().find(c.says), std::u16string::npos) << utf16ToUtf8(h.messages.back());
+        }
+        EXPECT_EQ(std::memcmp(&before, &projectHeader, sizeof before), 0) << "the project header changed";
+        EXPECT_EQ(trackCount(0), 4);
+        EXPECT_EQ(undoDepth, depth);
+        EXPECT_EQ(h.newestUndoCode(), 5);
+        EXPECT_EQ(projectModified, 0);
+        EXPECT_EQ(gpsPoints, nullptr);
+    }
+}
+
+// The damaged file's message in every language names the line.
+TEST(GpsImport, DamagedFileMessageInEveryLanguage) {
+    for (UiLanguage l : {UiLanguage::german, UiLanguage::english, UiLanguage::french, UiLanguage::italian}) {
+        for (int id : {35, 40}) {
+            const std::u16string t = uiTextIn(l, id);
+            EXPECT_NE(t.find(u"%d"), std::u16string::npos) << int(l) << " " << id;
+            EXPECT_NE(t, uiTextIn(l, 472));
+        }
+    }
+}
+
+// "Yes" and a good file: the new stage is made with the import, and the
+// history is emptied.
+TEST(GpsImport, YesAndAGoodFileMakeTheNewStage) {
+    for (uint32_t id : {7010u, 5011u}) {
+        GpsHarness h;
+        makeRoute({1, 2, 3, 4});
+        projectHeader.easyAssist = id == 5011 ? 1 : 0;
+        projectHeader.easyStageCount = 1, projectHeader.currentEasyStage = 0;
+        projectHeader.easyStageStart[0] = 0, projectHeader.easyStageStart[1] = 3;
+        h.file = fixture("track.gpx");
+        h.thinTo = 3;
+        h.answers = {kAnswerYes};
+        programSettings.gpsImportSeveralStages = 0;   // the file's three tracks as one stage (7010)
+        recordUndo(4);
+        h.push(id);
+        EXPECT_EQ(h.messages.size(), 1u);
+        if (id == 7010) {
+            EXPECT_EQ(projectHeader.stageCount[0], 2);
+            EXPECT_EQ(projectHeader.currentStage[0], 1);
+            EXPECT_EQ(std::u16string(projectHeader.stageName[0][1]), u"Stage 2");
+        } else {
+            EXPECT_GE(projectHeader.easyStageCount, 2) << "one stage per track, the first one new";
+        }
+        EXPECT_GT(trackCount(0), 4);
+        EXPECT_EQ(undoDepth, 0);
+    }
 }
 
 TEST(GpsImport, FlatMapClampsToTheBoundsWithOneMessage) {

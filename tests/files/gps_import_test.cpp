@@ -12,6 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -506,6 +507,59 @@ TEST(GpsImport, TruncatedAndDamagedFilesOfEveryFormat)
     freeGpsPoints();
 }
 
+// A refused file is told apart: not a track of its extension's format (the
+// shell's "unknown format"), or a file of the format that is damaged, with the
+// line (text) or byte (archive) where reading stopped.
+TEST(GpsImport, RefusedFilesAreToldNotATrackOrDamagedWhere)
+{
+    const std::string track = fileBytes("track.gpx");
+    const size_t inTrkpt = track.find("lat=\"48.138\"");   // line 9, inside its trkpt
+    ASSERT_NE(inTrkpt, std::string::npos);
+    std::string zeroInside = track;
+    zeroInside[inTrkpt] = '\0';
+    std::string swapped = track;
+    swapped.replace(swapped.find("</trkseg>"), 9, "</trkpt_>");   // line 11
+    const std::string kml = fileBytes("tracks.kml");
+    const std::string tcx = fileBytes("activity.tcx");
+    struct Case {
+        const char* what;
+        const char* extension;
+        std::string bytes;
+        bool tree;            // read through the parse tree (as other encodings are)
+        GpsFileFault fault;
+        int64_t line;         // 0: not a line (a byte, or no place)
+    };
+    const Case cases[] = {
+        {"whole GPX", ".gpx", track, false, GpsFileFault::none, 0},
+        {"text named .gpx", ".gpx", "Shopping list\nmilk\nbread\n", false, GpsFileFault::notTrackFormat, 0},
+        {"empty .gpx", ".gpx", "", false, GpsFileFault::notTrackFormat, 0},
+        {"KML named .gpx", ".gpx", kml.substr(0, kml.size() / 2), false, GpsFileFault::notTrackFormat, 0},
+        {"GPX cut inside a trkpt", ".gpx", track.substr(0, inTrkpt), false, GpsFileFault::damaged, 9},
+        {"GPX cut inside a trkpt, tree", ".gpx", track.substr(0, inTrkpt), true, GpsFileFault::damaged, 9},
+        {"GPX with a zero byte", ".gpx", zeroInside, false, GpsFileFault::damaged, 9},
+        {"GPX with a wrong end tag", ".gpx", swapped, false, GpsFileFault::damaged, 11},
+        {"GPX with a wrong end tag, tree", ".gpx", swapped, true, GpsFileFault::damaged, 11},
+        {"KML cut", ".kml", kml.substr(0, kml.size() - 20), false, GpsFileFault::damaged,
+         int64_t(std::count(kml.begin(), kml.end() - 20, '\n') + 1)},
+        {"TCX cut", ".tcx", tcx.substr(0, tcx.size() / 2), false, GpsFileFault::damaged,
+         int64_t(std::count(tcx.begin(), tcx.begin() + std::ptrdiff_t(tcx.size() / 2), '\n') + 1)},
+        {"GPX named .tcx", ".tcx", track.substr(0, inTrkpt), false, GpsFileFault::notTrackFormat, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gpsXmlReadAsTree(c.tree);
+        EXPECT_EQ(importText(c.extension, c.bytes), c.fault == GpsFileFault::none ? 0 : -1);
+        gpsXmlReadAsTree(false);
+        EXPECT_EQ(gpsImportFault().kind, c.fault);
+        EXPECT_EQ(gpsImportFault().line, c.line);
+    }
+    // A missing file is no track we can read.
+    freeGpsPoints();
+    EXPECT_EQ(importGpsFile(utf8ToUtf16(dataPath("no_such_file.gpx")).c_str()), -1);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::notTrackFormat);
+    freeGpsPoints();
+}
+
 TEST(GpsImport, DeeplyNestedXmlIsRefused)
 {
     std::string deep = "<gpx>";
@@ -586,6 +640,34 @@ TEST(GpsKmz, BrokenArchivesFail)
     std::string damaged = good;
     damaged[40] = char(damaged[40] ^ 0xff);
     EXPECT_EQ(importKmz(damaged), -1);
+    freeGpsPoints();
+}
+
+// A cut archive is damaged at a byte; an archive without a KML document, or
+// bytes that are no archive, are not a track.
+TEST(GpsKmz, DamagedArchivesAreToldByByte)
+{
+    const std::string good = makeZip({{"doc.kml", std::string(kLineKml) + std::string(5000, ' ')}});
+    EXPECT_EQ(importKmz(good.substr(0, good.size() - 30)), -1);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::damaged);
+    EXPECT_EQ(gpsImportFault().line, 0);
+    EXPECT_EQ(gpsImportFault().byte, int64_t(good.size() - 30)) << "the directory is looked for at the end";
+    std::string damaged = good;
+    damaged[40] = char(damaged[40] ^ 0xff);
+    EXPECT_EQ(importKmz(damaged), -1);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::damaged);
+    EXPECT_GT(gpsImportFault().byte, 0);
+    EXPECT_LE(gpsImportFault().byte, int64_t(good.size()));
+    EXPECT_EQ(importKmz(makeZip({{"readme.txt", "no track"}})), -1);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::notTrackFormat);
+    EXPECT_EQ(importKmz("<kml>a KML named .kmz</kml>"), -1);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::notTrackFormat);
+    // A damaged KML inside a whole archive: the line of the KML document.
+    EXPECT_EQ(importKmz(makeZip({{"doc.kml", "<kml>\n<Placemark>\nnot closed"}})), -1);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::damaged);
+    EXPECT_EQ(gpsImportFault().line, 3);
+    EXPECT_EQ(importKmz(good), 0);
+    EXPECT_EQ(gpsImportFault().kind, GpsFileFault::none);
     freeGpsPoints();
 }
 
