@@ -1,14 +1,17 @@
 // The GPS position of photos: small JPEGs with chosen EXIF GPS entries
 // (well-formed and malformed), written here byte by byte and made by
-// tools/make_exif_fixture, read back through FreeImage.
+// tools/make_exif_fixture (FreeImage and libexif write them), read back from
+// their EXIF block alone.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -251,6 +254,27 @@ TEST_F(PhotoGps, TruncatedAndRandomFilesEndCleanly) {
     EXPECT_EQ(readPhotoGpsPosition(p.c_str(), &lon, &lat), 0);
 }
 
+
+// A small photo whose EXIF block points past its own end: the whole-file
+// loader read a wild address on it; the EXIF block is refused as damaged.
+TEST_F(PhotoGps, ADamagedExifBlockIsRefused) {
+    const fs::path data = std::getenv("KST_TEST_DATA") ? std::getenv("KST_TEST_DATA") : "tests/data";
+    const fs::path photo = data / "fuzz" / "photo_gps" / "exif_block_read_past_its_end.jpg";
+    ASSERT_TRUE(fs::exists(photo));
+    double lon = 1, lat = 2;
+    EXPECT_EQ(readPhotoGpsPosition(utf8ToUtf16(photo.u8string()).c_str(), &lon, &lat), 0);
+    EXPECT_TRUE(lon == 1 && lat == 2);
+    // The bytes in memory read the same; a sound photo's bytes give its position.
+    std::ifstream in(photo, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(readPhotoGpsPositionBytes(bytes.data(), bytes.size(), &lon, &lat), 0);
+    EXPECT_TRUE(lon == 1 && lat == 2);
+    const std::vector<GpsEntry> e = {reference(1, "N"), goodLatitude(), reference(3, "E"), goodLongitude()};
+    const std::vector<uint8_t> whole = jpegWithGps(&e);
+    ASSERT_EQ(readPhotoGpsPositionBytes(whole.data(), whole.size(), &lon, &lat), 1);
+    EXPECT_DOUBLE_EQ(lat, kLat);
+    EXPECT_DOUBLE_EQ(lon, kLon);
+}
 
 // ---- Photos made by tools/make_exif_fixture (libexif) -----------------------------------------
 // exiftool confirms what the well-formed ones hold, so the reader and the
