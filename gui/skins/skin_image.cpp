@@ -47,13 +47,29 @@ bool parseTgaHeader(const std::vector<uint8_t>& f, TgaHeader& h) {
     return !(h.descriptor & 0x10);   // right-to-left
 }
 
-// Decodes the pixel data into B, G, R, A rows in file order; false when the
-// data is short or a run passes the image's end.
+size_t tgaPixelsAt(const TgaHeader& h) {
+    return 18 + size_t(h.idLength) + (h.mapType ? size_t(h.mapLength) * ((h.mapEntryBits + 7) / 8) : 0);
+}
+
+// Whether the file's pixel data can hold the picture the header declares: one
+// stored pixel each uncompressed, at most 128 per run packet of 1 + bpp bytes.
+// Checked before the picture's buffer is allocated.
+bool tgaDataCanHold(const std::vector<uint8_t>& f, const TgaHeader& h) {
+    const size_t pos = tgaPixelsAt(h), bpp = h.bits / 8;
+    if (pos > f.size()) return false;
+    const uint64_t available = f.size() - pos, count = uint64_t(h.width) * uint64_t(h.height);
+    return h.type == 2 ? available / bpp >= count : available / (1 + bpp) * 128 >= count;
+}
+
+// Decodes the pixel data into B, G, R, A rows, row 0 the top row of the
+// picture; false when the data is short or a run passes the image's end.
 bool decodeTga(const std::vector<uint8_t>& f, const TgaHeader& h, uint8_t* out) {
-    size_t pos = 18 + size_t(h.idLength) + (h.mapType ? size_t(h.mapLength) * ((h.mapEntryBits + 7) / 8) : 0);
+    size_t pos = tgaPixelsAt(h);
     const size_t bpp = h.bits / 8, count = size_t(h.width) * h.height;
+    const bool topDown = h.descriptor & 0x20;
     auto put = [&](size_t i, const uint8_t* s) {
-        uint8_t* d = out + i * 4;
+        const size_t row = i / size_t(h.width), column = i % size_t(h.width);
+        uint8_t* d = out + ((topDown ? row : size_t(h.height) - 1 - row) * size_t(h.width) + column) * 4;
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
@@ -153,24 +169,14 @@ const char* skinImageFileName(int32_t colourScheme) {
 SkinImage* loadSkinImage(const char* path) {
     std::vector<uint8_t> file;
     TgaHeader h{};
-    if (!path || !readFile(path, file) || !parseTgaHeader(file, h)) return nullptr;
+    if (!path || !readFile(path, file) || !parseTgaHeader(file, h) || !tgaDataCanHold(file, h)) return nullptr;
     SkinImage* image = new (std::nothrow) SkinImage{};
     if (!image) return nullptr;
-    size_t bytes = size_t(h.width) * h.height * 4;
-    uint8_t* decoded = new (std::nothrow) uint8_t[bytes];
-    image->pixels = new (std::nothrow) uint8_t[bytes];
-    if (!decoded || !image->pixels || !decodeTga(file, h, decoded)) {
-        delete[] decoded;
+    image->pixels = new (std::nothrow) uint8_t[size_t(h.width) * h.height * 4];
+    if (!image->pixels || !decodeTga(file, h, image->pixels)) {
         freeSkinImage(image);
         return nullptr;
     }
-    // Row 0 of the record is the top row of the picture.
-    bool topDown = h.descriptor & 0x20;
-    size_t rowBytes = size_t(h.width) * 4;
-    for (int32_t i = 0; i < h.height; ++i)
-        std::memcpy(image->pixels + i * rowBytes, decoded + size_t(topDown ? i : h.height - 1 - i) * rowBytes,
-                    rowBytes);
-    delete[] decoded;
     image->width = h.width;
     image->height = h.height;
     image->reserved = 0;

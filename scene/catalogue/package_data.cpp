@@ -68,9 +68,18 @@ bool readWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& out,
     return true;
 }
 
+// Every text and every preview has bytes of its own in the file, so what the
+// index asks for never exceeds the file's size: each count is checked against
+// that before anything is allocated for it.
 bool parseTexts(const std::vector<uint8_t>& b, uint32_t count, uint32_t indexAt, PackageResources& r) {
     const uint64_t size = b.size();
     if (!inside(indexAt, uint64_t(count) * kTextIndexEntry, size)) return false;
+    uint64_t textBytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t units = indexAt + size_t(i) * kTextIndexEntry + 4 + 4 * kPackageDataLanguages;
+        for (uint32_t l = 0; l < kPackageDataLanguages; ++l) textBytes += uint64_t(readU32(b, units + 4 * l)) * 2;
+    }
+    if (textBytes > size) return false;
     r.texts.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t e = indexAt + size_t(i) * kTextIndexEntry;
@@ -92,7 +101,8 @@ bool parseTexts(const std::vector<uint8_t>& b, uint32_t count, uint32_t indexAt,
 
 bool parsePreviews(std::vector<uint8_t>& b, uint32_t count, uint32_t indexAt, PackageResources& r) {
     const uint64_t size = b.size();
-    if (!inside(indexAt, uint64_t(count) * kPreviewIndexEntry, size)) return false;
+    if (!inside(indexAt, uint64_t(count) * kPreviewIndexEntry, size) || uint64_t(count) * kPreviewBytes > size)
+        return false;
     r.previews.resize(count);
     r.pixels.resize(size_t(count) * kPreviewBytes);
     for (uint32_t i = 0; i < count; ++i) {

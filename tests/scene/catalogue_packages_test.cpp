@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "catalogue_fixtures.h"
@@ -163,6 +164,17 @@ TEST(CataloguePackageData, DamagedFilesAreRefused) {
     PackageDataStatus status;
     EXPECT_EQ(openPackageResources(data / "none.kpkg", &status), nullptr);
     EXPECT_EQ(status, PackageDataStatus::missing);
+    // Index entries that all name the same bytes: more previews or text than the
+    // file can hold are refused before anything is allocated for them (the
+    // test's sanitizer allows no allocation over 256 MB).
+    const std::filesystem::path inputs =
+        std::filesystem::path(std::getenv("KST_TEST_DATA") ? std::getenv("KST_TEST_DATA") : "tests/data") / "fuzz" /
+        "package_data";
+    for (const char* name : {"preview_count_past_file.kpkg", "text_units_past_file.kpkg"}) {
+        status = PackageDataStatus::ok;
+        EXPECT_EQ(openPackageResources(inputs / name, &status), nullptr) << name;
+        EXPECT_EQ(status, PackageDataStatus::damaged) << name;
+    }
 }
 
 TEST(CataloguePackages, KeysRowsAndPlaceList) {

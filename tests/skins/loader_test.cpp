@@ -2,6 +2,7 @@
 // bad ones are refused with -1 and leave every piece as it was (all zeros).
 #include "skin_test_support.h"
 
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,13 @@ TEST(SkinLoader, BadImagesAreRefusedAndWriteNoPiece) {
     }
     EXPECT_EQ(loadSkinFile("/nonexistent/kst2plusbuttons.tga"), -1);
     EXPECT_EQ(loadSkinImage(nullptr), nullptr);
+    // Headers of 16384 x 16384 over a few bytes: refused before the picture's
+    // gigabyte is allocated (the test's sanitizer allows no such allocation).
+    const std::string data = std::getenv("KST_TEST_DATA") ? std::getenv("KST_TEST_DATA") : "tests/data";
+    for (const char* name : {"header_16384_square_few_bytes.tga", "rle_16384_square_few_packets.tga"}) {
+        EXPECT_EQ(loadSkinImage((data + "/fuzz/skin_tga/" + name).c_str()), nullptr) << name;
+        EXPECT_EQ(loadSkinFile((data + "/fuzz/skin_tga/" + name).c_str()), -1) << name;
+    }
     EXPECT_TRUE(everyPieceZero());
 }
 
