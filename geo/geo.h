@@ -346,8 +346,10 @@ protected:
 // The source for a driver's options ("mbtiles", "tms", "xyz"), or null for an
 // unknown driver. The source is not opened yet.
 std::unique_ptr<TileSource> createTileSource(const TileSourceOptions& options);
-// Decodes tile bytes of a format ("jxl" by libjxl, others by OpenSceneGraph's
-// image plugins) into RGBA. false for bytes that do not decode.
+// Decodes tile bytes of a format ("jxl" by libjxl, "png" by libpng, "jpg" or
+// "jpeg" by libjpeg-turbo, others by OpenSceneGraph's image plugins) into RGBA
+// rows, top row first. false for bytes that do not decode or a tile wider or
+// higher than 4096 pixels.
 bool decodeTileImage(const std::string& format, const uint8_t* bytes, size_t size, TileImage& out);
 // Reads a whole http(s) or file URL into bytes (at most 32 MiB). Missing for
 // HTTP 404 or a missing file, Failed otherwise.

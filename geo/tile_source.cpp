@@ -32,7 +32,7 @@ public:
     explicit RgbaTileSink(TileImage& out) : out_(out) {}
     bool choose(const JxlBasicInfo& info, JxlPixelFormat& format) override {
         const uint32_t channels = info.num_color_channels + info.num_extra_channels;
-        if (info.xsize == 0 || info.ysize == 0 || info.xsize > 16384 || info.ysize > 16384 ||
+        if (info.xsize == 0 || info.ysize == 0 || info.xsize > kMaxTileSide || info.ysize > kMaxTileSide ||
             info.bits_per_sample > 8 || channels < 1 || channels > 4)
             return false;
         grey_ = info.num_color_channels < 3;
@@ -145,6 +145,8 @@ bool decodeTileImage(const std::string& format, const uint8_t* bytes, size_t siz
     if (!bytes || size == 0) return false;
     std::string f = lowerAscii(format);
     if (f == "jxl") return decodeJxlTile(bytes, size, out);
+    if (f == "png") return decodePngTile(bytes, size, out);
+    if (f == "jpg" || f == "jpeg") return decodeJpegTile(bytes, size, out);
     return decodeWithPlugins(f, bytes, size, out);
 }
 
