@@ -302,7 +302,7 @@ bool within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 // font styles, route-line slots. Pictures and counts are checked while reading.
 bool stagedIndexesFit(const ProjectStage& st) {
     const ProjectHeader& h = st.header;
-    if (!within(h.currentSlot, 0, kTrackSlotCount - 1)) return false;
+    if (!within(h.currentSlot, 0, kRouteCount - 1)) return false;   // the camera track is never the current route
     for (int32_t p : h.currentPoint)
         if (!within(p, -1, kMaxTrackPoints - 1)) return false;
     for (int r = 0; r < kRouteCount; ++r) {
