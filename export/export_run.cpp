@@ -116,11 +116,33 @@ void produceFrame(RunBuffers& b, const ExportRunSetup& setup, int fieldIndex) {
                          programSettings.deinterlaceThreshold, programSettings.deinterlacePower);
 }
 
-// Frames until the end, a writer failure (its text id returned) or Cancel.
+// The progress the box shows, also while a frame waits for its map tiles, and
+// whether the user has stopped that wait in this frame.
+double runPercent = 0.0;
+bool tileWaitStopped = false;
+
+// Asked while a frame waits long for its map tiles: the progress box's Cancel
+// ends the wait (every field's of the frame), and with it the run.
+bool userWaitsForTiles() {
+    if (!tileWaitStopped && services.updateProgressRequester && services.updateProgressRequester(runPercent) == 1)
+        tileWaitStopped = true;
+    return !tileWaitStopped;
+}
+
+// Frames until the end, a writer failure (its text id returned), Cancel, or a
+// frame whose map tiles did not arrive (not written: the run stops before it).
 int runFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool progressOpen) {
     const int64_t fields = 2 * int64_t(totalAnimationFrames());
+    if (renderTarget) renderTarget->setPagingWaitGoOn(progressOpen ? userWaitsForTiles : nullptr);
     for (int64_t i = 0; i < fields; i += 2) {
+        runPercent = double(i) * 100.0 / double(fields);
+        tileWaitStopped = false;
+        if (renderTarget) renderTarget->takePagingIncomplete();
         produceFrame(b, setup, int(i));
+        if (renderTarget && renderTarget->takePagingIncomplete()) {
+            report.tilesMissing = true;
+            break;
+        }
         const int failure = sink.frame(*b.output, int(i / 2));
         if (failure != 0) return failure;
         ++report.framesWritten;
@@ -176,9 +198,12 @@ int runExport(ExportSink& sink, const char16_t* path) {
     if (renderTarget && pixelAspectRatioOf(setup.pixelAspect, &ratio)) renderTarget->setPixelAspectRatio(ratio);
 
     int failure = runFrames(buffers, setup, sink, progressOpen);
+    if (renderTarget) renderTarget->setPagingWaitGoOn(nullptr);
     if (renderTarget && (setup.stereoMode == 1 || setup.stereoMode == 2)) renderTarget->setStereoMode(0);
+    // Frames written before missing tiles stopped the run stay in a finished file.
     const int finished = sink.finish(failure != 0);
     if (failure == 0) failure = finished;
+    if (failure == 0 && report.tilesMissing) failure = kTextMapNotLoaded;
 
     endOffscreenRender();
     h.sidePanelTab = savedTab;

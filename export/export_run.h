@@ -46,6 +46,12 @@ public:
     virtual void setPixelAspectRatio(float ratio) = 0;
     virtual float getStarPointSize() = 0;
     virtual void setStarPointSize(float size) = 0;
+    // What a frame that waits long for its map tiles asks on each further frame:
+    // true waits on; null: the wait ends at the globe's bounds.
+    virtual void setPagingWaitGoOn(bool (*goOn)()) { (void)goOn; }
+    // Whether a frame rendered with waiting since the last call was taken
+    // before its map tiles had all arrived.
+    virtual bool takePagingIncomplete() { return false; }
 };
 // The target every run renders through; null: runs render nothing.
 void setExportRenderTarget(ExportRenderTarget* target);
@@ -156,7 +162,7 @@ enum class VideoOutputFormat : int32_t {
 // UI texts of the run.
 enum ExportTextId : int {
     kTextNoMemory = 5, kTextWriteError = 23, kTextCompressionError = 24, kTextCannotCreate = 25,
-    kTextEncoderInit = 26, kTextAviSequenceInit = 27, kTextDvLibInit = 28, kTextEmpty = 49,
+    kTextEncoderInit = 26, kTextAviSequenceInit = 27, kTextDvLibInit = 28, kTextMapNotLoaded = 31, kTextEmpty = 49,
     kTextWritingVideo = 501,
 };
 // The drivers: path a UTF-16 file name (the image sequence: its base name). Each returns 0.
@@ -176,6 +182,7 @@ struct ExportRunReport {
     int framesWritten = 0;
     int errorTextId = 0;     // 0 none
     bool cancelled = false;
+    bool tilesMissing = false;   // stopped at a frame whose map tiles did not arrive
 };
 const ExportRunReport& lastExportRunReport();
 

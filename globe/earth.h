@@ -520,9 +520,16 @@ public:
     osg::ref_ptr<geo::ImageLayer> citiesBoundariesLightsLayer;
     // Terrain heights under the eye for the camera's terrain check (frame).
     osg::ref_ptr<geo::ElevationPool> elevationPool;
-    // The paging wait of an export frame ends after this many frames or seconds.
+    // The paging wait of an export frame asks pagingWaitGoOn after this many
+    // frames or seconds, and ends there when it is null.
     int pagingWaitMaxFrames = 600;
     double pagingWaitMaxSeconds = 30.0;
+    // Asked on every further frame of a long paging wait: true waits on (the
+    // user has not cancelled), false takes the frame as it is.
+    bool (*pagingWaitGoOn)() = nullptr;
+    // Set when a paging wait ends before its tiles have all arrived; whoever
+    // reads it clears it.
+    bool pagingIncomplete = false;
     // The lists getImageLayers and getElevationLayers refill.
     std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayerList;
     std::vector<osg::ref_ptr<geo::ElevationLayer>> elevationLayerList;

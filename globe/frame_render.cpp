@@ -72,15 +72,18 @@ void placeLights(Earth& earth) {
     }
 }
 
-// Draws frames until the pager is idle, for at most the Earth's bounds.
+// Draws frames until the pager is idle. Past the Earth's bounds every further
+// frame asks pagingWaitGoOn; without it, or when it says no, the wait ends with
+// pagingIncomplete set.
 void waitForPaging(Earth& earth) {
     const osg::Timer_t start = osg::Timer::instance()->tick();
     int frames = 0;
     while (pagerBusyCheck && pagerBusyCheck(earth.databasePager.get())) {
-        if (frames >= earth.pagingWaitMaxFrames ||
-            osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick()) >= earth.pagingWaitMaxSeconds) {
-            OSG_WARN << "Map tiles still loading after " << frames << " frames; the frame shows what is loaded"
-                     << std::endl;
+        if ((frames >= earth.pagingWaitMaxFrames ||
+             osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick()) >= earth.pagingWaitMaxSeconds) &&
+            !(earth.pagingWaitGoOn && earth.pagingWaitGoOn())) {
+            OSG_WARN << "Map tiles still loading after " << frames << " frames" << std::endl;
+            earth.pagingIncomplete = true;
             return;
         }
         earth.viewer->frame(earth.simulationTime);

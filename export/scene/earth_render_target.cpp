@@ -50,6 +50,17 @@ void EarthRenderTarget::setStereoMode(int mode) {
     }
 }
 
+void EarthRenderTarget::setPagingWaitGoOn(bool (*goOn)()) {
+    if (earth_) earth_->pagingWaitGoOn = goOn;
+}
+
+bool EarthRenderTarget::takePagingIncomplete() {
+    if (!earth_) return false;
+    const bool incomplete = earth_->pagingIncomplete;
+    earth_->pagingIncomplete = false;
+    return incomplete;
+}
+
 void EarthRenderTarget::setPixelAspectRatio(float ratio) {
     if (earth_) earth_->setPixelAspectRatio(ratio);
 }

@@ -36,6 +36,8 @@ public:
     void setPixelAspectRatio(float ratio) override;
     float getStarPointSize() override;
     void setStarPointSize(float size) override;
+    void setPagingWaitGoOn(bool (*goOn)()) override;
+    bool takePagingIncomplete() override;
 
 private:
     KST::Earth* earth_;

@@ -35,9 +35,24 @@ public:
     int renders = 0;
     int stereo = 0;
     float aspect = 1.0f, stars = 1.0f;
-    int renderFrame(uint8_t* bgr, int w, int h, int mode, int field, int) override { return draw(bgr, w, h, mode, field); }
-    int renderFrameWithCamera(uint8_t* bgr, int w, int h, int mode, int field, int) override {
+    // The map tiles of frame `stuckFrame` arrive only after the wait has asked
+    // `tilesAfterAsks` times whether to go on (-1: never); -1: no frame waits.
+    int stuckFrame = -1, tilesAfterAsks = -1;
+    int waitAsks = 0;
+    bool (*goOn)() = nullptr;
+    int renderFrame(uint8_t* bgr, int w, int h, int mode, int field, int wait) override {
+        if (wait) waitForTiles();
         return draw(bgr, w, h, mode, field);
+    }
+    int renderFrameWithCamera(uint8_t* bgr, int w, int h, int mode, int field, int wait) override {
+        if (wait) waitForTiles();
+        return draw(bgr, w, h, mode, field);
+    }
+    void setPagingWaitGoOn(bool (*f)()) override { goOn = f; }
+    bool takePagingIncomplete() override {
+        const bool was = incomplete_;
+        incomplete_ = false;
+        return was;
     }
     void setSimulationTime(double s) override { time_ = s; }
     void setStereoMode(int mode) override {
@@ -53,6 +68,19 @@ public:
     int fieldNow() const { return int(time_ * 2 * fps_ + 0.5); }
 
 private:
+    // As the globe: past its bounds the wait asks goOn on every frame.
+    void waitForTiles() {
+        if (fieldNow() / 2 != stuckFrame) return;
+        for (int asked = 0; tilesAfterAsks < 0 || asked < tilesAfterAsks; ++asked) {
+            ++waitAsks;
+            if (!goOn || !goOn()) {
+                incomplete_ = true;
+                return;
+            }
+        }
+        stuckFrame = -1;   // arrived
+    }
+    bool incomplete_ = false;
     int draw(uint8_t* bgr, int w, int h, int mode, int field) {
         ++renders;
         if (!bgr) return 1;

@@ -121,6 +121,48 @@ TEST_F(ExportRunTest, Mp4CancelAfterTheFirstFrameLeavesAPlayableMovie) {
     expectEditorRestored();
 }
 
+// A frame whose map tiles do not come waits as long as the user lets it; when
+// the user stops it (or no progress box can ask), the run ends with the map
+// message, and the frames before it stay in a finished movie.
+TEST_F(ExportRunTest, FramesWaitForTheirTilesUntilTheUserStops) {
+    const struct {
+        const char* name;
+        int tilesAfterAsks, cancelAfter;
+        bool progressBox;
+        int frames;
+        bool missing;
+    } cases[] = {
+        {"tiles that arrive while the user waits", 5, -1, true, 3, false},
+        {"the user stops the wait", -1, 2 + 3, true, 2, true},
+        {"without a progress box the wait ends at the globe's bounds", -1, -1, false, 2, true},
+    };
+    programSettings.mp4Codec = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRun(25.0);
+        record.cancelAfter = c.cancelAfter;
+        if (!c.progressBox) {
+            ExportServices s = exportServices();
+            s.openProgressRequester = [](const char16_t*, int) { return -1; };
+            setExportServices(s);
+        }
+        target_.stuckFrame = 2;
+        target_.tilesAfterAsks = c.tilesAfterAsks;
+        target_.waitAsks = 0;
+        const std::string name = std::string("tiles") + std::to_string(&c - cases) + ".mp4";
+        exportMp4(path(name).c_str());
+        const ExportRunReport& r = lastExportRunReport();
+        EXPECT_EQ(r.framesWritten, c.frames);
+        EXPECT_EQ(r.tilesMissing, c.missing);
+        EXPECT_EQ(r.errorTextId, c.missing ? kTextMapNotLoaded : 0);
+        EXPECT_EQ(record.messages, c.missing ? std::vector<int>{kTextMapNotLoaded} : std::vector<int>{});
+        EXPECT_EQ(countDecodedFrames(folder_ / name), c.frames) << "the frames before the stop are kept";
+        if (c.progressBox) EXPECT_EQ(target_.waitAsks, c.missing ? 4 : 5);
+        EXPECT_EQ(target_.goOn, nullptr) << "the run takes its question back";
+        expectEditorRestored();
+    }
+}
+
 TEST_F(ExportRunTest, MoviesOfEveryMovieFormat) {
     struct Case {
         VideoOutputFormat format;

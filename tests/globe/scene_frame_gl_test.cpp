@@ -198,6 +198,28 @@ TEST_F(SceneFrameTest, PagingWaitEndsWithinItsBound) {
     earth_->pagingWaitMaxSeconds = 0.2;
     EXPECT_EQ(earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true), 1);
     EXPECT_GT(earth_->viewer->getFrameStamp()->getFrameNumber(), framesBefore + 1) << "frames drawn while waiting";
+    EXPECT_TRUE(earth_->pagingIncomplete) << "a wait ended at its bounds leaves the frame marked";
+
+    // Past the bounds every further frame asks whether to wait on: three yes, then no.
+    static int asks;
+    asks = 0;
+    earth_->pagingIncomplete = false;
+    earth_->pagingWaitMaxFrames = 2;
+    earth_->pagingWaitMaxSeconds = 1000.0;
+    earth_->pagingWaitGoOn = [] { return ++asks <= 3; };
+    const unsigned framesAsked = earth_->viewer->getFrameStamp()->getFrameNumber();
+    EXPECT_EQ(earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true), 1);
+    EXPECT_EQ(asks, 4);
+    EXPECT_GE(earth_->viewer->getFrameStamp()->getFrameNumber(), framesAsked + 2 + 3 + 1) << "the bound's frames, "
+                                                                                             "three more, the last";
+    EXPECT_TRUE(earth_->pagingIncomplete);
+    // An idle pager: the frame is complete and nothing is asked.
+    KST::pagerBusyCheck = [](osgDB::DatabasePager*) { return false; };
+    earth_->pagingIncomplete = false;
+    EXPECT_EQ(earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true), 1);
+    EXPECT_EQ(asks, 4);
+    EXPECT_FALSE(earth_->pagingIncomplete);
+    earth_->pagingWaitGoOn = nullptr;
 }
 
 TEST_F(SceneFrameTest, EyeBelowTheTerrainIsLifted) {
