@@ -17,7 +17,6 @@ shift || true
 readers=(settings registry font_style map_description package_data package_description place_list style_names
          object_lists promo_list promo_picture places skin_tga photo_gps tile_jxl tile_png tile_jpeg
          elevation_blob mbtiles tms)
-older=(clw_reader_fuzz gps_xml_fuzz gps_text_fuzz gps_kmz_fuzz gps_xmldiff_fuzz fuzz_project_load fuzz_project_texts)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=("${readers[@]}" clw gps_xml gps_text gps_kmz gps_xmldiff project_load project_texts)
@@ -66,8 +65,8 @@ if [ -x build/tools/make_exif_fixture ]; then
   mkdir -p "$out/photo_gps-corpus"
   build/tools/make_exif_fixture "$out/photo_gps-corpus/seed-ne.jpg" latref=N lat=48/1,8/1,3000/100 lonref=E \
     lon=11/1,34/1,0/1 || true
-  build/tools/make_exif_fixture "$out/photo_gps-corpus/seed-sw.jpg" latref=S lat=1/1,2/1,3/1 lonref=W lon=4/1,5/1,6/1 \
-    lat:long=1,2 || true
+  build/tools/make_exif_fixture "$out/photo_gps-corpus/seed-sw.jpg" latref=S lat=1/1,2/1,3/1 lonref=W \
+    lon:srational=4/1,5/1,6/1 || true
 fi
 
 # The older targets keep their own seeding (their scripts, run for 0 seconds of fuzzing).
@@ -123,11 +122,10 @@ done
 while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || status=1; done
 for t in "${targets[@]}"; do
   log="$out/$t.log"
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  time=$(grep -o 'stat::slowest_unit_time_sec' "$log" >/dev/null && grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1)
+  done_line=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
   verdict=ok
   grep -q -E '==ERROR|runtime error|SUMMARY: (Address|Undefined|Leak)|out-of-memory|timeout after|deadly signal' "$log" && verdict=FAULT
-  echo "$t: $verdict, runs ${runs:-?}, ${cov:-cov ?}, ${time:-}"
+  echo "$t: $verdict, ${done_line:-no closing statistics}, ${cov:-cov ?}"
 done
 exit $status
