@@ -15,6 +15,7 @@
 #include <osgViewer/Viewer>
 
 #include "app/gl_view_x11.h"
+#include "geo/viewer_close.h"
 #include "platform/x11/window_system.h"
 
 namespace {
@@ -180,6 +181,7 @@ GlobeViewStatus runGlobeView(osg::Node* scene, const GlobeViewOptions& options) 
         }
         if (grab && (drawn == 0 || !writeSnapshot(grab->image(), options.snapshotPath)))
             status = GlobeViewStatus::SnapshotFailed;
+        geo::closeViewer(viewer, "the globe view");
     }
     gl.context = nullptr;
     destroyNativeWindow(gl.window);

@@ -24,6 +24,7 @@
 #include <osgShadow/ShadowedScene>
 #include <osgViewer/CompositeViewer>
 
+#include "geo/viewer_close.h"
 #include "globe/camera/manipulator.h"
 #include "globe/earth_internal.h"
 #include "globe/view_adapter.h"
@@ -68,6 +69,10 @@ Earth::Earth(const geo::MapNodeOptions& options) {
 }
 
 Earth::~Earth() {
+    // No rendering or loading thread may touch the scene while it is taken
+    // apart: the viewer's threads and the database pager stop first.
+    if (viewer.valid()) geo::closeViewer(*viewer, "the globe");
+    geo::stopDatabasePager(databasePager.get(), "the globe");
     deleteRegisteredObjects(*this);
     delete viewAdapter;
     viewAdapter = nullptr;

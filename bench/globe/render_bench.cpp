@@ -127,6 +127,7 @@ void BM_TerrainSceneAlone(benchmark::State& state) {
     if (!gc) return state.SkipWithError("no OpenGL context");
     osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
     osgViewer::Viewer viewer;
+    kst_test::ViewerCloseGuard closeViewer(viewer, "the terrain benchmark");
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
     osg::Camera* c = viewer.getCamera();
     c->setGraphicsContext(gc.get());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "geo/viewer_close.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/platform.h"
@@ -45,7 +46,7 @@ void BM_OceanFftGpu(benchmark::State& state) {
         earth->setSimulationTime(t += 0.04);
         viewer->frame();
     }
-    viewer = nullptr;
+    geo::closeViewer(viewer, "the ocean FFT benchmark");
     KST::setGfxFolder(u"");
 }
 BENCHMARK(BM_OceanFftGpu)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,6 +14,7 @@
 
 #include "geo/geo.h"
 #include "support/gl_context.h"
+#include "support/viewer_close.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
 
     // A fresh viewer, context and scene (the previous ones are closed first).
     bool start() {
-        viewer_ = nullptr;
+        geo::closeViewer(viewer_, "the shader render test");
         root_ = nullptr;  // the scene goes before its context closes
         gc_ = nullptr;
         gc_ = kst_test::makeOffscreenContext(kSize, kSize);

@@ -15,6 +15,7 @@
 #include "tests/geo/terrain_fixtures.h"
 #include "support/gl_context.h"
 #include "support/pager_settle.h"
+#include "support/viewer_close.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ protected:
     osg::ref_ptr<geo::Map> map_;
     osg::ref_ptr<geo::MapNode> mapNode_;
     osgViewer::Viewer viewer_;
+    kst_test::ViewerCloseGuard closeViewer_{viewer_, "the terrain render test"};
     osg::ref_ptr<osg::Image> shot_;
 };
 

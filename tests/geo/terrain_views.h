@@ -18,6 +18,7 @@
 #include "geo/geo.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/pager_settle.h"
+#include "tests/support/viewer_close.h"
 
 namespace kst_test {
 
@@ -54,6 +55,7 @@ inline osg::ref_ptr<geo::MapNode> demoMapNode(const std::string& mapsDir) {
 struct ViewScene {
     osg::ref_ptr<osg::GraphicsContext> gc = makeOffscreenContext(kViewWidth, kViewHeight);
     osgViewer::Viewer viewer;
+    ViewerCloseGuard closeViewer{viewer, "the terrain view"};
     osg::ref_ptr<osg::Image> shot = new osg::Image;
     // rasterize false: triangles are culled, counted and sent, but no pixel
     // is drawn (fast, for counting).

@@ -12,6 +12,7 @@
 #include "support/gl_context.h"
 #include "tests/globe/camera_test_globe.h"
 #include "tests/globe/camera_test_view.h"
+#include "support/viewer_close.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ protected:
     osg::ref_ptr<osg::GraphicsContext> gc_;
     osg::ref_ptr<osg::CoordinateSystemNode> globe_;
     osgViewer::Viewer viewer_;
+    kst_test::ViewerCloseGuard closeViewer_{viewer_, "the camera events test"};
     osg::ref_ptr<osg::Image> shot_;
     osg::ref_ptr<KSTEarthManipulator> m_;
 };

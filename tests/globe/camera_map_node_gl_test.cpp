@@ -14,6 +14,7 @@
 #include "support/pager_settle.h"
 #include "support/test_stores.h"
 #include "tests/globe/camera_test_view.h"
+#include "support/viewer_close.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ protected:
     osg::ref_ptr<geo::Map> map_;
     osg::ref_ptr<geo::MapNode> mapNode_;
     osgViewer::Viewer viewer_;
+    kst_test::ViewerCloseGuard closeViewer_{viewer_, "the camera over the map node test"};
     osg::ref_ptr<KSTEarthManipulator> m_;
 };
 

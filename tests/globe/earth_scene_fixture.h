@@ -19,6 +19,7 @@
 #include "globe_fixtures.h"
 #include "platform/x11/window_system.h"
 #include "support/test_stores.h"
+#include "support/viewer_close.h"
 
 namespace kst_test {
 
@@ -93,7 +94,7 @@ protected:
         viewer_->setSceneData(earth_->mapRoot.get());
     }
     void TearDown() override {
-        viewer_ = nullptr;
+        geo::closeViewer(viewer_, "the globe scene test");
         KST::theEarth = nullptr;
         delete earth_;
         unsetenv("KST_REGISTRY");

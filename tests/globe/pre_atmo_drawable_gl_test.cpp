@@ -10,6 +10,7 @@
 
 #include "globe/scene.h"
 #include "support/gl_context.h"
+#include "support/viewer_close.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST(PreAtmoDrawable, FullScreenTriangleFillsEveryPixel) {
     geode->getOrCreateStateSet()->setAttributeAndModes(program.get(), osg::StateAttribute::ON);
 
     osgViewer::Viewer viewer;
+    kst_test::ViewerCloseGuard closeViewer(viewer, "the pre-atmosphere pass test");
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
     osg::Camera* camera = viewer.getCamera();
     camera->setGraphicsContext(gc.get());

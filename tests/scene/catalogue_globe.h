@@ -16,6 +16,7 @@
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/object.h"
 #include "support/gl_context.h"
+#include "support/viewer_close.h"
 
 class CatalogueGlobeView {
 public:
@@ -138,6 +139,7 @@ private:
     int width_, height_;
     osg::ref_ptr<osg::GraphicsContext> gc_;
     osgViewer::Viewer viewer_;
+    kst_test::ViewerCloseGuard closeViewer_{viewer_, "the catalogue globe view"};
     osg::ref_ptr<osg::Group> root_;
     osg::ref_ptr<osg::Image> shot_;
     std::vector<KST::Object*> objects_;

@@ -14,6 +14,7 @@
 #include "scene/clw/clw.h"
 #include "tests/scene/clw_fixtures.h"
 #include "support/gl_context.h"
+#include "support/viewer_close.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TEST(ClwRender, TexturedCubeShowsItsColours) {
     osg::ref_ptr<osg::GraphicsContext> gc = kst_test::makeOffscreenContext(kSize, kSize);
     if (!gc.valid()) GTEST_SKIP() << "no OpenGL context on this display";
     osgViewer::Viewer viewer;
+    kst_test::ViewerCloseGuard closeViewer(viewer, "the model render test");
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
     osg::Camera* camera = viewer.getCamera();
     camera->setGraphicsContext(gc.get());

@@ -25,6 +25,7 @@
 #include "scene/text.h"
 #include "support/gl_context.h"
 #include "tests/scene/clw_fixtures.h"
+#include "support/viewer_close.h"
 
 namespace kst_test {
 
@@ -183,6 +184,7 @@ protected:
     osg::ref_ptr<geo::MapNode> mapNode_;
     osg::ref_ptr<osg::Group> root_, objects_;
     osgViewer::Viewer viewer_;
+    kst_test::ViewerCloseGuard closeViewer_{viewer_, "the object render test"};
     osg::ref_ptr<osg::Image> shot_;
     std::vector<std::unique_ptr<KST::Object>> objects_list_;
 };

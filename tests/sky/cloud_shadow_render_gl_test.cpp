@@ -29,6 +29,7 @@
 #include "sky/clouds/cloud_shells.h"
 #include "sky/shadow/shadow_map_ex.h"
 #include "support/gl_context.h"
+#include "support/viewer_close.h"
 
 using osgShadow::ShadowMapEx;
 
@@ -112,7 +113,7 @@ protected:
         scene_->setShadowTechnique(technique_.get());
     }
     void TearDown() override {
-        viewer_ = nullptr;
+        geo::closeViewer(viewer_, "the cloud shadow render test");
         gc_ = nullptr;
         KST::setGfxFolder(u"");
     }

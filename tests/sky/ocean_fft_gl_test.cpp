@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/sky/ocean_gl_support.h"
+#include "support/viewer_close.h"
 
 using namespace KST;
 using Complex = std::complex<double>;
@@ -96,7 +97,7 @@ protected:
         ocean_->getChild(0)->asGroup()->getChild(3)->asCamera()->setInitialDrawCallback(varianceDraws_.get());
     }
     static void TearDownTestSuite() {
-        viewer_ = nullptr;
+        geo::closeViewer(viewer_, "the ocean FFT test");
         readBack_ = nullptr;
         varianceDraws_ = nullptr;
         for (auto& t : setA_) t = nullptr;

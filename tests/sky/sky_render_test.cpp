@@ -19,6 +19,7 @@
 
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "support/gl_context.h"
+#include "support/viewer_close.h"
 
 using namespace osgEphemeris;
 
@@ -65,7 +66,7 @@ protected:
         viewer_->realize();
     }
     void TearDown() override {
-        viewer_ = nullptr;
+        geo::closeViewer(viewer_, "the sky render test");
         root_ = nullptr;
         gc_ = nullptr;
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
