@@ -24,13 +24,23 @@ function(kst_add_library name)
   endif()
 endfunction()
 
-# kst_add_test(<name> SOURCES ... [LIBS ...] [GL] [LONG])
+# Time limits of the tests, in seconds, by kind: a test that hangs fails the
+# run with its name instead of holding it up. Each is several times the
+# longest run of its kind seen with the sanitizers on a loaded machine (plain
+# tests up to about 30 s, programs on the virtual display up to about 260 s),
+# so a slow machine does not stop a test that would pass.
+set(KST_TEST_TIMEOUT_PLAIN 300)
+set(KST_TEST_TIMEOUT_GL 900)
+set(KST_TEST_TIMEOUT_LONG 3600)
+
+# kst_add_test(<name> SOURCES ... [LIBS ...] [GL] [LONG] [TIMEOUT <seconds>])
 # One GoogleTest executable, one CTest test, labelled with the folder it sits
 # in under tests/ (so `ctest -L imaging` runs one subsystem). GL tests need a
 # display: ./test.sh runs ctest under xvfb-run. LONG tests are labelled
-# "long" and left out of ./test.sh.
+# "long" and left out of ./test.sh. The time limit is that of the test's kind
+# (the long one over the GL one) unless TIMEOUT gives its own.
 function(kst_add_test name)
-  cmake_parse_arguments(T "GL;LONG" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GL;LONG" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -51,8 +61,18 @@ function(kst_add_test name)
   if(T_LONG)
     list(APPEND labels long)
   endif()
+  if(T_TIMEOUT)
+    set(timeout ${T_TIMEOUT})
+  elseif(T_LONG)
+    set(timeout ${KST_TEST_TIMEOUT_LONG})
+  elseif(T_GL)
+    set(timeout ${KST_TEST_TIMEOUT_GL})
+  else()
+    set(timeout ${KST_TEST_TIMEOUT_PLAIN})
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${labels}"
+    TIMEOUT ${timeout}
     ENVIRONMENT "KST_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;KST_SOURCE_DIR=${CMAKE_SOURCE_DIR};KST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 

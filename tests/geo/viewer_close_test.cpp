@@ -156,7 +156,7 @@ TEST(ViewerClose, PagingViewsCloseWithTilesInFlight) {
 
 // ---- Pagers stopped within the frame that started them ------------------------------
 
-constexpr int kPagerCycles = 600;
+constexpr int kPagerCycles = 1200;
 constexpr unsigned kLoadingThreads = 8;  // as the terrain runs on a machine with 8 cores
 
 // Every file is an empty group at once: the loading threads race for the queue.
