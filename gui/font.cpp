@@ -104,8 +104,10 @@ uint8_t bitmapCoverage(const FT_Bitmap& bm, uint32_t x, uint32_t y) {
     return 0;
 }
 
+// The cached width of a code unit: the pen advance of drawing (the cell
+// increment), so that a measured line is exactly as wide as the drawn one.
 uint8_t advanceEntry(const GlyphMetrics& m) {
-    int32_t a = m.cellIncX - m.originX;
+    int32_t a = m.cellIncX;
     return uint8_t(a < 0 ? 0 : (a > 254 ? 254 : a));
 }
 
@@ -216,7 +218,8 @@ bool queryGlyph(GuiFont* font, uint32_t c, const uint8_t** bitmap, int32_t* rowL
 namespace {
 
 // Width of one code unit for measuring: the cached advance once known, else the
-// cell increment of a metrics query (which then fills the advance entry).
+// cell increment of a metrics query (which then fills the advance entry); the
+// same width the pen of drawing moves by (penAdvance).
 int32_t measureUnit(GuiFont* font, uint32_t c) {
     if (c < uint32_t(kGuiFontCacheSize) && font->advance[c] != 255) return font->advance[c];
     GlyphMetrics m{};
@@ -235,6 +238,11 @@ int32_t imageGlyphWidth(const GuiFont* font, uint32_t c) {
 }
 
 }  // namespace
+
+int32_t penAdvance(const GuiFont* font, uint32_t c, const GlyphMetrics& m) {
+    if (c < uint32_t(kGuiFontCacheSize) && font->advance[c] != 255) return font->advance[c];
+    return m.cellIncX;
+}
 
 int32_t measurePrefixWidth(const char16_t* text, GuiFont* font, int32_t n) {
     if (!text || !font) return 0;

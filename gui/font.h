@@ -53,7 +53,7 @@ struct GuiFont {
     uint32_t color;               // 0xRRGGBB
     int32_t spacing;              // image-font mode: extra pixels after each glyph
     void* fontHandle;             // the FreeType face
-    uint8_t advance[kGuiFontCacheSize];          // cell increment - origin x; 255 = not measured
+    uint8_t advance[kGuiFontCacheSize];          // pen advance (cell increment); 255 = not measured
     uint8_t* glyphBitmap[kGuiFontCacheSize];     // cached coverage, null = not cached
     uint8_t glyphBitmapWidth[kGuiFontCacheSize]; // row length (black-box width rounded up to 4)
     uint8_t glyphBitmapHeight[kGuiFontCacheSize];
@@ -88,12 +88,15 @@ private:
     GuiFont* font_;
     uint32_t saved_;
 };
-// Gives the ten digits the largest advance among them.
+// Gives the ten digits the largest advance among them (drawn and measured).
 void equaliseDigitWidths(GuiFont* font);
 // The glyph of a code unit: cached below 1024, else rendered into `scratch`
 // (freed by the caller with memFree). false when the face has none.
 bool queryGlyph(GuiFont* font, uint32_t c, const uint8_t** bitmap, int32_t* rowLength, GlyphMetrics* metrics,
                 uint8_t** scratch);
+// How far the pen moves after the glyph of c (metrics from queryGlyph): the
+// width measuring uses for it.
+int32_t penAdvance(const GuiFont* font, uint32_t c, const GlyphMetrics& m);
 
 // Image fonts with flag 0x1: glyph widths from the glyph image (imageWidth
 // pixels wide): rightmost inked column + 1, one more when below the cell width;
@@ -103,6 +106,8 @@ void computeImageFontWidths(GuiFont* font, int32_t imageWidth);
 // ---- 3. Window text ------------------------------------------------------------
 // Draws text with its line top at y (baseline at y + height * 3 / 4); measureOnly fills the cache.
 void drawWindowText(GuiCanvas& c, const char16_t* text, GuiFont* font, int32_t x, int32_t y, int32_t measureOnly);
+// Measured widths are the drawn ones: both move by the `advance` entry of a
+// code unit once known, else by its cell increment.
 int32_t measureTextWidth(const char16_t* text, GuiFont* font);
 int32_t measurePrefixWidth(const char16_t* text, GuiFont* font, int32_t n);
 // Label text by control id, aligned by the control's flags (no alignment: only erased).

@@ -83,7 +83,7 @@ void drawTextRun(GuiCanvas& c, const Rect& clip, const char16_t* text, int32_t n
         if (!queryGlyph(font, u, &bits, &row, &m, &scratch)) continue;
         if (!measureOnly) blendGlyph(c.back, clip, bits, row, m, x + pen + m.originX, baseline - m.originY, font->color);
         memFree(scratch);
-        pen += m.cellIncX;
+        pen += penAdvance(font, u, m);
     }
 }
 
@@ -176,8 +176,9 @@ static bool nextWrappedLine(const char16_t* text, GuiFont* font, int32_t width, 
             *next = n;
             return true;
         }
-        if (measurePrefixWidth(text, font, n) < width) continue;
-        if (isBreak(text[n])) {
+        const int32_t w = measurePrefixWidth(text, font, n);
+        if (w < width) continue;
+        if (w == width && isBreak(text[n])) {
             *length = n;
             int32_t s = n;
             while (text[s] == u' ') ++s;
@@ -185,12 +186,15 @@ static bool nextWrappedLine(const char16_t* text, GuiFont* font, int32_t width, 
             *next = s;
             return true;
         }
-        int32_t m = n;
+        // The n-th character reaches past the width (or ends a word at it):
+        // the line ends at the last break before the characters that do not fit,
+        // so that no drawn line is wider than the box.
+        int32_t m = w > width ? n - 1 : n;
         if (!breakWords) {
             while (m > 0 && !isBreak(text[m])) --m;
             if (m > 0) {
-                bool hyphen = text[m] == u'-';
-                *length = hyphen ? m + 1 : m;  // a hyphen ends its line
+                const bool hyphen = text[m] == u'-' && measurePrefixWidth(text, font, m + 1) <= width;
+                *length = hyphen ? m + 1 : m;  // a hyphen that fits ends its line
                 *next = m + 1;
                 return true;
             }

@@ -25,7 +25,7 @@ void forEachGlyph(const char16_t* text, GuiFont* font, int32_t x, int32_t y, int
         if (!queryGlyph(font, *p, &bits, &row, &m, &scratch)) continue;
         if (bits) f(bits, row, m, x + pen + m.originX, y + font->ascent - m.originY);
         memFree(scratch);
-        pen += extraAdvance + m.cellIncX;
+        pen += extraAdvance + penAdvance(font, *p, m);
     }
 }
 

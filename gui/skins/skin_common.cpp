@@ -75,14 +75,7 @@ int32_t captionFontHeight() { return uiFonts[0] ? uiFonts[0]->height : 11; }
 void captionColourBytes(int32_t k, uint8_t rgb[3]) { std::memcpy(rgb, skinCaptionColors + (k == 2 ? 3 : 0), 3); }
 uint32_t packRgb(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]; }
 
-// The toolkit's first measure of a code unit returns its cell increment and
-// later ones the cached advance, which can differ; measuring once first gives
-// every caption the same width whether or not its glyphs were seen before.
-int32_t captionWidth(const char16_t* text) {
-    if (!captionFont()) return 0;
-    measureTextWidth(text, captionFont());
-    return measureTextWidth(text, captionFont());
-}
+int32_t captionWidth(const char16_t* text) { return captionFont() ? measureTextWidth(text, captionFont()) : 0; }
 
 namespace {
 

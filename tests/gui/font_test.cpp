@@ -70,10 +70,11 @@ TEST_F(FontFixture, CacheStatesAndMeasuring) {
     EXPECT_NE(font->advance[u'j'], 255);           // metrics known
     EXPECT_EQ(font->glyphBitmap[u'j'], nullptr);   // no bitmap from measuring
     const GlyphMetrics& m = font->glyphMetrics[u'j'];
+    // Measured by the pen advance of drawing, the first time and every time after.
     EXPECT_EQ(first, m.cellIncX);
-    EXPECT_EQ(measureTextWidth(letter, font), m.cellIncX - m.originX);
-    EXPECT_EQ(measurePrefixWidth(u"jjj", font, 2), 2 * (m.cellIncX - m.originX));
-    EXPECT_EQ(measurePrefixWidth(u"j", font, 5), m.cellIncX - m.originX);  // text ends first
+    EXPECT_EQ(measureTextWidth(letter, font), m.cellIncX);
+    EXPECT_EQ(measurePrefixWidth(u"jjj", font, 2), 2 * m.cellIncX);
+    EXPECT_EQ(measurePrefixWidth(u"j", font, 5), m.cellIncX);  // text ends first
 
     RecordingCanvas rc(60, 20);
     drawWindowText(rc.canvas, u"Ag", font, 2, 2, 0);
@@ -89,6 +90,35 @@ TEST_F(FontFixture, CacheStatesAndMeasuring) {
     }
     EXPECT_TRUE(sawFull);
     EXPECT_TRUE(rc.invalidated.empty());  // drawing text does not invalidate
+}
+
+// A measured line is as wide as the drawn one: its ink ends inside the
+// measured width (at most the last glyph's right bearing short of it), whether
+// its glyphs were measured, drawn or neither before; and a glyph drawn after a
+// prefix stands exactly the prefix's measured width to the right.
+TEST_F(FontFixture, MeasuredWidthIsTheDrawnWidth) {
+    const char16_t* const lines[] = {
+        u"Frames per second (fps)", u"Pixel aspect ratio", u"Starting point", u"Optimize to",
+        u"Pick the mode that suits your project: the smart mode guides every step.", u"llllllllllllllllllll",
+        u"Images par seconde (ips)", u"Seitenverh\u00e4ltnis der Pixel",
+    };
+    for (int pass = 0; pass < 2; ++pass)   // pass 1: every glyph cached by pass 0's drawing
+        for (const char16_t* text : lines) {
+            SCOPED_TRACE(pass);
+            const int32_t measured = measureTextWidth(text, font);
+            RecordingCanvas rc(measured + 40, 20);
+            drawWindowText(rc.canvas, text, font, 0, 2, 0);
+            int32_t first, last;
+            inkColumns(rc, &first, &last);
+            EXPECT_LT(last, measured) << std::u16string(text).size();
+            EXPECT_GE(last, measured - 4);
+        }
+    const int32_t prefix = measureTextWidth(u"fps", font);
+    RecordingCanvas both(80, 20), alone(80, 20);
+    drawWindowText(both.canvas, u"fps)", font, 0, 2, 0);
+    drawWindowText(alone.canvas, u")", font, prefix, 2, 0);
+    for (int32_t x = prefix; x < 80; ++x)
+        for (int32_t y = 0; y < 20; ++y) ASSERT_EQ(both.px(x, y)[0], alone.px(x, y)[0]) << x << "," << y;
 }
 
 TEST_F(FontFixture, UncachedCodeUnitsDrawEveryTime) {
@@ -194,6 +224,15 @@ TEST_F(FontFixture, WrapCases) {
     int32_t h = drawWrappedWindowText(cut.canvas, u"abcdefghijkl", font, 0, 0, measurePrefixWidth(u"abcd", font, 4),
                                       1000, 0);
     EXPECT_GE(h, 3 * lineHeight);
+    // Wrapped at any width, the ink of every line stays inside the box.
+    const char16_t* paragraph = u"Pick the smart mode: it guides you step by step through routes, objects and the "
+                                u"camera, well-known from earlier versions; or work freely in the expert mode.";
+    for (int32_t w = 60; w <= 346; w += 13) {
+        RecordingCanvas box(400, 400);
+        drawWrappedWindowText(box.canvas, paragraph, font, 0, 0, w, 1000, 0);
+        inkColumns(box, &first, &last);
+        EXPECT_LT(last, w) << "width " << w;
+    }
 }
 
 // A long caption drawn across every edge stays inside the buffer.
