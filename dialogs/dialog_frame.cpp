@@ -10,6 +10,7 @@
 //   5. The loop (F6)
 //   6. Clean up and close (F7-F9)
 #include "dialogs/dialog_frame.h"
+#include "dialogs/dialog_caption.h"
 
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -113,6 +114,18 @@ void DialogFrame::addButton(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t
 
 void DialogFrame::addLabel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, uint32_t id) {
     ::addLabel(list_, x_ + x, y_ + y, w, h, flags, id);
+}
+
+void DialogFrame::addCaptions(const DialogCaption* rows, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) addLabel(rows[k].x, rows[k].y, rows[k].w, rows[k].h, rows[k].align, rows[k].id);
+}
+
+void DialogFrame::drawCaptions(const DialogCaption* rows, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        const DialogCaption& c = rows[k];
+        GuiFont* font = c.font >= 0 && c.font < 3 ? dialogSkin.fonts[c.font] : nullptr;
+        if (font) drawLabelText(window_, list_, c.id, uiText(UiTextId(c.text)), font);
+    }
 }
 
 void DialogFrame::addNumberRow(int32_t x, int32_t y, const NumberRow& ids, int32_t minimum, int32_t maximum,

@@ -17,6 +17,7 @@
 
 struct Control;
 struct ControlList;
+struct DialogCaption;
 struct GuiFont;
 struct GuiWindow;
 struct GuiEvent;
@@ -116,6 +117,9 @@ public:
     void addButton(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t id, const uint8_t* normal = nullptr,
                    const uint8_t* hover = nullptr, const uint8_t* pressed = nullptr);
     void addLabel(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, uint32_t id);
+    // The labels of a caption table, and their texts drawn in their fonts.
+    void addCaptions(const DialogCaption* rows, int32_t count);
+    void drawCaptions(const DialogCaption* rows, int32_t count);
     void addCheckBox(int32_t x, int32_t y, uint32_t id, int32_t checked);
     // A number row at (x, y): minus button, knob (80 x 24, 8 frames), plus
     // button and a text field of fieldWidth x 16 six pixels lower, its text in

@@ -3,6 +3,7 @@
 // stopping times at the start, the stop-overs and the end. The options are
 // written into the settings as they change, so they carry over to the next
 // import; Ok and Cancel differ only in the answer.
+#include "dialogs/dialog_caption.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/settings_dialogs.h"
 
@@ -34,6 +35,20 @@ struct TimeRow {
     int32_t y;
     UiTextId text;
 };
+}  // namespace
+
+// The stop times' heading beside its check box, then the row captions
+// right-aligned before their controls.
+const DialogCaption kGpsImportCaptions[9] = {
+    {kStopTimesHeading, 44, 241, 240, 20, kControlAlignLeft, 908, 0},
+    {1103, 0, 67, 160, 23, kControlAlignRight, 909, 1},   {1104, 0, 95, 160, 23, kControlAlignRight, 910, 1},
+    {1115, 0, 123, 160, 23, kControlAlignRight, 919, 1},  {1105, 0, 179, 160, 23, kControlAlignRight, 911, 1},
+    {1106, 0, 207, 160, 23, kControlAlignRight, 914, 1},  {1107, 0, 263, 160, 23, kControlAlignRight, 915, 1},
+    {1109, 0, 291, 160, 23, kControlAlignRight, 916, 1},  {1111, 0, 319, 160, 23, kControlAlignRight, 917, 1},
+};
+
+namespace {
+
 const TimeRow kTimeRows[3] = {
     {108, 106, 107, 120, 1107, 262, 915},   // start: gpsStopFrames[0]
     {111, 109, 110, 121, 1109, 290, 916},   // stop-overs
@@ -130,11 +145,7 @@ int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int3
     frame.addLabel(20, 8, 262, 26, kControlAlignLeft, kTitleLabel);
     frame.addLabel(20, 45, 240, 20, kControlAlignLeft, kPointsHeading);
     frame.addLabel(20, 157, 240, 20, kControlAlignLeft, kStagesHeading);
-    frame.addLabel(44, 241, 240, 20, kControlAlignLeft, kStopTimesHeading);
-    struct Caption { uint32_t id; int32_t y; UiTextId text; };
-    const Caption captions[] = {{1103, 67, 909}, {1104, 95, 910}, {1115, 123, 919}, {1105, 179, 911},
-                                {1106, 207, 914}, {1107, 263, 915}, {1109, 291, 916}, {1111, 319, 917}};
-    for (const Caption& c : captions) frame.addLabel(0, c.y, 160, 23, kControlAlignRight, c.id);
+    frame.addCaptions(kGpsImportCaptions, 9);
 
     const uint8_t* fill = dialogSkin.insetFill;
     const uint32_t fillColour = uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | fill[2];
@@ -189,10 +200,8 @@ int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int3
     if (GuiFont* font = dialogSkin.fonts[0]) {
         drawLabelText(window, list, kPointsHeading, pointsHeading.c_str(), font);
         drawLabelText(window, list, kStagesHeading, stagesHeading.c_str(), font);
-        drawLabelText(window, list, kStopTimesHeading, uiText(908), font);
     }
-    if (GuiFont* font = dialogSkin.fonts[1])
-        for (const Caption& c : captions) drawLabelText(window, list, c.id, uiText(c.text), font);
+    frame.drawCaptions(kGpsImportCaptions, 9);
 
     // The stopping-time rows: their texts, or switched off with "---".
     const auto showRows = [&](bool on) {

@@ -1,6 +1,7 @@
 // The project settings: video format and camera focal length of the project,
 // set one by one or from one of the video templates, and storable as the
 // format new projects start with.
+#include "dialogs/dialog_caption.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/settings_dialogs.h"
 
@@ -63,6 +64,24 @@ constexpr uint32_t kFocalId = 110, kApplyId = 111, kDefaultsLabelId = 1111;
 constexpr int32_t kDefaultFocalEntry = 7;   // "70 mm (Default)"
 constexpr int32_t kSizeCapacity = 5;        // four digits and the terminator
 
+}  // namespace
+
+// The two headings across their panels' title rows, then the row captions
+// right-aligned before their fields.
+const DialogCaption kProjectSettingsCaptions[9] = {
+    {kPreferencesId, 20, 45, 416, 19, kControlAlignLeft, 579, 0},
+    {kDefaultsLabelId, 20, 269, 416, 19, kControlAlignLeft, 599, 0},
+    {1103, 20, 67, 170, 23, kControlAlignRight, 576, 1},   // "Video template"
+    {1105, 20, 95, 170, 23, kControlAlignRight, 585, 1},
+    {1106, 20, 123, 170, 23, kControlAlignRight, 586, 1},
+    {1107, 20, 151, 170, 23, kControlAlignRight, 587, 1},  // "Frames per second (fps)"
+    {1108, 20, 179, 170, 23, kControlAlignRight, 580, 1},
+    {1109, 20, 207, 170, 23, kControlAlignRight, 582, 1},  // "Pixel aspect ratio"
+    {1110, 20, 235, 170, 23, kControlAlignRight, 597, 1},
+};
+
+namespace {
+
 // Four digits at most, as the field holds them.
 void writeNumber(char16_t* to, int32_t value) {
     char16_t digits[12];
@@ -108,8 +127,7 @@ int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, in
     GuiWindow* window = frame.window();
     const int32_t x0 = frame.x(), y0 = frame.y();
     frame.addLabel(20, 8, 262, 26, kControlAlignLeft, kTitleId);
-    frame.addLabel(20, 45, 262, 19, kControlAlignLeft, kPreferencesId);
-    frame.addLabel(20, 269, 262, 19, kControlAlignLeft, kDefaultsLabelId);
+    frame.addCaptions(kProjectSettingsCaptions, 2);
     frame.addButton(252, 325, kDialogButtonWidth, kDialogButtonHeight, kOkId);
     frame.addButton(346, 325, kDialogButtonWidth, kDialogButtonHeight, kCancelId);
     const auto addChoice = [&](int32_t y, uint32_t id, int32_t value, int32_t entries) {
@@ -125,8 +143,7 @@ int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, in
                  heightText, kSizeCapacity, dialogSkin.fonts[1], 0x202020, fillColour, dialogSkin.insetFramePieces,
                  8);
     addChoice(149, kRateId, frameRateEntry(header.frameRate), kProjectFrameRateCount);
-    const uint32_t rowLabels[7] = {1103, 1105, 1106, 1107, 1108, 1109, 1110};
-    for (int32_t k = 0; k < 7; ++k) frame.addLabel(20, 67 + 28 * k, 170, 23, kControlAlignRight, rowLabels[k]);
+    frame.addCaptions(kProjectSettingsCaptions + 2, 7);
     addChoice(177, kFieldOrderId, header.fieldOrder >= 0 && header.fieldOrder < 3 ? header.fieldOrder : 0, 3);
     addChoice(205, kAspectId, header.pixelAspect < 6 ? int32_t(header.pixelAspect) : 0, 6);
     addChoice(233, kFocalId, entryIn(cameraFocalLengthIndex(header), 15), 15);
@@ -149,13 +166,7 @@ int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, in
     frame.drawPanel(10, 265, 436, 52, true);
     frame.drawPanel(247, 321, 199, 32);
     frame.drawTitle(kTitleId, uiText(575));
-    if (dialogSkin.fonts[0]) {
-        drawLabelText(window, list, kPreferencesId, uiText(579), dialogSkin.fonts[0]);
-        drawLabelText(window, list, kDefaultsLabelId, uiText(599), dialogSkin.fonts[0]);
-    }
-    const UiTextId rowTexts[7] = {576, 585, 586, 587, 580, 582, 597};
-    if (dialogSkin.fonts[1])
-        for (int32_t k = 0; k < 7; ++k) drawLabelText(window, list, rowLabels[k], uiText(rowTexts[k]), dialogSkin.fonts[1]);
+    frame.drawCaptions(kProjectSettingsCaptions, 9);
     frame.show({kOkId, kCancelId, kTemplateId, kRateId, kFieldOrderId, kAspectId, kFocalId, kApplyId});
 
     const auto redraw = [&](uint32_t id) {

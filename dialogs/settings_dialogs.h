@@ -35,7 +35,7 @@ int32_t ModeSelectionDialog(SettingsBlock& settings, ProjectHeader& header, int3
 struct VideoTemplate {
     int32_t width, height, rateEntry, fieldOrder, pixelAspect;
 };
-constexpr int32_t videoTemplateCount = 32;   // the last, "Eigenes Format", is the own format
+constexpr int32_t videoTemplateCount = 32;   // the last is the own format
 extern const VideoTemplate videoTemplates[videoTemplateCount - 1];
 constexpr int32_t kProjectFrameRateCount = 14;
 extern const double kProjectFrameRates[kProjectFrameRateCount];

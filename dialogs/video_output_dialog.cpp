@@ -1,6 +1,7 @@
 // The movie export's format and its options: codec and quality per format,
 // the image sequence's picture format, fields and JPEG quality, deinterlacing
 // and stereo output. The controls edit a working copy that Ok writes back.
+#include "dialogs/dialog_caption.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/settings_dialogs.h"
 
@@ -76,6 +77,21 @@ constexpr uint32_t kOptionControls[] = {kImageFormatChoice, kFieldsChoice, kJpeg
                                         kQtQualityChoice,   kMp4CodecChoice, kMp4QualityChoice};
 constexpr uint32_t kCaptionLabels[3] = {1210, 1211, 1212};
 
+}  // namespace
+
+// The four panel headings across their panels' title rows, then the row
+// captions right-aligned before their controls (the three rows of the chosen
+// format's own settings are drawn with the format's texts).
+const DialogCaption kVideoOutputCaptions[10] = {
+    {215, 20, 45, 394, 19, kControlAlignLeft, 666, 0},    {1202, 20, 101, 394, 19, kControlAlignLeft, 731, 0},
+    {1106, 20, 213, 394, 19, kControlAlignLeft, 722, 0},  {1303, 20, 325, 394, 19, kControlAlignLeft, 723, 0},
+    {1203, 20, 67, 170, 23, kControlAlignRight, 667, 1},  {1101, 20, 235, 170, 23, kControlAlignRight, 724, 1},
+    {1102, 20, 263, 170, 23, kControlAlignRight, 726, 1}, {1104, 20, 291, 170, 23, kControlAlignRight, 727, 1},
+    {1300, 20, 347, 170, 23, kControlAlignRight, 728, 1}, {1301, 20, 375, 170, 23, kControlAlignRight, 730, 1},
+};
+
+namespace {
+
 bool isDvSized(const ProjectHeader& header) {
     return (header.videoWidth == 720 && header.videoHeight == 576 && header.frameRate == 25.0) ||
            (header.videoWidth == 720 && header.videoHeight == 480 && header.frameRate == 29.97);
@@ -139,13 +155,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
     shown.window = nullptr, shown.list = nullptr;
 
     frame.addLabel(20, 8, 262, 26, kControlAlignLeft, kTitleLabel);
-    struct Heading { uint32_t id; int32_t y; UiTextId text; };
-    const Heading headings[] = {{215, 45, 666}, {1202, 101, 731}, {1106, 213, 722}, {1303, 325, 723}};
-    for (const Heading& h : headings) frame.addLabel(20, h.y, 262, 19, kControlAlignLeft, h.id);
-    struct Caption { uint32_t id; int32_t y; UiTextId text; };
-    const Caption captions[] = {{1203, 67, 667}, {1101, 235, 724}, {1102, 263, 726},
-                                {1104, 291, 727}, {1300, 347, 728}, {1301, 375, 730}};
-    for (const Caption& c : captions) frame.addLabel(20, c.y, 170, 23, kControlAlignRight, c.id);
+    frame.addCaptions(kVideoOutputCaptions, 10);
     for (int32_t k = 0; k < 3; ++k) frame.addLabel(20, 123 + 28 * k, 170, 23, kControlAlignRight, kCaptionLabels[k]);
 
     struct ChoiceRow { uint32_t id; int32_t y; int32_t value, count; UiTextId entries; };
@@ -190,10 +200,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
     frame.drawPanel(10, 321, 414, 80, true);
     frame.drawPanel(225, 405, 199, 32);
     frame.drawTitle(kTitleLabel, uiText(721));
-    if (GuiFont* font = dialogSkin.fonts[0])
-        for (const Heading& h : headings) drawLabelText(window, list, h.id, uiText(h.text), font);
-    if (GuiFont* font = dialogSkin.fonts[1])
-        for (const Caption& c : captions) drawLabelText(window, list, c.id, uiText(c.text), font);
+    frame.drawCaptions(kVideoOutputCaptions, 10);
     shown.window = window, shown.list = list;
     setVideoDeinterlaceThreshold(nullptr, kThresholdRow.knob, w.threshold);
     setVideoDeinterlacePower(nullptr, kPowerRow.knob, w.power);

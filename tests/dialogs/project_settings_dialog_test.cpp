@@ -67,8 +67,8 @@ TEST(VideoTemplates, MatchRecognisesAllFiveValuesAndDvOutputOnlyTheDvTemplates) 
 TEST_F(ProjectSettingsTest, PublishedControlsAndPreselection) {
     constexpr uint32_t B = kControlPushButton, C = kControlChoiceButton, L = kControlLabel, F = kControlTextField;
     const std::vector<ControlRow> documented = {
-        {102, L, 20, 8, 262, 26, 0x400, 0},      {104, L, 20, 45, 262, 19, 0x400, 0},
-        {1111, L, 20, 269, 262, 19, 0x400, 0},   {100, B, 252, 325, 93, 24, 1, 1},
+        {102, L, 20, 8, 262, 26, 0x400, 0},      {104, L, 20, 45, 416, 19, 0x400, 0},
+        {1111, L, 20, 269, 416, 19, 0x400, 0},   {100, B, 252, 325, 93, 24, 1, 1},
         {101, B, 346, 325, 93, 24, 1, 1},        {103, C, 200, 65, 239, 24, 1, 1},
         {105, F, 208, 99, 231, 16, 0x10400, 1},  {106, F, 208, 127, 231, 16, 0x10400, 1},
         {107, C, 200, 149, 239, 24, 1, 1},       {1103, L, 20, 67, 170, 23, 0x1000, 0},

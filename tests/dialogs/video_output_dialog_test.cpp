@@ -43,9 +43,9 @@ TEST_F(VideoOutputTest, PublishedControlsMatchTheTable) {
     constexpr uint32_t L = kControlLabel, C = kControlChoiceButton, T = kControlToggle, B = kControlPushButton;
     constexpr uint32_t K = kControlKnob, F = kControlTextField;
     std::vector<ControlRow> documented = {
-        {1100, L, 20, 8, 262, 26, 0x400, 0},   {215, L, 20, 45, 262, 19, 0x400, 0},
-        {1202, L, 20, 101, 262, 19, 0x400, 0}, {1106, L, 20, 213, 262, 19, 0x400, 0},
-        {1303, L, 20, 325, 262, 19, 0x400, 0},
+        {1100, L, 20, 8, 262, 26, 0x400, 0},   {215, L, 20, 45, 394, 19, 0x400, 0},
+        {1202, L, 20, 101, 394, 19, 0x400, 0}, {1106, L, 20, 213, 394, 19, 0x400, 0},
+        {1303, L, 20, 325, 394, 19, 0x400, 0},
         {1203, L, 20, 67, 170, 23, 0x1000, 0}, {1101, L, 20, 235, 170, 23, 0x1000, 0},
         {1102, L, 20, 263, 170, 23, 0x1000, 0}, {1104, L, 20, 291, 170, 23, 0x1000, 0},
         {1300, L, 20, 347, 170, 23, 0x1000, 0}, {1301, L, 20, 375, 170, 23, 0x1000, 0},
