@@ -15,7 +15,9 @@
 //   6. TGA writing and main
 //
 // The checks refuse a rectangle outside the image, a missing or doubled row,
-// two drawn pieces that overlap and kind counts other than the table's.
+// two drawn pieces that overlap, kind counts other than the table's, and an
+// icon set named by the main window's caption table that no drawn piece holds.
+#include "editor/captions.h"
 #include "imaging/imaging.h"
 #include "tools/make_skin_atlas_jpeg.h"
 #include "tools/make_skin_atlas_modes.h"
@@ -84,6 +86,16 @@ bool overlap(const PieceRow& a, const PieceRow& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// Icons of 24-row controls use the top 24 rows of their 28 x 32 piece, so
+// two icons of one column may share the unused foot of the upper one (the
+// caption table's toggle looks at y 966 and 991 do); the lower one, drawn
+// later, keeps the shared rows.
+bool sharedIconFoot(const PieceRow& first, const PieceRow& second) {
+    const bool icons = first.w == 28 && first.h == 32 && second.w == 28 && second.h == 32 && first.kind == 1 &&
+                       second.kind == 1 && first.x == second.x;
+    return icons && first.row < second.row && second.y >= first.y + 24;
+}
+
 bool checkDescription(const Description& d) {
     int counts[5] = {};
     for (int r = 0; r < kRows; ++r) {
@@ -102,12 +114,37 @@ bool checkDescription(const Description& d) {
     for (int a = 0; a < kRows; ++a) {
         if (d.rows[a].recipe == "view") continue;
         for (int b = a + 1; b < kRows; ++b)
-            if (d.rows[b].recipe != "view" && overlap(d.rows[a], d.rows[b]))
+            if (d.rows[b].recipe != "view" && overlap(d.rows[a], d.rows[b]) && !sharedIconFoot(d.rows[a], d.rows[b]))
                 return fail("rows " + std::to_string(a) + " and " + std::to_string(b) + " overlap");
     }
     for (int s = 0; s < 2; ++s)
         if (d.palette[s].empty()) return fail("no palette for scheme " + std::to_string(s));
     return true;
+}
+
+// Every icon set of the caption table (three 28 x 32 four-byte pieces at x,
+// x + 29 and x + 58) must be pieces of the atlas that are drawn for a user: a
+// missing one would leave its button without an icon.
+bool checkCaptionIcons(const Description& d) {
+    const auto held = [&](int x, int y) {
+        for (const PieceRow& p : d.rows)
+            if (p.x == x && p.y == y && p.w == 28 && p.h == 32 && p.kind == 1 && p.recipe != "view" &&
+                p.set.compare(0, 5, "spare") != 0)
+                return true;
+        return false;
+    };
+    bool ok = true;
+    for (size_t i = 0; i < kCaptionRowCount; ++i) {
+        const CaptionRow& c = kCaptionRows[i];
+        const int sets = c.skin == CaptionSkin::Toggle ? 2 : c.skin == CaptionSkin::IconCaption ? 1 : 0;
+        for (int s = 0; s < sets; ++s)
+            for (int k = 0; k < 3; ++k)
+                if (!held(c.icons[s].x + 29 * k, c.icons[s].y))
+                    ok = fail("control " + std::to_string(c.id) + " names the icon at (" +
+                              std::to_string(c.icons[s].x + 29 * k) + ", " + std::to_string(c.icons[s].y) +
+                              "), which no piece of the atlas holds");
+    }
+    return ok;
 }
 
 bool readDescription(const char* path, Description& d) {
@@ -139,7 +176,7 @@ bool readDescription(const char* path, Description& d) {
         p.recipe = f[8];
         d.rows[p.row] = p;
     }
-    return checkDescription(d);
+    return checkDescription(d) && checkCaptionIcons(d);
 }
 
 // ---- 2. The cut table source ---------------------------------------------------------
@@ -742,6 +779,140 @@ void drawItemFrame(const Piece& p, const std::string& which) {
     }, c);
 }
 
+// A camera-key strip frame (162 x 110): a ring around the 160 x 90 picture and
+// the time row under it, and a line between the two; clear inside, so the
+// picture, the time and the icons show. The selected one thicker, in the
+// accent colour.
+void drawKeyFrame(const Piece& p, const std::string& which) {
+    p.fill({0, 0, 0, 0});
+    const bool selected = which == "selected";
+    const Rgba c = selected ? rgb(p.colour("accent")) : shade(rgb(p.colour("panel")), 0.45);
+    const double half = selected ? 1.0 : 0.5;
+    p.shape([&](double x, double y) {
+        const double ring = std::abs(roundRect(x, y, 0.5, 0.5, p.w() - 0.5, p.h() - 0.5, 3.0)) - half;
+        return std::min(ring, segment(x, y, 1, 91.5, p.w() - 1, 91.5, half));
+    }, c);
+}
+
+// The four 13 x 13 marks of a camera key: intro (a bar and a triangle to the
+// right), outro (a triangle to the left and a bar), a plain key (a diamond)
+// and a key that sets its own sun (a disc with eight rays).
+void drawKeyMark(const Piece& p, const std::string& which) {
+    p.fill({0, 0, 0, 0});
+    const double c = p.w() / 2.0;
+    if (which == "intro")
+        p.shape([&](double x, double y) {
+            return std::min(segment(x, y, 2.5, 2.5, 2.5, 10.5, 1), triangle(x, y, 5, 2, 12, c, 5, 11));
+        }, rgb(0x7CD37C));
+    else if (which == "outro")
+        p.shape([&](double x, double y) {
+            return std::min(segment(x, y, 10.5, 2.5, 10.5, 10.5, 1), triangle(x, y, 8, 2, 1, c, 8, 11));
+        }, rgb(0xF07C5A));
+    else if (which == "sun")
+        p.shape([&](double x, double y) {
+            double d = circle(x, y, c, c, 2.6);
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * M_PI / 4, ux = std::cos(a), uy = std::sin(a);
+                d = std::min(d, segment(x, y, c + 4 * ux, c + 4 * uy, c + 6 * ux, c + 6 * uy, 0.6));
+            }
+            return d;
+        }, rgb(0xFFD23C));
+    else
+        p.shape([&](double x, double y) { return (std::abs(x - c) + std::abs(y - c)) / std::sqrt(2.0) - 3.3; },
+                rgb(0xF0F0F0));
+}
+
+// Drawn icons of the commands (file buttons, toolbar, caption buttons): shapes
+// on a 32-unit grid centred in the piece, in the ink of the state.
+double commandShape(const std::string& name, double x, double y) {
+    auto line = [&](double ax, double ay, double bx, double by, double r = 1.1) { return segment(x, y, ax, ay, bx, by, r); };
+    auto outline = [&](double x0, double y0, double x1, double y1, double r = 1.5) {
+        return std::abs(roundRect(x, y, x0, y0, x1, y1, r)) - 0.9;
+    };
+    if (name == "new") {   // a page with a folded corner and a plus
+        double d = std::min({line(9, 5, 18, 5), line(9, 5, 9, 27), line(9, 27, 23, 27), line(23, 27, 23, 10),
+                             line(18, 5, 23, 10), line(18, 5, 18, 10), line(18, 10, 23, 10)});
+        return std::min({d, line(16, 15, 16, 23, 1.3), line(12, 19, 20, 19, 1.3)});
+    }
+    if (name == "open") {  // a folder opening
+        double back = std::min({line(5, 9, 12, 9), line(12, 9, 14, 11), line(14, 11, 25, 11), line(25, 11, 25, 14),
+                                line(5, 9, 5, 25)});
+        double front = std::min({line(5, 25, 24, 25), line(24, 25, 28, 15), line(28, 15, 9, 15), line(9, 15, 5, 25)});
+        return std::min(back, front);
+    }
+    const auto floppy = [&](double s, double ox, double oy) {   // a disk of size 20 s at (ox, oy)
+        auto X = [&](double u) { return ox + u * s; };
+        auto Y = [&](double v) { return oy + v * s; };
+        double d = std::abs(roundRect(x, y, X(0), Y(0), X(20), Y(20), 2 * s)) - 0.9;
+        d = std::min(d, std::abs(roundRect(x, y, X(5), Y(0), X(15), Y(6.5), 0.5)) - 0.8);
+        d = std::min(d, roundRect(x, y, X(4), Y(11), X(16), Y(20), 1));
+        return d;
+    };
+    if (name == "save") return floppy(1.0, 6, 6);
+    if (name == "saveas")  // a smaller disk and a pencil
+        return std::min({floppy(0.8, 4, 5), line(18, 26, 27, 17, 1.6), triangle(x, y, 14.5, 29.5, 15.5, 24.5, 19.5, 28.5)});
+    if (name == "savemap") {   // a disk with a globe on its label
+        const double disk = std::max(floppy(1.0, 6, 6), -circle(x, y, 16, 21.5, 5.2));
+        return std::min({disk, std::abs(circle(x, y, 16, 21.5, 4.0)) - 0.7, line(12, 21.5, 20, 21.5, 0.6)});
+    }
+    if (name == "preview")   // a screen with a play triangle
+        return std::min({outline(4, 6, 28, 23), line(12, 27, 20, 27), line(16, 23, 16, 27),
+                         triangle(x, y, 13, 10, 21, 14.5, 13, 19)});
+    if (name == "settings") {   // a gear
+        const double cx = 16, cy = 16;
+        double d = std::abs(circle(x, y, cx, cy, 7)) - 1.8;
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * M_PI / 4, ux = std::cos(a), uy = std::sin(a);
+            d = std::min(d, segment(x, y, cx + 7 * ux, cy + 7 * uy, cx + 10.5 * ux, cy + 10.5 * uy, 1.7));
+        }
+        return d;
+    }
+    if (name == "exit") {   // a door frame and an arrow leaving it
+        double door = std::min({line(14, 6, 6, 6), line(6, 6, 6, 26), line(6, 26, 14, 26)});
+        double arrow = std::min({line(11, 16, 26, 16, 1.3), line(26, 16, 21, 11, 1.3), line(26, 16, 21, 21, 1.3)});
+        return std::min(door, arrow);
+    }
+    if (name == "info") return std::min({std::abs(circle(x, y, 16, 16, 11)) - 1, line(16, 14.5, 16, 22, 1.4),
+                                         circle(x, y, 16, 10.5, 1.6)});
+    if (name == "help") {   // a question mark in a ring
+        double hook = std::max(std::abs(circle(x, y, 16, 12.5, 3.6)) - 1.2, -(x - 16 + (y - 13.5)));
+        return std::min({std::abs(circle(x, y, 16, 16, 11)) - 1, hook, line(17.5, 16, 16, 18.5, 1.2),
+                         circle(x, y, 16, 22.5, 1.5)});
+    }
+    if (name == "undo") {   // an arc bending back to the left, its head pointing down
+        const double ring = std::abs(circle(x, y, 17, 18, 7)) - 1.2;
+        return std::min(std::max(ring, std::min(y - 18, std::max(17 - x, y - 25))), triangle(x, y, 6, 16, 14, 16, 10, 22));
+    }
+    if (name == "object")   // a cube
+        return std::min({line(16, 6, 25, 11), line(25, 11, 25, 21), line(25, 21, 16, 26), line(16, 26, 7, 21),
+                         line(7, 21, 7, 11), line(7, 11, 16, 6), line(7, 11, 16, 16), line(16, 16, 25, 11),
+                         line(16, 16, 16, 26)});
+    if (name == "gpsimport")   // a track of points and an arrow into it
+        return std::min({line(5, 25, 11, 18), line(11, 18, 18, 22), line(18, 22, 26, 12), circle(x, y, 5, 25, 2.2),
+                         circle(x, y, 11, 18, 2.2), circle(x, y, 18, 22, 2.2), circle(x, y, 26, 12, 2.2),
+                         line(12, 4, 12, 11, 1.2), triangle(x, y, 8.5, 9, 15.5, 9, 12, 13)});
+    if (name == "stopover")   // a pole with a flag
+        return std::min({line(10, 5, 10, 27, 1.2), triangle(x, y, 11, 5, 25, 10, 11, 15), line(6, 27, 14, 27)});
+    return 1e9;
+}
+
+bool isCommandIcon(const std::string& name) {
+    static const char* const kNames[] = {"new",  "open", "save",   "saveas", "savemap",   "preview",  "settings",
+                                         "exit", "info", "help",   "undo",   "object",    "gpsimport", "stopover"};
+    for (const char* n : kNames)
+        if (name == n) return true;
+    return false;
+}
+
+// A 28 x 32 icon serves 24-row buttons and toggles, which show its top 24
+// rows: the icon is drawn there.
+void drawCommandIcon(const Piece& p, const std::string& name, char state) {
+    p.fill({0, 0, 0, 0});
+    const int shown = p.w() == 28 && p.h() == 32 ? 24 : p.h();
+    const double s = std::min(p.w(), shown) / 32.0, ox = (p.w() - 32 * s) / 2, oy = (shown - 32 * s) / 2;
+    p.shape([&](double x, double y) { return commandShape(name, (x - ox) / s, (y - oy) / s) * s; }, iconInk(p, state));
+}
+
 void drawMarker(const Piece& p, const std::string& which) {
     p.fill({0, 0, 0, 0});
     double cx = p.w() / 2.0, cy = p.h() / 2.0, r = std::min(p.w(), p.h()) / 2.0 - 0.5;
@@ -784,7 +955,10 @@ bool drawRecipe(const Piece& p, const char* worldPath) {
     if (k == "view") return true;
     if (k == "cap") drawSlice(p, arg(1), arg(2));
     else if (k == "box") drawBoxPiece(p, arg(1), arg(2));
+    else if (k == "icon" && isCommandIcon(arg(1))) drawCommandIcon(p, arg(1), st(2));
     else if (k == "icon") drawIcon(p, arg(1), st(2));
+    else if (k == "keyframe") drawKeyFrame(p, arg(1));
+    else if (k == "keymark") drawKeyMark(p, arg(1));
     else if (k == "dot") drawDot(p, st(1));
     else if (k == "gframe") drawGroupFrame(p, st(1));
     else if (k == "sframe") drawStateFrame(p, st(1));

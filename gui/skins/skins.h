@@ -133,7 +133,8 @@ extern uint8_t* const toggleIcons28[30];         // 28 x 32 RGBA
 extern uint8_t* const placeToggleIcons28[15];    // 28 x 32 RGBA triples
 extern uint8_t* const panelImages36[2];          // 36 x 33 RGBA
 extern uint8_t* const spareIcons36[112];         // 36 x 33 RGBA, no user
-extern uint8_t* const spareIcons28[15];          // 28 x 32 RGBA, no user
+extern uint8_t* const captionTableIcons28[12];   // 28 x 32 RGBA triples the caption table names: select object, GPS import, two stopover sets
+extern uint8_t* const spareIcons28[3];           // 28 x 32 RGBA, no user
 extern uint8_t* const messageIcons[3];           // 68 x 73 RGB: information, error, warning
 extern uint8_t* const dialogFramePieces[8];      // RGBA nine-slice, 36-px corners
 extern uint8_t* const panelFramePieces[8];       // RGBA nine-slice, 24-px corners

@@ -3,6 +3,7 @@
 // lines, the package choice 3700, the golden dumps, and freeing what was made.
 #include "app/main_controls.h"
 
+#include "editor/captions.h"
 #include "editor/layout.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
@@ -111,6 +112,65 @@ TEST(MainControls, WholeSetAtEverySize) {
         }
         const std::map<uint32_t, int32_t> want(std::begin(kTooltips), std::end(kTooltips));
         EXPECT_EQ(tips, want);
+    }
+}
+
+// A toolbar button's face tells its command: none of the bottom toolbar's
+// eleven faces (the file buttons among them) is worn by a button of another
+// command anywhere in the main window. The face is the middle of the normal
+// image, where the icon sits (group frames differ at the edges only).
+TEST(MainControls, ToolbarButtonsWearFacesOfTheirOwn) {
+    Built b(1920, 1080);
+    b.create();
+    setControlCaptionsIn(b.list);
+    const auto faceOf = [](const Control& c) {
+        std::string face = std::to_string(c.width) + "x" + std::to_string(c.height) + ":";
+        for (int32_t y = 5; y < c.height - 5; ++y)
+            face.append(reinterpret_cast<const char*>(c.normalImage) + (size_t(y) * c.width + 6) * 3,
+                        size_t(c.width - 12) * 3);
+        return face;
+    };
+    const uint32_t kToolbarIds[] = {450, 451, 452, 453, 458, 460, 464, 461, 462, 456, 457};
+    std::map<std::string, uint32_t> toolbarFaces;
+    for (uint32_t id : kToolbarIds) {
+        const Control* c = b.at(id);
+        ASSERT_TRUE(c && c->normalImage) << id;
+        EXPECT_TRUE(toolbarFaces.emplace(faceOf(*c), id).second) << "toolbar button " << id << " repeats a face";
+    }
+    for (int32_t i = 0; i < b.list->count; ++i) {
+        const Control& c = b.list->items[i];
+        if (!c.normalImage || c.width < 16 || c.height < 16 || c.tooltip < 0) continue;
+        const auto same = toolbarFaces.find(faceOf(c));
+        if (same == toolbarFaces.end() || same->second == c.id) continue;
+        const Control* owner = b.at(same->second);
+        EXPECT_EQ(std::u16string(uiText(UiTextId(c.tooltip))), std::u16string(uiText(UiTextId(owner->tooltip))))
+            << "button " << c.id << " wears the face of toolbar button " << owner->id;
+    }
+    freeCaptionBitmapsIn(b.list);
+}
+
+// Every caption of the main window's buttons, toggles, radio and tab buttons
+// fits its control in each of the four languages: centred captions the
+// control's width, captions beside the 37-pixel icon field what is right of it.
+TEST(MainControls, EveryCaptionFitsItsControlInEveryLanguage) {
+    const Built& b = fresh(1920, 1080);
+    ASSERT_NE(uiFonts[0], nullptr);
+    const char* const kLanguages[] = {"German", "English", "French", "Italian"};
+    for (int32_t l = 0; l < int32_t(UiLanguage::Count); ++l) {
+        for (size_t i = 0; i < kCaptionRowCount; ++i) {
+            const CaptionRow& r = kCaptionRows[i];
+            const Control* c = b.at(r.id);
+            ASSERT_NE(c, nullptr) << r.id;
+            if (r.skin == CaptionSkin::Choice) continue;
+            int32_t room = c->width - 2;
+            if (r.skin == CaptionSkin::ColourButton || r.skin == CaptionSkin::IconCaption || r.skin == CaptionSkin::Toggle)
+                room = c->width - 45;
+            std::vector<std::u16string> texts = {uiTextIn(UiLanguage(l), r.text)};
+            if (r.skin == CaptionSkin::Toggle) texts.push_back(uiTextIn(UiLanguage(l), r.onText));
+            for (const std::u16string& text : texts)
+                EXPECT_LE(measureTextWidth(text.c_str(), uiFonts[0]), room)
+                    << "control " << r.id << " (" << c->width << " wide), text " << r.text << " in " << kLanguages[l];
+        }
     }
 }
 

@@ -154,7 +154,8 @@ TEST(SkinAtlas, EveryIconIsInked) {
         {"iconButtonIcons28", iconButtonIcons28, 126, 28, 32}, {"iconButtonIcons28x24", iconButtonIcons28x24, 24, 28, 24},
         {"captionIcons28", captionIcons28, 18, 28, 32},   {"toggleIcons28", toggleIcons28, 30, 28, 32},
         {"placeToggleIcons28", placeToggleIcons28, 15, 28, 32}, {"spareIcons36", spareIcons36, 112, 36, 33},
-        {"spareIcons28", spareIcons28, 15, 28, 32},       {"checkMarkIcons", checkMarkIcons, 6, 28, 32},
+        {"spareIcons28", spareIcons28, 3, 28, 32},       {"captionTableIcons28", captionTableIcons28, 12, 28, 32},
+        {"checkMarkIcons", checkMarkIcons, 6, 28, 32},
         {"choiceArrowIcons", choiceArrowIcons, 3, 28, 32}, {"panelImages36", panelImages36, 2, 36, 33},
     };
     for (const Set& s : kIcons)
@@ -164,6 +165,34 @@ TEST(SkinAtlas, EveryIconIsInked) {
             EXPECT_GT(inked, 4) << s.name << " " << i;
             EXPECT_GT(clear, 0) << s.name << " " << i;
         }
+}
+
+// Frames drawn over pictures are rings: clear inside, inked at the edge; the
+// four marks of a camera key are four different pictures.
+TEST(SkinAtlas, PictureFramesAreHollowAndKeyMarksDiffer) {
+    loadTestSkin();
+    const auto alpha = [](const uint8_t* piece, int w, int x, int y) { return piece[(y * w + x) * 4 + 3]; };
+    struct Frame { const char* name; const uint8_t* piece; int w, h; };
+    const Frame kFrames[] = {{"key strip plain frame", keyStripImages[3], 162, 110},
+                             {"key strip selected frame", keyStripImages[4], 162, 110},
+                             {"side panel preview frame", sidePanelImages[0], 102, 77}};
+    for (const Frame& f : kFrames) {
+        int clear = 0;
+        for (int y = 4; y < f.h - 4; ++y)
+            for (int x = 4; x < f.w - 4; ++x) clear += alpha(f.piece, f.w, x, y) == 0;
+        EXPECT_GT(clear, (f.w - 8) * (f.h - 8) * 9 / 10) << f.name;
+        EXPECT_GT(alpha(f.piece, f.w, 0, f.h / 2) + alpha(f.piece, f.w, 1, f.h / 2), 100) << f.name;
+        EXPECT_GT(alpha(f.piece, f.w, f.w / 2, 0) + alpha(f.piece, f.w, f.w / 2, 1), 100) << f.name;
+    }
+    const char* const kMarks[4] = {"intro", "outro", "key", "sun"};
+    for (int a = 5; a < 9; ++a) {
+        int inked = 0;
+        for (int p = 0; p < 13 * 13; ++p) inked += keyStripImages[a][p * 4 + 3] > 128;
+        EXPECT_GT(inked, 12) << kMarks[a - 5];
+        for (int b = a + 1; b < 9; ++b)
+            EXPECT_NE(std::memcmp(keyStripImages[a], keyStripImages[b], 13 * 13 * 4), 0)
+                << kMarks[a - 5] << " and " << kMarks[b - 5];
+    }
 }
 
 TEST(SkinAtlas, ColourWheelKnobsAndTransportPictures) {

@@ -1,6 +1,7 @@
 // The atlas maker refuses a description that the cut table and the images
 // could disagree on: a rectangle outside the image, a missing or doubled row,
-// two drawn pieces that overlap, kind counts other than the table's.
+// two drawn pieces that overlap, kind counts other than the table's, and an
+// icon the main window's caption table names that no drawn piece holds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,6 +85,18 @@ TEST(SkinAtlasMaker, RefusesDescriptionsThatCannotHold) {
              f[7] = "1";   // the separator pixel as a four-byte piece
              l[lineOfRow(l, 693)] = join(f);
          }, "kind"},
+        {"caption icon moved away", [](std::vector<std::string>& l) {
+             auto f = fields(l[lineOfRow(l, 334)]);
+             f[4] = "900";   // the hover icon of "Import GPS route" (550, 867) off its place
+             f[3] = "1100";
+             l[lineOfRow(l, 334)] = join(f);
+         }, "control 7010 names the icon at (579, 867)"},
+        {"caption icon left spare", [](std::vector<std::string>& l) {
+             auto f = fields(l[lineOfRow(l, 336)]);
+             f[1] = "spareIcons28";   // the on look of toggle 227 as a piece of no user
+             f[2] = "3";
+             l[lineOfRow(l, 336)] = join(f);
+         }, "control 227 names the icon at (463, 991)"},
     };
     for (const Case& c : kCases) {
         std::vector<std::string> lines = good;
