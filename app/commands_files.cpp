@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/commands.h"
@@ -27,6 +29,7 @@ const PushServices& ps() { return pushServices; }
 
 constexpr int32_t kAskLoadProject = 0x1, kAskExpertMode = 0x8000;
 constexpr int kTextLoadProject = 457, kTextExportNeedsKeys = 474, kTextExpertMode = 1050, kTextAbout = 519;
+constexpr int kTextGuideMissing = 60;   // "The user guide is missing: %s"
 
 // The file chooser over the main window.
 int chooseFile(char16_t* path, const std::u16string& filter, int type, int* filterIndex) {
@@ -280,10 +283,22 @@ void openWithDesktop(const char* path) {
     }
 }
 
+// The guide of the UI language; the English one (the guide the build makes)
+// when that language has none; said in one line when neither is there.
 void openHelpDocument(uint32_t, int32_t) {
-    const std::string name = std::string("Kestrane 19") +
-                             helpDocumentSuffix(programSettings.language, userPrimaryLanguage) + ".pdf";
-    const std::string path = (programFolder() / name).string();
+    const auto guide = [](const char* suffix) { return programFolder() / (std::string("Kestrane 19") + suffix + ".pdf"); };
+    std::filesystem::path path = guide(helpDocumentSuffix(programSettings.language, userPrimaryLanguage));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) && std::filesystem::is_regular_file(guide("_EN"), error))
+        path = guide("_EN");
+    if (!std::filesystem::is_regular_file(path, error)) {
+        std::u16string line = uiText(kTextGuideMissing);
+        const size_t at = line.find(u"%s");
+        if (at != std::u16string::npos) line.replace(at, 2, programPath(path));
+        std::fprintf(stderr, "%s\n", utf16ToUtf8(line.c_str()).c_str());
+        askService(-1, shellDialogs.messageRequester, line.c_str(), kWarnOk, clientWidth(), clientHeight());
+        return;
+    }
     if (ps().openDocument)
         ps().openDocument(path.c_str());
     else

@@ -301,8 +301,30 @@ TEST(FileCommands, HelpDocumentByLanguage) {
     pushServices.openDocument = [](const char* path) { opened = path; };
     programSettings.language = 0;
     userPrimaryLanguage = kPrimaryLanguageFrench;
-    h.push(462);
-    EXPECT_EQ(fs::path(opened), programFolder() / "Kestrane 19_FR.pdf");
+    const fs::path french = programFolder() / "Kestrane 19_FR.pdf", english = programFolder() / "Kestrane 19_EN.pdf";
+    // The language's guide, else the English one the build makes, else one line saying so.
+    const struct { bool frenchThere, englishThere; const char* opens; } kCases[] = {
+        {true, true, "Kestrane 19_FR.pdf"}, {false, true, "Kestrane 19_EN.pdf"}, {false, false, nullptr}};
+    for (const auto& c : kCases) {
+        fs::remove(french);
+        fs::remove(english);
+        if (c.frenchThere) std::ofstream(french) << "%PDF-1.4\n";
+        if (c.englishThere) std::ofstream(english) << "%PDF-1.4\n";
+        opened.clear();
+        h.messages.clear();
+        h.push(462);
+        if (c.opens) {
+            EXPECT_EQ(fs::path(opened), programFolder() / c.opens);
+            EXPECT_TRUE(h.messages.empty());
+        } else {
+            EXPECT_TRUE(opened.empty());
+            ASSERT_EQ(h.messages.size(), 1u);
+            EXPECT_EQ(h.messages[0].find(u'\n'), std::u16string::npos);
+            EXPECT_NE(h.messages[0].find(u"Kestrane 19_FR.pdf"), std::u16string::npos);
+        }
+    }
+    fs::remove(french);
+    fs::remove(english);
 }
 
 }  // namespace

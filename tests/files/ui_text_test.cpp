@@ -60,7 +60,7 @@ TEST(UiTextTables, EveryUsedIdHasAgreeingTextsInAllFourLanguages) {
         }
     }
     // Every id the program uses has a text; 49 is the one used id that is empty.
-    EXPECT_EQ(used, 1058);
+    EXPECT_EQ(used, 1059);
 }
 
 TEST(UiTextTables, RowsGivenInAllFourLanguages) {
