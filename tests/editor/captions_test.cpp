@@ -58,18 +58,16 @@ protected:
     void TearDown() override { uiLanguage = 2; }
 };
 
-// An icon set is three pieces side by side: the atlas has all three or none
-// (a set the atlas lacks leaves the button without an icon).
+// An icon set is three pieces side by side, and the atlas has every piece the
+// table names (a set it lacked would leave its button without an icon).
 TEST_F(Captions, IconSetsAreWholeSkinPieceTriples) {
     for (size_t i = 0; i < kCaptionRowCount; ++i) {
         const CaptionRow& r = kCaptionRows[i];
         const int sets = r.skin == CaptionSkin::Toggle ? 2 : r.skin == CaptionSkin::IconCaption ? 1 : 0;
-        for (int s = 0; s < sets; ++s) {
-            const bool first = skinIconAt(r.icons[s].x, r.icons[s].y) != nullptr;
-            for (int k = 1; k < 3; ++k)
-                EXPECT_EQ(skinIconAt(r.icons[s].x + 29 * k, r.icons[s].y) != nullptr, first)
+        for (int s = 0; s < sets; ++s)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NE(skinIconAt(r.icons[s].x + 29 * k, r.icons[s].y), nullptr)
                     << "control " << r.id << " set " << s << " piece " << k;
-        }
     }
     for (SkinIconSet look : {kToggleOffLook, kToggleOnLook})
         for (int k = 0; k < 3; ++k) EXPECT_NE(skinIconAt(look.x + 29 * k, look.y), nullptr);
