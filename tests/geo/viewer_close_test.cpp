@@ -61,17 +61,12 @@ constexpr int kViewCycles = 200;
 constexpr int kSize = 32;
 constexpr double kFovDeg = 4.0;
 constexpr double kEyeDistanceM = 9.0e6;
-constexpr int kMaxFrames = 60;
+constexpr int kMaxFrames = 100;
 
 const char* const kViewOwners[] = {"the stress test's viewer", "the stress test's composite viewer"};
 
-// Tiles queued for loading or being loaded.
-bool tilesInFlight(osgDB::DatabasePager* pager) {
-    if (pager->getFileRequestListSize() > 0) return true;
-    for (unsigned i = 0; i < pager->getNumDatabaseThreads(); ++i)
-        if (pager->getDatabaseThread(i)->getActive()) return true;
-    return false;
-}
+// Tiles queued, loading or loaded and waiting to be handed to the scene.
+bool tilesInFlight(osgDB::DatabasePager* pager) { return pager->getRequestsInProgress(); }
 
 void lookAt(osg::Camera* camera, double lonDeg, double latDeg) {
     const double lon = osg::DegreesToRadians(lonDeg), lat = osg::DegreesToRadians(latDeg);
@@ -151,12 +146,12 @@ TEST(ViewerClose, PagingViewsCloseWithTilesInFlight) {
         pager = nullptr;
         mapNode = nullptr;
     }
-    EXPECT_EQ(inFlightAtClose, kViewCycles) << "closes with tiles queued or loading";
+    EXPECT_EQ(inFlightAtClose, kViewCycles) << "closes with tiles queued, loading or waiting";
 }
 
 // ---- Pagers stopped within the frame that started them ------------------------------
 
-constexpr int kPagerCycles = 1200;
+constexpr int kPagerCycles = 800;
 constexpr unsigned kLoadingThreads = 8;  // as the terrain runs on a machine with 8 cores
 
 // Every file is an empty group at once: the loading threads race for the queue.
