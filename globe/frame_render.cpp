@@ -197,6 +197,7 @@ void ResizeAttachmentsCameraCallback::operator()(osg::Node* node, osg::NodeVisit
         const int h = camera->getGraphicsContext()->getTraits()->height;
         if (resizeAttachment(camera, osg::Camera::COLOR_BUFFER, w, h)) {
             cv->getRenderStage()->setCameraRequiresSetUp(true);
+            camera->setViewport(0, 0, w, h);
             double fovy = 30, aspect = 1, zNear = 1, zFar = 10000;
             camera->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
             camera->setProjectionMatrixAsPerspective(fovy, float(w) / float(h), zNear, zFar);
@@ -269,6 +270,10 @@ void Earth::setPixelAspectRatio(float ratio) {
 }
 
 void Earth::resizeViewTargets(int width, int height) {
+    // The main camera draws into targets of its own, and a resized context
+    // leaves such cameras alone: its viewport follows here, so the next frame
+    // fills the new size (the window's pass cameras follow the context).
+    if (mainView.valid() && width > 0 && height > 0) mainView->getCamera()->setViewport(0, 0, width, height);
     if (!postCamera || !blurCamera) return;
     resizePassCamera(postCamera.get(), width, height);
     resizePassCamera(blurCamera.get(), width, height);

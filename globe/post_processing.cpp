@@ -92,6 +92,9 @@ osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height,
     camera->setViewport(0, 0, width, height);
     camera->setRenderOrder(osg::Camera::POST_RENDER, order);
     camera->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
+    // The quad covers the viewport at every size: a resized context must not
+    // narrow the projection to keep an aspect (the default policy).
+    camera->setProjectionResizePolicy(osg::Camera::FIXED);
     camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
     camera->setClearColor(osg::Vec4(0, 0, 0, 0));
     camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -114,6 +117,7 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     post->setViewport(0, 0, width, height);
     post->setRenderOrder(osg::Camera::POST_RENDER, 0);
     post->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
+    post->setProjectionResizePolicy(osg::Camera::FIXED);
     post->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
     post->setClearColor(osg::Vec4(0, 0, 0, 0));
     post->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
