@@ -115,6 +115,9 @@ void followRoute1(Pose& p, double t) {
         if (rt >= kTrackTimeScale) rt = kTrackTimeScale;
         trackTime[0] = rt;
         if (anim::pathKind() == 1) {
+            // The camera is posed before the route in every frame: on the
+            // first frame nothing has prepared the route's path yet.
+            prepareRoutePathPoints();
             double h;
             interpolateRoutePosition(&p.v[0], &p.v[1], &h);
         } else {

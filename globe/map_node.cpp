@@ -118,6 +118,17 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
     mapRoot->addChild(mapNode.get());
     if (atmosphereNode.valid()) mapNode->addChild(atmosphereNode.get());
 
+    // The old map node leaves the scene before the new manipulator is given
+    // to the view: the view hands it its whole scene, and a manipulator that
+    // found the old map node there would lose its coordinate system when that
+    // node is released, and drop every viewpoint set afterwards.
+    if (reflectionGroup.valid() && oldMapNode.valid()) reflectionGroup->replaceChild(oldMapNode.get(), mapNode.get());
+    if (reflectionGroup.valid() && atmosphereNode.valid()) {
+        if (reflectionGroup->getNumChildren() > 0)
+            reflectionGroup->setChild(0, atmosphereNode.get());
+        else
+            reflectionGroup->addChild(atmosphereNode.get());
+    }
     manipulator = new KSTEarthManipulator;
     manipulator->getSettings()->setThrowingEnabled(false);
     manipulator->setNode(mapNode.get());
@@ -125,13 +136,6 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
         mainView->setCameraManipulator(manipulator.get(), true);
         mainView->home();
         if (earthServices.installAtmosphereCallback) earthServices.installAtmosphereCallback(*this);
-    }
-    if (reflectionGroup.valid() && oldMapNode.valid()) reflectionGroup->replaceChild(oldMapNode.get(), mapNode.get());
-    if (reflectionGroup.valid() && atmosphereNode.valid()) {
-        if (reflectionGroup->getNumChildren() > 0)
-            reflectionGroup->setChild(0, atmosphereNode.get());
-        else
-            reflectionGroup->addChild(atmosphereNode.get());
     }
     if (ocean.valid()) {
         if (earthServices.oceanSetManipulator) earthServices.oceanSetManipulator(*this, manipulator.get());

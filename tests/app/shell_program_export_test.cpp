@@ -17,12 +17,14 @@
 #include "app/commands_push.h"
 #include "editor/route_objects.h"
 #include "export/export_run.h"
+#include "export/frame_composition.h"
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "project/project.h"
+#include "tests/export/frame_checks.h"
 #include "tests/export/movie_check.h"
 
 namespace {
@@ -52,6 +54,19 @@ int recordMessage(const char16_t* text, int, int, int) {
     return 1;
 }
 
+// The camera's viewpoint as the posing reads it after the camera track placed
+// the camera, in every field the export poses (the program's own reader answers;
+// the editor's refreshes after the run are not recorded).
+struct Viewpoint {
+    double lat, lon, range;
+};
+std::vector<Viewpoint> posedViewpoints;
+void (*programViewpointReader)(double*, double*, double*, double*, double*, double*) = nullptr;
+void recordViewpoint(double* lat, double* lon, double* range, double* heading, double* pitch, double* roll) {
+    programViewpointReader(lat, lon, range, heading, pitch, roll);
+    if (exportRenderActive == 1) posedViewpoints.push_back({*lat, *lon, *range});
+}
+
 TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_NE(pushServices.exporters[7], nullptr) << "the push buttons reach the export run";
     ASSERT_NE(pushServices.addWaypointList, nullptr);
@@ -76,7 +91,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
     h.stageDuration[0][0] = 6;
     h.frameRate = 25.0;
-    h.videoWidth = 160, h.videoHeight = 96;
+    h.videoWidth = 192, h.videoHeight = 96;   // 2:1, another aspect than the 3D view's
     h.pixelAspect = 0, h.fieldOrder = 0;
     applyRouteStages();
     recalculateAllTracks();
@@ -100,7 +115,15 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
     ASSERT_LE(frames, 20) << "a short export";
+    FramePosingServices posing = framePosingServices();
+    ASSERT_NE(posing.getCameraViewpoint, nullptr);
+    programViewpointReader = posing.getCameraViewpoint;
+    posing.getCameraViewpoint = recordViewpoint;
+    setFramePosingServices(posing);
+    posedViewpoints.clear();
     dispatchCommand(416);
+    posing.getCameraViewpoint = programViewpointReader;
+    setFramePosingServices(posing);
     EXPECT_EQ(outputDialogCalls, 1);
     EXPECT_EQ(chooserCalls, 1);
     ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
@@ -110,9 +133,32 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     const auto* video = probe.stream("video");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->at("codec_name"), "h264");
-    EXPECT_EQ(video->at("width"), "160");
+    EXPECT_EQ(video->at("width"), "192");
     EXPECT_EQ(video->at("height"), "96");
     EXPECT_EQ(video->at("nb_read_packets"), std::to_string(frames));
+
+    // The camera flies its track: the automatic camera follows the route from
+    // its first waypoint on, a step north-east in every frame (the frames'
+    // poses come first; the editor's frame is posed again after the run).
+    ASSERT_GE(posedViewpoints.size(), size_t(frames));
+    posedViewpoints.resize(size_t(frames));
+    EXPECT_NEAR(posedViewpoints.front().lat, 47.6, 0.01);
+    EXPECT_NEAR(posedViewpoints.front().lon, 7.6, 0.01);
+    EXPECT_GT(posedViewpoints.back().lat, 48.6) << "the last frame is near the route's end (49.0 N)";
+    for (size_t i = 1; i < posedViewpoints.size(); ++i) {
+        EXPECT_GT(posedViewpoints[i].lat - posedViewpoints[i - 1].lat, 1e-3) << "frame " << i;
+        EXPECT_GT(posedViewpoints[i].lon - posedViewpoints[i - 1].lon, 1e-3) << "frame " << i;
+        EXPECT_NEAR(posedViewpoints[i].range, posedViewpoints[0].range, 1.0) << "one range on the whole track";
+    }
+
+    // Full frames: the picture fills the video size although the 3D view had
+    // another size and aspect before the export (no column or row left black).
+    const auto pictures = decodeFrames(chosenMovie, "rgb24", 192, 96);
+    ASSERT_EQ(pictures.size(), size_t(frames));
+    for (const size_t k : {size_t(0), pictures.size() / 2, pictures.size() - 1}) {
+        EXPECT_EQ(frame_checks::firstBlackColumn(pictures[k], 192, 96), -1) << "frame " << k;
+        EXPECT_EQ(frame_checks::firstBlackRow(pictures[k], 192, 96), -1) << "frame " << k;
+    }
     // The program goes on afterwards.
     settle(200);
     EXPECT_NE(mainWindow, nullptr);
