@@ -9,7 +9,7 @@
 // The sky is a model, not a catalogue: a band Gaussian in galactic latitude
 // that widens and brightens toward the galactic centre, a dust lane along its
 // middle, the bulge around the centre, and faint stars from a fixed seed,
-// denser near the band. Galactic to equatorial by the standard rotation
+// denser near the band, the band and bulge a faint glow. Galactic to equatorial by the standard rotation
 // (north galactic pole at RA 192.85948, Dec 27.12825 degrees; the celestial
 // pole at galactic longitude 122.93192 degrees).
 #include <cmath>
@@ -26,6 +26,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kPoleRaDeg = 192.85948, kPoleDecDeg = 27.12825, kCelestialPoleLonDeg = 122.93192;
+// The band and the bulge as a faint glow behind the stars: their model light
+// (up to about 1.6 at the galactic centre) times this stays below a quarter
+// of full brightness after the gamma, as the Milky Way looks against space.
+constexpr double kGlowScale = 0.02;
 
 double wrap180(double a) {
     a = std::fmod(a + 180.0, 360.0);
@@ -48,7 +52,7 @@ void galaxyLight(double l, double b, double rgb[3]) {
     const double band = (0.18 + 0.5 * std::exp(-(dl / 55.0) * (dl / 55.0))) * std::exp(-0.5 * (b / width) * (b / width));
     const double bulge = 0.9 * std::exp(-0.5 * ((dl / 11.0) * (dl / 11.0) + (b / 8.0) * (b / 8.0)));
     const double lane = 1.0 - 0.55 * std::exp(-0.5 * (b / 1.2) * (b / 1.2)) * std::exp(-(dl / 80.0) * (dl / 80.0));
-    const double v = (band + bulge) * lane;
+    const double v = kGlowScale * (band + bulge) * lane;
     const double warm = bulge / (band + bulge + 1e-9);
     rgb[0] = v * (0.85 + 0.25 * warm);
     rgb[1] = v * (0.85 + 0.1 * warm);

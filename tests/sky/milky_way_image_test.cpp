@@ -1,6 +1,6 @@
 // The computed Milky Way panorama of the build (data/gfx/): its size, and
 // its brightest region in the direction of the galactic centre on the
-// mirrored equirectangular grid.
+// mirrored equirectangular grid, and dim there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +90,8 @@ TEST(MilkyWayImage, SizeAndBrightestRegionTowardsTheGalacticCentre) {
     const double cosAngle = std::sin(dec * kDeg) * std::sin(centreDec * kDeg) +
                             std::cos(dec * kDeg) * std::cos(centreDec * kDeg) * std::cos((ra - centreRa) * kDeg);
     EXPECT_LT(std::acos(std::min(1.0, cosAngle)) / kDeg, 8.0) << "brightest at RA " << ra << ", Dec " << dec;
+    // A faint glow, not a beam of light: even its brightest region stays dim.
+    EXPECT_LT(best / (block * block * 3), 64.0);
     // Space away from the band is dark: the galactic poles' neighbourhood.
     const int poleX = int((1.0 - 192.85948 / 360.0) * p.w), poleY = int((90.0 - 27.12825) / 180.0 * p.h);
     double poleSum = 0;
