@@ -158,9 +158,9 @@ FreeTextRecord* selectedFreeText();
 WaypointRecord* currentWaypointRecord();
 WaypointRecord* easyStageStartRecord();
 // Waypoint attachments: serial at +552 and route at +848 (int16, the record's linkCompanion) of a
-// free object, serial at +4 and route at +0 of a free text.
+// free object, serial at +4 and route at +476 of a free text.
 constexpr int32_t kFreeObjectLinkSerial = 552, kFreeObjectLinkRoute = 848;
-constexpr int32_t kFreeTextLinkSerial = 4, kFreeTextLinkRoute = 0;
+constexpr int32_t kFreeTextLinkSerial = 4, kFreeTextLinkRoute = 476;
 constexpr int32_t kFreeObjectScreenFixed = 546, kFreeTextScreenFixed = 12;
 constexpr int32_t kFreeObjectLongitude = 800, kFreeTextLongitude = 16;
 constexpr int32_t kFreeObjectPoolRecord = 556;

@@ -522,6 +522,31 @@ void relinkPoolObjects() {
         }
 }
 
+// Projects saved before a free text's link route had its field (+476) kept
+// it in the record's first word: a link whose waypoint lies on the route named
+// there takes that route into its field.
+bool routeHoldsSerial(int32_t route, int32_t serial) {
+    if (route < 0 || route >= kRouteCount) return false;
+    for (int i = 0; i < trackCount(route) && i < kMaxTrackPoints; ++i) {
+        const WaypointRecord* r = trackRecord(route, i);
+        if (r && r->serial == serial) return true;
+    }
+    return false;
+}
+void moveEarlyFreeTextLinkRoutes() {
+    for (int i = 0; i < projectHeader.freeTextCount && i < kMaxFreeTexts; ++i) {
+        FreeTextRecord& t = freeTextRecords[i];
+        if (t.freeTextLinkSerial == -1) continue;
+        int32_t early;
+        std::memcpy(&early, t.bytes0, sizeof early);
+        if (early == t.freeTextLinkRoute || !routeHoldsSerial(early, t.freeTextLinkSerial) ||
+            routeHoldsSerial(t.freeTextLinkRoute, t.freeTextLinkSerial))
+            continue;
+        t.freeTextLinkRoute = early;
+        std::memset(t.bytes0, 0, sizeof t.bytes0);
+    }
+}
+
 // Legacy waypoints that kept an old style number (no line of their own) name slot 0.
 void clampLegacyLineSlots() {
     for (WaypointRecord* r : waypointRecords)
@@ -551,6 +576,7 @@ void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBa
     }
     finishHeaderValues();
     relinkPoolObjects();
+    moveEarlyFreeTextLinkRoutes();
     applyCloudTexture();
     if (isLegacyVersion(version)) {
         convertLegacyLineStyles(fullFlavour ? 1 : 0);

@@ -267,6 +267,35 @@ TEST_F(ProjectLoad, NormalisationsOfTheLoad) {
     EXPECT_EQ(w, 0);
 }
 
+// A free text linked to a waypoint by an earlier build kept the route in the
+// record's first word: it loads still linked, the route in its field (+476).
+// A route already in its field stays, whatever the first word holds.
+TEST_F(ProjectLoad, FreeTextLinksOfEarlierSavesKeepTheirRoute) {
+    const struct {
+        const char* name;
+        int32_t firstWord, field, route;
+    } cases[] = {
+        {"earlier save: route in the first word", 3, 0, 3},
+        {"earlier save, route 0", 0, 0, 0},
+        {"route in its field", 0, 3, 3},
+        {"first word naming another route", 5, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pv::OldProjectFile f = pv::sampleOldProject(3840, pv::kMagicKhd5);
+        pv::put16(f.header, 36 + 2 * c.route, 1);              // routeInUse
+        pv::addPoint(f, c.route, 10, 20);
+        pv::addPoint(f, c.route, 11, 21);
+        pv::put32(f.slots[c.route].records[1], 56, 4711);      // the waypoint's serial
+        pv::put32(f.freeTexts[0], 4, 4711);                    // the link
+        pv::put32(f.freeTexts[0], 0, c.firstWord);
+        pv::put32(f.freeTexts[0], 476, c.field);
+        ASSERT_EQ(loadProject(put("l.prj", f).c_str(), 0), 0);
+        EXPECT_EQ(freeTextRecords[0].freeTextLinkSerial, 4711);
+        EXPECT_EQ(freeTextRecords[0].freeTextLinkRoute, c.route);
+    }
+}
+
 TEST_F(ProjectLoad, CameraKeyZeroSetsThePanelAndTheFrame) {
     pv::OldProjectFile f = pv::sampleOldProject(3840, pv::kMagicKhd5);
     pv::put16(f.header, 3680, 1);                             // flat map
