@@ -56,7 +56,8 @@ extern int32_t rebuildRequest;           // 1: the next loop turn rebuilds as af
 extern uint32_t startTimeMs;             // the clock at start-up
 extern int32_t systemLanguage;           // primary language of the user's locale
 extern int32_t lastShellExitCode;        // non-zero: the loop ended on a fatal error with this code
-extern int16_t keyThumbnailsStale;       // 1: the key strip renders every thumbnail again
+// 1: the key strip renders every picture again; the project header's flag (+3708) the strip reads.
+extern int16_t& keyThumbnailsStale;
 extern int16_t newPointsAreStopovers;    // the Route panel's new-point kind switch
 // The two terrain-height flags of the camera's lookups, raised while the shell moves the camera.
 extern uint8_t terrainHeightFlags[2];
@@ -179,7 +180,6 @@ struct ShellServices {
     void (*scrollKeyStripToCurrent)();
     void (*refreshCameraKeyStrip)(int flags);
     void (*freeCaptionBitmaps)();
-    void (*undoLastEdit)(int fromKeyboard);
     void (*createMainControls)();                                // start-up step 36
     // start-up: graphics, globe, preview window, loaders and map lists
     void (*prepareGraphics)();                                   // adapter, pager hints, codecs

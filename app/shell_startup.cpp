@@ -32,6 +32,8 @@ constexpr char16_t kDataBaseError[] = u"Error, can't read RegOpenKeyEx DataBaseD
 constexpr int kTextEmptyLine = 49;
 int32_t keptWindowFlags = 0;
 int32_t startChoice = kStartNoChoice;
+// "Open existing project": whether a file was chosen (Cancel starts the default project).
+bool openProjectChosen = false;
 bool recovering = false;
 
 void fourLineError(int a, int b, int c, int d) {
@@ -317,7 +319,8 @@ void actOnStartChoice() {
         rebuildAllRouteLineVisuals();
         char16_t path[kFileNameUnits];
         copyText16(path, kFileNameUnits, programSettings.projectPath);
-        if (askService(0, d.pickProjectFile, path, int(kPickFileOpen)) != 0) {
+        openProjectChosen = askService(0, d.pickProjectFile, path, int(kPickFileOpen)) != 0;
+        if (openProjectChosen) {
             if (loadProjectHeader(path) == 0) {
                 copyText16(programSettings.projectPath, kSettingsPathCapacity, path);
                 afterProjectRead();
@@ -335,7 +338,8 @@ void actOnStartChoice() {
 
 void loadChosenProject() {
     const ShellServices& s = sv();
-    const bool load = startChoice == kStartLastProject || startChoice == kStartOpenProject || recovering;
+    const bool load =
+        startChoice == kStartLastProject || (startChoice == kStartOpenProject && openProjectChosen) || recovering;
     if (!load || (!recovering && !programSettings.projectPath[0])) {
         rebuildAllRouteLineVisuals();
         applyDefaultCamera();
@@ -392,6 +396,7 @@ StartUpStatus startGraphicsAndProject() {
         drawControlList(mainWindow, mainControls);
     redrawWindowNow(mainWindow);
     recovering = false;
+    openProjectChosen = false;
     if (projectBackupExists() == 1 &&
         askService(-1, shellDialogs.messageRequester, uiText(kTextRecoveryOffer), kAskYesNo, clientWidth(),
                    clientHeight()) == 1)

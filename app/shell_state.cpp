@@ -17,7 +17,7 @@ int32_t rebuildRequest = 0;
 uint32_t startTimeMs = 0;
 int32_t systemLanguage = 0;
 int32_t lastShellExitCode = 0;
-int16_t keyThumbnailsStale = 0;
+int16_t& keyThumbnailsStale = projectHeader.panelOptions3704[2];   // keyThumbnailsStaleFlag
 int16_t newPointsAreStopovers = 0;
 uint8_t terrainHeightFlags[2] = {};
 ShellPressState pressState;

@@ -204,7 +204,10 @@ void releaseControls() {
 // ---- 3. Layout and placement -------------------------------------------------------------------
 
 void computeLayout(int w, int h) { computeScreenLayout(w, h); }
-void placePreview(int x, int y, int w, int h, int) {
+// Mode 1 places the view in still mode: the idle work leaves it alone.
+bool previewStill = false;
+void placePreview(int x, int y, int w, int h, int mode) {
+    previewStill = mode == 1;
     setPreviewViewport(x, y, w, h);
     setEventRange(w, h);
 }
@@ -286,6 +289,7 @@ void installShellServices() {
     s.mouseMotion = mouseMotion;
     s.computeScreenLayout = computeLayout;
     s.setPreviewViewport = placePreview;
+    s.previewIsStill = [] { return previewStill; };
     s.invalidatePreview = invalidateView;
     s.refreshPreviewFrame = refreshPreview;
     fillViewWiring(s);
@@ -333,6 +337,8 @@ void installShellServices() {
     MainControlServices controls = mainControlServices();
     controls.setControlCaptions = setControlCaptionsIn;
     setMainControlServices(controls);
+    fillControlWiring();
+    fillModelWiring();
 
     ProjectFileServices files = projectFileServices();
     files.pickFile = pickFileForFiles;
@@ -376,4 +382,5 @@ void releaseShellServices() {
     releaseEditorGlobeWiring();
     releaseObjectWiring();
     releaseCatalogueWiring();
+    releaseControlWiring();
 }

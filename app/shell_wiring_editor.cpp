@@ -116,6 +116,7 @@ void installEditorGlobeWiring() {
 
     CatalogueShell c = catalogueShell();
     c.objectListPress = onObjectListMouse;
+    c.objectListDrop = objectListNoopCallback;
     setCatalogueShell(c);
 }
 

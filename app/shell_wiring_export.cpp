@@ -109,6 +109,7 @@ void connectExportGlobe() {
 
     OverlayServices o{};
     o.dataFolder = dataFolder;
+    o.mapPreviewPath = installedMapPreviewPath;
     setOverlayServices(o);
     KST::frameCameraServices.cameraFlightElapsed = cameraFlightElapsed;
 }

@@ -104,5 +104,15 @@ void fillSidePanelTabsWiring();
 // weather's cloud image for the shell, the project loader and the undo
 // history; the clouds hidden in the editor's view.
 void fillSkyWiring();
+// What the project model and the undo history ask of the shell besides the
+// other pieces: choices, the timeline bar, route scene objects, the base map's
+// description, ground-height requests; frame-time fields, the camera track,
+// depth of field, water and the message of a step that cannot be restored.
+void fillModelWiring();
+// The installed map's "preview.png" into path; false when it has none.
+bool installedMapPreviewPath(const char16_t* name, char16_t* path, int capacity);
+// The control tables' callbacks by name and the value setters' services.
+void fillControlWiring();
+void releaseControlWiring();
 // The project's map choices as the globe's layers, for the shell and the project loader.
 void fillMapLayerWiring();

@@ -18,6 +18,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
+#include "project/header_fields.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -170,7 +171,7 @@ void drawCell(GuiCanvas& canvas, int key, int flags, int current, int32_t scroll
     if (picture) {
         blitClipped(canvas, &picture->rgba[0][0][0], x0 + 15, ty + 65, kPictureWidth, kPictureHeight, kImageBgrx,
                     clip);
-        if (projectHeader.panelOptions3704[2] == 1)   // keyThumbnailsStale (+3708)
+        if (keyThumbnailsStaleFlag(projectHeader) == 1)
             blitClipped(canvas, keyStripImages[kStaleMark], x0 + 133, ty + 69, 42, 42, kImageRgba, clip);
     }
     const bool marked = !(flags & kKeyStripNoCurrent) && (key == current || cameraKeySelected[key] == 1);
@@ -199,7 +200,7 @@ void refreshCameraKeyStrip(int flags) {
     drawShadedBar(window, clip.x, clip.y, clip.w, clip.h);
     copyRectToBackground(window, clip.x, clip.y, clip.w, clip.h);
     if (keys >= 1) {
-        int16_t& stale = projectHeader.panelOptions3704[2];   // keyThumbnailsStale (+3708)
+        int16_t& stale = keyThumbnailsStaleFlag(projectHeader);
         if (programSettings.calculationMode == 0 && stale == 1) {
             freeAllKeyThumbnails();
             stale = 0;
@@ -212,6 +213,11 @@ void refreshCameraKeyStrip(int flags) {
         for (int k = 0; k < keys; ++k) drawCell(canvas, k, flags, current, scroll, clip);
     }
     restoreStripState(saved);
+}
+
+void onKeyStripScrolled() {
+    refreshCameraKeyStrip(1);
+    presentMainWindowNow();
 }
 
 void scrollKeyStripToCurrent() {

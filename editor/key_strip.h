@@ -40,6 +40,8 @@ int32_t keyStripWidth();
 void refreshCameraKeyStrip(int flags);
 // Scrolls control 218 so that the current key's cell is visible.
 void scrollKeyStripToCurrent();
+// Change callback of the scroll bar 218: the strip drawn at its new position and shown.
+void onKeyStripScrolled();
 // The key whose cell covers the window x coordinate, -1 when none (y is not used).
 int keyStripHitTest(int x, int y);
 

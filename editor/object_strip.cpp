@@ -219,6 +219,8 @@ void moveImage(int x, int y) {
 
 // ---- The callback ----------------------------------------------------------------------------------
 
+int32_t objectListNoopCallback(Control*, int32_t, int32_t, int32_t) { return 0; }
+
 int32_t onObjectListMouse(Control* controls, int32_t index, int32_t event, int32_t x, int32_t y) {
     switch (event) {
     case kProbe:

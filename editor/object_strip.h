@@ -12,6 +12,8 @@ struct Control;
 // The strip's drag-source callback: events 64 (probe, reset), 8 (press),
 // 16 (move), 32 (release) at main-window pixels (x, y); always 0.
 int32_t onObjectListMouse(Control* controls, int32_t index, int32_t event, int32_t x, int32_t y);
+// The strip's drop callback: nothing, always 0 (onObjectListMouse follows the whole drag).
+int32_t objectListNoopCallback(Control* controls, int32_t source, int32_t target, int32_t code);
 
 // Pixel width of one strip item and the strip's left inset from the timeline area.
 constexpr int kObjectStripPitch = 116, kObjectStripInset = 8;

@@ -159,6 +159,11 @@ void installSceneObjectHooks(Earth*) {
         return e && e->mainView.valid() ? e->mainView->getCamera() : nullptr;
     };
     h.atmosphere = objectAtmosphereOf;
+    h.distanceFromCamera = [](Earth* e, double lat, double lon, double alt, double* distance, double* cosine) {
+        if (!e) return false;
+        e->distanceFromCamera(lat, lon, alt, *distance, *cosine);
+        return true;
+    };
     setEarthHooks(h);
 }
 

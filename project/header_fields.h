@@ -97,6 +97,8 @@ template <class H> inline auto& sunArrivalShown(H& h) { return h.option110; }   
 template <class H> inline auto& flyInOutShown(H& h) { return h.flyMoves2988[4]; }        // +2992 0 settings, 1 fly
 template <class H> inline auto& globalSunPosition(H& h) { return h.sunFollowsCameraKeys; }   // +3692
 template <class H> inline auto& sunTimeBase(H& h) { return h.panelOptions3704[1]; }      // +3706 0 local, 1 GMT
+// +3708: 1 while the key strip's pictures are out of date (rendered again at its next refresh).
+template <class H> inline auto& keyThumbnailsStaleFlag(H& h) { return h.panelOptions3704[2]; }
 
 // The Texts tab: the stopover text's sub-page (+162: 0 Position, 1 View, 2 Fade, 3 Effects).
 template <class H> inline auto& stopoverTextPage(H& h) { return h.sidePanelPages[3]; }

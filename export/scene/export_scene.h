@@ -81,6 +81,7 @@ struct OverlayServices {
     bool (*mapPreviewPath)(const char16_t* mapName, char16_t* path, int capacity);
 };
 void setOverlayServices(const OverlayServices& services);
+const OverlayServices& overlayServices();
 
 // ---- 3. Installing -------------------------------------------------------------------------
 // Points the export run, frame composition and the animation's overlay

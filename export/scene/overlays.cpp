@@ -38,7 +38,7 @@ namespace {
 
 // ---- 1. Shared -------------------------------------------------------------------------------
 
-OverlayServices overlayServices;
+OverlayServices gOverlayServices;
 
 void viewportSize(int* w, int* h) {
     *w = projectHeader.videoWidth, *h = projectHeader.videoHeight;
@@ -143,7 +143,7 @@ double profileHeightAt(double lon, double lat) {
     const int exaggeration = uint16_t(projectHeader.terrainOption3000);
     if (exaggeration > 0 && animationServices().terrainHeightAt)
         return trueTerrainHeight(animationServices().terrainHeightAt(lon, lat), exaggeration);
-    return overlayServices.trueTerrainHeightAt ? overlayServices.trueTerrainHeightAt(lon, lat) : 0.0;
+    return gOverlayServices.trueTerrainHeightAt ? gOverlayServices.trueTerrainHeightAt(lon, lat) : 0.0;
 }
 
 bool routeZeroPath(RoutePathSamples* path) {
@@ -312,7 +312,7 @@ struct ModelOverlays {
 ModelOverlays models;
 
 std::u16string systemObjectFolder() {
-    std::u16string folder = overlayServices.dataFolder ? overlayServices.dataFolder() : u"";
+    std::u16string folder = gOverlayServices.dataFolder ? gOverlayServices.dataFolder() : u"";
     return folder + u"3dpool/objects/system/";
 }
 
@@ -520,8 +520,8 @@ void updateMapPreviewOverlay() {
     viewportSize(&w, &h);
     if (!mapPreview.image) {
         char16_t path[1024] = {};
-        if (!overlayServices.mapPreviewPath ||
-            !overlayServices.mapPreviewPath(projectHeader.mapLayers[0].name, path, 1024))
+        if (!gOverlayServices.mapPreviewPath ||
+            !gOverlayServices.mapPreviewPath(projectHeader.mapLayers[0].name, path, 1024))
             return;
         const std::string file = nativePath(path).string();
         FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(file.c_str()), file.c_str());
@@ -550,4 +550,5 @@ void updateMapPreviewOverlay() {
     placeObject(mapPreview.image, p);
 }
 
-void setOverlayServices(const OverlayServices& services) { overlayServices = services; }
+void setOverlayServices(const OverlayServices& services) { gOverlayServices = services; }
+const OverlayServices& overlayServices() { return gOverlayServices; }

@@ -317,6 +317,7 @@ void CurveDrawing::run(double to, bool ahead) {
 }  // namespace
 
 void setRouteCurveOps(const RouteCurveOps& ops) { curveOps = ops; }
+const RouteCurveOps& routeCurveOps() { return curveOps; }
 
 void loadRouteLineSettings() {
     const ProjectHeader& h = projectHeader;

@@ -106,6 +106,7 @@ struct RouteCurveOps {
     void (*addCurvePoint)(KST::Itinerary* route, const RouteCurvePoint& point);
 };
 void setRouteCurveOps(const RouteCurveOps& ops);
+const RouteCurveOps& routeCurveOps();
 
 // ---- 4. Drawing -------------------------------------------------------------------
 // Index of the last route-line point handled by the last drawing (any route).

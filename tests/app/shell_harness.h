@@ -238,10 +238,6 @@ private:
         s.countSelectedCameraKeys = [] { return 0; };
         s.refreshCameraKeyStrip = [](int) { h().log("refreshCameraKeyStrip"); };
         s.scrollKeyStripToCurrent = [] { h().log("scrollKeyStripToCurrent"); };
-        s.undoLastEdit = [](int) {
-            h().log("undoLastEdit");
-            undoStep();
-        };
         s.milliseconds = [] { return h().clockMs; };
         shellServices = s;
 

@@ -38,7 +38,9 @@ protected:
         std::filesystem::create_directories(home_);
         setenv("XDG_DATA_HOME", home_.c_str(), 1);
         installShellServices();
+        programStartScreen_ = shellDialogs.startStartScreen;
         shellDialogs.startStartScreen = nullptr;   // no start screen: start-up opens the default project
+        installed();
         ASSERT_EQ(startUp(), StartUpStatus::Ok);
         started_ = true;
         xid_ = Window(nativeWindowId(mainWindow->hwnd));
@@ -50,6 +52,9 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(home_, ec);
     }
+    // Between the program's installation of its services and its start-up
+    // (a test's own start screen or answers go in here).
+    virtual void installed() {}
     // Loop turns until done() or the time is up.
     // A loaded machine renders slowly: conditions get half a minute.
     static bool turnUntil(const std::function<bool()>& done, int ms = 30000) {
@@ -92,6 +97,7 @@ protected:
     TestDisplay td_;
     std::filesystem::path home_;
     bool started_ = false;
+    void (*programStartScreen_)(StartScreenHandshake*) = nullptr;   // the program's own start screen
     Window xid_ = 0;
 };
 
