@@ -11,6 +11,7 @@
 #include "dialogs/start_screen.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "gui/control.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "project/project.h"
@@ -107,6 +108,39 @@ TEST_F(ProgramWiring, EveryEntryIsFilledOrAllowed) {
     for (const AllowedNulls& a : kAllowedNulls)
         for (const char* entry : a.entries) EXPECT_TRUE(listed.count(entry)) << entry << " is no entry any more";
     shellDialogs.startStartScreen = nullptr;
+}
+
+// Every knob of the main window turns through its value setter; the
+// timeline's bar, the mini-map and the key strip's and catalogue's scroll
+// bars and the object strip have the callbacks their tables name.
+TEST_F(ProgramWiring, TheControlsHaveTheCallbacksTheirTablesName) {
+    ASSERT_NE(mainControls, nullptr);
+    int knobs = 0;
+    for (int32_t i = 0; i < mainControls->count; ++i) {
+        const Control& c = mainControls->items[i];
+        if (c.type != kControlKnob) continue;
+        ++knobs;
+        EXPECT_NE(c.callback, nullptr) << "knob " << c.id;
+    }
+    EXPECT_EQ(knobs, 152);
+    const struct {
+        uint32_t id;
+        bool move, press, release;
+    } controls[] = {
+        {400, true, true, true},     // timeline bar: scrub, scrub rebuilding, scrub copy
+        {880, true, true, true},     // mini-map: move and press ignored, the click
+        {218, true, false, false},   // key strip's scroll bar
+        {3702, true, false, false},  // catalogue's scroll bar
+        {3704, true, true, false},   // object strip: drop, press
+    };
+    for (const auto& c : controls) {
+        const int32_t i = findControl(mainControls, c.id);
+        ASSERT_GE(i, 0) << c.id;
+        const Control& item = mainControls->items[i];
+        EXPECT_EQ(item.callback != nullptr, c.move) << c.id;
+        EXPECT_EQ(item.pressCallback != nullptr, c.press) << c.id;
+        EXPECT_EQ(item.releaseCallback != nullptr, c.release) << c.id;
+    }
 }
 
 // "Open existing project" on the start screen, then the file chooser: Cancel

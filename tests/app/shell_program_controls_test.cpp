@@ -1,0 +1,180 @@
+// The main window's controls in the running program, driven with XTest: a
+// knob dragged stores its value and shows it in its value field, the timeline
+// dragged moves the current frame and the time label, a click on the mini-map
+// flies the view there.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "app/shell.h"
+#include "files/settings.h"
+#include "editor/minimap.h"
+#include "editor/timeline.h"
+#include "editor/value_setters.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "gui/gui_window.h"
+#include "project/project.h"
+
+// After the editor's names: the fixture brings in X11's macros.
+#include "tests/app/shell_program_fixture.h"
+#include "x11_test_input.h"
+
+namespace {
+
+using kst_program_test::ShellProgram;
+
+class ShellProgramControls : public ShellProgram {
+protected:
+    const Control* control(uint32_t id) {
+        const int32_t i = mainControls ? findControl(mainControls, id) : -1;
+        return i >= 0 ? &mainControls->items[i] : nullptr;
+    }
+    // A click (press and release) on a control's centre; the loop turns until done().
+    void clickControl(uint32_t id, const std::function<bool()>& done) {
+        const Control* c = control(id);
+        ASSERT_NE(c, nullptr) << id;
+        ASSERT_EQ(c->visible, 1) << id;
+        td_.moveTo(xid_, c->x + c->width / 2, c->y + c->height / 2);
+        td_.button(1, true);
+        td_.button(1, false);
+        ASSERT_TRUE(turnUntil(done)) << "the click on " << id << " did nothing";
+    }
+    // The main window's back buffer over a rectangle.
+    static std::vector<uint32_t> pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
+        std::vector<uint32_t> out;
+        for (int32_t r = y; r < y + h; ++r)
+            out.insert(out.end(), mainWindow->backBuffer + size_t(r) * mainWindow->stride + x,
+                       mainWindow->backBuffer + size_t(r) * mainWindow->stride + x + w);
+        return out;
+    }
+    // The top bar's "expert mode" button (417): the side panel's tabs, the
+    // Optical FX pages and the mini-map come with it. Its question was
+    // answered "don't ask again" before.
+    void toExpertMode() {
+        programSettings.suppressedQuestions |= 0x8000;
+        clickControl(417, [&] {
+            const Control* tab = control(414);
+            return projectHeader.easyAssist == 0 && tab && tab->visible == 1;
+        });
+    }
+    // A route of three waypoints clicked on the globe (the first click starts
+    // it): the animation then has frames to scrub through.
+    void makeRoute() {
+        projectHeader.currentSlot = 0;
+        for (double fx : {0.3, 0.5, 0.7}) {
+            int x = 0, y = 0;
+            viewPoint(fx, 0.5, &x, &y);
+            const int before = trackCount(0);
+            click(x, y);
+            ASSERT_TRUE(turnUntil([&] { return trackCount(0) == before + 1; })) << "no waypoint appended";
+        }
+        ASSERT_TRUE(turnUntil([] { return totalAnimationFrames() > 100; })) << totalAnimationFrames();
+    }
+};
+
+// Dragging a knob to the right by 40 pixels: the stored value grows by 40 and
+// the value field shows the stored value in the row's format.
+TEST_F(ShellProgramControls, DraggedKnobsStoreTheirValueAndShowItInTheirField) {
+    const struct {
+        const char* name;
+        uint32_t tab, page, knob;   // tab 414: Optical FX, its page radio
+    } cases[] = {
+        {"global 3D object size", 414, 432, 250},
+        {"global image object size", 414, 432, 253},
+        {"global text object size", 414, 432, 256},
+    };
+    toExpertMode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickControl(c.tab, [&] {
+            const Control* page = control(c.page);
+            return page && page->visible == 1;
+        });
+        clickControl(c.page, [&] {
+            const Control* knob = control(c.knob);
+            return knob && knob->visible == 1;
+        });
+        const SetterRow* row = findSetterRow(int32_t(c.knob));
+        ASSERT_NE(row, nullptr);
+        const Control* knob = control(c.knob);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_EQ(knob->visible, 1);
+        ASSERT_NE(knob->callback, nullptr) << "the knob has its value setter";
+        const int32_t before = storedSetterValue(*row);
+        const int32_t expected = std::min(before + 40, row->maximum);
+        td_.moveTo(xid_, knob->x + knob->width / 2, knob->y + knob->height / 2);
+        td_.button(1, true);
+        // The turn reads each move from the window's centre, where it parks the pointer.
+        td_.moveTo(xid_, mainWindow->width / 2 + 40, mainWindow->height / 2);
+        td_.button(1, false);
+        ASSERT_TRUE(turnUntil([&] { return storedSetterValue(*row) != before; })) << "the drag stored nothing";
+        EXPECT_EQ(storedSetterValue(*row), expected);
+        char16_t shown[kSetterTextUnits];
+        formatSetterValue(*row, expected, shown);
+        const Control* field = control(uint32_t(row->fieldId));
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->text, nullptr);
+        EXPECT_EQ(std::u16string(field->text), std::u16string(shown));
+    }
+}
+
+// Pressing the timeline's bar at a tenth and dragging to six tenths: the
+// current frame follows the pointer and the time label shows its time (the
+// label drawn again from the current frame leaves the same pixels).
+TEST_F(ShellProgramControls, DraggedTimelineMovesTheFrameAndTheTimeLabel) {
+    toExpertMode();
+    makeRoute();
+    const int32_t total = totalAnimationFrames();
+    currentFrame = 0;
+    drawTimeLabel();
+    presentMainWindowNow();
+    const Control* bar = control(kTimelineBarId);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->callback, nullptr) << "the bar has its scrub callbacks";
+    // The time box at the timeline's right end.
+    const Control* label = control(kTimeLabelId);
+    ASSERT_NE(label, nullptr);
+    const std::vector<uint32_t> atStart = pixels(label->x, label->y, label->width, label->height);
+
+    const int y = bar->y + bar->height / 2;
+    td_.moveTo(xid_, bar->x + bar->width / 10, y);
+    td_.button(1, true);
+    td_.moveTo(xid_, bar->x + bar->width * 6 / 10, y);
+    td_.button(1, false);
+    const int32_t target = int32_t(0.6 * total);
+    // The bar's drag runs within one turn of the loop, up to the release.
+    ASSERT_TRUE(turnUntil([&] { return std::abs(currentFrame - target) <= total / 50; }))
+        << "frame " << currentFrame << ", expected about " << target;
+    const std::vector<uint32_t> shown = pixels(label->x, label->y, label->width, label->height);
+    EXPECT_NE(shown, atStart) << "the time label moved on";
+    drawTimeLabel();
+    EXPECT_EQ(pixels(label->x, label->y, label->width, label->height), shown)
+        << "the label shows the current frame's time";
+}
+
+// A click on the mini-map at 10 E, 50 N flies the 3D view there.
+TEST_F(ShellProgramControls, AClickOnTheMiniMapMovesTheView) {
+    toExpertMode();
+    const Control* area = control(kMiniMapAreaId);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->visible, 1);
+    ASSERT_NE(area->releaseCallback, nullptr) << "the mini-map has its click callback";
+    const double lon = 10.0, lat = 50.0;
+    const MiniMapPoint o = miniMapOrigin();
+    const int x = o.x + int(std::lround((lon + 180.0) / 360.0 * kMiniMapWidth));
+    const int y = o.y + int(std::lround((90.0 - lat) / 180.0 * kMiniMapHeight));
+    ASSERT_TRUE(x >= area->x && x < area->x + area->width && y >= area->y && y < area->y + area->height);
+    double before[6] = {};
+    ASSERT_TRUE(shellServices.getCameraViewpoint(before));
+    td_.moveTo(xid_, x, y);
+    td_.button(1, true);
+    td_.button(1, false);
+    double v[6] = {};
+    ASSERT_TRUE(turnUntil([&] {
+        shellServices.getCameraViewpoint(v);
+        return std::fabs(v[0] - lat) < 1.0 && std::fabs(v[1] - lon) < 1.0;
+    })) << "the view is at " << v[0] << ", " << v[1] << " (before " << before[0] << ", " << before[1] << ")";
+}
+
+}  // namespace
