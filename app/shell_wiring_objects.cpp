@@ -1,6 +1,8 @@
 // Scene objects as the undo history and the project loader make and change
 // them: catalogue models, pictures and texts on the globe, the route objects'
-// control points, the knobs and the Undo button the restoring steps touch.
+// control points, the knobs and the Undo button the restoring steps touch;
+// the globe's registry of them (the drop shadow of screen-fixed objects, the
+// caches emptied when the globe goes).
 //
 // Sections
 //   1. Scene objects on the globe
@@ -18,7 +20,10 @@
 #include "gui/control.h"
 #include "maps/routeline/routeline.h"
 #include "platform/platform.h"
+#include "globe/scene.h"
 #include "scene/catalogue/catalogue_scene.h"
+#include "scene/clw/clw.h"
+#include "scene/image.h"
 #include "scene/object.h"
 #include "scene/object3d.h"
 #include "scene/routes/itinerary.h"
@@ -66,7 +71,7 @@ void moveControlPoint(KST::Itinerary* route, int index, double lat, double lon) 
 }
 void drawCurrentRouteLineFull() {
     const int32_t r = projectHeader.currentSlot;
-    if (r >= 0 && r < kRouteCount) drawRouteLine(routeObjects[r], 0, kTrackTimeScale, kTrackTimeScale);
+    if (r >= 0 && r < kRouteCount) drawProjectRouteLine(routeObjects[r], 0, kTrackTimeScale, kTrackTimeScale);
 }
 
 }  // namespace
@@ -74,6 +79,14 @@ void drawCurrentRouteLineFull() {
 // ---- 2. Installing ------------------------------------------------------------------------------
 
 void installObjectWiring() {
+    // The shadow copy of a screen-fixed object follows the static light's direction and offset.
+    KST::earthServices.newStaticObjectOffsetCallback = [](KST::Earth& earth) -> osg::Callback* {
+        return new KST::StaticObjectOffsetCallback(&earth);
+    };
+    KST::earthServices.clearModelCache = KST::clearModelCache;
+    KST::earthServices.clearImageTextureCache = KST::clearImageTextureCache;
+    KST::earthServices.clearModelTextureCache = clearModelTextureCache;
+
     UndoServices u = undoServices();
     u.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, 464, disabled); };
     u.setKnobValue = [](int id, int value) { setKnobValue(mainWindow, mainControls, uint32_t(id), value); };

@@ -86,7 +86,7 @@ void appendControlPoint(KST::Itinerary* route, double latitude, double longitude
 }
 
 void drawRouteLine(KST::Itinerary* route, int from, int progress, int routeClock) {
-    ::drawRouteLine(route, from, progress, routeClock);
+    drawProjectRouteLine(route, from, progress, routeClock);
 }
 
 // ---- 3. The project model's services ------------------------------------------------------------

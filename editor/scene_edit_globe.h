@@ -84,7 +84,7 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
     };
     s.curvePointCount = [](Itinerary* r) { return r->getCurvePointCount(); };
     s.drawRouteLine = [](Itinerary* r, double from, double progress, double clock) {
-        drawRouteLine(r, from, progress, clock);
+        drawProjectRouteLine(r, from, progress, clock);
     };
     s.invalidateRouteGeometry = &invalidateRouteGeometry;
     s.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;

@@ -83,7 +83,7 @@ void drawRouteLineOfTrack(int route, int mode, double drawPosition, double clock
     routeFrameState.progressPerField = trackPositionState.pose.trackTimePerField;
     routeFrameState.routeClock[route] = clockPosition;
     routeFrameState.sequenceRenderActive = uint8_t(sequenceRenderActive() != 0);
-    drawRouteLine(routeObjects[route], mode, drawPosition, clockPosition);
+    drawProjectRouteLine(routeObjects[route], mode, drawPosition, clockPosition);
 }
 
 void setRouteAltitude(int route, double metres) {

@@ -46,10 +46,13 @@ struct DrawSetup {
         route = r;
         points = routeLineTables[r].points;
         count = points ? routeLineTables[r].count : 0;
-        double heading = 0, pitch = 0, roll = 0;
-        range = kNearestRange;
+        double heading = 0, pitch = 0, roll = 0, viewpointRange = 0;
         if (animationServices().getCameraViewpointClamped)
-            animationServices().getCameraViewpointClamped(&cameraLat, &cameraLon, &range, &heading, &pitch, &roll);
+            animationServices().getCameraViewpointClamped(&cameraLat, &cameraLon, &viewpointRange, &heading, &pitch,
+                                                          &roll);
+        // The viewpoint's range is the editor's measure; lift and stride take
+        // the true distance from the eye to the focal point, in metres.
+        range = animationServices().cameraRange ? animationServices().cameraRange() : kNearestRange;
         range = std::clamp(range, kNearestRange, kFarthestRange);
         liftBase = std::max(range - 500.0, 200.0);
         const double spacing =
@@ -335,6 +338,11 @@ void loadRouteLineSettings() {
         s.slots[i].colour1 = h.colour1[i];
         s.slots[i].colour2 = h.colour2[i];
     }
+}
+
+void drawProjectRouteLine(KST::Itinerary* route, double from, double progress, double routeClock) {
+    loadRouteLineSettings();
+    drawRouteLine(route, from, progress, routeClock);
 }
 
 void buildRouteCurve(KST::Itinerary* route, double from, double to, int aheadMode) {

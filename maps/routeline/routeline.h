@@ -118,6 +118,9 @@ extern int32_t routeLastDrawnPoint[kRouteCount];
 // The per-frame entry for the current route (`progress` is not used: the
 // eased route time is). Nothing happens for a null route object.
 void drawRouteLine(KST::Itinerary* route, double from, double progress, double routeClock);
+// drawRouteLine with the open project's choices (loadRouteLineSettings first):
+// the entry of the program's editor, undo history and frame posing.
+void drawProjectRouteLine(KST::Itinerary* route, double from, double progress, double routeClock);
 // Clears the curve and draws the line up to progress `to`, the moving head and,
 // with both display bits on, the route ahead; aheadMode 1 draws all ahead.
 void buildRouteCurve(KST::Itinerary* route, double from, double to, int aheadMode);

@@ -103,6 +103,8 @@ public:
     void clearCurve();
     int getCurvePointCount() const { return int(geoPoints.size()); }
     bool isLineDirty() const { return lineDirty; }
+    // Earth-centred places the line was last built at (its points lifted by altitude and vertical scale).
+    const std::vector<osg::Vec3d>& drawnCurvePoints() const { return lifted; }
     const osg::Vec4f& curveColour(int i) const { return colours[size_t(i)]; }
     StyleImplementation* curveStyle(int i) const { return styles[size_t(i)]; }
 

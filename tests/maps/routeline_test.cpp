@@ -46,8 +46,11 @@ void installFakes() {
     services.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double*, double*, double*) {
         *lat = cameraLat;
         *lon = cameraLon;
-        *range = cameraRange;
+        // The viewpoint's range is the editor's measure, never the distance
+        // the line's lift and stride take: a far one here shows a mix-up.
+        *range = 21576525.0;
     };
+    services.cameraRange = [] { return cameraRange; };
     setAnimationServices(services);
 }
 
