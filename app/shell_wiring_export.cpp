@@ -13,17 +13,23 @@
 #include "app/shell_wiring_internal.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
+#include "dialogs/settings_dialogs.h"
 #include "editor/preview.h"
+#include "export/export.h"
 #include "export/export_run.h"
 #include "export/frame_composition.h"
 #include "export/scene/export_scene.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "maps/maps.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "undo/undo.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +69,33 @@ bool cameraFlightElapsed(uint32_t* elapsedMs) {
     return true;
 }
 
+// ---- The AVI movie's codec -------------------------------------------------------------------
+
+// Quality percent of the chooser's six steps ("Very low" .. "Highest quality").
+constexpr int32_t kCodecQualityPercent[kCodecQualitySteps] = {10, 30, 50, 70, 85, 100};
+
+// The encoders FFmpeg's AVI muxer carries, offered in the program's own
+// chooser; the last choice is offered again (MPEG-4 Part 2 the first time:
+// compact and read everywhere). false after Cancel.
+bool chooseAviCodec(void*, AviCompressOptions* options) {
+    static const std::vector<std::string> names = listAviEncoders();
+    if (names.empty()) return true;   // nothing to choose: uncompressed frames
+    static int32_t chosen = -1, qualityStep = 3;
+    if (chosen < 0) {
+        const auto mpeg4 = std::find(names.begin(), names.end(), "mpeg4");
+        chosen = mpeg4 == names.end() ? 0 : int32_t(mpeg4 - names.begin());
+    }
+    std::string entries;
+    for (const std::string& n : names) entries += (entries.empty() ? "" : "|") + n;
+    const std::u16string entries16 = utf8ToUtf16(entries);
+    if (CodecChooserDialog(entries16.c_str(), int32_t(names.size()), &chosen, &qualityStep, clientWidth(),
+                           clientHeight()) != 0)
+        return false;
+    std::snprintf(options->encoderName, sizeof options->encoderName, "%s", names[size_t(chosen)].c_str());
+    options->quality = kCodecQualityPercent[qualityStep];
+    return true;
+}
+
 }  // namespace
 
 // ---- 2. Installing ----------------------------------------------------------------------------
@@ -76,6 +109,7 @@ void fillUndoOverlayWiring(UndoServices& u) {
 }
 
 void fillEditorExportWiring(EditorScene& scene) {
+    setAviCodecChooser(chooseAviCodec);
     scene.renderFrameAt = renderFrameAt;
     scene.beginOffscreenRender = beginOffscreenRender;
     scene.renderKeyThumbnail = renderKeyThumbnail;
@@ -110,6 +144,7 @@ void connectExportGlobe() {
     OverlayServices o{};
     o.dataFolder = dataFolder;
     o.mapPreviewPath = installedMapPreviewPath;
+    o.trueTerrainHeightAt = trueTerrainHeightAt;   // the profile's heights whatever the exaggeration
     setOverlayServices(o);
     KST::frameCameraServices.cameraFlightElapsed = cameraFlightElapsed;
 }

@@ -100,6 +100,14 @@ void setVideoEyeDistance(Control* items, int32_t id, int32_t value);
 int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, int32_t areaWidth,
                           int32_t areaHeight);
 
+// The codec of an AVI movie: codecCount encoder names separated by "|" and
+// the quality in kCodecQualitySteps steps ("Very low" .. "Highest quality"),
+// each starting at the entry passed. 0 Ok (both written), 1 Cancel, -1 quit,
+// an empty list or not buildable.
+constexpr int32_t kCodecQualitySteps = 6;
+int32_t CodecChooserDialog(const char16_t* codecEntries, int32_t codecCount, int32_t* codecIndex,
+                           int32_t* qualityStep, int32_t areaWidth, int32_t areaHeight);
+
 // ---- Attribute copy ------------------------------------------------------------------
 
 // Which attributes a paste of copied camera-point values carries over: twelve

@@ -93,7 +93,8 @@ bool QuillmarchAVI::openMovie(const char16_t* fileName, int32_t width, int32_t h
         }
     }
     const AviCompressOptions& o = aviCompressOptions;
-    const bool uncompressed = o.encoderName[0] == 0;
+    // FFmpeg's raw encoder chosen by name writes the same uncompressed BGR frames.
+    const bool uncompressed = o.encoderName[0] == 0 || std::strcmp(o.encoderName, "rawvideo") == 0;
     MovieStreamSettings s;
     s.muxerName = "avi";
     s.encoderName = uncompressed ? "rawvideo" : o.encoderName;

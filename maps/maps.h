@@ -174,6 +174,8 @@ MBTilesStore* openElevationStore();
 ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude);
 // Exaggerated terrain height in metres; 0 with relief off or without a tile.
 double terrainHeightAt(double longitude, double latitude);
+// The terrain's own height in metres, not exaggerated; 0 with relief off or without a tile.
+double trueTerrainHeightAt(double longitude, double latitude);
 // terrainHeightAt for a grid in one pass: row j at latitudes[j], column i at
 // longitudes[i], into out[j * columns + i] (as floats).
 void terrainHeightGrid(const double* longitudes, int columns, const double* latitudes, int rows, float* out);

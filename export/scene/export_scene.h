@@ -69,6 +69,8 @@ extern int32_t elevationProfileDirty;
 KST::Object* overlayModel(int which);
 // The RGBA pixels of the profile and the safe-area picture as last drawn (tests); null when none.
 const uint8_t* elevationProfilePixels();
+// The chart's 820 terrain heights (metres) as last sampled; null while there is no profile.
+const float* elevationProfileHeights();
 const uint8_t* safeAreaPixels(int* width, int* height);
 
 // What the overlays ask besides the project and the globe. A null entry does nothing.

@@ -138,12 +138,15 @@ std::u16string metresText(int metres) {
     return utf8ToUtf16(text);
 }
 
-// True height of the terrain at a position (the stored heights are exaggerated).
+// True height of the terrain at a position: the terrain's own height where
+// the program gives it, else the exaggerated height divided back (nothing to
+// divide back at an exaggeration of 0).
 double profileHeightAt(double lon, double lat) {
+    if (gOverlayServices.trueTerrainHeightAt) return gOverlayServices.trueTerrainHeightAt(lon, lat);
     const int exaggeration = uint16_t(projectHeader.terrainOption3000);
     if (exaggeration > 0 && animationServices().terrainHeightAt)
         return trueTerrainHeight(animationServices().terrainHeightAt(lon, lat), exaggeration);
-    return gOverlayServices.trueTerrainHeightAt ? gOverlayServices.trueTerrainHeightAt(lon, lat) : 0.0;
+    return 0.0;
 }
 
 bool routeZeroPath(RoutePathSamples* path) {
@@ -295,6 +298,7 @@ void updateElevationProfileOverlay() {
     addToGlobe(profile.image);
 }
 
+const float* elevationProfileHeights() { return profile.image ? profile.heights : nullptr; }
 const uint8_t* elevationProfilePixels() { return profile.pixels.empty() ? nullptr : profile.pixels.data(); }
 
 // ---- 3. Compass rose and navigation ball -----------------------------------------------------

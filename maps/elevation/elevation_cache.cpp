@@ -274,6 +274,10 @@ double terrainHeightAt(double longitude, double latitude) {
     return rawHeightAt(longitude, latitude) * elevationInputs.heightExaggeration / 100.0;
 }
 
+double trueTerrainHeightAt(double longitude, double latitude) {
+    return elevationInputs.terrainRelief ? rawHeightAt(longitude, latitude) : 0.0;
+}
+
 void terrainHeightGrid(const double* longitudes, int columns, const double* latitudes, int rows, float* out) {
     if (columns <= 0 || rows <= 0) return;
     const size_t count = size_t(columns) * size_t(rows);

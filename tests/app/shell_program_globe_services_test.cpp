@@ -1,0 +1,159 @@
+// What the running program's wiring gives the globe and the export besides
+// the pictures: the scene objects' caches emptied when the globe goes, the
+// elevation profile's true heights at any vertical scale, and the AVI
+// movie's codec asked in the program's own chooser and written to the file.
+// OpenSceneGraph before Xlib, whose macros clash with its names.
+#include "globe/earth.h"
+#include "scene/clw/clw.h"
+#include "scene/image.h"
+#include "scene/object3d.h"
+
+#include "tests/app/shell_program_fixture.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "app/commands_push.h"
+#include "dialogs/dialog_frame.h"
+#include "editor/route_objects.h"
+#include "export/export.h"
+#include "export/scene/export_scene.h"
+#include "files/project_file.h"
+#include "maps/maps.h"
+#include "platform/platform.h"
+#include "project/header_fields.h"
+#include "project/project.h"
+#include "tests/export/movie_check.h"
+
+namespace {
+
+using ShellProgramGlobeServices = kst_program_test::ShellProgram;
+
+std::filesystem::path dataFolderPath() {
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    return std::filesystem::path(bin ? bin : ".") / "data";
+}
+
+TEST_F(ShellProgramGlobeServices, CachesAreEmptiedWhenTheGlobeGoes) {
+    ASSERT_NE(KST::theEarth, nullptr);
+    const std::filesystem::path model = dataFolderPath() / "3dpool/objects/buildings/house_blue/house_blue.clw";
+    const std::filesystem::path picture = dataFolderPath() / "3dpool/objects/system/naviearthball/style1/naviearthball.png";
+    ASSERT_TRUE(std::filesystem::exists(model));
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    auto* house = new KST::Object3D(KST::theEarth, utf8ToUtf16(model.string()).c_str(), false, true, false, 0, 0, 0,
+                                    0, 0, 0);
+    ASSERT_TRUE(house->buildNode());
+    KST::theEarth->addObject(house);
+    KST::theEarth->addObject(KST::createImage(KST::theEarth, utf8ToUtf16(picture.string()).c_str()));
+    // A model whose textures come from a livery folder of its own.
+    const std::filesystem::path vehicles = dataFolderPath() / "3dpool/objects/vehicles";
+    auto* bus = new KST::Object3D(KST::theEarth, utf8ToUtf16((vehicles / "bus_01/bus_01.clw").string()).c_str(),
+                                  false, true, false, 0, 0, 0, 0, 0, 0,
+                                  utf8ToUtf16((vehicles / "busstyle1").string()).c_str());
+    ASSERT_TRUE(bus->buildNode());
+    KST::theEarth->addObject(bus);
+    ASSERT_NE(KST::findCachedModel(model.string()), nullptr);
+    ASSERT_GT(KST::imageTextureCacheSize(), 0u);
+    ASSERT_GT(modelTextureCacheSize(), 0u);
+
+    shutDown();
+    started_ = false;
+    releaseShellServices();
+    ASSERT_EQ(KST::theEarth, nullptr);
+    EXPECT_EQ(KST::findCachedModel(model.string()), nullptr);
+    EXPECT_EQ(KST::imageTextureCacheSize(), 0u);
+    EXPECT_EQ(modelTextureCacheSize(), 0u);
+}
+
+// The profile's chart heights at a vertical scale, refreshed as the main window does.
+std::vector<float> profileHeightsAt(int exaggeration) {
+    projectHeader.terrainOption3000 = exaggeration;
+    elevationProfileDirty = 1;
+    updateElevationProfileOverlay();
+    const float* h = elevationProfileHeights();
+    return h ? std::vector<float>(h, h + 820) : std::vector<float>();
+}
+
+TEST_F(ShellProgramGlobeServices, ElevationProfileShowsTrueHeightsAtEveryVerticalScale) {
+    ASSERT_NE(pushServices.addWaypointList, nullptr);
+    freeAllTrackRecords();
+    resetTracks();
+    projectHeader.currentSlot = 0;
+    projectHeader.routeInUse[0] = 0;
+    // Over the demo terrain's peak (3,000 m at 10.55 E, 45.70 N).
+    pushServices.addWaypointList(nullptr, 0, 10.1, 45.5, 0, 1);
+    ASSERT_NE(currentRouteObject(), nullptr);
+    ASSERT_EQ(appendWaypoint(11.0, 45.9, 0, 0, 0), 1);
+    ASSERT_NE(shellServices.drawRouteLine, nullptr);
+    shellServices.drawRouteLine(currentRouteObject(), 0, 20000, 20000);   // samples the route's path
+    elevationProfileType(projectHeader) = 1;
+
+    const std::vector<float> normal = profileHeightsAt(100);
+    ASSERT_EQ(normal.size(), 820u);
+    float highest = 0;
+    for (float h : normal) highest = std::max(highest, h);
+    ASSERT_GT(highest, 100.0f) << "the route's ground is flat: nothing to compare";
+    struct Case { int exaggeration; };
+    for (const Case c : {Case{0}, Case{250}, Case{40}}) {
+        const std::vector<float> scaled = profileHeightsAt(c.exaggeration);
+        ASSERT_EQ(scaled.size(), 820u);
+        for (size_t j = 0; j < 820; j += 41)
+            EXPECT_NEAR(scaled[j], normal[j], 0.01) << "vertical scale " << c.exaggeration << ", column " << j;
+    }
+    projectHeader.terrainOption3000 = 100;
+    elevationProfileType(projectHeader) = 0;
+    updateElevationProfileOverlay();
+}
+
+// Clicks a button of the codec chooser once it is open (the program's loop
+// waits in the dialog meanwhile): 0 Ok, 1 Cancel.
+void answerChooser(Window main, int button, std::atomic<bool>* answered) {
+    TestDisplay td;
+    const DialogFrame* f = nullptr;
+    for (int k = 0; k < 3000 && !(f = openDialogOfKind("codec chooser")); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!f) return;
+    const int x = f->x() + (button == 0 ? 230 : 324) + 40, y = f->y() + 121 + 12;
+    td.moveTo(main, x, y);
+    td.button(1, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    td.button(1, false);
+    *answered = true;
+}
+
+TEST_F(ShellProgramGlobeServices, AviCodecChosenInTheProgramsChooserReachesTheFile) {
+    const std::vector<std::string> encoders = listAviEncoders();
+    ASSERT_NE(std::find(encoders.begin(), encoders.end(), "mpeg4"), encoders.end());
+    const std::filesystem::path movie = home_ / "chosen.avi";
+    const std::u16string path = utf8ToUtf16(movie.string());
+    std::vector<uint8_t> frame(size_t(64) * 48 * 3, 0x80);
+
+    // Ok: the chooser's first offer (MPEG-4) is the movie's codec.
+    std::atomic<bool> answered{false};
+    std::thread ok(answerChooser, xid_, 0, &answered);
+    const bool opened = aviOpen(path.c_str(), 64, 48, 24, 25, mainWindow, 1);
+    ok.join();
+    ASSERT_TRUE(answered) << "the codec chooser did not open";
+    ASSERT_TRUE(opened) << aviLastError();
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(aviAddFrame(frame.data()));
+    ASSERT_TRUE(aviClose());
+    const MovieProbe probe = probeMovie(movie);
+    const auto* video = probe.stream("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->at("codec_name"), "mpeg4");
+    EXPECT_EQ(video->at("nb_read_packets"), "5");
+    EXPECT_EQ(probe.format.at("format_name"), "avi");
+
+    // Cancel: no movie, the user's abort reported.
+    std::filesystem::remove(movie);
+    answered = false;
+    std::thread cancel(answerChooser, xid_, 1, &answered);
+    EXPECT_FALSE(aviOpen(path.c_str(), 64, 48, 24, 25, mainWindow, 1));
+    cancel.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(aviLastError(), AVIERR_USERABORT);
+    EXPECT_FALSE(std::filesystem::exists(movie));
+}
+
+}  // namespace
