@@ -22,6 +22,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "maps/maps.h"
+#include "maps/routeline/routeline.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "undo/undo.h"
@@ -60,6 +61,14 @@ const char16_t* dataFolder() {
         return f;
     }();
     return folder.c_str();
+}
+
+// The editor's frame: the route lines drawn by the project's display choices,
+// the route chosen in the editor with the rest of its way ahead.
+void renderEditorFrameAt(int fieldIndex, int keyPoseFlag) {
+    loadRouteLineSettings();
+    routeLineSettings.savedCurrentRoute = projectHeader.currentSlot;
+    renderFrameAt(fieldIndex, keyPoseFlag);
 }
 
 // The age of a running camera flight on the shell's clock.
@@ -110,7 +119,7 @@ void fillUndoOverlayWiring(UndoServices& u) {
 
 void fillEditorExportWiring(EditorScene& scene) {
     setAviCodecChooser(chooseAviCodec);
-    scene.renderFrameAt = renderFrameAt;
+    scene.renderFrameAt = renderEditorFrameAt;
     scene.beginOffscreenRender = beginOffscreenRender;
     scene.renderKeyThumbnail = renderKeyThumbnail;
     scene.endOffscreenRender = endOffscreenRender;

@@ -131,9 +131,10 @@ void Earth::createMap(const geo::MapNodeOptions& options, bool copyOptions) {
     }
     manipulator = new KSTEarthManipulator;
     manipulator->getSettings()->setThrowingEnabled(false);
+    // The view gives a new manipulator its whole scene: the map node is named after that.
+    if (mainView.valid()) mainView->setCameraManipulator(manipulator.get(), true);
     manipulator->setNode(mapNode.get());
     if (mainView.valid()) {
-        mainView->setCameraManipulator(manipulator.get(), true);
         mainView->home();
         if (earthServices.installAtmosphereCallback) earthServices.installAtmosphereCallback(*this);
     }

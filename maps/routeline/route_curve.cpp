@@ -332,6 +332,10 @@ void loadRouteLineSettings() {
     s.smoothRoutePath = h.defaultKeyCurve;
     s.sidePanelTab = h.sidePanelTab;
     s.terrainRelief = h.terrainEnabled;
+    // The editor shows the way ahead of the route it edits, except while its view
+    // shows the animation through the camera track.
+    s.showRouteWhileEditing = 1;
+    s.cameraTrackOn = h.viewMode == 1 ? 1 : 0;
     for (int i = 0; i < kRouteLineSlots; ++i) {
         s.slots[i].objectKind = h.lineKind[i];
         s.slots[i].objectSpacing = h.lineArtDistance[i];

@@ -1,0 +1,358 @@
+// The main road as a user walks it: the built program started under the
+// virtual display, driven only by XTest pointer and keys, every step checked
+// on the screen (XGetImage) or on disk. The steps are rows of one table, run
+// in order on one running program; each row's time is printed at the end.
+// A step that fails stops the walk: the rows after it are skipped.
+#include "main_road_walk.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "app/main_controls.h"
+#include "editor/control_layout.h"
+#include "files/files.h"
+#include "gui/gui.h"
+#include "platform/edition.h"
+#include "project/project.h"
+#include "skins/skin_test_support.h"
+
+namespace kst_road {
+
+// Static libraries: the edition's constants are linked in through this reference.
+[[maybe_unused]] const auto& kEdition = currentEdition();
+
+Rect Road::controlRect(uint32_t id) const {
+    const int32_t k = controls ? findControl(controls, id) : -1;
+    if (k < 0) return {};
+    const Control& c = controls->items[k];
+    return {c.x, c.y, c.width, c.height};
+}
+
+void Road::typeText(const std::string& text) const {
+    const KeyCode shift = XKeysymToKeycode(td.d, XK_Shift_L);
+    for (char ch : text) {
+        KeySym sym = ch == '/' ? XK_slash : ch == '.' ? XK_period : ch == '-' ? XK_minus : ch == '_' ? XK_underscore
+                                                                                                      : KeySym(ch);
+        const KeyCode code = XKeysymToKeycode(td.d, sym);
+        const bool shifted = XkbKeycodeToKeysym(td.d, code, 0, 0) != sym;
+        if (shifted) XTestFakeKeyEvent(td.d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(td.d, code, True, CurrentTime);
+        XTestFakeKeyEvent(td.d, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(td.d, shift, False, CurrentTime);
+        XSync(td.d, False);
+    }
+}
+
+Shot Road::settledShot(const Rect& r, int ms) const {
+    Shot last = shot(r);
+    Shot now;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            now = shot(r);
+            const bool still = changedPixels(last, now, 8) == 0;
+            last = now;
+            return still;
+        },
+        ms);
+    return last;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using kst_test::findProgramWindow;
+
+Road* road = nullptr;
+
+// The main window's picture as a PPM (after a failure, and each step's when asked for).
+void savePicture(const Road& r, const fs::path& file) {
+    XWindowAttributes a{};
+    if (!r.main || !XGetWindowAttributes(r.td.d, r.main, &a)) return;
+    const Shot s = r.shot({0, 0, a.width, a.height});
+    if (s.empty()) return;
+    std::ofstream f(file, std::ios::binary);
+    f << "P6\n" << a.width << " " << a.height << "\n255\n";
+    for (uint32_t p : s.px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+}
+
+// A top-level window with this title, viewable; 0 when there is none.
+Window windowTitled(const TestDisplay& td, const char* title) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(td.d, children[i], &name) && name) {
+            if (title == std::string(name) && td.viewable(children[i])) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The main controls placed for the program's window, as its layout places them.
+void placeControls(Road& r) {
+    loadTestSkin();
+    XWindowAttributes a{};
+    XGetWindowAttributes(r.td.d, r.main, &a);
+    resetProjectDefaults();
+    projectHeader.easyAssist = 0;   // the walk chooses Expert mode and a video 320 x 240
+    projectHeader.videoWidth = 320, projectHeader.videoHeight = 240;
+    computeScreenLayout(a.width, a.height);
+    r.layout = screenLayout;
+    if (!r.controls) {
+        r.controls = createControlList(1500);
+        createMainControls(r.controls, mainControlOriginsOf(screenLayout));
+    }
+    layoutControlsIn(r.controls);
+}
+
+// A dialog drawn over the main window, centred in it as the dialogs place themselves.
+Rect dialogRect(const Road& r, int w, int h) {
+    return {(r.layout.dialogAreaWidth - w) / 2 + r.layout.layoutOriginX, (r.layout.windowHeight - h) / 2, w, h};
+}
+
+// The skin's orange line round a dialog box: whether it stands on this rectangle's edges.
+bool dialogFrameAt(const Road& r, const Rect& d) {
+    auto orange = [](uint32_t p) {
+        const int red = int(p >> 16) & 255, green = int(p >> 8) & 255, blue = int(p) & 255;
+        return red > 200 && green > 110 && green < 200 && blue < 90;
+    };
+    const Shot left = r.shot({d.x, d.y + 40, 2, d.h - 80}), top = r.shot({d.x + 40, d.y, d.w - 80, 2});
+    if (left.empty() || top.empty()) return false;
+    int hits = 0;
+    for (int k = 1; k <= 5; ++k) {
+        const int y = left.r.y + left.r.h * k / 6, x = top.r.x + top.r.w * k / 6;
+        hits += orange(left.at(d.x, y)) || orange(left.at(d.x + 1, y));
+        hits += orange(top.at(x, d.y)) || orange(top.at(x, d.y + 1));
+    }
+    return hits >= 8;
+}
+bool waitForDialog(const Road& r, const Rect& d) { return waitUntil([&] { return dialogFrameAt(r, d); }); }
+bool waitForDialogGone(const Road& r, const Rect& d) { return waitUntil([&] { return !dialogFrameAt(r, d); }); }
+
+// A globe in the 3D view: many colours, and a good part of the view lit.
+bool globeShown(const Shot& view) {
+    size_t lit = 0;
+    for (uint32_t p : view.px) lit += channelDistance(p, 0) > 60;
+    return distinctColours(view) >= 64 && lit * 6 >= view.px.size();
+}
+
+// ---- The steps --------------------------------------------------------------------------------
+
+// Start screen: the program's first window, with its three choices.
+constexpr int kStartNewProjectX = 462 + 100, kStartButtonsY = 540 + 12;
+
+bool startScreenShown(Road& r, std::string* why) {
+    r.pid = kst_test::startProgram({}, fs::path(std::getenv("KST_BINARY_DIR")) / "registry.ini", r.folder, "kst");
+    if (r.pid <= 0) return *why = "the program did not start", false;
+    if (!waitUntil([&] { return (r.startScreen = windowTitled(r.td, "Kestrane wird gestartet...")) != 0; }))
+        return *why = "no start screen", false;
+    if (!waitUntil([&] { return distinctColours(grab(r.td, r.startScreen, {0, 0, 680, 578})) >= 16; }))
+        return *why = "the start screen stays blank", false;
+    return true;
+}
+
+// "Create new project": the main window opens with the mode selection over it.
+constexpr int kModeW = 527, kModeH = 680, kModeOkX = 321, kModeOkY = 640;
+constexpr int kSettingsW = 458, kSettingsH = 364;
+
+bool newProjectOpensModeSelection(Road& r, std::string* why) {
+    // The choice buttons take clicks once the program has loaded: click until the main window comes.
+    const bool opened = waitUntil([&] {
+        if ((r.main = windowTitled(r.td, "Kestrane 19")) != 0) return true;
+        r.td.moveTo(r.startScreen, kStartNewProjectX, kStartButtonsY);
+        r.td.button(1, true);
+        r.td.button(1, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return false;
+    });
+    if (!opened) return *why = "the main window did not open", false;
+    placeControls(r);
+    if (!waitForDialog(r, dialogRect(r, kModeW, kModeH))) return *why = "no mode selection dialog", false;
+    return true;
+}
+
+// Expert mode on the globe; the project's video made small (320 wide) so that the export is quick.
+constexpr int kModeExpertX = 82, kModeExpertY = 263;
+constexpr int kSettingsWidthX = 317, kSettingsWidthY = 105, kSettingsOkX = 298, kSettingsOkY = 336;
+
+bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
+    const Rect mode = dialogRect(r, kModeW, kModeH);
+    const Rect settings = dialogRect(r, kSettingsW, kSettingsH);
+    const Rect expert{mode.x + 14, mode.y + 198, 134, 152};   // the picture with its frame
+    Shot before = r.settledShot(expert);
+    r.clickAt(mode.x + kModeExpertX, mode.y + kModeExpertY);
+    if (!r.waitForChange(before, 20)) return *why = "the expert mode's picture was not marked", false;
+    r.clickAt(mode.x + kModeOkX + 40, mode.y + kModeOkY + 12);
+    if (!waitForDialog(r, settings)) return *why = "Ok in the mode selection opened no project settings", false;
+    const Rect widthField{settings.x + kSettingsWidthX - 100, settings.y + kSettingsWidthY - 8, 200, 16};
+    before = r.settledShot(widthField);
+    r.clickAt(settings.x + kSettingsWidthX, settings.y + kSettingsWidthY);
+    r.key(XK_End);
+    for (int i = 0; i < 5; ++i) r.key(XK_BackSpace);
+    r.typeText("320");
+    r.key(XK_Return);
+    if (!r.waitForChange(before, 10)) return *why = "the video width took no typed value", false;
+    r.clickAt(settings.x + kSettingsOkX, settings.y + kSettingsOkY);
+    if (!waitUntil([&] { return globeShown(r.viewShot()); }))
+        return *why = "no globe in the 3D view after the settings", false;
+    placeControls(r);   // Expert mode's controls
+    r.lastView = r.settledShot(r.view());
+    return true;
+}
+
+// Whether a line joins (x0, y0) and (x1, y1) in `now` that `before` lacks: the
+// route ahead is drawn white, and rounded legs bend, so new white pixels are
+// counted near the leg (the markers left out); there must be about as many as the leg is long.
+bool lineBetween(const Shot& before, const Shot& now, int x0, int y0, int x1, int y1) {
+    auto white = [](uint32_t p) { return int(p >> 16 & 255) > 200 && int(p >> 8 & 255) > 200 && int(p & 255) > 200; };
+    const double length = std::hypot(double(x1 - x0), double(y1 - y0));
+    const int left = std::max(std::min(x0, x1) - 40, now.r.x), right = std::min(std::max(x0, x1) + 40, now.r.x + now.r.w);
+    const int top = std::max(std::min(y0, y1) - 40, now.r.y), bottom = std::min(std::max(y0, y1) + 40, now.r.y + now.r.h);
+    int fresh = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            if (std::hypot(double(x - x0), double(y - y0)) < 12 || std::hypot(double(x - x1), double(y - y1)) < 12) continue;
+            fresh += white(now.at(x, y)) && !white(before.at(x, y));
+        }
+    return fresh >= int(0.6 * length);
+}
+
+// Four clicks on the globe: four waypoints, their markers and the line between them, all at once.
+const double kWaypointFractions[4][2] = {{0.42, 0.42}, {0.58, 0.40}, {0.60, 0.58}, {0.44, 0.60}};
+
+bool fourWaypointsShowMarkersAndLine(Road& r, std::string* why) {
+    const Rect v = r.view();
+    const Shot empty = r.settledShot(v);
+    r.waypoints.clear();
+    for (const auto& f : kWaypointFractions) {
+        const int x = v.x + int(v.w * f[0]), y = v.y + int(v.h * f[1]);
+        const Shot before = r.settledShot(v);
+        r.clickAt(x, y);
+        r.waypoints.push_back({x, y});
+        if (!waitUntil([&] { return changedPixelsIn(before, r.viewShot(), {x - 12, y - 12, 24, 24}) >= 10; }))
+            return *why = "no marker at the click " + std::to_string(r.waypoints.size()), false;
+    }
+    const Shot now = r.settledShot(v);
+    for (size_t i = 0; i < r.waypoints.size(); ++i) {
+        const auto [x, y] = r.waypoints[i];
+        if (changedPixelsIn(empty, now, {x - 12, y - 12, 24, 24}) < 10)
+            return *why = "the marker of waypoint " + std::to_string(i + 1) + " went", false;
+    }
+    // The line between each two markers.
+    for (size_t i = 0; i + 1 < r.waypoints.size(); ++i) {
+        const auto [x0, y0] = r.waypoints[i];
+        const auto [x1, y1] = r.waypoints[i + 1];
+        if (!lineBetween(empty, now, x0, y0, x1, y1))
+            return *why = "no route line between waypoints " + std::to_string(i + 1) + " and " +
+                          std::to_string(i + 2) + " at time 0:00",
+                   false;
+    }
+    r.lastView = now;
+    return true;
+}
+
+// The wheel zooms and a drag turns the globe: the 3D view's picture follows the camera.
+bool wheelAndDragMoveTheView(Road& r, std::string* why) {
+    const Rect v = r.view();
+    const int cx = v.x + v.w / 2, cy = v.y + v.h / 4;
+    Shot before = r.settledShot(v);
+    r.td.moveTo(r.main, cx, cy);
+    for (int i = 0; i < 12; ++i) r.clickAt(cx, cy, 5);   // down: nearer
+    if (!r.waitForChange(before, v.w * v.h / 20)) return *why = "the wheel did not change the 3D view", false;
+    before = r.settledShot(v);
+    r.td.moveTo(r.main, cx, cy);
+    r.td.button(1, true);
+    for (int i = 1; i <= 8; ++i) {
+        r.td.moveTo(r.main, cx + 12 * i, cy + 4 * i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    r.td.button(1, false);
+    if (!r.waitForChange(before, v.w * v.h / 20)) return *why = "a drag did not change the 3D view", false;
+    r.lastView = r.settledShot(v);
+    return true;
+}
+
+struct RoadStep {
+    const char* name;
+    const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
+    bool (*run)(Road& r, std::string* why);   // the user's action and what must follow
+};
+
+const RoadStep kRoad[] = {
+    {"StartScreen", nullptr, startScreenShown},
+    {"CreateNewProject", nullptr, newProjectOpensModeSelection},
+    {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
+    {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
+    {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
+};
+
+class MainRoad : public ::testing::TestWithParam<RoadStep> {
+protected:
+    static void SetUpTestSuite() {
+        road = new Road;
+        road->folder = fs::temp_directory_path() / ("kstroad-" + std::to_string(getpid()));
+        fs::remove_all(road->folder);
+        road->home = road->folder / "home";
+        road->files = road->folder / "files";
+        fs::create_directories(road->home);
+        fs::create_directories(road->files);
+        setenv("XDG_DATA_HOME", road->home.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        if (road->pid > 0) {
+            kill(road->pid, SIGKILL);
+            kst_test::finishProgram(road->pid, road->folder, 10000);
+        }
+        std::printf("The main road, step by step:\n%s", road->log.c_str());
+        if (road->controls) {
+            freeMainControlImages(road->controls);
+            freeControlList(road->controls);
+        }
+        std::error_code ec;
+        fs::remove_all(road->folder, ec);
+        delete road;
+        road = nullptr;
+    }
+};
+
+TEST_P(MainRoad, Step) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_NE(road->td.d, nullptr);
+    const RoadStep& step = GetParam();
+    if (road->broken) GTEST_SKIP() << "an earlier step failed";
+    if (step.missing) {
+        road->log += std::string("  ") + step.name + ": skipped, " + step.missing + "\n";
+        GTEST_SKIP() << step.missing;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::string why;
+    const bool ok = step.run(*road, &why);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-28s %7.2f s %s\n", step.name, seconds, ok ? "" : "FAILED");
+    road->log += line;
+    if (const char* pictures = std::getenv("KST_ROAD_PICTURES"))   // each step's picture, for the user guide
+        savePicture(*road, fs::path(pictures) / (std::to_string(++road->picturesSaved + 10) + "_" + step.name + ".ppm"));
+    if (!ok) {
+        road->broken = true;
+        savePicture(*road, fs::path(std::getenv("KST_BINARY_DIR")) / ("main_road_" + std::string(step.name) + ".ppm"));
+        const std::string err = kst_test::readText(road->folder / "stderr.txt");
+        FAIL() << step.name << ": " << why << "\nprogram's standard error:\n" << err.substr(0, 4000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, MainRoad, ::testing::ValuesIn(kRoad),
+                         [](const auto& info) { return std::to_string(info.index + 10) + "_" + info.param.name; });
+
+}  // namespace
+}  // namespace kst_road
