@@ -310,6 +310,20 @@ void scrollList(int32_t* top, int32_t rows, const FileDialogRect& r, int32_t del
     *top = std::clamp(*top + (delta > 0 ? -3 : 3), 0, std::max(rows - visible, 0));
 }
 
+// Keys typed while no field is being edited go to the name field, as in any
+// file chooser: the name can be typed as soon as the window is there.
+void typeIntoName(FileDialog& d, char16_t ch) {
+    size_t n = 0;
+    while (n < kFileNameUnits - 1 && d.name[n]) ++n;
+    if (ch == u'\b') {
+        if (n > 0) d.name[n - 1] = 0;
+    } else if (ch >= 0x20 && ch != 0x7F && n + 1 < kFileNameUnits) {
+        d.name[n] = ch;
+        d.name[n + 1] = 0;
+    }
+    d.list->items[kName].textColor = kNameColour;
+}
+
 bool inside(const FileDialogRect& r, int32_t x, int32_t y) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
@@ -327,6 +341,10 @@ int32_t runFileDialog(FileDialog& d, char16_t* path) {
         case kGuiEventKeyDown:
             if (e.key == kVkEscape) return 0;
             if (e.key == kVkReturn) result = acceptChoice(d, path);
+            break;
+        case kGuiEventChar:
+            typeIntoName(d, char16_t(e.key));
+            d.draw();
             break;
         case kGuiEventWheel:
             if (inside(kFileDialogFolders, e.x, e.y))

@@ -76,6 +76,12 @@ void beginErrorTrap();
 int endErrorTrap(Display* display);
 // Routes one X event to the queue of the window it concerns.
 void dispatchX11Event(ThreadDisplay* td, XEvent* ev);
+
+// Without a window manager nobody gives a new window the keyboard: a top-level
+// window takes the input focus when it is mapped, and hands it on to the
+// newest other mapped top-level window of its thread when it goes.
+void takeInputFocusOnMap(NativeWindow* w);
+void passInputFocusOn(NativeWindow* leaving);
 // Answers a request for our CLIPBOARD text (clipboard.cpp).
 void answerSelectionRequest(ThreadDisplay* td, const XSelectionRequestEvent& req);
 // Frees a window's shared-memory image (present.cpp).

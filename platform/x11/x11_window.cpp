@@ -174,10 +174,57 @@ NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y
     return w;
 }
 
+namespace {
+
+// A window manager announces itself on the root window (EWMH); it then decides who has the keyboard.
+bool windowManagerRunning(Display* d, int screen) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, RootWindow(d, screen), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+}  // namespace
+
+void takeInputFocusOnMap(NativeWindow* w) {
+    if (!w || w->parent || w->hiddenByProgram) return;
+    Display* d = w->td->display;
+    if (windowManagerRunning(d, w->td->screen)) return;
+    beginErrorTrap();   // the window may be gone again by now
+    XSetInputFocus(d, w->window, RevertToParent, CurrentTime);
+    endErrorTrap(d);
+}
+
+void passInputFocusOn(NativeWindow* leaving) {
+    if (!leaving || leaving->parent) return;
+    ThreadDisplay* td = leaving->td;
+    Display* d = td->display;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus != leaving->window || windowManagerRunning(d, td->screen)) return;
+    for (auto it = td->windows.rbegin(); it != td->windows.rend(); ++it) {
+        NativeWindow* other = *it;
+        if (other == leaving || other->parent || !other->mapped || other->hiddenByProgram) continue;
+        beginErrorTrap();
+        XSetInputFocus(d, other->window, RevertToParent, CurrentTime);
+        endErrorTrap(d);
+        return;
+    }
+}
+
 void destroyNativeWindow(NativeWindow* w) {
     if (!w) return;
     ThreadDisplay* td = w->td;
     Display* d = td->display;
+    passInputFocusOn(w);
     // Children first: X destroys them with the parent, their records go too.
     for (NativeWindow* c : std::vector<NativeWindow*>(td->windows))
         if (c->parent == w) destroyNativeWindow(c);
@@ -202,6 +249,7 @@ void showNativeWindow(NativeWindow* w, NativeShow show) {
     Display* d = w->td->display;
     switch (show) {
     case NativeShow::Hide:
+        passInputFocusOn(w);
         w->hiddenByProgram = true;
         if (w->parent) {
             XUnmapWindow(d, w->window);

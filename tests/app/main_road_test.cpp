@@ -71,10 +71,11 @@ using kst_test::findProgramWindow;
 Road* road = nullptr;
 
 // The main window's picture as a PPM (after a failure, and each step's when asked for).
-void savePicture(const Road& r, const fs::path& file) {
+void savePicture(const Road& r, const fs::path& file, Window w = 0) {
+    if (!w) w = r.main;
     XWindowAttributes a{};
-    if (!r.main || !XGetWindowAttributes(r.td.d, r.main, &a)) return;
-    const Shot s = r.shot({0, 0, a.width, a.height});
+    if (!w || !XGetWindowAttributes(r.td.d, w, &a)) return;
+    const Shot s = grab(r.td, w, {0, 0, a.width, a.height});
     if (s.empty()) return;
     std::ofstream f(file, std::ios::binary);
     f << "P6\n" << a.width << " " << a.height << "\n255\n";
@@ -282,6 +283,95 @@ bool wheelAndDragMoveTheView(Road& r, std::string* why) {
     return true;
 }
 
+// A viewable top-level window of the display that is neither the main window nor the start screen.
+Window otherWindow(const Road& r) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(r.td.d, DefaultRootWindow(r.td.d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] != r.main && children[i] != r.startScreen && r.td.viewable(children[i])) found = children[i];
+    if (children) XFree(children);
+    return found;
+}
+
+// A file chosen in the program's file chooser by typing its path, as a user
+// does in the window that has just opened (no click into it first).
+bool chooseFileByTyping(Road& r, const fs::path& file, std::string* why) {
+    Window chooser = 0;
+    if (!waitUntil([&] { return (chooser = otherWindow(r)) != 0; })) return *why = "no file chooser opened", false;
+    // A user starts typing once the window is there; the keys must reach it.
+    auto focused = [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(r.td.d, &focus, &revert);
+        return focus == chooser;
+    };
+    if (!waitUntil(focused, 20000)) return *why = "the new file chooser did not get the keyboard", false;
+    r.typeText(file.string());
+    r.key(XK_Return);
+    if (!waitUntil([&] { return !r.td.viewable(chooser); }, 20000)) {
+        savePicture(r, fs::path(std::getenv("KST_BINARY_DIR")) / "main_road_file_chooser.ppm", chooser);
+        return *why = "the file chooser took no typed name (the keys went elsewhere)", false;
+    }
+    return true;
+}
+
+// A white-drawn line near the middle of the 3D view: the route the view was brought to.
+int whiteNearViewCentre(const Road& r) {
+    const Rect v = r.view();
+    const Shot s = r.shot({v.x + v.w / 2 - 80, v.y + v.h / 2 - 80, 160, 160});
+    int n = 0;
+    for (uint32_t p : s.px) n += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+    return n;
+}
+
+// GPS import on a second route: the chooser takes the typed path, the options
+// are confirmed, and the view is brought to the imported route.
+constexpr uint32_t kImportGpsButton = 7010, kRouteChoice = 151;
+constexpr int kGpsOptionsW = 400, kGpsOptionsH = 393, kGpsOptionsOkX = 193, kGpsOptionsOkY = 353;
+
+bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
+    const Rect routeChoice = r.controlRect(kRouteChoice);
+    Shot before = r.settledShot(routeChoice);
+    r.td.moveTo(r.main, r.view().x + 20, r.view().y + 20);
+    r.key(XK_2);   // the second route: it has no waypoints, so no question about a new stage
+    if (!r.waitForChange(before, 10)) return *why = "the key 2 did not choose the second route", false;
+    const Shot view = r.settledShot(r.view());
+    r.clickControl(kImportGpsButton);
+    if (!chooseFileByTyping(r, fs::path(std::getenv("KST_TEST_DATA")) / "app" / "road_track.gpx", why)) return false;
+    // The import options, confirmed as they stand.
+    const Rect options = dialogRect(r, kGpsOptionsW, kGpsOptionsH);
+    if (!waitForDialog(r, options)) return *why = "no GPS import options after the file was chosen", false;
+    r.clickAt(options.x + kGpsOptionsOkX + 40, options.y + kGpsOptionsOkY + 12);
+    if (!waitForDialogGone(r, options)) return *why = "Ok did not close the GPS import options", false;
+    if (!waitUntil([&] {
+            const Shot now = r.viewShot();
+            return changedPixels(view, now) > int(now.px.size() / 4) && whiteNearViewCentre(r) >= 40;
+        }))
+        return *why = "the imported route was not brought into view", false;
+    r.lastView = r.settledShot(r.view());
+    return true;
+}
+
+// A knob dragged upwards: its value field changes, and the value stays once
+// the program has had time to put its own idea of the value back.
+constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
+
+bool knobDragStoresItsValue(Road& r, std::string* why) {
+    const Rect knob = r.controlRect(kZoomKnob), field = r.controlRect(kZoomField);
+    const Shot before = r.settledShot(field);
+    r.td.moveTo(r.main, knob.x + knob.w / 2, knob.y + knob.h / 2);
+    r.td.button(1, true);
+    for (int i = 1; i <= 10; ++i) r.td.moveTo(r.main, knob.x + knob.w / 2, knob.y + knob.h / 2 - 6 * i);
+    r.td.button(1, false);
+    if (!r.waitForChange(before, 5)) return *why = "dragging the zoom knob changed no value field", false;
+    r.settledShot(r.view());   // the frames after the drag, with the program's refresh of the field
+    if (changedPixels(before, r.settledShot(field)) < 5) return *why = "the knob's value was not kept", false;
+    r.lastView = r.settledShot(r.view());
+    return true;
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -294,6 +384,9 @@ const RoadStep kRoad[] = {
     {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
+    {"KnobDragStoresItsValue", "dragging a knob stores nothing until the knobs' actions are wired (issue 68)",
+     knobDragStoresItsValue},
+    {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {
