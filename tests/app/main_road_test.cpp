@@ -384,8 +384,7 @@ const RoadStep kRoad[] = {
     {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
-    {"KnobDragStoresItsValue", "dragging a knob stores nothing until the knobs' actions are wired (issue 68)",
-     knobDragStoresItsValue},
+    {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
 };
 

@@ -32,11 +32,6 @@ struct AllowedNulls {
     std::vector<const char*> entries;
 };
 const AllowedNulls kAllowedNulls[] = {
-    {"filled by the sky/shadow/route change",
-     {"KST::EarthServices::clearModelCache", "KST::EarthServices::clearImageTextureCache",
-      "KST::EarthServices::clearModelTextureCache", "KST::EarthServices::newStaticObjectOffsetCallback",
-      "KST::SceneEffectServices::createEphemeris", "KST::SceneEffectServices::setEphemerisTime",
-      "KST::SceneEffectServices::getEphemerisTime", "OverlayServices::trueTerrainHeightAt"}},
     {"the realtime preview panel is not part of this edition: nothing opens it (460, p and Ctrl+P open the dialog)",
      {"PushServices::realtimePanel", "PushServices::renderRealtimePreviewFrame",
       "PushServices::drawRealtimePreviewProgress", "PushServices::runRealtimePreview", "PushServices::drawRangeMarkers",
