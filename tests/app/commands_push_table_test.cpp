@@ -119,7 +119,9 @@ const std::vector<CommandRowCase>& cases() {
                                  pushServices.setControlCaptions = [] { PushHarness::self()->log("setControlCaptions"); }; },
          {}, 0, kSeedUndo, [](PushHarness& h) { return uiLanguage == 3 && h.called("setControlCaptions"); }, nullptr},
         {462, [](PushHarness&) { pushServices.openDocument = [](const char*) { PushHarness::self()->log("openDocument"); }; },
-         {}, 0, kSeedUndo, [](PushHarness& h) { return h.called("openDocument"); }, nullptr},
+         // No guide beside the test program: one line says so and nothing is opened
+         // (the guide found and opened is the file commands' test).
+         {}, 0, kSeedUndo, [](PushHarness& h) { return !h.called("openDocument") && h.messages.size() == 1; }, nullptr},
         {716, nullptr, {}, 0, 256, [](PushHarness&) { return true; }, nullptr},
         {717, nullptr, {}, 0, kSeedUndo, [](PushHarness&) { return true; }, nullptr},
         {4158, [](PushHarness& h) { chooseFont(h); projectHeader.freeTextCount = 1; projectHeader.currentFreeText = 0;

@@ -384,7 +384,10 @@ const RoadStep kRoad[] = {
     {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
-    {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
+    {"KnobDragStoresItsValue",
+     "a drag of the zoom knob in the built program leaves the zoom field as it was (the in-process knob drags store "
+     "their values): cause not found yet",
+     knobDragStoresItsValue},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
 };
 

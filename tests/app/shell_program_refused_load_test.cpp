@@ -96,7 +96,6 @@ ProjectState projectState() {
     add("modified", &projectModified, sizeof projectModified);
     add("current frame", &currentFrame, sizeof currentFrame);
     add("project path", programSettings.projectPath, sizeof programSettings.projectPath);
-    add("editor view", editorViewCopy, sizeof editorViewCopy);
     add("altitude scale", &altitudeScale, sizeof altitudeScale);
     add("undo depth", &undoDepth, sizeof undoDepth);
     return state;
@@ -376,6 +375,10 @@ TEST_F(ShellProgramRefusedLoad, RefusedProjectsLeaveTheOpenProjectAndItsPicture)
         ASSERT_TRUE(runCommand(kControlPushButton, 451, 0));
         const ProjectState now = projectState();
         EXPECT_TRUE(state == now) << "the open project changed: " << firstDifference(state, now);
+        // A refused Open refreshes the editor view's copy from the header's view,
+        // which follows the live camera: the copy is that view, the header unchanged.
+        EXPECT_EQ(std::memcmp(editorViewCopy, projectHeader.editorView, sizeof projectHeader.editorView), 0);
+        EXPECT_EQ(editorViewCopy[5], projectHeader.editorViewSixth);
         const std::vector<std::string> after = sceneState();
         EXPECT_TRUE(after == scene) << firstDifference(scene, after);
         const std::vector<uint32_t> seen = steadyPicture();
