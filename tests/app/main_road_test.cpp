@@ -363,7 +363,8 @@ bool knobDragStoresItsValue(Road& r, std::string* why) {
     const Shot before = r.settledShot(field);
     r.td.moveTo(r.main, knob.x + knob.w / 2, knob.y + knob.h / 2);
     r.td.button(1, true);
-    for (int i = 1; i <= 10; ++i) r.td.moveTo(r.main, knob.x + knob.w / 2, knob.y + knob.h / 2 - 6 * i);
+    // A held knob parks the pointer in the window's middle and turns by each move away from it.
+    r.td.moveTo(r.main, r.layout.windowWidth / 2 + 40, r.layout.windowHeight / 2);
     r.td.button(1, false);
     if (!r.waitForChange(before, 5)) return *why = "dragging the zoom knob changed no value field", false;
     r.settledShot(r.view());   // the frames after the drag, with the program's refresh of the field
