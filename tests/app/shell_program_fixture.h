@@ -15,7 +15,9 @@
 #include "app/shell.h"
 #include "app/shell_wiring.h"
 #include "editor/layout.h"
+#include "files/project_file.h"
 #include "platform/edition.h"
+#include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "undo/undo.h"
 #include "x11_test_input.h"
@@ -100,5 +102,17 @@ protected:
     void (*programStartScreen_)(StartScreenHandshake*) = nullptr;   // the program's own start screen
     Window xid_ = 0;
 };
+
+// The Open command's file chooser answers with `path` until told otherwise.
+inline std::u16string projectToOpen;
+inline void answerOpenWith(const std::u16string& path) {
+    projectToOpen = path;
+    ProjectFileServices f = projectFileServices();
+    f.pickFile = [](int, int, char16_t* out, size_t capacity) {
+        copyText16(out, capacity, projectToOpen.c_str());
+        return true;
+    };
+    setProjectFileServices(f);
+}
 
 }  // namespace kst_program_test

@@ -28,6 +28,7 @@
 namespace {
 
 using ShellProgramMaps = kst_program_test::ShellProgram;
+using kst_program_test::answerOpenWith;
 
 bool onGlobe(const geo::ImageLayer* layer) {
     if (!KST::theEarth || !layer) return false;
@@ -38,19 +39,6 @@ bool onGlobe(const geo::ElevationLayer* layer) {
     if (!KST::theEarth || !layer) return false;
     const auto& layers = KST::theEarth->getElevationLayers();
     return std::any_of(layers.begin(), layers.end(), [&](const auto& l) { return l.get() == layer; });
-}
-
-std::u16string projectToOpen;
-
-// The file chooser of the open command answers with projectToOpen.
-void answerOpenWith(const std::u16string& path) {
-    projectToOpen = path;
-    ProjectFileServices f = projectFileServices();
-    f.pickFile = [](int, int, char16_t* out, size_t capacity) {
-        copyText16(out, capacity, projectToOpen.c_str());
-        return true;
-    };
-    setProjectFileServices(f);
 }
 
 // Start-up puts the project's chosen base map on the globe.

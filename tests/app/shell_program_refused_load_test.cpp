@@ -37,19 +37,7 @@
 namespace {
 
 using ShellProgramRefusedLoad = kst_program_test::ShellProgram;
-
-std::u16string projectToOpen;
-
-// The Open command's file chooser answers with projectToOpen.
-void answerOpenWith(const std::u16string& path) {
-    projectToOpen = path;
-    ProjectFileServices f = projectFileServices();
-    f.pickFile = [](int, int, char16_t* out, size_t capacity) {
-        copyText16(out, capacity, projectToOpen.c_str());
-        return true;
-    };
-    setProjectFileServices(f);
-}
+using kst_program_test::answerOpenWith;
 
 std::string fileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
