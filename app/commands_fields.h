@@ -70,6 +70,8 @@ void runToggleCommand(uint32_t id);
 void runColourCommand(uint32_t id);
 // The camera panel's minus and plus buttons (push buttons).
 void runCameraStepperCommand(uint32_t id);
+// The step of one of those buttons (-1 minus, +1 plus), 0 for any other id.
+int cameraStepperDirection(uint32_t id);
 // The four tables of this family, registered with the shell's command registry.
 void registerFieldCommands();
 void registerToggleCommands();

@@ -282,6 +282,11 @@ void stepperCommand(uint32_t id, int32_t) { runStepperCommand(id); }
 
 bool isStepperCommand(uint32_t id) { return findStepper(id) != nullptr; }
 
+int stepperDirection(uint32_t id) {
+    if (const StepperRow* row = findStepper(id)) return id == row->minusId ? -1 : +1;
+    return cameraStepperDirection(id);
+}
+
 void runStepperCommand(uint32_t id) {
     if (const StepperRow* row = findStepper(id)) runStepper(*row, id == row->minusId ? -1 : +1);
 }

@@ -10,6 +10,9 @@
 void runStepperCommand(uint32_t id);
 // Whether `id` is one of those buttons.
 bool isStepperCommand(uint32_t id);
+// The step of a minus (-1) or plus (+1) button of a knob, of this family or the
+// camera panel's; 0 for any other id.
+int stepperDirection(uint32_t id);
 // The six navigation buttons 204-209 along the route or the camera track.
 void runNavigationCommand(uint32_t id);
 // The tables of both families, registered with the shell's command registry.

@@ -261,6 +261,12 @@ void runCameraStepperCommand(uint32_t id) {
         if (row.id == id) return row.run(row.dir);
 }
 
+int cameraStepperDirection(uint32_t id) {
+    for (const CameraStepperRow& row : kCameraSteppers)
+        if (row.id == id) return row.dir;
+    return 0;
+}
+
 void registerCameraStepperCommands() {
     static const CommandRow kRows[] = {
         {223, 224, cameraStepperCommand}, {322, 323, cameraStepperCommand}, {325, 326, cameraStepperCommand},

@@ -53,7 +53,7 @@ const Row kRouteLine[] = {
     choice(2607, r(3), 22),
     choice(2608, r(4), 33),
     choice(2609, r(5), 3),
-    setting(2611, 2613, 2612, 2614, kDec, 3607, r(6), "setLineBodyWidth", 1, 40000, 5000),
+    setting(2611, 2613, 2612, 2614, kDec, 3607, r(6), "setLineBodyWidth", 1, 32767, 5000),
     setting(2615, 2617, 2616, 2618, kDec, 3609, r(7), "setLineBodyHeight", 1, 10000, 100),
     label(3601, r(1)),
     label(3602, r(3)),

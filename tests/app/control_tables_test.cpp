@@ -1,0 +1,165 @@
+// The tables that describe the main window's controls, compared row by row:
+// each setting row as it is created, as its value setter reads it, as its
+// minus and plus buttons step it, as the push-button list and the placement
+// passes name it, and as the side panel's groups show it. Any two tables that
+// speak of the same control must agree.
+#include "app/commands_push.h"
+#include "app/commands_steppers.h"
+#include "app/main_controls_rows.h"
+
+#include "editor/control_placement_tables.h"
+#include "editor/panel/side_panel.h"
+#include "editor/value_setters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+using main_controls::Row;
+using main_controls::Shape;
+
+// The setting rows (knob, its buttons and field) as they are created, by knob.
+const std::map<uint32_t, Row>& createdSettings() {
+    static const std::map<uint32_t, Row> rows = [] {
+        std::map<uint32_t, Row> out;
+        for (const Row& row : main_controls::creationPlan())
+            if (row.shape == Shape::SettingRow) out.emplace(row.id, row);
+        return out;
+    }();
+    return rows;
+}
+
+std::vector<SetterRow> setters() {
+    int n = 0;
+    const SetterRow* rows = setterRows(&n);
+    return {rows, rows + n};
+}
+
+bool isPushShape(Shape s) {
+    return s == Shape::PushButton || s == Shape::ColourButton || s == Shape::CaptionIconButton ||
+           s == Shape::IconButton || s == Shape::ToolbarButton;
+}
+
+// Every setter's knob is created with the setter's range, its minus button on
+// the left and its plus button on the right, and its value field.
+TEST(ControlTables, SetterRowsMatchTheirCreatedSettingRows) {
+    for (const SetterRow& s : setters()) {
+        auto it = createdSettings().find(uint32_t(s.knobId));
+        ASSERT_NE(it, createdSettings().end()) << s.name << " has no created knob";
+        const Row& c = it->second;
+        EXPECT_EQ(c.minimum, s.minimum) << s.name << " minimum";
+        EXPECT_EQ(c.maximum, s.maximum) << s.name << " maximum";
+        EXPECT_EQ(int32_t(c.left), s.minusId) << s.name << " minus button";
+        EXPECT_EQ(int32_t(c.right), s.plusId) << s.name << " plus button";
+        if (!s.labelOnly) {
+            EXPECT_EQ(int32_t(c.field), s.fieldId) << s.name << " value field";
+        }
+    }
+}
+
+// The ranges the tables must carry, as the knobs are documented; the line body
+// width stops at the largest value its 16-bit field holds.
+TEST(ControlTables, RangesOfTheRowsThatOnceDisagreed) {
+    struct Expected {
+        int32_t knob, minimum, maximum;
+    };
+    const Expected kRows[] = {
+        {2611, 1, 32767},       // line body width (int16 field)
+        {2615, 1, 10000},       // line body height
+        {907, -10800, 10800}, {910, -5400, 5400},   // free object longitude, latitude
+        {961, -10800, 10800}, {964, -5400, 5400},   // free text longitude, latitude
+        {321, -10800, 10800}, {324, -5400, 5400},   // camera key longitude, latitude
+        {327, 0, 4645}, {330, -36000, 36000}, {333, 0, 900}, {336, -900, 900},
+    };
+    for (const Expected& e : kRows) {
+        const SetterRow* s = findSetterRow(e.knob);
+        ASSERT_NE(s, nullptr) << e.knob;
+        EXPECT_EQ(s->minimum, e.minimum) << e.knob;
+        EXPECT_EQ(s->maximum, e.maximum) << e.knob;
+        const Row& c = createdSettings().at(uint32_t(e.knob));
+        EXPECT_EQ(c.minimum, e.minimum) << e.knob;
+        EXPECT_EQ(c.maximum, e.maximum) << e.knob;
+    }
+}
+
+// A setter's minus button steps its knob down and its plus button up.
+TEST(ControlTables, SetterButtonsStepTheWayTheyAreNamed) {
+    int checked = 0;
+    for (const SetterRow& s : setters()) {
+        const int minus = stepperDirection(uint32_t(s.minusId));
+        const int plus = stepperDirection(uint32_t(s.plusId));
+        if (minus == 0 && plus == 0) continue;   // buttons the shell runs another way
+        EXPECT_EQ(minus, -1) << s.name << " minus " << s.minusId;
+        EXPECT_EQ(plus, +1) << s.name << " plus " << s.plusId;
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+    // The six camera-key buttons on the right of their knobs step up.
+    for (uint32_t id : {322u, 325u, 328u, 331u, 334u, 337u}) EXPECT_EQ(stepperDirection(id), +1) << id;
+    for (uint32_t id : {323u, 326u, 329u, 332u, 335u, 338u}) EXPECT_EQ(stepperDirection(id), -1) << id;
+}
+
+// The push-button list holds every created push button and step button, and nothing else.
+TEST(ControlTables, PushIdsAreTheCreatedPushButtons) {
+    std::set<uint32_t> created;
+    for (const Row& row : main_controls::creationPlan()) {
+        if (isPushShape(row.shape)) created.insert(row.id);
+        if (row.shape == Shape::SettingRow) {
+            if (row.left) created.insert(row.left);
+            if (row.right) created.insert(row.right);
+        }
+    }
+    // Commands with no main-window control: 110 minimises the window, 122-131 are
+    // the buttons of the realtime preview panel, made when it opens.
+    for (uint32_t id = 122; id <= 131; ++id) created.insert(id);
+    created.insert(110);
+    const std::set<uint32_t> listed(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (uint32_t id : created) EXPECT_TRUE(listed.count(id)) << id << " is created but not a listed push button";
+    for (uint32_t id : listed) EXPECT_TRUE(created.count(id)) << id << " is listed but not created as a push button";
+}
+
+// Each placed knob row names the knob's created buttons (minus left) and field.
+TEST(ControlTables, PlacedKnobRowsMatchCreation) {
+    auto check = [](uint32_t knob, uint32_t minus, uint32_t plus, uint32_t value) {
+        auto it = createdSettings().find(knob);
+        ASSERT_NE(it, createdSettings().end()) << knob << " is placed but not created";
+        EXPECT_EQ(it->second.left, minus) << knob;
+        EXPECT_EQ(it->second.right, plus) << knob;
+        EXPECT_EQ(it->second.field, value) << knob;
+    };
+    for (size_t i = 0; i < kFixedKnobRows.count; ++i) {
+        const KnobRowPlacement& p = kFixedKnobRows.rows[i];
+        check(p.knob, p.minus, p.plus, p.value);
+    }
+    for (size_t i = 0; i < kEasyTimelineKnobRows.count; ++i) {
+        const TimelineKnobRow& p = kEasyTimelineKnobRows.rows[i];
+        check(p.knob, p.minus, p.plus, p.value);
+    }
+}
+
+// A side-panel group that shows a knob shows its whole row: buttons and field.
+TEST(ControlTables, GroupsShowWholeSettingRows) {
+    for (int g = 0; g < kPanelGroupCount; ++g) {
+        const PanelGroupRow& group = panelGroupRow(PanelGroup(g));
+        auto holds = [&group](uint32_t id) {
+            for (int32_t i = 0; i < group.runCount; ++i)
+                if (id >= group.runs[i].first && id <= group.runs[i].last) return true;
+            return false;
+        };
+        for (const auto& [knob, row] : createdSettings()) {
+            if (!holds(knob)) continue;
+            EXPECT_TRUE(holds(row.left)) << group.name << " " << knob;
+            EXPECT_TRUE(holds(row.right)) << group.name << " " << knob;
+            if (row.field) {
+                EXPECT_TRUE(holds(row.field)) << group.name << " " << knob;
+            }
+        }
+    }
+}
+
+}  // namespace
