@@ -12,6 +12,7 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void setCameraPoint(uint32_t, int32_t) {
         return;
     }
     placeKeyAtCurrentFrame();
-    recordUndo(12);
+    recordUndo(kUndoCameraKeyAdded);
     recalculateAllTracks();
     resetKeyStrip();
     refreshKeyPicture(currentKey(), sunToggle());
@@ -155,7 +156,7 @@ void deleteCameraPoints(uint32_t, int32_t) {
         return;
     }
     if (selectedKeyCount() < 2) {
-        recordUndo(11);
+        recordUndo(kUndoCameraKeyDeleted);
         const int toggle = sunToggle();
         const int k = currentKey();
         deleteCameraKey(k);
@@ -286,7 +287,7 @@ void setCameraSettings(uint32_t, int32_t) {
     double* pose = h.generatorPose;   // latitude, longitude, range, heading, pitch, roll
     switch (h.cameraMode) {
     case 2:
-        recordUndo(7);
+        recordUndo(kUndoFixedCameraPose);
         pose[0] = e.latitude, pose[1] = e.longitude;
         pose[2] = e.range, pose[3] = e.azimuth, pose[4] = e.pitch, pose[5] = e.horizon;
         if (WaypointRecord* w = keyRecord(0)) setKeyDate(*w, editSun());
@@ -298,7 +299,7 @@ void setCameraSettings(uint32_t, int32_t) {
         break;
     case 3:
     case 4:
-        recordUndo(8);
+        recordUndo(kUndoCameraKeyView);
         pose[2] = e.range, pose[3] = e.azimuth, pose[4] = e.pitch, pose[5] = e.horizon;
         callService(sv().generateCameraTrack);
         keyThumbnailsStale = 1;
@@ -393,7 +394,7 @@ void alignCamera(uint32_t, int32_t) {
 // ---- 377 / 390 / 157 -------------------------------------------------------------------------------
 
 void setSunTime(uint32_t, int32_t) {
-    recordUndo(6);
+    recordUndo(kUndoSunTimes);
     const int32_t radio = findControl(mainControls, kArrivalTimeRadio);
     const bool arrival = radio >= 0 && mainControls->items[radio].checked != 0;
     if (arrival) {

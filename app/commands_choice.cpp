@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "animation/animation.h"
 #include "app/commands.h"
 #include "app/commands_choice.h"
-#include "app/shell_internal.h"
-#include "animation/animation.h"
 #include "app/main_controls.h"
+#include "app/shell_internal.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "files/settings.h"
@@ -18,6 +18,7 @@
 #include "gui/skins/skins.h"
 #include "scene/catalogue/catalogue.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 PanelCommandServices panelCommandServices;
 int32_t savedRouteForCameraTab = 0;
@@ -113,7 +114,7 @@ void drawWholeRouteLine() {
     const double kept = trackTime[route];
     // The whole line: to the sampling limit, or from 0 while the line fades off.
     trackTime[route] = projectHeader.option109 != 0 ? 0.0 : kTrackLength;
-    callService(sv().drawRouteLine, routeObjects[route], 0, 20000, 20000);
+    callService(sv().drawRouteLine, routeObjects[route], 0, kWholeRouteLine, kWholeRouteLine);
     trackTime[route] = kept;
 }
 
@@ -246,7 +247,7 @@ void selectEasyStage(uint32_t id, int32_t) {
 int16_t easyStage() { return std::clamp<int16_t>(projectHeader.currentEasyStage, 0, kMaxEasyStages - 1); }
 
 void easyStageFade(uint32_t id, int32_t) {
-    recordUndo(53);
+    recordUndo(kUndoEasyTransportFade);
     projectHeader.easyHeadFade[easyStage()] = int8_t(pickedValue(id));
     applyEasyStagesToRoute();
     callService(pc().refreshTimeline);
@@ -254,14 +255,14 @@ void easyStageFade(uint32_t id, int32_t) {
 }
 
 void easyStopTime(uint32_t id, int32_t) {
-    recordUndo(64);
+    recordUndo(kUndoEasyStopTime);
     projectHeader.easyStopSeconds = int8_t(pickedValue(id));
     callService(pc().refreshTimeline);
 }
 
 void easyStageTransport(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    recordUndo(57);
+    recordUndo(kUndoEasyLineShape);
     if (WaypointRecord* w = easyStageStartRecord()) w->transportCategory = v;
     projectHeader.easyTransport[easyStage()] = int8_t(v);
     callService(pc().applyEasyStageTransport, int(easyStage()));
@@ -520,13 +521,13 @@ void setCameraOption(uint32_t id, int32_t) {
 // ---- Route line options ---------------------------------------------------------------------------------
 
 void lineFadeOffMode(uint32_t id, int32_t) {
-    recordUndo(37);
+    recordUndo(kUndoLineFadeOffMode);
     projectHeader.option109 = uint8_t(pickedValue(id));
     refreshRouteLine();
 }
 
 void courseCalculation(uint32_t id, int32_t) {
-    recordUndo(29);
+    recordUndo(kUndoCourseCalculation);
     projectHeader.defaultKeyCurve = pickedValue(id);
     callService(sv().invalidateAllRouteGeometry);
     redrawOtherRouteLines();

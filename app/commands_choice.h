@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "files/ui_text_ids.h"
 #include "platform/platform.h"
 #include "project/project.h"
 
@@ -140,7 +141,7 @@ extern int16_t& newFreeObjectKind;
 constexpr int32_t kAskedCameraSwitch = 0x4000, kAskedResetValues = 0x10000;
 // Question flags of MessageRequester: Yes/No with the box against asking again; a notice.
 constexpr int kAskWithDontAsk = 218, kNotice = 9;
-constexpr int kTextCameraSwitch = 490, kTextNoCameraTrack = 474, kTextResetValues = 456;
+constexpr int kTextCameraSwitch = 490, kTextResetValues = 456;
 
 // A field of a record at a byte offset (the records keep many fields by offset only).
 template <typename T, typename R>

@@ -13,6 +13,7 @@
 #include "app/shell_internal.h"
 #include "editor/value_setters.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 int16_t& newFreeObjectKind = projectHeader.newFreeObjectKind;
 
@@ -208,7 +209,7 @@ void stopoverTextFont(uint32_t id, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     const int32_t v = pickedValue(id);
     if (!w || v < 0 || v >= kFontStyleCount) return;
-    recordUndo(205);
+    recordUndo(kUndoStopoverTextStyle);
     if (v == w->textFontStyle) return;   // the same font: the undo step only
     w->textFontStyle = uint8_t(v);
     remember(Element::StopoverText);
@@ -221,7 +222,7 @@ void freeTextFont(uint32_t id, int32_t) {
     FreeTextRecord* t = selectedFreeText();
     const int32_t v = pickedValue(id);
     if (!t || v < 0 || v >= kFontStyleCount) return;
-    recordUndo(221);
+    recordUndo(kUndoFreeTextStyle);
     if (v == t->fontStyle) return;
     t->fontStyle = int16_t(v);
     remember(Element::FreeText);
@@ -302,13 +303,13 @@ void picturePreset(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     UndoEditorChoices& memory = undoEditorChoices;
     if (id == 5402) {
-        recordUndo(48);
+        recordUndo(kUndoEasyObjectEffect);
         memory.lastPictureMovementPreset = int16_t(v);
         recordField<uint8_t>(*w, 54) = uint8_t(v);
         memory.lastPictureFadePreset = recordField<uint8_t>(*w, 55);
         applyPictureMovementPreset(v);
     } else {
-        recordUndo(49);
+        recordUndo(kUndoEasyObjectFade);
         memory.lastPictureFadePreset = int16_t(v);
         recordField<uint8_t>(*w, 55) = uint8_t(v);
         memory.lastPictureMovementPreset = recordField<uint8_t>(*w, 54);
@@ -324,13 +325,13 @@ void textPreset(uint32_t id, int32_t) {
     UndoEditorChoices& memory = undoEditorChoices;
     memory.lastTextOrientation = recordField<uint8_t>(*w, 2146);   // the text alignment
     if (id == 5305) {
-        recordUndo(44);
+        recordUndo(kUndoEasyTextEffect);
         memory.lastTextMovementPreset = int16_t(v);
         recordField<uint8_t>(*w, 2145) = uint8_t(v);
         memory.lastTextFadePreset = recordField<uint8_t>(*w, 2147);
         applyTextMovementPreset(v);
     } else {
-        recordUndo(45);
+        recordUndo(kUndoEasyTextFade);
         memory.lastTextFadePreset = int16_t(v);
         recordField<uint8_t>(*w, 2147) = uint8_t(v);
         memory.lastTextMovementPreset = recordField<uint8_t>(*w, 2145);

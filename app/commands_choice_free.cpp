@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "animation/animation.h"
 #include "app/commands.h"
 #include "app/commands_choice.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
-#include "animation/animation.h"
 #include "gui/gui.h"
 #include "scene/catalogue/catalogue.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     PoolObjectRecord& pool = recordField<PoolObjectRecord>(*r, kFreeObjectPoolRecord);
     if (v == poolStyleIndex(pool)) return;   // the same style
-    recordUndo(140);
+    recordUndo(kUndoObjectModel);
     setPoolStyleIndex(pool, v);
     const PoolObjectRecord kept = pool;
     const int32_t i = projectHeader.currentFreeObject;

@@ -9,8 +9,10 @@
 #include "app/commands_choice.h"
 #include "app/shell_internal.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void lineStatus(uint32_t id, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
     const int32_t v = pickedValue(id);
-    recordUndo(24);
+    recordUndo(kUndoLineBreak);
     const int16_t old = w->lineSwitch;
     w->lineSwitch = int16_t(v);
     if (old == kLineContinues && (v == 0 || v == 2)) freeRouteLineSlot(w->routeLineSlot);
@@ -125,7 +127,7 @@ void lineTransport(uint32_t id, int32_t) {
 
 void waterWaves(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    recordUndo(277);
+    recordUndo(kUndoWaterWaves);
     projectHeader.option2411 = uint8_t(v);
     // Controls 4516-4521 are the wave knobs and buttons; 4522 shows the height, 4523 the direction.
     const bool manual = v == 1, automatic = v == 2;
@@ -135,13 +137,13 @@ void waterWaves(uint32_t id, int32_t) {
         setControlDisabled(mainWindow, mainControls, c, on ? 0 : 1);
     }
     if (manual)
-        showPanelFormatted(4522, uiText(516), projectHeader.waveHeight / 10.0);
+        showPanelFormatted(4522, uiText(kTextOnePlaceFormat), projectHeader.waveHeight / 10.0);
     else
-        showPanelText(4522, uiText(194));
+        showPanelText(4522, uiText(kTextNoValue));
     if (manual || automatic)
-        showPanelFormatted(4523, uiText(511), int(projectHeader.waveDirection));
+        showPanelFormatted(4523, uiText(kTextDegreesFormat), int(projectHeader.waveDirection));
     else
-        showPanelText(4523, uiText(194));
+        showPanelText(4523, uiText(kTextNoValue));
     callService(sv().invalidatePreview);
 }
 
@@ -154,7 +156,7 @@ void waterReflections(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     int16_t& stored = projectHeader.displayOptions3682[2];
     if (v != stored && v >= 0 && v <= 2) {
-        recordUndo(294);
+        recordUndo(kUndoWaterReflections);
         stored = int16_t(v);
         freeAllKeyThumbnails();
         // A flat map shows water only with its water switch.
@@ -171,7 +173,7 @@ void cloudType(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     int16_t& stored = projectHeader.cloudOptions3860[3];
     if (v != stored) {
-        recordUndo(281);
+        recordUndo(kUndoCloudType);
         stored = int16_t(v);
         callService(sv().applyCloudTexture);
         freeAllKeyThumbnails();
@@ -182,7 +184,7 @@ void cloudType(uint32_t id, int32_t) {
 }
 
 void compassRose(uint32_t id, int32_t) {
-    recordUndo(297);
+    recordUndo(kUndoCompassRose);
     projectHeader.compassRoseKind = int16_t(pickedValue(id));
     callService(sv().drawSidePanel);
     callService(sv().invalidatePreview);
@@ -203,10 +205,10 @@ void orientationGuide(uint32_t id, int32_t) {
 void elevationProfile(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     if (id == 8000) {
-        recordUndo(303);
+        recordUndo(kUndoElevationProfile);
         projectHeader.profileOption2450 = int16_t(v);
     } else {
-        recordUndo(315);
+        recordUndo(kUndoGpsFormat);
         recordField<uint8_t>(projectHeader, 2485) = uint8_t(v);   // coordinate format
     }
     callService(pc().updateElevationProfileOverlay);
@@ -217,11 +219,11 @@ void elevationProfile(uint32_t id, int32_t) {
 void easyCornerPreset(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     if (id == 5460) {
-        recordUndo(62);
+        recordUndo(kUndoCompassRosePreset);
         projectHeader.compassRosePreset = uint8_t(v);
         applyCompassRosePreset();
     } else {
-        recordUndo(63);
+        recordUndo(kUndoViewpointPreset);
         projectHeader.navigationBallPreset = uint8_t(v);
         applyNavigationBallPreset();
     }

@@ -124,7 +124,7 @@ void refreshColour(const ColourRow& row, int32_t slot) {
     callService(shellServices.drawSidePanel);
     if (row.refresh & kLine) {
         KST::Itinerary* route = askService<KST::Itinerary*>(nullptr, shellServices.currentRouteObject);
-        callService(shellServices.drawRouteLine, route, 0, 20000, 20000);
+        callService(shellServices.drawRouteLine, route, 0, kWholeRouteLine, kWholeRouteLine);
     }
     callService(shellServices.invalidatePreview);
     if (row.refresh & kProgression) callService(shellServices.refreshPreviewFrame, 1, 0);

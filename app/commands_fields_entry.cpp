@@ -14,6 +14,7 @@
 
 #include "app/shell_internal.h"
 #include "editor/preview.h"
+#include "files/ui_text_ids.h"
 #include "globe/altitude.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -53,7 +54,7 @@ void cameraPositionField(uint32_t id) {
     if (flatMapOn()) {
         double hi;
         if (clampToFlatMap(&x, longitude, &hi)) setMainKnob(knob, int32_t(x * 3600.0));
-        formatUiText(text, 512, flatMapPercent(x, hi));
+        formatUiText(text, kTextTwoPlacesFormat, flatMapPercent(x, hi));
     } else {
         setMainKnob(knob, int32_t(x * 60.0));
         if (longitude)
@@ -135,7 +136,7 @@ void elementPositionField(const PositionFieldRow& p) {
         if (screenFixed != 0) {
             const int32_t v = parseScaledIntClamped(typed, 100, 0, 10000);
             storeCoordinate(field, v / 100.0);
-            formatUiText(text, 512, v / 100.0);
+            formatUiText(text, kTextTwoPlacesFormat, v / 100.0);
             setMainKnob(p.knobId, v);
         } else if (flatMapOn()) {
             const int32_t v = parseScaledIntClamped(typed, 100, 0, 10000);
@@ -144,7 +145,7 @@ void elementPositionField(const PositionFieldRow& p) {
             double hi;
             if (clampToFlatMap(&c, p.longitude, &hi)) q = int32_t(c * 3600.0);
             storeCoordinate(field, c);
-            formatUiText(text, 512, flatMapPercent(c, hi));
+            formatUiText(text, kTextTwoPlacesFormat, flatMapPercent(c, hi));
             setMainKnob(p.knobId, q);
         } else {
             const double c = p.longitude ? parseLongitudeText(typed) : parseLatitudeText(typed);

@@ -14,11 +14,13 @@
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 #include "project/header_fields.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 extern char** environ;
 
@@ -127,7 +129,7 @@ void exportTheMovie(uint32_t, int32_t) {
     }
     if (askService(-1, ps().videoOutput, 0, clientWidth(), clientHeight()) == 0) {
         std::u16string filter;
-        appendFilter(filter, uiText(571), u"*.avi;*.dv;*.wmv;*.mov;*.mp4");
+        appendFilter(filter, uiText(kTextVideoFilter), u"*.avi;*.dv;*.wmv;*.mov;*.mp4");
         char16_t path[kFileNameUnits];
         copyText16(path, kFileNameUnits, programSettings.videosFolder);
         if (chooseFile(path, filter, kPickFileSave, nullptr) != 0) {
@@ -154,7 +156,7 @@ void switchToExpertMode(uint32_t, int32_t) {
     const int16_t count = std::clamp<int16_t>(h.easyStageCount, 0, kMaxEasyStages);
     h.stageCount[0] = count;
     h.currentStage[0] = h.currentEasyStage;
-    const std::u16string stageText = uiText(518);
+    const std::u16string stageText = uiText(kTextStageFormat);
     for (int i = 0; i < count; ++i) {
         h.stageDuration[0][i] = h.easyStageDuration[i];
         h.stageStart[0][i] = h.easyStageStart[i];
@@ -329,7 +331,7 @@ int currentTextStyle(int kind) {
 }
 
 void chooseStyleFont(int kind, int withColour) {
-    recordUndo(256);
+    recordUndo(kUndoWholeFontStyle);
     const int style = std::clamp(currentTextStyle(kind), 0, kFontStyleCount - 1);
     FontStyle& f = projectHeader.fontStyles[style];
     char16_t chosen[80] = {};
@@ -345,7 +347,7 @@ void chooseEasyWaypointFont(uint32_t, int32_t) { chooseStyleFont(0, 1); }
 void chooseFreeTextFont(uint32_t, int32_t) { chooseStyleFont(1, 0); }
 
 void loadFontStyle(uint32_t, int32_t) {
-    recordUndo(256);
+    recordUndo(kUndoWholeFontStyle);
     if (loadFontStyleFile() == 0) {
         applyFontStyleToTexts(projectHeader.currentFontStyle);
         callService(sv().invalidatePreview);

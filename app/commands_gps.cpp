@@ -10,6 +10,7 @@
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "undo/undo.h"
@@ -102,7 +103,7 @@ std::u16string gpsFilter() {
         {u"KMZ", u"*.kmz"}, {u"LOG", u"*.log"}, {u"OVL", u"*.ovl"}, {u"TCX", u"*.tcx"},
         {u"TK", u"*.tk"},   {u"TRK", u"*.trk"}, {u"TXT", u"*.txt"},
     };
-    std::u16string f = uiText(573);
+    std::u16string f = uiText(kTextAllGpsFormats);
     f += u'\0';
     f += u"*.crs;*.g7t;*.gpx;*.kml;*.kmz;*.log;*.ovl;*.tcx;*.tk;*.trk;*.txt";
     f += u'\0';

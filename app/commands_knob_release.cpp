@@ -9,6 +9,7 @@
 #include "app/shell_internal.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
 
@@ -28,7 +29,7 @@ int32_t storedValue(uint32_t id) {
 }
 
 // "%d%%" (UI text 510) into a label; 0 shows "0%".
-void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, uiText(510), value); }
+void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, uiText(kTextPercentFormat), value); }
 
 void releaseStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));

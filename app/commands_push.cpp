@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "undo/undo.h"
@@ -192,7 +193,7 @@ void addRouteStageAndShow() {
     const int16_t count = h.stageCount[route];
     if (count >= kMaxStages) return;
     const std::u16string number = utf8ToUtf16(std::to_string(count + 1));
-    std::u16string name = uiText(518);
+    std::u16string name = uiText(kTextStageFormat);
     const size_t at = name.find(u"%d");
     if (at != std::u16string::npos) name.replace(at, 2, number);
     copyText16(h.stageName[route][count], 32, name);

@@ -24,6 +24,7 @@
 #include "scene/catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 char16_t lastPicturePath[kPicturePathUnits] = {};
 
@@ -97,7 +98,7 @@ void finishCatalogueObject(int32_t i, KST::Object* object, bool realSize, double
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     callService(panelCommandServices.addObject, object);
     callService(sv().setCurrent, object);
-    recordUndo(139);
+    recordUndo(kUndoFreeObjectDrop);
 }
 
 int32_t appendFreeObject(KST::Object* object) {
@@ -209,7 +210,7 @@ void addPicture(bool screenFixed) {
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     recordField<double>(r, kFreeObjectScaleBase) = 100.0;
     callService(panelCommandServices.addObject, picture);
-    recordUndo(139);
+    recordUndo(kUndoFreeObjectDrop);
 }
 
 // ---- 3. Bulk placement ---------------------------------------------------------------------------
@@ -349,7 +350,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
             recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
             callService(panelCommandServices.addObject, object);
             callService(sv().setCurrent, object);
-            recordUndo(139);
+            recordUndo(kUndoFreeObjectDrop);
         }
     }
     // The catalogue strip keeps its scroll position through this repaint.

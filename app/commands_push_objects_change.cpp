@@ -16,6 +16,7 @@
 #include "scene/catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ const PanelCommandServices& pc() { return panelCommandServices; }
 constexpr int32_t kAskRemoveObject = 0x40;
 constexpr int kTextRemoveObject = 464;
 constexpr uint32_t kObjectListChoice = 900;
-constexpr int kUndoObjectModel = 140, kUndoObjectRemoved = 141;
 
 void refreshPanelAndPreview() {
     callService(sv().drawSidePanel);

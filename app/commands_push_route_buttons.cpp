@@ -14,6 +14,7 @@
 #include "gui/gui.h"
 #include "maps/routeline/routeline.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void createStartingPoint(uint32_t, int32_t) {
     double v[6] = {};
     askService(false, sv().getCameraViewpoint, v);
     startRouteAt(v[1], v[0]);
-    recordUndo(16);
+    recordUndo(kUndoRouteStarted);
     giveNewRouteItsLine(false);
     projectModified = 1;
     callService(sv().repaintEditor);
@@ -51,7 +52,7 @@ void createStartingPoint(uint32_t, int32_t) {
 void makeStopoverPoint(uint32_t, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    recordUndo(21);
+    recordUndo(kUndoPointKind);
     const bool wasWaypoint = w->pointKind == 0;
     w->pointKind = 1;
     w->stopoverObjectKind = 0;
@@ -84,7 +85,7 @@ void reverseCurrentRoute(uint32_t, int32_t) {
     reverseRoute(getChoiceValue(mainControls, kReverseModeChoice));
     applyRouteStages();
     recalculateAllTracks();
-    callService(sv().drawRouteLine, route, 0, 20000, 20000);
+    callService(sv().drawRouteLine, route, 0, kWholeRouteLine, kWholeRouteLine);
     routePathSampled[currentRoute()] = 0;
     keyThumbnailsStale = 1;
     askUser(kTextRouteInverted, kInfoOk);

@@ -14,6 +14,7 @@
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool confirmRouteRemoval() { return confirmUnlessSuppressed(kAskRemoveRoute, kTe
 void addStage(uint32_t, int32_t) {
     if (projectHeader.stageCount[currentRoute()] >= kMaxStages || currentStageWaypointCount() < 2) return;
     callService(us().insertStageBoundary);
-    recordUndo(17);
+    recordUndo(kUndoStageAdded);
 }
 
 void deleteStage(uint32_t, int32_t) {
@@ -62,7 +63,7 @@ void deleteStage(uint32_t, int32_t) {
 void addEasyStage(uint32_t, int32_t) {
     if (projectHeader.easyStageCount >= kMaxEasyStages || lastEasyStageWaypointCount() < 2) return;
     callService(us().appendEasyStage);
-    recordUndo(17);
+    recordUndo(kUndoStageAdded);
 }
 
 void deleteEasyStage(uint32_t, int32_t) {
@@ -88,7 +89,7 @@ enum class PlaceAdd { Expert, Easy, ExpertTextFirst };
 void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
     const bool easy = how == PlaceAdd::Easy;
     startRouteAt(place.longitude, place.latitude);
-    recordUndo(16);
+    recordUndo(kUndoRouteStarted);
     giveNewRouteItsLine(easy);
     const PlaceTextVariant variant = easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert;
     if (how == PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
@@ -118,7 +119,7 @@ void appendPlaceToRoute(const PlacePick& place, bool easy) {
     drawWholeRouteLine();
     currentWaypoint() = pressState.pickedWaypoint = count - 1;
     if (object && projectServices().selectControlPoint) projectServices().selectControlPoint(object, count - 1);
-    recordUndo(19);
+    recordUndo(kUndoInsertPoint);
     if (place.makeText == 1) attachPlaceNameText(place, easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert);
 }
 
@@ -287,7 +288,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     if (projectServices().setTextFont) projectServices().setTextFont(text, textStyleFontPath(r.fontStyle).c_str());
     callService(us().addObject, text);
     callService(sv().setCurrent, text);
-    recordUndo(218);
+    recordUndo(kUndoFreeTextAdded);
     if (onCameraTab() || cameraViewSwitch() == 1)
         callService(sv().showCurrentCameraKey);
     else

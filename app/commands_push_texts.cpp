@@ -14,6 +14,7 @@
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void addFreeText(uint32_t, int32_t) {
     callService(us().setCharacterSize, text, 24.0);
     callService(us().addObject, text);
     callService(sv().setCurrent, text);
-    recordUndo(218);
+    recordUndo(kUndoFreeTextAdded);
     recordField<int16_t>(projectHeader, kTextPageWord) = 0;
     callService(sv().drawSidePanel);
     redrawMainWindow();
@@ -81,7 +82,7 @@ void removeFreeText(uint32_t, int32_t) {
         return;
     }
     // Recorded only when the text goes: undoing a step of a text that stayed would double it.
-    recordUndo(219);
+    recordUndo(kUndoFreeTextRemoved);
     removeFreeTextRecord(projectHeader.currentFreeText);
     refreshPanelAndPreview();
 }

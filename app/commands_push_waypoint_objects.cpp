@@ -12,6 +12,7 @@
 #include "scene/catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void addToGlobe(KST::Object*& node, KST::Object* object) {
 void selectStopoverObject(uint32_t, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    recordUndo(70);
+    recordUndo(kUndoStopoverObjectModel);
     KST::Object*& node = stopoverObjectNodes[nodeIndex()];
     destroyNode(node);
     const ValueEntryServices& e = valueEntryServices();
@@ -105,7 +106,7 @@ void selectStopoverObject(uint32_t, int32_t) {
 void selectHeadObject(uint32_t, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    recordUndo(118);
+    recordUndo(kUndoHeadObjectModel);
     KST::Object*& node = headObjectNodes[nodeIndex()];
     destroyNode(node);
     const ValueEntryServices& e = valueEntryServices();
@@ -136,7 +137,7 @@ void selectHeadObject(uint32_t, int32_t) {
 void selectEasyStopoverObject(uint32_t, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    recordUndo(47);
+    recordUndo(kUndoEasyStopoverObject);
     KST::Object*& node = stopoverObjectNodes[nodeIndex()];
     destroyNode(node);
     if (w->stopoverObjectKind == kCatalogueObject) {
@@ -157,7 +158,7 @@ void selectEasyStopoverObject(uint32_t, int32_t) {
 
 void selectEasyHeadObject(uint32_t, int32_t) {
     if (!currentWaypointRecord()) return;
-    recordUndo(51);
+    recordUndo(kUndoEasyTransportObject);
     // The head object of the point where the current easy stage starts.
     const int32_t kept = currentWaypoint();
     currentWaypoint() = currentEasyStageStart();

@@ -13,6 +13,7 @@
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void remember(RememberOp op) {
 void freeTextAlignment(uint32_t id, int32_t) {
     FreeTextRecord* t = selectedFreeText();
     if (!t) return;
-    recordUndo(250);
+    recordUndo(kUndoFreeTextAlignment);
     recordField<int16_t>(*t, 10) = int16_t(id - 4155);
     remember(RememberOp::FreeText);
     callService(sv().drawSidePanel);
@@ -140,7 +141,7 @@ void freeTextAlignment(uint32_t id, int32_t) {
 void stopoverTextAlignment(uint32_t id, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    recordUndo(249);
+    recordUndo(kUndoStopoverTextAlignment);
     w->textOption2146 = uint8_t(id - 4355);
     remember(RememberOp::StopoverText);
     callService(sv().drawSidePanel);
@@ -151,7 +152,7 @@ void easyTextAlignment(uint32_t id, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
     const int v = int(id - 5301);
-    recordUndo(249);
+    recordUndo(kUndoStopoverTextAlignment);
     UndoEditorChoices& memory = undoEditorChoices;
     memory.lastTextOrientation = int16_t(v);   // the easy panel's text alignment
     w->textOption2146 = uint8_t(v);
@@ -163,7 +164,7 @@ void easyTextAlignment(uint32_t id, int32_t) {
 
 void easyTextFacing(uint32_t id, int32_t) {
     static constexpr int8_t kFacing[] = {0, 3, 2, 1};   // 5606 flat, 5607 one axis, 5608 two, 5609 three
-    recordUndo(42);
+    recordUndo(kUndoEasyTextFacing);
     projectHeader.easyTextOrientation = kFacing[id - 5606];
     applyEasyStagesToRoute();
 }

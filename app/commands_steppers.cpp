@@ -19,6 +19,7 @@
 #include "app/commands.h"
 #include "app/shell_internal.h"
 #include "editor/value_setters.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -103,7 +104,7 @@ void stepPosition(const SetterRow& sr, uint8_t* field, int dir) {
         if ((dir < 0 && units < 1) || (dir > 0 && units >= 10000)) return;
         units += dir;
         position = units / 100.0;
-        formatUiText(text, 512, position);
+        formatUiText(text, kTextTwoPlacesFormat, position);
     } else {
         const bool flat = flatMapOn();
         const double scale = flat ? 3600.0 : 60.0;
@@ -115,7 +116,7 @@ void stepPosition(const SetterRow& sr, uint8_t* field, int dir) {
         if (flat) {
             double hi;
             if (clampToFlatMap(&position, longitude, &hi)) units = int32_t(position * scale);
-            formatUiText(text, 512, flatMapPercent(position, hi));
+            formatUiText(text, kTextTwoPlacesFormat, flatMapPercent(position, hi));
         } else if (longitude) {
             formatLongitudeText(text, position);
         } else {

@@ -16,10 +16,12 @@
 #include "app/shell_internal.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "globe/altitude.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <cmath>
 
@@ -97,7 +99,7 @@ void positionStepper(bool longitude, int dir) {
                 double hi;
                 x = s / 3600.0;
                 if (clampToFlatMap(&x, longitude, &hi)) s = int32_t(x * 3600.0);
-                formatUiText(text, 512, flatMapPercent(x, hi));
+                formatUiText(text, kTextTwoPlacesFormat, flatMapPercent(x, hi));
             } else {
                 x = s / 60.0;
                 if (longitude)
@@ -131,7 +133,7 @@ void zoomStepper(int dir) {
         cameraEditValues.range = range;
         setMainKnob(327, KST::kZoomSliderMax - s);
         char16_t text[kEntryTextUnits];
-        formatUiText(text, 512, zoomPercentOfRange(range));
+        formatUiText(text, kTextTwoPlacesFormat, zoomPercentOfRange(range));
         showFieldText(387, text);
     }
     viewTail(2, cameraEditValues.range, true);
@@ -167,7 +169,7 @@ void percentStepper(int32_t& value, uint32_t knob, uint32_t field, int dir) {
     if (!stepWithin(&value, dir, 0, 100)) return;
     setMainKnob(knob, value);
     char16_t text[kEntryTextUnits];
-    formatUiTextInt(text, 510, value);
+    formatUiTextInt(text, kTextPercentFormat, value);
     showFieldText(field, text);
 }
 
@@ -192,12 +194,12 @@ void sunStepper(uint32_t knob, int16_t& value, int32_t lo, int32_t hi, int dir) 
 void zoomCorrectionStepper(int dir) {
     int32_t c = projectHeader.cameraZoomCorrection;
     if (!stepWithin(&c, dir, 0, 2000)) return;
-    recordUndo(4);
+    recordUndo(kUndoZoomCorrection);
     setMainKnob(753, c);
     runKnobCallback(753, c);
     if (noCameraTrackFlag == 1) {
         noCameraTrackFlag = 0;
-        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(474), 9, clientWidth(), clientHeight());
+        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
     }
     keyThumbnailsStale = 1;
     if (!easyAssistOn()) callService(shellServices.refreshCameraKeyStrip, 1);

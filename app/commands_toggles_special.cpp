@@ -18,11 +18,13 @@
 #include "animation/animation.h"
 #include "app/shell_internal.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/gui_window.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <cstring>
 #include <string>
@@ -49,7 +51,7 @@ void invalidateRoute() {
 
 void drawCurrentRouteLine() {
     KST::Itinerary* route = askService<KST::Itinerary*>(nullptr, shellServices.currentRouteObject);
-    callService(shellServices.drawRouteLine, route, 0, 20000, 20000);
+    callService(shellServices.drawRouteLine, route, 0, kWholeRouteLine, kWholeRouteLine);
 }
 
 void sidePanel() { callService(shellServices.drawSidePanel); }
@@ -73,7 +75,7 @@ int pickObject(PoolObjectRecord* record, int32_t point) {
 // ---- 2. Route and waypoint toggles ----------------------------------------------------------------
 
 void routeLineProgression(uint32_t id) {
-    recordUndo(30);
+    recordUndo(kUndoLineProgression);
     const int32_t s = toggleState(id);
     projectHeader.option108 = uint8_t(s ? (projectHeader.option108 | 0x1) : (projectHeader.option108 & ~0x1));
     redrawOtherRouteLines();
@@ -83,7 +85,7 @@ void routeLineProgression(uint32_t id) {
 }
 
 void cameraRollMovement(uint32_t id) {
-    recordUndo(5);
+    recordUndo(kUndoCameraRoll);
     projectHeader.copyHeadObjectRoll = toggleState(id);
     keyThumbnailsStale = 1;
     if (us().applyCameraTrack) us().applyCameraTrack(-1, 1);
@@ -99,7 +101,7 @@ void cameraRollMovement(uint32_t id) {
 void angularAlignment(uint32_t id) {
     WaypointRecord* w = currentWaypointOrNull();
     if (!w) return;
-    recordUndo(22);
+    recordUndo(kUndoCurveShape);
     const bool round = toggleState(id) == 1;
     w->curvePoint = round ? 0 : 1;
     const int p = currentWaypoint();
@@ -115,7 +117,7 @@ void angularAlignment(uint32_t id) {
 void waypointOrStopover(uint32_t id) {
     WaypointRecord* w = currentWaypointOrNull();
     if (!w) return;
-    recordUndo(21);
+    recordUndo(kUndoPointKind);
     const int p = currentWaypoint();
     KST::Itinerary* route = routeObjects[projectHeader.currentSlot];
     const bool wasStopover = w->pointKind == 1;
@@ -217,7 +219,7 @@ void easyHeadObject(uint32_t id) {
     const int32_t p = currentEasyStageStart();
     WaypointRecord* w = trackRecord(projectHeader.currentSlot, p);
     if (stage < 0 || !w) return;
-    recordUndo(50);
+    recordUndo(kUndoEasyTransportOn);
     currentWaypoint() = p;
     const int32_t s = toggleState(id);
     projectHeader.easyMotionMode[stage] = int8_t(s);
@@ -252,7 +254,7 @@ void easyHeadObject(uint32_t id) {
 void easyStopoverObject(uint32_t id) {
     WaypointRecord* w = currentWaypointOrNull();
     if (!w) return;
-    recordUndo(46);
+    recordUndo(kUndoEasyStopoverObjectOn);
     const int32_t s = toggleState(id);
     w->stopoverObjectKind = uint8_t(s);
     KST::Object** node = &stopoverObjectNodes[pointIndex()];
@@ -286,7 +288,7 @@ void easyOwnLineStyle(uint32_t id) {
     const int32_t stage = currentEasyStageIndex();
     WaypointRecord* w = trackRecord(projectHeader.currentSlot, currentEasyStageStart());
     if (stage < 0 || !w) return;
-    recordUndo(56);
+    recordUndo(kUndoEasyLineOn);
     int32_t s = toggleState(id);
     if (s == 1) {
         const int slot = allocRouteLineSlot();
@@ -311,7 +313,7 @@ void easyOwnLineStyle(uint32_t id) {
 void easyLineShape(uint32_t id) {
     const int32_t stage = currentEasyStageIndex();
     if (stage < 0) return;
-    recordUndo(61);
+    recordUndo(kUndoEasyRoundedLine);
     const int32_t s = toggleState(id);
     projectHeader.easySmooth[stage] = int8_t(s);
     projectHeader.smoothRouteDefault = int16_t(s);
@@ -324,7 +326,7 @@ void easyLineShape(uint32_t id) {
 void easyAcceleration(uint32_t id) {
     const int32_t stage = currentEasyStageIndex();
     if (stage < 0) return;
-    recordUndo(60);
+    recordUndo(kUndoEasyAcceleration);
     projectHeader.easyEase[stage] = int8_t(toggleState(id));
     applyEasyStagesToRoute();
     invalidate();
@@ -339,7 +341,7 @@ struct WaterLevel {
 constexpr WaterLevel kWaterLevels[3] = {{100.0f, 0.0f, 0.0f}, {100.0f, 1.0f, 0.5f}, {50.0f, 1.0f, 1.0f}};
 
 void waterReflections(uint32_t id) {
-    recordUndo(65);
+    recordUndo(kUndoEasyWaterReflection);
     const int16_t level = toggleState(id) ? 2 : 0;
     std::memcpy(reinterpret_cast<uint8_t*>(&projectHeader) + 3686, &level, 2);
     const char16_t firstFlatLayer = *reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(&projectHeader) + 151940);
@@ -376,7 +378,7 @@ void editorOrCameraView(uint32_t id) {
     if (s == 1 && (keys == 0 || (keys == 1 && projectHeader.cameraMode == 0))) {
         cameraViewSwitch() = 0;
         if (mainControls && findControl(mainControls, id) >= 0) setToggleState(mainWindow, mainControls, id, 0);
-        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(474), 9, clientWidth(), clientHeight());
+        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
         return;
     }
     if (s == 1) {

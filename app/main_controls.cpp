@@ -12,6 +12,7 @@
 #include "app/main_controls_rows.h"
 #include "editor/layout.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/font.h"
 #include "gui/gui.h"
@@ -533,7 +534,7 @@ void buildPackageChoice(ControlList* list) {
     if (!list || findControl(list, 3700) < 0) return;
     const PackageSource source = packageSource();
     const int32_t packages = source.count();
-    const char16_t* tail = uiText(553);
+    const char16_t* tail = uiText(kTextPackageListTail);
     const size_t tailUnits = std::char_traits<char16_t>::length(tail);
     std::vector<int32_t> packageOf;   // listed entry -> package index
     size_t used = 0;

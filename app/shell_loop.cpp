@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "platform/clock.h"
@@ -105,7 +106,7 @@ bool sizeChanged() {
 }
 
 void reportNoMemory() {
-    errorBox(nullptr, uiText(9), uiText(10), uiText(11), uiText(49));
+    errorBox(nullptr, uiText(kTextOutOfMemory), uiText(kTextNoBackground), uiText(kTextFreeSomeMemory), uiText(kTextBlank));
     saveProgramSettings();
     lastShellExitCode = kFatalExitCode;
     quitRequested = 1;

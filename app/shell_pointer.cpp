@@ -10,6 +10,7 @@
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -242,10 +243,10 @@ void appendToRoute(const PreviewPoint& p) {
     else
         applyRouteStages();
     recalculateAllTracks();
-    callService(sv().drawRouteLine, object, 0, 20000, 20000);
+    callService(sv().drawRouteLine, object, 0, kWholeRouteLine, kWholeRouteLine);
     currentWaypoint() = pressState.pickedWaypoint = count - 1;
     if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, count - 1);
-    recordUndo(19);
+    recordUndo(kUndoInsertPoint);
     callService(sv().drawSidePanel);
 }
 
@@ -253,7 +254,7 @@ void startRoute(const PreviewPoint& p) {
     double lat = 0, lon = 0;
     if (!askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     callService(sv().addWaypointList, lon, lat);
-    recordUndo(16);
+    recordUndo(kUndoRouteStarted);
     const int32_t slot = allocRouteLineSlot();
     WaypointRecord* first = trackRecord(currentRoute(), std::max(0, currentWaypoint()));
     // All 50 slots in use (-1): the waypoint keeps slot 0 with line-style mode 2, in both modes.

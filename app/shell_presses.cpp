@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "animation/animation.h"
 #include "app/commands.h"
 #include "app/commands_choice.h"
 #include "app/shell_internal.h"
-#include "animation/animation.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ const PanelCommandServices& pc() { return panelCommandServices; }
 constexpr int kLinePressTolerancePx = 8;
 constexpr int kIconWaypoint = 6, kIconStopover = 7;
 constexpr int kElementFreeObject = 4, kElementFreeText = 8;
-constexpr int kUndoInsertPoint = 19, kUndoMoveFreeObject = 147, kUndoMoveFreeText = 226;
 
 void refreshAfterPick() {
     redrawTimelineBar();

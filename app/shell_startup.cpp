@@ -13,6 +13,7 @@
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "platform/clock.h"
@@ -120,7 +121,7 @@ StartUpStatus loadInStages() {
         shellDialogs.startStartScreen(&h);
     else
         h.choice = kStartEndedWithoutChoice;   // no start screen: start with the default project
-    if (!postStartText(h, uiText(980))) return StartUpStatus::StartScreenClosed;
+    if (!postStartText(h, uiText(kTextLoadingModels))) return StartUpStatus::StartScreenClosed;
     callService(sv().loadObjectPackages);
     timelineBarStyle.kind = 1;
     timelineBarStyle.gradient = progressGradientColumn;
@@ -129,13 +130,13 @@ StartUpStatus loadInStages() {
     timelineBarStyle.boxFlags = 1;
     for (int i = 0; i < 8; ++i) timelineBarStyle.boxPieces[i] = timelineBoxPieces[i];
     cameraFlight.active = 0;
-    if (!postStartText(h, uiText(981))) return StartUpStatus::StartScreenClosed;
+    if (!postStartText(h, uiText(kTextLoadingFonts))) return StartUpStatus::StartScreenClosed;
     if (sv().loadFonts && !sv().loadFonts()) return StartUpStatus::NoFreeType;
-    if (!postStartText(h, uiText(982))) return StartUpStatus::StartScreenClosed;
+    if (!postStartText(h, uiText(kTextStartingEngine))) return StartUpStatus::StartScreenClosed;
     callService(sv().createEarth);
     clearTrackRecordPointers();
     forgetSceneObjects();
-    if (!postStartText(h, uiText(983))) return StartUpStatus::StartScreenClosed;
+    if (!postStartText(h, uiText(kTextLoadingGps))) return StartUpStatus::StartScreenClosed;
     callService(sv().loadPlaceDatabase);
     callService(sv().loadParticleTexture);
     return StartUpStatus::Ok;

@@ -26,7 +26,7 @@ void drawWholeRouteLine(int route, double routeTime) {
     const double kept = trackTime[route];
     projectHeader.currentSlot = route;
     trackTime[route] = routeTime;
-    callService(shellServices.drawRouteLine, routeObjects[route], 0, 20000, 20000);
+    callService(shellServices.drawRouteLine, routeObjects[route], 0, kWholeRouteLine, kWholeRouteLine);
     trackTime[route] = kept;
     projectHeader.currentSlot = current;
 }

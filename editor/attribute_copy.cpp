@@ -10,6 +10,7 @@
 #include "editor/scene_edit_services.h"
 #include "files/settings.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,6 @@ namespace {
 
 constexpr int kCameraTab = 3;                  // SidePanelTab of the Camera tab
 constexpr int kExtendedCameraMode = 5;
-constexpr int kUndoWholeWaypoint = 332;
-constexpr int kUndoCameraKeyPose = 9;          // extended camera: range, pitch, heading, roll, sun
-constexpr int kUndoCameraKeyValues = 10;       // every value of the key
 constexpr int32_t kRouteEndFadeFrames = 25;
 constexpr int kTextLineChars = 40;             // of the 41 units of a line
 

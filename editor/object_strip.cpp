@@ -15,6 +15,7 @@
 #include "project/project.h"
 #include "scene/catalogue/catalogue.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <cstdlib>
 
@@ -28,7 +29,6 @@ constexpr uint32_t kHasPosition = 0x20000, kUsePlace = 0x200000, kRealSize = 0x1
 constexpr uint32_t kColourable = 0x3;
 constexpr uint32_t kNoColourPref = 0xFFFF0000;
 constexpr double kRealSizeScale = 500000.0;
-constexpr int kUndoFreeObjectDrop = 139;
 enum StripEvent : int32_t { kProbe = 64, kPress = 8, kMove = 16, kRelease = 32 };
 
 // ---- The drag's state -----------------------------------------------------------------

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kNoRouteYetText = 474;   // "first create the route with at least two waypoints"
 constexpr int kMessageFlags = 9;
-constexpr double kWholeLine = 20000.0;
+constexpr double kWholeLine = kTrackLength;
 
 void applyPreviewViewport() {
     const LayoutRect& v = screenLayout.previewViewport;

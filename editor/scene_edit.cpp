@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "project/project.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,6 @@ namespace {
 
 constexpr int kTabObjects = 1, kTabTexts = 2, kTabCamera = 3;
 constexpr int kPagePosition = 0, kPageView = 1;
-constexpr int kUndoWaypointMove = 15;
 constexpr int kTextUnits = 64;
 // Samples of a route's path searched for the nearest point (frames 0..19999).
 constexpr int kRoutePathSamples = 20000;

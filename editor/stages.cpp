@@ -109,7 +109,7 @@ void finishStageRemoval() {
     else
         applyRouteStages();
     recalculateAllTracks();
-    if (svc().drawRouteLine) svc().drawRouteLine(currentRouteObject(), 0, 20000, 20000);
+    if (svc().drawRouteLine) svc().drawRouteLine(currentRouteObject(), 0, kTrackLength, kTrackLength);
     refreshPreviewNow();
     drawSidePanelNow();
 }

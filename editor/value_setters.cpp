@@ -7,6 +7,7 @@
 #include "editor/preview.h"
 #include "editor/settings_memory.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "globe/altitude.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -302,11 +303,11 @@ int32_t unitsOfPosition(Placement placement, double stored) {
 
 void formatPosition(const SetterRow& row, Placement placement, double stored, char16_t out[kSetterTextUnits]) {
     switch (placement) {
-    case Placement::Static: formatUi(out, uiText(512), stored); break;
+    case Placement::Static: formatUi(out, uiText(kTextTwoPlacesFormat), stored); break;
     case Placement::FlatMap: {
         double lo, hi;
         extentOf(row, &lo, &hi);
-        formatUi(out, uiText(512), flatMapPercent(stored, hi));
+        formatUi(out, uiText(kTextTwoPlacesFormat), flatMapPercent(stored, hi));
         break;
     }
     case Placement::Globe:
@@ -427,9 +428,9 @@ bool setCameraEditEase(const SetterRow& row, int32_t value) {
     std::memcpy(setterTargetField(row), &p, 4);
     if (p == 0) {
         // "Off" is drawn; editing the field starts from "0%".
-        showText(row, uiText(244));
+        showText(row, uiText(kTextOffValue));
         char16_t text[kSetterTextUnits];
-        formatUi(text, uiText(510), 0);
+        formatUi(text, uiText(kTextPercentFormat), 0);
         ControlList* list = editorControlList;
         const int32_t i = list ? findControl(list, uint32_t(row.fieldId)) : -1;
         if (i >= 0) {
@@ -954,12 +955,12 @@ bool setEasyTextHeight(int32_t value) { return applyKnobWithoutUndo(5610, value)
 void formatSetterValue(const SetterRow& row, int32_t v, char16_t out[kSetterTextUnits]) {
     out[0] = 0;
     switch (row.format) {
-    case F::Percent: formatUi(out, uiText(510), v); break;
-    case F::Degrees: formatUi(out, uiText(511), v); break;
-    case F::Hundredths: formatUi(out, uiText(512), v / 100.0); break;
-    case F::TenthsTwoPlaces: formatUi(out, uiText(512), v / 10.0); break;
-    case F::Tenths: formatUi(out, uiText(516), v / 10.0); break;
-    case F::Clock: formatUi(out, uiText(517), v / 60, v % 60); break;
+    case F::Percent: formatUi(out, uiText(kTextPercentFormat), v); break;
+    case F::Degrees: formatUi(out, uiText(kTextDegreesFormat), v); break;
+    case F::Hundredths: formatUi(out, uiText(kTextTwoPlacesFormat), v / 100.0); break;
+    case F::TenthsTwoPlaces: formatUi(out, uiText(kTextTwoPlacesFormat), v / 10.0); break;
+    case F::Tenths: formatUi(out, uiText(kTextOnePlaceFormat), v / 10.0); break;
+    case F::Clock: formatUi(out, uiText(kTextClockFormat), v / 60, v % 60); break;
     case F::Plain: formatUi(out, u"%d", v); break;
     case F::FrameTime: formatFrameTime(v, out); break;
     case F::Coordinate: {
@@ -967,16 +968,16 @@ void formatSetterValue(const SetterRow& row, int32_t v, char16_t out[kSetterText
         formatPosition(row, placement, positionOfUnits(row, placement, v), out);
         break;
     }
-    case F::Zoom: formatUi(out, uiText(512), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
-    case F::ZoomTenths: formatUi(out, uiText(516), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
+    case F::Zoom: formatUi(out, uiText(kTextTwoPlacesFormat), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
+    case F::ZoomTenths: formatUi(out, uiText(kTextOnePlaceFormat), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
     case F::OffOrPercent:
         if (v == 0) {
-            const char16_t* off = uiText(244);
+            const char16_t* off = uiText(kTextOffValue);
             int n = 0;
             for (; off[n] && n < kSetterTextUnits - 1; ++n) out[n] = off[n];
             out[n] = 0;
         } else {
-            formatUi(out, uiText(510), v);
+            formatUi(out, uiText(kTextPercentFormat), v);
         }
         break;
     case F::DayMonth: {

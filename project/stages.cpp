@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kUndoWaypointDeleted = 20;   // UndoCode of a deleted waypoint
+
 // One stage list: the start table (count + 1 meaningful entries), its count,
 // its current stage and its capacity.
 struct StageList {
@@ -305,7 +307,7 @@ void deleteGuarded(bool easy) {
         if (sv.showMessage) sv.showMessage(492, 9);
         return;
     }
-    if (sv.recordUndo) sv.recordUndo(20);
+    if (sv.recordUndo) sv.recordUndo(kUndoWaypointDeleted);
     if (sv.removeControlPoint) sv.removeControlPoint(route, p);
     deleteWaypoint(p);
     if (sv.setSelectedPointIndex) sv.setSelectedPointIndex(p);

@@ -1,0 +1,68 @@
+// undo_names.h: the UndoCodes the editing commands record by name (what each
+// saves, from where and how it merges: the table in undo_codes.cpp). Constants
+// only, so a command includes it without the rest of the undo history.
+#pragma once
+
+// Camera settings and camera keys
+constexpr int kUndoZoomCorrection = 4;        // camera zoom correction (knob 753 and its steppers)
+constexpr int kUndoCameraRoll = 5;            // roll movement toggle
+constexpr int kUndoSunTimes = 6;              // "Set time": start and arrival day, minute and year
+constexpr int kUndoFixedCameraPose = 7;       // camera mode 2: the fixed pose into camera key 0
+constexpr int kUndoCameraKeyView = 8;         // camera modes 3 and 4: range and angles of the key
+constexpr int kUndoCameraKeyPose = 9;         // extended camera: range, pitch, heading, roll, sun
+constexpr int kUndoCameraKeyValues = 10;      // every value of the key
+constexpr int kUndoCameraKeyDeleted = 11;     // the current camera key deleted
+constexpr int kUndoCameraKeyAdded = 12;       // a camera key added (recorded after it was made)
+// Route structure
+constexpr int kUndoWaypointMove = 15;
+constexpr int kUndoRouteStarted = 16;         // a route's first waypoint made
+constexpr int kUndoStageAdded = 17;
+constexpr int kUndoInsertPoint = 19;          // a waypoint added (recorded after it was added)
+constexpr int kUndoPointKind = 21;            // waypoint or stopover point
+constexpr int kUndoCurveShape = 22;           // round or angular alignment
+constexpr int kUndoLineBreak = 24;            // route-line choice 2500
+constexpr int kUndoCourseCalculation = 29;
+constexpr int kUndoLineProgression = 30;
+constexpr int kUndoLineFadeOffMode = 37;
+// Easy assist
+constexpr int kUndoEasyTextFacing = 42;
+constexpr int kUndoEasyTextEffect = 44;
+constexpr int kUndoEasyTextFade = 45;
+constexpr int kUndoEasyStopoverObjectOn = 46;
+constexpr int kUndoEasyStopoverObject = 47;
+constexpr int kUndoEasyObjectEffect = 48;
+constexpr int kUndoEasyObjectFade = 49;
+constexpr int kUndoEasyTransportOn = 50;
+constexpr int kUndoEasyTransportObject = 51;
+constexpr int kUndoEasyTransportFade = 53;
+constexpr int kUndoEasyLineOn = 56;
+constexpr int kUndoEasyLineShape = 57;        // the stage's transport preset (line shape)
+constexpr int kUndoEasyAcceleration = 60;
+constexpr int kUndoEasyRoundedLine = 61;
+constexpr int kUndoCompassRosePreset = 62;
+constexpr int kUndoViewpointPreset = 63;
+constexpr int kUndoEasyStopTime = 64;
+constexpr int kUndoEasyWaterReflection = 65;
+// Stopover and head objects, free objects and texts
+constexpr int kUndoStopoverObjectModel = 70;
+constexpr int kUndoHeadObjectModel = 118;
+constexpr int kUndoFreeObjectDrop = 139;      // a free object added; the current one, the last of the list
+constexpr int kUndoObjectModel = 140;         // the current free object got another model or picture
+constexpr int kUndoObjectRemoved = 141;
+constexpr int kUndoMoveFreeObject = 147;
+constexpr int kUndoStopoverTextStyle = 205;
+constexpr int kUndoFreeTextAdded = 218;
+constexpr int kUndoFreeTextRemoved = 219;
+constexpr int kUndoFreeTextStyle = 221;
+constexpr int kUndoMoveFreeText = 226;
+constexpr int kUndoStopoverTextAlignment = 249;
+constexpr int kUndoFreeTextAlignment = 250;
+constexpr int kUndoWholeFontStyle = 256;      // a font style loaded or its font chosen
+// Optical effects
+constexpr int kUndoWaterWaves = 277;
+constexpr int kUndoCloudType = 281;
+constexpr int kUndoWaterReflections = 294;
+constexpr int kUndoCompassRose = 297;
+constexpr int kUndoElevationProfile = 303;
+constexpr int kUndoGpsFormat = 315;
+constexpr int kUndoWholeWaypoint = 332;       // every field of the waypoint and its keys
