@@ -338,12 +338,19 @@ const char* const atmosphereVertexSource = R"GLSL(
 uniform mat4 cameraToWorld;
 #if __VERSION__ >= 130
 out vec3 atmoGroundWorldPos;
+out float atmoGroundHeight;
 #else
 varying vec3 atmoGroundWorldPos;
+varying float atmoGroundHeight;
 #endif
-// Terrain vertex in view space: its world position for the ground's aerial perspective.
+// Terrain vertex in view space: its world position and its height above the
+// ellipsoid for the ground's aerial perspective. The height is taken at the
+// vertex, which lies on the ground: a point between vertices lies on the
+// triangle's chord, up to hundreds of metres below the ground, and its own
+// height would draw the mesh into the haze.
 void skyShaderVertex(inout vec4 vertex) {
     atmoGroundWorldPos = (cameraToWorld * vertex).xyz;
+    atmoGroundHeight = getHeightFromXYZ(atmoGroundWorldPos);
 }
 )GLSL";
 
@@ -353,18 +360,32 @@ uniform bool lighting;
 uniform vec3 origin;
 #if __VERSION__ >= 130
 in vec3 atmoGroundWorldPos;
+in float atmoGroundHeight;
 #else
 varying vec3 atmoGroundWorldPos;
+varying float atmoGroundHeight;
 #endif
+// Radius of the ground in the model's sphere: "origin" moves the camera so
+// that the ground below it lies there.
+const float ATMO_GROUND_RADIUS = 6370000.0;
 // The ground seen through the air: attenuated and hazed by the light scattered on the way. Without
 // lighting the haze is that of a sun straight above the point.
+// The point goes onto the model's sphere by its height above the ellipsoid
+// (the vertices' heights, interpolated):
+// moved with the camera's offset alone, a ground point far from the camera
+// (the high latitudes, where the ellipsoid lies 21 km inside the equator's
+// radius) would fall below the sphere's ground, where the tables hold nothing.
+// The colour is mixed in linear light: the base map's colour is the ground as
+// it looks in full daylight, a radiance in units of a white ground under the
+// overhead sun (SUN_INTENSITY / pi), the unit the scattered light is put into.
 void skyShaderFragment(inout vec4 color) {
     vec3 camera = getWorldCameraPos() + origin;
-    vec3 point = atmoGroundWorldPos + origin;
+    vec3 point = normalize(atmoGroundWorldPos) * (ATMO_GROUND_RADIUS + atmoGroundHeight);
     vec3 sun = lighting ? getWorldSunDir() : normalize(point);
     vec3 extinction;
     vec3 inscatter = inScattering(camera, point, sun, extinction, 0.0);
-    vec3 hazed = color.rgb * extinction + hdr(inscatter);
+    vec3 ground = pow(max(color.rgb, vec3(0.0)), vec3(2.2));
+    vec3 hazed = pow(ground * extinction + inscatter * (M_PI / SUN_INTENSITY), vec3(1.0 / 2.2));
     color.rgb = mix(color.rgb, hazed, clamp(u_groundAtmoStrength, 0.0, 1.0));
 }
 )GLSL";

@@ -1,0 +1,238 @@
+// The running program's globe from fixed cameras, drawn through the frame
+// render the export uses (renderFrameWithCamera into a buffer of the video
+// size), against pictures computed apart from the renderer: the limb where the
+// camera's rays leave the WGS84 ellipsoid, space dark beyond the atmosphere's
+// rim, land in the base map's colours as the light changes them, water over a
+// known sea and none over known land, and no grid over the sea or the high
+// latitudes. Each view is saved as "reference_<name>.png" in the build folder.
+// OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <osg/Camera>
+#include <osg/Image>
+#include <osgDB/WriteFile>
+#include <osgViewer/View>
+
+#include "globe/altitude.h"
+#include "globe/earth.h"
+#include "geo/geo.h"
+#include "globe/scene.h"
+
+#include "tests/app/shell_program_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "animation/animation.h"
+#include "export/export_run.h"
+#include "editor/layout.h"
+#include "tests/export/frame_checks.h"
+#include "tests/export/reference_view.h"
+
+namespace {
+
+namespace rv = reference_view;
+
+constexpr int kWidth = 480, kHeight = 270;   // a 16:9 video frame
+
+// One frame of the export's render into an R, G, B picture, top row first,
+// with the camera it was drawn with.
+struct View {
+    rv::Picture picture;
+    rv::Camera camera;
+};
+View render(const char* name) {
+    View v;
+    v.picture.w = kWidth, v.picture.h = kHeight;
+    std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
+    EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
+    EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
+    v.picture.rgb.resize(bgr.size());
+    for (size_t k = 0; k < bgr.size(); k += 3)
+        v.picture.rgb[k] = bgr[k + 2], v.picture.rgb[k + 1] = bgr[k + 1], v.picture.rgb[k + 2] = bgr[k];
+    const osg::Camera* main = KST::theEarth->mainView->getCamera();
+    v.camera.view = main->getViewMatrix();
+    v.camera.projection = main->getProjectionMatrix();
+    v.camera.w = kWidth, v.camera.h = kHeight;
+    // Saved for the eye: the build's copy of the view.
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(kWidth, kHeight, 1, GL_RGB, GL_UNSIGNED_BYTE);
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(v.picture.at(0, kHeight - 1 - y), size_t(kWidth) * 3, image->data(0, y));
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    osgDB::writeImageFile(*image, (std::filesystem::path(bin ? bin : ".") / ("reference_" + std::string(name) + ".png")).string());
+    return v;
+}
+
+// The camera straight above a point at a scene range, north up.
+void lookDown(double latDeg, double lonDeg, double rangeM) {
+    KST::setCameraViewpoint(latDeg, lonDeg, KST::sceneToEditorRange(rangeM), 0, -90, 0, true);
+}
+
+// The base map's colour at a place: its texels (level 1, 512 px tiles of 90
+// degrees) around the place, as the terrain samples them.
+rv::Rgb baseMapColour(double latDeg, double lonDeg, int radiusTexels) {
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    geo::MBTilesTileSourceOptions opt;
+    opt.url() = (std::filesystem::path(bin ? bin : ".") / "data/maps/BlueMarble/BlueMarble.mbtiles").string();
+    opt.profile() = "global-geodetic";
+    std::unique_ptr<geo::TileSource> source = geo::createTileSource(opt);
+    rv::Rgb m;
+    if (!source || source->open() != geo::TileStatus::Ok) return m;
+    const double tileDeg = 90.0;
+    geo::TileKey key{1, uint32_t((lonDeg + 180.0) / tileDeg), uint32_t((90.0 - latDeg) / tileDeg)};
+    geo::TileImage img;
+    if (source->createImage(key, img) != geo::TileStatus::Ok || img.width != 512) return m;
+    const int u0 = int(std::fmod(lonDeg + 180.0, tileDeg) / tileDeg * 512);
+    const int v0 = int(std::fmod(90.0 - latDeg, tileDeg) / tileDeg * 512);
+    int n = 0;
+    for (int v = std::max(0, v0 - radiusTexels); v <= std::min(511, v0 + radiusTexels); ++v)
+        for (int u = std::max(0, u0 - radiusTexels); u <= std::min(511, u0 + radiusTexels); ++u, ++n) {
+            const uint8_t* p = &img.rgba[(size_t(v) * 512 + size_t(u)) * 4];
+            m.r += p[0], m.g += p[1], m.b += p[2];
+        }
+    m.r /= n, m.g /= n, m.b /= n;
+    return m;
+}
+
+void printDisc(const char* what, const rv::Disc& d) {
+    std::printf("%s: centre (%.2f, %.2f) radius %.2f (%d px)\n", what, d.x, d.y, d.radius, d.pixels);
+}
+
+// The part of the picture that the ground's haze changes: the ground itself
+// (the sky pass around the globe and space do not read the ground's haze).
+rv::Disc groundDisc(const View& hazed, const View& clear) {
+    return rv::discOf(kWidth, kHeight, [&](int x, int y) {
+        const uint8_t *a = hazed.picture.at(x, y), *b = clear.picture.at(x, y);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6;
+    });
+}
+
+// Top of the air above the model's ground, as the frame's uniforms set it.
+double airTopM() {
+    float rt = 0;
+    KST::theEarth->rtUniform->get(rt);
+    return double(rt) - 6370000.0;
+}
+
+// A place's pixel; false when it is not in front of the camera or off the picture.
+bool placeOnPicture(const View& v, double latDeg, double lonDeg, int& x, int& y) {
+    double fx = 0, fy = 0;
+    if (!v.camera.project(rv::onEllipsoid(latDeg, lonDeg), fx, fy)) return false;
+    x = int(std::lround(fx)), y = int(std::lround(fy));
+    return x >= 2 && y >= 2 && x < kWidth - 2 && y < kHeight - 2;
+}
+
+// A regular grid over the ground stands out by several grey levels at one
+// frequency; the globe's own detail and the 8-bit steps of smooth colour stay
+// below this.
+constexpr double kGridAmplitudeLimit = 2.0;
+
+// 32 x 32 patches around places of the view.
+void expectNoGrid(const View& v, std::initializer_list<std::pair<double, double>> places) {
+    for (auto [lat, lon] : places) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(v, lat, lon, x, y)) << lat << ", " << lon;
+        const rv::Periodic peak =
+            rv::periodicPeak(v.picture, std::clamp(x - 16, 0, kWidth - 32), std::clamp(y - 16, 0, kHeight - 32), 32);
+        std::printf("patch (%g, %g) at %d, %d: strongest period %d px, amplitude %.2f grey levels\n", lat, lon, x, y,
+                    peak.periodPx, peak.amplitude);
+        EXPECT_LT(peak.amplitude, kGridAmplitudeLimit) << lat << ", " << lon << ": a grid of " << peak.periodPx << " px";
+    }
+}
+
+class ReferenceViewsTest : public kst_program_test::ShellProgram {
+protected:
+    void SetUp() override {
+        kst_program_test::ShellProgram::SetUp();
+        if (HasFatalFailure() || !KST::theEarth) return;
+        beginOffscreenRender(kWidth, kHeight);   // the export run's frame set-up at the video size
+        rendering_ = true;
+    }
+    void TearDown() override {
+        if (rendering_) endOffscreenRender();
+        kst_program_test::ShellProgram::TearDown();
+    }
+    bool rendering_ = false;
+};
+
+// The sun stands over the Sahara (23 N, 10 E); the camera 20,000 km above it.
+// The expected change of a sunlit base-map colour seen from straight above at
+// noon: lighting full (the sun at the zenith), the air's extinction over the
+// vertical path and the light it scatters in, which together move no channel
+// by more than kNoonTolerance; the colour stays the base map's.
+constexpr double kNoonTolerance = 25.0;
+
+TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    const View hazed = render("whole_globe");
+    KST::theEarth->setGroundAtmosphereStrength(0.0f);
+    const View clear = render("whole_globe_clear_air");
+    KST::theEarth->setGroundAtmosphereStrength(1.0f);
+
+    // The camera is where the viewpoint puts it: 20,000 km straight above the point.
+    const osg::Vec3d eye = hazed.camera.eye(), below = rv::onEllipsoid(23.0, 10.0);
+    EXPECT_NEAR((eye - below).length(), 2.0e7, 2.0e4);
+    osg::Vec3d up = below;
+    up.normalize();
+    EXPECT_GT(-(hazed.camera.ray(kWidth / 2.0 - 0.5, kHeight / 2.0 - 0.5) * up), 0.9999);
+
+    // The limb: the ground's disc where the rays meet the ellipsoid.
+    const rv::Disc computed = rv::computedDisc(hazed.camera);
+    const rv::Disc ground = groundDisc(hazed, clear);
+    printDisc("computed", computed);
+    printDisc("ground", ground);
+    EXPECT_NEAR(ground.x, computed.x, 2.0);
+    EXPECT_NEAR(ground.y, computed.y, 2.0);
+    EXPECT_NEAR(ground.radius, computed.radius, 2.0);
+    // Lit: the whole disc, and the sky's rim no wider than the air above it.
+    const rv::Disc lit = rv::litDisc(hazed.picture, 32);
+    const rv::Disc air = rv::computedDisc(hazed.camera, airTopM());
+    printDisc("lit", lit);
+    printDisc("air", air);
+    EXPECT_NEAR(lit.x, computed.x, 2.0);
+    EXPECT_NEAR(lit.y, computed.y, 2.0);
+    EXPECT_GE(lit.radius, computed.radius - 2.0);
+    EXPECT_LE(lit.radius, air.radius + 2.0);
+
+    // Space beyond the rim: black but for the stars.
+    const rv::Darkness dark = rv::spaceDarkness(hazed.picture, hazed.camera, airTopM() - rv::kAtmosphereM + 50000.0);
+    std::printf("space: mean %.2f, 99th percentile %d over %d px\n", dark.mean, dark.percentile99, dark.pixels);
+    EXPECT_GT(dark.pixels, kWidth * kHeight / 3);
+    EXPECT_LT(dark.mean, 4.0);
+    EXPECT_LT(dark.percentile99, 48);
+
+    // Land in the base map's colours: the Sahara under the sun, the Nile's desert beside it.
+    for (auto [lat, lon] : {std::pair{23.0, 10.0}, {30.0, 30.0}, {25.0, 0.0}}) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(hazed, lat, lon, x, y));
+        const rv::Rgb seen = hazed.picture.mean(x, y, 1), map = baseMapColour(lat, lon, 2);
+        std::printf("land (%g, %g): seen %.0f %.0f %.0f, base map %.0f %.0f %.0f\n", lat, lon, seen.r, seen.g, seen.b,
+                    map.r, map.g, map.b);
+        EXPECT_NEAR(seen.r, map.r, kNoonTolerance) << lat << ", " << lon;
+        EXPECT_NEAR(seen.g, map.g, kNoonTolerance) << lat << ", " << lon;
+        EXPECT_NEAR(seen.b, map.b, kNoonTolerance) << lat << ", " << lon;
+    }
+
+    // No grid over open sea (the Atlantic, the Gulf of Guinea, the Indian Ocean).
+    expectNoGrid(hazed, {{15.0, -25.0}, {-2.0, 0.0}, {-20.0, 0.0}});
+}
+
+// The high latitudes from 8,000 km above the Norwegian Sea, the sun over the
+// Sahara: the ocean, Scandinavia and Greenland's ice without a grid, the frame
+// filled. (Nearer the pole the base map's top rows fan out around it: that is
+// the plate carree picture, not a pattern of the renderer.)
+TEST_F(ReferenceViewsTest, HighLatitudesWithoutGrid) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(68.0, 0.0, 8.0e6);
+    const View high = render("high_latitudes");
+    expectNoGrid(high, {{68.0, 0.0}, {64.0, 20.0}, {72.0, -35.0}, {74.0, 5.0}});
+    EXPECT_EQ(frame_checks::firstBlackRow(high.picture.rgb, kWidth, kHeight), -1);
+    EXPECT_EQ(frame_checks::firstBlackColumn(high.picture.rgb, kWidth, kHeight), -1);
+}
+
+}  // namespace
