@@ -18,6 +18,7 @@
 
 #include "app/commands.h"
 #include "app/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/value_setters.h"
 #include "files/ui_text_ids.h"
 #include "gui/control.h"
@@ -249,19 +250,16 @@ const StepperRow kStepperRows[] = {
     position(908, 909, 907), position(911, 912, 910), position(962, 963, 961), position(965, 966, 964),
 };
 
-// The effect parameters of the five element blocks: knob offsets from the block's base.
-constexpr int32_t kEffectBlocks[] = {3000, 3100, 3200, 3300, 3400};
-constexpr int32_t kEffectKnobOffsets[] = {2, 8, 10, 21, 24, 31, 34, 41, 44};
-
-// The 45 effect steppers: the setter does everything (undo, store, memory, label, refresh).
+// The motion steppers of the five element kinds (editor/control_registry.h):
+// the setter does everything (undo, store, memory, label, refresh).
 const std::vector<StepperRow>& effectRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
-        for (int32_t b : kEffectBlocks)
-            for (int32_t k : kEffectKnobOffsets)
-                if (const SetterRow* sr = findSetterRow(b + k))
-                    out.push_back({uint32_t(sr->minusId), uint32_t(sr->plusId), b + k, U::None, false, RO::None,
-                                   F::Setter, kStepNoExtra});
+        for (int k = 0; k < kElementKindCount; ++k)
+            for (int m = 0; m < kMotionCount; ++m) {
+                const MotionIds ids = motionIds(ElementKind(k), Motion(m));
+                out.push_back({ids.minus, ids.plus, ids.knob, U::None, false, RO::None, F::Setter, kStepNoExtra});
+            }
         return out;
     }();
     return rows;

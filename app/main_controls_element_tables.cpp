@@ -11,6 +11,8 @@
 //   4. Creation order of each part
 #include "app/main_controls_rows.h"
 
+#include "editor/control_registry.h"
+
 namespace main_controls {
 namespace {
 
@@ -154,8 +156,6 @@ void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoic
 
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
 
-enum class ElementKind : uint8_t { StopoverObject, HeadObject, StopoverText, FreeObject, FreeText, Count };
-
 // One setting row of a sub-page: knob, left, right, field, label and the callback's property.
 struct SubRow {
     uint16_t knob, left, right, field, label;
@@ -180,8 +180,6 @@ struct ElementIds {
     SubRow fadeIn, fadeOut, stop;     // stop.knob 0: none
     int32_t stopMaximum;
     uint16_t fadeLabels[5];           // rows b .. b+4 (0: none)
-    uint16_t effects, effectLabels;   // id blocks E and T
-    uint16_t effectFields[9];         // of the rows 2, 8, 10, 21, 24, 31, 34, 41, 44
 };
 
 const ElementIds kElements[] = {
@@ -193,8 +191,7 @@ const ElementIds kElements[] = {
      {{536, 537, 538, 474, 1534, "RotationX"}, {539, 540, 541, 475, 1536, "RotationY"},
       {542, 543, 544, 476, 1538, "RotationZ"}}, 180,
      800, 804, 11, {801, 802, 803, 811, 1801, "FadeInTime"}, {805, 806, 807, 812, 1804, "FadeOutTime"},
-     {808, 809, 810, 813, 1806, "StopTime"}, 15000, {1800, 1801, 1803, 1804, 1806},
-     3200, 4200, {3213, 3214, 3215, 3227, 3228, 3238, 3239, 3247, 3248}},
+     {808, 809, 810, 813, 1806, "StopTime"}, 15000, {1800, 1801, 1803, 1804, 1806}},
     {"HeadObject", {639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 0,
      {{620, 621, 622, 654, 1614, "Rotation"}, {623, 624, 625, 655, 1616, "Distance"},
       {626, 627, 628, 656, 1618, "Altitude"}},
@@ -203,8 +200,7 @@ const ElementIds kElements[] = {
      {{629, 630, 631, 600, 1620, "RotationX"}, {632, 633, 634, 601, 1622, "RotationY"},
       {635, 636, 637, 602, 1624, "RotationZ"}}, 1800,
      850, 854, 4, {851, 852, 853, 603, 1851, "FadeInTime"}, {855, 856, 857, 604, 1854, "FadeOutTime"},
-     {0, 0, 0, 0, 0, nullptr}, 0, {1850, 1851, 1853, 1854, 0},
-     3400, 4400, {3413, 3414, 3415, 3427, 3428, 3438, 3439, 3447, 3448}},
+     {0, 0, 0, 0, 0, nullptr}, 0, {1850, 1851, 1853, 1854, 0}},
     {"StopoverText", {583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 0,
      {{565, 566, 567, 3347, 1562, "Rotation"}, {568, 569, 570, 3348, 1563, "Distance"},
       {571, 572, 573, 3349, 1564, "Altitude"}},
@@ -213,8 +209,7 @@ const ElementIds kElements[] = {
      {{574, 575, 576, 3350, 1565, "RotationX"}, {577, 578, 579, 3351, 1566, "RotationY"},
       {580, 581, 582, 3352, 1567, "RotationZ"}}, 180,
      554, 558, 11, {555, 556, 557, 3353, 1555, "FadeInTime"}, {559, 560, 561, 3354, 1560, "FadeOutTime"},
-     {562, 563, 564, 3355, 1557, "StopTime"}, 15000, {1554, 1555, 1559, 1560, 1557},
-     3300, 4300, {3313, 3314, 3315, 3327, 3328, 3338, 3339, 3356, 3357}},
+     {562, 563, 564, 3355, 1557, "StopTime"}, 15000, {1554, 1555, 1559, 1560, 1557}},
     {"FreeObject", {929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 2,
      {{907, 908, 909, 3051, 1906, "Longitude"}, {910, 911, 912, 3052, 1908, "Latitude"},
       {913, 914, 915, 3053, 1910, "Altitude"}},
@@ -223,8 +218,7 @@ const ElementIds kElements[] = {
      {{916, 917, 918, 3054, 1913, "RotationX"}, {919, 920, 921, 3055, 1915, "RotationY"},
       {922, 923, 924, 3056, 1917, "RotationZ"}}, 180,
      932, 936, 11, {933, 934, 935, 3057, 1922, "FadeInTime"}, {937, 938, 939, 3058, 1924, "FadeOutTime"},
-     {940, 941, 942, 3059, 1925, "StopTime"}, 300, {1921, 1922, 1923, 1924, 1925},
-     3000, 4000, {3060, 3061, 3062, 3063, 3064, 3065, 3066, 3067, 3068}},
+     {940, 941, 942, 3059, 1925, "StopTime"}, 300, {1921, 1922, 1923, 1924, 1925}},
     {"FreeText", {980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 0,
      {{961, 962, 963, 3069, 1961, "Longitude"}, {964, 965, 966, 3070, 1963, "Latitude"},
       {967, 968, 969, 3071, 1965, "Altitude"}},
@@ -233,8 +227,7 @@ const ElementIds kElements[] = {
      {{983, 984, 985, 3072, 1974, "RotationX"}, {986, 987, 988, 3073, 1976, "RotationY"},
       {989, 990, 991, 3074, 1978, "RotationZ"}}, 180,
      948, 949, 11, {971, 972, 973, 3075, 1968, "FadeInTime"}, {974, 975, 976, 3076, 1969, "FadeOutTime"},
-     {977, 978, 979, 3077, 1970, "StopTime"}, 300, {1948, 1968, 1949, 1969, 1970},
-     3100, 4100, {3113, 3114, 3115, 3127, 3128, 3138, 3139, 3147, 3148}},
+     {977, 978, 979, 3077, 1970, "StopTime"}, 300, {1948, 1968, 1949, 1969, 1970}},
 };
 static_assert(sizeof kElements / sizeof kElements[0] == size_t(ElementKind::Count), "one row per element kind");
 
@@ -289,35 +282,16 @@ void appendFade(std::vector<Row>& plan, const ElementIds& e) {
         if (e.fadeLabels[i]) plan.push_back(label(e.fadeLabels[i], r(b + i)));
 }
 
-// The effects sub-page: offsets from the blocks E and T.
-struct EffectRow {
-    int8_t knob;           // -1: an on/off or mode choice at `choiceOffset`
-    int8_t left, right;    // step buttons
-    int8_t choiceOffset;
-    int8_t field;          // index into effectFields
-    int8_t labelOffset;
-    int8_t row;            // b + row
-    uint32_t filter;
-    int32_t minimum, maximum;
-    const char* property;
+// The effects sub-page's on/off and mode choices: offset in the kind's block,
+// row (b + row), and the motion row they are created before.
+struct EffectChoice {
+    int8_t offset, row;
+    Motion before;
 };
-constexpr EffectRow kEffectRows[] = {
-    {-1, 0, 0, 1, 0, 0, 1, 0, 0, 0, nullptr},
-    {2, 3, 4, 0, 0, 2, 2, kInt, -200, 200, "RotateXSpeed"},
-    {-1, 0, 0, 5, 0, 0, 1, 0, 0, 0, nullptr},
-    {8, 6, 7, 0, 1, 5, 2, kInt, -200, 200, "RotateYSpeed"},
-    {-1, 0, 0, 9, 0, 0, 1, 0, 0, 0, nullptr},
-    {10, 11, 12, 0, 2, 8, 2, kInt, -200, 200, "RotateZSpeed"},
-    {-1, 0, 0, 20, 0, 0, 1, 0, 0, 0, nullptr},
-    {21, 22, 23, 0, 3, 21, 2, kInt, -200, 200, "BounceSpeed"},
-    {24, 25, 26, 0, 4, 23, 3, kDec, 0, 10000, "BounceHeight"},
-    {-1, 0, 0, 30, 0, 0, 1, 0, 0, 0, nullptr},
-    {31, 32, 33, 0, 5, 31, 2, kInt, -200, 200, "ScaleSpeed"},
-    {34, 35, 36, 0, 6, 33, 3, kInt, 0, 200, "ScaleRange"},
-    {-1, 0, 0, 37, 0, 0, 4, 0, 0, 0, nullptr},
-    {-1, 0, 0, 40, 0, 0, 1, 0, 0, 0, nullptr},
-    {41, 42, 43, 0, 7, 41, 2, kInt, -200, 200, "MoveAroundSpeed"},
-    {44, 45, 46, 0, 8, 43, 3, kDec, 0, 10000, "MoveAroundDistance"},
+constexpr EffectChoice kEffectChoices[] = {
+    {1, 1, Motion::RotateXSpeed}, {5, 1, Motion::RotateYSpeed},   {9, 1, Motion::RotateZSpeed},
+    {20, 1, Motion::BounceSpeed}, {30, 1, Motion::ScaleSpeed},    {37, 4, Motion::MoveAroundSpeed},
+    {40, 1, Motion::MoveAroundSpeed},
 };
 // Labels: offset in T and row (b + row).
 constexpr int8_t kEffectLabels[][2] = {
@@ -325,20 +299,22 @@ constexpr int8_t kEffectLabels[][2] = {
     {23, 3}, {30, 1}, {31, 2}, {33, 3}, {35, 4}, {40, 1}, {41, 2}, {43, 3},
 };
 
-void appendEffects(std::vector<Row>& plan, const ElementIds& e) {
+// The effect choice, then each motion row (editor/control_registry.h) after its choices, then the labels.
+void appendEffects(std::vector<Row>& plan, ElementKind kind) {
+    const ElementIds& e = kElements[int(kind)];
     const int b = e.base;
-    plan.push_back(choice(e.effects, r(b), 6));
-    for (const EffectRow& x : kEffectRows) {
-        if (x.knob < 0) {
-            plan.push_back(choice(uint16_t(e.effects + x.choiceOffset), r(b + x.row), 2));
-            continue;
-        }
-        const uint16_t knob = uint16_t(e.effects + x.knob);
-        SubRow s{knob, uint16_t(e.effects + x.left), uint16_t(e.effects + x.right), e.effectFields[x.field],
-                 uint16_t(e.effectLabels + x.labelOffset), x.property};
-        plan.push_back(subRow(e, s, r(b + x.row), x.filter, x.minimum, x.maximum, 0));
+    const uint16_t block = motionKind(kind).block;
+    plan.push_back(choice(block, r(b), 6));
+    for (int m = 0; m < kMotionCount; ++m) {
+        for (const EffectChoice& c : kEffectChoices)
+            if (int(c.before) == m) plan.push_back(choice(uint16_t(block + c.offset), r(b + c.row), 2));
+        const MotionParameter& p = motionParameter(Motion(m));
+        const MotionIds ids = motionIds(kind, Motion(m));
+        const SubRow s{ids.knob, ids.minus, ids.plus, ids.field, ids.label, p.property};
+        plan.push_back(subRow(e, s, r(b + p.row), p.hundredths ? kDec : kInt, p.minimum, p.maximum, 0));
     }
-    for (const auto& l : kEffectLabels) plan.push_back(label(uint16_t(e.effectLabels + l[0]), r(b + l[1])));
+    const uint16_t labels = uint16_t(block + kEffectLabelDistance);
+    for (const auto& l : kEffectLabels) plan.push_back(label(uint16_t(labels + l[0]), r(b + l[1])));
 }
 
 // ---- 4. Creation order of each part -------------------------------------------------------------
@@ -366,7 +342,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
         appendPosition(plan, e, true);
         appendView(plan, e, true);
         appendFade(plan, e);
-        appendEffects(plan, e);
+        appendEffects(plan, stopover ? ElementKind::StopoverObject : ElementKind::HeadObject);
         break;
     }
     case ElementPart::StopoverText: {
@@ -379,7 +355,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
         appendPosition(plan, e, true);
         appendView(plan, e, true);
         appendFade(plan, e);
-        appendEffects(plan, e);
+        appendEffects(plan, ElementKind::StopoverText);
         break;
     }
     case ElementPart::TextSettings: appendRows(plan, kTextSettings); break;
@@ -397,7 +373,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::Catalogue: appendRows(plan, kCatalogue); break;
     case ElementPart::FreeObjectFadeEffects:
         appendFade(plan, ids(ElementKind::FreeObject));
-        appendEffects(plan, ids(ElementKind::FreeObject));
+        appendEffects(plan, ElementKind::FreeObject);
         break;
     case ElementPart::FreeTexts: {
         const ElementIds& e = ids(ElementKind::FreeText);
@@ -410,7 +386,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
         appendPosition(plan, e, true);
         appendView(plan, e, false);
         appendView(plan, e, true);
-        appendEffects(plan, e);
+        appendEffects(plan, ElementKind::FreeText);
         appendFade(plan, e);
         break;
     }

@@ -3,6 +3,7 @@
 #include "editor/control_layout.h"
 
 #include "editor/control_placement_tables.h"
+#include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "gui/control.h"
@@ -73,23 +74,15 @@ void placeEffectBlock(ControlList* list, uint32_t b, int32_t y) {
         placeSide(list, 120, y + 28, b + switches[i]);
         placeSide(list, 0, y + 28, b + switchCaptions[i]);
     }
-    // Speed rows: knob, minus, plus, value offsets from B; move-around's value
-    // fields of the stopover texts are 3356 and 3357.
-    const bool stopoverTexts = b == 3300;
-    const uint32_t speed[6][4] = {{2, 3, 4, 13},    {8, 6, 7, 14},    {10, 11, 12, 15},
-                                  {21, 22, 23, 27}, {31, 32, 33, 38}, {41, 42, 43, 47}};
-    const uint32_t speedCaptions[] = {1002, 1005, 1008, 1021, 1031, 1041};
-    for (size_t i = 0; i < 6; ++i) {
-        const uint32_t value = stopoverTexts && i == 5 ? 3356 : b + speed[i][3];
-        placeKnobRow(list, {b + speed[i][0], b + speed[i][1], b + speed[i][2], value, int16_t(y + 56)});
-        placeSide(list, 0, y + 56, b + speedCaptions[i]);
-    }
-    const uint32_t second[3][4] = {{24, 25, 26, 28}, {34, 35, 36, 39}, {44, 45, 46, 48}};
-    const uint32_t secondCaptions[] = {1023, 1033, 1043};
-    for (size_t i = 0; i < 3; ++i) {
-        const uint32_t value = stopoverTexts && i == 2 ? 3357 : b + second[i][3];
-        placeKnobRow(list, {b + second[i][0], b + second[i][1], b + second[i][2], value, int16_t(y + 84)});
-        placeSide(list, 0, y + 84, b + secondCaptions[i]);
+    // The nine motion rows of the kind whose block starts at B.
+    for (int k = 0; k < kElementKindCount; ++k) {
+        if (motionKind(ElementKind(k)).block != b) continue;
+        for (int m = 0; m < kMotionCount; ++m) {
+            const MotionIds ids = motionIds(ElementKind(k), Motion(m));
+            const int16_t row = int16_t(y + 28 * motionParameter(Motion(m)).row);
+            placeKnobRow(list, {ids.knob, ids.minus, ids.plus, ids.field, row});
+            placeSide(list, 0, row, ids.label);
+        }
     }
     placeSide(list, 120, y + 112, b + 37);
     placeSide(list, 0, y + 112, b + 1035);

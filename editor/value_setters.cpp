@@ -2,6 +2,8 @@
 // the formats and parsers, and the members with several writes.
 #include "editor/value_setters.h"
 
+#include "editor/control_registry.h"
+
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
@@ -19,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -651,17 +655,6 @@ const SetterRow kRows[] = {
                      F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
     withInline(point("setHeadObjectFadeOutTime", 855, 0, 300, 856, 857, 604, 136, T::Waypoint, 2164, ST::I32,
                      F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
-    point("setHeadObjectRotateXSpeed", 3402, -200, 200, 3403, 3404, 3413, 101, T::Waypoint, 2224, ST::I16),
-    point("setHeadObjectRotateYSpeed", 3408, -200, 200, 3406, 3407, 3414, 102, T::Waypoint, 2228, ST::I16),
-    point("setHeadObjectRotateZSpeed", 3410, -200, 200, 3411, 3412, 3415, 103, T::Waypoint, 2232, ST::I16),
-    point("setHeadObjectBounceSpeed", 3421, -200, 200, 3422, 3423, 3427, 108, T::Waypoint, 2236, ST::I16),
-    point("setHeadObjectBounceHeight", 3424, 0, 10000, 3425, 3426, 3428, 109, T::Waypoint, 2238, ST::I16,
-          F::Hundredths, P::Scaled, 100),
-    point("setHeadObjectScaleSpeed", 3431, -200, 200, 3432, 3433, 3438, 110, T::Waypoint, 2242, ST::I16),
-    point("setHeadObjectScaleRange", 3434, 0, 200, 3435, 3436, 3439, 111, T::Waypoint, 2244, ST::I16),
-    point("setHeadObjectMoveAroundSpeed", 3441, -200, 200, 3442, 3443, 3447, 115, T::Waypoint, 2250, ST::I16),
-    point("setHeadObjectMoveAroundDistance", 3444, 0, 10000, 3445, 3446, 3448, 116, T::Waypoint, 2252, ST::I16,
-          F::Hundredths, P::Scaled, 100),
     // -- Route line at the current waypoint
     special("setWaypointLineSize", 2511, 1, 10000, 2513, 2512, 2514, kUndoLineSize, T::LineSlotGroup, F::Tenths, P::Scaled, 10,
             setWaypointLineSize),
@@ -694,15 +687,6 @@ const SetterRow kRows[] = {
     withInline(stop("setStopoverObjectFadeInTime", 801, 0, 300, 802, 803, 811, 82, 360, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(stop("setStopoverObjectStopTime", 808, 0, 15000, 809, 810, 813, 84, 364, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(stop("setStopoverObjectFadeOutTime", 805, 0, 300, 806, 807, 812, 83, 366, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    stop("setStopoverObjectRotateXSpeed", 3202, -200, 200, 3203, 3204, 3213, 85, 2200, ST::I16),
-    stop("setStopoverObjectRotateYSpeed", 3208, -200, 200, 3206, 3207, 3214, 86, 2204, ST::I16),
-    stop("setStopoverObjectRotateZSpeed", 3210, -200, 200, 3211, 3212, 3215, 87, 2208, ST::I16),
-    stop("setStopoverObjectBounceSpeed", 3221, -200, 200, 3222, 3223, 3227, 92, 2256, ST::I16),
-    stop("setStopoverObjectBounceHeight", 3224, 0, 10000, 3225, 3226, 3228, 93, 2258, ST::I16, F::Hundredths, P::Scaled, 100),
-    stop("setStopoverObjectScaleSpeed", 3231, -200, 200, 3232, 3233, 3238, 94, 2262, ST::I16),
-    stop("setStopoverObjectScaleRange", 3234, 0, 200, 3235, 3236, 3239, 95, 2264, ST::I16),
-    stop("setStopoverObjectMoveAroundSpeed", 3241, -200, 200, 3242, 3243, 3247, 99, 2270, ST::I16),
-    stop("setStopoverObjectMoveAroundDistance", 3244, 0, 10000, 3245, 3246, 3248, 100, 2272, ST::I16, F::Hundredths, P::Scaled, 100),
     // -- Stopover text of the current waypoint
     withInline(stext("setStopoverTextRotation", 565, 0, 359, 566, 567, 3347, 196, 2096, ST::F64, F::Degrees), true, false),
     withInline(stext("setStopoverTextDistance", 568, 0, 10000, 569, 570, 3348, 197, 2104, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
@@ -713,15 +697,6 @@ const SetterRow kRows[] = {
     withInline(stext("setStopoverTextFadeInTime", 555, 0, 300, 556, 557, 3353, 213, 2154, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(stext("setStopoverTextStopTime", 562, 0, 15000, 563, 564, 3355, 215, 2156, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(stext("setStopoverTextFadeOutTime", 559, 0, 300, 560, 561, 3354, 216, 2158, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    stext("setStopoverTextRotateXSpeed", 3302, -200, 200, 3303, 3304, 3313, 179, 2212, ST::I16),
-    stext("setStopoverTextRotateYSpeed", 3308, -200, 200, 3306, 3307, 3314, 180, 2216, ST::I16),
-    stext("setStopoverTextRotateZSpeed", 3310, -200, 200, 3311, 3312, 3315, 181, 2220, ST::I16),
-    stext("setStopoverTextBounceSpeed", 3321, -200, 200, 3322, 3323, 3327, 186, 2276, ST::I16),
-    stext("setStopoverTextBounceHeight", 3324, 0, 10000, 3325, 3326, 3328, 187, 2278, ST::I16, F::Hundredths, P::Scaled, 100),
-    stext("setStopoverTextScaleSpeed", 3331, -200, 200, 3332, 3333, 3338, 190, 2282, ST::I16),
-    stext("setStopoverTextScaleRange", 3334, 0, 200, 3335, 3336, 3339, 191, 2284, ST::I16),
-    stext("setStopoverTextMoveAroundSpeed", 3341, -200, 200, 3342, 3343, 3356, 193, 2290, ST::I16),
-    stext("setStopoverTextMoveAroundDistance", 3344, 0, 10000, 3345, 3346, 3357, 194, 2292, ST::I16, F::Hundredths, P::Scaled, 100),
     point("setStopoverTextFontSize", 4364, 1, 1000, 4365, 4366, 4368, 257, T::PointTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
     // -- Free objects
     withInline(fobj("setFreeObjectSize", 904, 1, 1000, 905, 906, 3050, 143, 544, ST::I16), true, false),
@@ -734,15 +709,6 @@ const SetterRow kRows[] = {
     withInline(fobj("setFreeObjectFadeInTime", 933, 0, 300, 934, 935, 3057, 171, 852, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(fobj("setFreeObjectStopTime", 940, 0, 300, 941, 942, 3059, 173, 856, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(fobj("setFreeObjectFadeOutTime", 937, 0, 300, 938, 939, 3058, 172, 858, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    fobj("setFreeObjectRotateXSpeed", 3002, -200, 200, 3003, 3004, 3060, 151, 874, ST::I16),
-    fobj("setFreeObjectRotateYSpeed", 3008, -200, 200, 3006, 3007, 3061, 152, 878, ST::I16),
-    fobj("setFreeObjectRotateZSpeed", 3010, -200, 200, 3011, 3012, 3062, 153, 882, ST::I16),
-    fobj("setFreeObjectBounceSpeed", 3021, -200, 200, 3022, 3023, 3063, 158, 886, ST::I16),
-    fobj("setFreeObjectBounceHeight", 3024, 0, 10000, 3025, 3026, 3064, 159, 888, ST::I16, F::Hundredths, P::Scaled, 100),
-    fobj("setFreeObjectScaleSpeed", 3031, -200, 200, 3032, 3033, 3065, 162, 892, ST::I16),
-    fobj("setFreeObjectScaleRange", 3034, 0, 200, 3035, 3036, 3066, 163, 894, ST::I16),
-    fobj("setFreeObjectMoveAroundSpeed", 3041, -200, 200, 3042, 3043, 3067, 165, 900, ST::I16),
-    fobj("setFreeObjectMoveAroundDistance", 3044, 0, 10000, 3045, 3046, 3068, 166, 902, ST::I16, F::Hundredths, P::Scaled, 100),
     // -- Free texts
     position("setFreeTextLongitude", 961, -10800, 10800, 962, 963, 3069, 223, T::FreeText, 16, kAxisLongitude),
     position("setFreeTextLatitude", 964, -5400, 5400, 965, 966, 3070, 224, T::FreeText, 24, kAxisLatitude),
@@ -753,15 +719,6 @@ const SetterRow kRows[] = {
     withInline(ftext("setFreeTextFadeInTime", 971, 0, 300, 972, 973, 3075, 253, 480, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(ftext("setFreeTextStopTime", 977, 0, 300, 978, 979, 3077, 255, 484, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(ftext("setFreeTextFadeOutTime", 974, 0, 300, 975, 976, 3076, 254, 486, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    ftext("setFreeTextRotateXSpeed", 3102, -200, 200, 3103, 3104, 3113, 230, 492, ST::I16),
-    ftext("setFreeTextRotateYSpeed", 3108, -200, 200, 3106, 3107, 3114, 231, 496, ST::I16),
-    ftext("setFreeTextRotateZSpeed", 3110, -200, 200, 3111, 3112, 3115, 232, 500, ST::I16),
-    ftext("setFreeTextBounceSpeed", 3121, -200, 200, 3122, 3123, 3127, 237, 504, ST::I16),
-    ftext("setFreeTextBounceHeight", 3124, 0, 10000, 3125, 3126, 3128, 238, 506, ST::I16, F::Hundredths, P::Scaled, 100),
-    ftext("setFreeTextScaleSpeed", 3131, -200, 200, 3132, 3133, 3138, 241, 510, ST::I16),
-    ftext("setFreeTextScaleRange", 3134, 0, 200, 3135, 3136, 3139, 242, 512, ST::I16),
-    ftext("setFreeTextMoveAroundSpeed", 3141, -200, 200, 3142, 3143, 3147, 244, 518, ST::I16),
-    ftext("setFreeTextMoveAroundDistance", 3144, 0, 10000, 3145, 3146, 3148, 245, 520, ST::I16, F::Hundredths, P::Scaled, 100),
     // -- Camera key editor: pose (no undo; the camera moves at once)
     position("setCameraEditLongitude", 321, -10800, 10800, 323, 322, 385, 0, T::CameraEdit, 0, kAxisLongitude),
     position("setCameraEditLatitude", 324, -5400, 5400, 326, 325, 386, 0, T::CameraEdit, 8, kAxisLatitude),
@@ -797,7 +754,18 @@ const SetterRow kRows[] = {
            setRouteViewSize),
     point("setFreeTextFontSize", 4164, 1, 1000, 4165, 4166, 4168, 261, T::FreeTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
 };
-constexpr int kRowCount = int(sizeof kRows / sizeof kRows[0]);
+
+// The table's rows and, after them, the motion rows of the five element kinds
+// (editor/control_registry.h), made once.
+const std::vector<SetterRow>& allRows() {
+    static const std::vector<SetterRow> rows = [] {
+        std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
+        for (int k = 0; k < kElementKindCount; ++k)
+            for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
+        return out;
+    }();
+    return rows;
+}
 
 void setterCallback(Control*, int32_t id, int32_t value) {
     if (const SetterRow* row = findSetterRow(id)) applySetter(*row, value);
@@ -813,12 +781,12 @@ const ValueSetterServices& valueSetterServices() { return gServices; }
 // ---- The table and applying a row -----------------------------------------------------------------
 
 const SetterRow* setterRows(int* count) {
-    if (count) *count = kRowCount;
-    return kRows;
+    if (count) *count = int(allRows().size());
+    return allRows().data();
 }
 
 const SetterRow* findSetterRow(int32_t knobId) {
-    for (const SetterRow& r : kRows)
+    for (const SetterRow& r : allRows())
         if (r.knobId == knobId) return &r;
     return nullptr;
 }

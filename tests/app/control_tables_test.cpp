@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +161,53 @@ TEST(ControlTables, GroupsShowWholeSettingRows) {
             }
         }
     }
+}
+
+// The motion rows of the five element kinds, typed from their documentation:
+// the ids from each kind's block, the setter names, ranges and undo codes.
+TEST(ControlTables, MotionRowsOfEveryElementKind) {
+    struct Kind {
+        uint32_t block;
+        const char* prefix;
+        int16_t undo[9];
+    };
+    const Kind kKinds[] = {
+        {3000, "setFreeObject", {151, 152, 153, 158, 159, 162, 163, 165, 166}},
+        {3100, "setFreeText", {230, 231, 232, 237, 238, 241, 242, 244, 245}},
+        {3200, "setStopoverObject", {85, 86, 87, 92, 93, 94, 95, 99, 100}},
+        {3300, "setStopoverText", {179, 180, 181, 186, 187, 190, 191, 193, 194}},
+        {3400, "setHeadObject", {101, 102, 103, 108, 109, 110, 111, 115, 116}},
+    };
+    struct Parameter {
+        const char* suffix;
+        uint32_t knob, minus, plus;
+        int32_t minimum, maximum;
+    };
+    const Parameter kParameters[9] = {
+        {"RotateXSpeed", 2, 3, 4, -200, 200},      {"RotateYSpeed", 8, 6, 7, -200, 200},
+        {"RotateZSpeed", 10, 11, 12, -200, 200},   {"BounceSpeed", 21, 22, 23, -200, 200},
+        {"BounceHeight", 24, 25, 26, 0, 10000},    {"ScaleSpeed", 31, 32, 33, -200, 200},
+        {"ScaleRange", 34, 35, 36, 0, 200},        {"MoveAroundSpeed", 41, 42, 43, -200, 200},
+        {"MoveAroundDistance", 44, 45, 46, 0, 10000},
+    };
+    for (const Kind& k : kKinds)
+        for (int i = 0; i < 9; ++i) {
+            const Parameter& p = kParameters[i];
+            const std::string name = std::string(k.prefix) + p.suffix;
+            SCOPED_TRACE(name);
+            const SetterRow* s = findSetterRow(int32_t(k.block + p.knob));
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(name, s->name);
+            EXPECT_EQ(s->minusId, int32_t(k.block + p.minus));
+            EXPECT_EQ(s->plusId, int32_t(k.block + p.plus));
+            EXPECT_EQ(s->minimum, p.minimum);
+            EXPECT_EQ(s->maximum, p.maximum);
+            EXPECT_EQ(s->undoCode, k.undo[i]);
+            EXPECT_EQ(stepperDirection(k.block + p.minus), -1);
+            EXPECT_EQ(stepperDirection(k.block + p.plus), +1);
+            const Row& c = createdSettings().at(k.block + p.knob);
+            EXPECT_EQ(name, c.callback);
+        }
 }
 
 }  // namespace
