@@ -14,6 +14,7 @@
 
 #include "app/commands.h"
 #include "app/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -24,6 +25,7 @@
 #include "undo/undo_names.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -89,10 +91,10 @@ void viewTail(int index, double value, bool zoom) {
 void positionStepper(bool longitude, int dir) {
     if (cameraHasKeys()) {
         double& value = longitude ? cameraEditValues.longitude : cameraEditValues.latitude;
-        const int32_t limit = longitude ? 10800 : 5400;
+        const CameraRowDef& row = cameraRow(longitude ? CameraRow::Longitude : CameraRow::Latitude);
         const bool flat = flatMapOn();
         int32_t s = flat ? int32_t(value * 3600.0 + 0.5) : roundAway(value * 60.0);
-        if (stepWithin(&s, dir, -limit, limit)) {
+        if (stepWithin(&s, dir, row.minimum, row.maximum)) {
             char16_t text[kEntryTextUnits];
             double x;
             if (flat) {
@@ -108,8 +110,8 @@ void positionStepper(bool longitude, int dir) {
                     formatLatitudeText(text, x);
             }
             value = x;
-            setMainKnob(longitude ? 321 : 324, s);
-            showFieldText(longitude ? 385 : 386, text);
+            setMainKnob(row.knob, s);
+            showFieldText(row.field, text);
             double v[6];
             currentView(v);
             v[longitude ? 1 : 0] = x;
@@ -131,34 +133,34 @@ void zoomStepper(int dir) {
     if (stepWithin(&s, -dir, 0, KST::kZoomSliderMax)) {
         const double range = double(int64_t(s) * s) / g + KST::kMinCameraRangeM;
         cameraEditValues.range = range;
-        setMainKnob(327, KST::kZoomSliderMax - s);
+        setMainKnob(cameraRow(CameraRow::Zoom).knob, KST::kZoomSliderMax - s);
         char16_t text[kEntryTextUnits];
         formatUiText(text, kTextTwoPlacesFormat, zoomPercentOfRange(range));
-        showFieldText(387, text);
+        showFieldText(cameraRow(CameraRow::Zoom).field, text);
     }
     viewTail(2, cameraEditValues.range, true);
 }
 
 struct AngleStepper {
-    uint32_t knob, field;
-    int32_t lo, hi;
+    CameraRow row;
     double CameraEditValues::*angle;
     int viewIndex;   // heading 3, pitch 4, roll 5
 };
-const AngleStepper kAzimuth = {330, 874, -36000, 36000, &CameraEditValues::azimuth, 3};
-const AngleStepper kPitch = {333, 875, 0, 900, &CameraEditValues::pitch, 4};
-const AngleStepper kHorizon = {336, 876, -900, 900, &CameraEditValues::horizon, 5};
+const AngleStepper kAzimuth = {CameraRow::Azimuth, &CameraEditValues::azimuth, 3};
+const AngleStepper kPitch = {CameraRow::Pitch, &CameraEditValues::pitch, 4};
+const AngleStepper kHorizon = {CameraRow::Horizon, &CameraEditValues::horizon, 5};
 
 void angleStepper(const AngleStepper& a, int dir) {
     if (!cameraHasKeys() && !easyAssistOn()) return;
     double& angle = cameraEditValues.*a.angle;
+    const CameraRowDef& row = cameraRow(a.row);
     int32_t s = roundAway(angle * 10.0);
-    if (stepWithin(&s, dir, a.lo, a.hi)) {
+    if (stepWithin(&s, dir, row.minimum, row.maximum)) {
         angle = s / 10.0;
-        setMainKnob(a.knob, s);
+        setMainKnob(row.knob, s);
         char16_t text[kEntryTextUnits];
         formatUiText(text, kTextZoomPercent, angle);
-        showFieldText(a.field, text);
+        showFieldText(row.field, text);
     }
     viewTail(a.viewIndex, angle, false);
 }
@@ -182,11 +184,13 @@ void frameStepper(int32_t& value, int32_t hi, uint32_t knob, uint32_t field, int
     if (&value == &currentFrame) callService(shellServices.invalidatePreview);
 }
 
-void sunStepper(uint32_t knob, int16_t& value, int32_t lo, int32_t hi, int dir) {
+void sunStepper(CameraRow r, int16_t& value, int dir) {
+    const CameraRowDef& row = cameraRow(r);
+    const uint32_t knob = row.knob;
     const int32_t k = mainControls && findControl(mainControls, knob) >= 0 ? getKnobValue(mainControls, knob) : value;
     value = int16_t(k & 0xFFFF);
     int32_t v = value;
-    if (!stepWithin(&v, dir, lo, hi)) return;
+    if (!stepWithin(&v, dir, row.minimum, row.maximum)) return;
     setMainKnob(knob, v);
     runKnobCallback(int32_t(knob), v);
 }
@@ -199,7 +203,8 @@ void zoomCorrectionStepper(int dir) {
     runKnobCallback(753, c);
     if (noCameraTrackFlag == 1) {
         noCameraTrackFlag = 0;
-        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
+        if (shellDialogs.messageRequester)
+            shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
     }
     keyThumbnailsStale = 1;
     if (!easyAssistOn()) callService(shellServices.refreshCameraKeyStrip, 1);
@@ -216,24 +221,29 @@ void routeDisplaySizeStepper(int dir) {
 
 // ---- 4. The table ------------------------------------------------------------------------------------
 
+// The key editor's rows (editor/control_registry.h) step by their minus and plus buttons.
+void stepCameraRow(CameraRow row, int dir) {
+    switch (row) {
+    case CameraRow::Longitude: positionStepper(true, dir); break;
+    case CameraRow::Latitude: positionStepper(false, dir); break;
+    case CameraRow::Zoom: zoomStepper(dir); break;
+    case CameraRow::Azimuth: angleStepper(kAzimuth, dir); break;
+    case CameraRow::Pitch: angleStepper(kPitch, dir); break;
+    case CameraRow::Horizon: angleStepper(kHorizon, dir); break;
+    case CameraRow::SunTime: sunStepper(row, cameraEditValues.dayMinute, dir); break;
+    case CameraRow::SunDay: sunStepper(row, cameraEditValues.dayOfYear, dir); break;
+    case CameraRow::SunYear: sunStepper(row, cameraEditValues.year, dir); break;
+    case CameraRow::Count: break;
+    }
+}
+
+// The other minus and plus buttons of the camera panel.
 struct CameraStepperRow {
     uint32_t id;
     void (*run)(int dir);
     int dir;
 };
 const CameraStepperRow kCameraSteppers[] = {
-    {322, [](int d) { positionStepper(true, d); }, +1},
-    {323, [](int d) { positionStepper(true, d); }, -1},
-    {325, [](int d) { positionStepper(false, d); }, +1},
-    {326, [](int d) { positionStepper(false, d); }, -1},
-    {328, zoomStepper, +1},
-    {329, zoomStepper, -1},
-    {331, [](int d) { angleStepper(kAzimuth, d); }, +1},
-    {332, [](int d) { angleStepper(kAzimuth, d); }, -1},
-    {334, [](int d) { angleStepper(kPitch, d); }, +1},
-    {335, [](int d) { angleStepper(kPitch, d); }, -1},
-    {337, [](int d) { angleStepper(kHorizon, d); }, +1},
-    {338, [](int d) { angleStepper(kHorizon, d); }, -1},
     {349, [](int d) { percentStepper(cameraEditValues.easeIn, 348, 859, d); }, -1},
     {350, [](int d) { percentStepper(cameraEditValues.easeIn, 348, 859, d); }, +1},
     {352, [](int d) { percentStepper(cameraEditValues.easeOut, 351, 858, d); }, -1},
@@ -242,12 +252,6 @@ const CameraStepperRow kCameraSteppers[] = {
     {359, [](int d) { frameStepper(cameraEditValues.stay, 15000, 357, 389, d); }, +1},
     {355, [](int d) { frameStepper(currentFrame, 60000, 354, 388, d); }, -1},
     {356, [](int d) { frameStepper(currentFrame, 60000, 354, 388, d); }, +1},
-    {340, [](int d) { sunStepper(339, cameraEditValues.dayMinute, 0, 1439, d); }, -1},
-    {341, [](int d) { sunStepper(339, cameraEditValues.dayMinute, 0, 1439, d); }, +1},
-    {343, [](int d) { sunStepper(342, cameraEditValues.dayOfYear, 0, 364, d); }, -1},
-    {344, [](int d) { sunStepper(342, cameraEditValues.dayOfYear, 0, 364, d); }, +1},
-    {346, [](int d) { sunStepper(345, cameraEditValues.year, 1900, 2100, d); }, -1},
-    {347, [](int d) { sunStepper(345, cameraEditValues.year, 1900, 2100, d); }, +1},
     {754, zoomCorrectionStepper, -1},
     {755, zoomCorrectionStepper, +1},
     {223, routeDisplaySizeStepper, -1},
@@ -259,23 +263,32 @@ void cameraStepperCommand(uint32_t id, int32_t) { runCameraStepperCommand(id); }
 }  // namespace
 
 void runCameraStepperCommand(uint32_t id) {
+    const int dir = cameraStepperDirection(id);
+    for (int i = 0; i < kCameraRowCount; ++i)
+        if (id == kCameraRows[i].minus || id == kCameraRows[i].plus) return stepCameraRow(CameraRow(i), dir);
     for (const CameraStepperRow& row : kCameraSteppers)
         if (row.id == id) return row.run(row.dir);
 }
 
 int cameraStepperDirection(uint32_t id) {
+    for (const CameraRowDef& row : kCameraRows) {
+        if (id == row.minus) return -1;
+        if (id == row.plus) return +1;
+    }
     for (const CameraStepperRow& row : kCameraSteppers)
         if (row.id == id) return row.dir;
     return 0;
 }
 
 void registerCameraStepperCommands() {
-    static const CommandRow kRows[] = {
-        {223, 224, cameraStepperCommand}, {322, 323, cameraStepperCommand}, {325, 326, cameraStepperCommand},
-        {328, 329, cameraStepperCommand}, {331, 332, cameraStepperCommand}, {334, 335, cameraStepperCommand},
-        {337, 338, cameraStepperCommand}, {340, 341, cameraStepperCommand}, {343, 344, cameraStepperCommand},
-        {346, 347, cameraStepperCommand}, {349, 350, cameraStepperCommand}, {352, 353, cameraStepperCommand},
-        {355, 356, cameraStepperCommand}, {358, 359, cameraStepperCommand}, {754, 755, cameraStepperCommand},
-    };
-    registerCommands(kControlPushButton, kRows, sizeof kRows / sizeof kRows[0]);
+    static const std::vector<CommandRow> kRows = [] {
+        std::vector<CommandRow> out;
+        for (const CameraRowDef& row : kCameraRows) {
+            out.push_back({row.minus, row.minus, cameraStepperCommand});
+            out.push_back({row.plus, row.plus, cameraStepperCommand});
+        }
+        for (const CameraStepperRow& row : kCameraSteppers) out.push_back({row.id, row.id, cameraStepperCommand});
+        return out;
+    }();
+    registerCommands(kControlPushButton, kRows.data(), kRows.size());
 }

@@ -378,7 +378,8 @@ void editorOrCameraView(uint32_t id) {
     if (s == 1 && (keys == 0 || (keys == 1 && projectHeader.cameraMode == 0))) {
         cameraViewSwitch() = 0;
         if (mainControls && findControl(mainControls, id) >= 0) setToggleState(mainWindow, mainControls, id, 0);
-        if (shellDialogs.messageRequester) shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
+        if (shellDialogs.messageRequester)
+            shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
         return;
     }
     if (s == 1) {

@@ -4,6 +4,8 @@
 // time zone), in creation order. Places are side-panel rows from SX.
 #include "app/main_controls_rows.h"
 
+#include "editor/control_registry.h"
+
 namespace main_controls {
 namespace {
 
@@ -106,6 +108,14 @@ const Row kCameraGlobal[] = {
     label(1753, r(4)),
 };
 
+// A key editor row and its caption from the registry, on side-panel rows 6 to 8.
+constexpr Row cameraSetting(CameraRow c) {
+    const CameraRowDef& d = cameraRow(c);
+    return setting(d.knob, d.minus, d.plus, d.field, d.filter, d.label, r(6 + d.row), d.setter, d.minimum, d.maximum,
+                   d.initial);
+}
+constexpr Row cameraLabel(CameraRow c) { return label(cameraRow(c).label, r(6 + cameraRow(c).row)); }
+
 // Camera tab, page 0: camera key editor, fly-in and fly-out, sun position.
 const Row kCameraKey[] = {
     setting(354, 355, 356, 388, kTime, 1986, r(0), "setCameraArrivalFrame", 0, 60000, 25),
@@ -120,35 +130,35 @@ const Row kCameraKey[] = {
     label(1336, r(3)),
     halfLeft(319, r(5, 4), Source::CameraEditPage),
     halfRight(320, r(5, 4), Source::CameraEditPage),
-    setting(321, 323, 322, 385, kCoord, 1321, r(6), "setCameraEditLongitude", -10800, 10800, 0),
-    setting(324, 326, 325, 386, kCoord, 1323, r(7), "setCameraEditLatitude", -5400, 5400, 0),
-    setting(327, 329, 328, 387, kDec, 1325, r(8), "setCameraEditRange", 0, 4645, 1000),
-    setting(330, 332, 331, 874, kDec, 1327, r(6), "setCameraEditAzimuth", -36000, 36000, 0),
-    setting(333, 335, 334, 875, kDec, 1329, r(7), "setCameraEditPitch", 0, 900, 0),
-    setting(336, 338, 337, 876, kDec, 1331, r(8), "setCameraEditHorizon", -900, 900, 0),
+    cameraSetting(CameraRow::Longitude),
+    cameraSetting(CameraRow::Latitude),
+    cameraSetting(CameraRow::Zoom),
+    cameraSetting(CameraRow::Azimuth),
+    cameraSetting(CameraRow::Pitch),
+    cameraSetting(CameraRow::Horizon),
     button(384, xs(14), r(10), 321, 28),
     halfLeft(378, r(0, 4), Source::FlyInOutShown),
     halfRight(379, r(0, 4), Source::FlyInOutShown),
     halfLeft(361, r(5, 4), Source::SunArrivalShown),
     halfRight(362, r(5, 4), Source::SunArrivalShown),
     from(checkBox(360, r(9, 5)), Source::EditorSunPositioning),
-    setting(339, 340, 341, 877, kTime, 1513, r(6), "setSunTimeOfDay", 0, 1439, 720),
-    setting(342, 343, 344, 878, kTime, 1515, r(7), "setSunDayOfYear", 0, 364, 181),
-    setting(345, 346, 347, 879, kTime, 1517, r(8), "setSunYear", 1900, 2100, 2020),
+    cameraSetting(CameraRow::SunTime),
+    cameraSetting(CameraRow::SunDay),
+    cameraSetting(CameraRow::SunYear),
     button(377, xs(14), r(9), 321, 24),
     setting(348, 349, 350, 859, kInt, 1981, r(3), "setCameraEditEaseIn", 0, 100, 25),
     setting(351, 352, 353, 858, kInt, 1984, r(4), "setCameraEditEaseOut", 0, 100, 25),
     label(1986, r(0)),
     label(1988, r(1)),
-    label(1321, r(6)),
-    label(1323, r(7)),
-    label(1325, r(8)),
-    label(1327, r(6)),
-    label(1329, r(7)),
-    label(1331, r(8)),
-    label(1513, r(6)),
-    label(1515, r(7)),
-    label(1517, r(8)),
+    cameraLabel(CameraRow::Longitude),
+    cameraLabel(CameraRow::Latitude),
+    cameraLabel(CameraRow::Zoom),
+    cameraLabel(CameraRow::Azimuth),
+    cameraLabel(CameraRow::Pitch),
+    cameraLabel(CameraRow::Horizon),
+    cameraLabel(CameraRow::SunTime),
+    cameraLabel(CameraRow::SunDay),
+    cameraLabel(CameraRow::SunYear),
     label(1981, r(3)),
     label(1984, r(4)),
 };

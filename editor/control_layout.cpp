@@ -94,25 +94,13 @@ void placeRadioPair(ControlList* list, uint32_t left, uint32_t right, int32_t y)
     placeSide(list, 175, y, right);
 }
 
-// The camera's position and view knob rows (alternatives on the same three
-// rows) and the sun-time rows; their y comes from the group.
-const KnobRowPlacement kCameraPositionRows[3] = {{321, 323, 322, 385, 0}, {324, 326, 325, 386, 0},
-                                                 {327, 329, 328, 387, 0}};
-const uint32_t kCameraPositionCaptions[3] = {1321, 1323, 1325};
-const KnobRowPlacement kCameraViewRows[3] = {{330, 332, 331, 874, 0}, {333, 335, 334, 875, 0},
-                                             {336, 338, 337, 876, 0}};
-const uint32_t kCameraViewCaptions[3] = {1327, 1329, 1331};
-const KnobRowPlacement kSunTimeRows[3] = {{339, 340, 341, 877, 0}, {342, 343, 344, 878, 0},
-                                          {345, 346, 347, 879, 0}};
-const uint32_t kSunTimeCaptions[3] = {1513, 1515, 1517};
-
-// Three knob rows from y, 28 px apart, with their captions.
-void placeThreeRows(ControlList* list, int32_t y, const KnobRowPlacement (&rows)[3], const uint32_t (&captions)[3]) {
-    for (int i = 0; i < 3; ++i) {
-        KnobRowPlacement r = rows[i];
-        r.y = int16_t(y + 28 * i);
-        placeKnobRow(list, r);
-        placeSide(list, 0, y + 28 * i, captions[i]);
+// The key editor's rows of one group (editor/control_registry.h), 28 px apart from y, with their captions.
+void placeCameraRows(ControlList* list, int32_t y, CameraRowGroup group) {
+    for (const CameraRowDef& d : kCameraRows) {
+        if (d.group != group) continue;
+        const int16_t rowY = int16_t(y + 28 * d.row);
+        placeKnobRow(list, {d.knob, d.minus, d.plus, d.field, rowY});
+        placeSide(list, 0, rowY, d.label);
     }
 }
 
@@ -127,11 +115,11 @@ void placeCameraGroup(ControlList* list, const CameraGroupPlacement& g) {
         break;
     case CameraGroup::ViewRadios: placeRadioPair(list, 319, 320, g.y); break;
     case CameraGroup::PositionView:
-        placeThreeRows(list, g.y, kCameraPositionRows, kCameraPositionCaptions);
-        placeThreeRows(list, g.y, kCameraViewRows, kCameraViewCaptions);
+        placeCameraRows(list, g.y, CameraRowGroup::Position);
+        placeCameraRows(list, g.y, CameraRowGroup::View);
         break;
     case CameraGroup::TimeRadios: placeRadioPair(list, 361, 362, g.y); break;
-    case CameraGroup::Sun: placeThreeRows(list, g.y, kSunTimeRows, kSunTimeCaptions); break;
+    case CameraGroup::Sun: placeCameraRows(list, g.y, CameraRowGroup::Sun); break;
     case CameraGroup::Single:
         placeSide(list, g.x, g.y, g.id);
         if (g.caption) placeSide(list, 0, g.y, g.caption);

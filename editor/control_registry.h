@@ -7,12 +7,14 @@
 // Sections
 //   1. Element kinds and their id blocks
 //   2. The motion rows of the Effects sub-page
+//   3. The Camera tab's key editor rows
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
 #pragma once
 
 #include "editor/value_setters.h"
+#include "gui/control.h"
 
 #include <cstdint>
 
@@ -68,3 +70,35 @@ MotionIds motionIds(ElementKind kind, Motion m);
 
 // The value-setter row of one kind's motion parameter.
 SetterRow motionSetterRow(ElementKind kind, Motion m);
+
+// ---- 3. The Camera tab's key editor rows -------------------------------------------------
+
+// The pose and sun rows of the next camera key, in creation order.
+enum class CameraRow : uint8_t { Longitude, Latitude, Zoom, Azimuth, Pitch, Horizon, SunTime, SunDay, SunYear, Count };
+constexpr int kCameraRowCount = int(CameraRow::Count);
+// The three rows placed together (alternatives: Position and View share their rows).
+enum class CameraRowGroup : uint8_t { Position, View, Sun };
+
+struct CameraRowDef {
+    const char* setter;                       // the knob's value callback
+    uint16_t knob, minus, plus, field, label; // minus stands left of the knob, plus right of it
+    uint32_t filter;                          // value-field filter (kControlFilter...)
+    int32_t minimum, maximum, initial;
+    CameraRowGroup group;
+    int8_t row;                               // 0..2 within the group
+};
+
+inline constexpr CameraRowDef kCameraRows[kCameraRowCount] = {
+    {"setCameraEditLongitude", 321, 323, 322, 385, 1321, kControlFilterCoordinate, -10800, 10800, 0,
+     CameraRowGroup::Position, 0},
+    {"setCameraEditLatitude", 324, 326, 325, 386, 1323, kControlFilterCoordinate, -5400, 5400, 0,
+     CameraRowGroup::Position, 1},
+    {"setCameraEditRange", 327, 329, 328, 387, 1325, kControlFilterDecimal, 0, 4645, 1000, CameraRowGroup::Position, 2},
+    {"setCameraEditAzimuth", 330, 332, 331, 874, 1327, kControlFilterDecimal, -36000, 36000, 0, CameraRowGroup::View, 0},
+    {"setCameraEditPitch", 333, 335, 334, 875, 1329, kControlFilterDecimal, 0, 900, 0, CameraRowGroup::View, 1},
+    {"setCameraEditHorizon", 336, 338, 337, 876, 1331, kControlFilterDecimal, -900, 900, 0, CameraRowGroup::View, 2},
+    {"setSunTimeOfDay", 339, 340, 341, 877, 1513, kControlFilterTime, 0, 1439, 720, CameraRowGroup::Sun, 0},
+    {"setSunDayOfYear", 342, 343, 344, 878, 1515, kControlFilterTime, 0, 364, 181, CameraRowGroup::Sun, 1},
+    {"setSunYear", 345, 346, 347, 879, 1517, kControlFilterTime, 1900, 2100, 2020, CameraRowGroup::Sun, 2},
+};
+constexpr const CameraRowDef& cameraRow(CameraRow row) { return kCameraRows[int(row)]; }

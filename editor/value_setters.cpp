@@ -422,7 +422,8 @@ bool setCameraEditAngle(const SetterRow& row, int32_t value) {
     uint8_t* field = setterTargetField(row);
     std::memcpy(field, &degrees, 8);
     stepShow(row, v);
-    const int index = row.knobId == 330 ? 3 : (row.knobId == 333 ? 4 : 5);
+    const int32_t k = row.knobId;
+    const int index = k == cameraRow(CameraRow::Azimuth).knob ? 3 : (k == cameraRow(CameraRow::Pitch).knob ? 4 : 5);
     applyCameraBranches(index, degrees);
     return true;
 }
@@ -487,8 +488,9 @@ bool setEasyViewZoom(const SetterRow& row, int32_t value) {
     currentPose(pose);
     pose[2] = r;
     if (cameraTabShown()) {
-        setKnobBack(*findSetterRow(327), s);
-        stepShow(*findSetterRow(327), s);
+        const SetterRow& zoom = *findSetterRow(cameraRow(CameraRow::Zoom).knob);
+        setKnobBack(zoom, s);
+        stepShow(zoom, s);
         if (cameraTrackHasKeys()) {
             moveCamera(pose, 0);
             cameraEditValues.range = r;
@@ -578,6 +580,22 @@ constexpr SetterRow camera(const char* name, int32_t knob, int32_t lo, int32_t h
                            SetterRefresh refresh, SetterSpecial fn, int16_t undo = 0) {
     return {name, knob, lo, hi, minus, plus, field, false, false, false, target, offset, type, format, parser,
             factor, undo, R::None, refresh, fn, kFollowNone, kAxisNone};
+}
+
+// The key editor's rows (editor/control_registry.h): ids, range and name from the registry.
+constexpr SetterRow keyPosition(CameraRow c, int32_t offset, int8_t axis) {
+    const CameraRowDef& d = cameraRow(c);
+    return position(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, 0, T::CameraEdit, offset, axis);
+}
+constexpr SetterRow keyPose(CameraRow c, int32_t offset, F format, P parser, int32_t factor, SetterSpecial fn) {
+    const CameraRowDef& d = cameraRow(c);
+    return camera(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, T::CameraEdit, offset, ST::F64,
+                  format, parser, factor, SetterRefresh::ByBranch, fn);
+}
+constexpr SetterRow keySun(CameraRow c, int32_t offset, F format, P parser) {
+    const CameraRowDef& d = cameraRow(c);
+    return point(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, 0, T::CameraEdit, offset, ST::I16,
+                 format, parser, 0, R::None);
 }
 
 constexpr SetterRow withInline(SetterRow r, bool buttons, bool field) {
@@ -720,16 +738,12 @@ const SetterRow kRows[] = {
     withInline(ftext("setFreeTextStopTime", 977, 0, 300, 978, 979, 3077, 255, 484, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(ftext("setFreeTextFadeOutTime", 974, 0, 300, 975, 976, 3076, 254, 486, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     // -- Camera key editor: pose (no undo; the camera moves at once)
-    position("setCameraEditLongitude", 321, -10800, 10800, 323, 322, 385, 0, T::CameraEdit, 0, kAxisLongitude),
-    position("setCameraEditLatitude", 324, -5400, 5400, 326, 325, 386, 0, T::CameraEdit, 8, kAxisLatitude),
-    camera("setCameraEditRange", 327, 0, 4645, 329, 328, 387, T::CameraEdit, 16, ST::F64, F::Zoom, P::Zoom, 1000,
-           SetterRefresh::ByBranch, setCameraEditRange),
-    camera("setCameraEditAzimuth", 330, -36000, 36000, 332, 331, 874, T::CameraEdit, 32, ST::F64, F::Tenths,
-           P::Scaled, 10, SetterRefresh::ByBranch, setCameraEditAngle),
-    camera("setCameraEditPitch", 333, 0, 900, 335, 334, 875, T::CameraEdit, 24, ST::F64, F::Tenths, P::Scaled, 10,
-           SetterRefresh::ByBranch, setCameraEditAngle),
-    camera("setCameraEditHorizon", 336, -900, 900, 338, 337, 876, T::CameraEdit, 40, ST::F64, F::Tenths, P::Scaled,
-           10, SetterRefresh::ByBranch, setCameraEditAngle),
+    keyPosition(CameraRow::Longitude, 0, kAxisLongitude),
+    keyPosition(CameraRow::Latitude, 8, kAxisLatitude),
+    keyPose(CameraRow::Zoom, 16, F::Zoom, P::Zoom, 1000, setCameraEditRange),
+    keyPose(CameraRow::Azimuth, 32, F::Tenths, P::Scaled, 10, setCameraEditAngle),
+    keyPose(CameraRow::Pitch, 24, F::Tenths, P::Scaled, 10, setCameraEditAngle),
+    keyPose(CameraRow::Horizon, 40, F::Tenths, P::Scaled, 10, setCameraEditAngle),
     // -- Camera key editor: timing
     withInline(point("setCameraEditStay", 357, 0, 15000, 358, 359, 389, 0, T::CameraEdit, 48, ST::I32, F::FrameTime,
                      P::FrameTime, 0, R::None, kNo), true, false),
@@ -740,11 +754,9 @@ const SetterRow kRows[] = {
     camera("setCameraArrivalFrame", 354, 0, 60000, 355, 356, 388, T::Header, 0, ST::I32, F::FrameTime, P::FrameTime,
            0, kYes, setCameraArrivalFrame),
     // -- Sun position of the next camera key
-    point("setSunTimeOfDay", 339, 0, 1439, 340, 341, 877, 0, T::CameraEdit, 62, ST::I16, F::Clock, P::Clock, 0,
-          R::None),
-    point("setSunDayOfYear", 342, 0, 364, 343, 344, 878, 0, T::CameraEdit, 64, ST::I16, F::DayMonth, P::DayMonth, 0,
-          R::None),
-    point("setSunYear", 345, 1900, 2100, 346, 347, 879, 0, T::CameraEdit, 66, ST::I16, F::Plain, P::Int, 0, R::None),
+    keySun(CameraRow::SunTime, 62, F::Clock, P::Clock),
+    keySun(CameraRow::SunDay, 64, F::DayMonth, P::DayMonth),
+    keySun(CameraRow::SunYear, 66, F::Plain, P::Int),
     // -- Camera zoom correction, navigation-panel zoom, route view size
     camera("setCameraZoomCorrection", 753, 0, 2000, 754, 755, 756, T::Header, 3674, ST::I16, F::Tenths, P::Scaled,
            10, SetterRefresh::ByBranch, setCameraZoomCorrection, 4),

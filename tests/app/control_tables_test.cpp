@@ -210,4 +210,39 @@ TEST(ControlTables, MotionRowsOfEveryElementKind) {
         }
 }
 
+// The Camera tab's key editor rows, typed from their documentation: knob, the
+// button left (minus) and right (plus) of it, value field, caption, range, start value.
+TEST(ControlTables, CameraKeyEditorRows) {
+    struct Expected {
+        uint32_t knob, minus, plus, field, label;
+        int32_t minimum, maximum, initial;
+        const char* setter;
+    };
+    const Expected kRows[] = {
+        {321, 323, 322, 385, 1321, -10800, 10800, 0, "setCameraEditLongitude"},
+        {324, 326, 325, 386, 1323, -5400, 5400, 0, "setCameraEditLatitude"},
+        {327, 329, 328, 387, 1325, 0, 4645, 1000, "setCameraEditRange"},
+        {330, 332, 331, 874, 1327, -36000, 36000, 0, "setCameraEditAzimuth"},
+        {333, 335, 334, 875, 1329, 0, 900, 0, "setCameraEditPitch"},
+        {336, 338, 337, 876, 1331, -900, 900, 0, "setCameraEditHorizon"},
+        {339, 340, 341, 877, 1513, 0, 1439, 720, "setSunTimeOfDay"},
+        {342, 343, 344, 878, 1515, 0, 364, 181, "setSunDayOfYear"},
+        {345, 346, 347, 879, 1517, 1900, 2100, 2020, "setSunYear"},
+    };
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.setter);
+        const Row& c = createdSettings().at(e.knob);
+        EXPECT_EQ(std::vector<uint32_t>({c.left, c.right, c.field, c.label}),
+                  std::vector<uint32_t>({e.minus, e.plus, e.field, e.label}));
+        EXPECT_EQ(std::vector<int32_t>({c.minimum, c.maximum, c.value}),
+                  std::vector<int32_t>({e.minimum, e.maximum, e.initial}));
+        EXPECT_STREQ(c.callback, e.setter);
+        const SetterRow* s = findSetterRow(int32_t(e.knob));
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->name, e.setter);
+        EXPECT_EQ(stepperDirection(e.minus), -1);
+        EXPECT_EQ(stepperDirection(e.plus), +1);
+    }
+}
+
 }  // namespace
