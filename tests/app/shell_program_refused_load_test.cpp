@@ -283,6 +283,9 @@ std::vector<DamagedFile> damagedFiles(const std::string& good) {
         {"huge key-picture count", put32(good, offsetof(ProjectHeader, keyThumbnailCount), 0x7FFFFFFF)},
         {"huge waypoint count", put32(good, slot0, 0x7FFFFFFF)},
         {"negative waypoint count", put32(good, slot0, -5)},
+        // The current route must name one of the ten routes: 10 is the camera track's slot.
+        {"current route the camera track", put32(good, offsetof(ProjectHeader, currentSlot), 10)},
+        {"negative current route", put32(good, offsetof(ProjectHeader, currentSlot), -1)},
     };
     return files;
 }
@@ -359,6 +362,7 @@ TEST_F(ShellProgramRefusedLoad, RefusedProjectsLeaveTheOpenProjectAndItsPicture)
         SCOPED_TRACE(f.what);
         const std::filesystem::path bad = home_ / "damaged.prj";
         writeBytes(bad, f.bytes);
+        const int told = answerer.answered();
         answerOpenWith(utf8ToUtf16(bad.string()));
         ASSERT_TRUE(runCommand(kControlPushButton, 451, 0));
         const ProjectState now = projectState();
@@ -374,8 +378,8 @@ TEST_F(ShellProgramRefusedLoad, RefusedProjectsLeaveTheOpenProjectAndItsPicture)
             EXPECT_LE(channelDistance(picture[m], seen[m]), 3)
                 << "marker " << m << " at " << markers[m].first << "," << markers[m].second << ": " << std::hex
                 << picture[m] << " became " << seen[m];
+        EXPECT_EQ(answerer.answered(), told + 1) << "the refusal is told in one message";
     }
-    EXPECT_GE(answerer.answered(), 10) << "the refusals were told";
     programSettings.suppressedQuestions &= ~0x1;
 }
 
