@@ -591,9 +591,11 @@ void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBa
 }
 
 // Messages of a refused file: the system's texts for unknown or damaged files.
+// A version this program does not know is told as an unknown project file:
+// refused without a word, an Open the user chose would seem to do nothing.
 void refuse(ProjectFileStatus s) {
     setProjectFileStatus(s);
-    if (s != ProjectFileStatus::unknownVersion && s != ProjectFileStatus::cannotOpen) reportProjectFileStatus(s);
+    if (s != ProjectFileStatus::cannotOpen) reportProjectFileStatus(s);
 }
 
 bool openForReading(const char16_t* path, FileBytes& f) {

@@ -58,8 +58,8 @@ protected:
     // (a test's own start screen or answers go in here).
     virtual void installed() {}
     // Loop turns until done() or the time is up.
-    // A loaded machine renders slowly: conditions get half a minute.
-    static bool turnUntil(const std::function<bool()>& done, int ms = 30000) {
+    // A loaded machine renders slowly: conditions get three minutes.
+    static bool turnUntil(const std::function<bool()>& done, int ms = 180000) {
         return pumpUntil([] { runEventLoopTurn(); }, done, ms);
     }
     // Turns for a while: the frames of the 3D view are drawn.

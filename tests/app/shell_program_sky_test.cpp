@@ -338,7 +338,7 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
         shellServices.drawRouteLine(route, 0, 20000, 20000);
         const RouteLineTable& t = routeLineTables[0];
         return t.count > 0 && t.heightCursor >= t.count;
-    }));
+    })) << "the line points never got their heights";
 
     // The camera 1 km from a point on the peak's foot (the lift along the
     // earth's radius that the line's instances take is true to well under a
@@ -354,7 +354,14 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     ASSERT_NEAR(KST::getCameraRange(false), 1000.0, 1.0);
     trackTime[0] = kTrackLength;   // the editor shows the whole route
     shellServices.drawRouteLine(route, 0, 20000, 20000);
-    grab();
+    // Frames until the paging wait ends with every tile the view asks for
+    // (on a busy machine one wait can end first, with coarser ground in view).
+    for (int waits = 0; waits < 20; ++waits) {
+        KST::theEarth->pagingIncomplete = false;
+        grab();
+        if (!KST::theEarth->pagingIncomplete) break;
+    }
+    ASSERT_FALSE(KST::theEarth->pagingIncomplete) << "the ground near the camera never finished loading";
     const std::vector<osg::Vec3d>& drawn = route->drawnCurvePoints();
     ASSERT_GT(drawn.size(), 10u);
 

@@ -102,8 +102,8 @@ TEST_F(ProjectLoad, UnknownMagicAndVersionAreRefusedLeavingTheProject) {
         const char* message;
     } cases[] = {{0x12345678, 3840, "showMessage(33,10)"},
                  {0x50574D31, 3840, "showMessage(34,10)"},  // "PWM1": the sibling product
-                 {pv::kMagicKhd5, 999, nullptr},
-                 {pv::kMagicKhd5, 3841, nullptr}};
+                 {pv::kMagicKhd5, 999, "showMessage(33,10)"},
+                 {pv::kMagicKhd5, 3841, "showMessage(33,10)"}};
     for (const auto& c : cases) {
         std::vector<uint8_t> b = good;
         std::memcpy(b.data(), &c.magic, 4);
