@@ -295,14 +295,32 @@ void setUpLightsLayer(int& counter) {
     ++counter;
 }
 
+// The installed coastline mask "LandMask" (registered beside the demo maps)
+// into m, for a globe whose project names no first land mask: without a mask
+// the sea shows only where the heights lie below 0 m, and the demo world and
+// maps without bathymetry have none there. The project's record stays empty.
+constexpr char16_t kInstalledLandMask[] = u"LandMask";
+bool installedLandMask(MapLayerSettings& m) {
+    if (projectHeader.flatMapMode != 0 || lookupMapDir(kInstalledLandMask) != 0) return false;
+    m = MapLayerSettings{};
+    m.kind = 4;
+    copyText16(m.name, 32, kInstalledLandMask);
+    copyText16(m.format, 8, u"JXL");
+    copyText16(m.path, 260, text16(mapDirBuffer, kMapDirCapacity));
+    m.tileSize = 512;
+    m.option1156 = 1;
+    return readable(mbtilesPath(folderPath(m.path, 260), nameOf(m)));
+}
+
 void setUpLandMasks() {
     static const char* const kSamplers[] = {"landMaskTexture0", "landMaskTexture1", "landMaskTexture2"};
     static const char* const kMatrices[] = {"landMaskMatrix0", "landMaskMatrix1", "landMaskMatrix2"};
     for (int i = 0; i < 3; ++i) {
         MapLayerSettings m = readBlock(landMaskBlock(i));
+        const bool installed = i == 0 && m.name[0] == 0 && installedLandMask(m);
         if (!usable(m)) continue;
         fs::path store = findOverlayStore(m, landmaskLayerList, landmaskLayerCount);
-        writeBlock(landMaskBlock(i), m);
+        if (!installed) writeBlock(landMaskBlock(i), m);
         const std::string name = nameOf(m);
         geo::ImageLayerOptions options;
         if (m.option1156 == 1) {

@@ -235,4 +235,42 @@ TEST_F(ReferenceViewsTest, HighLatitudesWithoutGrid) {
     EXPECT_EQ(frame_checks::firstBlackColumn(high.picture.rgb, kWidth, kHeight), -1);
 }
 
+// The sea where the sea is: 1,200 km above the Strait of Gibraltar, the sun
+// high over the Sahara. The ocean's water takes the place of the ground over
+// the Atlantic and the Mediterranean and nowhere over Iberia or the Sahara: a
+// frame with the ocean against one without it differs over the seas only.
+TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_NE(KST::theEarth->ocean, nullptr);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(36.0, -6.0, 1.2e6);
+    KST::theEarth->setOceanEnabled(false);
+    const View dry = render("gibraltar_without_ocean");
+    KST::theEarth->setOceanEnabled(true);
+    const View wet = render("gibraltar");
+    struct Place {
+        const char* name;
+        double lat, lon;
+        bool sea;
+    };
+    const Place places[] = {
+        {"Atlantic off Portugal", 38.0, -12.0, true}, {"Gulf of Cadiz", 36.3, -8.0, true},
+        {"Alboran Sea", 36.0, -3.5, true},            {"Atlantic off Morocco", 33.0, -11.0, true},
+        {"Sierra Morena", 38.2, -4.0, false},               {"Andalusia", 37.5, -5.0, false},
+        {"Morocco", 34.0, -5.0, false},               {"Algeria", 34.0, -1.5, false},
+    };
+    for (const Place& p : places) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(wet, p.lat, p.lon, x, y)) << p.name;
+        const rv::Rgb a = dry.picture.mean(x, y, 2), b = wet.picture.mean(x, y, 2);
+        const double change = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        std::printf("%s at %d, %d: without the ocean %.0f %.0f %.0f, with it %.0f %.0f %.0f\n", p.name, x, y, a.r, a.g,
+                    a.b, b.r, b.g, b.b);
+        if (p.sea)
+            EXPECT_GT(change, 12.0) << p.name << ": no water";
+        else
+            EXPECT_LT(change, 3.0) << p.name << ": water over land";
+    }
+}
+
 }  // namespace

@@ -7,8 +7,11 @@
 // The sea: the ocean camera has drawn the water into two screen-sized
 // targets bound on the main camera (units 11 and 12, see
 // ocean2/ocean_fs.glsl). Where target 1 says water at this pixel and the
-// ground lies below sea level, target 0's colour takes the ground's place,
-// before the haze, which the water's colour leaves to the atmosphere.
+// ground is sea, target 0's colour takes the ground's place, before the
+// haze, which the water's colour leaves to the atmosphere. Sea is where the
+// first land mask is dark (white is land); without a mask, or before its
+// tile is in (the empty texture is transparent), where the ground lies
+// below sea level.
 // "oceanComposited" is true only on the main camera while the ocean has its
 // targets; the reflection and shadow passes, a hidden ocean and a globe
 // without one keep the ground as it is.
@@ -16,12 +19,25 @@ uniform bool oceanComposited;
 uniform int shadow_pass;
 uniform sampler2D oceanTexture;
 uniform sampler2D oceanDispTexture;
+uniform vec3 landMaskUsed;
+uniform sampler2D landMaskTexture0;
 in float kst_oceanOn;
 in float kst_groundHeight;
+in vec2 kst_landMaskUv;
+
+bool kst_isLand()
+{
+    if (landMaskUsed.x > 0.5) {
+        vec4 mask = texture(landMaskTexture0, kst_landMaskUv);
+        if (mask.a > 0.5)
+            return mask.r > 0.5;
+    }
+    return kst_groundHeight >= 0.0;
+}
 
 void kst_oceanComposite(inout vec4 color)
 {
-    if (!oceanComposited || kst_oceanOn < 0.5 || shadow_pass < 0 || kst_groundHeight >= 0.0)
+    if (!oceanComposited || kst_oceanOn < 0.5 || shadow_pass < 0 || kst_isLand())
         return;
     ivec2 texel = min(ivec2(gl_FragCoord.xy), textureSize(oceanDispTexture, 0) - 1);
     if (texelFetch(oceanDispTexture, texel, 0).x > 0.5)
