@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -238,6 +239,9 @@ int parseClockTimeText(const char16_t* text, int lo, int hi) {
     }
     if (hours >= 24) hours = 0;
     if (minutes >= 60) minutes = 0;
+    // A typed sign may come with any number of digits: past a day either way
+    // the clamp gives the same answer, and the sum stays in range.
+    hours = std::max(hours, -24LL), minutes = std::max(minutes, -24LL * 60);
     return clampInt(hours * 60 + minutes, lo, hi);
 }
 

@@ -104,6 +104,11 @@ TEST_F(Texts, ClockAndDateParsers) {
     struct Case { const char16_t* text; int value; };
     const Case clock[] = {{u"25:10", 10}, {u"7", 420}, {u"12:75", 720}, {u"x", 0}, {u"23:59", 1439}};
     for (const Case& c : clock) EXPECT_EQ(parseClockTimeText(c.text, 0, 1439), c.value) << utf16ToUtf8(c.text);
+    // Signed times of any length stay in range (the fuzzer's hours overflowed when made minutes).
+    const Case signedClock[] = {{u"-1:30", -30}, {u"-2020202000000202020202:00", -1440},
+                                {u"5:-99999999999999999999", -1140}};
+    for (const Case& c : signedClock)
+        EXPECT_EQ(parseClockTimeText(c.text, -1440, 1439), c.value) << utf16ToUtf8(c.text);
     const Case dates[] = {{u"1.3", 59}, {u"31.2", 31}, {u"15.13", 14}, {u"31.12", 364}, {u"x", 0}, {u"10", 9},
                           {u".2", 31}, {u"0.1", 0}};
     for (const Case& c : dates) EXPECT_EQ(parseDayMonthText(c.text, 0, 364), c.value) << utf16ToUtf8(c.text);
