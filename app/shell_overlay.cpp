@@ -5,18 +5,31 @@
 #include "animation/animation.h"
 #include "app/shell_internal.h"
 #include "files/settings.h"
+#include "gui/editor_still.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 
 namespace {
 
+// The area the dialogs covered shows the editor at once: its controls and the
+// 3D view's last frame are presented while the view's own window is out of the
+// way (a fresh frame takes seconds to render); the view's window, shown again,
+// keeps that picture until its next frame is drawn.
+void presentEditorWithStill(GuiWindow* window) {
+    drawEditorStill(window);
+    redrawWindowNow(window);
+    if (modalOverlayHooks.setPreviewShown) modalOverlayHooks.setPreviewShown(previewHideCount == 0);
+}
+
 void restoreEditorAfterDialogs(GuiWindow* window) {
     const ShellServices& sv = shellServices;
+    if (modalOverlayHooks.setPreviewShown) modalOverlayHooks.setPreviewShown(false);
     callService(sv.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
     const LayoutRect& p = screenLayout.previewViewport;
     callService(sv.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     callService(sv.layoutControls);
     callService(sv.repaintEditor);
+    presentEditorWithStill(window);
     validatePreviewRect(window);
     restoreViewCamera(false);
     callService(sv.invalidatePreview);

@@ -4,6 +4,7 @@
 // its screen back pixel for pixel, or hands the editor back to the shell.
 // And the hide count of the 3D view's child window.
 #include "gui/gui.h"
+#include "gui/editor_still.h"
 
 #include "gui/gui_window.h"
 #include "platform/global_lock.h"
@@ -23,6 +24,49 @@ uint32_t* savedScreens[kModalOverlaySlots] = {};
 // every dialog's pop still matches its own push.
 static int32_t refusedOverlayPushes = 0;
 
+// The 3D view's still picture as the first dialog found it, before dimming:
+// when the last dialog closes, the editor is shown with it at once, before a
+// fresh frame has been rendered.
+namespace {
+struct EditorStill {
+    uint32_t* pixels = nullptr;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+EditorStill editorStill;
+
+void freeEditorStill() {
+    memFree(editorStill.pixels);
+    editorStill = EditorStill{};
+}
+
+void keepEditorStill(GuiWindow* window) {
+    freeEditorStill();
+    const int32_t* r = mainWindowRecord.previewRect;
+    if (!r) return;
+    const int32_t x = std::max(r[0], 0), y = std::max(r[1], 0);
+    const int32_t w = std::min(r[0] + r[2], window->width) - x, h = std::min(r[1] + r[3], window->height) - y;
+    if (w <= 0 || h <= 0) return;
+    auto* pixels = static_cast<uint32_t*>(memAlloc(size_t(w) * size_t(h) * 4));
+    if (!pixels) return;   // no memory: the editor comes back without the still
+    GuiCanvas c = windowCanvas(window);
+    copyWindowRectToImage(c, ImageView{reinterpret_cast<uint8_t*>(pixels), w, h, w}, 0, 0, x, y, w, h, 1);
+    editorStill = EditorStill{pixels, x, y, w, h};
+}
+}  // namespace
+
+int32_t drawEditorStill(GuiWindow* window) {
+    const int32_t* r = mainWindowRecord.previewRect;
+    const EditorStill& s = editorStill;
+    if (!window || !window->backBuffer || !s.pixels || !r || r[0] != s.x || r[1] != s.y || r[2] != s.w ||
+        r[3] != s.h || s.x + s.w > window->width || s.y + s.h > window->height)
+        return 0;
+    GuiCanvas c = windowCanvas(window);
+    copyImageToWindowRect(c, ImageView{reinterpret_cast<uint8_t*>(s.pixels), s.w, s.h, s.w}, 0, 0, s.x, s.y, s.w, s.h,
+                          1);
+    invalidateRect(window, 0, 0, window->width, window->height);
+    return 1;
+}
+
 int32_t pushModalOverlay() {
     if (modalLevel >= kModalOverlaySlots) {
         ++refusedOverlayPushes;
@@ -36,6 +80,7 @@ int32_t pushModalOverlay() {
     const int32_t w = window->width, h = window->height;
     if (modalLevel == 0) {
         if (modalOverlayHooks.drawStillPreview) modalOverlayHooks.drawStillPreview(window);
+        keepEditorStill(window);
     } else {
         // The parent dialog's screen as it is now (its controls included) and
         // its background, one after the other.
@@ -86,6 +131,7 @@ void popModalOverlay(int32_t keep) {
         const int32_t h = std::max(window->outerHeight - frameExtraHeight, kMinimumMainHeight);
         window->outerWidth = w + frameExtraWidth;
         window->outerHeight = h + frameExtraHeight;
+        if (modalLevel == 0) freeEditorStill();   // it has the old size
         globalLock();
         modalOverlayHooks.rebuildAfterResize(window, w, h);
         redrawWindowNow(window);
@@ -105,6 +151,7 @@ void popModalOverlay(int32_t keep) {
     }
     if (modalOverlayHooks.restoreEditor) modalOverlayHooks.restoreEditor(window);
     redrawWindowNow(window);
+    freeEditorStill();
 }
 
 int32_t hidePreviewWindow() {

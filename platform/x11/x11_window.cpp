@@ -137,8 +137,10 @@ NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y
     w->visual = parent->visual;
     w->depth = parent->depth;
     XSetWindowAttributes attr{};
-    unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
-    attr.background_pixel = BlackPixel(d, td->screen);
+    unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask;
+    // No background: a view shown or moved keeps the parent's picture under it
+    // until its first frame is drawn, instead of a black rectangle.
+    attr.background_pixmap = None;
     attr.event_mask = 0;  // selects nothing: input propagates to the parent
     if (visualId) {
         XVisualInfo want{};

@@ -41,6 +41,8 @@ struct OverlayTest : ::testing::Test {
             extraCalls->push_back("refreshPreviewFrame");
             renderingDuringRefresh = cameraViewRendering;
         };
+        modalOverlayHooks.setPreviewShown = [](bool shown) { extraCalls->push_back(shown ? "show view" : "hide view"); };
+        mainWindowRecord.previewRect = &screenLayout.previewViewport.x;
         programSettings.windowRect[2] = ShellHarness::kWidth;
         programSettings.windowRect[3] = ShellHarness::kHeight;
         screenLayout.previewViewport = LayoutRect{20, 30, 64, 48};
@@ -50,7 +52,9 @@ struct OverlayTest : ::testing::Test {
     void TearDown() override {
         modalOverlayHooks.restoreEditor = nullptr;
         modalOverlayHooks.rebuildAfterResize = nullptr;
+        modalOverlayHooks.setPreviewShown = nullptr;
         mainWindowRecord.mainWindow = nullptr;
+        mainWindowRecord.previewRect = nullptr;
         mainLoopRunning() = 0;
         extraCalls = nullptr;
     }
@@ -59,14 +63,16 @@ struct OverlayTest : ::testing::Test {
 
 TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
     struct Case { int16_t tab; int32_t loopRunning; std::vector<std::string> expected; int32_t rendering; };
+    // The editor is shown at once, with the 3D view's still picture, while the
+    // view's window is hidden; the fresh frame follows.
     const Case cases[] = {
-        {0, 1, {"computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
-                "setCameraViewpoint(reset)", "invalidatePreview", "refreshPreviewFrame"}, 0},
-        {3, 1, {"computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
-                "showCurrentCameraKey", "invalidatePreview", "refreshPreviewFrame"}, 1},
+        {0, 1, {"hide view", "computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
+                "show view", "setCameraViewpoint(reset)", "invalidatePreview", "refreshPreviewFrame"}, 0},
+        {3, 1, {"hide view", "computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
+                "show view", "showCurrentCameraKey", "invalidatePreview", "refreshPreviewFrame"}, 1},
         // Before the loop runs the 3D view is painted black instead of rendered.
-        {0, 0, {"computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
-                "setCameraViewpoint(reset)", "invalidatePreview"}, -1},
+        {0, 0, {"hide view", "computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
+                "show view", "setCameraViewpoint(reset)", "invalidatePreview"}, -1},
     };
     for (const Case& c : cases) {
         calls.clear();
@@ -82,7 +88,8 @@ TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
         EXPECT_EQ(laidOut[1], ShellHarness::kHeight);
         EXPECT_EQ(renderingDuringRefresh, c.rendering);
         EXPECT_EQ(cameraViewRendering, 0) << "given back after the frame";
-        EXPECT_EQ(pixel(40, 50), c.loopRunning ? 0x3F3F3Fu : 0u) << "the 3D view: left dimmed, or black";
+        EXPECT_EQ(pixel(40, 50), c.loopRunning ? 0x808080u : 0u) << "the 3D view: its still picture, or black";
+        EXPECT_EQ(pixel(10, 10), 0x3F3F3Fu) << "outside the 3D view: the fake repaint leaves the dimmed screen";
     }
 }
 

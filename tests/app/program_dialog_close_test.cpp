@@ -1,0 +1,313 @@
+// Closing a dialog in the built program: the main window's area under it
+// shows the main window again in one step (its controls and the 3D view's
+// picture), never a mix of the dialog's remains and a black 3D view.
+// The program runs under the virtual display, driven by XTest; every picture
+// of the dialog's area taken from the Ok click until it has settled is judged
+// against the dialog as it stood and the main window as it ends up.
+#include "main_road_walk.h"
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/main_controls.h"
+#include "editor/control_layout.h"
+#include "gui/gui.h"
+#include "platform/edition.h"
+#include "project/project.h"
+#include "skins/skin_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kst_road::channelDistance;
+using kst_road::grab;
+using kst_road::Rect;
+using kst_road::Shot;
+using kst_road::waitUntil;
+
+// Static libraries: the edition's constants are linked in through this reference.
+[[maybe_unused]] const auto& kEdition = currentEdition();
+
+bool inside(const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+// The running program and what the test knows of its main window.
+struct Program {
+    TestDisplay td;
+    fs::path folder;
+    pid_t pid = -1;
+    Window main = 0;
+    ScreenLayout layout{};
+    ControlList* controls = nullptr;
+
+    Rect view() const {
+        const LayoutRect& v = layout.previewViewport;
+        return {v.x, v.y, v.width, v.height};
+    }
+    Rect controlRect(uint32_t id) const {
+        const int32_t k = findControl(controls, id);
+        if (k < 0) return {};
+        const Control& c = controls->items[k];
+        return {c.x, c.y, c.width, c.height};
+    }
+    Shot shot(const Rect& r) const { return grab(td, main, r); }
+    void clickAt(int x, int y) const {
+        td.moveTo(main, x, y);
+        td.button(1, true);
+        td.button(1, false);
+    }
+    void clickControl(uint32_t id) const {
+        const Rect r = controlRect(id);
+        clickAt(r.x + r.w / 2, r.y + r.h / 2);
+    }
+    // The picture once it holds still for two looks in a row (`moving` aside).
+    Shot settled(const Rect& r, const Rect& moving = {}) const {
+        Shot last = shot(r), now;
+        waitUntil([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            now = shot(r);
+            const bool still = kst_road::changedPixelsIn(last, now, r, 8) ==
+                               (moving.w ? kst_road::changedPixelsIn(last, now, moving, 8) : 0);
+            last = now;
+            return still;
+        });
+        return last;
+    }
+    // Rectangles of the display's other viewable top-level windows (a file chooser).
+    std::vector<Rect> otherWindows() const {
+        std::vector<Rect> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return found;
+        int mx = 0, my = 0;
+        td.clientOrigin(main, &mx, &my);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (children[i] == main || !XGetWindowAttributes(td.d, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            found.push_back({a.x - mx, a.y - my, a.width, a.height});
+        }
+        if (children) XFree(children);
+        return found;
+    }
+};
+
+Program* program = nullptr;
+
+// A globe in the 3D view: many colours, a good part of the view lit.
+bool globeShown(const Shot& view) {
+    size_t lit = 0;
+    for (uint32_t p : view.px) lit += channelDistance(p, 0) > 60;
+    return kst_road::distinctColours(view) >= 64 && lit * 6 >= view.px.size();
+}
+
+bool nearBlack(uint32_t p) { return channelDistance(p, 0) <= 12; }
+
+// One dialog of the table: how it is opened, where it stands, where its Ok is.
+struct DialogCase {
+    const char* name;
+    int width, height;           // centred in the main window
+    Rect live;                   // a part of the dialog that moves by itself (its own 3D view), dialog coordinates
+    int okX, okY;                // dialog coordinates
+    void (*open)(const Program& p);
+};
+
+constexpr uint32_t kTransportSwitch = 5200, kExportTab = 416;
+
+const DialogCase kDialogs[] = {
+    {"object picker", 881, 586, {10, 41, 520, 360}, 675 + 46, 547 + 12,
+     [](const Program& p) { p.clickControl(kTransportSwitch); }},
+    {"video output settings", 436, 448, {0, 0, 0, 0}, 230 + 46, 409 + 12,
+     [](const Program& p) { p.clickControl(kExportTab); }},
+};
+
+Rect dialogRect(const Program& p, const DialogCase& c) {
+    return {(p.layout.windowWidth - c.width) / 2, (p.layout.windowHeight - c.height) / 2, c.width, c.height};
+}
+
+// A picture of the dialog's area kept after Ok: every second pixel of every
+// second row (the judging needs no more), with the other windows over it then.
+constexpr int kStep = 2;
+struct Look {
+    std::vector<uint32_t> px;
+    std::vector<Rect> covers;
+};
+Look lookOf(const Shot& s, std::vector<Rect> covers) {
+    Look l;
+    for (int y = 0; y < s.r.h; y += kStep)
+        for (int x = 0; x < s.r.w; x += kStep) l.px.push_back(s.px[size_t(y) * s.r.w + x]);
+    l.covers = std::move(covers);
+    return l;
+}
+
+// What one look shows, judged against the main window before the dialog
+// opened, the dialog before Ok and the main window at the end.
+struct Verdict {
+    int remains = 0;        // pixels still the dialog's where the main window differs
+    int counted = 0;        // pixels judged for remains
+    Rect where{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};   // bounds of the remains (x0, y0, x1, y1)
+    double blackGain = 0;   // share of the 3D view (under the dialog) black now but not at the end
+};
+
+Verdict judge(const Program& p, const DialogCase& c, const Rect& d, const Look& opened, const Look& dialog,
+              const Look& now, const Look& end) {
+    Verdict v;
+    const Rect view = p.view();
+    const Rect live{d.x + c.live.x, d.y + c.live.y, c.live.w, c.live.h};
+    int viewPixels = 0, blackNow = 0, blackEnd = 0;
+    size_t i = 0;
+    for (int y = d.y; y < d.y + d.h; y += kStep)
+        for (int x = d.x; x < d.x + d.w; x += kStep, ++i) {
+            bool covered = false;
+            for (const auto* look : {&now, &end})
+                for (const Rect& o : look->covers) covered |= inside(o, x, y);
+            if (covered) continue;
+            if (inside(view, x, y)) {
+                ++viewPixels;
+                blackNow += nearBlack(now.px[i]);
+                blackEnd += nearBlack(end.px[i]);
+                continue;
+            }
+            if (inside(live, x, y) || channelDistance(dialog.px[i], end.px[i]) <= 40) continue;
+            ++v.counted;
+            // The dialog's own pixel, not the main window's as it stood before (a panel's plain ground).
+            if (channelDistance(now.px[i], dialog.px[i]) > 8 || channelDistance(now.px[i], opened.px[i]) <= 8) continue;
+            ++v.remains;
+            v.where = {std::min(v.where.x, x), std::min(v.where.y, y), std::max(v.where.w, x), std::max(v.where.h, y)};
+        }
+    if (viewPixels) v.blackGain = double(blackNow - blackEnd) / viewPixels;
+    return v;
+}
+
+class ProgramDialogClose : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        program = new Program;
+        program->folder = fs::temp_directory_path() / ("kst_dialog_close_" + std::to_string(getpid()));
+        fs::remove_all(program->folder);
+        fs::create_directories(program->folder / "home");
+        setenv("XDG_DATA_HOME", (program->folder / "home").c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        if (program->pid > 0) {
+            kill(program->pid, SIGKILL);
+            kst_test::finishProgram(program->pid, program->folder, 10000);
+        }
+        if (program->controls) {
+            freeMainControlImages(program->controls);
+            freeControlList(program->controls);
+        }
+        std::error_code ec;
+        fs::remove_all(program->folder, ec);
+        delete program;
+        program = nullptr;
+    }
+    // The program's standard error, and the main window's picture saved beside the test for a look.
+    std::string programErrors() const {
+        const Program& p = *program;
+        const Shot s = p.shot({0, 0, p.layout.windowWidth, p.layout.windowHeight});
+        const fs::path file = fs::path(std::getenv("KST_BINARY_DIR")) / "program_dialog_close.ppm";
+        if (!s.empty()) {
+            std::ofstream f(file, std::ios::binary);
+            f << "P6\n" << s.r.w << " " << s.r.h << "\n255\n";
+            for (uint32_t px : s.px) f.put(char(px >> 16)).put(char(px >> 8)).put(char(px));
+        }
+        return "(picture: " + file.string() + ")\n" + kst_test::readText(p.folder / "stderr.txt").substr(0, 4000);
+    }
+};
+
+// The default project in Easy Assist with two waypoints on the globe: the
+// transport's switch then opens the object picker.
+void startWithARoute(Program& p) {
+    p.pid = kst_test::startProgram({}, fs::path(std::getenv("KST_BINARY_DIR")) / "registry.ini", p.folder, "kst");
+    ASSERT_GT(p.pid, 0);
+    ASSERT_TRUE(waitUntil([&] { return (p.main = kst_test::findProgramWindow(p.td)) != 0; }, 300000))
+        << "no main window";
+    loadTestSkin();
+    XWindowAttributes a{};
+    XGetWindowAttributes(p.td.d, p.main, &a);
+    resetProjectDefaults();
+    projectHeader.easyAssist = 1;
+    computeScreenLayout(a.width, a.height);
+    p.layout = screenLayout;
+    p.controls = createControlList(1500);
+    createMainControls(p.controls, mainControlOriginsOf(screenLayout));
+    layoutControlsIn(p.controls);
+    ASSERT_GT(p.controlRect(kTransportSwitch).w, 0);
+    ASSERT_TRUE(waitUntil([&] { return globeShown(p.shot(p.view())); }, 300000)) << "no globe in the 3D view";
+    const Rect v = p.view();
+    for (const auto& f : {std::pair<double, double>{0.45, 0.42}, {0.56, 0.55}}) {
+        const int x = v.x + int(v.w * f.first), y = v.y + int(v.h * f.second);
+        const Shot before = p.settled(v);
+        p.clickAt(x, y);
+        ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixelsIn(before, p.shot(v), {x - 12, y - 12, 24, 24}) >= 10; }))
+            << "no waypoint marker at the click";
+    }
+}
+
+TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startWithARoute(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    const Rect window{0, 0, p.layout.windowWidth, p.layout.windowHeight};
+    for (const DialogCase& c : kDialogs) {
+        SCOPED_TRACE(c.name);
+        const Rect d = dialogRect(p, c);
+        const Shot main = p.settled(window);
+        const Look opened = lookOf(p.shot(d), {});
+        const Rect ok{d.x + c.okX - 40, d.y + c.okY - 10, 80, 20};
+        c.open(p);
+        ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixelsIn(main, p.shot(window), ok) > ok.w * ok.h / 4; }))
+            << c.name << " did not open\n" << programErrors();
+        const Rect live{d.x + c.live.x, d.y + c.live.y, c.live.w, c.live.h};
+        const Shot before = p.settled(d, live);   // its live part may move: the rest holds still
+        const Look dialog = lookOf(before, {});
+        // Ok, then every new picture of the area until it has held still for
+        // three seconds with the dialog gone: each must be the dialog as it
+        // stood or the main window, never a mix of the two or a black 3D view.
+        p.clickAt(d.x + c.okX, d.y + c.okY);
+        std::vector<Look> after;
+        Shot last;
+        auto stillSince = std::chrono::steady_clock::now();
+        bool settled = false;
+        waitUntil([&] {
+            Shot now = p.shot(d);
+            std::vector<Rect> covers = p.otherWindows();
+            const auto t = std::chrono::steady_clock::now();
+            if (last.empty() || kst_road::changedPixels(last, now, 8) > 0) {
+                after.push_back(lookOf(now, std::move(covers)));
+                last = std::move(now);
+                stillSince = t;
+                return false;
+            }
+            const bool gone = kst_road::changedPixelsIn(before, last, ok) > ok.w * ok.h / 4;
+            settled = gone && t - stillSince > std::chrono::seconds(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            return settled;
+        }, 300000);
+        ASSERT_TRUE(settled) << "the area under the " << c.name << " never settled after Ok\n" << programErrors();
+        const Look& end = after.back();
+        for (size_t i = 0; i < after.size(); ++i) {
+            const Verdict v = judge(p, c, d, opened, dialog, after[i], end);
+            const bool whole = v.counted > 0 && v.remains * 100 >= v.counted * 97;
+            if (whole && v.blackGain < 0.25) continue;   // the dialog as it stood
+            EXPECT_LE(v.remains * 100, v.counted) << "picture " << i << " of " << after.size() << " after Ok shows "
+                                                   << v.remains << " of " << v.counted << " of the dialog's pixels, within ("
+                                                   << v.where.x << ", " << v.where.y << ") - (" << v.where.w << ", "
+                                                   << v.where.h << ")";
+            EXPECT_LT(v.blackGain, 0.25) << "picture " << i << " of " << after.size()
+                                         << " after Ok shows a black 3D view";
+        }
+        // A file chooser that follows Ok (the movie's name) is cancelled.
+        if (!p.otherWindows().empty()) {
+            p.td.key(XK_Escape, true);
+            p.td.key(XK_Escape, false);
+            ASSERT_TRUE(waitUntil([&] { return p.otherWindows().empty(); })) << "the file chooser stayed";
+        }
+    }
+}
+
+}  // namespace
