@@ -84,18 +84,13 @@ void fillViewRows() {
     setFieldDouble(814, 516, viewZoomPercent(editorViewRange(h)));
 }
 
-// The zoom and size rows of the left box at rows zoomY and zoomY + 28.
-void placeViewRows(int32_t zoomY) {
-    const int32_t x = tx(), y = ty();
-    const uint32_t knobs[] = {229, 222}, minus[] = {230, 223}, plus[] = {231, 224}, fields[] = {814, 815};
+// The zoom and size rows of the left box, in the easy-assist or the expert layout.
+void placeViewRows(bool easyAssist) {
     const uint8_t* icons[] = {panelLook().navZoomIcon, panelLook().navSizeIcon};
     for (int k = 0; k < 2; ++k) {
-        const int32_t row = y + zoomY + 28 * k;
-        moveTo(knobs[k], x + 79, row);
-        moveTo(minus[k], x + 61, row);
-        moveTo(plus[k], x + 159, row);
-        moveTo(fields[k], x + 185, row + 6);
-        if (icons[k]) blitImage(window(), icons[k], x + 10, row - 4, 36, 33, kImageRgba, nullptr);
+        if (editorControlList) placeNavigationViewRow(editorControlList, k, easyAssist);
+        const int32_t row = navigationViewRowY(k, easyAssist);
+        if (icons[k]) blitImage(window(), icons[k], tx() + 10, row - 4, 36, 33, kImageRgba, nullptr);
     }
 }
 
@@ -293,7 +288,7 @@ void paintEasyLayout() {
     for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
     moveTo(236, tx() + 184, ty() + 44);
     moveTo(157, tx() + 212, ty() + 44);
-    placeViewRows(128);
+    placeViewRows(true);
     moveTo(232, tx() + 10, ty() + 184);
     moveTo(235, tx() + 212, ty() + 184);
     placeRightBox();
@@ -350,7 +345,7 @@ void paintExpertNavigation() {
     for (int k = 0; k < 7; ++k) moveTo(small[k], right - offsets[k], ty() + 22);
     for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
     moveTo(157, tx() + 212, ty() + 44);
-    placeViewRows(100);
+    placeViewRows(false);
     moveTo(232, tx() + 10, ty() + 156);
     moveTo(235, tx() + 212, ty() + 156);
     showRun(200, 209, 1);
@@ -412,6 +407,20 @@ void paintCameraTabStrip() {
 }  // namespace
 
 // ---- 4. drawNavigationViewPanel -----------------------------------------------------------------------
+
+int32_t navigationViewRowY(int32_t row, bool easyAssist) {
+    return screenLayout.timelineArea.y + (easyAssist ? 128 : 100) + 28 * row;
+}
+
+void placeNavigationViewRow(ControlList* list, int32_t row, bool easyAssist) {
+    const uint32_t knobs[] = {229, 222}, minus[] = {230, 223}, plus[] = {231, 224}, fields[] = {814, 815};
+    if (row < 0 || row > 1) return;
+    const int32_t x = screenLayout.timelineArea.x, y = navigationViewRowY(row, easyAssist);
+    moveControl(list, x + 79, y, knobs[row]);
+    moveControl(list, x + 61, y, minus[row]);
+    moveControl(list, x + 159, y, plus[row]);
+    moveControl(list, x + 185, y + 6, fields[row]);
+}
 
 void drawNavigationViewPanel() {
     const ProjectHeader& h = projectHeader;

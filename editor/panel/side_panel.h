@@ -99,6 +99,10 @@ void installSidePanel();
 // The area under the preview: navigation box, easy-assist view pages, camera-key
 // strip frame and the route choice.
 void drawNavigationViewPanel();
+// The top of that box's zoom row (0) or view-size row (1) for the current
+// screen layout, and the row's knob, minus, plus and field moved there in `list`.
+int32_t navigationViewRowY(int32_t row, bool easyAssist);
+void placeNavigationViewRow(ControlList* list, int32_t row, bool easyAssist);
 // The easy-assist stage panel (replaces the six tabs).
 void drawEasyStagePanel();
 // One painter per tab; called with every group hidden and 398, 399 hidden.

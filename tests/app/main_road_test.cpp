@@ -15,6 +15,7 @@
 
 #include "app/main_controls.h"
 #include "editor/control_layout.h"
+#include "editor/panel/side_panel.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
@@ -114,6 +115,8 @@ void placeControls(Road& r) {
         createMainControls(r.controls, mainControlOriginsOf(screenLayout));
     }
     layoutControlsIn(r.controls);
+    // The navigation box under the view moves its knob rows where it paints them.
+    for (int row = 0; row < 2; ++row) placeNavigationViewRow(r.controls, row, projectHeader.easyAssist != 0);
 }
 
 // A dialog drawn over the main window, centred in it as the dialogs place themselves.
@@ -364,7 +367,16 @@ bool knobDragStoresItsValue(Road& r, std::string* why) {
     r.td.moveTo(r.main, knob.x + knob.w / 2, knob.y + knob.h / 2);
     r.td.button(1, true);
     // A held knob parks the pointer in the window's middle and turns by each move away from it.
-    r.td.moveTo(r.main, r.layout.windowWidth / 2 + 40, r.layout.windowHeight / 2);
+    // The program may still be drawing the frames of the drag before: the move comes once the
+    // knob has taken the press and parked the pointer, or it would find the knob released.
+    const int midX = r.layout.windowWidth / 2, midY = r.layout.windowHeight / 2;
+    if (!waitUntil([&] { return r.pointer() == std::make_pair(midX, midY); })) {
+        r.td.button(1, false);
+        const auto [px, py] = r.pointer();
+        return *why = "the zoom knob at " + std::to_string(knob.x) + "," + std::to_string(knob.y) +
+                      " did not take the press (the pointer stayed at " + std::to_string(px) + "," + std::to_string(py) + ")", false;
+    }
+    r.td.moveTo(r.main, midX + 40, midY);
     r.td.button(1, false);
     if (!r.waitForChange(before, 5)) return *why = "dragging the zoom knob changed no value field", false;
     r.settledShot(r.view());   // the frames after the drag, with the program's refresh of the field
@@ -385,10 +397,7 @@ const RoadStep kRoad[] = {
     {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
-    {"KnobDragStoresItsValue",
-     "a drag of the zoom knob in the built program leaves the zoom field as it was (the in-process knob drags store "
-     "their values): cause not found yet",
-     knobDragStoresItsValue},
+    {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
 };
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editor/layout.h"
@@ -111,6 +112,14 @@ struct Road {
     void clickControl(uint32_t id) const {
         const Rect r = controlRect(id);
         clickAt(r.x + r.w / 2, r.y + r.h / 2);
+    }
+    // The pointer's place in the main window.
+    std::pair<int, int> pointer() const {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = -1, y = -1;
+        unsigned mask = 0;
+        XQueryPointer(td.d, main, &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return {x, y};
     }
     void key(KeySym sym) const {
         td.key(sym, true);
