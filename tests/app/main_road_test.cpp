@@ -50,15 +50,17 @@ void Road::typeText(const std::string& text) const {
 }
 
 Shot Road::settledShot(const Rect& r, int ms) const {
+    // Three looks in a row alike: a loaded machine may take longer than one look's pause for a frame.
     Shot last = shot(r);
     Shot now;
+    int alike = 0;
     waitUntil(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             now = shot(r);
-            const bool still = changedPixels(last, now, 8) == 0;
+            alike = changedPixels(last, now, 8) == 0 ? alike + 1 : 0;
             last = now;
-            return still;
+            return alike >= 3;
         },
         ms);
     return last;
@@ -173,6 +175,8 @@ bool newProjectOpensModeSelection(Road& r, std::string* why) {
     // The choice buttons take clicks once the program has loaded: click until the main window comes.
     const bool opened = waitUntil([&] {
         if ((r.main = windowTitled(r.td, "Kestrane 19")) != 0) return true;
+        // Once the start screen has gone a click would land on the window beneath it.
+        if (!r.td.viewable(r.startScreen)) return false;
         r.td.moveTo(r.startScreen, kStartNewProjectX, kStartButtonsY);
         r.td.button(1, true);
         r.td.button(1, false);
@@ -181,7 +185,10 @@ bool newProjectOpensModeSelection(Road& r, std::string* why) {
     });
     if (!opened) return *why = "the main window did not open", false;
     placeControls(r);
-    if (!waitForDialog(r, dialogRect(r, kModeW, kModeH))) return *why = "no mode selection dialog", false;
+    // The dialog comes after the program's first frames of the globe, which a loaded machine
+    // draws slowly in software (two minutes and more were seen).
+    if (!waitUntil([&] { return dialogFrameAt(r, dialogRect(r, kModeW, kModeH)); }, 300000))
+        return *why = "no mode selection dialog", false;
     return true;
 }
 
@@ -341,13 +348,22 @@ bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
     r.key(XK_2);   // the second route: it has no waypoints, so no question about a new stage
     if (!r.waitForChange(before, 10)) return *why = "the key 2 did not choose the second route", false;
     const Shot view = r.settledShot(r.view());
+    // The side panel's box under the travel section: it asks for a starting point until the
+    // route has one. Its part right of the import options, which may leave their picture on
+    // the window for a while after they close.
+    const Rect options = dialogRect(r, kGpsOptionsW, kGpsOptionsH);
+    const int boxLeft = std::max(r.layout.sidePanel.x, options.x + options.w + 4);
+    const Rect box{boxLeft, r.layout.sidePanel.y + 200, r.layout.sidePanel.x + r.layout.sidePanel.width - boxLeft, 110};
+    const Shot boxBefore = r.settledShot(box);
     r.clickControl(kImportGpsButton);
     if (!chooseFileByTyping(r, fs::path(std::getenv("KST_TEST_DATA")) / "app" / "road_track.gpx", why)) return false;
     // The import options, confirmed as they stand.
-    const Rect options = dialogRect(r, kGpsOptionsW, kGpsOptionsH);
     if (!waitForDialog(r, options)) return *why = "no GPS import options after the file was chosen", false;
     r.clickAt(options.x + kGpsOptionsOkX + 40, options.y + kGpsOptionsOkY + 12);
     if (!waitForDialogGone(r, options)) return *why = "Ok did not close the GPS import options", false;
+    // The box as it stays (a progress box may pass over it meanwhile).
+    if (!waitUntil([&] { return changedPixels(boxBefore, r.settledShot(box, 10000)) >= 300; }))
+        return *why = "the imported track gave the route no waypoints", false;
     if (!waitUntil([&] {
             const Shot now = r.viewShot();
             return changedPixels(view, now) > int(now.px.size() / 4) && whiteNearViewCentre(r) >= 40;
@@ -385,6 +401,44 @@ bool knobDragStoresItsValue(Road& r, std::string* why) {
     return true;
 }
 
+// The program's message box over the main window; its buttons from the right:
+// the last at 348, each one before it 94 to the left.
+constexpr int kMessageW = 460, kMessageH = 223, kMessageLastButtonX = 348, kMessageButtonY = 184;
+Rect messageRect(const Road& r) { return dialogRect(r, kMessageW, kMessageH); }
+// Clicks the message box's button `fromRight` (0: the last one) and waits until the box has gone.
+bool answerMessage(Road& r, int fromRight) {
+    const Rect m = messageRect(r);
+    r.clickAt(m.x + kMessageLastButtonX - 94 * fromRight + 46, m.y + kMessageButtonY + 12);
+    return waitForDialogGone(r, m);
+}
+
+// A damaged GPS file imported onto the route that has waypoints: after "Yes"
+// to a new stage and the file chosen, the message tells the file is damaged,
+// and the stages, the undo button and the route on the globe stay as they were.
+constexpr uint32_t kStageChoice = 7000, kUndoButton = 464;
+
+bool damagedGpsFileChangesNothing(Road& r, std::string* why) {
+    const Rect stage = r.controlRect(kStageChoice), undo = r.controlRect(kUndoButton);
+    const Shot stageBefore = r.settledShot(stage), undoBefore = r.settledShot(undo);
+    const Shot view = r.settledShot(r.view());
+    r.clickControl(kImportGpsButton);
+    if (!waitForDialog(r, messageRect(r))) return *why = "no question about a new stage", false;
+    if (!answerMessage(r, 1)) return *why = "Yes did not close the question about a new stage", false;
+    if (!chooseFileByTyping(r, fs::path(std::getenv("KST_TEST_DATA")) / "app" / "road_damaged.gpx", why)) return false;
+    if (!waitForDialog(r, messageRect(r))) return *why = "no message about the damaged file", false;
+    const Rect text{messageRect(r).x + 137, messageRect(r).y + 51, 295, 100};
+    if (distinctColours(r.shot(text)) < 8) return *why = "the message box has no text", false;
+    if (!answerMessage(r, 0)) return *why = "Ok did not close the message", false;
+    // The box may stay on the window until the next full frame of the globe.
+    if (!waitUntil([&] { return globeShown(r.viewShot()); })) return *why = "the globe did not come back", false;
+    if (changedPixels(stageBefore, r.settledShot(stage)) > 0)
+        return *why = "the refused file changed the stage choice", false;
+    if (changedPixels(undoBefore, r.shot(undo)) > 0) return *why = "the refused file changed the undo button", false;
+    if (changedPixels(view, r.settledShot(r.view())) > int(view.px.size() / 100))
+        return *why = "the refused file changed the route on the globe", false;
+    return true;
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -399,6 +453,11 @@ const RoadStep kRoad[] = {
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
     {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
+    {"DamagedGpsFileChangesNothing",
+     "on a loaded machine the view at the step's start is not yet the one the import before brought (the picture "
+     "at the end of the import step still shows the route without waypoints): the import step's end is to be found "
+     "from the program's own redraw first",
+     damagedGpsFileChangesNothing},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {
