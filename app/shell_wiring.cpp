@@ -368,6 +368,7 @@ void installShellServices() {
 }
 
 void releaseShellServices() {
+    awaitPlaceDatabase();
     if (KST::theEarth) releaseGlobe();
     shellServices = ShellServices();
     shellDialogs = ShellDialogs();

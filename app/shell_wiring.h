@@ -7,3 +7,6 @@
 void installShellServices();
 // Releases what the services built (the globe and its heights) after the loop.
 void releaseShellServices();
+// Waits until the place database that start-up reads on a thread of its own
+// is loaded (at once when no load runs); the places browser calls it first.
+void awaitPlaceDatabase();

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "app/shell.h"
+#include "app/shell_wiring.h"
 #include "app/shell_wiring_internal.h"
 #include "dialogs/places.h"
 #include "globe/earth.h"
@@ -53,7 +55,21 @@ bool loadFonts() {
 
 // ---- 2. The other loaders ---------------------------------------------------------------------
 
-void loadPlaces() { loadPlaceDatabase(); }
+// The place database is read on a thread of its own while start-up goes on:
+// only the places browser reads it, and it waits for the load first. The
+// thread object is never destroyed at exit, so a load still running then
+// cannot end the process abnormally.
+std::thread* placeLoader = nullptr;
+
+void loadPlaces() {
+    awaitPlaceDatabase();
+    try {
+        placeLoader = new std::thread([] { loadPlaceDatabase(); });
+    } catch (...) {
+        placeLoader = nullptr;
+        loadPlaceDatabase();   // no thread to be had: read it here
+    }
+}
 
 // "particles.tga" of the graphics folder.
 void loadParticles() { loadParticleTexture(utf8ToUtf16(KST::getGfxFolder() + "particles.tga").c_str()); }
@@ -65,6 +81,13 @@ void scanMaps() { scanMapDescriptions(); }
 bool mapListReceived() { return mapListText != nullptr || mapListUrl().empty(); }
 
 }  // namespace
+
+void awaitPlaceDatabase() {
+    if (!placeLoader) return;
+    placeLoader->join();
+    delete placeLoader;
+    placeLoader = nullptr;
+}
 
 // ---- 3. Installing ---------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "app/commands_push.h"
 #include "app/shell.h"
 #include "app/shell_internal.h"
+#include "app/shell_wiring.h"
 #include "app/shell_wiring_internal.h"
 #include "dialogs/places_browser.h"
 #include "dialogs/requesters.h"
@@ -42,6 +43,7 @@ namespace {
 // The places browser: 0 with the place taken, 1 cancelled.
 int placesBrowser(int mode, int areaWidth, int areaHeight, PlacePick* place) {
     int32_t makeText = 0;
+    awaitPlaceDatabase();
     const PlaceChoice* chosen = PlacesBrowserDialog(mode, areaWidth, areaHeight, &makeText);
     if (!chosen) return 1;
     place->latitude = chosen->latitude;
