@@ -199,9 +199,10 @@ size_t endOfString(const char16_t* units, size_t count, size_t at) {
     return 0;
 }
 
-void buildTree(size_t size) {
-    acceptedPlaceCount = 0;
-    placeLoadReport = PlaceLoadReport{};
+// Walks the records of the file image in order: visit(head, name, alternates)
+// for each whole record; returns the bytes at the end that held no whole record.
+template <typename Visit>
+size_t forEachFileRecord(size_t size, Visit visit) {
     const uint8_t* image = placeFileImage.get();
     // The strings are read in place as UTF-16 units; the image is allocated by
     // new[] (aligned) and records are a whole number of units long.
@@ -213,27 +214,39 @@ void buildTree(size_t size) {
         size_t nameEnd = offset % 2 == 0 && offset + sizeof(PlaceFileRecord) <= size
                              ? endOfString(units, unitCount, nameAt) : 0;
         size_t altEnd = nameEnd ? endOfString(units, unitCount, nameEnd) : 0;
-        if (!altEnd) {
-            placeLoadReport.truncatedBytes = static_cast<uint32_t>(size - offset);
-            break;
-        }
+        if (!altEnd) return size - offset;
         PlaceFileRecord head;
         std::memcpy(&head, image + offset, sizeof head);
-        ++placeLoadReport.recordsRead;
-        const char16_t* name = units + nameAt;
-        if (head.countryCode != 0 && name[0] != 0) {
-            ++acceptedPlaceCount;
-            addPlaceToCountry(head, name, units + nameEnd);
-        }
+        visit(head, units + nameAt, units + nameEnd);
         offset = altEnd * 2;
     }
+    return 0;
+}
+
+bool acceptedRecord(const PlaceFileRecord& head, const char16_t* name) { return head.countryCode != 0 && name[0] != 0; }
+
+void buildTree(size_t size) {
+    acceptedPlaceCount = 0;
+    placeLoadReport = PlaceLoadReport{};
+    placeLoadReport.truncatedBytes =
+        static_cast<uint32_t>(forEachFileRecord(size, [](const PlaceFileRecord& head, const char16_t* name,
+                                                         const char16_t* alternates) {
+            ++placeLoadReport.recordsRead;
+            if (!acceptedRecord(head, name)) return;
+            ++acceptedPlaceCount;
+            addPlaceToCountry(head, name, alternates);
+        }));
 }
 
 int buildFromImage(std::unique_ptr<uint8_t[]> image, size_t size, uint32_t poolCapacity) {
     placeFileImage = std::move(image);
-    // No more records than the file can hold (24 bytes at least each).
-    uint64_t most = size / 24 + 1;
-    placePoolCapacity = static_cast<uint32_t>(std::min<uint64_t>(poolCapacity, most));
+    // The pool holds the records the file brings, not the edition's whole
+    // capacity: a first walk counts them.
+    uint64_t accepted = 0;
+    forEachFileRecord(size, [&](const PlaceFileRecord& head, const char16_t* name, const char16_t*) {
+        accepted += acceptedRecord(head, name);
+    });
+    placePoolCapacity = static_cast<uint32_t>(std::min<uint64_t>(poolCapacity, accepted));
     placePool.reset(new (std::nothrow) PlaceRecord[placePoolCapacity]);
     if (!placePool) {
         placeFileImage.reset();
@@ -311,6 +324,8 @@ int loadPlaceDatabase() {
     std::filesystem::path path = std::filesystem::path(exe).parent_path() / fileName;
     return loadPlaceDatabaseFrom(path, static_cast<uint32_t>(edition.placePoolCapacity));
 }
+
+uint32_t placePoolSize() { return placePoolCapacity; }
 
 const char16_t* countryName(uint16_t code) {
     const CountryNameRow* row = kCountryNames;

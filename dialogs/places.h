@@ -93,6 +93,8 @@ int loadPlaceDatabaseFrom(const std::filesystem::path& path, uint32_t poolCapaci
 int loadPlaceDatabaseFromImage(const uint8_t* bytes, size_t size, uint32_t poolCapacity);
 // Discards every node, the file image and the pool.
 void freePlaceDatabase();
+// Records the pool has room for: those the loaded file brings, at most the capacity asked for.
+uint32_t placePoolSize();
 
 // ---- Names --------------------------------------------------------------------------
 

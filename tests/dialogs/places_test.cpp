@@ -48,6 +48,8 @@ TEST(PlaceFile, StringsEndFromTheirSecondUnitAndSkippedRecordsAreNotCounted) {
     EXPECT_EQ(acceptedPlaceCount, 2u);
     EXPECT_EQ(placeLoadReport.recordsRead, 5u);
     EXPECT_EQ(placeLoadReport.truncatedBytes, 0u);
+    // The pool holds the accepted records, not the capacity asked for.
+    EXPECT_EQ(placePoolSize(), 2u);
     ASSERT_NE(placeCountryList, nullptr);
     PlaceRegionNode* region = placeCountryList->firstRegion;
     ASSERT_NE(region, nullptr);
@@ -75,6 +77,7 @@ TEST(PlaceFile, TruncatedAndOverflowingFilesStopAtTheLastWholeRecord) {
         ASSERT_EQ(loadPlaceDatabaseFromImage(part.data(), part.size(), 1000), 0);
         EXPECT_EQ(acceptedPlaceCount, 2u) << cut;
         EXPECT_EQ(placePoolUsed, 2u) << cut;
+        EXPECT_EQ(placePoolSize(), 2u) << cut;
         EXPECT_EQ(placeLoadReport.truncatedBytes, cut - whole) << cut;
     }
     // A name without any terminator up to the end of the file.
@@ -90,6 +93,7 @@ TEST(PlaceFile, TruncatedAndOverflowingFilesStopAtTheLastWholeRecord) {
     EXPECT_EQ(acceptedPlaceCount, 3u);
     EXPECT_EQ(placePoolUsed, 2u);
     EXPECT_EQ(placeLoadReport.poolOverflow, 1u);
+    EXPECT_EQ(placePoolSize(), 2u);
     for (PlaceCountryNode* c = placeCountryList; c; c = c->next)
         for (PlaceRegionNode* r = c->firstRegion; r; r = r->next) EXPECT_NE(r->firstPlace, nullptr);
 }
