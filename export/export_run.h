@@ -126,6 +126,7 @@ using FieldPoser = void (*)(int fieldIndex, int keyPoseFlag);
 // Renders the field pair (or the progressive frame) of field index i into frame
 // by field order (0 progressive, 2 upper first, 1 and others lower first):
 // field i lands in rows 1, 3, ... and field i + 1 in rows 0, 2, ... (from the top).
+// One render per field, waiting for map tiles: a progressive frame is one render.
 void renderExportFields(ExportRenderTarget& target, ExportFrameBuffer& frame, int fieldIndex, double frameRate,
                         int fieldOrder, FieldPoser pose);
 // Stereo packing of one eye's frame: mode 2 copies it into the left (pass 0) or

@@ -17,11 +17,11 @@ const float kDisplayPixelAspects[] = {1.0f, 1.0666667f, 1.4222222f, 0.8888889f, 
 static_assert(sizeof kPixelAspectRatios == sizeof kDisplayPixelAspects, "one entry per choice");
 constexpr int kPixelAspectCount = int(sizeof kPixelAspectRatios / sizeof kPixelAspectRatios[0]);
 
-// One field's render: capture mode, field flag, and whether the paging-free
-// second render follows.
+// One field's render: capture mode and field flag.
 struct FieldRender {
     int captureMode, fieldFlag;
 };
+const FieldRender kProgressive = {0, 0};
 // First and second field of each interlaced order: upper first (2) and lower first (1).
 const FieldRender kUpperFirst[2] = {{2, 1}, {1, 0}};
 const FieldRender kLowerFirst[2] = {{1, 1}, {2, 0}};
@@ -69,27 +69,22 @@ float displayPixelAspectOf(int pixelAspect) {
 
 void renderExportFields(ExportRenderTarget& target, ExportFrameBuffer& frame, int fieldIndex, double frameRate,
                         int fieldOrder, FieldPoser pose) {
-    const auto renderFrameAtForExport = [pose](int i, int k) {
-        if (pose) pose(i, k);
-    };
     const int w = frame.width, h = frame.height;
     uint8_t* bgr = frame.pixels.data();
-    const auto fieldTime = [frameRate](int i) { return double(i) / (2.0 * frameRate); };
+    // One render per field, waiting for its map tiles: the frame that ends the
+    // wait is drawn after the last tile merged, and the capture is taken from it.
+    const auto renderField = [&](int i, const FieldRender& f) {
+        if (pose) pose(i, 0);
+        target.setSimulationTime(double(i) / (2.0 * frameRate));
+        target.renderFrameWithCamera(bgr, w, h, f.captureMode, f.fieldFlag, 1);
+    };
     if (fieldOrder == 0) {
-        renderFrameAtForExport(fieldIndex, 0);
-        target.setSimulationTime(fieldTime(fieldIndex));
-        target.renderFrameWithCamera(bgr, w, h, 0, 0, 1);
-        target.renderFrame(bgr, w, h, 0, 0, 0);
+        renderField(fieldIndex, kProgressive);
         return;
     }
     const FieldRender* order = fieldOrder == 2 ? kUpperFirst : kLowerFirst;
-    renderFrameAtForExport(fieldIndex, 0);
-    target.setSimulationTime(fieldTime(fieldIndex));
-    target.renderFrameWithCamera(bgr, w, h, order[0].captureMode, order[0].fieldFlag, 1);
-    target.renderFrame(bgr, w, h, order[0].captureMode, order[0].fieldFlag, 0);
-    renderFrameAtForExport(fieldIndex + 1, 0);
-    target.setSimulationTime(fieldTime(fieldIndex + 1));
-    target.renderFrameWithCamera(bgr, w, h, order[1].captureMode, order[1].fieldFlag, 1);
+    renderField(fieldIndex, order[0]);
+    renderField(fieldIndex + 1, order[1]);
 }
 
 void packStereoEye(const ExportFrameBuffer& frame, ExportFrameBuffer& output, int stereoMode, int pass) {

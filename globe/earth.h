@@ -530,6 +530,8 @@ public:
     // Set when a paging wait ends before its tiles have all arrived; whoever
     // reads it clears it.
     bool pagingIncomplete = false;
+    // renderFrame calls since the Earth was made (the export's renders per frame).
+    uint64_t renderFrameCalls = 0;
     // The lists getImageLayers and getElevationLayers refill.
     std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayerList;
     std::vector<osg::ref_ptr<geo::ElevationLayer>> elevationLayerList;

@@ -72,6 +72,16 @@ void placeLights(Earth& earth) {
     }
 }
 
+// The main camera's depth range follows the eye in its cull callback, after
+// the viewer has taken the frame's projection: a frame drawn right after the
+// eye moved would use the range of the eye before. The camera takes the
+// manipulator's eye and the range is fitted to it here, before the frame.
+void fitCamerasToEye(Earth& earth) {
+    if (!earth.manipulator || !earth.mainView) return;
+    earth.manipulator->updateCamera(*earth.mainView->getCamera());
+    earth.updateAuxiliaryCameras();
+}
+
 // Draws frames until the pager is idle. Past the Earth's bounds every further
 // frame asks pagingWaitGoOn; without it, or when it says no, the wait ends with
 // pagingIncomplete set.
@@ -174,6 +184,7 @@ void MyPostDrawCallback::operator()(osg::RenderInfo& renderInfo) const {
     image->readPixels(0, 0, drawnWidth, drawnHeight, GL_RGB, GL_UNSIGNED_BYTE, 1);
     if (!image->data()) return;
     copyCapturedRows(image->data(), drawnWidth, drawnHeight, target);
+    ++frameCapturesTaken;
 }
 
 void HUDCameraDrawCallback::operator()(osg::RenderInfo& renderInfo) const {
@@ -214,6 +225,7 @@ void ResizeAttachmentsCameraCallback::operator()(osg::Node* node, osg::NodeVisit
 
 int Earth::renderFrame(uint8_t* buffer, int width, int height, int mode, int field, bool waitForPaging) {
     frameCaptureTarget = FrameCaptureTarget{buffer, width, height, mode, field};
+    ++renderFrameCalls;
     if (!viewer || viewer->done() || !mainView) return 0;
     osg::Camera* post = postView.valid() ? postView->getCamera() : nullptr;
     if (post && !post->getFinalDrawCallback()) post->setFinalDrawCallback(new MyPostDrawCallback);
@@ -240,7 +252,14 @@ void Earth::frame(bool waitForPagingFlag) {
     if (!viewer || !mainView) return;
     checkEyeAgainstTerrain(*this);
     placeLights(*this);
-    if (waitForPagingFlag) waitForPaging(*this);
+    fitCamerasToEye(*this);
+    if (waitForPagingFlag) {
+        // The frames of the wait are not captured: only the one drawn after it.
+        const FrameCaptureTarget target = frameCaptureTarget;
+        frameCaptureTarget.buffer = nullptr;
+        waitForPaging(*this);
+        frameCaptureTarget = target;
+    }
     viewer->frame(simulationTime);
     const osg::FrameStamp* stamp = viewer->getFrameStamp();
     const double t = stamp ? stamp->getReferenceTime() : lastReferenceTime;

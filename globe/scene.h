@@ -55,6 +55,8 @@ struct FrameCaptureTarget {
     int32_t field = 0;  // modes 1, 2: 0 writes rows height-2, height-4, ...; else height-1, height-3, ...
 };
 extern FrameCaptureTarget frameCaptureTarget;
+// Images read back into a capture target since start-up.
+extern uint64_t frameCapturesTaken;
 // The eye of the outstanding terrain-height request of Earth::frame.
 extern osg::Vec3d lastElevationEye;
 // Cleared by the scene assembly when the driver draws no instances.

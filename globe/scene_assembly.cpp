@@ -22,6 +22,7 @@
 namespace KST {
 
 FrameCaptureTarget frameCaptureTarget;
+uint64_t frameCapturesTaken = 0;
 osg::Vec3d lastElevationEye(0.0, 0.0, 0.0);
 bool instancedDrawingAvailable = true;
 SceneEffectServices sceneEffectServices{};

@@ -84,10 +84,11 @@ TEST(ExportFieldOrder, FieldOfTimeIGoesIntoOddRows) {
         std::vector<int> poses;
     };
     const Case cases[] = {
-        {0, 0, 0, {"time 6", "camera 001", "frame 000"}, {60}},
-        {2, 0, 0, {"time 6", "camera 211", "frame 210", "time 7", "camera 101"}, {60, 70}},
-        {1, -1, 1, {"time 6", "camera 111", "frame 110", "time 7", "camera 201"}, {60, 70}},
-        {5, -1, 1, {"time 6", "camera 111", "frame 110", "time 7", "camera 201"}, {60, 70}},
+        // One render per field, each waiting for its map tiles.
+        {0, 0, 0, {"time 6", "camera 001"}, {60}},
+        {2, 0, 0, {"time 6", "camera 211", "time 7", "camera 101"}, {60, 70}},
+        {1, -1, 1, {"time 6", "camera 111", "time 7", "camera 201"}, {60, 70}},
+        {5, -1, 1, {"time 6", "camera 111", "time 7", "camera 201"}, {60, 70}},
     };
     for (const Case& c : cases) {
         RowTarget target;

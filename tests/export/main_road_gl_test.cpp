@@ -146,8 +146,11 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
     // (a) H.264 MP4 at 640 x 360.
     programSettings.mp4Codec = 0;
     programSettings.mp4Quality = 3;
+    uint64_t renders = earth()->renderFrameCalls, captures = KST::frameCapturesTaken;
     exportMp4(programPath(folder_ / "trip.mp4").c_str());
     EXPECT_EQ(lastExportRunReport().framesWritten, frames_);
+    EXPECT_EQ(earth()->renderFrameCalls - renders, uint64_t(frames_)) << "one render per progressive frame";
+    EXPECT_EQ(KST::frameCapturesTaken - captures, uint64_t(frames_)) << "one read-back per progressive frame";
     MovieProbe probe = probeMovie(folder_ / "trip.mp4");
     const auto* video = probe.stream("video");
     ASSERT_NE(video, nullptr);
@@ -183,6 +186,36 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
         EXPECT_GE(psnr(png[0], mp4[k]), 30.0) << "picture " << k + 1 << " is movie frame " << k;
     }
 
+    // Upper field first: two renders a frame, one per field; the field of the
+    // frame's own time (rows 1, 3, ...) is the progressive picture's rows.
+    projectHeader.fieldOrder = 2;
+    std::filesystem::create_directory(folder_ / "laced");
+    renders = earth()->renderFrameCalls, captures = KST::frameCapturesTaken;
+    exportImageSequence(programPath(folder_ / "laced" / "trip").c_str());
+    projectHeader.fieldOrder = 0;
+    EXPECT_EQ(lastExportRunReport().framesWritten, frames_);
+    EXPECT_EQ(earth()->renderFrameCalls - renders, uint64_t(2 * frames_)) << "one render per field";
+    EXPECT_EQ(KST::frameCapturesTaken - captures, uint64_t(2 * frames_)) << "one read-back per field";
+    for (int k : picks) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trip_%05d.png", k + 1);
+        const auto laced = decodeFrames(folder_ / "laced" / name, "rgb24", 640, 360);
+        const auto whole = decodeFrames(folder_ / name, "rgb24", 640, 360);
+        ASSERT_EQ(laced.size(), 1u);
+        ASSERT_EQ(whole.size(), 1u);
+        std::vector<uint8_t> lacedOdd, wholeOdd, lacedEven, wholeEven;
+        for (int y = 0; y < 360; ++y) {
+            const auto row = [y](const std::vector<uint8_t>& p) { return p.begin() + size_t(y) * 640 * 3; };
+            auto& a = y % 2 ? lacedOdd : lacedEven;
+            auto& b = y % 2 ? wholeOdd : wholeEven;
+            a.insert(a.end(), row(laced[0]), row(laced[0]) + 640 * 3);
+            b.insert(b.end(), row(whole[0]), row(whole[0]) + 640 * 3);
+        }
+        EXPECT_GE(psnr(lacedOdd, wholeOdd), 35.0) << "frame " << k << ": its first field";
+        EXPECT_GT(lumaSpread(lacedEven), 12.0) << "frame " << k << ": its second field is drawn";
+        EXPECT_GE(psnr(lacedEven, wholeEven), 20.0) << "frame " << k << ": half a frame later, the same view";
+    }
+
 
     // The head model and the route line in the exported pictures: the last one
     // (the whole line) and one while the plane flies the first leg (its part of the line);
@@ -197,6 +230,24 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
         EXPECT_GT(yellow, 400) << name << ": the route line";
         EXPECT_GT(red, 100) << name << ": the head model";
     }
+
+    // One render of a newly posed field is already the settled picture: a second
+    // render of the same pose changes no byte (the camera's depth range is
+    // fitted to the new eye before the frame, not one frame late).
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    for (int field : {3, 11, 13}) {
+        std::vector<uint8_t> once(size_t(640) * 360 * 3), again(once.size());
+        renderFrameAt(field, 0);
+        KST::renderFrameWithCamera(once.data(), 640, 360, 0, 0, true);
+        renderFrameAt(field, 0);
+        earth()->renderFrame(again.data(), 640, 360, 0, 0, false);
+        size_t differing = 0;
+        for (size_t i = 0; i < once.size(); ++i) differing += once[i] != again[i];
+        EXPECT_EQ(differing, 0u) << "field " << field;
+    }
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
 
     // The compass rose on and off.
     auto render = [&] {
