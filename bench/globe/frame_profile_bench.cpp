@@ -1,0 +1,252 @@
+// The globe frame by its passes: the program's whole globe (precomputed
+// atmosphere and sky, Milky Way, moon, both cloud shells, the sun's and the
+// clouds' shadow maps, the FFT ocean with its reflection, post-processing,
+// lens flares and the drop shadow) at 640 x 360 and
+// 1280 x 720 on a preview window under Xvfb/llvmpipe, looking at the whole
+// globe as the terrain benchmark does. Each pass row times frames with the
+// pass and frames without it in turns and reports the difference ("pass_ms");
+// the peer row is the terrain benchmark's scene alone (the map node in a
+// plain viewer, the same view and size). All in one run. The head-up
+// overlays of a project (compass rose, ball, profile) are timed by the export
+// benchmark, which has them.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <osgShadow/ShadowedScene>
+#include <osgViewer/View>
+#include <osgViewer/Viewer>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "platform/platform.h"
+#include "platform/x11/window_system.h"
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/clouds/cloud_shells.h"
+#include "sky/ephemeris/nodes/sky_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/shadow/shadow_map_ex.h"
+#include "tests/geo/terrain_views.h"
+
+namespace {
+
+// The sky model as the program makes it: the moon alone, in bin -1, fixed to the globe.
+osg::Group* createMoon(KST::Earth&, double observer[3]) {
+    osg::ref_ptr<osgEphemeris::EphemerisModel> model = new osgEphemeris::EphemerisModel;
+    model->setParts(osgEphemeris::EphemerisModel::MoonPart);
+    model->getOrCreateStateSet()->setRenderBinDetails(-1, "DepthSortedBin");
+    model->setFollowEyePoint(false);
+    model->getObserverPosition(observer[0], observer[1], observer[2]);
+    return model.release();
+}
+
+// The program's globe on its own preview window at one size.
+struct ProfileRun {
+    ProfileRun(int w, int h) : width(w), height(h) {
+        if (!openWindowSystem()) return;
+        preview.parent = createNativeWindow("kst frame profile", NativeWindowKind::BorderlessPopup, 0, 0, w, h);
+        preview.window = preview.parent ? createNativeChildWindow(preview.parent, 0, 0, w, h, 0) : nullptr;
+        if (!preview.window) return;
+        showNativeWindow(preview.parent, NativeShow::Normal);
+        showNativeWindow(preview.window, NativeShow::Normal);
+        KST::earthServices = KST::EarthServices{};
+        KST::sceneEffectServices = KST::SceneEffectServices{};
+        KST::installAtmosphereServices();
+        KST::installCloudShadowServices();
+        KST::installOceanServices();
+        KST::sceneEffectServices.createEphemeris = createMoon;
+        KST::earthServices.createScene = KST::createSceneService;
+        geo::MPTerrainEngineOptions terrain;
+        terrain.tileSize() = 31;
+        geo::MapNodeOptions options;
+        options.setTerrainOptions(terrain);
+        earth = std::make_unique<KST::Earth>(options);
+        KST::theEarth = earth.get();
+        earth->setCloudsTexture(utf8ToUtf16(KST::cloudImagePath(1)).c_str());
+        if (earth->initGraphics(&preview, 0) < 1) return;
+        earth->setCloudsVisible(true, 0);
+        earth->setCloudsBackVisible(true);
+        geo::MBTilesTileSourceOptions base;
+        base.url() = std::string(KST_DEMO_MAPS) + "/BlueMarble/BlueMarble.mbtiles";
+        earth->addImageLayer(new geo::ImageLayer("BlueMarble", base));
+        geo::MBTilesTileSourceOptions heights;
+        heights.url() = std::string(KST_DEMO_MAPS) + "/LandHeight10/LandHeight10.mbtiles";
+        earth->addElevationLayer(new geo::ElevationLayer("LandHeight10", heights));
+        earth->setSunPosition(10.0, 30.0);
+        // 3.2 equatorial radii from the centre, as the terrain benchmark's view.
+        earth->setViewpointAt(0.0, 45.0, 0.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, 0.0, 0.0, true);
+        for (int i = 0; i < 3; ++i) earth->renderFrame(nullptr, 0, 0, 0, 0, false);
+        earth->renderFrame(nullptr, 0, 0, 0, 0, true);  // tiles settled
+        ready = true;
+    }
+    ~ProfileRun() {
+        KST::theEarth = nullptr;
+        earth.reset();
+        if (preview.window) destroyNativeWindow(preview.window);
+        if (preview.parent) destroyNativeWindow(preview.parent);
+    }
+    double frameMs() {
+        const auto start = std::chrono::steady_clock::now();
+        earth->renderFrame(nullptr, 0, 0, 0, 0, false);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    int width, height;
+    KST::PreviewWindow preview;
+    std::unique_ptr<KST::Earth> earth;
+    bool ready = false;
+};
+
+std::map<int, std::unique_ptr<ProfileRun>> runs;
+
+ProfileRun& profileRun(int w, int h) {
+    static bool folder = (KST::setGfxFolder(utf8ToUtf16(KST_GFX_FOLDER).c_str()), true);
+    (void)folder;
+    std::unique_ptr<ProfileRun>& r = runs[w];
+    if (!r) r = std::make_unique<ProfileRun>(w, h);
+    KST::theEarth = r->earth.get();
+    return *r;
+}
+
+osgShadow::ShadowMapEx* shadowTechnique(KST::Earth& e) {
+    return e.shadowedScene ? dynamic_cast<osgShadow::ShadowMapEx*>(e.shadowedScene->getShadowTechnique()) : nullptr;
+}
+
+// The ocean group's children by kind: the FFT passes (init and butterflies) and the ocean camera.
+std::vector<osg::Node*> oceanChildren(KST::Earth& e, bool fft) {
+    std::vector<osg::Node*> out;
+    auto* ocean = dynamic_cast<KST::Ocean*>(e.ocean.get());
+    if (!ocean) return out;
+    for (unsigned i = 0; i < ocean->getNumChildren(); ++i) {
+        osg::Node* n = ocean->getChild(i);
+        const bool isOceanCamera = n == ocean->oceanCamera.get();
+        if (fft ? (n->asCamera() && !isOceanCamera) : isOceanCamera) out.push_back(n);
+    }
+    return out;
+}
+
+std::vector<osg::Node*> postPasses(KST::Earth& e) {
+    std::vector<osg::Node*> out;
+    osg::Group* post = e.postView.valid() && e.postView->getSceneData() ? e.postView->getSceneData()->asGroup() : nullptr;
+    if (!post) return out;
+    for (unsigned i = 0; i < post->getNumChildren(); ++i)
+        if (post->getChild(i)->asCamera() && post->getChild(i) != e.hudCamera.get()) out.push_back(post->getChild(i));
+    return out;
+}
+
+// A pass: the nodes whose masks are cleared for the frames without it.
+struct Pass {
+    const char* name;
+    std::function<std::vector<osg::Node*>(KST::Earth&)> nodes;
+};
+
+const Pass kPasses[] = {
+    {"terrain", [](KST::Earth& e) { return std::vector<osg::Node*>{e.mapNode.get()}; }},
+    {"atmosphere", [](KST::Earth& e) { return std::vector<osg::Node*>{e.atmosphereCamera.get()}; }},
+    {"sky_camera", [](KST::Earth& e) { return std::vector<osg::Node*>{e.skyCamera.get()}; }},
+    {"milky_way", [](KST::Earth& e) { return std::vector<osg::Node*>{e.milkyWay.get()}; }},
+    {"moon_and_stars", [](KST::Earth& e) { return std::vector<osg::Node*>{e.ephemeris.get()}; }},
+    {"clouds_front", [](KST::Earth& e) { return std::vector<osg::Node*>{e.clouds.get()}; }},
+    {"clouds_back", [](KST::Earth& e) { return std::vector<osg::Node*>{e.cloudsBack.get()}; }},
+    {"sun_shadow_map",
+     [](KST::Earth& e) {
+         auto* t = shadowTechnique(e);
+         return std::vector<osg::Node*>{t ? t->shadowCamera.get() : nullptr};
+     }},
+    {"cloud_shadow_map",
+     [](KST::Earth& e) {
+         auto* t = shadowTechnique(e);
+         return std::vector<osg::Node*>{t ? t->cloudsShadowCamera.get() : nullptr};
+     }},
+    {"drop_shadow", [](KST::Earth& e) { return std::vector<osg::Node*>{e.staticOverlayCamera.get()}; }},
+    {"ocean_fft", [](KST::Earth& e) { return oceanChildren(e, true); }},
+    {"ocean_surface", [](KST::Earth& e) { return oceanChildren(e, false); }},
+    {"ocean_reflection",
+     [](KST::Earth& e) {
+         auto* o = dynamic_cast<KST::Ocean*>(e.ocean.get());
+         return std::vector<osg::Node*>{o ? o->reflectionCamera.get() : nullptr};
+     }},
+    {"post_processing", postPasses},
+    {"lens_flares", [](KST::Earth& e) { return std::vector<osg::Node*>{e.flareCamera.get()}; }},
+};
+
+void BM_WholeFrame(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+}
+
+// Frames with and without the pass in turns; the time is the frame without it.
+void BM_Pass(benchmark::State& state, const Pass& pass) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    std::vector<std::pair<osg::ref_ptr<osg::Node>, osg::Node::NodeMask>> nodes;
+    for (osg::Node* n : pass.nodes(*r.earth))
+        if (n) nodes.emplace_back(n, n->getNodeMask());
+    if (nodes.empty()) return state.SkipWithError("no such pass in this scene");
+    double with = 0, without = 0;
+    r.frameMs();
+    for (auto _ : state) {
+        with += r.frameMs();
+        for (auto& n : nodes) n.first->setNodeMask(0);
+        const double ms = r.frameMs();
+        without += ms;
+        for (auto& n : nodes) n.first->setNodeMask(n.second);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double frames = double(state.iterations());
+    state.counters["whole_ms"] = with / frames;
+    state.counters["pass_ms"] = (with - without) / frames;
+    state.counters["nodes"] = double(nodes.size());
+}
+
+// The terrain benchmark's scene alone: the map node in a plain viewer on an
+// offscreen context of the same size, the same view.
+void BM_PlainViewerTerrain(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    osg::ref_ptr<osg::GraphicsContext> gc = kst_test::makeOffscreenContext(w, h);
+    if (!gc) return state.SkipWithError("no OpenGL context");
+    osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
+    osgViewer::Viewer viewer;
+    kst_test::ViewerCloseGuard closeViewer(viewer, "the terrain benchmark");
+    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    osg::Camera* c = viewer.getCamera();
+    c->setGraphicsContext(gc.get());
+    c->setViewport(0, 0, w, h);
+    c->setProjectionMatrixAsPerspective(kst_test::kViewFovDeg, double(w) / h, 1.0, 1e8);
+    c->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    viewer.setSceneData(mapNode.get());
+    viewer.realize();
+    c->setViewMatrixAsLookAt(osg::Vec3d(3.2 * osg::WGS_84_RADIUS_EQUATOR, 0, 0) *
+                                 osg::Matrixd::rotate(osg::DegreesToRadians(45.0), 0, 0, 1),
+                             osg::Vec3d(), osg::Vec3d(0, 0, 1));
+    for (int i = 0; i < 300; ++i) viewer.frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        viewer.frame();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RegisterBenchmark("PlainViewerTerrain", BM_PlainViewerTerrain)->Apply(sizes);
+    benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
+    for (const Pass& pass : kPasses)
+        benchmark::RegisterBenchmark((std::string("Pass/") + pass.name).c_str(), BM_Pass, pass)->Apply(sizes);
+    benchmark::RunSpecifiedBenchmarks();
+    runs.clear();
+    benchmark::Shutdown();
+    return 0;
+}
