@@ -278,6 +278,15 @@ TEST(AtmosphereSetUp, ResizeOfTheColourTarget) {
     ASSERT_NE(earth.atmosphereCamera->getViewport(), nullptr);
     EXPECT_EQ(earth.atmosphereCamera->getViewport()->width(), 320);
     EXPECT_EQ(earth.atmosphereCamera->getViewport()->height(), 200);
+    // Every frame asks for the view's size: the same size keeps the camera's
+    // render stage, another size drops it.
+    osg::ref_ptr<osg::Group> stage = new osg::Group;
+    earth.atmosphereCamera->setRenderingCache(stage.get());
+    resizeAtmosphereTarget(earth, 320, 200);
+    EXPECT_EQ(earth.atmosphereCamera->getRenderingCache(), stage.get());
+    resizeAtmosphereTarget(earth, 330, 200);
+    EXPECT_EQ(earth.atmosphereCamera->getRenderingCache(), nullptr);
+    EXPECT_EQ(target->getTextureWidth(), 330);
 }
 
 TEST(MilkyWay, SphereStateAndMissingImage) {

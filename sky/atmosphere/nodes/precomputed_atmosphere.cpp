@@ -19,6 +19,7 @@
 #include <osg/Texture2DMultisample>
 #include <osg/Texture3D>
 #include <osg/Uniform>
+#include <osg/Viewport>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -225,22 +226,29 @@ bool atmosphereTablesLoaded(const Earth& earth) {
     return image && image->s() > 1;
 }
 
+// Called at every frame with the view's size: the camera's render stage and
+// its frame-buffer object are made again only when the size changed.
 void resizeAtmosphereTarget(Earth& earth, int width, int height) {
     osg::Texture* target = earth.atmosphereColorTarget.get();
+    bool resized = false;
     if (auto* ms = dynamic_cast<osg::Texture2DMultisample*>(target)) {
         if (ms->getTextureWidth() != width || ms->getTextureHeight() != height) {
             ms->setTextureSize(width, height);
             ms->dirtyTextureObject();
+            resized = true;
         }
     } else if (auto* t = dynamic_cast<osg::Texture2D*>(target)) {
         if (t->getTextureWidth() != width || t->getTextureHeight() != height) {
             t->setTextureSize(width, height);
             t->dirtyTextureObject();
+            resized = true;
         }
     }
     if (earth.atmosphereCamera.valid()) {
+        const osg::Viewport* v = earth.atmosphereCamera->getViewport();
+        if (!v || int(v->width()) != width || int(v->height()) != height) resized = true;
         earth.atmosphereCamera->setViewport(0, 0, width, height);
-        earth.atmosphereCamera->setRenderingCache(nullptr);
+        if (resized) earth.atmosphereCamera->setRenderingCache(nullptr);
     }
 }
 
