@@ -131,14 +131,19 @@ ShadowMapEx::PassCullCallback* passCallback(osg::Camera* camera) {
 
 // The pass draws nothing this frame: cleared targets, finite matrices, and
 // receivers sent outside the map.
-void clearPass(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform) {
+// A map with nothing to cast is cleared once; while it stays so, its pass (a
+// clear of every texel) is not run again, and the receivers read no map at
+// all through the outside transform. `cleared` is the map's state, false after a draw.
+void clearPass(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared) {
+    if (transform) transform->set(KST::outsideShadowTransform());
+    if (cleared) return;
+    cleared = true;
     camera->setViewMatrix(osg::Matrixd::identity());
     camera->setProjectionMatrix(osg::Matrixd::ortho(-1, 1, -1, 1, -1, 1));
     ShadowMapEx::PassCullCallback* callback = passCallback(camera);
     if (callback) callback->drawScene = false;
     camera->accept(cv);
     if (callback) callback->drawScene = true;
-    if (transform) transform->set(KST::outsideShadowTransform());
 }
 
 osg::Matrixf eyeToMap(const osgUtil::CullVisitor& cv, const osg::Camera* camera) {
@@ -191,6 +196,7 @@ void ShadowMapEx::setTextureSize(const osg::Vec2s& size) {
 
 void ShadowMapEx::init() {
     if (!_shadowedScene) return;
+    casterMapCleared = cloudMapCleared = false;
     shadowColorTexture = newTarget(textureSize, false);
     shadowDepthTexture = newTarget(textureSize, true);
     shadowCamera = newPassCamera(this, shadowColorTexture.get(), shadowDepthTexture.get(), textureSize);
@@ -309,10 +315,11 @@ void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun
         fitted = KST::fitShadowToBox(sun.position, castersBox(KST::kShadowCasterBit), view, projection);
     }
     if (!fitted) {
-        clearPass(cv, shadowCamera.get(), shadowTransformUniform.get());
+        clearPass(cv, shadowCamera.get(), shadowTransformUniform.get(), casterMapCleared);
         sun.light->setAmbient(ambient);
         return;
     }
+    casterMapCleared = false;
     shadowCamera->setViewMatrix(view);
     shadowCamera->setProjectionMatrix(projection);
     cv.setTraversalMask(KST::kShadowCasterBit);
@@ -353,9 +360,10 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
         fitted = KST::fitShadowToBox(sun->position, box, view, projection);
     }
     if (!fitted) {
-        clearPass(cv, cloudsShadowCamera.get(), cloudsShadowTransformUniform.get());
+        clearPass(cv, cloudsShadowCamera.get(), cloudsShadowTransformUniform.get(), cloudMapCleared);
         return;
     }
+    cloudMapCleared = false;
     cloudsShadowCamera->setViewMatrix(view);
     cloudsShadowCamera->setProjectionMatrix(projection);
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));

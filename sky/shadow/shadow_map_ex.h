@@ -123,6 +123,10 @@ public:
     osg::ref_ptr<osg::Camera> cloudsShadowCamera;
     osg::ref_ptr<osg::Texture2D> cloudsShadowColorTexture;
     osg::ref_ptr<osg::Texture2D> cloudsShadowDepthTexture;
+    // The casters' and the clouds' maps hold their cleared state: their passes
+    // are not run until something casts again (or init makes new maps).
+    bool casterMapCleared = false;
+    bool cloudMapCleared = false;
 
 protected:
     ~ShadowMapEx() override;

@@ -151,6 +151,12 @@ struct TextureReadback : osg::Camera::DrawCallback {
     mutable std::vector<float> pixels;
 };
 
+// Counts the draws of a camera's pass.
+struct DrawCounter : osg::Camera::DrawCallback {
+    void operator()(osg::RenderInfo&) const override { ++count; }
+    mutable int count = 0;
+};
+
 bool finite(const osg::Uniform* u) {
     osg::Matrixf m;
     u->get(m);
@@ -232,6 +238,24 @@ TEST_F(ShadowRenderTest, CloudMapWithAndWithoutTheFrontShell) {
     EXPECT_EQ(covered(), 0) << "cleared";
     EXPECT_TRUE(finite(technique_->cloudsShadowTransformUniform.get()));
     EXPECT_TRUE(finite(technique_->shadowTransformUniform.get())) << "no caster at all";
+
+    // Cleared once, the map stays so without its pass until a shell casts again.
+    osg::ref_ptr<DrawCounter> cloudPasses = new DrawCounter;
+    osg::ref_ptr<DrawCounter> casterPasses = new DrawCounter;
+    technique_->cloudsShadowCamera->setInitialDrawCallback(cloudPasses.get());
+    technique_->shadowCamera->setInitialDrawCallback(casterPasses.get());
+    frame();
+    frame();
+    EXPECT_EQ(cloudPasses->count, 0) << "no clouds' pass while nothing casts";
+    EXPECT_EQ(casterPasses->count, 0) << "no casters' pass without a caster";
+    EXPECT_EQ(covered(), 0) << "still clear";
+    osg::Matrixf outside;
+    technique_->cloudsShadowTransformUniform->get(outside);
+    EXPECT_EQ(outside, KST::outsideShadowTransform()) << "the receivers read no map";
+    front->setNodeMask(0x8001);
+    frame();
+    EXPECT_EQ(cloudPasses->count, 1) << "drawn again with the front shell back";
+    EXPECT_GT(covered(), 256 * 256 / 20);
 }
 
 TEST_F(ShadowRenderTest, StormCloudsBrightenTheGlobeMoreThanFairOnes) {
