@@ -5,6 +5,7 @@
 //   1. Services, render target, flags
 //   2. Editor state around a render
 //   3. The run: buffers, progress, frames, writer hand-over, restoring the editor
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -100,6 +101,17 @@ bool allocateRunBuffers(RunBuffers& b, const ExportRunSetup& setup) {
     return true;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// renderFrameAt, its time counted as the run's posing.
+void poseTimed(int fieldIndex, int keyPoseFlag) {
+    const auto start = std::chrono::steady_clock::now();
+    renderFrameAt(fieldIndex, keyPoseFlag);
+    report.posingSeconds += secondsSince(start);
+}
+
 // Renders, packs and filters frame `fieldIndex / 2` into the output buffer.
 void produceFrame(RunBuffers& b, const ExportRunSetup& setup, int fieldIndex) {
     const bool stereo = setup.stereoMode == 1 || setup.stereoMode == 2;
@@ -107,7 +119,7 @@ void produceFrame(RunBuffers& b, const ExportRunSetup& setup, int fieldIndex) {
         if (renderTarget) {
             if (stereo) renderTarget->setStereoMode(4 + pass);
             renderExportFields(*renderTarget, b.frame, fieldIndex, setup.frameRate, projectHeader.fieldOrder,
-                               renderFrameAt);
+                               poseTimed);
         }
         if (stereo) packStereoEye(b.frame, *b.output, setup.stereoMode, pass);
     }
@@ -138,12 +150,17 @@ int runFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool
         runPercent = double(i) * 100.0 / double(fields);
         tileWaitStopped = false;
         if (renderTarget) renderTarget->takePagingIncomplete();
+        const double posedBefore = report.posingSeconds;
+        auto start = std::chrono::steady_clock::now();
         produceFrame(b, setup, int(i));
+        report.renderingSeconds += secondsSince(start) - (report.posingSeconds - posedBefore);
         if (renderTarget && renderTarget->takePagingIncomplete()) {
             report.tilesMissing = true;
             break;
         }
+        start = std::chrono::steady_clock::now();
         const int failure = sink.frame(*b.output, int(i / 2));
+        report.writingSeconds += secondsSince(start);
         if (failure != 0) return failure;
         ++report.framesWritten;
         if (progressOpen && services.updateProgressRequester &&

@@ -184,6 +184,10 @@ struct ExportRunReport {
     int errorTextId = 0;     // 0 none
     bool cancelled = false;
     bool tilesMissing = false;   // stopped at a frame whose map tiles did not arrive
+    // Seconds of the run's frames by step: posing the scene (renderFrameAt),
+    // rendering with the read-back, packing and deinterlacing, and the writer
+    // (conversion, encoding, file).
+    double posingSeconds = 0, renderingSeconds = 0, writingSeconds = 0;
 };
 const ExportRunReport& lastExportRunReport();
 

@@ -1,10 +1,14 @@
 // Frames per second of exporting the main road's project through the real
-// globe: H.264 MP4 at 1280 x 720 and 1920 x 1080, DV AVI at 720 x 576 (its
-// only PAL size); beside, in the same run, the globe rendering the same frames
-// alone and the ffmpeg command line encoding those frames from a pipe
-// (libx264 at the export's bit rate, dvvideo). One run each.
+// globe: H.264 MP4 at 640 x 360 and 1280 x 720, DV AVI at 720 x 576 (its only
+// PAL size); beside, in the same run, the globe rendering the same frames
+// alone, the ffmpeg command line encoding those frames from a pipe (libx264
+// at the export's bit rate, dvvideo) and ffmpeg encoding its own test picture
+// (testsrc2) of the same size with the export's H.264 settings. The export
+// row splits its time into posing, rendering (with the read-back), writing
+// (conversion, encoding, file), and gives its ratios to the peers. One run each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +27,12 @@ struct Size {
     int width, height;
     bool dv;
 };
-const Size kSizes[] = {{"h264_1280x720", 1280, 720, false},
-                       {"h264_1920x1080", 1920, 1080, false},
+const Size kSizes[] = {{"h264_640x360", 640, 360, false},
+                       {"h264_1280x720", 1280, 720, false},
                        {"dv_720x576", 720, 576, true}};
+
+// Seconds per frame of the peers of the size being measured.
+double globeSecondsPerFrame = 0, testsrcSecondsPerFrame = 0;
 
 std::filesystem::path benchFolder() {
     static const std::filesystem::path dir = makeBenchFolder("kst_bench_export_run");
@@ -64,7 +71,9 @@ void BM_GlobeRender(benchmark::State& state, Size size) {
             renderExportFields(*exportRenderTarget(), frame, 2 * f, projectHeader.frameRate, 0, renderFrameAt);
             renderedFrames[size_t(f)] = std::move(frame.pixels);
         }
-        report(state, secondsSince(start), frames);
+        const double seconds = secondsSince(start);
+        report(state, seconds, frames);
+        globeSecondsPerFrame = seconds / frames;
         cameraViewRendering = 0;
         sequenceRenderActive() = 0;
     }
@@ -94,6 +103,26 @@ void BM_FfmpegPipe(benchmark::State& state, Size size) {
     }
 }
 
+// ffmpeg encoding its own moving test picture of the size with the export's
+// H.264 settings (libx264's default preset, 20 Mbit/s, key frames every 5,
+// no B-frames, one reference, two threads): the encoder's floor.
+void BM_FfmpegTestsrc(benchmark::State& state, Size size) {
+    const int frames = std::max(totalAnimationFrames(), 1);
+    const std::string out = (benchFolder() / (std::string("testsrc_") + size.name + ".mp4")).string();
+    const std::string command = "ffmpeg -y -v error -f lavfi -i testsrc2=size=" + std::to_string(size.width) + "x" +
+                                std::to_string(size.height) + ":rate=25 -frames:v " + std::to_string(frames) +
+                                " -c:v libx264 -b:v 20M -g 5 -bf 0 -refs 1 -threads 2 -pix_fmt yuv420p '" + out +
+                                "'";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const double seconds = secondsSince(start);
+        report(state, seconds, frames);
+        testsrcSecondsPerFrame = seconds / frames;
+        if (status != 0) state.SkipWithError("ffmpeg failed");
+    }
+}
+
 // The whole export run of the project (MP4 H.264 quality 3, or DV AVI type 2).
 void BM_Export(benchmark::State& state, Size size) {
     const int frames = totalAnimationFrames();
@@ -108,8 +137,16 @@ void BM_Export(benchmark::State& state, Size size) {
             programSettings.mp4Codec = 0, programSettings.mp4Quality = 3;
             exportMp4(path.c_str());
         }
-        report(state, secondsSince(start), frames);
-        if (lastExportRunReport().framesWritten != frames) state.SkipWithError("the export stopped early");
+        const double seconds = secondsSince(start);
+        report(state, seconds, frames);
+        const ExportRunReport& run = lastExportRunReport();
+        state.counters["posing_ms"] = 1000.0 * run.posingSeconds / frames;
+        state.counters["rendering_ms"] = 1000.0 * run.renderingSeconds / frames;
+        state.counters["writing_ms"] = 1000.0 * run.writingSeconds / frames;
+        if (globeSecondsPerFrame > 0) state.counters["fps_to_globe"] = globeSecondsPerFrame * frames / seconds;
+        const double slower = std::max(globeSecondsPerFrame, size.dv ? 0.0 : testsrcSecondsPerFrame);
+        if (slower > 0) state.counters["time_to_slower_peer"] = seconds / frames / slower;
+        if (run.framesWritten != frames) state.SkipWithError("the export stopped early");
     }
     scene.close();
     renderedFrames.clear();
@@ -126,6 +163,9 @@ int main(int argc, char** argv) {
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("FfmpegPipe/") + size.name).c_str(), BM_FfmpegPipe, size)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        if (!size.dv)
+            benchmark::RegisterBenchmark((std::string("FfmpegTestsrc/") + size.name).c_str(), BM_FfmpegTestsrc, size)
+                ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Export/") + size.name).c_str(), BM_Export, size)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
