@@ -189,10 +189,15 @@ TEST_F(SceneFrameTest, PagingWaitEndsWithinItsBound) {
     KST::pagerBusyCheck = [](osgDB::DatabasePager*) { return true; };
     earth_->pagingWaitMaxFrames = 5;
     earth_->pagingWaitMaxSeconds = 2.0;
-    const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> b(size_t(kWidth) * kHeight * 3);
+    // Counted in frames, not seconds: on a loaded machine one frame may take
+    // longer than the whole bound.
+    const unsigned framesAtStart = earth_->viewer->getFrameStamp()->getFrameNumber();
     EXPECT_EQ(earth_->renderFrame(b.data(), kWidth, kHeight, 0, 0, true), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LE(earth_->viewer->getFrameStamp()->getFrameNumber(), framesAtStart + 5 + 1)
+        << "at most the bound's frames and the last one";
+    EXPECT_TRUE(earth_->pagingIncomplete);
+    earth_->pagingIncomplete = false;
     const unsigned framesBefore = earth_->viewer->getFrameStamp()->getFrameNumber();
     earth_->pagingWaitMaxFrames = 1000;
     earth_->pagingWaitMaxSeconds = 0.2;
