@@ -144,9 +144,9 @@ struct Pass {
     std::function<std::vector<osg::Node*>(KST::Earth&)> nodes;
 };
 
-const Pass kPasses[] = {
+const Pass kProfiledPasses[] = {
     {"terrain", [](KST::Earth& e) { return std::vector<osg::Node*>{e.mapNode.get()}; }},
-    {"atmosphere", [](KST::Earth& e) { return std::vector<osg::Node*>{e.atmosphereCamera.get()}; }},
+    {"atmosphere", [](KST::Earth& e) { return std::vector<osg::Node*>{e.atmosphereNode.get()}; }},
     {"sky_camera", [](KST::Earth& e) { return std::vector<osg::Node*>{e.skyCamera.get()}; }},
     {"milky_way", [](KST::Earth& e) { return std::vector<osg::Node*>{e.milkyWay.get()}; }},
     {"moon_and_stars", [](KST::Earth& e) { return std::vector<osg::Node*>{e.ephemeris.get()}; }},
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RegisterBenchmark("PlainViewerTerrain", BM_PlainViewerTerrain)->Apply(sizes);
     benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
-    for (const Pass& pass : kPasses)
+    for (const Pass& pass : kProfiledPasses)
         benchmark::RegisterBenchmark((std::string("Pass/") + pass.name).c_str(), BM_Pass, pass)->Apply(sizes);
     benchmark::RunSpecifiedBenchmarks();
     runs.clear();

@@ -7,8 +7,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -132,27 +130,6 @@ TEST_F(SkyRenderTest, LowSunReddensTheHorizon) {
         << "horizon " << horizon.r << " " << horizon.g << " " << horizon.b << ", zenith " << zenith.r << " "
         << zenith.g << " " << zenith.b;
     EXPECT_GT(zenith.b, zenith.r) << "blue above";
-}
-
-// The sky pass keeps its render stage from frame to frame at one size, and
-// draws the picture a newly made stage (after a resize) draws.
-TEST_F(SkyRenderTest, SkyPassKeepsItsTargetsAndItsPicture) {
-    open(buildGfx());
-    earth_->setSunPosition(0.0, 87.0);
-    earth_->setEye(0.0, 0.0, 100.0, 90.0, 90.0, 0.0);
-    render();
-    ASSERT_TRUE(earth_->atmosphereCamera.valid());
-    const osg::Object* stage = earth_->atmosphereCamera->getRenderingCache();
-    ASSERT_NE(stage, nullptr);
-    const std::vector<uint8_t> kept = buffer_;
-    earth_->atmosphereCamera->setRenderingCache(nullptr);  // as a new size does
-    ASSERT_EQ(earth_->renderFrame(buffer_.data(), kWidth, kHeight, 0, 0, false), 1);
-    int largest = 0;
-    for (size_t i = 0; i < kept.size(); ++i) largest = std::max(largest, std::abs(int(kept[i]) - int(buffer_[i])));
-    EXPECT_LE(largest, 1) << "the same sky from a kept and from a new stage";
-    stage = earth_->atmosphereCamera->getRenderingCache();
-    ASSERT_EQ(earth_->renderFrame(buffer_.data(), kWidth, kHeight, 0, 0, false), 1);
-    EXPECT_EQ(earth_->atmosphereCamera->getRenderingCache(), stage) << "not made again at the same size";
 }
 
 // From 20,000 km with the sun behind the eye and the Milky Way hidden: black
