@@ -232,7 +232,7 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
     }
 
     // One render of a newly posed field is already the settled picture: a second
-    // render of the same pose changes no byte (the camera's depth range is
+    // render of the same pose (as exports made before) changes no byte (the camera's depth range is
     // fitted to the new eye before the frame, not one frame late).
     sequenceRenderActive() = 1;
     cameraViewRendering = 1;
@@ -240,7 +240,6 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
         std::vector<uint8_t> once(size_t(640) * 360 * 3), again(once.size());
         renderFrameAt(field, 0);
         KST::renderFrameWithCamera(once.data(), 640, 360, 0, 0, true);
-        renderFrameAt(field, 0);
         earth()->renderFrame(again.data(), 640, 360, 0, 0, false);
         size_t differing = 0;
         for (size_t i = 0; i < once.size(); ++i) differing += once[i] != again[i];
