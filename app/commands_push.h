@@ -24,9 +24,10 @@ class Itinerary;
 
 // ---- 1. Dispatch ---------------------------------------------------------------------
 
-// Every push button of the main window, ascending (411 ids).
+// Every push button of the main window, ascending (411 ids; the registered
+// setting rows' minus and plus buttons among them).
 constexpr size_t kPushButtonIdCount = 411;
-extern const uint32_t kPushButtonIds[kPushButtonIdCount];
+extern const uint32_t* const kPushButtonIds;
 // Whether `id` is one of them.
 bool isPushButtonId(uint32_t id);
 // Runs the registered push-button command `id`; an unknown id does nothing.

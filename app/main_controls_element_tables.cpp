@@ -282,24 +282,14 @@ void appendFade(std::vector<Row>& plan, const ElementIds& e) {
         if (e.fadeLabels[i]) plan.push_back(label(e.fadeLabels[i], r(b + i)));
 }
 
-// The effects sub-page's on/off and mode choices: offset in the kind's block,
-// row (b + row), and the motion row they are created before.
-struct EffectChoice {
-    int8_t offset, row;
-    Motion before;
-};
-constexpr EffectChoice kEffectChoices[] = {
-    {1, 1, Motion::RotateXSpeed}, {5, 1, Motion::RotateYSpeed},   {9, 1, Motion::RotateZSpeed},
-    {20, 1, Motion::BounceSpeed}, {30, 1, Motion::ScaleSpeed},    {37, 4, Motion::MoveAroundSpeed},
-    {40, 1, Motion::MoveAroundSpeed},
-};
 // Labels: offset in T and row (b + row).
 constexpr int8_t kEffectLabels[][2] = {
     {0, 0}, {1, 1}, {2, 2}, {4, 1}, {5, 2}, {7, 1}, {8, 2}, {20, 1}, {21, 2},
     {23, 3}, {30, 1}, {31, 2}, {33, 3}, {35, 4}, {40, 1}, {41, 2}, {43, 3},
 };
 
-// The effect choice, then each motion row (editor/control_registry.h) after its choices, then the labels.
+// The effect choice, then each motion row (editor/control_registry.h) after its
+// choices (kEffectChoices there), then the labels.
 void appendEffects(std::vector<Row>& plan, ElementKind kind) {
     const ElementIds& e = kElements[int(kind)];
     const int b = e.base;

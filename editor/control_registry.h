@@ -1,13 +1,15 @@
 // control_registry.h: one definition of each registered setting row of the
 // main window: its ids, place, range, stored field, undo code, settings memory
 // and shown format. The value setters, the creation rows of the main controls,
-// the minus and plus steppers and the placement pass are made from it; nothing
-// here is written a second time elsewhere.
+// the minus and plus steppers, the push-button list, the side-panel groups and
+// the placement pass are made from it; nothing here is written a second time
+// elsewhere.
 //
 // Sections
 //   1. Element kinds and their id blocks
-//   2. The motion rows of the Effects sub-page
+//   2. The motion rows of the Effects sub-page and its choices
 //   3. The Camera tab's key editor rows
+//   4. Ids gathered from the rows (push buttons, side-panel groups)
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -38,6 +40,11 @@ enum class Motion : uint8_t {
 };
 constexpr int kMotionCount = int(Motion::Count);
 
+// The Effects sub-page's groups, shown and hidden together: the effect choice,
+// then one group per effect with its choices and motion rows.
+enum class EffectGroup : uint8_t { Effect, RotateX, RotateY, RotateZ, Bounce, Scale, MoveAround, Count };
+constexpr int kEffectGroupCount = int(EffectGroup::Count);
+
 // What every kind shares: ids as offsets in the kind's block, place and range.
 struct MotionParameter {
     const char* property;       // Property in the setter name set{Kind}{Property}
@@ -46,6 +53,7 @@ struct MotionParameter {
     int8_t row;                 // row below the sub-page's first row
     bool hundredths;            // shown "%.2f%%" of value / 100 and typed with factor 100; else "%d%%"
     int32_t minimum, maximum;
+    EffectGroup group;
 };
 
 // What differs by kind: where the values are stored and remembered.
@@ -59,14 +67,70 @@ struct MotionKind {
     int16_t offsets[kMotionCount];   // byte offsets of the int16 values in the record
 };
 
-const MotionParameter& motionParameter(Motion m);
-const MotionKind& motionKind(ElementKind kind);
+// The on/off and mode choices of the effects: offset in the kind's block, row
+// below the sub-page's first row, and the motion row they are created before.
+// The effect choice itself sits at offset 0 (group Effect).
+struct EffectChoice {
+    int8_t offset, row;
+    Motion before;
+    EffectGroup group;
+};
+
+inline constexpr MotionParameter kMotionParameters[kMotionCount] = {
+    {"RotateXSpeed", 2, 3, 4, 2, 2, false, -200, 200, EffectGroup::RotateX},
+    {"RotateYSpeed", 8, 6, 7, 5, 2, false, -200, 200, EffectGroup::RotateY},
+    {"RotateZSpeed", 10, 11, 12, 8, 2, false, -200, 200, EffectGroup::RotateZ},
+    {"BounceSpeed", 21, 22, 23, 21, 2, false, -200, 200, EffectGroup::Bounce},
+    {"BounceHeight", 24, 25, 26, 23, 3, true, 0, 10000, EffectGroup::Bounce},
+    {"ScaleSpeed", 31, 32, 33, 31, 2, false, -200, 200, EffectGroup::Scale},
+    {"ScaleRange", 34, 35, 36, 33, 3, false, 0, 200, EffectGroup::Scale},
+    {"MoveAroundSpeed", 41, 42, 43, 41, 2, false, -200, 200, EffectGroup::MoveAround},
+    {"MoveAroundDistance", 44, 45, 46, 43, 3, true, 0, 10000, EffectGroup::MoveAround},
+};
+
+inline constexpr MotionKind kMotionKinds[kElementKindCount] = {
+    {"StopoverObject", kStopoverObjectEffects, SetterTarget::Waypoint, RememberOp::StopoverObject,
+     {3213, 3214, 3215, 3227, 3228, 3238, 3239, 3247, 3248},
+     {85, 86, 87, 92, 93, 94, 95, 99, 100},
+     {2200, 2204, 2208, 2256, 2258, 2262, 2264, 2270, 2272}},
+    {"HeadObject", kHeadObjectEffects, SetterTarget::Waypoint, RememberOp::Waypoint,
+     {3413, 3414, 3415, 3427, 3428, 3438, 3439, 3447, 3448},
+     {101, 102, 103, 108, 109, 110, 111, 115, 116},
+     {2224, 2228, 2232, 2236, 2238, 2242, 2244, 2250, 2252}},
+    {"StopoverText", kStopoverTextEffects, SetterTarget::Waypoint, RememberOp::StopoverText,
+     {3313, 3314, 3315, 3327, 3328, 3338, 3339, 3356, 3357},
+     {179, 180, 181, 186, 187, 190, 191, 193, 194},
+     {2212, 2216, 2220, 2276, 2278, 2282, 2284, 2290, 2292}},
+    {"FreeObject", kFreeObjectEffects, SetterTarget::FreeObject, RememberOp::FreeObject,
+     {3060, 3061, 3062, 3063, 3064, 3065, 3066, 3067, 3068},
+     {151, 152, 153, 158, 159, 162, 163, 165, 166},
+     {874, 878, 882, 886, 888, 892, 894, 900, 902}},
+    {"FreeText", kFreeTextEffects, SetterTarget::FreeText, RememberOp::FreeText,
+     {3113, 3114, 3115, 3127, 3128, 3138, 3139, 3147, 3148},
+     {230, 231, 232, 237, 238, 241, 242, 244, 245},
+     {492, 496, 500, 504, 506, 510, 512, 518, 520}},
+};
+
+inline constexpr EffectChoice kEffectChoices[] = {
+    {1, 1, Motion::RotateXSpeed, EffectGroup::RotateX},  {5, 1, Motion::RotateYSpeed, EffectGroup::RotateY},
+    {9, 1, Motion::RotateZSpeed, EffectGroup::RotateZ},  {20, 1, Motion::BounceSpeed, EffectGroup::Bounce},
+    {30, 1, Motion::ScaleSpeed, EffectGroup::Scale},     {37, 4, Motion::MoveAroundSpeed, EffectGroup::Scale},
+    {40, 1, Motion::MoveAroundSpeed, EffectGroup::MoveAround},
+};
+
+constexpr const MotionParameter& motionParameter(Motion m) { return kMotionParameters[int(m)]; }
+constexpr const MotionKind& motionKind(ElementKind kind) { return kMotionKinds[int(kind)]; }
 
 // Ids of one kind's motion row.
 struct MotionIds {
     uint16_t knob, minus, plus, field, label;
 };
-MotionIds motionIds(ElementKind kind, Motion m);
+constexpr MotionIds motionIds(ElementKind kind, Motion m) {
+    const MotionKind& k = motionKind(kind);
+    const MotionParameter& p = motionParameter(m);
+    return {uint16_t(k.block + p.knob), uint16_t(k.block + p.minus), uint16_t(k.block + p.plus),
+            k.fields[int(m)], uint16_t(k.block + kEffectLabelDistance + p.label)};
+}
 
 // The value-setter row of one kind's motion parameter.
 SetterRow motionSetterRow(ElementKind kind, Motion m);
@@ -77,7 +141,8 @@ SetterRow motionSetterRow(ElementKind kind, Motion m);
 enum class CameraRow : uint8_t { Longitude, Latitude, Zoom, Azimuth, Pitch, Horizon, SunTime, SunDay, SunYear, Count };
 constexpr int kCameraRowCount = int(CameraRow::Count);
 // The three rows placed together (alternatives: Position and View share their rows).
-enum class CameraRowGroup : uint8_t { Position, View, Sun };
+enum class CameraRowGroup : uint8_t { Position, View, Sun, Count };
+constexpr int kCameraRowGroupCount = int(CameraRowGroup::Count);
 
 struct CameraRowDef {
     const char* setter;                       // the knob's value callback
@@ -86,19 +151,101 @@ struct CameraRowDef {
     int32_t minimum, maximum, initial;
     CameraRowGroup group;
     int8_t row;                               // 0..2 within the group
+    int16_t caption;                          // UI text drawn on the label (on the globe)
 };
 
 inline constexpr CameraRowDef kCameraRows[kCameraRowCount] = {
     {"setCameraEditLongitude", 321, 323, 322, 385, 1321, kControlFilterCoordinate, -10800, 10800, 0,
-     CameraRowGroup::Position, 0},
+     CameraRowGroup::Position, 0, 315},
     {"setCameraEditLatitude", 324, 326, 325, 386, 1323, kControlFilterCoordinate, -5400, 5400, 0,
-     CameraRowGroup::Position, 1},
-    {"setCameraEditRange", 327, 329, 328, 387, 1325, kControlFilterDecimal, 0, 4645, 1000, CameraRowGroup::Position, 2},
-    {"setCameraEditAzimuth", 330, 332, 331, 874, 1327, kControlFilterDecimal, -36000, 36000, 0, CameraRowGroup::View, 0},
-    {"setCameraEditPitch", 333, 335, 334, 875, 1329, kControlFilterDecimal, 0, 900, 0, CameraRowGroup::View, 1},
-    {"setCameraEditHorizon", 336, 338, 337, 876, 1331, kControlFilterDecimal, -900, 900, 0, CameraRowGroup::View, 2},
-    {"setSunTimeOfDay", 339, 340, 341, 877, 1513, kControlFilterTime, 0, 1439, 720, CameraRowGroup::Sun, 0},
-    {"setSunDayOfYear", 342, 343, 344, 878, 1515, kControlFilterTime, 0, 364, 181, CameraRowGroup::Sun, 1},
-    {"setSunYear", 345, 346, 347, 879, 1517, kControlFilterTime, 1900, 2100, 2020, CameraRowGroup::Sun, 2},
+     CameraRowGroup::Position, 1, 316},
+    {"setCameraEditRange", 327, 329, 328, 387, 1325, kControlFilterDecimal, 0, 4645, 1000, CameraRowGroup::Position, 2,
+     317},
+    {"setCameraEditAzimuth", 330, 332, 331, 874, 1327, kControlFilterDecimal, -36000, 36000, 0, CameraRowGroup::View, 0,
+     318},
+    {"setCameraEditPitch", 333, 335, 334, 875, 1329, kControlFilterDecimal, 0, 900, 0, CameraRowGroup::View, 1, 319},
+    {"setCameraEditHorizon", 336, 338, 337, 876, 1331, kControlFilterDecimal, -900, 900, 0, CameraRowGroup::View, 2,
+     320},
+    {"setSunTimeOfDay", 339, 340, 341, 877, 1513, kControlFilterTime, 0, 1439, 720, CameraRowGroup::Sun, 0, 363},
+    {"setSunDayOfYear", 342, 343, 344, 878, 1515, kControlFilterTime, 0, 364, 181, CameraRowGroup::Sun, 1, 364},
+    {"setSunYear", 345, 346, 347, 879, 1517, kControlFilterTime, 1900, 2100, 2020, CameraRowGroup::Sun, 2, 366},
 };
 constexpr const CameraRowDef& cameraRow(CameraRow row) { return kCameraRows[int(row)]; }
+
+// The first and last of the knob and button ids of one group's rows (one run).
+struct CameraButtonRun {
+    uint16_t first, last;
+};
+constexpr CameraButtonRun cameraButtonRun(CameraRowGroup group) {
+    CameraButtonRun run{0xffff, 0};
+    for (const CameraRowDef& d : kCameraRows) {
+        if (d.group != group) continue;
+        const uint16_t ids[] = {d.knob, d.minus, d.plus};
+        for (uint16_t id : ids) {
+            if (id < run.first) run.first = id;
+            if (id > run.last) run.last = id;
+        }
+    }
+    return run;
+}
+
+// ---- 4. Ids gathered from the rows ---------------------------------------------------------
+
+// A small fixed set of control ids, in the order added.
+struct RegistryIds {
+    uint16_t ids[48] = {};
+    int count = 0;
+    constexpr void add(uint16_t id) { ids[count++] = id; }
+};
+
+// The minus and plus buttons of every registered row (the push buttons the registry owns).
+constexpr int kRegistryPushButtonCount = 2 * (kCameraRowCount + kElementKindCount * kMotionCount);
+struct RegistryPushButtons {
+    uint16_t ids[kRegistryPushButtonCount] = {};
+};
+constexpr RegistryPushButtons registryPushButtons() {
+    RegistryPushButtons b;
+    int n = 0;
+    for (const CameraRowDef& d : kCameraRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (int k = 0; k < kElementKindCount; ++k)
+        for (int m = 0; m < kMotionCount; ++m) {
+            const MotionIds ids = motionIds(ElementKind(k), Motion(m));
+            b.ids[n++] = ids.minus;
+            b.ids[n++] = ids.plus;
+        }
+    return b;
+}
+
+// The controls one side-panel group of key editor rows shows: knobs, buttons and value fields.
+constexpr RegistryIds cameraGroupIds(CameraRowGroup group) {
+    RegistryIds set;
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group == group) {
+            set.add(d.knob);
+            set.add(d.minus);
+            set.add(d.plus);
+            set.add(d.field);
+        }
+    return set;
+}
+
+// The controls one kind's effect group shows: its choices, then its motion rows' knobs, buttons and fields.
+constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
+    RegistryIds set;
+    const uint16_t block = motionKind(kind).block;
+    if (group == EffectGroup::Effect) set.add(block);
+    for (const EffectChoice& c : kEffectChoices)
+        if (c.group == group) set.add(uint16_t(block + c.offset));
+    for (int m = 0; m < kMotionCount; ++m) {
+        if (motionParameter(Motion(m)).group != group) continue;
+        const MotionIds ids = motionIds(kind, Motion(m));
+        set.add(ids.knob);
+        set.add(ids.minus);
+        set.add(ids.plus);
+        set.add(ids.field);
+    }
+    return set;
+}

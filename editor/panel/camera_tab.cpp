@@ -16,6 +16,7 @@
 //   5. The painter
 #include "editor/panel/side_panel.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
@@ -50,6 +51,18 @@ struct CaptionText {
 
 void drawCaptions(std::initializer_list<CaptionText> rows) {
     for (const CaptionText& c : rows) drawCaption(c.label, c.text);
+}
+
+// The key editor rows of one group, in their order.
+template <typename Fn>
+void forEachCameraRow(CameraRowGroup group, Fn fn) {
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group == group) fn(d);
+}
+
+void paintCameraButtonRun(CameraRowGroup group) {
+    const CameraButtonRun run = cameraButtonRun(group);
+    paintGroundRun(run.first, run.last);
 }
 
 void showAndGround(std::initializer_list<uint32_t> ids) {
@@ -253,57 +266,63 @@ bool usableExtent(const ProjectHeader& h) {
 
 double clampTo(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// The longitude and latitude captions on the flat map (in percent of the map).
+constexpr int32_t kFlatMapLongitudeCaption = 312, kFlatMapLatitudeCaption = 313;
+
 void paintPositionRows(int32_t mode) {
     const ProjectHeader& h = projectHeader;
     CameraEditValues& v = cameraEditValues;
+    const CameraRowDef& lon = cameraRow(CameraRow::Longitude);
+    const CameraRowDef& lat = cameraRow(CameraRow::Latitude);
+    const CameraRowDef& zoom = cameraRow(CameraRow::Zoom);
     selectRadio(319);
     showCameraPositionGroup(1);
-    paintGroundRun(321, 329);
+    paintCameraButtonRun(CameraRowGroup::Position);
     const int32_t fixedPosition = mode == kSimple || mode == kDrones || mode == kExtended;
-    for (uint32_t id : {321u, 322u, 323u, 324u, 325u, 326u, 385u, 386u}) setDisabled(id, fixedPosition);
-    drawCaption(1325, 317);
+    for (uint32_t id : {lon.knob, lon.plus, lon.minus, lat.knob, lat.plus, lat.minus, lon.field, lat.field})
+        setDisabled(id, fixedPosition);
+    drawCaption(zoom.label, zoom.caption);
     if (h.flatMapMode == 1) {
-        drawCaptions({{1321, 312}, {1323, 313}});
+        drawCaptions({{lon.label, kFlatMapLongitudeCaption}, {lat.label, kFlatMapLatitudeCaption}});
         if (usableExtent(h)) {
             v.longitude = clampTo(v.longitude, h.flatMapExtent[0], h.flatMapExtent[2]);
             v.latitude = clampTo(v.latitude, h.flatMapExtent[1], h.flatMapExtent[3]);
             const double pose[6] = {v.latitude, v.longitude, v.range, v.azimuth, v.pitch, v.horizon};
             if (valueSetterServices().setCameraViewpoint) valueSetterServices().setCameraViewpoint(pose, 1);
-            setFieldDouble(385, kHundredthsText, v.longitude * 100.0 / h.flatMapExtent[2]);
-            setFieldDouble(386, kHundredthsText, v.latitude * 100.0 / h.flatMapExtent[3]);
+            setFieldDouble(lon.field, kHundredthsText, v.longitude * 100.0 / h.flatMapExtent[2]);
+            setFieldDouble(lat.field, kHundredthsText, v.latitude * 100.0 / h.flatMapExtent[3]);
         } else {
-            setNoValue(385);
-            setNoValue(386);
+            setNoValue(lon.field);
+            setNoValue(lat.field);
         }
-        setKnob(321, int32_t(v.longitude * 3600.0));
-        setKnob(324, int32_t(v.latitude * 3600.0));
+        setKnob(lon.knob, int32_t(v.longitude * 3600.0));
+        setKnob(lat.knob, int32_t(v.latitude * 3600.0));
     } else {
-        drawCaptions({{1321, 315}, {1323, 316}});
-        setKnob(321, int32_t(v.longitude * 60.0 + 0.5));
-        setKnob(324, int32_t(v.latitude * 60.0 + 0.5));
+        drawCaptions({{lon.label, lon.caption}, {lat.label, lat.caption}});
+        setKnob(lon.knob, int32_t(v.longitude * 60.0 + 0.5));
+        setKnob(lat.knob, int32_t(v.latitude * 60.0 + 0.5));
         char16_t text[kSetterTextUnits] = {};
         formatLongitudeText(text, v.longitude);
-        setFieldText(385, text);
+        setFieldText(lon.field, text);
         formatLatitudeText(text, v.latitude);
-        setFieldText(386, text);
+        setFieldText(lat.field, text);
     }
     // Below 500 m the range counts as 500 m (knob 4645, 100 %).
-    setKnob(327, zoomKnobOfRange(v.range));
-    setFieldDouble(387, kHundredthsText, zoomPercentOfRange(v.range));
+    setKnob(zoom.knob, zoomKnobOfRange(v.range));
+    setFieldDouble(zoom.field, kHundredthsText, zoomPercentOfRange(v.range));
 }
 
+// The View rows: azimuth, pitch and horizon in tenths of a degree on the knobs.
 void paintViewRows() {
     const CameraEditValues& v = cameraEditValues;
+    const double angles[] = {v.azimuth, v.pitch, v.horizon};   // by row within the group
     selectRadio(320);
     showCameraOrientationGroup(1);
-    paintGroundRun(330, 338);
-    drawCaptions({{1327, 318}, {1329, 319}, {1331, 320}});
-    setKnob(330, int32_t(v.azimuth * 10.0));
-    setKnob(333, int32_t(v.pitch * 10.0));
-    setKnob(336, int32_t(v.horizon * 10.0));
-    setFieldDouble(874, kTenthsText, v.azimuth);
-    setFieldDouble(875, kTenthsText, v.pitch);
-    setFieldDouble(876, kTenthsText, v.horizon);
+    paintCameraButtonRun(CameraRowGroup::View);
+    forEachCameraRow(CameraRowGroup::View, [](const CameraRowDef& d) { drawCaption(d.label, d.caption); });
+    forEachCameraRow(CameraRowGroup::View, [&](const CameraRowDef& d) { setKnob(d.knob, int32_t(angles[d.row] * 10.0)); });
+    forEachCameraRow(CameraRowGroup::View,
+                     [&](const CameraRowDef& d) { setFieldDouble(d.field, kTenthsText, angles[d.row]); });
 }
 
 // Step 3: the Position (0) or View (1) rows of the next camera key.
@@ -317,14 +336,15 @@ void paintKeyEditor(int32_t mode) {
         markRadio(319, 320, -1);
 }
 
-constexpr uint32_t kSunControls[] = {339, 340, 341, 342, 343, 344, 345, 346, 347, 877, 878, 879};
-
 void paintSun(int32_t mode) {
     const ProjectHeader& h = projectHeader;
     const CameraEditValues& v = cameraEditValues;
+    const CameraRowDef& time = cameraRow(CameraRow::SunTime);
+    const CameraRowDef& date = cameraRow(CameraRow::SunDay);
+    const CameraRowDef& yearRow = cameraRow(CameraRow::SunYear);
     showSunTimeGroup(1);
-    groundOf({340, 341, 343, 344, 346, 347});
-    drawCaptions({{1513, 363}, {1515, 364}, {1517, 366}});
+    groundOf({time.minus, time.plus, date.minus, date.plus, yearRow.minus, yearRow.plus});
+    forEachCameraRow(CameraRowGroup::Sun, [](const CameraRowDef& d) { drawCaption(d.label, d.caption); });
     const bool generated = mode == kAutomatic || mode == kSimple || mode == kDrones;
     int32_t minute = v.dayMinute, day = v.dayOfYear, year = v.year;
     if (generated) {
@@ -333,9 +353,9 @@ void paintSun(int32_t mode) {
         day = arrival ? h.cameraDayOfYear : h.routeDayOfYear;
         year = arrival ? h.cameraDateYear : h.routeDateYear;
     }
-    setKnob(339, minute);
-    setKnob(342, day);
-    setKnob(345, year);
+    setKnob(time.knob, minute);
+    setKnob(date.knob, day);
+    setKnob(yearRow.knob, year);
     int32_t disabled = 0;
     if (mode == kManual || mode == kExtended) {
         const int32_t x = panelX(), y = panelY();
@@ -351,10 +371,12 @@ void paintSun(int32_t mode) {
     } else if (generated) {
         markRadio(361, 362, sunArrivalShown(h) != 0 ? 1 : 0);
     }
-    for (uint32_t id : kSunControls) setDisabled(id, disabled);
-    setFieldPrintf(877, uiText(kClockText), minute / 60, minute % 60);
-    setFieldText(878, formatDayMonth(day));
-    setFieldPrintf(879, u"%d", year);
+    forEachCameraRow(CameraRowGroup::Sun, [&](const CameraRowDef& d) {
+        for (uint32_t id : {d.knob, d.minus, d.plus, d.field}) setDisabled(id, disabled);
+    });
+    setFieldPrintf(time.field, uiText(kClockText), minute / 60, minute % 60);
+    setFieldText(date.field, formatDayMonth(day));
+    setFieldPrintf(yearRow.field, u"%d", year);
 }
 
 }  // namespace

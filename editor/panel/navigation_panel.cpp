@@ -11,6 +11,7 @@
 #include "editor/panel/side_panel.h"
 #include "editor/timeline.h"
 
+#include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
@@ -53,6 +54,16 @@ struct CaptionText {
 };
 void drawCaptions(std::initializer_list<CaptionText> rows) {
     for (const CaptionText& c : rows) drawCaption(c.label, c.text);
+}
+
+// The key editor rows of the easy-assist camera page, top to bottom: the zoom
+// row, then the View rows; `fn(row, k)` with k counting from 0.
+template <typename Fn>
+void forEachNavigationRow(Fn fn) {
+    int k = 0;
+    fn(cameraRow(CameraRow::Zoom), k++);
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group == CameraRowGroup::View) fn(d, k++);
 }
 
 // The percentage of field 814: how far the view is zoomed in, from the view range.
@@ -186,22 +197,25 @@ void paintCameraRows(bool roll) {
     const ProjectHeader& h = projectHeader;
     showControl(760, 1);
     showRun(752, 756, 0);
-    showRun(327, 329, 1);
-    showControl(387, roll ? 0 : 1);
+    const CameraRowDef& zoom = cameraRow(CameraRow::Zoom);
+    for (uint32_t id : {zoom.knob, zoom.plus, zoom.minus}) showControl(id, 1);
+    showControl(zoom.field, roll ? 0 : 1);
     showCameraOrientationGroup(1);
     paintGround(760);
-    paintGroundRun(327, 338);
-    drawCaptions({{1758, 419}, {6501, 1048}, {1325, 317}, {1327, 318}, {1329, 319}, {1331, 320}});
+    paintGroundRun(zoom.knob, cameraButtonRun(CameraRowGroup::View).last);
+    drawCaptions({{1758, 419}, {6501, 1048}});
+    forEachNavigationRow([](const CameraRowDef& d, int) { drawCaption(d.label, d.caption); });
     setPanelChoice(760, calmMovement(h));
     const CameraEditValues& v = cameraEditValues;
-    setKnob(327, zoomKnobOfRange(v.range));
-    setKnob(330, int32_t(std::lround(v.azimuth * 10)));
-    setKnob(333, int32_t(std::lround(v.pitch * 10)));
-    setKnob(336, int32_t(std::lround(v.horizon * 10)));
-    if (!roll) setFieldDouble(387, 512, zoomPercentOfRange(std::max(v.range, kMinimumRangeM)));
-    setFieldDouble(874, 516, v.azimuth);
-    setFieldDouble(875, 516, v.pitch);
-    setFieldDouble(876, 516, v.horizon);
+    const double angles[] = {v.azimuth, v.pitch, v.horizon};   // by row within the View group
+    setKnob(zoom.knob, zoomKnobOfRange(v.range));
+    forEachNavigationRow([&](const CameraRowDef& d, int k) {
+        if (k > 0) setKnob(d.knob, int32_t(std::lround(angles[d.row] * 10)));
+    });
+    if (!roll) setFieldDouble(zoom.field, 512, zoomPercentOfRange(std::max(v.range, kMinimumRangeM)));
+    forEachNavigationRow([&](const CameraRowDef& d, int k) {
+        if (k > 0) setFieldDouble(d.field, 516, angles[d.row]);
+    });
     if (roll) {
         showControl(761, 1);
         paintGround(761);
@@ -267,16 +281,14 @@ void placeRightBox() {
     moveTo(6501, right - 346, y + 44);
     moveTo(1758, right - 346, y + 72);
     moveTo(1752, right - 346, y + 100);
-    const uint32_t knobs[] = {327, 330, 333, 336}, minus[] = {329, 332, 335, 338}, plus[] = {328, 331, 334, 337};
-    const uint32_t fields[] = {387, 874, 875, 876}, rowLabels[] = {1325, 1327, 1329, 1331};
-    for (int k = 0; k < 4; ++k) {
+    forEachNavigationRow([&](const CameraRowDef& d, int k) {
         const int32_t row = y + 100 + 28 * k;
-        moveTo(knobs[k], right - 208, row);
-        moveTo(minus[k], right - 226, row);
-        moveTo(plus[k], right - 128, row);
-        moveTo(fields[k], right - 102, row + 6);
-        moveTo(rowLabels[k], right - 346, row);
-    }
+        moveTo(d.knob, right - 208, row);
+        moveTo(d.minus, right - 226, row);
+        moveTo(d.plus, right - 128, row);
+        moveTo(d.field, right - 102, row + 6);
+        moveTo(d.label, right - 346, row);
+    });
 }
 
 void paintEasyLayout() {

@@ -1,13 +1,66 @@
 // panel_group_tables.cpp: the ids of the side panel's 81 control groups, one
-// row per show/hide operation, in the order of PanelGroup.
+// row per show/hide operation, in the order of PanelGroup. The groups of the
+// registered setting rows (the Effects sub-pages and the Camera tab's key
+// editor) are made from the control registry.
 #include "editor/panel/side_panel.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "gui/control.h"
 
 #include <iterator>
 
 namespace {
+
+// ---- Groups made from the control registry ------------------------------------------------
+
+// A registered group's ids as ascending runs of consecutive ids.
+struct RegisteredRuns {
+    IdRun runs[16] = {};
+    int32_t count = 0;
+};
+constexpr RegisteredRuns runsOf(RegistryIds set) {
+    for (int i = 1; i < set.count; ++i)
+        for (int j = i; j > 0 && set.ids[j - 1] > set.ids[j]; --j) {
+            const uint16_t t = set.ids[j];
+            set.ids[j] = set.ids[j - 1];
+            set.ids[j - 1] = t;
+        }
+    RegisteredRuns out;
+    for (int i = 0; i < set.count; ++i) {
+        const uint16_t id = set.ids[i];
+        if (out.count > 0 && out.runs[out.count - 1].last + 1 >= id) {
+            if (id > out.runs[out.count - 1].last) out.runs[out.count - 1].last = id;
+        } else {
+            out.runs[out.count++] = {id, id};
+        }
+    }
+    return out;
+}
+
+struct RegisteredGroups {
+    RegisteredRuns effects[kElementKindCount][kEffectGroupCount];
+    RegisteredRuns camera[kCameraRowGroupCount];
+};
+constexpr RegisteredGroups registeredGroups() {
+    RegisteredGroups g;
+    for (int k = 0; k < kElementKindCount; ++k)
+        for (int e = 0; e < kEffectGroupCount; ++e) g.effects[k][e] = runsOf(effectGroupIds(ElementKind(k), EffectGroup(e)));
+    for (int c = 0; c < kCameraRowGroupCount; ++c) g.camera[c] = runsOf(cameraGroupIds(CameraRowGroup(c)));
+    return g;
+}
+constexpr RegisteredGroups kRegisteredGroups = registeredGroups();
+
+constexpr PanelGroupRow effectGroupRow(const char* name, ElementKind kind, EffectGroup group) {
+    const RegisteredRuns& r = kRegisteredGroups.effects[int(kind)][int(group)];
+    return {name, r.runs, r.count};
+}
+constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
+    const RegisteredRuns& r = kRegisteredGroups.camera[int(group)];
+    return {name, r.runs, r.count};
+}
+
+// ---- The other groups -----------------------------------------------------------------------
 constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {5300, 5306}, {5400, 5403}, {5616, 5616}};
 constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
 constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
@@ -37,48 +90,10 @@ constexpr IdRun kFreeTextPositionGroup[] = {{961, 969}, {3069, 3071}};
 constexpr IdRun kFreeTextRotationGroup[] = {{947, 947}, {983, 991}, {3072, 3074}};
 constexpr IdRun kFreeTextFadeGroup[] = {{948, 948}, {949, 949}, {971, 979}, {3075, 3077}};
 constexpr IdRun kFontFileGroup[] = {{715, 717}};
-constexpr IdRun kHeadObjectEffectGroup[] = {{3400, 3400}};
-constexpr IdRun kHeadObjectRotateXGroup[] = {{3401, 3404}, {3413, 3413}};
-constexpr IdRun kHeadObjectRotateYGroup[] = {{3405, 3408}, {3414, 3414}};
-constexpr IdRun kHeadObjectRotateZGroup[] = {{3409, 3412}, {3415, 3415}};
-constexpr IdRun kHeadObjectBounceGroup[] = {{3420, 3428}};
-constexpr IdRun kHeadObjectScaleGroup[] = {{3430, 3439}};
-constexpr IdRun kHeadObjectMoveAroundGroup[] = {{3440, 3448}};
-constexpr IdRun kStopoverObjectEffectGroup[] = {{3200, 3200}};
-constexpr IdRun kStopoverObjectRotateXGroup[] = {{3201, 3204}, {3213, 3213}};
-constexpr IdRun kStopoverObjectRotateYGroup[] = {{3205, 3208}, {3214, 3214}};
-constexpr IdRun kStopoverObjectRotateZGroup[] = {{3209, 3212}, {3215, 3215}};
-constexpr IdRun kStopoverObjectBounceGroup[] = {{3220, 3228}};
-constexpr IdRun kStopoverObjectScaleGroup[] = {{3230, 3239}};
-constexpr IdRun kStopoverObjectMoveAroundGroup[] = {{3240, 3248}};
-constexpr IdRun kFreeObjectEffectGroup[] = {{3000, 3000}};
-constexpr IdRun kFreeObjectRotateXGroup[] = {{3001, 3004}, {3060, 3060}};
-constexpr IdRun kFreeObjectRotateYGroup[] = {{3005, 3008}, {3061, 3061}};
-constexpr IdRun kFreeObjectRotateZGroup[] = {{3009, 3012}, {3062, 3062}};
-constexpr IdRun kFreeObjectBounceGroup[] = {{3020, 3026}, {3063, 3063}, {3064, 3064}};
-constexpr IdRun kFreeObjectScaleGroup[] = {{3030, 3037}, {3065, 3065}, {3066, 3066}};
-constexpr IdRun kFreeObjectMoveAroundGroup[] = {{3040, 3046}, {3067, 3067}, {3068, 3068}};
-constexpr IdRun kStopoverTextEffectGroup[] = {{3300, 3300}};
-constexpr IdRun kStopoverTextRotateXGroup[] = {{3301, 3304}, {3313, 3313}};
-constexpr IdRun kStopoverTextRotateYGroup[] = {{3305, 3308}, {3314, 3314}};
-constexpr IdRun kStopoverTextRotateZGroup[] = {{3309, 3312}, {3315, 3315}};
-constexpr IdRun kStopoverTextBounceGroup[] = {{3320, 3328}};
-constexpr IdRun kStopoverTextScaleGroup[] = {{3330, 3339}};
-constexpr IdRun kStopoverTextMoveAroundGroup[] = {{3340, 3346}, {3356, 3356}, {3357, 3357}};
-constexpr IdRun kFreeTextEffectGroup[] = {{3100, 3100}};
-constexpr IdRun kFreeTextRotateXGroup[] = {{3101, 3104}, {3113, 3113}};
-constexpr IdRun kFreeTextRotateYGroup[] = {{3105, 3108}, {3114, 3114}};
-constexpr IdRun kFreeTextRotateZGroup[] = {{3109, 3112}, {3115, 3115}};
-constexpr IdRun kFreeTextBounceGroup[] = {{3120, 3128}};
-constexpr IdRun kFreeTextScaleGroup[] = {{3130, 3139}};
-constexpr IdRun kFreeTextMoveAroundGroup[] = {{3140, 3148}};
 constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
-constexpr IdRun kCameraPositionGroup[] = {{321, 329}, {385, 387}};
-constexpr IdRun kCameraOrientationGroup[] = {{330, 338}, {874, 876}};
 constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
 constexpr IdRun kCameraTimingGroup[] = {{354, 359}, {388, 388}, {389, 389}};
 constexpr IdRun kCameraEasingGroup[] = {{348, 353}, {858, 858}, {859, 859}};
-constexpr IdRun kSunTimeGroup[] = {{339, 347}, {877, 879}};
 constexpr IdRun kTimeZoneGroup[] = {{659, 659}};
 constexpr IdRun kGlobalObjectSizeGroup[] = {{250, 261}};
 constexpr IdRun kLightShadowGroup[] = {{262, 265}, {660, 667}, {669, 681}};
@@ -120,48 +135,48 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showFreeTextRotationGroup", kFreeTextRotationGroup, int32_t(std::size(kFreeTextRotationGroup))},
     {"showFreeTextFadeGroup", kFreeTextFadeGroup, int32_t(std::size(kFreeTextFadeGroup))},
     {"showFontFileGroup", kFontFileGroup, int32_t(std::size(kFontFileGroup))},
-    {"showHeadObjectEffectGroup", kHeadObjectEffectGroup, int32_t(std::size(kHeadObjectEffectGroup))},
-    {"showHeadObjectRotateXGroup", kHeadObjectRotateXGroup, int32_t(std::size(kHeadObjectRotateXGroup))},
-    {"showHeadObjectRotateYGroup", kHeadObjectRotateYGroup, int32_t(std::size(kHeadObjectRotateYGroup))},
-    {"showHeadObjectRotateZGroup", kHeadObjectRotateZGroup, int32_t(std::size(kHeadObjectRotateZGroup))},
-    {"showHeadObjectBounceGroup", kHeadObjectBounceGroup, int32_t(std::size(kHeadObjectBounceGroup))},
-    {"showHeadObjectScaleGroup", kHeadObjectScaleGroup, int32_t(std::size(kHeadObjectScaleGroup))},
-    {"showHeadObjectMoveAroundGroup", kHeadObjectMoveAroundGroup, int32_t(std::size(kHeadObjectMoveAroundGroup))},
-    {"showStopoverObjectEffectGroup", kStopoverObjectEffectGroup, int32_t(std::size(kStopoverObjectEffectGroup))},
-    {"showStopoverObjectRotateXGroup", kStopoverObjectRotateXGroup, int32_t(std::size(kStopoverObjectRotateXGroup))},
-    {"showStopoverObjectRotateYGroup", kStopoverObjectRotateYGroup, int32_t(std::size(kStopoverObjectRotateYGroup))},
-    {"showStopoverObjectRotateZGroup", kStopoverObjectRotateZGroup, int32_t(std::size(kStopoverObjectRotateZGroup))},
-    {"showStopoverObjectBounceGroup", kStopoverObjectBounceGroup, int32_t(std::size(kStopoverObjectBounceGroup))},
-    {"showStopoverObjectScaleGroup", kStopoverObjectScaleGroup, int32_t(std::size(kStopoverObjectScaleGroup))},
-    {"showStopoverObjectMoveAroundGroup", kStopoverObjectMoveAroundGroup, int32_t(std::size(kStopoverObjectMoveAroundGroup))},
-    {"showFreeObjectEffectGroup", kFreeObjectEffectGroup, int32_t(std::size(kFreeObjectEffectGroup))},
-    {"showFreeObjectRotateXGroup", kFreeObjectRotateXGroup, int32_t(std::size(kFreeObjectRotateXGroup))},
-    {"showFreeObjectRotateYGroup", kFreeObjectRotateYGroup, int32_t(std::size(kFreeObjectRotateYGroup))},
-    {"showFreeObjectRotateZGroup", kFreeObjectRotateZGroup, int32_t(std::size(kFreeObjectRotateZGroup))},
-    {"showFreeObjectBounceGroup", kFreeObjectBounceGroup, int32_t(std::size(kFreeObjectBounceGroup))},
-    {"showFreeObjectScaleGroup", kFreeObjectScaleGroup, int32_t(std::size(kFreeObjectScaleGroup))},
-    {"showFreeObjectMoveAroundGroup", kFreeObjectMoveAroundGroup, int32_t(std::size(kFreeObjectMoveAroundGroup))},
-    {"showStopoverTextEffectGroup", kStopoverTextEffectGroup, int32_t(std::size(kStopoverTextEffectGroup))},
-    {"showStopoverTextRotateXGroup", kStopoverTextRotateXGroup, int32_t(std::size(kStopoverTextRotateXGroup))},
-    {"showStopoverTextRotateYGroup", kStopoverTextRotateYGroup, int32_t(std::size(kStopoverTextRotateYGroup))},
-    {"showStopoverTextRotateZGroup", kStopoverTextRotateZGroup, int32_t(std::size(kStopoverTextRotateZGroup))},
-    {"showStopoverTextBounceGroup", kStopoverTextBounceGroup, int32_t(std::size(kStopoverTextBounceGroup))},
-    {"showStopoverTextScaleGroup", kStopoverTextScaleGroup, int32_t(std::size(kStopoverTextScaleGroup))},
-    {"showStopoverTextMoveAroundGroup", kStopoverTextMoveAroundGroup, int32_t(std::size(kStopoverTextMoveAroundGroup))},
-    {"showFreeTextEffectGroup", kFreeTextEffectGroup, int32_t(std::size(kFreeTextEffectGroup))},
-    {"showFreeTextRotateXGroup", kFreeTextRotateXGroup, int32_t(std::size(kFreeTextRotateXGroup))},
-    {"showFreeTextRotateYGroup", kFreeTextRotateYGroup, int32_t(std::size(kFreeTextRotateYGroup))},
-    {"showFreeTextRotateZGroup", kFreeTextRotateZGroup, int32_t(std::size(kFreeTextRotateZGroup))},
-    {"showFreeTextBounceGroup", kFreeTextBounceGroup, int32_t(std::size(kFreeTextBounceGroup))},
-    {"showFreeTextScaleGroup", kFreeTextScaleGroup, int32_t(std::size(kFreeTextScaleGroup))},
-    {"showFreeTextMoveAroundGroup", kFreeTextMoveAroundGroup, int32_t(std::size(kFreeTextMoveAroundGroup))},
+    effectGroupRow("showHeadObjectEffectGroup", ElementKind::HeadObject, EffectGroup::Effect),
+    effectGroupRow("showHeadObjectRotateXGroup", ElementKind::HeadObject, EffectGroup::RotateX),
+    effectGroupRow("showHeadObjectRotateYGroup", ElementKind::HeadObject, EffectGroup::RotateY),
+    effectGroupRow("showHeadObjectRotateZGroup", ElementKind::HeadObject, EffectGroup::RotateZ),
+    effectGroupRow("showHeadObjectBounceGroup", ElementKind::HeadObject, EffectGroup::Bounce),
+    effectGroupRow("showHeadObjectScaleGroup", ElementKind::HeadObject, EffectGroup::Scale),
+    effectGroupRow("showHeadObjectMoveAroundGroup", ElementKind::HeadObject, EffectGroup::MoveAround),
+    effectGroupRow("showStopoverObjectEffectGroup", ElementKind::StopoverObject, EffectGroup::Effect),
+    effectGroupRow("showStopoverObjectRotateXGroup", ElementKind::StopoverObject, EffectGroup::RotateX),
+    effectGroupRow("showStopoverObjectRotateYGroup", ElementKind::StopoverObject, EffectGroup::RotateY),
+    effectGroupRow("showStopoverObjectRotateZGroup", ElementKind::StopoverObject, EffectGroup::RotateZ),
+    effectGroupRow("showStopoverObjectBounceGroup", ElementKind::StopoverObject, EffectGroup::Bounce),
+    effectGroupRow("showStopoverObjectScaleGroup", ElementKind::StopoverObject, EffectGroup::Scale),
+    effectGroupRow("showStopoverObjectMoveAroundGroup", ElementKind::StopoverObject, EffectGroup::MoveAround),
+    effectGroupRow("showFreeObjectEffectGroup", ElementKind::FreeObject, EffectGroup::Effect),
+    effectGroupRow("showFreeObjectRotateXGroup", ElementKind::FreeObject, EffectGroup::RotateX),
+    effectGroupRow("showFreeObjectRotateYGroup", ElementKind::FreeObject, EffectGroup::RotateY),
+    effectGroupRow("showFreeObjectRotateZGroup", ElementKind::FreeObject, EffectGroup::RotateZ),
+    effectGroupRow("showFreeObjectBounceGroup", ElementKind::FreeObject, EffectGroup::Bounce),
+    effectGroupRow("showFreeObjectScaleGroup", ElementKind::FreeObject, EffectGroup::Scale),
+    effectGroupRow("showFreeObjectMoveAroundGroup", ElementKind::FreeObject, EffectGroup::MoveAround),
+    effectGroupRow("showStopoverTextEffectGroup", ElementKind::StopoverText, EffectGroup::Effect),
+    effectGroupRow("showStopoverTextRotateXGroup", ElementKind::StopoverText, EffectGroup::RotateX),
+    effectGroupRow("showStopoverTextRotateYGroup", ElementKind::StopoverText, EffectGroup::RotateY),
+    effectGroupRow("showStopoverTextRotateZGroup", ElementKind::StopoverText, EffectGroup::RotateZ),
+    effectGroupRow("showStopoverTextBounceGroup", ElementKind::StopoverText, EffectGroup::Bounce),
+    effectGroupRow("showStopoverTextScaleGroup", ElementKind::StopoverText, EffectGroup::Scale),
+    effectGroupRow("showStopoverTextMoveAroundGroup", ElementKind::StopoverText, EffectGroup::MoveAround),
+    effectGroupRow("showFreeTextEffectGroup", ElementKind::FreeText, EffectGroup::Effect),
+    effectGroupRow("showFreeTextRotateXGroup", ElementKind::FreeText, EffectGroup::RotateX),
+    effectGroupRow("showFreeTextRotateYGroup", ElementKind::FreeText, EffectGroup::RotateY),
+    effectGroupRow("showFreeTextRotateZGroup", ElementKind::FreeText, EffectGroup::RotateZ),
+    effectGroupRow("showFreeTextBounceGroup", ElementKind::FreeText, EffectGroup::Bounce),
+    effectGroupRow("showFreeTextScaleGroup", ElementKind::FreeText, EffectGroup::Scale),
+    effectGroupRow("showFreeTextMoveAroundGroup", ElementKind::FreeText, EffectGroup::MoveAround),
     {"showCameraEditPageGroup", kCameraEditPageGroup, int32_t(std::size(kCameraEditPageGroup))},
-    {"showCameraPositionGroup", kCameraPositionGroup, int32_t(std::size(kCameraPositionGroup))},
-    {"showCameraOrientationGroup", kCameraOrientationGroup, int32_t(std::size(kCameraOrientationGroup))},
+    cameraGroupRow("showCameraPositionGroup", CameraRowGroup::Position),
+    cameraGroupRow("showCameraOrientationGroup", CameraRowGroup::View),
     {"showAlignCameraGroup", kAlignCameraGroup, int32_t(std::size(kAlignCameraGroup))},
     {"showCameraTimingGroup", kCameraTimingGroup, int32_t(std::size(kCameraTimingGroup))},
     {"showCameraEasingGroup", kCameraEasingGroup, int32_t(std::size(kCameraEasingGroup))},
-    {"showSunTimeGroup", kSunTimeGroup, int32_t(std::size(kSunTimeGroup))},
+    cameraGroupRow("showSunTimeGroup", CameraRowGroup::Sun),
     {"showTimeZoneGroup", kTimeZoneGroup, int32_t(std::size(kTimeZoneGroup))},
     {"showGlobalObjectSizeGroup", kGlobalObjectSizeGroup, int32_t(std::size(kGlobalObjectSizeGroup))},
     {"showLightShadowGroup", kLightShadowGroup, int32_t(std::size(kLightShadowGroup))},

@@ -116,6 +116,11 @@ TEST_F(GroupList, DocumentedIdsOfSelectedGroups) {
         {PanelGroup::LineBody, 14, {2604, 2609, 2611, 2618}, {2610}},
         {PanelGroup::CopyRoute, 7, {780, 785, 787}, {786}},
         {PanelGroup::CameraPosition, 12, {321, 329, 385, 387}, {330}},
+        {PanelGroup::CameraOrientation, 12, {330, 338, 874, 876}, {329, 339, 877}},
+        {PanelGroup::SunTime, 12, {339, 347, 877, 879}, {348, 876}},
+        {PanelGroup::HeadObjectRotateX, 5, {3401, 3404, 3413}, {3400, 3405, 3414}},
+        {PanelGroup::FreeTextScale, 10, {3130, 3137, 3138, 3139}, {3140}},
+        {PanelGroup::StopoverObjectEffect, 1, {3200}, {3201}},
         {PanelGroup::LightShadow, 25, {262, 265, 660, 667, 669, 681}, {668}},
     };
     for (const Case& c : kCases) {

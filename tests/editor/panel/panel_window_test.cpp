@@ -30,6 +30,19 @@ void stopoverRoute(PanelWindow& f) {
     f.selectPoint(2);
 }
 
+// Easy assist's camera page with two camera keys: the zoom and view rows of a
+// generated mode (3 without, 5 with the roll switch), the angles between tenths.
+void easyCameraKeys(PanelWindow& f, uint8_t mode) {
+    projectHeader.easyAssist = 1;
+    stopoverRoute(f);
+    trackSlots[kCameraSlot].channels[0].count = 2;
+    projectHeader.cameraMode = mode;
+    cameraEditValues.range = 25000.0;
+    cameraEditValues.azimuth = -12.35;
+    cameraEditValues.pitch = 45.06;
+    cameraEditValues.horizon = 3.04;
+}
+
 const PaintCase kCases[] = {
     {"route 0, no point", [](PanelWindow&) { showRoutePage(0); }},
     {"route 0, supporting point", [](PanelWindow& f) { showRoutePage(0); f.makeTestRoute({1, 0, 1}); f.selectPoint(1); }},
@@ -90,6 +103,8 @@ const PaintCase kCases[] = {
          stopoverRoute(f);
          easyViewPage(projectHeader) = 2;
      }},
+    {"easy assist, camera keys, simple mode", [](PanelWindow& f) { easyCameraKeys(f, 3); }},
+    {"easy assist, camera keys, extended mode", [](PanelWindow& f) { easyCameraKeys(f, 5); }},
 };
 
 }  // namespace
