@@ -9,11 +9,13 @@
 
 #include "dialogs/realtime_preview.h"
 #include "globe/earth.h"
+#include "globe/scene.h"
 #include "platform/global_lock.h"
 
 #include "tests/app/shell_program_fixture.h"
 
 #include "animation/animation.h"
+#include "app/commands_fields.h"
 #include "app/commands_push.h"
 #include "editor/route_objects.h"
 #include "export/export_run.h"
@@ -24,12 +26,17 @@
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "project/project.h"
+#include "scene/catalogue/catalogue_ui.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/movie_check.h"
+#include "tests/export/reference_view.h"
 
 namespace {
 
 using ShellProgramExport = kst_program_test::ShellProgram;
+// The head object's frames; the centre of the plane's red wings lies within
+// kPlaneReach pixels of its place.
+constexpr int kPlaneW = 320, kPlaneH = 180, kPlaneReach = 16;
 
 std::filesystem::path chosenMovie;
 int chooserCalls = 0;
@@ -67,6 +74,29 @@ void recordViewpoint(double* lat, double* lon, double* range, double* heading, d
     if (exportRenderActive == 1) posedViewpoints.push_back({*lat, *lon, *range});
 }
 
+// A short route started with the editor's waypoint list (7.6 E 47.6 N to
+// 8.4 E 49.0 N), one stage of 6 frames, exported as a progressive MP4 of
+// width x height.
+void startShortRoute(int width, int height) {
+    freeAllTrackRecords();
+    resetTracks();
+    ProjectHeader& h = projectHeader;
+    h.currentSlot = 0;
+    h.routeInUse[0] = 0;
+    pushServices.addWaypointList(nullptr, 0, 7.6, 47.6, 0, 1);
+    ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
+    h.stageCount[0] = 1;
+    h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
+    h.stageDuration[0][0] = 6;
+    h.frameRate = 25.0;
+    h.videoWidth = width, h.videoHeight = height;
+    h.pixelAspect = 0, h.fieldOrder = 0;
+    applyRouteStages();
+    recalculateAllTracks();
+    programSettings.videoOutputFormat = 7;   // MP4
+    programSettings.deinterlaceAllowed = 0;
+}
+
 TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_NE(pushServices.exporters[7], nullptr) << "the push buttons reach the export run";
     ASSERT_NE(pushServices.addWaypointList, nullptr);
@@ -78,25 +108,9 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     outputDialogCalls = 0;
     shellDialogs.messageRequester = recordMessage;
 
-    // A short route: started with the editor's waypoint list, one stage of 6 frames.
-    freeAllTrackRecords();
-    resetTracks();
     ProjectHeader& h = projectHeader;
-    h.currentSlot = 0;
-    h.routeInUse[0] = 0;
-    pushServices.addWaypointList(nullptr, 0, 7.6, 47.6, 0, 1);
+    startShortRoute(192, 96);   // 2:1, another aspect than the 3D view's
     ASSERT_NE(currentRouteObject(), nullptr);
-    ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
-    h.stageCount[0] = 1;
-    h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
-    h.stageDuration[0][0] = 6;
-    h.frameRate = 25.0;
-    h.videoWidth = 192, h.videoHeight = 96;   // 2:1, another aspect than the 3D view's
-    h.pixelAspect = 0, h.fieldOrder = 0;
-    applyRouteStages();
-    recalculateAllTracks();
-    programSettings.videoOutputFormat = 7;   // MP4
-    programSettings.deinterlaceAllowed = 0;
 
     // Without camera keys the export is refused before a file is chosen.
     h.cameraMode = 1;
@@ -162,6 +176,81 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     // The program goes on afterwards.
     settle(200);
     EXPECT_NE(mainWindow, nullptr);
+}
+
+// The route's head object in the exported frames: the plane of the build's
+// vehicles package chosen for the route's first waypoint with the Objects
+// tab's "Select object" (616, the picker answering), exported through the
+// button; the movie's frames show its red wings around the point where its
+// place on the globe projects with the frame's camera.
+TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
+    chosenMovie = home_ / "plane.mp4";
+    pushServices.pickFile = chooseMovie;
+    pushServices.videoOutput = confirmOutput;
+    shellDialogs.messageRequester = recordMessage;
+    startShortRoute(kPlaneW, kPlaneH);
+    ASSERT_NE(trackRecord(0, 0), nullptr);
+    trackRecord(0, 0)->headObjectKind = 1;   // the "3D object" choice
+    projectHeader.currentPoint[0] = 0;
+    const ValueEntryServices programEntry = valueEntryServices();
+    ValueEntryServices entry = programEntry;
+    entry.objectPicker = [](PoolObjectRecord* record, int, int, int, double, double) {
+        *record = PoolObjectRecord{};
+        copyText16(record->packageName, 32, u"vehicles");
+        copyText16(record->objectFolder, 32, u"plane");
+        return int(PickerAccepted | PickerObjectChanged);
+    };
+    setValueEntryServices(entry);
+    dispatchCommand(616);
+    setValueEntryServices(programEntry);
+    ASSERT_NE(headObjectNodes[0], nullptr) << "the plane loads from the build's object packages";
+    projectHeader.cameraMode = 0;
+    shellServices.generateCameraTrack();
+    const int frames = totalAnimationFrames();
+    ASSERT_GT(frames, 0);
+    dispatchCommand(416);
+    ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
+    const auto pictures = decodeFrames(chosenMovie, "rgb24", kPlaneW, kPlaneH);
+    ASSERT_EQ(pictures.size(), size_t(frames));
+    // The movie kept in the build for the eye.
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / "export_head_object.mp4",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // Each checked frame posed again as the run posed it: the head object's
+    // place and the camera that drew it.
+    beginExportRender();
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    for (const int k : {0, frames / 2, frames - 1}) {
+        renderFrameAt(2 * k, 0);
+        std::vector<uint8_t> scratch(size_t(kPlaneW) * kPlaneH * 3);
+        KST::renderFrameWithCamera(scratch.data(), kPlaneW, kPlaneH, 0, 0, true);
+        const osg::Camera* camera = KST::theEarth->mainView->getCamera();
+        const osg::Vec3d place = reference_view::onEllipsoid(headObjectPose.latitude, headObjectPose.longitude,
+                                                             headObjectPose.altitude);
+        const osg::Vec3d eyeSpace = place * camera->getViewMatrix();
+        ASSERT_LT(eyeSpace.z(), 0.0) << "frame " << k << ": the head object is in front of the camera";
+        const osg::Vec3d ndc = eyeSpace * camera->getProjectionMatrix();
+        const int px = int(std::lround((ndc.x() + 1.0) * 0.5 * kPlaneW - 0.5));
+        const int py = int(std::lround((1.0 - ndc.y()) * 0.5 * kPlaneH - 0.5));
+        int red = 0;
+        double sx = 0, sy = 0;
+        const std::vector<uint8_t>& picture = pictures[size_t(k)];
+        for (int y = 0; y < kPlaneH; ++y)
+            for (int x = 0; x < kPlaneW; ++x) {
+                const uint8_t* p = &picture[(size_t(y) * kPlaneW + size_t(x)) * 3];
+                if (p[0] > 70 && 2 * p[1] < p[0] && 2 * p[2] < p[0]) ++red, sx += x, sy += y;   // the wings' red
+            }
+        ASSERT_GT(red, 200) << "frame " << k << ": no head object";
+        std::printf("frame %d: head object at %.4f, %.4f projects to %d, %d; %d red pixels around %.1f, %.1f\n", k,
+                    headObjectPose.latitude, headObjectPose.longitude, px, py, red, sx / red, sy / red);
+        EXPECT_NEAR(sx / red, px, kPlaneReach) << "frame " << k << ": the head object is not where its place projects";
+        EXPECT_NEAR(sy / red, py, kPlaneReach) << "frame " << k;
+    }
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
+    endOffscreenRender();
 }
 
 // The realtime preview's playback renders on its own thread: the 3D view's
