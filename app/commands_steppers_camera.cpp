@@ -88,10 +88,10 @@ void viewTail(int index, double value, bool zoom) {
 
 // ---- 2. Position, zoom and angle steppers --------------------------------------------------------
 
-void positionStepper(bool longitude, int dir) {
+void positionStepper(const CameraRowDef& row, int dir) {
     if (cameraHasKeys()) {
-        double& value = longitude ? cameraEditValues.longitude : cameraEditValues.latitude;
-        const CameraRowDef& row = cameraRow(longitude ? CameraRow::Longitude : CameraRow::Latitude);
+        const bool longitude = row.view == kViewLongitude;
+        double& value = cameraEditDouble(row);
         const bool flat = flatMapOn();
         int32_t s = flat ? int32_t(value * 3600.0 + 0.5) : roundAway(value * 60.0);
         if (stepWithin(&s, dir, row.minimum, row.maximum)) {
@@ -114,7 +114,7 @@ void positionStepper(bool longitude, int dir) {
             showFieldText(row.field, text);
             double v[6];
             currentView(v);
-            v[longitude ? 1 : 0] = x;
+            v[row.view] = x;
             moveView(v);
             callService(shellServices.invalidatePreview);
         }
@@ -124,7 +124,7 @@ void positionStepper(bool longitude, int dir) {
 }
 
 // dir +1 brings the camera closer (a larger knob value).
-void zoomStepper(int dir) {
+void zoomStepper(const CameraRowDef& row, int dir) {
     if (!cameraHasKeys() && !easyAssistOn()) return;
     KST::cameraRangeStale = true;
     const double g = altitudeScale;
@@ -133,27 +133,17 @@ void zoomStepper(int dir) {
     if (stepWithin(&s, -dir, 0, KST::kZoomSliderMax)) {
         const double range = double(int64_t(s) * s) / g + KST::kMinCameraRangeM;
         cameraEditValues.range = range;
-        setMainKnob(cameraRow(CameraRow::Zoom).knob, KST::kZoomSliderMax - s);
+        setMainKnob(row.knob, KST::kZoomSliderMax - s);
         char16_t text[kEntryTextUnits];
         formatUiText(text, kTextTwoPlacesFormat, zoomPercentOfRange(range));
-        showFieldText(cameraRow(CameraRow::Zoom).field, text);
+        showFieldText(row.field, text);
     }
-    viewTail(2, cameraEditValues.range, true);
+    viewTail(row.view, cameraEditValues.range, true);
 }
 
-struct AngleStepper {
-    CameraRow row;
-    double CameraEditValues::*angle;
-    int viewIndex;   // heading 3, pitch 4, roll 5
-};
-const AngleStepper kAzimuth = {CameraRow::Azimuth, &CameraEditValues::azimuth, 3};
-const AngleStepper kPitch = {CameraRow::Pitch, &CameraEditValues::pitch, 4};
-const AngleStepper kHorizon = {CameraRow::Horizon, &CameraEditValues::horizon, 5};
-
-void angleStepper(const AngleStepper& a, int dir) {
+void angleStepper(const CameraRowDef& row, int dir) {
     if (!cameraHasKeys() && !easyAssistOn()) return;
-    double& angle = cameraEditValues.*a.angle;
-    const CameraRowDef& row = cameraRow(a.row);
+    double& angle = cameraEditDouble(row);
     int32_t s = roundAway(angle * 10.0);
     if (stepWithin(&s, dir, row.minimum, row.maximum)) {
         angle = s / 10.0;
@@ -162,7 +152,7 @@ void angleStepper(const AngleStepper& a, int dir) {
         formatUiText(text, kTextZoomPercent, angle);
         showFieldText(row.field, text);
     }
-    viewTail(a.viewIndex, angle, false);
+    viewTail(row.view, angle, false);
 }
 
 // ---- 3. Working-value, sun, zoom-correction and display-size steppers ---------------------------------
@@ -184,8 +174,8 @@ void frameStepper(int32_t& value, int32_t hi, uint32_t knob, uint32_t field, int
     if (&value == &currentFrame) callService(shellServices.invalidatePreview);
 }
 
-void sunStepper(CameraRow r, int16_t& value, int dir) {
-    const CameraRowDef& row = cameraRow(r);
+void sunStepper(const CameraRowDef& row, int dir) {
+    int16_t& value = cameraEditShort(row);
     const uint32_t knob = row.knob;
     const int32_t k = mainControls && findControl(mainControls, knob) >= 0 ? getKnobValue(mainControls, knob) : value;
     value = int16_t(k & 0xFFFF);
@@ -222,18 +212,12 @@ void routeDisplaySizeStepper(int dir) {
 // ---- 4. The table ------------------------------------------------------------------------------------
 
 // The key editor's rows (editor/control_registry.h) step by their minus and plus buttons.
-void stepCameraRow(CameraRow row, int dir) {
-    switch (row) {
-    case CameraRow::Longitude: positionStepper(true, dir); break;
-    case CameraRow::Latitude: positionStepper(false, dir); break;
-    case CameraRow::Zoom: zoomStepper(dir); break;
-    case CameraRow::Azimuth: angleStepper(kAzimuth, dir); break;
-    case CameraRow::Pitch: angleStepper(kPitch, dir); break;
-    case CameraRow::Horizon: angleStepper(kHorizon, dir); break;
-    case CameraRow::SunTime: sunStepper(row, cameraEditValues.dayMinute, dir); break;
-    case CameraRow::SunDay: sunStepper(row, cameraEditValues.dayOfYear, dir); break;
-    case CameraRow::SunYear: sunStepper(row, cameraEditValues.year, dir); break;
-    case CameraRow::Count: break;
+void stepCameraRow(const CameraRowDef& row, int dir) {
+    switch (row.value) {
+    case CameraValue::Position: positionStepper(row, dir); break;
+    case CameraValue::Range: zoomStepper(row, dir); break;
+    case CameraValue::Angle: angleStepper(row, dir); break;
+    case CameraValue::Sun: sunStepper(row, dir); break;
     }
 }
 
@@ -264,8 +248,8 @@ void cameraStepperCommand(uint32_t id, int32_t) { runCameraStepperCommand(id); }
 
 void runCameraStepperCommand(uint32_t id) {
     const int dir = cameraStepperDirection(id);
-    for (int i = 0; i < kCameraRowCount; ++i)
-        if (id == kCameraRows[i].minus || id == kCameraRows[i].plus) return stepCameraRow(CameraRow(i), dir);
+    for (const CameraRowDef& row : kCameraRows)
+        if (id == row.minus || id == row.plus) return stepCameraRow(row, dir);
     for (const CameraStepperRow& row : kCameraSteppers)
         if (row.id == id) return row.run(row.dir);
 }

@@ -135,7 +135,9 @@ std::vector<Row> buildPlan() {
     appendElementPart(plan, ElementPart::StopoverObject);
     appendElementPart(plan, ElementPart::HeadObject);
     appendElementPart(plan, ElementPart::StopoverText);
-    for (const RowTable* t : {&kCameraGlobalRows, &kCameraKeyRows, &kRouteGlobalRows}) appendTable(plan, *t);
+    appendTable(plan, kCameraGlobalRows);
+    appendCameraKeyRows(plan);
+    appendTable(plan, kRouteGlobalRows);
     appendElementPart(plan, ElementPart::TextSettings);
     appendElementPart(plan, ElementPart::FreeObject);
     appendElementPart(plan, ElementPart::Catalogue);

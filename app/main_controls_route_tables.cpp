@@ -108,16 +108,11 @@ const Row kCameraGlobal[] = {
     label(1753, r(4)),
 };
 
-// A key editor row and its caption from the registry, on side-panel rows 6 to 8.
-constexpr Row cameraSetting(CameraRow c) {
-    const CameraRowDef& d = cameraRow(c);
-    return setting(d.knob, d.minus, d.plus, d.field, d.filter, d.label, r(6 + d.row), d.setter, d.minimum, d.maximum,
-                   d.initial);
-}
-constexpr Row cameraLabel(CameraRow c) { return label(cameraRow(c).label, r(6 + cameraRow(c).row)); }
-
-// Camera tab, page 0: camera key editor, fly-in and fly-out, sun position.
-const Row kCameraKey[] = {
+// Camera tab, page 0: camera key editor, fly-in and fly-out, sun position, in
+// creation order: kCameraKeyHead, the Position and View rows of the key editor
+// (editor/control_registry.h), kCameraKeyMiddle, the Sun rows, kCameraKeyTail,
+// the captions of all key editor rows, kCameraKeyEnd.
+const Row kCameraKeyHead[] = {
     setting(354, 355, 356, 388, kTime, 1986, r(0), "setCameraArrivalFrame", 0, 60000, 25),
     setting(357, 358, 359, 389, kTime, 1988, r(1), "setCameraEditStay", 0, 15000, 10),
     choice(380, r(0), 24),
@@ -130,35 +125,23 @@ const Row kCameraKey[] = {
     label(1336, r(3)),
     halfLeft(319, r(5, 4), Source::CameraEditPage),
     halfRight(320, r(5, 4), Source::CameraEditPage),
-    cameraSetting(CameraRow::Longitude),
-    cameraSetting(CameraRow::Latitude),
-    cameraSetting(CameraRow::Zoom),
-    cameraSetting(CameraRow::Azimuth),
-    cameraSetting(CameraRow::Pitch),
-    cameraSetting(CameraRow::Horizon),
+};
+const Row kCameraKeyMiddle[] = {
     button(384, xs(14), r(10), 321, 28),
     halfLeft(378, r(0, 4), Source::FlyInOutShown),
     halfRight(379, r(0, 4), Source::FlyInOutShown),
     halfLeft(361, r(5, 4), Source::SunArrivalShown),
     halfRight(362, r(5, 4), Source::SunArrivalShown),
     from(checkBox(360, r(9, 5)), Source::EditorSunPositioning),
-    cameraSetting(CameraRow::SunTime),
-    cameraSetting(CameraRow::SunDay),
-    cameraSetting(CameraRow::SunYear),
+};
+const Row kCameraKeyTail[] = {
     button(377, xs(14), r(9), 321, 24),
     setting(348, 349, 350, 859, kInt, 1981, r(3), "setCameraEditEaseIn", 0, 100, 25),
     setting(351, 352, 353, 858, kInt, 1984, r(4), "setCameraEditEaseOut", 0, 100, 25),
     label(1986, r(0)),
     label(1988, r(1)),
-    cameraLabel(CameraRow::Longitude),
-    cameraLabel(CameraRow::Latitude),
-    cameraLabel(CameraRow::Zoom),
-    cameraLabel(CameraRow::Azimuth),
-    cameraLabel(CameraRow::Pitch),
-    cameraLabel(CameraRow::Horizon),
-    cameraLabel(CameraRow::SunTime),
-    cameraLabel(CameraRow::SunDay),
-    cameraLabel(CameraRow::SunYear),
+};
+const Row kCameraKeyEnd[] = {
     label(1981, r(3)),
     label(1984, r(4)),
 };
@@ -169,13 +152,31 @@ const Row kTimeZone[] = {
     label(1659, r(0)),
 };
 
+// A key editor row and its caption, on side-panel rows 6 to 8.
+Row cameraSetting(const CameraRowDef& d) {
+    return setting(d.knob, d.minus, d.plus, d.field, d.filter, d.label, r(6 + d.row), d.setter, d.minimum, d.maximum,
+                   d.initial);
+}
+
 }  // namespace
+
+void appendCameraKeyRows(std::vector<Row>& plan) {
+    const auto append = [&plan](const auto& rows) { plan.insert(plan.end(), std::begin(rows), std::end(rows)); };
+    append(kCameraKeyHead);
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group != CameraRowGroup::Sun) plan.push_back(cameraSetting(d));
+    append(kCameraKeyMiddle);
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group == CameraRowGroup::Sun) plan.push_back(cameraSetting(d));
+    append(kCameraKeyTail);
+    for (const CameraRowDef& d : kCameraRows) plan.push_back(label(d.label, r(6 + d.row)));
+    append(kCameraKeyEnd);
+}
 
 const RowTable kRouteStageRows = tableOf(kRouteStage);
 const RowTable kRouteLineRows = tableOf(kRouteLine);
 const RowTable kRouteGlobalRows = tableOf(kRouteGlobal);
 const RowTable kCameraGlobalRows = tableOf(kCameraGlobal);
-const RowTable kCameraKeyRows = tableOf(kCameraKey);
 const RowTable kTimeZoneRows = tableOf(kTimeZone);
 
 }  // namespace main_controls

@@ -230,8 +230,9 @@ constexpr RowTable tableOf(const Row (&rows)[N]) { return {rows, int32_t(N)}; }
 // Shared areas: top bar, view area, bottom toolbar, timeline and mini-map, side-panel head.
 extern const RowTable kTopBarRows, kViewAreaRows, kToolbarRows, kTimelineRows, kSideHeadRows;
 // Route tab and Camera tab.
-extern const RowTable kRouteStageRows, kRouteLineRows, kRouteGlobalRows, kCameraGlobalRows, kCameraKeyRows,
-    kTimeZoneRows;
+extern const RowTable kRouteStageRows, kRouteLineRows, kRouteGlobalRows, kCameraGlobalRows, kTimeZoneRows;
+// The Camera tab's key editor page (its setting rows from editor/control_registry.h).
+void appendCameraKeyRows(std::vector<Row>& plan);
 // Optical FX and Tools.
 extern const RowTable kFxSizeRows, kFxLightRows, kFxGuideRows, kFxProfileRows, kFxSceneRows, kToolsInvertRows,
     kToolsCopyRows;

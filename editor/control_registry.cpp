@@ -1,7 +1,21 @@
 // control_registry.cpp: the registered setting rows and the rows made from them.
 #include "editor/control_registry.h"
 
+#include "project/project.h"
+
+#include <cstddef>
 #include <string>
+
+// The key editor rows' offsets are those of CameraEditValues' fields.
+static_assert(cameraRow(CameraRow::Longitude).offset == offsetof(CameraEditValues, longitude), "longitude");
+static_assert(cameraRow(CameraRow::Latitude).offset == offsetof(CameraEditValues, latitude), "latitude");
+static_assert(cameraRow(CameraRow::Zoom).offset == offsetof(CameraEditValues, range), "range");
+static_assert(cameraRow(CameraRow::Azimuth).offset == offsetof(CameraEditValues, azimuth), "azimuth");
+static_assert(cameraRow(CameraRow::Pitch).offset == offsetof(CameraEditValues, pitch), "pitch");
+static_assert(cameraRow(CameraRow::Horizon).offset == offsetof(CameraEditValues, horizon), "horizon");
+static_assert(cameraRow(CameraRow::SunTime).offset == offsetof(CameraEditValues, dayMinute), "minute of the day");
+static_assert(cameraRow(CameraRow::SunDay).offset == offsetof(CameraEditValues, dayOfYear), "day of the year");
+static_assert(cameraRow(CameraRow::SunYear).offset == offsetof(CameraEditValues, year), "year");
 
 namespace {
 
@@ -45,4 +59,17 @@ SetterRow motionSetterRow(ElementKind kind, Motion m) {
     row.follow = kFollowNone;
     row.axis = kAxisNone;
     return row;
+}
+
+const CameraRowDef* findCameraRow(int32_t knob) {
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.knob == knob) return &d;
+    return nullptr;
+}
+
+double& cameraEditDouble(const CameraRowDef& row) {
+    return *reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(&cameraEditValues) + row.offset);
+}
+int16_t& cameraEditShort(const CameraRowDef& row) {
+    return *reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(&cameraEditValues) + row.offset);
 }

@@ -144,6 +144,16 @@ constexpr int kCameraRowCount = int(CameraRow::Count);
 enum class CameraRowGroup : uint8_t { Position, View, Sun, Count };
 constexpr int kCameraRowGroupCount = int(CameraRowGroup::Count);
 
+// What a key editor row edits in CameraEditValues; it decides the row's setter and stepper.
+enum class CameraValue : uint8_t {
+    Position,   // longitude or latitude, f64 degrees; knob in minutes of arc (seconds on the flat map)
+    Range,      // the view range, f64 metres, on the zoom knob's square-root scale
+    Angle,      // azimuth, pitch or horizon, f64 degrees; knob in tenths
+    Sun,        // minute of the day, day of the year or year, int16
+};
+// Where a row's value goes in the camera view (setCameraViewpoint's order).
+enum CameraView : int8_t { kViewNone = -1, kViewLatitude, kViewLongitude, kViewRange, kViewHeading, kViewPitch, kViewRoll };
+
 struct CameraRowDef {
     const char* setter;                       // the knob's value callback
     uint16_t knob, minus, plus, field, label; // minus stands left of the knob, plus right of it
@@ -152,25 +162,40 @@ struct CameraRowDef {
     CameraRowGroup group;
     int8_t row;                               // 0..2 within the group
     int16_t caption;                          // UI text drawn on the label (on the globe)
+    CameraValue value;
+    int8_t view;                              // CameraView
+    int16_t offset;                           // byte offset of the value in CameraEditValues
+    SetterFormat format;                      // shown and typed back
+    SetterParser parser;
+    int16_t factor;                           // typed value x factor = knob value (0: none)
 };
 
 inline constexpr CameraRowDef kCameraRows[kCameraRowCount] = {
-    {"setCameraEditLongitude", 321, 323, 322, 385, 1321, kControlFilterCoordinate, -10800, 10800, 0,
-     CameraRowGroup::Position, 0, 315},
-    {"setCameraEditLatitude", 324, 326, 325, 386, 1323, kControlFilterCoordinate, -5400, 5400, 0,
-     CameraRowGroup::Position, 1, 316},
+    {"setCameraEditLongitude", 321, 323, 322, 385, 1321, kControlFilterCoordinate, -10800, 10800, 0, CameraRowGroup::Position, 0,
+     315, CameraValue::Position, kViewLongitude, 0, SetterFormat::Coordinate, SetterParser::Coordinate, 100},
+    {"setCameraEditLatitude", 324, 326, 325, 386, 1323, kControlFilterCoordinate, -5400, 5400, 0, CameraRowGroup::Position, 1,
+     316, CameraValue::Position, kViewLatitude, 8, SetterFormat::Coordinate, SetterParser::Coordinate, 100},
     {"setCameraEditRange", 327, 329, 328, 387, 1325, kControlFilterDecimal, 0, 4645, 1000, CameraRowGroup::Position, 2,
-     317},
+     317, CameraValue::Range, kViewRange, 16, SetterFormat::Zoom, SetterParser::Zoom, 1000},
     {"setCameraEditAzimuth", 330, 332, 331, 874, 1327, kControlFilterDecimal, -36000, 36000, 0, CameraRowGroup::View, 0,
-     318},
-    {"setCameraEditPitch", 333, 335, 334, 875, 1329, kControlFilterDecimal, 0, 900, 0, CameraRowGroup::View, 1, 319},
+     318, CameraValue::Angle, kViewHeading, 32, SetterFormat::Tenths, SetterParser::Scaled, 10},
+    {"setCameraEditPitch", 333, 335, 334, 875, 1329, kControlFilterDecimal, 0, 900, 0, CameraRowGroup::View, 1,
+     319, CameraValue::Angle, kViewPitch, 24, SetterFormat::Tenths, SetterParser::Scaled, 10},
     {"setCameraEditHorizon", 336, 338, 337, 876, 1331, kControlFilterDecimal, -900, 900, 0, CameraRowGroup::View, 2,
-     320},
-    {"setSunTimeOfDay", 339, 340, 341, 877, 1513, kControlFilterTime, 0, 1439, 720, CameraRowGroup::Sun, 0, 363},
-    {"setSunDayOfYear", 342, 343, 344, 878, 1515, kControlFilterTime, 0, 364, 181, CameraRowGroup::Sun, 1, 364},
-    {"setSunYear", 345, 346, 347, 879, 1517, kControlFilterTime, 1900, 2100, 2020, CameraRowGroup::Sun, 2, 366},
+     320, CameraValue::Angle, kViewRoll, 40, SetterFormat::Tenths, SetterParser::Scaled, 10},
+    {"setSunTimeOfDay", 339, 340, 341, 877, 1513, kControlFilterTime, 0, 1439, 720, CameraRowGroup::Sun, 0,
+     363, CameraValue::Sun, kViewNone, 62, SetterFormat::Clock, SetterParser::Clock, 0},
+    {"setSunDayOfYear", 342, 343, 344, 878, 1515, kControlFilterTime, 0, 364, 181, CameraRowGroup::Sun, 1,
+     364, CameraValue::Sun, kViewNone, 64, SetterFormat::DayMonth, SetterParser::DayMonth, 0},
+    {"setSunYear", 345, 346, 347, 879, 1517, kControlFilterTime, 1900, 2100, 2020, CameraRowGroup::Sun, 2,
+     366, CameraValue::Sun, kViewNone, 66, SetterFormat::Plain, SetterParser::Int, 0},
 };
 constexpr const CameraRowDef& cameraRow(CameraRow row) { return kCameraRows[int(row)]; }
+// The row whose knob is `knob`; null when none.
+const CameraRowDef* findCameraRow(int32_t knob);
+// The row's value in CameraEditValues: f64 for Position, Range and Angle rows, int16 for Sun rows.
+double& cameraEditDouble(const CameraRowDef& row);
+int16_t& cameraEditShort(const CameraRowDef& row);
 
 // The first and last of the knob and button ids of one group's rows (one run).
 struct CameraButtonRun {

@@ -422,9 +422,8 @@ bool setCameraEditAngle(const SetterRow& row, int32_t value) {
     uint8_t* field = setterTargetField(row);
     std::memcpy(field, &degrees, 8);
     stepShow(row, v);
-    const int32_t k = row.knobId;
-    const int index = k == cameraRow(CameraRow::Azimuth).knob ? 3 : (k == cameraRow(CameraRow::Pitch).knob ? 4 : 5);
-    applyCameraBranches(index, degrees);
+    const CameraRowDef* key = findCameraRow(row.knobId);
+    applyCameraBranches(key ? key->view : kViewRoll, degrees);
     return true;
 }
 
@@ -582,22 +581,6 @@ constexpr SetterRow camera(const char* name, int32_t knob, int32_t lo, int32_t h
             factor, undo, R::None, refresh, fn, kFollowNone, kAxisNone};
 }
 
-// The key editor's rows (editor/control_registry.h): ids, range and name from the registry.
-constexpr SetterRow keyPosition(CameraRow c, int32_t offset, int8_t axis) {
-    const CameraRowDef& d = cameraRow(c);
-    return position(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, 0, T::CameraEdit, offset, axis);
-}
-constexpr SetterRow keyPose(CameraRow c, int32_t offset, F format, P parser, int32_t factor, SetterSpecial fn) {
-    const CameraRowDef& d = cameraRow(c);
-    return camera(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, T::CameraEdit, offset, ST::F64,
-                  format, parser, factor, SetterRefresh::ByBranch, fn);
-}
-constexpr SetterRow keySun(CameraRow c, int32_t offset, F format, P parser) {
-    const CameraRowDef& d = cameraRow(c);
-    return point(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, 0, T::CameraEdit, offset, ST::I16,
-                 format, parser, 0, R::None);
-}
-
 constexpr SetterRow withInline(SetterRow r, bool buttons, bool field) {
     r.inlineButtons = buttons;
     r.inlineField = field;
@@ -737,13 +720,6 @@ const SetterRow kRows[] = {
     withInline(ftext("setFreeTextFadeInTime", 971, 0, 300, 972, 973, 3075, 253, 480, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(ftext("setFreeTextStopTime", 977, 0, 300, 978, 979, 3077, 255, 484, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     withInline(ftext("setFreeTextFadeOutTime", 974, 0, 300, 975, 976, 3076, 254, 486, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    // -- Camera key editor: pose (no undo; the camera moves at once)
-    keyPosition(CameraRow::Longitude, 0, kAxisLongitude),
-    keyPosition(CameraRow::Latitude, 8, kAxisLatitude),
-    keyPose(CameraRow::Zoom, 16, F::Zoom, P::Zoom, 1000, setCameraEditRange),
-    keyPose(CameraRow::Azimuth, 32, F::Tenths, P::Scaled, 10, setCameraEditAngle),
-    keyPose(CameraRow::Pitch, 24, F::Tenths, P::Scaled, 10, setCameraEditAngle),
-    keyPose(CameraRow::Horizon, 40, F::Tenths, P::Scaled, 10, setCameraEditAngle),
     // -- Camera key editor: timing
     withInline(point("setCameraEditStay", 357, 0, 15000, 358, 359, 389, 0, T::CameraEdit, 48, ST::I32, F::FrameTime,
                      P::FrameTime, 0, R::None, kNo), true, false),
@@ -753,10 +729,6 @@ const SetterRow kRows[] = {
            0, kNo, setCameraEditEase),
     camera("setCameraArrivalFrame", 354, 0, 60000, 355, 356, 388, T::Header, 0, ST::I32, F::FrameTime, P::FrameTime,
            0, kYes, setCameraArrivalFrame),
-    // -- Sun position of the next camera key
-    keySun(CameraRow::SunTime, 62, F::Clock, P::Clock),
-    keySun(CameraRow::SunDay, 64, F::DayMonth, P::DayMonth),
-    keySun(CameraRow::SunYear, 66, F::Plain, P::Int),
     // -- Camera zoom correction, navigation-panel zoom, route view size
     camera("setCameraZoomCorrection", 753, 0, 2000, 754, 755, 756, T::Header, 3674, ST::I16, F::Tenths, P::Scaled,
            10, SetterRefresh::ByBranch, setCameraZoomCorrection, 4),
@@ -767,11 +739,30 @@ const SetterRow kRows[] = {
     point("setFreeTextFontSize", 4164, 1, 1000, 4165, 4166, 4168, 261, T::FreeTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
 };
 
-// The table's rows and, after them, the motion rows of the five element kinds
-// (editor/control_registry.h), made once.
+// A key editor row (editor/control_registry.h) as a setter row: the pose rows
+// move the camera at once and record no undo step.
+SetterRow keyEditorRow(const CameraRowDef& d) {
+    switch (d.value) {
+    case CameraValue::Position:
+        return position(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, 0, T::CameraEdit, d.offset,
+                        d.view == kViewLongitude ? kAxisLongitude : kAxisLatitude);
+    case CameraValue::Range:
+    case CameraValue::Angle:
+        return camera(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, T::CameraEdit, d.offset,
+                      ST::F64, d.format, d.parser, d.factor, SetterRefresh::ByBranch,
+                      d.value == CameraValue::Range ? setCameraEditRange : setCameraEditAngle);
+    case CameraValue::Sun: break;
+    }
+    return point(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, 0, T::CameraEdit, d.offset, ST::I16,
+                 d.format, d.parser, d.factor, R::None);
+}
+
+// The table's rows and, after them, the registered rows (editor/control_registry.h):
+// the key editor's and the motion rows of the five element kinds, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
+        for (const CameraRowDef& d : kCameraRows) out.push_back(keyEditorRow(d));
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
         return out;
