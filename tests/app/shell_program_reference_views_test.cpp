@@ -142,6 +142,28 @@ void expectNoGrid(const View& v, std::initializer_list<std::pair<double, double>
     }
 }
 
+// The glint's centre: of the pixels the ocean changes (the water), the
+// brightest.
+struct Glint {
+    int x = -1, y = -1;
+};
+Glint glintOnWater(const View& wet, const View& dry) {
+    Glint g;
+    int brightest = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t *a = wet.picture.at(x, y), *b = dry.picture.at(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 12) continue;
+            if (a[0] + a[1] + a[2] > brightest) brightest = a[0] + a[1] + a[2], g = {x, y};
+        }
+    return g;
+}
+
+// The sea under the sun's glint keeps its colour: blue over red by this much,
+// no channel above kGlintBrightest (a glint that washed the sea out reached
+// 244/243/240 over the Alboran Sea).
+constexpr double kGlintBlueOverRed = 12.0, kGlintBrightest = 210.0;
+
 class ReferenceViewsTest : public kst_program_test::ShellProgram {
 protected:
     void SetUp() override {
@@ -239,6 +261,8 @@ TEST_F(ReferenceViewsTest, HighLatitudesWithoutGrid) {
 // high over the Sahara. The ocean's water takes the place of the ground over
 // the Atlantic and the Mediterranean and nowhere over Iberia or the Sahara: a
 // frame with the ocean against one without it differs over the seas only.
+// Where the water mirrors the sun, the glint brightens the sea and leaves it
+// blue.
 TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
     ASSERT_TRUE(rendering_);
     ASSERT_NE(KST::theEarth->ocean, nullptr);
@@ -271,6 +295,14 @@ TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
         else
             EXPECT_LT(change, 3.0) << p.name << ": water over land";
     }
+
+    // The sun's glint on the water: a bounded highlight, the sea under it blue.
+    const Glint glint = glintOnWater(wet, dry);
+    ASSERT_GE(glint.x, 0) << "no water in view";
+    const rv::Rgb under = wet.picture.mean(glint.x, glint.y, 2);
+    std::printf("glint at %d, %d: %.0f %.0f %.0f\n", glint.x, glint.y, under.r, under.g, under.b);
+    EXPECT_GE(under.b - under.r, kGlintBlueOverRed) << "the glint washes the sea out";
+    EXPECT_LE(std::max({under.r, under.g, under.b}), kGlintBrightest) << "the glint washes the sea out";
 }
 
 }  // namespace

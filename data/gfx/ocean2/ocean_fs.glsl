@@ -16,6 +16,8 @@
 // unit 6, transmittance on unit 7, inscatter on unit 8), the mirrored map on
 // unit 9 where it covers the water, and the light from inside the sea.
 // "specularStrength" scales the glint, "waveHeight2" (percent) the slopes.
+// The glint is tone-mapped apart from the water's own light and added as a
+// bounded step towards white (GLINT_SHARE): the sea under it stays blue.
 uniform sampler2D fftWavesSampler1;  // slopes of patches 1, 2
 uniform sampler2D fftWavesSampler2;  // slopes of patches 3, 4
 uniform sampler3D slopeVarianceSampler;
@@ -46,6 +48,7 @@ const float SUN_INTENSITY = 100.0;
 const float N_SLOPE_VARIANCE = 10.0;
 const float SLOPE_SCALE = 10.0;      // as the table was drawn
 const vec3 SEA_COLOUR = vec3(10.0, 40.0, 120.0) / 255.0 * 0.1;
+const float GLINT_SHARE = 0.45;      // the brightest glint's step towards white
 
 vec3 transmittance(float r, float mu)
 {
@@ -155,10 +158,13 @@ void main()
     float nu = dot(R, L);
     vec3 skyRadiance = SUN_INTENSITY * inscatter(r, max(dot(up, R), 0.0), muS, nu) * phaseRayleigh(nu);
 
-    vec3 light = specularStrength * sunGlint(L, V, N, Tx, Ty, sigmaSq) * sunLight;
-    light += fresnel * skyRadiance;
-    light += (1.0 - fresnel) * SEA_COLOUR * skyLight / M_PI;
+    vec3 light = fresnel * skyRadiance + (1.0 - fresnel) * SEA_COLOUR * skyLight / M_PI;
     vec3 colour = vec3(hdr(light.r), hdr(light.g), hdr(light.b));
+    // The sun's glint is a highlight on the water, not a hole to white: its
+    // light brings the colour at most GLINT_SHARE of the way to white, in the
+    // sunlight's tint, so that the sea keeps its colour under the glint.
+    vec3 glint = specularStrength * sunGlint(L, V, N, Tx, Ty, sigmaSq) * sunLight;
+    colour += (1.0 - colour) * GLINT_SHARE * (1.0 - exp(-glint));
 
     // The mirrored map, where the reflection pass drew it.
     vec2 screen = gl_FragCoord.xy * gridSize / 8.0;
