@@ -387,6 +387,9 @@ void Earth::setWaterSpecular(float r, float g, float b) { setWaterSpecular(osg::
 void Earth::setOceanEnabled(bool on) {
     if (!ocean) return;
     ocean->setNodeMask(drawnMask(on));
+    // The mirrored map is read by the water alone: no water, no reflection pass.
+    if (auto* o = dynamic_cast<Ocean*>(ocean.get()); o && o->reflectionCamera.valid())
+        o->reflectionCamera->setNodeMask(on ? ~0u : 0u);
     setIfPresent(oceanEnabledUniform.get(), on);
 }
 

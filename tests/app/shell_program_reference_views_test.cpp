@@ -18,6 +18,7 @@
 
 #include "tests/app/shell_program_fixture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,12 @@ Glint glintOnWater(const View& wet, const View& dry) {
 // 244/243/240 over the Alboran Sea).
 constexpr double kGlintBlueOverRed = 12.0, kGlintBrightest = 210.0;
 
+// Counts the passes of a camera (its draws).
+struct PassCounter : osg::Camera::DrawCallback {
+    void operator()(osg::RenderInfo&) const override { ++passes; }
+    mutable std::atomic<int> passes{0};
+};
+
 class ReferenceViewsTest : public kst_program_test::ShellProgram {
 protected:
     void SetUp() override {
@@ -261,6 +268,7 @@ TEST_F(ReferenceViewsTest, HighLatitudesWithoutGrid) {
 // high over the Sahara. The ocean's water takes the place of the ground over
 // the Atlantic and the Mediterranean and nowhere over Iberia or the Sahara: a
 // frame with the ocean against one without it differs over the seas only.
+// Without the ocean its reflection pass is skipped and the picture is the same.
 // Where the water mirrors the sun, the glint brightens the sea and leaves it
 // blue.
 TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
@@ -268,10 +276,22 @@ TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
     ASSERT_NE(KST::theEarth->ocean, nullptr);
     KST::theEarth->setSunPosition(23.0, 10.0);
     lookDown(36.0, -6.0, 1.2e6);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->reflectionCamera.valid());
+    osg::ref_ptr<PassCounter> reflections = new PassCounter;
+    ocean->reflectionCamera->setInitialDrawCallback(reflections.get());
     KST::theEarth->setOceanEnabled(false);
     const View dry = render("gibraltar_without_ocean");
+    // Without water the mirrored map is not drawn, and the picture is the one
+    // the pass would have left.
+    EXPECT_EQ(reflections->passes, 0) << "a reflection pass without water";
+    ocean->reflectionCamera->setNodeMask(~0u);
+    const View dryWithReflection = render("gibraltar_without_ocean_with_reflection");
+    EXPECT_GT(reflections->passes, 0);
+    EXPECT_EQ(dry.picture.rgb, dryWithReflection.picture.rgb) << "the reflection pass changed the dry picture";
     KST::theEarth->setOceanEnabled(true);
     const View wet = render("gibraltar");
+    ocean->reflectionCamera->setInitialDrawCallback(nullptr);
     struct Place {
         const char* name;
         double lat, lon;
