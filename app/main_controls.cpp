@@ -230,6 +230,7 @@ void iconTriple(IconRef icon, const uint8_t* out[3]) {
     case IconSet::Toolbar: set = toolbarIcons; count = 33; break;
     case IconSet::Caption28: set = captionIcons28; count = 18; break;
     case IconSet::CheckMarks: set = checkMarkIcons; count = 6; break;
+    case IconSet::Command28: set = commandIcons28; count = 51; break;
     case IconSet::None: return;
     }
     const int32_t at = icon.triple * 3;

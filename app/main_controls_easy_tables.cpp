@@ -15,15 +15,15 @@ constexpr Row easyRadio(uint16_t id, int x, int index, int8_t position, int icon
 
 // Stage panel.
 const Row kEasyStage[] = {
-    iconButton(5011, xs(14), k(0), kSingle, i28(33)),
+    iconButton(5011, xs(14), k(0), kSingle, c28(16)),
     choice(5000, k(0), 50, 0, xs(120), 157),
     iconButton(5001, xs(279), k(0), kFirst, i28(24)),
     iconButton(5002, xs(307), k(0), kLast, i28(25)),
     setting(5003, 5005, 5004, 5012, kTime, 6001, k(1), "setEasyStageDuration", 12, 60000, 250),
     iconToggle(5006, xs(14), k(2), kSingle, {IconSet::CheckMarks, 0}),
-    iconButton(5007, xs(14), k(3), kFirst, i28(24)),
-    iconButton(5008, xs(42), k(3), kMiddle, i28(32)),
-    iconButton(5009, xs(70), k(3), kLast, i28(38)),
+    iconButton(5007, xs(14), k(3), kFirst, c28(3)),
+    iconButton(5008, xs(42), k(3), kMiddle, c28(5)),
+    iconButton(5009, xs(70), k(3), kLast, c28(4)),
     toggle(5010, k(3)),
     easyLabel(6000, k(0, 2)),
     easyLabel(6001, k(1, 2)),
@@ -51,7 +51,7 @@ const Row kEasyStage[] = {
     easyRadio(5302, 42, 1, kMiddle, 22),
     easyRadio(5303, 70, 2, kLast, 21),
     textField(5304, xs(128), k(18, 7), 177, 14, 30),
-    iconButton(5616, xs(307), k(18), kSingle, i28(31)),
+    iconButton(5616, xs(307), k(18), kSingle, c28(12)),
     choice(5305, k(19), 4),
     choice(5306, k(20), 13),
     easyLabel(6300, k(19, 2)),
@@ -63,9 +63,9 @@ constexpr Row navSetting(uint16_t knob, uint16_t left, uint16_t right, uint16_t 
                          uint16_t lbl, int y, const char* callback, int32_t minimum, int32_t maximum, int32_t value) {
     return setting(knob, left, right, field, filter, lbl, vy(y), callback, minimum, maximum, value, xw(-558));
 }
-constexpr Row facing(uint16_t id, int x, int index, int8_t position, int icon) {
+constexpr Row facing(uint16_t id, int x, int index, int8_t position, IconRef icon) {
     return iconRadio(radio(id, Shape::IconRadio, xw(x), vy(128), 28, 24, index, 4, Source::None, index == 0),
-                     position, i28(icon));
+                     position, icon);
 }
 
 // Navigation-and-view panel.
@@ -79,10 +79,10 @@ const Row kEasyView[] = {
     navSetting(5603, 5605, 5604, 5620, kInt, 6602, 72, "setEasyObjectSize", 1, 1000, 100),
     from(navSetting(5613, 5615, 5614, 5621, kInt, 6604, 100, "setEasyFontSize", 1, 1000, 0), Source::EasyFontSize),
     navSetting(5610, 5612, 5611, 5622, kDec, 0, 128, "setEasyTextHeightWithUndo", 0, 10000, 0),
-    facing(5606, -691, 0, kFirst, 10),
-    facing(5607, -663, 1, kMiddle, 34),
-    facing(5608, -635, 2, kMiddle, 29),
-    facing(5609, -607, 3, kLast, 8),
+    facing(5606, -691, 0, kFirst, i28(10)),
+    facing(5607, -663, 1, kMiddle, i28(34)),
+    facing(5608, -635, 2, kMiddle, c28(13)),
+    facing(5609, -607, 3, kLast, i28(8)),
     choice(5617, vy(156), 5, 0, xw(-576)),
     toggle(5618, vy(184), 1, xw(-576)),
     label(6600, vy(44), xw(-696), 115, 24),

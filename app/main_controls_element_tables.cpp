@@ -100,7 +100,7 @@ constexpr Row objectStrip() {
 
 // The catalogue: four controls on the side panel, the others in the view area.
 const Row kCatalogue[] = {
-    iconButton(3713, xs(307), {YAnchor::Side, 0, 11}, kSingle, i28(38)),
+    iconButton(3713, xs(307), {YAnchor::Side, 0, 11}, kSingle, i28(29)),
     choice(3703, r(5), 4),
     captioned(colour(3711, r(5)), 267, 267),
     captioned(toggle(3705, r(6)), 536, 536),
@@ -110,9 +110,9 @@ const Row kCatalogue[] = {
     choice(3701, vy(52), 2, 0, xl(105), 212),
     label(3720, vy(26), xl(0), 100),
     label(3721, vy(54), xl(0), 100),
-    iconButton(3706, xw(-697), vy(24), kFirst, i28(24)),
-    iconButton(3712, xw(-663), vy(24), kFirst, i28(24)),
-    iconButton(3714, xw(-607), vy(24), kLast, i28(38)),
+    iconButton(3706, xw(-697), vy(24), kFirst, c28(2)),
+    iconButton(3712, xw(-663), vy(24), kFirst, i28(27)),
+    iconButton(3714, xw(-607), vy(24), kLast, i28(29)),
     captioned(toggle(3710, vy(52), 0, xw(-697), 164), 548, 548),
     captioned(toggle(3707, vy(52), 0, xw(-524), 164), 554, 554),
     stripScrollBar(),
@@ -121,9 +121,9 @@ const Row kCatalogue[] = {
 
 const Row kFreeTextOwn[] = {
     choice(952, r(1), 1),
-    iconButton(953, xs(20), r(1), kFirst, i28(31)),
-    iconButton(946, xs(48), r(1), kMiddle, i28(30)),
-    iconButton(954, xs(76), r(1), kLast, i28(38)),
+    iconButton(953, xs(20), r(1), kFirst, c28(7)),
+    iconButton(946, xs(48), r(1), kMiddle, c28(9)),
+    iconButton(954, xs(76), r(1), kLast, c28(8)),
     choice(950, r(0), 2),
 };
 const Row kFreeTextButtons[] = {
@@ -139,7 +139,7 @@ const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
 void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoice, int row, const char* fontSize) {
     const auto id = [block](int offset) { return uint16_t(block + offset); };
     plan.push_back(choice(styleChoice, r(row), 5, 0, xs(120), 185));
-    plan.push_back(iconButton(id(58), xs(307), r(row), kSingle, i28(31)));
+    plan.push_back(iconButton(id(58), xs(307), r(row), kSingle, c28(12)));
     for (int i = 0; i < 3; ++i) plan.push_back(alignRadio(id(55 + i), 14 + 28 * i, r(row), i, uint16_t(5301 + i)));
     plan.push_back(halfRadio(id(59), 14, 161, r(row + 1), 0, 1));
     plan.push_back(halfRadio(id(60), 175, 160, r(row + 1), 1, 0));

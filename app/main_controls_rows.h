@@ -82,13 +82,14 @@ enum class Shape : uint8_t {
 constexpr int8_t kFirst = 1, kMiddle = 2, kLast = 4, kSingle = 8;
 
 // Icons of the skin: a set and the index of a normal-hover-pressed triple.
-enum class IconSet : uint8_t { None, Icons28, Icons36, Toolbar, Caption28, CheckMarks };
+enum class IconSet : uint8_t { None, Icons28, Icons36, Toolbar, Caption28, CheckMarks, Command28 };
 struct IconRef {
     IconSet set;
     int8_t triple;
 };
 constexpr IconRef i28(int t) { return {IconSet::Icons28, int8_t(t)}; }
 constexpr IconRef i36(int t) { return {IconSet::Icons36, int8_t(t)}; }
+constexpr IconRef c28(int t) { return {IconSet::Command28, int8_t(t)}; }
 
 // Project values behind initial values (read when the controls are created).
 enum class Source : uint8_t {

@@ -43,8 +43,8 @@ namespace {
 
 constexpr int kAtlasWidth = 1233;
 constexpr int kAtlasHeight = 1023;
-constexpr int kRows = 722;
-constexpr int kKindCounts[5] = {174, 530, 1, 1, 16};
+constexpr int kRows = 773;
+constexpr int kKindCounts[5] = {174, 581, 1, 1, 16};
 constexpr int kKindBytes[5] = {3, 4, 0, 0, 1};
 
 struct PieceRow {
@@ -893,12 +893,46 @@ double commandShape(const std::string& name, double x, double y) {
                          line(12, 4, 12, 11, 1.2), triangle(x, y, 8.5, 9, 15.5, 9, 12, 13)});
     if (name == "stopover")   // a pole with a flag
         return std::min({line(10, 5, 10, 27, 1.2), triangle(x, y, 11, 5, 25, 10, 11, 15), line(6, 27, 14, 27)});
+    if (name == "headobject")   // the route behind and the object at its head, heading up and right
+        return std::min({line(4, 26, 11, 20), line(11, 20, 17, 23), triangle(x, y, 16, 16, 28, 7, 23, 21)});
+    if (name == "waypoint")   // a map pin
+        return std::max(std::min(circle(x, y, 16, 11, 7), triangle(x, y, 9.6, 13, 22.4, 13, 16, 28)), -circle(x, y, 16, 11, 2.8));
+    if (name == "font")   // a capital A
+        return std::min({line(8, 27, 16, 5, 1.6), line(16, 5, 24, 27, 1.6), line(11, 19, 21, 19, 1.3)});
+    if (name == "axes2") {   // two axes across each other, arrows at both ends
+        const double h = std::min({line(8, 16, 24, 16), triangle(x, y, 9, 11, 3, 16, 9, 21), triangle(x, y, 23, 11, 29, 16, 23, 21)});
+        return std::min({h, line(16, 8, 16, 24), triangle(x, y, 11, 9, 16, 3, 21, 9), triangle(x, y, 11, 23, 16, 29, 21, 23)});
+    }
+    if (name == "north")   // a compass needle, its north half filled
+        return std::min(triangle(x, y, 16, 3, 21, 16, 11, 16), std::abs(triangle(x, y, 11, 16, 21, 16, 16, 29)) - 0.7);
+    return 1e9;
+}
+
+// The small sign at the lower right of a badged icon, centred at (cx, cy) of
+// the 32-unit grid: add, remove, the place database, move, reset, level, place.
+double badgeShape(const std::string& badge, double x, double y, double cx, double cy) {
+    auto line = [&](double ax, double ay, double bx, double by, double r) { return segment(x, y, ax, ay, bx, by, r); };
+    if (badge == "plus") return std::min(line(cx - 5, cy, cx + 5, cy, 1.6), line(cx, cy - 5, cx, cy + 5, 1.6));
+    if (badge == "minus") return line(cx - 5, cy, cx + 5, cy, 1.7);
+    if (badge == "globe")
+        return std::min({std::abs(circle(x, y, cx, cy, 5.5)) - 1, line(cx - 5.5, cy, cx + 5.5, cy, 0.8),
+                         line(cx, cy - 5.5, cx, cy + 5.5, 0.8)});
+    if (badge == "move") return std::min(line(cx - 6, cy, cx + 2, cy, 1.4), triangle(x, y, cx + 1, cy - 4.5, cx + 7, cy, cx + 1, cy + 4.5));
+    if (badge == "reset") {   // a ring open at the upper right, its head at the top pointing on
+        const double ring = std::max(std::abs(circle(x, y, cx, cy, 4.8)) - 1.3, -std::max(cx - x, y - cy));
+        return std::min(ring, triangle(x, y, cx - 0.5, cy - 8.5, cx + 4, cy - 4.8, cx - 0.5, cy - 1.1));
+    }
+    if (badge == "level")
+        return std::min({line(cx - 4, cy, cx + 4, cy, 1.3), triangle(x, y, cx + 3, cy - 4, cx + 7.5, cy, cx + 3, cy + 4),
+                         triangle(x, y, cx - 3, cy - 4, cx - 7.5, cy, cx - 3, cy + 4)});
+    if (badge == "pin") return std::min(circle(x, y, cx, cy - 2, 3.2), triangle(x, y, cx - 2.8, cy - 0.5, cx + 2.8, cy - 0.5, cx, cy + 6));
     return 1e9;
 }
 
 bool isCommandIcon(const std::string& name) {
-    static const char* const kNames[] = {"new",  "open", "save",   "saveas", "savemap",   "preview",  "settings",
-                                         "exit", "info", "help",   "undo",   "object",    "gpsimport", "stopover"};
+    static const char* const kNames[] = {"new",  "open",  "save",    "saveas",    "savemap",  "preview",
+                                         "settings", "exit", "info", "help", "undo", "object",
+                                         "gpsimport", "stopover", "headobject", "waypoint", "font", "axes2", "north"};
     for (const char* n : kNames)
         if (name == n) return true;
     return false;
@@ -911,6 +945,31 @@ void drawCommandIcon(const Piece& p, const std::string& name, char state) {
     const int shown = p.w() == 28 && p.h() == 32 ? 24 : p.h();
     const double s = std::min(p.w(), shown) / 32.0, ox = (p.w() - 32 * s) / 2, oy = (shown - 32 * s) / 2;
     p.shape([&](double x, double y) { return commandShape(name, (x - ox) / s, (y - oy) / s) * s; }, iconInk(p, state));
+}
+
+// An icon with a badge ("camera+plus"): the base a little smaller towards the
+// top left, the piece cleared round the badge at the lower right so that the
+// two stand apart, then the badge.
+void drawBadgedIcon(const Piece& p, const std::string& base, const std::string& badge, char state) {
+    p.fill({0, 0, 0, 0});
+    const int shown = p.w() == 28 && p.h() == 32 ? 24 : p.h();
+    const double s = std::min(p.w(), shown) / 32.0, ox = (p.w() - 32 * s) / 2, oy = (shown - 32 * s) / 2;
+    const Rgba ink = iconInk(p, state);
+    const double k = 0.78;   // the base's scale
+    const auto symbol = kSymbols.find(base);
+    if (isCommandIcon(base))
+        p.shape([&](double x, double y) { return commandShape(base, (x - ox) / (s * k), (y - oy) / (s * k)) * s * k; }, ink);
+    else if (symbol != kSymbols.end())
+        gSymbols.draw(p, symbol->second, int(std::lround(shown * 0.62)), ink, ox + 12.5 * s, oy + 12.5 * s);
+    const double bx = 25, by = 25;
+    for (int y = 0; y < p.h(); ++y)
+        for (int x = 0; x < p.w(); ++x) {
+            const double d = circle((x + 0.5 - ox) / s, (y + 0.5 - oy) / s, bx, by, 8.5) * s;
+            Rgba c = p.get(x, y);
+            c.a *= std::min(1.0, std::max(0.0, d + 0.5));
+            p.set(x, y, c);
+        }
+    p.shape([&](double x, double y) { return badgeShape(badge, (x - ox) / s, (y - oy) / s, bx, by) * s; }, ink);
 }
 
 void drawMarker(const Piece& p, const std::string& which) {
@@ -955,6 +1014,8 @@ bool drawRecipe(const Piece& p, const char* worldPath) {
     if (k == "view") return true;
     if (k == "cap") drawSlice(p, arg(1), arg(2));
     else if (k == "box") drawBoxPiece(p, arg(1), arg(2));
+    else if (k == "icon" && arg(1).find('+') != std::string::npos)
+        drawBadgedIcon(p, arg(1).substr(0, arg(1).find('+')), arg(1).substr(arg(1).find('+') + 1), st(2));
     else if (k == "icon" && isCommandIcon(arg(1))) drawCommandIcon(p, arg(1), st(2));
     else if (k == "icon") drawIcon(p, arg(1), st(2));
     else if (k == "keyframe") drawKeyFrame(p, arg(1));

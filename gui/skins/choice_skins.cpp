@@ -97,11 +97,16 @@ void choiceBackground(const Cells& k, int32_t i) {
     buildPopupCells(k, i);
 }
 
+// The closed caption starts at x 43, beside the field: cut to w - 47 it ends
+// 4 pixels inside the right cap, as the pop-up's w - 14 from x 10 does (a cut
+// to w - 40 ran 3 pixels past the button's edge).
+constexpr int32_t kClosedSlack = kClosedCaptionX + 4;
+
 void choiceCaptions(const Cells& k, int32_t i, char16_t* entry) {
     int32_t y = (k.h - captionFontHeight() - 5) / 2 + 1;
     shortenCaption(entry, limitFor(k.w, 14));
     drawPopupCaption(k, i, entry, kPopupCaptionX, y);
-    shortenCaption(entry, limitFor(k.w, 40));
+    shortenCaption(entry, limitFor(k.w, kClosedSlack));
     drawClosedCaption(k, i, entry, kClosedCaptionX, y);
 }
 

@@ -58,7 +58,7 @@ struct SkinCutEntry {
     uint32_t reserved;   // 0
 };
 
-constexpr int32_t kSkinCutRows = 722;
+constexpr int32_t kSkinCutRows = 773;
 constexpr int32_t kSkinImageMinWidth = 1233;    // every rectangle lies inside
 constexpr int32_t kSkinImageMinHeight = 1023;
 // Generated from data/skin/pieces.tsv by the build, with the atlases.
@@ -135,6 +135,7 @@ extern uint8_t* const panelImages36[2];          // 36 x 33 RGBA
 extern uint8_t* const spareIcons36[112];         // 36 x 33 RGBA, no user
 extern uint8_t* const captionTableIcons28[12];   // 28 x 32 RGBA triples the caption table names: select object, GPS import, two stopover sets
 extern uint8_t* const spareIcons28[3];           // 28 x 32 RGBA, no user
+extern uint8_t* const commandIcons28[51];       // 28 x 32 RGBA triples of the main window's icon buttons whose commands need faces of their own
 extern uint8_t* const messageIcons[3];           // 68 x 73 RGB: information, error, warning
 extern uint8_t* const dialogFramePieces[8];      // RGBA nine-slice, 36-px corners
 extern uint8_t* const panelFramePieces[8];       // RGBA nine-slice, 24-px corners

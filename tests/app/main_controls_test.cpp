@@ -115,6 +115,18 @@ TEST(MainControls, WholeSetAtEverySize) {
     }
 }
 
+// A button's face: the middle of its normal image, where the icon sits (group
+// frames differ at the edges only).
+namespace {
+std::string faceOf(const Control& c) {
+    std::string face = std::to_string(c.width) + "x" + std::to_string(c.height) + ":";
+    for (int32_t y = 5; y < c.height - 5; ++y)
+        face.append(reinterpret_cast<const char*>(c.normalImage) + (size_t(y) * c.width + 6) * 3,
+                    size_t(c.width - 12) * 3);
+    return face;
+}
+}  // namespace
+
 // A toolbar button's face tells its command: none of the bottom toolbar's
 // eleven faces (the file buttons among them) is worn by a button of another
 // command anywhere in the main window. The face is the middle of the normal
@@ -123,13 +135,6 @@ TEST(MainControls, ToolbarButtonsWearFacesOfTheirOwn) {
     Built b(1920, 1080);
     b.create();
     setControlCaptionsIn(b.list);
-    const auto faceOf = [](const Control& c) {
-        std::string face = std::to_string(c.width) + "x" + std::to_string(c.height) + ":";
-        for (int32_t y = 5; y < c.height - 5; ++y)
-            face.append(reinterpret_cast<const char*>(c.normalImage) + (size_t(y) * c.width + 6) * 3,
-                        size_t(c.width - 12) * 3);
-        return face;
-    };
     const uint32_t kToolbarIds[] = {450, 451, 452, 453, 458, 460, 464, 461, 462, 456, 457};
     std::map<std::string, uint32_t> toolbarFaces;
     for (uint32_t id : kToolbarIds) {
@@ -149,6 +154,51 @@ TEST(MainControls, ToolbarButtonsWearFacesOfTheirOwn) {
     freeCaptionBitmapsIn(b.list);
 }
 
+// No two icon buttons, toggles, radios or page buttons of the main window that
+// serve different commands wear one face (the middle of the normal image,
+// where the icon sits). A command is known by its tooltip; controls without
+// one stand for commands of their own, except the pairs below, which are one
+// command in two places.
+TEST(MainControls, EveryIconButtonWearsAFaceOfItsOwn) {
+    Built b(1920, 1080);
+    b.create();
+    setControlCaptionsIn(b.list);
+    const std::set<std::pair<uint32_t, uint32_t>> kOneCommand = {
+        {5007, 7007},   // a waypoint at a place of the database: Easy Assist and Expert
+        {5008, 7008},   // a waypoint moved to a place of the database: Easy Assist and Expert
+        {3713, 3714},   // the free object removed: side panel and object list
+        {4158, 4358},   // the font of a text style: free text and stopover text
+        {4158, 5616},   // the same on the easy-assist text page
+        {4358, 5616},
+    };
+    const auto command = [](const Control& c) {
+        if (c.tooltip < 0) return "control " + std::to_string(c.id);
+        const std::u16string tip = uiText(UiTextId(c.tooltip));
+        return "tip " + std::string(reinterpret_cast<const char*>(tip.data()), tip.size() * 2);
+    };
+    std::map<std::string, std::vector<const Control*>> wearers;
+    int32_t icons = 0;
+    for (int32_t i = 0; i < b.list->count; ++i) {
+        const Control& c = b.list->items[i];
+        const bool iconSized = (c.width == 28 && c.height == 24) || (c.width == 36 && c.height == 33);
+        if (!c.normalImage || !iconSized) continue;
+        wearers[faceOf(c)].push_back(&c);
+        ++icons;
+    }
+    EXPECT_GT(icons, 80);
+    for (const auto& face : wearers)
+        for (size_t i = 0; i < face.second.size(); ++i)
+            for (size_t j = i + 1; j < face.second.size(); ++j) {
+                const Control& one = *face.second[i];
+                const Control& other = *face.second[j];
+                const std::pair<uint32_t, uint32_t> pair{std::min(one.id, other.id), std::max(one.id, other.id)};
+                if (one.normalImage == other.normalImage || command(one) == command(other) || kOneCommand.count(pair))
+                    continue;
+                ADD_FAILURE() << "controls " << one.id << " and " << other.id << " serve different commands and share a face";
+            }
+    freeCaptionBitmapsIn(b.list);
+}
+
 // Every caption of the main window's buttons, toggles, radio and tab buttons
 // fits its control in each of the four languages: centred captions the
 // control's width, captions beside the 37-pixel icon field what is right of it.
@@ -161,7 +211,22 @@ TEST(MainControls, EveryCaptionFitsItsControlInEveryLanguage) {
             const CaptionRow& r = kCaptionRows[i];
             const Control* c = b.at(r.id);
             ASSERT_NE(c, nullptr) << r.id;
-            if (r.skin == CaptionSkin::Choice) continue;
+            if (r.skin == CaptionSkin::Choice) {
+                // Each entry in full in the pop-up list: from x 10, ending 4 pixels
+                // inside the right cap (the closed look may show it cut, as drawn
+                // beside the field; the choice skin test keeps that inside too).
+                const std::u16string all = uiTextIn(UiLanguage(l), r.text);
+                size_t from = 0;
+                for (int32_t e = 0; e < r.entries && from <= all.size(); ++e) {
+                    const size_t bar = std::min(all.find(u'|', from), all.size());
+                    const std::u16string entry = all.substr(from, bar - from);
+                    from = bar + 1;
+                    EXPECT_LE(measureTextWidth(entry.c_str(), uiFonts[0]), c->width - 14)
+                        << "choice " << r.id << " (" << c->width << " wide), text " << r.text << " entry " << e << " in "
+                        << kLanguages[l];
+                }
+                continue;
+            }
             int32_t room = c->width - 2;
             if (r.skin == CaptionSkin::ColourButton || r.skin == CaptionSkin::IconCaption || r.skin == CaptionSkin::Toggle)
                 room = c->width - 45;
@@ -172,6 +237,41 @@ TEST(MainControls, EveryCaptionFitsItsControlInEveryLanguage) {
                     << "control " << r.id << " (" << c->width << " wide), text " << r.text << " in " << kLanguages[l];
         }
     }
+}
+
+// The closed look of every choice of the caption table, as the program builds
+// it in each of the four languages, keeps its entry off the last 4 columns of
+// the button, where the right cap rounds off (an entry too long for the room
+// beside the field is shown cut, never running over the edge).
+TEST(MainControls, ChoiceEntriesStayInsideTheirButtonsInEveryLanguage) {
+    Built b(1920, 1080);
+    b.create();
+    const int saved = uiLanguage;
+    for (int language = 1; language <= 4; ++language) {
+        uiLanguage = language;
+        setControlCaptionsIn(b.list);
+        for (size_t i = 0; i < kCaptionRowCount; ++i) {
+            const CaptionRow& r = kCaptionRows[i];
+            const Control* c = b.at(r.id);
+            if (r.skin != CaptionSkin::Choice || !c || !c->normalImage) continue;
+            ControlList* bare = createControlList(1);
+            addChoiceButton(bare, 0, 0, c->width, c->height, 0, 1, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                            nullptr);
+            ASSERT_EQ(renderChoiceButtonSkin(bare, 1, u"", 1), 0);
+            const Control& plain = bare->items[0];
+            const size_t rowBytes = size_t(c->width) * 3, cellBytes = rowBytes * c->height;
+            for (int32_t e = 0; e < r.entries; ++e)
+                for (int32_t y = 0; y < c->height; ++y) {
+                    const size_t at = (size_t(y) * c->width + c->width - 4) * 3;
+                    EXPECT_EQ(std::memcmp(c->normalImage + e * cellBytes + at, plain.normalImage + at, 12), 0)
+                        << "choice " << r.id << " entry " << e << " row " << y << ", language " << language;
+                }
+            freeControlBitmaps(bare, 1);
+            freeControlList(bare);
+        }
+        freeCaptionBitmapsIn(b.list);
+    }
+    uiLanguage = saved;
 }
 
 // Every side-panel setting row: step buttons 18 x 24 touching the knob 80 x 24

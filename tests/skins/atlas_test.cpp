@@ -69,7 +69,7 @@ TEST(SkinCutTable, RowsKindsAndDocumentedRectangles) {
         EXPECT_EQ(e->reserved, 0u);
     }
     EXPECT_EQ(rows, kSkinCutRows);
-    const int kCounts[5] = {174, 530, 1, 1, 16};
+    const int kCounts[5] = {174, 581, 1, 1, 16};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(counts[k], kCounts[k]) << "kind " << k;
 
     struct Rect { int row, x, y, w, h; uint32_t kind; };
@@ -155,6 +155,7 @@ TEST(SkinAtlas, EveryIconIsInked) {
         {"captionIcons28", captionIcons28, 18, 28, 32},   {"toggleIcons28", toggleIcons28, 30, 28, 32},
         {"placeToggleIcons28", placeToggleIcons28, 15, 28, 32}, {"spareIcons36", spareIcons36, 112, 36, 33},
         {"spareIcons28", spareIcons28, 3, 28, 32},       {"captionTableIcons28", captionTableIcons28, 12, 28, 32},
+        {"commandIcons28", commandIcons28, 51, 28, 32},
         {"checkMarkIcons", checkMarkIcons, 6, 28, 32},
         {"choiceArrowIcons", choiceArrowIcons, 3, 28, 32}, {"panelImages36", panelImages36, 2, 36, 33},
     };

@@ -61,12 +61,15 @@ TEST(ChoiceSkins, CaptionLimitsAndPositions) {
     int popupChars = 208 / wW;
     EXPECT_LE(popup.x1, 10 + popupChars * wW);
     EXPECT_GT(popup.x1, 10 + (popupChars - 1) * wW);
-    // Closed look: cut further to 182 px from x 43.
+    // Closed look: cut further to 175 px from x 43, ending 4 px inside the
+    // button's right edge as the pop-up look does.
     Span closed = diff(bare.c().normalImage + cell, choice.c().normalImage + cell, w, h);
-    int closedChars = 182 / wW;
+    int closedChars = 175 / wW;
     EXPECT_LE(closed.x1, 43 + closedChars * wW);
     EXPECT_GT(closed.x1, 43 + (closedChars - 1) * wW);
     EXPECT_GE(closed.x0, 43);
+    EXPECT_LT(closed.x1, w - 4);
+    EXPECT_LT(popup.x1, w - 4);
     // Every caption at y 5 in its cell: same rows as "Short" drawn at y 5.
     Span shortPopup = diff(bare.c().onHoverImage, choice.c().onHoverImage, w, h);
     std::vector<uint8_t> mask(size_t(w) * h, 0);

@@ -87,7 +87,7 @@ TEST(SkinAtlasMaker, RefusesDescriptionsThatCannotHold) {
          }, "kind"},
         {"caption icon moved away", [](std::vector<std::string>& l) {
              auto f = fields(l[lineOfRow(l, 334)]);
-             f[4] = "900";   // the hover icon of "Import GPS route" (550, 867) off its place
+             f[4] = "964";   // the hover icon of "Import GPS route" (550, 867) off its place
              f[3] = "1100";
              l[lineOfRow(l, 334)] = join(f);
          }, "control 7010 names the icon at (579, 867)"},
