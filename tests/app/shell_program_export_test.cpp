@@ -97,6 +97,35 @@ void startShortRoute(int width, int height) {
     programSettings.deinterlaceAllowed = 0;
 }
 
+// No grid over the ground of a movie frame (192 x 96): the strongest period
+// of 2-8 px in 32 x 32 patches stays below kMovieGridLimit grey levels. The
+// encoder's 8 x 8 blocks leave a period of their own in so small a frame (up
+// to 1.5 levels in these frames), below the limit; the grids of the ground
+// haze's faults stood out by 20-27 levels, and the same frame with such a
+// grid laid over it is caught.
+constexpr double kMovieGridLimit = 6.0;
+void expectNoGridInMovieFrame(const std::vector<uint8_t>& rgb, int frame) {
+    reference_view::Picture picture{192, 96, rgb};
+    for (const auto [x, y] : {std::pair{8, 8}, {80, 8}, {152, 8}, {8, 56}, {80, 56}, {152, 56}}) {
+        const reference_view::Periodic peak = reference_view::periodicPeak(picture, x, y, 32);
+        std::printf("frame %d, patch at %d, %d: strongest period %d px, amplitude %.2f grey levels\n", frame, x, y,
+                    peak.periodPx, peak.amplitude);
+        EXPECT_LT(peak.amplitude, kMovieGridLimit) << "frame " << frame << ", patch at " << x << ", " << y;
+    }
+    // The old fault's size: an 8 px period of 20 grey levels over the same frame.
+    reference_view::Picture gridded = picture;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 192; ++x)
+            for (int c = 0; c < 3; ++c) {
+                uint8_t& v = gridded.rgb[(size_t(y) * 192 + size_t(x)) * 3 + size_t(c)];
+                v = uint8_t(std::clamp(v + 20.0 * std::cos(2.0 * M_PI * x / 8.0), 0.0, 255.0));
+            }
+    const reference_view::Periodic caught = reference_view::periodicPeak(gridded, 80, 56, 32);
+    std::printf("frame %d with an 8 px grid of 20 levels: period %d px, amplitude %.2f\n", frame, caught.periodPx,
+                caught.amplitude);
+    EXPECT_GE(caught.amplitude, kMovieGridLimit) << "frame " << frame << ": the old grid would pass";
+}
+
 TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_NE(pushServices.exporters[7], nullptr) << "the push buttons reach the export run";
     ASSERT_NE(pushServices.addWaypointList, nullptr);
@@ -166,12 +195,14 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     }
 
     // Full frames: the picture fills the video size although the 3D view had
-    // another size and aspect before the export (no column or row left black).
+    // another size and aspect before the export (no column or row left black);
+    // no grid over the ground.
     const auto pictures = decodeFrames(chosenMovie, "rgb24", 192, 96);
     ASSERT_EQ(pictures.size(), size_t(frames));
     for (const size_t k : {size_t(0), pictures.size() / 2, pictures.size() - 1}) {
         EXPECT_EQ(frame_checks::firstBlackColumn(pictures[k], 192, 96), -1) << "frame " << k;
         EXPECT_EQ(frame_checks::firstBlackRow(pictures[k], 192, 96), -1) << "frame " << k;
+        expectNoGridInMovieFrame(pictures[k], int(k));
     }
     // The program goes on afterwards.
     settle(200);
