@@ -253,21 +253,25 @@ bool fourWaypointsShowMarkersAndLine(Road& r, std::string* why) {
         if (!waitUntil([&] { return changedPixelsIn(before, r.viewShot(), {x - 12, y - 12, 24, 24}) >= 10; }))
             return *why = "no marker at the click " + std::to_string(r.waypoints.size()), false;
     }
-    const Shot now = r.settledShot(v);
-    for (size_t i = 0; i < r.waypoints.size(); ++i) {
-        const auto [x, y] = r.waypoints[i];
-        if (changedPixelsIn(empty, now, {x - 12, y - 12, 24, 24}) < 10)
-            return *why = "the marker of waypoint " + std::to_string(i + 1) + " went", false;
-    }
-    // The line between each two markers.
-    for (size_t i = 0; i + 1 < r.waypoints.size(); ++i) {
-        const auto [x0, y0] = r.waypoints[i];
-        const auto [x1, y1] = r.waypoints[i + 1];
-        if (!lineBetween(empty, now, x0, y0, x1, y1))
-            return *why = "no route line between waypoints " + std::to_string(i + 1) + " and " +
-                          std::to_string(i + 2) + " at time 0:00",
-                   false;
-    }
+    // The markers and the line between each two of them. The line's pieces come from the
+    // program's own frames after the last click: they are waited for, as a user sees them come.
+    Shot now;
+    auto missing = [&]() -> std::string {
+        for (size_t i = 0; i < r.waypoints.size(); ++i) {
+            const auto [x, y] = r.waypoints[i];
+            if (changedPixelsIn(empty, now, {x - 12, y - 12, 24, 24}) < 10)
+                return "the marker of waypoint " + std::to_string(i + 1) + " went";
+        }
+        for (size_t i = 0; i + 1 < r.waypoints.size(); ++i) {
+            const auto [x0, y0] = r.waypoints[i];
+            const auto [x1, y1] = r.waypoints[i + 1];
+            if (!lineBetween(empty, now, x0, y0, x1, y1))
+                return "no route line between waypoints " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                       " at time 0:00";
+        }
+        return "";
+    };
+    if (!waitUntil([&] { return now = r.settledShot(v), missing().empty(); }, 60000)) return *why = missing(), false;
     r.lastView = now;
     return true;
 }
@@ -342,19 +346,22 @@ constexpr uint32_t kImportGpsButton = 7010, kRouteChoice = 151;
 constexpr int kGpsOptionsW = 400, kGpsOptionsH = 393, kGpsOptionsOkX = 193, kGpsOptionsOkY = 353;
 
 bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
-    const Rect routeChoice = r.controlRect(kRouteChoice);
-    Shot before = r.settledShot(routeChoice);
-    r.td.moveTo(r.main, r.view().x + 20, r.view().y + 20);
-    r.key(XK_2);   // the second route: it has no waypoints, so no question about a new stage
-    if (!r.waitForChange(before, 10)) return *why = "the key 2 did not choose the second route", false;
-    const Shot view = r.settledShot(r.view());
-    // The side panel's box under the travel section: it asks for a starting point until the
-    // route has one. Its part right of the import options, which may leave their picture on
-    // the window for a while after they close.
+    // The side panel's box under the travel section tells what the current waypoint is, or
+    // asks for a starting point while the route has none. Its part right of the import
+    // options is watched, since they may leave their picture on the window for a while.
     const Rect options = dialogRect(r, kGpsOptionsW, kGpsOptionsH);
     const int boxLeft = std::max(r.layout.sidePanel.x, options.x + options.w + 4);
     const Rect box{boxLeft, r.layout.sidePanel.y + 200, r.layout.sidePanel.x + r.layout.sidePanel.width - boxLeft, 110};
-    const Shot boxBefore = r.settledShot(box);
+    const Rect routeChoice = r.controlRect(kRouteChoice);
+    Shot before = r.settledShot(routeChoice);
+    const Shot firstRouteBox = r.settledShot(box);
+    r.td.moveTo(r.main, r.view().x + 20, r.view().y + 20);
+    r.key(XK_2);   // the second route: it has no waypoints, so no question about a new stage
+    if (!r.waitForChange(before, 10)) return *why = "the key 2 did not choose the second route", false;
+    Shot boxBefore;
+    if (!waitUntil([&] { return changedPixels(firstRouteBox, boxBefore = r.settledShot(box, 10000)) >= 300; }))
+        return *why = "the side panel did not show the second route", false;
+    const Shot view = r.settledShot(r.view());
     r.clickControl(kImportGpsButton);
     if (!chooseFileByTyping(r, fs::path(std::getenv("KST_TEST_DATA")) / "app" / "road_track.gpx", why)) return false;
     // The import options, confirmed as they stand.
@@ -373,7 +380,7 @@ bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
     return true;
 }
 
-// A knob dragged upwards: its value field changes, and the value stays once
+// A knob dragged to the right: its value field changes, and the value stays once
 // the program has had time to put its own idea of the value back.
 constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
 
@@ -453,11 +460,7 @@ const RoadStep kRoad[] = {
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
     {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
-    {"DamagedGpsFileChangesNothing",
-     "on a loaded machine the view at the step's start is not yet the one the import before brought (the picture "
-     "at the end of the import step still shows the route without waypoints): the import step's end is to be found "
-     "from the program's own redraw first",
-     damagedGpsFileChangesNothing},
+    {"DamagedGpsFileChangesNothing", nullptr, damagedGpsFileChangesNothing},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {
@@ -473,17 +476,8 @@ protected:
         setenv("XDG_DATA_HOME", road->home.c_str(), 1);
     }
     static void TearDownTestSuite() {
-        if (road->pid > 0) {
-            kill(road->pid, SIGKILL);
-            kst_test::finishProgram(road->pid, road->folder, 10000);
-        }
         std::printf("The main road, step by step:\n%s", road->log.c_str());
-        if (road->controls) {
-            freeMainControlImages(road->controls);
-            freeControlList(road->controls);
-        }
-        std::error_code ec;
-        fs::remove_all(road->folder, ec);
+        kst_test::stopProgram(&road->pid, &road->controls, road->folder);
         delete road;
         road = nullptr;
     }
