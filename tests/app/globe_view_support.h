@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/main_controls.h"
+#include "gui/control.h"
 #include "support/test_stores.h"
 
 extern char** environ;
@@ -83,6 +85,23 @@ inline ProgramRun finishProgram(pid_t pid, const std::filesystem::path& folder, 
     }
     run.out = readText(folder / "stdout.txt"), run.err = readText(folder / "stderr.txt");
     return run;
+}
+
+// Ends a program a test started and left running: kills it, waits for it,
+// frees the main controls the test placed for it and removes its folder.
+inline void stopProgram(pid_t* pid, ControlList** controls, const std::filesystem::path& folder) {
+    if (*pid > 0) {
+        kill(*pid, SIGKILL);
+        finishProgram(*pid, folder, 10000);
+        *pid = -1;
+    }
+    if (*controls) {
+        freeMainControlImages(*controls);
+        freeControlList(*controls);
+        *controls = nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 inline ProgramRun runProgram(const std::vector<std::string>& args, const std::filesystem::path& registry,

@@ -190,16 +190,7 @@ protected:
         setenv("XDG_DATA_HOME", (program->folder / "home").c_str(), 1);
     }
     static void TearDownTestSuite() {
-        if (program->pid > 0) {
-            kill(program->pid, SIGKILL);
-            kst_test::finishProgram(program->pid, program->folder, 10000);
-        }
-        if (program->controls) {
-            freeMainControlImages(program->controls);
-            freeControlList(program->controls);
-        }
-        std::error_code ec;
-        fs::remove_all(program->folder, ec);
+        kst_test::stopProgram(&program->pid, &program->controls, program->folder);
         delete program;
         program = nullptr;
     }
