@@ -17,6 +17,7 @@
 #include "editor/control_layout.h"
 #include "editor/panel/side_panel.h"
 #include "files/files.h"
+#include "files/project_file.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "project/project.h"
@@ -152,6 +153,17 @@ bool globeShown(const Shot& view) {
     return distinctColours(view) >= 64 && lit * 6 >= view.px.size();
 }
 
+// The globe with its ground loaded: before its first tiles the globe is drawn near white
+// all over, and the waypoints' white markers and line would not stand out.
+bool groundShown(const Shot& view) {
+    size_t lit = 0, white = 0;
+    for (uint32_t p : view.px) {
+        lit += channelDistance(p, 0) > 60;
+        white += (p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200;
+    }
+    return globeShown(view) && white * 4 < lit;
+}
+
 // ---- The steps --------------------------------------------------------------------------------
 
 // Start screen: the program's first window, with its three choices.
@@ -171,19 +183,23 @@ bool startScreenShown(Road& r, std::string* why) {
 constexpr int kModeW = 527, kModeH = 680, kModeOkX = 321, kModeOkY = 640;
 constexpr int kSettingsW = 458, kSettingsH = 364;
 
-bool newProjectOpensModeSelection(Road& r, std::string* why) {
-    // The choice buttons take clicks once the program has loaded: click until the main window comes.
-    const bool opened = waitUntil([&] {
+// A choice of the start screen clicked until the main window comes (the buttons take
+// clicks once the program has loaded).
+bool chooseOnStartScreen(Road& r, int x) {
+    return waitUntil([&] {
         if ((r.main = windowTitled(r.td, "Kestrane 19")) != 0) return true;
         // Once the start screen has gone a click would land on the window beneath it.
         if (!r.td.viewable(r.startScreen)) return false;
-        r.td.moveTo(r.startScreen, kStartNewProjectX, kStartButtonsY);
+        r.td.moveTo(r.startScreen, x, kStartButtonsY);
         r.td.button(1, true);
         r.td.button(1, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return false;
     });
-    if (!opened) return *why = "the main window did not open", false;
+}
+
+bool newProjectOpensModeSelection(Road& r, std::string* why) {
+    if (!chooseOnStartScreen(r, kStartNewProjectX)) return *why = "the main window did not open", false;
     placeControls(r);
     // The dialog comes after the program's first frames of the globe, which a loaded machine
     // draws slowly in software (two minutes and more were seen).
@@ -214,8 +230,10 @@ bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
     r.key(XK_Return);
     if (!r.waitForChange(before, 10)) return *why = "the video width took no typed value", false;
     r.clickAt(settings.x + kSettingsOkX, settings.y + kSettingsOkY);
-    if (!waitUntil([&] { return globeShown(r.viewShot()); }))
-        return *why = "no globe in the 3D view after the settings", false;
+    // The dialog's picture passes for a globe's (many colours, much of it bright): it goes first.
+    if (!waitForDialogGone(r, settings)) return *why = "Ok did not close the project settings", false;
+    if (!waitUntil([&] { return groundShown(r.viewShot()); }, 300000))
+        return *why = "no globe with its ground in the 3D view after the settings", false;
     placeControls(r);   // Expert mode's controls
     r.lastView = r.settledShot(r.view());
     return true;
@@ -412,11 +430,15 @@ bool knobDragStoresItsValue(Road& r, std::string* why) {
 // the last at 348, each one before it 94 to the left.
 constexpr int kMessageW = 460, kMessageH = 223, kMessageLastButtonX = 348, kMessageButtonY = 184;
 Rect messageRect(const Road& r) { return dialogRect(r, kMessageW, kMessageH); }
-// Clicks the message box's button `fromRight` (0: the last one) and waits until the box has gone.
-bool answerMessage(Road& r, int fromRight) {
+// Clicks the message box's button `fromRight` (0: the last one).
+void answerMessageWithoutWaiting(Road& r, int fromRight) {
     const Rect m = messageRect(r);
     r.clickAt(m.x + kMessageLastButtonX - 94 * fromRight + 46, m.y + kMessageButtonY + 12);
-    return waitForDialogGone(r, m);
+}
+// The same, and waits until the box has gone.
+bool answerMessage(Road& r, int fromRight) {
+    answerMessageWithoutWaiting(r, fromRight);
+    return waitForDialogGone(r, messageRect(r));
 }
 
 // A damaged GPS file imported onto the route that has waypoints: after "Yes"
@@ -446,6 +468,106 @@ bool damagedGpsFileChangesNothing(Road& r, std::string* why) {
     return true;
 }
 
+// Save: the file chooser takes the typed name and the project is written there.
+constexpr uint32_t kSaveButton = 452, kExitButton = 457;
+
+fs::path savedProject(const Road& r) { return r.files / "road.prj"; }
+
+bool saveWritesTheProject(Road& r, std::string* why) {
+    r.clickControl(kSaveButton);
+    if (!chooseFileByTyping(r, savedProject(r), why)) return false;
+    // Written once its size holds still.
+    std::uintmax_t size = 0;
+    if (!waitUntil([&] {
+            std::error_code ec;
+            const std::uintmax_t now = fs::file_size(savedProject(r), ec);
+            const bool still = !ec && now > 0 && now == size;
+            size = ec ? 0 : now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return still;
+        }, 60000))
+        return *why = "no project file at " + savedProject(r).string(), false;
+    return true;
+}
+
+// The side panel as the program shows the open project's current route and stage.
+Rect sidePanel(const Road& r) {
+    const LayoutRect& s = r.layout.sidePanel;
+    return {s.x, s.y, s.width, std::min(s.height, 320)};
+}
+
+// Quit with tiles in flight: the globe is zoomed far out (new tiles asked for at
+// once), "Program exit" asks whether to quit, and the program has ended within
+// five seconds of the user's Yes.
+bool quitEndsWithinFiveSecondsOfYes(Road& r, std::string* why) {
+    r.sidePanelAtQuit = r.settledShot(sidePanel(r));
+    const Rect v = r.view();
+    const Shot before = r.settledShot(v);
+    r.td.moveTo(r.main, v.x + v.w / 2, v.y + v.h / 2);
+    for (int i = 0; i < 15; ++i) r.clickAt(v.x + v.w / 2, v.y + v.h / 2, 4);   // up: farther
+    if (!r.waitForChange(before, v.w * v.h / 10)) return *why = "the wheel did not move the camera", false;
+    r.clickControl(kExitButton);
+    if (!waitForDialog(r, messageRect(r))) return *why = "Program exit asked nothing", false;
+    const auto yes = std::chrono::steady_clock::now();
+    answerMessageWithoutWaiting(r, 1);
+    int status = 0;
+    const bool ended = waitUntil([&] { return waitpid(r.pid, &status, WNOHANG) == r.pid; }, 60000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - yes).count();
+    if (!ended) return *why = "the program did not end within a minute of Yes", false;
+    r.pid = -1;
+    char line[120];
+    std::snprintf(line, sizeof line, "    (the program ended %.2f s after Yes, exit code %d)\n", seconds,
+                  WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    r.log += line;
+    if (seconds > 5) return *why = "the program ended " + std::to_string(seconds) + " s after Yes, not within 5 s", false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return *why = "the program did not end cleanly after Yes", false;
+    return true;
+}
+
+// Started again, "Open last project" brings the saved project back: on disk its routes are
+// the walk's (four clicked waypoints, the imported track), and the side panel shows the
+// same route and stage as when the program quit.
+constexpr int kStartOpenLastX = 16 + 100;
+
+bool startAgainOpensTheProject(Road& r, std::string* why) {
+    if (!startScreenShown(r, why)) return false;
+    if (!chooseOnStartScreen(r, kStartOpenLastX)) return *why = "the main window did not open", false;
+    if (!waitUntil([&] { return globeShown(r.viewShot()); }, 300000)) return *why = "no globe in the 3D view", false;
+    resetProjectDefaults();
+    if (loadProject(savedProject(r).u16string().c_str(), 0) != 0)
+        return *why = "the saved project does not load", false;
+    if (trackCount(0) != 4 || trackCount(1) < 2)
+        return *why = "the saved project holds " + std::to_string(trackCount(0)) + " and " +
+                      std::to_string(trackCount(1)) + " waypoints on its first two routes, not 4 and the track's",
+               false;
+    placeControls(r);
+    Shot now;
+    if (!waitUntil([&] { return changedPixels(r.sidePanelAtQuit, now = r.settledShot(sidePanel(r))) == 0; }))
+        return *why = "the side panel differs from the one at quit in " +
+                      std::to_string(changedPixels(r.sidePanelAtQuit, now)) + " pixels",
+               false;
+    r.lastView = r.settledShot(r.view());
+    return true;
+}
+
+// An edit, then Undo: the stage's time made longer with its "+" button, and Undo puts the
+// field and the undo button back as they were.
+constexpr uint32_t kStageTimePlus = 7005, kStageTimeField = 7103;
+
+bool undoStepsBackAnEdit(Road& r, std::string* why) {
+    const Rect field = r.controlRect(kStageTimeField), undo = r.controlRect(kUndoButton);
+    const Shot fieldBefore = r.settledShot(field), undoBefore = r.settledShot(undo);
+    r.clickControl(kStageTimePlus);
+    if (!r.waitForChange(fieldBefore, 5)) return *why = "the stage time's + changed no value", false;
+    if (!r.waitForChange(undoBefore, 20)) return *why = "the undo button did not come on after the edit", false;
+    r.clickControl(kUndoButton);
+    if (!waitUntil([&] { return changedPixels(fieldBefore, r.settledShot(field)) == 0; }))
+        return *why = "Undo did not put the stage time back", false;
+    if (!waitUntil([&] { return changedPixels(undoBefore, r.settledShot(undo)) == 0; }))
+        return *why = "the undo button stayed on with nothing left to undo", false;
+    return true;
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -461,6 +583,10 @@ const RoadStep kRoad[] = {
     {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
     {"DamagedGpsFileChangesNothing", nullptr, damagedGpsFileChangesNothing},
+    {"SaveWritesTheProject", nullptr, saveWritesTheProject},
+    {"QuitWithinFiveSecondsOfYes", nullptr, quitEndsWithinFiveSecondsOfYes},
+    {"StartAgainOpensTheProject", nullptr, startAgainOpensTheProject},
+    {"UndoStepsBackAnEdit", nullptr, undoStepsBackAnEdit},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {

@@ -92,6 +92,7 @@ struct Road {
     ScreenLayout layout{};
     ControlList* controls = nullptr;   // the main controls as the program places them, for their places
     Shot lastView;                     // the 3D view as a step left it
+    Shot sidePanelAtQuit;              // the side panel as the program quit
     std::vector<std::pair<int, int>> waypoints;   // window points clicked on the globe
     bool broken = false;               // a step failed: the rest of the walk is skipped
     std::string log;                   // one line per step: its name and time
