@@ -6,6 +6,31 @@
 #include <cstddef>
 #include <string>
 
+// The motion rows' stored fields are the records' effect words: sixteen in a
+// row for free objects and texts (and the head object's block of the waypoint),
+// six rotation words and ten others apart for a stopover's object and text.
+constexpr int effectWordOffset(ElementKind kind, int value) {
+    const int waypoint = int(offsetof(WaypointRecord, effects));
+    switch (kind) {
+    case ElementKind::FreeObject: return int(offsetof(FreeObjectRecord, effects)) + 2 * value;
+    case ElementKind::FreeText: return int(offsetof(FreeTextRecord, effects)) + 2 * value;
+    case ElementKind::HeadObject: return waypoint + 2 * (kFxHeadFirst + value);
+    case ElementKind::StopoverObject:
+        return waypoint + 2 * (value < 6 ? kFxObjRotXOn + value : kFxObjBounceOn + value - 6);
+    case ElementKind::StopoverText:
+        return waypoint + 2 * (value < 6 ? kFxTextRotXOn + value : kFxTextBounceOn + value - 6);
+    case ElementKind::Count: break;
+    }
+    return -1;
+}
+constexpr bool motionFieldsAreTheRecordsEffectWords() {
+    for (int k = 0; k < kElementKindCount; ++k)
+        for (int m = 0; m < kMotionCount; ++m)
+            if (kMotionKinds[k].offsets[m] != effectWordOffset(ElementKind(k), kMotionParameters[m].value)) return false;
+    return true;
+}
+static_assert(motionFieldsAreTheRecordsEffectWords(), "a motion row's offset is its effect word in the saved record");
+
 // The key editor rows' offsets are those of CameraEditValues' fields.
 static_assert(cameraRow(CameraRow::Longitude).offset == offsetof(CameraEditValues, longitude), "longitude");
 static_assert(cameraRow(CameraRow::Latitude).offset == offsetof(CameraEditValues, latitude), "latitude");

@@ -54,6 +54,8 @@ struct MotionParameter {
     bool hundredths;            // shown "%.2f%%" of value / 100 and typed with factor 100; else "%d%%"
     int32_t minimum, maximum;
     EffectGroup group;
+    int8_t value;               // its word among the sixteen effect values of an element (stored in the record)
+    int16_t caption;            // UI text of its caption
 };
 
 // What differs by kind: where the values are stored and remembered.
@@ -77,15 +79,15 @@ struct EffectChoice {
 };
 
 inline constexpr MotionParameter kMotionParameters[kMotionCount] = {
-    {"RotateXSpeed", 2, 3, 4, 2, 2, false, -200, 200, EffectGroup::RotateX},
-    {"RotateYSpeed", 8, 6, 7, 5, 2, false, -200, 200, EffectGroup::RotateY},
-    {"RotateZSpeed", 10, 11, 12, 8, 2, false, -200, 200, EffectGroup::RotateZ},
-    {"BounceSpeed", 21, 22, 23, 21, 2, false, -200, 200, EffectGroup::Bounce},
-    {"BounceHeight", 24, 25, 26, 23, 3, true, 0, 10000, EffectGroup::Bounce},
-    {"ScaleSpeed", 31, 32, 33, 31, 2, false, -200, 200, EffectGroup::Scale},
-    {"ScaleRange", 34, 35, 36, 33, 3, false, 0, 200, EffectGroup::Scale},
-    {"MoveAroundSpeed", 41, 42, 43, 41, 2, false, -200, 200, EffectGroup::MoveAround},
-    {"MoveAroundDistance", 44, 45, 46, 43, 3, true, 0, 10000, EffectGroup::MoveAround},
+    {"RotateXSpeed", 2, 3, 4, 2, 2, false, -200, 200, EffectGroup::RotateX, 1, 968},
+    {"RotateYSpeed", 8, 6, 7, 5, 2, false, -200, 200, EffectGroup::RotateY, 3, 968},
+    {"RotateZSpeed", 10, 11, 12, 8, 2, false, -200, 200, EffectGroup::RotateZ, 5, 968},
+    {"BounceSpeed", 21, 22, 23, 21, 2, false, -200, 200, EffectGroup::Bounce, 7, 968},
+    {"BounceHeight", 24, 25, 26, 23, 3, true, 0, 10000, EffectGroup::Bounce, 8, 970},
+    {"ScaleSpeed", 31, 32, 33, 31, 2, false, -200, 200, EffectGroup::Scale, 10, 968},
+    {"ScaleRange", 34, 35, 36, 33, 3, false, 0, 200, EffectGroup::Scale, 11, 971},
+    {"MoveAroundSpeed", 41, 42, 43, 41, 2, false, -200, 200, EffectGroup::MoveAround, 14, 968},
+    {"MoveAroundDistance", 44, 45, 46, 43, 3, true, 0, 10000, EffectGroup::MoveAround, 15, 976},
 };
 
 inline constexpr MotionKind kMotionKinds[kElementKindCount] = {

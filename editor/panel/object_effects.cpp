@@ -2,6 +2,7 @@
 // instances, the six effects' rows and their painter.
 #include "editor/panel/object_effects.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "project/project.h"
 
@@ -9,29 +10,65 @@
 
 namespace {
 
-constexpr int32_t kSelectEffectText = 963, kSpeedText = 968;
+constexpr int32_t kSelectEffectText = 963;
 constexpr int32_t kPercentText = 510, kHundredthsText = 512;   // "%d%%", "%.2f%%"
 
+// An owner's family: its element kind's Effects block, label block and value
+// fields from the control registry.
+constexpr EffectsFamilyRow familyOf(const char* name, ElementKind kind, PanelGroup choiceGroup) {
+    const MotionKind& k = motionKind(kind);
+    EffectsFamilyRow f{name, k.block, uint32_t(k.block + kEffectLabelDistance), {}, choiceGroup};
+    for (int m = 0; m < kMotionCount; ++m) f.valueFields[m] = k.fields[m];
+    return f;
+}
 constexpr EffectsFamilyRow kFamilies[] = {
-    {"stopover object", 3200, 4200, {3213, 3214, 3215, 3227, 3228, 3238, 3239, 3247, 3248},
-     PanelGroup::StopoverObjectEffect},
-    {"head object", 3400, 4400, {3413, 3414, 3415, 3427, 3428, 3438, 3439, 3447, 3448}, PanelGroup::HeadObjectEffect},
-    {"free object", 3000, 4000, {3060, 3061, 3062, 3063, 3064, 3065, 3066, 3067, 3068}, PanelGroup::FreeObjectEffect},
-    {"stopover text", 3300, 4300, {3313, 3314, 3315, 3327, 3328, 3338, 3339, 3356, 3357},
-     PanelGroup::StopoverTextEffect},
-    {"free text", 3100, 4100, {3113, 3114, 3115, 3127, 3128, 3138, 3139, 3147, 3148}, PanelGroup::FreeTextEffect},
+    familyOf("stopover object", ElementKind::StopoverObject, PanelGroup::StopoverObjectEffect),
+    familyOf("head object", ElementKind::HeadObject, PanelGroup::HeadObjectEffect),
+    familyOf("free object", ElementKind::FreeObject, PanelGroup::FreeObjectEffect),
+    familyOf("stopover text", ElementKind::StopoverText, PanelGroup::StopoverTextEffect),
+    familyOf("free text", ElementKind::FreeText, PanelGroup::FreeTextEffect),
 };
 static_assert(std::size(kFamilies) == size_t(EffectsOwner::Count), "one row per owner");
 
-// Caption, caption text, knob, minus, plus, field, value, hundredths.
-constexpr EffectRow kEffects[kEffectCount] = {
-    {1, 965, 1, 0, {{2, kSpeedText, 2, 3, 4, 0, 1, false}}, 1, 0, 0, 0},
-    {4, 966, 5, 2, {{5, kSpeedText, 8, 6, 7, 1, 3, false}}, 1, 0, 0, 0},
-    {7, 967, 9, 4, {{8, kSpeedText, 10, 11, 12, 2, 5, false}}, 1, 0, 0, 0},
-    {20, 969, 20, 6, {{21, kSpeedText, 21, 22, 23, 3, 7, false}, {23, 970, 24, 25, 26, 4, 8, true}}, 2, 0, 0, 0},
-    {30, 974, 30, 9, {{31, kSpeedText, 31, 32, 33, 5, 10, false}, {33, 971, 34, 35, 36, 6, 11, false}}, 2, 37, 35, 12},
-    {40, 975, 40, 13, {{41, kSpeedText, 41, 42, 43, 7, 14, false}, {43, 976, 44, 45, 46, 8, 15, true}}, 2, 0, 0, 0},
+// The effect's title, its on/off choice and its mode choice; the knob rows
+// are the registry's motion rows of the effect's group.
+struct EffectHead {
+    uint8_t title;
+    int16_t titleText;
+    uint8_t onOff, onOffValue;
+    uint8_t mode, modeCaption, modeValue;
 };
+constexpr EffectHead kEffectHeads[kEffectCount] = {
+    {1, 965, 1, 0, 0, 0, 0},   {4, 966, 5, 2, 0, 0, 0},    {7, 967, 9, 4, 0, 0, 0},
+    {20, 969, 20, 6, 0, 0, 0}, {30, 974, 30, 9, 37, 35, 12}, {40, 975, 40, 13, 0, 0, 0},
+};
+
+// The on/off and mode choices are the registry's choices of the effect's group.
+constexpr bool headsAreTheRegisteredChoices() {
+    for (int e = 0; e < kEffectCount; ++e) {
+        const EffectHead& h = kEffectHeads[e];
+        int found = 0;
+        for (const EffectChoice& c : kEffectChoices)
+            if (int(c.group) == int(EffectGroup::RotateX) + e && (c.offset == h.onOff || c.offset == h.mode)) ++found;
+        if (found != (h.mode ? 2 : 1)) return false;
+    }
+    return true;
+}
+static_assert(headsAreTheRegisteredChoices(), "the effects' choices are those of the control registry");
+
+constexpr EffectRow effectOf(int effect) {
+    const EffectHead& h = kEffectHeads[effect];
+    EffectRow e{h.title, h.titleText, h.onOff, h.onOffValue, {}, 0, h.mode, h.modeCaption, h.modeValue};
+    for (int m = 0; m < kMotionCount; ++m) {
+        const MotionParameter& p = motionParameter(Motion(m));
+        if (int(p.group) != int(EffectGroup::RotateX) + effect) continue;
+        e.knobs[e.knobCount++] = {uint8_t(p.label), p.caption, uint8_t(p.knob), uint8_t(p.minus), uint8_t(p.plus),
+                                  uint8_t(m), uint8_t(p.value), p.hundredths};
+    }
+    return e;
+}
+constexpr EffectRow kEffects[kEffectCount] = {effectOf(0), effectOf(1), effectOf(2), effectOf(3), effectOf(4), effectOf(5)};
+static_assert(kEffectCount + 1 == kEffectGroupCount, "the effect choice's group, then one per effect");
 
 int16_t valueAt(const EffectValues& values, int k) { return values.at[k] ? *values.at[k] : 0; }
 
