@@ -7,6 +7,7 @@
 
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "project/header_fields.h"
@@ -62,7 +63,7 @@ int32_t CopyPasteDialog(SettingsBlock& settings, const ProjectHeader& header, in
     frame.drawDialogBox();
     for (int32_t g = 0; g < groups; ++g) frame.drawPanel(10, 41 + 112 * g, 198, 108, true);
     frame.drawPanel(5, buttonsY - 4, 203, 32);
-    frame.drawTitle(kTitleLabel, uiText(985));
+    frame.drawTitle(kTitleLabel, uiText(kTextCopyPasteTitle));
     for (int32_t g = 0; g < groups; ++g) {
         if (dialogSkin.fonts[0])
             drawLabelText(window, list, 1113 + uint32_t(g), uiText(kGroups[g].name), dialogSkin.fonts[0]);

@@ -9,6 +9,7 @@
 
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -130,8 +131,9 @@ int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int3
     int32_t stopFrames[3];
     for (int32_t r = 0; r < 3; ++r) stopFrames[r] = std::clamp(settings.gpsStopFrames[r], 0, kMaxStopFrames);
     copyText(gpsTargetCountText, kGpsTargetCountCapacity, decimal(pointCount >= 100 ? 100 : std::max(pointCount, 0)));
-    const std::u16string pointsHeading = withNumber(uiText(905), pointCount);
-    const std::u16string stagesHeading = stageCount >= 2 ? withNumber(uiText(906), stageCount) : uiText(907);
+    const std::u16string pointsHeading = withNumber(uiText(kTextRouteWaypointCount), pointCount);
+    const std::u16string stagesHeading =
+        stageCount >= 2 ? withNumber(uiText(kTextRouteStageCount), stageCount) : uiText(kTextRouteOneStage);
 
     DialogFrame frame("gps import options");
     frame.open();
@@ -196,7 +198,7 @@ int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int3
     frame.drawPanel(10, 153, 378, 80, true);
     frame.drawPanel(10, 237, 378, 108, true);
     frame.drawPanel(186, 349, 202, 32);
-    frame.drawTitle(kTitleLabel, uiText(904));
+    frame.drawTitle(kTitleLabel, uiText(kTextOptimiseWaypointsTitle));
     if (GuiFont* font = dialogSkin.fonts[0]) {
         drawLabelText(window, list, kPointsHeading, pointsHeading.c_str(), font);
         drawLabelText(window, list, kStagesHeading, stagesHeading.c_str(), font);
@@ -211,7 +213,7 @@ int32_t GpsImportOptionsDialog(SettingsBlock& settings, int32_t pointCount, int3
             if (on) {
                 setStopTime(r, stopFrames[r]);
             } else {
-                copyText(shown.timeTexts[r], 20, uiText(194));
+                copyText(shown.timeTexts[r], 20, uiText(kTextNoValue));
                 redrawControl(row.field);
             }
         }

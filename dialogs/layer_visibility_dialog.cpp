@@ -6,6 +6,7 @@
 #include "dialogs/settings_dialogs.h"
 
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -104,7 +105,7 @@ int32_t LayerVisibilityDialog(ProjectHeader& header, int32_t slot, int32_t group
     for (const Caption& c : captions) frame.addLabel(20, c.y, 170, 20, kControlAlignRight, c.id);
     addChoiceButton(list, x0 + 200, y0 + 46, 239, 24, kControlSmoothFade, kModeChoice, shown.mode, 3, 1, nullptr,
                     nullptr, nullptr, nullptr, popupFramePieces, 9, nullptr);
-    renderChoiceButtonSkin(list, kModeChoice, uiText(944), 3);
+    renderChoiceButtonSkin(list, kModeChoice, uiText(kTextVisibilityModes), 3);
     frame.addNumberRow(200, 74, kMaximumRow, 1, 100, shown.maximum, setLayerMaxVisibility, shown.texts[0], 114,
                        kControlAlignRight | kControlFilterInteger);
     frame.addNumberRow(200, 102, kStartRow, 0, kZoomScale, shown.start, setLayerFadeStart, shown.texts[1], 114,
@@ -121,7 +122,7 @@ int32_t LayerVisibilityDialog(ProjectHeader& header, int32_t slot, int32_t group
     frame.drawDialogBox();
     frame.drawPanel(10, 41, 438, 116);
     frame.drawPanel(249, 162, 199, 32);
-    frame.drawTitle(kTitleLabel, uiText(942));
+    frame.drawTitle(kTitleLabel, uiText(kTextVisibilityTitle));
     if (GuiFont* font = dialogSkin.fonts[0])
         for (const Caption& c : captions) drawLabelText(window, list, c.id, uiText(c.text), font);
     setLayerMaxVisibility(nullptr, kMaximumRow.knob, shown.maximum);

@@ -16,6 +16,7 @@
 
 #include "dialogs/dialog_frame.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -103,7 +104,7 @@ bool germanSetting() { return uiLanguage == 1 || (uiLanguage == 0 && userPrimary
 void buildCountryListText(Browser& b) {
     size_t used = 0;
     listTextBuffer[0] = 0;
-    appendEntry(used, uiText(937), false);
+    appendEntry(used, uiText(kTextAllPlaces), false);
     if (used > 0 && listTextBuffer[used - 1] == u'|') listTextBuffer[--used] = 0;
     b.countryCount = 1;
     for (PlaceCountryNode* c = placeCountryList; c; c = c->next, ++b.countryCount) {
@@ -125,7 +126,7 @@ void buildRegionListText(Browser& b) {
         appendEntry(used, u"---", false);
         return;
     }
-    appendEntry(used, uiText(938), false);
+    appendEntry(used, uiText(kTextAllRegions), false);
     if (used > 0 && listTextBuffer[used - 1] == u'|') listTextBuffer[--used] = 0;
     for (PlaceRegionNode* r = c->firstRegion; r; r = r->next, ++b.regionCount) appendEntry(used, regionName(r->regionId), true);
 }
@@ -339,7 +340,7 @@ void buildControls(Browser& b) {
     addChoiceButton(list, b.X(490), b.Y(46), 222, 24, kControlSmoothFade, kPopulationChoice,
                     std::clamp(populationIndex, 0, 5), 6, 1, nullptr, nullptr, nullptr, nullptr, popupFramePieces, 9,
                     nullptr);
-    renderChoiceButtonSkin(list, kPopulationChoice, uiText(930), 6);
+    renderChoiceButtonSkin(list, kPopulationChoice, uiText(kTextPopulationChoices), 6);
     addScrollBar(list, b.X(694), b.Y(154), 10, 168, 0, kPlaceBar, 0, 10, kRows, 12, 1, bar[0], bar[1], bar[2], bar[3],
                  bar[4], bar[5], drawPlaceList);
     f.addButton(686, 131, 28, 18, kPlaceUp, arrows[0], arrows[1], arrows[2]);
@@ -386,7 +387,7 @@ void drawFrame(Browser& b) {
     };
     if (uiFonts[0])
         for (const auto& t : kTexts) drawLabelText(b.window(), b.list(), t.id, uiText(t.text), uiFonts[0]);
-    f.drawTitle(kTitle, uiText(923));
+    f.drawTitle(kTitle, uiText(kTextSearchPlaceTitle));
     if (uiFonts[0])
         drawLabelText(b.window(), b.list(), kPlaceNameLabel,
                       uiText((b.mode & kPlacesWithStopoverText) ? 925 : 940), uiFonts[0]);

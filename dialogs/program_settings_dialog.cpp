@@ -8,6 +8,7 @@
 
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -125,13 +126,13 @@ int32_t ProgramSettingsDialog(SettingsBlock& settings, int32_t areaWidth, int32_
                                        {433, 52}, {489, 52}, {545, 52}, {601, 52}};
     for (const auto& s : sectionTops) frame.drawPanel(10, s[0], 436, s[1], true);
     frame.drawPanel(247, 657, 199, 32);
-    frame.drawTitle(kTitleId, uiText(664));
+    frame.drawTitle(kTitleId, uiText(kTextProgramSettingsTitle));
     if (dialogSkin.fonts[0])
         for (const Section& s : kSections) drawLabelText(window, list, s.id, uiText(s.text), dialogSkin.fonts[0]);
     if (dialogSkin.fonts[1]) {
         for (const Toggle& t : kToggles) drawLabelText(window, list, t.labelId, uiText(t.label), dialogSkin.fonts[1]);
         for (const Choice& c : kChoices) drawLabelText(window, list, c.labelId, uiText(c.label), dialogSkin.fonts[1]);
-        drawLabelText(window, list, 1121, uiText(696), dialogSkin.fonts[1]);
+        drawLabelText(window, list, 1121, uiText(kTextSizeCaption), dialogSkin.fonts[1]);
     }
     safeArea.window = window, safeArea.list = list;
     frame.show({kOkId, kCancelId});

@@ -7,6 +7,7 @@
 
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -152,7 +153,7 @@ int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, in
                         kFocalId, kApplyId});
     frame.renderButton(kOkId, uiText(kUiTextOk));
     frame.renderButton(kCancelId, uiText(kUiTextCancel));
-    frame.renderButton(kApplyId, uiText(600));
+    frame.renderButton(kApplyId, uiText(kTextApplyAsDefault));
     struct ChoiceSkin { uint32_t id; UiTextId text; int32_t entries; };
     const ChoiceSkin choices[5] = {{kTemplateId, 577, videoTemplateCount},
                                    {kRateId, 588, kProjectFrameRateCount},
@@ -165,7 +166,7 @@ int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, in
     frame.drawPanel(10, 41, 436, 220, true);
     frame.drawPanel(10, 265, 436, 52, true);
     frame.drawPanel(247, 321, 199, 32);
-    frame.drawTitle(kTitleId, uiText(575));
+    frame.drawTitle(kTitleId, uiText(kTextProjectSettingsTitle));
     frame.drawCaptions(kProjectSettingsCaptions, 9);
     frame.show({kOkId, kCancelId, kTemplateId, kRateId, kFieldOrderId, kAspectId, kFocalId, kApplyId});
 

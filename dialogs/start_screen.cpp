@@ -18,6 +18,7 @@
 
 #include "dialogs/start_screen_internal.h"
 #include "files/files.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -131,7 +132,7 @@ void paintStartScreen(GuiWindow* w, ControlList* list) {
                 insetFramePieces);
     blitImage(w, promoImage, kPromoX, kPromoY, kPromoImageWidth, kPromoImageHeight, kImageBgrx, nullptr);
     blitControlImage(w, list, kCloseButton);
-    drawLabelText(w, list, kTitleLabel, uiText(984), uiFonts[2]);
+    drawLabelText(w, list, kTitleLabel, uiText(kTextProgramStarting), uiFonts[2]);
     redrawWindowNow(w);
 }
 
@@ -213,7 +214,8 @@ int32_t runStartScreen(StartScreenHandshake& h, PromoExchange& exchange) {
     showNativeWindow(w->hwnd, NativeShow::Normal);
     ControlList* list = buildControls();
     if (!list) {
-        errorBox(nullptr, uiText(3), uiText(4), uiText(49), uiText(49));
+        errorBox(nullptr, uiText(kTextCannotInitButtons), uiText(kTextFreeMemoryAndRetry), uiText(kTextBlank),
+                 uiText(kTextBlank));
         mainWindowRecord.startScreen = nullptr;
         destroyGuiWindow(w);
         return kStartEndedWithoutChoice;

@@ -7,6 +7,7 @@
 
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -177,7 +178,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
     addToggle(list, x0 + 200, y0 + 233, 215, 24, kControlSmoothFade, kDeinterlaceToggle, w.deinterlaceOn, nullptr,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     const uint8_t* const* icons = dialogSkin.checkMarkIcons;
-    frame.renderToggle(kDeinterlaceToggle, uiText(84), uiText(83), icons, icons + 3);
+    frame.renderToggle(kDeinterlaceToggle, uiText(kTextToggleOff), uiText(kTextToggleOn), icons, icons + 3);
     frame.addNumberRow(200, 261, kThresholdRow, 1, 100, w.threshold, setVideoDeinterlaceThreshold, shown.texts[1], 90,
                        numberFlags);
     frame.addNumberRow(200, 289, kPowerRow, 1, 100, w.power, setVideoDeinterlacePower, shown.texts[2], 90,
@@ -199,7 +200,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
     frame.drawPanel(10, 209, 414, 108, true);
     frame.drawPanel(10, 321, 414, 80, true);
     frame.drawPanel(225, 405, 199, 32);
-    frame.drawTitle(kTitleLabel, uiText(721));
+    frame.drawTitle(kTitleLabel, uiText(kTextVideoOutputTitle));
     frame.drawCaptions(kVideoOutputCaptions, 10);
     shown.window = window, shown.list = list;
     setVideoDeinterlaceThreshold(nullptr, kThresholdRow.knob, w.threshold);
@@ -227,7 +228,8 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
         GuiFont* font = dialogSkin.fonts[1];
         for (int32_t k = 0; k < 3; ++k)
             if (options.captions[k] && font) drawLabelText(window, list, kCaptionLabels[k], uiText(options.captions[k]), font);
-        if (!options.controls[0] && font) drawWindowText(window, uiText(738), font, x0 + 20, y0 + 129, 0);
+        if (!options.controls[0] && font)
+            drawWindowText(window, uiText(kTextNoFurtherOptions), font, x0 + 20, y0 + 129, 0);
         if (w.format == kImageSequenceFormat) {
             setVideoJpegQuality(nullptr, kJpegRow.knob, w.jpegQuality);
             enableJpegRow();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/ui_text_ids.h"
 #include "platform/platform.h"
 #include "project/project.h"
 
@@ -22,11 +23,11 @@ std::u16string_view projectNameOf(std::u16string_view path) {
 }  // namespace
 
 void composeWindowTitle(const char16_t* projectPath, int modified, char16_t* title, size_t capacity) {
-    std::u16string text = uiText(90);
+    std::u16string text = uiText(kTextWindowTitle);
     std::u16string_view path(projectPath ? projectPath : u"", textLength16(projectPath, kSettingsPathCapacity));
     std::u16string_view name = projectNameOf(path);
-    text += name.empty() ? std::u16string_view(uiText(91)) : name;
-    if (modified == 1) text += uiText(92);
+    text += name.empty() ? std::u16string_view(uiText(kTextNoOpenProject)) : name;
+    if (modified == 1) text += uiText(kTextNotSaved);
     copyText16(title, capacity, text);  // a long title is cut at the capacity
 }
 
