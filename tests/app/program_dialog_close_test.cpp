@@ -104,6 +104,15 @@ bool globeShown(const Shot& view) {
 
 bool nearBlack(uint32_t p) { return channelDistance(p, 0) <= 12; }
 
+// The easy-assist stage's picture box (96 x 71, 103 pixels left of its Select
+// object button) shows a picture, not the empty one that the waypoint
+// object's box, 168 rows lower, shows while no waypoint object is chosen.
+bool showsAPicture(const Program& p, uint32_t selectButton) {
+    const Rect b = p.controlRect(selectButton);
+    const Rect box{b.x - 103 + 4, b.y + 4, 88, 63}, empty{box.x, box.y + 168, box.w, box.h};
+    return kst_road::changedPixels(p.shot(box), p.shot(empty)) * 5 > box.w * box.h;
+}
+
 // One dialog of the table: how it is opened, where it stands, where its Ok is.
 struct DialogCase {
     const char* name;
@@ -111,15 +120,16 @@ struct DialogCase {
     Rect live;                   // a part of the dialog that moves by itself (its own 3D view), dialog coordinates
     int okX, okY;                // dialog coordinates
     void (*open)(const Program& p);
+    bool picture;                // the stage's picture box: empty before, the object chosen after
 };
 
-constexpr uint32_t kTransportSwitch = 5200, kExportTab = 416;
+constexpr uint32_t kTransportSwitch = 5200, kExportTab = 416, kTransportSelect = 5201;
 
 const DialogCase kDialogs[] = {
     {"object picker", 881, 586, {10, 41, 520, 360}, 675 + 46, 547 + 12,
-     [](const Program& p) { p.clickControl(kTransportSwitch); }},
+     [](const Program& p) { p.clickControl(kTransportSwitch); }, true},
     {"video output settings", 436, 448, {0, 0, 0, 0}, 230 + 46, 409 + 12,
-     [](const Program& p) { p.clickControl(kExportTab); }},
+     [](const Program& p) { p.clickControl(kExportTab); }, false},
 };
 
 Rect dialogRect(const Program& p, const DialogCase& c) {
@@ -250,6 +260,7 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
         const Shot main = p.settled(window);
         const Look opened = lookOf(p.shot(d), {});
         const Rect ok{d.x + c.okX - 40, d.y + c.okY - 10, 80, 20};
+        if (c.picture) ASSERT_FALSE(showsAPicture(p, kTransportSelect)) << "a picture before the choice";
         c.open(p);
         ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixelsIn(main, p.shot(window), ok) > ok.w * ok.h / 4; }))
             << c.name << " did not open\n" << programErrors();
@@ -292,6 +303,10 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
             EXPECT_LT(v.blackGain, 0.25) << "picture " << i << " of " << after.size()
                                          << " after Ok shows a black 3D view";
         }
+        // The object chosen shows in the stage's picture box.
+        if (c.picture)
+            EXPECT_TRUE(waitUntil([&] { return showsAPicture(p, kTransportSelect); }))
+                << "the stage's picture box still shows the empty picture\n" << programErrors();
         // A file chooser that follows Ok (the movie's name) is cancelled.
         if (!p.otherWindows().empty()) {
             p.td.key(XK_Escape, true);
