@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/commands_choice.h"
 #include "app/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -104,8 +105,8 @@ const CommandRow kKnobReleases[] = {
     {351, 351, releaseCameraEase},        // camera "Bra. distance"
     {509, 509, releaseWithKnobValue},     // "Acc. distance"
     {513, 513, releaseWithKnobValue},     // "Bra. distance"
-    {2611, 2611, releaseLineBody},        // line "Width"
-    {2615, 2615, releaseLineBody},        // line "Height"
+    {lineKnob(LineKnob::BodyWidth).knob, lineKnob(LineKnob::BodyWidth).knob, releaseLineBody},
+    {lineKnob(LineKnob::BodyHeight).knob, lineKnob(LineKnob::BodyHeight).knob, releaseLineBody},
     {505, 505, releaseStay},              // "Pause"
     {222, 222, releaseWithKnobValue},     // route display size
     {907, 907, releaseFreeObject},        // free object "Longitude"

@@ -216,11 +216,7 @@ const StepperRow kStepperRows[] = {
     waypoint(506, 507, 505),
     {510, 511, 509, U::First, true, RO::None, F::Field, kStepNoExtra},
     {514, 515, 513, U::First, true, RO::None, F::Field, kStepNoExtra},
-    {2513, 2512, 2511, U::None, false, RO::None, F::Setter, kStepNoExtra},
     {2506, 2507, 2505, U::First, true, RO::None, F::Setter, kStepNoExtra},
-    // The body sizes are written by their setter, whose undo step then holds the old size.
-    {2613, 2612, 2611, U::None, false, RO::None, F::Setter, kStepAtLimitToo},
-    {2617, 2616, 2615, U::None, false, RO::None, F::Setter, kStepAtLimitToo},
     // Head object (the size and angles are keys of channels 8 to 14)
     waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(852, 853, 851), waypoint(856, 857, 855),
     waypoint(618, 619, 617), waypoint(621, 622, 620),   waypoint(624, 625, 623), waypoint(627, 628, 626),
@@ -250,11 +246,16 @@ const StepperRow kStepperRows[] = {
     position(908, 909, 907), position(911, 912, 910), position(962, 963, 961), position(965, 966, 964),
 };
 
-// The motion steppers of the five element kinds (editor/control_registry.h):
-// the setter does everything (undo, store, memory, label, refresh).
+// The steppers of the registered rows (editor/control_registry.h): the route
+// line knobs and the motion rows of the five element kinds. The setter does
+// everything (undo, store, memory, label, refresh); the body sizes' undo step
+// then holds the old size.
 const std::vector<StepperRow>& effectRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
+        for (const LineKnobDef& d : kLineKnobs)
+            out.push_back({d.minus, d.plus, d.knob, U::None, false, RO::None, F::Setter,
+                           d.stepAtLimit ? kStepAtLimitToo : kStepNoExtra});
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) {
                 const MotionIds ids = motionIds(ElementKind(k), Motion(m));

@@ -36,6 +36,13 @@ const Row kRouteStage[] = {
     setting(513, 514, 515, 517, kInt, 1994, r(5), "setWaypointEaseOut", 0, 100, 50),
 };
 
+// A route line knob and its caption (editor/control_registry.h).
+constexpr Row lineKnobSetting(LineKnob k) {
+    const LineKnobDef& d = lineKnob(k);
+    return setting(d.knob, d.minus, d.plus, d.field, kDec, d.label, r(d.row), d.setter, d.minimum, d.maximum, d.initial);
+}
+constexpr Row lineKnobLabel(LineKnob k) { return label(lineKnob(k).label, r(lineKnob(k).row)); }
+
 // Route page 1: the route line; then the labels of the waypoint timing rows.
 const Row kRouteLine[] = {
     choice(2500, r(0), 3),
@@ -45,7 +52,7 @@ const Row kRouteLine[] = {
     captioned(colour(2503, r(12)), 267, 267),
     choice(2603, r(1), 3),
     base(2510, Shape::PictureChoice, xs(120), r(1)),
-    setting(2511, 2513, 2512, 2514, kDec, 3508, r(4), "setWaypointLineSize", 1, 10000, 15),
+    lineKnobSetting(LineKnob::LineSize),
     label(3507, r(1)),
     radio(2509, Shape::Radio, xs(175), r(-1, 4), 160, 24, 0, 2),
     radio(2508, Shape::Radio, xs(14), r(-1, 4), 161, 24, 1, 2, Source::None, 1),
@@ -55,8 +62,8 @@ const Row kRouteLine[] = {
     choice(2607, r(3), 22),
     choice(2608, r(4), 33),
     choice(2609, r(5), 3),
-    setting(2611, 2613, 2612, 2614, kDec, 3607, r(6), "setLineBodyWidth", 1, 32767, 5000),
-    setting(2615, 2617, 2616, 2618, kDec, 3609, r(7), "setLineBodyHeight", 1, 10000, 100),
+    lineKnobSetting(LineKnob::BodyWidth),
+    lineKnobSetting(LineKnob::BodyHeight),
     label(3601, r(1)),
     label(3602, r(3)),
     label(3603, r(3)),
@@ -68,9 +75,9 @@ const Row kRouteLine[] = {
     label(3502, r(11)),
     label(3503, r(12)),
     label(3505, r(10)),
-    label(3508, r(4)),
-    label(3607, r(6)),
-    label(3609, r(7)),
+    lineKnobLabel(LineKnob::LineSize),
+    lineKnobLabel(LineKnob::BodyWidth),
+    lineKnobLabel(LineKnob::BodyHeight),
     label(1503, r(2)),
     label(1991, r(4)),
     label(1994, r(5)),

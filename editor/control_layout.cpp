@@ -153,6 +153,10 @@ void layoutControlsIn(ControlList* list) {
         place(list, p.anchor, p.dx, p.dy, p.id);
     }
     for (size_t i = 0; i < kFixedKnobRows.count; ++i) placeKnobRow(list, kFixedKnobRows.rows[i]);
+    for (const LineKnobDef& d : kLineKnobs) {
+        placeKnobRow(list, {d.knob, d.minus, d.plus, d.field, d.placeY});
+        placeSide(list, 0, d.placeY, d.label);
+    }
     for (size_t i = 0; i < kEffectBlocks.count; ++i)
         placeEffectBlock(list, kEffectBlocks.rows[i].base, kEffectBlocks.rows[i].y);
     if (projectHeader.easyAssist != 0) return;   // the camera-mode groups only in Expert mode

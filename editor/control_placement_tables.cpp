@@ -57,9 +57,8 @@ const ControlPlacement kFixed[] = {
     single(2603, 113), single(2510, 113), caption(3507, 113), caption(3601, 113),
     at(2604, 20, 143), at(2605, 93, 143),
     single(2606, 169), single(2607, 169), caption(3602, 169), caption(3603, 169),
-    single(2608, 197), caption(3508, 197), caption(3604, 197),
+    single(2608, 197), caption(3604, 197),
     single(2609, 225), caption(3605, 225),
-    caption(3607, 253), caption(3609, 281),
     single(2504, 337), caption(3504, 337),
     at(2505, 138, 365), at(2506, 218, 365), at(2507, 218, 365), at(3506, 240, 365), caption(3505, 365),
     single(2502, 393), caption(3502, 393),
@@ -190,7 +189,6 @@ const KnobRowPlacement kKnobs[] = {
     // Route tab
     {7004, 7006, 7005, 7103, 141}, {505, 506, 507, 504, 225}, {509, 510, 511, 516, 281},
     {513, 514, 515, 517, 309},
-    {2511, 2513, 2512, 2514, 197}, {2611, 2613, 2612, 2614, 253}, {2615, 2617, 2616, 2618, 281},
     {367, 368, 369, 370, 197},
     // Objects tab: stopover object, then its position, view and fade sub-pages
     {522, 523, 524, 470, 281},

@@ -9,7 +9,8 @@
 //   1. Element kinds and their id blocks
 //   2. The motion rows of the Effects sub-page and its choices
 //   3. The Camera tab's key editor rows
-//   4. Ids gathered from the rows (push buttons, side-panel groups)
+//   4. The Route tab's line knobs
+//   5. Ids gathered from the rows (push buttons, side-panel groups)
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -17,6 +18,7 @@
 
 #include "editor/value_setters.h"
 #include "gui/control.h"
+#include "undo/undo.h"
 
 #include <cstdint>
 
@@ -216,7 +218,40 @@ constexpr CameraButtonRun cameraButtonRun(CameraRowGroup group) {
     return run;
 }
 
-// ---- 4. Ids gathered from the rows ---------------------------------------------------------
+// ---- 4. The Route tab's line knobs ---------------------------------------------------------
+
+// The knobs of the route line page that size the line: the current waypoint's
+// line size and the edited style group's body width and height.
+enum class LineKnob : uint8_t { LineSize, BodyWidth, BodyHeight, Count };
+constexpr int kLineKnobCount = int(LineKnob::Count);
+
+struct LineKnobDef {
+    const char* setter;                        // the knob's value callback
+    uint16_t knob, minus, plus, field, label;  // minus stands left of the knob, plus right of it
+    int32_t minimum, maximum, initial;
+    int8_t row;                                // side-panel row of the line page
+    int16_t placeY;                            // y of the row below the side panel's top
+    int16_t caption;                           // UI text of the caption
+    int16_t undo;                              // UndoCodes
+    SetterFormat format;
+    SetterParser parser;
+    int16_t factor;                            // typed value x factor = knob value
+    SetterSpecial special;                     // writes the value and what follows from it
+    bool stepAtLimit;                          // minus and plus still run their tail at the range's ends
+};
+
+// The body sizes are int16 fields: 32767 is the largest width.
+inline constexpr LineKnobDef kLineKnobs[kLineKnobCount] = {
+    {"setWaypointLineSize", 2511, 2513, 2512, 2514, 3508, 1, 10000, 15, 4, 197, 1034, kUndoLineSize,
+     SetterFormat::Tenths, SetterParser::Scaled, 10, setWaypointLineSize, false},
+    {"setLineBodyWidth", 2611, 2613, 2612, 2614, 3607, 1, 32767, 5000, 6, 253, 161, kUndoLineBodyWidth,
+     SetterFormat::Hundredths, SetterParser::Scaled, 100, setLineBodyWidth, true},
+    {"setLineBodyHeight", 2615, 2617, 2616, 2618, 3609, 1, 10000, 100, 7, 281, 162, kUndoLineBodyHeight,
+     SetterFormat::Hundredths, SetterParser::Scaled, 100, setLineBodyHeight, true},
+};
+constexpr const LineKnobDef& lineKnob(LineKnob k) { return kLineKnobs[int(k)]; }
+
+// ---- 5. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -226,7 +261,7 @@ struct RegistryIds {
 };
 
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
-constexpr int kRegistryPushButtonCount = 2 * (kCameraRowCount + kElementKindCount * kMotionCount);
+constexpr int kRegistryPushButtonCount = 2 * (kCameraRowCount + kElementKindCount * kMotionCount + kLineKnobCount);
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -243,6 +278,10 @@ constexpr RegistryPushButtons registryPushButtons() {
             b.ids[n++] = ids.minus;
             b.ids[n++] = ids.plus;
         }
+    for (const LineKnobDef& d : kLineKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
     return b;
 }
 
@@ -256,6 +295,19 @@ constexpr RegistryIds cameraGroupIds(CameraRowGroup group) {
             set.add(d.plus);
             set.add(d.field);
         }
+    return set;
+}
+
+// The controls of line knob rows: knobs, buttons and value fields.
+constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
+    RegistryIds set;
+    for (int k = int(first); k <= int(last); ++k) {
+        const LineKnobDef& d = kLineKnobs[k];
+        set.add(d.knob);
+        set.add(d.minus);
+        set.add(d.plus);
+        set.add(d.field);
+    }
     return set;
 }
 

@@ -171,6 +171,8 @@ void setAllStyleGroupSizes(int16_t s) {
         for (StyleGroup* g : {&h.bodyGroup[i], &h.objectGroup1[i], &h.objectGroup2[i]}) g->height = g->width = s;
 }
 
+}  // namespace
+
 bool setWaypointLineSize(const SetterRow& row, int32_t value) {
     WaypointRecord* w = currentWaypoint();
     const int slot = currentLineSlot();
@@ -189,6 +191,8 @@ bool setWaypointLineSize(const SetterRow& row, int32_t value) {
     return true;
 }
 
+namespace {
+
 bool setLineBodySize(const SetterRow& row, int32_t value, bool width) {
     const int slot = currentLineSlot();
     if (slot < 0) return false;
@@ -202,8 +206,12 @@ bool setLineBodySize(const SetterRow& row, int32_t value, bool width) {
     stepRefresh();
     return true;
 }
+}  // namespace
+
 bool setLineBodyWidth(const SetterRow& row, int32_t value) { return setLineBodySize(row, value, true); }
 bool setLineBodyHeight(const SetterRow& row, int32_t value) { return setLineBodySize(row, value, false); }
+
+namespace {
 
 bool setLineArtDistance(const SetterRow& row, int32_t value) {
     const int slot = currentLineSlot();
@@ -657,12 +665,6 @@ const SetterRow kRows[] = {
     withInline(point("setHeadObjectFadeOutTime", 855, 0, 300, 856, 857, 604, 136, T::Waypoint, 2164, ST::I32,
                      F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
     // -- Route line at the current waypoint
-    special("setWaypointLineSize", 2511, 1, 10000, 2513, 2512, 2514, kUndoLineSize, T::LineSlotGroup, F::Tenths, P::Scaled, 10,
-            setWaypointLineSize),
-    special("setLineBodyWidth", 2611, 1, 32767, 2613, 2612, 2614, kUndoLineBodyWidth, T::LineSlotGroup, F::Hundredths, P::Scaled,
-            100, setLineBodyWidth),
-    special("setLineBodyHeight", 2615, 1, 10000, 2617, 2616, 2618, kUndoLineBodyHeight, T::LineSlotGroup, F::Hundredths, P::Scaled,
-            100, setLineBodyHeight),
     asLabel(at(special("setLineArtDistance", 2505, 1, 1000, 2506, 2507, 3506, 28, T::LineSlotGroup,
                        F::TenthsTwoPlaces, P::Scaled, 10, setLineArtDistance), 0, ST::U16)),
     // -- Stages and easy assist
@@ -758,11 +760,15 @@ SetterRow keyEditorRow(const CameraRowDef& d) {
 }
 
 // The table's rows and, after them, the registered rows (editor/control_registry.h):
-// the key editor's and the motion rows of the five element kinds, made once.
+// the key editor's, the route line knobs and the motion rows of the five
+// element kinds, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
         for (const CameraRowDef& d : kCameraRows) out.push_back(keyEditorRow(d));
+        for (const LineKnobDef& d : kLineKnobs)
+            out.push_back(special(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,
+                                  T::LineSlotGroup, d.format, d.parser, d.factor, d.special));
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
         return out;
@@ -868,9 +874,9 @@ uint8_t* setterTargetField(const SetterRow& row) {
         const int slot = currentLineSlot();
         if (slot < 0) return nullptr;
         if (row.knobId == 2505) return reinterpret_cast<uint8_t*>(&h.lineArtDistance[slot]);
-        if (row.knobId == 2511) return reinterpret_cast<uint8_t*>(&currentWaypoint()->lineSize);
+        if (row.special == setWaypointLineSize) return reinterpret_cast<uint8_t*>(&currentWaypoint()->lineSize);
         StyleGroup& g = editedStyleGroup(slot);
-        return reinterpret_cast<uint8_t*>(row.knobId == 2611 ? &g.width : &g.height);
+        return reinterpret_cast<uint8_t*>(row.special == setLineBodyWidth ? &g.width : &g.height);
     }
     }
     return nullptr;

@@ -99,6 +99,13 @@ struct SetterRow {
     int8_t axis;                          // SetterAxis of a position
 };
 
+// The route line knobs' setters (their rows are in editor/control_registry.h):
+// the current waypoint's line size (every style group follows it), the edited
+// style group's body width and height.
+bool setWaypointLineSize(const SetterRow& row, int32_t value);
+bool setLineBodyWidth(const SetterRow& row, int32_t value);
+bool setLineBodyHeight(const SetterRow& row, int32_t value);
+
 // Which coordinate a position row edits.
 enum SetterAxis : int8_t { kAxisNone = 0, kAxisLongitude, kAxisLatitude };
 

@@ -41,12 +41,24 @@ constexpr RegisteredRuns runsOf(RegistryIds set) {
 struct RegisteredGroups {
     RegisteredRuns effects[kElementKindCount][kEffectGroupCount];
     RegisteredRuns camera[kCameraRowGroupCount];
+    RegisteredRuns routeLine, lineBody;
 };
+// Ids of a group beside its registered rows.
+constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
+    for (uint16_t id = first; id <= last; ++id) set.add(id);
+    return set;
+}
 constexpr RegisteredGroups registeredGroups() {
     RegisteredGroups g;
     for (int k = 0; k < kElementKindCount; ++k)
         for (int e = 0; e < kEffectGroupCount; ++e) g.effects[k][e] = runsOf(effectGroupIds(ElementKind(k), EffectGroup(e)));
     for (int c = 0; c < kCameraRowGroupCount; ++c) g.camera[c] = runsOf(cameraGroupIds(CameraRowGroup(c)));
+    // The line page: the choices, colours and radios, and the line size row.
+    RegistryIds line = lineKnobIds(LineKnob::LineSize, LineKnob::LineSize);
+    line = withIds(withIds(withIds(line, 2500, 2500), 2502, 2503), 2508, 2510);
+    g.routeLine = runsOf(line);
+    // The body: its profile radios and choices, and the width and height rows.
+    g.lineBody = runsOf(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2609));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();
@@ -64,9 +76,7 @@ constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
 constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {5300, 5306}, {5400, 5403}, {5616, 5616}};
 constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
 constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
-constexpr IdRun kRouteLineGroup[] = {{2500, 2500}, {2502, 2502}, {2503, 2503}, {2508, 2514}};
 constexpr IdRun kLineArtGroup[] = {{2500, 2500}, {2502, 2509}, {2603, 2603}};
-constexpr IdRun kLineBodyGroup[] = {{2604, 2609}, {2611, 2618}};
 constexpr IdRun kLineProgressionGroup[] = {{363, 370}, {374, 374}, {375, 375}};
 constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
 constexpr IdRun kHeadObjectPositionGroup[] = {{620, 628}, {654, 656}};
@@ -109,9 +119,9 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showEasyStageGroup", kEasyStageGroup, int32_t(std::size(kEasyStageGroup))},
     {"showTravelSectionGroup", kTravelSectionGroup, int32_t(std::size(kTravelSectionGroup))},
     {"showStopoverTimingGroup", kStopoverTimingGroup, int32_t(std::size(kStopoverTimingGroup))},
-    {"showRouteLineGroup", kRouteLineGroup, int32_t(std::size(kRouteLineGroup))},
+    {"showRouteLineGroup", kRegisteredGroups.routeLine.runs, kRegisteredGroups.routeLine.count},
     {"showLineArtGroup", kLineArtGroup, int32_t(std::size(kLineArtGroup))},
-    {"showLineBodyGroup", kLineBodyGroup, int32_t(std::size(kLineBodyGroup))},
+    {"showLineBodyGroup", kRegisteredGroups.lineBody.runs, kRegisteredGroups.lineBody.count},
     {"showLineProgressionGroup", kLineProgressionGroup, int32_t(std::size(kLineProgressionGroup))},
     {"showHeadObjectGroup", kHeadObjectGroup, int32_t(std::size(kHeadObjectGroup))},
     {"showHeadObjectPositionGroup", kHeadObjectPositionGroup, int32_t(std::size(kHeadObjectPositionGroup))},

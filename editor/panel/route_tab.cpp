@@ -16,6 +16,7 @@
 #include "project/header_fields.h"
 #include "project/project.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 
 namespace {
@@ -31,9 +32,14 @@ struct CaptionText {
 constexpr CaptionText kStageCaptions[] = {{7100, 991}, {7101, 215}, {7102, 993}};
 constexpr CaptionText kTimingCaptions[] = {{1503, 127}, {1991, 307}, {1994, 309}};
 constexpr CaptionText kSwitchCaptions[] = {{3510, 125}, {3511, 130}, {3512, 125}, {3513, 130}};
-constexpr CaptionText kSmartCaptions[] = {{3500, 142}, {3507, 999}, {3502, 144}, {3503, 145}, {3508, 1034}};
+constexpr const LineKnobDef& kLineSize = lineKnob(LineKnob::LineSize);
+constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
+constexpr const LineKnobDef& kBodyHeight = lineKnob(LineKnob::BodyHeight);
+constexpr CaptionText kSmartCaptions[] = {{3500, 142}, {3507, 999}, {3502, 144}, {3503, 145},
+                                          {kLineSize.label, kLineSize.caption}};
 constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}, {3504, 148}, {3505, 163},
-                                           {3601, 153}, {3604, 146}, {3605, 151}, {3607, 161}, {3609, 162}};
+                                           {3601, 153}, {3604, 146}, {3605, 151},
+                                           {kBodyWidth.label, kBodyWidth.caption}, {kBodyHeight.label, kBodyHeight.caption}};
 constexpr CaptionText kProgressionCaptions[] = {{1350, 255}, {1369, 595}, {1368, 268}, {1357, 258},
                                                 {1358, 260}, {1351, 256}, {1356, 265}};
 constexpr int32_t kNoValueText = 194;   // "---"
@@ -161,20 +167,20 @@ void paintSmartLine(const WaypointRecord& point, int32_t slot) {
     drawCaptions(kSmartCaptions);
     showRouteLineGroup(1);
     for (uint32_t id : {2500u, 2502u, 2503u}) paintGround(id);
-    paintGroundRun(2508, 2513);
+    paintGroundRun(2508, kLineSize.minus);
     setPanelChoice(2500, point.lineSwitch);
     setPanelChoice(2510, point.transportCategory);
-    setKnob(2511, point.lineSize);
+    setKnob(kLineSize.knob, point.lineSize);
     if (point.lineSwitch == 1) {
         setDisabled(2502, 0);
         const bool oneColour = h.lineKind[slot] == 1 || (h.lineKind[slot] == 0 && h.stripePattern[slot] == 0);
         setDisabled(2503, oneColour ? 1 : 0);
-        setRunDisabled(2510, 2514, 0);
-        setFieldDouble(2514, 516, point.lineSize / 10.0);
+        setRunDisabled(2510, kLineSize.field, 0);
+        setFieldDouble(kLineSize.field, 516, point.lineSize / 10.0);
     } else {
         setRunDisabled(2502, 2503, 1);
-        setRunDisabled(2510, 2514, 1);
-        setNoValue(2514);
+        setRunDisabled(2510, kLineSize.field, 1);
+        setNoValue(kLineSize.field);
     }
 }
 
@@ -187,7 +193,7 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
         drawPanelUiText(168, 0, panelX() + 20, panelY() + 152);
         drawCaption(3602, 155);
         for (uint32_t id : {2606u, 2608u, 2609u}) showControl(id, 1);
-        showRun(2611, 2618, 1);
+        showRun(kBodyWidth.knob, kBodyHeight.field, 1);
         for (uint32_t id : {2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
         setPanelChoice(2606, group->form);
     } else {
@@ -202,20 +208,20 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
         }
         drawCaption(3602, 159);
         showRun(2607, 2609, 1);
-        showRun(2611, 2618, 1);
+        showRun(kBodyWidth.knob, kBodyHeight.field, 1);
         for (uint32_t id : {2607u, 2608u, 2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
         setPanelChoice(2607, group->form);
     }
     setPanelChoice(2608, group->texture);
     setPanelChoice(2609, group->surface);
-    setKnob(2611, group->width);
-    setKnob(2615, group->height);
+    setKnob(kBodyWidth.knob, group->width);
+    setKnob(kBodyHeight.knob, group->height);
     if (point.lineSwitch == 1) {
-        setFieldDouble(2614, 512, group->width / 100.0);
-        setFieldDouble(2618, 512, group->height / 100.0);
+        setFieldDouble(kBodyWidth.field, 512, group->width / 100.0);
+        setFieldDouble(kBodyHeight.field, 512, group->height / 100.0);
     } else {
-        setNoValue(2614);
-        setNoValue(2618);
+        setNoValue(kBodyWidth.field);
+        setNoValue(kBodyHeight.field);
     }
 }
 
@@ -237,13 +243,13 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
     if (point.lineSwitch != 1) {
         for (uint32_t id : {2502u, 2503u}) setDisabled(id, 1);
         setRunDisabled(2603, 2609, 1);
-        setRunDisabled(2611, 2618, 1);
+        setRunDisabled(kBodyWidth.knob, kBodyHeight.field, 1);
         setRunDisabled(2504, 2507, 1);
         drawArtDistance(uiText(kNoValueText));
         return;
     }
     setRunDisabled(2603, 2609, 0);
-    setRunDisabled(2611, 2618, 0);
+    setRunDisabled(kBodyWidth.knob, kBodyHeight.field, 0);
     switch (h.lineKind[slot]) {
     case 1:
     case 2:
