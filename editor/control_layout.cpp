@@ -68,12 +68,11 @@ void placeTimelineRow(ControlList* list) {
 void placeEffectBlock(ControlList* list, uint32_t b, int32_t y) {
     placeSide(list, 120, y, b);
     placeSide(list, 0, y, b + 1000);
-    const uint32_t switches[] = {1, 5, 9, 20, 30, 40};
+    // The effects' on/off and mode choices (editor/control_registry.h) on their rows.
+    for (const EffectChoice& c : kEffectChoices) placeSide(list, 120, y + 28 * c.row, b + uint32_t(c.offset));
+    // The effects' titles beside their on/off choices, and the scale mode's caption.
     const uint32_t switchCaptions[] = {1001, 1004, 1007, 1020, 1030, 1040};
-    for (size_t i = 0; i < 6; ++i) {
-        placeSide(list, 120, y + 28, b + switches[i]);
-        placeSide(list, 0, y + 28, b + switchCaptions[i]);
-    }
+    for (uint32_t caption : switchCaptions) placeSide(list, 0, y + 28, b + caption);
     // The nine motion rows of the kind whose block starts at B.
     for (int k = 0; k < kElementKindCount; ++k) {
         if (motionKind(ElementKind(k)).block != b) continue;
@@ -84,7 +83,6 @@ void placeEffectBlock(ControlList* list, uint32_t b, int32_t y) {
             placeSide(list, 0, row, ids.label);
         }
     }
-    placeSide(list, 120, y + 112, b + 37);
     placeSide(list, 0, y + 112, b + 1035);
 }
 
