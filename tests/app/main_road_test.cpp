@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "app/main_controls.h"
+#include "dialogs/realtime_preview.h"
 #include "editor/control_layout.h"
 #include "editor/panel/side_panel.h"
 #include "files/files.h"
@@ -208,9 +209,9 @@ bool newProjectOpensModeSelection(Road& r, std::string* why) {
     return true;
 }
 
-// Expert mode on the globe; the project's video made small (320 wide) so that the export is quick.
+// Expert mode on the globe; the project's video made small (320 x 240) so that the export is quick.
 constexpr int kModeExpertX = 82, kModeExpertY = 263;
-constexpr int kSettingsWidthX = 317, kSettingsWidthY = 105, kSettingsOkX = 298, kSettingsOkY = 336;
+constexpr int kSettingsWidthX = 317, kSettingsWidthY = 105, kSettingsHeightY = 135, kSettingsOkX = 298, kSettingsOkY = 336;
 
 bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
     const Rect mode = dialogRect(r, kModeW, kModeH);
@@ -221,14 +222,17 @@ bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
     if (!r.waitForChange(before, 20)) return *why = "the expert mode's picture was not marked", false;
     r.clickAt(mode.x + kModeOkX + 40, mode.y + kModeOkY + 12);
     if (!waitForDialog(r, settings)) return *why = "Ok in the mode selection opened no project settings", false;
-    const Rect widthField{settings.x + kSettingsWidthX - 100, settings.y + kSettingsWidthY - 8, 200, 16};
-    before = r.settledShot(widthField);
-    r.clickAt(settings.x + kSettingsWidthX, settings.y + kSettingsWidthY);
-    r.key(XK_End);
-    for (int i = 0; i < 5; ++i) r.key(XK_BackSpace);
-    r.typeText("320");
-    r.key(XK_Return);
-    if (!r.waitForChange(before, 10)) return *why = "the video width took no typed value", false;
+    // The movie 320 x 240: each size typed into its field.
+    for (const auto& [y, value] : {std::pair<int, const char*>{kSettingsWidthY, "320"}, {kSettingsHeightY, "240"}}) {
+        const Rect field{settings.x + kSettingsWidthX - 100, settings.y + y - 8, 200, 16};
+        before = r.settledShot(field);
+        r.clickAt(settings.x + kSettingsWidthX, settings.y + y);
+        r.key(XK_End);
+        for (int i = 0; i < 5; ++i) r.key(XK_BackSpace);
+        r.typeText(value);
+        r.key(XK_Return);
+        if (!r.waitForChange(before, 10)) return *why = std::string("the video size took no typed ") + value, false;
+    }
     r.clickAt(settings.x + kSettingsOkX, settings.y + kSettingsOkY);
     // The dialog's picture passes for a globe's (many colours, much of it bright): it goes first.
     if (!waitForDialogGone(r, settings)) return *why = "Ok did not close the project settings", false;
@@ -540,6 +544,8 @@ bool startAgainOpensTheProject(Road& r, std::string* why) {
         return *why = "the saved project holds " + std::to_string(trackCount(0)) + " and " +
                       std::to_string(trackCount(1)) + " waypoints on its first two routes, not 4 and the track's",
                false;
+    if (cameraKeyCount() < 2) return *why = "the saved project holds no camera track", false;
+    r.video = {int(projectHeader.videoWidth), int(projectHeader.videoHeight), int(projectHeader.pixelAspect)};
     placeControls(r);
     Shot now;
     if (!waitUntil([&] { return changedPixels(r.sidePanelAtQuit, now = r.settledShot(sidePanel(r))) == 0; }))
@@ -568,6 +574,50 @@ bool undoStepsBackAnEdit(Road& r, std::string* why) {
     return true;
 }
 
+// The realtime preview: it opens at the movie's size, P plays the project and its view
+// shows frame after frame, each different and none blank.
+constexpr uint32_t kPreviewButton = 460;
+
+// The preview dialog as it places itself for the project's movie, centred in the main window.
+PreviewGeometry previewOf(const Road& r, Rect* dialog) {
+    const PreviewGeometry g =
+        previewGeometry(r.video[0], r.video[1], uint32_t(r.video[2]), r.layout.windowWidth, r.layout.windowHeight);
+    *dialog = {g.x + r.layout.layoutOriginX, g.y, g.width, g.height};
+    return g;
+}
+
+bool realtimePreviewPlays(Road& r, std::string* why) {
+    Rect d;
+    const PreviewGeometry g = previewOf(r, &d);
+    const Rect view{d.x + 18, d.y + 49, g.viewWidth, g.viewHeight};
+    r.clickControl(kPreviewButton);
+    if (!waitForDialog(r, d)) return *why = "no realtime preview", false;
+    Shot last = r.settledShot(view);
+    if (distinctColours(last) < 16) return *why = "the preview's view is blank", false;
+    r.key(XK_p);
+    int pictures = 1;
+    if (!waitUntil([&] {
+            Shot now = r.shot(view);
+            // A close camera may only see the route line grow: a few hundred pixels a frame.
+            if (changedPixels(last, now) >= 50 && distinctColours(now) >= 16) {
+                ++pictures;
+                last = std::move(now);
+            }
+            return pictures >= 4;
+        }, 60000))
+        return *why = "the preview did not play: " + std::to_string(pictures) + " different pictures in a minute", false;
+    return true;
+}
+
+// Cancel closes the realtime preview while it plays.
+bool realtimePreviewCancelCloses(Road& r, std::string* why) {
+    Rect d;
+    previewOf(r, &d);
+    r.clickAt(d.x + d.w - 115 + kDialogButtonWidth / 2, d.y + d.h - 40 + kDialogButtonHeight / 2);
+    if (!waitForDialogGone(r, d)) return *why = "Cancel did not close the realtime preview", false;
+    return true;
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -587,6 +637,12 @@ const RoadStep kRoad[] = {
     {"QuitWithinFiveSecondsOfYes", nullptr, quitEndsWithinFiveSecondsOfYes},
     {"StartAgainOpensTheProject", nullptr, startAgainOpensTheProject},
     {"UndoStepsBackAnEdit", nullptr, undoStepsBackAnEdit},
+    {"RealtimePreviewPlays", nullptr, realtimePreviewPlays},
+    {"RealtimePreviewCancelCloses",
+     "the preview of a movie narrower than about 540 pixels (here 320 x 240) places its transport buttons over its "
+     "Cancel button (the row spans the view's middle -140 to +168, Cancel stands at the dialog's width -115), so "
+     "Cancel cannot be clicked; the dialog's layout is to give Cancel a place of its own first",
+     realtimePreviewCancelCloses},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {

@@ -9,6 +9,7 @@
 #include "x11_test_input.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -93,6 +94,7 @@ struct Road {
     ControlList* controls = nullptr;   // the main controls as the program places them, for their places
     Shot lastView;                     // the 3D view as a step left it
     Shot sidePanelAtQuit;              // the side panel as the program quit
+    std::array<int, 3> video{320, 240, 0};   // the project's movie: width, height, pixel aspect
     std::vector<std::pair<int, int>> waypoints;   // window points clicked on the globe
     bool broken = false;               // a step failed: the rest of the walk is skipped
     std::string log;                   // one line per step: its name and time
