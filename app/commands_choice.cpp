@@ -16,7 +16,7 @@
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 

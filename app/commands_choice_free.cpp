@@ -11,7 +11,7 @@
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "gui/gui.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 

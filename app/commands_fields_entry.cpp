@@ -15,7 +15,7 @@
 #include "app/shell_internal.h"
 #include "editor/preview.h"
 #include "files/ui_text_ids.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "project/project.h"
 #include "undo/undo.h"
 

@@ -21,7 +21,7 @@
 #include "app/shell_internal.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"

@@ -13,7 +13,7 @@
 #include "app/shell_internal.h"
 #include "dialogs/requesters.h"
 #include "gui/gui.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"

@@ -10,7 +10,7 @@
 #include "app/commands_fields.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "gui/gui.h"
 #include "maps/routeline/routeline.h"
 #include "undo/undo.h"

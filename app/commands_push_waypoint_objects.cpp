@@ -9,7 +9,7 @@
 #include "app/commands_push_objects_internal.h"
 #include "app/shell_internal.h"
 #include "gui/gui.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"

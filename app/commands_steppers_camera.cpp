@@ -18,7 +18,7 @@
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"

@@ -18,7 +18,7 @@
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "project/project.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <algorithm>
 #include <cstring>

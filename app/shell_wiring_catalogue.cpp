@@ -18,7 +18,7 @@
 #include "files/project_file.h"
 #include "globe/earth.h"
 #include "gui/gui.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "scene/object.h"

@@ -18,8 +18,8 @@
 #include "dialogs/settings_dialogs.h"
 #include "files/gps_import.h"
 #include "files/settings.h"
-#include "maps/ownmaps/ui/own_map_import_ui.h"
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/own_map_import_ui.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "platform/platform.h"
 #include "project/project.h"
 

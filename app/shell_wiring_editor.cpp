@@ -18,7 +18,7 @@
 #include "editor/panel/side_panel.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
-#include "editor/scene_edit_globe.h"
+#include "app/scene_edit_globe.h"
 #include "editor/stages.h"
 #include "editor/waypoint_list.h"
 #include "export/scene/export_scene.h"

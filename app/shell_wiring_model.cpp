@@ -16,7 +16,7 @@
 #include "gui/control.h"
 #include "maps/map_folders.h"
 #include "maps/ownmaps/ownmaps.h"
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "undo/undo.h"

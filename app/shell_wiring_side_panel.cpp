@@ -14,7 +14,7 @@
 #include "editor/key_strip.h"
 #include "editor/panel/side_panel.h"
 #include "editor/scene_edit.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene/image.h"
 
 namespace {

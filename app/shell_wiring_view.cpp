@@ -24,7 +24,7 @@
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/routes/itinerary.h"
 #include "scene/text.h"
-#include "scene/routes/program/routes_program.h"
+#include "globe/routes/routes_program.h"
 #include "undo/undo.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "project/project.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 

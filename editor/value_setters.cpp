@@ -10,7 +10,7 @@
 #include "editor/settings_memory.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"

@@ -14,7 +14,7 @@
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
 #include "maps/maps.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "files/ui_text.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/earth.h"
 #include "gui/control.h"
 #include "platform/platform.h"

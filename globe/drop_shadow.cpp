@@ -14,7 +14,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
-#include "sky/shadow/static_callback.h"
+#include "globe/shadow/static_callback.h"
 
 namespace KST {
 

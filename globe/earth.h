@@ -540,7 +540,7 @@ public:
 extern Earth* theEarth;  // null before start-up and after shutdown
 
 // ---- 4b. Camera wrappers on theEarth (camera_ops.cpp) ---------------------------------
-// Ranges here are editor ranges (globe/altitude.h) unless named scene ranges;
+// Ranges here are editor ranges (project/altitude.h) unless named scene ranges;
 // every range is held within 500 .. 21,576,525 m before and after each
 // conversion. Nothing happens without theEarth.
 

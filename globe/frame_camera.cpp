@@ -2,7 +2,7 @@
 // drone and follow camera modes, then one frame of the Earth, optionally
 // captured into the caller's buffer.
 #include "animation/frame_pose.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "files/settings.h"

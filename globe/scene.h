@@ -23,7 +23,7 @@
 #include <osg/Texture2D>
 #include <osg/Uniform>
 
-#include "sky/shadow/static_callback.h"  // StaticCallback, the drop-shadow quad's texel step
+#include "globe/shadow/static_callback.h"  // StaticCallback, the drop-shadow quad's texel step
 
 namespace osg {
 class Geode;

@@ -3,7 +3,7 @@
 // boundary mask: 384 x 192 coverage bytes in plate carree, column 0 at 180 W,
 // row 0 at 90 N, written as the rows of a C array initialiser.
 //
-// Usage: make_boundary_mask [/usr/share/gmt-dcw/dcw-gmt.nc] [maps/ownmaps/ui/preview_boundary_mask.inc]
+// Usage: make_boundary_mask [/usr/share/gmt-dcw/dcw-gmt.nc] [dialogs/ownmaps/preview_boundary_mask.inc]
 //
 // The file holds, per country code CC, the arrays CC_lon and CC_lat of 16-bit
 // values with the attributes "min" and "scale": degrees = min + value / scale.
@@ -113,7 +113,7 @@ bool isCountryArray(const char* name) {
 
 int main(int argc, char** argv) {
     const char* in = argc > 1 ? argv[1] : "/usr/share/gmt-dcw/dcw-gmt.nc";
-    const char* out = argc > 2 ? argv[2] : "maps/ownmaps/ui/preview_boundary_mask.inc";
+    const char* out = argc > 2 ? argv[2] : "dialogs/ownmaps/preview_boundary_mask.inc";
     GDALAllRegister();
     GDALDatasetH ds = GDALOpenEx(in, GDAL_OF_MULTIDIM_RASTER | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr);
     if (!ds) {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "tools/clw_writer.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <osgViewer/Viewer>
 
 #include "geo/geo.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/platform.h"

@@ -20,7 +20,7 @@
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/clouds/cloud_shells.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
-#include "sky/shadow/shadow_map_ex.h"
+#include "globe/shadow/shadow_map_ex.h"
 
 namespace {
 

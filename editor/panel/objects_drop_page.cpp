@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "project/header_fields.h"
 #include "project/project.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <cstdio>
 #include <string>

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 struct Control;
 struct ControlList;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 struct ControlList;
 struct GuiWindow;

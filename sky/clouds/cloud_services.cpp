@@ -5,7 +5,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "sky/clouds/cloud_shells.h"
-#include "sky/shadow/shadow_map_ex.h"
+#include "globe/shadow/shadow_map_ex.h"
 
 namespace KST {
 

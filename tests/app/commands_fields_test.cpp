@@ -3,7 +3,7 @@
 // value back after one undo), then the position, zoom and text-line fields.
 #include "app/commands_fields_support.h"
 
-#include "globe/altitude.h"
+#include "project/altitude.h"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 #include "app/commands_choice.h"
 #include "app/commands_fields.h"
 #include "commands_push_fakes.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
 
 class SceneHarness : public PushHarness {

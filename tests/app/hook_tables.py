@@ -15,7 +15,7 @@ import os
 import re
 import sys
 
-LIBRARY_FOLDERS = ["animation", "app", "dialogs", "editor", "export", "files", "geo", "globe", "gui",
+LIBRARY_FOLDERS = ["animation", "app", "catalogue", "dialogs", "editor", "export", "files", "geo", "globe", "gui",
                    "imaging", "maps", "platform", "project", "scene", "sky", "undo"]
 # Headers the test translation unit cannot take in (window-system macros).
 SKIPPED_HEADERS = {"platform/x11/window_system.h"}

@@ -24,7 +24,7 @@
 #include "platform/edition.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "x11_test_input.h"
 

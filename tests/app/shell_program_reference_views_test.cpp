@@ -11,7 +11,7 @@
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
 
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/earth.h"
 #include "geo/geo.h"
 #include "globe/scene.h"

@@ -10,7 +10,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/camera/manipulator.h"
 #include "globe/scene.h"
 #include "scene/routes/itinerary.h"

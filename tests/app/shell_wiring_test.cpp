@@ -15,7 +15,7 @@
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "platform/edition.h"
 #include "project/project.h"
 

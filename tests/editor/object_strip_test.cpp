@@ -7,7 +7,7 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
 #include "project/project.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "scene_edit_fakes.h"
 #include "tests/project/fakes.h"
 #include "undo/undo.h"

@@ -17,7 +17,7 @@
 #include "maps/routeline/routeline.h"
 #include "main_road_scene.h"
 #include "scene/catalogue/catalogue_scene.h"
-#include "scene/routes/program/routes_program.h"
+#include "globe/routes/routes_program.h"
 #include "scene/scene_object_services.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Fuzz entry: any bytes as an object package's data file (".kpkg"); every
 // text and preview id the file may name is asked for.
 #include "fuzz_input.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackageDataStatus status;

@@ -1,7 +1,7 @@
 // Fuzz entry: any bytes as a package description file ("3dpool/info/*.kst"):
 // its keys into a slot, then its type rows.
 #include "fuzz_input.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool folder = (setCatalogueDataFolder(kst_fuzz::inputFolder()), true);

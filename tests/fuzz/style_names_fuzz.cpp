@@ -1,6 +1,6 @@
 // Fuzz entry: any bytes as a style's name file ("info.txt").
 #include "fuzz_input.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TokenSource source;

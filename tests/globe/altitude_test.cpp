@@ -1,6 +1,6 @@
 // The scene and editor ranges, the slider and percentage scales and the zoom
 // controls' numbers, on the globe and on a flat map.
-#include "globe/altitude.h"
+#include "project/altitude.h"
 
 #include <gtest/gtest.h>
 

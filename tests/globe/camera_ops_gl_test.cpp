@@ -3,7 +3,7 @@
 // the cached camera range, the distance tests and the direction angles.
 #include <gtest/gtest.h>
 
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe_view_fixture.h"
 
 namespace kst_test {

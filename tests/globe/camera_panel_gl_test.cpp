@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "files/ui_text.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "gui/control.h"
 #include "gui/gui_window.h"
 #include "project/project.h"

@@ -4,7 +4,7 @@
 // the one-shot flags.
 #include "animation/frame_pose.h"
 #include "files/settings.h"
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/view_adapter.h"
 #include "globe_view_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <osg/Shape>
 #include <osg/ShapeDrawable>
 
-#include "globe/altitude.h"
+#include "project/altitude.h"
 #include "globe/view_adapter.h"
 #include "globe_view_fixture.h"
 #include "scene/object.h"

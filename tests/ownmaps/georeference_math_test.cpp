@@ -2,7 +2,7 @@
 // placements, hit parts, drags, zoom and pan, Ok's steps, the soft edge, the
 // placed raster's clipping, the frame's pixels, the preview buffers and a
 // composition from a small store; map names from paths.
-#include "maps/ownmaps/ui/own_map_import_ui.h"
+#include "dialogs/ownmaps/own_map_import_ui.h"
 
 #include "geo/geo.h"
 #include "maps/maps.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 // Before the X11 headers of the window fixture, whose "None" is a macro.
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 
 #include "dialogs/choice_input.h"
 #include "dialogs/dialog_window.h"

@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "maps/map_folders.h"
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "platform/platform.h"
 #include "png_fixture.h"
 

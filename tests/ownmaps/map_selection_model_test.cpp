@@ -10,7 +10,7 @@
 
 #include "files/settings.h"
 #include "files/ui_text.h"
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "platform/platform.h"
 #include "project/project.h"
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 // Before the X11 headers of the window fixture, whose "None" is a macro.
-#include "maps/ownmaps/ui/map_manager.h"
-#include "maps/ownmaps/ui/own_map_import_ui.h"
+#include "dialogs/ownmaps/map_manager.h"
+#include "dialogs/ownmaps/own_map_import_ui.h"
 
 #include "dialogs/dialog_window.h"
 #include "dialogs/requesters.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "support/test_stores.h"
 
 namespace catalogue_test {

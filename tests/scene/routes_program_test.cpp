@@ -1,7 +1,7 @@
 // The routes joined to the program at start-up: route objects from
 // createItinerary, the route line drawing into them, the project model's
 // route entries, the globe's route entries and the globe's instancing flag.
-#include "scene/routes/program/routes_program.h"
+#include "globe/routes/routes_program.h"
 
 #include "globe/earth.h"
 #include "globe/scene.h"

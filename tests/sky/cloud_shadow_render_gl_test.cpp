@@ -27,7 +27,7 @@
 #include "globe/earth.h"
 #include "platform/platform.h"
 #include "sky/clouds/cloud_shells.h"
-#include "sky/shadow/shadow_map_ex.h"
+#include "globe/shadow/shadow_map_ex.h"
 #include "support/gl_context.h"
 #include "support/viewer_close.h"
 

@@ -18,7 +18,7 @@
 #include <osgUtil/SceneView>
 #include <osgUtil/UpdateVisitor>
 
-#include "sky/shadow/shadow_map_ex.h"
+#include "globe/shadow/shadow_map_ex.h"
 
 using osgShadow::ShadowMapEx;
 

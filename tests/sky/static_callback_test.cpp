@@ -8,7 +8,7 @@
 #include <osg/Uniform>
 #include <osgUtil/UpdateVisitor>
 
-#include "sky/shadow/static_callback.h"
+#include "globe/shadow/static_callback.h"
 
 using namespace KST;
 

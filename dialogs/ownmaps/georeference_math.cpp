@@ -4,7 +4,7 @@
 // parts, overlay darkening, the shifted copy, tiles read from the stores).
 //
 // Sections: world pixels, frame arithmetic, raster drawing, buffers, map names.
-#include "maps/ownmaps/ui/own_map_import_ui.h"
+#include "dialogs/ownmaps/own_map_import_ui.h"
 
 #include "geo/geo.h"
 #include "maps/maps.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/ui_text.h"
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 
 class DialogFrame;
 struct Control;

@@ -1,5 +1,5 @@
 // The texel step of a texture and the drop-shadow quad's update callback.
-#include "sky/shadow/static_callback.h"
+#include "globe/shadow/static_callback.h"
 
 #include <osg/Node>
 #include <osg/NodeVisitor>

@@ -1,7 +1,7 @@
 // The flat-map selection dialog: the flat map and its land mask on two pages,
 // the background colour, imports of flat maps and the removal of own flat maps.
-#include "maps/ownmaps/ui/map_manager.h"
-#include "maps/ownmaps/ui/map_manager_internal.h"
+#include "dialogs/ownmaps/map_manager.h"
+#include "dialogs/ownmaps/map_manager_internal.h"
 
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"

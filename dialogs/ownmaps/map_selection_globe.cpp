@@ -1,8 +1,8 @@
 // The globe-map selection dialog: base map with its preview, boundaries,
 // city names and lights, mountains, and on three pages the overlay maps, land
 // masks and country flags; imports, layer visibility and map removal.
-#include "maps/ownmaps/ui/map_manager.h"
-#include "maps/ownmaps/ui/map_manager_internal.h"
+#include "dialogs/ownmaps/map_manager.h"
+#include "dialogs/ownmaps/map_manager_internal.h"
 
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"

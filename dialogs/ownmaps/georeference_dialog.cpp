@@ -5,7 +5,7 @@
 //
 // Sections: the preview's window drawing, the dialog's state and texts, the
 // drag-area and knob callbacks, the dialog.
-#include "maps/ownmaps/ui/own_map_import_ui.h"
+#include "dialogs/ownmaps/own_map_import_ui.h"
 
 #include "dialogs/dialog_frame.h"
 #include "files/ui_text.h"

@@ -4,9 +4,9 @@
 // each tile row and the georeference dialog.
 //
 // Sections: the importer's dialogs, the form.
-#include "maps/ownmaps/ui/own_map_import_ui.h"
+#include "dialogs/ownmaps/own_map_import_ui.h"
 
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"

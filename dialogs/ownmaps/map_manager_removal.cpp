@@ -2,7 +2,7 @@
 // and downloaded maps, and a record's name and cache folder are text from a
 // file or a server, so everything is checked before anything is deleted:
 // only the description in the own-maps folder and the map's own folder.
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

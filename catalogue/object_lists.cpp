@@ -7,7 +7,7 @@
 
 #include "files/settings.h"
 #include "platform/platform.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 PoolListEntry favouritesList[kFavouritesCapacity];
 uint32_t favouritesCount = 0;

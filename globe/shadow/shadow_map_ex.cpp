@@ -8,7 +8,7 @@
 //   3. init: textures, cameras, receivers' state and uniforms
 //   4. cull: receivers, light, casters' map, cloud map
 //   5. Shader files and the debug display
-#include "sky/shadow/shadow_map_ex.h"
+#include "globe/shadow/shadow_map_ex.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@
 #include <osgUtil/CullVisitor>
 #include <osgUtil/RenderStage>
 
-#include "sky/shadow/static_callback.h"
+#include "globe/shadow/static_callback.h"
 
 namespace KST {
 

@@ -9,7 +9,7 @@
 //   4. Choice texts
 //   5. Actions
 //   6. Ok
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +21,7 @@
 // ---- 1. Country flags -------------------------------------------------------------------
 
 const CountryFlagRow CountryFlagTable[kCountryFlagCount] = {
-#include "maps/ownmaps/ui/country_flag_table.inc"
+#include "dialogs/ownmaps/country_flag_table.inc"
 };
 
 bool countryFlagsInGerman() {

@@ -1,6 +1,6 @@
 // routes_program.cpp: the routes joined to the project model, the route line
 // and the globe.
-#include "scene/routes/program/routes_program.h"
+#include "globe/routes/routes_program.h"
 
 #include "globe/earth.h"
 #include "globe/scene.h"

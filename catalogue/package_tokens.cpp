@@ -7,7 +7,7 @@
 
 #include "files/ui_text.h"
 #include "platform/platform.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace {
 

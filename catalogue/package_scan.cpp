@@ -17,8 +17,8 @@
 
 #include "files/ui_text.h"
 #include "platform/platform.h"
-#include "scene/catalogue/catalogue.h"
-#include "scene/catalogue/catalogue_internal.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_internal.h"
 
 // ---- 1. Tables, folders and services ------------------------------------------------
 bool fitsAsName(const char16_t* text, size_t units) {

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "platform/platform.h"
-#include "scene/catalogue/catalogue.h"
-#include "scene/catalogue/catalogue_internal.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_internal.h"
 
 // ---- 1. Rows and categories -------------------------------------------------------------
 void takePoolRow(PoolObjectRecord& record, int p, int r) {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "files/ui_text.h"
-#include "scene/catalogue/catalogue.h"
+#include "catalogue/catalogue.h"
 
 struct PackageResources {
     struct Text {

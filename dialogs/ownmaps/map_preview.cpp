@@ -1,7 +1,7 @@
 // The base map's preview in the globe-map selection dialog: "preview.png" of
 // an installed map's folder, or downloaded from an online map's web folder,
 // with the country boundaries blended in while they are switched on.
-#include "maps/ownmaps/ui/map_manager.h"
+#include "dialogs/ownmaps/map_manager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 
 const uint8_t PreviewBoundaryMask[kPreviewWidth * kPreviewHeight] = {
-#include "maps/ownmaps/ui/preview_boundary_mask.inc"
+#include "dialogs/ownmaps/preview_boundary_mask.inc"
 };
 
 PreviewImage* mapPreviewBitmap = nullptr;

@@ -9,8 +9,8 @@
 //   3. The cycle of builds
 //   4. Removing a map
 //   5. runMapManager
-#include "maps/ownmaps/ui/map_manager.h"
-#include "maps/ownmaps/ui/map_manager_internal.h"
+#include "dialogs/ownmaps/map_manager.h"
+#include "dialogs/ownmaps/map_manager_internal.h"
 
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""The library graph's floor check: the program's own tree has no upward
+edge, and a small tree with an upward include or an upward link fails with the
+edge named, while an allowed or downward edge passes.
+
+    library_graph_test.py <library_graph.py> <source dir> <build library_graph.txt>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+script, sourceDir, graphFile = sys.argv[1:]
+failures = []
+
+
+def run(source, graph):
+    p = subprocess.run([sys.executable, script, source, graph], capture_output=True, text=True)
+    return p.returncode, p.stdout, p.stderr
+
+
+code, out, err = run(sourceDir, graphFile)
+if code != 0:
+    failures.append(f"the program's tree has upward edges:\n{err}")
+if "floor 0: platform" not in out or "app: kst_app ->" not in out:
+    failures.append(f"the printed graph lacks its floors or the program's library:\n{out}")
+
+# (case, files of the small tree, graph lines, expected exit, text expected in stderr)
+cases = [
+    ("downward include and link", {"app/a.cpp": '#include "platform/p.h"\n', "platform/p.h": ""},
+     "kst_platform\tplatform\t\nkst_app\tapp\tkst_platform\n", 0, ""),
+    ("upward include", {"platform/p.cpp": '#include "app/a.h"\n', "app/a.h": ""},
+     "kst_platform\tplatform\t\nkst_app\tapp\tkst_platform\n", 1, "upward edge platform -> app: platform/p.cpp"),
+    ("upward link", {"platform/p.cpp": "", "app/a.cpp": ""},
+     "kst_platform\tplatform\tkst_app\nkst_app\tapp\t\n", 1, "upward edge platform -> app: kst_platform links kst_app"),
+    ("same floor", {"editor/e.cpp": '#include "dialogs/d.h"\n', "dialogs/d.h": ""},
+     "kst_editor\teditor\t\nkst_dialogs\tdialogs\t\n", 1, "upward edge editor -> dialogs"),
+    ("folder without a floor", {"nowhere/n.cpp": ""},
+     "kst_nowhere\tnowhere\t\n", 1, "folder nowhere/ has no floor"),
+    ("build makers use anything", {"tools/t.cpp": '#include "app/a.h"\n', "app/a.h": ""},
+     "kst_tool\ttools\tkst_app\nkst_app\tapp\t\n", 0, ""),
+]
+for name, files, graph, expected, text in cases:
+    with tempfile.TemporaryDirectory() as tree:
+        for path, body in files.items():
+            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+            with open(os.path.join(tree, path), "w") as f:
+                f.write(body)
+        with open(os.path.join(tree, "graph.txt"), "w") as f:
+            f.write(graph)
+        code, out, err = run(tree, os.path.join(tree, "graph.txt"))
+        if code != expected or text not in err:
+            failures.append(f"{name}: exit {code} (expected {expected}), stderr:\n{err}")
+
+for failure in failures:
+    print("FAIL", failure)
+sys.exit(1 if failures else 0)

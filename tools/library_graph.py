@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Prints the graph of our libraries by floor and fails on an upward edge.
+
+Every top-level folder of the source tree stands on a floor (kFloors below,
+lowest first). A folder may use only folders on lower floors: through the
+libraries its CMake targets link (the list the configure step writes to
+<build>/library_graph.txt) and through the headers its files include. Libraries
+inside one folder may use each other. An edge that runs to the same or a higher
+floor is upward and fails the check, unless kAllowed names it with its reason.
+
+Usage: library_graph.py <source dir> <build dir>/library_graph.txt
+Exit status: 0 when every edge runs downward, 1 otherwise.
+"""
+import os
+import re
+import sys
+
+# The floors, lowest first: a folder uses only folders of the floors below it.
+kFloors = [
+    ("platform",),                                  # Linux services, X11 in platform/x11
+    ("project", "imaging", "geo"),                  # pure logic; the terrain layer's data side
+    ("files", "undo", "animation"),                 # files, history, animation maths
+    ("catalogue", "gui", "maps"),                   # object catalogue data, toolkit, map stores
+    ("dialogs", "editor"),                          # dialogs; the editor (no OpenSceneGraph)
+    ("scene",),                                     # objects on the globe, routes, catalogue models
+    ("globe",),                                     # the globe, its camera, shadows, routes program
+    ("sky", "export"),                              # sky parts on the globe; export runs
+    ("app",),                                       # the program: may use every folder
+]
+
+# Folders outside the program: build-time makers that may use any library.
+kUnlayered = ("tools",)
+
+# Upward edges left standing, each with its reason: (from folder, to folder): reason.
+kAllowed = {
+}
+
+kSourceSuffixes = (".cpp", ".h", ".inc")
+kIncludePattern = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/[^"]+"', re.M)
+
+
+def floorOf():
+    floors = {}
+    for floor, folders in enumerate(kFloors):
+        for folder in folders:
+            floors[folder] = floor
+    return floors
+
+
+def readLibraries(graphFile):
+    """Returns {library: (top-level folder, [linked libraries])}."""
+    libraries = {}
+    with open(graphFile, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) != 3:
+                continue
+            name, folder, links = parts
+            libraries[name] = (folder.split("/")[0], links.split())
+    return libraries
+
+
+def includeEdges(sourceDir, folders):
+    """Returns {(from folder, to folder): first file that includes across}."""
+    edges = {}
+    for folder in sorted(folders):
+        root = os.path.join(sourceDir, folder)
+        for dirPath, dirNames, fileNames in os.walk(root):
+            dirNames.sort()
+            for fileName in sorted(fileNames):
+                if not fileName.endswith(kSourceSuffixes):
+                    continue
+                path = os.path.join(dirPath, fileName)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for target in kIncludePattern.findall(text):
+                    if target != folder and target in folders:
+                        edges.setdefault((folder, target), os.path.relpath(path, sourceDir))
+    return edges
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.strip().splitlines()[-2], file=sys.stderr)
+        return 2
+    sourceDir, graphFile = argv[1], argv[2]
+    floors = floorOf()
+    libraries = readLibraries(graphFile)
+
+    failures = []
+    for name, (folder, _) in sorted(libraries.items()):
+        if folder not in floors and folder not in kUnlayered:
+            failures.append(f"{name}: folder {folder}/ has no floor")
+
+    edges = {}
+    for name, (folder, links) in sorted(libraries.items()):
+        for link in links:
+            if link in libraries and libraries[link][0] != folder:
+                edges.setdefault((folder, libraries[link][0]), f"{name} links {link}")
+    for edge, where in includeEdges(sourceDir, set(floors)).items():
+        edges.setdefault(edge, f"{where} includes {edge[1]}/")
+
+    print("Libraries by floor (folder: library -> linked libraries of ours):")
+    for floor, folderNames in enumerate(kFloors):
+        print(f"floor {floor}: {' '.join(folderNames)}")
+        for name, (folder, links) in sorted(libraries.items()):
+            if folder in folderNames:
+                print(f"  {folder}: {name} -> {' '.join(links) if links else '(none)'}")
+
+    print("Folder edges:")
+    for (source, target), where in sorted(edges.items()):
+        if source not in floors or target not in floors:
+            continue
+        upward = floors[target] >= floors[source]
+        mark = "  "
+        if upward and (source, target) in kAllowed:
+            mark = "~ "
+            where += f" (allowed: {kAllowed[(source, target)]})"
+        elif upward:
+            mark = "! "
+            failures.append(f"upward edge {source} -> {target}: {where}")
+        print(f"{mark}{source} (floor {floors[source]}) -> {target} (floor {floors[target]}): {where}")
+
+    for (source, target) in sorted(kAllowed):
+        if (source, target) not in edges:
+            failures.append(f"allowed edge {source} -> {target} no longer exists: remove it from kAllowed")
+
+    for failure in failures:
+        print(f"FAIL {failure}", file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
