@@ -114,7 +114,7 @@ void drawWholeRouteLine() {
     const double kept = trackTime[route];
     // The whole line: to the sampling limit, or from 0 while the line fades off.
     trackTime[route] = projectHeader.option109 != 0 ? 0.0 : kTrackLength;
-    callService(sv().drawRouteLine, routeObjects[route], 0, kWholeRouteLine, kWholeRouteLine);
+    callService(sv().drawRouteLine, route, kWholeRouteLine);
     trackTime[route] = kept;
 }
 

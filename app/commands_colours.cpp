@@ -123,8 +123,7 @@ void refreshColour(const ColourRow& row, int32_t slot) {
     if (row.refresh & kLine) rebuildRouteLineVisuals(slot);
     callService(shellServices.drawSidePanel);
     if (row.refresh & kLine) {
-        KST::Itinerary* route = askService<KST::Itinerary*>(nullptr, shellServices.currentRouteObject);
-        callService(shellServices.drawRouteLine, route, 0, kWholeRouteLine, kWholeRouteLine);
+        callService(shellServices.drawRouteLine, projectHeader.currentSlot, kWholeRouteLine);
     }
     callService(shellServices.invalidatePreview);
     if (row.refresh & kProgression) callService(shellServices.refreshPreviewFrame, 1, 0);

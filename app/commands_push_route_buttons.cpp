@@ -85,7 +85,7 @@ void reverseCurrentRoute(uint32_t, int32_t) {
     reverseRoute(getChoiceValue(mainControls, kReverseModeChoice));
     applyRouteStages();
     recalculateAllTracks();
-    callService(sv().drawRouteLine, route, 0, kWholeRouteLine, kWholeRouteLine);
+    callService(sv().drawRouteLine, currentRoute(), kWholeRouteLine);
     routePathSampled[currentRoute()] = 0;
     keyThumbnailsStale = 1;
     askUser(kTextRouteInverted, kInfoOk);

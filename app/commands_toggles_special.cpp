@@ -50,8 +50,7 @@ void invalidateRoute() {
 }
 
 void drawCurrentRouteLine() {
-    KST::Itinerary* route = askService<KST::Itinerary*>(nullptr, shellServices.currentRouteObject);
-    callService(shellServices.drawRouteLine, route, 0, kWholeRouteLine, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, projectHeader.currentSlot, kWholeRouteLine);
 }
 
 void sidePanel() { callService(shellServices.drawSidePanel); }

@@ -83,9 +83,7 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
         r->setPickable(on);
     };
     s.curvePointCount = [](Itinerary* r) { return r->getCurvePointCount(); };
-    s.drawRouteLine = [](Itinerary* r, double from, double progress, double clock) {
-        drawProjectRouteLine(r, from, progress, clock);
-    };
+    s.drawRouteLine = &drawProjectRouteLine;
     s.invalidateRouteGeometry = &invalidateRouteGeometry;
     s.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;
     s.routeLineTime = [](int r) { return r >= 0 && r < kTrackSlotCount ? trackTime[r] : 0.0; };

@@ -141,7 +141,7 @@ struct ShellServices {
     bool (*isMovableObject3D)(KST::Object* object);              // a 3D object that is not static
     void (*setObjectScale)(KST::Object* object, double scale);
     void (*appendControlPoint)(KST::Itinerary* route, double latitude, double longitude, int icon, float alpha);
-    void (*drawRouteLine)(KST::Itinerary* route, int a, int b, int c);
+    void (*drawRouteLine)(int route, double routeClock);
     void (*setupMapLayers)();
     void (*removeMapLayers)();
     void (*invalidateAllRouteGeometry)();

@@ -66,7 +66,7 @@ void routeDigitKey(const GuiEvent& e) {
     const double kept = trackTime[c];
     trackTime[c] = routeLineMode() != 0 ? 0.0 : kTrackLength;
     previousRouteIndex = c;
-    callService(sv().drawRouteLine, routeObjects[c], 0, kWholeRouteLine, kWholeRouteLine);
+    callService(sv().drawRouteLine, c, kWholeRouteLine);
     trackTime[c] = kept;
     const int32_t route = e.key == '0' ? 9 : e.key - '1';
     projectHeader.currentSlot = route;

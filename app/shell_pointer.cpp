@@ -243,7 +243,7 @@ void appendToRoute(const PreviewPoint& p) {
     else
         applyRouteStages();
     recalculateAllTracks();
-    callService(sv().drawRouteLine, object, 0, kWholeRouteLine, kWholeRouteLine);
+    callService(sv().drawRouteLine, route, kWholeRouteLine);
     currentWaypoint() = pressState.pickedWaypoint = count - 1;
     if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, count - 1);
     recordUndo(kUndoInsertPoint);

@@ -109,7 +109,7 @@ void redrawOtherRouteLines() {
         projectHeader.currentSlot = i;
         const double kept = trackTime[i];
         trackTime[i] = routeLineMode() != 0 ? 0.0 : kTrackLength;
-        callService(shellServices.drawRouteLine, routeObjects[i], 0, kWholeRouteLine, kWholeRouteLine);
+        callService(shellServices.drawRouteLine, i, kWholeRouteLine);
         trackTime[i] = kept;
     }
     projectHeader.currentSlot = c;

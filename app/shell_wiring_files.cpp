@@ -26,7 +26,7 @@ void drawWholeRouteLine(int route, double routeTime) {
     const double kept = trackTime[route];
     projectHeader.currentSlot = route;
     trackTime[route] = routeTime;
-    callService(shellServices.drawRouteLine, routeObjects[route], 0, kWholeRouteLine, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, route, kWholeRouteLine);
     trackTime[route] = kept;
     projectHeader.currentSlot = current;
 }

@@ -71,7 +71,7 @@ void moveControlPoint(KST::Itinerary* route, int index, double lat, double lon) 
 }
 void drawCurrentRouteLineFull() {
     const int32_t r = projectHeader.currentSlot;
-    if (r >= 0 && r < kRouteCount) drawProjectRouteLine(routeObjects[r], 0, kTrackTimeScale, kTrackTimeScale);
+    drawProjectRouteLine(r, kTrackTimeScale);
 }
 
 }  // namespace

@@ -85,10 +85,6 @@ void appendControlPoint(KST::Itinerary* route, double latitude, double longitude
     route->setControlPointAlpha(uint32_t(route->getControlPointCount() - 1), alpha);
 }
 
-void drawRouteLine(KST::Itinerary* route, int from, int progress, int routeClock) {
-    drawProjectRouteLine(route, from, progress, routeClock);
-}
-
 // ---- 3. The project model's services ------------------------------------------------------------
 
 const char* gfxFolder() {
@@ -126,7 +122,7 @@ void fillViewWiring(ShellServices& s) {
     s.setHighlighted = setHighlighted;
     s.setCurrent = setCurrent;
     s.appendControlPoint = appendControlPoint;
-    s.drawRouteLine = drawRouteLine;
+    s.drawRouteLine = drawProjectRouteLine;
     s.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     s.generateCameraTrack = generateCameraTrack;
     s.showCurrentCameraKey = showCurrentCameraKey;

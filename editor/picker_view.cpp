@@ -44,7 +44,7 @@ void drawWholeLine(int r, double time) {
     h.currentSlot = r;
     const double saved = svc().routeLineTime ? svc().routeLineTime(r) : 0.0;
     if (svc().setRouteLineTime) svc().setRouteLineTime(r, time);
-    if (svc().drawRouteLine) svc().drawRouteLine(routeObjects[r], 0, kWholeLine, kWholeLine);
+    if (svc().drawRouteLine) svc().drawRouteLine(r, kWholeLine);
     if (svc().setRouteLineTime) svc().setRouteLineTime(r, saved);
     h.currentSlot = savedRoute;
 }

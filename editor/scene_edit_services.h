@@ -45,7 +45,7 @@ struct SceneEditServices {
     // Marked: control points shown and pickable; unmarked: both off.
     void (*setRouteMarked)(KST::Itinerary* route, bool marked);
     int (*curvePointCount)(KST::Itinerary* route);
-    void (*drawRouteLine)(KST::Itinerary* route, double from, double progress, double routeClock);
+    void (*drawRouteLine)(int route, double routeClock);
     void (*invalidateRouteGeometry)();                  // the current route
     void (*invalidateAllRouteGeometry)();
     // The current route's line time (the position up to which its line is drawn).

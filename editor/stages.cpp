@@ -109,7 +109,7 @@ void finishStageRemoval() {
     else
         applyRouteStages();
     recalculateAllTracks();
-    if (svc().drawRouteLine) svc().drawRouteLine(currentRouteObject(), 0, kTrackLength, kTrackLength);
+    if (svc().drawRouteLine) svc().drawRouteLine(projectHeader.currentSlot, kTrackLength);
     refreshPreviewNow();
     drawSidePanelNow();
 }

@@ -68,7 +68,7 @@ bool appendPoint(KST::Itinerary* object, const ListPoint& p, const char16_t* nam
 void finishImport(KST::Itinerary* object, const GpsPoint& first) {
     recalculateAllTracks();
     highlightRouteObject(object);
-    if (svc().drawRouteLine) svc().drawRouteLine(object, 0, kTrackLength, kTrackLength);
+    if (svc().drawRouteLine) svc().drawRouteLine(currentRouteIndex(), kTrackLength);
     double v[6] = {};
     if (svc().getViewpoint) svc().getViewpoint(v);
     const ListPoint p = listPoint(first);

@@ -65,7 +65,7 @@ void standAt(int t, double position, int cameraKey, int keyPoseFlag) {
     if (t == kCameraSlot) {
         poseCamera(cameraKey, keyPoseFlag);
     } else if (posing.drawRouteLine) {
-        posing.drawRouteLine(t, 0, s.routeDrawPos[t], s.routeClockPos[t]);
+        posing.drawRouteLine(t, s.routeClockPos[t]);
     }
 }
 

@@ -55,8 +55,9 @@ struct FramePosingServices {
                                double* pitchDeg, double* rollDeg);
     // editor: the project's scene settings into the globe for the next frame
     void (*applyFrameSceneSettings)();
-    // routes: the route line of `route` up to drawPosition; the route object's altitude
-    void (*drawRouteLine)(int route, int mode, double drawPosition, double clockPosition);
+    // routes: the route line of `route` at its track time (trackTime[route]), faded by
+    // clockPosition; the route object's altitude
+    void (*drawRouteLine)(int route, double clockPosition);
     void (*setRouteAltitude)(int route, double metres);
 };
 // Installs the operations (copied); posingServicesWithAnimation() gives the default.

@@ -78,12 +78,12 @@ void EarthRenderTarget::setStarPointSize(float size) {
 namespace {
 
 // The route line of a route at a position, with the frame values the line reads.
-void drawRouteLineOfTrack(int route, int mode, double drawPosition, double clockPosition) {
+void drawRouteLineOfTrack(int route, double clockPosition) {
     if (route < 0 || route >= kRouteCount) return;
     routeFrameState.progressPerField = trackPositionState.pose.trackTimePerField;
     routeFrameState.routeClock[route] = clockPosition;
     routeFrameState.sequenceRenderActive = uint8_t(sequenceRenderActive() != 0);
-    drawProjectRouteLine(routeObjects[route], mode, drawPosition, clockPosition);
+    drawProjectRouteLine(route, clockPosition);
 }
 
 void setRouteAltitude(int route, double metres) {

@@ -344,9 +344,9 @@ void loadRouteLineSettings() {
     }
 }
 
-void drawProjectRouteLine(KST::Itinerary* route, double from, double progress, double routeClock) {
+void drawProjectRouteLine(int route, double routeClock) {
     loadRouteLineSettings();
-    drawRouteLine(route, from, progress, routeClock);
+    drawRouteLine(route, routeClock);
 }
 
 void buildRouteCurve(KST::Itinerary* route, double from, double to, int aheadMode) {
@@ -409,11 +409,29 @@ void buildRemainingRoutePreview(KST::Itinerary* route, double from, int startInd
     }
 }
 
-void drawRouteLine(KST::Itinerary* route, double from, double progress, double routeClock) {
-    (void)progress;
-    const int r = currentRouteIndex();
+namespace {
+
+// Makes a route the current one for as long as it draws: the sampling and the
+// route-line points read the current route.
+class CurrentRouteScope {
+public:
+    explicit CurrentRouteScope(int route) : kept_(projectHeader.currentSlot) { projectHeader.currentSlot = route; }
+    ~CurrentRouteScope() { projectHeader.currentSlot = kept_; }
+    CurrentRouteScope(const CurrentRouteScope&) = delete;
+    CurrentRouteScope& operator=(const CurrentRouteScope&) = delete;
+
+private:
+    int32_t kept_;
+};
+
+}  // namespace
+
+void drawRouteLine(int r, double routeClock) {
+    if (r < 0 || r >= kRouteCount || !routeObjects[r]) return;
+    KST::Itinerary* route = routeObjects[r];
+    const CurrentRouteScope current(r);
+    const double from = 0;  // the line starts at the route's start
     const double saved = trackTime[r];
-    if (!route) return;
     if (routePathSampled[r] == 0) {
         sampleRoutePath();
         buildRouteLinePoints();

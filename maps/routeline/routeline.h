@@ -115,12 +115,14 @@ extern int32_t lastDrawnPointIndex;
 // -1 when its last drawing drew no own line.
 extern int32_t routeLastDrawnPoint[kRouteCount];
 
-// The per-frame entry for the current route (`progress` is not used: the
-// eased route time is). Nothing happens for a null route object.
-void drawRouteLine(KST::Itinerary* route, double from, double progress, double routeClock);
+// The per-frame entry: route `route`'s line on its object (routeObjects[route])
+// at the route's eased time; `routeClock` is the clock of the line faded by
+// route time. The route is the current route while it draws. Nothing happens
+// for a route out of range or without its object.
+void drawRouteLine(int route, double routeClock);
 // drawRouteLine with the open project's choices (loadRouteLineSettings first):
 // the entry of the program's editor, undo history and frame posing.
-void drawProjectRouteLine(KST::Itinerary* route, double from, double progress, double routeClock);
+void drawProjectRouteLine(int route, double routeClock);
 // Clears the curve and draws the line up to progress `to`, the moving head and,
 // with both display bits on, the route ahead; aheadMode 1 draws all ahead.
 void buildRouteCurve(KST::Itinerary* route, double from, double to, int aheadMode);

@@ -208,7 +208,7 @@ private:
         s.mouseButtonRelease = [](int, int, int) { h().log("mouseButtonRelease"); };
         s.mouseMotion = [](int, int) { h().log("mouseMotion"); };
         s.appendControlPoint = [](KST::Itinerary*, double, double, int, float) { h().log("appendControlPoint"); };
-        s.drawRouteLine = [](KST::Itinerary*, int, int, int) { h().log("drawRouteLine"); };
+        s.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
         s.generateCameraTrack = [] { h().log("generateCameraTrack"); };
         s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
         s.resetParticleSystems = [] { h().log("resetParticleSystems"); };

@@ -86,7 +86,7 @@ TEST_F(ShellProgramGlobeServices, ElevationProfileShowsTrueHeightsAtEveryVertica
     ASSERT_NE(currentRouteObject(), nullptr);
     ASSERT_EQ(appendWaypoint(11.0, 45.9, 0, 0, 0), 1);
     ASSERT_NE(shellServices.drawRouteLine, nullptr);
-    shellServices.drawRouteLine(currentRouteObject(), 0, 20000, 20000);   // samples the route's path
+    shellServices.drawRouteLine(projectHeader.currentSlot, kTrackLength);   // samples the route's path
     elevationProfileType(projectHeader) = 1;
 
     const std::vector<float> normal = profileHeightsAt(100);

@@ -335,7 +335,7 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     shellServices.setupMapLayers();
     // Every line point gets its terrain height (a share each drawing).
     ASSERT_TRUE(turnUntil([&] {
-        shellServices.drawRouteLine(route, 0, 20000, 20000);
+        shellServices.drawRouteLine(0, kTrackLength);
         const RouteLineTable& t = routeLineTables[0];
         return t.count > 0 && t.heightCursor >= t.count;
     })) << "the line points never got their heights";
@@ -353,7 +353,7 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     grab();
     ASSERT_NEAR(KST::getCameraRange(false), 1000.0, 1.0);
     trackTime[0] = kTrackLength;   // the editor shows the whole route
-    shellServices.drawRouteLine(route, 0, 20000, 20000);
+    shellServices.drawRouteLine(0, kTrackLength);
     // Frames until the paging wait ends with every tile the view asks for
     // (on a busy machine one wait can end first, with coarser ground in view).
     for (int waits = 0; waits < 20; ++waits) {

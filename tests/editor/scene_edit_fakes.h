@@ -123,7 +123,7 @@ inline void installFakeGlobe() {
     s.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
     s.setRouteMarked = [](KST::Itinerary* r, bool on) { fake(r)->marked = on; };
     s.curvePointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()) * 10; };
-    s.drawRouteLine = [](KST::Itinerary*, double, double, double) {
+    s.drawRouteLine = [](int, double) {
         log("drawRouteLine");
         const int r = projectHeader.currentSlot;
         globe().drawnLines.push_back({r, r >= 0 && r < kRouteCount ? globe().lineTimes[r] : -1.0});

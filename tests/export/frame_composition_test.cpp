@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "animation/animation.h"
 #include "export_fixture.h"
 
 namespace {
@@ -45,8 +46,9 @@ FramePosingServices recordingPosing() {
     s.getCameraRange = [](int force) { return calls.push_back("range " + std::to_string(force)), 1000.0; };
     s.getCameraViewpoint = [](double*, double*, double* range, double*, double*, double*) { *range = 31250.0; };
     s.applyFrameSceneSettings = [] { calls.push_back("scene"); };
-    s.drawRouteLine = [](int route, int, double pos, double) {
-        calls.push_back("line " + std::to_string(route) + " " + std::to_string(int(std::lround(pos))));
+    // The line reads where its route stands from the route's track time.
+    s.drawRouteLine = [](int route, double) {
+        calls.push_back("line " + std::to_string(route) + " " + std::to_string(int(std::lround(trackTime[route]))));
     };
     s.setRouteAltitude = [](int route, double m) { calls.push_back("altitude " + std::to_string(route) + " " + std::to_string(m)); };
     return s;

@@ -79,8 +79,10 @@ protected:
         cameraLat = 0;
         cameraLon = 10;
         routeFrameState = RouteFrameState{};
+        routeObjects[0] = kRoute;
     }
     void TearDown() override {
+        routeObjects[0] = nullptr;
         for (int i = 0; i < kTrackSlotCount * kMaxTrackPoints; ++i) waypointRecords[i] = nullptr;
         setRouteCurveOps(RouteCurveOps{});
         setAnimationServices(AnimationServices{});
@@ -390,7 +392,7 @@ TEST_F(RouteLineTest, PreviewStartsOnItsOwnRouteAndStaysInBounds) {
         routeLineSettings.routeLineDisplay = c.bits;
         lastDrawnPointIndex = c.foreignIndex;
         trackTime[0] = 0;
-        drawRouteLine(kRoute, 0, 0, 0);
+        drawRouteLine(0, 0);
         ASSERT_FALSE(recorded.empty());
         EXPECT_NEAR(recorded[0].point.textureDistance / 10, c.firstProgress, 1e-6);
         EXPECT_EQ(recorded[0].style, defaultRouteStyles[0]);
@@ -400,10 +402,15 @@ TEST_F(RouteLineTest, PreviewStartsOnItsOwnRouteAndStaysInBounds) {
     recorded.clear();
     buildRemainingRoutePreview(kRoute, 0, 1 << 30);
     EXPECT_TRUE(recorded.empty());
-    // Null route object: nothing happens.
+    // A route out of range or without its object: nothing happens, and the
+    // current route stays.
     const int before = clears;
-    drawRouteLine(nullptr, 0, 0, 0);
-    EXPECT_EQ(clears, before);
+    for (const int route : {-1, kRouteCount, 1}) {
+        SCOPED_TRACE(route);
+        drawRouteLine(route, 0);
+        EXPECT_EQ(clears, before);
+        EXPECT_EQ(projectHeader.currentSlot, 0);
+    }
 }
 
 }  // namespace

@@ -161,7 +161,9 @@ TEST(ItineraryTest, RouteLineFeedsTheRouteObject) {
     routeLineSettings.routeLineDisplay = 2;  // the whole route ahead
     for (int i = 0; i < kStyleTableSize; ++i) wholeRouteStyles[i] = style.get();
     invalidateAllRouteGeometry();
-    drawRouteLine(route.get(), 0, 0, 0);
+    routeObjects[0] = route.get();
+    drawRouteLine(0, 0);
+    routeObjects[0] = nullptr;
     EXPECT_GT(route->getCurvePointCount(), 0);
     EXPECT_EQ(route->curveStyle(0), style.get());
     EXPECT_EQ(route->getLongitude(), 10);
