@@ -2,6 +2,7 @@
 #pragma once
 
 #include "animation/animation.h"
+#include "project/frame_view.h"
 
 // ---- Project fields by their meaning here ---------------------------------------
 namespace anim {
@@ -26,7 +27,7 @@ inline int16_t& singleCameraDate() { return projectHeader.sunFollowsCameraKeys; 
 inline int16_t& sunTimeBase() { return projectHeader.panelOptions3704[1]; }        // +3706
 inline int32_t pathKind() { return projectHeader.defaultKeyCurve; }               // +3776
 inline bool flatMap() { return projectHeader.flatMapMode == 1; }                   // +3680
-inline bool cameraTabOrView() { return projectHeader.sidePanelTab == 3 || projectHeader.viewMode == 1; }
+inline bool cameraTabOrView() { return frameShowsCameraTrack() || projectHeader.viewMode == 1; }
 
 // The project (start) date and the end date, as minuteDate parts.
 struct DateParts {

@@ -225,7 +225,7 @@ void applyCameraTrack(int keyIndex, int snapFlag) {
         else setEditDate(anim::splitMinuteDate(cameraDateAt(keyIndex)));
         currentFrame = keyFrame(keyIndex);
         setEditKeyValues(r);
-        if (automaticFamily(mode) && projectHeader.sidePanelTab == 3 && projectHeader.cameraFollows == 0)
+        if (automaticFamily(mode) && frameShowsCameraTrack() && projectHeader.cameraFollows == 0)
             lookAtRequest = 1;
         d = anim::minuteDateOf(editDate());
     } else {

@@ -128,7 +128,7 @@ PosingSwitches readPosingSwitches() {
     PosingSwitches s{};
     s.sequence = framePose().sequenceRenderActive == 1;
     s.cameraRender = cameraViewRendering == 1;
-    s.cameraTab = h.sidePanelTab == 3;
+    s.cameraTab = frameShowsCameraTrack();
     s.flatMap = h.flatMapMode == 1;
     s.altitudeCurve = h.option3624 != 0;
     s.windowsAct = h.option3672 != 0 || s.cameraTab || h.viewMode != 0;

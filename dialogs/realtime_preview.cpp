@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/global_lock.h"
 #include "platform/keys.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 
 // ---- 1. State and tables ------------------------------------------------------------------
@@ -427,10 +428,10 @@ int32_t RealtimePreviewDialog(int32_t startKey, int32_t areaWidth, int32_t areaH
     d->g = previewGeometry(projectHeader.videoWidth, projectHeader.videoHeight, projectHeader.pixelAspect,
                            areaWidth, areaHeight);
     d->frame.place(d->g.width, d->g.height, areaWidth, areaHeight);
-    const int16_t savedTab = projectHeader.sidePanelTab;
     if (d->build()) {
         d->paint();
-        projectHeader.sidePanelTab = 3;
+        // The playback's frames show the camera track, whatever the editor shows.
+        const FrameViewRequest cameraTrack(FrameView::CameraTrack);
         if (k.sequenceRenderActive) *k.sequenceRenderActive = 1;
         if (k.realtimePreviewActive) *k.realtimePreviewActive = 1;
         if (dialogHost.stillPreviewSuppressed) *dialogHost.stillPreviewSuppressed = 0;
@@ -444,7 +445,6 @@ int32_t RealtimePreviewDialog(int32_t startKey, int32_t areaWidth, int32_t areaH
     d->freeTransportBitmaps();
     if (k.realtimePreviewActive) *k.realtimePreviewActive = 0;
     if (k.sequenceRenderActive) *k.sequenceRenderActive = 0;
-    projectHeader.sidePanelTab = savedTab;
     if (k.rereadCameraRange) k.rereadCameraRange();
     const int32_t result = previewDialogResult;
     d->frame.close(0);

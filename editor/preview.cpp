@@ -13,6 +13,7 @@
 #include "gui/gui_window.h"
 #include "platform/global_lock.h"
 #include "project/header_fields.h"
+#include "project/frame_view.h"
 #include "project/layer_opacity.h"
 #include "project/project.h"
 
@@ -60,7 +61,7 @@ void refreshPreviewFrame() {
     const int32_t savedSequence = scene.sequenceRenderActive ? *scene.sequenceRenderActive : 0;
     if (scene.sequenceRenderActive) *scene.sequenceRenderActive = 1;
     if (scene.renderFrameAt) scene.renderFrameAt(2 * currentFrame, 0);   // two fields a frame
-    const bool cameraTab = projectHeader.sidePanelTab == kCameraTab;
+    const bool cameraTab = frameShowsCameraTrack();
     if (!cameraTab) applyFrameSceneSettings();
     // The camera's picture is rendered without the editor's marks.
     const bool cameraPicture = cameraView(projectHeader) == 1 || cameraTab;

@@ -13,6 +13,7 @@
 #include "export/frame_composition.h"
 #include "animation/animation.h"
 #include "files/files.h"
+#include "project/frame_view.h"
 
 // ---- 1. Services, render target, flags ------------------------------------------------------
 
@@ -176,8 +177,7 @@ int runFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool
 
 int runExport(ExportSink& sink, const char16_t* path) {
     report = ExportRunReport{};
-    ProjectHeader& h = projectHeader;
-    const int16_t savedTab = h.sidePanelTab;
+    const ProjectHeader& h = projectHeader;
     ExportRunSetup setup;
     setup.path = path ? path : u"";
     setup.frameRate = h.frameRate;
@@ -207,27 +207,29 @@ int runExport(ExportSink& sink, const char16_t* path) {
     }
     const bool progressOpen = services.openProgressRequester &&
                               services.openProgressRequester(uiText(kTextWritingVideo), 1) == 0;
-    h.sidePanelTab = 3;
-    raiseRenderFlags();
-    if (services.markCameraRangeStale) services.markCameraRangeStale();
-    beginExportRender();
-    float ratio = 1.0f;
-    if (renderTarget && pixelAspectRatioOf(setup.pixelAspect, &ratio)) renderTarget->setPixelAspectRatio(ratio);
+    int failure = 0;
+    {
+        // The movie's frames show the camera track, whatever the editor shows.
+        const FrameViewRequest cameraTrack(FrameView::CameraTrack);
+        raiseRenderFlags();
+        if (services.markCameraRangeStale) services.markCameraRangeStale();
+        beginExportRender();
+        float ratio = 1.0f;
+        if (renderTarget && pixelAspectRatioOf(setup.pixelAspect, &ratio)) renderTarget->setPixelAspectRatio(ratio);
 
-    int failure = runFrames(buffers, setup, sink, progressOpen);
-    if (renderTarget) renderTarget->setPagingWaitGoOn(nullptr);
-    if (renderTarget && (setup.stereoMode == 1 || setup.stereoMode == 2)) renderTarget->setStereoMode(0);
-    // Frames written before missing tiles stopped the run stay in a finished file.
-    const int finished = sink.finish(failure != 0);
-    if (failure == 0) failure = finished;
-    if (failure == 0 && report.tilesMissing) failure = kTextMapNotLoaded;
+        failure = runFrames(buffers, setup, sink, progressOpen);
+        if (renderTarget) renderTarget->setPagingWaitGoOn(nullptr);
+        if (renderTarget && (setup.stereoMode == 1 || setup.stereoMode == 2)) renderTarget->setStereoMode(0);
+        // Frames written before missing tiles stopped the run stay in a finished file.
+        const int finished = sink.finish(failure != 0);
+        if (failure == 0) failure = finished;
+        if (failure == 0 && report.tilesMissing) failure = kTextMapNotLoaded;
 
-    endOffscreenRender();
-    h.sidePanelTab = savedTab;
+        endOffscreenRender();
+    }
     if (progressOpen && services.closeProgressRequester) services.closeProgressRequester();
     report.errorTextId = failure > 0 ? failure : 0;
     showExportMessage(report.errorTextId);
     lowerRenderFlags();
-    h.sidePanelTab = savedTab;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "export/frame_composition.h"
 #include "files/files.h"
 #include "platform/platform.h"
+#include "project/frame_view.h"
 
 namespace {
 // The map image renders a few times so that map data and effects settle.
@@ -15,9 +16,8 @@ constexpr float kThumbnailStarPointSize = 0.5f;
 }  // namespace
 
 int saveMapImage(const char16_t* path, int imageType) {
-    ProjectHeader& h = projectHeader;
-    const int16_t savedTab = h.sidePanelTab;
-    h.sidePanelTab = 3;
+    const ProjectHeader& h = projectHeader;
+    const FrameViewRequest cameraTrack(FrameView::CameraTrack);   // the picture shows the camera track
     raiseRenderFlags();
     beginExportRender();
     ExportFrameBuffer frame;
@@ -38,7 +38,6 @@ int saveMapImage(const char16_t* path, int imageType) {
     }
     endOffscreenRender();
     lowerRenderFlags();
-    h.sidePanelTab = savedTab;
     return 0;
 }
 
@@ -50,9 +49,8 @@ void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int pas
     } catch (const std::bad_alloc&) {
         return;
     }
-    ProjectHeader& h = projectHeader;
-    const int16_t savedTab = h.sidePanelTab;
-    h.sidePanelTab = 3;
+    const ProjectHeader& h = projectHeader;
+    const FrameViewRequest cameraTrack(FrameView::CameraTrack);   // the picture shows the camera track
     raiseRenderFlags();
     ExportRenderTarget* target = exportRenderTarget();
     if (target) target->setPixelAspectRatio(1.0f);
@@ -76,5 +74,4 @@ void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int pas
         rgba[4 * p + 3] = 255;
     }
     lowerRenderFlags();
-    h.sidePanelTab = savedTab;
 }

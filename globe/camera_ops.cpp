@@ -14,10 +14,11 @@
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
-#include "project/altitude.h"
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
 #include "maps/maps.h"
+#include "project/altitude.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 #include "scene/object.h"
 
@@ -31,7 +32,6 @@ uint8_t droneCameraPending = 0;
 namespace {
 
 constexpr double kPitchOffsetDeg = 90.0;  // program pitch = manipulator pitch + 90
-constexpr int kCameraTab = 3;             // side-panel tab of the camera editor
 
 void put(double* out, double value) {
     if (out) *out = value;
@@ -307,7 +307,7 @@ namespace {
 bool cameraRangeNeedsReading(bool force) {
     if (force && cameraRefreshPending) return true;
     if (cameraRangeCache == 0.0) return true;
-    const bool cameraView = projectHeader.viewMode == 1 || projectHeader.sidePanelTab == kCameraTab;
+    const bool cameraView = projectHeader.viewMode == 1 || frameShowsCameraTrack();
     if (!cameraView) return true;
     if (cameraRangeStale) return true;
     if (projectHeader.cameraFollows != 0) return true;

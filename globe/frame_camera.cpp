@@ -2,11 +2,12 @@
 // drone and follow camera modes, then one frame of the Earth, optionally
 // captured into the caller's buffer.
 #include "animation/frame_pose.h"
-#include "project/altitude.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "files/settings.h"
 #include "maps/maps.h"
+#include "project/altitude.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 
 namespace KST {
@@ -16,7 +17,6 @@ FrameCameraServices frameCameraServices{};
 namespace {
 
 constexpr int32_t kMinimisedBit = 0x8;
-constexpr int kCameraTab = 3;
 constexpr double kFlightBlendMs = 1000.0;
 
 struct EyePose {
@@ -73,12 +73,12 @@ int renderFrameWithCamera(uint8_t* buffer, int width, int height, int mode, int 
     double view[6] = {0, 0, 0, 0, 0, 0};
     getCameraViewpointClamped(&view[0], &view[1], &view[2], &view[3], &view[4], &view[5]);
     const ProjectHeader& h = projectHeader;
-    const bool cameraViewShown = h.viewMode == 1 || h.sidePanelTab == kCameraTab || fullRenderActive == 1;
+    const bool cameraViewShown = h.viewMode == 1 || frameShowsCameraTrack() || fullRenderActive == 1;
     const HeadObjectPose& symbol = headObjectPose;
     if (droneCameraPending == 1 && h.cameraMode == 4 && cameraViewShown) applyDroneCorrection(earth, view, symbol);
     const bool followingMode = h.cameraMode == 0 || h.cameraMode == 3 || h.cameraMode == 4 || h.cameraMode == 5;
     const bool refreshed =
-        (cameraRefreshPending == 1 && h.viewMode == 1) || h.sidePanelTab == kCameraTab || fullRenderActive == 1;
+        (cameraRefreshPending == 1 && h.viewMode == 1) || frameShowsCameraTrack() || fullRenderActive == 1;
     if (followingMode && cameraViewShown && h.cameraFollows == 0 && refreshed && symbol.activeWaypoint >= 0)
         followRouteSymbol(earth, symbol);
     const int rendered = earth.renderFrame(buffer, width, height, mode, field, waitForPaging);

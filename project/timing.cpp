@@ -1,6 +1,7 @@
 // Timing queries: route and camera travel, stays and pauses, the total
 // animation length, the frames at which points and camera keys are reached,
 // and the camera curve of a key interval. Nothing here writes project state.
+#include "project/frame_view.h"
 #include "project/project_internal.h"
 
 #include <climits>
@@ -111,7 +112,7 @@ int totalAnimationFrames() {
     }
     if (cameraKeyCount() >= 1) {
         const ProjectHeader& h = projectHeader;
-        const bool shown = h.sidePanelTab == 3 || h.viewMode == 1 || fullRenderActive == 1;
+        const bool shown = frameShowsCameraTrack() || h.viewMode == 1 || fullRenderActive == 1;
         const bool counts = h.cameraMode == 1 || (shown && h.cameraMode <= 5);
         if (counts) {
             const long long camera = travelFrames(kCameraSlot) + stayFrames(kCameraSlot);

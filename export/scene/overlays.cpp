@@ -28,6 +28,7 @@
 #include "gui/draw.h"
 #include "gui/font.h"
 #include "platform/platform.h"
+#include "project/frame_view.h"
 #include "scene/image.h"
 #include "scene/object.h"
 #include "scene/object3d.h"
@@ -463,7 +464,7 @@ constexpr int kPreviewWidth = 384, kPreviewHeight = 192;
 
 bool safeAreaWanted() {
     if (programSettings.showSafeArea != 1) return false;
-    return (projectHeader.sidePanelTab == 3 && sequenceRenderActive() == 0) || realtimePreviewPlaying == 1;
+    return (frameShowsCameraTrack() && sequenceRenderActive() == 0) || realtimePreviewPlaying == 1;
 }
 
 void removePicture(PictureOverlay& o) {

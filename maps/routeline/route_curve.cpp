@@ -7,6 +7,7 @@
 #include "maps/routeline/routeline.h"
 
 #include "animation/animation.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 
 #include <algorithm>
@@ -330,7 +331,7 @@ void loadRouteLineSettings() {
     s.lineFadeLength = h.lineFadeOffLength;
     s.routeAheadColour = h.wholeRouteColour;
     s.smoothRoutePath = h.defaultKeyCurve;
-    s.sidePanelTab = h.sidePanelTab;
+    s.cameraTrackShown = frameShowsCameraTrack() ? 1 : 0;
     s.terrainRelief = h.terrainEnabled;
     // The editor shows the way ahead of the route it edits, except while its view
     // shows the animation through the camera track.
@@ -443,7 +444,7 @@ void drawRouteLine(int r, double routeClock) {
     const double t = trackTime[r];
     const RouteLineSettings& st = routeLineSettings;
     const bool travelled = st.routeLineDisplay & 1, ahead = st.routeLineDisplay & 2;
-    const bool editorExtra = st.showRouteWhileEditing == 1 && r == st.savedCurrentRoute && st.sidePanelTab != 3;
+    const bool editorExtra = st.showRouteWhileEditing == 1 && r == st.savedCurrentRoute && st.cameraTrackShown == 0;
     const bool showingAnimation = routeFrameState.realtimePreviewActive || routeFrameState.animationFrameRender;
     const int mode = st.lineProgressionMode;
     bool ownLine = true;

@@ -58,7 +58,7 @@ struct RouteLineSettings {
     int16_t showRouteWhileEditing = 0;
     int16_t cameraTrackOn = 0;
     int32_t smoothRoutePath = 1;       // 1: positions from the path curve, else the key channels
-    int16_t sidePanelTab = 0;          // 3 = the Camera tab
+    uint8_t cameraTrackShown = 0;      // 1: the frame shows the camera track
     int32_t savedCurrentRoute = 0;     // the route selected in the editor
     uint8_t terrainRelief = 0;
     int32_t lineLodMaxLevel = 10;

@@ -9,6 +9,7 @@
 #include "export/export_run.h"
 #include "export/frame_composition.h"
 #include "files/files.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 
 namespace export_test {
@@ -115,6 +116,8 @@ struct RunRecord {
     int cancelAfter = -1;   // Cancel is "clicked" in the update after this many; -1 never
     int errorBoxes = 0;
     std::vector<int> qualities;
+    int updatesOnCameraTrack = 0;   // progress updates while the frames show the camera track
+    int updatesOffEditorTab = 0;    // progress updates while the side panel's tab is not the editor's
 };
 inline RunRecord record;
 
@@ -123,6 +126,8 @@ inline ExportServices recordingServices() {
     s.openProgressRequester = [](const char16_t*, int) { return ++record.progressOpened, 0; };
     s.updateProgressRequester = [](double percent) {
         record.progress.push_back(percent);
+        if (frameShowsCameraTrack()) ++record.updatesOnCameraTrack;
+        if (projectHeader.sidePanelTab != 1) ++record.updatesOffEditorTab;
         return record.cancelAfter >= 0 && int(record.progress.size()) > record.cancelAfter ? 1 : 0;
     };
     s.closeProgressRequester = [] { ++record.progressClosed; };

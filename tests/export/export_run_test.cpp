@@ -52,6 +52,10 @@ protected:
         EXPECT_EQ(exportRenderActive, 0);
         EXPECT_EQ(animationRenderBusy, 0);
         EXPECT_EQ(projectHeader.sidePanelTab, 1);
+        // The frames showed the camera track without the side panel's tab moving.
+        EXPECT_EQ(record.updatesOnCameraTrack, int(record.progress.size()));
+        EXPECT_EQ(record.updatesOffEditorTab, 0);
+        EXPECT_EQ(frameView(), FrameView::Editor);
         EXPECT_EQ(record.previewShown, 1);
         EXPECT_EQ(record.progressOpened, record.progressClosed);
     }

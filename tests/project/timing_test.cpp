@@ -2,7 +2,10 @@
 // points and camera keys, and the camera curve of a key interval.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fakes.h"
+#include "project/frame_view.h"
 
 namespace {
 
@@ -62,14 +65,22 @@ TEST_F(Timing, TotalCountsRoutesWithObjectsAndTheShownCamera) {
     currentFrame = 300;
     appendCameraKey(1, 20000);
     EXPECT_EQ(totalAnimationFrames(), 300);
-    struct Case { uint8_t mode; int16_t tab, view; int32_t full; int total; };
-    const Case cases[] = {{0, 0, 0, 0, 0}, {0, 3, 0, 0, 300}, {2, 0, 1, 0, 300}, {5, 0, 0, 1, 300}, {6, 3, 0, 0, 0}};
+    // The camera's frames count where the frame shows the camera track: the
+    // Camera tab open, or a request for it (the export's) whatever the tab.
+    enum Request : int8_t { None = -1, Editor = int8_t(FrameView::Editor), Camera = int8_t(FrameView::CameraTrack) };
+    struct Case { uint8_t mode; int16_t tab, view; int32_t full; Request request; int total; };
+    const Case cases[] = {{0, 0, 0, 0, None, 0},   {0, 3, 0, 0, None, 300},  {2, 0, 1, 0, None, 300},
+                          {5, 0, 0, 1, None, 300}, {6, 3, 0, 0, None, 0},    {0, 0, 0, 0, Camera, 300},
+                          {0, 3, 0, 0, Editor, 0}, {6, 0, 0, 0, Camera, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " tab " << c.tab << " request " << int(c.request));
         projectHeader.cameraMode = c.mode;
         projectHeader.sidePanelTab = c.tab;
         projectHeader.viewMode = c.view;
         fullRenderActive = c.full;
-        EXPECT_EQ(totalAnimationFrames(), c.total) << int(c.mode);
+        std::optional<FrameViewRequest> request;
+        if (c.request != None) request.emplace(FrameView(c.request));
+        EXPECT_EQ(totalAnimationFrames(), c.total);
     }
     fullRenderActive = 0;
 }

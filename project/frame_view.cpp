@@ -1,0 +1,17 @@
+#include "project/frame_view.h"
+
+#include "project/project.h"
+
+namespace {
+int8_t requestedView = -1;   // -1: no request runs
+}  // namespace
+
+FrameView editorFrameView() {
+    return projectHeader.sidePanelTab == kCameraTabIndex ? FrameView::CameraTrack : FrameView::Editor;
+}
+
+FrameView frameView() { return requestedView < 0 ? editorFrameView() : FrameView(requestedView); }
+
+FrameViewRequest::FrameViewRequest(FrameView view) : kept_(requestedView) { requestedView = int8_t(view); }
+
+FrameViewRequest::~FrameViewRequest() { requestedView = kept_; }
