@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
+#include "export/export_run.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -102,12 +103,6 @@ void saveViewAsImage(uint32_t, int32_t) {
     if (ps().saveMapImage) ps().saveMapImage(path, type);
 }
 
-// The extension of each VideoOutputFormat (the image sequence keeps the name).
-const EnsureExtension kMovieExtensions[9] = {
-    ensureDvExtension, ensureAviExtension, ensureAviExtension, ensureAviExtension, ensureAviExtension,
-    ensureMovExtension, ensureWmvExtension, ensureMp4Extension, nullptr,
-};
-
 void restoreViewAfterExport() {
     if (onCameraTab()) {
         callService(sv().showCurrentCameraKey);
@@ -133,12 +128,11 @@ void exportTheMovie(uint32_t, int32_t) {
         char16_t path[kFileNameUnits];
         copyText16(path, kFileNameUnits, programSettings.videosFolder);
         if (chooseFile(path, filter, kPickFileSave, nullptr) != 0) {
-            const int format = programSettings.videoOutputFormat;
-            const bool known = format >= 0 && format < 9;
-            if (known && kMovieExtensions[format]) kMovieExtensions[format](path, kFileNameUnits);
+            const MovieFormat* format = chosenMovieFormat();
+            if (format && format->extension) ensureExtension(path, kFileNameUnits, format->extension);
             copyText16(programSettings.videosFolder, kSettingsPathCapacity, path);
             callService(ps().stopClock);
-            if (known && ps().exporters[format]) ps().exporters[format](path);
+            if (format && ps().exportMovie) ps().exportMovie(path);
             callService(ps().startClock);
         }
     }

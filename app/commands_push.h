@@ -105,8 +105,8 @@ struct PushServices {
     void (*interpolateRoutePosition)(double* longitude, double* latitude);
     double (*evalRouteChannel)(int channel);
     void (*minimiseMainWindow)();
-    // export: the drivers by VideoOutputFormat 0..8, and the view as an image
-    int (*exporters[9])(const char16_t* path);
+    // export: the movie of the chosen format (its row of kMovieFormats), and the view as an image
+    int (*exportMovie)(const char16_t* path);
     int (*saveMapImage)(const char16_t* path, int imageType);
     // realtime preview panel
     RealtimePanelState* (*realtimePanel)();

@@ -141,7 +141,7 @@ void fillPushWiring() {
         if (mainWindow) showNativeWindow(mainWindow->hwnd, NativeShow::Minimised);
     };
     // The movie of the stored output format (the command's format is that one).
-    for (auto& exporter : p.exporters) exporter = exportMovie;
+    p.exportMovie = exportMovie;
     p.saveMapImage = saveMapImage;
     p.openDocument = [](const char* path) { shellOpen(path); };
     p.redrawMainWindow = [] {

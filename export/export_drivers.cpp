@@ -264,12 +264,27 @@ int exportMp4(const char16_t* path) {
 int exportWmv(const char16_t* path) { return runWith(WmvSink(), path); }
 int exportImageSequence(const char16_t* baseName) { return runWith(ImageSequenceSink(), baseName); }
 
-int exportMovie(const char16_t* path) {
-    using Driver = int (*)(const char16_t*);
-    static const Driver kDrivers[] = {exportDvRaw, exportDvAvi, exportDvAvi, exportAviVfw, exportAviDirectShow,
-                                      exportQuickTime, exportWmv, exportMp4, exportImageSequence};
-    static_assert(sizeof kDrivers / sizeof kDrivers[0] == size_t(VideoOutputFormat::Count), "one driver per format");
+const MovieFormat kMovieFormats[] = {
+    {u".dv", exportDvRaw},           // DvRaw
+    {u".avi", exportDvAvi},          // DvAviType1
+    {u".avi", exportDvAvi},          // DvAviType2
+    {u".avi", exportAviVfw},         // AviVfw
+    {u".avi", exportAviDirectShow},  // AviDirectShow
+    {u".mov", exportQuickTime},      // QuickTime
+    {u".wmv", exportWmv},            // Wmv
+    {u".mp4", exportMp4},            // Mp4
+    {nullptr, exportImageSequence},  // ImageSequence: the base name stays
+};
+static_assert(sizeof kMovieFormats / sizeof kMovieFormats[0] == size_t(VideoOutputFormat::Count),
+              "one row per format");
+
+const MovieFormat* chosenMovieFormat() {
     const int format = programSettings.videoOutputFormat;
-    if (format < 0 || format >= int(VideoOutputFormat::Count)) return 0;
-    return kDrivers[format](path);
+    if (format < 0 || format >= int(VideoOutputFormat::Count)) return nullptr;
+    return &kMovieFormats[format];
+}
+
+int exportMovie(const char16_t* path) {
+    const MovieFormat* format = chosenMovieFormat();
+    return format ? format->write(path) : 0;
 }

@@ -175,6 +175,16 @@ int exportQuickTime(const char16_t* path);
 int exportWmv(const char16_t* path);
 int exportMp4(const char16_t* path);
 int exportImageSequence(const char16_t* baseName);
+// The movie formats as rows, one per VideoOutputFormat in its order: the
+// extension the movie's file name gets (null: the image sequence keeps its base
+// name) and the driver that writes it. A new format is a driver and a row.
+struct MovieFormat {
+    const char16_t* extension;
+    int (*write)(const char16_t* path);
+};
+extern const MovieFormat kMovieFormats[size_t(VideoOutputFormat::Count)];
+// The row of programSettings.videoOutputFormat; null for other values.
+const MovieFormat* chosenMovieFormat();
 // The driver of programSettings.videoOutputFormat (nothing for other values).
 int exportMovie(const char16_t* path);
 

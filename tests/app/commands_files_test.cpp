@@ -224,23 +224,38 @@ TEST(FileCommands, ExportWithoutCameraKeysIsRefused) {
     EXPECT_FALSE(h.called("videoOutput"));
 }
 
-TEST(FileCommands, ExportRunsTheDriverOfTheFormat) {
-    PushHarness h;
-    makeCameraKeys({0, 50});
-    static std::u16string exported;
-    pushServices.videoOutput = [](int, int, int) { return 0; };
-    pushServices.pickFile = [](char16_t* path, const char16_t*, int, int*) {
-        copyText16(path, kFileNameUnits, u"/tmp/movie");
-        return 1;
+TEST(FileCommands, ExportRunsTheMovieOfTheFormatUnderItsExtension) {
+    // By VideoOutputFormat: the name the movie is written under (null: not written).
+    const struct { int format; const char16_t* written; } cases[] = {
+        {0, u"/tmp/movie.dv"},  {1, u"/tmp/movie.avi"}, {2, u"/tmp/movie.avi"}, {3, u"/tmp/movie.avi"},
+        {4, u"/tmp/movie.avi"}, {5, u"/tmp/movie.mov"}, {6, u"/tmp/movie.wmv"}, {7, u"/tmp/movie.mp4"},
+        {8, u"/tmp/movie"},     {9, nullptr},           {-1, nullptr},
     };
-    pushServices.exporters[7] = [](const char16_t* path) {
-        exported = path;
-        return 0;
-    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        PushHarness h;
+        makeCameraKeys({0, 50});
+        static std::u16string exported;
+        static int exports;
+        exported.clear();
+        exports = 0;
+        pushServices.videoOutput = [](int, int, int) { return 0; };
+        pushServices.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+            copyText16(path, kFileNameUnits, u"/tmp/movie");
+            return 1;
+        };
+        pushServices.exportMovie = [](const char16_t* path) {
+            exported = path;
+            ++exports;
+            return 0;
+        };
+        programSettings.videoOutputFormat = c.format;
+        h.push(416);
+        EXPECT_EQ(exports, c.written ? 1 : 0);
+        if (c.written) EXPECT_EQ(exported, c.written);
+        EXPECT_TRUE(h.called("setCameraViewpoint"));   // back to the editor view
+    }
     programSettings.videoOutputFormat = 7;
-    h.push(416);
-    EXPECT_EQ(exported, u"/tmp/movie.mp4");
-    EXPECT_TRUE(h.called("setCameraViewpoint"));   // back to the editor view
 }
 
 TEST(FileCommands, CancelledProjectSettingsLeaveTheHeaderUnchanged) {

@@ -127,7 +127,7 @@ void expectNoGridInMovieFrame(const std::vector<uint8_t>& rgb, int frame) {
 }
 
 TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
-    ASSERT_NE(pushServices.exporters[7], nullptr) << "the push buttons reach the export run";
+    ASSERT_NE(pushServices.exportMovie, nullptr) << "the push buttons reach the export run";
     ASSERT_NE(pushServices.addWaypointList, nullptr);
     chosenMovie = home_ / "trip.mp4";
     chooserCalls = 0;
