@@ -158,6 +158,12 @@ struct ShellServices {
     void (*repaintEditor)();
     void (*invalidatePreview)();
     void (*refreshPreviewFrame)(int a, int b);
+    // 1 while the loop handles an event: refreshPreviewFrame only asks for
+    // the frame; the idle work draws it once the waiting input is taken.
+    void (*deferFrameRequests)(int deferred);
+    // True while the 3D view changes by itself (tiles arriving, the camera
+    // moving on its own): the timer keeps asking for frames.
+    bool (*sceneNeedsFrames)();
     bool (*previewIsStill)();
     void (*drawStillPreview)();
     void (*drawTimeLabel)();
@@ -267,7 +273,11 @@ extern const ShellEventHandler kShellEventHandlers[kShellEventCodeCount];
 // One turn with a given event: per-turn work, dispatch, idle work.
 void runEventLoopTurnWith(const GuiEvent& event);
 // One turn with the next event of the main window; false once the loop should end.
+// While nothing moves by itself the wait sleeps, woken once a second.
 bool runEventLoopTurn();
+// True when the last turn left nothing moving by itself: the loop's timer
+// is slowed to its once-a-second wake and no frame comes until a change.
+bool eventLoopIdle();
 // Turns until quitRequested, then shutDown; the exit code.
 int runEventLoop();
 // Releases everything, stores the window position, writes the settings; the exit code (0).

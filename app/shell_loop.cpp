@@ -2,6 +2,13 @@
 // frame, camera settle, camera flight, size rebuild, hint removal), dispatch
 // by event code and control type, the idle work, the close question, the
 // timer event with the crash backup, and shutdown.
+//
+// The 3D view is drawn on demand: an event's handlers only ask for a frame,
+// and the idle work draws it once, after the input waiting has been taken
+// (pointer moves merge, a knob applies its last value). The 25 ms timer runs
+// only while something moves by itself (a camera flight, tiles arriving,
+// hover fades, a held drag, a crash backup due); otherwise the loop sleeps in
+// the event wait, woken once a second.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,9 +31,16 @@ namespace {
 
 constexpr uint32_t kZoomKnobId = 229, kZoomFieldId = 814;
 constexpr float kRepaintSeconds = 0.1f, kIdleRefreshSeconds = 0.2f;
+constexpr int32_t kBusyTimerMs = 25, kIdleTimerMs = 1000;
 
 PerfTimer repaintTimer, idleRefreshTimer;
 bool inactiveStillDrawn = false;
+// The zoom controls wait for the 0.2 s step to show a moved camera.
+bool zoomFollowPending = false;
+double zoomFollowedView[6] = {NAN, NAN, NAN, NAN, NAN, NAN};
+// An edit since the last crash backup: the timer runs until it is written.
+bool backupDue = false;
+int32_t timerPeriodMs = kBusyTimerMs;
 
 void inactiveStillFrame() {
     if (!(windowFlags() & kWindowInactive)) {
@@ -78,6 +92,7 @@ void stepFlight() {
     const int32_t frameBefore = currentFrame;
     const bool framesDiffer = !(cameraFlight.start[6] == cameraFlight.target[6]);
     stepCameraFlight();
+    callService(shellServices.invalidatePreview);   // the camera moved: its frame
     if (framesDiffer) {
         (void)frameBefore;
         redrawTimelineBar();
@@ -178,11 +193,25 @@ void removeHint(const GuiEvent& e) {
 }
 
 // The zoom knob and field follow the camera outside the Camera tab, at most every 0.2 s.
+// Nothing is drawn while the camera stands where the controls show it.
 void followZoomControls() {
     idleRefreshTimer.stop();
-    if (idleRefreshTimer.elapsedSeconds() < kIdleRefreshSeconds) return;
     double v[6] = {};
-    if (askService(false, shellServices.getCameraViewpointClamped, v)) setEditorViewpoint(v);
+    const bool known = askService(false, shellServices.getCameraViewpointClamped, v);
+    if (known && std::memcmp(v, zoomFollowedView, sizeof v) == 0 &&
+        std::memcmp(v, projectHeader.editorView, sizeof v) == 0) {
+        zoomFollowPending = false;
+        return;
+    }
+    if (idleRefreshTimer.elapsedSeconds() < kIdleRefreshSeconds) {
+        zoomFollowPending = true;
+        return;
+    }
+    zoomFollowPending = false;
+    if (known) {
+        setEditorViewpoint(v);
+        std::memcpy(zoomFollowedView, v, sizeof v);
+    }
     const double root = std::sqrt(std::max(0.0, (projectHeader.editorView[2] - kMinimumCameraRangeM) * altitudeScale));
     setKnobValue(mainWindow, mainControls, kZoomKnobId, 4645 - int32_t(std::floor(root + 0.5)));
     if (!(currentTab() == kTabObjects && objectsPage() == 3)) {
@@ -239,6 +268,7 @@ void followCameraPanel() {
 
 void idleWork() {
     const ShellServices& sv = shellServices;
+    zoomFollowPending = false;   // asked again below while the controls lag behind the camera
     if (!(windowFlags() & (kWindowMinimised | kWindowInactive))) {
         if (!askService(false, sv.previewIsStill) && pressState.viewMovedByMouse != 1) {
             if (flatMapOn()) keepCameraOnFlatMap(shellServices.getCameraViewpointClamped);
@@ -247,8 +277,11 @@ void idleWork() {
             else
                 followCameraPanel();
         }
-        callService(sv.refreshPreviewFrame, 0, 0);
+        // The frame asked for waits while input waits: the next turn takes it first.
+        callService(sv.deferFrameRequests, 0);
+        if (!(mainWindow && nativeInputPending(mainWindow->hwnd))) callService(sv.refreshPreviewFrame, 0, 0);
     }
+    callService(sv.deferFrameRequests, 0);
     repaintTimer.stop();
     if (repaintTimer.elapsedSeconds() >= kRepaintSeconds) {
         redrawWindowNow(mainWindow);
@@ -306,8 +339,30 @@ const ShellEventHandler kShellEventHandlers[kShellEventCodeCount] = {
 static_assert(sizeof(kShellEventHandlers) / sizeof(kShellEventHandlers[0]) == kShellEventCodeCount,
               "one handler slot per event code");
 
+namespace {
+
+// Whether something moves by itself, so that the 25 ms timer must run.
+bool loopAnimating() {
+    const ShellPressState& p = pressState;
+    return cameraFlight.active == 1 || cameraSettleCount > 0 || p.previewButtonHeld == 1 ||
+           p.previewRightButtonHeld == 1 || zoomFollowPending || backupDue ||
+           (mainWindow && mainControls && hoverFadesRunning(mainWindow, mainControls->items, mainControls->count)) ||
+           askService(false, shellServices.sceneNeedsFrames);
+}
+
+void setTimerForNextTurn() {
+    if (!mainWindow) return;
+    const int32_t period = loopAnimating() ? kBusyTimerMs : kIdleTimerMs;
+    if (period == timerPeriodMs) return;
+    timerPeriodMs = period;
+    setNativeTimerPeriod(mainWindow->hwnd, period);
+}
+
+}  // namespace
+
 void runEventLoopTurnWith(const GuiEvent& event) {
     const GuiEvent e = event;
+    callService(shellServices.deferFrameRequests, 1);
     inactiveStillFrame();
     settleCamera();
     stepFlight();
@@ -315,8 +370,12 @@ void runEventLoopTurnWith(const GuiEvent& event) {
     removeHint(e);
     const int32_t slot = e.code + 1;
     if (slot >= 0 && slot < kShellEventCodeCount && kShellEventHandlers[slot]) kShellEventHandlers[slot](e);
+    if (e.code != kGuiEventTimer && e.code != kGuiEventNone && projectModified == 1) backupDue = true;
     idleWork();
+    setTimerForNextTurn();
 }
+
+bool eventLoopIdle() { return timerPeriodMs == kIdleTimerMs; }
 
 bool runEventLoopTurn() {
     runEventLoopTurnWith(waitEvent(mainWindow, mainControls, 0));
@@ -363,6 +422,7 @@ void handleTimer(const GuiEvent& e) {
     if (backupCountdown < 0) {
         backupCountdown = kBackupCountdownStart;
         writeProjectBackup();
+        backupDue = false;
     } else {
         --backupCountdown;
     }
@@ -379,7 +439,9 @@ void handleTimer(const GuiEvent& e) {
             callService(shellServices.invalidatePreview);
         }
     }
-    if (!askService(false, shellServices.previewIsStill)) callService(shellServices.invalidatePreview);
+    // A new frame on every timer event only while the view changes by itself.
+    if (!askService(false, shellServices.previewIsStill) && askService(false, shellServices.sceneNeedsFrames))
+        callService(shellServices.invalidatePreview);
 }
 
 // ---- Shutdown --------------------------------------------------------------------------------

@@ -15,6 +15,10 @@
 #include "app/shell_wiring_internal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <osg/DisplaySettings>
@@ -41,6 +45,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "gui/gui.h"
+#include "gui/interaction_loops.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
@@ -171,17 +176,51 @@ void releaseGlobe() {
 
 // ---- 2. Frames of the 3D view ----------------------------------------------------------------
 
+std::atomic<unsigned long> framesDrawn{0};
+
+// Counts a drawn frame; the test delay (read at every frame) follows it, so
+// another client sees the count change while the slow frame still runs.
+void countFrame() {
+    const unsigned long n = ++framesDrawn;
+    static const bool logged = std::getenv("KST_FRAME_LOG") != nullptr;
+    if (logged) std::fprintf(stderr, "kst: 3D frame %lu\n", n);
+    const char* delay = std::getenv("KST_TEST_FRAME_DELAY_MS");
+    if (delay && std::atoi(delay) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+}
+
 // One frame into the 3D view (null buffer, zero sizes) or captured into the
 // buffer, through the globe's common frame entry (the camera's corrections first).
 int32_t renderFrameWithCamera(uint8_t* buffer, int32_t w, int32_t h, int32_t mode, int32_t field, bool wait) {
     if (!KST::theEarth) return 0;
     if (!buffer) w = renderWidth, h = renderHeight;
-    return KST::renderFrameWithCamera(buffer, w, h, mode, field, wait);
+    const int32_t drawn = KST::renderFrameWithCamera(buffer, w, h, mode, field, wait);
+    if (drawn) countFrame();
+    return drawn;
 }
 void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
 
-// The editor's guard decides: a frame only when an edit invalidated the view.
-void refreshPreview(int, int) { refreshPreviewFrame(); }
+// The frame an edit or an exposure asked for. The controls drawn meanwhile
+// are shown first, so a slow frame does not hold them back.
+void drawAskedFrame() {
+    if (takeNativeExposure(previewWindow)) invalidatePreview();
+    if (previewFrameDrawn != 0) return;
+    if (mainWindow && nativePaintPending(mainWindow->hwnd)) redrawWindowNow(mainWindow);
+    drawRequestedPreviewFrame();
+}
+
+// The editor's guard decides: a frame only when an edit invalidated the view;
+// while the loop handles an event the frame is only asked for.
+void refreshPreview(int, int) {
+    if (previewRequestsDeferred == 0) drawAskedFrame();
+}
+void deferFrameRequests(int deferred) { previewRequestsDeferred = deferred != 0 ? 1 : 0; }
+bool sceneNeedsFrames() {
+    return KST::theEarth && (KST::cameraRefreshPending != 0 || KST::theEarth->wantsFrames());
+}
+// A knob or slider turned in the main window: its frame once its moves are taken.
+void interactionIdle(GuiWindow* window) {
+    if (window && window == mainWindow) drawAskedFrame();
+}
 void invalidateView() { invalidatePreview(); }
 bool getEditorViewpoint(double v[6]) { return getViewpoint(v); }
 double editorCameraRange(bool force) { return KST::theEarth ? KST::getCameraRange(force) : 0.0; }
@@ -247,10 +286,21 @@ void bindSkin() {
     installSelectionDialog();
 }
 
-void renderFrameForDialogs() { renderPreviewFrame(); }
-void setPreviewShown(bool shown) { showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide); }
+// A dialog's timer: the frame an edit in it asked for, else a plain frame.
+void renderFrameForDialogs() {
+    if (previewFrameDrawn == 0)
+        drawRequestedPreviewFrame();
+    else
+        renderPreviewFrame();
+}
+void setPreviewShown(bool shown) {
+    showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide);
+    if (shown) invalidatePreview();   // the view's picture is drawn again
+}
 
 }  // namespace
+
+unsigned long previewFramesDrawn() { return framesDrawn.load(); }
 
 int openProgressBoxOverMain(const char16_t* title) {
     return openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0 ? 0 : -1;
@@ -292,6 +342,9 @@ void installShellServices() {
     s.previewIsStill = [] { return previewStill; };
     s.invalidatePreview = invalidateView;
     s.refreshPreviewFrame = refreshPreview;
+    s.deferFrameRequests = deferFrameRequests;
+    s.sceneNeedsFrames = sceneNeedsFrames;
+    interactionIdleWork = interactionIdle;
     fillViewWiring(s);
     fillSceneWiring(s);
     fillLoaderWiring(s);
@@ -372,6 +425,8 @@ void releaseShellServices() {
     if (KST::theEarth) releaseGlobe();
     shellServices = ShellServices();
     shellDialogs = ShellDialogs();
+    interactionIdleWork = nullptr;
+    previewRequestsDeferred = 0;
     setProjectServices(ProjectServices());
     setAnimationServices(AnimationServices());
     releasePanelCommandWiring();

@@ -10,3 +10,9 @@ void releaseShellServices();
 // Waits until the place database that start-up reads on a thread of its own
 // is loaded (at once when no load runs); the places browser calls it first.
 void awaitPlaceDatabase();
+
+// Frames drawn into the 3D view since the program started (on-screen and
+// captured). With KST_FRAME_LOG set each frame also writes the line
+// "kst: 3D frame N" to standard error; KST_TEST_FRAME_DELAY_MS makes every
+// frame that much slower (tests of a slow renderer).
+unsigned long previewFramesDrawn();

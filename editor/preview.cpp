@@ -18,6 +18,7 @@
 #include "project/project.h"
 
 int32_t previewFrameDrawn = 0;
+int32_t previewRequestsDeferred = 0;
 ControlList* editorControlList = nullptr;
 void (*drawSidePanelHook)() = nullptr;
 
@@ -52,6 +53,10 @@ double cameraRange(const EditorScene& scene) { return scene.getCameraRange ? sce
 void invalidatePreview() { previewFrameDrawn = 0; }
 
 void refreshPreviewFrame() {
+    if (previewRequestsDeferred == 0) drawRequestedPreviewFrame();
+}
+
+void drawRequestedPreviewFrame() {
     if (previewFrameDrawn != 0) return;
     previewFrameDrawn = 1;   // first: a refresh asked for while this one runs is ignored
     const EditorScene& scene = editorScene();

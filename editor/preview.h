@@ -10,7 +10,8 @@
 // Every edit ends here: a setter or command writes the project, clears the
 // guard (invalidatePreview) and calls refreshPreviewFrame; the shell calls it
 // again at the end of every event, which draws nothing unless the guard was
-// cleared. So any number of edits in one event give exactly one frame. The
+// cleared. So any number of edits in one event give exactly one frame, and
+// while the loop handles an event the frame waits until the input is taken. The
 // globe, the export run and the route objects are reached through EditorScene.
 #pragma once
 
@@ -29,10 +30,18 @@ extern ControlList* editorControlList;
 // The side panel's painter (null until the side panel exists).
 extern void (*drawSidePanelHook)();
 
+// 1 while an event of the main window is being handled: refreshPreviewFrame
+// only asks for the frame, and the event loop draws it once, when the input
+// waiting has been taken (drawRequestedPreviewFrame). 0: it draws at once.
+extern int32_t previewRequestsDeferred;
+
 // Sets previewFrameDrawn to 0, nothing else.
 void invalidatePreview();
-// Draws the preview of currentFrame when previewFrameDrawn is 0, else returns at once.
+// Draws the preview of currentFrame when previewFrameDrawn is 0 (and the
+// requests are not deferred), else returns at once.
 void refreshPreviewFrame();
+// Draws the preview of currentFrame when previewFrameDrawn is 0, deferred or not.
+void drawRequestedPreviewFrame();
 
 // ---- 2. Scene settings of a frame ---------------------------------------------------------------
 

@@ -386,6 +386,10 @@ public:
     // Renders one frame, copying it into buffer (B,G,R rows top first) when
     // not null; 1 rendered, 0 nothing to render with.
     int renderFrame(uint8_t* buffer, int width, int height, int mode, int field, bool waitForPaging);
+    // True while the picture changes without an edit: map layers added or
+    // removed since the last frame, tiles being read or waiting to be merged,
+    // a camera moving on its own, an eye the next frame lifts onto the terrain.
+    bool wantsFrames() const;
     void frame(bool waitForPaging);
     void setScreenSize(int width, int height);
     void runUpdateTraversal();
@@ -423,6 +427,8 @@ public:
     bool clockRunning = true;
     double simulationTime = 0.0;
     double lastReferenceTime = 0.0;
+    const geo::Map* drawnMap = nullptr;  // the map and its layer revision at the last frame
+    unsigned drawnMapRevision = 0;
     double sunLatitude = 0.0;   // radians
     double sunLongitude = 0.0;  // radians
     osg::ref_ptr<osgDB::DatabasePager> databasePager;

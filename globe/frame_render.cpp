@@ -131,6 +131,19 @@ bool databasePagerBusy(osgDB::DatabasePager* pager) {
                      pager->getFileRequestListSize() > 0 || pager->getDataToMergeListSize() > 0);
 }
 
+bool Earth::wantsFrames() const {
+    if (map && (map.get() != drawnMap || map->getRevision() != drawnMapRevision)) return true;
+    if (databasePagerBusy(databasePager.get())) return true;
+    const KSTEarthManipulator* m = manipulator.get();
+    if (!m) return false;
+    if (m->isMovingOnItsOwn()) return true;
+    // The terrain check's answer is taken by a frame: one is needed only when it lifts the eye.
+    if (!elevationRequestPending || !elevationRequest.isAvailable() || m->getMatrix().getTrans() != lastElevationEye)
+        return false;
+    const float h = elevationRequest.get().elevation;
+    return h >= 0.0f && m->getEyeAltitude() - h < 0.0;
+}
+
 // ---- Capture ---------------------------------------------------------------------------------
 
 int copyCapturedRows(const uint8_t* rgb, int drawnWidth, int drawnHeight, const FrameCaptureTarget& target) {
@@ -250,6 +263,8 @@ void Earth::frame(bool waitForPagingFlag) {
         if (staticOverlay.valid()) staticOverlay->setNodeMask(hasChildren && getStaticShadowAlpha() > 0.0f ? 1u : 0u);
     }
     if (!viewer || !mainView) return;
+    drawnMap = map.get();
+    drawnMapRevision = map ? map->getRevision() : 0;
     checkEyeAgainstTerrain(*this);
     placeLights(*this);
     fitCamerasToEye(*this);

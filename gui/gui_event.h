@@ -56,3 +56,5 @@ int32_t hitTestControls(const Control* controls, int32_t count, int32_t x, int32
 void markControlUnderMouse(Control* controls, int32_t count, int32_t index);
 // The fade step of the timer event: hover fades in and out, pressed look.
 void stepHoverFades(GuiWindow* window, Control* controls, int32_t count);
+// True while a fade step would still change a control (the timer is needed).
+bool hoverFadesRunning(const GuiWindow* window, const Control* controls, int32_t count);

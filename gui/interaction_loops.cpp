@@ -20,8 +20,11 @@
 
 // ---- 1. Message step -------------------------------------------------------------
 
+void (*interactionIdleWork)(GuiWindow* window) = nullptr;
+
 int32_t nextLoopMessage(GuiWindow* window) {
     if (!window || quitRequested == 1) return 0;
+    if (interactionIdleWork && !nativeInputPending(window->hwnd)) interactionIdleWork(window);
     return pumpGuiMessage(window, 0);
 }
 

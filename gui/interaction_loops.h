@@ -20,9 +20,14 @@ struct Control;
 struct GuiEvent;
 
 // ---- 1. Shared message step -------------------------------------------------
-// Takes the window's next message (blocking; the 25 ms timer keeps messages
-// coming). 0 when the connection failed, the script ended or quitRequested is 1.
+// Takes the window's next message (blocking). Before it waits, with no
+// message waiting, interactionIdleWork runs: the turn of a knob or a slider
+// is drained before the work its values asked for is done. 0 when the
+// connection failed, the script ended or quitRequested is 1.
 int32_t nextLoopMessage(GuiWindow* window);
+// The idle work of an interaction loop (the shell draws the 3D frame an
+// edit asked for); null: none.
+extern void (*interactionIdleWork)(GuiWindow* window);
 // Pumps the window until the button of the press (2 left, 7 right) is released;
 // the release is consumed. Returns 0 when the loop was ended by a quit.
 int32_t waitForRelease(GuiWindow* window, int32_t pressCode);

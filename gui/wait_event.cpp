@@ -81,6 +81,27 @@ void stepHoverFades(GuiWindow* window, Control* controls, int32_t count) {
     }
 }
 
+bool hoverFadesRunning(const GuiWindow* window, const Control* controls, int32_t count) {
+    if (!window || !controls) return false;
+    for (int32_t k = 0; k < count; ++k) {
+        const Control& c = controls[k];
+        const int32_t f = c.fadeLevel;
+        if (isAreaType(c.type)) {
+            if (c.underMouse ? f < 100 && (c.flags & kControlAreaHighlight) : f > 0) return true;
+            continue;
+        }
+        if (c.flags & kControlNoHover) continue;
+        if (!c.underMouse) {
+            if (f > 0) return true;
+        } else if (k == window->pressedControl) {
+            if (f != 200) return true;
+        } else if (f != 100) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- 2. Tab focus ---------------------------------------------------------------------
 
 static bool isEditableTextField(const Control& c) {

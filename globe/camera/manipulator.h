@@ -264,6 +264,11 @@ public:
     const Task* getTask() const { return task_.get(); }
     bool isContinuous() const { return continuous_; }
     bool isThrown() const { return thrown_; }
+    // True while the camera moves on its own from frame to frame: a flight,
+    // a throw, a continuous drag or a timed key task.
+    bool isMovingOnItsOwn() const {
+        return settingViewpoint_ || thrown_ || continuous_ || (task_.valid() && task_->type != 0);
+    }
     const osg::Vec3d& getGrabPoint() const { return grabPoint_; }
 
     // ---- 6. Navigation and terrain intersection

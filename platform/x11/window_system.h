@@ -130,13 +130,23 @@ bool setNativeSharedMemory(NativeWindow* window, bool enable);
 
 // ---- 5. Input ---------------------------------------------------------------------
 // The window's next event. wait false: NoEvent at once when nothing is ready;
-// wait true: sleeps until something comes (the timer guarantees an event
-// every 25 ms). Returns false only when the connection failed or the window is
+// wait true: sleeps until something comes (a running timer guarantees an
+// event every period). Everything waiting on the connection is read first,
+// so consecutive pointer moves arrive as one. Returns false only when the connection failed or the window is
 // null. Events of this thread's other windows are kept for their own calls.
 // An idle window with a pending region is painted and reports Painted.
 bool nextNativeEvent(NativeWindow* window, NativeEvent* event, bool wait);
 // Stops or restarts the window's timer.
 void setNativeTimer(NativeWindow* window, bool running);
+// The period of the window's timer (25 ms when created); the next tick comes
+// one period from now.
+void setNativeTimerPeriod(NativeWindow* window, int32_t milliseconds);
+// True while an event of the window waits, translated or still on the connection.
+bool nativeInputPending(NativeWindow* window);
+// True once after the child view window was exposed (its picture must be
+// drawn again). The exposure also wakes the parent: its next wait returns a
+// timer event at once, as it does after a size, state or activation change.
+bool takeNativeExposure(NativeWindow* window);
 
 // ---- 6. Cursor and clipboard ---------------------------------------------------------
 void showNativeCursor(NativeWindow* window, bool shown);

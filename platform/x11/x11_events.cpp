@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int64_t kTimerPeriodNs = 25000000;  // 25 ms
 constexpr size_t kQueueLimit = 4096;          // a window nobody pumps loses its oldest events
 
 NativeWindow* findWindow(ThreadDisplay* td, Window win) {
@@ -42,6 +41,16 @@ NativeEvent makeEvent(NativeEventKind kind, uint32_t modifiers) {
 }
 
 void push(NativeWindow* w, const NativeEvent& e) {
+    // Size, state and activation changes are taken by the window procedure
+    // and make no event of their own: the loop is woken to see them.
+    switch (e.kind) {
+    case NativeEventKind::Resized: case NativeEventKind::Minimised: case NativeEventKind::Maximised:
+    case NativeEventKind::Restored: case NativeEventKind::Activate: case NativeEventKind::Deactivate:
+        w->wakePending = true;
+        break;
+    default:
+        break;
+    }
     // Pointer moves are merged: only the latest position matters.
     if (e.kind == NativeEventKind::MouseMove && !w->queue.empty() &&
         w->queue.back().kind == NativeEventKind::MouseMove) {
@@ -245,6 +254,11 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
         break;
     }
     case Expose:
+        if (w->parent) {   // the view window's picture is drawn by its renderer, not from a surface
+            w->exposed = true;
+            w->parent->wakePending = true;
+            break;
+        }
         invalidateNativeRect(w, ev->xexpose.x, ev->xexpose.y, ev->xexpose.width, ev->xexpose.height);
         break;
     case FocusIn:
@@ -279,7 +293,7 @@ bool nextNativeEvent(NativeWindow* w, NativeEvent* event, bool wait) {
             w->queue.pop_front();
             return true;
         }
-        while (w->queue.empty() && XPending(d) > 0) {
+        while (XPending(d) > 0) {
             XEvent ev;
             XNextEvent(d, &ev);
             dispatchX11Event(w->td, &ev);
@@ -292,9 +306,14 @@ bool nextNativeEvent(NativeWindow* w, NativeEvent* event, bool wait) {
             return true;
         }
         int64_t now = perfCounterNow();
+        if (w->wakePending) {
+            w->wakePending = false;
+            *event = makeEvent(NativeEventKind::Timer, 0);
+            return true;
+        }
         if (w->timerRunning && now >= w->nextTimerNs) {
-            w->nextTimerNs += kTimerPeriodNs;
-            if (w->nextTimerNs <= now) w->nextTimerNs = now + kTimerPeriodNs;  // no catch-up bursts
+            w->nextTimerNs += w->timerPeriodNs;
+            if (w->nextTimerNs <= now) w->nextTimerNs = now + w->timerPeriodNs;  // no catch-up bursts
             *event = makeEvent(NativeEventKind::Timer, 0);
             return true;
         }
@@ -308,4 +327,15 @@ bool nextNativeEvent(NativeWindow* w, NativeEvent* event, bool wait) {
         if (r < 0 && errno != EINTR) return false;
         if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
     }
+}
+
+bool nativeInputPending(NativeWindow* w) {
+    if (!w) return false;
+    return !w->queue.empty() || XPending(w->td->display) > 0;
+}
+
+bool takeNativeExposure(NativeWindow* w) {
+    if (!w || !w->exposed) return false;
+    w->exposed = false;
+    return true;
 }

@@ -57,6 +57,9 @@ struct NativeWindow {
     bool maximised = false;
     bool timerRunning = true;
     int64_t nextTimerNs = 0;
+    int64_t timerPeriodNs = 25000000;
+    bool wakePending = false;         // a change the window's loop must see: the timer fires at once
+    bool exposed = false;             // child view window: its picture was lost (takeNativeExposure)
     uint32_t buttonsHeld = 0;         // kNative*Held bits
     std::deque<NativeEvent> queue;    // translated, not yet fetched
     UpdateRegion pending;             // waits to be painted

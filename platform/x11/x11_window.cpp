@@ -141,7 +141,7 @@ NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y
     // No background: a view shown or moved keeps the parent's picture under it
     // until its first frame is drawn, instead of a black rectangle.
     attr.background_pixmap = None;
-    attr.event_mask = 0;  // selects nothing: input propagates to the parent
+    attr.event_mask = ExposureMask;  // no input: it propagates to the parent
     if (visualId) {
         XVisualInfo want{};
         want.visualid = visualId;
@@ -331,5 +331,11 @@ void* nativeDisplayHandle(NativeWindow* w) { return w ? w->td->display : nullptr
 void setNativeTimer(NativeWindow* w, bool running) {
     if (!w) return;
     w->timerRunning = running;
-    w->nextTimerNs = perfCounterNow() + 25000000;
+    w->nextTimerNs = perfCounterNow() + w->timerPeriodNs;
+}
+
+void setNativeTimerPeriod(NativeWindow* w, int32_t milliseconds) {
+    if (!w || milliseconds <= 0) return;
+    w->timerPeriodNs = int64_t(milliseconds) * 1000000;
+    w->nextTimerNs = perfCounterNow() + w->timerPeriodNs;
 }

@@ -62,8 +62,11 @@ protected:
     static bool turnUntil(const std::function<bool()>& done, int ms = 180000) {
         return pumpUntil([] { runEventLoopTurn(); }, done, ms);
     }
-    // Turns for a while: the frames of the 3D view are drawn.
+    // Asks for a frame of the 3D view, as an edit does (the view is drawn on
+    // demand: a change made straight in the project draws nothing by itself),
+    // and turns for a while.
     static void settle(int ms) {
+        if (shellServices.invalidatePreview) shellServices.invalidatePreview();
         turnUntil([] { return false; }, ms);
     }
     // Main-window position of a point of the 3D view (fractions of its size).

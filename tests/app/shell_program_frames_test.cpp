@@ -1,0 +1,187 @@
+// The 3D view drawn on demand, through the program's own start-up and loop
+// in this process: once start-up has settled no frame is drawn while nothing
+// changes; a burst of pointer moves that comes during a slow frame gives one
+// more frame, not one per move; each kind of change (camera, scene object,
+// time, settings, map layers, tiles arriving, exposure, window size) draws
+// the frames it needs, and then the view is still again.
+#include "tests/app/shell_program_fixture.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/shell.h"
+#include "app/shell_wiring.h"
+#include "editor/layout.h"
+#include "editor/preview.h"
+#include "gui/control.h"
+#include "gui/gui.h"
+#include "platform/keys.h"
+#include "project/project.h"
+#include "x11_test_input.h"
+
+namespace {
+
+using kst_program_test::ShellProgram;
+
+class ShellProgramFrames : public ShellProgram {
+protected:
+    // The loop sleeps with nothing moving by itself and the frame asked for drawn.
+    static bool settled() {
+        return eventLoopIdle() && previewFrameDrawn == 1 && !shellServices.sceneNeedsFrames();
+    }
+    static bool turnUntilSettled() { return turnUntil(settled, 120000); }
+    // Frames drawn for a change made since the count stood at `before`: it
+    // must draw one, then the view settles.
+    static unsigned long framesSince(unsigned long before, const char* change) {
+        EXPECT_TRUE(turnUntil([&] { return previewFramesDrawn() > before; })) << change << ": no frame";
+        EXPECT_TRUE(turnUntilSettled()) << change << ": the view does not settle";
+        return previewFramesDrawn() - before;
+    }
+    // No frame while nothing changes for `ms` (the loop wakes and sleeps meanwhile).
+    static void expectStill(const char* after, int ms) {
+        const unsigned long before = previewFramesDrawn();
+        turnUntil([] { return false; }, ms);
+        EXPECT_EQ(previewFramesDrawn(), before) << "a frame while nothing changed, after " << after;
+    }
+    // A left click at the middle of a control, as the user gives it.
+    void clickControl(uint32_t id) {
+        const int32_t k = findControl(mainControls, id);
+        ASSERT_GE(k, 0) << id;
+        const Control& c = mainControls->items[k];
+        td_.moveTo(xid_, c.x + c.width / 2, c.y + c.height / 2);
+        td_.button(1, true);
+        td_.button(1, false);
+    }
+    // Covers part of the 3D view with another client's window and takes it away again.
+    void exposeView() {
+        int ox = 0, oy = 0;
+        td_.clientOrigin(xid_, &ox, &oy);
+        const LayoutRect& v = screenLayout.previewViewport;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        const Window cover = XCreateWindow(td_.d, DefaultRootWindow(td_.d), ox + v.x + 20, oy + v.y + 20, 120, 90, 0,
+                                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        XMapRaised(td_.d, cover);
+        XSync(td_.d, False);
+        ASSERT_TRUE(pumpUntil([] {}, [&] { return td_.viewable(cover); }, 10000));
+        XDestroyWindow(td_.d, cover);
+        XSync(td_.d, False);
+    }
+};
+
+TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_GT(previewFramesDrawn(), 0ul);
+    expectStill("start-up", 3000);
+
+    int x = 0, y = 0;
+    viewPoint(0.5, 0.5, &x, &y);
+    td_.moveTo(xid_, x, y);
+    td_.focus(xid_);
+    ASSERT_TRUE(turnUntilSettled());
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        unsigned long exactly;   // 0: at least one
+    };
+    const Case cases[] = {
+        {"camera: a wheel notch over the view", [this] { td_.button(5, true), td_.button(5, false); }, 0},
+        {"scene object: a click on the globe starts a route",
+         [this] {
+             int px = 0, py = 0;
+             viewPoint(0.5, 0.5, &px, &py);
+             click(px, py);
+         }, 0},
+        {"scene object: a second click appends a waypoint",
+         [this] {
+             int px = 0, py = 0;
+             viewPoint(0.6, 0.55, &px, &py);
+             click(px, py);
+         }, 0},
+        {"time: the Right key steps one frame", [this] { td_.key(XK_Right, true), td_.key(XK_Right, false); }, 1},
+        {"settings: the starry-sky toggle",
+         [] {
+             const int32_t k = findControl(mainControls, 2710);
+             ASSERT_GE(k, 0);
+             // The toolkit flips a toggle before its click reaches the loop.
+             mainControls->items[k].checked = !mainControls->items[k].checked;
+             runEventLoopTurnWith(GuiEvent{kGuiEventLeftUp, k, -1, -1, 0, 0, 0});
+         }, 1},
+        {"map layers: the project's layers set up again",
+         [] {
+             shellServices.removeMapLayers();
+             shellServices.setupMapLayers();
+         }, 0},
+        {"exposure: another window over the view goes away", [this] { exposeView(); }, 1},
+        {"window size: the main window grows",
+         [this] {
+             XWindowAttributes a{};
+             XGetWindowAttributes(td_.d, xid_, &a);
+             XResizeWindow(td_.d, xid_, unsigned(a.width + 64), unsigned(a.height + 32));
+             XSync(td_.d, False);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const int32_t frameBefore = currentFrame;
+        const unsigned long before = previewFramesDrawn();
+        c.make();
+        const unsigned long n = framesSince(before, c.change);
+        if (c.exactly)
+            EXPECT_EQ(n, c.exactly);
+        else
+            EXPECT_GE(n, 1ul);
+        if (std::string(c.change).rfind("time", 0) == 0) EXPECT_EQ(currentFrame, frameBefore + 1);
+        expectStill(c.change, 1500);
+    }
+
+    // Tiles arriving: the camera set far in over new ground, as a camera command
+    // sets it; the tiles its first frame asks for are merged by further frames.
+    const double near[6] = {46.5, 8.0, 20000.0, 0.0, -60.0, 0.0};
+    const unsigned long before = previewFramesDrawn();
+    shellServices.setCameraViewpoint(near, 1);
+    shellServices.invalidatePreview();
+    EXPECT_GE(framesSince(before, "tiles arriving"), 2ul);
+    expectStill("tiles arriving", 1500);
+}
+
+TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    int x = 0, y = 0;
+    viewPoint(0.3, 0.3, &x, &y);
+    td_.moveTo(xid_, x, y);
+    ASSERT_TRUE(turnUntilSettled());
+
+    setenv("KST_TEST_FRAME_DELAY_MS", "1000", 1);
+    const unsigned long before = previewFramesDrawn();
+    // Another client moves the pointer 100 times while the frame the first move asked for is drawn.
+    std::atomic<bool> burstSent{false};
+    const LayoutRect v = screenLayout.previewViewport;
+    std::thread burst([&] {
+        TestDisplay other;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (previewFramesDrawn() == before && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        int ox = 0, oy = 0;
+        other.clientOrigin(xid_, &ox, &oy);
+        for (int i = 0; i < 100; ++i)
+            XTestFakeMotionEvent(other.d, DefaultScreen(other.d), ox + v.x + 40 + 3 * i, oy + v.y + 40 + 2 * (i % 50),
+                                 CurrentTime);
+        XSync(other.d, False);
+        burstSent = true;
+    });
+    viewPoint(0.35, 0.3, &x, &y);
+    td_.moveTo(xid_, x, y);
+    const bool done = turnUntil([&] { return burstSent && settled(); }, 120000);
+    burst.join();
+    unsetenv("KST_TEST_FRAME_DELAY_MS");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(previewFramesDrawn() - before, 2ul) << "the frame of the first move and one for the burst";
+}
+
+}  // namespace
