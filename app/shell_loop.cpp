@@ -350,18 +350,18 @@ bool loopAnimating() {
            askService(false, shellServices.sceneNeedsFrames);
 }
 
-void setTimerForNextTurn() {
+void setTimerPeriod(int32_t period) {
     if (!mainWindow) return;
-    const int32_t period = loopAnimating() ? kBusyTimerMs : kIdleTimerMs;
-    if (period == timerPeriodMs) return;
     timerPeriodMs = period;
-    setNativeTimerPeriod(mainWindow->hwnd, period);
+    setNativeTimerPeriod(mainWindow->hwnd, period);   // unchanged: the ticks keep their pace
 }
 
 }  // namespace
 
 void runEventLoopTurnWith(const GuiEvent& event) {
     const GuiEvent e = event;
+    // The loops the turn's work runs on its own (dialogs, drags) tick every 25 ms.
+    setTimerPeriod(kBusyTimerMs);
     callService(shellServices.deferFrameRequests, 1);
     inactiveStillFrame();
     settleCamera();
@@ -372,7 +372,7 @@ void runEventLoopTurnWith(const GuiEvent& event) {
     if (slot >= 0 && slot < kShellEventCodeCount && kShellEventHandlers[slot]) kShellEventHandlers[slot](e);
     if (e.code != kGuiEventTimer && e.code != kGuiEventNone && projectModified == 1) backupDue = true;
     idleWork();
-    setTimerForNextTurn();
+    setTimerPeriod(loopAnimating() ? kBusyTimerMs : kIdleTimerMs);
 }
 
 bool eventLoopIdle() { return timerPeriodMs == kIdleTimerMs; }

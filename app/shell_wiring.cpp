@@ -286,11 +286,14 @@ void bindSkin() {
     installSelectionDialog();
 }
 
-// A dialog's timer: the frame an edit in it asked for, else a plain frame.
+// A dialog's timer: the frame an edit in it or an exposure asked for, and
+// frames while the view changes by itself (tiles arriving, the camera
+// moving); nothing while the view stands still.
 void renderFrameForDialogs() {
+    if (takeNativeExposure(previewWindow)) invalidatePreview();
     if (previewFrameDrawn == 0)
         drawRequestedPreviewFrame();
-    else
+    else if (sceneNeedsFrames())
         renderPreviewFrame();
 }
 void setPreviewShown(bool shown) {

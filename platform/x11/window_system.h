@@ -138,14 +138,15 @@ bool setNativeSharedMemory(NativeWindow* window, bool enable);
 bool nextNativeEvent(NativeWindow* window, NativeEvent* event, bool wait);
 // Stops or restarts the window's timer.
 void setNativeTimer(NativeWindow* window, bool running);
-// The period of the window's timer (25 ms when created); the next tick comes
-// one period from now.
+// The period of the window's timer (25 ms when created, never shorter); a
+// changed period's next tick comes one period from now. A size, state or
+// activation change, or an exposed child view, brings a slowed timer's next
+// tick forward to 25 ms after the last one: no extra ticks, no long wait.
 void setNativeTimerPeriod(NativeWindow* window, int32_t milliseconds);
 // True while an event of the window waits, translated or still on the connection.
 bool nativeInputPending(NativeWindow* window);
 // True once after the child view window was exposed (its picture must be
-// drawn again). The exposure also wakes the parent: its next wait returns a
-// timer event at once, as it does after a size, state or activation change.
+// drawn again). The exposure also brings the parent's next tick forward.
 bool takeNativeExposure(NativeWindow* window);
 
 // ---- 6. Cursor and clipboard ---------------------------------------------------------

@@ -1,5 +1,5 @@
 // Input on X11: X events translated into NativeEvents, queued per window;
-// the 25 ms timer; painting when a window is idle.
+// the window timer (25 ms, slowed by the program while it idles); painting when a window is idle.
 #include "platform/x11/x11_internal.h"
 
 #include "platform/clock.h"
@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -40,13 +41,21 @@ NativeEvent makeEvent(NativeEventKind kind, uint32_t modifiers) {
     return e;
 }
 
+// A change the window's loop must see at once although it makes no event of
+// its own: a slowed timer's next tick is brought forward, to the shortest
+// period after the last tick. A timer at its shortest period is not changed:
+// a wake never makes a tick of its own.
+void bringTickForward(NativeWindow* w) {
+    w->nextTimerNs = std::min(w->nextTimerNs, w->lastTickNs + kShortestTimerPeriodNs);
+}
+
 void push(NativeWindow* w, const NativeEvent& e) {
     // Size, state and activation changes are taken by the window procedure
     // and make no event of their own: the loop is woken to see them.
     switch (e.kind) {
     case NativeEventKind::Resized: case NativeEventKind::Minimised: case NativeEventKind::Maximised:
     case NativeEventKind::Restored: case NativeEventKind::Activate: case NativeEventKind::Deactivate:
-        w->wakePending = true;
+        bringTickForward(w);
         break;
     default:
         break;
@@ -256,7 +265,7 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
     case Expose:
         if (w->parent) {   // the view window's picture is drawn by its renderer, not from a surface
             w->exposed = true;
-            w->parent->wakePending = true;
+            bringTickForward(w->parent);
             break;
         }
         invalidateNativeRect(w, ev->xexpose.x, ev->xexpose.y, ev->xexpose.width, ev->xexpose.height);
@@ -306,14 +315,10 @@ bool nextNativeEvent(NativeWindow* w, NativeEvent* event, bool wait) {
             return true;
         }
         int64_t now = perfCounterNow();
-        if (w->wakePending) {
-            w->wakePending = false;
-            *event = makeEvent(NativeEventKind::Timer, 0);
-            return true;
-        }
         if (w->timerRunning && now >= w->nextTimerNs) {
             w->nextTimerNs += w->timerPeriodNs;
             if (w->nextTimerNs <= now) w->nextTimerNs = now + w->timerPeriodNs;  // no catch-up bursts
+            w->lastTickNs = now;
             *event = makeEvent(NativeEventKind::Timer, 0);
             return true;
         }

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// A window's timer ticks every 25 ms unless the program slows it; never faster.
+constexpr int64_t kShortestTimerPeriodNs = 25000000;
+
 // Atoms the layer uses, interned once per connection.
 struct X11Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState;
@@ -57,8 +60,8 @@ struct NativeWindow {
     bool maximised = false;
     bool timerRunning = true;
     int64_t nextTimerNs = 0;
-    int64_t timerPeriodNs = 25000000;
-    bool wakePending = false;         // a change the window's loop must see: the timer fires at once
+    int64_t timerPeriodNs = kShortestTimerPeriodNs;
+    int64_t lastTickNs = 0;           // when the last timer event was given
     bool exposed = false;             // child view window: its picture was lost (takeNativeExposure)
     uint32_t buttonsHeld = 0;         // kNative*Held bits
     std::deque<NativeEvent> queue;    // translated, not yet fetched

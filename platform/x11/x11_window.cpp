@@ -121,7 +121,7 @@ NativeWindow* createNativeWindow(const char* titleUtf8, NativeWindowKind kind, i
                                     XNClientWindow, w->window, XNFocusWindow, w->window, nullptr);
     }
     w->useShm = td->shmAvailable;
-    w->nextTimerNs = perfCounterNow() + 25000000;
+    w->nextTimerNs = perfCounterNow() + w->timerPeriodNs;
     td->windows.push_back(w);
     XFlush(d);
     return w;
@@ -335,7 +335,9 @@ void setNativeTimer(NativeWindow* w, bool running) {
 }
 
 void setNativeTimerPeriod(NativeWindow* w, int32_t milliseconds) {
-    if (!w || milliseconds <= 0) return;
-    w->timerPeriodNs = int64_t(milliseconds) * 1000000;
+    if (!w) return;
+    const int64_t period = std::max(int64_t(milliseconds) * 1000000, kShortestTimerPeriodNs);
+    if (period == w->timerPeriodNs) return;
+    w->timerPeriodNs = period;
     w->nextTimerNs = perfCounterNow() + w->timerPeriodNs;
 }

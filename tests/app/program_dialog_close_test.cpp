@@ -113,6 +113,29 @@ bool showsAPicture(const Program& p, uint32_t selectButton) {
     return kst_road::changedPixels(p.shot(box), p.shot(empty)) * 5 > box.w * box.h;
 }
 
+// 3D frames of the main window's view the program has drawn so far.
+size_t framesDrawn(const Program& p) {
+    const std::string err = kst_test::readText(p.folder / "stderr.txt");
+    size_t n = 0;
+    for (size_t at = err.find("kst: 3D frame "); at != std::string::npos; at = err.find("kst: 3D frame ", at + 1)) ++n;
+    return n;
+}
+
+// True once no 3D frame has come for three seconds: the view is drawn on
+// demand, also under an open dialog, not on each of its timer ticks (the
+// object picker turns its object in the view: it draws while it is open).
+bool framesStop(const Program& p) {
+    size_t count = framesDrawn(p);
+    auto since = std::chrono::steady_clock::now();
+    return waitUntil([&] {
+        const size_t now = framesDrawn(p);
+        const auto t = std::chrono::steady_clock::now();
+        if (now != count) count = now, since = t;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return t - since > std::chrono::seconds(3);
+    }, 120000);
+}
+
 // One dialog of the table: how it is opened, where it stands, where its Ok is.
 struct DialogCase {
     const char* name;
@@ -198,6 +221,7 @@ protected:
         fs::remove_all(program->folder);
         fs::create_directories(program->folder / "home");
         setenv("XDG_DATA_HOME", (program->folder / "home").c_str(), 1);
+        setenv("KST_FRAME_LOG", "1", 1);   // the program tells each 3D frame it draws
     }
     static void TearDownTestSuite() {
         kst_test::stopProgram(&program->pid, &program->controls, program->folder);
@@ -267,6 +291,10 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
         const Rect live{d.x + c.live.x, d.y + c.live.y, c.live.w, c.live.h};
         const Shot before = p.settled(d, live);   // its live part may move: the rest holds still
         const Look dialog = lookOf(before, {});
+        // A dialog with no 3D view of its own draws none while it stands.
+        if (!c.live.w) {
+            EXPECT_TRUE(framesStop(p)) << "the 3D view is drawn again and again under the " << c.name;
+        }
         // Ok, then every new picture of the area until it has held still for
         // three seconds with the dialog gone: each must be the dialog as it
         // stood or the main window, never a mix of the two or a black 3D view.

@@ -174,6 +174,20 @@ TEST_F(GuiWindowFixture, TimerTicksAbout40TimesASecond) {
     EXPECT_LE(ticks, 41);
 }
 
+// A program slows the timer while nothing moves; a change it must see at
+// once (here the keyboard focus going and coming back) brings the next tick
+// forward instead of waiting out the period.
+TEST_F(GuiWindowFixture, FocusChangeBringsASlowedTimersTickForward) {
+    setNativeTimerPeriod(window->hwnd, 600000);
+    XSetInputFocus(td.d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(td.d, False);
+    td.focus(xid());
+    bool ticked = false;
+    EXPECT_TRUE(pumpUntil([&] { ticked |= waitEvent(window, list, 1).code == kGuiEventTimer; },
+                          [&] { return ticked; }, 60000))
+        << "no tick for a minute after the focus changed";
+}
+
 TEST_F(GuiWindowFixture, CloseRequestGivesCode4AndLeavesTheWindowOpen) {
     td.moveTo(xid(), 10, 20);
     GuiEvent e{};
