@@ -213,18 +213,25 @@ private:
             int x = 0, y = 0;
             if (openDialog() != d || !firstButton(d, &x, &y)) continue;
             const ControlList* box = d->controls();
-            td.moveTo(main_, x, y);
-            pause(50);
-            td.button(1, true);
-            pause(50);
-            td.button(1, false);
+            const GuiWindow* boxWindow = d->window();
+            // One answer per box: a box still open 10 s after its click (a click lost,
+            // or a loaded machine slow to close it) is clicked again without being
+            // counted again. Closed when no box is open or another one is (a new box
+            // may take the same place and, after a while, the same list).
             ++answered_;
-            // Closed when no box is open or another one is (a new box may take
-            // the same place and, after a while, the same list).
-            for (int waited = 0; !stop_ && waited < 10000; waited += 50) {
+            for (bool open = true; open && !stop_;) {
+                td.moveTo(main_, x, y);
                 pause(50);
-                const DialogFrame* now = openDialog();
-                if (!now || now != d || now->controls() != box) break;
+                td.button(1, true);
+                pause(50);
+                td.button(1, false);
+                open = false;
+                for (int waited = 0; !stop_ && waited < 10000; waited += 50) {
+                    pause(50);
+                    const DialogFrame* now = openDialog();
+                    if (!now || now != d || now->controls() != box || now->window() != boxWindow) break;
+                    open = waited + 50 >= 10000;
+                }
             }
         }
     }
