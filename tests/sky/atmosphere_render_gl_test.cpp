@@ -1,8 +1,8 @@
 // The sky drawn by the globe's render pipeline at 1280 x 720 under Xvfb: a
 // low sun reddens and brightens the horizon against the sky above, space
 // around the globe is black with a blue limb, objects seen through much air
-// are hazed by the same tables, and with a damaged table the frame still
-// renders, plain.
+// are hazed by the same tables, the Milky Way is drawn from its texture
+// alone, and with a damaged table the frame still renders, plain.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <osg/Geode>
+#include <osg/NodeVisitor>
+#include <osg/Texture>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
 
@@ -152,6 +154,42 @@ TEST_F(SkyRenderTest, BlueLimbInBlackSpace) {
     const uint8_t* limb = pixel(x + 1, y);
     EXPECT_GT(limb[0], limb[2]) << "blue over red at the limb: " << int(limb[2]) << " " << int(limb[1]) << " "
                                 << int(limb[0]);
+}
+
+// The Milky Way's panorama is let go once its texture is in the globe's
+// context (8192 x 4096 decoded pixels): the space around the globe still
+// shows it, hidden and shown again, frame after frame.
+TEST_F(SkyRenderTest, MilkyWayPictureIsLetGoOnceUploadedAndStillDrawn) {
+    open(buildGfx());
+    ASSERT_TRUE(earth_->milkyWay.valid());
+    const osg::Texture* panorama = nullptr;
+    struct FindTexture : osg::NodeVisitor {
+        const osg::Texture** found;
+        explicit FindTexture(const osg::Texture** f) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), found(f) {}
+        void apply(osg::Drawable& d) override {
+            if (const osg::StateSet* ss = d.getStateSet())
+                if (auto* t = dynamic_cast<const osg::Texture*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE)))
+                    *found = t;
+        }
+    } find(&panorama);
+    earth_->milkyWay->accept(find);
+    ASSERT_NE(panorama, nullptr);
+    ASSERT_NE(panorama->getImage(0), nullptr) << "the panorama was read";
+    EXPECT_EQ(panorama->getImage(0)->s(), 8192);
+    earth_->setSunPosition(0.0, 0.0);
+    earth_->setEye(0.0, 0.0, 20000000.0, 0.0, 0.0, 0.0);
+    render();
+    EXPECT_EQ(panorama->getImage(0), nullptr) << "the decoded panorama is kept after its upload";
+    const std::vector<uint8_t> shown = buffer_;
+    earth_->setMilkyWayVisible(false);
+    render();
+    const std::vector<uint8_t> hidden = buffer_;
+    earth_->setMilkyWayVisible(true);
+    render();
+    EXPECT_EQ(buffer_, shown) << "the Milky Way drawn again from its texture";
+    size_t lighter = 0;
+    for (size_t i = 0; i < shown.size(); ++i) lighter += shown[i] > hidden[i] + 8;
+    EXPECT_GT(lighter, size_t(kWidth) * kHeight / 100) << "the panorama shows in space";
 }
 
 // The globe hands its tables and shared texts to the objects: a green

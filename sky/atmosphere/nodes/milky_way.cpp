@@ -1,6 +1,7 @@
 // The Milky Way: a sphere around the Earth's centre, far beyond the camera's
 // largest range, textured with the equirectangular panorama and seen from
-// inside (front faces culled), drawn before the opaque scene.
+// inside (front faces culled), drawn before the opaque scene. The decoded
+// panorama (8192 x 4096) is kept only until its texture is uploaded.
 #include <iostream>
 
 #include <osg/CullFace>
@@ -15,6 +16,24 @@
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 
 namespace KST {
+
+namespace {
+
+// A texture that lets its image go once its texture object exists in the
+// context that draws it. A globe draws in the one context it was made with,
+// for as long as it lives, so the picture is never uploaded again; OSG's own
+// release waits for every context the process ever had, which a second globe
+// (the start screen's, the object picker's) never fills.
+class UploadOnceTexture : public osg::Texture2D {
+public:
+    void apply(osg::State& state) const override {
+        osg::Texture2D::apply(state);
+        if (_image.valid() && getTextureObject(state.getContextID()))
+            const_cast<UploadOnceTexture*>(this)->_image = nullptr;
+    }
+};
+
+}  // namespace
 
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node = new osg::MatrixTransform;
@@ -33,7 +52,7 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node->addChild(geode.get());
 
     // Read by its full path in the graphics folder: loaders may change the working directory meanwhile.
-    osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D;
+    osg::ref_ptr<osg::Texture2D> texture = new UploadOnceTexture;
     osg::ref_ptr<osg::Image> image = osgDB::readImageFile(getGfxFolder() + kMilkyWayImageName);
     if (!image) std::cout << "Error: Couldn't find texture!" << std::endl;
     texture->setImage(image.get());
