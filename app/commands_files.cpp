@@ -104,7 +104,7 @@ void saveViewAsImage(uint32_t, int32_t) {
 }
 
 void restoreViewAfterExport() {
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         callService(sv().showCurrentCameraKey);
         callService(sv().invalidatePreview);
         refreshPreviewAsPlayback();

@@ -175,7 +175,7 @@ void applyStages() {
 }
 
 void followCurrentWaypoint() {
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         callService(sv().showCurrentCameraKey);
         timelineToCameraKey();
         callService(sv().invalidatePreview);

@@ -159,8 +159,6 @@ enum class PlaceTextVariant { Expert, Easy };
 std::string textStyleFontPath(int style);
 // Gives the current waypoint a text with the place's name lines.
 void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant);
-// The longitude of a moved waypoint within 180 degrees of the one before it.
-double unwrapLongitudeAfter(double previous, double longitude);
 // The language suffix of the help document: "_GE", "_EN", "_FR" or "_IT".
 const char* helpDocumentSuffix(int language, int primaryLanguage);
 // Finish steps of the route and camera commands.

@@ -172,7 +172,7 @@ void placePictureOnGlobe(FreeObjectRecord& r, const char16_t* path) {
     const int answer = askUser(kTextUsePhotoPosition, kInfoYesNo);
     if (answer >= 0 && (answer & kAnswerYes)) {
         position[0] = lon, position[1] = lat;
-        if (onCameraTab()) {
+        if (cameraTabOpen()) {
             callService(sv().showCurrentCameraKey);
         } else {
             const double to[6] = {lat, lon, v[2], v[3], v[4], v[5]};

@@ -65,7 +65,7 @@ void makeStopoverPoint(uint32_t, int32_t) {
             projectServices().setControlPointIcon(route, currentWaypoint(), kIconStopover);
     }
     recalculateAllTracks();
-    if (onCameraTab())
+    if (cameraTabOpen())
         callService(sv().showCurrentCameraKey);
     else
         callService(sv().invalidatePreview);
@@ -135,7 +135,7 @@ int zoomStepOfRange(double range) {
 }
 
 void zoomStep(uint32_t id, int32_t) {
-    if (!onCameraTab()) {
+    if (!cameraTabOpen()) {
         KST::cameraRangeStale = true;
         int k = zoomStepOfRange(projectHeader.editorView[2]);
         const bool out = id == 230;

@@ -10,6 +10,7 @@
 #include "app/commands_choice.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
+#include "editor/route_edit.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
@@ -22,7 +23,6 @@ const ShellServices& sv() { return shellServices; }
 const PushServices& ps() { return pushServices; }
 const UndoServices& us() { return undoServices(); }
 
-constexpr int kIconWaypoint = 6, kIconStopover = 7, kIconEndPoint = 8;
 constexpr int32_t kAskRemoveRoute = 0x2;
 constexpr int kTextResetAllValues = 456, kTextOnlyLastStage = 997;
 
@@ -99,17 +99,9 @@ void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
 }
 
 void appendPlaceToRoute(const PlacePick& place, bool easy) {
-    const int32_t route = currentRoute();
-    if (appendWaypoint(place.longitude, place.latitude, 1, 0, 0) != 1) return;   // 2,500 waypoints
+    const int32_t added = appendRouteWaypoint(place.longitude, place.latitude, 1);
+    if (added < 0) return;   // 2,500 waypoints
     KST::Itinerary* object = currentObject();
-    const int32_t count = trackCount(route);
-    if (object && count >= 2 && projectServices().setControlPointIcon) {
-        const WaypointRecord* before = trackRecord(route, count - 2);
-        projectServices().setControlPointIcon(object, count - 2,
-                                              before && before->pointKind == 1 ? kIconStopover : kIconWaypoint);
-    }
-    callService(sv().appendControlPoint, object, double(place.latitude), double(place.longitude), kIconEndPoint,
-                1.0f);
     if (easy) {
         projectHeader.currentEasyStage = int16_t(std::max(0, projectHeader.easyStageCount - 1));
         setChoiceValue(mainWindow, mainControls, 5000, projectHeader.currentEasyStage);
@@ -117,8 +109,8 @@ void appendPlaceToRoute(const PlacePick& place, bool easy) {
     applyStages();
     recalculateAllTracks();
     drawWholeRouteLine();
-    currentWaypoint() = pressState.pickedWaypoint = count - 1;
-    if (object && projectServices().selectControlPoint) projectServices().selectControlPoint(object, count - 1);
+    currentWaypoint() = pressState.pickedWaypoint = added;
+    if (object && projectServices().selectControlPoint) projectServices().selectControlPoint(object, added);
     recordUndo(kUndoInsertPoint);
     if (place.makeText == 1) attachPlaceNameText(place, easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert);
 }
@@ -177,34 +169,13 @@ void giveNewRouteItsLine(bool easy) {
     }
 }
 
-// The longitude of a moved waypoint brought within 180 degrees of the one before it.
-double unwrapLongitudeAfter(double previous, double longitude) {
-    const double turns = std::trunc(previous / 360.0);
-    const double d = (previous - 360.0 * turns) - longitude;
-    if (d >= 180.0)
-        longitude += 360.0;
-    else if (d <= -180.0)
-        longitude -= 360.0;
-    return longitude + 360.0 * turns;
-}
-
 namespace {
 
 // Moves the current waypoint to a place of the browser; false when none was chosen.
 bool moveWaypointToPickedPlace() {
     PlacePick place;
     if (!pickPlace(0, &place)) return false;
-    const int32_t route = currentRoute();
-    const int32_t point = std::max(0, currentWaypoint());
-    TrackSlot& t = trackSlots[route];
-    if (point >= t.channels[kChLongitude].count) return false;
-    double longitude = place.longitude;
-    if (point >= 1) longitude = unwrapLongitudeAfter(t.channels[kChLongitude].keys[point - 1].value, longitude);
-    t.channels[kChLongitude].keys[point].value = longitude;
-    t.channels[kChLatitude].keys[point].value = place.latitude;
-    callService(us().moveControlPoint, currentObject(), point, double(place.latitude), double(place.longitude));
-    callService(projectServices().invalidateRouteGeometry);
-    return true;
+    return moveRouteWaypoint(currentRoute(), std::max(0, currentWaypoint()), place.latitude, place.longitude);
 }
 
 void moveWaypointToPlace(uint32_t, int32_t) {
@@ -220,7 +191,7 @@ void moveWaypointToPlace(uint32_t, int32_t) {
     applyStages();
     recalculateAllTracks();
     timelineToWaypoint();
-    if (onCameraTab())
+    if (cameraTabOpen())
         callService(sv().showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);
@@ -289,7 +260,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     callService(us().addObject, text);
     callService(sv().setCurrent, text);
     recordUndo(kUndoFreeTextAdded);
-    if (onCameraTab() || cameraViewSwitch() == 1)
+    if (cameraTabOpen() || cameraViewSwitch() == 1)
         callService(sv().showCurrentCameraKey);
     else
         startCameraFlight(1, place.longitude, place.latitude);

@@ -164,7 +164,7 @@ void goToLinkedWaypoint(int32_t serial) {
     }
     if (routeObjects[route] && projectServices().selectControlPoint)
         projectServices().selectControlPoint(routeObjects[route], point);
-    if (onCameraTab())
+    if (cameraTabOpen())
         callService(sv().showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);

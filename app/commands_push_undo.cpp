@@ -28,7 +28,7 @@ KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]
 // ---- Undo -----------------------------------------------------------------------------------------
 
 void undoLastEdit(int fromKeyboard) {
-    const bool cameraBefore = onCameraTab();
+    const bool cameraBefore = cameraTabOpen();
     const int32_t countBefore = currentRouteWaypoints();
     if (fromKeyboard) KST::cameraRangeStale = true;
     undoStep();
@@ -45,7 +45,7 @@ void undoLastEdit(int fromKeyboard) {
     redrawTimelineBar();
     if (KST::Itinerary* route = currentRouteObjectOrNull())
         callService(projectServices().selectControlPoint, route, currentWaypoint());
-    const bool cameraAfter = onCameraTab();
+    const bool cameraAfter = cameraTabOpen();
     const bool countChanged = currentRouteWaypoints() != countBefore;
     if (cameraBefore && cameraAfter) {
         callService(sv().drawSidePanel);
@@ -113,7 +113,7 @@ void showPreview(uint32_t, int32_t) {
     redrawOtherRouteLines();
     callService(sv().highlightRoute, currentRoute());
     callService(sv().resetParticleSystems);
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         callService(sv().showCurrentCameraKey);
     } else {
         double v[6];
@@ -128,7 +128,7 @@ void showPreview(uint32_t, int32_t) {
     callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     callService(sv().drawSidePanel);
     callService(sv().invalidatePreview);
-    if (onCameraTab())
+    if (cameraTabOpen())
         refreshPreviewAsPlayback();
     else
         callService(sv().refreshPreviewFrame, 1, 0);

@@ -75,7 +75,7 @@ void viewTail(int index, double value, bool zoom) {
         fullRenderActive = saved;
         return;
     }
-    if (easyAssistOn() || !onCameraTab()) return;
+    if (easyAssistOn() || !cameraTabOpen()) return;
     const uint8_t mode = projectHeader.cameraMode;
     if (zoom ? cameraModeEditsPose() : mode == 4) {
         followPanelPose();
@@ -202,7 +202,7 @@ void zoomCorrectionStepper(int dir) {
 
 // The Camera tab keeps its own size at +3850, the other tabs theirs at +3848.
 void routeDisplaySizeStepper(int dir) {
-    int16_t& size = onCameraTab() ? projectHeader.routeViewSizeEditor : projectHeader.routeViewSizeCamera;
+    int16_t& size = cameraTabOpen() ? projectHeader.routeViewSizeEditor : projectHeader.routeViewSizeCamera;
     int32_t v = size;
     if (!stepWithin(&v, dir, 1, 200)) return;
     setMainKnob(222, v);

@@ -90,7 +90,7 @@ void showKey() {
     callService(shellServices.showCurrentCameraKey);
     currentFrame = currentCameraKeyFrame();
     redrawTimelineBar();
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         callService(shellServices.scrollKeyStripToCurrent);
         callService(shellServices.refreshCameraKeyStrip, 1);
     }
@@ -135,7 +135,7 @@ void navigationCommand(uint32_t id, int32_t) { runNavigationCommand(id); }
 void runNavigationCommand(uint32_t id) {
     if (id < 204 || id > 209) return;
     KST::cameraRangeStale = true;
-    if (onCameraTab())
+    if (cameraTabOpen())
         cameraStep(id);
     else
         routeStep(id);

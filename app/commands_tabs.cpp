@@ -94,7 +94,7 @@ void tabCommand(uint32_t id, int32_t) {
         return;
     }
     const int16_t tab = int16_t(id - kFirstTab);
-    if (!onCameraTab()) {
+    if (!cameraTabOpen()) {
         projectHeader.sidePanelTab = tab;
         callService(sv().drawSidePanel);
         callService(sv().invalidatePreview);

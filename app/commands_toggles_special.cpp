@@ -133,7 +133,7 @@ void waypointOrStopover(uint32_t id) {
     }
     invalidateRoute();
     recalculateAllTracks();
-    if (onCameraTab())
+    if (cameraTabOpen())
         callService(shellServices.showCurrentCameraKey);
     else
         invalidate();

@@ -140,7 +140,6 @@ struct ShellServices {
     // scene objects and routes
     bool (*isMovableObject3D)(KST::Object* object);              // a 3D object that is not static
     void (*setObjectScale)(KST::Object* object, double scale);
-    void (*appendControlPoint)(KST::Itinerary* route, double latitude, double longitude, int icon, float alpha);
     void (*drawRouteLine)(int route, double routeClock);
     void (*setupMapLayers)();
     void (*removeMapLayers)();

@@ -23,13 +23,11 @@ inline R askService(R fallback, R (*f)(P...), A&&... args) {
 }
 
 // ---- Side-panel tabs and pages ---------------------------------------------------
-enum SidePanelTab : int16_t { kTabRoute = 0, kTabObjects = 1, kTabTexts = 2, kTabCamera = 3 };
 // Index of a tab's page in ProjectHeader::sidePanelPages (the order the undo history keeps).
 enum SidePanelPageSlot : int32_t { kPageRoute = 0, kPageObjects = 1, kPageOpticalFx = 2, kPageCamera = 3,
                                    kPageTexts = 4, kPageTools = 5 };
 
 inline int16_t currentTab() { return projectHeader.sidePanelTab; }
-inline bool onCameraTab() { return projectHeader.sidePanelTab == kTabCamera; }
 inline int16_t objectsPage() { return projectHeader.sidePanelPages[kPageObjects]; }
 // The Texts tab's page is the header word at +3710 (0 stopover text, 1 free text, 2 text settings).
 inline int16_t textsPage() { return projectHeader.panelOptions3704[3]; }

@@ -22,7 +22,7 @@ void undoKey(const GuiEvent&) { undoLastEdit(1); }
 
 void copyKey(const GuiEvent& e) {
     KST::cameraRangeStale = true;
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         if (currentRouteWaypoints() >= 1 && cameraKeyCount() >= 1) callService(sv().copyCurrentCameraKey);
     } else if (e.key == 3 && currentRouteWaypoints() >= 1) {
         callService(sv().copyCurrentWaypoint);
@@ -41,7 +41,7 @@ constexpr int kCopiedWaypoint = 1, kCopiedCameraKey = 2;
 void pasteKey(const GuiEvent&) {
     KST::cameraRangeStale = true;
     const int kind = askService(0, sv().attributeCopyKind);
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         if (kind != kCopiedCameraKey || cameraKeyCount() < 1) return;
         if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
         callService(sv().pasteCopiedAttributes);
@@ -59,7 +59,7 @@ void sizeModeKey(const GuiEvent&) {
     sizeModeSwitch() = sizeModeSwitch() == 0 ? 1 : 0;
 }
 
-bool notCameraTab(const GuiEvent&) { return !onCameraTab(); }
+bool notCameraTab(const GuiEvent&) { return !cameraTabOpen(); }
 
 void routeDigitKey(const GuiEvent& e) {
     const int32_t c = currentRoute();
@@ -96,7 +96,7 @@ void realtimePreviewKey(const GuiEvent& e) {
     callService(sv().refreshPreviewFrame, 1, 0);
 }
 
-bool displaySwitchAllowed(const GuiEvent&) { return currentRouteWaypoints() >= 1 && !onCameraTab(); }
+bool displaySwitchAllowed(const GuiEvent&) { return currentRouteWaypoints() >= 1 && !cameraTabOpen(); }
 
 // Switch k (route course, head object, objects, texts) and its toggle.
 struct DisplaySwitchKey {
@@ -144,10 +144,10 @@ namespace {
 // ---- Key-down rows -----------------------------------------------------------------
 
 bool shift(const GuiEvent&) { return shiftHeld(); }
-bool noShiftOffCameraTab(const GuiEvent&) { return !shiftHeld() && !onCameraTab(); }
+bool noShiftOffCameraTab(const GuiEvent&) { return !shiftHeld() && !cameraTabOpen(); }
 
 void storeBookmark(const GuiEvent& e) {
-    if (onCameraTab()) return;
+    if (cameraTabOpen()) return;
     editorViewpoint(cameraBookmark(e.key - kVkF1));
 }
 
@@ -204,7 +204,7 @@ void showStaticCameraKey() {
 void stepKey(const GuiEvent& e) {
     KST::cameraRangeStale = true;
     const int32_t key = e.key;
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         const int32_t n = cameraKeyCount(), c = projectHeader.currentPoint[kCameraSlot];
         const bool staticMode = projectHeader.cameraMode == 2;
         if (key == kVkPrior || key == kVkNext) {
@@ -250,7 +250,7 @@ void frameKey(const GuiEvent& e) {
     const int32_t t = totalAnimationFrames();
     const bool forward = e.key == kVkRight;
     const bool can = forward ? currentFrame < t : currentFrame > 0;
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         if (!can) return;
         KST::cameraRangeStale = true;
         currentFrame += forward ? 1 : -1;

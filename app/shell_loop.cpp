@@ -50,9 +50,9 @@ void inactiveStillFrame() {
     if (inactiveStillDrawn) return;
     inactiveStillDrawn = true;
     const ShellServices& sv = shellServices;
-    if (cameraViewSwitch() == 1 || onCameraTab()) {
+    if (cameraViewSwitch() == 1 || cameraTabOpen()) {
         callService(sv.setRouteMarkersShown, 0);
-        if (onCameraTab()) {
+        if (cameraTabOpen()) {
             callService(sv.setCurrent, nullptr);
             callService(sv.setHighlighted, nullptr);
         }
@@ -87,7 +87,7 @@ void stepFlight() {
     terrainHeightFlags[0] = terrainHeightFlags[1] = 1;
     KST::cameraRangeStale = true;
     const uint8_t mode = projectHeader.cameraMode;
-    if ((mode == 0 || cameraModeEditsPose()) && (cameraViewSwitch() == 1 || onCameraTab() || fullRenderActive == 1))
+    if ((mode == 0 || cameraModeEditsPose()) && (cameraViewSwitch() == 1 || cameraTabOpen() || fullRenderActive == 1))
         KST::cameraRefreshPending = 1;
     const int32_t frameBefore = currentFrame;
     const bool framesDiffer = !(cameraFlight.start[6] == cameraFlight.target[6]);
@@ -97,7 +97,7 @@ void stepFlight() {
         (void)frameBefore;
         redrawTimelineBar();
         callService(shellServices.invalidatePreview);
-        if (cameraViewSwitch() == 1 || onCameraTab())
+        if (cameraViewSwitch() == 1 || cameraTabOpen())
             refreshPreviewAsPlayback();
         else
             callService(shellServices.refreshPreviewFrame, 1, 0);
@@ -272,7 +272,7 @@ void idleWork() {
     if (!(windowFlags() & (kWindowMinimised | kWindowInactive))) {
         if (!askService(false, sv.previewIsStill) && pressState.viewMovedByMouse != 1) {
             if (flatMapOn()) keepCameraOnFlatMap(shellServices.getCameraViewpointClamped);
-            if (!onCameraTab())
+            if (!cameraTabOpen())
                 followZoomControls();
             else
                 followCameraPanel();

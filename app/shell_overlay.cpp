@@ -35,7 +35,7 @@ void restoreEditorAfterDialogs(GuiWindow* window) {
     callService(sv.invalidatePreview);
     if (mainLoopRunning() == 1) {
         const int32_t kept = cameraViewRendering;
-        if (onCameraTab()) cameraViewRendering = 1;
+        if (cameraTabOpen()) cameraViewRendering = 1;
         callService(sv.refreshPreviewFrame, 1, 0);
         cameraViewRendering = kept;
     } else {

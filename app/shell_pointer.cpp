@@ -6,6 +6,7 @@
 
 #include "animation/animation.h"
 #include "app/shell_internal.h"
+#include "editor/route_edit.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
@@ -17,7 +18,7 @@ namespace {
 const ShellServices& sv() { return shellServices; }
 
 bool cameraTabWithMode(std::initializer_list<int> modes) {
-    if (!onCameraTab()) return false;
+    if (!cameraTabOpen()) return false;
     for (int m : modes)
         if (projectHeader.cameraMode == m) return true;
     return false;
@@ -39,7 +40,7 @@ double wheelZoomRange(double range, int32_t delta, double scale) {
 void handleWheel(const GuiEvent& e) {
     if (cameraTabWithMode({0})) return;
     double v[6] = {};
-    if (onCameraTab() && cameraModeEditsPose() && projectHeader.easyAssist == 0) {
+    if (cameraTabOpen() && cameraModeEditsPose() && projectHeader.easyAssist == 0) {
         cameraEditValues.range = wheelZoomRange(cameraEditValues.range, e.key, altitudeScale);
         raiseCameraMovedFlags();
         cameraEditViewpoint(v);
@@ -48,7 +49,7 @@ void handleWheel(const GuiEvent& e) {
         askService(false, sv().getCameraViewpointClamped, v);
         v[2] = wheelZoomRange(v[2], e.key, altitudeScale);
         callService(sv().setCameraViewpoint, v, 0);
-        if (onCameraTab())
+        if (cameraTabOpen())
             cameraEditValues.range = v[2];
         else
             projectHeader.editorView[2] = v[2];
@@ -81,7 +82,7 @@ void hoverHighlight(const PreviewPoint& p) {
 
 bool dragsSelectedElement() {
     const ShellPressState& s = pressState;
-    if (onCameraTab()) return false;
+    if (cameraTabOpen()) return false;
     return s.pressedObject ||
            (currentWaypoint() >= 0 && s.pickedWaypoint >= 0 && currentTab() != kTabObjects && currentTab() != kTabTexts);
 }
@@ -123,7 +124,7 @@ void handlePointerMove(const GuiEvent& e) {
                 v[3] += dx / 10.0;
                 v[4] -= dy / 10.0;
                 callService(sv().setViewpointClamped, v, 1);
-                if (onCameraTab() && cameraModeEditsPose()) {
+                if (cameraTabOpen() && cameraModeEditsPose()) {
                     s.rotateState = 2;
                     s.accumDx += dx, s.accumDy += dy;
                 }
@@ -180,7 +181,7 @@ void handleRightButtonDown(const GuiEvent& e) {
         KST::Itinerary* r = askService<KST::Itinerary*>(nullptr, sv().pickRoutePoint, p.x, p.fromBottom, &picked);
         s.pickedWaypoint = picked;
         KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, sv().currentRouteObject);
-        if (r && r == current && cameraViewSwitch() == 0 && !onCameraTab()) {
+        if (r && r == current && cameraViewSwitch() == 0 && !cameraTabOpen()) {
             // A right press deletes the current waypoint; on another waypoint it does nothing.
             if (picked == currentWaypoint()) {
                 if (projectHeader.easyAssist == 1)
@@ -191,7 +192,7 @@ void handleRightButtonDown(const GuiEvent& e) {
         } else {
             s.pickedWaypoint = -1;
             callService(sv().mouseButtonPress, p.x, p.y, 3);
-            if (onCameraTab() && cameraModeEditsPose()) {
+            if (cameraTabOpen() && cameraModeEditsPose()) {
                 s.rotateState = 1;
                 s.basePitch = cameraEditValues.pitch, s.baseHeading = cameraEditValues.azimuth;
                 s.accumDx = s.accumDy = 0;
@@ -211,7 +212,7 @@ void handleRightButtonUp(const GuiEvent& e) {
     s.objectDragKind = 0;
     s.lastX = s.lastY = 0;
     callService(sv().mouseButtonRelease, p.x, p.y, 3);
-    if (onCameraTab() && cameraModeEditsPose()) s.rotateState = 3;
+    if (cameraTabOpen() && cameraModeEditsPose()) s.rotateState = 3;
     callService(sv().invalidatePreview);
 }
 
@@ -221,31 +222,23 @@ void handleRightButtonUp(const GuiEvent& e) {
 
 namespace {
 
-constexpr int kIconWaypoint = 6, kIconStopover = 7, kIconEndPoint = 8;
-
 void appendToRoute(const PreviewPoint& p) {
     const int32_t route = currentRoute();
     double lat = 0, lon = 0;
     if (!askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     int16_t& stage = projectHeader.currentStage[route];
     stage = int16_t(std::max(0, projectHeader.stageCount[route] - 1));
-    if (appendWaypoint(lon, lat, newPointsAreStopovers != 0 ? 1 : 0, 0, 0) != 1) return;   // the route is full
-    KST::Itinerary* object = routeObjects[route];
-    const int32_t count = trackCount(route);
-    if (object && count >= 2) {
-        const WaypointRecord* before = trackRecord(route, count - 2);
-        const int icon = before && before->pointKind == 1 ? kIconStopover : kIconWaypoint;
-        if (projectServices().setControlPointIcon) projectServices().setControlPointIcon(object, count - 2, icon);
-    }
-    callService(sv().appendControlPoint, object, lat, lon, kIconEndPoint, 1.0f);
+    const int32_t added = appendRouteWaypoint(lon, lat, newPointsAreStopovers != 0 ? 1 : 0);
+    if (added < 0) return;   // the route is full
     if (projectHeader.easyAssist == 1)
         applyEasyStagesToRoute();
     else
         applyRouteStages();
     recalculateAllTracks();
     callService(sv().drawRouteLine, route, kWholeRouteLine);
-    currentWaypoint() = pressState.pickedWaypoint = count - 1;
-    if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, count - 1);
+    currentWaypoint() = pressState.pickedWaypoint = added;
+    KST::Itinerary* object = routeObjects[route];
+    if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, added);
     recordUndo(kUndoInsertPoint);
     callService(sv().drawSidePanel);
 }
@@ -289,7 +282,7 @@ void handleLeftButtonUp(const GuiEvent& e) {
     s.pressedObject = nullptr;
     s.objectDragKind = 0;
     s.lastX = s.lastY = 0;
-    const bool click = !onCameraTab() && cameraViewSwitch() == 0 && insidePreview(e.x, e.y) &&
+    const bool click = !cameraTabOpen() && cameraViewSwitch() == 0 && insidePreview(e.x, e.y) &&
                        std::abs(e.x - s.pressX) <= 4 && std::abs(e.y - s.pressY) <= 4 && s.navigationPress == 1;
     if (click) {
         if (currentRouteWaypoints() >= 1)

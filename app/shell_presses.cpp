@@ -195,14 +195,14 @@ void pressInPreview(const GuiEvent& e) {
     KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, sv().currentRouteObject);
     int32_t picked = -1;
     KST::Itinerary* pickedRoute = askService<KST::Itinerary*>(nullptr, sv().pickRoutePoint, p.x, p.fromBottom, &picked);
-    if (!pickedRoute || pickedRoute != current || cameraViewSwitch() != 0 || onCameraTab() ||
+    if (!pickedRoute || pickedRoute != current || cameraViewSwitch() != 0 || cameraTabOpen() ||
         !selectPickedWaypoint(picked)) {
         picked = -1;
         pickedRoute = nullptr;
     }
     s.pickedWaypoint = picked;
     const int16_t tab = currentTab();
-    if (current && pickedRoute == current && !onCameraTab()) {
+    if (current && pickedRoute == current && !cameraTabOpen()) {
         if (currentWaypoint() >= 0) {
             s.waypointMoveUndoPending = 1;
             if (projectServices().selectControlPoint) projectServices().selectControlPoint(current, currentWaypoint());
@@ -220,7 +220,7 @@ void pressInPreview(const GuiEvent& e) {
             toManipulator(p, true);
     } else {
         const uint8_t m = projectHeader.cameraMode;
-        const bool manipulatorOff = onCameraTab() && (m == 0 || m == 3 || m == 4 || m == 5);
+        const bool manipulatorOff = cameraTabOpen() && (m == 0 || m == 3 || m == 4 || m == 5);
         if (!manipulatorOff) toManipulator(p, true);
     }
     callService(sv().invalidatePreview);

@@ -369,7 +369,7 @@ void loadChosenProject() {
     restoreViewCamera();
     afterProjectRead();
     const uint8_t mode = projectHeader.cameraMode;
-    if ((mode == 0 || cameraModeEditsPose()) && (onCameraTab() || cameraViewSwitch() == 1)) {
+    if ((mode == 0 || cameraModeEditsPose()) && (cameraTabOpen() || cameraViewSwitch() == 1)) {
         if (projectHeader.cameraFollows == 0) KST::cameraRefreshPending = 1;
         if (mode == 4) KST::droneCameraPending = 1;
     }

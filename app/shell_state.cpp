@@ -117,7 +117,7 @@ void redrawOtherRouteLines() {
 
 void restoreViewCamera(bool followViewSwitch) {
     double v[6];
-    if (onCameraTab()) {
+    if (cameraTabOpen()) {
         callService(shellServices.showCurrentCameraKey);
         return;
     }

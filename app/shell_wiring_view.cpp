@@ -4,8 +4,7 @@
 //
 // Sections
 //   1. The view adapter
-//   2. Route objects
-//   3. The project model's services
+//   2. The project model's services
 #include <cmath>
 #include <limits>
 #include <string>
@@ -77,15 +76,7 @@ void clearViewSelection() {
     setHighlighted(nullptr);
 }
 
-// ---- 2. Route objects ------------------------------------------------------------------------
-
-void appendControlPoint(KST::Itinerary* route, double latitude, double longitude, int icon, float alpha) {
-    if (!route) return;
-    route->appendControlPoint(latitude, longitude, icon);
-    route->setControlPointAlpha(uint32_t(route->getControlPointCount() - 1), alpha);
-}
-
-// ---- 3. The project model's services ------------------------------------------------------------
+// ---- 2. The project model's services ------------------------------------------------------------
 
 const char* gfxFolder() {
     static std::string folder;
@@ -121,7 +112,6 @@ void fillViewWiring(ShellServices& s) {
     s.screenToGeo = screenToGeo;
     s.setHighlighted = setHighlighted;
     s.setCurrent = setCurrent;
-    s.appendControlPoint = appendControlPoint;
     s.drawRouteLine = drawProjectRouteLine;
     s.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     s.generateCameraTrack = generateCameraTrack;

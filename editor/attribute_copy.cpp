@@ -9,6 +9,7 @@
 
 #include "editor/scene_edit_services.h"
 #include "files/settings.h"
+#include "project/frame_view.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -22,13 +23,11 @@ namespace {
 
 // ---- 1. Helpers ------------------------------------------------------------------------------
 
-constexpr int kCameraTab = 3;                  // SidePanelTab of the Camera tab
 constexpr int kExtendedCameraMode = 5;
 constexpr int32_t kRouteEndFadeFrames = 25;
 constexpr int kTextLineChars = 40;             // of the 41 units of a line
 
 const SceneEditServices& scene() { return sceneEditServices(); }
-bool onCameraTab() { return projectHeader.sidePanelTab == kCameraTab; }
 int tableIndex(int slot, int point) { return slot * kMaxTrackPoints + point; }
 
 // The current route's current point, with its record; false when there is none.
@@ -82,7 +81,7 @@ int pointIcon(int point, int count, const WaypointRecord& w) {
 void pasteWaypoint() {
     int r = 0, i = 0;
     WaypointRecord* w = nullptr;
-    if (onCameraTab() || !currentWaypoint(&r, &i, &w)) return;
+    if (cameraTabOpen() || !currentWaypoint(&r, &i, &w)) return;
     const AttributeCopyBuffer& b = attributeCopyBuffer;
     recordUndo(kUndoWholeWaypoint);
     const int at = tableIndex(r, i);
@@ -143,7 +142,7 @@ int selectedCameraKeys() {
 }
 
 void copyCameraKey() {
-    if (!onCameraTab() || cameraKeyCount() < 1) return;
+    if (!cameraTabOpen() || cameraKeyCount() < 1) return;
     const WaypointRecord* key = trackRecord(kCameraSlot, projectHeader.currentPoint[kCameraSlot]);
     if (!key) return;
     AttributeCopyBuffer& b = attributeCopyBuffer;
@@ -187,7 +186,7 @@ void pasteOntoCameraKey(int t, uint32_t mask) {
 
 void pasteCameraValues() {
     const int count = cameraKeyCount();
-    if (!onCameraTab() || count < 1) return;
+    if (!cameraTabOpen() || count < 1) return;
     const uint32_t mask = uint32_t(programSettings.pasteAttributeMask);
     const int current = projectHeader.currentPoint[kCameraSlot];
     if (selectedCameraKeys() <= 1) {

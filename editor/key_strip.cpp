@@ -318,7 +318,7 @@ void updateCameraPointButtons(int blocked) {
 void updatePointNavigationButtons() {
     const ProjectHeader& h = projectHeader;
     setDisabled(464, undoDepth == 0);
-    const bool cameraTab = h.sidePanelTab == kCameraTab;
+    const bool cameraTab = h.sidePanelTab == kTabCamera;
     if (editorControlList) {
         if (cameraTab) {
             for (const TooltipRow& r : kCameraTooltips) setControlTooltip(editorControlList, r.id, r.text);

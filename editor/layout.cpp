@@ -66,7 +66,7 @@ ScreenLayout layoutForWindow(int32_t w, int32_t h, const LayoutInputs& in) {
     const int32_t spaceH = std::max(l.mainArea.height - kPreviewSpaceBelow, 0);
     const PictureSize fitted = fittedPicture(spaceW, spaceH, in);
     const int32_t top = l.mainArea.y + kPreviewTop;
-    if (in.sidePanelTab == kCameraTab || in.editorPreviewFill != 1) {
+    if (in.sidePanelTab == kTabCamera || in.editorPreviewFill != 1) {
         l.previewArea = {(l.mainArea.width - fitted.width) / 2 + l.mainArea.x, top, fitted.width, fitted.height};
         l.previewViewport = l.previewArea;
     } else {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "project/frame_view.h"
+
 struct NativeWindow;
 
 // ---- 1. ScreenLayout and the viewport state -------------------------------------------
@@ -56,8 +58,6 @@ extern int32_t renderWidth, renderHeight;
 // The 3D view's child window of the main window (set by the shell; null: not moved).
 extern NativeWindow* previewWindow;
 
-// The side-panel tab of the camera editor (ProjectHeader::sidePanelTab).
-constexpr int16_t kCameraTab = 3;
 
 // ---- 2. Computing the layout --------------------------------------------------------------
 

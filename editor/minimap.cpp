@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int16_t kObjectsTab = 1, kDragPage = 3;
+constexpr int16_t kDragPage = 3;
 constexpr int32_t kMarkerSize = 17, kMarkerHalf = 8;
 // A dot's centre this far outside the map can have no pixel on it.
 constexpr double kFarOffMap = 4096.0;
@@ -66,8 +66,8 @@ void drawDot(GuiCanvas& canvas, double longitude, double latitude, DotColour col
 }
 
 bool miniMapHidden(const ProjectHeader& h) {
-    return h.easyAssist != 0 || h.sidePanelTab == kCameraTab ||
-           (h.sidePanelTab == kObjectsTab && objectsPage(h) == kDragPage);
+    return h.easyAssist != 0 || h.sidePanelTab == kTabCamera ||
+           (h.sidePanelTab == kTabObjects && objectsPage(h) == kDragPage);
 }
 
 int clampedCount(int count, int capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }

@@ -76,7 +76,7 @@ void resumeEditorView() {
     if (svc().setCloudsVisible) svc().setCloudsVisible(clouds, dynamicShadows(h));
     if (svc().setCloudsBackVisible) svc().setCloudsBackVisible(clouds);
     bool editorCamera = true;
-    if (h.sidePanelTab == kCameraTab) {
+    if (h.sidePanelTab == kTabCamera) {
         if (trackSlots[kCameraSlot].channels[kChLongitude].count > 0) {
             layoutEditor();
             recalculateAllTracks();

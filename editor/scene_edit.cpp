@@ -7,6 +7,7 @@
 
 #include "editor/layout.h"
 #include "editor/preview.h"
+#include "editor/route_edit.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit_internal.h"
 #include "editor/settings_memory.h"
@@ -39,7 +40,6 @@ void releaseEditorDrag() {
 
 namespace {
 
-constexpr int kTabObjects = 1, kTabTexts = 2, kTabCamera = 3;
 constexpr int kPagePosition = 0, kPageView = 1;
 constexpr int kTextUnits = 64;
 // Samples of a route's path searched for the nearest point (frames 0..19999).
@@ -188,22 +188,16 @@ void moveGrabbedElement(const DraggedElement& e, int x, int y, double lat, doubl
 // The current waypoint follows the pointer; false when there is no position under it.
 bool dragWaypoint(int r, int w, int x, int y, double* lat, double* lon) {
     if (!screenToGeo(x, y, lat, lon)) return false;
-    if (projectHeader.sidePanelTab == kTabCamera) {
+    if (cameraTabOpen()) {
         if (svc().showCurrentCameraKey) svc().showCurrentCameraKey();
         refreshPreviewNow();
         return true;
     }
-    if (svc().invalidateRouteGeometry) svc().invalidateRouteGeometry();
     if (editorDragState.waypointDragUndoPending == 1) {
         editorDragState.waypointDragUndoPending = 0;
         recordUndo(kUndoWaypointMove);
     }
-    if (svc().moveControlPoint) svc().moveControlPoint(routeObjects[r], w, *lat, *lon);
-    KeyChannel* ch = trackSlots[r].channels;
-    double stored = *lon;
-    if (w > 0) stored = continueLongitude(ch[kChLongitude].keys[w - 1].value, stored);
-    ch[kChLongitude].keys[w].value = stored;
-    ch[kChLatitude].keys[w].value = *lat;
+    moveRouteWaypoint(r, w, *lat, *lon);
     recalculateAllTracks();
     currentFrame = currentWaypointFrame();
     redrawTimelineAtCurrentFrame();

@@ -54,7 +54,7 @@ void scrubStep(int32_t mouseX, int32_t controlX) {
     presentMainWindowNow();
     invalidatePreview();
     const ProjectHeader& h = projectHeader;
-    if (h.sidePanelTab == kCameraTab) {
+    if (h.sidePanelTab == kTabCamera) {
         const int key = cameraKeyAtFrame(currentFrame);
         if (key == -1) {
             refreshCameraKeyStrip(kKeyStripNoCurrentKey);
@@ -66,7 +66,7 @@ void scrubStep(int32_t mouseX, int32_t controlX) {
     }
     drawTimeLabel();
     invalidatePreview();
-    if (cameraView(h) == 1 || h.sidePanelTab == kCameraTab)
+    if (cameraView(h) == 1 || h.sidePanelTab == kTabCamera)
         refreshAsOutput();
     else
         refreshPreviewFrame();
@@ -107,7 +107,7 @@ void scrubTimeline(Control*, int32_t, int32_t, int32_t mouseX, int32_t, int32_t 
 void scrubTimelineRebuilding(Control*, int32_t, int32_t, int32_t mouseX, int32_t, int32_t controlX, int32_t,
                              int32_t) {
     const ProjectHeader& h = projectHeader;
-    if (cameraView(h) == 1 && h.sidePanelTab != kCameraTab) {
+    if (cameraView(h) == 1 && h.sidePanelTab != kTabCamera) {
         if (auto f = sceneEditServices().generateCameraTrack) f();
     }
     scrubStep(mouseX, controlX);

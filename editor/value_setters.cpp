@@ -372,7 +372,6 @@ bool setFreePosition(const SetterRow& row, int32_t value) {
 // ---- Camera ------------------------------------------------------------------------------------
 
 bool cameraTrackHasKeys() { return trackSlots[kCameraSlot].channels[0].count > 0; }
-bool cameraTabShown() { return projectHeader.sidePanelTab == kCameraTab; }
 
 // The globe camera's pose: latitude, longitude, range, heading, pitch, roll.
 void currentPose(double pose[6]) {
@@ -399,7 +398,7 @@ void applyCameraBranches(int index, double value) {
         fullRenderActive = 1;   // rendered as the finished animation shows it
         stepRefresh();
         fullRenderActive = saved;
-    } else if (cameraTabShown()) {
+    } else if (cameraTabOpen()) {
         const int mode = projectHeader.cameraMode;
         if (mode >= 3 && mode <= 5) {
             if (gServices.requestCameraRefresh) gServices.requestCameraRefresh();
@@ -478,7 +477,7 @@ bool setCameraZoomCorrection(const SetterRow& row, int32_t value) {
         return false;
     }
     stepShow(row, projectHeader.cameraZoomCorrection);
-    if (projectHeader.easyAssist == 1 || cameraTabShown()) {
+    if (projectHeader.easyAssist == 1 || cameraTabOpen()) {
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;
         stepRefresh();
@@ -494,7 +493,7 @@ bool setEasyViewZoom(const SetterRow& row, int32_t value) {
     double pose[6];
     currentPose(pose);
     pose[2] = r;
-    if (cameraTabShown()) {
+    if (cameraTabOpen()) {
         const SetterRow& zoom = *findSetterRow(cameraRow(CameraRow::Zoom).knob);
         setKnobBack(zoom, s);
         stepShow(zoom, s);
@@ -807,7 +806,7 @@ uint8_t* setterTargetField(const SetterRow& row) {
     switch (row.target) {
     case T::Header: {
         // The route view size of the Camera tab (+3850) or of the editor (+3848).
-        const int offset = row.knobId == 222 && cameraTabShown() ? 3850 : row.offset;
+        const int offset = row.knobId == 222 && cameraTabOpen() ? 3850 : row.offset;
         if (offset < 0 || offset + typeSize(row.type) > int(sizeof(ProjectHeader))) return nullptr;
         return headerBytes() + offset;
     }

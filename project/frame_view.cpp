@@ -6,9 +6,9 @@ namespace {
 int8_t requestedView = -1;   // -1: no request runs
 }  // namespace
 
-FrameView editorFrameView() {
-    return projectHeader.sidePanelTab == kCameraTabIndex ? FrameView::CameraTrack : FrameView::Editor;
-}
+bool cameraTabOpen() { return projectHeader.sidePanelTab == kTabCamera; }
+
+FrameView editorFrameView() { return cameraTabOpen() ? FrameView::CameraTrack : FrameView::Editor; }
 
 FrameView frameView() { return requestedView < 0 ? editorFrameView() : FrameView(requestedView); }
 

@@ -10,8 +10,10 @@
 
 enum class FrameView : uint8_t { Editor, CameraTrack };
 
-// ProjectHeader::sidePanelTab of the Camera tab.
-constexpr int16_t kCameraTabIndex = 3;
+// The side panel's tabs as ProjectHeader::sidePanelTab stores them.
+enum SidePanelTab : int16_t { kTabRoute = 0, kTabObjects = 1, kTabTexts = 2, kTabCamera = 3 };
+// The Camera tab is open; the editor's own frames then show the camera track.
+bool cameraTabOpen();
 
 // The view of the frames made now: the latest running request's, else the editor's.
 FrameView frameView();

@@ -28,7 +28,6 @@ namespace {
 
 // ---- 1. Helpers ---------------------------------------------------------------------------------
 
-constexpr int16_t kObjectsTab = 1;
 constexpr double kMinimumRangeM = 500.0;
 
 GuiWindow* window() { return mainWindowRecord.mainWindow; }
@@ -437,7 +436,7 @@ void placeNavigationViewRow(ControlList* list, int32_t row, bool easyAssist) {
 void drawNavigationViewPanel() {
     const ProjectHeader& h = projectHeader;
     showControl(400, 1);
-    const bool dragPage = h.sidePanelTab == kObjectsTab && objectsPage(h) == 3;
+    const bool dragPage = h.sidePanelTab == kTabObjects && objectsPage(h) == 3;
     if (h.easyAssist != 0) {
         paintEasyLayout();
     } else {
@@ -445,14 +444,14 @@ void drawNavigationViewPanel() {
         if (dragPage) {
             drawTimelineProgress();
             placeTopRowButtons();
-        } else if (h.sidePanelTab == kCameraTab) {
+        } else if (h.sidePanelTab == kTabCamera) {
             paintCameraTabStrip();
         } else {
             paintExpertNavigation();
         }
     }
     if (panelServices().updatePointNavigationButtons) panelServices().updatePointNavigationButtons();
-    if (h.easyAssist == 0 && !dragPage && h.sidePanelTab != kCameraTab) {
+    if (h.easyAssist == 0 && !dragPage && h.sidePanelTab != kTabCamera) {
         for (uint32_t id : {157u, 151u, 152u}) {
             showControl(id, 1);
             paintGround(id);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int16_t kObjectsTab = 1, kTextsTab = 2;
 constexpr int kPickFreeObject = 4, kPickFreeText = 8;
 
 GuiWindow* window() { return mainWindowRecord.mainWindow; }
@@ -30,7 +29,7 @@ void drawFrame() {
     // The box blends over the window background; drawn there too, every repaint
     // without the window's gradient under it would darken its edges once more.
     drawPanelBox(areaX + 4, s.previewArea.y - 8, areaW - 8, s.previewArea.height + 34, 1);
-    if (projectHeader.sidePanelTab != kCameraTab) {
+    if (!cameraTabOpen()) {
         fillWindowRect(w, areaX + 10, s.previewViewport.y, areaW - 20, s.previewViewport.height, 0, 0, 0);
         copyRectToBackground(w, s.previewArea.x + 10, s.previewArea.y, s.previewArea.width, s.previewArea.height);
     }
@@ -40,8 +39,8 @@ void drawFrame() {
     fillWindowRect(w, p.x, p.y + 11, 350, p.height - 11, look.groundColour[0], look.groundColour[1],
                    look.groundColour[2]);
     copyRectToBackground(w, p.x, p.y + 11, 350, p.height - 11);
-    const bool dragPage = projectHeader.sidePanelTab == kObjectsTab && objectsPage(projectHeader) == 3;
-    if (projectHeader.easyAssist == 0 && projectHeader.sidePanelTab != kCameraTab && !dragPage) {
+    const bool dragPage = projectHeader.sidePanelTab == kTabObjects && objectsPage(projectHeader) == 3;
+    if (projectHeader.easyAssist == 0 && !cameraTabOpen() && !dragPage) {
         drawTitledBoxTall(canvas, t.x + t.width - 338, t.y + 20, 334, 190, 24, look.boxColour[0], look.boxColour[1],
                           look.boxColour[2], 255, 3, look.boxPieces);
         drawPanelUiText(414, 0, t.x + t.width - 326, t.y + 30);
@@ -65,14 +64,14 @@ void markViewSelection() {
         const int code = sv.identifyPick ? sv.identifyPick(node) : 0;
         setBoth(code == kind ? node : nullptr);
     };
-    const int16_t page = h.sidePanelTab == kObjectsTab ? objectsPage(h) : textsPage(h);
-    if (h.sidePanelTab == kObjectsTab && (page == 2 || page == 3) && h.freeObjectCount > 0) {
+    const int16_t page = h.sidePanelTab == kTabObjects ? objectsPage(h) : textsPage(h);
+    if (h.sidePanelTab == kTabObjects && (page == 2 || page == 3) && h.freeObjectCount > 0) {
         const int32_t i = h.currentFreeObject;
         if (i < 0 || i >= h.freeObjectCount || i >= kMaxFreeObjects)
             setBoth(nullptr);
         else
             pickAs(FreeObjectSceneNodes[i], kPickFreeObject);
-    } else if (h.sidePanelTab == kTextsTab && page == 1 && h.freeTextCount > 0 && h.currentFreeText >= 0) {
+    } else if (h.sidePanelTab == kTabTexts && page == 1 && h.freeTextCount > 0 && h.currentFreeText >= 0) {
         const int32_t i = h.currentFreeText;
         if (i >= h.freeTextCount || i >= kMaxFreeTexts)
             setBoth(nullptr);

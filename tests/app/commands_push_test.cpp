@@ -192,7 +192,7 @@ TEST(PushRoutes, MovedWaypointLiesWithin180DegreesOfThePreviousOne) {
         EXPECT_TRUE(h.called("moveControlPoint"));
         EXPECT_EQ(trackCount(0), 2);
     }
-    EXPECT_DOUBLE_EQ(unwrapLongitudeAfter(-530.0, 170.0), -550.0);
+    EXPECT_DOUBLE_EQ(continueLongitude(-530.0, 170.0), -550.0);
 }
 
 TEST(PushRoutes, ShiftWithoutARouteObjectAddsAWaypoint) {

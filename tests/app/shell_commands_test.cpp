@@ -214,6 +214,7 @@ TEST(ShellPointer, ClickOnTheGlobeStartsAnEmptyRouteWithUndo16) {
 TEST(ShellPointer, ClickOnTheGlobeAppendsWithUndo19) {
     ShellHarness h;
     twoWaypoints();
+    routeObjects[0] = reinterpret_cast<KST::Itinerary*>(&h);   // the route's object takes the new end point
     const auto p = h.inPreview();
     h.geoLatitude = 48.0, h.geoLongitude = 11.0;
     h.pointer(kGuiEventLeftDown, p.first, p.second);

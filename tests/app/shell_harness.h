@@ -27,6 +27,7 @@
 #include "animation/animation.h"
 #include "app/shell.h"
 #include "editor/layout.h"
+#include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "project/project.h"
@@ -87,6 +88,7 @@ public:
         shellDialogs = ShellDialogs();
         setAnimationServices(AnimationServices());
         setProjectServices(ProjectServices());
+        setSceneEditServices(SceneEditServices());
         freeControlList(mainControls);
         mainControls = nullptr;
         mainWindow = nullptr;
@@ -207,7 +209,6 @@ private:
         s.mouseButtonPress = [](int, int, int) { h().log("mouseButtonPress"); };
         s.mouseButtonRelease = [](int, int, int) { h().log("mouseButtonRelease"); };
         s.mouseMotion = [](int, int) { h().log("mouseMotion"); };
-        s.appendControlPoint = [](KST::Itinerary*, double, double, int, float) { h().log("appendControlPoint"); };
         s.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
         s.generateCameraTrack = [] { h().log("generateCameraTrack"); };
         s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
@@ -276,6 +277,11 @@ private:
         p.setControlPointIcon = [](KST::Itinerary*, int, int) { h().log("setControlPointIcon"); };
         p.drawSidePanel = [] { h().log("drawSidePanel"); };
         setProjectServices(p);
+
+        SceneEditServices e{};
+        e.appendControlPoint = [](KST::Itinerary*, double, double, int) { h().log("appendControlPoint"); };
+        e.moveControlPoint = [](KST::Itinerary*, int, double, double) { h().log("moveControlPoint"); };
+        setSceneEditServices(e);
     }
 
     static bool copyView(double v[6], const char* name) {

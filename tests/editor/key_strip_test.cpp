@@ -303,10 +303,10 @@ TEST_F(KeyStripTest, NavigationBandByTabRouteAndUndoDepth) {
     };
     const Case cases[] = {
         {0, 1, 1, "EEEEEEEEEEEEEEEEEE"},
-        {kCameraTab, 1, 1, "DDDDEUEEUEUEEEEEEE"},
-        {kCameraTab, 1, 2, "DDDDDUDDUDUEEEEEEE"},
+        {kTabCamera, 1, 1, "DDDDEUEEUEUEEEEEEE"},
+        {kTabCamera, 1, 2, "DDDDDUDDUDUEEEEEEE"},
         {0, 0, 1, "DDDDDDDDDDUEDDDUUU"},
-        {kCameraTab, 0, 2, "DDDDDDDDDDUEDDDUUU"},
+        {kTabCamera, 0, 2, "DDDDDDDDDDUEDDDUUU"},
     };
     for (const Case& c : cases) {
         for (int before : {0, 1}) {
@@ -333,7 +333,7 @@ TEST_F(KeyStripTest, TooltipsAndUndoButton) {
     };
     const Case cases[] = {
         {0, 0, {819, 823, 821, 822, 824, 820}},
-        {kCameraTab, 3, {811, 7, 816, 817, 7, 818}},
+        {kTabCamera, 3, {811, 7, 816, 817, 7, 818}},
     };
     for (const Case& c : cases) {
         for (uint32_t id = 204; id <= 209; ++id) setControlTooltip(list, id, 7);

@@ -40,14 +40,14 @@ struct LayoutCase {
 TEST(ComputeScreenLayout, PreviewFollowsTabCameraViewAndVideoShape) {
     const LayoutInputs hd{1920, 1080, 0, 0, 0, 1};
     LayoutInputs camTab = hd;
-    camTab.sidePanelTab = kCameraTab;
+    camTab.sidePanelTab = kTabCamera;
     LayoutInputs camView = hd;
     camView.cameraView = 1;
     LayoutInputs noFill = hd;
     noFill.editorPreviewFill = 0;
-    const LayoutInputs pal{720, 576, 1, kCameraTab, 0, 1};
-    const LayoutInputs kind7{1000, 1000, 7, kCameraTab, 0, 1};
-    const LayoutInputs zeroWidth{0, 1080, 0, kCameraTab, 1, 1};
+    const LayoutInputs pal{720, 576, 1, kTabCamera, 0, 1};
+    const LayoutInputs kind7{1000, 1000, 7, kTabCamera, 0, 1};
+    const LayoutInputs zeroWidth{0, 1080, 0, kTabCamera, 1, 1};
     const LayoutInputs negativeHeight{1920, -5, 0, 0, 1, 1};
     const LayoutCase cases[] = {
         {"Camera tab", 1024, 720, camTab, {10, 42, 654, 367}, {10, 42, 654, 367}, 421, 666},
@@ -75,7 +75,7 @@ TEST(ComputeScreenLayout, FixedBandsOfTheWindow) {
     projectHeader.videoWidth = 1920;
     projectHeader.videoHeight = 1080;
     projectHeader.pixelAspect = 0;
-    projectHeader.sidePanelTab = kCameraTab;
+    projectHeader.sidePanelTab = kTabCamera;
     projectHeader.viewMode = 0;
     programSettings.maximumEditorView = 1;
     computeScreenLayout(1024, 720);
@@ -95,7 +95,7 @@ TEST(ComputeScreenLayout, FixedBandsOfTheWindow) {
     projectHeader.sidePanelTab = 0;
     computeScreenLayout(1024, 720);
     EXPECT_EQ(screenLayout.timelineArea.y, 454);
-    projectHeader.sidePanelTab = kCameraTab;
+    projectHeader.sidePanelTab = kTabCamera;
     computeScreenLayout(1024, 720);
     EXPECT_EQ(screenLayout.timelineArea.y, 421);
 }
@@ -106,7 +106,7 @@ TEST(ComputeScreenLayout, NoFieldIsNegative) {
     const int32_t windows[][2] = {{1024, 720}, {0, 0}, {200, 100}, {4000, 3000}};
     for (const auto& v : videos)
         for (const auto& w : windows)
-            for (int16_t tab : {int16_t(0), kCameraTab})
+            for (int16_t tab : {int16_t(kTabRoute), int16_t(kTabCamera)})
                 for (int16_t view : {int16_t(0), int16_t(1)}) {
                     const ScreenLayout l = layoutForWindow(w[0], w[1], {v[0], v[1], 2, tab, view, 1});
                     const int32_t* fields = &l.windowWidth;
@@ -130,7 +130,7 @@ TEST(ComputeScreenLayout, GoldenGrid) {
     dump << "# window video kind tab cameraView fill: main side bottom area viewport timeline(x y w below) strip\n";
     for (const auto& w : windows)
         for (const auto& v : videos)
-            for (int16_t tab : {int16_t(0), kCameraTab})
+            for (int16_t tab : {int16_t(kTabRoute), int16_t(kTabCamera)})
                 for (int16_t view = 0; view < 2; ++view)
                     for (int32_t fill = 0; fill < 2; ++fill) {
                         const ScreenLayout l = layoutForWindow(w[0], w[1], {v.w, v.h, v.kind, tab, view, fill});

@@ -123,7 +123,7 @@ TEST_F(MiniMapTest, NothingDrawnWhereTheMapIsNotShown) {
         uint8_t easyAssist;
         int16_t tab, objectsPage;
     };
-    const Case cases[] = {{"easy assist", 1, 0, 0}, {"camera tab", 0, kCameraTab, 0}, {"drag page", 0, 1, 3}};
+    const Case cases[] = {{"easy assist", 1, 0, 0}, {"camera tab", 0, kTabCamera, 0}, {"drag page", 0, 1, 3}};
     for (const Case& c : cases) {
         projectHeader.easyAssist = c.easyAssist;
         projectHeader.sidePanelTab = c.tab;

@@ -102,7 +102,7 @@ TEST_F(PreviewRefresh, ManyInvalidationsInOneEventGiveOneFrame) {
 TEST_F(PreviewRefresh, GuardedRefreshMovesNothingUntilTheNextInvalidation) {
     invalidatePreview();
     refreshPreviewFrame();
-    projectHeader.sidePanelTab = kCameraTab;   // the viewport changes ...
+    projectHeader.sidePanelTab = kTabCamera;   // the viewport changes ...
     computeScreenLayout(1024, 720);
     calls.clear();
     refreshPreviewFrame();                      // ... but the guard is set
@@ -120,7 +120,7 @@ TEST_F(PreviewRefresh, CameraPictureIsRenderedWithoutEditorMarks) {
         int16_t cameraView;
         std::vector<std::string> expected;
     } cases[] = {
-        {"Camera tab", kCameraTab, 0,
+        {"Camera tab", kTabCamera, 0,
          {"renderFrameAt 24 0", "markers off", "current null", "highlighted null", "render sequence 1",
           "scale route 200", "highlight route 0"}},
         {"camera view", 0, 1,

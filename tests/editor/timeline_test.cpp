@@ -93,7 +93,7 @@ TEST_F(TimelineTest, PressRegeneratesTheCameraTrackOnlyForTheCameraViewOutsideTh
         int generated;
         int32_t asOutput;   // fullRenderActive during both renders
     };
-    const Case cases[] = {{1, 0, 1, 1}, {1, kCameraTab, 0, 1}, {0, 0, 0, 0}, {0, kCameraTab, 0, 1}};
+    const Case cases[] = {{1, 0, 1, 1}, {1, kTabCamera, 0, 1}, {0, 0, 0, 0}, {0, kTabCamera, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "camera view " << c.cameraView << ", tab " << c.tab);
         resetProjectForTest();
@@ -114,7 +114,7 @@ TEST_F(TimelineTest, PressRegeneratesTheCameraTrackOnlyForTheCameraViewOutsideTh
 
 TEST_F(TimelineTest, CameraTabSelectsTheKeyOnItsExactFrameOnly) {
     projectHeader.cameraMode = 1;   // manual: the camera track sets the length
-    projectHeader.sidePanelTab = kCameraTab;
+    projectHeader.sidePanelTab = kTabCamera;
     currentFrame = 0;
     insertCameraKey(0, 1, 0);
     currentFrame = 300;

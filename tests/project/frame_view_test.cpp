@@ -10,7 +10,7 @@ namespace {
 TEST(FrameView, EditorFramesFollowTheCameraTab) {
     const struct { int16_t tab; FrameView view; } cases[] = {
         {0, FrameView::Editor}, {1, FrameView::Editor}, {2, FrameView::Editor},
-        {kCameraTabIndex, FrameView::CameraTrack}, {4, FrameView::Editor}, {-1, FrameView::Editor},
+        {kTabCamera, FrameView::CameraTrack}, {4, FrameView::Editor}, {-1, FrameView::Editor},
     };
     for (const auto& c : cases) {
         projectHeader.sidePanelTab = c.tab;
@@ -32,7 +32,7 @@ TEST(FrameView, RequestsOverrideTheTabAndNest) {
             EXPECT_EQ(frameView(), FrameView::Editor);
         }
         EXPECT_EQ(frameView(), FrameView::CameraTrack);
-        projectHeader.sidePanelTab = kCameraTabIndex;
+        projectHeader.sidePanelTab = kTabCamera;
         const FrameViewRequest editor(FrameView::Editor);
         EXPECT_EQ(frameView(), FrameView::Editor) << "the request wins over the open Camera tab";
     }
