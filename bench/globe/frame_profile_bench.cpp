@@ -24,13 +24,13 @@
 
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/shadow/shadow_map_ex.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/clouds/cloud_shells.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
-#include "sky/shadow/shadow_map_ex.h"
 #include "tests/geo/terrain_views.h"
 
 namespace {
