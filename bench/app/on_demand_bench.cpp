@@ -98,6 +98,7 @@ public:
         });
         return waitFor([this] { return running_.load() || failed_.load(); }, 600000) && running_;
     }
+    ~ProgramThread() { stop(); }   // a run that stops early still ends the program's loop
     void stop() {
         quitRequested = 1;   // the loop wakes within a second and shuts down
         if (thread_.joinable()) thread_.join();
