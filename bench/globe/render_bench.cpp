@@ -21,7 +21,7 @@
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
-#include "tests/geo/terrain_views.h"
+#include "bench/globe/plain_terrain_viewer.h"
 
 namespace {
 
@@ -123,23 +123,8 @@ void BM_PlainReadPixels(benchmark::State& state) {
 // offscreen context of the same size, the same view.
 void BM_TerrainSceneAlone(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    osg::ref_ptr<osg::GraphicsContext> gc = kst_test::makeOffscreenContext(w, h);
-    if (!gc) return state.SkipWithError("no OpenGL context");
-    osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(KST_DEMO_MAPS);
-    osgViewer::Viewer viewer;
-    kst_test::ViewerCloseGuard closeViewer(viewer, "the terrain benchmark");
-    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
-    osg::Camera* c = viewer.getCamera();
-    c->setGraphicsContext(gc.get());
-    c->setViewport(0, 0, w, h);
-    c->setProjectionMatrixAsPerspective(kst_test::kViewFovDeg, double(w) / h, 1.0, 1e8);
-    c->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-    viewer.setSceneData(mapNode.get());
-    viewer.realize();
-    c->setViewMatrixAsLookAt(osg::Vec3d(3.2 * osg::WGS_84_RADIUS_EQUATOR, 0, 0) *
-                                 osg::Matrixd::rotate(osg::DegreesToRadians(45.0), 0, 0, 1),
-                             osg::Vec3d(), osg::Vec3d(0, 0, 1));
-    for (int i = 0; i < 300; ++i) viewer.frame();
+    kst_bench::PlainTerrainViewer viewer(w, h);
+    if (!viewer.ready()) return state.SkipWithError("no OpenGL context");
     for (auto _ : state) viewer.frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
