@@ -4,12 +4,14 @@
 // command families share.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "animation/animation.h"
 #include "app/commands.h"
 #include "app/commands_choice.h"
 #include "app/main_controls.h"
 #include "app/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "files/settings.h"
@@ -382,32 +384,6 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
 
 // ---- Camera track options ---------------------------------------------------------------------------
 
-// The stored option of a camera choice, as its width says.
-struct CameraOption {
-    uint32_t id;
-    int32_t offset;      // ProjectHeader
-    uint8_t width;       // 1 or 2 bytes
-    int16_t undo;        // 0 none
-    void (*after)();
-};
-
-int32_t readHeader(int32_t offset, uint8_t width) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&projectHeader) + offset;
-    if (width == 1) return *p;
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-void writeHeader(int32_t offset, uint8_t width, int32_t value) {
-    uint8_t* p = reinterpret_cast<uint8_t*>(&projectHeader) + offset;
-    if (width == 1) {
-        *p = uint8_t(value);
-    } else {
-        const int16_t v = int16_t(value);
-        std::memcpy(p, &v, 2);
-    }
-}
-
 // The key strip and the preview after the track changed.
 void showTrackFromKeys() {
     callService(pc().applyCameraTrack, -1, 1);
@@ -494,41 +470,59 @@ void afterTimeBase() {
     });
 }
 
+// A camera choice and what follows its stored value (editor/control_registry.h
+// holds its stored field and undo code).
+struct CameraOption {
+    SwitchId id;
+    void (*after)();
+};
 const CameraOption kCameraOptions[] = {
-    {751, 154, 2, 1, afterCameraFollows},    // "Camera follows"
-    {760, 153, 1, 2, afterCameraCalming},    // "Cam. movement"
-    {752, 3690, 2, 3, afterCameraProfile},   // "Camera profile"
-    {380, 2988, 1, 0, afterFlyInOut},        // "Fly In"
-    {381, 2989, 1, 0, afterFlyInOut},        // "Fly In Zeit"
-    {382, 2990, 1, 0, afterFlyInOut},        // "Fly Out"
-    {383, 2991, 1, 0, afterFlyInOut},        // "Fly Out Zeit"
-    {659, 3706, 2, 13, afterTimeBase},       // "Time"
+    {kCameraFollowsChoice, afterCameraFollows},  {kCameraMovementChoice, afterCameraCalming},
+    {kCameraProfileChoice, afterCameraProfile},  {kFlyInChoice, afterFlyInOut},
+    {kFlyInTimeChoice, afterFlyInOut},           {kFlyOutChoice, afterFlyInOut},
+    {kFlyOutTimeChoice, afterFlyInOut},          {kTimeBaseChoice, afterTimeBase},
 };
 
 void setCameraOption(uint32_t id, int32_t) {
     for (const CameraOption& o : kCameraOptions) {
         if (o.id != id) continue;
+        const SwitchDef& s = switchDef(o.id);
         const int32_t v = pickedValue(id);
-        if (v == readHeader(o.offset, o.width)) return;
+        if (v == switchValue(s)) return;
         keyThumbnailsStale = 1;
-        if (o.undo) recordUndo(o.undo);
-        writeHeader(o.offset, o.width, v);
+        if (s.undo) recordUndo(s.undo);
+        storeSwitch(s, v);
         o.after();
         return;
     }
 }
 
+// The camera choices' commands, one row each.
+const std::vector<CommandRow>& cameraOptionCommands() {
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> out;
+        for (const CameraOption& o : kCameraOptions) out.push_back({o.id, o.id, setCameraOption});
+        return out;
+    }();
+    return rows;
+}
+
 // ---- Route line options ---------------------------------------------------------------------------------
 
-void lineFadeOffMode(uint32_t id, int32_t) {
-    recordUndo(kUndoLineFadeOffMode);
-    projectHeader.option109 = uint8_t(pickedValue(id));
+// A route-line choice's undo step and stored value.
+void storeRouteChoice(SwitchId id) {
+    const SwitchDef& s = switchDef(id);
+    recordUndo(s.undo);
+    storeSwitch(s, pickedValue(id));
+}
+
+void lineFadeOffMode(uint32_t, int32_t) {
+    storeRouteChoice(kLineFadeOffChoice);
     refreshRouteLine();
 }
 
-void courseCalculation(uint32_t id, int32_t) {
-    recordUndo(kUndoCourseCalculation);
-    projectHeader.defaultKeyCurve = pickedValue(id);
+void courseCalculation(uint32_t, int32_t) {
+    storeRouteChoice(kCourseCalculationChoice);
     callService(sv().invalidateAllRouteGeometry);
     redrawOtherRouteLines();
     callService(sv().invalidatePreview);
@@ -544,12 +538,8 @@ const CommandRow kRouteCameraChoices[] = {
     {5101, 5101, easyStageTransport},
     {750, 750, switchCameraMode},
     {5500, 5500, switchEasyCameraMode},
-    {751, 752, setCameraOption},
-    {760, 760, setCameraOption},
-    {380, 383, setCameraOption},
-    {659, 659, setCameraOption},
-    {366, 366, lineFadeOffMode},
-    {375, 375, courseCalculation},
+    {kLineFadeOffChoice, kLineFadeOffChoice, lineFadeOffMode},
+    {kCourseCalculationChoice, kCourseCalculationChoice, courseCalculation},
 };
 
 }  // namespace
@@ -557,6 +547,7 @@ const CommandRow kRouteCameraChoices[] = {
 void registerChoiceCommands() {
     installPanelCommandDefaults();
     registerCommands(kControlChoiceButton, kRouteCameraChoices, std::size(kRouteCameraChoices));
+    registerCommands(kControlChoiceButton, cameraOptionCommands().data(), cameraOptionCommands().size());
     registerElementChoiceCommands();
     registerSceneChoiceCommands();
     registerFreeElementChoiceCommands();

@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "app/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/value_setters.h"
 #include "globe/camera_panel.h"
 #include "gui/control.h"
@@ -59,6 +60,12 @@ constexpr FlagToggleRow header(uint32_t id, int16_t undo, int32_t offset, uint8_
     return {id, undo, FT::Header, offset, width, FV::State, 0, RO::None, refresh};
 }
 
+// A toggle of the control registry: its stored field, bit and undo code.
+constexpr FlagToggleRow registered(SwitchId id, uint8_t refresh) {
+    const SwitchDef& s = switchDef(id);
+    return {s.id, s.undo, FT::Header, s.offset, s.width, s.bit ? FV::Bit : FV::State, s.bit, RO::None, refresh};
+}
+
 const FlagToggleRow kFlagToggles[] = {
     // Display and view settings
     header(200, 0, 2412, 2, I | R),
@@ -67,8 +74,8 @@ const FlagToggleRow kFlagToggles[] = {
     header(203, 0, 2418, 2, I),
     header(235, 0, 3672, 2, 0),
     {360, 0, FT::SunSwitch, 0, 2, FV::State, 0, RO::None, P | I},
-    {364, 31, FT::Header, 108, 1, FV::Bit, 0x2, RO::None, P | I | R},
-    header(374, 329, 140, 4, P | I | R),
+    registered(kLineCourseToggle, P | I | R),
+    registered(kLineStaticWidthToggle, P | I | R),
     // Optical effects
     header(663, 267, 3044, 1, P | I),
     header(664, 268, 2984, 1, P | I),

@@ -17,6 +17,7 @@
 
 #include "animation/animation.h"
 #include "app/shell_internal.h"
+#include "editor/control_registry.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/control.h"
@@ -73,19 +74,23 @@ int pickObject(PoolObjectRecord* record, int32_t point) {
 
 // ---- 2. Route and waypoint toggles ----------------------------------------------------------------
 
-void routeLineProgression(uint32_t id) {
-    recordUndo(kUndoLineProgression);
-    const int32_t s = toggleState(id);
-    projectHeader.option108 = uint8_t(s ? (projectHeader.option108 | 0x1) : (projectHeader.option108 & ~0x1));
+// A registered toggle's undo step and stored state.
+void storeToggle(SwitchId id) {
+    const SwitchDef& s = switchDef(id);
+    recordUndo(s.undo);
+    storeSwitch(s, toggleState(id));
+}
+
+void routeLineProgression(uint32_t) {
+    storeToggle(kLineProgressionToggle);
     redrawOtherRouteLines();
     sidePanel();
     invalidate();
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
-void cameraRollMovement(uint32_t id) {
-    recordUndo(kUndoCameraRoll);
-    projectHeader.copyHeadObjectRoll = toggleState(id);
+void cameraRollMovement(uint32_t) {
+    storeToggle(kRollMovementToggle);
     keyThumbnailsStale = 1;
     if (us().applyCameraTrack) us().applyCameraTrack(-1, 1);
     callService(shellServices.scrollKeyStripToCurrent);
@@ -413,7 +418,8 @@ struct SpecialToggle {
     void (*run)(uint32_t id);
 };
 const SpecialToggle kSpecialToggles[] = {
-    {363, routeLineProgression}, {761, cameraRollMovement}, {214, angularAlignment},
+    {kLineProgressionToggle, routeLineProgression}, {kRollMovementToggle, cameraRollMovement},
+    {214, angularAlignment},
     {216, waypointOrStopover},   {550, stopoverText},       {5300, stopoverText},
     {5200, easyHeadObject},      {5400, easyStopoverObject}, {5100, easyOwnLineStyle},
     {5010, easyLineShape},       {5006, easyAcceleration},   {5618, waterReflections},

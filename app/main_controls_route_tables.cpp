@@ -83,35 +83,42 @@ const Row kRouteLine[] = {
     label(1994, r(5)),
 };
 
+// A registered choice or toggle and its row's caption (editor/control_registry.h).
+constexpr Row switchRow(SwitchId id) {
+    const SwitchDef& s = switchDef(id);
+    return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
+}
+constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }
+
 // Route page 2: route globals.
 const Row kRouteGlobal[] = {
-    choice(375, r(0), 2),
-    toggle(363, r(1)),
-    toggle(374, r(2)),
-    choice(366, r(3), 3),
+    switchRow(kCourseCalculationChoice),
+    switchRow(kLineProgressionToggle),
+    switchRow(kLineStaticWidthToggle),
+    switchRow(kLineFadeOffChoice),
     setting(367, 368, 369, 370, kInt, 1358, r(4), "setLineFadeOffLength", 1, 100, 20),
-    toggle(364, r(6)),
+    switchRow(kLineCourseToggle),
     captioned(colour(365, r(7)), 267, 267),
-    label(1369, r(0)),
-    label(1350, r(1)),
-    label(1368, r(2)),
-    label(1357, r(3)),
-    label(1351, r(6)),
+    switchLabel(kCourseCalculationChoice),
+    switchLabel(kLineProgressionToggle),
+    switchLabel(kLineStaticWidthToggle),
+    switchLabel(kLineFadeOffChoice),
+    switchLabel(kLineCourseToggle),
     label(1356, r(7)),
     label(1358, r(4)),
 };
 
 // Camera tab, page 1: camera globals.
 const Row kCameraGlobal[] = {
-    choice(760, r(0), 4),
-    toggle(761, r(1)),
-    choice(751, r(2), 2),
-    choice(752, r(3), 22),
+    switchRow(kCameraMovementChoice),
+    switchRow(kRollMovementToggle),
+    switchRow(kCameraFollowsChoice),
+    switchRow(kCameraProfileChoice),
     setting(753, 754, 755, 756, kDec, 1753, r(4), "setCameraZoomCorrection", 0, 2000, 1000),
-    label(1758, r(0)),
-    label(1761, r(1)),
-    label(1751, r(2)),
-    label(1752, r(3)),
+    switchLabel(kCameraMovementChoice),
+    switchLabel(kRollMovementToggle),
+    switchLabel(kCameraFollowsChoice),
+    switchLabel(kCameraProfileChoice),
     label(1753, r(4)),
 };
 
@@ -122,14 +129,14 @@ const Row kCameraGlobal[] = {
 const Row kCameraKeyHead[] = {
     setting(354, 355, 356, 388, kTime, 1986, r(0), "setCameraArrivalFrame", 0, 60000, 25),
     setting(357, 358, 359, 389, kTime, 1988, r(1), "setCameraEditStay", 0, 15000, 10),
-    choice(380, r(0), 24),
-    choice(381, r(1), 10),
-    choice(382, r(2), 24),
-    choice(383, r(3), 10),
-    label(1333, r(0)),
-    label(1334, r(1)),
-    label(1335, r(2)),
-    label(1336, r(3)),
+    switchRow(kFlyInChoice),
+    switchRow(kFlyInTimeChoice),
+    switchRow(kFlyOutChoice),
+    switchRow(kFlyOutTimeChoice),
+    switchLabel(kFlyInChoice),
+    switchLabel(kFlyInTimeChoice),
+    switchLabel(kFlyOutChoice),
+    switchLabel(kFlyOutTimeChoice),
     halfLeft(319, r(5, 4), Source::CameraEditPage),
     halfRight(320, r(5, 4), Source::CameraEditPage),
 };
@@ -155,8 +162,8 @@ const Row kCameraKeyEnd[] = {
 
 // The Camera tab's time zone (created with the Optical FX controls).
 const Row kTimeZone[] = {
-    choice(659, r(0), 2),
-    label(1659, r(0)),
+    switchRow(kTimeBaseChoice),
+    switchLabel(kTimeBaseChoice),
 };
 
 // A key editor row and its caption, on side-panel rows 6 to 8.

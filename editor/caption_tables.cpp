@@ -1,12 +1,20 @@
 // caption_tables.cpp: which skin builder and which UI texts make each
 // captioned control of the main window.
 #include "editor/captions.h"
+#include "editor/control_registry.h"
 
 #include <iterator>
 
 namespace {
 using S = CaptionSkin;
+
+// A registered choice (its entries' text) or toggle (its off and on captions, the standard look).
+constexpr CaptionRow switchCaption(SwitchId id) {
+    const SwitchDef& s = switchDef(id);
+    if (s.kind == SwitchKind::Choice) return {s.id, S::Choice, s.text, 0, s.entries, {{0, 0}, {0, 0}}};
+    return {s.id, S::Toggle, s.text, s.onText, 0, {kToggleOffLook, kToggleOnLook}};
 }
+}  // namespace
 
 const CaptionRow kCaptionRows[] = {
     // Top-bar push buttons
@@ -66,9 +74,9 @@ const CaptionRow kCaptionRows[] = {
     {5401, S::IconCaption, 1027, 0, 0, {{463, 801}, {0, 0}}},
     {7010, S::IconCaption, 78, 0, 0, {{550, 867}, {0, 0}}},
     // Toggles: off caption, on caption, off and on icon sets (standard look (550, 339) / (463, 339))
-    {363, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
-    {364, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
-    {374, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
+    switchCaption(kLineProgressionToggle),
+    switchCaption(kLineCourseToggle),
+    switchCaption(kLineStaticWidthToggle),
     {518, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     {549, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     {644, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
@@ -93,7 +101,7 @@ const CaptionRow kCaptionRows[] = {
     {8041, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     {8042, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     {897, S::Toggle, 1013, 1014, 0, {{550, 339}, {463, 339}}},
-    {761, S::Toggle, 1018, 1019, 0, {{550, 339}, {463, 339}}},
+    switchCaption(kRollMovementToggle),
     {638, S::Toggle, 305, 305, 0, {{550, 339}, {463, 339}}},
     {647, S::Toggle, 1011, 1012, 0, {{550, 339}, {463, 339}}},
     {232, S::Toggle, 894, 893, 0, {{463, 834}, {463, 834}}},
@@ -218,8 +226,8 @@ const CaptionRow kCaptionRows[] = {
     {551, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     {715, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     {958, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
-    {375, S::Choice, 596, 0, 2, {{0, 0}, {0, 0}}},
-    {366, S::Choice, 259, 0, 3, {{0, 0}, {0, 0}}},
+    switchCaption(kCourseCalculationChoice),
+    switchCaption(kLineFadeOffChoice),
     {615, S::Choice, 302, 0, 5, {{0, 0}, {0, 0}}},
     {645, S::Choice, 1006, 0, 4, {{0, 0}, {0, 0}}},
     {5202, S::Choice, 1006, 0, 4, {{0, 0}, {0, 0}}},
@@ -233,14 +241,14 @@ const CaptionRow kCaptionRows[] = {
     {860, S::Choice, 392, 0, 16, {{0, 0}, {0, 0}}},
     {861, S::Choice, 394, 0, 3, {{0, 0}, {0, 0}}},
     {750, S::Choice, 417, 0, 6, {{0, 0}, {0, 0}}},
-    {760, S::Choice, 420, 0, 4, {{0, 0}, {0, 0}}},
-    {751, S::Choice, 424, 0, 2, {{0, 0}, {0, 0}}},
-    {752, S::Choice, 426, 0, 22, {{0, 0}, {0, 0}}},
-    {659, S::Choice, 436, 0, 2, {{0, 0}, {0, 0}}},
-    {380, S::Choice, 449, 0, 24, {{0, 0}, {0, 0}}},
-    {382, S::Choice, 450, 0, 24, {{0, 0}, {0, 0}}},
-    {381, S::Choice, 451, 0, 10, {{0, 0}, {0, 0}}},
-    {383, S::Choice, 451, 0, 10, {{0, 0}, {0, 0}}},
+    switchCaption(kCameraMovementChoice),
+    switchCaption(kCameraFollowsChoice),
+    switchCaption(kCameraProfileChoice),
+    switchCaption(kTimeBaseChoice),
+    switchCaption(kFlyInChoice),
+    switchCaption(kFlyOutChoice),
+    switchCaption(kFlyInTimeChoice),
+    switchCaption(kFlyOutTimeChoice),
     {7000, S::Choice, 992, 0, 1, {{0, 0}, {0, 0}}},
     {5000, S::Choice, 992, 0, 50, {{0, 0}, {0, 0}}},
     {5203, S::Choice, 1015, 0, 7, {{0, 0}, {0, 0}}},

@@ -106,9 +106,10 @@ void placeCameraGroup(ControlList* list, const CameraGroupPlacement& g) {
     switch (g.group) {
     case CameraGroup::SubPages: placeRadioPair(list, 378, 379, g.y); break;
     case CameraGroup::FlyInOut:
-        for (uint32_t i = 0; i < 4; ++i) {
-            placeSide(list, 120, g.y + 28 * int32_t(i), 380 + i);
-            placeSide(list, 0, g.y + 28 * int32_t(i), 1333 + i);
+        for (const SwitchDef& s : kSwitches) {
+            if (s.page != SwitchPage::CameraKeys) continue;
+            placeSide(list, 120, g.y + 28 * s.row, s.id);
+            placeSide(list, 0, g.y + 28 * s.row, s.label);
         }
         break;
     case CameraGroup::ViewRadios: placeRadioPair(list, 319, 320, g.y); break;
@@ -154,6 +155,11 @@ void layoutControlsIn(ControlList* list) {
     for (const LineKnobDef& d : kLineKnobs) {
         placeKnobRow(list, {d.knob, d.minus, d.plus, d.field, d.placeY});
         placeSide(list, 0, d.placeY, d.label);
+    }
+    for (const SwitchDef& s : kSwitches) {
+        if (!s.placeY) continue;
+        placeSide(list, 120, s.placeY, s.id);
+        placeSide(list, 0, s.placeY, s.label);
     }
     for (size_t i = 0; i < kEffectBlocks.count; ++i)
         placeEffectBlock(list, kEffectBlocks.rows[i].base, kEffectBlocks.rows[i].y);

@@ -13,6 +13,8 @@
 //   8. Knob rows and effect blocks
 #include "editor/control_placement_tables.h"
 
+#include "editor/control_registry.h"
+
 #include <iterator>
 
 namespace {
@@ -64,9 +66,7 @@ const ControlPlacement kFixed[] = {
     single(2502, 393), caption(3502, 393),
     single(2503, 421), caption(3503, 421),
     // Whole-route settings
-    single(375, 85), caption(1369, 85), single(363, 113), caption(1350, 113),
-    single(374, 141), caption(1368, 141), single(366, 169), caption(1357, 169), caption(1358, 197),
-    single(364, 253), caption(1351, 253), single(365, 281), caption(1356, 281),
+    caption(1358, 197), single(365, 281), caption(1356, 281),
 
     // ---- 3. Objects tab: object on the stopover point
     single(520, 85), caption(1520, 87), single(521, 141),
@@ -120,10 +120,8 @@ const ControlPlacement kFixed[] = {
     single(715, 85), caption(1715, 85), at(716, 20, 113), at(717, 180, 113),
 
     // ---- 5. Camera tab, both modes: automatic camera, camera-point timing, time reference
-    single(751, 85), caption(1751, 85), single(760, 113), caption(1758, 113),
-    single(752, 141), caption(1752, 141), caption(1753, 169),
+    caption(1753, 169),
     caption(1986, 85), caption(1988, 113), caption(1981, 169), caption(1984, 197),
-    single(659, 85), caption(1659, 85),
 
     // ---- 6. Optical FX, page 0: sizes of all objects
     caption(1250, 85), caption(1252, 113), caption(1254, 141),
@@ -240,12 +238,16 @@ const EffectBlock kEffects[] = {{3100, 477}, {3200, 365}, {3300, 337}, {3400, 42
 
 // ---- 5. Camera-mode groups --------------------------------------------------------------------------
 using G = CameraGroup;
+// A registered choice or toggle with its caption on row y.
+constexpr CameraGroupPlacement moved(SwitchId id, int16_t y) {
+    return {G::Single, y, switchDef(id).id, 120, switchDef(id).label};
+}
 const CameraGroupPlacement kAutomatic[] = {
     {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::TimeRadios, 201, 0, 0, 0},
     {G::Sun, 225, 0, 0, 0}, {G::Single, 309, 377, 14, 0},
 };
 const CameraGroupPlacement kManual[] = {
-    {G::Single, 169, 751, 120, 1751}, {G::Single, 197, 760, 120, 1758}, {G::ViewRadios, 229, 0, 0, 0},
+    moved(kCameraFollowsChoice, 169), moved(kCameraMovementChoice, 197), {G::ViewRadios, 229, 0, 0, 0},
     {G::PositionView, 253, 0, 0, 0}, {G::Single, 365, 384, 14, 0}, {G::Single, 398, 360, 14, 0},
     {G::Sun, 421, 0, 0, 0},
 };
@@ -258,7 +260,7 @@ const CameraGroupPlacement kStatic[] = {
 const CameraGroupPlacement kSimpleAndDrones[] = {
     {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
     {G::PositionView, 225, 0, 0, 0}, {G::TimeRadios, 313, 0, 0, 0}, {G::Sun, 337, 0, 0, 0},
-    {G::Single, 421, 377, 14, 0}, {G::Single, 141, 761, 120, 1761},
+    {G::Single, 421, 377, 14, 0}, moved(kRollMovementToggle, 141),
 };
 constexpr size_t kSimpleRows = 7;
 const CameraGroupPlacement kExtended[] = {

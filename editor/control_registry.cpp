@@ -4,6 +4,7 @@
 #include "project/project.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 // The motion rows' stored fields are the records' effect words: sixteen in a
@@ -41,6 +42,26 @@ static_assert(cameraRow(CameraRow::Horizon).offset == offsetof(CameraEditValues,
 static_assert(cameraRow(CameraRow::SunTime).offset == offsetof(CameraEditValues, dayMinute), "minute of the day");
 static_assert(cameraRow(CameraRow::SunDay).offset == offsetof(CameraEditValues, dayOfYear), "day of the year");
 static_assert(cameraRow(CameraRow::SunYear).offset == offsetof(CameraEditValues, year), "year");
+
+// The switches' stored fields are the project header's.
+static_assert(switchDef(kCourseCalculationChoice).offset == offsetof(ProjectHeader, defaultKeyCurve), "calculation");
+static_assert(switchDef(kLineProgressionToggle).offset == offsetof(ProjectHeader, option108), "progression");
+static_assert(switchDef(kLineCourseToggle).offset == offsetof(ProjectHeader, option108), "course");
+static_assert(switchDef(kLineFadeOffChoice).offset == offsetof(ProjectHeader, option109), "fade-off");
+static_assert(switchDef(kLineStaticWidthToggle).offset == offsetof(ProjectHeader, option140), "static width");
+static_assert(switchDef(kCameraMovementChoice).offset == offsetof(ProjectHeader, cameraOption153), "calm movement");
+static_assert(switchDef(kRollMovementToggle).offset == offsetof(ProjectHeader, copyHeadObjectRoll), "roll");
+static_assert(switchDef(kCameraFollowsChoice).offset == offsetof(ProjectHeader, cameraFollows), "follows");
+static_assert(switchDef(kCameraProfileChoice).offset == offsetof(ProjectHeader, option3690), "profile");
+static_assert(switchDef(kFlyInChoice).offset == offsetof(ProjectHeader, flyMoves2988), "fly-in");
+static_assert(switchDef(kFlyOutTimeChoice).offset == offsetof(ProjectHeader, flyMoves2988) + 3, "fly-out time");
+static_assert(switchDef(kTimeBaseChoice).offset == offsetof(ProjectHeader, panelOptions3704) + 2, "time base");
+constexpr bool switchWidthsAreWhole() {
+    for (const SwitchDef& s : kSwitches)
+        if (s.width != 1 && s.width != 2 && s.width != 4) return false;
+    return true;
+}
+static_assert(switchWidthsAreWhole(), "a switch stores 1, 2 or 4 bytes");
 
 namespace {
 
@@ -97,4 +118,55 @@ double& cameraEditDouble(const CameraRowDef& row) {
 }
 int16_t& cameraEditShort(const CameraRowDef& row) {
     return *reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(&cameraEditValues) + row.offset);
+}
+
+const SwitchDef* findSwitch(uint32_t id) {
+    const int i = switchIndex(id);
+    return i < 0 ? nullptr : &kSwitches[i];
+}
+
+namespace {
+
+uint8_t* switchField(const SwitchDef& s) { return reinterpret_cast<uint8_t*>(&projectHeader) + s.offset; }
+
+int32_t readField(const SwitchDef& s) {
+    const uint8_t* p = switchField(s);
+    switch (s.width) {
+    case 1: return *p;
+    case 2: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void writeField(const SwitchDef& s, int32_t value) {
+    uint8_t* p = switchField(s);
+    if (s.width == 1) {
+        *p = uint8_t(value);
+    } else if (s.width == 2) {
+        const int16_t v = int16_t(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        std::memcpy(p, &value, 4);
+    }
+}
+
+}  // namespace
+
+int32_t switchValue(const SwitchDef& s) {
+    const int32_t v = readField(s);
+    return s.bit ? ((v & s.bit) ? 1 : 0) : v;
+}
+
+void storeSwitch(const SwitchDef& s, int32_t value) {
+    if (!s.bit) return writeField(s, value);
+    const int32_t v = readField(s);
+    writeField(s, value ? (v | s.bit) : (v & ~int32_t(s.bit)));
 }

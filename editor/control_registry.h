@@ -11,6 +11,7 @@
 //   3. The Camera tab's key editor rows
 //   4. The Route tab's line knobs
 //   5. Ids gathered from the rows (push buttons, side-panel groups)
+//   6. Choices and toggles of the Route tab's globals and the Camera tab
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -19,6 +20,7 @@
 #include "editor/value_setters.h"
 #include "gui/control.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <cstdint>
 
@@ -326,5 +328,95 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
         set.add(ids.plus);
         set.add(ids.field);
     }
+    return set;
+}
+
+// ---- 6. Choices and toggles ------------------------------------------------------------------
+
+// The choices and toggles that store one project-wide value: the Route tab's
+// globals, the Camera tab's globals, fly-in and fly-out and its time zone.
+enum SwitchId : uint16_t {
+    kLineProgressionToggle = 363,   // "Progression": bit 0x1 of the route-line option
+    kLineCourseToggle = 364,        // "Course": bit 0x2 of the route-line option
+    kLineFadeOffChoice = 366,       // "Fadeoff"
+    kLineStaticWidthToggle = 374,   // "Static width"
+    kCourseCalculationChoice = 375, // "Calculation": loxodrome or orthodrome
+    kFlyInChoice = 380, kFlyInTimeChoice = 381, kFlyOutChoice = 382, kFlyOutTimeChoice = 383,
+    kTimeBaseChoice = 659,          // "Time": local or GMT
+    kCameraFollowsChoice = 751,     // "Camera follows"
+    kCameraProfileChoice = 752,     // "Camera profile"
+    kCameraMovementChoice = 760,    // "Cam. movement"
+    kRollMovementToggle = 761,      // "Roll movement"
+};
+
+enum class SwitchKind : uint8_t { Choice, Toggle };
+// The side-panel page a switch is created on.
+enum class SwitchPage : uint8_t { RouteGlobals, CameraGlobals, CameraKeys, TimeZone };
+
+struct SwitchDef {
+    uint16_t id, label;     // the control and its row's caption label
+    SwitchKind kind;
+    SwitchPage page;
+    int8_t row;             // side-panel row it is created on
+    int16_t placeY;         // y of its row below the side panel's top in both editor modes; 0: the camera-mode groups place it
+    int16_t text, onText;   // choices: UI text of the entries; toggles: the off and the on caption
+    int16_t entries;        // choices: entries
+    int16_t offset;         // ProjectHeader byte offset of the stored value
+    uint8_t width;          // its bytes: 1, 2 or 4
+    uint8_t bit;            // toggles: the stored bit; 0: the whole field holds the state
+    int16_t undo;           // UndoCodes; 0 none
+};
+
+inline constexpr SwitchDef kSwitches[] = {
+    // Route tab, route globals
+    {kCourseCalculationChoice, 1369, SwitchKind::Choice, SwitchPage::RouteGlobals, 0, 85, 596, 0, 2, 3776, 4, 0,
+     kUndoCourseCalculation},
+    {kLineProgressionToggle, 1350, SwitchKind::Toggle, SwitchPage::RouteGlobals, 1, 113, 84, 83, 0, 108, 1, 0x1,
+     kUndoLineProgression},
+    {kLineStaticWidthToggle, 1368, SwitchKind::Toggle, SwitchPage::RouteGlobals, 2, 141, 84, 83, 0, 140, 4, 0,
+     kUndoLineStaticWidth},
+    {kLineFadeOffChoice, 1357, SwitchKind::Choice, SwitchPage::RouteGlobals, 3, 169, 259, 0, 3, 109, 1, 0,
+     kUndoLineFadeOffMode},
+    {kLineCourseToggle, 1351, SwitchKind::Toggle, SwitchPage::RouteGlobals, 6, 253, 84, 83, 0, 108, 1, 0x2,
+     kUndoLineCourse},
+    // Camera tab, camera globals
+    {kCameraMovementChoice, 1758, SwitchKind::Choice, SwitchPage::CameraGlobals, 0, 113, 420, 0, 4, 153, 1, 0,
+     kUndoCameraMovement},
+    {kRollMovementToggle, 1761, SwitchKind::Toggle, SwitchPage::CameraGlobals, 1, 0, 1018, 1019, 0, 3004, 4, 0,
+     kUndoCameraRoll},
+    {kCameraFollowsChoice, 1751, SwitchKind::Choice, SwitchPage::CameraGlobals, 2, 85, 424, 0, 2, 154, 2, 0,
+     kUndoCameraFollows},
+    {kCameraProfileChoice, 1752, SwitchKind::Choice, SwitchPage::CameraGlobals, 3, 141, 426, 0, 22, 3690, 2, 0,
+     kUndoCameraProfile},
+    // Camera tab, fly-in and fly-out (placed by the camera-mode groups)
+    {kFlyInChoice, 1333, SwitchKind::Choice, SwitchPage::CameraKeys, 0, 0, 449, 0, 24, 2988, 1, 0, 0},
+    {kFlyInTimeChoice, 1334, SwitchKind::Choice, SwitchPage::CameraKeys, 1, 0, 451, 0, 10, 2989, 1, 0, 0},
+    {kFlyOutChoice, 1335, SwitchKind::Choice, SwitchPage::CameraKeys, 2, 0, 450, 0, 24, 2990, 1, 0, 0},
+    {kFlyOutTimeChoice, 1336, SwitchKind::Choice, SwitchPage::CameraKeys, 3, 0, 451, 0, 10, 2991, 1, 0, 0},
+    // Camera tab, time zone
+    {kTimeBaseChoice, 1659, SwitchKind::Choice, SwitchPage::TimeZone, 0, 85, 436, 0, 2, 3706, 2, 0, kUndoTimeBase},
+};
+constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
+
+constexpr int switchIndex(uint32_t id) {
+    for (int i = 0; i < kSwitchCount; ++i)
+        if (kSwitches[i].id == id) return i;
+    return -1;
+}
+// The row of a registered switch (a compile-time error for any other id).
+constexpr const SwitchDef& switchDef(SwitchId id) { return kSwitches[switchIndex(id)]; }
+// The row whose control is `id`; null when none.
+const SwitchDef* findSwitch(uint32_t id);
+
+// The stored value: a choice's entry, a toggle's state (0 or 1).
+int32_t switchValue(const SwitchDef& s);
+// Stores a choice's entry or a toggle's state (a toggle's bit set or cleared).
+void storeSwitch(const SwitchDef& s, int32_t value);
+
+// The choices and toggles of one page.
+constexpr RegistryIds switchIds(SwitchPage page) {
+    RegistryIds set;
+    for (const SwitchDef& s : kSwitches)
+        if (s.page == page) set.add(s.id);
     return set;
 }

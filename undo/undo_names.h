@@ -4,6 +4,9 @@
 #pragma once
 
 // Camera settings and camera keys
+constexpr int kUndoCameraFollows = 1;         // what the generated camera follows (choice 751)
+constexpr int kUndoCameraMovement = 2;        // calm movement (choice 760)
+constexpr int kUndoCameraProfile = 3;         // camera profile (choice 752)
 constexpr int kUndoZoomCorrection = 4;        // camera zoom correction (knob 753 and its steppers)
 constexpr int kUndoCameraRoll = 5;            // roll movement toggle
 constexpr int kUndoSunTimes = 6;              // "Set time": start and arrival day, minute and year
@@ -13,6 +16,7 @@ constexpr int kUndoCameraKeyPose = 9;         // extended camera: range, pitch, 
 constexpr int kUndoCameraKeyValues = 10;      // every value of the key
 constexpr int kUndoCameraKeyDeleted = 11;     // the current camera key deleted
 constexpr int kUndoCameraKeyAdded = 12;       // a camera key added (recorded after it was made)
+constexpr int kUndoTimeBase = 13;             // local or GMT time (choice 659)
 // Route structure
 constexpr int kUndoWaypointMove = 15;
 constexpr int kUndoRouteStarted = 16;         // a route's first waypoint made
@@ -23,6 +27,8 @@ constexpr int kUndoCurveShape = 22;           // round or angular alignment
 constexpr int kUndoLineBreak = 24;            // route-line choice 2500
 constexpr int kUndoCourseCalculation = 29;
 constexpr int kUndoLineProgression = 30;
+constexpr int kUndoLineCourse = 31;           // route-line course toggle 364
+constexpr int kUndoLineStaticWidth = 329;     // static route-line width toggle 374
 constexpr int kUndoLineFadeOffMode = 37;
 // Easy assist
 constexpr int kUndoEasyTextFacing = 42;

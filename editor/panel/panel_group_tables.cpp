@@ -1,7 +1,8 @@
 // panel_group_tables.cpp: the ids of the side panel's 81 control groups, one
 // row per show/hide operation, in the order of PanelGroup. The groups of the
-// registered setting rows (the Effects sub-pages and the Camera tab's key
-// editor) are made from the control registry.
+// registered rows (the Effects sub-pages, the Camera tab's key editor, the
+// route line's knobs, the route globals and the time zone) are made from the
+// control registry.
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
@@ -41,7 +42,7 @@ constexpr RegisteredRuns runsOf(RegistryIds set) {
 struct RegisteredGroups {
     RegisteredRuns effects[kElementKindCount][kEffectGroupCount];
     RegisteredRuns camera[kCameraRowGroupCount];
-    RegisteredRuns routeLine, lineBody;
+    RegisteredRuns routeLine, lineBody, lineProgression, timeZone;
 };
 // Ids of a group beside its registered rows.
 constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
@@ -59,6 +60,9 @@ constexpr RegisteredGroups registeredGroups() {
     g.routeLine = runsOf(line);
     // The body: its profile radios and choices, and the width and height rows.
     g.lineBody = runsOf(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2609));
+    // The route globals: their choices and toggles, the colour and the fade-off length row.
+    g.lineProgression = runsOf(withIds(withIds(switchIds(SwitchPage::RouteGlobals), 365, 365), 367, 370));
+    g.timeZone = runsOf(switchIds(SwitchPage::TimeZone));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();
@@ -77,7 +81,6 @@ constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {
 constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
 constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
 constexpr IdRun kLineArtGroup[] = {{2500, 2500}, {2502, 2509}, {2603, 2603}};
-constexpr IdRun kLineProgressionGroup[] = {{363, 370}, {374, 374}, {375, 375}};
 constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
 constexpr IdRun kHeadObjectPositionGroup[] = {{620, 628}, {654, 656}};
 constexpr IdRun kHeadObjectRotationGroup[] = {{600, 602}, {629, 637}, {643, 643}};
@@ -104,7 +107,6 @@ constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
 constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
 constexpr IdRun kCameraTimingGroup[] = {{354, 359}, {388, 388}, {389, 389}};
 constexpr IdRun kCameraEasingGroup[] = {{348, 353}, {858, 858}, {859, 859}};
-constexpr IdRun kTimeZoneGroup[] = {{659, 659}};
 constexpr IdRun kGlobalObjectSizeGroup[] = {{250, 261}};
 constexpr IdRun kLightShadowGroup[] = {{262, 265}, {660, 667}, {669, 681}};
 constexpr IdRun kOrientationGuideGroup[] = {{266, 269}, {682, 694}, {860, 873}};
@@ -122,7 +124,7 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showRouteLineGroup", kRegisteredGroups.routeLine.runs, kRegisteredGroups.routeLine.count},
     {"showLineArtGroup", kLineArtGroup, int32_t(std::size(kLineArtGroup))},
     {"showLineBodyGroup", kRegisteredGroups.lineBody.runs, kRegisteredGroups.lineBody.count},
-    {"showLineProgressionGroup", kLineProgressionGroup, int32_t(std::size(kLineProgressionGroup))},
+    {"showLineProgressionGroup", kRegisteredGroups.lineProgression.runs, kRegisteredGroups.lineProgression.count},
     {"showHeadObjectGroup", kHeadObjectGroup, int32_t(std::size(kHeadObjectGroup))},
     {"showHeadObjectPositionGroup", kHeadObjectPositionGroup, int32_t(std::size(kHeadObjectPositionGroup))},
     {"showHeadObjectRotationGroup", kHeadObjectRotationGroup, int32_t(std::size(kHeadObjectRotationGroup))},
@@ -187,7 +189,7 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showCameraTimingGroup", kCameraTimingGroup, int32_t(std::size(kCameraTimingGroup))},
     {"showCameraEasingGroup", kCameraEasingGroup, int32_t(std::size(kCameraEasingGroup))},
     cameraGroupRow("showSunTimeGroup", CameraRowGroup::Sun),
-    {"showTimeZoneGroup", kTimeZoneGroup, int32_t(std::size(kTimeZoneGroup))},
+    {"showTimeZoneGroup", kRegisteredGroups.timeZone.runs, kRegisteredGroups.timeZone.count},
     {"showGlobalObjectSizeGroup", kGlobalObjectSizeGroup, int32_t(std::size(kGlobalObjectSizeGroup))},
     {"showLightShadowGroup", kLightShadowGroup, int32_t(std::size(kLightShadowGroup))},
     {"showOrientationGuideGroup", kOrientationGuideGroup, int32_t(std::size(kOrientationGuideGroup))},

@@ -7,9 +7,12 @@
 #include "app/commands_steppers.h"
 #include "app/main_controls_rows.h"
 
+#include "editor/captions.h"
 #include "editor/control_placement_tables.h"
+#include "editor/control_registry.h"
 #include "editor/panel/side_panel.h"
 #include "editor/value_setters.h"
+#include "undo/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,82 @@ TEST(ControlTables, CameraKeyEditorRows) {
         EXPECT_STREQ(s->name, e.setter);
         EXPECT_EQ(stepperDirection(e.minus), -1);
         EXPECT_EQ(stepperDirection(e.plus), +1);
+    }
+}
+
+// Every created choice shows as many entries as its caption row renders (but
+// the stage choices, whose counts are set around the caption build), and
+// every created toggle has the toggle captions; a captioned choice or toggle is created as one.
+TEST(ControlTables, ChoicesAndTogglesMatchTheirCaptionRows) {
+    std::map<uint32_t, const CaptionRow*> captions;
+    for (size_t i = 0; i < kCaptionRowCount; ++i) captions[kCaptionRows[i].id] = &kCaptionRows[i];
+    std::set<uint32_t> created;
+    int checked = 0;
+    for (const Row& row : main_controls::creationPlan()) {
+        if (row.shape != Shape::Choice && row.shape != Shape::Toggle) continue;
+        created.insert(row.id);
+        auto it = captions.find(row.id);
+        if (it == captions.end()) continue;   // captioned by its page
+        const CaptionRow& c = *it->second;
+        if (row.shape == Shape::Toggle) {
+            EXPECT_EQ(c.skin, CaptionSkin::Toggle) << row.id;
+        } else if (c.skin == CaptionSkin::Choice && row.id != kStageChoice && row.id != kEasyStageChoice) {
+            EXPECT_EQ(c.entries, row.entries) << row.id;   // the stage choices' counts are set around the build
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    for (const auto& [id, c] : captions)
+        if (c->skin == CaptionSkin::Toggle || c->skin == CaptionSkin::Choice) {
+            EXPECT_TRUE(created.count(id)) << id << " is captioned as a choice or toggle but not created as one";
+        }
+}
+
+// The registered choices and toggles, typed from their documentation: control,
+// caption label, created row, entries and their UI text (toggles: the off and on
+// captions), the undo code, and the field the command stores, which must be the
+// field that undo code saves.
+TEST(ControlTables, RegisteredChoicesAndToggles) {
+    struct Expected {
+        uint32_t id, label;
+        bool toggle;
+        int row, entries, text, onText, undo, offset, width;
+    };
+    const Expected kRows[] = {
+        {375, 1369, false, 0, 2, 596, 0, 29, 3776, 4},   {363, 1350, true, 1, 0, 84, 83, 30, 108, 1},
+        {374, 1368, true, 2, 0, 84, 83, 329, 140, 4},    {366, 1357, false, 3, 3, 259, 0, 37, 109, 1},
+        {364, 1351, true, 6, 0, 84, 83, 31, 108, 1},     {760, 1758, false, 0, 4, 420, 0, 2, 153, 1},
+        {761, 1761, true, 1, 0, 1018, 1019, 5, 3004, 4}, {751, 1751, false, 2, 2, 424, 0, 1, 154, 2},
+        {752, 1752, false, 3, 22, 426, 0, 3, 3690, 2},   {380, 1333, false, 0, 24, 449, 0, 0, 2988, 1},
+        {381, 1334, false, 1, 10, 451, 0, 0, 2989, 1},   {382, 1335, false, 2, 24, 450, 0, 0, 2990, 1},
+        {383, 1336, false, 3, 10, 451, 0, 0, 2991, 1},   {659, 1659, false, 0, 2, 436, 0, 13, 3706, 2},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kSwitchCount));
+    std::map<uint32_t, Row> created;
+    for (const Row& row : main_controls::creationPlan()) created.emplace(row.id, row);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const SwitchDef* s = findSwitch(e.id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->label, e.label);
+        EXPECT_EQ(s->kind == SwitchKind::Toggle, e.toggle);
+        EXPECT_EQ(std::vector<int>({s->entries, s->text, s->onText, s->undo, s->offset, s->width}),
+                  std::vector<int>({e.entries, e.text, e.onText, e.undo, e.offset, e.width}));
+        const Row& c = created.at(e.id);
+        EXPECT_EQ(c.shape, e.toggle ? Shape::Toggle : Shape::Choice);
+        EXPECT_EQ(c.y.row, e.row);
+        if (!e.toggle) {
+            EXPECT_EQ(c.entries, e.entries);
+        }
+        const Row& label = created.at(e.label);
+        EXPECT_EQ(label.shape, Shape::Label);
+        EXPECT_EQ(label.y.row, e.row);
+        if (e.undo == 0) continue;
+        const UndoCodeDesc* undo = findUndoCode(e.undo);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_EQ(undo->fields[0].source, UndoSource::Header);
+        EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}),
+                  std::vector<int>({e.offset, e.width}));
     }
 }
 
