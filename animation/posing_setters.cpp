@@ -11,8 +11,6 @@ namespace {
 
 constexpr double kDegToRad = 3.141592653589793 / 180.0;
 
-const SceneObjectServices& so() { return sceneObjectServices(); }
-
 void setDouble(void (*fn)(KST::Object*, double), KST::Object* o, double v) {
     if (fn && o && std::isfinite(v)) fn(o, v);
 }
@@ -26,51 +24,54 @@ void call(void (*fn)(KST::Object*), KST::Object* o) {
 }  // namespace
 
 void setPosition(KST::Object* o, double lonDeg, double latDeg) {
-    setDouble(so().setLongitude, o, lonDeg);
-    setDouble(so().setLatitude, o, latDeg);
+    setDouble(sceneObjectServices().setLongitude, o, lonDeg);
+    setDouble(sceneObjectServices().setLatitude, o, latDeg);
 }
 
-void setAltitude(KST::Object* o, double metres) { setDouble(so().setAltitude, o, metres); }
-void setScale(KST::Object* o, double scale) { setDouble(so().setScale, o, scale); }
-void setAlpha(KST::Object* o, double alpha) { setDouble(so().setAlpha, o, alpha); }
+void setAltitude(KST::Object* o, double metres) { setDouble(sceneObjectServices().setAltitude, o, metres); }
+void setScale(KST::Object* o, double scale) { setDouble(sceneObjectServices().setScale, o, scale); }
+void setAlpha(KST::Object* o, double alpha) { setDouble(sceneObjectServices().setAlpha, o, alpha); }
 
 void setShown(KST::Object* o, bool on) {
-    setBool(so().setVisible, o, on);
-    setBool(so().setPickable, o, on);
+    setBool(sceneObjectServices().setVisible, o, on);
+    setBool(sceneObjectServices().setPickable, o, on);
 }
 
 void setShadows(KST::Object* o, bool on) {
-    setBool(so().setCastsShadow, o, on);
-    setBool(so().setReceivesShadow, o, on);
+    setBool(sceneObjectServices().setCastsShadow, o, on);
+    setBool(sceneObjectServices().setReceivesShadow, o, on);
 }
 
-bool isVisible(KST::Object* o) { return o && so().isVisible ? so().isVisible(o) : false; }
+bool isVisible(KST::Object* o) {
+    return o && sceneObjectServices().isVisible ? sceneObjectServices().isVisible(o) : false;
+}
 
-void showParticles(KST::Object* model, bool run) { setBool(so().showParticles, model, run); }
+void showParticles(KST::Object* model, bool run) { setBool(sceneObjectServices().showParticles, model, run); }
 
 void freezeParticles(KST::Object* model) {
-    setBool(so().showParticles, model, false);
-    call(so().resetParticles, model);
+    setBool(sceneObjectServices().showParticles, model, false);
+    call(sceneObjectServices().resetParticles, model);
 }
 
-void resetParticles(KST::Object* model) { call(so().resetParticles, model); }
-void setupParticles(KST::Object* model) { setBool(so().setupParticles, model, false); }
+void resetParticles(KST::Object* model) { call(sceneObjectServices().resetParticles, model); }
+void setupParticles(KST::Object* model) { setBool(sceneObjectServices().setupParticles, model, false); }
 
 void setAnimationSpeed(KST::Object* model, float speed) {
-    if (so().setAnimationSpeed && model) so().setAnimationSpeed(model, speed);
+    if (sceneObjectServices().setAnimationSpeed && model) sceneObjectServices().setAnimationSpeed(model, speed);
 }
 
 void setColor(KST::Object* o, double r, double g, double b, double a) {
-    if (so().setColor && o && std::isfinite(r) && std::isfinite(g) && std::isfinite(b) && std::isfinite(a))
-        so().setColor(o, r, g, b, a);
+    if (sceneObjectServices().setColor && o && std::isfinite(r) && std::isfinite(g) && std::isfinite(b) &&
+        std::isfinite(a))
+        sceneObjectServices().setColor(o, r, g, b, a);
 }
 
 void materialStep(KST::Object* o, int mode) {
     if (!o || mode < 0 || mode > 2) return;
     const float shine = mode == 2 ? 50.0f : 100.0f;
     const float spec = mode == 0 ? 0.0f : 1.0f;
-    if (so().setShininess) so().setShininess(o, shine);
-    if (so().setSpecular) so().setSpecular(o, spec, spec, spec);
+    if (sceneObjectServices().setShininess) sceneObjectServices().setShininess(o, shine);
+    if (sceneObjectServices().setSpecular) sceneObjectServices().setSpecular(o, spec, spec, spec);
 }
 
 void faceToCameraStep(KST::Object* o, int mode, const double rotation[3], double cameraHeading, bool screenFixed) {
@@ -86,22 +87,24 @@ void faceToCameraStep(KST::Object* o, int mode, const double rotation[3], double
         y *= kDegToRad;
         z *= kDegToRad;
     }
-    if (so().setAutoRotateMode) so().setAutoRotateMode(o, autoMode);
-    setDouble(so().setRotationX, o, x);
-    setDouble(so().setRotationY, o, y);
-    setDouble(so().setRotationZ, o, z);
+    if (sceneObjectServices().setAutoRotateMode) sceneObjectServices().setAutoRotateMode(o, autoMode);
+    setDouble(sceneObjectServices().setRotationX, o, x);
+    setDouble(sceneObjectServices().setRotationY, o, y);
+    setDouble(sceneObjectServices().setRotationZ, o, z);
 }
 
 void styleText(KST::Object* text, const FontStyle& style, double alpha, int alignment) {
     if (!text) return;
     const uint32_t c = style.textColour, b = style.outlineColour;
     setColor(text, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, alpha);
-    if (so().setBackdropColor && std::isfinite(alpha))
-        so().setBackdropColor(text, float(((b >> 16) & 0xFF) / 255.0), float(((b >> 8) & 0xFF) / 255.0),
-                              float((b & 0xFF) / 255.0), float(((b >> 24) & 0xFF) / 255.0 * alpha));
+    if (sceneObjectServices().setBackdropColor && std::isfinite(alpha))
+        sceneObjectServices().setBackdropColor(text, float(((b >> 16) & 0xFF) / 255.0),
+                                               float(((b >> 8) & 0xFF) / 255.0), float((b & 0xFF) / 255.0),
+                                               float(((b >> 24) & 0xFF) / 255.0 * alpha));
     static const int32_t kAlignments[] = {kTextLeftBottom, kTextCenterBottom, kTextRightBottom};
-    if (alignment >= 0 && alignment < 3 && so().setTextAlignment) so().setTextAlignment(text, kAlignments[alignment]);
-    setBool(so().setOutline, text, style.outlineOn == 1);
+    if (alignment >= 0 && alignment < 3 && sceneObjectServices().setTextAlignment)
+        sceneObjectServices().setTextAlignment(text, kAlignments[alignment]);
+    setBool(sceneObjectServices().setOutline, text, style.outlineOn == 1);
 }
 
 double terrainHeight(double lonDeg, double latDeg) {

@@ -16,10 +16,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-const UndoServices& us() { return undoServices(); }
-
 constexpr uint32_t kSunToggle = 360, kArrivalTimeRadio = 362, kKeyStripScrollBar = 218;
 constexpr int kTextFirstKeyTime = 41, kTextStayBefore = 42, kTextKeyExists = 43, kTextKeyZero = 461;
 constexpr int kKeyStripPitch = 166;   // pixels per key picture in the strip
@@ -60,7 +56,7 @@ bool commonDate() { return projectHeader.sunFollowsCameraKeys == 1; }
 
 // ---- Key strip -------------------------------------------------------------------------------
 
-void refreshStrip(int flags) { callService(sv().refreshCameraKeyStrip, flags); }
+void refreshStrip(int flags) { callService(shellServices.refreshCameraKeyStrip, flags); }
 
 // The strip's scroll bar fitted to the key count, its position kept.
 void resetKeyStrip() {
@@ -74,7 +70,7 @@ void resetKeyStrip() {
 // Key k's picture again (only its own), or every key picture.
 void pictureOfKeyOrAll(int k, bool onlyThisKey) {
     if (onlyThisKey) {
-        callService(us().freeKeyThumbnail, k);
+        callService(undoServices().freeKeyThumbnail, k);
         refreshStrip(kStripOne);
     } else {
         keyThumbnailsStale = 1;
@@ -219,7 +215,7 @@ void writeSelectedKeys(bool allAttributes) {
         if (mask & 0x200) w->dayMinute = e.dayMinute;
         if (mask & 0x800) w->year = e.year;
         if (mask & 0xE00) w->keyCurve = uint8_t(sunToggle());
-        callService(us().freeKeyThumbnail, k);
+        callService(undoServices().freeKeyThumbnail, k);
     }
     if (projectDates) {
         SunDate start = startDate();
@@ -293,7 +289,7 @@ void setCameraSettings(uint32_t, int32_t) {
         if (WaypointRecord* w = keyRecord(0)) setKeyDate(*w, editSun());
         setStartDate(editSun());
         setArrivalDate(editSun());
-        callService(sv().generateCameraTrack);
+        callService(shellServices.generateCameraTrack);
         keyThumbnailsStale = 1;
         refreshStrip(kStripAll);
         break;
@@ -301,7 +297,7 @@ void setCameraSettings(uint32_t, int32_t) {
     case 4:
         recordUndo(kUndoCameraKeyView);
         pose[2] = e.range, pose[3] = e.azimuth, pose[4] = e.pitch, pose[5] = e.horizon;
-        callService(sv().generateCameraTrack);
+        callService(shellServices.generateCameraTrack);
         keyThumbnailsStale = 1;
         refreshStrip(kStripAll);
         break;
@@ -313,7 +309,7 @@ void setCameraSettings(uint32_t, int32_t) {
         break;
     }
     recalculateAllTracks();
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
 }
 
@@ -321,22 +317,22 @@ void setCameraSettings(uint32_t, int32_t) {
 
 void copyCameraSettings(uint32_t, int32_t) {
     if (cameraKeyCount() == 0) return;
-    callService(sv().copyCurrentCameraKey);
+    callService(shellServices.copyCurrentCameraKey);
     refreshStrip(kStripAll);
 }
 
 constexpr int kCopiedCameraKey = 2;   // attributeCopyKind of a camera key
 
 void pasteCameraSettings(uint32_t, int32_t) {
-    if (cameraKeyCount() == 0 || askService(0, sv().attributeCopyKind) != kCopiedCameraKey) return;
+    if (cameraKeyCount() == 0 || askService(0, shellServices.attributeCopyKind) != kCopiedCameraKey) return;
     if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
     const bool several = selectedKeyCount() >= 2;
-    callService(sv().pasteCopiedAttributes);   // records its own undo step
-    callService(sv().generateCameraTrack);
-    callService(sv().showCurrentCameraKey);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.pasteCopiedAttributes);   // records its own undo step
+    callService(shellServices.generateCameraTrack);
+    callService(shellServices.showCurrentCameraKey);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
     refreshStrip(several ? kStripSelected : kStripOne);
 }
 
@@ -349,46 +345,46 @@ void renderKeyPicturesAgain(uint32_t, int32_t) {
 // ---- 384 ----------------------------------------------------------------------------------------
 
 void alignCameraOnObject(double lon, double lat, double minimumAltitude) {
-    double h = askService(0.0, ps().terrainHeightAt, lon, lat);
+    double h = askService(0.0, pushServices.terrainHeightAt, lon, lat);
     h = std::max(h, minimumAltitude);
     double eye[6] = {};   // latitude, longitude, altitude, pitch, heading, roll
-    askService(false, sv().getEye, eye);
+    askService(false, shellServices.getEye, eye);
     if (2 * h > eye[2]) eye[2] = 2 * h;
     const LayoutRect& r = screenLayout.previewViewport;
     for (int f = 2; f <= 20;) {
-        callService(ps().setEyePosition, eye[0], eye[1], eye[2]);
-        callService(ps().lookAtPosition, lat, lon, h);
-        callService(ps().runUpdateTraversal);
+        callService(pushServices.setEyePosition, eye[0], eye[1], eye[2]);
+        callService(pushServices.lookAtPosition, lat, lon, h);
+        callService(pushServices.runUpdateTraversal);
         ++f;
         eye[2] = h * f;
-        if (askService(true, ps().hitsGlobe, r.width / 2, r.height / 2)) break;
+        if (askService(true, pushServices.hitsGlobe, r.width / 2, r.height / 2)) break;
     }
-    if (askService(false, sv().getEye, eye)) callService(sv().setEye, eye);
+    if (askService(false, shellServices.getEye, eye)) callService(shellServices.setEye, eye);
     double view[6];
-    if (askService(false, sv().getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
+    if (askService(false, shellServices.getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
 }
 
 void alignCamera(uint32_t, int32_t) {
     double lon = 0, lat = 0, minimum = 0;
-    if (askService(false, ps().followedObject, &lon, &lat, &minimum)) {
+    if (askService(false, pushServices.followedObject, &lon, &lat, &minimum)) {
         alignCameraOnObject(lon, lat, minimum);
         return;
     }
     double view[6] = {};
-    if (askService(false, sv().getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
+    if (askService(false, shellServices.getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
     int32_t& route = projectHeader.currentSlot;
     const int32_t keptRoute = route;
     route = 0;
     CameraEditValues& e = cameraEditValues;
     if (projectHeader.defaultKeyCurve == 1) {   // route course "Orthodrome"
-        callService(ps().interpolateRoutePosition, &e.longitude, &e.latitude);
+        callService(pushServices.interpolateRoutePosition, &e.longitude, &e.latitude);
     } else {
-        e.longitude = askService(e.longitude, ps().evalRouteChannel, int(kChLongitude));
-        e.latitude = askService(e.latitude, ps().evalRouteChannel, int(kChLatitude));
+        e.longitude = askService(e.longitude, pushServices.evalRouteChannel, int(kChLongitude));
+        e.latitude = askService(e.latitude, pushServices.evalRouteChannel, int(kChLatitude));
     }
     route = keptRoute;
     cameraEditViewpoint(view);
-    callService(sv().setCameraViewpoint, view, 1);
+    callService(shellServices.setCameraViewpoint, view, 1);
 }
 
 // ---- 377 / 390 / 157 -------------------------------------------------------------------------------
@@ -403,16 +399,16 @@ void setSunTime(uint32_t, int32_t) {
         if (startDate() == arrivalDate()) setArrivalDate(editSun());
         setStartDate(editSun());
     }
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     keyThumbnailsStale = 1;
     refreshStrip(kStripAll);
-    if (projectHeader.cameraMode == 4) callService(ps().refreshDronesCamera);
+    if (projectHeader.cameraMode == 4) callService(pushServices.refreshDronesCamera);
 }
 
 void flyCameraPanelToPlace(uint32_t, int32_t) {
     if (!requireGeoreferencedMap()) return;
     double start[6] = {};   // latitude, longitude, range, heading, pitch, roll
-    askService(false, sv().getCameraViewpointClamped, start);
+    askService(false, shellServices.getCameraViewpointClamped, start);
     PlacePick place;
     if (pickPlace(0, &place)) {
         cameraEditValues.longitude = place.longitude;
@@ -425,8 +421,8 @@ void flyCameraPanelToPlace(uint32_t, int32_t) {
                               start[5], 0};
         std::copy(from, from + 7, f.start);
         std::copy(to, to + 7, f.target);
-        callService(sv().invalidatePreview);
-        callService(sv().refreshPreviewFrame, 0, 0);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 0, 0);
     }
     redrawMainWindow();
 }

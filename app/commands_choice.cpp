@@ -27,9 +27,6 @@ int32_t savedRouteForCameraTab = 0;
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
 
 }  // namespace
@@ -116,7 +113,7 @@ void drawWholeRouteLine() {
     const double kept = trackTime[route];
     // The whole line: to the sampling limit, or from 0 while the line fades off.
     trackTime[route] = projectHeader.option109 != 0 ? 0.0 : kTrackLength;
-    callService(sv().drawRouteLine, route, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, route, kWholeRouteLine);
     trackTime[route] = kept;
 }
 
@@ -124,8 +121,8 @@ void refreshDronesCamera() {
     raiseCameraMovedFlags();
     double v[6];
     cameraEditViewpoint(v);
-    callService(sv().setCameraViewpoint, v, 1);
-    callService(sv().invalidatePreview);
+    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(shellServices.invalidatePreview);
 }
 
 int askCameraSwitch() {
@@ -138,16 +135,16 @@ int askCameraSwitch() {
 }
 
 void refreshRouteLine() {
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 void relayoutEditor() {
-    callService(sv().computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
+    callService(shellServices.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
-    callService(sv().layoutControls);
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(shellServices.layoutControls);
 }
 
 void showPanelText(uint32_t id, const char16_t* text) {
@@ -163,7 +160,7 @@ void showPanelText(uint32_t id, const char16_t* text) {
             drawLabelText(mainWindow, mainControls, id, text, uiFonts[1]);
         }
     }
-    callService(pc().labelShown, id, text);
+    callService(panelCommandServices.labelShown, id, text);
 }
 
 FreeObjectRecord* selectedFreeObject() {
@@ -211,12 +208,13 @@ void selectRoute(uint32_t id, int32_t) {
     if (route == currentRoute() || route < 0 || route >= kRouteCount) return;
     drawWholeRouteLine();
     projectHeader.currentSlot = route;
-    callService(sv().highlightRouteObject, projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
+    callService(shellServices.highlightRouteObject,
+                projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     applyRouteStages();
-    callService(sv().generateCameraTrack);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.generateCameraTrack);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 void selectStageStartPoint(int start) {
@@ -233,7 +231,7 @@ void selectStage(uint32_t id, int32_t) {
     if (currentRouteWaypoints() < 1) return;
     selectStageStartPoint(currentStageStart());
     applyRouteStages();
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void selectEasyStage(uint32_t id, int32_t) {
@@ -243,7 +241,7 @@ void selectEasyStage(uint32_t id, int32_t) {
     if (currentRouteWaypoints() < 1) return;
     selectStageStartPoint(currentEasyStageStart());
     applyEasyStagesToRoute();
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 int16_t easyStage() { return std::clamp<int16_t>(projectHeader.currentEasyStage, 0, kMaxEasyStages - 1); }
@@ -252,14 +250,14 @@ void easyStageFade(uint32_t id, int32_t) {
     recordUndo(kUndoEasyTransportFade);
     projectHeader.easyHeadFade[easyStage()] = int8_t(pickedValue(id));
     applyEasyStagesToRoute();
-    callService(pc().refreshTimeline);
-    callService(sv().drawSidePanel);
+    callService(panelCommandServices.refreshTimeline);
+    callService(shellServices.drawSidePanel);
 }
 
 void easyStopTime(uint32_t id, int32_t) {
     recordUndo(kUndoEasyStopTime);
     projectHeader.easyStopSeconds = int8_t(pickedValue(id));
-    callService(pc().refreshTimeline);
+    callService(panelCommandServices.refreshTimeline);
 }
 
 void easyStageTransport(uint32_t id, int32_t) {
@@ -267,11 +265,11 @@ void easyStageTransport(uint32_t id, int32_t) {
     recordUndo(kUndoEasyLineShape);
     if (WaypointRecord* w = easyStageStartRecord()) w->transportCategory = v;
     projectHeader.easyTransport[easyStage()] = int8_t(v);
-    callService(pc().applyEasyStageTransport, int(easyStage()));
+    callService(panelCommandServices.applyEasyStageTransport, int(easyStage()));
     applyEasyStagesToRoute();
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 // ---- Camera mode -------------------------------------------------------------------------------------
@@ -329,27 +327,27 @@ void switchCameraMode(uint32_t id, int32_t) {
     if (answer < 0 || !(answer & 1)) return;
     recordUndo(kUndoClearHistory);
     keyThumbnailsStale = 1;
-    if (old == 1) callService(pc().shiftRouteStartsByFlyIn, uint8_t(1));
+    if (old == 1) callService(panelCommandServices.shiftRouteStartsByFlyIn, uint8_t(1));
     if (mode == 1) {
-        callService(sv().generateCameraTrack);
-        callService(pc().shiftRouteStartsByFlyIn, uint8_t(0));
+        callService(shellServices.generateCameraTrack);
+        callService(panelCommandServices.shiftRouteStartsByFlyIn, uint8_t(0));
         clearGeneratedKeyFlags();
     }
     projectHeader.cameraMode = uint8_t(mode);
     projectHeader.cameraZoomCorrection = kNoZoomCorrection;
     if (fixedPoseMode(mode)) computeFixedCameraPose();
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     {
         PlaybackRenderingScope playback;
-        callService(pc().applyCameraTrack, -1, 1);
+        callService(panelCommandServices.applyCameraTrack, -1, 1);
     }
-    callService(sv().scrollKeyStripToCurrent);
-    callService(sv().refreshCameraKeyStrip, 1);
-    callService(sv().showCurrentCameraKey);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
-    callService(sv().layoutControls);
-    callService(sv().drawSidePanel);
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(shellServices.showCurrentCameraKey);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.layoutControls);
+    callService(shellServices.drawSidePanel);
 }
 
 void switchEasyCameraMode(uint32_t id, int32_t) {
@@ -363,7 +361,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
     keyThumbnailsStale = 1;
     if (projectHeader.cameraMode == 2) {
         projectHeader.cameraMode = 0;
-        callService(sv().generateCameraTrack);
+        callService(shellServices.generateCameraTrack);
     }
     projectHeader.cameraMode = mode;
     projectHeader.cameraZoomCorrection = kNoZoomCorrection;
@@ -373,11 +371,11 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
         cameraEditValues.range = flatMapOn() ? kFlatMapFixedRange : kGlobeFixedRange;
         cameraEditValues.azimuth = cameraEditValues.pitch = cameraEditValues.horizon = 0;
     }
-    callService(sv().generateCameraTrack);
-    callService(sv().showCurrentCameraKey);
-    callService(sv().drawSidePanel);
+    callService(shellServices.generateCameraTrack);
+    callService(shellServices.showCurrentCameraKey);
+    callService(shellServices.drawSidePanel);
     if (currentRouteWaypoints() >= 1) {
-        callService(sv().invalidatePreview);
+        callService(shellServices.invalidatePreview);
         refreshPreviewAsPlayback();
     }
 }
@@ -386,17 +384,17 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
 
 // The key strip and the preview after the track changed.
 void showTrackFromKeys() {
-    callService(pc().applyCameraTrack, -1, 1);
-    callService(sv().scrollKeyStripToCurrent);
-    callService(sv().refreshCameraKeyStrip, 1);
-    callService(sv().invalidatePreview);
+    callService(panelCommandServices.applyCameraTrack, -1, 1);
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void dronesOr(void (*otherwise)()) {
     if (projectHeader.cameraMode == 4) {
-        callService(sv().drawSidePanel);
+        callService(shellServices.drawSidePanel);
         refreshDronesCamera();
     } else {
         otherwise();
@@ -404,69 +402,69 @@ void dronesOr(void (*otherwise)()) {
 }
 
 void afterCameraFollows() {
-    callService(pc().updatePointNavigationButtons);
-    callService(sv().generateCameraTrack);
+    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(shellServices.generateCameraTrack);
     dronesOr(showTrackFromKeys);
 }
 
 void afterCameraCalming() {
-    callService(pc().updatePointNavigationButtons);
-    callService(sv().generateCameraTrack);
+    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(shellServices.generateCameraTrack);
     if (projectHeader.easyAssist == 1) {
-        callService(sv().invalidatePreview);
+        callService(shellServices.invalidatePreview);
         {
             PlaybackRenderingScope playback;
-            callService(sv().refreshPreviewFrame, 0, 0);
+            callService(shellServices.refreshPreviewFrame, 0, 0);
         }
-        callService(sv().drawSidePanel);
+        callService(shellServices.drawSidePanel);
         return;
     }
     dronesOr([] {
-        callService(pc().applyCameraTrack, -1, 1);
-        callService(sv().scrollKeyStripToCurrent);
-        callService(sv().refreshCameraKeyStrip, 1);
-        callService(sv().invalidatePreview);
-        callService(sv().refreshPreviewFrame, 1, 0);
-        callService(sv().drawSidePanel);
+        callService(panelCommandServices.applyCameraTrack, -1, 1);
+        callService(shellServices.scrollKeyStripToCurrent);
+        callService(shellServices.refreshCameraKeyStrip, 1);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.drawSidePanel);
     });
 }
 
 // The tail of the profile and fly-in choices: the current key, one playback frame, the panel.
 void showTrackAtKey() {
     if (projectHeader.easyAssist != 1) {
-        callService(sv().showCurrentCameraKey);
-        callService(sv().scrollKeyStripToCurrent);
-        callService(sv().refreshCameraKeyStrip, 1);
+        callService(shellServices.showCurrentCameraKey);
+        callService(shellServices.scrollKeyStripToCurrent);
+        callService(shellServices.refreshCameraKeyStrip, 1);
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
     {
         PlaybackRenderingScope playback;
-        callService(sv().refreshPreviewFrame, 0, 0);
+        callService(shellServices.refreshPreviewFrame, 0, 0);
     }
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void afterCameraProfile() {
-    callService(pc().updatePointNavigationButtons);
-    callService(sv().generateCameraTrack);
+    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(shellServices.generateCameraTrack);
     showTrackAtKey();
 }
 
 void afterFlyInOut() {
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     // A shorter track pulls the time back to the current key.
     currentFrame = std::min(currentFrame, currentCameraKeyFrame());
     showTrackAtKey();
 }
 
 void afterTimeBase() {
-    callService(sv().showCurrentCameraKey);
-    callService(sv().scrollKeyStripToCurrent);
-    callService(sv().refreshCameraKeyStrip, 1);
+    callService(shellServices.showCurrentCameraKey);
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(shellServices.refreshCameraKeyStrip, 1);
     dronesOr([] {
-        callService(sv().invalidatePreview);
-        callService(sv().refreshPreviewFrame, 1, 0);
-        callService(sv().drawSidePanel);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.drawSidePanel);
     });
 }
 
@@ -523,10 +521,10 @@ void lineFadeOffMode(uint32_t, int32_t) {
 
 void courseCalculation(uint32_t, int32_t) {
     storeRouteChoice(kCourseCalculationChoice);
-    callService(sv().invalidateAllRouteGeometry);
+    callService(shellServices.invalidateAllRouteGeometry);
     redrawOtherRouteLines();
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 const CommandRow kRouteCameraChoices[] = {

@@ -19,9 +19,6 @@ int16_t& newFreeObjectKind = projectHeader.newFreeObjectKind;
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
 
 // ---- Elements ---------------------------------------------------------------------------------
@@ -82,7 +79,7 @@ void effectChoice(uint32_t id, int32_t) {
     for (const EffectFamily& f : kEffectFamilies) {
         if (id == f.base) {
             recordField<int16_t>(projectHeader, f.pageOffset) = int16_t(v);
-            callService(sv().drawSidePanel);
+            callService(shellServices.drawSidePanel);
             return;
         }
         for (int k = 0; k < 7; ++k) {
@@ -92,8 +89,8 @@ void effectChoice(uint32_t id, int32_t) {
             recordUndo(f.undo[k]);
             store16(record, f.field[k], v);
             remember(f.element);
-            callService(sv().drawSidePanel);
-            callService(sv().invalidatePreview);
+            callService(shellServices.drawSidePanel);
+            callService(shellServices.invalidatePreview);
             return;
         }
     }
@@ -143,7 +140,7 @@ void fadeChoice(uint32_t id, int32_t) {
         store16(record, f->durationOffset, v != 0 ? oneSecondOfFrames() : 0);
     }
     remember(f->element);
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 // ---- Automatic rotation ------------------------------------------------------------------------------
@@ -181,7 +178,7 @@ void rotationChoice(uint32_t id, int32_t) {
             for (int c = kChHeadRotX; c <= kChHeadRotZ; ++c)
                 if (w >= 0 && w < ch[c].count) ch[c].keys[w].value = 0;
         }
-        callService(sv().drawSidePanel);
+        callService(shellServices.drawSidePanel);
     }
     remember(r->element);
 }
@@ -202,7 +199,7 @@ bool fontPathOf(int style, std::string* path) {
 
 void applyFont(KST::Object* text, int style) {
     std::string path;
-    if (text && fontPathOf(style, &path)) callService(pc().setTextFont, text, path.c_str());
+    if (text && fontPathOf(style, &path)) callService(panelCommandServices.setTextFont, text, path.c_str());
 }
 
 void stopoverTextFont(uint32_t id, int32_t) {
@@ -214,8 +211,8 @@ void stopoverTextFont(uint32_t id, int32_t) {
     w->textFontStyle = uint8_t(v);
     remember(Element::StopoverText);
     applyFont(textNodes[currentRoute() * kMaxTrackPoints + currentWaypoint()], v);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void freeTextFont(uint32_t id, int32_t) {
@@ -227,13 +224,13 @@ void freeTextFont(uint32_t id, int32_t) {
     t->fontStyle = int16_t(v);
     remember(Element::FreeText);
     applyFont(FreeTextSceneNodes[projectHeader.currentFreeText], v);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void fontSettingsStyle(uint32_t id, int32_t) {
     projectHeader.currentFontStyle = int16_t(pickedValue(id));
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 // ---- Element kinds -----------------------------------------------------------------------------------
@@ -250,15 +247,15 @@ void elementKind(uint32_t id, int32_t) {
     KST::Object*& node = stopover ? stopoverObjectNodes[index] : headObjectNodes[index];
     const int32_t old = stopover ? w->stopoverObjectKind : w->headObjectKind;
     if (v != old && node) {
-        callService(pc().destroySceneObject, node);
+        callService(panelCommandServices.destroySceneObject, node);
         node = nullptr;
     }
     if (stopover)
         w->stopoverObjectKind = uint8_t(v);
     else
         w->headObjectKind = int16_t(v);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void nextFreeObjectKind(uint32_t id, int32_t) { newFreeObjectKind = pickedValue(id); }
@@ -287,8 +284,8 @@ void motionChoice(uint32_t id, int32_t) {
         recordField<uint8_t>(*w, m.offset) = uint8_t(pickedValue(id));
         remember(Element::HeadObject);
         if (m.keysStale) keyThumbnailsStale = 1;
-        if (m.sidePanel) callService(sv().drawSidePanel);
-        callService(sv().invalidatePreview);
+        if (m.sidePanel) callService(shellServices.drawSidePanel);
+        callService(shellServices.invalidatePreview);
         return;
     }
 }
@@ -315,7 +312,7 @@ void picturePreset(uint32_t id, int32_t) {
         memory.lastPictureMovementPreset = recordField<uint8_t>(*w, 54);
         applyPictureFadePreset(v);
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 void textPreset(uint32_t id, int32_t) {
@@ -337,7 +334,7 @@ void textPreset(uint32_t id, int32_t) {
         memory.lastTextMovementPreset = recordField<uint8_t>(*w, 2145);
         applyTextFadePreset(v);
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 constexpr CommandRow kElementChoices[] = {

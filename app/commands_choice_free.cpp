@@ -17,15 +17,12 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
 
 // Flies the camera over a free element from the current pose in 1000 ms.
 void flyOver(const double* longitudeLatitude) {
     double v[6] = {};
-    askService(false, sv().getCameraViewpointClamped, v);
+    askService(false, shellServices.getCameraViewpointClamped, v);
     CameraFlight& f = cameraFlight;
     // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], double(currentFrame)};
@@ -39,74 +36,75 @@ void freeObjectList(uint32_t id, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeObjectCount < 1) {
         h.currentFreeObject = -1;
-        callService(sv().setCurrent, nullptr);
+        callService(shellServices.setCurrent, nullptr);
     } else {
         const int32_t v = pickedValue(id);
         const int32_t listed = objectsPage() == 3 ? listedFreeObjectAt(v) : v;
         // 65535 from the lists means no object.
         h.currentFreeObject = int16_t(listed == kNoListedFreeObject ? -1 : listed);
         if (FreeObjectRecord* r = selectedFreeObject()) {
-            callService(sv().setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
+            callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
             if (recordField<int16_t>(*r, kFreeObjectScreenFixed) == 0 && cameraViewSwitch() == 0)
                 flyOver(&recordField<double>(*r, kFreeObjectLongitude));
             clearStaleFreeObjectLink();
         }
     }
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void freeTextList(uint32_t id, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeTextCount < 1) {
         h.currentFreeText = -1;
-        callService(sv().setCurrent, nullptr);
+        callService(shellServices.setCurrent, nullptr);
     } else {
         h.currentFreeText = int16_t(pickedValue(id));
         if (FreeTextRecord* t = selectedFreeText()) {
-            callService(sv().setCurrent, FreeTextSceneNodes[h.currentFreeText]);
+            callService(shellServices.setCurrent, FreeTextSceneNodes[h.currentFreeText]);
             if (recordField<int16_t>(*t, kFreeTextScreenFixed) == 0 && cameraViewSwitch() == 0)
                 flyOver(&recordField<double>(*t, kFreeTextLongitude));
             clearStaleFreeTextLink();
         }
     }
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 // ---- The object catalogue ------------------------------------------------------------------------
 
 void cataloguePackage(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    const int32_t packages = askService(0, pc().packageCount);
-    callService(pc().setCataloguePackage, v);
+    const int32_t packages = askService(0, panelCommandServices.packageCount);
+    callService(panelCommandServices.setCataloguePackage, v);
     if (v >= packages) {
         // "• Favorite" and "• Last used": their first entry; no categories to choose.
-        PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, pc().catalogueSelection);
+        PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection);
         PoolObjectRecord first{};
-        if (selection && askService(false, pc().listedRecord, v - packages, &first)) *selection = first;
+        if (selection && askService(false, panelCommandServices.listedRecord, v - packages, &first)) *selection = first;
         setControlDisabled(mainWindow, mainControls, 3701, 1);
     } else {
-        callService(pc().fillCatalogueSelection, v, 0);
+        callService(panelCommandServices.fillCatalogueSelection, v, 0);
         setControlDisabled(mainWindow, mainControls, 3701, 0);
     }
-    callService(pc().drawCataloguePanel);
+    callService(panelCommandServices.drawCataloguePanel);
 }
 
 void catalogueCategory(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    const PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, pc().catalogueSelection);
+    const PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection);
     if (selection && v == poolCategory(*selection)) return;
-    const int32_t package = askService(0, pc().cataloguePackageIndex);
-    callService(pc().fillCatalogueSelection, package, v);
-    callService(pc().drawCataloguePanel);
+    const int32_t package = askService(0, panelCommandServices.cataloguePackageIndex);
+    callService(panelCommandServices.fillCatalogueSelection, package, v);
+    callService(panelCommandServices.drawCataloguePanel);
 }
 
 // Removes free object i (its scene object already gone); the current object is shown as current.
 void removeFreeObject(int32_t i) {
     removeFreeObjectRecord(i);
     const ProjectHeader& h = projectHeader;
-    callService(sv().setCurrent, h.currentFreeObject >= 0 ? FreeObjectSceneNodes[h.currentFreeObject] : nullptr);
+    callService(shellServices.setCurrent,
+                h.currentFreeObject >= 0 ? FreeObjectSceneNodes[h.currentFreeObject] : nullptr);
 }
 
 void freeObjectStyle(uint32_t id, int32_t) {
@@ -122,23 +120,23 @@ void freeObjectStyle(uint32_t id, int32_t) {
     KST::Object*& node = FreeObjectSceneNodes[i];
     if (node) {
         pressState.pressedObject = nullptr;
-        callService(sv().setCurrent, nullptr);
-        callService(sv().setHighlighted, nullptr);
-        callService(pc().removeObject, node);
+        callService(shellServices.setCurrent, nullptr);
+        callService(shellServices.setHighlighted, nullptr);
+        callService(panelCommandServices.removeObject, node);
         node = nullptr;
     }
     pool = kept;
-    KST::Object* loaded = askService<KST::Object*>(nullptr, pc().loadPoolObject, &kept,
+    KST::Object* loaded = askService<KST::Object*>(nullptr, panelCommandServices.loadPoolObject, &kept,
                                                    int(recordField<int16_t>(*r, kFreeObjectScreenFixed)));
     if (loaded) {
         node = loaded;
-        callService(pc().addObject, loaded);
-        callService(sv().setCurrent, loaded);
+        callService(panelCommandServices.addObject, loaded);
+        callService(shellServices.setCurrent, loaded);
     } else {
         removeFreeObject(i);   // the loader has told the user
     }
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 constexpr CommandRow kFreeElementChoices[] = {

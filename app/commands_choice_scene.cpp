@@ -16,9 +16,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
 
 // ---- Route line ------------------------------------------------------------------------------
@@ -144,7 +141,7 @@ void waterWaves(uint32_t id, int32_t) {
         showPanelFormatted(4523, uiText(kTextDegreesFormat), int(projectHeader.waveDirection));
     else
         showPanelText(4523, uiText(kTextNoValue));
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 struct WaterLook {
@@ -162,11 +159,11 @@ void waterReflections(uint32_t id, int32_t) {
         // A flat map shows water only with its water switch.
         const bool noWater = flatMapOn() && projectHeader.waterOption2994 == 0;
         const WaterLook& look = kWaterLooks[noWater ? 0 : v];
-        callService(pc().setWater, look.shininess, look.specular, look.strength);
+        callService(panelCommandServices.setWater, look.shininess, look.specular, look.strength);
         projectModified = 1;
     }
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void cloudType(uint32_t id, int32_t) {
@@ -175,19 +172,19 @@ void cloudType(uint32_t id, int32_t) {
     if (v != stored) {
         recordUndo(kUndoCloudType);
         stored = int16_t(v);
-        callService(sv().applyCloudTexture);
+        callService(shellServices.applyCloudTexture);
         freeAllKeyThumbnails();
         projectModified = 1;
     }
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void compassRose(uint32_t id, int32_t) {
     recordUndo(kUndoCompassRose);
     projectHeader.compassRoseKind = int16_t(pickedValue(id));
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 // The orientation guide's map and mark: the step is recorded also when nothing changes.
@@ -196,10 +193,10 @@ void orientationGuide(uint32_t id, int32_t) {
     int16_t& stored = id == 860 ? projectHeader.navigationBallKind : projectHeader.navigationBallStyle;
     recordUndo(id == 860 ? 302 : 319);
     if (v == stored) return;
-    callService(pc().removeNavigationBall);
+    callService(panelCommandServices.removeNavigationBall);
     stored = int16_t(v);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void elevationProfile(uint32_t id, int32_t) {
@@ -211,9 +208,9 @@ void elevationProfile(uint32_t id, int32_t) {
         recordUndo(kUndoGpsFormat);
         recordField<uint8_t>(projectHeader, 2485) = uint8_t(v);   // coordinate format
     }
-    callService(pc().updateElevationProfileOverlay);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(panelCommandServices.updateElevationProfileOverlay);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void easyCornerPreset(uint32_t id, int32_t) {
@@ -227,7 +224,7 @@ void easyCornerPreset(uint32_t id, int32_t) {
         projectHeader.navigationBallPreset = uint8_t(v);
         applyNavigationBallPreset();
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 constexpr CommandRow kSceneChoices[] = {

@@ -27,16 +27,13 @@ extern char** environ;
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-
 constexpr int32_t kAskLoadProject = 0x1, kAskExpertMode = 0x8000;
 constexpr int kTextLoadProject = 457, kTextExportNeedsKeys = 474, kTextExpertMode = 1050, kTextAbout = 519;
 constexpr int kTextGuideMissing = 60;   // "The user guide is missing: %s"
 
 // The file chooser over the main window.
 int chooseFile(char16_t* path, const std::u16string& filter, int type, int* filterIndex) {
-    if (ps().pickFile) return ps().pickFile(path, filter.c_str(), type, filterIndex);
+    if (pushServices.pickFile) return pushServices.pickFile(path, filter.c_str(), type, filterIndex);
     return pickFile(mainWindow, path, filter.c_str(), type, filterIndex);
 }
 
@@ -65,10 +62,10 @@ void openProject(uint32_t, int32_t) {
         updateWindowTitle();
         recordUndo(kUndoClearHistory);
     }
-    callService(sv().applyLensFieldOfView);
+    callService(shellServices.applyLensFieldOfView);
     applyStages();
     rebuildAllRouteLineVisuals();
-    callService(ps().applyGraphicsQuality, programSettings.previewQuality);
+    callService(pushServices.applyGraphicsQuality, programSettings.previewQuality);
 }
 
 // The same questions as closing the window: only a written file or "No" quits.
@@ -100,20 +97,20 @@ void saveViewAsImage(uint32_t, int32_t) {
     const int type = std::clamp(filterIndex - 1, 0, kImageFilterCount - 1);
     kImageFilters[type].ensure(path, kFileNameUnits);
     copyText16(programSettings.imagesFolder, kSettingsPathCapacity, path);
-    if (ps().saveMapImage) ps().saveMapImage(path, type);
+    if (pushServices.saveMapImage) pushServices.saveMapImage(path, type);
 }
 
 void restoreViewAfterExport() {
     if (cameraTabOpen()) {
-        callService(sv().showCurrentCameraKey);
-        callService(sv().invalidatePreview);
+        callService(shellServices.showCurrentCameraKey);
+        callService(shellServices.invalidatePreview);
         refreshPreviewAsPlayback();
     } else {
         double view[6];
         editorViewpoint(view);
-        callService(sv().setCameraViewpoint, view, 1);
+        callService(shellServices.setCameraViewpoint, view, 1);
     }
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void exportTheMovie(uint32_t, int32_t) {
@@ -122,7 +119,7 @@ void exportTheMovie(uint32_t, int32_t) {
         askUser(kTextExportNeedsKeys, kInfoOk);
         return;
     }
-    if (askService(-1, ps().videoOutput, 0, clientWidth(), clientHeight()) == 0) {
+    if (askService(-1, pushServices.videoOutput, 0, clientWidth(), clientHeight()) == 0) {
         std::u16string filter;
         appendFilter(filter, uiText(kTextVideoFilter), u"*.avi;*.dv;*.wmv;*.mov;*.mp4");
         char16_t path[kFileNameUnits];
@@ -131,9 +128,9 @@ void exportTheMovie(uint32_t, int32_t) {
             const MovieFormat* format = chosenMovieFormat();
             if (format && format->extension) ensureExtension(path, kFileNameUnits, format->extension);
             copyText16(programSettings.videosFolder, kSettingsPathCapacity, path);
-            callService(ps().stopClock);
-            if (format && ps().exportMovie) ps().exportMovie(path);
-            callService(ps().startClock);
+            callService(pushServices.stopClock);
+            if (format && pushServices.exportMovie) pushServices.exportMovie(path);
+            callService(pushServices.startClock);
         }
     }
     restoreViewAfterExport();
@@ -145,7 +142,7 @@ void switchToExpertMode(uint32_t, int32_t) {
     if (!confirmUnlessSuppressed(kAskExpertMode, kTextExpertMode)) return;
     ProjectHeader& h = projectHeader;
     applyEasyStagesToRoute();
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     h.easyAssist = 0;
     const int16_t count = std::clamp<int16_t>(h.easyStageCount, 0, kMaxEasyStages);
     h.stageCount[0] = count;
@@ -167,10 +164,10 @@ void switchToExpertMode(uint32_t, int32_t) {
     }
     applyRouteStages();
     recordUndo(kUndoClearHistory);
-    callService(sv().layoutControls);
-    callService(sv().repaintEditor);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.layoutControls);
+    callService(shellServices.repaintEditor);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 // The dialog edits the open header; Cancel puts every value back as it was.
@@ -185,36 +182,37 @@ void editProjectSettings(uint32_t, int32_t) {
         return;
     }
     projectModified = 1;
-    callService(sv().invalidateAllRouteGeometry);
-    callService(ps().refreshTimeline);
-    callService(sv().drawTimeLabel);
+    callService(shellServices.invalidateAllRouteGeometry);
+    callService(pushServices.refreshTimeline);
+    callService(shellServices.drawTimeLabel);
     recalculateAllTracks();
     const float newLens = cameraFocalLengthIndex(h);
-    if (newLens != oldLens && ps().lensIndexToAngle) {
-        const double before = ps().lensIndexToAngle(int(oldLens)), after = ps().lensIndexToAngle(int(newLens));
-        callService(ps().setFieldOfView, after);
+    if (newLens != oldLens && pushServices.lensIndexToAngle) {
+        const double before = pushServices.lensIndexToAngle(int(oldLens)),
+                     after = pushServices.lensIndexToAngle(int(newLens));
+        callService(pushServices.setFieldOfView, after);
         double view[6];
-        if (after > 0 && askService(false, sv().getCameraViewpoint, view)) {
+        if (after > 0 && askService(false, shellServices.getCameraViewpoint, view)) {
             view[2] = view[2] * before / after;   // the same framing through the new lens
-            callService(sv().setCameraViewpoint, view, 0);
+            callService(shellServices.setCameraViewpoint, view, 0);
         }
     }
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 void openMapManager(uint32_t, int32_t) {
     ProjectHeader& h = projectHeader;
     const uint8_t reliefBefore = h.terrainEnabled;
-    const int result = askService(0, ps().mapManager, 0, clientWidth(), clientHeight());
+    const int result = askService(0, pushServices.mapManager, 0, clientWidth(), clientHeight());
     double view[6] = {};
-    askService(false, sv().getCameraViewpointClamped, view);
-    callService(sv().removeMapLayers);
-    callService(sv().setupMapLayers);
-    callService(sv().setCameraViewpoint, view, 1);
+    askService(false, shellServices.getCameraViewpointClamped, view);
+    callService(shellServices.removeMapLayers);
+    callService(shellServices.setupMapLayers);
+    callService(shellServices.setCameraViewpoint, view, 1);
     if (result & 0x4) {
         freeAllKeyThumbnails();
-        callService(ps().invalidateObjectPositions);
+        callService(pushServices.invalidateObjectPositions);
         projectModified = 1;
     }
     if (h.flatMapMode == 0) {
@@ -230,24 +228,24 @@ void openMapManager(uint32_t, int32_t) {
         altitudeScale = kFlatMapAltitudeScale;
         const double* e = h.flatMapExtent;
         const double flat[6] = {(e[3] - e[1]) / 2, (e[2] - e[0]) / 2, 294243.9305902387, 0, 0, 0};
-        callService(sv().setCameraViewpoint, flat, 1);
+        callService(shellServices.setCameraViewpoint, flat, 1);
     }
     if (result & 0x2) projectModified = 1;
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void openProgramSettings(uint32_t, int32_t) {
     const int32_t quality = programSettings.previewQuality;
-    const int result = askService(1, ps().programSettings, clientWidth(), clientHeight());
-    callService(ps().removeSafeAreaOverlay);
+    const int result = askService(1, pushServices.programSettings, clientWidth(), clientHeight());
+    callService(pushServices.removeSafeAreaOverlay);
     if (result == 0 && programSettings.previewQuality != quality)
-        callService(ps().applyGraphicsQuality, programSettings.previewQuality);
+        callService(pushServices.applyGraphicsQuality, programSettings.previewQuality);
     if (result == 2) {
         uiLanguage = programSettings.language;
         updateWindowTitle();
-        callService(sv().freeCaptionBitmaps);
-        callService(ps().setControlCaptions);
-        callService(sv().repaintEditor);
+        callService(shellServices.freeCaptionBitmaps);
+        callService(pushServices.setControlCaptions);
+        callService(shellServices.repaintEditor);
     }
 }
 
@@ -295,8 +293,8 @@ void openHelpDocument(uint32_t, int32_t) {
         askService(-1, shellDialogs.messageRequester, line.c_str(), kWarnOk, clientWidth(), clientHeight());
         return;
     }
-    if (ps().openDocument)
-        ps().openDocument(path.c_str());
+    if (pushServices.openDocument)
+        pushServices.openDocument(path.c_str());
     else
         openWithDesktop(path.c_str());
 }
@@ -310,7 +308,7 @@ void showAbout(uint32_t, int32_t) {
     askService(-1, shellDialogs.messageRequester, text.c_str(), kInfoOk, clientWidth(), clientHeight());
 }
 
-void minimiseWindow(uint32_t, int32_t) { callService(ps().minimiseMainWindow); }
+void minimiseWindow(uint32_t, int32_t) { callService(pushServices.minimiseMainWindow); }
 
 // ---- Font styles --------------------------------------------------------------------------------
 
@@ -329,11 +327,11 @@ void chooseStyleFont(int kind, int withColour) {
     const int style = std::clamp(currentTextStyle(kind), 0, kFontStyleCount - 1);
     FontStyle& f = projectHeader.fontStyles[style];
     char16_t chosen[80] = {};
-    if (askService(0, ps().fontChooser, f.fontFile, withColour, clientWidth(), clientHeight(), chosen) == 1) {
+    if (askService(0, pushServices.fontChooser, f.fontFile, withColour, clientWidth(), clientHeight(), chosen) == 1) {
         copyText16(f.fontFile, 80, chosen);
         applyFontStyleToTexts(style);
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 void chooseWaypointFont(uint32_t, int32_t) { chooseStyleFont(0, 0); }
@@ -344,8 +342,8 @@ void loadFontStyle(uint32_t, int32_t) {
     recordUndo(kUndoWholeFontStyle);
     if (loadFontStyleFile() == 0) {
         applyFontStyleToTexts(projectHeader.currentFontStyle);
-        callService(sv().invalidatePreview);
-        callService(sv().drawSidePanel);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.drawSidePanel);
     }
 }
 

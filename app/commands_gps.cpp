@@ -17,9 +17,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-
 constexpr int kTextNoGeoreference = 491, kTextUnknownFormat = 472, kTextMovedToEdge = 494;
 constexpr int kTextDamagedAtLine = 35, kTextDamagedAtByte = 40;
 constexpr int kTextNewStage = 495, kTextNotLastStage = 496, kTextTooFewPoints = 497, kTextStageLimit = 498;
@@ -123,7 +120,7 @@ bool chooseGpsFile(char16_t* path) {
     folder = cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut + 1);
     copyText16(path, kFileNameUnits, folder);
     const std::u16string filter = gpsFilter();
-    const int chosen = ps().pickFile ? ps().pickFile(path, filter.c_str(), kPickFileOpen, nullptr)
+    const int chosen = pushServices.pickFile ? pushServices.pickFile(path, filter.c_str(), kPickFileOpen, nullptr)
                                      : pickFile(mainWindow, path, filter.c_str(), kPickFileOpen, nullptr);
     return chosen != 0;
 }
@@ -167,11 +164,11 @@ int addTracks(const StageKind& k, int tracks) {
         if (n >= 1) {
             // The route is created only while it has no waypoint; later tracks append.
             if (currentRouteWaypoints() == 0) {
-                callService(ps().addWaypointList, gpsPoints + start, n, 0.0, 0.0, 0, last);
+                callService(pushServices.addWaypointList, gpsPoints + start, n, 0.0, 0.0, 0, last);
                 currentWaypoint() = 0;
                 giveImportedRouteItsLine();
             } else {
-                callService(ps().addWaypointList, gpsPoints + start, n, 0.0, 0.0, 1, last);
+                callService(pushServices.addWaypointList, gpsPoints + start, n, 0.0, 0.0, 1, last);
             }
             start += n;
         }
@@ -194,10 +191,11 @@ int addTracks(const StageKind& k, int tracks) {
 const GpsThinProgress kThinningBox{
     nullptr,
     [](void*) {
-        return ps().openProgressBox && ps().openProgressBox(uiText(kTextThinning), clientWidth(), clientHeight()) == 0;
+        return pushServices.openProgressBox &&
+               pushServices.openProgressBox(uiText(kTextThinning), clientWidth(), clientHeight()) == 0;
     },
-    [](void*, float percent) { callService(ps().updateProgressBox, percent); },
-    [](void*) { callService(ps().closeProgressBox); },
+    [](void*, float percent) { callService(pushServices.updateProgressBox, percent); },
+    [](void*) { callService(pushServices.closeProgressBox); },
 };
 
 // Step 4: the file, its options, the new stage when asked for, and the
@@ -212,7 +210,7 @@ int importChosenFile(const StageKind& k, bool newStage) {
         return kAnswerStop;
     }
     int pointCount = 0;
-    if (askService(-1, ps().gpsImportOptions, 0, clientWidth(), clientHeight(), &pointCount) != 0) {
+    if (askService(-1, pushServices.gpsImportOptions, 0, clientWidth(), clientHeight(), &pointCount) != 0) {
         freeGpsPoints();
         return kAnswerStop;
     }
@@ -244,7 +242,7 @@ void finishImport(const StageKind& k) {
     applyStages();
     recalculateAllTracks();
     callService(projectServices().invalidateRouteGeometry);
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     startCameraFlight(0, 0, 0);
     projectModified = 1;
 }
@@ -256,7 +254,7 @@ void importGpsTrack(const StageKind& k) {
     }
     bool newStage = false;
     if (stageTest(k, newStage) == kAnswerGoOn && importChosenFile(k, newStage) == kAnswerGoOn) finishImport(k);
-    callService(sv().repaintEditor);
+    callService(shellServices.repaintEditor);
     redrawMainWindow();
 }
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 int32_t knob(uint32_t id) { return getKnobValue(mainControls, id); }
 
 void applyRow(uint32_t id, int32_t value) {
@@ -34,14 +31,14 @@ void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, 
 
 void releaseStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));
-    callService(pc().refreshTimeline);
+    callService(panelCommandServices.refreshTimeline);
     recalculateAllTracks();
     if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
 }
 
 void releaseEasyStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));
-    callService(pc().refreshTimeline);
+    callService(panelCommandServices.refreshTimeline);
 }
 
 void releaseZoomCorrection(uint32_t id, int32_t) {
@@ -52,7 +49,7 @@ void releaseZoomCorrection(uint32_t id, int32_t) {
                    clientHeight());
     }
     keyThumbnailsStale = 1;
-    if (projectHeader.easyAssist != 1) callService(sv().refreshCameraKeyStrip, 1);
+    if (projectHeader.easyAssist != 1) callService(shellServices.refreshCameraKeyStrip, 1);
 }
 
 void releaseLineFadeOff(uint32_t id, int32_t) { applyRow(id, knob(id)); }

@@ -19,11 +19,6 @@
 
 PushServices pushServices;
 
-namespace {
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-}  // namespace
-
 // ---- Dispatch ---------------------------------------------------------------------------
 
 bool isPushButtonId(uint32_t id) {
@@ -92,7 +87,7 @@ bool requireGeoreferencedMap() {
 
 bool pickPlace(int mode, PlacePick* place) {
     *place = PlacePick();
-    if (askService(-1, ps().placesBrowser, mode, clientWidth(), clientHeight(), place) != 0) return false;
+    if (askService(-1, pushServices.placesBrowser, mode, clientWidth(), clientHeight(), place) != 0) return false;
     if (fitPlaceToFlatMap(&place->latitude, &place->longitude) == 0) {
         askUser(493, kInfoOk);
         return false;
@@ -145,7 +140,7 @@ void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant) {
     callService(u.addObject, text);
     node = text;
     if (variant == PlaceTextVariant::Expert) {
-        callService(ps().recallStopoverTextSettings);
+        callService(pushServices.recallStopoverTextSettings);
         w->hasText = 1;
     } else {
         w->textOrientation = 3;
@@ -176,16 +171,16 @@ void applyStages() {
 
 void followCurrentWaypoint() {
     if (cameraTabOpen()) {
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
         timelineToCameraKey();
-        callService(sv().invalidatePreview);
-        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
     } else {
         startCameraFlight(0, 0, 0);
     }
 }
 
-void redrawMainWindow() { callService(ps().redrawMainWindow); }
+void redrawMainWindow() { callService(pushServices.redrawMainWindow); }
 
 void addRouteStageAndShow() {
     ProjectHeader& h = projectHeader;
@@ -201,7 +196,7 @@ void addRouteStageAndShow() {
     h.currentStage[route] = count;
     // The new stage begins and, until points are added, ends at the route's last point.
     h.stageStart[route][count + 1] = h.stageStart[route][count];
-    callService(ps().rebuildStageChoice);
+    callService(pushServices.rebuildStageChoice);
     setChoiceValue(mainWindow, mainControls, 7000, count);
 }
 
@@ -211,6 +206,6 @@ void addEasyStageAndShow() {
     h.currentEasyStage = h.easyStageCount;
     h.easyStageCount = int16_t(h.easyStageCount + 1);
     h.easyStageStart[h.easyStageCount] = h.easyStageStart[h.currentEasyStage];
-    callService(ps().rebuildEasyStageChoice);
+    callService(pushServices.rebuildEasyStageChoice);
     setChoiceValue(mainWindow, mainControls, 5000, h.currentEasyStage);
 }

@@ -30,10 +30,6 @@ char16_t lastPicturePath[kPicturePathUnits] = {};
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-const UndoServices& us() { return undoServices(); }
-
 constexpr double kRealSizeScale = 500000.0;
 constexpr int kTextUsePhotoPosition = 479, kTextImages = 568, kTextObjectsLoading = 506;
 
@@ -48,7 +44,7 @@ bool flatMapGeoreferenced() {
 }
 
 double objectScaleBase(const PoolObjectRecord& reference, KST::Object* loaded, bool realSize, bool mapScaled) {
-    if (!realSize) return askService(0.0, us().objectRadius, loaded);
+    if (!realSize) return askService(0.0, undoServices().objectRadius, loaded);
     double scale = kRealSizeScale;
     if (!isRegionalObjectPackage(reference.packageName)) {
         const double own = reference.floats[6];
@@ -61,10 +57,10 @@ double objectScaleBase(const PoolObjectRecord& reference, KST::Object* loaded, b
 }
 
 KST::Object* loadCatalogueObject(const PoolObjectRecord& reference, int screenFixed) {
-    callService(us().clearLoadErrorSuppression);
+    callService(undoServices().clearLoadErrorSuppression);
     const PoolObjectRecord copy = reference;
     KST::Object* object = askService<KST::Object*>(nullptr, panelCommandServices.loadPoolObject, &copy, screenFixed);
-    callService(us().clearLoadErrorSuppression);
+    callService(undoServices().clearLoadErrorSuppression);
     return object;
 }
 
@@ -91,13 +87,13 @@ void placeCatalogueObject(FreeObjectRecord& r, const PoolObjectRecord& reference
 void finishCatalogueObject(int32_t i, KST::Object* object, bool realSize, double scaleBase) {
     FreeObjectRecord& r = freeObjectRecords[i];
     r.objectKind = 0;
-    callService(ps().recallFreeObjectSettings);
+    callService(pushServices.recallFreeObjectSettings);
     if (realSize) recordField<int16_t>(r, kFreeObjectSize) = 100;
     recordField<double>(r, kFreeObjectScaleBase) = scaleBase;
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     callService(panelCommandServices.addObject, object);
-    callService(sv().setCurrent, object);
+    callService(shellServices.setCurrent, object);
     recordUndo(kUndoFreeObjectDrop);
 }
 
@@ -140,7 +136,7 @@ bool pickPictureFile(char16_t (&path)[kPicturePathUnits], const char16_t* startP
     filter += u'\0';
     filter += u"*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.gif";
     filter += u'\0';
-    const int picked = ps().pickFile ? ps().pickFile(chosen, filter.c_str(), kPickFileOpen, nullptr)
+    const int picked = pushServices.pickFile ? pushServices.pickFile(chosen, filter.c_str(), kPickFileOpen, nullptr)
                                      : pickFile(mainWindow, chosen, filter.c_str(), kPickFileOpen, nullptr);
     // A path longer than a record holds is refused rather than cut to another file's name.
     if (!picked || !chosen[0] || textLength16(chosen, kFileNameUnits) >= kPicturePathUnits) return false;
@@ -164,22 +160,22 @@ void setPictureOfRecord(FreeObjectRecord& r, const char16_t* path) {
 
 void placePictureOnGlobe(FreeObjectRecord& r, const char16_t* path) {
     double v[6] = {};
-    askService(false, sv().getCameraViewpoint, v);
+    askService(false, shellServices.getCameraViewpoint, v);
     double* position = &recordField<double>(r, kFreeObjectLongitude);
     position[0] = v[1], position[1] = v[0], position[2] = 100.0;
     double lon = 0, lat = 0;
-    if (flatMapOn() || !askService(false, ps().readPhotoGpsPosition, path, &lon, &lat)) return;
+    if (flatMapOn() || !askService(false, pushServices.readPhotoGpsPosition, path, &lon, &lat)) return;
     const int answer = askUser(kTextUsePhotoPosition, kInfoYesNo);
     if (answer >= 0 && (answer & kAnswerYes)) {
         position[0] = lon, position[1] = lat;
         if (cameraTabOpen()) {
-            callService(sv().showCurrentCameraKey);
+            callService(shellServices.showCurrentCameraKey);
         } else {
             const double to[6] = {lat, lon, v[2], v[3], v[4], v[5]};
-            callService(sv().setViewpointClamped, to, 1);
+            callService(shellServices.setViewpointClamped, to, 1);
         }
     } else {
-        askService(false, sv().getCameraViewpoint, v);
+        askService(false, shellServices.getCameraViewpoint, v);
         position[0] = v[1], position[1] = v[0];
     }
 }
@@ -189,7 +185,7 @@ namespace {
 void addPicture(bool screenFixed) {
     char16_t path[kPicturePathUnits];
     if (!pickPictureFile(path, lastPicturePath)) return;
-    KST::Object* picture = askService<KST::Object*>(nullptr, us().createImage, path, screenFixed ? 0 : 1);
+    KST::Object* picture = askService<KST::Object*>(nullptr, undoServices().createImage, path, screenFixed ? 0 : 1);
     if (!picture) return;
     const int32_t i = appendFreeObject(picture);
     FreeObjectRecord& r = freeObjectRecords[i];
@@ -205,7 +201,7 @@ void addPicture(bool screenFixed) {
     } else {
         placePictureOnGlobe(r, path);
     }
-    callService(ps().recallFreeObjectSettings);
+    callService(pushServices.recallFreeObjectSettings);
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     recordField<double>(r, kFreeObjectScaleBase) = 100.0;
@@ -220,20 +216,20 @@ struct ProgressBox {
     explicit ProgressBox(int32_t total) {
         if (total <= 0) return;
         const char16_t* title = uiText(kTextObjectsLoading);
-        open = ps().openProgressBox ? ps().openProgressBox(title, clientWidth(), clientHeight()) == 0
+        open = pushServices.openProgressBox ? pushServices.openProgressBox(title, clientWidth(), clientHeight()) == 0
                                     : openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0;
     }
     ~ProgressBox() {
         if (!open) return;
-        if (ps().closeProgressBox)
-            ps().closeProgressBox();
+        if (pushServices.closeProgressBox)
+            pushServices.closeProgressBox();
         else
             closeProgressRequester(0);
     }
     void update(float percent) const {
         if (!open) return;
-        if (ps().updateProgressBox)
-            ps().updateProgressBox(percent);
+        if (pushServices.updateProgressBox)
+            pushServices.updateProgressBox(percent);
         else
             updateProgressRequester(percent);   // no Cancel button: the answer is not used
     }
@@ -263,9 +259,9 @@ void placeCatalogueRows(const PoolObjectRecord& chosen, bool realSize) {
     int32_t total = 0;
     for (int row = 0; row < rows; ++row) total += typeRowTable[p][row].category == category ? 1 : 0;
     double v[6] = {};
-    askService(false, sv().getCameraViewpoint, v);
+    askService(false, shellServices.getCameraViewpoint, v);
     ProgressBox box(total);
-    callService(us().clearLoadErrorSuppression);
+    callService(undoServices().clearLoadErrorSuppression);
     int32_t done = 0;
     for (int row = 0; row < rows; ++row) {
         if (typeRowTable[p][row].category != category) continue;
@@ -283,7 +279,7 @@ void placeCatalogueRows(const PoolObjectRecord& chosen, bool realSize) {
         placeCatalogueObject(freeObjectRecords[i], reference, v, Placement::Bulk);
         finishCatalogueObject(i, object, realSize, objectScaleBase(reference, object, realSize, true));
     }
-    callService(us().clearLoadErrorSuppression);
+    callService(undoServices().clearLoadErrorSuppression);
 }
 
 namespace {
@@ -291,15 +287,15 @@ namespace {
 // ---- 4. The commands ----------------------------------------------------------------------------
 
 void refreshPanelAndPreview() {
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void addCatalogueObject(bool screenFixed) {
     const ValueEntryServices& e = valueEntryServices();
     callService(e.suspendEditorView);
     double v[6] = {};
-    askService(false, sv().getCameraViewpoint, v);
+    askService(false, shellServices.getCameraViewpoint, v);
     const int32_t slot = projectHeader.freeObjectCount;
     PoolObjectRecord picked = recordField<PoolObjectRecord>(freeObjectRecords[slot], kFreeObjectPoolRecord);
     const int result = runObjectPicker(&picked, screenFixed ? 0 : 1, v[1], v[0]);
@@ -340,24 +336,24 @@ void insertCatalogueObject(uint32_t, int32_t) {
         if (KST::Object* object = loadCatalogueObject(reference, 0)) {
             appendFreeObject(object);
             double v[6] = {};
-            askService(false, sv().getCameraViewpoint, v);
+            askService(false, shellServices.getCameraViewpoint, v);
             placeCatalogueObject(r, reference, v, Placement::Single);
             r.objectKind = 0;
             const bool realSize = catalogueRealSizeOn();
             recordField<double>(r, kFreeObjectScaleBase) = objectScaleBase(reference, object, realSize, true);
-            callService(ps().recallFreeObjectSettings);
+            callService(pushServices.recallFreeObjectSettings);
             recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
             recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
             callService(panelCommandServices.addObject, object);
-            callService(sv().setCurrent, object);
+            callService(shellServices.setCurrent, object);
             recordUndo(kUndoFreeObjectDrop);
         }
     }
     // The catalogue strip keeps its scroll position through this repaint.
     keepCatalogueScroll = 1;
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
     keepCatalogueScroll = 0;
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 void insertCatalogueCategory(uint32_t, int32_t) {

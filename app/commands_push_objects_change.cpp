@@ -20,46 +20,42 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const UndoServices& us() { return undoServices(); }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 constexpr int32_t kAskRemoveObject = 0x40;
 constexpr int kTextRemoveObject = 464;
 constexpr uint32_t kObjectListChoice = 900;
 
 void refreshPanelAndPreview() {
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 // Nothing is pressed, current or highlighted while an object is changed.
 void releaseSelection() {
     pressState.pressedObject = nullptr;
-    callService(sv().setCurrent, nullptr);
-    callService(sv().setHighlighted, nullptr);
+    callService(shellServices.setCurrent, nullptr);
+    callService(shellServices.setHighlighted, nullptr);
 }
 
 // The built object takes the old one's place in the scene and becomes current.
 void replaceSceneObject(int32_t i, KST::Object* built) {
     KST::Object*& node = FreeObjectSceneNodes[i];
-    if (node) callService(pc().removeObject, node);
+    if (node) callService(panelCommandServices.removeObject, node);
     node = built;
-    callService(pc().addObject, built);
-    callService(sv().setCurrent, built);
+    callService(panelCommandServices.addObject, built);
+    callService(shellServices.setCurrent, built);
 }
 
 // After a change that could not be built, the old object is current again.
-void keepSceneObject(int32_t i) { callService(sv().setCurrent, FreeObjectSceneNodes[i]); }
+void keepSceneObject(int32_t i) { callService(shellServices.setCurrent, FreeObjectSceneNodes[i]); }
 
 // ---- New current object after a removal ----------------------------------------------------------
 
 void chooseNearest() {
     const ProjectHeader& h = projectHeader;
     if (h.freeObjectCount <= 0 || h.currentFreeObject < 0)
-        callService(sv().setCurrent, nullptr);
+        callService(shellServices.setCurrent, nullptr);
     else
-        callService(sv().setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
+        callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
 }
 
 // The object the list shows now becomes current and the camera flies over it (the timeline stays).
@@ -70,12 +66,12 @@ void chooseFromList() {
     h.currentFreeObject = int16_t(listed == kNoListedFreeObject || listed >= h.freeObjectCount ? -1 : listed);
     const FreeObjectRecord* r = selectedFreeObject();
     if (!r) {
-        callService(sv().setCurrent, nullptr);
+        callService(shellServices.setCurrent, nullptr);
         return;
     }
-    callService(sv().setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
+    callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
     double v[6] = {};
-    askService(false, sv().getCameraViewpointClamped, v);
+    askService(false, shellServices.getCameraViewpointClamped, v);
     const double* place = &recordField<double>(*r, kFreeObjectLongitude);
     CameraFlight& f = cameraFlight;
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], 0.0};
@@ -118,19 +114,19 @@ void changePicture(int32_t i) {
     KST::Object* built = nullptr;
     const int16_t screenFixed = recordField<int16_t>(r, kFreeObjectScreenFixed);
     if (pickPictureFile(path, lastPicturePath))
-        built = askService<KST::Object*>(nullptr, us().createImage, path, screenFixed ? 0 : 1);
+        built = askService<KST::Object*>(nullptr, undoServices().createImage, path, screenFixed ? 0 : 1);
     if (!built) {
         keepSceneObject(i);   // cancelled or not readable: the picture stays as it is
         return;
     }
     recordUndo(kUndoObjectModel);
     KST::Object*& node = FreeObjectSceneNodes[i];
-    if (node) callService(pc().removeObject, node);
+    if (node) callService(panelCommandServices.removeObject, node);
     node = built;
     setPictureOfRecord(r, path);
     if (!screenFixed) placePictureOnGlobe(r, path);
-    callService(pc().addObject, built);
-    callService(sv().setCurrent, built);
+    callService(panelCommandServices.addObject, built);
+    callService(shellServices.setCurrent, built);
 }
 
 void changeObject(uint32_t, int32_t) {
@@ -220,7 +216,7 @@ void removeFreeObjectRecord(int32_t i) {
     if (i < 0 || i >= std::min<int32_t>(h.freeObjectCount, kMaxFreeObjects)) return;
     if (KST::Object*& node = FreeObjectSceneNodes[i]) {
         releaseSelection();
-        callService(pc().removeObject, node);
+        callService(panelCommandServices.removeObject, node);
         node = nullptr;
     }
     eraseDenseEntry(freeObjectRecords, FreeObjectSceneNodes, h.freeObjectCount, h.currentFreeObject, i);

@@ -10,24 +10,21 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-
-RealtimePanelState* panel() { return ps().realtimePanel ? ps().realtimePanel() : nullptr; }
+RealtimePanelState* panel() { return pushServices.realtimePanel ? pushServices.realtimePanel() : nullptr; }
 
 // Frame n rendered under the lock the panel's playback thread also takes.
 void showFrame(int frame) {
     globalLock();
-    callService(sv().generateCameraTrack);
-    callService(ps().renderRealtimePreviewFrame, frame, 1);
-    callService(ps().drawRealtimePreviewProgress);
+    callService(shellServices.generateCameraTrack);
+    callService(pushServices.renderRealtimePreviewFrame, frame, 1);
+    callService(pushServices.drawRealtimePreviewProgress);
     globalUnlock();
     redrawMainWindow();
 }
 
 void drawMarkers(const RealtimePanelState& p) {
     const RealtimeMarkerPlace m = realtimeRangeMarkers(p, totalAnimationFrames());
-    callService(ps().drawRangeMarkers, m.stripX, m.stripY, m.stripW, m.stripH, m.startX, m.endX, m.markerY);
+    callService(pushServices.drawRangeMarkers, m.stripX, m.stripY, m.stripW, m.stripH, m.startX, m.endX, m.markerY);
 }
 
 void step(uint32_t id, int32_t) {
@@ -57,7 +54,7 @@ void step(uint32_t id, int32_t) {
 
 void play(uint32_t id, int32_t) {
     recalculateAllTracks();
-    callService(ps().runRealtimePreview, id == 130 ? 1 : 0);
+    callService(pushServices.runRealtimePreview, id == 130 ? 1 : 0);
 }
 
 void setRangeStart(uint32_t, int32_t) {

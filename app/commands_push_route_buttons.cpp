@@ -18,9 +18,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-
 constexpr int kIconWaypoint = 6, kIconStopover = 7;
 constexpr int kTextNoRoute = 484, kTextRouteInverted = 489;
 constexpr int kTextNoSourceRoute = 485, kTextGoalOccupied = 486, kTextSameRoute = 487, kTextRouteCopied = 488;
@@ -32,8 +29,8 @@ constexpr int kZoomSteps = 4645;
 KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]; }
 
 void refreshPreview() {
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 // ---- 398, 399 ---------------------------------------------------------------------------------
@@ -41,12 +38,12 @@ void refreshPreview() {
 void createStartingPoint(uint32_t, int32_t) {
     if (currentRouteObjectOrNull()) return;
     double v[6] = {};
-    askService(false, sv().getCameraViewpoint, v);
+    askService(false, shellServices.getCameraViewpoint, v);
     startRouteAt(v[1], v[0]);
     recordUndo(kUndoRouteStarted);
     giveNewRouteItsLine(false);
     projectModified = 1;
-    callService(sv().repaintEditor);
+    callService(shellServices.repaintEditor);
 }
 
 void makeStopoverPoint(uint32_t, int32_t) {
@@ -59,17 +56,17 @@ void makeStopoverPoint(uint32_t, int32_t) {
     KST::Itinerary* route = currentRouteObjectOrNull();
     if (route) {
         // Only a point shown with the waypoint icon changes its icon (not the start or the end).
-        const int icon = ps().controlPointIcon ? ps().controlPointIcon(route, currentWaypoint())
+        const int icon = pushServices.controlPointIcon ? pushServices.controlPointIcon(route, currentWaypoint())
                                                : (wasWaypoint ? kIconWaypoint : kIconStopover);
         if (icon == kIconWaypoint && projectServices().setControlPointIcon)
             projectServices().setControlPointIcon(route, currentWaypoint(), kIconStopover);
     }
     recalculateAllTracks();
     if (cameraTabOpen())
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
     else
-        callService(sv().invalidatePreview);
-    callService(sv().drawSidePanel);
+        callService(shellServices.invalidatePreview);
+    callService(shellServices.drawSidePanel);
 }
 
 // ---- 770, 787 -----------------------------------------------------------------------------------
@@ -85,7 +82,7 @@ void reverseCurrentRoute(uint32_t, int32_t) {
     reverseRoute(getChoiceValue(mainControls, kReverseModeChoice));
     applyRouteStages();
     recalculateAllTracks();
-    callService(sv().drawRouteLine, currentRoute(), kWholeRouteLine);
+    callService(shellServices.drawRouteLine, currentRoute(), kWholeRouteLine);
     routePathSampled[currentRoute()] = 0;
     keyThumbnailsStale = 1;
     askUser(kTextRouteInverted, kInfoOk);
@@ -113,14 +110,14 @@ void copyOrShiftRoute(uint32_t, int32_t) {
     copyRoute(source, goal, getChoiceValue(mainControls, kCopyModeChoice), getToggleState(mainControls, kKeepHeadToggle),
               getToggleState(mainControls, kKeepStopoverToggle), getToggleState(mainControls, kKeepTextToggle));
     recalculateAllTracks();
-    callService(sv().highlightRoute, currentRoute());
+    callService(shellServices.highlightRoute, currentRoute());
     redrawOtherRouteLines();
     if (cameraKeyCount() == 0) {
         relayoutEditor();
-        callService(sv().repaintEditor);
+        callService(shellServices.repaintEditor);
         double v[6];
         editorViewpoint(v);
-        callService(sv().setCameraViewpoint, v, 1);
+        callService(shellServices.setCameraViewpoint, v, 1);
     }
     askUser(kTextRouteCopied, kInfoOk);
     refreshPreview();
@@ -147,8 +144,8 @@ void zoomStep(uint32_t id, int32_t) {
             setMainKnob(kZoomKnob, kZoomSteps - k);
             double v[6];
             editorViewpoint(v);
-            callService(sv().setCameraViewpoint, v, 0);
-            callService(sv().invalidatePreview);
+            callService(shellServices.setCameraViewpoint, v, 0);
+            callService(shellServices.invalidatePreview);
             const double percent =
                 KST::ValueToLogScale(std::fabs(100.0 - (std::sqrt((range - 500.0) * altitudeScale) + 0.5) / 46.45));
             char16_t text[kEntryTextUnits];
@@ -156,8 +153,8 @@ void zoomStep(uint32_t id, int32_t) {
             showFieldText(kZoomField, text);
         }
     }
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 0, 0);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 0, 0);
 }
 
 // ---- 236, 220, 233, 234 -------------------------------------------------------------------------
@@ -177,7 +174,7 @@ void alignmentFlight(uint32_t id, int32_t) {
     for (const AlignmentRow& a : kAlignments) {
         if (a.id != id) continue;
         double v[6] = {};   // latitude, longitude, range, heading, pitch, roll
-        askService(false, sv().getCameraViewpointClamped, v);
+        askService(false, shellServices.getCameraViewpointClamped, v);
         CameraFlight& f = cameraFlight;
         // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
         const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], double(currentFrame)};

@@ -19,10 +19,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-const UndoServices& us() { return undoServices(); }
-
 constexpr int32_t kAskRemoveRoute = 0x2;
 constexpr int kTextResetAllValues = 456, kTextOnlyLastStage = 997;
 
@@ -35,14 +31,14 @@ bool confirmRouteRemoval() { return confirmUnlessSuppressed(kAskRemoveRoute, kTe
 
 void addStage(uint32_t, int32_t) {
     if (projectHeader.stageCount[currentRoute()] >= kMaxStages || currentStageWaypointCount() < 2) return;
-    callService(us().insertStageBoundary);
+    callService(undoServices().insertStageBoundary);
     recordUndo(kUndoStageAdded);
 }
 
 void deleteStage(uint32_t, int32_t) {
     const int16_t stages = projectHeader.stageCount[currentRoute()];
     if (stages >= 2) {
-        callService(us().removeStageBoundary);
+        callService(undoServices().removeStageBoundary);
         recordUndo(kUndoClearHistory);
         return;
     }
@@ -55,14 +51,14 @@ void deleteStage(uint32_t, int32_t) {
     applyRouteStages();
     recalculateAllTracks();
     drawWholeRouteLine();
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
-    callService(sv().drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
 }
 
 void addEasyStage(uint32_t, int32_t) {
     if (projectHeader.easyStageCount >= kMaxEasyStages || lastEasyStageWaypointCount() < 2) return;
-    callService(us().appendEasyStage);
+    callService(undoServices().appendEasyStage);
     recordUndo(kUndoStageAdded);
 }
 
@@ -73,12 +69,12 @@ void deleteEasyStage(uint32_t, int32_t) {
             askUser(kTextOnlyLastStage, kInfoOk);
             return;
         }
-        callService(us().removeLastEasyStage);
+        callService(undoServices().removeLastEasyStage);
         recordUndo(kUndoClearHistory);
         return;
     }
     if (h.easyStageCount != 1 || !confirmRouteRemoval()) return;
-    callService(us().removeLastEasyStage);   // resets the route
+    callService(undoServices().removeLastEasyStage);   // resets the route
     recordUndo(kUndoClearHistory);
 }
 
@@ -94,7 +90,7 @@ void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
     const PlaceTextVariant variant = easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert;
     if (how == PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
     applyStages();
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     if (how != PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
 }
 
@@ -128,7 +124,7 @@ void addWaypointFromPlace(int mode, PlaceAdd how) {
         appendPlaceToRoute(place, how == PlaceAdd::Easy);
     followCurrentWaypoint();
     projectModified = 1;
-    callService(sv().repaintEditor);
+    callService(shellServices.repaintEditor);
     redrawMainWindow();
 }
 
@@ -143,10 +139,10 @@ void addEasyWaypointAtPlace(uint32_t, int32_t) {
 }  // namespace
 
 void startRouteAt(double longitude, double latitude) {
-    if (ps().addWaypointList)
-        ps().addWaypointList(nullptr, 0, longitude, latitude, 0, 1);
+    if (pushServices.addWaypointList)
+        pushServices.addWaypointList(nullptr, 0, longitude, latitude, 0, 1);
     else
-        callService(sv().addWaypointList, longitude, latitude);
+        callService(shellServices.addWaypointList, longitude, latitude);
 }
 
 void giveNewRouteItsLine(bool easy) {
@@ -162,7 +158,7 @@ void giveNewRouteItsLine(bool easy) {
     if (easy) {
         applyEasyStageTransport(easyStage);
         applyEasyStagesToRoute();
-        callService(sv().generateCameraTrack);
+        callService(shellServices.generateCameraTrack);
     } else {
         applyWaypointTransport();
         rebuildRouteLineVisuals(slot);
@@ -192,12 +188,12 @@ void moveWaypointToPlace(uint32_t, int32_t) {
     recalculateAllTracks();
     timelineToWaypoint();
     if (cameraTabOpen())
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
-    callService(sv().drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
     redrawMainWindow();
 }
 
@@ -208,9 +204,9 @@ void moveEasyWaypointToPlace(uint32_t, int32_t) {
         recalculateAllTracks();
         timelineToWaypoint();
         startCameraFlight(0, 0, 0);
-        callService(sv().invalidatePreview);
-        callService(sv().refreshPreviewFrame, 1, 0);
-        callService(sv().drawSidePanel);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.drawSidePanel);
     }
     redrawMainWindow();
 }
@@ -231,7 +227,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
         redrawMainWindow();
         return;
     }
-    KST::Object* text = us().createText ? us().createText(1) : nullptr;
+    KST::Object* text = undoServices().createText ? undoServices().createText(1) : nullptr;
     if (!text) return;
     const int16_t index = h.freeTextCount;
     h.freeTextCount = int16_t(index + 1);
@@ -242,7 +238,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     const double longitude = place.longitude, latitude = place.latitude;
     std::memcpy(bytes + kFreeTextLongitude, &longitude, 8);
     std::memcpy(bytes + kFreeTextLatitude, &latitude, 8);
-    callService(ps().recallFreeTextSettings);
+    callService(pushServices.recallFreeTextSettings);
     char16_t (*lines)[41] = reinterpret_cast<char16_t (*)[41]>(bytes + kFreeTextLines);
     std::memset(lines, 0, sizeof(char16_t) * 5 * 41);
     std::u16string joined;
@@ -253,15 +249,15 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     }
     const int32_t noLink[2] = {-1, -1};
     std::memcpy(bytes + kFreeTextLinks, noLink, sizeof noLink);
-    callService(us().setDepthTest, text, 1);
-    callService(us().setText, text, joined.c_str());
-    callService(us().setCharacterSize, text, 24.0);
+    callService(undoServices().setDepthTest, text, 1);
+    callService(undoServices().setText, text, joined.c_str());
+    callService(undoServices().setCharacterSize, text, 24.0);
     if (projectServices().setTextFont) projectServices().setTextFont(text, textStyleFontPath(r.fontStyle).c_str());
-    callService(us().addObject, text);
-    callService(sv().setCurrent, text);
+    callService(undoServices().addObject, text);
+    callService(shellServices.setCurrent, text);
     recordUndo(kUndoFreeTextAdded);
     if (cameraTabOpen() || cameraViewSwitch() == 1)
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
     else
         startCameraFlight(1, place.longitude, place.latitude);
     const int16_t textInput = 0;
@@ -269,8 +265,8 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     selectRadioButton(mainWindow, mainControls, 4159);
     selectRadioButton(mainWindow, mainControls, 4359);
     projectModified = 1;
-    callService(sv().repaintEditor);
-    callService(sv().invalidatePreview);
+    callService(shellServices.repaintEditor);
+    callService(shellServices.invalidatePreview);
 }
 
 // ---- Remove the route ----------------------------------------------------------------------------
@@ -282,17 +278,17 @@ void removeCurrentRoute(uint32_t, int32_t) {
         if (projectServices().deleteCurrentRouteObject) projectServices().deleteCurrentRouteObject();
     }
     if (cameraKeyCount() == 0) {
-        callService(sv().computeScreenLayout, clientWidth(), clientHeight());
+        callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
         const LayoutRect& r = screenLayout.previewViewport;
-        callService(sv().setPreviewViewport, r.x, r.y, r.width, r.height, 0);
-        callService(sv().layoutControls);
-        callService(sv().repaintEditor);
+        callService(shellServices.setPreviewViewport, r.x, r.y, r.width, r.height, 0);
+        callService(shellServices.layoutControls);
+        callService(shellServices.repaintEditor);
         double view[6];
         editorViewpoint(view);
-        callService(sv().setCameraViewpoint, view, 1);
-        callService(sv().invalidatePreview);
+        callService(shellServices.setCameraViewpoint, view, 1);
+        callService(shellServices.invalidatePreview);
     } else {
-        callService(sv().repaintEditor);
+        callService(shellServices.repaintEditor);
     }
 }
 

@@ -18,10 +18,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-const UndoServices& us() { return undoServices(); }
-
 static_assert(offsetof(FreeObjectRecord, linkCompanion) == kFreeObjectLinkRoute &&
                   sizeof(FreeObjectRecord::linkCompanion) == sizeof(int16_t),
               "a free object's link route is the record's int16 linkCompanion");
@@ -33,8 +29,8 @@ constexpr int kOkWithDontShowAgain = 137;
 constexpr int32_t kTextLinesAt = 64, kTextPageWord = 3620;   // "Text input" (0) / "Font settings" (1)
 
 void refreshPanelAndPreview() {
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 // ---- 953, 954 -------------------------------------------------------------------------------------
@@ -43,7 +39,7 @@ void addFreeText(uint32_t, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeTextCount < 0 || h.freeTextCount >= kMaxFreeTexts) return;
     const bool screenFixed = getChoiceValue(mainControls, kTextKindChoice) == 1;
-    KST::Object* text = askService<KST::Object*>(nullptr, us().createText, screenFixed ? 0 : 1);
+    KST::Object* text = askService<KST::Object*>(nullptr, undoServices().createText, screenFixed ? 0 : 1);
     if (!text) return;
     const int32_t i = h.freeTextCount;
     h.currentFreeText = int16_t(i);
@@ -55,24 +51,24 @@ void addFreeText(uint32_t, int32_t) {
         position[0] = position[1] = 50.0;   // the middle of the screen, in percent
     } else {
         double v[6] = {};
-        askService(false, sv().getCameraViewpoint, v);
+        askService(false, shellServices.getCameraViewpoint, v);
         position[0] = v[1], position[1] = v[0];
     }
     FreeTextSceneNodes[i] = text;
-    callService(ps().recallFreeTextSettings);
+    callService(pushServices.recallFreeTextSettings);
     std::memset(&recordField<char16_t>(t, kTextLinesAt), 0, 5 * 41 * sizeof(char16_t));
     recordField<int32_t>(t, kFreeTextLinkSerial) = -1;
     recordField<int32_t>(t, kFreeTextLinkRoute) = -1;
-    callService(us().setDepthTest, text, 1);
-    callService(us().setText, text, u"");
-    callService(us().setCharacterSize, text, 24.0);
-    callService(us().addObject, text);
-    callService(sv().setCurrent, text);
+    callService(undoServices().setDepthTest, text, 1);
+    callService(undoServices().setText, text, u"");
+    callService(undoServices().setCharacterSize, text, 24.0);
+    callService(undoServices().addObject, text);
+    callService(shellServices.setCurrent, text);
     recordUndo(kUndoFreeTextAdded);
     recordField<int16_t>(projectHeader, kTextPageWord) = 0;
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
     redrawMainWindow();
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 void removeFreeText(uint32_t, int32_t) {
@@ -160,12 +156,13 @@ void goToLinkedWaypoint(int32_t serial) {
     if (route != currentRoute()) {
         drawWholeRouteLine();
         projectHeader.currentSlot = route;
-        callService(sv().highlightRouteObject, projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
+        callService(shellServices.highlightRouteObject,
+                    projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     }
     if (routeObjects[route] && projectServices().selectControlPoint)
         projectServices().selectControlPoint(routeObjects[route], point);
     if (cameraTabOpen())
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);
 }
@@ -182,7 +179,7 @@ void showLink(uint32_t id, int32_t) {
         }
     }
     refreshPanelAndPreview();
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 constexpr CommandRow kFreeTextCommands[] = {
@@ -202,8 +199,8 @@ void removeFreeTextRecord(int32_t i) {
     ProjectHeader& h = projectHeader;
     if (i < 0 || i >= std::min<int32_t>(h.freeTextCount, kMaxFreeTexts)) return;
     if (KST::Object*& node = FreeTextSceneNodes[i]) {
-        callService(sv().setCurrent, nullptr);
-        callService(sv().setHighlighted, nullptr);
+        callService(shellServices.setCurrent, nullptr);
+        callService(shellServices.setHighlighted, nullptr);
         callService(panelCommandServices.removeObject, node);
         node = nullptr;
     }

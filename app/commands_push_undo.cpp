@@ -15,9 +15,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-
 constexpr int32_t kAskNewProject = 0x10;
 constexpr int kTextNewProject = 458, kTextNoCameraKeys = 474;
 
@@ -36,8 +33,8 @@ void undoLastEdit(int fromKeyboard) {
     if (currentRouteWaypoints() < 2) {
         // A route of one point has no line to show.
         if (KST::Itinerary* route = currentRouteObjectOrNull()) callService(projectServices().clearCurve, route);
-        callService(sv().invalidatePreview);
-        callService(sv().drawSidePanel);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.drawSidePanel);
         return;
     }
     recalculateAllTracks();
@@ -48,32 +45,32 @@ void undoLastEdit(int fromKeyboard) {
     const bool cameraAfter = cameraTabOpen();
     const bool countChanged = currentRouteWaypoints() != countBefore;
     if (cameraBefore && cameraAfter) {
-        callService(sv().drawSidePanel);
-        callService(sv().showCurrentCameraKey);
-        callService(sv().refreshCameraKeyStrip, 1);
+        callService(shellServices.drawSidePanel);
+        callService(shellServices.showCurrentCameraKey);
+        callService(shellServices.refreshCameraKeyStrip, 1);
     } else if (cameraBefore) {
         relayoutEditor();
-        callService(sv().repaintEditor);
+        callService(shellServices.repaintEditor);
         if (countChanged) startCameraFlight(0, 0, 0);
-        callService(sv().invalidatePreview);
+        callService(shellServices.invalidatePreview);
     } else if (cameraAfter) {
         relayoutEditor();
         if (fromKeyboard)
             recalculateAllTracks();
         else
-            callService(sv().generateCameraTrack);
-        callService(sv().repaintEditor);
-        callService(sv().showCurrentCameraKey);
-        callService(sv().invalidatePreview);
-        callService(sv().refreshPreviewFrame, 1, 0);
-        callService(sv().refreshCameraKeyStrip, 1);
+            callService(shellServices.generateCameraTrack);
+        callService(shellServices.repaintEditor);
+        callService(shellServices.showCurrentCameraKey);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.refreshCameraKeyStrip, 1);
     } else {
         if (countChanged) startCameraFlight(0, 0, 0);
-        callService(sv().drawSidePanel);
+        callService(shellServices.drawSidePanel);
     }
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
-    callService(sv().drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
 }
 
 namespace {
@@ -105,33 +102,33 @@ void showPreview(uint32_t, int32_t) {
         return;
     }
     recalculateAllTracks();
-    callService(ps().stopClock);
-    callService(sv().setRouteMarkersShown, 0);
-    callService(sv().setCurrent, nullptr);
-    callService(sv().setHighlighted, nullptr);
+    callService(pushServices.stopClock);
+    callService(shellServices.setRouteMarkersShown, 0);
+    callService(shellServices.setCurrent, nullptr);
+    callService(shellServices.setHighlighted, nullptr);
     askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
     redrawOtherRouteLines();
-    callService(sv().highlightRoute, currentRoute());
-    callService(sv().resetParticleSystems);
+    callService(shellServices.highlightRoute, currentRoute());
+    callService(shellServices.resetParticleSystems);
     if (cameraTabOpen()) {
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
     } else {
         double v[6];
         editorViewpoint(v);
-        callService(sv().setCameraViewpoint, v, 1);
+        callService(shellServices.setCameraViewpoint, v, 1);
     }
-    if (ps().startClock)
-        ps().startClock();
+    if (pushServices.startClock)
+        pushServices.startClock();
     else
-        callService(sv().startClock);
+        callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
     if (cameraTabOpen())
         refreshPreviewAsPlayback();
     else
-        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 constexpr CommandRow kUndoProjectCommands[] = {

@@ -16,11 +16,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PushServices& ps() { return pushServices; }
-const UndoServices& us() { return undoServices(); }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 constexpr double kRealSizeScale = 500000.0, kPictureScale = 100.0;
 enum WaypointObjectKind : int { kNoObject = 0, kCatalogueObject = 1, kPictureObject = 2 };
 
@@ -32,7 +27,7 @@ double channelAt(int channel, int32_t point) {
 }
 
 void destroyNode(KST::Object*& node) {
-    if (node) callService(pc().destroySceneObject, node);
+    if (node) callService(panelCommandServices.destroySceneObject, node);
     node = nullptr;
 }
 
@@ -44,14 +39,14 @@ int pickAtWaypoint(PoolObjectRecord* reference) {
 
 // Waypoint objects take 500000 / real size with "real size" (regional packages too), else the radius.
 double waypointScaleBase(const PoolObjectRecord& reference, KST::Object* object, int result) {
-    if (!(result & PickerRealSize)) return askService(0.0, us().objectRadius, object);
+    if (!(result & PickerRealSize)) return askService(0.0, undoServices().objectRadius, object);
     const double own = reference.floats[6];
     return kRealSizeScale / (own > 0 ? own : 1.0);
 }
 
 KST::Object* createPicture(const char16_t* path) {
     if (!path[0]) return nullptr;
-    return askService<KST::Object*>(nullptr, us().createImage, path, 1);
+    return askService<KST::Object*>(nullptr, undoServices().createImage, path, 1);
 }
 
 // A new picture for `stored` (kept when cancelled); the object, and whether one was chosen.
@@ -63,13 +58,13 @@ KST::Object* choosePicture(char16_t (&stored)[kPicturePathUnits], bool* chosen) 
 }
 
 void refreshPanelAndPreview() {
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void addToGlobe(KST::Object*& node, KST::Object* object) {
     node = object;
-    callService(pc().addObject, object);
+    callService(panelCommandServices.addObject, object);
 }
 
 // ---- 521, 616 --------------------------------------------------------------------------------------
@@ -86,7 +81,7 @@ void selectStopoverObject(uint32_t, int32_t) {
         const int result = pickAtWaypoint(&w->stopoverObject);
         if (KST::Object* o = loadCatalogueObject(w->stopoverObject, 0)) {
             node = o;
-            if (result) callService(ps().recallStopoverObjectSettings);
+            if (result) callService(pushServices.recallStopoverObjectSettings);
             addToGlobe(node, o);
             if (result) w->stopoverValue352 = waypointScaleBase(w->stopoverObject, o, result);
         }
@@ -95,7 +90,7 @@ void selectStopoverObject(uint32_t, int32_t) {
         bool chosen = false;
         if (KST::Object* o = choosePicture(w->stopoverPicture, &chosen)) {
             node = o;
-            if (chosen) callService(ps().recallStopoverObjectSettings);
+            if (chosen) callService(pushServices.recallStopoverObjectSettings);
             addToGlobe(node, o);
             if (chosen) w->stopoverValue352 = kPictureScale;
         }
@@ -115,7 +110,7 @@ void selectHeadObject(uint32_t, int32_t) {
         const int result = pickAtWaypoint(&w->headObject);
         if (KST::Object* o = loadCatalogueObject(w->headObject, 0)) {
             node = o;
-            if (result & PickerObjectChanged) callService(ps().recallWaypointSettings);
+            if (result & PickerObjectChanged) callService(pushServices.recallWaypointSettings);
             if (result) w->headOption904 = waypointScaleBase(w->headObject, o, result);
             addToGlobe(node, o);
         }
@@ -124,7 +119,8 @@ void selectHeadObject(uint32_t, int32_t) {
         bool chosen = false;
         if (KST::Object* o = choosePicture(w->headPicture, &chosen)) {
             node = o;
-            if (chosen && channelAt(kChHeadSize, currentWaypoint()) == 0) callService(ps().recallWaypointSettings);
+            if (chosen && channelAt(kChHeadSize, currentWaypoint()) == 0)
+                callService(pushServices.recallWaypointSettings);
             addToGlobe(node, o);
             if (chosen) w->headOption904 = kPictureScale;
         }
@@ -148,7 +144,7 @@ void selectEasyStopoverObject(uint32_t, int32_t) {
         pickAtWaypoint(&w->stopoverObject);
         if (KST::Object* o = loadCatalogueObject(w->stopoverObject, 0)) {
             addToGlobe(node, o);
-            w->stopoverValue352 = askService(0.0, us().objectRadius, o);
+            w->stopoverValue352 = askService(0.0, undoServices().objectRadius, o);
             undoEditorChoices.lastStopoverObjectChoice = w->stopoverObject;
         }
         callService(e.resumeEditorView);

@@ -17,9 +17,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 // ---- Pages ------------------------------------------------------------------------------------
 
 enum class PageExtra : uint8_t { None, FreeObjects, DragAndDrop, FreeTexts, DronesCamera };
@@ -87,13 +84,13 @@ void pageRadio(uint32_t id, int32_t) {
         if (r.id != id) continue;
         storeHeader(r.offset, r.width, r.value);
         switch (r.extra) {
-        case PageExtra::None: callService(sv().drawSidePanel); break;
+        case PageExtra::None: callService(shellServices.drawSidePanel); break;
         case PageExtra::DronesCamera:
-            callService(sv().drawSidePanel);
+            callService(shellServices.drawSidePanel);
             if (projectHeader.cameraMode == 4) refreshDronesCamera();
             break;
         case PageExtra::DragAndDrop: {
-            callService(pc().loadObjectLists);
+            callService(panelCommandServices.loadObjectLists);
             // 65535 answers both "none listed" and "the selection is listed already": a listed
             // selection stays, otherwise there is none.
             const int32_t first = firstListedFreeObject();
@@ -104,8 +101,8 @@ void pageRadio(uint32_t id, int32_t) {
             else if (!keep)
                 projectHeader.currentFreeObject = -1;
             clearStaleFreeObjectLink();
-            callService(sv().drawSidePanel);
-            callService(sv().invalidatePreview);
+            callService(shellServices.drawSidePanel);
+            callService(shellServices.invalidatePreview);
             break;
         }
         case PageExtra::FreeObjects:
@@ -114,8 +111,8 @@ void pageRadio(uint32_t id, int32_t) {
                 clearStaleFreeObjectLink();
             else
                 clearStaleFreeTextLink();
-            callService(sv().drawSidePanel);
-            callService(sv().invalidatePreview);
+            callService(shellServices.drawSidePanel);
+            callService(shellServices.invalidatePreview);
             break;
         }
         return;
@@ -134,8 +131,8 @@ void freeTextAlignment(uint32_t id, int32_t) {
     recordUndo(kUndoFreeTextAlignment);
     recordField<int16_t>(*t, 10) = int16_t(id - 4155);
     remember(RememberOp::FreeText);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void stopoverTextAlignment(uint32_t id, int32_t) {
@@ -144,8 +141,8 @@ void stopoverTextAlignment(uint32_t id, int32_t) {
     recordUndo(kUndoStopoverTextAlignment);
     w->textOption2146 = uint8_t(id - 4355);
     remember(RememberOp::StopoverText);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void easyTextAlignment(uint32_t id, int32_t) {
@@ -158,8 +155,8 @@ void easyTextAlignment(uint32_t id, int32_t) {
     w->textOption2146 = uint8_t(v);
     memory.lastTextFadePreset = w->textOption2147;
     memory.lastTextMovementPreset = w->textOption2145;
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
 }
 
 void easyTextFacing(uint32_t id, int32_t) {
@@ -171,7 +168,7 @@ void easyTextFacing(uint32_t id, int32_t) {
 
 void expertMode(uint32_t, int32_t) {
     if (WaypointRecord* w = currentWaypointRecord()) w->lineOn = 0;
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void smartMode(uint32_t, int32_t) {
@@ -190,13 +187,13 @@ void smartMode(uint32_t, int32_t) {
     if (answer & 8) flags |= kAskedResetValues;
     w->lineOn = 1;
     applyWaypointTransport();
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void editedObject(uint32_t id, int32_t) {
     const WaypointRecord* w = currentWaypointRecord();
     if (w && w->routeLineSlot < kRouteLineSlotCount) projectHeader.editedObjectGroup[w->routeLineSlot] = int16_t(id - 2604);
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 constexpr CommandRow kRadioRows[] = {

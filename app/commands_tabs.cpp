@@ -13,14 +13,11 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 constexpr uint32_t kFirstTab = 410, kCameraTabButton = 413, kKeyStrip = 219;
 
 void highlightCurrentRoute() {
     const int32_t r = currentRoute();
-    callService(sv().highlightRouteObject, projectHeader.routeInUse[r] == 1 ? routeObjects[r] : nullptr);
+    callService(shellServices.highlightRouteObject, projectHeader.routeInUse[r] == 1 ? routeObjects[r] : nullptr);
 }
 
 // The camera track is usable with one key outside the automatic mode, else with two.
@@ -30,12 +27,12 @@ bool cameraTrackUsable() {
 }
 
 void enterCameraTab() {
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     KST::cameraRangeStale = true;
     if (projectHeader.cameraMode == 1 && cameraKeyCount() == 0) {
         // A manual camera without keys starts from the static camera's track.
         projectHeader.cameraMode = 2;
-        callService(sv().generateCameraTrack);
+        callService(shellServices.generateCameraTrack);
         projectHeader.cameraMode = 1;
     }
     if (!cameraTrackUsable()) {
@@ -60,18 +57,18 @@ void enterCameraTab() {
     selectCameraKey(key);
     relayoutEditor();
     PlaybackRenderingScope playback;
-    callService(pc().applyCameraTrack, cameraKeyAtFrame(currentFrame), 1);
-    callService(pc().repaintEditorAtStoredSize);
+    callService(panelCommandServices.applyCameraTrack, cameraKeyAtFrame(currentFrame), 1);
+    callService(panelCommandServices.repaintEditorAtStoredSize);
     double v[6];
     cameraEditViewpoint(v);
-    callService(sv().setCameraViewpoint, v, 1);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 void leaveCameraTab(int16_t tab) {
     projectHeader.sidePanelTab = tab;
-    if (cameraViewSwitch() == 0) callService(pc().shiftCurrentFrameByFlyIn, uint8_t(1));
+    if (cameraViewSwitch() == 0) callService(panelCommandServices.shiftCurrentFrameByFlyIn, uint8_t(1));
     const int32_t saved = std::clamp<int32_t>(savedRouteForCameraTab, 0, kRouteCount - 1);
     if (saved != currentRoute()) {
         drawWholeRouteLine();
@@ -79,13 +76,13 @@ void leaveCameraTab(int16_t tab) {
         highlightCurrentRoute();
     }
     relayoutEditor();
-    callService(pc().repaintEditorAtStoredSize);
+    callService(panelCommandServices.repaintEditorAtStoredSize);
     restoreViewCamera();
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
     if (tab == kTabRoute)
         refreshPreviewAsPlayback();
     else
-        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 void tabCommand(uint32_t id, int32_t) {
@@ -96,8 +93,8 @@ void tabCommand(uint32_t id, int32_t) {
     const int16_t tab = int16_t(id - kFirstTab);
     if (!cameraTabOpen()) {
         projectHeader.sidePanelTab = tab;
-        callService(sv().drawSidePanel);
-        callService(sv().invalidatePreview);
+        callService(shellServices.drawSidePanel);
+        callService(shellServices.invalidatePreview);
         return;
     }
     leaveCameraTab(tab);
@@ -150,7 +147,7 @@ void shiftClick(int32_t key) {
 
 void keyStripCommand(uint32_t, int32_t) {
     const int32_t mx = mainWindow ? mainWindow->mouseX : 0, my = mainWindow ? mainWindow->mouseY : 0;
-    const int32_t key = askService(-1, pc().keyStripHitTest, mx, my);
+    const int32_t key = askService(-1, panelCommandServices.keyStripHitTest, mx, my);
     if (key < 0 || key >= cameraKeyCount()) return;
     const uint32_t mods = mainWindow ? mainWindow->modifiers : 0;
     if (mods & kModCtrl) {
@@ -161,14 +158,14 @@ void keyStripCommand(uint32_t, int32_t) {
         KST::cameraRangeStale = true;
         selectCameraKey(key);
         currentFrame = currentCameraKeyFrame();
-        callService(sv().showCurrentCameraKey);
+        callService(shellServices.showCurrentCameraKey);
         redrawTimelineBar();
     }
-    callService(sv().scrollKeyStripToCurrent);
-    callService(pc().updatePointNavigationButtons);
-    callService(sv().refreshCameraKeyStrip, 1);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
     if (mainWindow) redrawWindowNow(mainWindow);
 }

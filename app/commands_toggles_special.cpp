@@ -34,9 +34,6 @@ namespace {
 
 // ---- 1. Helpers ------------------------------------------------------------------------------
 
-const UndoServices& us() { return undoServices(); }
-const ValueEntryServices& es() { return valueEntryServices(); }
-
 int32_t pointIndex() { return projectHeader.currentSlot * kMaxTrackPoints + currentWaypoint(); }
 
 void destroyNode(KST::Object** node) {
@@ -59,7 +56,7 @@ void invalidate() { callService(shellServices.invalidatePreview); }
 
 // A catalogue object loaded for a waypoint; null when it cannot be built.
 KST::Object* loadObject(const PoolObjectRecord* record) {
-    return us().loadPoolObject ? us().loadPoolObject(record, 0) : nullptr;
+    return undoServices().loadPoolObject ? undoServices().loadPoolObject(record, 0) : nullptr;
 }
 
 // The catalogue picker on `record` at the waypoint's position; its result bits.
@@ -68,8 +65,10 @@ int pickObject(PoolObjectRecord* record, int32_t point) {
     const KeyChannel* ch = trackSlots[r].channels;
     const double lon = point < ch[kChLongitude].count ? ch[kChLongitude].keys[point].value : 0.0;
     const double lat = point < ch[kChLatitude].count ? ch[kChLatitude].keys[point].value : 0.0;
-    callService(es().suspendEditorView);
-    return es().objectPicker ? es().objectPicker(record, 0, clientWidth(), clientHeight(), lon, lat) : 0;
+    callService(valueEntryServices().suspendEditorView);
+    return valueEntryServices().objectPicker
+               ? valueEntryServices().objectPicker(record, 0, clientWidth(), clientHeight(), lon, lat)
+               : 0;
 }
 
 // ---- 2. Route and waypoint toggles ----------------------------------------------------------------
@@ -92,7 +91,7 @@ void routeLineProgression(uint32_t) {
 void cameraRollMovement(uint32_t) {
     storeToggle(kRollMovementToggle);
     keyThumbnailsStale = 1;
-    if (us().applyCameraTrack) us().applyCameraTrack(-1, 1);
+    if (undoServices().applyCameraTrack) undoServices().applyCameraTrack(-1, 1);
     callService(shellServices.scrollKeyStripToCurrent);
     callService(shellServices.refreshCameraKeyStrip, 1);
     invalidate();
@@ -156,14 +155,14 @@ void setFontOfStyle(KST::Object* text, int style) {
 
 // The empty text object of a waypoint's text: its style's font, size 24, on the globe.
 KST::Object* buildEmptyText(WaypointRecord* w) {
-    KST::Object* t = us().createText ? us().createText(1) : nullptr;
+    KST::Object* t = undoServices().createText ? undoServices().createText(1) : nullptr;
     if (!t) return nullptr;
     std::memset(w->textLines, 0, sizeof w->textLines);
     setFontOfStyle(t, w->textFontStyle);
-    if (us().setText) us().setText(t, w->textLines[0]);
-    if (us().setDepthTest) us().setDepthTest(t, 1);
-    if (us().setCharacterSize) us().setCharacterSize(t, 24.0);
-    if (us().addObject) us().addObject(t);
+    if (undoServices().setText) undoServices().setText(t, w->textLines[0]);
+    if (undoServices().setDepthTest) undoServices().setDepthTest(t, 1);
+    if (undoServices().setCharacterSize) undoServices().setCharacterSize(t, 24.0);
+    if (undoServices().addObject) undoServices().addObject(t);
     return t;
 }
 
@@ -190,7 +189,7 @@ void stopoverText(uint32_t id) {
         if (!*node) {
             w->hasText = 0;
         } else if (!easy) {
-            callService(es().recallStopoverTextSettings);
+            callService(valueEntryServices().recallStopoverTextSettings);
             const int16_t textInputPage = 0;
             std::memcpy(reinterpret_cast<uint8_t*>(&projectHeader) + 3620, &textInputPage, 2);
             sidePanel();
@@ -243,10 +242,10 @@ void easyHeadObject(uint32_t id) {
         if (o) {
             *node = o;
             if (picked & 0x4) resetHeadObjectKeys(p);
-            w->headOption904 = us().objectRadius ? us().objectRadius(o) : 0.0;
-            if (us().addObject) us().addObject(o);
+            w->headOption904 = undoServices().objectRadius ? undoServices().objectRadius(o) : 0.0;
+            if (undoServices().addObject) undoServices().addObject(o);
         }
-        if (viaPicker) callService(es().resumeEditorView);
+        if (viaPicker) callService(valueEntryServices().resumeEditorView);
     }
     currentWaypoint() = kept;
     sidePanel();
@@ -270,12 +269,12 @@ void easyStopoverObject(uint32_t id) {
             pickObject(&w->stopoverObject, currentWaypoint());
             o = loadObject(&w->stopoverObject);
             if (o) undoEditorChoices.lastStopoverObjectChoice = w->stopoverObject;
-            callService(es().resumeEditorView);
+            callService(valueEntryServices().resumeEditorView);
         }
         if (o) {
             *node = o;
-            if (us().addObject) us().addObject(o);
-            w->stopoverValue352 = us().objectRadius ? us().objectRadius(o) : 0.0;
+            if (undoServices().addObject) undoServices().addObject(o);
+            w->stopoverValue352 = undoServices().objectRadius ? undoServices().objectRadius(o) : 0.0;
             w->stopoverOption54 = uint8_t(undoEditorChoices.lastPictureMovementPreset);
             w->stopoverOption55 = uint8_t(undoEditorChoices.lastPictureFadePreset);
             applyPictureMovementPreset(undoEditorChoices.lastPictureMovementPreset);
@@ -350,7 +349,7 @@ void waterReflections(uint32_t id) {
     std::memcpy(reinterpret_cast<uint8_t*>(&projectHeader) + 3686, &level, 2);
     const char16_t firstFlatLayer = *reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(&projectHeader) + 151940);
     const WaterLevel& w = kWaterLevels[flatMapOn() && firstFlatLayer == 0 ? 0 : level];
-    if (us().setWater) us().setWater(w.shininess, w.specular, w.oceanSpecular);
+    if (undoServices().setWater) undoServices().setWater(w.shininess, w.specular, w.oceanSpecular);
     projectModified = 1;
     invalidate();
 }
@@ -394,7 +393,7 @@ void editorOrCameraView(uint32_t id) {
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;
         trackTime[kCameraSlot] = cameraTrackTimeOfFrame(uint32_t(currentFrame), uint32_t(totalAnimationFrames()));
-        if (us().applyCameraTrack) us().applyCameraTrack(-1, 1);
+        if (undoServices().applyCameraTrack) undoServices().applyCameraTrack(-1, 1);
         fullRenderActive = saved;
         double target[6];
         cameraEditViewpoint(target);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-
 bool shiftHeld() { return mainWindow && (mainWindow->modifiers & kModShift); }
 
 // ---- Character rows ----------------------------------------------------------------
@@ -23,32 +21,33 @@ void undoKey(const GuiEvent&) { undoLastEdit(1); }
 void copyKey(const GuiEvent& e) {
     KST::cameraRangeStale = true;
     if (cameraTabOpen()) {
-        if (currentRouteWaypoints() >= 1 && cameraKeyCount() >= 1) callService(sv().copyCurrentCameraKey);
+        if (currentRouteWaypoints() >= 1 && cameraKeyCount() >= 1) callService(shellServices.copyCurrentCameraKey);
     } else if (e.key == 3 && currentRouteWaypoints() >= 1) {
-        callService(sv().copyCurrentWaypoint);
+        callService(shellServices.copyCurrentWaypoint);
     }
 }
 
 void refreshAfterPaste() {
     recalculateAllTracks();
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 constexpr int kCopiedWaypoint = 1, kCopiedCameraKey = 2;
 
 void pasteKey(const GuiEvent&) {
     KST::cameraRangeStale = true;
-    const int kind = askService(0, sv().attributeCopyKind);
+    const int kind = askService(0, shellServices.attributeCopyKind);
     if (cameraTabOpen()) {
         if (kind != kCopiedCameraKey || cameraKeyCount() < 1) return;
         if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
-        callService(sv().pasteCopiedAttributes);
+        callService(shellServices.pasteCopiedAttributes);
         refreshAfterPaste();
-        callService(sv().refreshCameraKeyStrip, askService(0, sv().countSelectedCameraKeys) < 2 ? 12 : 4);
+        callService(shellServices.refreshCameraKeyStrip,
+                    askService(0, shellServices.countSelectedCameraKeys) < 2 ? 12 : 4);
     } else if (kind == kCopiedWaypoint && currentRouteWaypoints() >= 1) {
-        callService(sv().pasteCopiedAttributes);
+        callService(shellServices.pasteCopiedAttributes);
         refreshAfterPaste();
         keyThumbnailsStale = 1;
     }
@@ -66,16 +65,17 @@ void routeDigitKey(const GuiEvent& e) {
     const double kept = trackTime[c];
     trackTime[c] = routeLineMode() != 0 ? 0.0 : kTrackLength;
     previousRouteIndex = c;
-    callService(sv().drawRouteLine, c, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, c, kWholeRouteLine);
     trackTime[c] = kept;
     const int32_t route = e.key == '0' ? 9 : e.key - '1';
     projectHeader.currentSlot = route;
     setChoiceValue(mainWindow, mainControls, 151, route);
-    callService(sv().highlightRouteObject, projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
-    callService(sv().generateCameraTrack);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.highlightRouteObject,
+                projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
+    callService(shellServices.generateCameraTrack);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 bool routeHasTwoPoints(const GuiEvent&) { return currentRouteWaypoints() >= 2; }
@@ -84,16 +84,16 @@ void realtimePreviewKey(const GuiEvent& e) {
     recalculateAllTracks();
     askService(-1, shellDialogs.realtimePreview, int(e.key), clientWidth(), clientHeight());
     redrawOtherRouteLines();
-    callService(sv().highlightRoute, currentRoute());
-    callService(sv().resetParticleSystems);
+    callService(shellServices.highlightRoute, currentRoute());
+    callService(shellServices.resetParticleSystems);
     restoreViewCamera();
-    callService(sv().startClock);
+    callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     KST::cameraRangeStale = true;
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 bool displaySwitchAllowed(const GuiEvent&) { return currentRouteWaypoints() >= 1 && !cameraTabOpen(); }
@@ -115,13 +115,12 @@ void displaySwitchKey(const GuiEvent& e) {
         int16_t& value = displaySwitch(k.index);
         value = int16_t(value ^ 1);
         setToggleState(mainWindow, mainControls, k.toggleId, value);
-        callService(sv().invalidatePreview);
-        if (k.refresh) callService(sv().refreshPreviewFrame, 1, 0);
+        callService(shellServices.invalidatePreview);
+        if (k.refresh) callService(shellServices.refreshPreviewFrame, 1, 0);
     }
 }
 
 }  // namespace
-
 
 const ShellKeyRow kCharacterRows[] = {
     {26, 26, nullptr, undoKey},                         // Ctrl+Z
@@ -160,7 +159,7 @@ void flyToBookmark(const GuiEvent& e) {
     for (int i = 0; i < 6; ++i) empty = empty && b[i] == 0.0;
     if (empty) return;
     double v[6] = {};
-    askService(false, sv().getCameraViewpointClamped, v);
+    askService(false, shellServices.getCameraViewpointClamped, v);
     CameraFlight& f = cameraFlight;
     // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], 0.0};
@@ -172,12 +171,12 @@ void flyToBookmark(const GuiEvent& e) {
 
 void refreshCameraKey() {
     currentFrame = currentCameraKeyFrame();
-    callService(sv().showCurrentCameraKey);
+    callService(shellServices.showCurrentCameraKey);
     redrawTimelineBar();
-    callService(sv().scrollKeyStripToCurrent);
-    callService(sv().refreshCameraKeyStrip, 1);
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
 }
 
@@ -187,17 +186,17 @@ void stepToWaypoint(int32_t k, int direction) {
         projectServices().selectControlPoint(routeObjects[currentRoute()], k);
     startCameraFlight(0, 0, 0);
     selectStageOfCurrentWaypoint(direction);
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 // Camera mode 2 (static) has one key that every stepping key shows.
 void showStaticCameraKey() {
     selectCameraKey(0);
-    callService(sv().showCurrentCameraKey);
+    callService(shellServices.showCurrentCameraKey);
     currentFrame = currentCameraKeyFrame();
     redrawTimelineBar();
-    callService(sv().drawSidePanel);
-    callService(sv().invalidatePreview);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
 }
 
@@ -217,7 +216,7 @@ void stepKey(const GuiEvent& e) {
         } else if (n >= 1) {   // End
             if (staticMode) return selectCameraKey(0), refreshCameraKey();
             selectCameraKey(n - 1);
-            callService(sv().showCurrentCameraKey);
+            callService(shellServices.showCurrentCameraKey);
             refreshCameraKey();
         }
         return;
@@ -258,28 +257,28 @@ void frameKey(const GuiEvent& e) {
         const int32_t k = cameraKeyAtFrame(currentFrame);
         if (k != -1) {
             selectCameraKey(k);
-            callService(sv().refreshCameraKeyStrip, 1);
+            callService(shellServices.refreshCameraKeyStrip, 1);
         } else {
-            callService(sv().refreshCameraKeyStrip, 33);
+            callService(shellServices.refreshCameraKeyStrip, 33);
         }
-        callService(sv().invalidatePreview);
+        callService(shellServices.invalidatePreview);
         refreshPreviewAsPlayback();
-        callService(sv().drawTimeLabel);
-        callService(sv().refreshCameraPanel);
-        callService(sv().drawMiniMap);
+        callService(shellServices.drawTimeLabel);
+        callService(shellServices.refreshCameraPanel);
+        callService(shellServices.drawMiniMap);
         return;
     }
     if (currentRouteWaypoints() < 2 || !can) return;
     currentFrame += forward ? 1 : -1;
     drawTimelineProgress();
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
     if (cameraViewSwitch() == 1) {
         KST::cameraRangeStale = true;
         refreshPreviewAsPlayback();
     } else {
-        callService(sv().refreshPreviewFrame, 1, 0);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
     }
-    callService(sv().drawTimeLabel);
+    callService(shellServices.drawTimeLabel);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-
 bool cameraTabWithMode(std::initializer_list<int> modes) {
     if (!cameraTabOpen()) return false;
     for (int m : modes)
@@ -44,18 +42,18 @@ void handleWheel(const GuiEvent& e) {
         cameraEditValues.range = wheelZoomRange(cameraEditValues.range, e.key, altitudeScale);
         raiseCameraMovedFlags();
         cameraEditViewpoint(v);
-        callService(sv().setCameraViewpoint, v, 1);
+        callService(shellServices.setCameraViewpoint, v, 1);
     } else {
-        askService(false, sv().getCameraViewpointClamped, v);
+        askService(false, shellServices.getCameraViewpointClamped, v);
         v[2] = wheelZoomRange(v[2], e.key, altitudeScale);
-        callService(sv().setCameraViewpoint, v, 0);
+        callService(shellServices.setCameraViewpoint, v, 0);
         if (cameraTabOpen())
             cameraEditValues.range = v[2];
         else
             projectHeader.editorView[2] = v[2];
     }
     KST::cameraRangeStale = true;
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 // ---- Pointer move ---------------------------------------------------------------------
@@ -63,21 +61,22 @@ void handleWheel(const GuiEvent& e) {
 namespace {
 
 void hoverHighlight(const PreviewPoint& p) {
-    KST::Object* o = askService<KST::Object*>(nullptr, sv().pickObject, p.x, p.fromBottom - 1);
+    KST::Object* o = askService<KST::Object*>(nullptr, shellServices.pickObject, p.x, p.fromBottom - 1);
     const int16_t tab = currentTab();
     if (o && tab == kTabObjects && objectsPage() == 3) {
-        if (askService(0, sv().pickSceneElement, o, 0) == 4 && askService(false, sv().isMovableObject3D, o))
-            callService(sv().setHighlighted, o);
+        if (askService(0, shellServices.pickSceneElement, o, 0) == 4 &&
+            askService(false, shellServices.isMovableObject3D, o))
+            callService(shellServices.setHighlighted, o);
         return;
     }
     if (o && (tab == kTabObjects || tab == kTabTexts)) {
-        const int k = askService(0, sv().pickSceneElement, o, 0);
+        const int k = askService(0, shellServices.pickSceneElement, o, 0);
         const bool shown = (k == 4 && tab == kTabObjects && objectsPage() == 2) ||
                            (k == 8 && tab == kTabTexts && textsPage() == 1);
-        callService(sv().setHighlighted, shown ? o : nullptr);
+        callService(shellServices.setHighlighted, shown ? o : nullptr);
         return;
     }
-    callService(sv().setHighlighted, nullptr);
+    callService(shellServices.setHighlighted, nullptr);
 }
 
 bool dragsSelectedElement() {
@@ -106,24 +105,24 @@ void handlePointerMove(const GuiEvent& e) {
     if (!held && !insidePreview(e.x, e.y)) {
         if (s.highlightCleared == 0) {
             s.highlightCleared = 1;
-            callService(sv().setHighlighted, nullptr);
+            callService(shellServices.setHighlighted, nullptr);
         }
     } else {
         if (!held)
             hoverHighlight(p);
         else
-            callService(sv().setHighlighted, nullptr);
+            callService(shellServices.setHighlighted, nullptr);
         const int32_t dx = e.x - s.lastX, dy = e.y - s.lastY;
         s.lastX = e.x, s.lastY = e.y;
         if (s.previewRightButtonHeld) {
             if (s.pressedObject) {
-                callService(sv().rotateSelectedByMouse, dx, dy);
+                callService(shellServices.rotateSelectedByMouse, dx, dy);
             } else if (!cameraTabWithMode({0})) {
                 double v[6] = {};
-                askService(false, sv().getCameraViewpoint, v);
+                askService(false, shellServices.getCameraViewpoint, v);
                 v[3] += dx / 10.0;
                 v[4] -= dy / 10.0;
-                callService(sv().setViewpointClamped, v, 1);
+                callService(shellServices.setViewpointClamped, v, 1);
                 if (cameraTabOpen() && cameraModeEditsPose()) {
                     s.rotateState = 2;
                     s.accumDx += dx, s.accumDy += dy;
@@ -132,16 +131,16 @@ void handlePointerMove(const GuiEvent& e) {
         }
         if (s.previewButtonHeld) {
             if (dragsSelectedElement()) {
-                callService(sv().dragSelectedElement, p.x, p.fromBottom - 1, dx, dy);
+                callService(shellServices.dragSelectedElement, p.x, p.fromBottom - 1, dx, dy);
             } else if (!cameraTabWithMode({0, 3, 4, 5})) {
                 const uint32_t mods = mainWindow ? mainWindow->modifiers : 0;
-                callService(sv().setEyeRotationMode, (mods & (kModShift | kModCtrl | kModAlt)) ? 1 : 0);
-                callService(sv().mouseMotion, p.x, p.y);
+                callService(shellServices.setEyeRotationMode, (mods & (kModShift | kModCtrl | kModAlt)) ? 1 : 0);
+                callService(shellServices.mouseMotion, p.x, p.y);
                 s.viewMovedByMouse = 1;
-                if (flatMapOn()) keepCameraOnFlatMap(sv().getCameraViewpoint);
+                if (flatMapOn()) keepCameraOnFlatMap(shellServices.getCameraViewpoint);
             }
         }
-        callService(sv().invalidatePreview);
+        callService(shellServices.invalidatePreview);
         s.highlightCleared = 0;
     }
     if (!s.previewButtonHeld && !s.previewRightButtonHeld) showControlHint(e);
@@ -158,29 +157,30 @@ void handleRightButtonDown(const GuiEvent& e) {
     s.lastX = e.x, s.lastY = e.y;
     const int16_t tab = currentTab();
     if (tab == kTabObjects || tab == kTabTexts) {
-        KST::Object* o = askService<KST::Object*>(nullptr, sv().pickObject, p.x, p.fromBottom - 1);
+        KST::Object* o = askService<KST::Object*>(nullptr, shellServices.pickObject, p.x, p.fromBottom - 1);
         s.pressedObject = o;
         s.objectDragKind = 0;
         if (!o) {
-            callService(sv().mouseButtonPress, p.x, p.y, 3);
-        } else if (objectsPage() == 3 && askService(0, sv().pickSceneElement, o, 0) == 4) {
+            callService(shellServices.mouseButtonPress, p.x, p.y, 3);
+        } else if (objectsPage() == 3 && askService(0, shellServices.pickSceneElement, o, 0) == 4) {
             s.objectDragKind = 4;
-            callService(sv().setCurrent, o);
-            askService(0, sv().pickSceneElement, o, 1);
-        } else if (objectsPage() == 2 && askService(0, sv().pickSceneElement, o, 1) == 4) {
+            callService(shellServices.setCurrent, o);
+            askService(0, shellServices.pickSceneElement, o, 1);
+        } else if (objectsPage() == 2 && askService(0, shellServices.pickSceneElement, o, 1) == 4) {
             s.objectDragKind = 4;
-            callService(sv().setCurrent, o);
-        } else if (textsPage() == 1 && askService(0, sv().pickSceneElement, o, 1) == 8) {
+            callService(shellServices.setCurrent, o);
+        } else if (textsPage() == 1 && askService(0, shellServices.pickSceneElement, o, 1) == 8) {
             s.objectDragKind = 8;
-            callService(sv().setCurrent, o);
+            callService(shellServices.setCurrent, o);
         } else {
             s.pressedObject = nullptr;
         }
     } else {
         int32_t picked = -1;
-        KST::Itinerary* r = askService<KST::Itinerary*>(nullptr, sv().pickRoutePoint, p.x, p.fromBottom, &picked);
+        KST::Itinerary* r =
+            askService<KST::Itinerary*>(nullptr, shellServices.pickRoutePoint, p.x, p.fromBottom, &picked);
         s.pickedWaypoint = picked;
-        KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, sv().currentRouteObject);
+        KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, shellServices.currentRouteObject);
         if (r && r == current && cameraViewSwitch() == 0 && !cameraTabOpen()) {
             // A right press deletes the current waypoint; on another waypoint it does nothing.
             if (picked == currentWaypoint()) {
@@ -191,7 +191,7 @@ void handleRightButtonDown(const GuiEvent& e) {
             }
         } else {
             s.pickedWaypoint = -1;
-            callService(sv().mouseButtonPress, p.x, p.y, 3);
+            callService(shellServices.mouseButtonPress, p.x, p.y, 3);
             if (cameraTabOpen() && cameraModeEditsPose()) {
                 s.rotateState = 1;
                 s.basePitch = cameraEditValues.pitch, s.baseHeading = cameraEditValues.azimuth;
@@ -199,7 +199,7 @@ void handleRightButtonDown(const GuiEvent& e) {
             }
         }
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 void handleRightButtonUp(const GuiEvent& e) {
@@ -211,9 +211,9 @@ void handleRightButtonUp(const GuiEvent& e) {
     s.pressedObject = nullptr;
     s.objectDragKind = 0;
     s.lastX = s.lastY = 0;
-    callService(sv().mouseButtonRelease, p.x, p.y, 3);
+    callService(shellServices.mouseButtonRelease, p.x, p.y, 3);
     if (cameraTabOpen() && cameraModeEditsPose()) s.rotateState = 3;
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 // ---- Left button ---------------------------------------------------------------------------
@@ -225,7 +225,7 @@ namespace {
 void appendToRoute(const PreviewPoint& p) {
     const int32_t route = currentRoute();
     double lat = 0, lon = 0;
-    if (!askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
+    if (!askService(false, shellServices.screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     int16_t& stage = projectHeader.currentStage[route];
     stage = int16_t(std::max(0, projectHeader.stageCount[route] - 1));
     const int32_t added = appendRouteWaypoint(lon, lat, newPointsAreStopovers != 0 ? 1 : 0);
@@ -235,18 +235,18 @@ void appendToRoute(const PreviewPoint& p) {
     else
         applyRouteStages();
     recalculateAllTracks();
-    callService(sv().drawRouteLine, route, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, route, kWholeRouteLine);
     currentWaypoint() = pressState.pickedWaypoint = added;
     KST::Itinerary* object = routeObjects[route];
     if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, added);
     recordUndo(kUndoInsertPoint);
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
 }
 
 void startRoute(const PreviewPoint& p) {
     double lat = 0, lon = 0;
-    if (!askService(false, sv().screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
-    callService(sv().addWaypointList, lon, lat);
+    if (!askService(false, shellServices.screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
+    callService(shellServices.addWaypointList, lon, lat);
     recordUndo(kUndoRouteStarted);
     const int32_t slot = allocRouteLineSlot();
     WaypointRecord* first = trackRecord(currentRoute(), std::max(0, currentWaypoint()));
@@ -266,9 +266,9 @@ void startRoute(const PreviewPoint& p) {
         applyEasyStagesToRoute();
     else
         applyRouteStages();
-    callService(sv().generateCameraTrack);
+    callService(shellServices.generateCameraTrack);
     projectModified = 1;
-    callService(sv().repaintEditor);
+    callService(shellServices.repaintEditor);
 }
 
 }  // namespace
@@ -291,11 +291,11 @@ void handleLeftButtonUp(const GuiEvent& e) {
             startRoute(p);
     }
     if (!cameraTabWithMode({0, 3, 4, 5})) {
-        callService(sv().mouseButtonRelease, p.x, p.y, 1);
+        callService(shellServices.mouseButtonRelease, p.x, p.y, 1);
         double eye[6];
-        if (askService(false, sv().getEye, eye)) callService(sv().setEye, eye);
+        if (askService(false, shellServices.getEye, eye)) callService(shellServices.setEye, eye);
     }
     s.navigationPress = 0;
     s.viewMovedByMouse = 0;
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }

@@ -15,17 +15,14 @@
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-const PanelCommandServices& pc() { return panelCommandServices; }
-
 constexpr int kLinePressTolerancePx = 8;
 constexpr int kIconWaypoint = 6, kIconStopover = 7;
 constexpr int kElementFreeObject = 4, kElementFreeText = 8;
 
 void refreshAfterPick() {
     redrawTimelineBar();
-    callService(sv().invalidatePreview);
-    callService(sv().refreshPreviewFrame, 1, 0);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 // Step 3: the pick of a control point of the current route selects it; a second press moves the time.
@@ -68,7 +65,7 @@ void insertOnLine(KST::Itinerary* route, int32_t linePoint) {
     // A full route refuses the point before anything changes.
     if (k < 0 || currentRouteWaypoints() >= kMaxTrackPoints) return;
     double lon = 0, lat = 0;
-    askService(false, pc().routePosition, currentRoute(), linePoint, &lon, &lat);
+    askService(false, panelCommandServices.routePosition, currentRoute(), linePoint, &lon, &lat);
     const int32_t saved = currentWaypoint();
     currentWaypoint() = k;
     int s = selectStageOfCurrentWaypoint(0);
@@ -76,7 +73,7 @@ void insertOnLine(KST::Itinerary* route, int32_t linePoint) {
     projectHeader.currentStage[currentRoute()] = int16_t(s < 0 ? 0 : s);
     currentWaypoint() = saved;
     const int kind = newPointsAreStopovers != 0 ? 1 : 0;
-    callService(pc().insertControlPoint, route, k, lat, lon, kind ? kIconStopover : kIconWaypoint);
+    callService(panelCommandServices.insertControlPoint, route, k, lat, lon, kind ? kIconStopover : kIconWaypoint);
     if (insertWaypoint(k, lon, lat, kind) != 1) return;
     if (projectHeader.easyAssist == 1)
         applyEasyStagesToRoute();
@@ -87,14 +84,14 @@ void insertOnLine(KST::Itinerary* route, int32_t linePoint) {
     recordUndo(kUndoInsertPoint);
     pressState.pickedWaypoint = k;
     if (projectServices().selectControlPoint) projectServices().selectControlPoint(route, k);
-    callService(sv().drawSidePanel);
+    callService(shellServices.drawSidePanel);
     currentFrame = currentWaypointFrame();
     refreshAfterPick();
 }
 
 void toManipulator(const PreviewPoint& p, bool navigation) {
     if (navigation) pressState.navigationPress = 1;
-    callService(sv().mouseButtonPress, p.x, p.y, 1);
+    callService(shellServices.mouseButtonPress, p.x, p.y, 1);
 }
 
 // The grab offset of a pressed free object: from the pointer to the object's screen point.
@@ -102,9 +99,9 @@ void grabFreeObject(const FreeObjectRecord& r, const GuiEvent& e) {
     const double lon = recordField<const double>(r, kFreeObjectLongitude);
     const double lat = recordField<const double>(r, kFreeObjectLongitude + 8);
     const double altitude = recordField<const double>(r, kFreeObjectLongitude + 16);
-    const double height = std::max(askService(0.0, pc().terrainHeightAt, lon, lat), altitude);
+    const double height = std::max(askService(0.0, panelCommandServices.terrainHeightAt, lon, lat), altitude);
     double sx = 0, sy = 0;
-    askService(false, pc().geoToScreen, lat, lon, height, &sx, &sy);
+    askService(false, panelCommandServices.geoToScreen, lat, lon, height, &sx, &sy);
     const LayoutRect& v = screenLayout.previewViewport;
     pressState.grabOffsetX = int32_t(v.x + sx - e.x);
     pressState.grabOffsetY = int32_t(e.y + sy - v.y - v.height + 1);
@@ -120,32 +117,32 @@ bool samePackageName(const char16_t* a, const char16_t* b) {
 
 // The package choice shows the package of the grabbed object (package 0 when none has its name).
 void showPackageOf(const PoolObjectRecord& record) {
-    const int count = askService(0, pc().packageCount);
+    const int count = askService(0, panelCommandServices.packageCount);
     int package = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t* name = askService<const char16_t*>(nullptr, pc().packageName, i);
+        const char16_t* name = askService<const char16_t*>(nullptr, panelCommandServices.packageName, i);
         if (name && samePackageName(name, record.packageName)) {
             package = i;
             break;
         }
     }
-    callService(pc().setCataloguePackage, package);
-    callService(pc().rebuildPackageChoice);
-    callService(sv().drawSidePanel);
+    callService(panelCommandServices.setCataloguePackage, package);
+    callService(panelCommandServices.rebuildPackageChoice);
+    callService(shellServices.drawSidePanel);
 }
 
 void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
     ShellPressState& s = pressState;
-    if (askService(0, sv().pickSceneElement, o, 0) != kElementFreeObject) return;
-    if (!askService(false, sv().isMovableObject3D, o)) return;   // screen-fixed or a picture
-    askService(0, sv().pickSceneElement, o, 1);
+    if (askService(0, shellServices.pickSceneElement, o, 0) != kElementFreeObject) return;
+    if (!askService(false, shellServices.isMovableObject3D, o)) return;   // screen-fixed or a picture
+    askService(0, shellServices.pickSceneElement, o, 1);
     s.objectDragKind = kElementFreeObject;
     recordUndo(kUndoMoveFreeObject);
-    callService(sv().setCurrent, o);
+    callService(shellServices.setCurrent, o);
     const FreeObjectRecord* r = selectedFreeObject();
     if (!r) return;
     const PoolObjectRecord& pool = recordField<const PoolObjectRecord>(*r, kFreeObjectPoolRecord);
-    if (PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, pc().catalogueSelection))
+    if (PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection))
         *selection = pool;
     grabFreeObject(*r, e);
     showPackageOf(pool);
@@ -154,7 +151,7 @@ void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
 // Step 8: the Objects and Texts tabs grab the free object or text under the pointer.
 void pressOnElementTab(const PreviewPoint& p, const GuiEvent& e) {
     ShellPressState& s = pressState;
-    KST::Object* o = askService<KST::Object*>(nullptr, sv().pickObject, p.x, p.fromBottom - 1);
+    KST::Object* o = askService<KST::Object*>(nullptr, shellServices.pickObject, p.x, p.fromBottom - 1);
     s.pressedObject = o;
     if (!o) {
         toManipulator(p, false);
@@ -171,10 +168,10 @@ void pressOnElementTab(const PreviewPoint& p, const GuiEvent& e) {
     const int16_t pageOfTab[] = {2, 1};   // free-object page, free-text page
     for (int g = 0; g < 2; ++g) {
         if (tab != grabs[g].tab || grabs[g].page != pageOfTab[g]) continue;
-        if (askService(0, sv().pickSceneElement, o, 1) == grabs[g].kind) {
+        if (askService(0, shellServices.pickSceneElement, o, 1) == grabs[g].kind) {
             recordUndo(grabs[g].undo);
             s.objectDragKind = grabs[g].kind;
-            callService(sv().setCurrent, o);
+            callService(shellServices.setCurrent, o);
             return;
         }
         break;
@@ -192,9 +189,10 @@ void pressInPreview(const GuiEvent& e) {
     cameraFlight.active = 0;
     s.pressX = s.lastX = e.x;
     s.pressY = s.lastY = e.y;
-    KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, sv().currentRouteObject);
+    KST::Itinerary* current = askService<KST::Itinerary*>(nullptr, shellServices.currentRouteObject);
     int32_t picked = -1;
-    KST::Itinerary* pickedRoute = askService<KST::Itinerary*>(nullptr, sv().pickRoutePoint, p.x, p.fromBottom, &picked);
+    KST::Itinerary* pickedRoute =
+        askService<KST::Itinerary*>(nullptr, shellServices.pickRoutePoint, p.x, p.fromBottom, &picked);
     if (!pickedRoute || pickedRoute != current || cameraViewSwitch() != 0 || cameraTabOpen() ||
         !selectPickedWaypoint(picked)) {
         picked = -1;
@@ -207,13 +205,13 @@ void pressInPreview(const GuiEvent& e) {
             s.waypointMoveUndoPending = 1;
             if (projectServices().selectControlPoint) projectServices().selectControlPoint(current, currentWaypoint());
             s.pickedWaypoint = currentWaypoint();
-            callService(sv().drawSidePanel);
+            callService(shellServices.drawSidePanel);
         }
     } else if (tab == kTabObjects || tab == kTabTexts) {
         pressOnElementTab(p, e);
     } else if (current && routeLineTab(tab) && cameraViewSwitch() == 0) {
         const int32_t linePoint =
-            askService(-1, pc().nearestRoutePoint, p.x, p.fromBottom, kLinePressTolerancePx);
+            askService(-1, panelCommandServices.nearestRoutePoint, p.x, p.fromBottom, kLinePressTolerancePx);
         if (linePoint >= 0)
             insertOnLine(current, linePoint);
         else
@@ -223,7 +221,7 @@ void pressInPreview(const GuiEvent& e) {
         const bool manipulatorOff = cameraTabOpen() && (m == 0 || m == 3 || m == 4 || m == 5);
         if (!manipulatorOff) toManipulator(p, true);
     }
-    callService(sv().invalidatePreview);
+    callService(shellServices.invalidatePreview);
 }
 
 }  // namespace

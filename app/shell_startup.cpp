@@ -27,8 +27,6 @@ uint32_t* allocateMainBackground(int32_t w, int32_t h);
 
 namespace {
 
-const ShellServices& sv() { return shellServices; }
-
 constexpr char16_t kDataBaseError[] = u"Error, can't read RegOpenKeyEx DataBaseDir!";
 constexpr int kTextEmptyLine = 49;
 int32_t keptWindowFlags = 0;
@@ -62,7 +60,7 @@ void cutAfterLastSeparator(char16_t* path, size_t capacity) { replaceFileName(pa
 
 // The stage rule and visuals after a project or its header was read.
 void afterProjectRead() {
-    callService(sv().applyLensFieldOfView);
+    callService(shellServices.applyLensFieldOfView);
     if (projectHeader.easyAssist == 1)
         applyEasyStagesToRoute();
     else
@@ -90,16 +88,16 @@ void fitWindowRect(int32_t rect[4], int32_t sx, int32_t sy, int32_t sw, int32_t 
 
 StartUpStatus prepareProcess() {
     setenv("OSG_GL_TEXTURE_STORAGE", "OFF", 1);
-    callService(sv().prepareGraphics);
+    callService(shellServices.prepareGraphics);
     initGlobalLock();
-    callService(sv().openElevationStore);
+    callService(shellServices.openElevationStore);
     projectHeader.easyAssist = 1;
     projectHeader.frameRate = 25.0;
     loadProgramSettings();
     createUiFonts(programSettings.colourScheme);
     loadSkin(programSettings.colourScheme);
     callService(shellDialogs.bindSkin);
-    callService(sv().invalidateAllRouteGeometry);
+    callService(shellServices.invalidateAllRouteGeometry);
     startTimeMs = shellMilliseconds();
     startTimeStamp = startTimeMs;
     systemLanguage = userPrimaryLanguage;
@@ -122,7 +120,7 @@ StartUpStatus loadInStages() {
     else
         h.choice = kStartEndedWithoutChoice;   // no start screen: start with the default project
     if (!postStartText(h, uiText(kTextLoadingModels))) return StartUpStatus::StartScreenClosed;
-    callService(sv().loadObjectPackages);
+    callService(shellServices.loadObjectPackages);
     timelineBarStyle.kind = 1;
     timelineBarStyle.gradient = progressGradientColumn;
     timelineBarStyle.cornerSize = 8;
@@ -131,14 +129,14 @@ StartUpStatus loadInStages() {
     for (int i = 0; i < 8; ++i) timelineBarStyle.boxPieces[i] = timelineBoxPieces[i];
     cameraFlight.active = 0;
     if (!postStartText(h, uiText(kTextLoadingFonts))) return StartUpStatus::StartScreenClosed;
-    if (sv().loadFonts && !sv().loadFonts()) return StartUpStatus::NoFreeType;
+    if (shellServices.loadFonts && !shellServices.loadFonts()) return StartUpStatus::NoFreeType;
     if (!postStartText(h, uiText(kTextStartingEngine))) return StartUpStatus::StartScreenClosed;
-    callService(sv().createEarth);
+    callService(shellServices.createEarth);
     clearTrackRecordPointers();
     forgetSceneObjects();
     if (!postStartText(h, uiText(kTextLoadingGps))) return StartUpStatus::StartScreenClosed;
-    callService(sv().loadPlaceDatabase);
-    callService(sv().loadParticleTexture);
+    callService(shellServices.loadPlaceDatabase);
+    callService(shellServices.loadParticleTexture);
     return StartUpStatus::Ok;
 }
 
@@ -160,11 +158,11 @@ StartUpStatus checkDisplayAndChoose() {
     quitRequested = 0;
     pressState = ShellPressState();
     const int32_t* r = programSettings.windowRect;
-    callService(sv().computeScreenLayout, r[2], r[3]);
+    callService(shellServices.computeScreenLayout, r[2], r[3]);
     startChoice = waitForStartChoice(startScreenHandshake);
     if (startChoice == kStartScreenClosed) return StartUpStatus::StartScreenClosed;
-    if (programSettings.internetOff == 0) callService(sv().downloadMapList);
-    callService(sv().scanMapDescriptions);
+    if (programSettings.internetOff == 0) callService(shellServices.downloadMapList);
+    callService(shellServices.scanMapDescriptions);
     windowFlags() = keptWindowFlags;
     return StartUpStatus::Ok;
 }
@@ -209,7 +207,7 @@ StartUpStatus createMainWindow() {
     if (rect[0] != kNoSavedPosition && rect[1] != kNoSavedPosition) moveNativeWindow(mainWindow->hwnd, rect[0], rect[1]);
     showNativeWindow(mainWindow->hwnd, (windowFlags() & kWindowWindowed) ? NativeShow::Normal : NativeShow::Maximised);
     const LayoutRect& p = screenLayout.previewViewport;
-    if (sv().createPreviewWindow && !sv().createPreviewWindow(p.x, p.y, p.width, p.height))
+    if (shellServices.createPreviewWindow && !shellServices.createPreviewWindow(p.x, p.y, p.width, p.height))
         return closeMainWindowAfterFailure(StartUpStatus::NoPreviewWindow);
     for (GuiFont* font : uiFonts)
         if (font) equaliseDigitWidths(font);
@@ -218,7 +216,7 @@ StartUpStatus createMainWindow() {
         fourLineError(5, 6, 7, kTextEmptyLine);
         return closeMainWindowAfterFailure(StartUpStatus::NoControls);
     }
-    callService(sv().createMainControls);
+    callService(shellServices.createMainControls);
     return StartUpStatus::Ok;
 }
 
@@ -255,7 +253,7 @@ void applyDefaultCamera() {
         const double flat[6] = {(e[3] - e[1]) / 2, (e[2] - e[0]) / 2, 294243.9305902387, 0, 0, 0};
         std::copy(flat, flat + 6, v);
     }
-    callService(sv().setCameraViewpoint, v, 1);
+    callService(shellServices.setCameraViewpoint, v, 1);
 }
 
 void resetToNewProject(bool newProjectCommand) {
@@ -263,7 +261,7 @@ void resetToNewProject(bool newProjectCommand) {
     projectModified = 1;
     deleteProjectBackup();
     recordUndo(kUndoClearHistory);
-    callService(sv().invalidateAllRouteGeometry);
+    callService(shellServices.invalidateAllRouteGeometry);
     removeAllSceneObjects();
     freeAllTrackRecords();
     if (projectFileServices().deleteAllRouteObjects) projectFileServices().deleteAllRouteObjects();
@@ -279,18 +277,18 @@ void resetToNewProject(bool newProjectCommand) {
     h.videoWidth = chosen.videoWidth, h.videoHeight = chosen.videoHeight;
     h.flatMapMode = chosen.flatMapMode, h.easyAssist = chosen.easyAssist, h.version = chosen.version;
     currentFrame = std::min(currentFrame, totalAnimationFrames());
-    callService(sv().drawTimeLabel);
-    if (flatMapOn()) callService(sv().runMapManager, 0, clientWidth(), clientHeight());
+    callService(shellServices.drawTimeLabel);
+    if (flatMapOn()) callService(shellServices.runMapManager, 0, clientWidth(), clientHeight());
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
     cutAfterLastSeparator(programSettings.projectPath, kSettingsPathCapacity);
     updateWindowTitle();
     if (flatMapOn()) h.terrainEnabled = 0;
-    callService(sv().removeMapLayers);
-    if (newProjectCommand) callService(sv().setupMapLayers);
-    callService(sv().computeScreenLayout, clientWidth(), clientHeight());
+    callService(shellServices.removeMapLayers);
+    if (newProjectCommand) callService(shellServices.setupMapLayers);
+    callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(sv().setPreviewViewport, p.x, p.y, p.width, p.height, 0);
-    callService(sv().layoutControls);
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(shellServices.layoutControls);
     if (newProjectCommand) {
         if (h.easyAssist == 1) h.globalSizes[0] = 150;   // 3D objects (percent)
         if (flatMapOn()) atmosphereEffect(h) = 0;         // "Earth's atmosphere" (toggle 663)
@@ -302,9 +300,9 @@ void resetToNewProject(bool newProjectCommand) {
         h.globalSizes[1] = 10;            // image objects
         h.globalSizes[2] = 100;           // text objects
     }
-    callService(sv().updateSunForTime, 1, 0.0);
+    callService(shellServices.updateSunForTime, 1, 0.0);
     if (newProjectCommand) callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
-    callService(sv().repaintEditor);
+    callService(shellServices.repaintEditor);
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
 }
 
@@ -338,7 +336,7 @@ void actOnStartChoice() {
 }
 
 void loadChosenProject() {
-    const ShellServices& s = sv();
+    const ShellServices& s = shellServices;
     const bool load =
         startChoice == kStartLastProject || (startChoice == kStartOpenProject && openProjectChosen) || recovering;
     if (!load || (!recovering && !programSettings.projectPath[0])) {
@@ -383,7 +381,7 @@ void loadChosenProject() {
 }  // namespace
 
 StartUpStatus startGraphicsAndProject() {
-    const ShellServices& s = sv();
+    const ShellServices& s = shellServices;
     quitRequested = 0;
     // The working directory stays as it is: every file is opened by its full path.
     rendererKind = askService(0, s.initGraphics);

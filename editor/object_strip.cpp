@@ -54,7 +54,8 @@ void eraseShownImage() {
 void releaseImages() {
     std::free(drag.saved.pixels);
     drag.saved = DragImage{};
-    if (drag.image.pixels && svc().freeCataloguePreview) svc().freeCataloguePreview(&drag.image);
+    if (drag.image.pixels && sceneEditServices().freeCataloguePreview)
+        sceneEditServices().freeCataloguePreview(&drag.image);
     drag.image = DragImage{};
 }
 
@@ -98,7 +99,8 @@ bool chooseItem(PoolObjectRecord& record, int n) {
 void pressItem(Control* controls, int32_t index, int x, int y) {
     drag.lastX = x, drag.lastY = y;
     if (controls && index >= 0) drag.opacity = controls[index].dragOpacity;
-    PoolObjectRecord* record = svc().catalogueSelection ? svc().catalogueSelection() : nullptr;
+    PoolObjectRecord* record =
+        sceneEditServices().catalogueSelection ? sceneEditServices().catalogueSelection() : nullptr;
     if (!record) return;
     const int scroll = editorControlList ? getScrollPosition(editorControlList, kStripScrollBar) : 0;
     const int offset = x - (screenLayout.timelineArea.x + kObjectStripInset) + scroll;
@@ -106,9 +108,10 @@ void pressItem(Control* controls, int32_t index, int x, int y) {
     const int n = offset / kObjectStripPitch;
     if (n >= countCategoryItems(*record)) return;
     if (!chooseItem(*record, n)) return;
-    if (svc().showCatalogueChoice) svc().showCatalogueChoice();
+    if (sceneEditServices().showCatalogueChoice) sceneEditServices().showCatalogueChoice();
     releaseImages();
-    if (svc().copyCataloguePreview) drag.image = svc().copyCataloguePreview(controls, index);
+    if (sceneEditServices().copyCataloguePreview)
+        drag.image = sceneEditServices().copyCataloguePreview(controls, index);
     if (drag.image.pixels && drag.image.width > 0 && drag.image.height > 0) {
         drag.saved.width = drag.image.width, drag.saved.height = drag.image.height;
         drag.saved.pixels =
@@ -138,31 +141,31 @@ void placeDroppedObject(int k, KST::Object* object, const PoolObjectRecord& reco
     h.freeObjectCount = int16_t(k + 1);
     FreeObjectSceneNodes[k] = object;
     double v[6] = {};
-    if (svc().getViewpoint) svc().getViewpoint(v);
+    if (sceneEditServices().getViewpoint) sceneEditServices().getViewpoint(v);
     double lat = v[0], lon = v[1];
-    if (svc().screenToGeo) svc().screenToGeo(viewX, viewY, &lat, &lon);
+    if (sceneEditServices().screenToGeo) sceneEditServices().screenToGeo(viewX, viewY, &lat, &lon);
     const uint32_t flags = poolFlags(record);
     if ((flags & kHasPosition) && (flags & kUsePlace) && mapIsGeoreferenced()) {
         lon = record.floats[0], lat = record.floats[1];
         if (h.flatMapMode == 1) geoToFlatMap(&lon, &lat);
-        if (svc().startCameraFlight) svc().startCameraFlight(1, lon, lat);
+        if (sceneEditServices().startCameraFlight) sceneEditServices().startCameraFlight(1, lon, lat);
     }
     setFieldAt<double>(r, 800, lon);
     setFieldAt<double>(r, 808, lat);
     setFieldAt<double>(r, 816, 0.0);
     r.objectKind = 0;
-    if (svc().recallSettings) svc().recallSettings(kMemoryFreeObject);
+    if (sceneEditServices().recallSettings) sceneEditServices().recallSettings(kMemoryFreeObject);
     else recallFreeObjectSettings();
     if (originalSizeOn()) {
         setFieldAt<int16_t>(r, 544, 100);
         setFieldAt<double>(r, 864, realSizeScale(record));
     } else {
-        setFieldAt<double>(r, 864, svc().objectRadius ? svc().objectRadius(object) : 1.0);
+        setFieldAt<double>(r, 864, sceneEditServices().objectRadius ? sceneEditServices().objectRadius(object) : 1.0);
     }
     setFieldAt<int32_t>(r, 552, -1);
     setFieldAt<int16_t>(r, 848, -1);   // the link's route (int16): +850 is "Size static"
-    if (svc().addObject) svc().addObject(object);
-    if (svc().setViewCurrent) svc().setViewCurrent(object);
+    if (sceneEditServices().addObject) sceneEditServices().addObject(object);
+    if (sceneEditServices().setViewCurrent) sceneEditServices().setViewCurrent(object);
     drag.objectPlaced = true;
     recordUndo(kUndoFreeObjectDrop);
 }
@@ -173,22 +176,23 @@ void dropIntoView(int x, int y) {
     ProjectHeader& h = projectHeader;
     const int k = h.freeObjectCount;
     if (k < 0 || k >= kMaxFreeObjects || drag.loadFailed) return;
-    PoolObjectRecord* selection = svc().catalogueSelection ? svc().catalogueSelection() : nullptr;
+    PoolObjectRecord* selection =
+        sceneEditServices().catalogueSelection ? sceneEditServices().catalogueSelection() : nullptr;
     if (!selection) return;
     FreeObjectRecord& r = freeObjectRecords[k];
     std::memcpy(reinterpret_cast<uint8_t*>(&r) + 556, selection, sizeof *selection);
     setFieldAt<int16_t>(r, 546, 0);
-    if (svc().clearLoadErrorSuppression) svc().clearLoadErrorSuppression();
-    KST::Object* object = svc().loadPoolObject ? svc().loadPoolObject(selection) : nullptr;
-    if (svc().clearLoadErrorSuppression) svc().clearLoadErrorSuppression();
+    if (sceneEditServices().clearLoadErrorSuppression) sceneEditServices().clearLoadErrorSuppression();
+    KST::Object* object = sceneEditServices().loadPoolObject ? sceneEditServices().loadPoolObject(selection) : nullptr;
+    if (sceneEditServices().clearLoadErrorSuppression) sceneEditServices().clearLoadErrorSuppression();
     if (object) {
         const LayoutRect& vp = screenLayout.previewViewport;
         placeDroppedObject(k, object, *selection, x - vp.x, vp.y + vp.height - 1 - y);
     } else {
         drag.loadFailed = true;
     }
-    if (svc().drawSidePanelKeepingStrip)
-        svc().drawSidePanelKeepingStrip();
+    if (sceneEditServices().drawSidePanelKeepingStrip)
+        sceneEditServices().drawSidePanelKeepingStrip();
     else
         drawSidePanelNow();
     invalidatePreview();

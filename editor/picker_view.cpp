@@ -13,23 +13,22 @@ using namespace scene_edit;
 
 namespace {
 
-
 constexpr int kNoRouteYetText = 474;   // "first create the route with at least two waypoints"
 constexpr int kMessageFlags = 9;
 constexpr double kWholeLine = kTrackLength;
 
 void applyPreviewViewport() {
     const LayoutRect& v = screenLayout.previewViewport;
-    if (svc().setPreviewViewport)
-        svc().setPreviewViewport(v.x, v.y, v.width, v.height);
+    if (sceneEditServices().setPreviewViewport)
+        sceneEditServices().setPreviewViewport(v.x, v.y, v.width, v.height);
     else
         setPreviewViewport(v.x, v.y, v.width, v.height);
 }
 
 // Screen layout for the window's size, the preview's viewport, the controls.
 void layoutEditor() {
-    if (svc().layoutEditor) {
-        svc().layoutEditor();
+    if (sceneEditServices().layoutEditor) {
+        sceneEditServices().layoutEditor();
         return;
     }
     if (GuiWindow* w = mainWindowRecord.mainWindow) computeScreenLayout(w->width, w->height);
@@ -42,10 +41,10 @@ void drawWholeLine(int r, double time) {
     ProjectHeader& h = projectHeader;
     const int32_t savedRoute = h.currentSlot;
     h.currentSlot = r;
-    const double saved = svc().routeLineTime ? svc().routeLineTime(r) : 0.0;
-    if (svc().setRouteLineTime) svc().setRouteLineTime(r, time);
-    if (svc().drawRouteLine) svc().drawRouteLine(r, kWholeLine);
-    if (svc().setRouteLineTime) svc().setRouteLineTime(r, saved);
+    const double saved = sceneEditServices().routeLineTime ? sceneEditServices().routeLineTime(r) : 0.0;
+    if (sceneEditServices().setRouteLineTime) sceneEditServices().setRouteLineTime(r, time);
+    if (sceneEditServices().drawRouteLine) sceneEditServices().drawRouteLine(r, kWholeLine);
+    if (sceneEditServices().setRouteLineTime) sceneEditServices().setRouteLineTime(r, saved);
     h.currentSlot = savedRoute;
 }
 
@@ -59,22 +58,22 @@ void suspendEditorView() {
     for (int r = 0; r < kRouteCount; ++r)
         if (routeObjects[r]) drawWholeLine(r, 0.0);
     refreshPreviewNow();
-    if (svc().removeSafeAreaOverlay) svc().removeSafeAreaOverlay();
+    if (sceneEditServices().removeSafeAreaOverlay) sceneEditServices().removeSafeAreaOverlay();
     setRouteMarkersShown(0);
-    if (svc().setViewCurrent) svc().setViewCurrent(nullptr);
-    if (svc().setViewHighlighted) svc().setViewHighlighted(nullptr);
-    if (svc().setCloudsVisible) svc().setCloudsVisible(false, 0);
-    if (svc().setCloudsBackVisible) svc().setCloudsBackVisible(false);
+    if (sceneEditServices().setViewCurrent) sceneEditServices().setViewCurrent(nullptr);
+    if (sceneEditServices().setViewHighlighted) sceneEditServices().setViewHighlighted(nullptr);
+    if (sceneEditServices().setCloudsVisible) sceneEditServices().setCloudsVisible(false, 0);
+    if (sceneEditServices().setCloudsBackVisible) sceneEditServices().setCloudsBackVisible(false);
     for (int i = 0; i < 4; ++i) h.viewSwitches2412[i] = switches[i];
 }
 
 void resumeEditorView() {
     ProjectHeader& h = projectHeader;
     highlightRoute(h.currentSlot);
-    if (svc().resetParticleSystems) svc().resetParticleSystems();
+    if (sceneEditServices().resetParticleSystems) sceneEditServices().resetParticleSystems();
     const bool clouds = cloudsShown(h) != 0;
-    if (svc().setCloudsVisible) svc().setCloudsVisible(clouds, dynamicShadows(h));
-    if (svc().setCloudsBackVisible) svc().setCloudsBackVisible(clouds);
+    if (sceneEditServices().setCloudsVisible) sceneEditServices().setCloudsVisible(clouds, dynamicShadows(h));
+    if (sceneEditServices().setCloudsBackVisible) sceneEditServices().setCloudsBackVisible(clouds);
     bool editorCamera = true;
     if (h.sidePanelTab == kTabCamera) {
         if (trackSlots[kCameraSlot].channels[kChLongitude].count > 0) {
@@ -82,12 +81,12 @@ void resumeEditorView() {
             recalculateAllTracks();
             repaintEditorNow();
             drawSidePanelNow();
-            if (svc().showCurrentCameraKey) svc().showCurrentCameraKey();
+            if (sceneEditServices().showCurrentCameraKey) sceneEditServices().showCurrentCameraKey();
             editorCamera = false;
         } else {
-            if (svc().showMessage) svc().showMessage(kNoRouteYetText, kMessageFlags);
+            if (sceneEditServices().showMessage) sceneEditServices().showMessage(kNoRouteYetText, kMessageFlags);
             h.sidePanelTab = 0;
-            if (svc().selectRouteTab) svc().selectRouteTab();
+            if (sceneEditServices().selectRouteTab) sceneEditServices().selectRouteTab();
         }
     }
     if (editorCamera) {
@@ -96,7 +95,7 @@ void resumeEditorView() {
         drawSidePanelNow();
         const double v[6] = {h.editorView[0], h.editorView[1], h.editorView[2],
                              h.editorView[3], h.editorView[4], h.editorViewSixth};
-        if (svc().setCameraViewpoint) svc().setCameraViewpoint(v, 1);
+        if (sceneEditServices().setCameraViewpoint) sceneEditServices().setCameraViewpoint(v, 1);
     }
     for (int r = 0; r < kRouteCount; ++r)
         if (r != h.currentSlot && routeObjects[r]) drawWholeLine(r, h.option109 != 0 ? 0.0 : kWholeLine);

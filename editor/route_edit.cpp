@@ -18,7 +18,8 @@ int appendRouteWaypoint(double longitude, double latitude, int pointKind) {
         projectServices().setControlPointIcon(object, count - 2,
                                               before && before->pointKind == 1 ? kIconStopover : kIconWaypoint);
     }
-    if (object && svc().appendControlPoint) svc().appendControlPoint(object, latitude, longitude, kIconEnd);
+    if (object && sceneEditServices().appendControlPoint)
+        sceneEditServices().appendControlPoint(object, latitude, longitude, kIconEnd);
     return count - 1;
 }
 
@@ -26,8 +27,9 @@ bool moveRouteWaypoint(int route, int index, double latitude, double longitude) 
     if (route < 0 || route >= kRouteCount || index < 0) return false;
     KeyChannel* ch = trackSlots[route].channels;
     if (index >= ch[kChLongitude].count || index >= ch[kChLatitude].count) return false;
-    if (svc().invalidateRouteGeometry) svc().invalidateRouteGeometry();
-    if (svc().moveControlPoint) svc().moveControlPoint(routeObjects[route], index, latitude, longitude);
+    if (sceneEditServices().invalidateRouteGeometry) sceneEditServices().invalidateRouteGeometry();
+    if (sceneEditServices().moveControlPoint)
+        sceneEditServices().moveControlPoint(routeObjects[route], index, latitude, longitude);
     double stored = longitude;
     if (index > 0) stored = continueLongitude(ch[kChLongitude].keys[index - 1].value, longitude);
     ch[kChLongitude].keys[index].value = stored;

@@ -42,15 +42,15 @@ std::string gfxPath(const char* file) {
 
 // The nine icon pairs, by full path, and the route object's altitude and colour.
 void prepareRouteObject(KST::Itinerary* object) {
-    if (svc().registerPointIcon)
+    if (sceneEditServices().registerPointIcon)
         for (int icon = 0; icon < kPointIconCount; ++icon)
-            svc().registerPointIcon(icon, gfxPath(pointIconFile(icon, false)).c_str(),
+            sceneEditServices().registerPointIcon(icon, gfxPath(pointIconFile(icon, false)).c_str(),
                                     gfxPath(pointIconFile(icon, true)).c_str());
-    if (svc().setRouteLook) svc().setRouteLook(object, kRouteAltitudeM, kRouteColour);
+    if (sceneEditServices().setRouteLook) sceneEditServices().setRouteLook(object, kRouteAltitudeM, kRouteColour);
 }
 
 void setMarked(KST::Itinerary* object, bool on) {
-    if (object && svc().setRouteMarked) svc().setRouteMarked(object, on);
+    if (object && sceneEditServices().setRouteMarked) sceneEditServices().setRouteMarked(object, on);
 }
 
 // The GPS-import rule of the first waypoint: angular corner and curve keys, stay.
@@ -122,8 +122,8 @@ void writeFirstKeys(int r, double longitude, double latitude, int16_t angular) {
 void deleteRouteOf(int r, bool toRoute0) {
     KST::Itinerary* object = routeObjects[r];
     if (!object) return;
-    if (svc().setViewCurrent) svc().setViewCurrent(nullptr);
-    if (svc().setViewHighlighted) svc().setViewHighlighted(nullptr);
+    if (sceneEditServices().setViewCurrent) sceneEditServices().setViewCurrent(nullptr);
+    if (sceneEditServices().setViewHighlighted) sceneEditServices().setViewHighlighted(nullptr);
     ProjectHeader& h = projectHeader;
     const int16_t tenSeconds = tenSecondsOfFrames();
     for (int j = 0; j < kMaxStages; ++j) {
@@ -139,9 +139,10 @@ void deleteRouteOf(int r, bool toRoute0) {
     removeRouteSceneObjects(r);
     freeTrackRecords(r);
     for (KeyChannel& c : trackSlots[r].channels) c.count = 0;
-    if (svc().invalidateRouteGeometry) svc().invalidateRouteGeometry();
+    if (sceneEditServices().invalidateRouteGeometry) sceneEditServices().invalidateRouteGeometry();
     h.currentSlot = saved;
-    if (svc().removeAndDeleteObject) svc().removeAndDeleteObject(reinterpret_cast<KST::Object*>(object));
+    if (sceneEditServices().removeAndDeleteObject)
+        sceneEditServices().removeAndDeleteObject(reinterpret_cast<KST::Object*>(object));
     routeObjects[r] = nullptr;
     h.currentPoint[r] = 0;
     h.routeInUse[r] = 0;
@@ -151,7 +152,7 @@ void deleteRouteOf(int r, bool toRoute0) {
 
 // The route object of route r from its tables; false when it could not be made.
 bool buildRouteObjectFromTables(int r) {
-    KST::Itinerary* object = svc().createItinerary ? svc().createItinerary() : nullptr;
+    KST::Itinerary* object = sceneEditServices().createItinerary ? sceneEditServices().createItinerary() : nullptr;
     if (!object) return false;
     routeObjects[r] = object;
     prepareRouteObject(object);
@@ -161,13 +162,13 @@ bool buildRouteObjectFromTables(int r) {
         const WaypointRecord* w = trackRecord(r, j);
         const int icon = j == 0 ? kIconStart : j == count - 1 ? kIconEnd
                                            : (w && w->pointKind != 0) ? kIconStopover : kIconWaypoint;
-        if (svc().appendControlPoint)
-            svc().appendControlPoint(object, t.channels[kChLatitude].keys[j].value,
+        if (sceneEditServices().appendControlPoint)
+            sceneEditServices().appendControlPoint(object, t.channels[kChLatitude].keys[j].value,
                                      t.channels[kChLongitude].keys[j].value, icon);
     }
     const int current = currentWaypointOf(r);
-    if (current >= 0 && svc().selectControlPoint) svc().selectControlPoint(object, current);
-    if (svc().addObject) svc().addObject(reinterpret_cast<KST::Object*>(object));
+    if (current >= 0 && sceneEditServices().selectControlPoint) sceneEditServices().selectControlPoint(object, current);
+    if (sceneEditServices().addObject) sceneEditServices().addObject(reinterpret_cast<KST::Object*>(object));
     setMarked(object, r == projectHeader.currentSlot);
     return true;
 }
@@ -185,11 +186,12 @@ KST::Itinerary* createRouteObject(double longitude, double latitude, int16_t sta
     const int r = currentRouteIndex();
     if (r < 0) return nullptr;
     deleteRouteOf(r, false);
-    KST::Itinerary* object = svc().createItinerary ? svc().createItinerary() : nullptr;
+    KST::Itinerary* object = sceneEditServices().createItinerary ? sceneEditServices().createItinerary() : nullptr;
     if (!object) return nullptr;
     WaypointRecord* first = newWaypointRecord();
     if (!first) {
-        if (svc().removeAndDeleteObject) svc().removeAndDeleteObject(reinterpret_cast<KST::Object*>(object));
+        if (sceneEditServices().removeAndDeleteObject)
+            sceneEditServices().removeAndDeleteObject(reinterpret_cast<KST::Object*>(object));
         return nullptr;
     }
     ProjectHeader& h = projectHeader;
@@ -198,7 +200,8 @@ KST::Itinerary* createRouteObject(double longitude, double latitude, int16_t sta
     h.currentPoint[r] = 0;
     prepareRouteObject(object);
     setMarked(object, true);
-    if (svc().appendControlPoint) svc().appendControlPoint(object, latitude, longitude, kIconStart);
+    if (sceneEditServices().appendControlPoint)
+        sceneEditServices().appendControlPoint(object, latitude, longitude, kIconStart);
     const FirstPointRule rule = firstPointRule(stagePointMark);
     writeFirstKeys(r, longitude, latitude, rule.angular);
     // A route in use without an object (a failed rebuild) may still hold records.
@@ -209,7 +212,7 @@ KST::Itinerary* createRouteObject(double longitude, double latitude, int16_t sta
     headObjectNodes[base] = stopoverObjectNodes[base] = textNodes[base] = nullptr;
     h.currentPoint[r] = 0;
     highlightRouteObject(object);
-    if (svc().addObject) svc().addObject(reinterpret_cast<KST::Object*>(object));
+    if (sceneEditServices().addObject) sceneEditServices().addObject(reinterpret_cast<KST::Object*>(object));
     shiftStageBoundariesUp();
     return object;
 }

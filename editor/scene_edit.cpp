@@ -57,8 +57,8 @@ void formatUiNumber(char16_t out[kTextUnits], int textId, A value) {
 }
 
 void showKnob(int knobId, int value, int labelId, const char16_t* text) {
-    if (svc().setKnobAndLabel) {
-        svc().setKnobAndLabel(knobId, value, labelId, text);
+    if (sceneEditServices().setKnobAndLabel) {
+        sceneEditServices().setKnobAndLabel(knobId, value, labelId, text);
         return;
     }
     ControlList* list = editorControlList;
@@ -69,7 +69,7 @@ void showKnob(int knobId, int value, int labelId, const char16_t* text) {
 }
 
 uint32_t modifiers() {
-    if (svc().inputModifiers) return svc().inputModifiers();
+    if (sceneEditServices().inputModifiers) return sceneEditServices().inputModifiers();
     return mainWindowRecord.mainWindow ? mainWindowRecord.mainWindow->modifiers : 0;
 }
 
@@ -77,7 +77,7 @@ int previewWidth() { return screenLayout.previewViewport.width; }
 int previewHeight() { return screenLayout.previewViewport.height; }
 
 bool screenToGeo(double x, double y, double* lat, double* lon) {
-    return svc().screenToGeo && svc().screenToGeo(x, y, lat, lon);
+    return sceneEditServices().screenToGeo && sceneEditServices().screenToGeo(x, y, lat, lon);
 }
 
 // ---- The elements a drag moves ----------------------------------------------------------
@@ -120,12 +120,12 @@ double recordDouble(const uint8_t* record, int offset) {
 void setRecordDouble(uint8_t* record, int offset, double v) { std::memcpy(record + offset, &v, 8); }
 
 void setObject(ObjectValue which, double value) {
-    if (svc().setObjectValue && editorDragState.grabbedObject)
-        svc().setObjectValue(editorDragState.grabbedObject, which, value);
+    if (sceneEditServices().setObjectValue && editorDragState.grabbedObject)
+        sceneEditServices().setObjectValue(editorDragState.grabbedObject, which, value);
 }
 
 void remember(SettingsMemory memory) {
-    if (svc().rememberSettings) svc().rememberSettings(memory);
+    if (sceneEditServices().rememberSettings) sceneEditServices().rememberSettings(memory);
     else rememberSettingsOf(memory);
 }
 
@@ -189,7 +189,7 @@ void moveGrabbedElement(const DraggedElement& e, int x, int y, double lat, doubl
 bool dragWaypoint(int r, int w, int x, int y, double* lat, double* lon) {
     if (!screenToGeo(x, y, lat, lon)) return false;
     if (cameraTabOpen()) {
-        if (svc().showCurrentCameraKey) svc().showCurrentCameraKey();
+        if (sceneEditServices().showCurrentCameraKey) sceneEditServices().showCurrentCameraKey();
         refreshPreviewNow();
         return true;
     }
@@ -228,10 +228,10 @@ void scrollTowardsPointer(int x, int y, double latM, double lonM) {
     if (cx == x && cy == y) return;
     double latE = 0, lonE = 0, v[6] = {};
     if (!screenToGeo(cx, cy, &latE, &lonE)) return;
-    if (!svc().getViewpoint || !svc().getViewpoint(v)) return;
+    if (!sceneEditServices().getViewpoint || !sceneEditServices().getViewpoint(v)) return;
     v[0] += latM - latE;
     v[1] += lonM - lonE;
-    if (svc().setViewpoint) svc().setViewpoint(v);
+    if (sceneEditServices().setViewpoint) sceneEditServices().setViewpoint(v);
 }
 
 }  // namespace
@@ -329,29 +329,33 @@ void rotateSelectedByMouse(int dx, int /*dy*/) {
 
 int nearestRoutePoint(int x, int y, double maxPixels) {
     KST::Itinerary* object = currentRouteObject();
-    if (!object || !svc().curvePointCount || svc().curvePointCount(object) < 2) return -1;
-    if (!svc().routePathSample || !svc().geoToWorld || !svc().worldToScreen) return -1;
-    if (svc().routePathValid && !svc().routePathValid() && svc().sampleRoutePath) svc().sampleRoutePath();
+    if (!object || !sceneEditServices().curvePointCount || sceneEditServices().curvePointCount(object) < 2) return -1;
+    if (!sceneEditServices().routePathSample || !sceneEditServices().geoToWorld || !sceneEditServices().worldToScreen)
+        return -1;
+    if (sceneEditServices().routePathValid && !sceneEditServices().routePathValid() &&
+        sceneEditServices().sampleRoutePath)
+        sceneEditServices().sampleRoutePath();
     double lat = 0, lon = 0;
     if (!screenToGeo(x, y, &lat, &lon)) return -1;
     double p[3];
-    svc().geoToWorld(lat, lon, 0.0, p);
+    sceneEditServices().geoToWorld(lat, lon, 0.0, p);
     int best = -1;
     double bestDistance = 0;
     for (int i = 0; i < kRoutePathSamples; ++i) {
         double sLat, sLon, q[3];
-        if (!svc().routePathSample(i, &sLat, &sLon)) continue;
-        svc().geoToWorld(sLat, sLon, 0.0, q);
+        if (!sceneEditServices().routePathSample(i, &sLat, &sLon)) continue;
+        sceneEditServices().geoToWorld(sLat, sLon, 0.0, q);
         const double d = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
                                    (q[2] - p[2]) * (q[2] - p[2]));
         if (best < 0 || d < bestDistance) best = i, bestDistance = d;
     }
     if (best < 0) return -1;
     double sLat = 0, sLon = 0, hit[3] = {0, 0, 0};
-    svc().routePathSample(best, &sLat, &sLon);
-    if (!svc().intersectMapAt || !svc().intersectMapAt(sLat, sLon, hit)) hit[0] = hit[1] = hit[2] = 0;
+    sceneEditServices().routePathSample(best, &sLat, &sLon);
+    if (!sceneEditServices().intersectMapAt || !sceneEditServices().intersectMapAt(sLat, sLon, hit))
+        hit[0] = hit[1] = hit[2] = 0;
     double sx = 0, sy = 0;
-    svc().worldToScreen(hit, &sx, &sy);
+    sceneEditServices().worldToScreen(hit, &sx, &sy);
     const float s = std::sqrt(float((sx - x) * (sx - x) + (sy - y) * (sy - y)));
     return s > maxPixels ? -1 : best;
 }

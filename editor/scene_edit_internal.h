@@ -11,8 +11,6 @@
 
 namespace scene_edit {
 
-inline const SceneEditServices& svc() { return sceneEditServices(); }
-
 // The current route 0..9, or -1 when the stored index is out of range.
 inline int currentRouteIndex() {
     const int r = projectHeader.currentSlot;

@@ -60,8 +60,8 @@ bool isDefaultStageName(const char16_t name[32], int number) {
 
 void redrawTimelineAtCurrentFrame() {
     const double percent = timelinePercent(currentFrame);
-    if (svc().redrawTimeline) {
-        svc().redrawTimeline(percent);
+    if (sceneEditServices().redrawTimeline) {
+        sceneEditServices().redrawTimeline(percent);
         return;
     }
     if (projectServices().drawProgressBar) projectServices().drawProgressBar(percent);
@@ -69,15 +69,15 @@ void redrawTimelineAtCurrentFrame() {
 }
 
 void repaintEditorNow() {
-    if (svc().repaintEditor)
-        svc().repaintEditor();
+    if (sceneEditServices().repaintEditor)
+        sceneEditServices().repaintEditor();
     else
         repaintEditor();
 }
 
 void presentWindowNow() {
-    if (svc().redrawWindowNow)
-        svc().redrawWindowNow();
+    if (sceneEditServices().redrawWindowNow)
+        sceneEditServices().redrawWindowNow();
     else if (mainWindowRecord.mainWindow)
         redrawWindowNow(mainWindowRecord.mainWindow);
 }

@@ -70,8 +70,8 @@ std::u16string joinedStageNames(int r, int n) {
 
 void rebuildStageChoice(int r, int n, int value) {
     const std::u16string joined = joinedStageNames(r, n);
-    if (svc().rebuildStageChoice) {
-        svc().rebuildStageChoice(kStageChoice, n, joined.c_str(), value);
+    if (sceneEditServices().rebuildStageChoice) {
+        sceneEditServices().rebuildStageChoice(kStageChoice, n, joined.c_str(), value);
         return;
     }
     ControlList* list = editorControlList;
@@ -84,8 +84,8 @@ void rebuildStageChoice(int r, int n, int value) {
 }
 
 void setEasyStageList(int entries, int value) {
-    if (svc().setStageListEntries) {
-        svc().setStageListEntries(kEasyStageList, entries, value);
+    if (sceneEditServices().setStageListEntries) {
+        sceneEditServices().setStageListEntries(kEasyStageList, entries, value);
         return;
     }
     ControlList* list = editorControlList;
@@ -98,7 +98,8 @@ void setEasyStageList(int entries, int value) {
 void selectPoint(int r, int point) {
     projectHeader.currentPoint[r] = point;
     editorDragState.pickedControlPoint = point;
-    if (svc().selectControlPoint && routeObjects[r]) svc().selectControlPoint(routeObjects[r], point);
+    if (sceneEditServices().selectControlPoint && routeObjects[r])
+        sceneEditServices().selectControlPoint(routeObjects[r], point);
 }
 
 // The common end of a join or an easy removal.
@@ -109,13 +110,13 @@ void finishStageRemoval() {
     else
         applyRouteStages();
     recalculateAllTracks();
-    if (svc().drawRouteLine) svc().drawRouteLine(projectHeader.currentSlot, kTrackLength);
+    if (sceneEditServices().drawRouteLine) sceneEditServices().drawRouteLine(projectHeader.currentSlot, kTrackLength);
     refreshPreviewNow();
     drawSidePanelNow();
 }
 
 void finishStageAddition() {
-    if (svc().generateCameraTrack) svc().generateCameraTrack();
+    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
     projectModified = 1;
     repaintEditorNow();
     presentWindowNow();
@@ -208,16 +209,18 @@ void copyHeadObject(int r, int p, int s) {
     to->headOption21[1] = from->headOption21[1];
     to->headOption21[2] = from->headOption21[2];
     to->headObject = from->headObject;
-    if (headObjectNodes[at] && svc().destroySceneObject) svc().destroySceneObject(headObjectNodes[at]);
+    if (headObjectNodes[at] && sceneEditServices().destroySceneObject)
+        sceneEditServices().destroySceneObject(headObjectNodes[at]);
     headObjectNodes[at] = nullptr;
-    KST::Object* object = svc().loadPoolObject ? svc().loadPoolObject(&to->headObject) : nullptr;
+    KST::Object* object =
+        sceneEditServices().loadPoolObject ? sceneEditServices().loadPoolObject(&to->headObject) : nullptr;
     if (!object) {
         to->headObjectKind = 4;
         return;
     }
     headObjectNodes[at] = object;
-    to->headOption904 = svc().objectRadius ? svc().objectRadius(object) : 0.0;
-    if (svc().addObject) svc().addObject(object);
+    to->headOption904 = sceneEditServices().objectRadius ? sceneEditServices().objectRadius(object) : 0.0;
+    if (sceneEditServices().addObject) sceneEditServices().addObject(object);
     TrackSlot& t = trackSlots[r];
     for (int ch = kChHeadRotation; ch <= kChHeadRotZ; ++ch) t.channels[ch].keys[s].value = 0.0;
     t.channels[kChHeadSize].keys[s].value = 100.0;
@@ -275,13 +278,14 @@ void appendEasyStage() {
         copyHeadObject(r, p, s);
     } else if (start) {
         const int at = r * kMaxTrackPoints + s;
-        if (headObjectNodes[at] && svc().destroySceneObject) svc().destroySceneObject(headObjectNodes[at]);
+        if (headObjectNodes[at] && sceneEditServices().destroySceneObject)
+            sceneEditServices().destroySceneObject(headObjectNodes[at]);
         headObjectNodes[at] = nullptr;
         start->headObjectKind = 4;
     }
     applyEasyStagesToRoute();
-    if (svc().generateCameraTrack) svc().generateCameraTrack();
-    if (svc().startCameraFlight) svc().startCameraFlight(0, 0.0, 0.0);
+    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
+    if (sceneEditServices().startCameraFlight) sceneEditServices().startCameraFlight(0, 0.0, 0.0);
     projectModified = 1;
     repaintEditorNow();
     presentWindowNow();
@@ -310,7 +314,7 @@ void clearEasyStage(int r, int k) {
 }
 
 void emptyProjectTracks() {
-    if (svc().invalidateAllRouteGeometry) svc().invalidateAllRouteGeometry();
+    if (sceneEditServices().invalidateAllRouteGeometry) sceneEditServices().invalidateAllRouteGeometry();
     removeAllSceneObjects();
     freeAllTrackRecords();
     deleteAllRouteObjects();
@@ -339,7 +343,7 @@ void removeLastEasyStage() {
         const int s = h.easyStageStart[k];
         for (int i = trackCount(r) - 1; i > s; --i) {
             h.currentPoint[r] = i;
-            if (svc().removeControlPoint && object) svc().removeControlPoint(object, i);
+            if (sceneEditServices().removeControlPoint && object) sceneEditServices().removeControlPoint(object, i);
             deleteWaypoint(i);
         }
         h.easyStageCount = int16_t(m - 1);

@@ -61,21 +61,22 @@ bool appendPoint(KST::Itinerary* object, const ListPoint& p, const char16_t* nam
     if (appendWaypoint(p.longitude, p.latitude, p.hasText ? 1 : 0, p.mark, last ? 1 : 0) != 1) return false;
     if (p.hasText) addStopoverText(name, nameUnits);
     const int icon = last ? kIconEnd : p.hasText ? kIconStopover : kIconWaypoint;
-    if (object && svc().appendControlPoint) svc().appendControlPoint(object, p.latitude, p.longitude, icon);
+    if (object && sceneEditServices().appendControlPoint)
+        sceneEditServices().appendControlPoint(object, p.latitude, p.longitude, icon);
     return true;
 }
 
 void finishImport(KST::Itinerary* object, const GpsPoint& first) {
     recalculateAllTracks();
     highlightRouteObject(object);
-    if (svc().drawRouteLine) svc().drawRouteLine(currentRouteIndex(), kTrackLength);
+    if (sceneEditServices().drawRouteLine) sceneEditServices().drawRouteLine(currentRouteIndex(), kTrackLength);
     double v[6] = {};
-    if (svc().getViewpoint) svc().getViewpoint(v);
+    if (sceneEditServices().getViewpoint) sceneEditServices().getViewpoint(v);
     const ListPoint p = listPoint(first);
     v[0] = p.latitude;
     v[1] = p.longitude;
     if (projectHeader.flatMapMode == 1) v[2] = kFlatMapFinishRange;
-    if (svc().setViewpointClamped) svc().setViewpointClamped(v, 1);
+    if (sceneEditServices().setViewpointClamped) sceneEditServices().setViewpointClamped(v, 1);
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ void addStopoverText(const char16_t* name, int nameUnits) {
     WaypointRecord* record = trackRecord(r, w);
     if (!record) return;
     const int at = r * kMaxTrackPoints + w;
-    KST::Object* text = svc().createText ? svc().createText() : nullptr;
+    KST::Object* text = sceneEditServices().createText ? sceneEditServices().createText() : nullptr;
     if (!text) {
         textNodes[at] = nullptr;
         record->hasText = 0;
@@ -109,17 +110,17 @@ void addStopoverText(const char16_t* name, int nameUnits) {
     }
     splitStopoverName(name, nameUnits, record->textLines);
     const std::string font = stopoverFontPath(*record);
-    if (!font.empty() && svc().setTextFont) svc().setTextFont(text, font.c_str());
+    if (!font.empty() && sceneEditServices().setTextFont) sceneEditServices().setTextFont(text, font.c_str());
     std::u16string joined;
     for (int l = 0; l < kStopoverTextLines; ++l) {
         if (l > 0) joined += u'\n';
         joined += record->textLines[l];
     }
-    if (svc().setText) svc().setText(text, joined.c_str());
-    if (svc().setTextLook) svc().setTextLook(text, true, kCharacterSize);
-    if (svc().addObject) svc().addObject(text);
+    if (sceneEditServices().setText) sceneEditServices().setText(text, joined.c_str());
+    if (sceneEditServices().setTextLook) sceneEditServices().setTextLook(text, true, kCharacterSize);
+    if (sceneEditServices().addObject) sceneEditServices().addObject(text);
     textNodes[at] = text;
-    if (svc().recallSettings) svc().recallSettings(kMemoryStopoverText);
+    if (sceneEditServices().recallSettings) sceneEditServices().recallSettings(kMemoryStopoverText);
     else recallStopoverTextSettings();
     record->hasText = 1;
 }

@@ -16,31 +16,29 @@ constexpr size_t kFreeObjectPictureAt = 24, kFreeObjectScreenAt = 546, kFreeObje
 constexpr size_t kFreeTextScreenAt = 12, kFreeTextLinesAt = 64;
 constexpr float kTextCharacterSize = 24.0f;
 
-const ProjectFileServices& sv() { return projectFileServices(); }
-
 void setMuted(uint8_t muted) {
-    if (sv().setObjectLoadErrorsMuted) sv().setObjectLoadErrorsMuted(muted);
+    if (projectFileServices().setObjectLoadErrorsMuted) projectFileServices().setObjectLoadErrorsMuted(muted);
 }
 
 // Adds a created object to the globe; waypoint objects also show one frame.
 KST::Object* placed(KST::Object* o, bool renderAfter) {
     if (!o) return nullptr;
-    if (sv().addObjectToEarth) sv().addObjectToEarth(o);
-    if (renderAfter && sv().renderFrame) sv().renderFrame();
+    if (projectFileServices().addObjectToEarth) projectFileServices().addObjectToEarth(o);
+    if (renderAfter && projectFileServices().renderFrame) projectFileServices().renderFrame();
     return o;
 }
 
 KST::Object* poolObject(const PoolObjectRecord& r, int screenFixed) {
-    return sv().loadPoolObject ? sv().loadPoolObject(&r, screenFixed) : nullptr;
+    return projectFileServices().loadPoolObject ? projectFileServices().loadPoolObject(&r, screenFixed) : nullptr;
 }
 
 KST::Object* picture(bool onGlobe, const char16_t* path) {
-    return sv().createImage ? sv().createImage(onGlobe ? 1 : 0, path) : nullptr;
+    return projectFileServices().createImage ? projectFileServices().createImage(onGlobe ? 1 : 0, path) : nullptr;
 }
 
 // A text object with the five lines, the font of `style`, depth test and size 24.
 KST::Object* text(bool onGlobe, int style, const char16_t (*lines)[41]) {
-    KST::Object* t = sv().createText ? sv().createText(onGlobe ? 1 : 0) : nullptr;
+    KST::Object* t = projectFileServices().createText ? projectFileServices().createText(onGlobe ? 1 : 0) : nullptr;
     if (!t) return nullptr;
     if (style < 0 || style >= kFontStyleCount) style = 0;
     char16_t name[80];
@@ -54,9 +52,9 @@ KST::Object* text(bool onGlobe, int style, const char16_t (*lines)[41]) {
         if (k) content += u'\n';
         content.append(lines[k], textLength16(lines[k], 41));
     }
-    if (sv().setText) sv().setText(t, content.c_str());
-    if (sv().setDepthTest) sv().setDepthTest(t, true);
-    if (sv().setCharacterSize) sv().setCharacterSize(t, kTextCharacterSize);
+    if (projectFileServices().setText) projectFileServices().setText(t, content.c_str());
+    if (projectFileServices().setDepthTest) projectFileServices().setDepthTest(t, true);
+    if (projectFileServices().setCharacterSize) projectFileServices().setCharacterSize(t, kTextCharacterSize);
     return t;
 }
 
@@ -84,8 +82,8 @@ struct Build {
     int progressState, mode, total, counter = 0;
     void step() {
         ++counter;
-        if (mode == 1 && progressState == 0 && total > 0 && sv().updateProgressRequester)
-            sv().updateProgressRequester(20 + 80 * counter / total);
+        if (mode == 1 && progressState == 0 && total > 0 && projectFileServices().updateProgressRequester)
+            projectFileServices().updateProgressRequester(20 + 80 * counter / total);
     }
 };
 
@@ -260,7 +258,7 @@ void resetTracks() {
     r.dayMinute = h.routeDayMinute;
     r.dayOfYear = h.routeDayOfYear;
     r.year = h.routeDateYear;
-    if (sv().resetAttributeCopyWaypoint) sv().resetAttributeCopyWaypoint(r);
+    if (projectFileServices().resetAttributeCopyWaypoint) projectFileServices().resetAttributeCopyWaypoint(r);
     const int32_t saved = projectHeader.currentSlot;
     for (int slot = 0; slot < kTrackSlotCount; ++slot) {
         projectHeader.currentSlot = slot;

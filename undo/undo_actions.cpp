@@ -18,8 +18,6 @@
 #include <string>
 
 namespace {
-const UndoServices& us() { return undoServices(); }
-const ProjectServices& ps() { return projectServices(); }
 template <typename F, typename... A>
 void call(F f, A... a) {
     if (f) f(a...);
@@ -38,16 +36,16 @@ KST::Object** headEntry(int route, int point) { return &headObjectNodes[routeBas
 KST::Object** textEntry(int route, int point) { return &textNodes[routeBase(route) + point]; }
 
 void destroyEntry(KST::Object** entry) {
-    if (*entry) call(ps().destroySceneObject, *entry);
+    if (*entry) call(projectServices().destroySceneObject, *entry);
     *entry = nullptr;
 }
 
 KST::Object* loadModelForUndo(const PoolObjectRecord& record, int withoutEarth) {
     // The loader's error box is suppressed process-wide once the user asks;
     // an undo shows it again for its own load.
-    call(us().clearLoadErrorSuppression);
-    KST::Object* o = us().loadPoolObject ? us().loadPoolObject(&record, withoutEarth) : nullptr;
-    call(us().clearLoadErrorSuppression);
+    call(undoServices().clearLoadErrorSuppression);
+    KST::Object* o = undoServices().loadPoolObject ? undoServices().loadPoolObject(&record, withoutEarth) : nullptr;
+    call(undoServices().clearLoadErrorSuppression);
     return o;
 }
 
@@ -61,23 +59,23 @@ void joinTextLines(const char16_t lines[5][41], char16_t* out) {
 }
 
 void setTextObjectFont(KST::Object* text, int fontStyle) {
-    if (!text || fontStyle < 0 || fontStyle >= kFontStyleCount || !ps().setTextFont) return;
+    if (!text || fontStyle < 0 || fontStyle >= kFontStyleCount || !projectServices().setTextFont) return;
     std::u16string path(systemFontFolder, strnlen16(systemFontFolder, 260));
     const FontStyle& f = projectHeader.fontStyles[fontStyle];
     path.append(f.fontFile, strnlen16(f.fontFile, 80));
-    ps().setTextFont(text, utf16ToUtf8(path).c_str());
+    projectServices().setTextFont(text, utf16ToUtf8(path).c_str());
 }
 
 KST::Object* buildTextObject(const char16_t lines[5][41], int fontStyle, int withEarth) {
-    KST::Object* t = us().createText ? us().createText(withEarth) : nullptr;
+    KST::Object* t = undoServices().createText ? undoServices().createText(withEarth) : nullptr;
     if (!t) return nullptr;
     setTextObjectFont(t, fontStyle);
     char16_t joined[5 * 41];
     joinTextLines(lines, joined);
-    call(us().setText, t, static_cast<const char16_t*>(joined));
-    call(us().setDepthTest, t, 1);
-    call(us().setCharacterSize, t, 24.0);
-    call(us().addObject, t);
+    call(undoServices().setText, t, static_cast<const char16_t*>(joined));
+    call(undoServices().setDepthTest, t, 1);
+    call(undoServices().setCharacterSize, t, 24.0);
+    call(undoServices().addObject, t);
     return t;
 }
 
@@ -93,11 +91,11 @@ KST::Object* buildPointObject(int kind, const PoolObjectRecord& model, const cha
     KST::Object* o = nullptr;
     if (kind == 1) {
         o = loadModelForUndo(model, 0);
-        if (o && us().objectRadius) *radius = us().objectRadius(o);
-    } else if (kind == 2 && us().createImage) {
-        o = us().createImage(picture, 1);
+        if (o && undoServices().objectRadius) *radius = undoServices().objectRadius(o);
+    } else if (kind == 2 && undoServices().createImage) {
+        o = undoServices().createImage(picture, 1);
     }
-    if (o) call(us().addObject, o);
+    if (o) call(undoServices().addObject, o);
     return o;
 }
 
@@ -111,31 +109,31 @@ void applyStagesOfMode() {
 // ---- 2. Camera and route-display settings --------------------------------------------
 void afterCameraFollow(const UndoRecord&) {
     setStale();
-    call(us().updatePointNavigationButtons);
-    call(ps().regenerateCameraTrack);
-    call(us().applyCameraTrack, -1, 1);
-    call(us().scrollKeyStripToCurrent);
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().updatePointNavigationButtons);
+    call(projectServices().regenerateCameraTrack);
+    call(undoServices().applyCameraTrack, -1, 1);
+    call(undoServices().scrollKeyStripToCurrent);
+    call(undoServices().refreshCameraKeyStrip, 1);
 }
 void afterCameraCalm(const UndoRecord&) {
     setStale();
-    call(us().updatePointNavigationButtons);
-    call(ps().regenerateCameraTrack);
+    call(undoServices().updatePointNavigationButtons);
+    call(projectServices().regenerateCameraTrack);
     if (easyAssist()) return;
-    call(us().applyCameraTrack, -1, 1);
-    call(us().scrollKeyStripToCurrent);
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().applyCameraTrack, -1, 1);
+    call(undoServices().scrollKeyStripToCurrent);
+    call(undoServices().refreshCameraKeyStrip, 1);
 }
 void afterCameraZoom(const UndoRecord&) {
     setStale();
     if (easyAssist()) return;
-    call(ps().regenerateCameraTrack);
-    call(us().refreshCameraKeyStrip, 1);
+    call(projectServices().regenerateCameraTrack);
+    call(undoServices().refreshCameraKeyStrip, 1);
 }
 void regenerateStale(const UndoRecord&) {
-    call(ps().regenerateCameraTrack);
+    call(projectServices().regenerateCameraTrack);
     setStale();
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().refreshCameraKeyStrip, 1);
 }
 void afterStaticCamera(const UndoRecord& r) {
     // Key 0's restored sun time is also the start and the arrival time.
@@ -144,12 +142,12 @@ void afterStaticCamera(const UndoRecord& r) {
     h.routeDayOfYear = h.cameraDayOfYear = r.waypointImage.dayOfYear;
     h.routeDateYear = h.cameraDateYear = r.waypointImage.year;
     setStale();
-    call(us().updatePointNavigationButtons);
+    call(undoServices().updatePointNavigationButtons);
     regenerateStale(r);
 }
 void afterSimpleCamera(const UndoRecord& r) {
     setStale();
-    call(us().updatePointNavigationButtons);
+    call(undoServices().updatePointNavigationButtons);
     regenerateStale(r);
 }
 void copyKeyToPanel(const UndoRecord& r) {
@@ -165,7 +163,7 @@ void afterCameraKeyValues(const UndoRecord& r) {
     copyKeyToPanel(r);
     // Only a changed sun setting makes every key picture stale.
     setStale();
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().refreshCameraKeyStrip, 1);
     selectCameraKey(r.pointIndex);
     currentFrame = currentCameraKeyFrame();
 }
@@ -186,7 +184,7 @@ void recreateCameraKey(const UndoRecord& r) {
     else insertCameraKey(at, 1, time);
     recalculateAllTracks();
     setStale();
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().refreshCameraKeyStrip, 1);
     currentFrame = currentCameraKeyFrame();
 }
 void removeCameraKey(const UndoRecord& r) {
@@ -196,24 +194,24 @@ void removeCameraKey(const UndoRecord& r) {
     selectCameraKey(r.pointIndex > 0 ? r.pointIndex - 1 : 0);
     recalculateAllTracks();
     setStale();
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().refreshCameraKeyStrip, 1);
     currentFrame = currentCameraKeyFrame();
 }
 void afterSunTimeBase(const UndoRecord&) {
     setStale();
-    call(us().showCurrentCameraKey);
-    call(us().scrollKeyStripToCurrent);
-    call(us().refreshCameraKeyStrip, 1);
+    call(undoServices().showCurrentCameraKey);
+    call(undoServices().scrollKeyStripToCurrent);
+    call(undoServices().refreshCameraKeyStrip, 1);
 }
-void afterAllRouteGeometry(const UndoRecord&) { call(us().invalidateAllRouteGeometry); }
+void afterAllRouteGeometry(const UndoRecord&) { call(undoServices().invalidateAllRouteGeometry); }
 void afterCurrentStyleSize(const UndoRecord& r) { projectHeader.currentFontStyle = r.savedShort; }
 void afterEasyLineSize(const UndoRecord& r) {
-    call(us().setKnobValue, 5600, int(r.savedShort));
-    call(us().setEasyLineSize, int(r.savedShort));
+    call(undoServices().setKnobValue, 5600, int(r.savedShort));
+    call(undoServices().setEasyLineSize, int(r.savedShort));
 }
 void afterEasyTextHeight(const UndoRecord& r) {
-    call(us().setKnobValue, 5610, int(r.savedInt));
-    call(us().setEasyTextHeight, int(r.savedInt));
+    call(undoServices().setKnobValue, 5610, int(r.savedInt));
+    call(undoServices().setEasyTextHeight, int(r.savedInt));
 }
 void afterApplyEasy(const UndoRecord&) { applyEasyStagesToRoute(); }
 
@@ -224,36 +222,36 @@ KST::Itinerary* currentRouteObject() {
 }
 void afterMovePoint(const UndoRecord& r) {
     const KeyChannel* ch = trackSlots[r.routeIndex].channels;
-    call(us().moveControlPoint, currentRouteObject(), r.pointIndex, ch[kChLatitude].keys[r.pointIndex].value,
+    call(undoServices().moveControlPoint, currentRouteObject(), r.pointIndex, ch[kChLatitude].keys[r.pointIndex].value,
          ch[kChLongitude].keys[r.pointIndex].value);
     applyStagesOfMode();
 }
 void removeFirstPoint(const UndoRecord& r) {
     if (WaypointRecord* w = undoPointRecord(r.routeIndex, projectHeader.currentPoint[r.routeIndex]))
         freeRouteLineSlot(w->routeLineSlot);
-    call(ps().removeControlPoint, currentRouteObject(), r.pointIndex);
-    if (easyAssist()) call(us().removeLastEasyStage);
-    else call(ps().deleteCurrentRouteObject);
-    call(ps().setSelectedPointIndex, 0);
+    call(projectServices().removeControlPoint, currentRouteObject(), r.pointIndex);
+    if (easyAssist()) call(undoServices().removeLastEasyStage);
+    else call(projectServices().deleteCurrentRouteObject);
+    call(projectServices().setSelectedPointIndex, 0);
 }
 void removeStage(const UndoRecord&) {
-    if (easyAssist()) call(us().removeLastEasyStage);
-    else call(us().removeStageBoundary);
+    if (easyAssist()) call(undoServices().removeLastEasyStage);
+    else call(undoServices().removeStageBoundary);
 }
 void addStage(const UndoRecord&) {
-    if (easyAssist()) call(us().appendEasyStage);
-    else call(us().insertStageBoundary);
+    if (easyAssist()) call(undoServices().appendEasyStage);
+    else call(undoServices().insertStageBoundary);
 }
 void removeAddedPoint(const UndoRecord& r) {
     const int n = trackCount(r.routeIndex);
     if (r.pointIndex < 0 || r.pointIndex >= n) return;
     deleteWaypoint(r.pointIndex);
     KST::Itinerary* route = currentRouteObject();
-    call(ps().removeControlPoint, route, r.pointIndex);
+    call(projectServices().removeControlPoint, route, r.pointIndex);
     const int now = projectHeader.currentPoint[r.routeIndex];
-    call(ps().setSelectedPointIndex, now);
-    call(ps().selectControlPoint, route, now);
-    if (now >= 0 && now == trackCount(r.routeIndex) - 1) call(ps().setControlPointIcon, route, now, 8);
+    call(projectServices().setSelectedPointIndex, now);
+    call(projectServices().selectControlPoint, route, now);
+    if (now >= 0 && now == trackCount(r.routeIndex) - 1) call(projectServices().setControlPointIcon, route, now, 8);
     applyStagesOfMode();
 }
 bool routeHasTwoPoints(const UndoRecord& r) {
@@ -294,19 +292,19 @@ void restoreRoutePoint(const UndoRecord& rec, int index) {
     const KeyChannel* ch = trackSlots[route].channels;
     const bool last = index == n;
     KST::Itinerary* ro = routeObjects[route];
-    call(us().insertControlPoint, ro, index, ch[kChLatitude].keys[index].value, ch[kChLongitude].keys[index].value,
-         last ? 8 : (w->pointKind == 1 ? 7 : 6), 1.0f);
+    call(undoServices().insertControlPoint, ro, index, ch[kChLatitude].keys[index].value,
+         ch[kChLongitude].keys[index].value, last ? 8 : (w->pointKind == 1 ? 7 : 6), 1.0f);
     if (last && index > 1) {
         const WaypointRecord* before = waypointRecords[base + index - 1];
-        call(ps().setControlPointIcon, ro, index - 1, before && before->pointKind == 1 ? 7 : 6);
+        call(projectServices().setControlPointIcon, ro, index - 1, before && before->pointKind == 1 ? 7 : 6);
     }
     if (w->hasText == 1) {
         *textEntry(route, index) = buildTextObject(w->textLines, w->textFontStyle, 1);
         if (!*textEntry(route, index)) w->hasText = 0;
     }
     recalculateAllTracks();
-    call(ps().setSelectedPointIndex, index);
-    call(ps().selectControlPoint, ro, index);
+    call(projectServices().setSelectedPointIndex, index);
+    call(projectServices().selectControlPoint, ro, index);
     shiftStageBoundariesUp();
 }
 
@@ -354,7 +352,7 @@ void reloadStopover(const UndoRecord& r, WaypointRecord& w) {
     KST::Object* o = loadModelForUndo(w.stopoverObject, 0);
     if (!o) return;
     *stopoverEntry(r.routeIndex, r.pointIndex) = o;
-    call(us().addObject, o);
+    call(undoServices().addObject, o);
     applyPictureMovementPreset(undoEditorChoices.lastPictureMovementPreset);
     applyPictureFadePreset(undoEditorChoices.lastPictureFadePreset);
 }
@@ -404,7 +402,7 @@ void reloadHeadAtStageStart(const UndoRecord& r, bool onlyWhenOn) {
         undoEditorChoices.lastHeadObjectChoice = w->headObject;
         if (KST::Object* o = loadModelForUndo(w->headObject, 0)) {
             *headEntry(r.routeIndex, start) = o;
-            call(us().addObject, o);
+            call(undoServices().addObject, o);
             KeyChannel* ch = trackSlots[r.routeIndex].channels;
             for (int c = kChHeadRotation; c <= kChHeadRotZ; ++c) ch[c].keys[start].value = 0.0;
             ch[kChHeadSize].keys[start].value = 100.0;
@@ -422,7 +420,7 @@ void transportOnOff(const UndoRecord& r) {
 void transportChoice(const UndoRecord& r) { reloadHeadAtStageStart(r, false); }
 void afterEasyFade(const UndoRecord&) {
     applyEasyStagesToRoute();
-    call(us().refreshTimeline);
+    call(undoServices().refreshTimeline);
 }
 WaypointRecord* stageStart(const UndoRecord& r) {
     return undoPointRecord(r.routeIndex, projectHeader.easyStageStart[r.stageIndex]);
@@ -443,7 +441,7 @@ void easyLineOnOff(const UndoRecord& r) {
         freeRouteLineSlot(s->routeLineSlot);
         s->routeLineSlot = 0;
     }
-    call(ps().invalidateRouteGeometry);
+    call(projectServices().invalidateRouteGeometry);
     applyEasyStagesToRoute();
 }
 void easyLineShape(const UndoRecord& r) {
@@ -471,30 +469,30 @@ void afterEasyColour2(const UndoRecord& r) {
 void afterEasyRounded(const UndoRecord& r) {
     projectHeader.smoothRouteDefault = int16_t(r.savedByte);
     applyEasyStagesToRoute();
-    call(ps().invalidateRouteGeometry);
-    call(us().drawCurrentRouteLineFull);
+    call(projectServices().invalidateRouteGeometry);
+    call(undoServices().drawCurrentRouteLineFull);
 }
 void afterCompassPreset(const UndoRecord&) { applyCompassRosePreset(); }
 void afterNavigationPreset(const UndoRecord&) { applyNavigationBallPreset(); }
-void afterTimeline(const UndoRecord&) { call(us().refreshTimeline); }
+void afterTimeline(const UndoRecord&) { call(undoServices().refreshTimeline); }
 void waterToGlobe() {
     const ProjectHeader& h = projectHeader;
     const int16_t quality = headerI16(3686);
     const bool unnamedFlatMap = h.flatMapMode != 0 && headerBytes()[151940] == 0 && headerBytes()[151941] == 0;
-    if (quality == 0 || unnamedFlatMap) call(us().setWater, 100.0f, 0.0f, 0.0f);
-    else if (quality == 1) call(us().setWater, 100.0f, 1.0f, 0.5f);
-    else call(us().setWater, 50.0f, 1.0f, 1.0f);
+    if (quality == 0 || unnamedFlatMap) call(undoServices().setWater, 100.0f, 0.0f, 0.0f);
+    else if (quality == 1) call(undoServices().setWater, 100.0f, 1.0f, 0.5f);
+    else call(undoServices().setWater, 50.0f, 1.0f, 1.0f);
 }
 void afterWater65(const UndoRecord&) { waterToGlobe(); }
 void afterEasyDuration(const UndoRecord& r) {
-    call(us().setKnobValue, 5003, int(uint16_t(r.savedShort)));
-    call(us().showFrameTimeField, 5012, int(uint16_t(r.savedShort)));
-    call(us().refreshTimeline);
+    call(undoServices().setKnobValue, 5003, int(uint16_t(r.savedShort)));
+    call(undoServices().showFrameTimeField, 5012, int(uint16_t(r.savedShort)));
+    call(undoServices().refreshTimeline);
 }
 void afterStageDuration(const UndoRecord& r) {
-    call(us().setKnobValue, 7004, int(uint16_t(r.savedShort)));
-    call(us().showFrameTimeField, 7103, int(uint16_t(r.savedShort)));
-    call(us().refreshTimeline);
+    call(undoServices().setKnobValue, 7004, int(uint16_t(r.savedShort)));
+    call(undoServices().showFrameTimeField, 7103, int(uint16_t(r.savedShort)));
+    call(undoServices().refreshTimeline);
 }
 
 // ---- 5. Stopover object, head object, texts ----------------------------------------------
@@ -505,7 +503,7 @@ void rebuildStopover(const UndoRecord& r) {
     KST::Object** e = stopoverEntry(r.routeIndex, r.pointIndex);
     destroyEntry(e);
     *e = buildPointObject(w->stopoverObjectKind, w->stopoverObject, w->stopoverPicture, &w->stopoverValue352);
-    if (!*e && w->stopoverObjectKind != 0) call(us().reportUndoFailure, r.code);
+    if (!*e && w->stopoverObjectKind != 0) call(undoServices().reportUndoFailure, r.code);
 }
 void rebuildHead(const UndoRecord& r) {
     WaypointRecord* w = currentPoint(r);
@@ -515,7 +513,7 @@ void rebuildHead(const UndoRecord& r) {
     const int kind = r.code == 118 && w->headObjectKind != 2 ? 1 : w->headObjectKind;
     if (kind == 1 || kind == 2) {
         *e = buildPointObject(kind, w->headObject, w->headPicture, &w->headOption904);
-        if (!*e) call(us().reportUndoFailure, r.code);
+        if (!*e) call(undoServices().reportUndoFailure, r.code);
     }
 }
 void afterKeysStale(const UndoRecord&) { setStale(); }
@@ -525,7 +523,7 @@ void setPointText(const UndoRecord& r) {
     if (!t || !w) return;
     char16_t joined[5 * 41];
     joinTextLines(w->textLines, joined);
-    call(us().setText, t, static_cast<const char16_t*>(joined));
+    call(undoServices().setText, t, static_cast<const char16_t*>(joined));
 }
 void afterTextOnOff(const UndoRecord& r) {
     WaypointRecord* w = currentPoint(r);
@@ -547,8 +545,8 @@ void styleOfPoint(const UndoRecord& r) {
 
 // ---- 6. Free objects and free texts ----------------------------------------------------------
 void clearView() {
-    call(us().setViewCurrent, static_cast<KST::Object*>(nullptr));
-    call(us().setViewHighlighted, static_cast<KST::Object*>(nullptr));
+    call(undoServices().setViewCurrent, static_cast<KST::Object*>(nullptr));
+    call(undoServices().setViewHighlighted, static_cast<KST::Object*>(nullptr));
 }
 int16_t& freeObjectCount() { return projectHeader.freeObjectCount; }
 void closeFreeObjectGap(int i) {
@@ -579,12 +577,12 @@ KST::Object* buildFreeObject(FreeObjectRecord& o, bool makeCurrent) {
         PoolObjectRecord model;
         std::memcpy(&model, bytes + 556, sizeof model);
         s = loadModelForUndo(model, isStatic);
-        if (s && us().objectRadius) scale = us().objectRadius(s);
-    } else if (us().createImage) {
+        if (s && undoServices().objectRadius) scale = undoServices().objectRadius(s);
+    } else if (undoServices().createImage) {
         char16_t path[260];
         std::memcpy(path, bytes + 24, sizeof path);
         path[259] = 0;
-        s = us().createImage(path, isStatic ? 0 : 1);
+        s = undoServices().createImage(path, isStatic ? 0 : 1);
         if (s) {
             // Display name: the file part of the path, at most 29 characters.
             int start = 0, n = 0;
@@ -597,21 +595,21 @@ KST::Object* buildFreeObject(FreeObjectRecord& o, bool makeCurrent) {
     }
     if (!s) return nullptr;
     std::memcpy(bytes + 864, &scale, sizeof scale);
-    call(us().setPickedSceneObject, s);
-    call(us().addObject, s);
-    if (makeCurrent) call(us().setViewCurrent, s);
+    call(undoServices().setPickedSceneObject, s);
+    call(undoServices().addObject, s);
+    if (makeCurrent) call(undoServices().setViewCurrent, s);
     return s;
 }
 void freeObjectModel(const UndoRecord& r) {
     const int i = r.freeObjectIndex;
     if (i < 0 || i >= freeObjectCount()) return;
-    call(us().setPickedSceneObject, static_cast<KST::Object*>(nullptr));
+    call(undoServices().setPickedSceneObject, static_cast<KST::Object*>(nullptr));
     clearView();
     destroyEntry(&FreeObjectSceneNodes[i]);
     FreeObjectSceneNodes[i] = buildFreeObject(freeObjectRecords[i], true);
     // A model that no longer loads leaves the object without a scene object;
     // the object and its settings stay, and the user is told.
-    if (!FreeObjectSceneNodes[i]) call(us().reportUndoFailure, r.code);
+    if (!FreeObjectSceneNodes[i]) call(undoServices().reportUndoFailure, r.code);
 }
 void insertFreeObject(const UndoRecord& r) {
     const int i = r.freeObjectIndex;
@@ -654,7 +652,7 @@ void insertFreeText(const UndoRecord& r) {
     char16_t lines[5][41];
     freeTextLines(freeTextRecords[i], lines);
     FreeTextSceneNodes[i] = buildTextObject(lines, freeTextRecords[i].fontStyle, freeTextStatic(freeTextRecords[i]) == 0);
-    if (FreeTextSceneNodes[i]) call(us().setViewCurrent, FreeTextSceneNodes[i]);
+    if (FreeTextSceneNodes[i]) call(undoServices().setViewCurrent, FreeTextSceneNodes[i]);
 }
 void afterFreeTextFont(const UndoRecord& r) {
     const int i = r.freeTextIndex;
@@ -675,7 +673,7 @@ void afterFreeTextLines(const UndoRecord& r) {
     char16_t lines[5][41], joined[5 * 41];
     freeTextLines(freeTextRecords[i], lines);
     joinTextLines(lines, joined);
-    call(us().setText, FreeTextSceneNodes[i], static_cast<const char16_t*>(joined));
+    call(undoServices().setText, FreeTextSceneNodes[i], static_cast<const char16_t*>(joined));
 }
 void rebuildFreeText(const UndoRecord& r) {
     const int i = r.freeTextIndex;
@@ -687,8 +685,8 @@ void rebuildFreeText(const UndoRecord& r) {
     KST::Object* t = buildTextObject(lines, freeTextRecords[i].fontStyle, freeTextStatic(freeTextRecords[i]) == 1 ? 0 : 1);
     FreeTextSceneNodes[i] = t;
     if (t) {
-        call(us().setViewCurrent, t);
-        call(us().setViewHighlighted, t);
+        call(undoServices().setViewCurrent, t);
+        call(undoServices().setViewHighlighted, t);
     }
 }
 void afterWholeStyle(const UndoRecord& r) {
@@ -697,11 +695,11 @@ void afterWholeStyle(const UndoRecord& r) {
 }
 
 // ---- 7. Optical effects ------------------------------------------------------------------------
-void afterDofEnabled(const UndoRecord& r) { call(us().setDof, 0, int(r.savedByte)); }
-void afterDofStrength(const UndoRecord& r) { call(us().setDof, 1, int(r.savedShort)); }
-void afterDofFocus(const UndoRecord& r) { call(us().setDof, 2, int(r.savedShort)); }
+void afterDofEnabled(const UndoRecord& r) { call(undoServices().setDof, 0, int(r.savedByte)); }
+void afterDofStrength(const UndoRecord& r) { call(undoServices().setDof, 1, int(r.savedShort)); }
+void afterDofFocus(const UndoRecord& r) { call(undoServices().setDof, 2, int(r.savedShort)); }
 void afterCloudTexture(const UndoRecord&) {
-    call(us().applyCloudTexture);
+    call(undoServices().applyCloudTexture);
     freeAllKeyThumbnails();
 }
 void afterWater294(const UndoRecord&) {
@@ -710,10 +708,10 @@ void afterWater294(const UndoRecord&) {
 }
 void beforeNavigationBall(const UndoRecord& r) {
     const int offset = r.code == 302 ? 3732 : 3734;
-    if (headerI16(offset) != r.savedShort) call(us().removeNavigationBall);
+    if (headerI16(offset) != r.savedShort) call(undoServices().removeNavigationBall);
 }
 void afterElevationProfile(const UndoRecord&) {
-    call(us().updateElevationProfileOverlay);
+    call(undoServices().updateElevationProfileOverlay);
 }
 void replacePoint(const UndoRecord& r) {
     WaypointRecord* w = currentPoint(r);
