@@ -30,6 +30,7 @@
 #include "editor/layout.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
 
 namespace {
 
@@ -323,6 +324,65 @@ TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
     std::printf("glint at %d, %d: %.0f %.0f %.0f\n", glint.x, glint.y, under.r, under.g, under.b);
     EXPECT_GE(under.b - under.r, kGlintBlueOverRed) << "the glint washes the sea out";
     EXPECT_LE(std::max({under.r, under.g, under.b}), kGlintBrightest) << "the glint washes the sea out";
+}
+
+// The water's passes only while sea can be in view: over the Graian Alps (no
+// lake of the land mask within a cell), the ocean on, neither the water's
+// camera nor the reflection draws, and the picture is the one the passes
+// would have left; over the Strait of Gibraltar and over Provence with the
+// sea at the picture's edge, both draw and the water shows.
+TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanCamera.valid() && ocean->reflectionCamera.valid());
+    KST::SeaInView* sea = KST::seaInView(*ocean);
+    ASSERT_NE(sea, nullptr);
+    ASSERT_TRUE(sea->waitForCells()) << "the program runs without its land mask";
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    KST::theEarth->setOceanEnabled(true);
+    osg::ref_ptr<PassCounter> water = new PassCounter, reflections = new PassCounter;
+    ocean->oceanCamera->setInitialDrawCallback(water.get());
+    ocean->reflectionCamera->setInitialDrawCallback(reflections.get());
+    struct Case {
+        const char* name;
+        double lat, lon, rangeM;
+        bool sea;
+    };
+    const Case cases[] = {
+        {"graian_alps", 45.35, 7.38, 4.0e4, false},
+        {"gibraltar", 36.0, -5.5, 4.0e5, true},
+        {"provence_with_the_sea_at_the_edge", 43.6, 5.2, 1.6e5, true},
+    };
+    for (const Case& c : cases) {
+        lookDown(c.lat, c.lon, c.rangeM);
+        water->passes = 0, reflections->passes = 0;
+        const View seen = render((std::string("sea_test_") + c.name).c_str());
+        std::printf("%s: %d water passes, %d reflection passes\n", c.name, int(water->passes), int(reflections->passes));
+        if (!c.sea) {
+            EXPECT_EQ(water->passes, 0) << c.name;
+            EXPECT_EQ(reflections->passes, 0) << c.name;
+            sea->alwaysDraw = true;
+            const View forced = render((std::string("sea_test_") + c.name + "_forced").c_str());
+            sea->alwaysDraw = false;
+            EXPECT_GT(water->passes, 0) << c.name;
+            EXPECT_EQ(seen.picture.rgb, forced.picture.rgb) << c.name << ": the water's passes changed the picture";
+        } else {
+            EXPECT_GT(water->passes, 0) << c.name;
+            EXPECT_GT(reflections->passes, 0) << c.name;
+            KST::theEarth->setOceanEnabled(false);
+            const View dry = render((std::string("sea_test_") + c.name + "_dry").c_str());
+            KST::theEarth->setOceanEnabled(true);
+            int wet = 0;
+            for (size_t k = 0; k + 2 < seen.picture.rgb.size(); k += 3)
+                wet += std::abs(seen.picture.rgb[k] - dry.picture.rgb[k]) +
+                           std::abs(seen.picture.rgb[k + 1] - dry.picture.rgb[k + 1]) +
+                           std::abs(seen.picture.rgb[k + 2] - dry.picture.rgb[k + 2]) > 12;
+            std::printf("%s: %d px of water\n", c.name, wet);
+            EXPECT_GT(wet, 0) << c.name << ": no water in view";
+        }
+    }
+    ocean->oceanCamera->setInitialDrawCallback(nullptr);
+    ocean->reflectionCamera->setInitialDrawCallback(nullptr);
 }
 
 }  // namespace

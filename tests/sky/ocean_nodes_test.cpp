@@ -142,9 +142,15 @@ TEST(OceanSetUp, SamplersUniformsProgramsAndChildren) {
     EXPECT_EQ(grid->getVertexArray()->getNumElements(), 11625u);
     EXPECT_EQ(grid->getPrimitiveSet(0)->getNumIndices(), 124u * 92u * 6u);
 
-    // The reflection camera sits in the parent with the reflected group.
+    // The reflection camera sits in the parent with the reflected group,
+    // under a gate that asks the ocean group's sea test.
     ASSERT_EQ(scene.parent->getNumChildren(), 1u);
-    EXPECT_EQ(scene.parent->getChild(0), o.reflectionCamera.get());
+    const osg::Group* gate = scene.parent->getChild(0)->asGroup();
+    ASSERT_TRUE(gate && gate->getNumChildren() == 1u);
+    EXPECT_EQ(gate->getChild(0), o.reflectionCamera.get());
+    auto* gateTest = dynamic_cast<const SeaInViewCullCallback*>(gate->getCullCallback());
+    ASSERT_TRUE(gateTest && seaInView(o));
+    EXPECT_EQ(gateTest->sea.get(), seaInView(o));
     EXPECT_EQ(o.reflectionCamera->getName(), "Reflection");
     EXPECT_EQ(o.reflectionCamera->getChild(0), scene.reflected.get());
 }

@@ -15,13 +15,6 @@ namespace {
 
 constexpr unsigned kElevationLevel = 1;  // level of detail of the height below the camera
 
-OceanMatrix toOceanMatrix(const osg::Matrixd& m) {
-    OceanMatrix out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.m[r][c] = m(r, c);
-    return out;
-}
-
 osg::Matrixf toMatrixf(const float m[16]) { return osg::Matrixf(m); }
 
 // The direction towards the sun: the atmosphere's "worldSunDir" when it has

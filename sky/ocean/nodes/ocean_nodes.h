@@ -12,11 +12,14 @@
 //   4. Per-frame callbacks
 //   5. Reflection
 //   6. Hooks
+//   7. Sea in view
 //
 // What the two targets of the ocean camera hold is written at the top of
 // data/gfx/ocean2/ocean_fs.glsl (for the globe's compositing shader).
 #pragma once
 
+#include <future>
+#include <memory>
 #include <string>
 
 #include <osg/Camera>
@@ -31,6 +34,7 @@
 #include "geo/geo.h"
 #include "sky/ocean/ocean_math.h"
 #include "sky/ocean/ocean_math_frame.h"
+#include "sky/ocean/ocean_math_sea.h"
 
 namespace osg {
 class Geode;
@@ -44,6 +48,14 @@ namespace KST {
 class Earth;
 class KSTEarthManipulator;
 class Ocean;
+
+// A scene-graph matrix as the ocean's maths takes it (the same row vectors).
+inline OceanMatrix toOceanMatrix(const osg::Matrixd& m) {
+    OceanMatrix out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = m(r, c);
+    return out;
+}
 
 // ---- 1. Files ----------------------------------------------------------------------
 
@@ -178,7 +190,8 @@ public:
 
 // ---- 5. Reflection -------------------------------------------------------------------------
 
-// The reflection camera over the reflected group, added to parent; its texture
+// The reflection camera over the reflected group, added to parent under a gate
+// that culls it only while sea can be in view (SeaInView); its texture
 // on the ocean geode's unit 9 ("reflectionSampler"). Nothing without a geode.
 void createReflection(Earth& earth, Ocean& ocean, osg::Group* parent, osg::Group* reflected, osg::Camera* mainCamera,
                       int samples);
@@ -203,5 +216,42 @@ public:
 // ...Resize, ...SetWaveDirection; earthServices.oceanSetManipulator, ...SetMapNode,
 // ...SetSpecularStrength) with the above.
 void installOceanServices();
+
+// ---- 7. Sea in view -------------------------------------------------------------------------
+
+// Whether the main camera's view can show sea this frame, from the cells of
+// the Earth's first land mask (ocean_math_sea.h). True while no mask is in
+// use or its cells are still being read, and whenever alwaysDraw is set.
+class SeaInView : public osg::Referenced {
+public:
+    SeaInView(Earth* earth, osg::Camera* mainCamera);
+    bool inView();
+    // Reads the cells of the mask in use now, if not done yet; false without a mask.
+    bool waitForCells();
+    bool alwaysDraw = false;
+    Earth* earth;
+    osg::observer_ptr<osg::Camera> mainCamera;
+
+protected:
+    ~SeaInView() override;
+
+private:
+    geo::ImageLayer* maskLayer() const;
+    void follow(geo::ImageLayer* layer);
+    osg::ref_ptr<geo::ImageLayer> layer_;
+    std::future<std::shared_ptr<const SeaCells>> pending_;
+    std::shared_ptr<const SeaCells> cells_;
+};
+
+// Cull callback of the ocean group and of the reflection camera's gate:
+// traverses only while sea can be in view.
+class SeaInViewCullCallback : public osg::NodeCallback {
+public:
+    explicit SeaInViewCullCallback(SeaInView* sea) : sea(sea) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    osg::ref_ptr<SeaInView> sea;
+};
+// The ocean group's test (null before a successful set-up).
+SeaInView* seaInView(const Ocean& ocean);
 
 }  // namespace KST

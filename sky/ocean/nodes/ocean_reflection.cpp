@@ -1,5 +1,5 @@
 // ocean_reflection.cpp: the reflection camera drawing the mirrored map for
-// the water, and a small overlay to look at its texture.
+// the water while sea can be in view, and a small overlay to look at its texture.
 #include <algorithm>
 
 #include <osg/BlendFunc>
@@ -58,7 +58,13 @@ void createReflection(Earth&, Ocean& ocean, osg::Group* parent, osg::Group* refl
     if (!ocean.oceanGeode || !parent) return;  // no water: nothing to mirror into
     ocean.reflectionCamera = createReflectionCamera(ocean, mainCamera, samples);
     if (reflected) ocean.reflectionCamera->addChild(reflected);
-    parent->addChild(ocean.reflectionCamera.get());
+    // A gate above the camera: a camera that is culled at all draws its
+    // pass, even when its own callback stops there.
+    osg::ref_ptr<osg::Group> gate = new osg::Group;
+    gate->setName("Reflection gate");
+    gate->setCullCallback(new SeaInViewCullCallback(seaInView(ocean)));
+    gate->addChild(ocean.reflectionCamera.get());
+    parent->addChild(gate.get());
     osg::StateSet* ss = ocean.oceanGeode->getOrCreateStateSet();
     ss->setTextureAttributeAndModes(9, ocean.reflectionTexture.get(),
                                     osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);

@@ -1,0 +1,140 @@
+// Where the sea may be drawn and whether a view can see it: the cells a mask
+// marks (widened by one, across the date line, up the pyramid) and views
+// above land, above sea, across the horizon and away from the globe.
+#include "sky/ocean/ocean_math_sea.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using KST::OceanMatrix;
+using KST::SeaCells;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kBottom = SeaCells::kLevels - 1;
+
+// A plate carree mask of the whole world, one texel per bottom cell, all land.
+struct Mask {
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t(SeaCells::kColumns) * SeaCells::kRows * 4, 255);
+    void water(int column, int row, uint8_t red = 0, uint8_t alpha = 255) {
+        uint8_t* t = &rgba[(size_t(row) * SeaCells::kColumns + size_t(column)) * 4];
+        t[0] = red, t[3] = alpha;
+    }
+    SeaCells cells() const {
+        SeaCells c;
+        c.markMaskTexels(rgba.data(), SeaCells::kColumns, SeaCells::kRows, -180.0, -90.0, 180.0, 90.0);
+        c.finish();
+        return c;
+    }
+};
+
+TEST(SeaCells, MarksWaterAndUnknownTexelsWidenedByOneAndUpThePyramid) {
+    EXPECT_EQ(Mask().cells().markedBottomCells(), 0);
+    struct Case {
+        const char* name;
+        uint8_t red, alpha;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"water", 0, 255, true},
+        {"grey shore of a coarser level", 200, 255, true},
+        {"just below plain land", SeaCells::kLandLevel - 1, 255, true},
+        {"plain land", SeaCells::kLandLevel, 255, false},
+        {"outside the mask (transparent)", 255, 0, true},
+    };
+    for (const Case& c : cases) {
+        Mask m;
+        m.water(100, 50, c.red, c.alpha);
+        const SeaCells cells = m.cells();
+        EXPECT_EQ(cells.markedBottomCells(), c.marked ? 9 : 0) << c.name;
+        EXPECT_EQ(cells.marked(kBottom, 101, 51), c.marked) << c.name;
+        EXPECT_EQ(cells.marked(0, 0, 0), c.marked) << c.name;
+        EXPECT_FALSE(cells.marked(0, 1, 0)) << c.name;
+    }
+    // Across the date line, and cut at the poles.
+    Mask edge;
+    edge.water(0, 0);
+    const SeaCells cells = edge.cells();
+    EXPECT_EQ(cells.markedBottomCells(), 6);
+    EXPECT_TRUE(cells.marked(kBottom, SeaCells::kColumns - 1, 1));
+    EXPECT_TRUE(cells.marked(0, 1, 0));
+    // A tile that could not be read counts as sea.
+    SeaCells unread;
+    unread.markArea(0.0, 0.0, 45.0, 45.0);
+    unread.finish();
+    EXPECT_TRUE(unread.marked(kBottom, SeaCells::kColumns / 2 + 10, SeaCells::kRows / 2 - 10));
+    EXPECT_FALSE(unread.marked(kBottom, 10, 10));
+}
+
+struct V3 {
+    double x, y, z;
+};
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 unit(V3 a) {
+    const double l = std::sqrt(dot(a, a));
+    return {a.x / l, a.y / l, a.z / l};
+}
+// On a sphere of the equatorial radius: close enough for where a camera stands.
+V3 place(double latDeg, double lonDeg, double heightM) {
+    const double la = latDeg * kPi / 180, lo = lonDeg * kPi / 180, r = 6378137.0 + heightM;
+    return {r * std::cos(la) * std::cos(lo), r * std::cos(la) * std::sin(lo), r * std::sin(la)};
+}
+
+// The scene graph's look-at and perspective matrices (row vectors).
+KST::SeaView view(V3 eye, V3 centre, double fovyDeg = 30.0, double aspect = 16.0 / 9.0) {
+    const V3 f = unit(centre - eye);
+    const V3 s = unit(cross(f, std::fabs(f.z) > 0.99 ? V3{1, 0, 0} : V3{0, 0, 1}));
+    const V3 u = cross(s, f);
+    KST::SeaView v;
+    v.view = OceanMatrix::identity();
+    const V3 axes[3] = {s, u, {-f.x, -f.y, -f.z}};
+    for (int k = 0; k < 3; ++k) {
+        v.view.m[0][k] = axes[k].x, v.view.m[1][k] = axes[k].y, v.view.m[2][k] = axes[k].z;
+        v.view.m[3][k] = -dot(axes[k], eye);
+    }
+    const double t = std::tan(fovyDeg * kPi / 360.0), n = 1000.0, fa = 1e8;
+    v.projection = OceanMatrix{};
+    v.projection.m[0][0] = 1.0 / (aspect * t);
+    v.projection.m[1][1] = 1.0 / t;
+    v.projection.m[2][2] = -(fa + n) / (fa - n);
+    v.projection.m[2][3] = -1.0;
+    v.projection.m[3][2] = -2.0 * fa * n / (fa - n);
+    return v;
+}
+
+TEST(SeaInView, ViewsOverLandOverSeaAcrossTheHorizonAndIntoSpace) {
+    // Land everywhere but a sea of 10 x 10 degrees at 0..10 N, 0..10 E.
+    Mask m;
+    for (int row = SeaCells::kRows / 2 - 14; row < SeaCells::kRows / 2; ++row)
+        for (int column = SeaCells::kColumns / 2; column < SeaCells::kColumns / 2 + 14; ++column) m.water(column, row);
+    const SeaCells cells = m.cells();
+    struct Case {
+        const char* name;
+        KST::SeaView view;
+        bool sea;
+    };
+    const Case cases[] = {
+        {"500 km above land far from the sea", view(place(40, 10, 5e5), place(40, 10, 0)), false},
+        {"500 km above the sea", view(place(5, 5, 5e5), place(5, 5, 0)), true},
+        {"500 km above land, the sea beside the picture", view(place(5, 20, 5e5), place(5, 20, 0)), false},
+        {"20,000 km above Europe: the sea on the disc", view(place(45, 10, 2e7), place(0, 0, 0)), true},
+        {"20,000 km above the far side", view(place(-5, -175, 2e7), place(0, 0, -6378137.0)), false},
+        {"above the sea, looking into space", view(place(5, 5, 5e5), place(5, 5, 5e7)), false},
+        {"low over land, the sea past the horizon", view(place(5, 40, 2000), place(5, 0, 0)), false},
+        {"high over land, the sea inside the horizon", view(place(5, 25, 1.5e6), place(5, 0, 0)), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KST::seaInView(cells, c.view), c.sea) << c.name;
+    // Without any sea nothing is seen; with sea everywhere every view of the ground sees it.
+    EXPECT_FALSE(KST::seaInView(Mask().cells(), view(place(5, 5, 5e5), place(5, 5, 0))));
+    SeaCells everywhere;
+    everywhere.markArea(-180, -90, 180, 90);
+    everywhere.finish();
+    EXPECT_TRUE(KST::seaInView(everywhere, view(place(40, 10, 5e5), place(40, 10, 0))));
+}
+
+}  // namespace
