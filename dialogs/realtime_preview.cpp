@@ -104,6 +104,11 @@ PreviewGeometry previewGeometry(int32_t videoWidth, int32_t videoHeight, uint32_
     }
     g.viewWidth = std::max(g.viewWidth, 1);
     g.viewHeight = std::max(g.viewHeight, 1);
+    // The transport row spans the panel's middle -140 .. +168 and Cancel stands 78 from the
+    // panel's right end: a narrower panel would put the row over Cancel and the time field.
+    g.panelWidth = std::max(g.viewWidth, std::min(kPreviewMinPanelWidth, areaWidth - 37));
+    g.viewX = 18 + (g.panelWidth - g.viewWidth) / 2;
+    g.width = g.panelWidth + 37;
     g.x = (areaWidth - g.width) / 2;
     g.y = (areaHeight - g.height) / 2;
     return g;
@@ -171,7 +176,8 @@ struct PreviewDialog {
     int32_t dragX = -1, dragY = -1;
     std::thread worker;
 
-    int32_t vw() const { return g.viewWidth; }
+    // The width of the row, the bar and the markers: the view's, or more under a small view.
+    int32_t vw() const { return g.panelWidth; }
     int32_t vh() const { return g.viewHeight; }
     int32_t scrubX0() const { return frame.x() + 14; }
     bool inScrub(int32_t x, int32_t y) const {
@@ -242,7 +248,7 @@ struct PreviewDialog {
         frame.drawTitle(kPreviewTitle, uiText(kUiTextRealtimePreview));
         drawControlList(frame.window(), frame.controls());
         if (dialogHost.setPreviewViewport)
-            dialogHost.setPreviewViewport(frame.x() + 18, frame.y() + 49, vw(), vh(), 0);
+            dialogHost.setPreviewViewport(frame.x() + g.viewX, frame.y() + 49, g.viewWidth, vh(), 0);
         redrawWindowNow(frame.window());
     }
 

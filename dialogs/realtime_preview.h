@@ -49,9 +49,14 @@ struct PreviewGeometry {
     int32_t x, y;      // the dialog's origin in the area (before the layout origin)
     int32_t width, height;
     int32_t viewWidth, viewHeight;   // the 3D view inside it
+    int32_t viewX;                   // the view's left edge in the dialog
+    int32_t panelWidth;              // the width the transport row, the bar and the markers are laid out for
 };
 // The dialog for a video of videoWidth x videoHeight pixels of a PixelAspectKind
-// in an area; a video size of 0 or less is taken as 640 x 480.
+// in an area; a video size of 0 or less is taken as 640 x 480. A small video's
+// dialog is never narrower than its button row needs (kPreviewMinPanelWidth
+// wide inside, as far as the area allows): the view is centred over the row.
+constexpr int32_t kPreviewMinPanelWidth = 508;
 PreviewGeometry previewGeometry(int32_t videoWidth, int32_t videoHeight, uint32_t pixelAspectKind,
                                 int32_t areaWidth, int32_t areaHeight);
 // The in point at `frame` (the out point follows), the out point after `frame`

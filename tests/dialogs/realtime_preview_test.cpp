@@ -112,11 +112,15 @@ TEST(RealtimePreviewClock, FramesGeometryAndRange) {
     projectHeader.frameRate = rate;
 
     const struct { int32_t vw, vh; uint32_t kind; int32_t aw, ah; PreviewGeometry want; } geometry[] = {
-        {1920, 1080, 0, 1000, 800, {0, 62, 1000, 675, 963, 541}},
-        {720, 576, 1, 1920, 1080, {(1920 - 757) / 2, (1080 - 673) / 2, 757, 673, 720, 539}},   // 576 / 1.0666667 truncated
-        {640, 480, 0, 1920, 1080, {(1920 - 677) / 2, (1080 - 614) / 2, 677, 614, 640, 480}},
-        {0, 0, 0, 1920, 1080, {(1920 - 677) / 2, (1080 - 614) / 2, 677, 614, 640, 480}},   // damaged: 640 x 480
-        {1920, 1080, 99, 1000, 800, {0, 62, 1000, 675, 963, 541}},                        // unknown kind: square
+        {1920, 1080, 0, 1000, 800, {0, 62, 1000, 675, 963, 541, 18, 963}},
+        {720, 576, 1, 1920, 1080, {(1920 - 757) / 2, (1080 - 673) / 2, 757, 673, 720, 539, 18, 720}},   // 576 / 1.0666667 truncated
+        {640, 480, 0, 1920, 1080, {(1920 - 677) / 2, (1080 - 614) / 2, 677, 614, 640, 480, 18, 640}},
+        {0, 0, 0, 1920, 1080, {(1920 - 677) / 2, (1080 - 614) / 2, 677, 614, 640, 480, 18, 640}},   // damaged: 640 x 480
+        {1920, 1080, 99, 1000, 800, {0, 62, 1000, 675, 963, 541, 18, 963}},                        // unknown kind: square
+        // A small movie: the dialog as wide as its button row needs, the view centred over it.
+        {320, 240, 0, 1280, 800, {(1280 - 545) / 2, (800 - 374) / 2, 545, 374, 320, 240, 18 + 94, 508}},
+        {508, 200, 0, 1280, 800, {(1280 - 545) / 2, (800 - 334) / 2, 545, 334, 508, 200, 18, 508}},
+        {320, 240, 0, 400, 800, {0, (800 - 374) / 2, 400, 374, 320, 240, 18 + 21, 363}},   // as wide as the area allows
     };
     for (const auto& g : geometry) {
         const PreviewGeometry p = previewGeometry(g.vw, g.vh, g.kind, g.aw, g.ah);
@@ -126,6 +130,8 @@ TEST(RealtimePreviewClock, FramesGeometryAndRange) {
         EXPECT_EQ(p.height, g.want.height) << g.vw << "x" << g.vh;
         EXPECT_EQ(p.x, g.want.x) << g.vw << "x" << g.vh;
         EXPECT_EQ(p.y, g.want.y) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.viewX, g.want.viewX) << g.vw << "x" << g.vh;
+        EXPECT_EQ(p.panelWidth, g.want.panelWidth) << g.vw << "x" << g.vh;
     }
 
     // in, out, key, frame, length -> in, out
@@ -239,6 +245,39 @@ TEST_F(RealtimePreviewTest, StepsJumpsAndMarkersStayWithinTheAnimation) {
         });
     });
     EXPECT_EQ(RealtimePreviewDialog(0, kWidth, kHeight), 1);
+}
+
+// At every movie size the time field, the transport row and Cancel each have a place of their
+// own inside the dialog, and a click in Cancel's middle closes it; the view sits centred.
+TEST_F(RealtimePreviewTest, CancelHasItsOwnPlaceAtEveryMovieSize) {
+    Animation animation(100);
+    const struct { int32_t w, h; } sizes[] = {{160, 120}, {320, 240}, {480, 270}, {640, 360}, {1280, 720}};
+    for (const auto& size : sizes) {
+        projectHeader.videoWidth = size.w, projectHeader.videoHeight = size.h;
+        const PreviewGeometry g = previewGeometry(size.w, size.h, 0, kWidth, kHeight);
+        then([&] {
+            const DialogFrame* d = openDialog();
+            ASSERT_NE(d, nullptr);
+            std::vector<const Control*> placed = {control(101), control(103)};
+            for (uint32_t id = 120; id <= 129; ++id) placed.push_back(control(id));
+            for (size_t i = 0; i < placed.size(); ++i) {
+                ASSERT_NE(placed[i], nullptr) << i;
+                const Control& a = *placed[i];
+                EXPECT_TRUE(a.x >= d->x() && a.x + a.width <= d->x() + d->width()) << size.w << ": " << a.id;
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    const Control& b = *placed[j];
+                    const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                       b.y + b.height <= a.y;
+                    EXPECT_TRUE(apart) << size.w << "x" << size.h << ": " << a.id << " and " << b.id << " overlap";
+                }
+            }
+            clickControl(101);
+        });
+        EXPECT_EQ(RealtimePreviewDialog(0, kWidth, kHeight), 1) << size.w << "x" << size.h;
+        EXPECT_EQ(recorder.viewport[0], g.x + g.viewX) << size.w;
+        EXPECT_EQ(recorder.viewport[2], g.viewWidth) << size.w;
+        EXPECT_EQ(2 * (g.viewX - 18) + g.viewWidth, g.panelWidth) << size.w;   // centred
+    }
 }
 
 TEST_F(RealtimePreviewTest, AnEmptyAnimationOpensAtZero) {
