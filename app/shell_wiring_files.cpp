@@ -4,7 +4,7 @@
 // the 3D view back in its place, every other route's line drawn whole, the
 // layout, repaint and editor view of the loaded project and the camera
 // settling for a number of loop turns, the load's progress box; the project
-// model's side panel and time label.
+// model's side panel and time label; the main window's title.
 #include <cstdint>
 
 #include "animation/animation.h"
@@ -15,6 +15,8 @@
 #include "files/files.h"
 #include "files/project_file.h"
 #include "gui/gui.h"
+#include "platform/platform.h"
+#include "platform/x11/window_system.h"
 #include "project/project.h"
 
 namespace {
@@ -63,6 +65,10 @@ void fillProjectOpenWiring() {
         callService(shellServices.setCameraViewpoint, view, reset);
     };
     setProjectFileServices(f);
+    // The main window's title names the project and marks unsaved changes.
+    setWindowTitleSink([](const char16_t* t) {
+        if (mainWindow) setNativeWindowTitle(mainWindow->hwnd, utf16ToUtf8(t).c_str());
+    });
 
     // The project model's side panel and time label.
     ProjectServices p = projectServices();

@@ -270,7 +270,7 @@ Window findMainWindow(Display* d) {
         const std::string title = name;
         XFree(name);
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-        if (title == "Kestrane 19") found = children[i];
+        if (title.rfind("Kestrane 19", 0) == 0) found = children[i];   // the project's name may follow
         if (title == "Kestrane wird gestartet...") {
             int x = 0, y = 0;
             Window child;

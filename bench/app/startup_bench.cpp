@@ -131,13 +131,13 @@ struct Screen {
         if (list) XFree(list);
         return out;
     }
-    // The viewable top-level window with this title, 0 when there is none.
+    // The viewable top-level window whose title begins with this one, 0 when there is none.
     Window titled(const char* title) const {
         for (Window w : children(DefaultRootWindow(d))) {
             char* name = nullptr;
             bool hit = false;
             if (XFetchName(d, w, &name) && name) {
-                hit = std::string(name) == title;
+                hit = std::string(name).rfind(title, 0) == 0;
                 XFree(name);
             }
             if (hit && viewable(w)) return w;

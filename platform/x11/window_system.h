@@ -95,6 +95,8 @@ NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y
                                       int32_t width, int32_t height, unsigned long visualId);
 void destroyNativeWindow(NativeWindow* window);
 void showNativeWindow(NativeWindow* window, NativeShow show);
+// The title a top-level window shows in its frame (WM_NAME and _NET_WM_NAME).
+void setNativeWindowTitle(NativeWindow* window, const char* titleUtf8);
 // Moves the window (top-level: its outer top-left on the screen; child: in
 // the parent's client area).
 void moveNativeWindow(NativeWindow* window, int32_t x, int32_t y);

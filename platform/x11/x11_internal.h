@@ -54,6 +54,7 @@ struct NativeWindow {
     GC gc = nullptr;
     XIC inputContext = nullptr;       // top-level windows, when the input method opened
     int32_t width = 0, height = 0;    // client size as last configured
+    std::string title;                // the title last set (a top-level window)
     bool mapped = false;              // MapNotify seen and no UnmapNotify since
     bool hiddenByProgram = true;      // an unmap we asked for is no minimise
     bool minimised = false;

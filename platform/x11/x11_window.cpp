@@ -100,7 +100,8 @@ NativeWindow* createNativeWindow(const char* titleUtf8, NativeWindowKind kind, i
         delete w;
         return nullptr;
     }
-    setWindowTitle(td, w->window, titleUtf8 ? titleUtf8 : "");
+    w->title = titleUtf8 ? titleUtf8 : "";
+    setWindowTitle(td, w->window, w->title.c_str());
     Atom protocols[1] = {td->atoms.wmDeleteWindow};
     XSetWMProtocols(d, w->window, protocols, 1);
     XWMHints wm{};
@@ -244,6 +245,15 @@ void destroyNativeWindow(NativeWindow* w) {
     if (w->colormap) XFreeColormap(d, w->colormap);
     td->windows.erase(std::remove(td->windows.begin(), td->windows.end(), w), td->windows.end());
     delete w;
+}
+
+void setNativeWindowTitle(NativeWindow* w, const char* titleUtf8) {
+    if (!w || !w->window || w->parent) return;
+    const std::string title = titleUtf8 ? titleUtf8 : "";
+    if (title == w->title) return;   // the same title again: no property change, no event
+    w->title = title;
+    setWindowTitle(w->td, w->window, title.c_str());
+    XFlush(w->td->display);
 }
 
 void showNativeWindow(NativeWindow* w, NativeShow show) {

@@ -87,7 +87,8 @@ void savePicture(const Road& r, const fs::path& file, Window w = 0) {
     for (uint32_t p : s.px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
 }
 
-// A top-level window with this title, viewable; 0 when there is none.
+// A viewable top-level window whose title begins with `title` (the main window's title goes on
+// with the project's name); 0 when there is none.
 Window windowTitled(const TestDisplay& td, const char* title) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -96,7 +97,7 @@ Window windowTitled(const TestDisplay& td, const char* title) {
     for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(td.d, children[i], &name) && name) {
-            if (title == std::string(name) && td.viewable(children[i])) found = children[i];
+            if (std::string(name).rfind(title, 0) == 0 && td.viewable(children[i])) found = children[i];
             XFree(name);
         }
     }
@@ -491,6 +492,15 @@ bool saveWritesTheProject(Road& r, std::string* why) {
             return still;
         }, 60000))
         return *why = "no project file at " + savedProject(r).string(), false;
+    // The window's title names the saved project, with no unsaved mark after it.
+    const std::string name = savedProject(r).stem().string();
+    auto named = [&] {
+        r.savedTitle = r.title();
+        return r.savedTitle.rfind("Kestrane 19", 0) == 0 && r.savedTitle.size() > name.size() &&
+               r.savedTitle.compare(r.savedTitle.size() - name.size(), name.size(), name) == 0;
+    };
+    if (!waitUntil(named, 20000))
+        return *why = "the window's title \"" + r.savedTitle + "\" does not end with the project's name", false;
     return true;
 }
 
@@ -506,10 +516,12 @@ Rect sidePanel(const Road& r) {
 bool quitEndsWithinFiveSecondsOfYes(Road& r, std::string* why) {
     r.sidePanelAtQuit = r.settledShot(sidePanel(r));
     const Rect v = r.view();
-    const Shot before = r.settledShot(v);
+    // The camera's zoom field tells that it moved: close over the imported track the ground
+    // may be one plain colour, and the picture changes little.
+    const Shot before = r.settledShot(r.controlRect(kZoomField));
     r.td.moveTo(r.main, v.x + v.w / 2, v.y + v.h / 2);
-    for (int i = 0; i < 15; ++i) r.clickAt(v.x + v.w / 2, v.y + v.h / 2, 4);   // up: farther
-    if (!r.waitForChange(before, v.w * v.h / 10)) return *why = "the wheel did not move the camera", false;
+    for (int i = 0; i < 40; ++i) r.clickAt(v.x + v.w / 2, v.y + v.h / 2, 4);   // up: farther
+    if (!r.waitForChange(before, 5)) return *why = "the wheel did not move the camera", false;
     r.clickControl(kExitButton);
     if (!waitForDialog(r, messageRect(r))) return *why = "Program exit asked nothing", false;
     const auto yes = std::chrono::steady_clock::now();
@@ -566,6 +578,12 @@ bool undoStepsBackAnEdit(Road& r, std::string* why) {
     r.clickControl(kStageTimePlus);
     if (!r.waitForChange(fieldBefore, 5)) return *why = "the stage time's + changed no value", false;
     if (!r.waitForChange(undoBefore, 20)) return *why = "the undo button did not come on after the edit", false;
+    // The opened project's title as it was saved, and the unsaved mark after it once edited.
+    std::string title;
+    if (!waitUntil([&] { return (title = r.title()).size() > r.savedTitle.size() && title.rfind(r.savedTitle, 0) == 0; },
+                   20000))
+        return *why = "the window's title \"" + title + "\" after an edit is not the saved one \"" + r.savedTitle +
+                      "\" with the unsaved mark", false;
     r.clickControl(kUndoButton);
     if (!waitUntil([&] { return changedPixels(fieldBefore, r.settledShot(field)) == 0; }))
         return *why = "Undo did not put the stage time back", false;
@@ -589,7 +607,7 @@ PreviewGeometry previewOf(const Road& r, Rect* dialog) {
 bool realtimePreviewPlays(Road& r, std::string* why) {
     Rect d;
     const PreviewGeometry g = previewOf(r, &d);
-    const Rect view{d.x + 18, d.y + 49, g.viewWidth, g.viewHeight};
+    const Rect view{d.x + g.viewX, d.y + 49, g.viewWidth, g.viewHeight};
     r.clickControl(kPreviewButton);
     if (!waitForDialog(r, d)) return *why = "no realtime preview", false;
     Shot last = r.settledShot(view);
@@ -638,11 +656,7 @@ const RoadStep kRoad[] = {
     {"StartAgainOpensTheProject", nullptr, startAgainOpensTheProject},
     {"UndoStepsBackAnEdit", nullptr, undoStepsBackAnEdit},
     {"RealtimePreviewPlays", nullptr, realtimePreviewPlays},
-    {"RealtimePreviewCancelCloses",
-     "the preview of a movie narrower than about 540 pixels (here 320 x 240) places its transport buttons over its "
-     "Cancel button (the row spans the view's middle -140 to +168, Cancel stands at the dialog's width -115), so "
-     "Cancel cannot be clicked; the dialog's layout is to give Cancel a place of its own first",
-     realtimePreviewCancelCloses},
+    {"RealtimePreviewCancelCloses", nullptr, realtimePreviewCancelCloses},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {

@@ -94,6 +94,7 @@ struct Road {
     ControlList* controls = nullptr;   // the main controls as the program places them, for their places
     Shot lastView;                     // the 3D view as a step left it
     Shot sidePanelAtQuit;              // the side panel as the program quit
+    std::string savedTitle;            // the main window's title once the project was saved
     std::array<int, 3> video{320, 240, 0};   // the project's movie: width, height, pixel aspect
     std::vector<std::pair<int, int>> waypoints;   // window points clicked on the globe
     bool broken = false;               // a step failed: the rest of the walk is skipped
@@ -123,6 +124,21 @@ struct Road {
         unsigned mask = 0;
         XQueryPointer(td.d, main, &root, &child, &rootX, &rootY, &x, &y, &mask);
         return {x, y};
+    }
+    // The main window's title as the window manager reads it (_NET_WM_NAME, UTF-8).
+    std::string title() const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string t;
+        if (XGetWindowProperty(td.d, main, XInternAtom(td.d, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(td.d, "UTF8_STRING", False), &type, &format, &count, &after, &data) ==
+                Success && data) {
+            t.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return t;
     }
     void key(KeySym sym) const {
         td.key(sym, true);

@@ -24,7 +24,11 @@ inline void answerStartScreen(const TestDisplay& td, Window startScreen) {
     td.button(1, false);
 }
 
-// The viewable top-level window titled "Kestrane 19", 0 until there is one.
+// Whether a window's title is the main window's: "Kestrane 19", or with the edition and the
+// project's name after it once the program has set its title.
+inline bool isProgramTitle(const std::string& title) { return title.rfind("Kestrane 19", 0) == 0; }
+
+// The viewable top-level window of the program (isProgramTitle), 0 until there is one.
 // A start screen met meanwhile is answered with answerStartScreen.
 inline Window findProgramWindow(const TestDisplay& td) {
     Window root = 0, parent = 0, *children = nullptr;
@@ -34,7 +38,7 @@ inline Window findProgramWindow(const TestDisplay& td) {
     for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(td.d, children[i], &name) && name) {
-            if (std::string(name) == "Kestrane 19" && td.viewable(children[i])) found = children[i];
+            if (isProgramTitle(name) && td.viewable(children[i])) found = children[i];
             if (std::string(name) == "Kestrane wird gestartet..." && td.viewable(children[i])) startScreen = children[i];
             XFree(name);
         }
