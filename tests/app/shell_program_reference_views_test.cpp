@@ -144,6 +144,36 @@ void expectNoGrid(const View& v, std::initializer_list<std::pair<double, double>
     }
 }
 
+// Whether the ocean changes a pixel: the water's colour in place of the ground's.
+bool waterAt(const View& wet, const View& dry, int x, int y) {
+    const uint8_t *a = wet.picture.at(x, y), *b = dry.picture.at(x, y);
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 12;
+}
+
+// The water along the limb: for each direction from the disc's centre that
+// meets water `insidePx` inside the limb, how far inside the limb the water
+// ends (the outermost water pixel on the way out). The sky's rim covers the
+// last pixels; ground left between the water and the rim shows as a larger gap.
+std::vector<double> waterGapsAtTheRim(const View& wet, const View& dry, const rv::Disc& limb, double insidePx) {
+    std::vector<double> gaps;
+    for (int k = 0; k < 1440; ++k) {
+        const double a = k * M_PI / 720.0, c = std::cos(a), s = std::sin(a);
+        double outermost = -1.0;
+        for (double r = limb.radius - insidePx; r <= limb.radius + 2.0; r += 0.25) {
+            const int x = int(std::lround(limb.x + r * c)), y = int(std::lround(limb.y + r * s));
+            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) break;
+            if (waterAt(wet, dry, x, y)) outermost = r;
+            else if (r == limb.radius - insidePx) break;
+        }
+        if (outermost >= 0.0) gaps.push_back(limb.radius - outermost);
+    }
+    return gaps;
+}
+
+// Of the directions over the sea, the share whose water reaches the limb
+// (82 % in the view over Africa; the rest end on land).
+constexpr double kWaterToTheRimShare = 0.75;
+
 // The glint's centre: of the pixels the ocean changes (the water), the
 // brightest.
 struct Glint {
@@ -154,8 +184,8 @@ Glint glintOnWater(const View& wet, const View& dry) {
     int brightest = -1;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const uint8_t *a = wet.picture.at(x, y), *b = dry.picture.at(x, y);
-            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 12) continue;
+            if (!waterAt(wet, dry, x, y)) continue;
+            const uint8_t* a = wet.picture.at(x, y);
             if (a[0] + a[1] + a[2] > brightest) brightest = a[0] + a[1] + a[2], g = {x, y};
         }
     return g;
@@ -201,6 +231,9 @@ TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
     const View hazed = render("whole_globe");
     KST::theEarth->setGroundAtmosphereStrength(0.0f);
     const View clear = render("whole_globe_clear_air");
+    KST::theEarth->setOceanEnabled(false);
+    const View clearDry = render("whole_globe_clear_air_without_ocean");
+    KST::theEarth->setOceanEnabled(true);
     KST::theEarth->setGroundAtmosphereStrength(1.0f);
 
     // The camera is where the viewpoint puts it: 20,000 km straight above the point.
@@ -249,6 +282,17 @@ TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
 
     // No grid over open sea (the Atlantic, the Gulf of Guinea, the Indian Ocean).
     expectNoGrid(hazed, {{15.0, -25.0}, {-2.0, 0.0}, {-20.0, 0.0}});
+
+    // The sea out to the limb on every side: where the water covers the
+    // ground 12 px inside the limb, it reaches to within 2 px of it (the
+    // directions that end on land, the Andes and Labrador here, aside). Ground
+    // left along the limb in steps of the ocean grid's 8 px cells shows as
+    // gaps of up to 8 px in about half of the directions.
+    const std::vector<double> gaps = waterGapsAtTheRim(clear, clearDry, computed, 12.0);
+    const double reaching = double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g < 2.0; }));
+    std::printf("water to the rim in %.0f of %zu directions\n", reaching, gaps.size());
+    ASSERT_GT(gaps.size(), 600u);
+    EXPECT_GE(reaching / double(gaps.size()), kWaterToTheRimShare) << "ground left between the sea and the limb";
 }
 
 // The high latitudes from 8,000 km above the Norwegian Sea, the sun over the

@@ -3,7 +3,7 @@
 // -1.25 to 1.25; its ray from the camera is cut with the water, a sphere of
 // "radius" about the globe's centre (a plane when the radius is 0), in the
 // ocean frame: z up at the point below the camera, which sits at (0, 0, h).
-// Rays above the horizon are moved down onto the horizon row. The point is
+// Rays that miss the water are moved onto the limb (see waterPoint). The point is
 // then displaced by the FFT layers of the four wave patches ("waveHeight" is
 // a percentage of the waves' natural height) and projected with the main
 // camera's matrices.
@@ -55,17 +55,37 @@ float horizonRow(float x)
     return flipHorizon * (horizon1.x + horizon1.y * x - sqrt(max(s, 0.0)));
 }
 
+// The ray that grazes the sphere in the vertical plane of d (the plane
+// through the camera, the globe's centre and d): its point of contact is the
+// limb seen in d's direction from the point below the camera.
+vec3 limbRay(vec3 d)
+{
+    float h = max(oceanCameraPos.z, 0.0);
+    float sinNadir = radius / (h + radius);
+    float cosNadir = sqrt(h * (h + 2.0 * radius)) / (h + radius);  // precise for a low camera too
+    vec2 across = length(d.xy) > 1e-9 ? normalize(d.xy) : vec2(1.0, 0.0);
+    return vec3(across * sinNadir, -cosNadir);
+}
+
 // Where the ray through a screen point meets the water, as a wave-field
-// position; t the distance, d the ray. A ray that misses is taken along the
-// horizon row; t stays negative when even that misses.
+// position; t the distance, d the ray. On the sphere a ray that misses is
+// taken to the limb in its own vertical plane, so the cells around the limb
+// reach it from every side (the horizon row follows one side of the limb
+// only: a globe seen whole would lose the cells on its other sides).
+// On the plane a ray that misses is taken along the horizon row; t stays
+// negative when even that misses.
 vec2 waterPoint(vec2 screen, out float t, out vec3 d)
 {
     d = rayOf(screen);
     t = waterDistance(d);
     if (t < 0.0) {
-        d = rayOf(vec2(screen.x, horizonRow(screen.x)));
-        float b = d.z * (oceanCameraPos.z + radius);
-        t = radius == 0.0 ? waterDistance(d) : -b;
+        if (radius == 0.0) {
+            d = rayOf(vec2(screen.x, horizonRow(screen.x)));
+            t = waterDistance(d);
+        } else {
+            d = limbRay(d);
+            t = -d.z * (oceanCameraPos.z + radius);
+        }
     }
     return oceanCameraPos.xy + t * d.xy;
 }
