@@ -355,6 +355,7 @@ enum class SwitchPage : uint8_t { RouteGlobals, CameraGlobals, CameraKeys, TimeZ
 
 struct SwitchDef {
     uint16_t id, label;     // the control and its row's caption label
+    int16_t caption;        // UI text drawn on the label
     SwitchKind kind;
     SwitchPage page;
     int8_t row;             // side-panel row it is created on
@@ -369,32 +370,32 @@ struct SwitchDef {
 
 inline constexpr SwitchDef kSwitches[] = {
     // Route tab, route globals
-    {kCourseCalculationChoice, 1369, SwitchKind::Choice, SwitchPage::RouteGlobals, 0, 85, 596, 0, 2, 3776, 4, 0,
+    {kCourseCalculationChoice, 1369, 595, SwitchKind::Choice, SwitchPage::RouteGlobals, 0, 85, 596, 0, 2, 3776, 4, 0,
      kUndoCourseCalculation},
-    {kLineProgressionToggle, 1350, SwitchKind::Toggle, SwitchPage::RouteGlobals, 1, 113, 84, 83, 0, 108, 1, 0x1,
+    {kLineProgressionToggle, 1350, 255, SwitchKind::Toggle, SwitchPage::RouteGlobals, 1, 113, 84, 83, 0, 108, 1, 0x1,
      kUndoLineProgression},
-    {kLineStaticWidthToggle, 1368, SwitchKind::Toggle, SwitchPage::RouteGlobals, 2, 141, 84, 83, 0, 140, 4, 0,
+    {kLineStaticWidthToggle, 1368, 268, SwitchKind::Toggle, SwitchPage::RouteGlobals, 2, 141, 84, 83, 0, 140, 4, 0,
      kUndoLineStaticWidth},
-    {kLineFadeOffChoice, 1357, SwitchKind::Choice, SwitchPage::RouteGlobals, 3, 169, 259, 0, 3, 109, 1, 0,
+    {kLineFadeOffChoice, 1357, 258, SwitchKind::Choice, SwitchPage::RouteGlobals, 3, 169, 259, 0, 3, 109, 1, 0,
      kUndoLineFadeOffMode},
-    {kLineCourseToggle, 1351, SwitchKind::Toggle, SwitchPage::RouteGlobals, 6, 253, 84, 83, 0, 108, 1, 0x2,
+    {kLineCourseToggle, 1351, 256, SwitchKind::Toggle, SwitchPage::RouteGlobals, 6, 253, 84, 83, 0, 108, 1, 0x2,
      kUndoLineCourse},
     // Camera tab, camera globals
-    {kCameraMovementChoice, 1758, SwitchKind::Choice, SwitchPage::CameraGlobals, 0, 113, 420, 0, 4, 153, 1, 0,
+    {kCameraMovementChoice, 1758, 419, SwitchKind::Choice, SwitchPage::CameraGlobals, 0, 113, 420, 0, 4, 153, 1, 0,
      kUndoCameraMovement},
-    {kRollMovementToggle, 1761, SwitchKind::Toggle, SwitchPage::CameraGlobals, 1, 0, 1018, 1019, 0, 3004, 4, 0,
+    {kRollMovementToggle, 1761, 422, SwitchKind::Toggle, SwitchPage::CameraGlobals, 1, 0, 1018, 1019, 0, 3004, 4, 0,
      kUndoCameraRoll},
-    {kCameraFollowsChoice, 1751, SwitchKind::Choice, SwitchPage::CameraGlobals, 2, 85, 424, 0, 2, 154, 2, 0,
+    {kCameraFollowsChoice, 1751, 423, SwitchKind::Choice, SwitchPage::CameraGlobals, 2, 85, 424, 0, 2, 154, 2, 0,
      kUndoCameraFollows},
-    {kCameraProfileChoice, 1752, SwitchKind::Choice, SwitchPage::CameraGlobals, 3, 141, 426, 0, 22, 3690, 2, 0,
+    {kCameraProfileChoice, 1752, 425, SwitchKind::Choice, SwitchPage::CameraGlobals, 3, 141, 426, 0, 22, 3690, 2, 0,
      kUndoCameraProfile},
     // Camera tab, fly-in and fly-out (placed by the camera-mode groups)
-    {kFlyInChoice, 1333, SwitchKind::Choice, SwitchPage::CameraKeys, 0, 0, 449, 0, 24, 2988, 1, 0, 0},
-    {kFlyInTimeChoice, 1334, SwitchKind::Choice, SwitchPage::CameraKeys, 1, 0, 451, 0, 10, 2989, 1, 0, 0},
-    {kFlyOutChoice, 1335, SwitchKind::Choice, SwitchPage::CameraKeys, 2, 0, 450, 0, 24, 2990, 1, 0, 0},
-    {kFlyOutTimeChoice, 1336, SwitchKind::Choice, SwitchPage::CameraKeys, 3, 0, 451, 0, 10, 2991, 1, 0, 0},
+    {kFlyInChoice, 1333, 445, SwitchKind::Choice, SwitchPage::CameraKeys, 0, 0, 449, 0, 24, 2988, 1, 0, 0},
+    {kFlyInTimeChoice, 1334, 447, SwitchKind::Choice, SwitchPage::CameraKeys, 1, 0, 451, 0, 10, 2989, 1, 0, 0},
+    {kFlyOutChoice, 1335, 446, SwitchKind::Choice, SwitchPage::CameraKeys, 2, 0, 450, 0, 24, 2990, 1, 0, 0},
+    {kFlyOutTimeChoice, 1336, 448, SwitchKind::Choice, SwitchPage::CameraKeys, 3, 0, 451, 0, 10, 2991, 1, 0, 0},
     // Camera tab, time zone
-    {kTimeBaseChoice, 1659, SwitchKind::Choice, SwitchPage::TimeZone, 0, 85, 436, 0, 2, 3706, 2, 0, kUndoTimeBase},
+    {kTimeBaseChoice, 1659, 435, SwitchKind::Choice, SwitchPage::TimeZone, 0, 85, 436, 0, 2, 3706, 2, 0, kUndoTimeBase},
 };
 constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
 

@@ -136,33 +136,33 @@ void rebuildFlyLists() {
     const ProjectHeader& h = projectHeader;
     const bool flat = h.flatMapMode == 1;
     const int32_t count = flat ? kFlatMapFlyEntries : kGlobeFlyEntries;
-    rebuildChoice(380, uiText(flat ? kFlatMapFlyIn : kGlobeFlyIn), count);
-    rebuildChoice(382, uiText(flat ? kFlatMapFlyOut : kGlobeFlyOut), count);
-    setPanelChoice(380, flyInEffect(h));
-    setPanelChoice(382, flyOutEffect(h));
+    rebuildChoice(kFlyInChoice, uiText(flat ? kFlatMapFlyIn : kGlobeFlyIn), count);
+    rebuildChoice(kFlyOutChoice, uiText(flat ? kFlatMapFlyOut : kGlobeFlyOut), count);
+    setPanelChoice(kFlyInChoice, flyInEffect(h));
+    setPanelChoice(kFlyOutChoice, flyOutEffect(h));
 }
 
 // The fly rows in place of the mode's camera-settings controls `settings`.
 void paintFlyRows(std::initializer_list<uint32_t> settings) {
     const ProjectHeader& h = projectHeader;
     for (uint32_t id : settings) showControl(id, 0);
-    showAndGround({380, 381, 382, 383});
-    setPanelChoice(381, flyInTime(h));
-    setPanelChoice(383, flyOutTime(h));
-    setDisabled(381, flyInEffect(h) == 0 ? 1 : 0);
-    setDisabled(383, flyOutEffect(h) == 0 ? 1 : 0);
-    drawCaptions({{1333, 445}, {1334, 447}, {1335, 446}, {1336, 448}});
+    showAndGround({kFlyInChoice, kFlyInTimeChoice, kFlyOutChoice, kFlyOutTimeChoice});
+    setPanelChoice(kFlyInTimeChoice, flyInTime(h));
+    setPanelChoice(kFlyOutTimeChoice, flyOutTime(h));
+    setDisabled(kFlyInTimeChoice, flyInEffect(h) == 0 ? 1 : 0);
+    setDisabled(kFlyOutTimeChoice, flyOutEffect(h) == 0 ? 1 : 0);
+    drawSwitchCaptions({kFlyInChoice, kFlyInTimeChoice, kFlyOutChoice, kFlyOutTimeChoice});
 }
 
 // The camera style: calm movement and what the camera follows, plus the mode's `settings`.
 void paintSettingsRows(std::initializer_list<uint32_t> settings) {
     const ProjectHeader& h = projectHeader;
-    showRun(380, 383, 0);
+    showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
     for (uint32_t id : settings) showControl(id, 1);
-    groundOf({760, 751});
-    setPanelChoice(760, calmMovement(h));
-    setPanelChoice(751, h.cameraFollows);
-    drawCaptions({{1758, 419}, {1751, 423}});
+    groundOf({kCameraMovementChoice, kCameraFollowsChoice});
+    setPanelChoice(kCameraMovementChoice, calmMovement(h));
+    setPanelChoice(kCameraFollowsChoice, h.cameraFollows);
+    drawSwitchCaptions({kCameraMovementChoice, kCameraFollowsChoice});
 }
 
 // The first box of the generated modes: camera settings (0) or fly-in and fly-out (1).
@@ -182,13 +182,14 @@ void paintAutomatic() {
     drawSectionBox(61, 136, -1);
     drawSectionBox(201, 136, -1);
     showAndGround({361, 362, 377, 378, 379});
-    paintSettingsOrFly({760, 751, 752, 753, 754, 755, 756});
+    paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice, kCameraProfileChoice, 753, 754, 755, 756});
     if (flyInOutShown(h) != 0) return;
-    paintGround(752);
-    setPanelChoice(752, cameraProfile(h));
+    paintGround(kCameraProfileChoice);
+    setPanelChoice(kCameraProfileChoice, cameraProfile(h));
     setKnob(753, h.cameraZoomCorrection);
     setFieldDouble(756, kTenthsText, h.cameraZoomCorrection / 10.0);
-    drawCaptions({{1752, 425}, {1753, 427}});
+    drawSwitchCaptions({kCameraProfileChoice});
+    drawCaption(1753, 427);
 }
 
 void paintManual() {
@@ -235,14 +236,14 @@ void paintSimpleOrDrones(bool drones) {
     showAndGround({361, 362, 377, 378, 379});
     groundOf({319, 320});
     if (!drones) {
-        paintSettingsOrFly({760, 751});
+        paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice});
         return;
     }
-    paintSettingsOrFly({760, 751, 761});
+    paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice, kRollMovementToggle});
     if (flyInOutShown(h) == 0) {
-        paintGround(761);
-        setToggle(761, rollMovement(h) != 0);
-        drawCaption(1761, 422);
+        paintGround(kRollMovementToggle);
+        setToggle(kRollMovementToggle, rollMovement(h) != 0);
+        drawSwitchCaptions({kRollMovementToggle});
     }
 }
 
@@ -251,8 +252,8 @@ void paintExtended() {
     drawSectionBox(201, 108, -1);
     drawSectionBox(313, 108, -1);
     showAndGround({378, 379});
-    groundOf({319, 320, 760, 751});
-    paintSettingsOrFly({760, 751});
+    groundOf({319, 320, kCameraMovementChoice, kCameraFollowsChoice});
+    paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice});
 }
 
 // ---- 4. The key editor and the sun ----------------------------------------------------------------------
@@ -393,10 +394,10 @@ void drawCameraTab() {
     setPanelChoice(750, h.cameraMode);
     if (page == 1) {
         drawSectionBox(61, 52, 432);
-        drawCaption(1659, 435);
+        drawSwitchCaptions({kTimeBaseChoice});
         showTimeZoneGroup(1);
-        setPanelChoice(659, sunTimeBase(h));
-        paintGround(659);
+        setPanelChoice(kTimeBaseChoice, sunTimeBase(h));
+        paintGround(kTimeBaseChoice);
         return;
     }
     const int32_t mode = h.cameraMode;

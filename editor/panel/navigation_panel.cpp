@@ -124,7 +124,7 @@ void showGlobalPage(int32_t visible) {
 }
 void hideCameraChoices() {
     showControl(5500, 0);
-    showRun(760, 761, 0);
+    showRun(kCameraMovementChoice, kRollMovementToggle, 0);
     showRun(361, 362, 0);
     showControl(377, 0);
 }
@@ -134,7 +134,7 @@ void paintGlobalPage() {
     selectRadio(5452);
     showGlobalPage(1);
     showControl(5500, 0);
-    showRun(380, 383, 0);
+    showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
     drawCaptions({{6600, 1034}, {6602, 1032}, {6604, 1033}, {6609, 1043}, {6610, 1045}});
     const bool points = panelRoutePointCount() > 0;
     if (points) {
@@ -163,22 +163,22 @@ void paintFlyPage() {
     selectRadio(5451);
     const bool flat = h.flatMapMode == 1;
     const int32_t count = flat ? 19 : 24;
-    rebuildChoice(380, uiText(flat ? 452 : 449), count);
-    rebuildChoice(382, uiText(flat ? 453 : 450), count);
-    setPanelChoice(380, flyInEffect(h));
-    setPanelChoice(382, flyOutEffect(h));
+    rebuildChoice(kFlyInChoice, uiText(flat ? 452 : 449), count);
+    rebuildChoice(kFlyOutChoice, uiText(flat ? 453 : 450), count);
+    setPanelChoice(kFlyInChoice, flyInEffect(h));
+    setPanelChoice(kFlyOutChoice, flyOutEffect(h));
     showGlobalPage(0);
     hideCameraChoices();
-    showRun(380, 383, 1);
-    paintGroundRun(380, 383);
-    setPanelChoice(381, flyInTime(h));
-    setPanelChoice(383, flyOutTime(h));
+    showRun(kFlyInChoice, kFlyOutTimeChoice, 1);
+    paintGroundRun(kFlyInChoice, kFlyOutTimeChoice);
+    setPanelChoice(kFlyInTimeChoice, flyInTime(h));
+    setPanelChoice(kFlyOutTimeChoice, flyOutTime(h));
     const int32_t noPoints = panelRoutePointCount() > 0 ? 0 : 1;
-    setDisabled(380, noPoints);
-    setDisabled(382, noPoints);
-    setDisabled(381, flyInEffect(h) == 0 ? 1 : 0);
-    setDisabled(383, flyOutEffect(h) == 0 ? 1 : 0);
-    drawCaptions({{1333, 445}, {1334, 447}, {1335, 446}, {1336, 448}});
+    setDisabled(kFlyInChoice, noPoints);
+    setDisabled(kFlyOutChoice, noPoints);
+    setDisabled(kFlyInTimeChoice, flyInEffect(h) == 0 ? 1 : 0);
+    setDisabled(kFlyOutTimeChoice, flyOutEffect(h) == 0 ? 1 : 0);
+    drawSwitchCaptions({kFlyInChoice, kFlyInTimeChoice, kFlyOutChoice, kFlyOutTimeChoice});
 }
 
 // The zoom-correction row (753-756, label 1753) on a row of the right box.
@@ -194,17 +194,18 @@ void placeZoomCorrection(int32_t row) {
 // Simple, manual and the other modes: the camera zoom and view rows.
 void paintCameraRows(bool roll) {
     const ProjectHeader& h = projectHeader;
-    showControl(760, 1);
-    showRun(752, 756, 0);
+    showControl(kCameraMovementChoice, 1);
+    showRun(kCameraProfileChoice, 756, 0);
     const CameraRowDef& zoom = cameraRow(CameraRow::Zoom);
     for (uint32_t id : {zoom.knob, zoom.plus, zoom.minus}) showControl(id, 1);
     showControl(zoom.field, roll ? 0 : 1);
     showCameraOrientationGroup(1);
-    paintGround(760);
+    paintGround(kCameraMovementChoice);
     paintGroundRun(zoom.knob, cameraButtonRun(CameraRowGroup::View).last);
-    drawCaptions({{1758, 419}, {6501, 1048}});
+    drawSwitchCaptions({kCameraMovementChoice});
+    drawCaption(6501, 1048);
     forEachNavigationRow([](const CameraRowDef& d, int) { drawCaption(d.label, d.caption); });
-    setPanelChoice(760, calmMovement(h));
+    setPanelChoice(kCameraMovementChoice, calmMovement(h));
     const CameraEditValues& v = cameraEditValues;
     const double angles[] = {v.azimuth, v.pitch, v.horizon};   // by row within the View group
     setKnob(zoom.knob, zoomKnobOfRange(v.range));
@@ -216,10 +217,10 @@ void paintCameraRows(bool roll) {
         if (k > 0) setFieldDouble(d.field, 516, angles[d.row]);
     });
     if (roll) {
-        showControl(761, 1);
-        paintGround(761);
-        drawCaption(1761, 422);
-        setToggle(761, rollMovement(h) != 0);
+        showControl(kRollMovementToggle, 1);
+        paintGround(kRollMovementToggle);
+        drawSwitchCaptions({kRollMovementToggle});
+        setToggle(kRollMovementToggle, rollMovement(h) != 0);
     }
 }
 
@@ -228,7 +229,7 @@ void paintCameraPage() {
     selectRadio(5450);
     showGlobalPage(0);
     hideCameraChoices();
-    showRun(380, 383, 0);
+    showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
     const int32_t right = tx() + tw();
     if (cameraKeyCount() == 0) {
         drawPanelUiText(121, 0, right - 338, ty() + 52);
@@ -241,16 +242,18 @@ void paintCameraPage() {
     if (mode == 0 || mode == 2 || mode == 3) setPanelChoice(5500, mode == 0 ? 0 : mode == 2 ? 1 : 2);
     if (mode == 0) {
         placeZoomCorrection(128);
-        showControl(760, 1);
-        showRun(752, 756, 1);
-        setPanelChoice(760, calmMovement(h));
-        setPanelChoice(752, cameraProfile(h));
+        showControl(kCameraMovementChoice, 1);
+        showRun(kCameraProfileChoice, 756, 1);
+        setPanelChoice(kCameraMovementChoice, calmMovement(h));
+        setPanelChoice(kCameraProfileChoice, cameraProfile(h));
         setKnob(753, h.cameraZoomCorrection);
-        for (uint32_t id : {760u, 752u, 754u, 755u}) paintGround(id);
-        drawCaptions({{1758, 419}, {6501, 1048}, {1752, 425}});
+        for (uint32_t id : {uint32_t(kCameraMovementChoice), uint32_t(kCameraProfileChoice), 754u, 755u}) paintGround(id);
+        drawSwitchCaptions({kCameraMovementChoice});
+        drawCaption(6501, 1048);
+        drawSwitchCaptions({kCameraProfileChoice});
     } else if (mode == 2) {
         placeZoomCorrection(72);
-        showControl(752, 0);
+        showControl(kCameraProfileChoice, 0);
         showRun(753, 756, 1);
         setKnob(753, h.cameraZoomCorrection);
         drawCaption(6501, 1048);
@@ -268,15 +271,14 @@ void paintCameraPage() {
 // The right box's rows: labels, choices and the camera rows (step 2.4).
 void placeRightBox() {
     const int32_t right = tx() + tw(), y = ty();
-    const uint32_t choices[] = {380, 381, 382, 383};
-    const uint32_t labels[] = {1333, 1334, 1335, 1336};
-    for (int k = 0; k < 4; ++k) {
-        moveTo(choices[k], right - 226, y + 44 + 28 * k);
-        moveTo(labels[k], right - 346, y + 44 + 28 * k);
+    for (const SwitchDef& s : kSwitches) {
+        if (s.page != SwitchPage::CameraKeys) continue;
+        moveTo(s.id, right - 226, y + 44 + 28 * s.row);
+        moveTo(s.label, right - 346, y + 44 + 28 * s.row);
     }
     moveTo(5500, right - 226, y + 44);
-    moveTo(760, right - 226, y + 72);
-    moveTo(752, right - 226, y + 100);
+    moveTo(kCameraMovementChoice, right - 226, y + 72);
+    moveTo(kCameraProfileChoice, right - 226, y + 100);
     moveTo(6501, right - 346, y + 44);
     moveTo(1758, right - 346, y + 72);
     moveTo(1752, right - 346, y + 100);

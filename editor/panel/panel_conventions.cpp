@@ -3,6 +3,7 @@
 // previews; the look, the services and the checked reads of the project.
 #include "editor/panel/side_panel.h"
 
+#include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
@@ -142,6 +143,11 @@ void drawCaptionText(uint32_t labelId, const char16_t* text) {
 }
 
 void drawCaption(uint32_t labelId, int32_t textId) { drawCaptionText(labelId, uiText(textId)); }
+
+void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds) {
+    for (uint32_t id : switchIds)
+        if (const SwitchDef* s = findSwitch(id)) drawCaption(s->label, s->caption);
+}
 
 void movePanelControl(uint32_t id, int32_t dx, int32_t dy) {
     if (controls()) moveControl(controls(), panelX() + dx, panelY() + dy, id);

@@ -40,8 +40,11 @@ constexpr CaptionText kSmartCaptions[] = {{3500, 142}, {3507, 999}, {3502, 144},
 constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}, {3504, 148}, {3505, 163},
                                            {3601, 153}, {3604, 146}, {3605, 151},
                                            {kBodyWidth.label, kBodyWidth.caption}, {kBodyHeight.label, kBodyHeight.caption}};
-constexpr CaptionText kProgressionCaptions[] = {{1350, 255}, {1369, 595}, {1368, 268}, {1357, 258},
-                                                {1358, 260}, {1351, 256}, {1356, 265}};
+// A registered choice's or toggle's caption.
+constexpr CaptionText switchCaption(SwitchId id) { return {switchDef(id).label, switchDef(id).caption}; }
+constexpr CaptionText kProgressionCaptions[] = {
+    switchCaption(kLineProgressionToggle), switchCaption(kCourseCalculationChoice), switchCaption(kLineStaticWidthToggle),
+    switchCaption(kLineFadeOffChoice), {1358, 260}, switchCaption(kLineCourseToggle), {1356, 265}};
 constexpr int32_t kNoValueText = 194;   // "---"
 
 void drawCaptions(const CaptionText* rows, size_t count) {
@@ -322,34 +325,36 @@ void paintProgressionPage() {
     setSwatch(365, h.wholeRouteColour);
     drawCaptions(kProgressionCaptions);
     showLineProgressionGroup(1);
-    setDisabled(375, 0);
+    setDisabled(kCourseCalculationChoice, 0);
     const uint8_t flags = progressionFlags(h);
     if (flags == 0) {
-        setDisabled(374, 1);
-        setDisabled(366, 1);
+        setDisabled(kLineStaticWidthToggle, 1);
+        setDisabled(kLineFadeOffChoice, 1);
         setRunDisabled(367, 370, 1);
-        setDisabled(364, 0);
+        setDisabled(kLineCourseToggle, 0);
     } else if (flags == 1) {
-        setDisabled(374, 0);
-        setDisabled(366, 0);
+        setDisabled(kLineStaticWidthToggle, 0);
+        setDisabled(kLineFadeOffChoice, 0);
         setRunDisabled(367, 370, fadeOffMode(h) != 0 ? 0 : 1);
-        setDisabled(364, fadeOffMode(h) == 0 ? 0 : 1);
+        setDisabled(kLineCourseToggle, fadeOffMode(h) == 0 ? 0 : 1);
     } else {
         // The course is shown: fading the line off is not possible with it.
-        setDisabled(374, 0);
-        setDisabled(364, 0);
-        setRunDisabled(366, 370, 1);
+        setDisabled(kLineStaticWidthToggle, 0);
+        setDisabled(kLineCourseToggle, 0);
+        setRunDisabled(kLineFadeOffChoice, 370, 1);
         fadeOffMode(h) = 0;
-        setPanelChoice(366, 0);
+        setPanelChoice(kLineFadeOffChoice, 0);
     }
     setDisabled(365, (flags & 2) ? 0 : 1);
-    setToggle(363, flags & 1);
-    setToggle(364, (flags & 2) ? 1 : 0);
-    setToggle(374, routeWidthFollowsRange(h) != 0);
-    setPanelChoice(375, routeCalculation(h));
-    setPanelChoice(366, fadeOffMode(h));
+    setToggle(kLineProgressionToggle, flags & 1);
+    setToggle(kLineCourseToggle, (flags & 2) ? 1 : 0);
+    setToggle(kLineStaticWidthToggle, routeWidthFollowsRange(h) != 0);
+    setPanelChoice(kCourseCalculationChoice, routeCalculation(h));
+    setPanelChoice(kLineFadeOffChoice, fadeOffMode(h));
     setValueRow(367, h.lineFadeOffLength);
-    for (uint32_t id : {363u, 375u, 364u, 365u, 374u, 368u, 369u, 366u}) paintGround(id);
+    const uint32_t grounded[] = {kLineProgressionToggle, kCourseCalculationChoice, kLineCourseToggle, 365,
+                                 kLineStaticWidthToggle,  368, 369, kLineFadeOffChoice};
+    for (uint32_t id : grounded) paintGround(id);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 struct ControlList;
@@ -273,6 +274,8 @@ void drawPanelText(const char16_t* text, int font, int32_t x, int32_t y);
 void drawPanelUiText(int32_t textId, int font, int32_t x, int32_t y);
 // Convention 3: a label's caption (font 1) from a UI text.
 void drawCaption(uint32_t labelId, int32_t textId);
+// The captions of registered choices and toggles, each on its label.
+void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds);
 void drawCaptionText(uint32_t labelId, const char16_t* text);
 // Moves a control to panel coordinates.
 void movePanelControl(uint32_t id, int32_t dx, int32_t dy);

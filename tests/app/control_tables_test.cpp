@@ -277,23 +277,24 @@ TEST(ControlTables, ChoicesAndTogglesMatchTheirCaptionRows) {
 }
 
 // The registered choices and toggles, typed from their documentation: control,
-// caption label, created row, entries and their UI text (toggles: the off and on
+// caption label and its text, created row, entries and their UI text (toggles: the off and on
 // captions), the undo code, and the field the command stores, which must be the
 // field that undo code saves.
 TEST(ControlTables, RegisteredChoicesAndToggles) {
     struct Expected {
         uint32_t id, label;
+        int caption;
         bool toggle;
         int row, entries, text, onText, undo, offset, width;
     };
     const Expected kRows[] = {
-        {375, 1369, false, 0, 2, 596, 0, 29, 3776, 4},   {363, 1350, true, 1, 0, 84, 83, 30, 108, 1},
-        {374, 1368, true, 2, 0, 84, 83, 329, 140, 4},    {366, 1357, false, 3, 3, 259, 0, 37, 109, 1},
-        {364, 1351, true, 6, 0, 84, 83, 31, 108, 1},     {760, 1758, false, 0, 4, 420, 0, 2, 153, 1},
-        {761, 1761, true, 1, 0, 1018, 1019, 5, 3004, 4}, {751, 1751, false, 2, 2, 424, 0, 1, 154, 2},
-        {752, 1752, false, 3, 22, 426, 0, 3, 3690, 2},   {380, 1333, false, 0, 24, 449, 0, 0, 2988, 1},
-        {381, 1334, false, 1, 10, 451, 0, 0, 2989, 1},   {382, 1335, false, 2, 24, 450, 0, 0, 2990, 1},
-        {383, 1336, false, 3, 10, 451, 0, 0, 2991, 1},   {659, 1659, false, 0, 2, 436, 0, 13, 3706, 2},
+        {375, 1369, 595, false, 0, 2, 596, 0, 29, 3776, 4},   {363, 1350, 255, true, 1, 0, 84, 83, 30, 108, 1},
+        {374, 1368, 268, true, 2, 0, 84, 83, 329, 140, 4},    {366, 1357, 258, false, 3, 3, 259, 0, 37, 109, 1},
+        {364, 1351, 256, true, 6, 0, 84, 83, 31, 108, 1},     {760, 1758, 419, false, 0, 4, 420, 0, 2, 153, 1},
+        {761, 1761, 422, true, 1, 0, 1018, 1019, 5, 3004, 4}, {751, 1751, 423, false, 2, 2, 424, 0, 1, 154, 2},
+        {752, 1752, 425, false, 3, 22, 426, 0, 3, 3690, 2},   {380, 1333, 445, false, 0, 24, 449, 0, 0, 2988, 1},
+        {381, 1334, 447, false, 1, 10, 451, 0, 0, 2989, 1},   {382, 1335, 446, false, 2, 24, 450, 0, 0, 2990, 1},
+        {383, 1336, 448, false, 3, 10, 451, 0, 0, 2991, 1},   {659, 1659, 435, false, 0, 2, 436, 0, 13, 3706, 2},
     };
     EXPECT_EQ(std::size(kRows), size_t(kSwitchCount));
     std::map<uint32_t, Row> created;
@@ -303,6 +304,7 @@ TEST(ControlTables, RegisteredChoicesAndToggles) {
         const SwitchDef* s = findSwitch(e.id);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->label, e.label);
+        EXPECT_EQ(s->caption, e.caption);
         EXPECT_EQ(s->kind == SwitchKind::Toggle, e.toggle);
         EXPECT_EQ(std::vector<int>({s->entries, s->text, s->onText, s->undo, s->offset, s->width}),
                   std::vector<int>({e.entries, e.text, e.onText, e.undo, e.offset, e.width}));
