@@ -16,6 +16,7 @@
 #include <tinyxml.h>
 
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "platform/platform.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_internal.h"
@@ -283,15 +284,15 @@ int readPackageTypes(const char16_t* fileName) {
 }
 
 // ---- 5. The scan and start-up ----------------------------------------------------------
-int packageStatusText(PackageStatus status) { return status == PackageStatus::obsolete ? 45 : 46; }
+int packageStatusText(PackageStatus status) { return status == PackageStatus::obsolete ? kTextPackageObsolete : kTextPackageUnusable; }
 
 namespace {
 void reportRefusal(const char16_t* what, PackageStatus why) {
     if (!services.errorBox) return;
     if (why == PackageStatus::obsolete)
-        services.errorBox(uiText(44), what, uiText(45), uiText(46));
+        services.errorBox(uiText(kTextObjectPackage), what, uiText(kTextPackageObsolete), uiText(kTextPackageUnusable));
     else
-        services.errorBox(uiText(44), what, uiText(packageStatusText(why)), u"");
+        services.errorBox(uiText(kTextObjectPackage), what, uiText(packageStatusText(why)), u"");
 }
 }  // namespace
 
@@ -353,7 +354,7 @@ std::u16string catalogueMainCategoryItems() {
         if (p > 0) items += u'|';
         items += packageText(p, uint32_t(packageTable[p].displayNameId));
     }
-    items += uiText(553);   // "|• Favorite|• Last used"
+    items += uiText(kTextPackageListTail);   // "|• Favorite|• Last used"
     if (packageCount == 0 && !items.empty() && items[0] == u'|') items.erase(0, 1);
     return items;
 }

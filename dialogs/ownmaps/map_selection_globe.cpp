@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -110,8 +111,8 @@ void markHeightControls(DialogFrame& frame, const MapSelectionModel& model) {
 
 void fillGlobe(DialogFrame& frame, MapSelectionModel& model) {
     fillChoice(frame, kBaseChoiceId, model.baseChoiceText(), baseMapCount, model.baseIndex);
-    fillChoice(frame, kBoundariesChoiceId, uiText(610), 3, model.boundariesMode);
-    fillChoice(frame, kCityNamesChoiceId, uiText(611), 3, model.cityNamesMode);
+    fillChoice(frame, kBoundariesChoiceId, uiText(kTextBoundaryModes), 3, model.boundariesMode);
+    fillChoice(frame, kCityNamesChoiceId, uiText(kTextCityNameModes), 3, model.cityNamesMode);
     const std::u16string overlays = model.overlayChoiceText(), landmasks = model.landmaskChoiceText();
     const std::u16string flags = model.flagChoiceText();
     for (int32_t k = 0; k < kMapSlotCount; ++k) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
@@ -112,8 +113,8 @@ void drawCataloguePanel() {
     const uint8_t* colour = cataloguePanelColour();
     drawTranslucentBox(window, a.x + 4, a.y + 84, a.w, 135, 24, colour[0], colour[1], colour[2], 255, kPanelBoxFlags,
                        panelFramePieces);
-    drawLabelText(window, list, kCatalogueMainLabel, uiText(531), uiFonts[1]);
-    drawLabelText(window, list, kCatalogueSubLabel, uiText(533), uiFonts[1]);
+    drawLabelText(window, list, kCatalogueMainLabel, uiText(kTextMainCategory), uiFonts[1]);
+    drawLabelText(window, list, kCatalogueSubLabel, uiText(kTextSubcategory), uiFonts[1]);
     if (currentPackage >= packageCount + 2) currentPackage = 0;
     normaliseCatalogueRecord(rec);
     if (!poolHasObject(rec)) {

@@ -13,6 +13,7 @@
 
 #include "dialogs/dialog_frame.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -422,7 +423,7 @@ bool buildControls() {
         addChoiceButton(list, x + 648, y + c.second, 215, 24, fade, c.first, 0, 1, 1, nullptr, nullptr, nullptr,
                         nullptr, popupFramePieces, 9, nullptr);
     f.addButton(648, 150, 215, 24, kColour);
-    f.renderColourButton(kColour, uiText(267));
+    f.renderColourButton(kColour, uiText(kTextChooseColour));
     for (const auto& t : {std::tuple<uint32_t, int32_t, int32_t, int32_t>{kParticles, 178, 537, 538},
                           {kUsePlace, 234, 549, 550}}) {
         addToggle(list, x + 648, y + std::get<1>(t), 215, 24, fade, std::get<0>(t), 0, nullptr, nullptr, nullptr,
@@ -431,9 +432,9 @@ bool buildControls() {
                        dialogSkin.checkMarkIcons + 3);
     }
     f.addButton(540, 290, 323, 24, kAddFavourite);
-    f.renderButton(kAddFavourite, uiText(551));
+    f.renderButton(kAddFavourite, uiText(kTextAddFavourite));
     f.addButton(540, 290, 323, 24, kRemoveFavourite);
-    f.renderButton(kRemoveFavourite, uiText(552));
+    f.renderButton(kRemoveFavourite, uiText(kTextRemoveFavourite));
     f.addCheckBox(540, 346, kImportAll, pickerImportAll);
     f.addCheckBox(540, 374, kRealSize, pickerRealSize);
     addScrollBar(list, x + kStripX, y + 524, kStripWidth, 10, fade, kStripScroll, 0, 100, 200, 12, 0,

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "platform/platform.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/catalogue/catalogue_scene_internal.h"
@@ -24,7 +25,7 @@ constexpr int kLoadErrorFlags = 0x8a;   // "Warning", "Ok" and "Cancel", "Do not
 
 void reportLoadError() {
     if (suppressObjectLoadErrors || !globe.messageRequester) return;
-    const int answer = globe.messageRequester(uiText(30), kLoadErrorFlags);
+    const int answer = globe.messageRequester(uiText(kTextObjectLoadError), kLoadErrorFlags);
     if ((answer & 0x1) && (answer & 0x8)) suppressObjectLoadErrors = 1;
 }
 }  // namespace
