@@ -12,6 +12,7 @@
 //   4. Camera effects, output and clock
 //   5. Map-layer uniforms and map files
 //   6. Water and the ocean
+#include <algorithm>
 #include <cmath>
 
 #include <osg/AutoTransform>
@@ -21,6 +22,7 @@
 #include <osg/LightSource>
 #include <osg/MatrixTransform>
 #include <osg/Texture2D>
+#include <osg/ValueObject>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <osgShadow/ShadowTechnique>
@@ -96,6 +98,66 @@ void setCloudTileImages(osg::Node* shell, osg::Image* image) {
     }
 }
 
+// The least darkening, in grey levels of 255, for which the clouds' shadow
+// pass is drawn: below half a level no receiver's pixel changes by more than
+// its rounding.
+constexpr float kCloudShadowLeastGreyLevels = 0.5f;
+
+// The image on a cloud shell's first tile.
+osg::Image* cloudTileImage(osg::Node* shell) {
+    osg::Group* g = shell ? shell->asGroup() : nullptr;
+    auto* tile = g && g->getNumChildren() > 0 ? dynamic_cast<osgTerrain::TerrainTile*>(g->getChild(0)) : nullptr;
+    auto* layer = tile ? dynamic_cast<osgTerrain::ImageLayer*>(tile->getColorLayer(0)) : nullptr;
+    return layer ? layer->getImage() : nullptr;
+}
+
+// The most cover a texel of the image gives the shells (the cloud shaders'
+// rule: its alpha when translucent, else its brightest colour channel),
+// kept on the image; 1 for an image whose bytes are not read here.
+float mostCloudCover(osg::Image* image) {
+    float most = 1.0f;
+    if (!image || !image->data() || image->getUserValue("mostCloudCover", most)) return most;
+    const GLenum format = image->getPixelFormat();
+    const unsigned channels = osg::Image::computeNumComponents(format);
+    const bool known = format == GL_RGB || format == GL_RGBA || format == GL_BGR || format == GL_BGRA ||
+                       format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA;
+    if (image->getDataType() == GL_UNSIGNED_BYTE && known) {
+        const bool translucent = image->isImageTranslucent();
+        const unsigned colours = channels == 2 || channels == 4 ? channels - 1 : channels;
+        int best = 0;
+        for (int t = 0; t < image->t() && best < 255; ++t) {
+            const unsigned char* p = image->data(0, t);
+            for (int s = 0; s < image->s(); ++s, p += channels)
+                if (translucent)
+                    best = std::max(best, int(p[channels - 1]));
+                else
+                    for (unsigned c = 0; c < colours; ++c) best = std::max(best, int(p[c]));
+        }
+        most = float(best) / 255.0f;
+    }
+    image->setUserValue("mostCloudCover", most);
+    return most;
+}
+
+// Whether the front shell can darken a receiver by kCloudShadowLeastGreyLevels:
+// a receiver takes (bias x + bias y (1 - cover x opacity)) of its colour.
+bool cloudsDarkenReceivers(const Earth& e) {
+    osgShadow::ShadowTechnique* t = e.shadowedScene ? e.shadowedScene->getShadowTechnique() : nullptr;
+    float bias[2] = {0.0f, 1.0f};
+    if (t && sceneEffectServices.getShadowAmbientBias) sceneEffectServices.getShadowAmbientBias(t, bias);
+    const float cover = std::min(1.0f, e.getCloudsAlpha() * mostCloudCover(cloudTileImage(e.clouds.get())));
+    return 255.0f * std::fabs(bias[1]) * cover >= kCloudShadowLeastGreyLevels;
+}
+
+// Shown clouds cast their shadow (bit kCloudShadow) only while it can show.
+void showClouds(Earth& e, bool visible) {
+    if (!e.clouds) return;
+    e.clouds->setNodeMask(!visible ? 0u : cloudsDarkenReceivers(e) ? kCloudsShownMask : drawnMask(true));
+}
+void showCloudsAgain(Earth& e) {
+    if (e.clouds && (e.clouds->getNodeMask() & EarthMaskBits::kDrawn)) showClouds(e, true);
+}
+
 }  // namespace
 
 // ---- 1. Lights and shadows --------------------------------------------------------------
@@ -127,6 +189,7 @@ void Earth::setLighting(bool on) {
 void Earth::setShadowAmbient(float ambient) {
     osgShadow::ShadowTechnique* t = shadowedScene ? shadowedScene->getShadowTechnique() : nullptr;
     if (t && sceneEffectServices.setShadowAmbientBias) sceneEffectServices.setShadowAmbientBias(t, ambient, 0.5f);
+    showCloudsAgain(*this);
 }
 
 float Earth::getShadowAmbient() const {
@@ -225,9 +288,7 @@ void Earth::setGroundAtmosphereStrength(float strength) {
 
 // ---- 3. Clouds ------------------------------------------------------------------------------
 
-void Earth::setCloudsVisible(bool visible, int) {
-    if (clouds) clouds->setNodeMask(visible ? kCloudsShownMask : 0u);
-}
+void Earth::setCloudsVisible(bool visible, int) { showClouds(*this, visible); }
 
 void Earth::setCloudsBackVisible(bool visible) {
     if (cloudsBack) cloudsBack->setNodeMask(drawnMask(visible));
@@ -264,6 +325,7 @@ void Earth::setCloudsAlpha(float alpha) {
         osg::Group* g = shell ? shell->asGroup() : nullptr;
         for (unsigned i = 0; g && i < g->getNumChildren(); ++i) setIfPresent(alphaUniformOf(g->getChild(i)), alpha);
     }
+    showCloudsAgain(*this);
 }
 
 float Earth::getCloudsAlpha() const {
@@ -279,6 +341,7 @@ void Earth::setCloudsTexture(const char16_t* path) {
     if (!image.valid()) return;
     setCloudTileImages(clouds.get(), image.get());
     setCloudTileImages(cloudsBack.get(), image.get());
+    showCloudsAgain(*this);
 }
 
 // ---- 4. Camera effects, output and clock ----------------------------------------------------

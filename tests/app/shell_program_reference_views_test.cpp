@@ -31,6 +31,8 @@
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "globe/shadow/shadow_map_ex.h"
+#include <osgShadow/ShadowedScene>
 
 namespace {
 
@@ -427,6 +429,53 @@ TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
     }
     ocean->oceanCamera->setInitialDrawCallback(nullptr);
     ocean->reflectionCamera->setInitialDrawCallback(nullptr);
+}
+
+// Clouds too thin to darken a pixel by half a grey level cast no shadow
+// pass: the whole globe under the normal weather's clouds draws the clouds'
+// map while they are opaque or at 1 % opacity (a bit over one level at most),
+// and not at 0.2 %; there the picture stays within one grey level of a frame
+// with the pass forced on.
+TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    KST::theEarth->setCloudsVisible(true, 0);
+    render("clouds_warm_up");
+    ASSERT_TRUE(technique->cloudsShadowCamera.valid());
+    osg::ref_ptr<PassCounter> cloudMaps = new PassCounter;
+    technique->cloudsShadowCamera->setInitialDrawCallback(cloudMaps.get());
+    struct Case {
+        const char* name;
+        float opacity;
+        bool pass;
+    };
+    const Case cases[] = {{"opaque", 1.0f, true}, {"one_percent", 0.01f, true}, {"thin", 0.002f, false}};
+    for (const Case& c : cases) {
+        KST::theEarth->setCloudsAlpha(c.opacity);
+        render((std::string("clouds_") + c.name + "_settle").c_str());  // a map that stops is cleared once
+        cloudMaps->passes = 0;
+        const View seen = render((std::string("clouds_") + c.name).c_str());
+        std::printf("%s clouds: %d cloud shadow passes\n", c.name, int(cloudMaps->passes));
+        if (c.pass) {
+            EXPECT_GT(cloudMaps->passes, 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(cloudMaps->passes, 0) << c.name;
+        KST::theEarth->clouds->setNodeMask(KST::EarthMaskBits::kCloudShadow | KST::EarthMaskBits::kDrawn);
+        const View forced = render((std::string("clouds_") + c.name + "_forced").c_str());
+        EXPECT_GT(cloudMaps->passes, 0) << c.name;
+        int most = 0;
+        for (size_t k = 0; k < seen.picture.rgb.size(); ++k)
+            most = std::max(most, std::abs(int(seen.picture.rgb[k]) - int(forced.picture.rgb[k])));
+        std::printf("%s clouds: the forced shadow pass changes a channel by %d at most\n", c.name, most);
+        EXPECT_LE(most, 1) << c.name;
+    }
+    technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+    KST::theEarth->setCloudsAlpha(1.0f);
+    KST::theEarth->setCloudsVisible(false, 0);
 }
 
 }  // namespace

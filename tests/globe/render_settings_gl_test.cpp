@@ -177,6 +177,16 @@ TEST_F(RenderSettingsTest, LightsShadowsAndLightingForcedOff) {
 TEST_F(RenderSettingsTest, CloudShells) {
     earth_->setCloudsVisible(true, 0);
     EXPECT_EQ(earth_->clouds->getNodeMask(), 0x8001u);
+    // The clouds' shadow (bit 0x8000) only while it can darken a receiver by
+    // half a grey level: 255 x bias 0.5 x opacity (no image: full cover).
+    for (auto [opacity, mask] : {std::pair{0.004f, 0x8001u}, {0.0039f, 0x1u}, {0.0f, 0x1u}, {0.5f, 0x8001u}}) {
+        earth_->setCloudsAlpha(opacity);
+        EXPECT_EQ(earth_->clouds->getNodeMask(), mask) << opacity;
+    }
+    earth_->setCloudsAlpha(0.0f);
+    earth_->setCloudsVisible(true, 0);
+    EXPECT_EQ(earth_->clouds->getNodeMask(), 0x1u);
+    earth_->setCloudsAlpha(1.0f);
     earth_->setCloudsVisible(false, 7);
     EXPECT_EQ(earth_->clouds->getNodeMask(), 0u);
     earth_->setCloudsBackVisible(true);
