@@ -216,7 +216,6 @@ const StepperRow kStepperRows[] = {
     waypoint(506, 507, 505),
     {510, 511, 509, U::First, true, RO::None, F::Field, kStepNoExtra},
     {514, 515, 513, U::First, true, RO::None, F::Field, kStepNoExtra},
-    {2506, 2507, 2505, U::First, true, RO::None, F::Setter, kStepNoExtra},
     // Head object (the size and angles are keys of channels 8 to 14)
     waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(852, 853, 851), waypoint(856, 857, 855),
     waypoint(618, 619, 617), waypoint(621, 622, 620),   waypoint(624, 625, 623), waypoint(627, 628, 626),
@@ -254,8 +253,8 @@ const std::vector<StepperRow>& effectRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
         for (const LineKnobDef& d : kLineKnobs)
-            out.push_back({d.minus, d.plus, d.knob, U::None, false, RO::None, F::Setter,
-                           d.stepAtLimit ? kStepAtLimitToo : kStepNoExtra});
+            out.push_back({d.minus, d.plus, d.knob, d.stepStores ? U::First : U::None, d.stepStores, RO::None,
+                           F::Setter, d.stepAtLimit ? kStepAtLimitToo : kStepNoExtra});
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) {
                 const MotionIds ids = motionIds(ElementKind(k), Motion(m));

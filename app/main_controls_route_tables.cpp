@@ -36,18 +36,22 @@ const Row kRouteStage[] = {
     setting(513, 514, 515, 517, kInt, 1994, r(5), "setWaypointEaseOut", 0, 100, 50),
 };
 
-// A route line knob and its caption (editor/control_registry.h).
+// A route line knob and its caption (editor/control_registry.h); a value shown
+// in a label has no value field, and the label is created apart (93 wide at x 240).
 constexpr Row lineKnobSetting(LineKnob k) {
     const LineKnobDef& d = lineKnob(k);
+    if (d.valueInLabel)
+        return setting(d.knob, d.minus, d.plus, 0, 0, d.label, r(d.row), d.setter, d.minimum, d.maximum, d.initial);
     return setting(d.knob, d.minus, d.plus, d.field, kDec, d.label, r(d.row), d.setter, d.minimum, d.maximum, d.initial);
 }
+constexpr Row lineKnobValueLabel(LineKnob k) { return label(lineKnob(k).field, r(lineKnob(k).row), xs(240), 93); }
 constexpr Row lineKnobLabel(LineKnob k) { return label(lineKnob(k).label, r(lineKnob(k).row)); }
 
 // Route page 1: the route line; then the labels of the waypoint timing rows.
 const Row kRouteLine[] = {
     choice(2500, r(0), 3),
     choice(2504, r(9), 5),
-    setting(2505, 2506, 2507, 0, 0, 3505, r(10), "setLineArtDistance", 1, 1000, 250),
+    lineKnobSetting(LineKnob::ArtDistance),
     captioned(colour(2502, r(11)), 267, 267),
     captioned(colour(2503, r(12)), 267, 267),
     choice(2603, r(1), 3),
@@ -71,10 +75,10 @@ const Row kRouteLine[] = {
     label(3605, r(5)),
     label(3500, r(0)),
     label(3504, r(9)),
-    label(3506, r(10), xs(240), 93),
+    lineKnobValueLabel(LineKnob::ArtDistance),
     label(3502, r(11)),
     label(3503, r(12)),
-    label(3505, r(10)),
+    lineKnobLabel(LineKnob::ArtDistance),
     lineKnobLabel(LineKnob::LineSize),
     lineKnobLabel(LineKnob::BodyWidth),
     lineKnobLabel(LineKnob::BodyHeight),

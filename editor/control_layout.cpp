@@ -153,7 +153,14 @@ void layoutControlsIn(ControlList* list) {
     }
     for (size_t i = 0; i < kFixedKnobRows.count; ++i) placeKnobRow(list, kFixedKnobRows.rows[i]);
     for (const LineKnobDef& d : kLineKnobs) {
-        placeKnobRow(list, {d.knob, d.minus, d.plus, d.field, d.placeY});
+        if (d.valueInLabel) {
+            placeSide(list, 138, d.placeY, d.knob);
+            placeSide(list, 218, d.placeY, d.minus);
+            placeSide(list, 218, d.placeY, d.plus);
+            placeSide(list, 240, d.placeY, d.field);
+        } else {
+            placeKnobRow(list, {d.knob, d.minus, d.plus, d.field, d.placeY});
+        }
         placeSide(list, 0, d.placeY, d.label);
     }
     for (const SwitchDef& s : kSwitches) {

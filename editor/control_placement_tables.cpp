@@ -62,7 +62,6 @@ const ControlPlacement kFixed[] = {
     single(2608, 197), caption(3604, 197),
     single(2609, 225), caption(3605, 225),
     single(2504, 337), caption(3504, 337),
-    at(2505, 138, 365), at(2506, 218, 365), at(2507, 218, 365), at(3506, 240, 365), caption(3505, 365),
     single(2502, 393), caption(3502, 393),
     single(2503, 421), caption(3503, 421),
     // Whole-route settings

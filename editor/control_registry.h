@@ -222,15 +222,19 @@ constexpr CameraButtonRun cameraButtonRun(CameraRowGroup group) {
 
 // ---- 4. The Route tab's line knobs ---------------------------------------------------------
 
-// The knobs of the route line page that size the line: the current waypoint's
-// line size and the edited style group's body width and height.
-enum class LineKnob : uint8_t { LineSize, BodyWidth, BodyHeight, Count };
+// The knobs of the route line page: the current waypoint's line size, the
+// edited style group's body width and height, and the distance of the line art's
+// dashes and objects, whose value is shown in a label.
+enum class LineKnob : uint8_t { LineSize, BodyWidth, BodyHeight, ArtDistance, Count };
 constexpr int kLineKnobCount = int(LineKnob::Count);
 
 struct LineKnobDef {
     const char* setter;                        // the knob's value callback
     uint16_t knob, minus, plus, field, label;  // minus stands left of the knob, plus right of it
     int32_t minimum, maximum, initial;
+    bool valueInLabel;                         // `field` is a label showing the value, not a value field;
+                                               // the knob at 138, both buttons at 218, the label at 240
+    StoredType type;
     int8_t row;                                // side-panel row of the line page
     int16_t placeY;                            // y of the row below the side panel's top
     int16_t caption;                           // UI text of the caption
@@ -240,16 +244,19 @@ struct LineKnobDef {
     int16_t factor;                            // typed value x factor = knob value
     SetterSpecial special;                     // writes the value and what follows from it
     bool stepAtLimit;                          // minus and plus still run their tail at the range's ends
+    bool stepStores;                           // minus and plus record the undo step and store the value themselves
 };
 
 // The body sizes are int16 fields: 32767 is the largest width.
 inline constexpr LineKnobDef kLineKnobs[kLineKnobCount] = {
-    {"setWaypointLineSize", 2511, 2513, 2512, 2514, 3508, 1, 10000, 15, 4, 197, 1034, kUndoLineSize,
-     SetterFormat::Tenths, SetterParser::Scaled, 10, setWaypointLineSize, false},
-    {"setLineBodyWidth", 2611, 2613, 2612, 2614, 3607, 1, 32767, 5000, 6, 253, 161, kUndoLineBodyWidth,
-     SetterFormat::Hundredths, SetterParser::Scaled, 100, setLineBodyWidth, true},
-    {"setLineBodyHeight", 2615, 2617, 2616, 2618, 3609, 1, 10000, 100, 7, 281, 162, kUndoLineBodyHeight,
-     SetterFormat::Hundredths, SetterParser::Scaled, 100, setLineBodyHeight, true},
+    {"setWaypointLineSize", 2511, 2513, 2512, 2514, 3508, 1, 10000, 15, false, StoredType::I16, 4, 197, 1034,
+     kUndoLineSize, SetterFormat::Tenths, SetterParser::Scaled, 10, setWaypointLineSize, false, false},
+    {"setLineBodyWidth", 2611, 2613, 2612, 2614, 3607, 1, 32767, 5000, false, StoredType::I16, 6, 253, 161,
+     kUndoLineBodyWidth, SetterFormat::Hundredths, SetterParser::Scaled, 100, setLineBodyWidth, true, false},
+    {"setLineBodyHeight", 2615, 2617, 2616, 2618, 3609, 1, 10000, 100, false, StoredType::I16, 7, 281, 162,
+     kUndoLineBodyHeight, SetterFormat::Hundredths, SetterParser::Scaled, 100, setLineBodyHeight, true, false},
+    {"setLineArtDistance", 2505, 2506, 2507, 3506, 3505, 1, 1000, 250, true, StoredType::U16, 10, 365, 163,
+     kUndoLineArtDistance, SetterFormat::TenthsTwoPlaces, SetterParser::Scaled, 10, setLineArtDistance, false, true},
 };
 constexpr const LineKnobDef& lineKnob(LineKnob k) { return kLineKnobs[int(k)]; }
 
@@ -300,7 +307,7 @@ constexpr RegistryIds cameraGroupIds(CameraRowGroup group) {
     return set;
 }
 
-// The controls of line knob rows: knobs, buttons and value fields.
+// The controls of line knob rows: knobs, buttons and value fields (not the labels that show a value).
 constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
     RegistryIds set;
     for (int k = int(first); k <= int(last); ++k) {
@@ -308,7 +315,7 @@ constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
         set.add(d.knob);
         set.add(d.minus);
         set.add(d.plus);
-        set.add(d.field);
+        if (!d.valueInLabel) set.add(d.field);
     }
     return set;
 }

@@ -211,8 +211,6 @@ bool setLineBodySize(const SetterRow& row, int32_t value, bool width) {
 bool setLineBodyWidth(const SetterRow& row, int32_t value) { return setLineBodySize(row, value, true); }
 bool setLineBodyHeight(const SetterRow& row, int32_t value) { return setLineBodySize(row, value, false); }
 
-namespace {
-
 bool setLineArtDistance(const SetterRow& row, int32_t value) {
     const int slot = currentLineSlot();
     if (slot < 0) return false;
@@ -228,6 +226,8 @@ bool setLineArtDistance(const SetterRow& row, int32_t value) {
     stepRefresh();
     return true;
 }
+
+namespace {
 
 bool setEasyLineSize(const SetterRow& row, int32_t value) {
     const int r = currentRoute();
@@ -430,7 +430,7 @@ bool setCameraEditAngle(const SetterRow& row, int32_t value) {
     std::memcpy(field, &degrees, 8);
     stepShow(row, v);
     const CameraRowDef* key = findCameraRow(row.knobId);
-    applyCameraBranches(key ? key->view : kViewRoll, degrees);
+    applyCameraBranches(key ? int(key->view) : int(kViewRoll), degrees);
     return true;
 }
 
@@ -663,9 +663,6 @@ const SetterRow kRows[] = {
                      F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
     withInline(point("setHeadObjectFadeOutTime", 855, 0, 300, 856, 857, 604, 136, T::Waypoint, 2164, ST::I32,
                      F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
-    // -- Route line at the current waypoint
-    asLabel(at(special("setLineArtDistance", 2505, 1, 1000, 2506, 2507, 3506, 28, T::LineSlotGroup,
-                       F::TenthsTwoPlaces, P::Scaled, 10, setLineArtDistance), 0, ST::U16)),
     // -- Stages and easy assist
     withInline(point("setStageDuration", 7004, 12, 60000, 7006, 7005, 7103, 67, T::RouteStage, 0, ST::U16,
                      F::FrameTime, P::FrameTime, 0, R::None, kNo), false, true),
@@ -765,9 +762,12 @@ const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
         for (const CameraRowDef& d : kCameraRows) out.push_back(keyEditorRow(d));
-        for (const LineKnobDef& d : kLineKnobs)
-            out.push_back(special(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,
-                                  T::LineSlotGroup, d.format, d.parser, d.factor, d.special));
+        for (const LineKnobDef& d : kLineKnobs) {
+            SetterRow row = at(special(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,
+                                       T::LineSlotGroup, d.format, d.parser, d.factor, d.special), 0, d.type);
+            row.labelOnly = d.valueInLabel;
+            out.push_back(row);
+        }
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
         return out;
@@ -872,7 +872,7 @@ uint8_t* setterTargetField(const SetterRow& row) {
     case T::LineSlotGroup: {
         const int slot = currentLineSlot();
         if (slot < 0) return nullptr;
-        if (row.knobId == 2505) return reinterpret_cast<uint8_t*>(&h.lineArtDistance[slot]);
+        if (row.special == setLineArtDistance) return reinterpret_cast<uint8_t*>(&h.lineArtDistance[slot]);
         if (row.special == setWaypointLineSize) return reinterpret_cast<uint8_t*>(&currentWaypoint()->lineSize);
         StyleGroup& g = editedStyleGroup(slot);
         return reinterpret_cast<uint8_t*>(row.special == setLineBodyWidth ? &g.width : &g.height);

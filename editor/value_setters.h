@@ -101,10 +101,12 @@ struct SetterRow {
 
 // The route line knobs' setters (their rows are in editor/control_registry.h):
 // the current waypoint's line size (every style group follows it), the edited
-// style group's body width and height.
+// style group's body width and height, the line art's distance in the
+// waypoint's line slot.
 bool setWaypointLineSize(const SetterRow& row, int32_t value);
 bool setLineBodyWidth(const SetterRow& row, int32_t value);
 bool setLineBodyHeight(const SetterRow& row, int32_t value);
+bool setLineArtDistance(const SetterRow& row, int32_t value);
 
 // Which coordinate a position row edits.
 enum SetterAxis : int8_t { kAxisNone = 0, kAxisLongitude, kAxisLatitude };

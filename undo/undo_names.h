@@ -25,6 +25,7 @@ constexpr int kUndoInsertPoint = 19;          // a waypoint added (recorded afte
 constexpr int kUndoPointKind = 21;            // waypoint or stopover point
 constexpr int kUndoCurveShape = 22;           // round or angular alignment
 constexpr int kUndoLineBreak = 24;            // route-line choice 2500
+constexpr int kUndoLineArtDistance = 28;      // line-art distance of the waypoint's line slot (no saving step)
 constexpr int kUndoCourseCalculation = 29;
 constexpr int kUndoLineProgression = 30;
 constexpr int kUndoLineCourse = 31;           // route-line course toggle 364

@@ -42,7 +42,7 @@ constexpr RegisteredRuns runsOf(RegistryIds set) {
 struct RegisteredGroups {
     RegisteredRuns effects[kElementKindCount][kEffectGroupCount];
     RegisteredRuns camera[kCameraRowGroupCount];
-    RegisteredRuns routeLine, lineBody, lineProgression, timeZone;
+    RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
 };
 // Ids of a group beside its registered rows.
 constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
@@ -58,6 +58,10 @@ constexpr RegisteredGroups registeredGroups() {
     RegistryIds line = lineKnobIds(LineKnob::LineSize, LineKnob::LineSize);
     line = withIds(withIds(withIds(line, 2500, 2500), 2502, 2503), 2508, 2510);
     g.routeLine = runsOf(line);
+    // The line art: the line change, colours, style, the distance row, the line-shape radios and the line setup.
+    RegistryIds art = lineKnobIds(LineKnob::ArtDistance, LineKnob::ArtDistance);
+    art = withIds(withIds(withIds(withIds(art, 2500, 2500), 2502, 2504), 2508, 2509), 2603, 2603);
+    g.lineArt = runsOf(art);
     // The body: its profile radios and choices, and the width and height rows.
     g.lineBody = runsOf(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2609));
     // The route globals: their choices and toggles, the colour and the fade-off length row.
@@ -80,7 +84,6 @@ constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
 constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {5300, 5306}, {5400, 5403}, {5616, 5616}};
 constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
 constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
-constexpr IdRun kLineArtGroup[] = {{2500, 2500}, {2502, 2509}, {2603, 2603}};
 constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
 constexpr IdRun kHeadObjectPositionGroup[] = {{620, 628}, {654, 656}};
 constexpr IdRun kHeadObjectRotationGroup[] = {{600, 602}, {629, 637}, {643, 643}};
@@ -122,7 +125,7 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showTravelSectionGroup", kTravelSectionGroup, int32_t(std::size(kTravelSectionGroup))},
     {"showStopoverTimingGroup", kStopoverTimingGroup, int32_t(std::size(kStopoverTimingGroup))},
     {"showRouteLineGroup", kRegisteredGroups.routeLine.runs, kRegisteredGroups.routeLine.count},
-    {"showLineArtGroup", kLineArtGroup, int32_t(std::size(kLineArtGroup))},
+    {"showLineArtGroup", kRegisteredGroups.lineArt.runs, kRegisteredGroups.lineArt.count},
     {"showLineBodyGroup", kRegisteredGroups.lineBody.runs, kRegisteredGroups.lineBody.count},
     {"showLineProgressionGroup", kRegisteredGroups.lineProgression.runs, kRegisteredGroups.lineProgression.count},
     {"showHeadObjectGroup", kHeadObjectGroup, int32_t(std::size(kHeadObjectGroup))},

@@ -35,9 +35,10 @@ constexpr CaptionText kSwitchCaptions[] = {{3510, 125}, {3511, 130}, {3512, 125}
 constexpr const LineKnobDef& kLineSize = lineKnob(LineKnob::LineSize);
 constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
 constexpr const LineKnobDef& kBodyHeight = lineKnob(LineKnob::BodyHeight);
+constexpr const LineKnobDef& kArtDistance = lineKnob(LineKnob::ArtDistance);
 constexpr CaptionText kSmartCaptions[] = {{3500, 142}, {3507, 999}, {3502, 144}, {3503, 145},
                                           {kLineSize.label, kLineSize.caption}};
-constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}, {3504, 148}, {3505, 163},
+constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}, {3504, 148}, {kArtDistance.label, kArtDistance.caption},
                                            {3601, 153}, {3604, 146}, {3605, 151},
                                            {kBodyWidth.label, kBodyWidth.caption}, {kBodyHeight.label, kBodyHeight.caption}};
 // A registered choice's or toggle's caption.
@@ -228,13 +229,13 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
     }
 }
 
-// Label 3506: the line-art distance, or "---".
+// The line-art distance's label: its value, or "---".
 void drawArtDistance(const char16_t* text) {
     const PanelLook& look = panelLook();
     if (editorControlList && mainWindowRecord.mainWindow && look.fonts[1])
-        drawLabelTextOnColor(mainWindowRecord.mainWindow, editorControlList, 3506, text, look.fonts[1],
+        drawLabelTextOnColor(mainWindowRecord.mainWindow, editorControlList, kArtDistance.field, text, look.fonts[1],
                              look.boxColour[0], look.boxColour[1], look.boxColour[2]);
-    if (panelServices().textDrawn) panelServices().textDrawn(3506, 0, 0, text);
+    if (panelServices().textDrawn) panelServices().textDrawn(kArtDistance.field, 0, 0, text);
 }
 
 void drawArtDistanceValue(int32_t slot) { drawArtDistance(formatLabelDouble(512, projectHeader.lineArtDistance[slot] / 10.0)); }
@@ -259,7 +260,7 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
         setDisabled(2502, 0);
         setDisabled(2503, h.lineKind[slot] == 1 ? 1 : 0);
         setDisabled(2504, 1);
-        setRunDisabled(2505, 2507, 0);
+        setRunDisabled(kArtDistance.knob, kArtDistance.plus, 0);
         drawArtDistanceValue(slot);
         break;
     case 0:
@@ -267,11 +268,11 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
         setDisabled(2504, 0);
         if (h.stripePattern[slot] == 0) {
             setDisabled(2503, 1);
-            setRunDisabled(2505, 2507, 1);
+            setRunDisabled(kArtDistance.knob, kArtDistance.plus, 1);
             drawArtDistance(uiText(kNoValueText));
         } else {
             setDisabled(2503, 0);
-            setRunDisabled(2505, 2507, 0);
+            setRunDisabled(kArtDistance.knob, kArtDistance.plus, 0);
             drawArtDistanceValue(slot);
         }
         break;
@@ -294,7 +295,7 @@ void paintExpertLine(const WaypointRecord& point, int32_t slot) {
     enableExpertLine(point, slot);
     setPanelChoice(2500, point.lineSwitch);
     setPanelChoice(2504, h.stripePattern[slot]);
-    setKnob(2505, h.lineArtDistance[slot]);
+    setKnob(kArtDistance.knob, h.lineArtDistance[slot]);
 }
 
 void paintLinePage() {

@@ -213,15 +213,35 @@ TEST(ControlTables, MotionRowsOfEveryElementKind) {
         }
 }
 
-// The Camera tab's key editor rows, typed from their documentation: knob, the
-// button left (minus) and right (plus) of it, value field, caption, range, start value.
+// A knob row typed from its documentation: knob, the button left (minus) and
+// right (plus) of it, value field, caption, range, start value and setter.
+struct DocumentedKnob {
+    uint32_t knob, minus, plus, field, label;
+    int32_t minimum, maximum, initial;
+    const char* setter;
+};
+// Checks the row as created, as its setter names it and as its buttons step it; its setter row.
+const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
+    const Row& c = createdSettings().at(e.knob);
+    EXPECT_EQ(std::vector<uint32_t>({c.left, c.right, c.field, c.label}),
+              std::vector<uint32_t>({e.minus, e.plus, e.field, e.label}));
+    EXPECT_EQ(std::vector<int32_t>({c.minimum, c.maximum, c.value}),
+              std::vector<int32_t>({e.minimum, e.maximum, e.initial}));
+    EXPECT_STREQ(c.callback, e.setter);
+    EXPECT_EQ(stepperDirection(e.minus), -1);
+    EXPECT_EQ(stepperDirection(e.plus), +1);
+    const SetterRow* s = findSetterRow(int32_t(e.knob));
+    if (!s) {
+        ADD_FAILURE() << e.setter << " has no setter row";
+        return nullptr;
+    }
+    EXPECT_STREQ(s->name, e.setter);
+    return s;
+}
+
+// The Camera tab's key editor rows, typed from their documentation.
 TEST(ControlTables, CameraKeyEditorRows) {
-    struct Expected {
-        uint32_t knob, minus, plus, field, label;
-        int32_t minimum, maximum, initial;
-        const char* setter;
-    };
-    const Expected kRows[] = {
+    const DocumentedKnob kRows[] = {
         {321, 323, 322, 385, 1321, -10800, 10800, 0, "setCameraEditLongitude"},
         {324, 326, 325, 386, 1323, -5400, 5400, 0, "setCameraEditLatitude"},
         {327, 329, 328, 387, 1325, 0, 4645, 1000, "setCameraEditRange"},
@@ -232,19 +252,9 @@ TEST(ControlTables, CameraKeyEditorRows) {
         {342, 343, 344, 878, 1515, 0, 364, 181, "setSunDayOfYear"},
         {345, 346, 347, 879, 1517, 1900, 2100, 2020, "setSunYear"},
     };
-    for (const Expected& e : kRows) {
+    for (const DocumentedKnob& e : kRows) {
         SCOPED_TRACE(e.setter);
-        const Row& c = createdSettings().at(e.knob);
-        EXPECT_EQ(std::vector<uint32_t>({c.left, c.right, c.field, c.label}),
-                  std::vector<uint32_t>({e.minus, e.plus, e.field, e.label}));
-        EXPECT_EQ(std::vector<int32_t>({c.minimum, c.maximum, c.value}),
-                  std::vector<int32_t>({e.minimum, e.maximum, e.initial}));
-        EXPECT_STREQ(c.callback, e.setter);
-        const SetterRow* s = findSetterRow(int32_t(e.knob));
-        ASSERT_NE(s, nullptr);
-        EXPECT_STREQ(s->name, e.setter);
-        EXPECT_EQ(stepperDirection(e.minus), -1);
-        EXPECT_EQ(stepperDirection(e.plus), +1);
+        expectDocumentedKnob(e);
     }
 }
 
@@ -323,6 +333,34 @@ TEST(ControlTables, RegisteredChoicesAndToggles) {
         EXPECT_EQ(undo->fields[0].source, UndoSource::Header);
         EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}),
                   std::vector<int>({e.offset, e.width}));
+    }
+}
+
+// The Route tab's line knobs, typed from their documentation: knob, minus and
+// plus buttons, the value field (the line-art distance shows its value in label
+// 3506 and has no field), caption, range, start value, undo code; each as created,
+// as its setter reads it, as its buttons step it and as the push-button list holds them.
+TEST(ControlTables, RouteLineKnobRows) {
+    struct Expected {
+        DocumentedKnob row;
+        uint32_t valueLabel;
+        int16_t undo;
+    };
+    const Expected kRows[] = {
+        {{2511, 2513, 2512, 2514, 3508, 1, 10000, 15, "setWaypointLineSize"}, 0, 334},
+        {{2611, 2613, 2612, 2614, 3607, 1, 32767, 5000, "setLineBodyWidth"}, 0, 335},
+        {{2615, 2617, 2616, 2618, 3609, 1, 10000, 100, "setLineBodyHeight"}, 0, 336},
+        {{2505, 2506, 2507, 0, 3505, 1, 1000, 250, "setLineArtDistance"}, 3506, 28},
+    };
+    const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const SetterRow* s = expectDocumentedKnob(e.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->undoCode, e.undo);
+        EXPECT_EQ(s->labelOnly, e.valueLabel != 0);
+        EXPECT_EQ(s->fieldId, int32_t(e.valueLabel ? e.valueLabel : e.row.field));
+        EXPECT_TRUE(pushIds.count(e.row.minus) && pushIds.count(e.row.plus));
     }
 }
 
