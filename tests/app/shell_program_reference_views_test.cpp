@@ -106,11 +106,12 @@ void printDisc(const char* what, const rv::Disc& d) {
 
 // The part of the picture that the ground's haze changes: the ground itself
 // (the sky pass around the globe and space do not read the ground's haze).
+bool hazeChanges(const View& hazed, const View& clear, int x, int y) {
+    const uint8_t *a = hazed.picture.at(x, y), *b = clear.picture.at(x, y);
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6;
+}
 rv::Disc groundDisc(const View& hazed, const View& clear) {
-    return rv::discOf(kWidth, kHeight, [&](int x, int y) {
-        const uint8_t *a = hazed.picture.at(x, y), *b = clear.picture.at(x, y);
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6;
-    });
+    return rv::discOf(kWidth, kHeight, [&](int x, int y) { return hazeChanges(hazed, clear, x, y); });
 }
 
 // Top of the air above the model's ground, as the frame's uniforms set it.
@@ -476,6 +477,155 @@ TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
     KST::theEarth->setCloudsAlpha(1.0f);
     KST::theEarth->setCloudsVisible(false, 0);
+}
+
+// The row of the first ground pixel of each column (kHeight when the column
+// has none): where the camera's rays first meet the ellipsoid, or where the
+// ground's haze first changes the picture.
+template <class Ground>
+std::vector<int> horizonRows(Ground ground) {
+    std::vector<int> rows(kWidth, kHeight);
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kHeight; ++y)
+            if (ground(x, y)) {
+                rows[x] = y;
+                break;
+            }
+    return rows;
+}
+
+// The daylight sky seen level: blue over red by at least kSkyBlueOverRed at
+// the top of the view (Rayleigh scattering, about 110 here), that difference
+// smaller by kSkyWhiterAtTheHorizon just above the horizon (about 100 here),
+// and each row of it within kSkyRowSpread grey levels (8 here; the sun is
+// behind the camera).
+constexpr double kSkyBlueOverRed = 50.0, kSkyWhiterAtTheHorizon = 30.0, kSkyRowSpread = 14.0;
+
+// The sea across the terminator (luminance, grey levels): at most kNightLevel
+// by night (1 measured), at least kDayLevel with the sun 10-15 degrees up (62
+// measured), rising by at most kTerminatorStep per degree (7 measured: the
+// light fades over the twilight's degrees, not at a line), never falling by
+// more than kTerminatorNoise, and halfway with the sun within
+// kTerminatorReachDeg of the horizon (at -1 degree measured: the twilight's
+// sky light).
+constexpr double kNightLevel = 6.0, kDayLevel = 40.0, kTerminatorStep = 12.0, kTerminatorNoise = 2.0,
+                 kTerminatorReachDeg = 4.0;
+
+// Luminance of a pixel in grey levels.
+double luminance(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+
+// A camera low over the coast of Portugal: 6 km above Cabo Espichel, looking
+// north along the coast 4 degrees down (the point looked at 100 km away), the
+// sun high in the south east behind it. The sea's horizon (the left quarter
+// of the picture, where the rays skim the Atlantic) lies where the rays leave
+// the ellipsoid; above it the sky is blue, whiter and brighter towards the
+// horizon (the air's longer path there), each row even (no streak of haze
+// across it); no grid over the sea or the sky; the frame filled.
+TEST_F(ReferenceViewsTest, LowObliqueOverACoastSkyAboveTheHorizon) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    KST::setCameraViewpoint(39.3, -9.3, KST::sceneToEditorRange(1.0e5), 0.0, 86.0, 0.0, true);   // pitch 90: level
+    const View hazed = render("low_oblique");
+    KST::theEarth->setGroundAtmosphereStrength(0.0f);
+    const View clear = render("low_oblique_clear_air");
+    KST::theEarth->setGroundAtmosphereStrength(1.0f);
+
+    const osg::Vec3d eye = hazed.camera.eye();
+    const std::vector<int> computed = horizonRows(
+        [&](int x, int y) { return rv::rayMeetsEllipsoid(eye, hazed.camera.ray(x, y)) > 0.0; });
+    const std::vector<int> seen = horizonRows([&](int x, int y) { return hazeChanges(hazed, clear, x, y); });
+    const int horizon = computed[kWidth / 2];
+    std::printf("horizon at row %d in the middle\n", horizon);
+    ASSERT_GT(horizon, kHeight / 4) << "the view shows too little sky";
+    ASSERT_LT(horizon, kHeight * 3 / 4) << "the view shows too little ground";
+    for (int x = 0; x < kWidth / 4; ++x) EXPECT_NEAR(seen[x], computed[x], 2) << "column " << x;
+
+    // The sky: its top row and the row just above the horizon's highest point.
+    const auto rowMean = [&](int y) {
+        rv::Rgb m;
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = hazed.picture.at(x, y);
+            m.r += p[0], m.g += p[1], m.b += p[2];
+        }
+        m.r /= kWidth, m.g /= kWidth, m.b /= kWidth;
+        return m;
+    };
+    const int low = *std::min_element(computed.begin(), computed.end()) - 3;
+    const rv::Rgb high = rowMean(0), near = rowMean(low);
+    std::printf("sky at the top %.0f %.0f %.0f, above the horizon %.0f %.0f %.0f\n", high.r, high.g, high.b, near.r,
+                near.g, near.b);
+    EXPECT_GE(high.b - high.r, kSkyBlueOverRed) << "the sky above is not blue";
+    EXPECT_GE(high.b, high.g);
+    EXPECT_GT(near.r + near.g + near.b, high.r + high.g + high.b) << "the sky darkens towards the horizon";
+    EXPECT_LE(near.b - near.r, high.b - high.r - kSkyWhiterAtTheHorizon) << "the sky is not whiter at the horizon";
+    double widest = 0;
+    for (int y = 0; y <= low; ++y) {
+        double lo = 255, hi = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            const double l = luminance(hazed.picture.at(x, y));
+            lo = std::min(lo, l), hi = std::max(hi, l);
+        }
+        widest = std::max(widest, hi - lo);
+    }
+    std::printf("sky rows: luminance spread at most %.1f grey levels\n", widest);
+    EXPECT_LE(widest, kSkyRowSpread) << "a streak across the sky";
+    // No grid over the sky or the sea near the camera (the lower left corner).
+    for (const auto& [x, y] : {std::pair{kWidth / 2 - 16, std::max(0, low / 2 - 16)}, {8, kHeight - 40}}) {
+        const rv::Periodic peak = rv::periodicPeak(hazed.picture, x, y, 32);
+        std::printf("patch at %d, %d: strongest period %d px, amplitude %.2f grey levels\n", x, y, peak.periodPx,
+                    peak.amplitude);
+        EXPECT_LT(peak.amplitude, kGridAmplitudeLimit) << "a grid of " << peak.periodPx << " px at " << x << ", " << y;
+    }
+    EXPECT_EQ(frame_checks::firstBlackRow(hazed.picture.rgb, kWidth, kHeight), -1);
+    EXPECT_EQ(frame_checks::firstBlackColumn(hazed.picture.rgb, kWidth, kHeight), -1);
+}
+
+// The terminator from 10,000 km above the Pacific, the sun over the equator
+// at 100 W, 90 degrees east of the point below the camera. Along the equator
+// (open sea from 140 E to 160 W) the sea brightens steadily from the night
+// to the day: no step brighter than kTerminatorStep between 1-degree samples,
+// none darker by more than kTerminatorNoise, black at night (the sun 12
+// degrees or more below the horizon), lit by day (10 to 15 degrees up; beyond
+// lies the sun's glint), and halfway between the two where the sun stands on
+// the horizon, within kTerminatorReachDeg. Space beyond the rim stays black
+// but for the stars.
+TEST_F(ReferenceViewsTest, SunsetTerminatorIsAGradient) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(0.0, -100.0);
+    lookDown(0.0, 170.0, 1.0e7);
+    const View dusk = render("sunset");
+    struct Sample {
+        double sunDeg, level;
+    };
+    std::vector<Sample> samples;   // from the night to the day
+    for (double lon = 140.0; lon <= 185.0; lon += 1.0) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(dusk, 0.0, lon > 180.0 ? lon - 360.0 : lon, x, y)) << lon;
+        const rv::Rgb c = dusk.picture.mean(x, y, 1);
+        samples.push_back({lon - 170.0, 0.299 * c.r + 0.587 * c.g + 0.114 * c.b});
+        std::printf("equator %g E (sun %+.0f deg) at %d, %d: %.0f %.0f %.0f\n", lon, lon - 170.0, x, y, c.r, c.g, c.b);
+    }
+    double night = 0, day = 1e9, halfwayDeg = 1e9;
+    for (const Sample& s : samples) {
+        if (s.sunDeg <= -12.0) night = std::max(night, s.level);
+        if (s.sunDeg >= 10.0) day = std::min(day, s.level);
+    }
+    EXPECT_LE(night, kNightLevel) << "the night side is lit";
+    EXPECT_GE(day, kDayLevel) << "the day side is dark";
+    for (size_t k = 1; k < samples.size(); ++k) {
+        const double step = samples[k].level - samples[k - 1].level;
+        EXPECT_LE(step, kTerminatorStep) << "a hard edge at " << samples[k].sunDeg << " degrees";
+        EXPECT_GE(step, -kTerminatorNoise) << "darker towards the day at " << samples[k].sunDeg << " degrees";
+        if (halfwayDeg > 1e8 && samples[k].level >= (night + day) / 2.0) halfwayDeg = samples[k].sunDeg;
+    }
+    std::printf("night %.1f, day %.1f, halfway with the sun at %+.0f degrees\n", night, day, halfwayDeg);
+    EXPECT_NEAR(halfwayDeg, 0.0, kTerminatorReachDeg) << "the terminator is not where the sun sets";
+
+    const rv::Darkness dark = rv::spaceDarkness(dusk.picture, dusk.camera, airTopM() - rv::kAtmosphereM + 50000.0);
+    std::printf("space: mean %.2f, 99th percentile %d over %d px\n", dark.mean, dark.percentile99, dark.pixels);
+    EXPECT_GT(dark.pixels, kWidth * kHeight / 20);
+    EXPECT_LT(dark.mean, 10.0);
+    EXPECT_LT(dark.percentile99, 48);
 }
 
 }  // namespace
