@@ -42,8 +42,8 @@ namespace {
 
 constexpr int kPagePosition = 0, kPageView = 1;
 constexpr int kTextUnits = 64;
-// Samples of a route's path searched for the nearest point (frames 0..19999).
-constexpr int kRoutePathSamples = 20000;
+// Samples of a route's path searched for the nearest point: one per step of the track (0..19999).
+constexpr int kRoutePathSamples = int(kTrackLength);
 
 // ---- Knobs and labels ---------------------------------------------------------------------
 
