@@ -378,6 +378,10 @@ void runEventLoopTurnWith(const GuiEvent& event) {
 bool eventLoopIdle() { return timerPeriodMs == kIdleTimerMs; }
 
 bool runEventLoopTurn() {
+    // The toolkit's own loops run inside the wait (a knob turned, a slider
+    // dragged): their edits only ask for a frame, so the value they show is on
+    // the screen before it; their idle work or the turn's draws the frame.
+    callService(shellServices.deferFrameRequests, 1);
     runEventLoopTurnWith(waitEvent(mainWindow, mainControls, 0));
     return quitRequested != 1;
 }

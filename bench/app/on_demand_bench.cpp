@@ -5,7 +5,8 @@
 //   (KST_TEST_FRAME_DELAY_MS); this thread clicks a side-panel tab and steps
 //   a held knob with XTest and times each to the changed pixels on the
 //   screen (XGetImage of the side panel or the knob). The peer is the frame
-//   time itself (counter frame_ms).
+//   time itself (counter frame_ms: from a knob step to the end of the 3D
+//   frame it asked for, the 1 s included).
 // - Idle cost: the built program (or the one KST_BENCH_PROGRAM names) run
 //   with the main window open on the default project; once its frames have
 //   stopped, its CPU time and the frames it draws over 10 s with nothing
@@ -168,14 +169,16 @@ Rect controlRect(uint32_t id) {
     return {c.x, c.y, c.width, c.height};
 }
 
-// The program settled: idle, and no frame drawn for a moment.
-bool settleProgram() {
+// The program settled: no frame drawn for two frame times, and (unless a
+// button is held) the loop idle. While a button is held the press's own loop
+// runs the 25 ms timer, so the loop never counts as idle then.
+bool settleProgram(bool buttonHeld = false) {
     unsigned long frames = previewFramesDrawn();
     auto quietSince = Clock::now();
     return waitFor([&] {
         if (previewFramesDrawn() != frames) frames = previewFramesDrawn(), quietSince = Clock::now();
-        return ProgramThread::idle() && msSince(quietSince) > 2.0 * kSlowFrameMs;
-    }, 600000);
+        return (buttonHeld || ProgramThread::idle()) && msSince(quietSince) > 2.0 * kSlowFrameMs;
+    }, 120000);
 }
 
 void BM_TabClickAndKnobStepWithSlowFrames(benchmark::State& state) {
@@ -186,17 +189,21 @@ void BM_TabClickAndKnobStepWithSlowFrames(benchmark::State& state) {
     ProgramThread program;
     if (!program.start()) return state.SkipWithError("start-up failed");
     const Window w = program.window();
-    std::vector<double> tabMs, knobMs;
+    std::vector<double> tabMs, knobMs, frameMs;
     // Two tabs of the side panel the project's mode shows: Expert mode's
-    // Optical FX and Route, else the camera pages of Easy Assist.
+    // Optical FX and Route, else the pages of Easy Assist's camera panel
+    // under the 3D view (Fly In/Out, then back to Camera, the page shown).
     std::vector<uint32_t> tabs;
-    for (const auto& pair : {std::pair<uint32_t, uint32_t>{414, 410}, {443, 442}}) {
+    for (const auto& pair : {std::pair<uint32_t, uint32_t>{414, 410}, {5451, 5450}}) {
         const int32_t a = findControl(mainControls, pair.first), b = findControl(mainControls, pair.second);
         if (tabs.empty() && a >= 0 && b >= 0 && mainControls->items[a].visible && mainControls->items[b].visible)
             tabs = {pair.first, pair.second};
     }
     if (tabs.empty()) return state.SkipWithError("no side-panel tabs shown");
-    constexpr uint32_t kZoomKnob = 229;
+    constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
+    const int32_t knob = findControl(mainControls, kZoomKnob), field = findControl(mainControls, kZoomField);
+    if (knob < 0 || field < 0 || !mainControls->items[knob].visible || !mainControls->items[field].visible)
+        return state.SkipWithError("no zoom knob shown");
     for (auto _ : state) {
         for (uint32_t tab : tabs) {
             if (!settleProgram()) return state.SkipWithError("the program does not settle");
@@ -206,7 +213,7 @@ void BM_TabClickAndKnobStepWithSlowFrames(benchmark::State& state) {
             const Rect panel = {px, t.y + t.h + 8, pw, std::min(120, screenLayout.windowHeight - (t.y + t.h + 8))};
             screen.moveTo(w, t.x + t.w / 2, t.y + t.h / 2);
             screen.button(true);
-            settleProgram();
+            if (!settleProgram(true)) return state.SkipWithError("the program does not settle");
             const std::vector<uint32_t> before = screen.grab(w, panel);
             const auto t0 = Clock::now();
             screen.button(false);
@@ -217,13 +224,22 @@ void BM_TabClickAndKnobStepWithSlowFrames(benchmark::State& state) {
         const Rect k = controlRect(kZoomKnob);
         screen.moveTo(w, k.x + k.w / 2, k.y + k.h / 2);
         screen.button(true);
-        settleProgram();
+        if (!settleProgram(true)) return state.SkipWithError("the program does not settle");
+        // The default view stands at the knob's near limit: steps down and
+        // right turn it away. The knob's eight pictures change only every
+        // 580 units, so its value field beside it shows each step.
+        const Rect f = controlRect(kZoomField);
+        const Rect shown = {k.x, k.y, std::max(k.x + k.w, f.x + f.w) - k.x, std::max(k.y + k.h, f.y + f.h) - k.y};
         for (int step = 0; step < 3; ++step) {
-            const std::vector<uint32_t> before = screen.grab(w, {k.x, k.y, k.w, k.h});
+            const std::vector<uint32_t> before = screen.grab(w, shown);
+            const unsigned long framesBefore = previewFramesDrawn();
             const auto t0 = Clock::now();
-            screen.moveBy(6, -6);
-            knobMs.push_back(screen.untilChanged(w, {k.x, k.y, k.w, k.h}, before, t0));
-            settleProgram();
+            screen.moveBy(6, 6);
+            knobMs.push_back(screen.untilChanged(w, shown, before, t0));
+            // The frame the step asked for is counted once drawn, before its delay.
+            if (waitFor([&] { return previewFramesDrawn() != framesBefore; }, 60000))
+                frameMs.push_back(msSince(t0) + kSlowFrameMs);
+            if (!settleProgram(true)) return state.SkipWithError("the program does not settle");
         }
         screen.button(false);
     }
@@ -234,9 +250,16 @@ void BM_TabClickAndKnobStepWithSlowFrames(benchmark::State& state) {
         for (double x : v) m = (x < 0 || m < 0) ? -1 : std::max(m, x);
         return m;
     };
+    for (const auto& [name, v] : {std::pair<const char*, const std::vector<double>&>{"tab click", tabMs},
+                                  {"knob step", knobMs}, {"knob step's frame", frameMs}}) {
+        std::fprintf(stderr, "%s (ms):", name);
+        for (double x : v) std::fprintf(stderr, " %.1f", x);
+        std::fprintf(stderr, "\n");
+    }
     state.counters["tab_click_ms"] = worst(tabMs);
     state.counters["knob_step_ms"] = worst(knobMs);
-    state.counters["frame_ms"] = kSlowFrameMs;
+    // The peer: a step's own 3D frame, from the step to the frame's end.
+    state.counters["frame_ms"] = frameMs.empty() ? -1.0 : *std::max_element(frameMs.begin(), frameMs.end());
 }
 BENCHMARK(BM_TabClickAndKnobStepWithSlowFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 

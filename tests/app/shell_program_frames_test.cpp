@@ -184,4 +184,81 @@ TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {
     EXPECT_EQ(previewFramesDrawn() - before, 2ul) << "the frame of the first move and one for the burst";
 }
 
+// A held knob's step shows its value at once; the slow 3D frame it asks for
+// follows. Another client holds the zoom knob and steps it while this thread
+// turns the loop (the knob's own loop runs inside the loop's wait), and
+// watches the value field beside the knob on the screen.
+TEST_F(ShellProgramFrames, AHeldKnobShowsItsValueBeforeItsSlowFrame) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
+    const int32_t knob = findControl(mainControls, kZoomKnob), field = findControl(mainControls, kZoomField);
+    ASSERT_GE(knob, 0);
+    ASSERT_GE(field, 0);
+    const Control k = mainControls->items[knob], f = mainControls->items[field];
+    ASSERT_TRUE(k.visible && f.visible);
+
+    using Clock = std::chrono::steady_clock;
+    constexpr int kDelayMs = 2000;
+    setenv("KST_TEST_FRAME_DELAY_MS", std::to_string(kDelayMs).c_str(), 1);
+    const unsigned long before = previewFramesDrawn();
+    const int middleX = mainWindow->width / 2, middleY = mainWindow->height / 2;
+    std::atomic<bool> released{false};
+    double fieldShownMs = -1, frameDrawnMs = -1;
+    bool wasParked = false;
+    std::thread user([&] {
+        TestDisplay other;
+        auto grab = [&](const Control& c) {
+            std::string pixels;
+            if (XImage* img = XGetImage(other.d, xid_, c.x, c.y, unsigned(c.width), unsigned(c.height), AllPlanes,
+                                        ZPixmap)) {
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < c.width; ++x) pixels += std::to_string(XGetPixel(img, x, y)) + ',';
+                XDestroyImage(img);
+            }
+            return pixels;
+        };
+        // The knob's loop parks the pointer at the middle of the window.
+        auto parked = [&] {
+            const auto end = Clock::now() + std::chrono::minutes(2);
+            for (;;) {
+                Window root = 0, child = 0;
+                int rx = 0, ry = 0, x = 0, y = 0;
+                unsigned mask = 0;
+                if (XQueryPointer(other.d, xid_, &root, &child, &rx, &ry, &x, &y, &mask) && x == middleX &&
+                    y == middleY)
+                    return true;
+                if (Clock::now() > end) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        other.moveTo(xid_, k.x + k.width / 2, k.y + k.height / 2);
+        other.button(1, true);
+        if ((wasParked = parked())) {
+            const std::string value = grab(f);
+            const auto t0 = Clock::now();
+            // Down and right turn the knob away from the default view's limit.
+            XTestFakeRelativeMotionEvent(other.d, 6, 6, CurrentTime);
+            XSync(other.d, False);
+            const auto end = t0 + std::chrono::minutes(2);
+            while ((fieldShownMs < 0 || frameDrawnMs < 0) && Clock::now() < end) {
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                if (frameDrawnMs < 0 && previewFramesDrawn() != before) frameDrawnMs = ms;
+                if (fieldShownMs < 0 && grab(f) != value) fieldShownMs = ms;
+            }
+        }
+        other.button(1, false);
+        released = true;
+    });
+    const bool done = turnUntil([&] { return released && settled(); }, 240000);
+    user.join();
+    unsetenv("KST_TEST_FRAME_DELAY_MS");
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(wasParked) << "the knob's loop did not take the press";
+    ASSERT_GE(fieldShownMs, 0) << "the value field does not show the step";
+    ASSERT_GE(frameDrawnMs, 0) << "the step draws no frame";
+    // The frame is counted once drawn, before its delay: a value shown only
+    // after the frame comes a whole delay later.
+    EXPECT_LT(fieldShownMs, frameDrawnMs + kDelayMs / 2) << "the value waited for the 3D frame";
+}
+
 }  // namespace
