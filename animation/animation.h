@@ -46,11 +46,6 @@ struct AnimationServices {
     // globe: geodetic degrees and metres <-> earth-centred metres on its ellipsoid
     void (*geoToWorld)(double latDeg, double lonDeg, double heightM, double* x, double* y, double* z);
     void (*worldToGeo)(double x, double y, double z, double* latDeg, double* lonDeg, double* heightM);
-    // globe: main camera viewpoint, range clamped to 500 .. 21,576,525 m
-    void (*getCameraViewpointClamped)(double* latDeg, double* lonDeg, double* rangeM,
-                                      double* headingDeg, double* pitchDeg, double* rollDeg);
-    void (*setCameraViewpoint)(double latDeg, double lonDeg, double rangeM, double headingDeg,
-                               double pitchDeg, double rollDeg, uint8_t reset);
     // globe: sky date (false without a sky model) and the sun's subsolar point
     bool (*setEphemerisDateTime)(int year, int month, int day, int hour, int minute, int second);
     void (*setSunPosition)(double latDeg, double lonDeg);
@@ -62,8 +57,6 @@ struct AnimationServices {
     void (*refreshTimeline)(double percent);
     // clock: the system millisecond timer
     uint32_t (*milliseconds)();
-    // globe: camera range in metres, 500 .. 21,576,525
-    double (*cameraRange)();
     // globe: distance from the camera to a position and the cosine between that
     // direction and the position's vertical; false when unknown
     bool (*distanceFromCamera)(double latDeg, double lonDeg, double altM, double* distance, double* cosine);

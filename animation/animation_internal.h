@@ -57,6 +57,8 @@ struct Viewpoint {
     double lat, lon, range, heading, pitch, roll;
 };
 Viewpoint cameraViewpoint();
+// The scene's range from the camera in metres (500 .. 21,576,525); 0 without a globe.
+double cameraRangeM();
 void setViewpoint(double lat, double lon, double range, double heading, double pitch, double roll);
 
 // Sets projectHeader.currentSlot for the lifetime of the guard.

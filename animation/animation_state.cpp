@@ -1,6 +1,7 @@
 // The services of the globe and the editor, the shared per-frame state, and
 // the small helpers of the animation files (geo conversions, dates, unwrap).
 #include "animation/animation_internal.h"
+#include "project/globe_view.h"
 
 #include <cmath>
 
@@ -53,14 +54,19 @@ void worldToGeo(double x, double y, double z, double* latDeg, double* lonDeg, do
 }
 
 Viewpoint cameraViewpoint() {
-    Viewpoint v{0, 0, 0, 0, 0, 0};
-    if (gServices.getCameraViewpointClamped)
-        gServices.getCameraViewpointClamped(&v.lat, &v.lon, &v.range, &v.heading, &v.pitch, &v.roll);
-    return v;
+    double view[6] = {0, 0, 0, 0, 0, 0};
+    if (auto f = globeViewServices().getCameraViewpointClamped) f(view);
+    return Viewpoint{view[0], view[1], view[2], view[3], view[4], view[5]};
+}
+
+double cameraRangeM() {
+    const auto f = globeViewServices().getCameraRange;
+    return f ? f(0) : 0.0;
 }
 
 void setViewpoint(double lat, double lon, double range, double heading, double pitch, double roll) {
-    if (gServices.setCameraViewpoint) gServices.setCameraViewpoint(lat, lon, range, heading, pitch, roll, 1);
+    const double view[6] = {lat, lon, range, heading, pitch, roll};
+    if (auto f = globeViewServices().setCameraViewpoint) f(view, 1);
 }
 
 double unwrapLongitude(double reference, double lon) {

@@ -155,7 +155,7 @@ void updateFreeObjectsAndTexts() {
     const AnimationServices& sv = animationServices();
     FreeFrame f{};
     f.sw = readPosingSwitches();
-    f.range = sv.cameraRange ? sv.cameraRange() : 0.0;
+    f.range = anim::cameraRangeM();
     if (sv.overlayModel)
         for (int which = 0; which < 3; ++which) setShadows(sv.overlayModel(which), hdr.option2432 != 0);
     f.heading = anim::cameraViewpoint().heading;

@@ -88,8 +88,7 @@ void updateRouteSymbol() {
     const ProjectHeader& hdr = projectHeader;
     const FramePose& fp = framePose();
     const PosingSwitches sw = readPosingSwitches();
-    const AnimationServices& sv = animationServices();
-    const double M = sv.cameraRange ? sv.cameraRange() : 0.0;
+    const double M = anim::cameraRangeM();
     const double Hc = anim::cameraViewpoint().heading;
     if (r == 0) headObjectPose.followHeading = headObjectPose.followRoll = 0;
     const TrackTimeRestore restore{r, trackTime[r]};

@@ -115,10 +115,9 @@ void poseStopoverText(const MediaFrame& f, int i, const WaypointRecord* rec, KST
 void updateWaypointMedia() {
     const int r = projectHeader.currentSlot;
     if (r < 0 || r >= kRouteCount) return;  // the camera track has no stopover media
-    const AnimationServices& sv = animationServices();
     MediaFrame f{};
     f.sw = readPosingSwitches();
-    f.range = sv.cameraRange ? sv.cameraRange() : 0.0;
+    f.range = anim::cameraRangeM();
     f.heading = anim::cameraViewpoint().heading;
     f.clock = effectClock(r);
     f.horizon = horizonLimit();

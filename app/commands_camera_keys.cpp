@@ -361,7 +361,7 @@ void alignCameraOnObject(double lon, double lat, double minimumAltitude) {
     }
     if (askService(false, shellServices.getEye, eye)) callService(shellServices.setEye, eye);
     double view[6];
-    if (askService(false, shellServices.getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
+    if (askService(false, globeViewServices().getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
 }
 
 void alignCamera(uint32_t, int32_t) {
@@ -371,7 +371,7 @@ void alignCamera(uint32_t, int32_t) {
         return;
     }
     double view[6] = {};
-    if (askService(false, shellServices.getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
+    if (askService(false, globeViewServices().getCameraViewpointClamped, view)) setCameraEditViewpoint(view);
     int32_t& route = projectHeader.currentSlot;
     const int32_t keptRoute = route;
     route = 0;
@@ -384,7 +384,7 @@ void alignCamera(uint32_t, int32_t) {
     }
     route = keptRoute;
     cameraEditViewpoint(view);
-    callService(shellServices.setCameraViewpoint, view, 1);
+    callService(globeViewServices().setCameraViewpoint, view, 1);
 }
 
 // ---- 377 / 390 / 157 -------------------------------------------------------------------------------
@@ -408,7 +408,7 @@ void setSunTime(uint32_t, int32_t) {
 void flyCameraPanelToPlace(uint32_t, int32_t) {
     if (!requireGeoreferencedMap()) return;
     double start[6] = {};   // latitude, longitude, range, heading, pitch, roll
-    askService(false, shellServices.getCameraViewpointClamped, start);
+    askService(false, globeViewServices().getCameraViewpointClamped, start);
     PlacePick place;
     if (pickPlace(0, &place)) {
         cameraEditValues.longitude = place.longitude;

@@ -121,7 +121,7 @@ void refreshDronesCamera() {
     raiseCameraMovedFlags();
     double v[6];
     cameraEditViewpoint(v);
-    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
     callService(shellServices.invalidatePreview);
 }
 

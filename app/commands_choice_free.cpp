@@ -22,7 +22,7 @@ int32_t pickedValue(uint32_t id) { return getChoiceValue(mainControls, id); }
 // Flies the camera over a free element from the current pose in 1000 ms.
 void flyOver(const double* longitudeLatitude) {
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpointClamped, v);
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
     CameraFlight& f = cameraFlight;
     // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], double(currentFrame)};

@@ -47,7 +47,7 @@ void cameraPositionField(uint32_t id) {
     const bool longitude = id == 385;
     const uint32_t knob = longitude ? 321 : 324;
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpointClamped, v);
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
     const char16_t* typed = mainFieldText(id);
     double x = longitude ? parseLongitudeText(typed) : parseLatitudeText(typed);
     char16_t text[kEntryTextUnits];
@@ -63,7 +63,7 @@ void cameraPositionField(uint32_t id) {
             formatLatitudeText(text, x);
     }
     v[longitude ? 1 : 0] = x;
-    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
     (longitude ? cameraEditValues.longitude : cameraEditValues.latitude) = x;
     showFieldText(id, text);
     redrawPreviewNow();
@@ -87,7 +87,7 @@ void editorZoomField(uint32_t id) {
     showFieldText(id, text);
     double v[6];
     editorViewpoint(v);
-    callService(shellServices.setCameraViewpoint, v, 0);
+    callService(globeViewServices().setCameraViewpoint, v, 0);
     callService(shellServices.invalidatePreview);
     redrawPreviewNow();
 }

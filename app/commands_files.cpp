@@ -108,7 +108,7 @@ void restoreViewAfterExport() {
     } else {
         double view[6];
         editorViewpoint(view);
-        callService(shellServices.setCameraViewpoint, view, 1);
+        callService(globeViewServices().setCameraViewpoint, view, 1);
     }
     callService(shellServices.drawSidePanel);
 }
@@ -192,9 +192,9 @@ void editProjectSettings(uint32_t, int32_t) {
                      after = pushServices.lensIndexToAngle(int(newLens));
         callService(pushServices.setFieldOfView, after);
         double view[6];
-        if (after > 0 && askService(false, shellServices.getCameraViewpoint, view)) {
+        if (after > 0 && askService(false, globeViewServices().getCameraViewpoint, view)) {
             view[2] = view[2] * before / after;   // the same framing through the new lens
-            callService(shellServices.setCameraViewpoint, view, 0);
+            callService(globeViewServices().setCameraViewpoint, view, 0);
         }
     }
     callService(shellServices.invalidatePreview);
@@ -206,10 +206,10 @@ void openMapManager(uint32_t, int32_t) {
     const uint8_t reliefBefore = h.terrainEnabled;
     const int result = askService(0, pushServices.mapManager, 0, clientWidth(), clientHeight());
     double view[6] = {};
-    askService(false, shellServices.getCameraViewpointClamped, view);
+    askService(false, globeViewServices().getCameraViewpointClamped, view);
     callService(shellServices.removeMapLayers);
     callService(shellServices.setupMapLayers);
-    callService(shellServices.setCameraViewpoint, view, 1);
+    callService(globeViewServices().setCameraViewpoint, view, 1);
     if (result & 0x4) {
         freeAllKeyThumbnails();
         callService(pushServices.invalidateObjectPositions);
@@ -228,7 +228,7 @@ void openMapManager(uint32_t, int32_t) {
         altitudeScale = kFlatMapAltitudeScale;
         const double* e = h.flatMapExtent;
         const double flat[6] = {(e[3] - e[1]) / 2, (e[2] - e[0]) / 2, 294243.9305902387, 0, 0, 0};
-        callService(shellServices.setCameraViewpoint, flat, 1);
+        callService(globeViewServices().setCameraViewpoint, flat, 1);
     }
     if (result & 0x2) projectModified = 1;
     callService(shellServices.drawSidePanel);

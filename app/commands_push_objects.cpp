@@ -160,7 +160,7 @@ void setPictureOfRecord(FreeObjectRecord& r, const char16_t* path) {
 
 void placePictureOnGlobe(FreeObjectRecord& r, const char16_t* path) {
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpoint, v);
+    askService(false, globeViewServices().getCameraViewpoint, v);
     double* position = &recordField<double>(r, kFreeObjectLongitude);
     position[0] = v[1], position[1] = v[0], position[2] = 100.0;
     double lon = 0, lat = 0;
@@ -172,10 +172,10 @@ void placePictureOnGlobe(FreeObjectRecord& r, const char16_t* path) {
             callService(shellServices.showCurrentCameraKey);
         } else {
             const double to[6] = {lat, lon, v[2], v[3], v[4], v[5]};
-            callService(shellServices.setViewpointClamped, to, 1);
+            callService(globeViewServices().setViewpointClamped, to, 1);
         }
     } else {
-        askService(false, shellServices.getCameraViewpoint, v);
+        askService(false, globeViewServices().getCameraViewpoint, v);
         position[0] = v[1], position[1] = v[0];
     }
 }
@@ -259,7 +259,7 @@ void placeCatalogueRows(const PoolObjectRecord& chosen, bool realSize) {
     int32_t total = 0;
     for (int row = 0; row < rows; ++row) total += typeRowTable[p][row].category == category ? 1 : 0;
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpoint, v);
+    askService(false, globeViewServices().getCameraViewpoint, v);
     ProgressBox box(total);
     callService(undoServices().clearLoadErrorSuppression);
     int32_t done = 0;
@@ -295,7 +295,7 @@ void addCatalogueObject(bool screenFixed) {
     const ValueEntryServices& e = valueEntryServices();
     callService(e.suspendEditorView);
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpoint, v);
+    askService(false, globeViewServices().getCameraViewpoint, v);
     const int32_t slot = projectHeader.freeObjectCount;
     PoolObjectRecord picked = recordField<PoolObjectRecord>(freeObjectRecords[slot], kFreeObjectPoolRecord);
     const int result = runObjectPicker(&picked, screenFixed ? 0 : 1, v[1], v[0]);
@@ -336,7 +336,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
         if (KST::Object* object = loadCatalogueObject(reference, 0)) {
             appendFreeObject(object);
             double v[6] = {};
-            askService(false, shellServices.getCameraViewpoint, v);
+            askService(false, globeViewServices().getCameraViewpoint, v);
             placeCatalogueObject(r, reference, v, Placement::Single);
             r.objectKind = 0;
             const bool realSize = catalogueRealSizeOn();

@@ -71,7 +71,7 @@ void chooseFromList() {
     }
     callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpointClamped, v);
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
     const double* place = &recordField<double>(*r, kFreeObjectLongitude);
     CameraFlight& f = cameraFlight;
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], 0.0};

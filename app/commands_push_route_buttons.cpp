@@ -38,7 +38,7 @@ void refreshPreview() {
 void createStartingPoint(uint32_t, int32_t) {
     if (currentRouteObjectOrNull()) return;
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpoint, v);
+    askService(false, globeViewServices().getCameraViewpoint, v);
     startRouteAt(v[1], v[0]);
     recordUndo(kUndoRouteStarted);
     giveNewRouteItsLine(false);
@@ -117,7 +117,7 @@ void copyOrShiftRoute(uint32_t, int32_t) {
         callService(shellServices.repaintEditor);
         double v[6];
         editorViewpoint(v);
-        callService(shellServices.setCameraViewpoint, v, 1);
+        callService(globeViewServices().setCameraViewpoint, v, 1);
     }
     askUser(kTextRouteCopied, kInfoOk);
     refreshPreview();
@@ -144,7 +144,7 @@ void zoomStep(uint32_t id, int32_t) {
             setMainKnob(kZoomKnob, kZoomSteps - k);
             double v[6];
             editorViewpoint(v);
-            callService(shellServices.setCameraViewpoint, v, 0);
+            callService(globeViewServices().setCameraViewpoint, v, 0);
             callService(shellServices.invalidatePreview);
             const double percent =
                 KST::ValueToLogScale(std::fabs(100.0 - (std::sqrt((range - 500.0) * altitudeScale) + 0.5) / 46.45));
@@ -174,7 +174,7 @@ void alignmentFlight(uint32_t id, int32_t) {
     for (const AlignmentRow& a : kAlignments) {
         if (a.id != id) continue;
         double v[6] = {};   // latitude, longitude, range, heading, pitch, roll
-        askService(false, shellServices.getCameraViewpointClamped, v);
+        askService(false, globeViewServices().getCameraViewpointClamped, v);
         CameraFlight& f = cameraFlight;
         // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
         const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], double(currentFrame)};

@@ -285,7 +285,7 @@ void removeCurrentRoute(uint32_t, int32_t) {
         callService(shellServices.repaintEditor);
         double view[6];
         editorViewpoint(view);
-        callService(shellServices.setCameraViewpoint, view, 1);
+        callService(globeViewServices().setCameraViewpoint, view, 1);
         callService(shellServices.invalidatePreview);
     } else {
         callService(shellServices.repaintEditor);

@@ -51,7 +51,7 @@ void addFreeText(uint32_t, int32_t) {
         position[0] = position[1] = 50.0;   // the middle of the screen, in percent
     } else {
         double v[6] = {};
-        askService(false, shellServices.getCameraViewpoint, v);
+        askService(false, globeViewServices().getCameraViewpoint, v);
         position[0] = v[1], position[1] = v[0];
     }
     FreeTextSceneNodes[i] = text;

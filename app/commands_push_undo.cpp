@@ -115,7 +115,7 @@ void showPreview(uint32_t, int32_t) {
     } else {
         double v[6];
         editorViewpoint(v);
-        callService(shellServices.setCameraViewpoint, v, 1);
+        callService(globeViewServices().setCameraViewpoint, v, 1);
     }
     if (pushServices.startClock)
         pushServices.startClock();

@@ -46,10 +46,10 @@ bool stepWithin(int32_t* s, int dir, int32_t lo, int32_t hi) {
 
 void currentView(double v[6]) {
     for (int i = 0; i < 6; ++i) v[i] = 0;
-    askService(false, shellServices.getCameraViewpointClamped, v);
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
 }
 
-void moveView(const double v[6]) { callService(shellServices.setCameraViewpoint, v, 1); }
+void moveView(const double v[6]) { callService(globeViewServices().setCameraViewpoint, v, 1); }
 
 // Camera modes 3-5 follow the panel's pose: the moved flags, the pose, a new frame.
 void followPanelPose() {

@@ -61,7 +61,7 @@ void enterCameraTab() {
     callService(panelCommandServices.repaintEditorAtStoredSize);
     double v[6];
     cameraEditViewpoint(v);
-    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }

@@ -361,7 +361,7 @@ double keptEditorView[6] = {};
 // The flight's start and target: longitude, latitude, range, pitch, heading, roll, frame.
 void startViewFlight(const double target[6]) {
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpointClamped, v);
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
     CameraFlight& f = cameraFlight;
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], double(currentFrame)};
     const double to[7] = {target[1], target[0], target[2], target[4], target[3], target[5], double(currentFrame)};

@@ -24,6 +24,7 @@
 #include "dialogs/start_screen.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "project/globe_view.h"
 
 struct ControlList;
 struct GuiFont;
@@ -113,11 +114,6 @@ int32_t waitForStartChoice(StartScreenHandshake& handshake);
 struct ShellServices {
     // globe
     int (*initGraphics)();                                       // rendererKind
-    bool (*getCameraViewpoint)(double viewpoint[6]);
-    bool (*getCameraViewpointClamped)(double viewpoint[6]);      // range within 500 .. 21,576,525 m
-    void (*setCameraViewpoint)(const double viewpoint[6], int reset);
-    void (*setViewpointClamped)(const double viewpoint[6], int reset);
-    double (*getCameraRange)(int force);
     void (*setEyeRotationMode)(int mode);
     bool (*getEye)(double eye[6]);                               // lat, lon, altitude, pitch, heading, roll
     void (*setEye)(const double eye[6]);

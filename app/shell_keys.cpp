@@ -159,7 +159,7 @@ void flyToBookmark(const GuiEvent& e) {
     for (int i = 0; i < 6; ++i) empty = empty && b[i] == 0.0;
     if (empty) return;
     double v[6] = {};
-    askService(false, shellServices.getCameraViewpointClamped, v);
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
     CameraFlight& f = cameraFlight;
     // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
     const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], 0.0};

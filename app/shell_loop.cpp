@@ -59,7 +59,7 @@ void inactiveStillFrame() {
     } else {
         const int32_t r = currentRoute();
         if (r >= 0 && r < kRouteCount && routeObjects[r]) {
-            const double range = askService(0.0, sv.getCameraRange, 0);
+            const double range = askService(0.0, globeViewServices().getCameraRange, 0);
             callService(sv.setObjectScale, reinterpret_cast<KST::Object*>(routeObjects[r]),
                         projectHeader.routeViewSizeEditor * range / 62500.0);
         }
@@ -73,8 +73,8 @@ void settleCamera() {
     if (cameraSettleCount < 1) return;
     --cameraSettleCount;
     double v[6] = {};
-    if (askService(false, shellServices.getCameraViewpointClamped, v))
-        callService(shellServices.setCameraViewpoint, v, 1);
+    if (askService(false, globeViewServices().getCameraViewpointClamped, v))
+        callService(globeViewServices().setCameraViewpoint, v, 1);
     callService(shellServices.invalidatePreview);
 }
 
@@ -197,7 +197,7 @@ void removeHint(const GuiEvent& e) {
 void followZoomControls() {
     idleRefreshTimer.stop();
     double v[6] = {};
-    const bool known = askService(false, shellServices.getCameraViewpointClamped, v);
+    const bool known = askService(false, globeViewServices().getCameraViewpointClamped, v);
     if (known && std::memcmp(v, zoomFollowedView, sizeof v) == 0 &&
         std::memcmp(v, projectHeader.editorView, sizeof v) == 0) {
         zoomFollowPending = false;
@@ -241,7 +241,7 @@ void followCameraPanel() {
             raiseCameraMovedFlags();
             double v[6];
             cameraEditViewpoint(v);
-            callService(sv.setCameraViewpoint, v, 1);
+            callService(globeViewServices().setCameraViewpoint, v, 1);
             callService(sv.invalidatePreview);
             if (p.rotateState == 3) {
                 p.rotateState = 0;
@@ -251,7 +251,7 @@ void followCameraPanel() {
         }
     } else {
         double v[6] = {};
-        askService(false, sv.getCameraViewpoint, v);
+        askService(false, globeViewServices().getCameraViewpoint, v);
         CameraEditValues& c = cameraEditValues;
         const double k = std::trunc(c.longitude / 360.0);
         double lon = v[1];
@@ -271,7 +271,7 @@ void idleWork() {
     zoomFollowPending = false;   // asked again below while the controls lag behind the camera
     if (!(windowFlags() & (kWindowMinimised | kWindowInactive))) {
         if (!askService(false, sv.previewIsStill) && pressState.viewMovedByMouse != 1) {
-            if (flatMapOn()) keepCameraOnFlatMap(shellServices.getCameraViewpointClamped);
+            if (flatMapOn()) keepCameraOnFlatMap(globeViewServices().getCameraViewpointClamped);
             if (!cameraTabOpen())
                 followZoomControls();
             else

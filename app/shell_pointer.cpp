@@ -42,11 +42,11 @@ void handleWheel(const GuiEvent& e) {
         cameraEditValues.range = wheelZoomRange(cameraEditValues.range, e.key, altitudeScale);
         raiseCameraMovedFlags();
         cameraEditViewpoint(v);
-        callService(shellServices.setCameraViewpoint, v, 1);
+        callService(globeViewServices().setCameraViewpoint, v, 1);
     } else {
-        askService(false, shellServices.getCameraViewpointClamped, v);
+        askService(false, globeViewServices().getCameraViewpointClamped, v);
         v[2] = wheelZoomRange(v[2], e.key, altitudeScale);
-        callService(shellServices.setCameraViewpoint, v, 0);
+        callService(globeViewServices().setCameraViewpoint, v, 0);
         if (cameraTabOpen())
             cameraEditValues.range = v[2];
         else
@@ -119,10 +119,10 @@ void handlePointerMove(const GuiEvent& e) {
                 callService(shellServices.rotateSelectedByMouse, dx, dy);
             } else if (!cameraTabWithMode({0})) {
                 double v[6] = {};
-                askService(false, shellServices.getCameraViewpoint, v);
+                askService(false, globeViewServices().getCameraViewpoint, v);
                 v[3] += dx / 10.0;
                 v[4] -= dy / 10.0;
-                callService(shellServices.setViewpointClamped, v, 1);
+                callService(globeViewServices().setViewpointClamped, v, 1);
                 if (cameraTabOpen() && cameraModeEditsPose()) {
                     s.rotateState = 2;
                     s.accumDx += dx, s.accumDy += dy;
@@ -137,7 +137,7 @@ void handlePointerMove(const GuiEvent& e) {
                 callService(shellServices.setEyeRotationMode, (mods & (kModShift | kModCtrl | kModAlt)) ? 1 : 0);
                 callService(shellServices.mouseMotion, p.x, p.y);
                 s.viewMovedByMouse = 1;
-                if (flatMapOn()) keepCameraOnFlatMap(shellServices.getCameraViewpoint);
+                if (flatMapOn()) keepCameraOnFlatMap(globeViewServices().getCameraViewpoint);
             }
         }
         callService(shellServices.invalidatePreview);

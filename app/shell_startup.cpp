@@ -253,7 +253,7 @@ void applyDefaultCamera() {
         const double flat[6] = {(e[3] - e[1]) / 2, (e[2] - e[0]) / 2, 294243.9305902387, 0, 0, 0};
         std::copy(flat, flat + 6, v);
     }
-    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
 }
 
 void resetToNewProject(bool newProjectCommand) {

@@ -76,7 +76,7 @@ void keepCameraOnFlatMap(bool (*read)(double viewpoint[6])) {
     v[1] = std::clamp(v[1], e[0], std::max(e[0], e[2]));
     v[0] = std::clamp(v[0], e[1], std::max(e[1], e[3]));
     v[2] = std::min(v[2], kFlatMapMaxRangeM);
-    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
 }
 
 void refreshPreviewAsPlayback() {
@@ -125,5 +125,5 @@ void restoreViewCamera(bool followViewSwitch) {
         cameraEditViewpoint(v);
     else
         editorViewpoint(v);
-    callService(shellServices.setCameraViewpoint, v, 1);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
 }

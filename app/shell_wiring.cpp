@@ -113,13 +113,14 @@ int initGraphics() {
     return kind;
 }
 
+// The globe's camera for the folders below it; false until the Earth has its camera.
 bool getViewpoint(double v[6]) {
-    if (!KST::theEarth) return false;
+    if (!KST::theEarth || !KST::theEarth->manipulator) return false;
     KST::getCameraViewpoint(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
     return true;
 }
 bool getViewpointClamped(double v[6]) {
-    if (!KST::theEarth) return false;
+    if (!KST::theEarth || !KST::theEarth->manipulator) return false;
     KST::getCameraViewpointClamped(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
     return true;
 }
@@ -222,8 +223,7 @@ void interactionIdle(GuiWindow* window) {
     if (window && window == mainWindow) drawAskedFrame();
 }
 void invalidateView() { invalidatePreview(); }
-bool getEditorViewpoint(double v[6]) { return getViewpoint(v); }
-double editorCameraRange(bool force) { return KST::theEarth ? KST::getCameraRange(force) : 0.0; }
+double cameraRange(int force) { return KST::theEarth ? KST::getCameraRange(force != 0) : 0.0; }
 
 // ---- Main controls ---------------------------------------------------------------------------------
 
@@ -314,16 +314,19 @@ void closeProgressBoxOverMain() { closeProgressRequester(0); }
 // ---- 5. Installing -------------------------------------------------------------------------
 
 void installShellServices() {
+    GlobeViewServices view{};
+    view.getCameraViewpoint = getViewpoint;
+    view.getCameraViewpointClamped = getViewpointClamped;
+    view.setCameraViewpoint = setViewpoint;
+    view.setViewpointClamped = setViewpointClamped;
+    view.getCameraRange = cameraRange;
+    setGlobeViewServices(view);
+
     ShellServices s{};
     s.prepareGraphics = prepareGraphics;
     s.createEarth = createEarth;
     s.createPreviewWindow = createPreviewWindow;
     s.initGraphics = initGraphics;
-    s.getCameraViewpoint = getViewpoint;
-    s.getCameraViewpointClamped = getViewpointClamped;
-    s.setCameraViewpoint = setViewpoint;
-    s.setViewpointClamped = setViewpointClamped;
-    s.getCameraRange = [](int force) { return KST::theEarth ? KST::getCameraRange(force != 0) : 0.0; };
     s.setEyeRotationMode = setEyeRotationMode;
     s.getEye = getEye;
     s.setEye = setEye;
@@ -378,8 +381,6 @@ void installShellServices() {
     EditorScene scene = editorScene();
     scene.resizeViews = resizeViews;
     scene.setScreenSize = setScreenSize;
-    scene.getCameraRange = editorCameraRange;
-    scene.getCameraViewpoint = getEditorViewpoint;
     scene.renderFrameWithCamera = renderFrameWithCamera;
     fillEditorViewWiring(scene);
     fillEditorSceneWiring(scene);
@@ -427,6 +428,7 @@ void releaseShellServices() {
     awaitPlaceDatabase();
     if (KST::theEarth) releaseGlobe();
     shellServices = ShellServices();
+    setGlobeViewServices(GlobeViewServices());
     shellDialogs = ShellDialogs();
     interactionIdleWork = nullptr;
     previewRequestsDeferred = 0;

@@ -31,9 +31,6 @@ void addObject(KST::Earth* earth, KST::Object* object) {
     if (earth && object) earth->addObject(object);
 }
 bool removeObject(KST::Earth* earth, KST::Object* object) { return earth && object && earth->removeObject(object); }
-void setViewpointClamped(double lat, double lon, double range, double heading, double pitch, double roll, int reset) {
-    if (KST::theEarth) KST::setViewpointClamped(lat, lon, range, heading, pitch, roll, reset != 0);
-}
 void setSunPosition(KST::Earth* earth, double lat, double lon) {
     if (earth) earth->setSunPosition(lat, lon);
 }
@@ -121,7 +118,6 @@ void connectCatalogueGlobe() {
     g.earth = KST::theEarth;
     g.addObject = addObject;
     g.removeObject = removeObject;
-    g.setViewpointClamped = setViewpointClamped;
     g.setSunPosition = setSunPosition;
     g.renderViewFrame = renderViewFrame;
     g.renderFrame = renderFrame;

@@ -64,9 +64,6 @@ void fillControlWiring() {
     v.setDof = [](int which, int value) {
         if (auto f = undoServices().setDof) f(which, value);
     };
-    v.setCameraViewpoint = [](const double pose[6], int reset) {
-        if (shellServices.setCameraViewpoint) shellServices.setCameraViewpoint(pose, reset);
-    };
     v.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
     v.generateCameraTrack = [] { callService(shellServices.generateCameraTrack); };
     v.requestCameraRefresh = raiseCameraMovedFlags;

@@ -59,11 +59,6 @@ void fillProjectOpenWiring() {
         callService(shellServices.layoutControls);
     };
     f.repaintEditor = [] { callService(shellServices.repaintEditor); };
-    f.setCameraViewpoint = [](double latitude, double longitude, double range, double heading, double pitch,
-                              double roll, int reset) {
-        const double view[6] = {latitude, longitude, range, heading, pitch, roll};
-        callService(shellServices.setCameraViewpoint, view, reset);
-    };
     setProjectFileServices(f);
     // The main window's title names the project and marks unsaved changes.
     setWindowTitleSink([](const char16_t* t) {

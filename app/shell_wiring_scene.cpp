@@ -44,19 +44,12 @@ void geoToWorld(double lat, double lon, double height, double* x, double* y, dou
 void worldToGeo(double x, double y, double z, double* lat, double* lon, double* height) {
     if (KST::theEarth) KST::theEarth->worldToGeo(x, y, z, *lat, *lon, *height);
 }
-void getViewpointClamped(double* lat, double* lon, double* range, double* heading, double* pitch, double* roll) {
-    if (KST::theEarth) KST::getCameraViewpointClamped(lat, lon, range, heading, pitch, roll);
-}
-void setViewpoint(double lat, double lon, double range, double heading, double pitch, double roll, uint8_t reset) {
-    if (KST::theEarth) KST::setCameraViewpoint(lat, lon, range, heading, pitch, roll, reset != 0);
-}
 bool setEphemerisDateTime(int year, int month, int day, int hour, int minute, int second) {
     return KST::theEarth && KST::theEarth->setEphemerisDateTime(year, month, day, hour, minute, second);
 }
 void setSunPosition(double lat, double lon) {
     if (KST::theEarth) KST::theEarth->setSunPosition(lat, lon);
 }
-double cameraRange() { return KST::theEarth ? KST::getCameraRange(false) : 0.0; }
 bool distanceFromCamera(double lat, double lon, double alt, double* distance, double* cosine) {
     if (!KST::theEarth) return false;
     KST::theEarth->distanceFromCamera(lat, lon, alt, *distance, *cosine);
@@ -105,15 +98,12 @@ void installAnimationWiring() {
     AnimationServices a = animationServices();
     a.geoToWorld = geoToWorld;
     a.worldToGeo = worldToGeo;
-    a.getCameraViewpointClamped = getViewpointClamped;
-    a.setCameraViewpoint = setViewpoint;
     a.setEphemerisDateTime = setEphemerisDateTime;
     a.setSunPosition = setSunPosition;
     a.requestTerrainHeights = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 1; };
     a.videoPixelAspect = videoPixelAspect;
     a.refreshTimeline = [](double) { redrawTimelineBar(); };
     a.milliseconds = shellMilliseconds;
-    a.cameraRange = cameraRange;
     a.distanceFromCamera = distanceFromCamera;
     a.terrainHeightAt = terrainHeightAt;
     a.routePathSamples = routePathSamples;

@@ -32,10 +32,6 @@ struct EditorScene {
 
     // -- The Earth
     void (*setScreenSize)(int32_t width, int32_t height);  // post-processing shaders
-    // Camera range in metres, clamped to 500 .. 21,576,525 (cached unless force).
-    double (*getCameraRange)(bool force);
-    // Camera viewpoint: latitude, longitude, range (stored scale), heading, pitch, roll.
-    bool (*getCameraViewpoint)(double viewpoint[6]);
     // Pushes a whole set of scene settings into the Earth and the route objects.
     void (*pushSceneSettings)(const SceneSettings& settings);
     // One frame: into the 3D view (null buffer, zero sizes) or captured as

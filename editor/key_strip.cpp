@@ -18,6 +18,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -70,7 +71,7 @@ void restoreStripState(const SavedStripState& s) {
     currentFrame = s.frame;
     const CameraEditValues& c = s.edit;
     const double pose[6] = {c.latitude, c.longitude, c.range, c.azimuth, c.pitch, c.horizon};
-    if (auto f = sceneEditServices().setCameraViewpoint) f(pose, 1);
+    if (auto f = globeViewServices().setCameraViewpoint) f(pose, 1);
 }
 
 // ---- Rendering pictures -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -95,7 +96,7 @@ void drawMiniMap() {
     const ProjectHeader& h = projectHeader;
     if (miniMapHidden(h)) return;
     double view[6] = {};
-    if (auto f = editorScene().getCameraViewpoint) f(view);
+    if (auto f = globeViewServices().getCameraViewpoint) f(view);
     GuiCanvas canvas = windowCanvas(mainWindow());
     const MapRect map = pictureRect();
     if (miniMapWorld) blitImage(canvas, miniMapWorld, map.x, map.y, map.w, map.h, kImageRgb, nullptr);

@@ -6,6 +6,7 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit_internal.h"
 #include "gui/gui_window.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -95,7 +96,7 @@ void resumeEditorView() {
         drawSidePanelNow();
         const double v[6] = {h.editorView[0], h.editorView[1], h.editorView[2],
                              h.editorView[3], h.editorView[4], h.editorViewSixth};
-        if (sceneEditServices().setCameraViewpoint) sceneEditServices().setCameraViewpoint(v, 1);
+        if (globeViewServices().setCameraViewpoint) globeViewServices().setCameraViewpoint(v, 1);
     }
     for (int r = 0; r < kRouteCount; ++r)
         if (r != h.currentSlot && routeObjects[r]) drawWholeLine(r, h.option109 != 0 ? 0.0 : kWholeLine);

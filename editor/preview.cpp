@@ -12,6 +12,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "platform/global_lock.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/frame_view.h"
 #include "project/layer_opacity.h"
@@ -46,7 +47,7 @@ void markCurrentRoute(const EditorScene& scene, double range) {
     if (scene.highlightRoute) scene.highlightRoute(currentRoute());
 }
 
-double cameraRange(const EditorScene& scene) { return scene.getCameraRange ? scene.getCameraRange(false) : 0.0; }
+double cameraRange() { return globeViewServices().getCameraRange ? globeViewServices().getCameraRange(0) : 0.0; }
 
 }  // namespace
 
@@ -77,9 +78,9 @@ void drawRequestedPreviewFrame() {
             if (scene.setHighlighted) scene.setHighlighted(nullptr);
         }
     } else {
-        markCurrentRoute(scene, cameraRange(scene));
+        markCurrentRoute(scene, cameraRange());
     }
-    const double range = cameraRange(scene);
+    const double range = cameraRange();
     if (scene.renderFrameWithCamera) scene.renderFrameWithCamera(nullptr, 0, 0, 0, 0, false);
     if (cameraPicture) markCurrentRoute(scene, range);   // the scene is left marked for editing
     if (scene.sequenceRenderActive) *scene.sequenceRenderActive = savedSequence;
@@ -233,13 +234,13 @@ SceneSettings computeSceneSettings(const ProjectHeader& h, const SceneInputs& in
 void applyFrameSceneSettings() {
     const EditorScene& scene = editorScene();
     double viewpoint[6] = {0, 0, 0, 0, 0, 0};
-    if (scene.getCameraViewpoint) scene.getCameraViewpoint(viewpoint);
+    if (globeViewServices().getCameraViewpoint) globeViewServices().getCameraViewpoint(viewpoint);
     SceneInputs in{};
     in.stereoMode = programSettings.stereoMode;
     in.stereoEyeSeparation = programSettings.eyeDistance;
     in.outputRender = fullRenderActive == 1;
     in.viewpointRange = viewpoint[2];
-    in.cameraRange = cameraRange(scene);
+    in.cameraRange = cameraRange();
     const int32_t route = currentRoute();
     if (scene.routeProgress && scene.routeProgressStep && route >= 0 && route < kRouteCount)
         in.frameTimeS = frameTimeOfRouteProgress(scene.routeProgress[route], *scene.routeProgressStep,

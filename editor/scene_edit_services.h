@@ -64,8 +64,6 @@ struct SceneEditServices {
     // Camera viewpoint: latitude, longitude, range, heading, pitch, roll.
     bool (*getViewpoint)(double viewpoint[6]);
     void (*setViewpoint)(const double viewpoint[6]);
-    void (*setViewpointClamped)(const double viewpoint[6], int reset);
-    void (*setCameraViewpoint)(const double viewpoint[6], int reset);
     void (*setViewCurrent)(KST::Object* object);        // null clears
     void (*setViewHighlighted)(KST::Object* object);    // null clears
     void (*setPreviewViewport)(int x, int y, int width, int height);

@@ -15,6 +15,7 @@
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
 #include "platform/platform.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -376,10 +377,10 @@ bool cameraTrackHasKeys() { return trackSlots[kCameraSlot].channels[0].count > 0
 // The globe camera's pose: latitude, longitude, range, heading, pitch, roll.
 void currentPose(double pose[6]) {
     for (int i = 0; i < 6; ++i) pose[i] = 0;
-    if (auto f = editorScene().getCameraViewpoint) f(pose);
+    if (auto f = globeViewServices().getCameraViewpoint) f(pose);
 }
 void moveCamera(const double pose[6], int reset) {
-    if (gServices.setCameraViewpoint) gServices.setCameraViewpoint(pose, reset);
+    if (auto f = globeViewServices().setCameraViewpoint) f(pose, reset);
 }
 void markRangeStale() {
     if (gServices.markCameraRangeStale) gServices.markCameraRangeStale();

@@ -128,8 +128,6 @@ struct ValueSetterServices {
     void (*refresh)();
     // Observer of a knob a setter sets back (after setKnobValue on the main window).
     void (*knobSetBack)(int32_t knobId, int32_t value);
-    // The globe's camera: moved to latitude, longitude, range (m), heading, pitch, roll.
-    void (*setCameraViewpoint)(const double pose[6], int reset);
     // The globe reads the camera range again at its next use.
     void (*markCameraRangeStale)();
     // The automatic camera track generated again from the project.

@@ -8,6 +8,7 @@
 #include "files/gps_import.h"
 #include "files/settings.h"
 #include "platform/platform.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 #include <string>
@@ -76,7 +77,7 @@ void finishImport(KST::Itinerary* object, const GpsPoint& first) {
     v[0] = p.latitude;
     v[1] = p.longitude;
     if (projectHeader.flatMapMode == 1) v[2] = kFlatMapFinishRange;
-    if (sceneEditServices().setViewpointClamped) sceneEditServices().setViewpointClamped(v, 1);
+    if (globeViewServices().setViewpointClamped) globeViewServices().setViewpointClamped(v, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "animation/animation.h"
 #include "export/export_run.h"
 #include "export/frame_composition.h"
+#include "project/globe_view.h"
 
 TrackPositionState trackPositionState;
 
@@ -43,8 +44,9 @@ void runUpdaters() {
 
 // Route lines sink towards the ground when the camera comes close.
 void placeRouteLinesForCamera() {
-    double lat = 0, lon = 0, range = 0, heading = 0, pitch = 0, roll = 0;
-    if (posing.getCameraViewpoint) posing.getCameraViewpoint(&lat, &lon, &range, &heading, &pitch, &roll);
+    double view[6] = {0, 0, 0, 0, 0, 0};
+    if (auto f = globeViewServices().getCameraViewpoint) f(view);
+    const double range = view[2];
     const double altitude = range < kLowRouteRangeM ? kRouteAltitudeM * range / kLowRouteRangeM : kRouteAltitudeM;
     if (!posing.setRouteAltitude) return;
     for (int r = 0; r < kRouteCount; ++r)
@@ -248,7 +250,7 @@ void renderFrameAt(int fieldIndex, int keyPoseFlag) {
         const bool takesPart =
             n == kCameraSlot || n == 0 || (h.routeInUse[n] == 1 && n < kRouteCount && routeObjects[n]);
         if (takesPart) updateSceneForTime(int(std::min<int64_t>(fieldIndex, lastField)), keyPoseFlag, cameraKey);
-        if (n == kCameraSlot && posing.getCameraRange) posing.getCameraRange(1);
+        if (n == kCameraSlot && globeViewServices().getCameraRange) globeViewServices().getCameraRange(1);
     }
     h.currentSlot = savedTrack;
     if (posing.applyFlyInHold) posing.applyFlyInHold(1);

@@ -49,10 +49,6 @@ struct FramePosingServices {
     void (*updateRouteSymbol)();
     void (*updateWaypointMedia)();
     void (*updateFreeObjectsAndTexts)();
-    // globe: camera range through its cache (force 1 re-reads), the viewpoint (degrees, metres)
-    double (*getCameraRange)(int force);
-    void (*getCameraViewpoint)(double* latDeg, double* lonDeg, double* rangeM, double* headingDeg,
-                               double* pitchDeg, double* rollDeg);
     // editor: the project's scene settings into the globe for the next frame
     void (*applyFrameSceneSettings)();
     // routes: the route line of `route` at its track time (trackTime[route]), faded by

@@ -84,8 +84,6 @@ struct ProjectFileServices {
     void (*repaintEditor)();
     void (*restorePreviewViewport)();
     void (*drawWholeRouteLine)(int route, double routeTime);  // then the old time back
-    void (*setCameraViewpoint)(double lat, double lon, double range, double heading,
-                               double pitch, double roll, int reset);
     void (*setRefreshCountdown)(int events);
     // map layers and atmosphere
     void (*invalidateAllRouteGeometry)();

@@ -11,6 +11,7 @@
 //   5. loadProject, loadProjectHeader, openProjectDialog
 #include "files/file_bytes.h"
 #include "files/project_file_internal.h"
+#include "project/globe_view.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -757,9 +758,9 @@ int openProjectDialog() {
         if (r != h.currentSlot && routeObjects[r] && sv.drawWholeRouteLine)
             sv.drawWholeRouteLine(r, h.option109 ? 0.0 : kTrackLength);
     if (ps.drawSidePanel) ps.drawSidePanel();
-    if (sv.setCameraViewpoint)
-        sv.setCameraViewpoint(h.editorView[0], h.editorView[1], h.editorView[2], h.editorView[3], h.editorView[4],
-                              h.editorViewSixth, 1);
+    const double editorView[6] = {h.editorView[0], h.editorView[1], h.editorView[2],
+                                  h.editorView[3], h.editorView[4], h.editorViewSixth};
+    if (auto f = globeViewServices().setCameraViewpoint) f(editorView, 1);
     if (ps.invalidatePreview) ps.invalidatePreview();
     if (ps.refreshPreviewFrame) ps.refreshPreviewFrame(1, 0);
     refreshViewValues();

@@ -332,14 +332,6 @@ void installCameraHooks() {
     earthServices.setCameraPose = [](Earth& earth, const double pose[6]) {
         earth.setCameraPose(&pose[0], &pose[1], &pose[2], &pose[3], &pose[4], &pose[5]);
     };
-    earthServices.getCameraViewpoint = [](double vp[6]) {
-        if (!theEarth || !theEarth->manipulator) return false;
-        getCameraViewpoint(&vp[0], &vp[1], &vp[2], &vp[3], &vp[4], &vp[5]);
-        return true;
-    };
-    earthServices.setViewpointClamped = [](const double vp[6]) {
-        setViewpointClamped(vp[0], vp[1], vp[2], vp[3], vp[4], vp[5], true);
-    };
 }
 
 }  // namespace KST

@@ -158,10 +158,6 @@ struct EarthServices {
     // Camera pose (degrees, metres) around a map-node rebuild.
     bool (*getCameraPose)(Earth& earth, double pose[6]);
     void (*setCameraPose)(Earth& earth, const double pose[6]);
-    // Camera viewpoint around a quality change (latitude, longitude, range,
-    // heading, pitch, roll); the setter clamps and resets.
-    bool (*getCameraViewpoint)(double viewpoint[6]);
-    void (*setViewpointClamped)(const double viewpoint[6]);
     // Every route samples its path again before it is drawn next.
     void (*invalidateAllRouteGeometry)();
     // A static object's second copy under the drop-shadow camera.

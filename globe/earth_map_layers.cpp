@@ -23,12 +23,6 @@ void installMapLayerHooks() {
     };
     g.clearPostDrawCallbacks = [] { if (theEarth) theEarth->clearPostDrawCallbacks(); };
     g.createMap = [] { if (theEarth) theEarth->createMap(geo::MapNodeOptions(), false); };
-    g.getCameraViewpointClamped = [](double vp[6]) {
-        return earthServices.getCameraViewpoint && earthServices.getCameraViewpoint(vp);
-    };
-    g.setCameraViewpoint = [](const double vp[6], int) {
-        if (earthServices.setViewpointClamped) earthServices.setViewpointClamped(vp);
-    };
     mapLayerGlobe = g;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "globe/camera/manipulator.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 namespace KST {
@@ -138,13 +139,14 @@ geo::TerrainOptions& GraphicsSettings::terrainOptions(bool flatMap, bool terrain
 
 void applyGraphicsQuality(int choice) {
     double viewpoint[6] = {0, 0, 0, 0, 0, 0};
-    const bool haveViewpoint = earthServices.getCameraViewpoint && earthServices.getCameraViewpoint(viewpoint);
+    const GlobeViewServices& view = globeViewServices();
+    const bool haveViewpoint = view.getCameraViewpoint && view.getCameraViewpoint(viewpoint);
     if (earthServices.invalidateAllRouteGeometry) earthServices.invalidateAllRouteGeometry();
     static const int kLevelOfChoice[] = {1, 0, 2};  // Performance, Balanced, Quality
     if (choice >= 0 && choice < 3)
         GraphicsSettings::setLevel(kLevelOfChoice[choice], projectHeader.flatMapMode != 0,
                                    projectHeader.terrainEnabled != 0);
-    if (haveViewpoint && earthServices.setViewpointClamped) earthServices.setViewpointClamped(viewpoint);
+    if (haveViewpoint && view.setViewpointClamped) view.setViewpointClamped(viewpoint, 1);
 }
 
 void Earth::onGraphicsSettingsChanged(bool flatMap, bool terrainRelief) {

@@ -24,6 +24,7 @@
 #include "maps/map_folders.h"
 #include "maps/ownmaps/ownmaps.h"
 #include "platform/edition.h"
+#include "project/globe_view.h"
 #include "platform/platform.h"
 
 MapLayerGlobe mapLayerGlobe{};
@@ -406,8 +407,8 @@ void saveMapChoices() {
 
 void setupMapLayers() {
     double viewpoint[6] = {0, 0, 0, 0, 0, 0};
-    const bool haveViewpoint =
-        mapLayerGlobe.getCameraViewpointClamped && mapLayerGlobe.getCameraViewpointClamped(viewpoint);
+    const GlobeViewServices& view = globeViewServices();
+    const bool haveViewpoint = view.getCameraViewpoint && view.getCameraViewpoint(viewpoint);
     setIndexes(kNoLayerIndex, kNoLayerIndex, kNoLayerIndex);
     setUpWater();
     for (int i = 0; i < 3; ++i) overlayLayerIndexes()[i] = -1, flagLayerIndexes()[i] = -1;
@@ -425,7 +426,7 @@ void setupMapLayers() {
     if (mapLayerRefs.lightsLayers[0].valid() && mapLayerGlobe.setCitiesBoundariesLightsLayer)
         mapLayerGlobe.setCitiesBoundariesLightsLayer(mapLayerRefs.lightsLayers[0].get());
     mapLayersActive = 1;
-    if (haveViewpoint && mapLayerGlobe.setCameraViewpoint) mapLayerGlobe.setCameraViewpoint(viewpoint, 1);
+    if (haveViewpoint && view.setViewpointClamped) view.setViewpointClamped(viewpoint, 1);
     saveMapChoices();
 }
 

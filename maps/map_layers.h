@@ -44,9 +44,6 @@ struct MapLayerGlobe {
     void (*clearPostDrawCallbacks)();
     // Rebuilds the map node from its current options.
     void (*createMap)();
-    // Latitude, longitude, range, heading, pitch, roll; false when unknown.
-    bool (*getCameraViewpointClamped)(double viewpoint[6]);
-    void (*setCameraViewpoint)(const double viewpoint[6], int reset);
 };
 extern MapLayerGlobe mapLayerGlobe;
 

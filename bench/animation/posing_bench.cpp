@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "animation/animation.h"
+#include "project/globe_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -178,11 +180,15 @@ void buildScene() {
         FreeTextSceneNodes[i] = objectAt(next++);
     }
     setSceneObjectServices(benchServices());
-    AnimationServices s{};
-    s.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double* h, double* p, double* r) {
-        *lat = 40, *lon = 10, *range = 2000000, *h = 10, *p = 60, *r = 0;
+    GlobeViewServices view{};
+    view.getCameraViewpointClamped = [](double v[6]) {
+        const double at[6] = {40, 10, 2000000, 10, 60, 0};
+        std::copy(at, at + 6, v);
+        return true;
     };
-    s.cameraRange = [] { return 2000000.0; };
+    view.getCameraRange = [](int) { return 2000000.0; };
+    setGlobeViewServices(view);
+    AnimationServices s{};
     s.distanceFromCamera = [](double lat, double lon, double, double* d, double* c) {
         *d = std::fabs(lat - 40) * 111000 + std::fabs(lon - 10) * 85000;
         *c = 0.7;

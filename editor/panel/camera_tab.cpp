@@ -22,6 +22,7 @@
 #include "files/ui_text.h"
 #include "gui/control.h"
 #include "gui/gui.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "platform/platform.h"
 #include "project/project.h"
@@ -289,7 +290,7 @@ void paintPositionRows(int32_t mode) {
             v.longitude = clampTo(v.longitude, h.flatMapExtent[0], h.flatMapExtent[2]);
             v.latitude = clampTo(v.latitude, h.flatMapExtent[1], h.flatMapExtent[3]);
             const double pose[6] = {v.latitude, v.longitude, v.range, v.azimuth, v.pitch, v.horizon};
-            if (valueSetterServices().setCameraViewpoint) valueSetterServices().setCameraViewpoint(pose, 1);
+            if (globeViewServices().setCameraViewpoint) globeViewServices().setCameraViewpoint(pose, 1);
             setFieldDouble(lon.field, kHundredthsText, v.longitude * 100.0 / h.flatMapExtent[2]);
             setFieldDouble(lat.field, kHundredthsText, v.latitude * 100.0 / h.flatMapExtent[3]);
         } else {

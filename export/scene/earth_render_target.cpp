@@ -138,8 +138,6 @@ void installExportScene(KST::Earth* earth) {
     FramePosingServices p = framePosingServices();
     p.drawRouteLine = drawRouteLineOfTrack;
     p.setRouteAltitude = setRouteAltitude;
-    p.getCameraRange = [](int force) { return KST::getCameraRange(force != 0); };
-    p.getCameraViewpoint = KST::getCameraViewpoint;
     setFramePosingServices(p);
 
     AnimationServices a = animationServices();

@@ -8,6 +8,7 @@
 
 #include "animation/animation.h"
 #include "project/frame_view.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 #include <algorithm>
@@ -47,13 +48,12 @@ struct DrawSetup {
         route = r;
         points = routeLineTables[r].points;
         count = points ? routeLineTables[r].count : 0;
-        double heading = 0, pitch = 0, roll = 0, viewpointRange = 0;
-        if (animationServices().getCameraViewpointClamped)
-            animationServices().getCameraViewpointClamped(&cameraLat, &cameraLon, &viewpointRange, &heading, &pitch,
-                                                          &roll);
+        double view[6] = {0, 0, 0, 0, 0, 0};
+        if (auto f = globeViewServices().getCameraViewpointClamped) f(view);
+        cameraLat = view[0], cameraLon = view[1];
         // The viewpoint's range is the editor's measure; lift and stride take
         // the true distance from the eye to the focal point, in metres.
-        range = animationServices().cameraRange ? animationServices().cameraRange() : kNearestRange;
+        range = globeViewServices().getCameraRange ? globeViewServices().getCameraRange(0) : kNearestRange;
         range = std::clamp(range, kNearestRange, kFarthestRange);
         liftBase = std::max(range - 500.0, 200.0);
         const double spacing =

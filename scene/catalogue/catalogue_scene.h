@@ -28,9 +28,6 @@ struct CatalogueGlobe {
     KST::Earth* earth;   // theEarth; null builds the objects without a globe
     void (*addObject)(KST::Earth* earth, KST::Object* object);
     bool (*removeObject)(KST::Earth* earth, KST::Object* object);
-    // setViewpointClamped of the globe (degrees, metres; range clamped to 500 .. 21,576,525).
-    void (*setViewpointClamped)(double latDeg, double lonDeg, double rangeM, double headingDeg, double pitchDeg,
-                                double rollDeg, int reset);
     void (*setSunPosition)(KST::Earth* earth, double latDeg, double lonDeg);
     // One frame into the globe view (renderFrameWithCamera with all arguments 0).
     void (*renderViewFrame)();

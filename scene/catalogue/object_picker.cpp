@@ -16,6 +16,7 @@
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
+#include "project/globe_view.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
 #include "platform/platform.h"
@@ -471,8 +472,8 @@ void showDialog() {
     const uint8_t* c = cataloguePanelColour();
     drawTranslucentBox(window(), f.x() + 10, f.y() + 404, 859, 135, 24, c[0], c[1], c[2], 255, 3, panelFramePieces);
     drawPickerFrame();
-    if (catalogueGlobe().setViewpointClamped)
-        catalogueGlobe().setViewpointClamped(picker.latitude, picker.longitude, pickerPreviewRange(), 0, 45, 0, 1);
+    const double view[6] = {picker.latitude, picker.longitude, pickerPreviewRange(), 0, 45, 0};
+    if (auto f = globeViewServices().setViewpointClamped) f(view, 1);
     hidePreviewWindow();
     if (catalogueShell().setPreviewViewport) catalogueShell().setPreviewViewport(f.x() + 14, f.y() + 45, 512, 352, 0);
     renderPickerPreview(0);

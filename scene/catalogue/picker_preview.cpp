@@ -13,6 +13,7 @@
 #include "animation/animation.h"
 #include "files/ui_text.h"
 #include "imaging/imaging.h"
+#include "project/globe_view.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/catalogue/catalogue_scene_internal.h"
 #include "scene/image.h"
@@ -173,8 +174,8 @@ void renderPickerPreview(int captureMode) {
     model->getModelBounds(xMin, xMax, yMin, yMax, zMin, zMax);
     const double c = previewHeightFactor(zMin, zMax, model->getRadius());
     const double lat = previewLatitude, lon = previewLongitude;
-    if (catalogueGlobe().setViewpointClamped)
-        catalogueGlobe().setViewpointClamped(lat - 3.5 * c, lon, pickerPreviewRange(), 180.0, 45.0 + 4.5 * c, 0.0, 1);
+    const double view[6] = {lat - 3.5 * c, lon, pickerPreviewRange(), 180.0, 45.0 + 4.5 * c, 0.0};
+    if (auto f = globeViewServices().setViewpointClamped) f(view, 1);
     if (pickerPlate) {
         pickerPlate->setLatitude(lat - 4.0 * c);
         pickerPlate->setAltitude(80000.0);

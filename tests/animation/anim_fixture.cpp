@@ -2,24 +2,26 @@
 
 #include <cstring>
 
+#include "project/globe_view.h"
+
 namespace {
 FakeGlobe gGlobe;
 }
 
 FakeGlobe& installFakeGlobe() {
     gGlobe = FakeGlobe{};
-    AnimationServices s{};
-    s.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double* heading, double* pitch,
-                                     double* roll) {
-        *lat = gGlobe.viewLat;
-        *lon = gGlobe.viewLon;
-        *range = gGlobe.viewRange;
-        *heading = gGlobe.viewHeading;
-        *pitch = gGlobe.viewPitch;
-        *roll = gGlobe.viewRoll;
+    GlobeViewServices view{};
+    view.getCameraViewpointClamped = [](double v[6]) {
+        const FakeGlobe& g = gGlobe;
+        const double at[6] = {g.viewLat, g.viewLon, g.viewRange, g.viewHeading, g.viewPitch, g.viewRoll};
+        std::memcpy(v, at, sizeof at);
+        return true;
     };
-    s.setCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
-                              uint8_t) { gGlobe.setViews.push_back({lat, lon, range, heading, pitch, roll}); };
+    view.setCameraViewpoint = [](const double v[6], int) {
+        gGlobe.setViews.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+    };
+    setGlobeViewServices(view);
+    AnimationServices s{};
     s.setEphemerisDateTime = [](int y, int mo, int d, int h, int mi, int sec) {
         gGlobe.skyDates.push_back({y, mo, d, h, mi, sec});
         return true;

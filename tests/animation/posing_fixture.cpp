@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/globe_view.h"
+
 namespace {
 
 FakeWorld gWorld;
@@ -81,12 +83,15 @@ FakeWorld& installFakeWorld(int count) {
     for (FakeObject& o : objects) o = FakeObject{};
     gWorld.objects = std::move(objects);
     setSceneObjectServices(fakeSceneObjects());
+    GlobeViewServices view = globeViewServices();
+    view.getCameraRange = [](int) { return gWorld.range; };
+    setGlobeViewServices(view);
     AnimationServices s = animationServices();
-    s.cameraRange = [] { return gWorld.range; };
     s.distanceFromCamera = [](double lat, double lon, double, double* d, double* c) {
         if (!gWorld.distancesKnown) return false;
-        double focalLat = 0, focalLon = 0, r, h, p, ro;
-        animationServices().getCameraViewpointClamped(&focalLat, &focalLon, &r, &h, &p, &ro);
+        double focal[6] = {0, 0, 0, 0, 0, 0};
+        globeViewServices().getCameraViewpointClamped(focal);
+        const double focalLat = focal[0], focalLon = focal[1];
         const double arc = haversineMetres(focalLat, focalLon, lat, lon);
         *d = arc == 0 ? gWorld.focalDistance : arc;
         *c = arc == 0 ? gWorld.focalCosine : 0.0;

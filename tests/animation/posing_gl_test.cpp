@@ -5,6 +5,7 @@
 #include "tests/support/pager_settle.h"
 
 #include "animation/animation.h"
+#include "project/globe_view.h"
 #include "scene/scene_object_services.h"
 
 #include <algorithm>
@@ -29,13 +30,15 @@ protected:
         SceneObjectServices services{};
         KST::fillSceneObjectServices(services, earth());
         setSceneObjectServices(services);
-        AnimationServices globe{};
-        globe.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double* heading, double* pitch,
-                                             double* roll) {
-            *lat = kCentreLatDeg, *lon = kCentreLonDeg, *range = kEyeAltitudeM, *heading = 0, *pitch = 0, *roll = 0;
+        GlobeViewServices globe{};
+        globe.getCameraViewpointClamped = [](double v[6]) {
+            const double at[6] = {kCentreLatDeg, kCentreLonDeg, kEyeAltitudeM, 0, 0, 0};
+            std::copy(at, at + 6, v);
+            return true;
         };
-        globe.cameraRange = [] { return kEyeAltitudeM; };
-        setAnimationServices(globe);
+        globe.getCameraRange = [](int) { return kEyeAltitudeM; };
+        setGlobeViewServices(globe);
+        setAnimationServices(AnimationServices{});
         freeAllTrackRecords();
         std::memset(trackSlots, 0, sizeof trackSlots);
         resetProjectDefaults();
@@ -61,6 +64,7 @@ protected:
         framePose() = FramePose{};
         setSceneObjectServices(SceneObjectServices{});
         setAnimationServices(AnimationServices{});
+        setGlobeViewServices(GlobeViewServices{});
         ObjectRender::TearDown();
     }
     // Poses the route at track time T and draws.

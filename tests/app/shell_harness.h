@@ -85,6 +85,7 @@ public:
     }
     ~ShellHarness() {
         shellServices = ShellServices();
+        setGlobeViewServices(GlobeViewServices());
         shellDialogs = ShellDialogs();
         setAnimationServices(AnimationServices());
         setProjectServices(ProjectServices());
@@ -172,12 +173,15 @@ private:
     static ShellHarness& h() { return *instance(); }
 
     void installServices() {
+        GlobeViewServices g{};
+        g.getCameraViewpoint = [](double v[6]) { return copyView(v, "getCameraViewpoint"); };
+        g.getCameraViewpointClamped = [](double v[6]) { return copyView(v, "getCameraViewpointClamped"); };
+        g.setCameraViewpoint = [](const double v[6], int reset) { storeView(v, reset, "setCameraViewpoint"); };
+        g.setViewpointClamped = [](const double v[6], int reset) { storeView(v, reset, "setViewpointClamped"); };
+        g.getCameraRange = [](int) { return h().view[2]; };
+        setGlobeViewServices(g);
+
         ShellServices s{};
-        s.getCameraViewpoint = [](double v[6]) { return copyView(v, "getCameraViewpoint"); };
-        s.getCameraViewpointClamped = [](double v[6]) { return copyView(v, "getCameraViewpointClamped"); };
-        s.setCameraViewpoint = [](const double v[6], int reset) { storeView(v, reset, "setCameraViewpoint"); };
-        s.setViewpointClamped = [](const double v[6], int reset) { storeView(v, reset, "setViewpointClamped"); };
-        s.getCameraRange = [](int) { return h().view[2]; };
         s.setEyeRotationMode = [](int) { h().log("setEyeRotationMode"); };
         s.getEye = [](double e[6]) { return copyView(e, "getEye"); };
         s.setEye = [](const double*) { h().log("setEye"); };
@@ -259,16 +263,6 @@ private:
 
         AnimationServices a{};
         a.milliseconds = [] { return h().clockMs; };
-        a.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double* heading, double* pitch,
-                                         double* roll) {
-            const double* v = h().view;
-            *lat = v[0], *lon = v[1], *range = v[2], *heading = v[3], *pitch = v[4], *roll = v[5];
-        };
-        a.setCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
-                                  uint8_t reset) {
-            const double v[6] = {lat, lon, range, heading, pitch, roll};
-            storeView(v, reset, "setCameraViewpoint");
-        };
         setAnimationServices(a);
 
         ProjectServices p{};

@@ -32,10 +32,12 @@ struct OverlayTest : ::testing::Test {
         s.layoutControls = [] { extraCalls->push_back("layoutControls"); };
         s.setPreviewViewport = [](int, int, int, int, int) { extraCalls->push_back("setPreviewViewport"); };
         s.repaintEditor = [] { extraCalls->push_back("repaintEditor"); };
-        s.setCameraViewpoint = [](const double*, int reset) {
+        s.showCurrentCameraKey = [] { extraCalls->push_back("showCurrentCameraKey"); };
+        GlobeViewServices view = globeViewServices();
+        view.setCameraViewpoint = [](const double*, int reset) {
             extraCalls->push_back(reset == 1 ? "setCameraViewpoint(reset)" : "setCameraViewpoint");
         };
-        s.showCurrentCameraKey = [] { extraCalls->push_back("showCurrentCameraKey"); };
+        setGlobeViewServices(view);
         s.invalidatePreview = [] { extraCalls->push_back("invalidatePreview"); };
         s.refreshPreviewFrame = [](int, int) {
             extraCalls->push_back("refreshPreviewFrame");
@@ -98,7 +100,9 @@ TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
 // pose while the switch is on. The Camera tab shows its current key in both.
 TEST_F(OverlayTest, ClosingDialogsPutsTheEditorViewBackWhateverTheCameraViewSwitch) {
     static double latitudeSet = 0.0;
-    shellServices.setCameraViewpoint = [](const double* v, int) { latitudeSet = v[0]; };
+    GlobeViewServices view = globeViewServices();
+    view.setCameraViewpoint = [](const double* v, int) { latitudeSet = v[0]; };
+    setGlobeViewServices(view);
     const double editor[6] = {10, 20, 3000, 0, 45, 0}, panel[6] = {-30, 40, 9000, 90, 10, 0};
     setEditorViewpoint(editor);
     setCameraEditViewpoint(panel);

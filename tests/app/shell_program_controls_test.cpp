@@ -166,13 +166,13 @@ TEST_F(ShellProgramControls, AClickOnTheMiniMapMovesTheView) {
     const int y = o.y + int(std::lround((90.0 - lat) / 180.0 * kMiniMapHeight));
     ASSERT_TRUE(x >= area->x && x < area->x + area->width && y >= area->y && y < area->y + area->height);
     double before[6] = {};
-    ASSERT_TRUE(shellServices.getCameraViewpoint(before));
+    ASSERT_TRUE(globeViewServices().getCameraViewpoint(before));
     td_.moveTo(xid_, x, y);
     td_.button(1, true);
     td_.button(1, false);
     double v[6] = {};
     ASSERT_TRUE(turnUntil([&] {
-        shellServices.getCameraViewpoint(v);
+        globeViewServices().getCameraViewpoint(v);
         return std::fabs(v[0] - lat) < 1.0 && std::fabs(v[1] - lon) < 1.0;
     })) << "the view is at " << v[0] << ", " << v[1] << " (before " << before[0] << ", " << before[1] << ")";
 }

@@ -61,17 +61,19 @@ int recordMessage(const char16_t* text, int, int, int) {
     return 1;
 }
 
-// The camera's viewpoint as the posing reads it after the camera track placed
-// the camera, in every field the export poses (the program's own reader answers;
-// the editor's refreshes after the run are not recorded).
+// The camera's viewpoint once the camera track placed the camera, read as each
+// field the export poses takes its scene settings (the program's own posing
+// answers; the editor's refreshes after the run are not recorded).
 struct Viewpoint {
     double lat, lon, range;
 };
 std::vector<Viewpoint> posedViewpoints;
-void (*programViewpointReader)(double*, double*, double*, double*, double*, double*) = nullptr;
-void recordViewpoint(double* lat, double* lon, double* range, double* heading, double* pitch, double* roll) {
-    programViewpointReader(lat, lon, range, heading, pitch, roll);
-    if (exportRenderActive == 1) posedViewpoints.push_back({*lat, *lon, *range});
+void (*programSceneSettings)() = nullptr;
+void recordViewpoint() {
+    programSceneSettings();
+    double v[6] = {};
+    if (exportRenderActive == 1 && globeViewServices().getCameraViewpoint(v))
+        posedViewpoints.push_back({v[0], v[1], v[2]});
 }
 
 // A short route started with the editor's waypoint list (7.6 E 47.6 N to
@@ -159,13 +161,13 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_GT(frames, 0);
     ASSERT_LE(frames, 20) << "a short export";
     FramePosingServices posing = framePosingServices();
-    ASSERT_NE(posing.getCameraViewpoint, nullptr);
-    programViewpointReader = posing.getCameraViewpoint;
-    posing.getCameraViewpoint = recordViewpoint;
+    ASSERT_NE(posing.applyFrameSceneSettings, nullptr);
+    programSceneSettings = posing.applyFrameSceneSettings;
+    posing.applyFrameSceneSettings = recordViewpoint;
     setFramePosingServices(posing);
     posedViewpoints.clear();
     dispatchCommand(416);
-    posing.getCameraViewpoint = programViewpointReader;
+    posing.applyFrameSceneSettings = programSceneSettings;
     setFramePosingServices(posing);
     EXPECT_EQ(outputDialogCalls, 1);
     EXPECT_EQ(chooserCalls, 1);

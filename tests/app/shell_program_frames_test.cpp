@@ -145,7 +145,7 @@ TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds)
     // sets it; the tiles its first frame asks for are merged by further frames.
     const double near[6] = {46.5, 8.0, 20000.0, 0.0, -60.0, 0.0};
     const unsigned long before = previewFramesDrawn();
-    shellServices.setCameraViewpoint(near, 1);
+    globeViewServices().setCameraViewpoint(near, 1);
     shellServices.invalidatePreview();
     EXPECT_GE(framesSince(before, "tiles arriving"), 2ul);
     expectStill("tiles arriving", 1500);

@@ -164,11 +164,13 @@ TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
         };
         shellServices.layoutControls = [] { harness->log("layoutControls"); };
         shellServices.updateSunForTime = [](int, double) { harness->log("updateSunForTime"); };
-        shellServices.setCameraViewpoint = [](const double*, int) {
+        GlobeViewServices view = globeViewServices();
+        view.setCameraViewpoint = [](const double*, int) {
             harness->log("setCameraViewpoint");
             const ProjectHeader& p = projectHeader;
             atCamera = {p.globalSizes[0], p.cameraZoomCorrection, atmosphereEffect(p)};
         };
+        setGlobeViewServices(view);
         pushServices.applyGraphicsQuality = [](int) { harness->log("applyGraphicsQuality"); };
         projectHeader.flatMapMode = 1, projectHeader.easyAssist = 1;
         atmosphereEffect(projectHeader) = 1;

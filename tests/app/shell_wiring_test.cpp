@@ -88,7 +88,7 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ProjectFileServices::drawWholeRouteLine", f.drawWholeRouteLine != nullptr},
         {"ProjectFileServices::layoutEditor", f.layoutEditor != nullptr},
         {"ProjectFileServices::repaintEditor", f.repaintEditor != nullptr},
-        {"ProjectFileServices::setCameraViewpoint", f.setCameraViewpoint != nullptr},
+        {"GlobeViewServices::setCameraViewpoint", globeViewServices().setCameraViewpoint != nullptr},
         {"ProjectFileServices::setRefreshCountdown", f.setRefreshCountdown != nullptr},
         {"ProjectServices::drawSidePanel", p.drawSidePanel != nullptr},
         {"SceneEditServices::recallSettings", e.recallSettings != nullptr},

@@ -45,6 +45,7 @@ protected:
     void TearDown() override {
         favouritesCount = 0;
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
 };
 

@@ -34,6 +34,7 @@ protected:
     void TearDown() override {
         deleteAllRouteObjects();
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
     static void expectUnchanged() {
         const int16_t switches[4] = {1, 0, 1, 1};

@@ -9,6 +9,7 @@
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "files/files.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -31,11 +32,6 @@ EditorScene recordingScene() {
     s.setCurrent = [](KST::Object* o) { calls.push_back("current " + name(o)); };
     s.setHighlighted = [](KST::Object* o) { calls.push_back("highlighted " + name(o)); };
     s.resizeViews = [](int32_t w, int32_t h) { calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); };
-    s.getCameraRange = [](bool) { return 125000.0; };
-    s.getCameraViewpoint = [](double v[6]) {
-        v[2] = 40000.0;
-        return true;
-    };
     s.pushSceneSettings = [](const SceneSettings& settings) {
         ++pushes;
         lastPushed = settings;
@@ -71,6 +67,13 @@ protected:
         routeObjects[0] = kRoute;
         currentFrame = 12;
         setEditorScene(recordingScene());
+        GlobeViewServices view{};
+        view.getCameraRange = [](int) { return 125000.0; };
+        view.getCameraViewpoint = [](double v[6]) {
+            v[2] = 40000.0;
+            return true;
+        };
+        setGlobeViewServices(view);
         computeScreenLayout(1024, 720);
         resetAppliedViewport();
         previewFrameDrawn = 1;
@@ -80,6 +83,7 @@ protected:
     }
     void TearDown() override {
         setEditorScene(EditorScene{});
+        setGlobeViewServices(GlobeViewServices{});
         routeObjects[0] = nullptr;
     }
 };

@@ -29,6 +29,7 @@ protected:
     void TearDown() override {
         deleteAllRouteObjects();
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
     // The current route started at (longitude, latitude), the logs emptied.
     void startRoute(double longitude, double latitude) {

@@ -30,6 +30,7 @@ protected:
     void TearDown() override {
         deleteAllRouteObjects();
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit_services.h"
 #include "gui/gui.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "tests/project/fakes.h"
 
@@ -130,10 +131,6 @@ inline void installFakeGlobe() {
     };
     s.routeLineTime = [](int r) { return globe().lineTimes[r]; };
     s.setRouteLineTime = [](int r, double t) { globe().lineTimes[r] = t; };
-    s.setCameraViewpoint = [](const double v[6], int) {
-        log("setCameraViewpoint");
-        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
-    };
     s.setPreviewViewport = [](int, int, int, int) { log("setPreviewViewport"); };
     s.removeSafeAreaOverlay = [] { log("removeSafeAreaOverlay"); };
     s.setCloudsVisible = [](bool on, int) { log(on ? "setCloudsVisible(1)" : "setCloudsVisible(0)"); };
@@ -196,10 +193,6 @@ inline void installFakeGlobe() {
         log("setViewpoint");
         for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
     };
-    s.setViewpointClamped = [](const double v[6], int) {
-        log("setViewpointClamped");
-        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
-    };
     s.setViewCurrent = [](KST::Object* o) { log(o ? "setViewCurrent" : "setViewCurrent(null)"); };
     s.setViewHighlighted = [](KST::Object* o) { log(o ? "setViewHighlighted" : "setViewHighlighted(null)"); };
     s.inputModifiers = [] { return globe().modifiers; };
@@ -247,6 +240,17 @@ inline void installFakeGlobe() {
     s.recallSettings = [](int which) { log("recall(" + std::to_string(which) + ")"); };
     s.rememberSettings = [](int which) { log("remember(" + std::to_string(which) + ")"); };
     setSceneEditServices(s);
+
+    GlobeViewServices view{};
+    view.setCameraViewpoint = [](const double v[6], int) {
+        log("setCameraViewpoint");
+        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
+    };
+    view.setViewpointClamped = [](const double v[6], int) {
+        log("setViewpointClamped");
+        for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
+    };
+    setGlobeViewServices(view);
 }
 
 // A fresh project (frame rate 25) with the fakes installed and route `route`

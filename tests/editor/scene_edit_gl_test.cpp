@@ -19,6 +19,7 @@
 #include "editor/scene_edit.h"
 #include "app/scene_edit_globe.h"
 #include "project/altitude.h"
+#include "project/globe_view.h"
 #include "globe/view_adapter.h"
 #include "project/project.h"
 #include "globe/routes/routes_program.h"
@@ -98,6 +99,7 @@ protected:
         deleteAllRouteObjects();
         for (Object*& o : FreeObjectSceneNodes) o = nullptr;
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
         setProjectServices(ProjectServices{});
         GlobeViewTest::TearDown();
     }

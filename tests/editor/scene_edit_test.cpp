@@ -37,6 +37,7 @@ protected:
     void TearDown() override {
         deleteAllRouteObjects();
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
     // The fake view shows (latitude, longitude) at pixel (x, y) = (100, 100).
     static void pointAt(double lat, double lon) {

@@ -15,6 +15,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "project/fakes.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -63,10 +64,6 @@ inline void installTimelineFakes() {
         tlog().renderedFrames.push_back(currentFrame);
         tlog().renderedAsOutput.push_back(fullRenderActive);
     };
-    scene.getCameraViewpoint = [](double v[6]) {
-        for (int i = 0; i < 6; ++i) v[i] = tlog().viewpoint[i];
-        return true;
-    };
     scene.beginOffscreenRender = [](int32_t w, int32_t h) {
         tlog().calls.push_back("beginOffscreen " + std::to_string(w) + "x" + std::to_string(h));
     };
@@ -80,9 +77,15 @@ inline void installTimelineFakes() {
     SceneEditServices edit{};
     edit.generateCameraTrack = [] { tlog().calls.push_back("generateCameraTrack"); };
     edit.redrawWindowNow = [] { tlog().calls.push_back("redrawWindowNow"); };
-    edit.setCameraViewpoint = [](const double p[6], int) { tlog().poses.emplace_back(p, p + 6); };
     edit.startCameraFlight = [](int, double lon, double lat) { tlog().flights.emplace_back(lon, lat); };
     setSceneEditServices(edit);
+    GlobeViewServices view{};
+    view.getCameraViewpoint = [](double v[6]) {
+        for (int i = 0; i < 6; ++i) v[i] = tlog().viewpoint[i];
+        return true;
+    };
+    view.setCameraViewpoint = [](const double p[6], int) { tlog().poses.emplace_back(p, p + 6); };
+    setGlobeViewServices(view);
     TimelineServices t{};
     t.markCameraRangeStale = [] { tlog().calls.push_back("cameraRangeStale"); };
     t.refreshCameraPanel = [] { tlog().calls.push_back("refreshCameraPanel"); };
@@ -106,6 +109,7 @@ inline void installTimelineFakes() {
 inline void removeTimelineFakes() {
     setEditorScene(EditorScene{});
     setSceneEditServices(SceneEditServices{});
+    setGlobeViewServices(GlobeViewServices{});
     setTimelineServices(TimelineServices{});
 }
 

@@ -6,6 +6,7 @@
 #include "editor/preview.h"
 
 #include "files/ui_text.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "undo/undo_fakes.h"
 #include "undo/undo.h"
@@ -62,12 +63,14 @@ void installObservers() {
     };
     s.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
     s.knobSetBack = [](int32_t id, int32_t v) { obs.knobs.push_back({id, v}); };
-    s.setCameraViewpoint = [](const double pose[6], int) { obs.poses.push_back(std::vector<double>(pose, pose + 6)); };
     s.generateCameraTrack = [] {
         ++obs.generated;
         for (KeyChannel& ch : trackSlots[kCameraSlot].channels) ch.count = generatedKeys;
     };
     setValueSetterServices(s);
+    GlobeViewServices view{};
+    view.setCameraViewpoint = [](const double pose[6], int) { obs.poses.push_back(std::vector<double>(pose, pose + 6)); };
+    setGlobeViewServices(view);
 }
 
 // The regions a setter may touch, for byte comparison.

@@ -45,6 +45,7 @@ protected:
     void TearDown() override {
         deleteAllRouteObjects();
         setSceneEditServices(SceneEditServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
 };
 

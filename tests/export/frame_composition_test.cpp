@@ -10,6 +10,7 @@
 
 #include "animation/animation.h"
 #include "export_fixture.h"
+#include "project/globe_view.h"
 
 namespace {
 
@@ -43,8 +44,6 @@ FramePosingServices recordingPosing() {
     s.updateRouteSymbol = recordSymbol;
     s.updateWaypointMedia = [] { calls.push_back("media"); };
     s.updateFreeObjectsAndTexts = [] { calls.push_back("free"); };
-    s.getCameraRange = [](int force) { return calls.push_back("range " + std::to_string(force)), 1000.0; };
-    s.getCameraViewpoint = [](double*, double*, double* range, double*, double*, double*) { *range = 31250.0; };
     s.applyFrameSceneSettings = [] { calls.push_back("scene"); };
     // The line reads where its route stands from the route's track time.
     s.drawRouteLine = [](int route, double) {
@@ -52,6 +51,17 @@ FramePosingServices recordingPosing() {
     };
     s.setRouteAltitude = [](int route, double m) { calls.push_back("altitude " + std::to_string(route) + " " + std::to_string(m)); };
     return s;
+}
+
+// The globe's camera: its range read again (recorded), a viewpoint 31,250 m away.
+GlobeViewServices recordingView() {
+    GlobeViewServices v{};
+    v.getCameraRange = [](int force) { return calls.push_back("range " + std::to_string(force)), 1000.0; };
+    v.getCameraViewpoint = [](double view[6]) {
+        view[2] = 31250.0;
+        return true;
+    };
+    return v;
 }
 
 class FrameCompositionTest : public ::testing::Test {
@@ -71,11 +81,15 @@ protected:
         stop.arrivalPause = 2, stop.arrivalSwitch = 2;
         stop.departurePause = 2, stop.departureSwitch = 1;
         setFramePosingServices(recordingPosing());
+        setGlobeViewServices(recordingView());
         setExportRenderTarget(&target_);
         seen.clear();
         calls.clear();
     }
-    void TearDown() override { setExportRenderTarget(nullptr); }
+    void TearDown() override {
+        setExportRenderTarget(nullptr);
+        setGlobeViewServices(GlobeViewServices{});
+    }
     PictureTarget target_{25.0};
 };
 

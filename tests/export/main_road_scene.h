@@ -24,6 +24,7 @@
 #include "maps/map_layers.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include "project/globe_view.h"
 #include "scene/routes/itinerary.h"
 
 namespace main_road {
@@ -147,11 +148,15 @@ public:
         };
         setOverlayServices(o);
         // The camera track moves the globe's camera in the program's conventions.
-        AnimationServices a = animationServices();
-        a.setCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
-                                  uint8_t reset) { KST::setCameraViewpoint(lat, lon, range, heading, pitch, roll, reset); };
-        a.getCameraViewpointClamped = KST::getCameraViewpointClamped;
-        setAnimationServices(a);
+        GlobeViewServices view = globeViewServices();
+        view.setCameraViewpoint = [](const double v[6], int reset) {
+            KST::setCameraViewpoint(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
+        };
+        view.getCameraViewpointClamped = [](double v[6]) {
+            KST::getCameraViewpointClamped(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            return true;
+        };
+        setGlobeViewServices(view);
         return true;
     }
     // Poses field 0 and renders it a few times, so that its map tiles are loaded.
@@ -176,6 +181,7 @@ public:
         installExportScene(nullptr);
         setExportServices(ExportServices{});
         setAnimationServices(AnimationServices{});
+        setGlobeViewServices(GlobeViewServices{});
         if (earth()) removeMapLayers();
         KST::earthServices.createScene = nullptr;
         KST::theEarth = nullptr;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "project/globe_view.h"
 
 static FileServiceLog gFileLog;
 static ServiceLog* gProjectLog = nullptr;
@@ -88,9 +89,6 @@ FileServiceLog& installFakeFileServices() {
     s.drawWholeRouteLine = [](int r, double t) {
         log("drawWholeRouteLine(" + std::to_string(r) + "," + std::to_string(int(t)) + ")");
     };
-    s.setCameraViewpoint = [](double, double, double, double, double, double, int reset) {
-        log("setCameraViewpoint(" + std::to_string(reset) + ")");
-    };
     s.setRefreshCountdown = [](int n) { log("refreshCountdown(" + std::to_string(n) + ")"); };
     s.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
     s.storeMapSettingsCopy = [] { log("storeMapSettingsCopy"); };
@@ -102,6 +100,11 @@ FileServiceLog& installFakeFileServices() {
     s.setupMapLayers = [] { log("setupMapLayers"); };
     s.applyCloudTexture = [] { log("applyCloudTexture"); };
     setProjectFileServices(s);
+    GlobeViewServices view{};
+    view.setCameraViewpoint = [](const double*, int reset) {
+        log("setCameraViewpoint(" + std::to_string(reset) + ")");
+    };
+    setGlobeViewServices(view);
     return gFileLog;
 }
 

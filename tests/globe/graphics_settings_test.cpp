@@ -10,6 +10,7 @@
 
 #include "globe/camera/manipulator.h"
 #include "globe_fixtures.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "support/test_stores.h"
 
@@ -95,14 +96,16 @@ TEST(GraphicsSettings, ChoicesSetLevelsAndKeepTheViewpoint) {
     static std::vector<std::string> log;
     log.clear();
     KST::EarthServices saved = KST::earthServices;
-    KST::earthServices.getCameraViewpoint = [](double vp[6]) {
+    GlobeViewServices view{};
+    view.getCameraViewpoint = [](double vp[6]) {
         log.push_back("get");
         for (int i = 0; i < 6; ++i) vp[i] = 10.0 + i;
         return true;
     };
-    KST::earthServices.setViewpointClamped = [](const double vp[6]) {
+    view.setViewpointClamped = [](const double vp[6], int) {
         log.push_back("set " + std::to_string(int(vp[0])) + " " + std::to_string(int(vp[5])));
     };
+    setGlobeViewServices(view);
     KST::earthServices.invalidateAllRouteGeometry = [] { log.push_back("routes"); };
     const struct {
         int choice, startLevel, level;
@@ -115,6 +118,7 @@ TEST(GraphicsSettings, ChoicesSetLevelsAndKeepTheViewpoint) {
         EXPECT_EQ(log, (std::vector<std::string>{"get", "routes", "set 10 15"})) << "choice " << r.choice;
     }
     KST::earthServices = saved;
+    setGlobeViewServices(GlobeViewServices{});
     GraphicsSettings::level = 0;
 }
 

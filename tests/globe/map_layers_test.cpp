@@ -16,6 +16,7 @@
 #include "geo/geo.h"
 #include "maps/ownmaps/ownmaps.h"
 #include "platform/platform.h"
+#include "project/globe_view.h"
 #include "support/test_stores.h"
 
 namespace {
@@ -55,15 +56,21 @@ MapLayerGlobe recordingGlobe() {
     g.setCitiesBoundariesLightsLayer = [](geo::ImageLayer* l) { calls.push_back(std::string("lights ") + (l ? l->getName() : "-")); };
     g.clearPostDrawCallbacks = [] { calls.push_back("clear post draw"); };
     g.createMap = [] { calls.push_back("create map"); };
-    g.getCameraViewpointClamped = [](double vp[6]) {
+    return g;
+}
+
+// The camera's viewpoint, read before the layers change and set again after them.
+GlobeViewServices recordingView() {
+    GlobeViewServices v{};
+    v.getCameraViewpoint = [](double vp[6]) {
         for (int i = 0; i < 6; ++i) vp[i] = i + 1;
         calls.push_back("get viewpoint");
         return true;
     };
-    g.setCameraViewpoint = [](const double vp[6], int reset) {
+    v.setViewpointClamped = [](const double vp[6], int reset) {
         calls.push_back("set viewpoint " + num(vp[0]) + " " + std::to_string(reset));
     };
-    return g;
+    return v;
 }
 
 bool called(const std::string& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
@@ -101,6 +108,7 @@ protected:
         projectHeader.mapOption3780 = 1;
         projectHeader.terrainOption3000 = 100;
         mapLayerGlobe = recordingGlobe();
+        setGlobeViewServices(recordingView());
         calls.clear();
         added.clear();
         imageLayerCount = landmaskLayerCount = 0;
@@ -108,6 +116,7 @@ protected:
     void TearDown() override {
         removeMapLayers();
         mapLayerGlobe = MapLayerGlobe{};
+        setGlobeViewServices(GlobeViewServices{});
         unsetenv("KST_REGISTRY");
         fs::remove_all(root_);
         added.clear();

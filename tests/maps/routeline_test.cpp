@@ -3,11 +3,13 @@
 #include "maps/routeline/routeline.h"
 
 #include "animation/animation.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "tests/maps/route_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -42,16 +44,16 @@ void installFakes() {
     ops.setCurrentStyle = [](KST::Itinerary*, osg::Node* n) { currentStyle = n; };
     ops.addCurvePoint = [](KST::Itinerary*, const RouteCurvePoint& p) { recorded.push_back({p, currentStyle}); };
     setRouteCurveOps(ops);
-    AnimationServices services{};
-    services.getCameraViewpointClamped = [](double* lat, double* lon, double* range, double*, double*, double*) {
-        *lat = cameraLat;
-        *lon = cameraLon;
+    GlobeViewServices view{};
+    view.getCameraViewpointClamped = [](double v[6]) {
         // The viewpoint's range is the editor's measure, never the distance
         // the line's lift and stride take: a far one here shows a mix-up.
-        *range = 21576525.0;
+        const double at[6] = {cameraLat, cameraLon, 21576525.0, 0, 0, 0};
+        std::copy(at, at + 6, v);
+        return true;
     };
-    services.cameraRange = [] { return cameraRange; };
-    setAnimationServices(services);
+    view.getCameraRange = [](int) { return cameraRange; };
+    setGlobeViewServices(view);
 }
 
 osg::Node* fakeNode(int table, int index) { return reinterpret_cast<osg::Node*>(uintptr_t(0x10000 * (table + 1) + 16 * index + 16)); }
@@ -86,6 +88,7 @@ protected:
         for (int i = 0; i < kTrackSlotCount * kMaxTrackPoints; ++i) waypointRecords[i] = nullptr;
         setRouteCurveOps(RouteCurveOps{});
         setAnimationServices(AnimationServices{});
+        setGlobeViewServices(GlobeViewServices{});
     }
     static void build() {
         sampleRoutePath();

@@ -13,6 +13,7 @@
 #include <osgViewer/Viewer>
 
 #include "fake_earth.h"
+#include "project/globe_view.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/object.h"
 #include "support/gl_context.h"
@@ -28,13 +29,14 @@ public:
         g.earth = earth();
         g.addObject = [](KST::Earth*, KST::Object* o) { current()->add(o); };
         g.removeObject = [](KST::Earth*, KST::Object* o) { return current()->remove(o); };
-        g.setViewpointClamped = [](double lat, double lon, double range, double heading, double pitch, double,
-                                   int) { current()->look(lat, lon, range, heading, pitch); };
         g.setSunPosition = [](KST::Earth*, double lat, double lon) { current()->sun = {lat, lon}; };
         g.renderViewFrame = [] { ++current()->viewFrames; };
         g.renderFrame = [](KST::Earth*, uint8_t* bgr, int w, int h) { return current()->render(bgr, w, h); };
         g.messageRequester = [](const char16_t*, int) { return ++current()->messages, 2; };
         setCatalogueGlobe(g);
+        GlobeViewServices view{};
+        view.setViewpointClamped = [](const double v[6], int) { current()->look(v[0], v[1], v[2], v[3], v[4]); };
+        setGlobeViewServices(view);
         if (!std::getenv("DISPLAY")) return;
         gc_ = kst_test::makeOffscreenContext(width, height);
         if (!gc_.valid()) return;
@@ -54,6 +56,7 @@ public:
     }
     ~CatalogueGlobeView() {
         setCatalogueGlobe(CatalogueGlobe{});
+        setGlobeViewServices(GlobeViewServices{});
         current() = nullptr;
     }
     bool valid() const { return gc_.valid(); }

@@ -8,6 +8,7 @@
 #include "editor/golden.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
+#include "project/globe_view.h"
 
 #include <cfenv>
 #include <cstring>
@@ -101,6 +102,7 @@ struct CameraTab : PanelWindow {
     }
     void TearDown() override {
         setValueSetterServices(ValueSetterServices{});
+        setGlobeViewServices(GlobeViewServices{});
         PanelWindow::TearDown();
     }
     void paint(const std::function<void()>& setUp) {
@@ -288,13 +290,13 @@ TEST_F(CameraTab, FlatMapHoldsTheEditPositionInsideTheMapAndMovesTheView) {
     static double pose[6];
     static int resets = 0, moves = 0;
     moves = 0;
-    ValueSetterServices vs{};
-    vs.setCameraViewpoint = [](const double p[6], int reset) {
+    GlobeViewServices view{};
+    view.setCameraViewpoint = [](const double p[6], int reset) {
         std::memcpy(pose, p, sizeof pose);
         resets = reset;
         ++moves;
     };
-    setValueSetterServices(vs);
+    setGlobeViewServices(view);
     paint([] {
         showCameraMode(1);
         projectHeader.flatMapMode = 1;

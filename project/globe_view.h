@@ -1,0 +1,25 @@
+// globe_view.h: the globe's camera as the folders below the globe reach it:
+// its viewpoint and its range. The program fills the table from the globe in
+// its one wiring function; an entry left null (no globe yet, a test without
+// one) answers false or 0 and sets nothing.
+//
+// A viewpoint is six doubles: latitude and longitude (degrees), range
+// (metres), heading, pitch and roll (degrees).
+#pragma once
+
+struct GlobeViewServices {
+    // The camera's viewpoint as it stands; false without a globe.
+    bool (*getCameraViewpoint)(double viewpoint[6]);
+    // The same with the range brought within 500 .. 21,576,525 m (the camera moved there if it was outside).
+    bool (*getCameraViewpointClamped)(double viewpoint[6]);
+    // Moves the camera, the range clamped first; reset re-anchors the camera's navigation.
+    void (*setCameraViewpoint)(const double viewpoint[6], int reset);
+    // Moves the camera to a viewpoint whose range is already within its limits.
+    void (*setViewpointClamped)(const double viewpoint[6], int reset);
+    // The scene's range from the camera (metres); force reads the camera again.
+    double (*getCameraRange)(int force);
+};
+
+// Installs the entries (copied); a default-constructed table removes them all.
+void setGlobeViewServices(const GlobeViewServices& services);
+const GlobeViewServices& globeViewServices();
