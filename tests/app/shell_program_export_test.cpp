@@ -11,6 +11,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/global_lock.h"
+#include "project/altitude.h"
 
 #include "tests/app/shell_program_fixture.h"
 
@@ -321,6 +322,100 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
     shellServices.invalidatePreview();
     settle(300);
     EXPECT_GT(frameNumber(), played);
+}
+
+// Exported frames of the whole globe: the air's rim at least kRimLevel bright
+// (its brightest channel; about 150 measured), space beyond it below
+// kSpaceMean on average and kSpacePercentile99 at its 99th percentile (3.4 and
+// 24 measured, the stars and a faint glow at the right edge).
+constexpr double kRimLevel = 80.0, kSpaceMean = 5.0;
+constexpr int kSpacePercentile99 = 48;
+
+// The limb and space in exported frames: the short route's camera track taken
+// far out (every key 25,000 km from the point it looks at, straight down), so
+// the whole globe shows with space around it; exported through the button.
+// The frames (first, middle, last) against the camera each was drawn with,
+// posed again as the run posed it: the globe's disc where the rays meet the
+// ellipsoid, in the middle of the full frame (no picture squeezed between
+// black bands or shifted), the rim's light around the disc, and space beyond
+// the atmosphere's rim black but for the stars (no haze streak).
+TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
+    namespace rv = reference_view;
+    constexpr int kW = 320, kH = 180;
+    chosenMovie = home_ / "globe.mp4";
+    pushServices.pickFile = chooseMovie;
+    pushServices.videoOutput = confirmOutput;
+    shellDialogs.messageRequester = recordMessage;
+    startShortRoute(kW, kH);
+    projectHeader.cameraMode = 0;
+    shellServices.generateCameraTrack();
+    KeyChannel* channels = trackSlots[kCameraSlot].channels;
+    ASSERT_GT(channels[kChRange].count, 0);
+    for (int k = 0; k < channels[kChRange].count; ++k) {
+        channels[kChRange].keys[k].value = KST::sceneToEditorRange(2.5e7);
+        channels[kChPitch].keys[k].value = 0.0;   // straight down
+        channels[kChAzimuth].keys[k].value = 0.0;
+        channels[kChHorizon].keys[k].value = 0.0;
+    }
+    projectHeader.cameraMode = 1;   // manual: the run flies the keys as they stand
+    const int frames = totalAnimationFrames();
+    ASSERT_GT(frames, 0);
+    dispatchCommand(416);
+    ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
+    EXPECT_EQ(lastExportRunReport().errorTextId, 0);
+    const auto pictures = decodeFrames(chosenMovie, "rgb24", kW, kH);
+    ASSERT_EQ(pictures.size(), size_t(frames));
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / "export_whole_globe.mp4",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    beginExportRender();
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    for (const int k : {0, frames / 2, frames - 1}) {
+        renderFrameAt(2 * k, 0);
+        std::vector<uint8_t> scratch(size_t(kW) * kH * 3);
+        KST::renderFrameWithCamera(scratch.data(), kW, kH, 0, 0, true);
+        const osg::Camera* main = KST::theEarth->mainView->getCamera();
+        rv::Camera camera;
+        camera.view = main->getViewMatrix(), camera.projection = main->getProjectionMatrix();
+        camera.w = kW, camera.h = kH;
+        const rv::Picture picture{kW, kH, pictures[size_t(k)]};
+        float rt = 0;
+        KST::theEarth->rtUniform->get(rt);
+        const double airTopM = double(rt) - 6370000.0;
+        const rv::Disc computed = rv::computedDisc(camera), air = rv::computedDisc(camera, airTopM);
+        const rv::Disc lit = rv::litDisc(picture, 32);
+        const rv::Darkness dark = rv::spaceDarkness(picture, camera, airTopM - rv::kAtmosphereM + 50000.0);
+        std::printf("frame %d: computed disc (%.1f, %.1f) r %.1f, air r %.1f, lit (%.1f, %.1f) r %.1f; space mean %.2f, "
+                    "99th %d over %d px\n", k, computed.x, computed.y, computed.radius, air.radius, lit.x, lit.y,
+                    lit.radius, dark.mean, dark.percentile99, dark.pixels);
+        // The disc where the camera's maths puts it: a picture squeezed into
+        // part of the frame (588 of 640 columns) or shifted moves and shrinks it.
+        EXPECT_NEAR(lit.x, computed.x, 2.0) << "frame " << k;
+        EXPECT_NEAR(lit.y, computed.y, 2.0) << "frame " << k;
+        EXPECT_GE(lit.radius, computed.radius - 2.0) << "frame " << k;
+        EXPECT_LE(lit.radius, air.radius + 2.0) << "frame " << k;
+        EXPECT_NEAR(computed.x, (kW - 1) / 2.0, 2.0) << "the camera looks at the globe's centre";
+        // The rim: the air's light in the ring from the limb out to the air's top.
+        double rim = 0;
+        int rimPixels = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double r = std::hypot(x - computed.x, y - computed.y);
+                if (r > computed.radius + 0.5 && r < air.radius - 0.5) rim += picture.brightest(x, y), ++rimPixels;
+            }
+        rim /= std::max(rimPixels, 1);
+        std::printf("frame %d: rim %.1f over %d px\n", k, rim, rimPixels);
+        EXPECT_GE(rim, kRimLevel) << "frame " << k << ": no rim around the limb";
+        // Space: black but for the stars.
+        EXPECT_GT(dark.pixels, kW * kH / 3) << "frame " << k;
+        EXPECT_LT(dark.mean, kSpaceMean) << "frame " << k << ": haze over space";
+        EXPECT_LT(dark.percentile99, kSpacePercentile99) << "frame " << k << ": haze over space";
+    }
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
+    endOffscreenRender();
 }
 
 }  // namespace
