@@ -129,6 +129,36 @@ void expectNoGridInMovieFrame(const std::vector<uint8_t>& rgb, int frame) {
     EXPECT_GE(caught.amplitude, kMovieGridLimit) << "frame " << frame << ": the old grid would pass";
 }
 
+// Export video (416) into the chosen file; the movie's frames (R, G, B, top
+// row first), the movie kept in the build for the eye as `keptName`.
+std::vector<std::vector<uint8_t>> exportAndDecode(const char* keptName, int width, int height) {
+    dispatchCommand(416);
+    if (!std::filesystem::exists(chosenMovie)) return {};
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / keptName,
+                               std::filesystem::copy_options::overwrite_existing);
+    return decodeFrames(chosenMovie, "rgb24", width, height);
+}
+
+// The first, middle and last frames posed again as the export run posed them
+// and drawn at the movie's size; check(k, camera) sees the camera that drew
+// frame k.
+template <class Check>
+void forCheckedFrames(int frames, int width, int height, Check check) {
+    beginExportRender();
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    std::vector<uint8_t> scratch(size_t(width) * height * 3);
+    for (const int k : {0, frames / 2, frames - 1}) {
+        renderFrameAt(2 * k, 0);
+        KST::renderFrameWithCamera(scratch.data(), width, height, 0, 0, true);
+        check(k, *KST::theEarth->mainView->getCamera());
+    }
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
+    endOffscreenRender();
+}
+
 TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_NE(pushServices.exportMovie, nullptr) << "the push buttons reach the export run";
     ASSERT_NE(pushServices.addWaypointList, nullptr);
@@ -242,25 +272,13 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
     shellServices.generateCameraTrack();
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
-    dispatchCommand(416);
-    ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
-    const auto pictures = decodeFrames(chosenMovie, "rgb24", kPlaneW, kPlaneH);
-    ASSERT_EQ(pictures.size(), size_t(frames));
-    // The movie kept in the build for the eye.
-    const char* bin = std::getenv("KST_BINARY_DIR");
-    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / "export_head_object.mp4",
-                               std::filesystem::copy_options::overwrite_existing);
+    const auto pictures = exportAndDecode("export_head_object.mp4", kPlaneW, kPlaneH);
+    ASSERT_EQ(pictures.size(), size_t(frames)) << "no movie written";
 
     // Each checked frame posed again as the run posed it: the head object's
     // place and the camera that drew it.
-    beginExportRender();
-    sequenceRenderActive() = 1;
-    cameraViewRendering = 1;
-    for (const int k : {0, frames / 2, frames - 1}) {
-        renderFrameAt(2 * k, 0);
-        std::vector<uint8_t> scratch(size_t(kPlaneW) * kPlaneH * 3);
-        KST::renderFrameWithCamera(scratch.data(), kPlaneW, kPlaneH, 0, 0, true);
-        const osg::Camera* camera = KST::theEarth->mainView->getCamera();
+    forCheckedFrames(frames, kPlaneW, kPlaneH, [&](int k, const osg::Camera& drawn) {
+        const osg::Camera* camera = &drawn;
         const osg::Vec3d place = reference_view::onEllipsoid(headObjectPose.latitude, headObjectPose.longitude,
                                                              headObjectPose.altitude);
         const osg::Vec3d eyeSpace = place * camera->getViewMatrix();
@@ -281,10 +299,7 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
                     headObjectPose.latitude, headObjectPose.longitude, px, py, red, sx / red, sy / red);
         EXPECT_NEAR(sx / red, px, kPlaneReach) << "frame " << k << ": the head object is not where its place projects";
         EXPECT_NEAR(sy / red, py, kPlaneReach) << "frame " << k;
-    }
-    cameraViewRendering = 0;
-    sequenceRenderActive() = 0;
-    endOffscreenRender();
+    });
 }
 
 // The realtime preview's playback renders on its own thread: the 3D view's
@@ -360,23 +375,11 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
     projectHeader.cameraMode = 1;   // manual: the run flies the keys as they stand
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
-    dispatchCommand(416);
-    ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
+    const auto pictures = exportAndDecode("export_whole_globe.mp4", kW, kH);
+    ASSERT_EQ(pictures.size(), size_t(frames)) << "no movie written";
     EXPECT_EQ(lastExportRunReport().errorTextId, 0);
-    const auto pictures = decodeFrames(chosenMovie, "rgb24", kW, kH);
-    ASSERT_EQ(pictures.size(), size_t(frames));
-    const char* bin = std::getenv("KST_BINARY_DIR");
-    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / "export_whole_globe.mp4",
-                               std::filesystem::copy_options::overwrite_existing);
-
-    beginExportRender();
-    sequenceRenderActive() = 1;
-    cameraViewRendering = 1;
-    for (const int k : {0, frames / 2, frames - 1}) {
-        renderFrameAt(2 * k, 0);
-        std::vector<uint8_t> scratch(size_t(kW) * kH * 3);
-        KST::renderFrameWithCamera(scratch.data(), kW, kH, 0, 0, true);
-        const osg::Camera* main = KST::theEarth->mainView->getCamera();
+    forCheckedFrames(frames, kW, kH, [&](int k, const osg::Camera& drawn) {
+        const osg::Camera* main = &drawn;
         rv::Camera camera;
         camera.view = main->getViewMatrix(), camera.projection = main->getProjectionMatrix();
         camera.w = kW, camera.h = kH;
@@ -412,10 +415,7 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
         EXPECT_GT(dark.pixels, kW * kH / 3) << "frame " << k;
         EXPECT_LT(dark.mean, kSpaceMean) << "frame " << k << ": haze over space";
         EXPECT_LT(dark.percentile99, kSpacePercentile99) << "frame " << k << ": haze over space";
-    }
-    cameraViewRendering = 0;
-    sequenceRenderActive() = 0;
-    endOffscreenRender();
+    });
 }
 
 }  // namespace
