@@ -343,14 +343,16 @@ void BM_ProgramIdleCpuOver10s(benchmark::State& state) {
             return n;
         };
         const bool shown = waitFor([&] { return findMainWindow(d) != 0; }, 600000);
-        // Settled: the window is open and no frame for 5 s (or no frame log at all after 30 s).
+        // Settled: the first frame drawn and no frame for 5 s since (or no frame
+        // log at all after 5 minutes: a loaded machine draws the first frame
+        // well after the window shows).
         long last = frames();
         auto quietSince = Clock::now();
         const auto shownAt = Clock::now();
         waitFor([&] {
             const long n = frames();
             if (n != last) last = n, quietSince = Clock::now();
-            return msSince(quietSince) > 5000 || (n < 0 && msSince(shownAt) > 30000);
+            return (n >= 0 && msSince(quietSince) > 5000) || (n < 0 && msSince(shownAt) > 300000);
         }, 600000);
         const long framesBefore = frames();
         const double cpuBefore = cpuSeconds(pid);
