@@ -5,21 +5,15 @@ edge named, while an allowed or downward edge passes.
 
     library_graph_test.py <library_graph.py> <source dir> <build library_graph.txt>
 """
-import os
-import subprocess
 import sys
-import tempfile
+
+from small_tree import check_tree_cases, run_tool
 
 script, sourceDir, graphFile = sys.argv[1:]
 failures = []
 
 
-def run(source, graph):
-    p = subprocess.run([sys.executable, script, source, graph], capture_output=True, text=True)
-    return p.returncode, p.stdout, p.stderr
-
-
-code, out, err = run(sourceDir, graphFile)
+code, out, err = run_tool(script, sourceDir, graphFile)
 if code != 0:
     failures.append(f"the program's tree has upward edges:\n{err}")
 if "floor 0: platform" not in out or "app: kst_app ->" not in out:
@@ -40,17 +34,7 @@ cases = [
     ("build makers use anything", {"tools/t.cpp": '#include "app/a.h"\n', "app/a.h": ""},
      "kst_tool\ttools\tkst_app\nkst_app\tapp\t\n", 0, ""),
 ]
-for name, files, graph, expected, text in cases:
-    with tempfile.TemporaryDirectory() as tree:
-        for path, body in files.items():
-            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
-            with open(os.path.join(tree, path), "w") as f:
-                f.write(body)
-        with open(os.path.join(tree, "graph.txt"), "w") as f:
-            f.write(graph)
-        code, out, err = run(tree, os.path.join(tree, "graph.txt"))
-        if code != expected or text not in err:
-            failures.append(f"{name}: exit {code} (expected {expected}), stderr:\n{err}")
+failures += check_tree_cases(script, cases, "graph.txt")
 
 for failure in failures:
     print("FAIL", failure)

@@ -6,21 +6,15 @@ distinct, named entries pass.
 
     service_tables_test.py <service_tables.py> <source dir> <allow file>
 """
-import os
-import subprocess
 import sys
-import tempfile
+
+from small_tree import check_tree_cases, run_tool
 
 script, sourceDir, allowFile = sys.argv[1:]
 failures = []
 
 
-def run(source, allow):
-    p = subprocess.run([sys.executable, script, source, allow], capture_output=True, text=True)
-    return p.returncode, p.stdout, p.stderr
-
-
-code, out, err = run(sourceDir, allowFile)
+code, out, err = run_tool(script, sourceDir, allowFile)
 if code != 0:
     failures.append(f"the program's tables fail the check:\n{err}")
 if "ShellServices (app/shell.h)" not in out or "entry names in more than one table" not in out:
@@ -52,17 +46,7 @@ cases = [
      "ExportNeeds::setViewport has an unnamed parameter `int` (export/x.h)"),
     ("a struct without an instance is no table", {"editor/e.h": editor, "export/x.h": unread}, "", 0, ""),
 ]
-for name, files, allow, expected, text in cases:
-    with tempfile.TemporaryDirectory() as tree:
-        for path, body in files.items():
-            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
-            with open(os.path.join(tree, path), "w") as f:
-                f.write(body)
-        with open(os.path.join(tree, "allowed.txt"), "w") as f:
-            f.write(allow)
-        code, out, err = run(tree, os.path.join(tree, "allowed.txt"))
-        if code != expected or text not in err:
-            failures.append(f"{name}: exit {code} (expected {expected}), stderr:\n{err}")
+failures += check_tree_cases(script, cases, "allowed.txt")
 
 for failure in failures:
     print("FAIL", failure)
