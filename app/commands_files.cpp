@@ -128,9 +128,9 @@ void exportTheMovie(uint32_t, int32_t) {
             const MovieFormat* format = chosenMovieFormat();
             if (format && format->extension) ensureExtension(path, kFileNameUnits, format->extension);
             copyText16(programSettings.videosFolder, kSettingsPathCapacity, path);
-            callService(pushServices.stopClock);
+            callService(shellServices.stopClock);
             if (format && pushServices.exportMovie) pushServices.exportMovie(path);
-            callService(pushServices.startClock);
+            callService(shellServices.startClock);
         }
     }
     restoreViewAfterExport();

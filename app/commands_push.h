@@ -95,8 +95,6 @@ struct PushServices {
     void (*setFieldOfView)(double degrees);
     double (*lensIndexToAngle)(int index);
     void (*applyGraphicsQuality)(int choice);
-    void (*stopClock)();
-    void (*startClock)();
     double (*terrainHeightAt)(double longitude, double latitude);
     void (*setEyePosition)(double latitude, double longitude, double altitude);
     void (*lookAtPosition)(double latitude, double longitude, double altitude);

@@ -102,7 +102,7 @@ void showPreview(uint32_t, int32_t) {
         return;
     }
     recalculateAllTracks();
-    callService(pushServices.stopClock);
+    callService(shellServices.stopClock);
     callService(shellServices.setRouteMarkersShown, 0);
     callService(shellServices.setCurrent, nullptr);
     callService(shellServices.setHighlighted, nullptr);
@@ -117,10 +117,7 @@ void showPreview(uint32_t, int32_t) {
         editorViewpoint(v);
         callService(globeViewServices().setCameraViewpoint, v, 1);
     }
-    if (pushServices.startClock)
-        pushServices.startClock();
-    else
-        callService(shellServices.startClock);
+    callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
     callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
     callService(shellServices.drawSidePanel);

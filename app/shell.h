@@ -118,7 +118,8 @@ struct ShellServices {
     bool (*getEye)(double eye[6]);                               // lat, lon, altitude, pitch, heading, roll
     void (*setEye)(const double eye[6]);
     void (*applyLensFieldOfView)();                              // field of view from the lens index
-    void (*startClock)();
+    void (*startClock)();                                        // the globe's animation clock runs
+    void (*stopClock)();                                         // and stands
     void (*applySceneLook)();                                    // star, moon, sun sizes; object colours
     void (*applyCloudTexture)();
     void (*hideClouds)();
@@ -195,8 +196,6 @@ struct ShellServices {
     void (*scanMapDescriptions)();
     bool (*mapListReceived)();
     void (*runMapManager)(int mode, int width, int height);
-    // the millisecond clock of the flight and the timers; null: the monotonic clock
-    uint32_t (*milliseconds)();
 };
 extern ShellServices shellServices;
 

@@ -29,7 +29,10 @@ int32_t& mainLoopRunning() { return mainWindowRecord.mainLoopRunning; }
 
 // ---- Shared routines ------------------------------------------------------------------
 
-uint32_t shellMilliseconds() { return shellServices.milliseconds ? shellServices.milliseconds() : millisecondsNow(); }
+uint32_t shellMilliseconds() {
+    const auto clock = animationServices().milliseconds;
+    return clock ? clock() : millisecondsNow();
+}
 
 int32_t clientWidth() { return mainWindow ? mainWindow->width : 0; }
 int32_t clientHeight() { return mainWindow ? mainWindow->height : 0; }

@@ -141,6 +141,9 @@ void setEyeRotationMode(int on) {
 void startClock() {
     if (KST::theEarth) KST::theEarth->startClock();
 }
+void stopClock() {
+    if (KST::theEarth) KST::theEarth->stopClock();
+}
 
 // The sky's stars, moon and sun at the editor's sizes; the marking colours of
 // the current and highlighted object and of the route points.
@@ -331,6 +334,7 @@ void installShellServices() {
     s.getEye = getEye;
     s.setEye = setEye;
     s.startClock = startClock;
+    s.stopClock = stopClock;
     s.applySceneLook = applySceneLook;
     s.renderFrameWithCamera = renderPreviewFrame;
     s.createMainControls = createControls;

@@ -121,12 +121,6 @@ void fillPushWiring() {
     p.applyGraphicsQuality = KST::applyGraphicsQuality;
     p.rebuildStageChoice = rebuildCurrentStageChoice;
     p.rebuildEasyStageChoice = rebuildEasyStageList;
-    p.stopClock = [] {
-        if (earth()) earth()->stopClock();
-    };
-    p.startClock = [] {
-        if (earth()) earth()->startClock();
-    };
     p.terrainHeightAt = terrainHeightAt;
     p.setEyePosition = setEyePosition;
     p.lookAtPosition = lookAtPosition;

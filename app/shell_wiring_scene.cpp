@@ -21,6 +21,7 @@
 #include "globe/earth.h"
 #include "maps/maps.h"
 #include "maps/routeline/routeline.h"
+#include "platform/clock.h"
 #include "scene/object3d.h"
 #include "scene/scene_object_services.h"
 
@@ -103,7 +104,7 @@ void installAnimationWiring() {
     a.requestTerrainHeights = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 1; };
     a.videoPixelAspect = videoPixelAspect;
     a.refreshTimeline = [](double) { redrawTimelineBar(); };
-    a.milliseconds = shellMilliseconds;
+    a.milliseconds = millisecondsNow;
     a.distanceFromCamera = distanceFromCamera;
     a.terrainHeightAt = terrainHeightAt;
     a.routePathSamples = routePathSamples;

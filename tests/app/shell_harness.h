@@ -243,7 +243,6 @@ private:
         s.countSelectedCameraKeys = [] { return 0; };
         s.refreshCameraKeyStrip = [](int) { h().log("refreshCameraKeyStrip"); };
         s.scrollKeyStripToCurrent = [] { h().log("scrollKeyStripToCurrent"); };
-        s.milliseconds = [] { return h().clockMs; };
         shellServices = s;
 
         ShellDialogs d{};

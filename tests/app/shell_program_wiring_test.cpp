@@ -37,7 +37,7 @@ const AllowedNulls kAllowedNulls[] = {
       "PushServices::drawRealtimePreviewProgress", "PushServices::runRealtimePreview", "PushServices::drawRangeMarkers",
       "ProjectFileServices::setRealtimePanelFrame"}},
     {"a test's clock or failure injection; null is the real one",
-     {"progressClockSeconds", "skinScratchMaskFails", "ShellServices::milliseconds"}},
+     {"progressClockSeconds", "skinScratchMaskFails"}},
     {"a test's override of the shell's command tables; null runs the tables", {"controlCommands"}},
     {"an observer for tests; the program draws the text or knob itself",
      {"PanelCommandServices::labelShown", "ValueEntryServices::textShown", "PanelServices::textDrawn",
