@@ -130,20 +130,23 @@ Rect dialogRect(const Road& r, int w, int h) {
 }
 
 // The skin's orange line round a dialog box: whether it stands on this rectangle's edges.
-bool dialogFrameAt(const Road& r, const Rect& d) {
+// Whether the line stands in pictures of the box's left and top edges (each shot holds its edge).
+bool dialogFrameIn(const Shot& left, const Shot& top, const Rect& d) {
     auto orange = [](uint32_t p) {
         const int red = int(p >> 16) & 255, green = int(p >> 8) & 255, blue = int(p) & 255;
         return red > 200 && green > 110 && green < 200 && blue < 90;
     };
-    const Shot left = r.shot({d.x, d.y + 40, 2, d.h - 80}), top = r.shot({d.x + 40, d.y, d.w - 80, 2});
     if (left.empty() || top.empty()) return false;
     int hits = 0;
     for (int k = 1; k <= 5; ++k) {
-        const int y = left.r.y + left.r.h * k / 6, x = top.r.x + top.r.w * k / 6;
+        const int y = d.y + 40 + (d.h - 80) * k / 6, x = d.x + 40 + (d.w - 80) * k / 6;
         hits += orange(left.at(d.x, y)) || orange(left.at(d.x + 1, y));
         hits += orange(top.at(x, d.y)) || orange(top.at(x, d.y + 1));
     }
     return hits >= 8;
+}
+bool dialogFrameAt(const Road& r, const Rect& d) {
+    return dialogFrameIn(r.shot({d.x, d.y + 40, 2, d.h - 80}), r.shot({d.x + 40, d.y, d.w - 80, 2}), d);
 }
 bool waitForDialog(const Road& r, const Rect& d) { return waitUntil([&] { return dialogFrameAt(r, d); }); }
 bool waitForDialogGone(const Road& r, const Rect& d) { return waitUntil([&] { return !dialogFrameAt(r, d); }); }
@@ -473,6 +476,195 @@ bool damagedGpsFileChangesNothing(Road& r, std::string* why) {
     return true;
 }
 
+// ---- A place and a head object --------------------------------------------------
+
+// The side panel as the program shows the open project's current route and stage.
+Rect sidePanel(const Road& r) {
+    const LayoutRect& s = r.layout.sidePanel;
+    return {s.x, s.y, s.width, std::min(s.height, 320)};
+}
+
+// A choice button set from entry `from` to entry `to`: its pop-up puts the chosen entry over
+// the button, the others above and below it, one button height apart. The entry is clicked
+// once the pop-up shows, and again while the pop-up stays (a slow program may take the first
+// click's release as the end of the click that opened it).
+bool chooseEntry(Road& r, const Rect& button, int from, int to) {
+    const Rect entry{button.x, button.y + (to - from) * button.h, button.w, button.h};
+    const Shot closed = r.settledShot(button), under = r.settledShot(entry);
+    const int x = button.x + button.w / 2;
+    r.clickAt(x, button.y + button.h / 2);
+    if (!r.waitForChange(under, 20)) return false;   // the pop-up's entry drawn there
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r.clickAt(x, entry.y + entry.h / 2);
+        if (waitUntil([&] { return changedPixels(under, r.shot(entry)) < 20 && changedPixels(closed, r.shot(button)) >= 20; },
+                      10000))
+            return true;
+    }
+    return false;
+}
+
+// The side panel's tabs.
+constexpr uint32_t kRouteTab = 410, kObjectsTab = 411;
+
+// A tab of the side panel chosen: its button lights up, and the panel shows its pages. A click
+// that comes while the program is still busy with the last choice is given again.
+bool chooseTab(Road& r, uint32_t tab, std::string* why) {
+    const Rect button = r.controlRect(tab);
+    const Shot before = r.settledShot(button);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r.clickControl(tab);
+        if (waitUntil([&] { return changedPixels(before, r.shot(button)) >= 100; }, 30000)) {
+            r.settledShot(sidePanel(r));
+            return true;
+        }
+    }
+    return *why = "the tab " + std::to_string(tab) + " did not open", false;
+}
+
+// A place found in the places browser by its name and added to the current route as its
+// last waypoint: the camera flies there, and the route's line is
+// drawn to it. The place is unique in the gazetteer.
+constexpr uint32_t kAddWaypointAtPlace = 7007;
+constexpr int kPlacesW = 730, kPlacesH = 649, kPlacesSearchX = 143 + 100, kPlacesSearchY = 51 + 8;
+constexpr int kPlacesOkX = 525 + 46, kPlacesOkY = 608 + 12;
+const char* const kPlaceName = "Rangiora";
+
+Rect placesRect(const Road& r) {
+    Rect d = dialogRect(r, kPlacesW, kPlacesH);
+    d.x = std::clamp(d.x, 0, r.layout.windowWidth - kPlacesW);
+    d.y = std::clamp(d.y, 0, r.layout.windowHeight - kPlacesH);
+    return d;
+}
+
+bool placeFoundAndAddedAsWaypoint(Road& r, std::string* why) {
+    if (!fs::exists(fs::path(std::getenv("KST_BINARY_DIR")) / "app" / "popdata_sort_ywk.txt"))
+        return *why = "no gazetteer beside the program (built without KST_PLACE_DATA)", false;
+    const Rect v = r.view();
+    const Shot view = r.settledShot(v);
+    r.clickControl(kAddWaypointAtPlace);
+    const Rect d = placesRect(r);
+    if (!waitForDialog(r, d)) return *why = "no places browser", false;
+    const Rect list{d.x + 18, d.y + 135, 670, 206};
+    const Shot listBefore = r.settledShot(list);
+    r.clickAt(d.x + kPlacesSearchX, d.y + kPlacesSearchY);
+    r.typeText(kPlaceName);
+    r.key(XK_Return);   // the edit ends: the search runs
+    if (!r.waitForChange(listBefore, 100)) return *why = std::string("the search for ") + kPlaceName + " changed no list", false;
+    r.settledShot(list);
+    r.clickAt(d.x + kPlacesOkX, d.y + kPlacesOkY);
+    if (!waitForDialogGone(r, d)) return *why = "Ok did not close the places browser", false;
+    if (!waitUntil([&] {
+            const Shot now = r.settledShot(v, 10000);
+            return changedPixels(view, now) > int(now.px.size() / 4) && whiteNearViewCentre(r) >= 40;
+        }))
+        return *why = "the view was not brought to the new waypoint with the route's line to it", false;
+    r.lastView = r.settledShot(v);
+    return true;
+}
+
+// The head object of the current waypoint chosen through the object picker (Objects tab,
+// "Head object settings", "Select object"): an object of the picker's strip clicked, its
+// model turning in the picker's own view, and after Ok the page's picture box shows it.
+constexpr uint32_t kHeadObjectPage = 422, kHeadObjectKind = 615, kSelectHeadObject = 616;
+constexpr int kCurrentEntry = 0, kObjectEntry = 1;   // the head object kind: "Current", "3D object"
+constexpr int kPickerW = 881, kPickerH = 586, kPickerOkX = 675 + 46, kPickerOkY = 547 + 12;
+constexpr int kPickerStripX = 14, kPickerStripY = 408, kPickerStripPitch = 116;
+
+void saveStepPicture(const Road& r, const std::string& name) {
+    if (const char* pictures = std::getenv("KST_ROAD_PICTURES")) savePicture(r, fs::path(pictures) / (name + ".ppm"));
+}
+
+// A closed dialog's remains: in the first picture of its area after it closed, pixels still the
+// dialog's (and not the main window's under it before it opened) where the main window, once
+// settled, shows something else. The main 3D view and the
+// dialog's own turning view are left out (they change by themselves); at most one in a hundred.
+bool closedWithoutRemains(const Road& r, const Shot& under, const Shot& open, const Shot& first, const Rect& live,
+                          std::string* why) {
+    const Shot end = r.settledShot(open.r);
+    const Rect v = r.view();
+    auto inside = [](const Rect& a, int x, int y) { return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h; };
+    int counted = 0, remains = 0;
+    Rect where{1 << 20, 1 << 20, -1, -1};   // the remains' bounds (x0, y0, x1, y1)
+    for (int y = open.r.y; y < open.r.y + open.r.h; ++y)
+        for (int x = open.r.x; x < open.r.x + open.r.w; ++x) {
+            if (inside(v, x, y) || inside(live, x, y) || channelDistance(open.at(x, y), end.at(x, y)) <= 40) continue;
+            ++counted;
+            // The dialog's own pixel, not the main window's as it stood before (a panel's plain ground).
+            if (channelDistance(first.at(x, y), open.at(x, y)) > 8 || channelDistance(first.at(x, y), under.at(x, y)) <= 8)
+                continue;
+            ++remains;
+            where = {std::min(where.x, x), std::min(where.y, y), std::max(where.w, x), std::max(where.h, y)};
+        }
+    if (remains * 100 > counted && std::getenv("KST_ROAD_PICTURES")) {
+        std::ofstream f(fs::path(std::getenv("KST_ROAD_PICTURES")) / "remains.ppm", std::ios::binary);
+        f << "P6\n" << first.r.w << " " << first.r.h << "\n255\n";
+        for (uint32_t p : first.px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+    }
+    if (remains * 100 > counted)
+        return *why = std::to_string(remains) + " of " + std::to_string(counted) +
+                      " pixels of the closed dialog stayed in the first picture after it closed, within (" +
+                      std::to_string(where.x) + ", " + std::to_string(where.y) + ") - (" + std::to_string(where.w) +
+                      ", " + std::to_string(where.h) + ")", false;
+    return true;
+}
+
+// Clicks a dialog's button and waits for its frame to go; the first picture of its area then.
+bool closeDialog(Road& r, const Rect& d, int x, int y, Shot* first) {
+    r.clickAt(x, y);
+    return waitUntil([&] { return *first = r.shot(d), !dialogFrameIn(*first, *first, d); });
+}
+
+// The object picker opened from the head object page; its turning view's rectangle.
+bool openPicker(Road& r, bool choose3dObject, Rect* dialog, Rect* preview, Shot* under, std::string* why) {
+    if (!chooseTab(r, kObjectsTab, why)) return false;
+    r.clickControl(kHeadObjectPage);
+    r.settledShot(sidePanel(r));
+    // "Select object" takes clicks once the waypoint's head object is a 3D object.
+    if (choose3dObject && !chooseEntry(r, r.controlRect(kHeadObjectKind), kCurrentEntry, kObjectEntry))
+        return *why = "the head object choice took no \"3D object\"", false;
+    *dialog = dialogRect(r, kPickerW, kPickerH);
+    *preview = {dialog->x + 10, dialog->y + 41, 520, 360};
+    *under = r.settledShot(*dialog);
+    r.clickControl(kSelectHeadObject);
+    if (!waitForDialog(r, *dialog)) return *why = "no object picker", false;
+    return true;
+}
+
+// The picker's view shows a model: not blank, and much like the view of the same object seen
+// before (it turns), not a piece of the globe.
+bool modelShown(const Road& r, const Rect& preview, std::string* why) {
+    const Shot one = r.settledShot(preview, 3000);
+    if (distinctColours(one) < 16) return *why = "the picker's view is blank", false;
+    if (r.pickerPreview.empty()) return true;
+    const int differ = changedPixels(r.pickerPreview, one);
+    if (differ * 2 > int(one.px.size()))
+        return *why = "the picker's view differs from the model's view before in " + std::to_string(differ) + " of " +
+                      std::to_string(one.px.size()) + " pixels", false;
+    return true;
+}
+
+bool headObjectChosenInThePicker(Road& r, std::string* why) {
+    Rect d, preview;
+    Shot under;
+    if (!openPicker(r, true, &d, &preview, &under, why)) return false;
+    const Shot panel = r.settledShot(sidePanel(r));
+    const Shot first = r.settledShot(preview, 3000);
+    saveStepPicture(r, "picker_opened");
+    r.clickAt(d.x + kPickerStripX + kPickerStripPitch + kPickerStripPitch / 2, d.y + kPickerStripY + 50);
+    if (!r.waitForChange(first, 500)) return *why = "choosing the strip's second object changed no preview", false;
+    r.pickerPreview = r.settledShot(preview, 3000);
+    saveStepPicture(r, "picker_chosen");
+    if (!modelShown(r, preview, why)) return false;
+    const Shot open = r.settledShot(d, 3000);
+    Shot gone;
+    if (!closeDialog(r, d, d.x + kPickerOkX, d.y + kPickerOkY, &gone)) return *why = "Ok did not close the object picker", false;
+    if (!closedWithoutRemains(r, under, open, gone, preview, why)) return false;
+    if (!r.waitForChange(panel, 300)) return *why = "the head object page did not change after the choice", false;
+    r.settledShot(sidePanel(r));
+    saveStepPicture(r, "picker_closed");
+    return chooseTab(r, kRouteTab, why);
+}
+
 // Save: the file chooser takes the typed name and the project is written there.
 constexpr uint32_t kSaveButton = 452, kExitButton = 457;
 
@@ -502,12 +694,6 @@ bool saveWritesTheProject(Road& r, std::string* why) {
     if (!waitUntil(named, 20000))
         return *why = "the window's title \"" + r.savedTitle + "\" does not end with the project's name", false;
     return true;
-}
-
-// The side panel as the program shows the open project's current route and stage.
-Rect sidePanel(const Road& r) {
-    const LayoutRect& s = r.layout.sidePanel;
-    return {s.x, s.y, s.width, std::min(s.height, 320)};
 }
 
 // Quit with tiles in flight: the globe is zoomed far out (new tiles asked for at
@@ -657,6 +843,8 @@ const RoadStep kRoad[] = {
     {"UndoStepsBackAnEdit", nullptr, undoStepsBackAnEdit},
     {"RealtimePreviewPlays", nullptr, realtimePreviewPlays},
     {"RealtimePreviewCancelCloses", nullptr, realtimePreviewCancelCloses},
+    {"PlaceFoundAndAddedAsWaypoint", nullptr, placeFoundAndAddedAsWaypoint},
+    {"HeadObjectChosenInThePicker", nullptr, headObjectChosenInThePicker},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {

@@ -95,6 +95,7 @@ struct Road {
     Shot lastView;                     // the 3D view as a step left it
     Shot sidePanelAtQuit;              // the side panel as the program quit
     std::string savedTitle;            // the main window's title once the project was saved
+    Shot pickerPreview;                // the object picker's view of the chosen head object
     std::array<int, 3> video{320, 240, 0};   // the project's movie: width, height, pixel aspect
     std::vector<std::pair<int, int>> waypoints;   // window points clicked on the globe
     bool broken = false;               // a step failed: the rest of the walk is skipped
