@@ -52,6 +52,9 @@ public:
     // Whether a frame rendered with waiting since the last call was taken
     // before its map tiles had all arrived.
     virtual bool takePagingIncomplete() { return false; }
+    // While true, frames use the shadow maps drawn last instead of drawing
+    // them again (the second field of an interlaced frame).
+    virtual void keepShadowMaps(bool keep) { (void)keep; }
 };
 // The target every run renders through; null: runs render nothing.
 void setExportRenderTarget(ExportRenderTarget* target);

@@ -84,7 +84,10 @@ void renderExportFields(ExportRenderTarget& target, ExportFrameBuffer& frame, in
     }
     const FieldRender* order = fieldOrder == 2 ? kUpperFirst : kLowerFirst;
     renderField(fieldIndex, order[0]);
+    // Both fields of a frame share its shadow maps.
+    target.keepShadowMaps(true);
     renderField(fieldIndex + 1, order[1]);
+    target.keepShadowMaps(false);
 }
 
 void packStereoEye(const ExportFrameBuffer& frame, ExportFrameBuffer& output, int stereoMode, int pass) {

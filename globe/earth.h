@@ -284,6 +284,8 @@ public:
     // Off forces lighting off for the whole shadowed scene.
     void setLighting(bool on);
     void setShadowAmbient(float ambient);
+    // While true, frames use the shadow maps drawn last instead of drawing them again.
+    void keepShadowMaps(bool keep);
     float getShadowAmbient() const;
     void setStaticLightDirection(double degrees) { staticLightDirection = degrees; }
     double getStaticLightDirection() const { return staticLightDirection; }

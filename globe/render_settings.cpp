@@ -35,6 +35,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
+#include "globe/shadow/shadow_map_ex.h"
 #include "platform/platform.h"
 #include "scene/object.h"
 
@@ -190,6 +191,11 @@ void Earth::setShadowAmbient(float ambient) {
     osgShadow::ShadowTechnique* t = shadowedScene ? shadowedScene->getShadowTechnique() : nullptr;
     if (t && sceneEffectServices.setShadowAmbientBias) sceneEffectServices.setShadowAmbientBias(t, ambient, 0.5f);
     showCloudsAgain(*this);
+}
+
+void Earth::keepShadowMaps(bool keep) {
+    osgShadow::ShadowTechnique* t = shadowedScene ? shadowedScene->getShadowTechnique() : nullptr;
+    if (auto* maps = dynamic_cast<osgShadow::ShadowMapEx*>(t)) maps->keepMaps = keep;
 }
 
 float Earth::getShadowAmbient() const {

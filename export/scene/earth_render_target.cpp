@@ -61,6 +61,10 @@ bool EarthRenderTarget::takePagingIncomplete() {
     return incomplete;
 }
 
+void EarthRenderTarget::keepShadowMaps(bool keep) {
+    if (earth_) earth_->keepShadowMaps(keep);
+}
+
 void EarthRenderTarget::setPixelAspectRatio(float ratio) {
     if (earth_) earth_->setPixelAspectRatio(ratio);
 }

@@ -38,6 +38,7 @@ public:
     void setStarPointSize(float size) override;
     void setPagingWaitGoOn(bool (*goOn)()) override;
     bool takePagingIncomplete() override;
+    void keepShadowMaps(bool keep) override;
 
 private:
     KST::Earth* earth_;

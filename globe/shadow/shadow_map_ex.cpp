@@ -197,6 +197,7 @@ void ShadowMapEx::setTextureSize(const osg::Vec2s& size) {
 void ShadowMapEx::init() {
     if (!_shadowedScene) return;
     casterMapCleared = cloudMapCleared = false;
+    mapsDrawn_ = false;
     shadowColorTexture = newTarget(textureSize, false);
     shadowDepthTexture = newTarget(textureSize, true);
     shadowCamera = newPassCamera(this, shadowColorTexture.get(), shadowDepthTexture.get(), textureSize);
@@ -295,6 +296,8 @@ void ShadowMapEx::cull(osgUtil::CullVisitor& cv) {
     _shadowedScene->osg::Group::traverse(cv);
     if (receiverStateSet.valid()) cv.popStateSet();
     if (!shadowCamera.valid() || !cloudsShadowCamera.valid()) return;
+    if (keepMaps && mapsDrawn_) return followEye(cv);
+    mapsDrawn_ = true;
     SelectedLight sun;
     const bool lit = chooseLight(cv, sun);
     if (lit) cullCasters(cv, sun);
@@ -331,6 +334,19 @@ void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun
         texGen.get());
     shadowTransformUniform->set(eyeToMap(cv, shadowCamera.get()));
     sun.light->setAmbient(ambient);
+}
+
+// The maps drawn last seen from this frame's eye: the casters' eye-linear
+// texture coordinates and both transforms into the maps; a cleared map keeps
+// sending every point outside it.
+void ShadowMapEx::followEye(osgUtil::CullVisitor& cv) {
+    if (!casterMapCleared) {
+        cv.getRenderStage()->getPositionalStateContainer()->addPositionedTextureAttribute(
+            depthTextureUnit, new osg::RefMatrix(shadowCamera->getInverseViewMatrix() * *cv.getModelViewMatrix()),
+            texGen.get());
+        shadowTransformUniform->set(eyeToMap(cv, shadowCamera.get()));
+    }
+    if (!cloudMapCleared) cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
 }
 
 // The cloud box cut down to the part inside the view frustum (the far plane

@@ -127,6 +127,10 @@ public:
     // are not run until something casts again (or init makes new maps).
     bool casterMapCleared = false;
     bool cloudMapCleared = false;
+    // While set, the maps drawn last serve again: no pass is drawn, only the
+    // transforms from the eye to the maps follow the eye (the second field of
+    // an interlaced frame). Until the maps have been drawn once it changes nothing.
+    bool keepMaps = false;
 
 protected:
     ~ShadowMapEx() override;
@@ -136,6 +140,8 @@ private:
     bool chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) const;
     void cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun);
     void cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun);
+    void followEye(osgUtil::CullVisitor& cv);
+    bool mapsDrawn_ = false;
     osg::BoundingBox castersBox(unsigned mask);
     osg::BoundingBox visibleCloudBox(osgUtil::CullVisitor& cv, const osg::BoundingBox& clouds) const;
 };

@@ -628,4 +628,37 @@ TEST_F(ReferenceViewsTest, SunsetTerminatorIsAGradient) {
     EXPECT_LT(dark.percentile99, 48);
 }
 
+// The second field of an interlaced frame uses the first one's shadow maps:
+// while the program's export target keeps them, the clouds' map is not drawn
+// again and the whole globe's picture is byte-identical to the frame before.
+TEST_F(ReferenceViewsTest, KeptShadowMapsDrawNoPassAndKeepThePicture) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_NE(exportRenderTarget(), nullptr);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    KST::theEarth->setCloudsVisible(true, 0);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    render("kept_maps_warm_up");
+    ASSERT_TRUE(technique->shadowCamera.valid() && technique->cloudsShadowCamera.valid());
+    osg::ref_ptr<PassCounter> maps = new PassCounter;
+    technique->shadowCamera->setInitialDrawCallback(maps.get());
+    technique->cloudsShadowCamera->setInitialDrawCallback(maps.get());
+    const View drawn = render("kept_maps_drawn");
+    EXPECT_GT(maps->passes, 0);
+    maps->passes = 0;
+    exportRenderTarget()->keepShadowMaps(true);
+    const View kept = render("kept_maps_kept");
+    exportRenderTarget()->keepShadowMaps(false);
+    EXPECT_EQ(maps->passes, 0) << "a shadow map drawn while kept";
+    EXPECT_EQ(drawn.picture.rgb, kept.picture.rgb) << "the kept maps changed the picture";
+    render("kept_maps_again");
+    EXPECT_GT(maps->passes, 0) << "no shadow map after keeping them";
+    technique->shadowCamera->setInitialDrawCallback(nullptr);
+    technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
 }  // namespace

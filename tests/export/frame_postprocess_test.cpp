@@ -36,6 +36,7 @@ public:
     void setPixelAspectRatio(float) override {}
     float getStarPointSize() override { return 1; }
     void setStarPointSize(float) override {}
+    void keepShadowMaps(bool keep) override { calls.push_back(keep ? "keep shadow maps" : "draw shadow maps"); }
 
 private:
     void capture(uint8_t* bgr, int w, int h, int mode, int field) {
@@ -84,11 +85,12 @@ TEST(ExportFieldOrder, FieldOfTimeIGoesIntoOddRows) {
         std::vector<int> poses;
     };
     const Case cases[] = {
-        // One render per field, each waiting for its map tiles.
+        // One render per field, each waiting for its map tiles; the second
+        // field uses the first one's shadow maps.
         {0, 0, 0, {"time 6", "camera 001"}, {60}},
-        {2, 0, 0, {"time 6", "camera 211", "time 7", "camera 101"}, {60, 70}},
-        {1, -1, 1, {"time 6", "camera 111", "time 7", "camera 201"}, {60, 70}},
-        {5, -1, 1, {"time 6", "camera 111", "time 7", "camera 201"}, {60, 70}},
+        {2, 0, 0, {"time 6", "camera 211", "keep shadow maps", "time 7", "camera 101", "draw shadow maps"}, {60, 70}},
+        {1, -1, 1, {"time 6", "camera 111", "keep shadow maps", "time 7", "camera 201", "draw shadow maps"}, {60, 70}},
+        {5, -1, 1, {"time 6", "camera 111", "keep shadow maps", "time 7", "camera 201", "draw shadow maps"}, {60, 70}},
     };
     for (const Case& c : cases) {
         RowTarget target;
