@@ -8,7 +8,8 @@
 // the peer row is the terrain benchmark's scene alone (the map node in a
 // plain viewer, the same view and size). All in one run. The head-up
 // overlays of a project (compass rose, ball, profile) are timed by the export
-// benchmark, which has them.
+// benchmark, which has them. One more row times the water's passes over land,
+// where the sea test leaves them out.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,12 +78,28 @@ struct ProfileRun {
         geo::MBTilesTileSourceOptions heights;
         heights.url() = std::string(KST_DEMO_MAPS) + "/LandHeight10/LandHeight10.mbtiles";
         earth->addElevationLayer(new geo::ElevationLayer("LandHeight10", heights));
+        // The program's land mask, bound as its map layers bind it.
+        geo::MBTilesTileSourceOptions mask;
+        mask.url() = std::string(KST_DEMO_MAPS) + "/LandMask/LandMask.mbtiles";
+        geo::ImageLayerOptions maskOptions("LandMask", mask);
+        maskOptions.shared() = true;
+        maskOptions.visible() = false;
+        maskOptions.shareTexUniformName() = std::string("landMaskTexture0");
+        maskOptions.shareTexMatUniformName() = std::string("landMaskMatrix0");
+        osg::ref_ptr<geo::ImageLayer> maskLayer = new geo::ImageLayer(maskOptions);
+        maskLayer->setShareImageUnit(13);
+        earth->addImageLayer(maskLayer.get());
+        earth->setLandMaskLayer(maskLayer.get(), 0);
         earth->setSunPosition(10.0, 30.0);
-        // 3.2 equatorial radii from the centre, as the terrain benchmark's view.
-        earth->setViewpointAt(0.0, 45.0, 0.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, 0.0, 0.0, true);
+        lookAtWholeGlobe();
+        ready = true;
+    }
+    // 3.2 equatorial radii from the centre, as the terrain benchmark's view.
+    void lookAtWholeGlobe() { lookAt(0.0, 45.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0); }
+    void lookAt(double lat, double lon, double range, double pitch) {
+        earth->setViewpointAt(lat, lon, 0.0, range, 0.0, pitch, 0.0, true);
         for (int i = 0; i < 3; ++i) earth->renderFrame(nullptr, 0, 0, 0, 0, false);
         earth->renderFrame(nullptr, 0, 0, 0, 0, true);  // tiles settled
-        ready = true;
     }
     ~ProfileRun() {
         KST::theEarth = nullptr;
@@ -204,6 +221,32 @@ void BM_Pass(benchmark::State& state, const Pass& pass) {
     state.counters["nodes"] = double(nodes.size());
 }
 
+// The water over land: the Graian Alps from 40 km straight above (no lake of
+// the land mask near), frames with the sea test, which leaves out the water's
+// passes and the reflection, in turns with frames forcing them; the time is
+// the frame with the test, "forced_ms" the frame with the passes.
+void BM_OceanOverLand(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    auto* ocean = dynamic_cast<KST::Ocean*>(r.earth->ocean.get());
+    KST::SeaInView* sea = ocean ? KST::seaInView(*ocean) : nullptr;
+    if (!sea || !sea->waitForCells()) return state.SkipWithError("no land mask");
+    r.lookAt(45.35, 7.38, 4.0e4, -90.0);
+    double forced = 0, tested = 0;
+    for (auto _ : state) {
+        sea->alwaysDraw = true;
+        forced += r.frameMs();
+        sea->alwaysDraw = false;
+        const double ms = r.frameMs();
+        tested += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    r.lookAtWholeGlobe();
+    const double frames = double(state.iterations());
+    state.counters["forced_ms"] = forced / frames;
+    state.counters["saved_ms"] = (forced - tested) / frames;
+}
+
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
 // offscreen context of the same size, the same view.
 void BM_PlainViewerTerrain(benchmark::State& state) {
@@ -228,6 +271,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RegisterBenchmark("PlainViewerTerrain", BM_PlainViewerTerrain)->Apply(sizes);
     benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
+    benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
     for (const Pass& pass : kProfiledPasses)
         benchmark::RegisterBenchmark((std::string("Pass/") + pass.name).c_str(), BM_Pass, pass)->Apply(sizes);
     benchmark::RunSpecifiedBenchmarks();
