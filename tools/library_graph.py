@@ -7,6 +7,9 @@ libraries its CMake targets link (the list the configure step writes to
 <build>/library_graph.txt) and through the headers its files include. Libraries
 inside one folder may use each other. An edge that runs to the same or a higher
 floor is upward and fails the check, unless kAllowed names it with its reason.
+The benchmarks (bench/) stand on the top floor. An include of one of our
+folders that names no file (in the source tree or beside the tests) fails too:
+a benchmark is built only on request, so nothing else would notice it.
 
 Usage: library_graph.py <source dir> <build dir>/library_graph.txt
 Exit status: 0 when every edge runs downward, 1 otherwise.
@@ -26,6 +29,7 @@ kFloors = [
     ("globe",),                                     # the globe, its camera, shadows, routes program
     ("sky", "export"),                              # sky parts on the globe; export runs
     ("app",),                                       # the program: may use every folder
+    ("bench",),                                     # benchmarks: built on request, above the program
 ]
 
 # Folders outside the program: build-time makers that may use any library.
@@ -36,7 +40,9 @@ kAllowed = {
 }
 
 kSourceSuffixes = (".cpp", ".h", ".inc")
-kIncludePattern = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/[^"]+"', re.M)
+kIncludePattern = re.compile(r'^\s*#\s*include\s+"(([a-z0-9_]+)/[^"]+)"', re.M)
+# Where an include of "folder/file.h" may be found, relative to the source tree.
+kIncludeRoots = (".", "tests")
 
 
 def floorOf():
@@ -61,8 +67,10 @@ def readLibraries(graphFile):
 
 
 def includeEdges(sourceDir, folders):
-    """Returns {(from folder, to folder): first file that includes across}."""
+    """Returns ({(from folder, to folder): first file that includes across},
+    [(file, include) for every include of one of our folders naming no file])."""
     edges = {}
+    missing = []
     for folder in sorted(folders):
         root = os.path.join(sourceDir, folder)
         for dirPath, dirNames, fileNames in os.walk(root):
@@ -73,10 +81,14 @@ def includeEdges(sourceDir, folders):
                 path = os.path.join(dirPath, fileName)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-                for target in kIncludePattern.findall(text):
-                    if target != folder and target in folders:
+                for included, target in kIncludePattern.findall(text):
+                    if target not in folders:
+                        continue
+                    if not any(os.path.isfile(os.path.join(sourceDir, root, included)) for root in kIncludeRoots):
+                        missing.append((os.path.relpath(path, sourceDir), included))
+                    if target != folder:
                         edges.setdefault((folder, target), os.path.relpath(path, sourceDir))
-    return edges
+    return edges, missing
 
 
 def main(argv):
@@ -97,8 +109,11 @@ def main(argv):
         for link in links:
             if link in libraries and libraries[link][0] != folder:
                 edges.setdefault((folder, libraries[link][0]), f"{name} links {link}")
-    for edge, where in includeEdges(sourceDir, set(floors)).items():
+    includes, missing = includeEdges(sourceDir, set(floors))
+    for edge, where in includes.items():
         edges.setdefault(edge, f"{where} includes {edge[1]}/")
+    for where, included in missing:
+        failures.append(f"{where} includes {included}, which is no file")
 
     print("Libraries by floor (folder: library -> linked libraries of ours):")
     for floor, folderNames in enumerate(kFloors):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The library graph's floor check: the program's own tree has no upward
 edge, and a small tree with an upward include or an upward link fails with the
-edge named, while an allowed or downward edge passes.
+edge named, while an allowed or downward edge passes; the benchmarks stand on
+the top floor, and an include naming no file fails.
 
     library_graph_test.py <library_graph.py> <source dir> <build library_graph.txt>
 """
@@ -31,6 +32,14 @@ cases = [
      "kst_editor\teditor\t\nkst_dialogs\tdialogs\t\n", 1, "upward edge editor -> dialogs"),
     ("folder without a floor", {"nowhere/n.cpp": ""},
      "kst_nowhere\tnowhere\t\n", 1, "folder nowhere/ has no floor"),
+    ("a benchmark uses the program", {"bench/b.cpp": '#include "app/a.h"\n', "app/a.h": ""},
+     "kst_app\tapp\t\n", 0, ""),
+    ("the program uses a benchmark", {"app/a.cpp": '#include "bench/b.h"\n', "bench/b.h": ""},
+     "kst_app\tapp\t\n", 1, "upward edge app -> bench: app/a.cpp"),
+    ("a benchmark's broken include", {"bench/globe/b.cpp": '#include "sky/shadow/s.h"\n', "globe/shadow/s.h": ""},
+     "kst_globe\tglobe\t\n", 1, "bench/globe/b.cpp includes sky/shadow/s.h, which is no file"),
+    ("a fixture beside the tests", {"bench/b.cpp": '#include "editor/fixture.h"\n', "tests/editor/fixture.h": ""},
+     "kst_editor\teditor\t\n", 0, ""),
     ("build makers use anything", {"tools/t.cpp": '#include "app/a.h"\n', "app/a.h": ""},
      "kst_tool\ttools\tkst_app\nkst_app\tapp\t\n", 0, ""),
 ]
