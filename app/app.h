@@ -1,6 +1,7 @@
-// app.h: the program's entry until the application shell exists: a window
-// that shows the globe with the demo base map, dragged to turn and wheeled to
-// zoom, and a still of its last frame for tests.
+// app.h: the globe scene the program opens (the Earth over the base map and
+// the edition's heights), and `kst-globe`, the globe alone in a window: dragged
+// to turn and wheeled to zoom, with a still of its last frame. kst-globe is the
+// plain peer of the start-up benchmark and of the globe view tests.
 //
 // Sections
 //   1. Types: command-line options, results, the orbit of the view

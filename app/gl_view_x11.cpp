@@ -7,33 +7,15 @@
 
 #include <osgViewer/api/X11/GraphicsWindowX11>
 
+#include "globe/gl_visual.h"
 #include "platform/x11/window_system.h"
-
-namespace {
-
-// A true-colour visual with double buffering and a depth buffer (24 bits,
-// else 16), 0 when the display has none.
-unsigned long chooseGlVisual(Display* display) {
-    for (int depthBits : {24, 16}) {
-        int attributes[] = {GLX_RGBA,          GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                            GLX_BLUE_SIZE,     8,                GLX_DEPTH_SIZE, depthBits, None};
-        XVisualInfo* info = glXChooseVisual(display, DefaultScreen(display), attributes);
-        if (!info) continue;
-        unsigned long id = info->visualid;
-        XFree(info);
-        return id;
-    }
-    return 0;
-}
-
-}  // namespace
 
 bool createGlView(NativeWindow* parent, int32_t width, int32_t height, GlView& view) {
     auto* display = static_cast<Display*>(nativeDisplayHandle(parent));
     if (!display) return false;
     int errorBase = 0, eventBase = 0;
     if (!glXQueryExtension(display, &errorBase, &eventBase)) return false;
-    unsigned long visual = chooseGlVisual(display);
+    const unsigned long visual = KST::chooseGlVisual(display, 0, 0);
     if (!visual) return false;
     NativeWindow* child = createNativeChildWindow(parent, 0, 0, width, height, visual);
     if (!child) return false;

@@ -1,5 +1,5 @@
-// The program entry. Until the application shell exists, the entry says which
-// edition this is and shows the globe in a window; closing it ends the program.
+// kst-globe: says which edition this is and shows the globe alone in a
+// window (the start-up benchmark's peer); closing the window ends it.
 //   --frames N       draws N frames and ends (tests)
 //   --snapshot FILE  writes the last frame as PNG (".png") or PPM
 //   --size WxH       the view's size in pixels

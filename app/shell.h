@@ -289,10 +289,6 @@ void handleRightButtonDown(const GuiEvent& event);
 void handleRightButtonUp(const GuiEvent& event);
 // The click of a control by its ControlType; index -1 does nothing.
 void dispatchClick(int32_t controlIndex);
-// The command of a clicked control of one type; later issues fill the table.
-using ControlCommand = void (*)(uint32_t commandId, int32_t controlIndex);
-constexpr int32_t kControlTypeCount = 18;
-extern ControlCommand controlCommands[kControlTypeCount];
 extern uint32_t eventControlId;          // CommandId of the control being dispatched
 extern int32_t backupCountdown;
 

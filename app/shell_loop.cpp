@@ -131,7 +131,6 @@ void reportNoMemory() {
 
 uint32_t eventControlId = 0;
 int32_t backupCountdown = kBackupCountdownStart;
-ControlCommand controlCommands[kControlTypeCount] = {};
 
 uint32_t* allocateMainBackground(int32_t w, int32_t h) { return newMainBackground(w, h); }
 
@@ -302,11 +301,7 @@ void dispatchClick(int32_t index) {
     static constexpr uint32_t kClickable[] = {kControlPushButton, kControlToggle, kControlRadioButton,
                                               kControlImageArea, kControlTextField, kControlTabButton};
     for (uint32_t type : kClickable) {
-        if (c.type != type) continue;
-        if (controlCommands[type])
-            controlCommands[type](c.id, index);
-        else
-            runCommand(type, c.id, index);
+        if (c.type == type) runCommand(type, c.id, index);
     }
 }
 

@@ -4,6 +4,7 @@
 // chooses a visual with the traits' samples and recreates the preview child
 // window with it before OpenSceneGraph makes the context on it.
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
 
 #include <osgViewer/api/X11/GraphicsWindowX11>
 
@@ -20,9 +21,10 @@ struct PreviewWindowData : osgViewer::GraphicsWindowX11::WindowData {
     PreviewWindow* preview;
 };
 
-// A double-buffered true-colour visual with a depth buffer (24 bits, else
-// 16) and, with sample buffers, at least `samples` samples; 0 when none.
-unsigned long chooseVisual(Display* display, int sampleBuffers, int samples) {
+}  // namespace
+
+unsigned long chooseGlVisual(void* nativeDisplay, int sampleBuffers, int samples) {
+    auto* display = static_cast<Display*>(nativeDisplay);
     for (int depthBits : {24, 16}) {
         int attributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,       8,
                             GLX_GREEN_SIZE, 8,                GLX_BLUE_SIZE,      8,
@@ -36,8 +38,6 @@ unsigned long chooseVisual(Display* display, int sampleBuffers, int samples) {
     }
     return 0;
 }
-
-}  // namespace
 
 osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* window) {
     if (!window || !window->window) return nullptr;
@@ -65,7 +65,7 @@ osg::GraphicsContext* attemptPreviewContext(osg::GraphicsContext::Traits* traits
     auto* display = static_cast<Display*>(nativeDisplayHandle(preview->window));
     int errorBase = 0, eventBase = 0;
     if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
-    const unsigned long visual = chooseVisual(display, int(traits->sampleBuffers), int(traits->samples));
+    const unsigned long visual = chooseGlVisual(display, int(traits->sampleBuffers), int(traits->samples));
     if (!visual) return nullptr;
 
     int32_t px = 0, py = 0, pw = 0, ph = 0, cx = 0, cy = 0, cw = 0, ch = 0;

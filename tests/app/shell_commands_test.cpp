@@ -369,15 +369,17 @@ TEST(ShellLoop, ClicksDispatchByControlType) {
     ShellHarness h;
     static std::vector<uint32_t> clicked;
     clicked.clear();
+    static const CommandRow kButtons[] = {{77, 78, [](uint32_t id, int32_t) { clicked.push_back(id); }}};
+    static const CommandRow kLabels[] = {{77, 78, [](uint32_t id, int32_t) { clicked.push_back(id + 1000); }}};
+    clearRegisteredCommands();
+    registerCommands(kControlPushButton, kButtons, 1);
+    registerCommands(kControlLabel, kLabels, 1);
     addButton(mainControls, 10, 10, 20, 20, 0, 77, nullptr, nullptr, nullptr, nullptr);
     addLabel(mainControls, 40, 10, 20, 20, 0, 78);
-    controlCommands[kControlPushButton] = [](uint32_t id, int32_t) { clicked.push_back(id); };
-    controlCommands[kControlLabel] = [](uint32_t id, int32_t) { clicked.push_back(id + 1000); };
     h.click(77);
     h.click(78);   // labels do nothing on a click
     dispatchClick(-1);
-    controlCommands[kControlPushButton] = nullptr;
-    controlCommands[kControlLabel] = nullptr;
+    clearRegisteredCommands();
     EXPECT_EQ(clicked, std::vector<uint32_t>{77});
     EXPECT_EQ(eventControlId, 78u);   // kept for the command bodies, whatever the type
 }

@@ -38,7 +38,6 @@ const AllowedNulls kAllowedNulls[] = {
       "ProjectFileServices::setRealtimePanelFrame"}},
     {"a test's clock or failure injection; null is the real one",
      {"progressClockSeconds", "skinScratchMaskFails"}},
-    {"a test's override of the shell's command tables; null runs the tables", {"controlCommands"}},
     {"an observer for tests; the program draws the text or knob itself",
      {"PanelCommandServices::labelShown", "ValueEntryServices::textShown", "PanelServices::textDrawn",
       "ValueSetterServices::valueShown", "ValueSetterServices::knobSetBack"}},
