@@ -68,10 +68,6 @@ void installSceneDefaults(PanelCommandServices& s) {
     if (!s.refreshTimeline) s.refreshTimeline = [] { callService(undoServices().refreshTimeline); };
     if (!s.updatePointNavigationButtons)
         s.updatePointNavigationButtons = [] { callService(undoServices().updatePointNavigationButtons); };
-    if (!s.insertControlPoint)
-        s.insertControlPoint = [](KST::Itinerary* route, int index, double lat, double lon, int icon) {
-            callService(undoServices().insertControlPoint, route, index, lat, lon, icon, 1.0f);
-        };
     if (!s.loadPoolObject)
         s.loadPoolObject = [](const PoolObjectRecord* record, int screenFixed) {
             return askService<KST::Object*>(nullptr, undoServices().loadPoolObject, record, screenFixed);

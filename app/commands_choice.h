@@ -42,8 +42,6 @@ struct PanelCommandServices {
     void (*applyEasyStageTransport)(int easyStage);
     // view adapter and routes (y from the bottom)
     int (*nearestRoutePoint)(int x, int y, int tolerance);   // sampled line position, -1 none
-    bool (*routePosition)(int route, int linePoint, double* longitude, double* latitude);
-    void (*insertControlPoint)(KST::Itinerary* route, int index, double latitude, double longitude, int icon);
     double (*terrainHeightAt)(double longitude, double latitude);
     bool (*geoToScreen)(double latitude, double longitude, double height, double* x, double* y);
     // scene objects

@@ -6,6 +6,7 @@
 #include "animation/animation.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
+#include "editor/route_edit.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/keys.h"

@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/commands_choice.h"
 #include "app/shell_internal.h"
+#include "editor/route_edit.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kLinePressTolerancePx = 8;
-constexpr int kIconWaypoint = 6, kIconStopover = 7;
 constexpr int kElementFreeObject = 4, kElementFreeText = 8;
 
 void refreshAfterPick() {
@@ -42,51 +42,6 @@ bool selectPickedWaypoint(int32_t picked) {
     if (!isInCurrentStage(picked) && selectStageOfCurrentWaypoint(1) == -1) selectStageOfCurrentWaypoint(0);
     refreshAfterPick();
     return true;
-}
-
-// Step 6: the waypoint before which a press on the line at sampled position `linePoint` inserts, -1 none.
-int32_t insertionIndex(int32_t linePoint) {
-    const KeyChannel& ch = trackSlots[currentRoute()].channels[kChLongitude];
-    const int32_t count = std::min(ch.count, kMaxTrackPoints);
-    int32_t k = -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (ch.keys[i].time > double(linePoint)) {
-            k = i;
-            break;
-        }
-    if (k < 0 || projectHeader.easyAssist != 1) return k;
-    const int16_t stage = std::clamp<int16_t>(projectHeader.currentEasyStage, 0, kMaxEasyStages - 1);
-    const bool inside = projectHeader.easyStageStart[stage] < k && k <= projectHeader.easyStageStart[stage + 1];
-    return inside ? k : -1;
-}
-
-void insertOnLine(KST::Itinerary* route, int32_t linePoint) {
-    const int32_t k = insertionIndex(linePoint);
-    // A full route refuses the point before anything changes.
-    if (k < 0 || currentRouteWaypoints() >= kMaxTrackPoints) return;
-    double lon = 0, lat = 0;
-    askService(false, panelCommandServices.routePosition, currentRoute(), linePoint, &lon, &lat);
-    const int32_t saved = currentWaypoint();
-    currentWaypoint() = k;
-    int s = selectStageOfCurrentWaypoint(0);
-    if (s == -1) s = selectStageOfCurrentWaypoint(1);
-    projectHeader.currentStage[currentRoute()] = int16_t(s < 0 ? 0 : s);
-    currentWaypoint() = saved;
-    const int kind = newPointsAreStopovers != 0 ? 1 : 0;
-    callService(panelCommandServices.insertControlPoint, route, k, lat, lon, kind ? kIconStopover : kIconWaypoint);
-    if (insertWaypoint(k, lon, lat, kind) != 1) return;
-    if (projectHeader.easyAssist == 1)
-        applyEasyStagesToRoute();
-    else
-        applyRouteStages();
-    recalculateAllTracks();
-    currentWaypoint() = k;
-    recordUndo(kUndoInsertPoint);
-    pressState.pickedWaypoint = k;
-    if (projectServices().selectControlPoint) projectServices().selectControlPoint(route, k);
-    callService(shellServices.drawSidePanel);
-    currentFrame = currentWaypointFrame();
-    refreshAfterPick();
 }
 
 void toManipulator(const PreviewPoint& p, bool navigation) {
@@ -212,9 +167,10 @@ void pressInPreview(const GuiEvent& e) {
     } else if (current && routeLineTab(tab) && cameraViewSwitch() == 0) {
         const int32_t linePoint =
             askService(-1, panelCommandServices.nearestRoutePoint, p.x, p.fromBottom, kLinePressTolerancePx);
-        if (linePoint >= 0)
-            insertOnLine(current, linePoint);
-        else
+        if (linePoint >= 0) {
+            const int32_t added = insertWaypointOnLine(linePoint, newPointsAreStopovers != 0 ? 1 : 0);
+            if (added >= 0) s.pickedWaypoint = added;
+        } else
             toManipulator(p, true);
     } else {
         const uint8_t m = projectHeader.cameraMode;

@@ -16,25 +16,12 @@
 #include "globe/view_adapter.h"
 #include "gui/gui.h"
 #include "maps/maps.h"
-#include "maps/routeline/routeline.h"
 #include "project/project.h"
 #include "scene/catalogue/catalogue_ui.h"
 
 namespace {
 
 // ---- 1. The routes and the globe ------------------------------------------------------------
-
-// The current route's sampled position at `linePoint` (its own track time);
-// other routes have no sampled path while they are not edited.
-bool routePosition(int route, int linePoint, double* longitude, double* latitude) {
-    if (route != projectHeader.currentSlot || route < 0 || route >= kRouteCount) return false;
-    if (routePathSampled[route] != 1) sampleRoutePath();
-    const auto& path = routeSampledPaths[route].headPath;
-    if (linePoint < 0 || size_t(linePoint) >= path.size()) return false;
-    *longitude = path[size_t(linePoint)].longitude;
-    *latitude = path[size_t(linePoint)].latitude;
-    return true;
-}
 
 // View pixels (y up from the bottom) of a position above the globe.
 bool geoToScreen(double latitude, double longitude, double height, double* x, double* y) {
@@ -56,7 +43,6 @@ bool geoToScreen(double latitude, double longitude, double height, double* x, do
 void fillPanelCommandWiring() {
     PanelCommandServices& s = panelCommandServices;
     s.nearestRoutePoint = [](int x, int y, int tolerance) { return nearestRoutePoint(x, y, double(tolerance)); };
-    s.routePosition = routePosition;
     s.geoToScreen = geoToScreen;
     s.terrainHeightAt = terrainHeightAt;
     s.catalogueSelection = [] { return catalogueSelection; };

@@ -769,8 +769,10 @@ void clearStageBoundaries();
 void clearEasyStageBoundaries();
 void shiftStageBoundariesUp();
 void shiftStageBoundariesDown();
-void deleteWaypointChecked();
-void deleteWaypointEasy();
+// Whether the stages let waypoint p of the current route be deleted: it starts
+// no stage of the expert list (with `easy`, the easy list), or it is the
+// route's last waypoint and the current stage is the last.
+bool stagesAllowDeletion(int p, bool easy);
 
 // ---- 12. Timing queries --------------------------------------------------------------
 int routeTravelFrames();

@@ -1,5 +1,6 @@
 // Stages of the routes (expert mode) and the easy-assist stage list: boundary
-// tables, lookups, the apply operations and the guarded waypoint deletions.
+// tables, lookups, the apply operations and the stages' guard on deleting a
+// waypoint (the deletion itself is the editor's, editor/route_edit.h).
 //
 // Sections: stage tables, lookups, boundary maintenance, apply operations,
 // guarded deletion.
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kUndoWaypointDeleted = 20;   // UndoCode of a deleted waypoint
 
 // One stage list: the start table (count + 1 meaningful entries), its count,
 // its current stage and its capacity.
@@ -291,44 +290,9 @@ void applyEasyStagesToRoute() {
 }
 
 // ---- Guarded deletion -------------------------------------------------------------------
-namespace {
-
-void deleteGuarded(bool easy) {
-    int r;
-    if (!currentRoute(&r)) return;
-    const int n = trackCount(r);
-    KST::Itinerary* route = routeObjects[r];
-    if (n <= 1 || !route) return;
-    const ProjectServices& sv = projectServices();
+bool stagesAllowDeletion(int p, bool easy) {
     const StageList l = easy ? easyStages() : routeStages();
-    const int p = projectHeader.currentPoint[r];
-    if (p < 0 || p >= n) return;
-    if (isBoundary(l, p) && !(p == n - 1 && l.current == l.count - 1)) {
-        if (sv.showMessage) sv.showMessage(492, 9);
-        return;
-    }
-    if (sv.recordUndo) sv.recordUndo(kUndoWaypointDeleted);
-    if (sv.removeControlPoint) sv.removeControlPoint(route, p);
-    deleteWaypoint(p);
-    if (sv.setSelectedPointIndex) sv.setSelectedPointIndex(p);
-    if (sv.selectControlPoint) sv.selectControlPoint(route, p);
-    const int left = trackCount(r);
-    const int cur = projectHeader.currentPoint[r];
-    if (cur == left - 1 && cur >= 0 && sv.setControlPointIcon) sv.setControlPointIcon(route, cur, 8);
-    if (left <= 1 && sv.clearCurve) sv.clearCurve(route);
-    if (easy) applyEasyStagesToRoute();
-    else applyRouteStages();
-    recalculateAllTracks();
-    currentFrame = currentWaypointFrame();
-    const int total = totalAnimationFrames();
-    if (sv.drawProgressBar) sv.drawProgressBar(total > 0 ? 100.0 * currentFrame / total : 0.0);
-    if (sv.drawTimeLabel) sv.drawTimeLabel();
-    if (sv.drawSidePanel) sv.drawSidePanel();
-    if (sv.invalidatePreview) sv.invalidatePreview();
-    if (sv.refreshPreviewFrame) sv.refreshPreviewFrame(1, 0);
+    int r;
+    if (!currentRoute(&r)) return false;
+    return !isBoundary(l, p) || (p == trackCount(r) - 1 && l.current == l.count - 1);
 }
-
-}  // namespace
-
-void deleteWaypointChecked() { deleteGuarded(false); }
-void deleteWaypointEasy() { deleteGuarded(true); }

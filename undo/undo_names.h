@@ -22,6 +22,7 @@ constexpr int kUndoWaypointMove = 15;
 constexpr int kUndoRouteStarted = 16;         // a route's first waypoint made
 constexpr int kUndoStageAdded = 17;
 constexpr int kUndoInsertPoint = 19;          // a waypoint added (recorded after it was added)
+constexpr int kUndoWaypointDeleted = 20;      // the current waypoint deleted (recorded before)
 constexpr int kUndoPointKind = 21;            // waypoint or stopover point
 constexpr int kUndoCurveShape = 22;           // round or angular alignment
 constexpr int kUndoLineBreak = 24;            // route-line choice 2500

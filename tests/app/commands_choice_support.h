@@ -18,6 +18,7 @@
 #include "app/shell_harness.h"
 #include "app/shell_internal.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"
 #include "files/settings.h"
 #include "platform/edition.h"
@@ -122,11 +123,6 @@ private:
         s.repaintEditorAtStoredSize = [] { p().log("repaintEditorAtStoredSize"); };
         s.applyEasyStageTransport = [](int) { p().log("applyEasyStageTransport"); };
         s.nearestRoutePoint = [](int, int, int) { return p().linePoint; };
-        s.routePosition = [](int, int, double* lon, double* lat) {
-            *lon = p().lineLongitude, *lat = p().lineLatitude;
-            return true;
-        };
-        s.insertControlPoint = [](KST::Itinerary*, int, double, double, int) { p().log("insertControlPoint"); };
         s.terrainHeightAt = [](double, double) { return 0.0; };
         s.geoToScreen = [](double, double, double, double* x, double* y) {
             *x = 100, *y = 100;
@@ -161,6 +157,15 @@ private:
         s.setWater = [](float, float, float) { p().log("setWater"); };
         s.labelShown = [](uint32_t id, const char16_t* t) { p().shown[id] = t; };
         panelCommandServices = s;
+
+        // The current route's line: every sampled position is the scripted one.
+        SceneEditServices e = sceneEditServices();
+        e.routePathSample = [](int, double* lat, double* lon) {
+            *lat = p().lineLatitude, *lon = p().lineLongitude;
+            return true;
+        };
+        e.insertControlPoint = [](KST::Itinerary*, int, double, double, int) { p().log("insertControlPoint"); };
+        setSceneEditServices(e);
 
         shellServices.isMovableObject3D = [](KST::Object*) { return p().movableObject; };
         shellServices.computeScreenLayout = [](int, int) { p().log("computeScreenLayout"); };

@@ -274,6 +274,7 @@ private:
         SceneEditServices e{};
         e.appendControlPoint = [](KST::Itinerary*, double, double, int) { h().log("appendControlPoint"); };
         e.moveControlPoint = [](KST::Itinerary*, int, double, double) { h().log("moveControlPoint"); };
+        e.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
         setSceneEditServices(e);
     }
 

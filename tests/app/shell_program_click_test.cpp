@@ -17,6 +17,7 @@
 #include "globe/earth.h"
 #include "project/header_fields.h"
 #include "editor/scene_edit.h"
+#include "editor/scene_edit_services.h"
 #include "scene/routes/itinerary.h"
 #include "editor/layout.h"
 #include "export/export_run.h"
@@ -124,7 +125,9 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     const KeyChannel& lon = trackSlots[0].channels[kChLongitude];
     const int linePoint = int((lon.keys[0].time + lon.keys[1].time) / 2);
     double midLat = 0, midLon = 0;
-    ASSERT_TRUE(panelCommandServices.routePosition(0, linePoint, &midLon, &midLat));
+    const SceneEditServices& scene = sceneEditServices();
+    if (!scene.routePathValid()) scene.sampleRoutePath();
+    ASSERT_TRUE(scene.routePathSample(linePoint, &midLat, &midLon));
     double sx = 0, sy = 0;
     ASSERT_TRUE(panelCommandServices.geoToScreen(midLat, midLon, panelCommandServices.terrainHeightAt(midLon, midLat),
                                                  &sx, &sy));

@@ -1,22 +1,31 @@
-// Route edits: an appended or moved waypoint is written to the project's keys
-// and then to the route object's control points, the same way for the click,
-// the drag and the places browser.
+// Route edits: an appended, inserted, moved or deleted waypoint is written to
+// the project's keys and then to the route object's control points, which
+// copy the keys, the same way for the click, the press on the line, the drag,
+// the Delete key and the places browser. The sampled route is the program's
+// (maps/routeline), wired as the program wires it.
 #include "editor/route_edit.h"
 
 #include "editor/route_objects.h"
+#include "maps/routeline/routeline.h"
 #include "project/project.h"
 #include "scene_edit_fakes.h"
 #include "tests/project/fakes.h"
+#include "undo/undo.h"
+#include "undo/undo_names.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace scene_edit_test;
 
 namespace {
 
 constexpr int kRoute = 1;
+using Route = std::vector<std::pair<double, double>>;   // (longitude, latitude) of each waypoint
 
 class RouteEditTest : public ::testing::Test {
 protected:
@@ -24,12 +33,86 @@ protected:
         services = &installFakeServices();
         resetProjectForTest(25.0);
         installFakeGlobe();
+        useSampledRoute();
         projectHeader.currentSlot = kRoute;
+        undoDepth = 0;
     }
     void TearDown() override {
         deleteAllRouteObjects();
         setSceneEditServices(SceneEditServices{});
         setGlobeViewServices(GlobeViewServices{});
+        routeLineSettings.smoothRoutePath = 1;
+        invalidateAllRouteGeometry();
+        undoDepth = 0;
+    }
+    // The sampled route of maps/routeline behind the services, as the program
+    // wires them, sampled along the key channels.
+    void useSampledRoute() {
+        routeLineSettings.smoothRoutePath = 0;
+        invalidateAllRouteGeometry();
+        SceneEditServices s = sceneEditServices();
+        s.invalidateRouteGeometry = [] {
+            log("invalidateRouteGeometry");
+            invalidateRouteGeometry();
+        };
+        s.routePathValid = [] { return routePathSampled[kRoute] == 1; };
+        s.sampleRoutePath = &sampleRoutePath;
+        s.routePathSample = [](int i, double* lat, double* lon) {
+            const auto& path = routeSampledPaths[kRoute].headPath;
+            if (i < 0 || size_t(i) >= path.size()) return false;
+            *lat = path[size_t(i)].latitude;
+            *lon = path[size_t(i)].longitude;
+            return true;
+        };
+        setSceneEditServices(s);
+        ProjectServices p = projectServices();
+        p.invalidateRouteGeometry = [] { invalidateRouteGeometry(); };
+        setProjectServices(p);
+    }
+    // A fresh project whose current route runs through the points, made as the
+    // click on the globe makes it, its tracks computed and its route sampled.
+    void makeRoute(const Route& points) {
+        deleteAllRouteObjects();
+        resetProjectForTest(25.0);
+        projectHeader.currentSlot = kRoute;
+        ASSERT_NE(createRouteObject(points[0].first, points[0].second, 0), nullptr);
+        for (size_t i = 1; i < points.size(); ++i)
+            ASSERT_EQ(appendRouteWaypoint(points[i].first, points[i].second, 0), int(i));
+        applyRouteStages();
+        recalculateAllTracks();
+        sampleRoutePath();
+        services->calls.clear();
+        globe().calls.clear();
+        undoDepth = 0;
+    }
+    int newestUndo() const { return undoDepth > 0 ? undoRecords[undoDepth - 1].code : -1; }
+    // Keys, control points and the sampled route tell one route: each control
+    // point is its waypoint's keys, neighbours lie within half a turn, an edit
+    // left no old sampled route standing, and the route sampled afresh passes
+    // every waypoint from the first to the last.
+    void expectOneRoute(bool edited) {
+        const int n = trackCount(kRoute);
+        const FakeRoute& object = *fakeOf(kRoute);
+        ASSERT_EQ(object.points.size(), size_t(n));
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE("waypoint " + std::to_string(i));
+            EXPECT_DOUBLE_EQ(object.points[size_t(i)].lat, storedLatitude(i));
+            EXPECT_DOUBLE_EQ(object.points[size_t(i)].lon, storedLongitude(i));
+            if (i > 0) EXPECT_LT(std::fabs(storedLongitude(i) - storedLongitude(i - 1)), 180.0);
+        }
+        if (edited) EXPECT_NE(routePathSampled[kRoute], 1) << "the old sampled route still stands";
+        if (n < 2) return;
+        sampleRoutePath();
+        const std::vector<RouteHeadSample>& path = routeSampledPaths[kRoute].headPath;
+        EXPECT_NEAR(path[0].longitude, storedLongitude(0), 1e-9);
+        EXPECT_NEAR(path[kTrackProgressSteps].longitude, storedLongitude(n - 1), 0.01);
+        for (int i = 0; i < n; ++i) {
+            double nearest = 1e9;
+            for (int t = 0; t <= kTrackProgressSteps; ++t)
+                nearest = std::min(nearest, std::hypot(path[size_t(t)].longitude - storedLongitude(i),
+                                                       path[size_t(t)].latitude - storedLatitude(i)));
+            EXPECT_LT(nearest, 0.01) << "the sampled route misses waypoint " << i;
+        }
     }
     // The current route started at (longitude, latitude), the logs emptied.
     void startRoute(double longitude, double latitude) {
@@ -65,10 +148,10 @@ TEST_F(RouteEditTest, AnAppendedWaypointEndsTheRouteAndItsObject) {
         EXPECT_DOUBLE_EQ(storedLatitude(1), 46.0);
         EXPECT_EQ(trackRecord(kRoute, 1)->pointKind, 1);
         EXPECT_EQ(services->count(c.iconBefore), 1);
-        // The route object gets the end point where the user put it, before anything else draws.
+        // The route object's end point is where the keys say, before anything else draws.
         ASSERT_EQ(fakeOf(kRoute)->points.size(), 2u);
         EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lat, 46.0);
-        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lon, c.longitude);
+        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lon, c.stored);
         EXPECT_EQ(fakeOf(kRoute)->points[1].icon, kIconEnd);
         deleteAllRouteObjects();
     }
@@ -106,9 +189,9 @@ TEST_F(RouteEditTest, AMovedWaypointContinuesThePreviousLongitude) {
         EXPECT_TRUE(moveRouteWaypoint(kRoute, 1, 5.0, c.longitude));
         EXPECT_DOUBLE_EQ(storedLongitude(1), c.stored);
         EXPECT_DOUBLE_EQ(storedLatitude(1), 5.0);
-        // The control point takes the position as given; the route's geometry is made again.
+        // The control point is a copy of the keys; the route's geometry is made again.
         EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lat, 5.0);
-        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lon, c.longitude);
+        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lon, c.stored);
         EXPECT_EQ(globe().count("invalidateRouteGeometry"), 1);
         deleteAllRouteObjects();
     }
@@ -124,6 +207,117 @@ TEST_F(RouteEditTest, TheFirstWaypointMovesAsGivenAndNoOtherIsInvented) {
     for (int route : {-1, kRouteCount}) EXPECT_FALSE(moveRouteWaypoint(route, 0, 2.0, 3.0));
     EXPECT_DOUBLE_EQ(storedLatitude(0), 1.0);
     EXPECT_TRUE(globe().calls.empty());
+}
+
+const Route kFour = {{10.0, 45.0}, {20.0, 46.0}, {30.0, 47.0}, {40.0, 48.0}};
+const Route kOverTheDateLine = {{170.0, 0.0}, {-170.0, 1.0}, {-150.0, 2.0}};
+
+TEST_F(RouteEditTest, APressOnTheLineInsertsWhereTheSampledRouteRuns) {
+    struct Case {
+        const char* name;
+        const Route& route;
+        int segment;   // the press is halfway along the line from this waypoint to the next
+    } const cases[] = {
+        {"first segment", kFour, 0},
+        {"middle segment", kFour, 1},
+        {"last segment", kFour, 2},
+        {"over the date line", kOverTheDateLine, 0},
+        {"after the date line", kOverTheDateLine, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeRoute(c.route);
+        const KeyChannel& keys = trackSlots[kRoute].channels[kChLongitude];
+        const int linePoint = int((keys.keys[c.segment].time + keys.keys[c.segment + 1].time) / 2);
+        const RouteHeadSample pressed = routeSampledPaths[kRoute].headPath[size_t(linePoint)];
+        const int k = c.segment + 1;
+        EXPECT_EQ(insertWaypointOnLine(linePoint, 1), k);
+        EXPECT_EQ(trackCount(kRoute), int(c.route.size()) + 1);
+        EXPECT_DOUBLE_EQ(storedLongitude(k), pressed.longitude);
+        EXPECT_DOUBLE_EQ(storedLatitude(k), pressed.latitude);
+        EXPECT_EQ(trackRecord(kRoute, k)->pointKind, 1);
+        EXPECT_EQ(fakeOf(kRoute)->points[size_t(k)].icon, kIconStopover);
+        // The new waypoint is current and selected, its step recorded, the time on it.
+        EXPECT_EQ(projectHeader.currentPoint[kRoute], k);
+        EXPECT_EQ(fakeOf(kRoute)->selected, k);
+        EXPECT_EQ(newestUndo(), kUndoInsertPoint);
+        EXPECT_EQ(undoDepth, 1);
+        EXPECT_EQ(currentFrame, currentWaypointFrame());
+        EXPECT_GT(services->count("regenerateCameraTrack"), 0);
+        expectOneRoute(true);
+    }
+}
+
+TEST_F(RouteEditTest, APressBeyondTheLastWaypointOrOnAFullRouteInsertsNothing) {
+    makeRoute(kFour);
+    EXPECT_EQ(insertWaypointOnLine(int(kTrackLength), 0), -1);   // no waypoint after the press
+    EXPECT_EQ(trackCount(kRoute), 4);
+    EXPECT_EQ(undoDepth, 0);
+    expectOneRoute(false);
+}
+
+TEST_F(RouteEditTest, TheDeleteKeyTakesTheCurrentWaypointOffKeysControlPointsAndSampledRoute) {
+    const Route two = {{10.0, 45.0}, {20.0, 46.0}};
+    const Route one = {{10.0, 45.0}};
+    struct Case {
+        const char* name;
+        const Route& route;
+        int current;         // the waypoint the key deletes
+        int left;            // waypoints after the key
+        const char* also;    // a call the deletion makes besides the common ones
+    } const cases[] = {
+        {"middle", kFour, 1, 3, nullptr},
+        {"last: the one before becomes the end", kFour, 3, 3, "setControlPointIcon(2,8)"},
+        {"the last of two: the lone point has no line", two, 1, 1, "clearCurve"},
+        {"over the date line", kOverTheDateLine, 1, 2, nullptr},
+        {"first: the start of the route's stage stays", kFour, 0, 4, "showMessage(492,9)"},
+        {"only: a lone waypoint stays", one, 0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeRoute(c.route);
+        projectHeader.currentPoint[kRoute] = c.current;
+        deleteWaypointChecked();
+        EXPECT_EQ(trackCount(kRoute), c.left);
+        if (c.also) EXPECT_EQ(services->count(c.also), 1);
+        const bool deleted = c.left < int(c.route.size());
+        EXPECT_EQ(undoDepth, deleted ? 1 : 0);
+        if (deleted) {
+            EXPECT_EQ(newestUndo(), kUndoWaypointDeleted);
+            EXPECT_EQ(projectHeader.currentPoint[kRoute], c.current - 1);
+            EXPECT_EQ(fakeOf(kRoute)->selected, c.current);
+            EXPECT_EQ(currentFrame, currentWaypointFrame());
+            EXPECT_GT(services->count("regenerateCameraTrack"), 0);
+        }
+        expectOneRoute(deleted);
+    }
+}
+
+TEST_F(RouteEditTest, TheFirstWaypointIsInsertedAndDeletedByTheSingleEdits) {
+    makeRoute(kOverTheDateLine);
+    // A new first waypoint west of the date line continues the old first one's longitude.
+    EXPECT_EQ(insertRouteWaypoint(0, -178.0, -1.0, 0), 0);
+    EXPECT_DOUBLE_EQ(storedLongitude(0), 182.0);
+    EXPECT_EQ(fakeOf(kRoute)->points[0].icon, kIconWaypoint);
+    recalculateAllTracks();
+    expectOneRoute(true);
+    EXPECT_TRUE(deleteRouteWaypoint(0));
+    EXPECT_DOUBLE_EQ(storedLongitude(0), 170.0);
+    expectOneRoute(true);
+    for (int index : {-1, 3}) EXPECT_FALSE(deleteRouteWaypoint(index));
+    EXPECT_EQ(insertRouteWaypoint(4, 0.0, 0.0, 0), -1);
+    EXPECT_EQ(trackCount(kRoute), 3);
+}
+
+TEST_F(RouteEditTest, ADragOverTheDateLineLeavesKeyAndControlPointAgreeing) {
+    makeRoute({{175.0, 10.0}, {178.0, 11.0}});
+    for (double longitude : {179.5, -179.5, -175.0, 179.0}) {
+        SCOPED_TRACE(longitude);
+        ASSERT_TRUE(moveRouteWaypoint(kRoute, 1, 12.0, longitude));
+        recalculateAllTracks();
+        EXPECT_DOUBLE_EQ(storedLongitude(1), longitude < 0 ? longitude + 360.0 : longitude);
+        expectOneRoute(true);
+    }
 }
 
 }  // namespace

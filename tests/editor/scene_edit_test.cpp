@@ -67,7 +67,7 @@ TEST_F(SceneEditTest, ADraggedWaypointKeepsItsLongitudeContinuous) {
         dragSelectedElement(100, 100, 3, 0);
         EXPECT_DOUBLE_EQ(trackSlots[0].channels[kChLongitude].keys[c.point].value, c.stored) << c.previous;
         EXPECT_DOUBLE_EQ(trackSlots[0].channels[kChLatitude].keys[c.point].value, 7.0);
-        EXPECT_DOUBLE_EQ(fakeOf(0)->points[size_t(c.point)].lon, c.target) << "the icon keeps the plain longitude";
+        EXPECT_DOUBLE_EQ(fakeOf(0)->points[size_t(c.point)].lon, c.stored) << "the icon is a copy of the stored key";
         deleteAllRouteObjects();
     }
 }

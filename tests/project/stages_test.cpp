@@ -1,5 +1,5 @@
 // Stages and easy-assist stages: boundary walking, generated waypoint fields,
-// markers, lookups, boundary shifts and the guarded deletions.
+// markers, lookups, boundary shifts and the guard on deleting a waypoint.
 #include <gtest/gtest.h>
 
 #include "fakes.h"
@@ -169,46 +169,43 @@ TEST_F(Stages, FiftyEasyStagesStayInsideTheTables) {
     EXPECT_EQ(last->legDuration, projectHeader.easyStageDuration[49]);
 }
 
-TEST_F(Stages, GuardedDeletion) {
-    makeRoute(0, line(7));
-    int16_t* start = projectHeader.stageStart[0];
-    start[1] = 3;
-    start[2] = 6;
-    projectHeader.stageCount[0] = 2;
-    projectHeader.currentPoint[0] = 0;
-    log->calls.clear();
-    deleteWaypointChecked();
-    EXPECT_EQ(log->calls, std::vector<std::string>{"showMessage(492,9)"});
-    EXPECT_EQ(trackCount(0), 7);
-    projectHeader.currentPoint[0] = 1;
-    log->calls.clear();
-    deleteWaypointChecked();
-    EXPECT_EQ(trackCount(0), 6);
-    EXPECT_EQ(start[1], 2);
-    EXPECT_EQ(start[2], 5);
-    EXPECT_EQ(log->calls[0], "recordUndo(20)");
-    EXPECT_EQ(log->calls[1], "removeControlPoint(1)");
-    EXPECT_EQ(log->count("setSelectedPointIndex(1)"), 1);
-    EXPECT_EQ(log->count("selectControlPoint(1)"), 1);
-    EXPECT_EQ(log->calls.back(), "refreshPreviewFrame(1,0)");
-    projectHeader.currentStage[0] = 1;            // last stage: its end point may go
-    projectHeader.currentPoint[0] = 5;
-    deleteWaypointChecked();
-    EXPECT_EQ(trackCount(0), 5);
-    routeObjects[0] = nullptr;                    // no route object: nothing
-    deleteWaypointChecked();
-    EXPECT_EQ(trackCount(0), 5);
-}
-
-TEST_F(Stages, GuardedEasyDeletionClearsTheCurveOfALonePoint) {
-    makeEasyRoute(2, {0, 1});
-    projectHeader.currentPoint[0] = 1;
-    log->calls.clear();
-    deleteWaypointEasy();
-    EXPECT_EQ(trackCount(0), 1);
-    EXPECT_EQ(log->count("clearCurve"), 1);
-    deleteWaypointEasy();                          // one point left: nothing
-    EXPECT_EQ(trackCount(0), 1);
+// The stages' guard on deleting a waypoint (the deletion itself is the editor's).
+TEST_F(Stages, AStageStartMayBeDeletedOnlyAsTheLastPointOfTheLastStage) {
+    struct Case {
+        const char* name;
+        bool easy;
+        std::vector<int16_t> starts;   // of seven waypoints
+        int currentStage, point;
+        bool allowed;
+    } const cases[] = {
+        {"inside a stage", false, {0, 3, 6}, 0, 1, true},
+        {"the route's start", false, {0, 3, 6}, 0, 0, false},
+        {"a stage start inside the route", false, {0, 3, 6}, 1, 3, false},
+        {"the route's end", false, {0, 3, 6}, 0, 6, true},
+        {"a start on the last point, last stage current", false, {0, 6, 6}, 1, 6, true},
+        {"a start on the last point, another stage current", false, {0, 6, 6}, 0, 6, false},
+        {"easy: inside a stage", true, {0, 3, 6}, 0, 4, true},
+        {"easy: a stage start", true, {0, 3, 6}, 0, 3, false},
+        {"easy: a start on the last point, last stage current", true, {0, 6, 6}, 1, 6, true},
+        {"easy: a start on the last point, another stage current", true, {0, 6, 6}, 0, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t count = int16_t(c.starts.size() - 1);
+        if (c.easy) {
+            makeEasyRoute(7, c.starts);
+            projectHeader.currentEasyStage = int16_t(c.currentStage);
+        } else {
+            resetProjectForTest();
+            makeRoute(0, line(7));
+            for (size_t i = 0; i < c.starts.size(); ++i) projectHeader.stageStart[0][i] = c.starts[i];
+            projectHeader.stageCount[0] = count;
+            projectHeader.currentStage[0] = int16_t(c.currentStage);
+        }
+        EXPECT_EQ(stagesAllowDeletion(c.point, c.easy), c.allowed);
+    }
+    projectHeader.currentSlot = kCameraSlot;   // the camera track has no waypoints to delete
+    EXPECT_FALSE(stagesAllowDeletion(1, false));
 }
 
 }  // namespace
