@@ -107,6 +107,7 @@ void installEditorGlobeWiring() {
     ProjectServices p = projectServices();
     ProjectFileServices f = projectFileServices();
     fillRouteObjectServices(p, f);
+    p.setSelectedPointIndex = [](int index) { pressState.pickedWaypoint = index; };   // the mouse-picked point
     setProjectServices(p);
     setProjectFileServices(f);
 

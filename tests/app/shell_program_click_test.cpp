@@ -11,7 +11,9 @@
 
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
+#include "app/commands.h"
 #include "app/commands_choice.h"
+#include "gui/control.h"
 #include "editor/minimap.h"
 #include "editor/route_objects.h"
 #include "globe/earth.h"
@@ -164,6 +166,17 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     EXPECT_EQ(lastUndoCode(), 15);
     EXPECT_EQ(undoDepth, depth + 2) << "one undo step for the whole drag";
     EXPECT_EQ(editorDragState.grabbedObject, nullptr);
+
+    // The Undo button takes the drag back, then the inserted waypoint: the one before it is
+    // current, selected and the mouse-picked point, so nothing later takes the removed one.
+    ASSERT_TRUE(runCommand(kControlPushButton, 464, -1));
+    EXPECT_DOUBLE_EQ(trackSlots[0].channels[kChLatitude].keys[1].value, movedFrom);
+    ASSERT_TRUE(runCommand(kControlPushButton, 464, -1));
+    EXPECT_EQ(trackCount(0), 2);
+    EXPECT_EQ(currentRouteObject()->getControlPointCount(), 2);
+    EXPECT_EQ(projectHeader.currentPoint[0], 0);
+    EXPECT_EQ(pressState.pickedWaypoint, 0);
+    EXPECT_EQ(currentRouteObject()->getSelectedControlPoint(), 0);
 }
 
 }  // namespace

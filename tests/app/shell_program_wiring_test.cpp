@@ -53,10 +53,8 @@ const AllowedNulls kAllowedNulls[] = {
     {"the terrain's loader threads read the elevation cache without a lock: a new project keeps it (the store "
      "does not change with the project)",
      {"ProjectServices::clearElevationCacheState"}},
-    {"the shell keeps no such state: the route object's selected control point, the view's current object and "
-     "the text fields' own buffers stand for it",
-     {"ProjectServices::setSelectedPointIndex", "UndoServices::setPickedSceneObject",
-      "ProjectServices::clearShellTextBuffer"}},
+    {"the shell keeps no such state: the view's current object and the text fields' own buffers stand for it",
+     {"UndoServices::setPickedSceneObject", "ProjectServices::clearShellTextBuffer"}},
     {"the 3D view's placement copies no frame into the main window, so there is nothing to suppress",
      {"ProjectFileServices::setFrameCopySuppressed"}},
     {"scaled texts take no value from the viewpoint; reading it would move a camera below 500 m",
