@@ -5,6 +5,7 @@
 #include "dialogs/dialog_frame.h"
 #include "dialogs/settings_dialogs.h"
 
+#include "files/movie_formats.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -26,7 +27,7 @@ constexpr uint32_t kMp4CodecChoice = 223, kMp4QualityChoice = 224, kStereoChoice
 constexpr DialogFrame::NumberRow kJpegRow{213, 212, 214, 216}, kThresholdRow{104, 103, 105, 109},
     kPowerRow{107, 106, 108, 110}, kEyeRow{302, 301, 303, 304};
 constexpr int32_t kWidth = 436, kHeight = 448;
-constexpr int32_t kFormatCount = 9, kShortListFirst = 3, kImageSequenceFormat = 8, kJpegImages = 1;
+constexpr int32_t kFormatCount = int32_t(VideoOutputFormat::Count), kJpegImages = 1;
 
 // The working copy: one variable per settings field the dialog edits.
 struct Working {
@@ -58,21 +59,23 @@ void showNumber(int32_t slot, uint32_t field, bool millimetres, int32_t value) {
     if (index >= 0) drawControl(shown.window, shown.list->items, index);
 }
 
-// The options of a format: controls shown and the three captions (0: none).
+// The options a format's row names: controls shown and the three captions (0: none).
 struct FormatOptions {
     uint32_t controls[6];
     UiTextId captions[3];
 };
-FormatOptions optionsOf(int32_t format) {
-    switch (format) {
-    case 5: return {{kQtCodecChoice, kQtQualityChoice}, {734, 736, 0}};
-    case 6: return {{kWmvQualityChoice}, {732, 0, 0}};
-    case 7: return {{kMp4CodecChoice, kMp4QualityChoice}, {734, 736, 0}};
-    case 8: return {{kImageFormatChoice, kFieldsChoice, kJpegRow.knob, kJpegRow.minus, kJpegRow.plus, kJpegRow.field},
-                    {684, 686, 688}};
-    default: return {{}, {0, 0, 0}};
-    }
-}
+const FormatOptions kFormatOptions[] = {
+    {{}, {0, 0, 0}},                                                       // Nothing
+    {{kWmvQualityChoice}, {732, 0, 0}},                                    // WmvQuality
+    {{kQtCodecChoice, kQtQualityChoice}, {734, 736, 0}},                   // QuickTimeCodec
+    {{kMp4CodecChoice, kMp4QualityChoice}, {734, 736, 0}},                 // Mp4Codec
+    {{kImageFormatChoice, kFieldsChoice, kJpegRow.knob, kJpegRow.minus, kJpegRow.plus, kJpegRow.field},
+     {684, 686, 688}},                                                     // ImageSequence
+};
+static_assert(sizeof kFormatOptions / sizeof kFormatOptions[0] == size_t(MovieOptions::Count),
+              "one entry per kind of options");
+const FormatOptions& optionsOf(int32_t format) { return kFormatOptions[size_t(kMovieFormats[format].options)]; }
+bool isImageSequence(int32_t format) { return kMovieFormats[format].options == MovieOptions::ImageSequence; }
 constexpr uint32_t kOptionControls[] = {kImageFormatChoice, kFieldsChoice, kJpegRow.knob, kJpegRow.minus,
                                         kJpegRow.plus,      kJpegRow.field, kWmvQualityChoice, kQtCodecChoice,
                                         kQtQualityChoice,   kMp4CodecChoice, kMp4QualityChoice};
@@ -128,7 +131,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
     Working& w = shown.w;
     w = Working{};
     // Values outside their lists read as the list's default entry.
-    w.format = inList(settings.videoOutputFormat, kFormatCount, 6);
+    w.format = inList(settings.videoOutputFormat, kFormatCount, int32_t(VideoOutputFormat::Wmv));
     w.imageFormat = inList(settings.imageSequenceType, 7, 0);
     w.fullFrames = inList(settings.imageSequenceFullFrames, 2, 1);
     w.jpegQuality = std::clamp(settings.jpegQuality, 1, 100);
@@ -143,8 +146,8 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
     w.mp4Codec = int16_t(inList(settings.mp4Codec, 2, 0));
     w.mp4Quality = int16_t(inList(settings.mp4Quality, 6, 3));
     const bool dv = isDvSized(header);
-    if (!dv && w.format < kShortListFirst) w.format = 4;
-    const int32_t listOffset = dv ? 0 : kShortListFirst;
+    if (!dv && kMovieFormats[w.format].dvOnly) w.format = int32_t(VideoOutputFormat::AviDirectShow);
+    const int32_t listOffset = dv ? 0 : dvOnlyMovieFormats();
 
     DialogFrame frame("video output");
     frame.open();
@@ -218,7 +221,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
         for (uint32_t id : kOptionControls) setControlVisible(list, id, 0);
         const uint8_t* panel = dialogSkin.panelColour;
         fillWindowRect(window, x0 + 20, y0 + 120, 396, 84, panel[0], panel[1], panel[2]);
-        const FormatOptions options = optionsOf(w.format);
+        const FormatOptions& options = optionsOf(w.format);
         for (uint32_t id : options.controls)
             if (id) setControlVisible(list, id, 1);
         for (uint32_t id : options.controls) {
@@ -230,7 +233,7 @@ int32_t VideoOutputDialog(SettingsBlock& settings, const ProjectHeader& header, 
             if (options.captions[k] && font) drawLabelText(window, list, kCaptionLabels[k], uiText(options.captions[k]), font);
         if (!options.controls[0] && font)
             drawWindowText(window, uiText(kTextNoFurtherOptions), font, x0 + 20, y0 + 129, 0);
-        if (w.format == kImageSequenceFormat) {
+        if (isImageSequence(w.format)) {
             setVideoJpegQuality(nullptr, kJpegRow.knob, w.jpegQuality);
             enableJpegRow();
         }

@@ -264,19 +264,19 @@ int exportMp4(const char16_t* path) {
 int exportWmv(const char16_t* path) { return runWith(WmvSink(), path); }
 int exportImageSequence(const char16_t* baseName) { return runWith(ImageSequenceSink(), baseName); }
 
-const MovieFormat kMovieFormats[] = {
-    {u".dv", exportDvRaw},           // DvRaw
-    {u".avi", exportDvAvi},          // DvAviType1
-    {u".avi", exportDvAvi},          // DvAviType2
-    {u".avi", exportAviVfw},         // AviVfw
-    {u".avi", exportAviDirectShow},  // AviDirectShow
-    {u".mov", exportQuickTime},      // QuickTime
-    {u".wmv", exportWmv},            // Wmv
-    {u".mp4", exportMp4},            // Mp4
-    {nullptr, exportImageSequence},  // ImageSequence: the base name stays
+const MovieWriter kMovieWriters[] = {
+    exportDvRaw,           // DvRaw
+    exportDvAvi,           // DvAviType1
+    exportDvAvi,           // DvAviType2
+    exportAviVfw,          // AviVfw
+    exportAviDirectShow,   // AviDirectShow
+    exportQuickTime,       // QuickTime
+    exportWmv,             // Wmv
+    exportMp4,             // Mp4
+    exportImageSequence,   // ImageSequence: the base name stays
 };
-static_assert(sizeof kMovieFormats / sizeof kMovieFormats[0] == size_t(VideoOutputFormat::Count),
-              "one row per format");
+static_assert(sizeof kMovieWriters / sizeof kMovieWriters[0] == size_t(VideoOutputFormat::Count),
+              "one writer per format");
 
 const MovieFormat* chosenMovieFormat() {
     const int format = programSettings.videoOutputFormat;
@@ -286,5 +286,5 @@ const MovieFormat* chosenMovieFormat() {
 
 int exportMovie(const char16_t* path) {
     const MovieFormat* format = chosenMovieFormat();
-    return format ? format->write(path) : 0;
+    return format ? kMovieWriters[format - kMovieFormats](path) : 0;
 }

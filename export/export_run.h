@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/movie_formats.h"
 #include "export/export.h"
 
 // ---- 1. Render target -------------------------------------------------------------
@@ -159,10 +160,6 @@ bool saveBgrImageFile(const std::filesystem::path& file, const uint8_t* bgr, int
                       size_t rowStep, int imageType, int jpegQuality, ExportImageType otherAs);
 
 // ---- 6. Drivers and the run ------------------------------------------------------------------
-// VideoOutputFormat: the driver of each entry.
-enum class VideoOutputFormat : int32_t {
-    DvRaw = 0, DvAviType1, DvAviType2, AviVfw, AviDirectShow, QuickTime, Wmv, Mp4, ImageSequence, Count
-};
 // UI texts of the run.
 enum ExportTextId : int {
     kTextNoMemory = 5, kTextWriteError = 23, kTextCompressionError = 24, kTextCannotCreate = 25,
@@ -178,14 +175,10 @@ int exportQuickTime(const char16_t* path);
 int exportWmv(const char16_t* path);
 int exportMp4(const char16_t* path);
 int exportImageSequence(const char16_t* baseName);
-// The movie formats as rows, one per VideoOutputFormat in its order: the
-// extension the movie's file name gets (null: the image sequence keeps its base
-// name) and the driver that writes it. A new format is a driver and a row.
-struct MovieFormat {
-    const char16_t* extension;
-    int (*write)(const char16_t* path);
-};
-extern const MovieFormat kMovieFormats[size_t(VideoOutputFormat::Count)];
+// The writer of each movie format, by the rows of kMovieFormats
+// (files/movie_formats.h). A new format is its row there and its writer here.
+using MovieWriter = int (*)(const char16_t* path);
+extern const MovieWriter kMovieWriters[size_t(VideoOutputFormat::Count)];
 // The row of programSettings.videoOutputFormat; null for other values.
 const MovieFormat* chosenMovieFormat();
 // The driver of programSettings.videoOutputFormat (nothing for other values).

@@ -6,12 +6,16 @@
 #include "published_controls.h"
 
 #include "dialogs/settings_dialogs.h"
+#include "files/movie_formats.h"
 #include "files/settings.h"
+#include "files/ui_text.h"
 #include "project/project.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +151,54 @@ TEST_F(VideoOutputTest, OptionsFollowTheFormat) {
     EXPECT_TRUE(jpegOnAfterPick);
     EXPECT_EQ(s->videoOutputFormat, 8);
     EXPECT_EQ(s->imageSequenceType, 1);
+}
+
+// Every row of the movie formats shows in the format pop-up, in the rows'
+// order (the DV-only rows for DV-sized projects only): its entry stores that
+// row's format on Ok and shows the options the row names.
+TEST_F(VideoOutputTest, EveryMovieFormatRowIsAnEntryOfThePopUp) {
+    struct Options {
+        MovieOptions kind;
+        std::vector<uint32_t> shown;
+    };
+    const Options options[] = {
+        {MovieOptions::Nothing, {}},
+        {MovieOptions::WmvQuality, {220}},
+        {MovieOptions::QuickTimeCodec, {221, 222}},
+        {MovieOptions::Mp4Codec, {223, 224}},
+        {MovieOptions::ImageSequence, {210, 211, 212, 216}},
+    };
+    const std::vector<uint32_t> optionControls = {210, 211, 212, 216, 220, 221, 222, 223, 224};
+    for (bool dv : {true, false}) {
+        const int32_t first = dv ? 0 : dvOnlyMovieFormats();
+        const int32_t count = int32_t(VideoOutputFormat::Count);
+        // The pop-up's names: one per offered row.
+        const std::u16string names = uiText(UiTextId(dv ? 668 : 669));
+        EXPECT_EQ(int32_t(std::count(names.begin(), names.end(), u'|')) + 1, count - first) << "dv " << dv;
+        for (int32_t row = first; row < count; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row) + (dv ? " (DV)" : ""));
+            auto s = freshSettings();
+            auto h = dv ? headerOf(720, 576, 25.0) : headerOf(1280, 720, 25.0);
+            int32_t entries = -1;
+            std::vector<uint32_t> shown;
+            then([&] {
+                entries = control(203)->groupSize;
+                pickChoiceEntry(203, row - first);
+                then([&] {
+                    for (uint32_t id : optionControls)
+                        if (shownNow(id)) shown.push_back(id);
+                    clickControl(100);
+                });
+            });
+            EXPECT_EQ(VideoOutputDialog(*s, *h, kWidth, kHeight), 0);
+            EXPECT_EQ(entries, count - first);
+            EXPECT_EQ(s->videoOutputFormat, row);
+            for (const Options& o : options) {
+                if (o.kind != kMovieFormats[row].options) continue;
+                EXPECT_EQ(shown, o.shown);
+            }
+        }
+    }
 }
 
 // Typed numbers and steps stay within their rows' ranges.
