@@ -113,21 +113,6 @@ int initGraphics() {
     return kind;
 }
 
-// The globe's camera for the folders below it; false until the Earth has its camera.
-bool getViewpoint(double v[6]) {
-    if (!KST::theEarth || !KST::theEarth->manipulator) return false;
-    KST::getCameraViewpoint(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-    return true;
-}
-bool getViewpointClamped(double v[6]) {
-    if (!KST::theEarth || !KST::theEarth->manipulator) return false;
-    KST::getCameraViewpointClamped(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-    return true;
-}
-void setViewpoint(const double v[6], int reset) { KST::setCameraViewpoint(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0); }
-void setViewpointClamped(const double v[6], int reset) {
-    KST::setViewpointClamped(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
-}
 // The shell's eye order: latitude, longitude, altitude, pitch, heading, roll.
 bool getEye(double e[6]) {
     if (!KST::theEarth) return false;
@@ -226,7 +211,6 @@ void interactionIdle(GuiWindow* window) {
     if (window && window == mainWindow) drawAskedFrame();
 }
 void invalidateView() { invalidatePreview(); }
-double cameraRange(int force) { return KST::theEarth ? KST::getCameraRange(force != 0) : 0.0; }
 
 // ---- Main controls ---------------------------------------------------------------------------------
 
@@ -317,13 +301,7 @@ void closeProgressBoxOverMain() { closeProgressRequester(0); }
 // ---- 5. Installing -------------------------------------------------------------------------
 
 void installShellServices() {
-    GlobeViewServices view{};
-    view.getCameraViewpoint = getViewpoint;
-    view.getCameraViewpointClamped = getViewpointClamped;
-    view.setCameraViewpoint = setViewpoint;
-    view.setViewpointClamped = setViewpointClamped;
-    view.getCameraRange = cameraRange;
-    setGlobeViewServices(view);
+    setGlobeViewServices(KST::globeViewOfEarth());
 
     ShellServices s{};
     s.prepareGraphics = prepareGraphics;

@@ -19,6 +19,7 @@
 #include "maps/maps.h"
 #include "project/altitude.h"
 #include "project/frame_view.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "scene/object.h"
 
@@ -332,6 +333,28 @@ void installCameraHooks() {
     earthServices.setCameraPose = [](Earth& earth, const double pose[6]) {
         earth.setCameraPose(&pose[0], &pose[1], &pose[2], &pose[3], &pose[4], &pose[5]);
     };
+}
+
+GlobeViewServices globeViewOfEarth() {
+    GlobeViewServices view{};
+    view.getCameraViewpoint = [](double v[6]) {
+        if (!theEarth || !theEarth->manipulator) return false;
+        getCameraViewpoint(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+        return true;
+    };
+    view.getCameraViewpointClamped = [](double v[6]) {
+        if (!theEarth || !theEarth->manipulator) return false;
+        getCameraViewpointClamped(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+        return true;
+    };
+    view.setCameraViewpoint = [](const double v[6], int reset) {
+        setCameraViewpoint(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
+    };
+    view.setViewpointClamped = [](const double v[6], int reset) {
+        setViewpointClamped(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
+    };
+    view.getCameraRange = [](int force) { return theEarth ? getCameraRange(force != 0) : 0.0; };
+    return view;
 }
 
 }  // namespace KST

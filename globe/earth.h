@@ -29,6 +29,8 @@
 
 #include "geo/geo.h"
 
+struct GlobeViewServices;
+
 namespace osg {
 class Callback;
 class Camera;
@@ -581,6 +583,9 @@ void setCameraEye(double lat, double lon, double altitude, double heading, doubl
 double getCameraRange(bool force);
 // Fills the camera entries of earthServices (quality changes keep the view).
 void installCameraHooks();
+// The globe's camera as the folders below the globe reach it (their
+// GlobeViewServices): a viewpoint reads as unknown until the Earth has its camera.
+GlobeViewServices globeViewOfEarth();
 
 // ---- 5. Graphics folder, shader files, OpenGL probes ---------------------------------
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "project/altitude.h"
+#include "project/globe_view.h"
 #include "globe_view_fixture.h"
 
 namespace kst_test {
@@ -211,8 +212,10 @@ TEST_F(CameraOpsTest, FieldOfViewReplacesTheMainProjection) {
     EXPECT_NEAR(aspect2, aspect, 1e-9);
 }
 
+// The globe's view is the one the program's wiring installs for the folders below the globe.
 TEST_F(CameraOpsTest, QualityChangeKeepsTheViewpointThroughTheHooks) {
     installCameraHooks();
+    setGlobeViewServices(globeViewOfEarth());
     setCameraViewpoint(12.0, 34.0, 3000000.0, 20.0, 30.0, 0.0, true);
     KST::applyGraphicsQuality(2);
     double v[6] = {};
@@ -222,6 +225,7 @@ TEST_F(CameraOpsTest, QualityChangeKeepsTheViewpointThroughTheHooks) {
     EXPECT_NEAR(v[2], 3000000.0, 1.0);
     EXPECT_NEAR(v[3], 20.0, 1e-6);
     EXPECT_NEAR(v[4], 30.0, 1e-6);
+    setGlobeViewServices(GlobeViewServices{});
     earthServices = EarthServices{};
     earthServices.createScene = createSceneService;
     KST::GraphicsSettings::level = 0;
