@@ -252,7 +252,7 @@ TEST(FileCommands, ExportRunsTheMovieOfTheFormatUnderItsExtension) {
         programSettings.videoOutputFormat = c.format;
         h.push(416);
         EXPECT_EQ(exports, c.written ? 1 : 0);
-        if (c.written) EXPECT_EQ(exported, c.written);
+        if (c.written) { EXPECT_EQ(exported, c.written); }
         EXPECT_TRUE(h.called("setCameraViewpoint"));   // back to the editor view
     }
     programSettings.videoOutputFormat = 7;

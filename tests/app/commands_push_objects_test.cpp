@@ -141,7 +141,7 @@ TEST_F(FreeObjects, ScaleBaseRule) {
         projectHeader.flatMapNorth = c.georeferenced ? 60.0 : 0.0;
         projectHeader.flatMapExtent[3] = 0.5;
         EXPECT_DOUBLE_EQ(objectScaleBase(r, nullptr, c.realSizeChosen, true), c.expected);
-        if (c.georeferenced) EXPECT_DOUBLE_EQ(objectScaleBase(r, nullptr, true, false), 2000.0);
+        if (c.georeferenced) { EXPECT_DOUBLE_EQ(objectScaleBase(r, nullptr, true, false), 2000.0); }
     }
 }
 

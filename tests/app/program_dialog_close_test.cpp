@@ -284,7 +284,7 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
         const Shot main = p.settled(window);
         const Look opened = lookOf(p.shot(d), {});
         const Rect ok{d.x + c.okX - 40, d.y + c.okY - 10, 80, 20};
-        if (c.picture) ASSERT_FALSE(showsAPicture(p, kTransportSelect)) << "a picture before the choice";
+        if (c.picture) { ASSERT_FALSE(showsAPicture(p, kTransportSelect)) << "a picture before the choice"; }
         c.open(p);
         ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixelsIn(main, p.shot(window), ok) > ok.w * ok.h / 4; }))
             << c.name << " did not open\n" << programErrors();
@@ -332,9 +332,10 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
                                          << " after Ok shows a black 3D view";
         }
         // The object chosen shows in the stage's picture box.
-        if (c.picture)
+        if (c.picture) {
             EXPECT_TRUE(waitUntil([&] { return showsAPicture(p, kTransportSelect); }))
                 << "the stage's picture box still shows the empty picture\n" << programErrors();
+        }
         // A file chooser that follows Ok (the movie's name) is cancelled.
         if (!p.otherWindows().empty()) {
             p.td.key(XK_Escape, true);

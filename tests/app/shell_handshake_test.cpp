@@ -2,8 +2,7 @@
 // texts taken in order, the choice ending the wait, a closed or ended start
 // screen ending every wait. Needs nothing but app/start_screen_handshake.cpp,
 // so it also builds alone under ThreadSanitizer:
-//   g++ -std=c++17 -fsanitize=thread -I. app/start_screen_handshake.cpp \
-//       tests/app/shell_handshake_test.cpp -lgtest -lgtest_main -pthread
+//   g++ -std=c++17 -fsanitize=thread -I. app/start_screen_handshake.cpp tests/app/shell_handshake_test.cpp -lgtest -lgtest_main -pthread
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -109,7 +109,7 @@ void startShortRoute(int width, int height) {
 constexpr double kMovieGridLimit = 6.0;
 void expectNoGridInMovieFrame(const std::vector<uint8_t>& rgb, int frame) {
     reference_view::Picture picture{192, 96, rgb};
-    for (const auto [x, y] : {std::pair{8, 8}, {80, 8}, {152, 8}, {8, 56}, {80, 56}, {152, 56}}) {
+    for (const auto& [x, y] : {std::pair{8, 8}, {80, 8}, {152, 8}, {8, 56}, {80, 56}, {152, 56}}) {
         const reference_view::Periodic peak = reference_view::periodicPeak(picture, x, y, 32);
         std::printf("frame %d, patch at %d, %d: strongest period %d px, amplitude %.2f grey levels\n", frame, x, y,
                     peak.periodPx, peak.amplitude);

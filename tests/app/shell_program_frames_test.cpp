@@ -137,7 +137,7 @@ TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds)
             EXPECT_EQ(n, c.exactly);
         else
             EXPECT_GE(n, 1ul);
-        if (std::string(c.change).rfind("time", 0) == 0) EXPECT_EQ(currentFrame, frameBefore + 1);
+        if (std::string(c.change).rfind("time", 0) == 0) { EXPECT_EQ(currentFrame, frameBefore + 1); }
         expectStill(c.change, 1500);
     }
 

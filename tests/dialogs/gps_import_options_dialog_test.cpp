@@ -114,8 +114,9 @@ TEST_F(GpsImportOptionsTest, OpensWithTheCountAndOneSecondStops) {
         EXPECT_EQ(knob, c.stopFrames);
         EXPECT_EQ(disabled, c.rowsOff ? 1 : 0);
         EXPECT_EQ(startText, c.rowsOff ? u"---" : frameTime(c.stopFrames));
-        if (c.storedStop == -1)
+        if (c.storedStop == -1) {
             for (int32_t f : s->gpsStopFrames) EXPECT_EQ(f, c.stopFrames) << "unset stops become one second";
+        }
     }
 }
 

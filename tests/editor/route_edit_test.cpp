@@ -98,9 +98,9 @@ protected:
             SCOPED_TRACE("waypoint " + std::to_string(i));
             EXPECT_DOUBLE_EQ(object.points[size_t(i)].lat, storedLatitude(i));
             EXPECT_DOUBLE_EQ(object.points[size_t(i)].lon, storedLongitude(i));
-            if (i > 0) EXPECT_LT(std::fabs(storedLongitude(i) - storedLongitude(i - 1)), 180.0);
+            if (i > 0) { EXPECT_LT(std::fabs(storedLongitude(i) - storedLongitude(i - 1)), 180.0); }
         }
-        if (edited) EXPECT_NE(routePathSampled[kRoute], 1) << "the old sampled route still stands";
+        if (edited) { EXPECT_NE(routePathSampled[kRoute], 1) << "the old sampled route still stands"; }
         if (n < 2) return;
         sampleRoutePath();
         const std::vector<RouteHeadSample>& path = routeSampledPaths[kRoute].headPath;
@@ -279,7 +279,7 @@ TEST_F(RouteEditTest, TheDeleteKeyTakesTheCurrentWaypointOffKeysControlPointsAnd
         projectHeader.currentPoint[kRoute] = c.current;
         deleteWaypointChecked();
         EXPECT_EQ(trackCount(kRoute), c.left);
-        if (c.also) EXPECT_EQ(services->count(c.also), 1);
+        if (c.also) { EXPECT_EQ(services->count(c.also), 1); }
         const bool deleted = c.left < int(c.route.size());
         EXPECT_EQ(undoDepth, deleted ? 1 : 0);
         if (deleted) {

@@ -91,9 +91,10 @@ TEST_F(ExportRunTest, ImageSequenceOfFullAndHalfFrames) {
         int w = 0, h = 0;
         const auto pixels = readImage(folder_ / ("half_0000" + std::to_string(n) + ".bmp"), &w, &h);
         ASSERT_EQ(h, 24) << n;
-        if (n <= 2)
+        if (n <= 2) {
             for (int r = 0; r < 24; ++r)
                 EXPECT_EQ(0, std::memcmp(&pixels[size_t(r) * 64 * 3], &first[size_t(2 * r + n - 1) * 64 * 3], 64 * 3));
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ / "half_00007.bmp"));
 }
@@ -161,7 +162,7 @@ TEST_F(ExportRunTest, FramesWaitForTheirTilesUntilTheUserStops) {
         EXPECT_EQ(r.errorTextId, c.missing ? kTextMapNotLoaded : 0);
         EXPECT_EQ(record.messages, c.missing ? std::vector<int>{kTextMapNotLoaded} : std::vector<int>{});
         EXPECT_EQ(countDecodedFrames(folder_ / name), c.frames) << "the frames before the stop are kept";
-        if (c.progressBox) EXPECT_EQ(target_.waitAsks, c.missing ? 4 : 5);
+        if (c.progressBox) { EXPECT_EQ(target_.waitAsks, c.missing ? 4 : 5); }
         EXPECT_EQ(target_.goOn, nullptr) << "the run takes its question back";
         expectEditorRestored();
     }

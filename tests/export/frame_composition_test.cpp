@@ -123,7 +123,7 @@ TEST_F(FrameCompositionTest, StopoverWalkFieldByField) {
         EXPECT_EQ(s.track, 0);
         EXPECT_EQ(s.phase, r.phase) << "field " << r.field;
         EXPECT_DOUBLE_EQ(s.drawPos, r.drawPos) << "field " << r.field;
-        if (r.phase == 3 || r.phase == 2) EXPECT_NEAR(s.fraction, r.fraction, 1e-9) << "field " << r.field;
+        if (r.phase == 3 || r.phase == 2) { EXPECT_NEAR(s.fraction, r.fraction, 1e-9) << "field " << r.field; }
         EXPECT_EQ(s.fadeIn, r.fadeIn) << "field " << r.field;
         EXPECT_EQ(s.fadeOut, r.fadeOut) << "field " << r.field;
         EXPECT_EQ(s.stay, r.stay) << "field " << r.field;

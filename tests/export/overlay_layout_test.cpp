@@ -104,7 +104,7 @@ TEST(OverlayLayout, SafeAreaMasks) {
                 EXPECT_EQ(p[0] | p[1] | p[2], 0);
                 shaded += band;
             }
-        if (c.percent == 0) EXPECT_EQ(shaded, 0) << "completely transparent";
+        if (c.percent == 0) { EXPECT_EQ(shaded, 0) << "completely transparent"; }
     }
 }
 

@@ -49,7 +49,7 @@ TEST_F(FontStyleFiles, LoadChangesOnlyTheCurrentStyle) {
     EXPECT_EQ(projectHeader.fontStyles[5].fontSize, 321);
     EXPECT_EQ(std::u16string(projectHeader.fontStyles[5].fontFile), u"georgia.ttf");
     for (int i = 0; i < kFontStyleCount; ++i)
-        if (i != 5) EXPECT_EQ(std::memcmp(&projectHeader.fontStyles[i], &before->fontStyles[i], 188), 0) << i;
+        if (i != 5) { EXPECT_EQ(std::memcmp(&projectHeader.fontStyles[i], &before->fontStyles[i], 188), 0) << i; }
 }
 
 TEST_F(FontStyleFiles, WrongFilesChangeNothing) {

@@ -495,8 +495,8 @@ TEST(GpsImport, TruncatedAndDamagedFilesOfEveryFormat)
         EXPECT_EQ(gpsPointCount, 0);
         for (size_t cut = 1; cut < bytes.size(); cut += 1 + cut / 8) {
             int r = importText(ext, bytes.substr(0, cut));
-            if (xml && cut + 12 < bytes.size()) EXPECT_EQ(r, -1) << name << " cut at " << cut;
-            if (r == 0) EXPECT_GE(gpsPointCount, 0);
+            if (xml && cut + 12 < bytes.size()) { EXPECT_EQ(r, -1) << name << " cut at " << cut; }
+            if (r == 0) { EXPECT_GE(gpsPointCount, 0); }
         }
         for (size_t at = 0; at < bytes.size(); at += 7) {
             std::string damaged = bytes;

@@ -216,7 +216,7 @@ TEST_F(Legacy, StagesAreRebuiltFromStageEndMarks) {
         EXPECT_EQ(trackRecord(0, 0)->stageEnd, 0);
         EXPECT_EQ(trackRecord(0, 9)->stageEnd, 1);
         EXPECT_EQ(std::u16string(h.stageName[0][0]), u"Stage 1");
-        if (c.stages == 2) EXPECT_EQ(std::u16string(h.stageName[0][1]), u"Stage 2");
+        if (c.stages == 2) { EXPECT_EQ(std::u16string(h.stageName[0][1]), u"Stage 2"); }
     }
     // One stage per route without the flag: its duration from the low word of +2420 (legacy +2412).
     pv::OldProjectFile f = legacyFile(2048, pv::kMagicKhd5, 4);

@@ -111,7 +111,7 @@ TEST_F(ProjectLoad, UnknownMagicAndVersionAreRefusedLeavingTheProject) {
         projectLog().calls.clear();
         EXPECT_EQ(loadProject(put("bad.prj", b).c_str(), 0), -1);
         EXPECT_EQ(projectLog().count("showMessage"), c.message ? 1 : 0);
-        if (c.message) EXPECT_EQ(projectLog().count(c.message), 1);
+        if (c.message) { EXPECT_EQ(projectLog().count(c.message), 1); }
         EXPECT_EQ(trackCount(0), 2);
         EXPECT_EQ(trackRecord(0, 0), first);
         EXPECT_EQ(projectModified, 1);
@@ -423,7 +423,7 @@ TEST_F(ProjectLoad, CommittedFixturesLoadAndFuzzInputsAreRefusedOrLoaded) {
         SCOPED_TRACE(entry.path().filename().string());
         makeOpenProject();
         const ProjectSnapshot before;
-        if (loadProject(u16(entry.path()).c_str(), 0) != 0) EXPECT_TRUE(before.unchanged());
+        if (loadProject(u16(entry.path()).c_str(), 0) != 0) { EXPECT_TRUE(before.unchanged()); }
         ++inputs;
         resetProjectForTest(25.0);
     }

@@ -119,7 +119,7 @@ TEST_F(TerrainRender, GlobeFillsItsDiscWithTheBaseMapColours) {
         const int xi = int(kSize / 2 + c * (discPx - 4)), yi = int(kSize / 2 + s * (discPx - 4));
         const int xo = int(kSize / 2 + c * (discPx + 4)), yo = int(kSize / 2 + s * (discPx + 4));
         EXPECT_NE(pixel(xi, yi), black) << "inside the limb at " << a << " degrees";
-        if (xo >= 0 && xo < kSize && yo >= 0 && yo < kSize) EXPECT_EQ(pixel(xo, yo), black) << "outside at " << a;
+        if (xo >= 0 && xo < kSize && yo >= 0 && yo < kSize) { EXPECT_EQ(pixel(xo, yo), black) << "outside at " << a; }
     }
     EXPECT_EQ(pixel(1, 1), black);
     for (const Place& p : kPlaces) expectColour(pixelAt(p.lon, p.lat), storeColour(1, p.x, p.y), 6, "base map");

@@ -84,12 +84,6 @@ void setLayer(MapLayerSettings& m, const char16_t* name, const char16_t* format,
     m.tileSize = 256;
 }
 
-MapLayerSettings readBlock(const uint8_t* b) {
-    MapLayerSettings m;
-    std::memcpy(&m, b, sizeof m);
-    return m;
-}
-
 // The maps of a run: the generated stores linked into map folders named in a
 // registry file of the test's own.
 class MapLayersTest : public ::testing::Test {
@@ -211,7 +205,7 @@ TEST_F(MapLayersTest, ShaderIndexesOfTheLayerCases) {
         EXPECT_EQ(calls.back(), "set viewpoint 1 1");
         EXPECT_EQ(mapLayersActive, 1);
         // The base map, when there, is the first layer added.
-        if (r.baseMap) EXPECT_EQ(added.front()->getName(), "World");
+        if (r.baseMap) { EXPECT_EQ(added.front()->getName(), "World"); }
     }
 }
 

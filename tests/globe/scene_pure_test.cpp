@@ -51,7 +51,7 @@ TEST(FrameCaptureRows, ModesFieldsAndBounds) {
             EXPECT_EQ(p[0], 200) << "blue first, row " << row;
             EXPECT_EQ(p[1], 0);
             EXPECT_EQ(p[2], uint8_t(drawn)) << "red last, row " << row;
-            if (c.drawnW > 1) EXPECT_EQ(p[3 + 1], 1);
+            if (c.drawnW > 1) { EXPECT_EQ(p[3 + 1], 1); }
         };
         expectRow(c.firstBufferRow, c.firstDrawnRow);
         expectRow(c.lastBufferRow, c.lastDrawnRow);

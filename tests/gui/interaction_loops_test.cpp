@@ -12,7 +12,7 @@ namespace {
 using S = ScriptedInput;
 
 // The area callbacks of a menu take the record's address where moves take a position.
-ControlAreaCallback toControlCallbackArea(PopupMenuCallback f) { return reinterpret_cast<ControlAreaCallback>(f); }
+ControlAreaCallback toControlCallbackArea(PopupMenuCallback f) { return reinterpret_cast<ControlAreaCallback>(reinterpret_cast<void (*)()>(f)); }
 
 std::vector<int32_t> valueCalls;
 void recordValue(Control*, int32_t, int32_t value) { valueCalls.push_back(value); }

@@ -169,7 +169,7 @@ TEST(ProgressBar, FilledColumns) {
         int32_t filled = 0;
         for (int32_t x = 0; x < 300; ++x) filled += rc.px(x, 1)[2] == 250;
         EXPECT_EQ(filled, c.filled);
-        if (c.filled < 300) EXPECT_EQ(rc.px(299, 2)[0], 90);
+        if (c.filled < 300) { EXPECT_EQ(rc.px(299, 2)[0], 90); }
     }
 }
 

@@ -89,8 +89,9 @@ TEST(Downloads, MapListVariants) {
         downloadMapListFrom(url(c.path).c_str());
         EXPECT_EQ(mapListText != nullptr, c.present);
         EXPECT_EQ(mapListLength, c.units);
-        if (c.present && std::string(c.path) == "/list")
+        if (c.present && std::string(c.path) == "/list") {
             EXPECT_EQ(std::u16string(mapListText, size_t(mapListLength)), list);
+        }
     }
     downloadMapListFrom(url("/list").c_str());
     baseMapCount = imageLayerCount = overlayMapCount = 0;

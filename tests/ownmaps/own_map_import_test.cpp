@@ -526,8 +526,8 @@ TEST_F(OwnMapImport, RefusalsLeaveTheOldMapUntouched) {
             ASSERT_EQ(ui_.warned.size(), 1u);
             EXPECT_EQ(ui_.warned[0], c.warning) << ui_.lastDetail;
         }
-        if (c.warning == 0) EXPECT_FALSE(ui_.lastDetail.empty());
-        if (c.detail) EXPECT_NE(ui_.lastDetail.find(c.detail), std::string::npos) << ui_.lastDetail;
+        if (c.warning == 0) { EXPECT_FALSE(ui_.lastDetail.empty()); }
+        if (c.detail) { EXPECT_NE(ui_.lastDetail.find(c.detail), std::string::npos) << ui_.lastDetail; }
         EXPECT_EQ(ui_.opened > 0, c.read);
         EXPECT_EQ(readAll(mapFolder() / "World.mbtiles"), "old store");
         EXPECT_EQ(readAll(description()), "old description");

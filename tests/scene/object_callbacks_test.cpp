@@ -231,7 +231,7 @@ TEST(ReflectionShiftTest, ShiftIsFiniteAndVanishesWhereNoHorizonLies) {
     for (const Case& c : cases) {
         const osg::Matrixd s = KST::reflectionHorizonShift(view, c.eye, c.object);
         for (int k = 0; k < 16; ++k) ASSERT_TRUE(std::isfinite(s.ptr()[k]));
-        if (c.identity >= 0) EXPECT_EQ(s.isIdentity(), c.identity == 1) << c.object.y() << " " << c.object.z();
+        if (c.identity >= 0) { EXPECT_EQ(s.isIdentity(), c.identity == 1) << c.object.y() << " " << c.object.z(); }
     }
 }
 

@@ -169,7 +169,7 @@ TEST(ParticleAtlas, SixteenWhiteShapesEachInsideItsTile) {
                     const uint8_t* p = image->data(tx * 64 + x, ty * 64 + y);
                     alpha.push_back(p[3]);
                     opaque += p[3] > 64;
-                    if (p[3] > 0) EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255);
+                    if (p[3] > 0) { EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255); }
                 }
             SCOPED_TRACE("tile " + std::to_string(tx) + ", " + std::to_string(ty));
             EXPECT_GT(opaque, 40) << "the shape shows";
