@@ -119,7 +119,11 @@ void showText(const SetterRow& row, const char16_t* text) {
     GuiWindow* window = mainWindowRecord.mainWindow;
     if (list && row.fieldId > 0) {
         if (row.labelOnly) {
-            if (window) drawLabelText(window, list, uint32_t(row.fieldId), text, uiFonts[1]);
+            // The label stands on the side panel's box and is not among the shown controls:
+            // its place is filled with the box colour, the old value with it.
+            const uint8_t* box = panelColourPiece;
+            if (window && box)
+                drawLabelTextOnColor(window, list, uint32_t(row.fieldId), text, uiFonts[1], box[0], box[1], box[2]);
         } else {
             const int32_t i = findControl(list, uint32_t(row.fieldId));
             if (i >= 0) {

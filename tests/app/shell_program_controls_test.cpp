@@ -17,61 +17,11 @@
 #include "project/project.h"
 
 // After the editor's names: the fixture brings in X11's macros.
-#include "tests/app/shell_program_fixture.h"
-#include "x11_test_input.h"
+#include "tests/app/shell_program_controls.h"
 
 namespace {
 
-using kst_program_test::ShellProgram;
-
-class ShellProgramControls : public ShellProgram {
-protected:
-    const Control* control(uint32_t id) {
-        const int32_t i = mainControls ? findControl(mainControls, id) : -1;
-        return i >= 0 ? &mainControls->items[i] : nullptr;
-    }
-    // A click (press and release) on a control's centre; the loop turns until done().
-    void clickControl(uint32_t id, const std::function<bool()>& done) {
-        const Control* c = control(id);
-        ASSERT_NE(c, nullptr) << id;
-        ASSERT_EQ(c->visible, 1) << id;
-        td_.moveTo(xid_, c->x + c->width / 2, c->y + c->height / 2);
-        td_.button(1, true);
-        td_.button(1, false);
-        ASSERT_TRUE(turnUntil(done)) << "the click on " << id << " did nothing";
-    }
-    // The main window's back buffer over a rectangle.
-    static std::vector<uint32_t> pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
-        std::vector<uint32_t> out;
-        for (int32_t r = y; r < y + h; ++r)
-            out.insert(out.end(), mainWindow->backBuffer + size_t(r) * mainWindow->stride + x,
-                       mainWindow->backBuffer + size_t(r) * mainWindow->stride + x + w);
-        return out;
-    }
-    // The top bar's "expert mode" button (417): the side panel's tabs, the
-    // Optical FX pages and the mini-map come with it. Its question was
-    // answered "don't ask again" before.
-    void toExpertMode() {
-        programSettings.suppressedQuestions |= 0x8000;
-        clickControl(417, [&] {
-            const Control* tab = control(414);
-            return projectHeader.easyAssist == 0 && tab && tab->visible == 1;
-        });
-    }
-    // A route of three waypoints clicked on the globe (the first click starts
-    // it): the animation then has frames to scrub through.
-    void makeRoute() {
-        projectHeader.currentSlot = 0;
-        for (double fx : {0.3, 0.5, 0.7}) {
-            int x = 0, y = 0;
-            viewPoint(fx, 0.5, &x, &y);
-            const int before = trackCount(0);
-            click(x, y);
-            ASSERT_TRUE(turnUntil([&] { return trackCount(0) == before + 1; })) << "no waypoint appended";
-        }
-        ASSERT_TRUE(turnUntil([] { return totalAnimationFrames() > 100; })) << totalAnimationFrames();
-    }
-};
+using kst_program_test::ShellProgramControls;
 
 // Dragging a knob to the right by 40 pixels: the stored value grows by 40 and
 // the value field shows the stored value in the row's format.
