@@ -89,6 +89,8 @@ public:
     int32_t close();
     // Frames that reached the container so far.
     int64_t framesWritten() const;
+    // Seconds spent converting frames to the encoder's pixel format so far.
+    double conversionSeconds() const;
 
 private:
     std::unique_ptr<FfmpegMovieStream> stream_;

@@ -8,6 +8,7 @@
 //   4. Image sequences
 //   5. Drivers
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "platform/platform.h"
 
 namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // ---- 1. DV ---------------------------------------------------------------------------------
 
@@ -66,7 +71,10 @@ public:
         return 0;
     }
     int frame(const ExportFrameBuffer& output, int frameNumber) override {
-        if (!convertFrameToDvPlanes(output, planes_)) return kTextCompressionError;
+        const auto converting = std::chrono::steady_clock::now();
+        const bool converted = convertFrameToDvPlanes(output, planes_);
+        conversionSeconds_ += secondsSince(converting);
+        if (!converted) return kTextCompressionError;
         if (encodeDvFrame(encoder_, &planes_, dvFrame_.data(), frameNumber, wide_ ? 1 : 0) != 0)
             return kTextCompressionError;
         if (kind_ == Raw) return raw_.writeFrame(dvFrame_.data(), dvFrame_.size()) ? 0 : kTextWriteError;
@@ -80,9 +88,11 @@ public:
         avi_ = nullptr;
         return AVIWriterDelete(avi) == 0 ? 0 : kTextWriteError;
     }
+    double conversionSeconds() const override { return conversionSeconds_; }
 
 private:
     Kind kind_;
+    double conversionSeconds_ = 0;
     bool libraryOpen_ = false;
     bool wide_ = false;
     DvEncoder* encoder_ = nullptr;
@@ -151,14 +161,18 @@ public:
         return 0;
     }
     int frame(const ExportFrameBuffer& output, int) override {
+        const auto converting = std::chrono::steady_clock::now();
         const size_t n = std::min(rgb_.size(), output.pixels.size());
         for (size_t i = 0; i + 2 < n; i += 3) {
             rgb_[i] = output.pixels[i + 2];
             rgb_[i + 1] = output.pixels[i + 1];
             rgb_[i + 2] = output.pixels[i];
         }
+        swapSeconds_ += secondsSince(converting);
         return file_.writeFrames(rgb_.data(), 1, output.width, output.height) < 0 ? kTextCompressionError : 0;
     }
+    // The byte swap here and the encoder's pixel format in the file.
+    double conversionSeconds() const override { return swapSeconds_ + file_.conversionSeconds(); }
     // Closed in every case: a failed movie is removed, a finished one put in place.
     int finish(bool) override {
         if (!opened_) return 0;
@@ -168,6 +182,7 @@ public:
 
 private:
     int codecId_, quality_;
+    double swapSeconds_ = 0;
     bool opened_ = false;
     FfmpegVideoFile file_;
     std::vector<uint8_t> rgb_;
@@ -210,14 +225,18 @@ private:
 // One numbered image per frame, or two of half height (even rows, then odd rows).
 class ImageSequenceSink : public ExportSink {
 public:
+    // The settings are taken here: frames are saved on the writer thread.
     int start(const ExportRunSetup& setup) override {
-        baseName_ = withImageExtension(setup.path, imageSequenceExtension(programSettings.imageSequenceType));
+        imageType_ = programSettings.imageSequenceType;
+        jpegQuality_ = programSettings.jpegQuality;
+        fullFrames_ = programSettings.imageSequenceFullFrames == 1;
+        baseName_ = withImageExtension(setup.path, imageSequenceExtension(imageType_));
         number_ = 1;
         return 0;
     }
     int frame(const ExportFrameBuffer& output, int) override {
         const size_t row = output.rowBytes();
-        if (programSettings.imageSequenceFullFrames == 1) return save(output.pixels.data(), output, output.height, row);
+        if (fullFrames_) return save(output.pixels.data(), output, output.height, row);
         const int halfHeight = output.height / 2;
         if (int failure = save(output.pixels.data(), output, halfHeight, 2 * row)) return failure;
         return save(output.pixels.data() + row, output, halfHeight, 2 * row);
@@ -227,13 +246,15 @@ public:
 private:
     int save(const uint8_t* first, const ExportFrameBuffer& output, int rows, size_t rowStep) {
         const std::filesystem::path file = nativePath(sequenceFileName(baseName_, number_++));
-        return saveBgrImageFile(file, first, output.width, rows, rowStep, programSettings.imageSequenceType,
-                                programSettings.jpegQuality, ExportImageType::Jpeg)
+        return saveBgrImageFile(file, first, output.width, rows, rowStep, imageType_, jpegQuality_,
+                                ExportImageType::Jpeg)
                    ? 0
                    : kTextCannotCreate;
     }
     std::u16string baseName_;
     int number_ = 1;
+    int imageType_ = 0, jpegQuality_ = 0;
+    bool fullFrames_ = true;
 };
 
 int runWith(ExportSink&& sink, const char16_t* path) { return runExport(sink, path); }

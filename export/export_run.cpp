@@ -25,6 +25,7 @@ namespace {
 ExportServices services;
 ExportRenderTarget* renderTarget = nullptr;
 ExportRunReport report;
+bool writerThreadOn = true;
 }  // namespace
 
 void setExportServices(const ExportServices& s) { services = s; }
@@ -33,6 +34,8 @@ void setExportRenderTarget(ExportRenderTarget* target) { renderTarget = target; 
 ExportRenderTarget* exportRenderTarget() { return renderTarget; }
 int32_t& sequenceRenderActive() { return trackPositionState.pose.sequenceRenderActive; }
 const ExportRunReport& lastExportRunReport() { return report; }
+void setExportWriterThread(bool on) { writerThreadOn = on; }
+bool exportWriterThread() { return writerThreadOn; }
 
 void showExportMessage(int textId) {
     if (textId > 0 && services.messageRequester) services.messageRequester(uiText(textId), kExportMessageFlags);
@@ -109,8 +112,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // renderFrameAt, its time counted as the run's posing.
 void poseTimed(int fieldIndex, int keyPoseFlag) {
     const auto start = std::chrono::steady_clock::now();
+    const double overlaysBefore = overlayRefreshSeconds();
     renderFrameAt(fieldIndex, keyPoseFlag);
     report.posingSeconds += secondsSince(start);
+    report.overlaySeconds += overlayRefreshSeconds() - overlaysBefore;
 }
 
 // Renders, packs and filters frame `fieldIndex / 2` into the output buffer.
@@ -119,14 +124,21 @@ void produceFrame(RunBuffers& b, const ExportRunSetup& setup, int fieldIndex) {
     for (int pass = 0; pass < (stereo ? 2 : 1); ++pass) {
         if (renderTarget) {
             if (stereo) renderTarget->setStereoMode(4 + pass);
+            const double posedBefore = report.posingSeconds;
+            const auto start = std::chrono::steady_clock::now();
             renderExportFields(*renderTarget, b.frame, fieldIndex, setup.frameRate, projectHeader.fieldOrder,
                                poseTimed);
+            report.renderingSeconds += secondsSince(start) - (report.posingSeconds - posedBefore);
         }
+        const auto start = std::chrono::steady_clock::now();
         if (stereo) packStereoEye(b.frame, *b.output, setup.stereoMode, pass);
+        report.packingSeconds += secondsSince(start);
     }
+    const auto start = std::chrono::steady_clock::now();
     if (programSettings.deinterlaceAllowed == 1 && programSettings.deinterlaceOn == 1)
         deinterlaceFrame(b.output->pixels.data(), b.output->width, b.output->height,
                          programSettings.deinterlaceThreshold, programSettings.deinterlacePower);
+    report.packingSeconds += secondsSince(start);
 }
 
 // The progress the box shows, also while a frame waits for its map tiles, and
@@ -143,27 +155,28 @@ bool userWaitsForTiles() {
 }
 
 // Frames until the end, a writer failure (its text id returned), Cancel, or a
-// frame whose map tiles did not arrive (not written: the run stops before it).
-int runFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool progressOpen) {
+// frame whose map tiles did not arrive (not rendered into the movie: the run
+// stops before it). The frames handed over before Cancel are all written.
+int runFrames(RunBuffers& b, const ExportRunSetup& setup, FrameWriterQueue& writer, bool progressOpen) {
     const int64_t fields = 2 * int64_t(totalAnimationFrames());
     if (renderTarget) renderTarget->setPagingWaitGoOn(progressOpen ? userWaitsForTiles : nullptr);
     for (int64_t i = 0; i < fields; i += 2) {
+        // A frame the writer failed on ends the run before the next one renders.
+        if (const int failure = writer.failure()) return failure;
         runPercent = double(i) * 100.0 / double(fields);
         tileWaitStopped = false;
         if (renderTarget) renderTarget->takePagingIncomplete();
-        const double posedBefore = report.posingSeconds;
-        auto start = std::chrono::steady_clock::now();
         produceFrame(b, setup, int(i));
-        report.renderingSeconds += secondsSince(start) - (report.posingSeconds - posedBefore);
         if (renderTarget && renderTarget->takePagingIncomplete()) {
             report.tilesMissing = true;
             break;
         }
-        start = std::chrono::steady_clock::now();
-        const int failure = sink.frame(*b.output, int(i / 2));
-        report.writingSeconds += secondsSince(start);
+        const double waitedBefore = writer.waitingSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        const int failure = writer.handOver(*b.output, int(i / 2));
+        report.handOverSeconds += secondsSince(start);
+        report.handOverWaitSeconds += writer.waitingSeconds() - waitedBefore;
         if (failure != 0) return failure;
-        ++report.framesWritten;
         if (progressOpen && services.updateProgressRequester &&
             services.updateProgressRequester(double(i) * 100.0 / double(fields)) == 1) {
             report.cancelled = true;
@@ -171,6 +184,25 @@ int runFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool
         }
     }
     return 0;
+}
+
+// The run's frames through the writer, then the writer finished: the run's failure, 0 none.
+int writeAllFrames(RunBuffers& b, const ExportRunSetup& setup, ExportSink& sink, bool progressOpen) {
+    FrameWriterQueue writer(sink, writerThreadOn);
+    writer.start(b.output->width, b.output->height);
+    report.writerThread = writer.writesOnItsThread();
+    int failure = runFrames(b, setup, writer, progressOpen);
+    const auto start = std::chrono::steady_clock::now();
+    // The frames queued before the end are written; the first failure among them counts.
+    const int writeFailure = writer.drain();
+    if (failure == 0) failure = writeFailure;
+    report.framesWritten = writer.framesWritten();
+    report.writingSeconds = writer.writingSeconds();
+    report.conversionSeconds = writer.conversionSeconds();
+    // Frames written before missing tiles or Cancel stopped the run stay in a finished file.
+    const int finished = sink.finish(failure != 0);
+    report.finishingSeconds = secondsSince(start);
+    return failure != 0 ? failure : finished;
 }
 
 }  // namespace
@@ -217,12 +249,9 @@ int runExport(ExportSink& sink, const char16_t* path) {
         float ratio = 1.0f;
         if (renderTarget && pixelAspectRatioOf(setup.pixelAspect, &ratio)) renderTarget->setPixelAspectRatio(ratio);
 
-        failure = runFrames(buffers, setup, sink, progressOpen);
+        failure = writeAllFrames(buffers, setup, sink, progressOpen);
         if (renderTarget) renderTarget->setPagingWaitGoOn(nullptr);
         if (renderTarget && (setup.stereoMode == 1 || setup.stereoMode == 2)) renderTarget->setStereoMode(0);
-        // Frames written before missing tiles stopped the run stay in a finished file.
-        const int finished = sink.finish(failure != 0);
-        if (failure == 0) failure = finished;
         if (failure == 0 && report.tilesMissing) failure = kTextMapNotLoaded;
 
         endOffscreenRender();

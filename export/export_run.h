@@ -12,8 +12,11 @@
 //   6. The drivers of the nine output formats, and the run itself
 //   7. Single image and key thumbnails
 //
-// UI thread only. Nothing here names an X11 or OpenSceneGraph type; the globe
-// side fills section 1 and 2 (export/scene/), tests install fakes.
+// UI thread only: every call here, the rendering and the services. Only the
+// writers' frames (conversion, encoding, files) run on a thread of the run's
+// own while the next frames render (setExportWriterThread). Nothing here names
+// an X11 or OpenSceneGraph type; the globe side fills section 1 and 2
+// (export/scene/), tests install fakes.
 #pragma once
 
 #include <cstddef>
@@ -190,12 +193,23 @@ struct ExportRunReport {
     int errorTextId = 0;     // 0 none
     bool cancelled = false;
     bool tilesMissing = false;   // stopped at a frame whose map tiles did not arrive
-    // Seconds of the run's frames by step: posing the scene (renderFrameAt),
-    // rendering with the read-back, packing and deinterlacing, and the writer
-    // (conversion, encoding, file).
-    double posingSeconds = 0, renderingSeconds = 0, writingSeconds = 0;
+    // Seconds of the run by step. On the UI thread: posing the scene
+    // (renderFrameAt, the overlays' refresh within it counted apart as well),
+    // rendering with the read-back, stereo packing and deinterlacing, handing
+    // the frame to the writer (its copy, and the wait for a place in the
+    // queue counted apart as well), and finishing (the last queued frames and
+    // the writer's end). The writer's frames (conversion, encoding, file; the
+    // conversion counted apart as well) run beside them on the writer thread.
+    double posingSeconds = 0, overlaySeconds = 0, renderingSeconds = 0, packingSeconds = 0;
+    double handOverSeconds = 0, handOverWaitSeconds = 0, finishingSeconds = 0;
+    double writingSeconds = 0, conversionSeconds = 0;
+    bool writerThread = false;   // the frames were written on the writer thread
 };
 const ExportRunReport& lastExportRunReport();
+// Whether runs write their frames on a writer thread while the next ones
+// render (the default), or each frame before the next one renders.
+void setExportWriterThread(bool on);
+bool exportWriterThread();
 
 // Editor state around an off-screen render.
 void beginExportRender();

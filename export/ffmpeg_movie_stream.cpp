@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "export/movie_internal.h"
@@ -166,6 +167,7 @@ int FfmpegMovieStream::writePicture(const uint8_t* firstRow, int width, int heig
     if (!firstRow || width <= 0 || height <= 0) return AVERROR(EINVAL);
     int r = av_frame_make_writable(frame_);
     if (r < 0) return fail(MovieStep::Memory, r);
+    const auto converting = std::chrono::steady_clock::now();
     const AVPixelFormat source = AVPixelFormat(sourceFormat);
     const uint8_t* srcPlanes[4] = {firstRow, nullptr, nullptr, nullptr};
     const int srcStrides[4] = {int(strideBytes), 0, 0, 0};
@@ -187,6 +189,7 @@ int FfmpegMovieStream::writePicture(const uint8_t* firstRow, int width, int heig
         r = sws_scale(scaler_, srcPlanes, srcStrides, 0, height, frame_->data, frame_->linesize);
         if (r <= 0) return fail(MovieStep::Convert, r);
     }
+    conversionSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - converting).count();
     frame_->pts = nextPts_++;
     return sendFrame(frame_);
 }

@@ -110,3 +110,7 @@ int32_t FfmpegVideoFile::close() {
 int64_t FfmpegVideoFile::framesWritten() const {
     return stream_ ? stream_->framesWritten() : 0;
 }
+
+double FfmpegVideoFile::conversionSeconds() const {
+    return stream_ ? stream_->conversionSeconds() : 0;
+}

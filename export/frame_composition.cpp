@@ -2,6 +2,7 @@
 // walk that turns a field index into a position along each track, and the
 // track position state that the animation's updaters read.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "animation/animation.h"
@@ -164,12 +165,16 @@ double fieldSeconds(int64_t fieldIndex) {
     return fps > 0 ? double(fieldIndex) / (2.0 * fps) : 0.0;
 }
 
+double overlaySeconds = 0;
+
 void refreshOverlays() {
+    const auto start = std::chrono::steady_clock::now();
     const ExportServices& e = exportServices();
     if (e.updateElevationProfileOverlay) e.updateElevationProfileOverlay();
     if (e.updateSafeAreaOverlay) e.updateSafeAreaOverlay();
     if (e.updateNavigationBall) e.updateNavigationBall();
     if (e.updateCompassRose) e.updateCompassRose();
+    overlaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void setSimulationTime(double seconds) {
@@ -226,6 +231,8 @@ void updateSceneForTime(int fieldIndex, int keyPoseFlag, int cameraKey) {
     }
     walkStopovers(t, fieldIndex, count, cameraKey, keyPoseFlag);
 }
+
+double overlayRefreshSeconds() { return overlaySeconds; }
 
 void renderFrameAt(int fieldIndex, int keyPoseFlag) {
     useFramePose(&trackPositionState.pose);

@@ -66,6 +66,8 @@ FramePosingServices posingServicesWithAnimation();
 // Poses field `fieldIndex` (frame x 2, + 1 for the second field); keyPoseFlag
 // goes to applyCameraTrack (1 from the key thumbnails).
 void renderFrameAt(int fieldIndex, int keyPoseFlag);
+// Seconds renderFrameAt has spent refreshing the screen overlays since the program started.
+double overlayRefreshSeconds();
 // Poses the current track (projectHeader.currentSlot) at a field index; cameraKey
 // is cameraKeyAtFrame(fieldIndex / 2) or -1.
 void updateSceneForTime(int fieldIndex, int keyPoseFlag, int cameraKey);

@@ -72,6 +72,8 @@ public:
     void abandon();
     int64_t framesWritten() const { return packetsWritten_; }
     MovieStep failedStep() const { return failedStep_; }
+    // Seconds writePicture spent converting pictures to the encoder's format.
+    double conversionSeconds() const { return conversionSeconds_; }
 
 private:
     int fail(MovieStep step, int code);
@@ -90,6 +92,7 @@ private:
     int64_t packetsWritten_ = 0;
     bool headerWritten_ = false;
     MovieStep failedStep_ = MovieStep::None;
+    double conversionSeconds_ = 0;
 };
 
 // ---- RIFF AVI with OpenDML indexes ---------------------------------------------------

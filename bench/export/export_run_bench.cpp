@@ -4,16 +4,23 @@
 // alone, the ffmpeg command line encoding those frames from a pipe (libx264
 // at the export's bit rate, dvvideo) and ffmpeg encoding its own test picture
 // (testsrc2) of the same size with the export's H.264 settings. The export
-// row splits its time into posing, rendering (with the read-back), writing
-// (conversion, encoding, file), and gives its ratios to the peers. One run each.
+// runs twice, writing each frame before the next renders ("serial") and on
+// the writer thread ("writer_thread"); each row splits its frame into posing
+// (the overlays' refresh counted apart), rendering, read-back, packing,
+// hand-over (the wait for the queue counted apart), conversion, encoding
+// (with the file) and finishing, and gives its ratios to the peers. One run each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include <osg/Camera>
+#include <osg/GL>
 
 #include "bench/export/bench_folder.h"
 #include "tests/export/main_road_scene.h"
@@ -46,24 +53,70 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(benchmark::State& state, double seconds, int frames) {
-    state.SetIterationTime(seconds);
-    state.counters["fps"] = frames / seconds;
+// CPU seconds of the whole process (the render threads of the GL driver and
+// the encoder's threads included).
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// The globe alone: every frame posed and rendered as a progressive export frame.
-void BM_GlobeRender(benchmark::State& state, Size size) {
-    main_road::makeProject(size.width, size.height, kLegFrames);
-    if (!scene.open(size.width, size.height)) {
-        state.SkipWithError(scene.failure().c_str());
+void report(benchmark::State& state, double seconds, int frames, double cpuSeconds = 0) {
+    state.SetIterationTime(seconds);
+    state.counters["fps"] = frames / seconds;
+    if (cpuSeconds > 0) state.counters["process_cpu_ms"] = 1000.0 * cpuSeconds / frames;
+}
+
+// Seconds of the globe's read-back: its post camera's final draw callback
+// copies the drawn frame into the export's buffer. The rendering is finished
+// first (glFinish), so the time is the copy alone, not the wait for the frame.
+double readBackSeconds = 0;
+class TimedReadBack : public osg::Camera::DrawCallback {
+public:
+    explicit TimedReadBack(osg::Camera::DrawCallback* inner) : inner_(inner) {}
+    void operator()(osg::RenderInfo& renderInfo) const override {
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        (*inner_)(renderInfo);
+        readBackSeconds += secondsSince(start);
+    }
+
+private:
+    osg::ref_ptr<osg::Camera::DrawCallback> inner_;
+};
+
+void timeReadBack() {
+    KST::Earth* e = main_road::earth();
+    osg::Camera* post = e && e->postView.valid() ? e->postView->getCamera() : nullptr;
+    osg::Camera::DrawCallback* capture = post ? post->getFinalDrawCallback() : nullptr;
+    if (capture && !dynamic_cast<TimedReadBack*>(capture)) post->setFinalDrawCallback(new TimedReadBack(capture));
+}
+
+// The globe alone: every frame posed and rendered as a progressive export
+// frame. The first row of a size opens the scene; the last one, after the
+// exports, closes it.
+enum class GlobeRow { Opens, Closes };
+void BM_GlobeRender(benchmark::State& state, Size size, GlobeRow row) {
+    if (row == GlobeRow::Opens) {
+        main_road::makeProject(size.width, size.height, kLegFrames);
+        if (!scene.open(size.width, size.height)) {
+            state.SkipWithError(scene.failure().c_str());
+            return;
+        }
+        scene.warmUp();
+        timeReadBack();
+    }
+    if (!exportRenderTarget()) {
+        state.SkipWithError("no globe");
         return;
     }
-    scene.warmUp();
     const int frames = totalAnimationFrames();
     for (auto _ : state) {
         renderedFrames.assign(size_t(frames), std::vector<uint8_t>(size_t(size.width) * size.height * 3));
         sequenceRenderActive() = 1;
         cameraViewRendering = 1;
+        readBackSeconds = 0;
+        const double cpuBefore = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < frames; ++f) {
             ExportFrameBuffer frame;
@@ -72,11 +125,15 @@ void BM_GlobeRender(benchmark::State& state, Size size) {
             renderedFrames[size_t(f)] = std::move(frame.pixels);
         }
         const double seconds = secondsSince(start);
-        report(state, seconds, frames);
-        globeSecondsPerFrame = seconds / frames;
+        report(state, seconds, frames, processSeconds() - cpuBefore);
+        state.counters["readback_ms"] = 1000.0 * readBackSeconds / frames;
+        if (row == GlobeRow::Opens) globeSecondsPerFrame = seconds / frames;
         cameraViewRendering = 0;
         sequenceRenderActive() = 0;
     }
+    if (row == GlobeRow::Opens) return;
+    scene.close();
+    renderedFrames.clear();
 }
 
 // ffmpeg encoding the rendered frames from a pipe with the export's codec and bit rate.
@@ -123,13 +180,17 @@ void BM_FfmpegTestsrc(benchmark::State& state, Size size) {
     }
 }
 
-// The whole export run of the project (MP4 H.264 quality 3, or DV AVI type 2).
-void BM_Export(benchmark::State& state, Size size) {
+// The whole export run of the project (MP4 H.264 quality 3, or DV AVI type 2),
+// with or without the writer thread.
+void BM_Export(benchmark::State& state, Size size, bool writerThread) {
     const int frames = totalAnimationFrames();
+    setExportWriterThread(writerThread);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         const std::u16string path =
             programPath(benchFolder() / (std::string("export_") + size.name + (size.dv ? ".avi" : ".mp4")));
+        readBackSeconds = 0;
+        const double cpuBefore = processSeconds();
+        const auto start = std::chrono::steady_clock::now();
         if (size.dv) {
             programSettings.videoOutputFormat = int(VideoOutputFormat::DvAviType2);
             exportDvAvi(path.c_str());
@@ -138,18 +199,31 @@ void BM_Export(benchmark::State& state, Size size) {
             exportMp4(path.c_str());
         }
         const double seconds = secondsSince(start);
-        report(state, seconds, frames);
+        report(state, seconds, frames, processSeconds() - cpuBefore);
         const ExportRunReport& run = lastExportRunReport();
-        state.counters["posing_ms"] = 1000.0 * run.posingSeconds / frames;
-        state.counters["rendering_ms"] = 1000.0 * run.renderingSeconds / frames;
-        state.counters["writing_ms"] = 1000.0 * run.writingSeconds / frames;
+        const struct {
+            const char* name;
+            double seconds;
+        } steps[] = {
+            {"posing_ms", run.posingSeconds},
+            {"overlays_ms", run.overlaySeconds},
+            {"rendering_ms", run.renderingSeconds - readBackSeconds},
+            {"readback_ms", readBackSeconds},
+            {"packing_ms", run.packingSeconds},
+            {"handover_ms", run.handOverSeconds},
+            {"handover_wait_ms", run.handOverWaitSeconds},
+            {"conversion_ms", run.conversionSeconds},
+            {"encoding_ms", run.writingSeconds - run.conversionSeconds},
+            {"finishing_ms", run.finishingSeconds},
+        };
+        for (const auto& step : steps) state.counters[step.name] = 1000.0 * step.seconds / frames;
         if (globeSecondsPerFrame > 0) state.counters["fps_to_globe"] = globeSecondsPerFrame * frames / seconds;
         const double slower = std::max(globeSecondsPerFrame, size.dv ? 0.0 : testsrcSecondsPerFrame);
         if (slower > 0) state.counters["time_to_slower_peer"] = seconds / frames / slower;
         if (run.framesWritten != frames) state.SkipWithError("the export stopped early");
+        if (run.writerThread != writerThread) state.SkipWithError("the writer thread did not start");
     }
-    scene.close();
-    renderedFrames.clear();
+    setExportWriterThread(true);
 }
 
 }  // namespace
@@ -158,16 +232,22 @@ int main(int argc, char** argv) {
 #ifdef KST_BENCH_BINARY_DIR
     setenv("KST_BINARY_DIR", KST_BENCH_BINARY_DIR, 0);
 #endif
+    // Per size: the globe alone, the encoder peers, the export without and
+    // with the writer thread in two alternating rounds (the machine's load
+    // moves), and the globe alone once more.
+    const auto add = [](const std::string& name, auto function, auto... arguments) {
+        benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    };
     for (const Size& size : kSizes) {
-        benchmark::RegisterBenchmark((std::string("GlobeRender/") + size.name).c_str(), BM_GlobeRender, size)
-            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("FfmpegPipe/") + size.name).c_str(), BM_FfmpegPipe, size)
-            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-        if (!size.dv)
-            benchmark::RegisterBenchmark((std::string("FfmpegTestsrc/") + size.name).c_str(), BM_FfmpegTestsrc, size)
-                ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Export/") + size.name).c_str(), BM_Export, size)
-            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        add(std::string("GlobeRender/") + size.name, BM_GlobeRender, size, GlobeRow::Opens);
+        add(std::string("FfmpegPipe/") + size.name, BM_FfmpegPipe, size);
+        if (!size.dv) add(std::string("FfmpegTestsrc/") + size.name, BM_FfmpegTestsrc, size);
+        for (const char* round : {"", "/2"})
+            for (const bool writerThread : {false, true})
+                add(std::string("Export/") + size.name + (writerThread ? "/writer_thread" : "/serial") + round,
+                    BM_Export, size, writerThread);
+        add(std::string("GlobeRender/") + size.name + "/again", BM_GlobeRender, size, GlobeRow::Closes);
     }
     return runBenchmarksThenRemove(argc, argv, benchFolder());
 }

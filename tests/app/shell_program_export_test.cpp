@@ -205,6 +205,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written";
     EXPECT_EQ(lastExportRunReport().errorTextId, 0);
     EXPECT_EQ(lastExportRunReport().framesWritten, frames);
+    EXPECT_TRUE(lastExportRunReport().writerThread) << "the program's frames are written beside the rendering";
     const MovieProbe probe = probeMovie(chosenMovie);
     const auto* video = probe.stream("video");
     ASSERT_NE(video, nullptr);

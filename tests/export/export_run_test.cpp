@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "export/export_internal.h"
 #include "export/movie_check.h"
 #include "export_fixture.h"
 #include "platform/platform.h"
@@ -36,12 +37,14 @@ std::vector<uint8_t> readImage(const std::filesystem::path& file, int* w, int* h
 class ExportRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setExportWriterThread(true);
         folder_ = scratchFolder("export_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         makeProject(64, 48, 25.0, 3);
         resetRun(25.0);
         setExportRenderTarget(&target_);
     }
     void TearDown() override {
+        setExportWriterThread(true);
         setExportRenderTarget(nullptr);
         std::filesystem::remove_all(folder_);
     }
@@ -164,6 +167,149 @@ TEST_F(ExportRunTest, FramesWaitForTheirTilesUntilTheUserStops) {
         EXPECT_EQ(countDecodedFrames(folder_ / name), c.frames) << "the frames before the stop are kept";
         if (c.progressBox) { EXPECT_EQ(target_.waitAsks, c.missing ? 4 : 5); }
         EXPECT_EQ(target_.goOn, nullptr) << "the run takes its question back";
+        expectEditorRestored();
+    }
+}
+
+// The writer thread writes what the run writes without it: the same frames
+// of every kind of output (movie decoded, image files read), interlaced and
+// stereo frames included.
+TEST_F(ExportRunTest, TheWriterThreadWritesTheFramesOfTheSerialRun) {
+    struct Case {
+        const char* name;
+        VideoOutputFormat format;
+        int fieldOrder, stereoMode;
+    };
+    const Case cases[] = {
+        {"h264.mp4", VideoOutputFormat::Mp4, 0, 0},
+        {"mjpeg.mov", VideoOutputFormat::QuickTime, 2, 0},
+        {"seq.png", VideoOutputFormat::ImageSequence, 1, 2},
+        {"raw.avi", VideoOutputFormat::AviDirectShow, 0, 1},
+    };
+    makeProject(96, 64, 25.0, 12);
+    const int frames = totalAnimationFrames();
+    ASSERT_GE(frames, 12);
+    programSettings.quickTimeCodec = 1;
+    programSettings.imageSequenceType = int(ExportImageType::Png);
+    programSettings.imageSequenceFullFrames = 1;
+    programSettings.deinterlaceAllowed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        projectHeader.fieldOrder = c.fieldOrder;
+        programSettings.videoOutputFormat = int(c.format);
+        programSettings.stereoMode = int16_t(c.stereoMode);
+        std::vector<std::vector<uint8_t>> written[2];
+        for (int threaded = 0; threaded < 2; ++threaded) {
+            resetRun(25.0);
+            setExportWriterThread(threaded == 1);
+            const std::filesystem::path file = folder_ / (std::to_string(threaded) + c.name);
+            exportMovie(programPath(file).c_str());
+            EXPECT_EQ(lastExportRunReport().writerThread, threaded == 1);
+            EXPECT_EQ(lastExportRunReport().framesWritten, frames);
+            EXPECT_TRUE(record.messages.empty());
+            expectEditorRestored();
+            if (c.format != VideoOutputFormat::ImageSequence) {
+                const int w = c.stereoMode == 2 ? 192 : 96;
+                written[threaded] = decodeFrames(file, "bgr24", w, 64);
+                continue;
+            }
+            for (int n = 1; n <= frames; ++n) {
+                int w = 0, h = 0;
+                char number[8];
+                std::snprintf(number, sizeof number, "_%05d", n);
+                written[threaded].push_back(
+                    readImage(folder_ / (std::to_string(threaded) + "seq" + number + ".png"), &w, &h));
+            }
+        }
+        ASSERT_EQ(written[0].size(), size_t(frames));
+        EXPECT_EQ(written[1].size(), written[0].size());
+        for (size_t f = 0; f < written[0].size() && f < written[1].size(); ++f)
+            EXPECT_EQ(written[1][f], written[0][f]) << "frame " << f;
+    }
+    programSettings.stereoMode = 0;
+}
+
+// A writer that counts its frames and fails on one of them, or at its end.
+class FailingSink : public ExportSink {
+public:
+    FailingSink(int failAt, bool failAtEnd) : failAt_(failAt), failAtEnd_(failAtEnd) {}
+    std::vector<int> framesSeen;
+    int finishedAfterFailure = -1;
+    int start(const ExportRunSetup&) override { return 0; }
+    int frame(const ExportFrameBuffer&, int frameNumber) override {
+        framesSeen.push_back(frameNumber);
+        return frameNumber == failAt_ ? kTextWriteError : 0;
+    }
+    int finish(bool afterFailure) override {
+        finishedAfterFailure = afterFailure ? 1 : 0;
+        return failAtEnd_ && !afterFailure ? kTextWriteError : 0;
+    }
+
+private:
+    int failAt_;
+    bool failAtEnd_;
+};
+
+// A frame the writer fails on (a full disk, a failing encoder) ends the run
+// with its message, with or without the writer thread: no frame after it is
+// written, only the frames already queued are rendered beyond it, and the
+// writer is told that it failed. A failing end of the movie is reported too.
+TEST_F(ExportRunTest, AWriterFailureIsReportedAndStopsTheRun) {
+    const struct {
+        const char* name;
+        int failAt;
+        bool failAtEnd;
+    } cases[] = {
+        {"the first frame fails", 0, false},
+        {"a frame in the middle fails", 5, false},
+        {"the end of the movie fails", -1, true},
+    };
+    makeProject(64, 48, 25.0, 20);
+    const int frames = totalAnimationFrames();
+    for (const auto& c : cases) {
+        for (int threaded = 0; threaded < 2; ++threaded) {
+            SCOPED_TRACE(std::string(c.name) + (threaded ? ", writer thread" : ", serial"));
+            resetRun(25.0);
+            target_.renders = 0;
+            setExportWriterThread(threaded == 1);
+            FailingSink sink(c.failAt, c.failAtEnd);
+            runExport(sink, path("failing.mp4").c_str());
+            const ExportRunReport& r = lastExportRunReport();
+            EXPECT_EQ(r.errorTextId, kTextWriteError);
+            EXPECT_EQ(record.messages, std::vector<int>{kTextWriteError});
+            const int seen = c.failAt >= 0 ? c.failAt + 1 : frames;
+            ASSERT_EQ(int(sink.framesSeen.size()), seen) << "nothing is written after the failed frame";
+            for (int f = 0; f < seen; ++f) EXPECT_EQ(sink.framesSeen[size_t(f)], f);
+            EXPECT_EQ(r.framesWritten, c.failAt >= 0 ? c.failAt : frames);
+            EXPECT_EQ(sink.finishedAfterFailure, c.failAt >= 0 ? 1 : 0);
+            EXPECT_FALSE(r.cancelled);
+            // The run renders at most the frames that fill the queue behind the failed one.
+            const int rendersAllowed = threaded ? seen + FrameWriterQueue::kFramesWaiting + 1 : seen;
+            EXPECT_LE(target_.renders, std::min(rendersAllowed, frames));
+            expectEditorRestored();
+        }
+    }
+}
+
+// Cancel in the progress box stops the rendering at once; the frames handed
+// over before it are all in the finished movie, with or without the thread.
+TEST_F(ExportRunTest, CancelStopsTheRunWithTheFramesBeforeIt) {
+    makeProject(64, 48, 25.0, 20);
+    programSettings.mp4Codec = 0;
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        SCOPED_TRACE(threaded ? "writer thread" : "serial");
+        resetRun(25.0);
+        record.cancelAfter = 3;
+        target_.renders = 0;
+        setExportWriterThread(threaded == 1);
+        const std::filesystem::path file = folder_ / (std::to_string(threaded) + "cancel.mp4");
+        exportMp4(programPath(file).c_str());
+        EXPECT_TRUE(lastExportRunReport().cancelled);
+        EXPECT_EQ(lastExportRunReport().framesWritten, 4);
+        EXPECT_EQ(target_.renders, 4);
+        const auto decoded = decodeFrames(file, "bgr24", 64, 48);
+        ASSERT_EQ(decoded.size(), 4u);
+        EXPECT_TRUE(record.messages.empty());
         expectEditorRestored();
     }
 }
