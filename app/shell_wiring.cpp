@@ -50,6 +50,7 @@
 #include "platform/x11/window_system.h"
 #include "project/project.h"
 #include "scene/object.h"
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void prepareGraphics() {
 void createEarth() {
     globe.layersFromProject = true;
     openGlobeScene(globe);
+    KST::startMilkyWayRead();   // decoded while the start screen waits for a choice
     connectGlobeWiring();
     connectCatalogueGlobe();
     connectExportGlobe();

@@ -7,13 +7,16 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include <osg/Geode>
 #include <osg/NodeVisitor>
-#include <osg/Texture>
+#include <osg/Texture2D>
+#include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
 
@@ -156,30 +159,38 @@ TEST_F(SkyRenderTest, BlueLimbInBlackSpace) {
                                 << int(limb[0]);
 }
 
-// The Milky Way's panorama is let go once its texture is in the globe's
-// context (8192 x 4096 decoded pixels): the space around the globe still
-// shows it, hidden and shown again, frame after frame.
-TEST_F(SkyRenderTest, MilkyWayPictureIsLetGoOnceUploadedAndStillDrawn) {
+// The Milky Way's panorama goes to the driver as BC1 blocks with all their
+// mip levels (half a byte per pixel, where RGB with driver-made levels took
+// 5.3), drawn within a few levels of the decoded picture; the blocks are let
+// go once the texture is in the globe's context: the space around the globe
+// still shows it, hidden and shown again, frame after frame.
+TEST_F(SkyRenderTest, MilkyWayPictureIsCompressedLetGoOnceUploadedAndStillDrawn) {
     open(buildGfx());
     ASSERT_TRUE(earth_->milkyWay.valid());
-    const osg::Texture* panorama = nullptr;
-    struct FindTexture : osg::NodeVisitor {
-        const osg::Texture** found;
-        explicit FindTexture(const osg::Texture** f) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), found(f) {}
+    osg::StateSet* sphereState = nullptr;
+    struct FindState : osg::NodeVisitor {
+        osg::StateSet** found;
+        explicit FindState(osg::StateSet** f) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), found(f) {}
         void apply(osg::Drawable& d) override {
-            if (const osg::StateSet* ss = d.getStateSet())
-                if (auto* t = dynamic_cast<const osg::Texture*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE)))
-                    *found = t;
+            if (d.getStateSet() && d.getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
+                *found = d.getStateSet();
         }
-    } find(&panorama);
+    } find(&sphereState);
     earth_->milkyWay->accept(find);
+    ASSERT_NE(sphereState, nullptr);
+    auto* panorama = dynamic_cast<osg::Texture*>(sphereState->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
     ASSERT_NE(panorama, nullptr);
-    ASSERT_NE(panorama->getImage(0), nullptr) << "the panorama was read";
-    EXPECT_EQ(panorama->getImage(0)->s(), 8192);
+    const osg::Image* blocks = panorama->getImage(0);
+    ASSERT_NE(blocks, nullptr) << "the panorama was read";
+    EXPECT_EQ(blocks->s(), 8192);
+    EXPECT_EQ(blocks->t(), 4096);
+    EXPECT_EQ(blocks->getPixelFormat(), GLenum(GL_COMPRESSED_RGB_S3TC_DXT1_EXT));
+    EXPECT_EQ(blocks->getNumMipmapLevels(), 14u) << "8192 x 4096 down to 1 x 1";
+    EXPECT_LE(blocks->getTotalSizeInBytesIncludingMipmaps(), 8192u * 4096u / 2u * 4u / 3u + 64u);
     earth_->setSunPosition(0.0, 0.0);
     earth_->setEye(0.0, 0.0, 20000000.0, 0.0, 0.0, 0.0);
     render();
-    EXPECT_EQ(panorama->getImage(0), nullptr) << "the decoded panorama is kept after its upload";
+    EXPECT_EQ(panorama->getImage(0), nullptr) << "the panorama's blocks are kept after their upload";
     const std::vector<uint8_t> shown = buffer_;
     earth_->setMilkyWayVisible(false);
     render();
@@ -190,6 +201,23 @@ TEST_F(SkyRenderTest, MilkyWayPictureIsLetGoOnceUploadedAndStillDrawn) {
     size_t lighter = 0;
     for (size_t i = 0; i < shown.size(); ++i) lighter += shown[i] > hidden[i] + 8;
     EXPECT_GT(lighter, size_t(kWidth) * kHeight / 100) << "the panorama shows in space";
+
+    // The same view with the decoded picture and the driver's own mip levels.
+    osg::ref_ptr<osg::Texture2D> decoded = new osg::Texture2D(osgDB::readImageFile((buildGfx() / KST::kMilkyWayImageName).string()));
+    ASSERT_NE(decoded->getImage(), nullptr);
+    sphereState->setTextureAttributeAndModes(0, decoded.get(), osg::StateAttribute::ON);
+    render();
+    double sum = 0;
+    size_t far = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int d = std::abs(int(shown[i]) - int(buffer_[i]));
+        sum += d;
+        far += d > 24;
+    }
+    std::printf("compressed against decoded: mean difference %.3f, channels off by more than 24: %zu\n",
+                sum / double(shown.size()), far);
+    EXPECT_LT(sum / double(shown.size()), 1.0);
+    EXPECT_LT(far, shown.size() / 10000);
 }
 
 // The globe hands its tables and shared texts to the objects: a green

@@ -18,6 +18,7 @@
 
 namespace osg {
 class Geode;
+class Image;
 class Group;
 class MatrixTransform;
 class Program;
@@ -55,6 +56,12 @@ constexpr const char* kMilkyWayImageName = "MilkyWayPanorama8KFlip.jpg";  // in 
 // The sphere seen from inside with the panorama; without the image it is
 // built untextured and "Error: Couldn't find texture!" goes to standard output.
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node);
+// Starts reading the graphics folder's panorama on a worker thread, once per
+// process, for createMilkyWay to take (the folder must be set).
+void startMilkyWayRead();
+// A panorama file as BC1 blocks with every mip level (another layout than
+// 8-bit RGB as read); null when it cannot be read.
+osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path);
 
 // ---- 3. Alternative set-ups ----------------------------------------------------------------
 

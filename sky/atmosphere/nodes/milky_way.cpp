@@ -1,10 +1,17 @@
 // The Milky Way: a sphere around the Earth's centre, far beyond the camera's
 // largest range, textured with the equirectangular panorama and seen from
-// inside (front faces culled), drawn before the opaque scene. The decoded
-// panorama (8192 x 4096) is kept only until its texture is uploaded.
+// inside (front faces culled), drawn before the opaque scene. The panorama
+// (8192 x 4096) is decoded and compressed to BC1 blocks with all its mip
+// levels on a worker thread, started early in the program's start-up: 22 MB
+// in the GL driver where the decoded picture with driver-made mip levels took
+// 179 MB, and nothing left to decode or scale when the first frame uploads
+// it. The blocks are kept only until the texture is uploaded.
+#include <future>
 #include <iostream>
+#include <mutex>
 
 #include <osg/CullFace>
+#include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/MatrixTransform>
 #include <osg/Shape>
@@ -13,6 +20,7 @@
 #include <osgDB/ReadFile>
 
 #include "globe/earth.h"
+#include "sky/atmosphere/bc1_blocks.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 
 namespace KST {
@@ -23,17 +31,67 @@ namespace {
 // context that draws it. A globe draws in the one context it was made with,
 // for as long as it lives, so the picture is never uploaded again; OSG's own
 // release waits for every context the process ever had, which a second globe
-// (the start screen's, the object picker's) never fills.
+// (the start screen's, the object picker's) never fills. A driver without
+// BC1 is given the blocks expanded back to RGB.
 class UploadOnceTexture : public osg::Texture2D {
 public:
     void apply(osg::State& state) const override {
+        if (_image.valid() && _image->getPixelFormat() == GL_COMPRESSED_RGB_S3TC_DXT1_EXT &&
+            !state.get<osg::GLExtensions>()->isTextureCompressionS3TCSupported)
+            const_cast<UploadOnceTexture*>(this)->_image = expandBlocks(*_image);
         osg::Texture2D::apply(state);
         if (_image.valid() && getTextureObject(state.getContextID()))
             const_cast<UploadOnceTexture*>(this)->_image = nullptr;
     }
+
+private:
+    static osg::ref_ptr<osg::Image> expandBlocks(const osg::Image& blocks) {
+        osg::ref_ptr<osg::Image> rgb = new osg::Image;
+        rgb->allocateImage(blocks.s(), blocks.t(), 1, GL_RGB, GL_UNSIGNED_BYTE, 1);
+        decodeBc1(blocks.data(), blocks.s(), blocks.t(), rgb->data());
+        return rgb;
+    }
 };
 
+// The read started ahead of the scene, by the file it reads.
+std::mutex panoramaReadMutex;
+std::string panoramaReadPath;
+std::future<osg::ref_ptr<osg::Image>> panoramaRead;
+
 }  // namespace
+
+osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
+    osg::ref_ptr<osg::Image> decoded = osgDB::readImageFile(path);
+    if (!decoded || decoded->getPixelFormat() != GL_RGB || decoded->getDataType() != GL_UNSIGNED_BYTE ||
+        decoded->getRowSizeInBytes() != decoded->getRowStepInBytes() || decoded->r() != 1)
+        return decoded;   // a picture of another layout is uploaded as it is
+    const int w = decoded->s(), h = decoded->t();
+    Bc1MipChain chain = encodeBc1MipChain(decoded->data(), w, h);
+    decoded = nullptr;
+    auto* blocks = new unsigned char[chain.blocks.size()];
+    std::copy(chain.blocks.begin(), chain.blocks.end(), blocks);
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->setImage(w, h, 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE,
+                    blocks, osg::Image::USE_NEW_DELETE);
+    image->setMipmapLevels(osg::Image::MipmapDataType(chain.offsets.begin(), chain.offsets.end()));
+    image->setFileName(path);
+    return image;
+}
+
+void startMilkyWayRead() {
+    std::lock_guard<std::mutex> lock(panoramaReadMutex);
+    if (panoramaRead.valid()) return;
+    panoramaReadPath = getGfxFolder() + kMilkyWayImageName;
+    panoramaRead = std::async(std::launch::async, readMilkyWayPanorama, panoramaReadPath);
+}
+
+// The panorama read ahead when it is this file, else read now.
+osg::ref_ptr<osg::Image> takeMilkyWayPanorama(const std::string& path) {
+    std::unique_lock<std::mutex> lock(panoramaReadMutex);
+    if (panoramaRead.valid() && panoramaReadPath == path) return panoramaRead.get();
+    lock.unlock();
+    return readMilkyWayPanorama(path);
+}
 
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node = new osg::MatrixTransform;
@@ -53,7 +111,7 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
 
     // Read by its full path in the graphics folder: loaders may change the working directory meanwhile.
     osg::ref_ptr<osg::Texture2D> texture = new UploadOnceTexture;
-    osg::ref_ptr<osg::Image> image = osgDB::readImageFile(getGfxFolder() + kMilkyWayImageName);
+    osg::ref_ptr<osg::Image> image = takeMilkyWayPanorama(getGfxFolder() + kMilkyWayImageName);
     if (!image) std::cout << "Error: Couldn't find texture!" << std::endl;
     texture->setImage(image.get());
 
