@@ -87,13 +87,6 @@ const Row kRouteLine[] = {
     label(1994, r(5)),
 };
 
-// A registered choice or toggle and its row's caption (editor/control_registry.h).
-constexpr Row switchRow(SwitchId id) {
-    const SwitchDef& s = switchDef(id);
-    return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
-}
-constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }
-
 // Route page 2: route globals.
 const Row kRouteGlobal[] = {
     switchRow(kCourseCalculationChoice),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/main_controls.h"
+#include "editor/control_registry.h"
 
 #include <cstdint>
 #include <vector>
@@ -179,6 +180,12 @@ constexpr Row toggle(uint16_t id, YPlace y, int32_t on = 0, XPlace x = xs(120), 
 }
 constexpr Row captioned(Row row, int off, int on) { row.captionOff = int16_t(off); row.captionOn = int16_t(on); return row; }
 constexpr Row checkBox(uint16_t id, YPlace y, XPlace x = xs(14)) { return base(id, Shape::CheckBox, x, y); }
+// A registered choice or toggle and its row's caption (editor/control_registry.h).
+constexpr Row switchRow(SwitchId id) {
+    const SwitchDef& s = switchDef(id);
+    return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
+}
+constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }
 constexpr Row button(uint16_t id, XPlace x, YPlace y, int w, int h) { return sized(base(id, Shape::PushButton, x, y), w, h); }
 constexpr Row colour(uint16_t id, YPlace y, XPlace x = xs(120), int w = 215) {
     return sized(base(id, Shape::ColourButton, x, y), w, 24);

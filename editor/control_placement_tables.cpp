@@ -122,33 +122,27 @@ const ControlPlacement kFixed[] = {
     caption(1753, 169),
     caption(1986, 85), caption(1988, 113), caption(1981, 169), caption(1984, 197),
 
-    // ---- 6. Optical FX, page 0: sizes of all objects
+    // ---- 6. Optical FX (its toggles are placed by the control registry), page 0: sizes of all objects
     caption(1250, 85), caption(1252, 113), caption(1254, 141),
     // page 1: light and shadow
     single(661, 85), caption(1661, 85), single(662, 113), caption(1662, 113), at(663, 14, 146),
-    single(664, 169), caption(1660, 169), single(665, 197), caption(1663, 197),
-    single(666, 225), caption(1664, 225), single(660, 253), caption(1665, 253),
-    single(667, 309), caption(1666, 309), caption(1668, 337), single(672, 393), caption(1670, 393),
-    caption(1671, 421), caption(1673, 449), caption(1675, 477),
+    caption(1668, 337), caption(1671, 421), caption(1673, 449), caption(1675, 477),
     // page 2: orientation guides
     single(682, 85), caption(1678, 85), caption(1679, 113), caption(1681, 141), caption(1683, 169),
     caption(1685, 197), single(860, 253), caption(1860, 253), single(861, 281), caption(1861, 281),
     caption(1863, 309), caption(1866, 337), caption(1869, 365),
     // page 3: elevation profile
     single(8000, 85), caption(8100, 85), single(8001, 113), caption(8101, 113),
-    single(8002, 141), caption(8102, 141), single(8003, 169), caption(8103, 169),
-    caption(8104, 197), caption(8105, 225), caption(8106, 253),
+    single(8002, 141), caption(8102, 141), caption(8104, 197), caption(8105, 225), caption(8106, 253),
     single(8020, 309), caption(8120, 309), single(8021, 337), caption(8121, 337),
     single(8022, 365), caption(8122, 365),
-    single(8040, 421), caption(8140, 421), single(8041, 449), caption(8141, 449),
-    single(8042, 477), caption(8142, 477), single(8043, 505), caption(8143, 505),
+    single(8043, 505), caption(8143, 505),
     single(8044, 533), caption(8144, 533), single(8045, 561), caption(8145, 561),
     // page 4: particles, lens flares, depth of field
-    single(668, 85), caption(1667, 85), single(695, 113), caption(1687, 113),
-    single(2710, 141), caption(3719, 141), at(2700, 14, 174), caption(3715, 197), caption(3717, 225),
+    at(2700, 14, 174), caption(3715, 197), caption(3717, 225),
     // page 5: ocean
     single(696, 85), caption(1688, 85), caption(7510, 113), caption(7512, 141),
-    single(4525, 169), caption(7516, 169), single(697, 197), caption(1689, 197),
+    single(697, 197), caption(1689, 197),
     // page 6: clouds
     at(698, 14, 62), single(699, 85), caption(1690, 85), caption(7508, 113), caption(7500, 141),
     caption(7502, 169), caption(7504, 197), caption(7506, 225),

@@ -56,6 +56,20 @@ static_assert(switchDef(kCameraProfileChoice).offset == offsetof(ProjectHeader, 
 static_assert(switchDef(kFlyInChoice).offset == offsetof(ProjectHeader, flyMoves2988), "fly-in");
 static_assert(switchDef(kFlyOutTimeChoice).offset == offsetof(ProjectHeader, flyMoves2988) + 3, "fly-out time");
 static_assert(switchDef(kTimeBaseChoice).offset == offsetof(ProjectHeader, panelOptions3704) + 2, "time base");
+static_assert(switchDef(kAtmosphereObjectsToggle).offset == offsetof(ProjectHeader, sceneSwitches2984[0]), "toggle 664");
+static_assert(switchDef(kAtmosphereImagesToggle).offset == offsetof(ProjectHeader, sceneSwitches2984[1]), "toggle 665");
+static_assert(switchDef(kAtmosphereTextsToggle).offset == offsetof(ProjectHeader, sceneSwitches2984[2]), "toggle 666");
+static_assert(switchDef(kAtmosphereRouteLinesToggle).offset == offsetof(ProjectHeader, sceneSwitches2984[3]), "toggle 660");
+static_assert(switchDef(kDynamicShadowToggle).offset == offsetof(ProjectHeader, option2400), "toggle 667");
+static_assert(switchDef(kStaticShadowToggle).offset == offsetof(ProjectHeader, option2432), "toggle 672");
+static_assert(switchDef(kParticlesToggle).offset == offsetof(ProjectHeader, option2408), "toggle 668");
+static_assert(switchDef(kLensFlareToggle).offset == offsetof(ProjectHeader, option2410), "toggle 695");
+static_assert(switchDef(kMoonAndStarsToggle).offset == offsetof(ProjectHeader, option3623), "toggle 2710");
+static_assert(switchDef(kWaterMirroringToggle).offset == offsetof(ProjectHeader, waterOption2994), "toggle 4525");
+static_assert(switchDef(kProfileShadowToggle).offset == offsetof(ProjectHeader, profileOption2491), "toggle 8003");
+static_assert(switchDef(kElevationScaleToggle).offset == offsetof(ProjectHeader, profileOption2480), "toggle 8040");
+static_assert(switchDef(kCurrentElevationToggle).offset == offsetof(ProjectHeader, profileOption2482), "toggle 8041");
+static_assert(switchDef(kProfileCoordinatesToggle).offset == offsetof(ProjectHeader, profileOption2484), "toggle 8042");
 constexpr bool switchWidthsAreWhole() {
     for (const SwitchDef& s : kSwitches)
         if (s.width != 1 && s.width != 2 && s.width != 4) return false;

@@ -341,7 +341,8 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
 // ---- 6. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
-// globals, the Camera tab's globals, fly-in and fly-out and its time zone.
+// globals, the Camera tab's globals, fly-in and fly-out and its time zone, the
+// Optical FX toggles.
 enum SwitchId : uint16_t {
     kLineProgressionToggle = 363,   // "Progression": bit 0x1 of the route-line option
     kLineCourseToggle = 364,        // "Course": bit 0x2 of the route-line option
@@ -354,11 +355,26 @@ enum SwitchId : uint16_t {
     kCameraProfileChoice = 752,     // "Camera profile"
     kCameraMovementChoice = 760,    // "Cam. movement"
     kRollMovementToggle = 761,      // "Roll movement"
+    // Optical FX toggles
+    kAtmosphereObjectsToggle = 664,     // "Objects": atmosphere on objects
+    kAtmosphereImagesToggle = 665,      // "Images": atmosphere on pictures
+    kAtmosphereTextsToggle = 666,       // "Texts": atmosphere on texts
+    kAtmosphereRouteLinesToggle = 660,  // atmosphere on route lines
+    kDynamicShadowToggle = 667,         // "Shadow" of dynamic objects
+    kStaticShadowToggle = 672,          // "Shadow" of static objects
+    kParticlesToggle = 668,             // "Particle"
+    kLensFlareToggle = 695,             // "Lens flare"
+    kMoonAndStarsToggle = 2710,         // "Moon and stars"
+    kWaterMirroringToggle = 4525,       // "Mirroring of water"
+    kProfileShadowToggle = 8003,        // "Shadow" of the elevation profile
+    kElevationScaleToggle = 8040,       // "Elevation scale"
+    kCurrentElevationToggle = 8041,     // "Current elevation"
+    kProfileCoordinatesToggle = 8042,   // "Coordinates" of the elevation profile
 };
 
 enum class SwitchKind : uint8_t { Choice, Toggle };
 // The side-panel page a switch is created on.
-enum class SwitchPage : uint8_t { RouteGlobals, CameraGlobals, CameraKeys, TimeZone };
+enum class SwitchPage : uint8_t { RouteGlobals, CameraGlobals, CameraKeys, TimeZone, OpticalFx };
 
 struct SwitchDef {
     uint16_t id, label;     // the control and its row's caption label
@@ -403,6 +419,35 @@ inline constexpr SwitchDef kSwitches[] = {
     {kFlyOutTimeChoice, 1336, 448, SwitchKind::Choice, SwitchPage::CameraKeys, 3, 0, 451, 0, 10, 2991, 1, 0, 0},
     // Camera tab, time zone
     {kTimeBaseChoice, 1659, 435, SwitchKind::Choice, SwitchPage::TimeZone, 0, 85, 436, 0, 2, 3706, 2, 0, kUndoTimeBase},
+    // Optical FX toggles (the row on the toggle's page)
+    {kAtmosphereObjectsToggle, 1660, 338, SwitchKind::Toggle, SwitchPage::OpticalFx, 3, 169, 84, 83, 0, 2984, 1, 0,
+     kUndoAtmosphereObjects},
+    {kAtmosphereImagesToggle, 1663, 339, SwitchKind::Toggle, SwitchPage::OpticalFx, 4, 197, 84, 83, 0, 2985, 1, 0,
+     kUndoAtmosphereImages},
+    {kAtmosphereTextsToggle, 1664, 340, SwitchKind::Toggle, SwitchPage::OpticalFx, 5, 225, 84, 83, 0, 2986, 1, 0,
+     kUndoAtmosphereTexts},
+    {kAtmosphereRouteLinesToggle, 1665, 341, SwitchKind::Toggle, SwitchPage::OpticalFx, 6, 253, 84, 83, 0, 2987, 1, 0,
+     kUndoAtmosphereRouteLines},
+    {kDynamicShadowToggle, 1666, 344, SwitchKind::Toggle, SwitchPage::OpticalFx, 8, 309, 84, 83, 0, 2400, 4, 0,
+     kUndoDynamicShadow},
+    {kStaticShadowToggle, 1670, 380, SwitchKind::Toggle, SwitchPage::OpticalFx, 11, 393, 84, 83, 0, 2432, 2, 0,
+     kUndoStaticShadow},
+    {kParticlesToggle, 1667, 348, SwitchKind::Toggle, SwitchPage::OpticalFx, 0, 85, 84, 83, 0, 2408, 2, 0,
+     kUndoParticles},
+    {kLensFlareToggle, 1687, 350, SwitchKind::Toggle, SwitchPage::OpticalFx, 1, 113, 84, 83, 0, 2410, 1, 0,
+     kUndoLensFlare},
+    {kMoonAndStarsToggle, 3719, 1067, SwitchKind::Toggle, SwitchPage::OpticalFx, 2, 141, 84, 83, 0, 3623, 1, 0,
+     kUndoMoonAndStars},
+    {kWaterMirroringToggle, 7516, 357, SwitchKind::Toggle, SwitchPage::OpticalFx, 3, 169, 84, 83, 0, 2994, 2, 0,
+     kUndoWaterMirroring},
+    {kProfileShadowToggle, 8103, 402, SwitchKind::Toggle, SwitchPage::OpticalFx, 3, 169, 84, 83, 0, 2491, 1, 0,
+     kUndoProfileShadow},
+    {kElevationScaleToggle, 8140, 409, SwitchKind::Toggle, SwitchPage::OpticalFx, 12, 421, 84, 83, 0, 2480, 2, 0,
+     kUndoElevationScale},
+    {kCurrentElevationToggle, 8141, 410, SwitchKind::Toggle, SwitchPage::OpticalFx, 13, 449, 84, 83, 0, 2482, 2, 0,
+     kUndoCurrentElevation},
+    {kProfileCoordinatesToggle, 8142, 411, SwitchKind::Toggle, SwitchPage::OpticalFx, 14, 477, 84, 83, 0, 2484, 1, 0,
+     kUndoProfileCoordinates},
 };
 constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
 

@@ -9,6 +9,7 @@
 // reads the project; the value setters and the shell's handlers write it.
 #include "editor/panel/optical_fx.h"
 
+#include "editor/control_registry.h"
 #include "editor/panel/side_panel.h"
 #include "files/ui_text.h"
 #include "project/header_fields.h"
@@ -46,19 +47,21 @@ struct FxField {
     uint16_t offset;
     FxWidth width;
 };
+// A registered toggle's stored field (editor/control_registry.h).
+constexpr FxField switchField(SwitchId id) {
+    const SwitchDef& s = switchDef(id);
+    return {uint16_t(s.offset), s.width == 1 ? W::U8 : (s.width == 2 ? W::I16 : W::I32)};
+}
+
 // The tab's fields that the record keeps under other names.
-constexpr FxField kParticlesOn{FX_FIELD(option2408)};
-constexpr FxField kLensFlares{FX_FIELD(option2410)};
-constexpr FxField kStarrySky{FX_FIELD(option3623)};
 constexpr FxField kDepthOfField{FX_FIELD(option3050)};
 constexpr FxField kWaveMode{FX_FIELD(option2411)};
-constexpr FxField kMapReflection{FX_FIELD(waterOption2994)};
 constexpr FxField kWaterGloss{FX_FIELD(displayOptions3682[2])};
 constexpr FxField kCloudsShown{FX_FIELD(cloudOptions3860[2])};
 constexpr FxField kCloudType{FX_FIELD(cloudOptions3860[3])};
 constexpr FxField kAtmosphereEffect{FX_FIELD(cloudOption3044)};
-constexpr FxField kDynamicShadows{FX_FIELD(option2400)};
-constexpr FxField kStaticShadows{FX_FIELD(option2432)};
+constexpr FxField kDynamicShadows = switchField(kDynamicShadowToggle);
+constexpr FxField kStaticShadows = switchField(kStaticShadowToggle);
 constexpr FxField kCompassRoseMode{FX_FIELD(compassRoseKind)};
 constexpr FxField kNavigationBallTexture{FX_FIELD(navigationBallKind)};
 constexpr FxField kNavigationBallMark{FX_FIELD(navigationBallStyle)};
@@ -70,15 +73,7 @@ constexpr FxField kElevationBoxColour{FX_FIELD(profileColours[3])};
 constexpr FxField kElevationLinesColour{FX_FIELD(profileColours[4])};
 constexpr FxField kElevationProfileColour1{FX_FIELD(profileColours[5])};
 constexpr FxField kElevationProfileColour2{FX_FIELD(profileColours[6])};
-constexpr FxField kShowElevationScale{FX_FIELD(profileOption2480)};
-constexpr FxField kShowCurrentElevation{FX_FIELD(profileOption2482)};
-constexpr FxField kShowCoordinates{FX_FIELD(profileOption2484)};
 constexpr FxField kProfileCoordinateFormat{FX_FIELD(pad2485)};
-constexpr FxField kElevationProfileShadow{FX_FIELD(profileOption2491)};
-constexpr FxField kAtmosphereOnObjects{FX_FIELD(sceneSwitches2984[0])};
-constexpr FxField kAtmosphereOnImages{FX_FIELD(sceneSwitches2984[1])};
-constexpr FxField kAtmosphereOnTexts{FX_FIELD(sceneSwitches2984[2])};
-constexpr FxField kAtmosphereOnRoutes{FX_FIELD(sceneSwitches2984[3])};
 constexpr FxField kDiffuseLightColour{FX_FIELD(lightColour)};
 constexpr FxField kAmbientLightColour{FX_FIELD(ambientColour)};
 constexpr FxField kGlobal3DObjectSize{FX_FIELD(globalSizes[0])};
@@ -97,6 +92,11 @@ constexpr FxRow single(uint8_t page, uint16_t label, int16_t caption, FxKind kin
     return {page, label, caption, kind, id, 0, 0, 0, at.offset, at.width, 0, 1, enable, by.offset, by.width};
 }
 constexpr FxField noSwitch{0, W::U8};
+// A registered toggle: its caption label, caption text and stored field from the registry.
+constexpr FxRow fxToggle(uint8_t page, SwitchId id, FxEnable enable, FxField by) {
+    const SwitchDef& s = switchDef(id);
+    return single(page, s.label, s.caption, K::Toggle, s.id, switchField(id), enable, by);
+}
 #define F(member) FxField{FX_FIELD(member)}
 
 constexpr int16_t kPercent = 510, kDegrees = 511, kTenths = 516;
@@ -110,13 +110,13 @@ const FxRow kRows[] = {
     single(1, 1661, 335, K::Colour, 661, kDiffuseLightColour, E::Always, noSwitch),
     single(1, 1662, 367, K::Colour, 662, kAmbientLightColour, E::Always, noSwitch),
     single(1, kNone, -1, K::Switch, 663, kAtmosphereEffect, E::Untouched, noSwitch),
-    single(1, 1660, 338, K::Toggle, 664, kAtmosphereOnObjects, E::NonZero, kAtmosphereEffect),
-    single(1, 1663, 339, K::Toggle, 665, kAtmosphereOnImages, E::NonZero, kAtmosphereEffect),
-    single(1, 1664, 340, K::Toggle, 666, kAtmosphereOnTexts, E::NonZero, kAtmosphereEffect),
-    single(1, 1665, 341, K::Toggle, 660, kAtmosphereOnRoutes, E::NonZero, kAtmosphereEffect),
-    single(1, 1666, 344, K::Toggle, 667, kDynamicShadows, E::Untouched, noSwitch),
+    fxToggle(1, kAtmosphereObjectsToggle, E::NonZero, kAtmosphereEffect),
+    fxToggle(1, kAtmosphereImagesToggle, E::NonZero, kAtmosphereEffect),
+    fxToggle(1, kAtmosphereTextsToggle, E::NonZero, kAtmosphereEffect),
+    fxToggle(1, kAtmosphereRouteLinesToggle, E::NonZero, kAtmosphereEffect),
+    fxToggle(1, kDynamicShadowToggle, E::Untouched, noSwitch),
     knob(1, 1668, 378, 669, 670, 671, 262, F(dynamicShadowIntensity), kPercent, 1, E::One, kDynamicShadows),
-    single(1, 1670, 380, K::Toggle, 672, kStaticShadows, E::Untouched, noSwitch),
+    fxToggle(1, kStaticShadowToggle, E::Untouched, noSwitch),
     knob(1, 1671, 381, 673, 674, 675, 263, F(staticShadowDistance), kPercent, 1, E::One, kStaticShadows),
     knob(1, 1673, 382, 676, 677, 678, 264, F(staticShadowAngle), kDegrees, 1, E::One, kStaticShadows),
     knob(1, 1675, 378, 679, 680, 681, 265, F(staticShadowIntensity), kPercent, 1, E::One, kStaticShadows),
@@ -135,7 +135,7 @@ const FxRow kRows[] = {
     single(3, 8100, 398, K::Choice, 8000, kElevationProfileType, E::Untouched, noSwitch),
     single(3, 8101, 400, K::Colour, 8001, kElevationProfileColour1, E::NonZero, kElevationProfileType),
     single(3, 8102, 401, K::Colour, 8002, kElevationProfileColour2, E::NonZero, kElevationProfileType),
-    single(3, 8103, 402, K::Toggle, 8003, kElevationProfileShadow, E::NonZero, kElevationProfileType),
+    fxToggle(3, kProfileShadowToggle, E::NonZero, kElevationProfileType),
     knob(3, 8104, 403, 8004, 8005, 8006, 8013, F(elevationProfileX), kPercent, 1, E::NonZero, kElevationProfileType),
     knob(3, 8105, 404, 8007, 8008, 8009, 8014, F(elevationProfileY), kPercent, 1, E::NonZero, kElevationProfileType),
     knob(3, 8106, 405, 8010, 8011, 8012, 8015, F(elevationProfileSize), kPercent, 1, E::NonZero,
@@ -143,16 +143,16 @@ const FxRow kRows[] = {
     single(3, 8120, 406, K::ColourAlpha, 8020, kElevationBackgroundColour, E::NonZero, kElevationProfileType),
     single(3, 8121, 407, K::ColourAlpha, 8021, kElevationBoxColour, E::NonZero, kElevationProfileType),
     single(3, 8122, 408, K::ColourAlpha, 8022, kElevationLinesColour, E::NonZero, kElevationProfileType),
-    single(3, 8140, 409, K::Toggle, 8040, kShowElevationScale, E::NonZero, kElevationProfileType),
-    single(3, 8141, 410, K::Toggle, 8041, kShowCurrentElevation, E::NonZero, kElevationProfileType),
-    single(3, 8142, 411, K::Toggle, 8042, kShowCoordinates, E::NonZero, kElevationProfileType),
+    fxToggle(3, kElevationScaleToggle, E::NonZero, kElevationProfileType),
+    fxToggle(3, kCurrentElevationToggle, E::NonZero, kElevationProfileType),
+    fxToggle(3, kProfileCoordinatesToggle, E::NonZero, kElevationProfileType),
     single(3, 8143, 698, K::Choice, 8043, kProfileCoordinateFormat, E::NonZero, kElevationProfileType),
     single(3, 8144, 412, K::Colour, 8044, kElevationFontColour, E::NonZero, kElevationProfileType),
     single(3, 8145, 413, K::Colour, 8045, kElevationFontOutlineColour, E::NonZero, kElevationProfileType),
     // Page 4: particles, lens flares, moon and stars, depth of field.
-    single(4, 1667, 348, K::Toggle, 668, kParticlesOn, E::Untouched, noSwitch),
-    single(4, 1687, 350, K::Toggle, 695, kLensFlares, E::Untouched, noSwitch),
-    single(4, 3719, 1067, K::Toggle, 2710, kStarrySky, E::Untouched, noSwitch),
+    fxToggle(4, kParticlesToggle, E::Untouched, noSwitch),
+    fxToggle(4, kLensFlareToggle, E::Untouched, noSwitch),
+    fxToggle(4, kMoonAndStarsToggle, E::Untouched, noSwitch),
     single(4, kNone, -1, K::Switch, 2700, kDepthOfField, E::Untouched, noSwitch),
     knob(4, 3715, 1064, 2701, 2703, 2702, 2707, F(depthOfFieldStrength), kPercent, 1, E::One, kDepthOfField),
     knob(4, 3717, 1065, 2704, 2706, 2705, 2708, F(depthOfFieldFocalLength), kPercent, 1, E::One,
@@ -161,7 +161,7 @@ const FxRow kRows[] = {
     single(5, 1688, 353, K::Choice, 696, kWaveMode, E::Untouched, noSwitch),
     knob(5, 7510, 355, 4516, 4518, 4517, 4522, F(waveHeight), kTenths, 10, E::ManualWaves, kWaveMode),
     knob(5, 7512, 356, 4519, 4521, 4520, 4523, F(waveDirection), kDegrees, 1, E::AnyWaves, kWaveMode),
-    single(5, 7516, 357, K::Toggle, 4525, kMapReflection, E::Untouched, noSwitch),
+    fxToggle(5, kWaterMirroringToggle, E::Untouched, noSwitch),
     single(5, 1689, 352, K::Choice, 697, kWaterGloss, E::Untouched, noSwitch),
     // Page 6: clouds.
     single(6, kNone, -1, K::Switch, 698, kCloudsShown, E::Untouched, noSwitch),
