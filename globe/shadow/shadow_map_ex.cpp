@@ -6,10 +6,11 @@
 //   1. Fitting (pure matrices)
 //   2. Construction and setters
 //   3. init: textures, cameras, receivers' state and uniforms
-//   4. cull: receivers, light, casters' map, cloud map
+//   4. cull: receivers, light, casters' map, cloud map, a pass drawn only when changed
 //   5. Shader files and the debug display
 #include "globe/shadow/shadow_map_ex.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <osg/BlendFunc>
@@ -24,6 +25,7 @@
 #include <osgUtil/CullVisitor>
 #include <osgUtil/RenderStage>
 
+#include "globe/shadow/pass_signature.h"
 #include "globe/shadow/static_callback.h"
 
 namespace KST {
@@ -103,6 +105,22 @@ osg::Texture2D* newTarget(const osg::Vec2s& size, bool depth) {
     return t;
 }
 
+// A target standing in for a map nothing has cast into yet: one texel of a
+// cleared map (colour 0, depth 1). Receivers reach only its border.
+osg::Texture2D* placeholderTarget(bool depth) {
+    osg::Texture2D* t = newTarget(osg::Vec2s(1, 1), depth);
+    osg::ref_ptr<osg::Image> texel = new osg::Image;
+    if (depth) {
+        texel->allocateImage(1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT);
+        *reinterpret_cast<float*>(texel->data()) = 1.0f;
+    } else {
+        texel->allocateImage(1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::fill_n(texel->data(), 4, 0);
+    }
+    t->setImage(texel.get());
+    return t;
+}
+
 // A pre-render camera into the two targets; its state set holds what both passes share.
 osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, osg::Texture2D* depth,
                            const osg::Vec2s& size) {
@@ -123,6 +141,25 @@ osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, os
     ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
     ss->addUniform(new osg::Uniform("shadow_pass", -1));
     return camera;
+}
+
+// The light comes into world space through this frame's eye and back, which
+// leaves rounding noise of the eye's position in it (components that should
+// be 0 come out as 1e-17 of either sign). Snapped to a fine grid (2^-30 of a
+// unit direction, 2^-20 m of a position), the same light gives the same fit
+// from every eye, so a camera move alone draws no map again.
+void snapLight(osg::Vec4d& position, osg::Vec3d& direction) {
+    const auto snap = [](double v, double step) { return std::round(v / step) * step + 0.0; };  // no -0
+    constexpr double kDirectionStep = 1.0 / double(1 << 30), kPositionStep = 1.0 / double(1 << 20);
+    if (position.w() == 0.0) {
+        osg::Vec3d towards(position.x(), position.y(), position.z());
+        if (towards.normalize() > 0.0) position.set(towards.x(), towards.y(), towards.z(), 0.0);
+    }
+    const double positionStep = position.w() == 0.0 ? kDirectionStep : kPositionStep * std::abs(position.w());
+    for (int i = 0; i < 3; ++i) {
+        position[i] = snap(position[i], positionStep);
+        direction[i] = snap(direction[i], kDirectionStep);
+    }
 }
 
 ShadowMapEx::PassCullCallback* passCallback(osg::Camera* camera) {
@@ -196,10 +233,11 @@ void ShadowMapEx::setTextureSize(const osg::Vec2s& size) {
 
 void ShadowMapEx::init() {
     if (!_shadowedScene) return;
-    casterMapCleared = cloudMapCleared = false;
+    casterMapCleared = cloudMapCleared = true;  // the placeholders hold a cleared map
+    casterPass_ = cloudPass_ = MapPass{};
     mapsDrawn_ = false;
-    shadowColorTexture = newTarget(textureSize, false);
-    shadowDepthTexture = newTarget(textureSize, true);
+    shadowColorTexture = placeholderTarget(false);
+    shadowDepthTexture = placeholderTarget(true);
     shadowCamera = newPassCamera(this, shadowColorTexture.get(), shadowDepthTexture.get(), textureSize);
     osg::StateSet* cs = shadowCamera->getStateSet();
     cs->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
@@ -219,8 +257,8 @@ void ShadowMapEx::init() {
     createUniforms();
     for (const osg::ref_ptr<osg::Uniform>& u : uniformList) rs->addUniform(u.get(), osg::StateAttribute::ON);
 
-    cloudsShadowColorTexture = newTarget(textureSize, false);
-    cloudsShadowDepthTexture = newTarget(textureSize, true);
+    cloudsShadowColorTexture = placeholderTarget(false);
+    cloudsShadowDepthTexture = placeholderTarget(true);
     cloudsShadowCamera =
         newPassCamera(this, cloudsShadowColorTexture.get(), cloudsShadowDepthTexture.get(), textureSize);
     rs->setTextureAttribute(kCloudsColorUnit, cloudsShadowColorTexture.get(), kOnOverride);
@@ -280,6 +318,7 @@ bool ShadowMapEx::chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) cons
     out.position = out.position * eyeToWorld;
     out.direction = osg::Matrixd::transform3x3(out.direction, eyeToWorld);
     out.direction.normalize();
+    snapLight(out.position, out.direction);
     return true;
 }
 
@@ -318,17 +357,15 @@ void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun
         fitted = KST::fitShadowToBox(sun.position, castersBox(KST::kShadowCasterBit), view, projection);
     }
     if (!fitted) {
-        clearPass(cv, shadowCamera.get(), shadowTransformUniform.get(), casterMapCleared);
+        clearMap(cv, shadowCamera.get(), shadowTransformUniform.get(), casterMapCleared, casterPass_);
         sun.light->setAmbient(ambient);
         return;
     }
     casterMapCleared = false;
-    shadowCamera->setViewMatrix(view);
-    shadowCamera->setProjectionMatrix(projection);
-    cv.setTraversalMask(KST::kShadowCasterBit);
-    shadowCamera->accept(cv);
+    makeMap(shadowColorTexture.get(), shadowDepthTexture.get(), casterPass_);
+    cullPass(cv, shadowCamera.get(), KST::kShadowCasterBit, sun, view, projection, casterPass_);
     texGen->setMode(osg::TexGen::EYE_LINEAR);
-    texGen->setPlanesFromMatrix(projection * mapBias());
+    texGen->setPlanesFromMatrix(shadowCamera->getProjectionMatrix() * mapBias());
     cv.getRenderStage()->getPositionalStateContainer()->addPositionedTextureAttribute(
         depthTextureUnit, new osg::RefMatrix(shadowCamera->getInverseViewMatrix() * *cv.getModelViewMatrix()),
         texGen.get());
@@ -376,15 +413,71 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
         fitted = KST::fitShadowToBox(sun->position, box, view, projection);
     }
     if (!fitted) {
-        clearPass(cv, cloudsShadowCamera.get(), cloudsShadowTransformUniform.get(), cloudMapCleared);
+        clearMap(cv, cloudsShadowCamera.get(), cloudsShadowTransformUniform.get(), cloudMapCleared, cloudPass_);
         return;
     }
     cloudMapCleared = false;
-    cloudsShadowCamera->setViewMatrix(view);
-    cloudsShadowCamera->setProjectionMatrix(projection);
+    makeMap(cloudsShadowColorTexture.get(), cloudsShadowDepthTexture.get(), cloudPass_);
+    cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_);
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
-    cv.setTraversalMask(KST::kCloudShadowBit);
-    cloudsShadowCamera->accept(cv);
+}
+
+// The map's targets at their size, the first time something casts into it.
+void ShadowMapEx::makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass) {
+    if (pass.made) return;
+    for (osg::Texture2D* t : {color, depth}) {
+        t->setImage(nullptr);
+        t->setTextureSize(textureSize.x(), textureSize.y());
+        t->dirtyTextureObject();
+    }
+    pass.made = true;
+    pass.drawn = false;
+}
+
+void ShadowMapEx::clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
+                           MapPass& pass) {
+    clearPass(cv, camera, transform, cleared);
+    pass.drawn = false;
+}
+
+// Culls the map's pass from the fitted camera. A pass that would draw what
+// the map holds (the same signature over its casters, their state, the fit
+// and the light) is taken out of the frame again, and the camera keeps the
+// matrices the map was drawn with, so the transforms into it stay exact.
+// Culling it all the same keeps what a cull does to the casters (the marks
+// of the objects drawn this frame are consumed by it).
+void ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
+                           const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass) {
+    camera->setViewMatrix(view);
+    camera->setProjectionMatrix(projection);
+    cv.setTraversalMask(mask);
+    camera->accept(cv);
+    osgUtil::RenderStage::RenderStageList& stages = cv.getCurrentRenderBin()->getStage()->getPreRenderList();
+    auto stage = std::find_if(stages.begin(), stages.end(), [&](const osgUtil::RenderStage::RenderStageOrderPair& p) {
+        return p.second.valid() && p.second->getCamera() == camera;
+    });
+    if (stage == stages.end()) {
+        pass.drawn = false;
+        return;
+    }
+    uint64_t signature = KST::foldMatrix(KST::foldMatrix(KST::renderPassSignature(*stage->second, colourOnlyUniforms), view), projection);
+    const osg::Light& light = *sun.light;
+    const float lightValues[] = {float(sun.position.x()),  float(sun.position.y()),  float(sun.position.z()),
+                                 float(sun.position.w()),  float(sun.direction.x()), float(sun.direction.y()),
+                                 float(sun.direction.z()), light.getSpotCutoff(),   light.getSpotExponent()};
+    signature = KST::foldSignature(signature, lightValues, sizeof(lightValues));
+    for (const osg::Vec4& c : {light.getAmbient(), light.getDiffuse(), light.getSpecular()})
+        signature = KST::foldSignature(signature, c.ptr(), sizeof(float) * 4);
+    if (pass.drawn && signature == pass.signature && !redrawAlways) {
+        stages.erase(stage);
+        camera->setViewMatrix(pass.view);
+        camera->setProjectionMatrix(pass.projection);
+        return;
+    }
+    pass.drawn = true;
+    pass.signature = signature;
+    pass.view = view;
+    pass.projection = projection;
 }
 
 // ---- 5. Shader files and the debug display -------------------------------------------------------

@@ -8,8 +8,11 @@
 //   coordinates (x, y in 0..1, depth in z), rewritten every cull;
 //   "osgShadow_ambientBias", "step_w" / "step_h" (one texel), "shadow_pass"
 //   (1 on receivers, -1 inside both shadow cameras).
-// A map with nothing to fit (no caster, no cloud, no light for the cloud
-// map) is cleared and its transform sends every point outside it (lit).
+// A map with nothing to fit (no caster, no cloud, no light) is cleared and its
+// transform sends every point outside it (lit). A map takes its memory when
+// something first casts into it: until then each target is a single texel.
+// A map is drawn again only when its pass would draw something else: the
+// light, the fit or any caster changed (see pass_signature.h).
 #pragma once
 
 #include <cstdint>
@@ -131,15 +134,39 @@ public:
     // transforms from the eye to the maps follow the eye (the second field of
     // an interlaced frame). Until the maps have been drawn once it changes nothing.
     bool keepMaps = false;
+    // While set, each map is drawn every frame, changed or not.
+    bool redrawAlways = false;
+    // Uniforms a changed pass is not told by: the atmosphere's view of the main
+    // camera, set anew every frame. In a shadow pass they change only the
+    // colour channels (the casters' haze, the clouds' light), and the
+    // receivers read the casters' depth and the clouds' cover (alpha) alone.
+    std::vector<std::string> colourOnlyUniforms{"cameraToWorld", "worldCameraPos", "screenToCamera", "origin",
+                                                "Rg", "Rt", "RL"};
+    // Whether each map's targets have their size yet (something has cast into it).
+    bool casterMapMade() const { return casterPass_.made; }
+    bool cloudMapMade() const { return cloudPass_.made; }
 
 protected:
     ~ShadowMapEx() override;
 
 private:
     struct SelectedLight;
+    // One map between frames: its targets' size, and what its last pass drew.
+    struct MapPass {
+        bool made = false;
+        bool drawn = false;  // `signature`, `view` and `projection` are those of the map's content
+        uint64_t signature = 0;
+        osg::Matrixd view, projection;
+    };
     bool chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) const;
     void cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun);
     void cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun);
+    void makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass);
+    void cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
+                  const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass);
+    void clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
+                  MapPass& pass);
+    MapPass casterPass_, cloudPass_;
     void followEye(osgUtil::CullVisitor& cv);
     bool mapsDrawn_ = false;
     osg::BoundingBox castersBox(unsigned mask);

@@ -433,10 +433,10 @@ TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
 }
 
 // Clouds too thin to darken a pixel by half a grey level cast no shadow
-// pass: the whole globe under the normal weather's clouds draws the clouds'
-// map while they are opaque or at 1 % opacity (a bit over one level at most),
-// and not at 0.2 %; there the picture stays within one grey level of a frame
-// with the pass forced on.
+// pass: the whole globe under the normal weather's clouds has the clouds'
+// map in use while they are opaque or at 1 % opacity (a bit over one level at
+// most), and draws no pass at 0.2 %; there the picture stays within one grey
+// level of a frame with the pass forced on.
 TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
     ASSERT_TRUE(rendering_);
     auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
@@ -460,8 +460,9 @@ TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
         cloudMaps->passes = 0;
         const View seen = render((std::string("clouds_") + c.name).c_str());
         std::printf("%s clouds: %d cloud shadow passes\n", c.name, int(cloudMaps->passes));
-        if (c.pass) {
-            EXPECT_GT(cloudMaps->passes, 0) << c.name;
+        if (c.pass) {   // drawn when they changed, kept while they stay
+            EXPECT_FALSE(technique->cloudMapCleared) << c.name;
+            EXPECT_TRUE(technique->cloudMapMade()) << c.name;
             continue;
         }
         EXPECT_EQ(cloudMaps->passes, 0) << c.name;
@@ -640,6 +641,7 @@ TEST_F(ReferenceViewsTest, KeptShadowMapsDrawNoPassAndKeepThePicture) {
     lookDown(23.0, 10.0, 2.0e7);
     KST::theEarth->setCloudsVisible(true, 0);
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    technique->redrawAlways = true;   // the same scene again: keeping is what leaves the maps out
     render("kept_maps_warm_up");
     ASSERT_TRUE(technique->shadowCamera.valid() && technique->cloudsShadowCamera.valid());
     osg::ref_ptr<PassCounter> maps = new PassCounter;
@@ -655,6 +657,67 @@ TEST_F(ReferenceViewsTest, KeptShadowMapsDrawNoPassAndKeepThePicture) {
     EXPECT_EQ(drawn.picture.rgb, kept.picture.rgb) << "the kept maps changed the picture";
     render("kept_maps_again");
     EXPECT_GT(maps->passes, 0) << "no shadow map after keeping them";
+    technique->redrawAlways = false;
+    technique->shadowCamera->setInitialDrawCallback(nullptr);
+    technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// The shadow maps of the running program: in the empty project nothing casts,
+// so neither map draws a pass or takes the memory of its size (each target
+// stays one texel); with the clouds on, the clouds' map is made and drawn,
+// and then kept while nothing changes: a camera move draws no map again, and
+// its picture is byte-identical to the frame with the maps drawn again
+// anyway; the sun moving draws the clouds' map again.
+TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    render("shadow_maps_first");   // the technique builds its maps' cameras and targets
+    ASSERT_TRUE(technique->shadowCamera.valid() && technique->cloudsShadowCamera.valid());
+    osg::ref_ptr<PassCounter> casterMaps = new PassCounter, cloudMaps = new PassCounter;
+    technique->shadowCamera->setInitialDrawCallback(casterMaps.get());
+    technique->cloudsShadowCamera->setInitialDrawCallback(cloudMaps.get());
+    render("shadow_maps_empty");
+    EXPECT_EQ(casterMaps->passes + cloudMaps->passes, 0) << "a map drawn with nothing to cast";
+    EXPECT_FALSE(technique->casterMapMade());
+    EXPECT_FALSE(technique->cloudMapMade());
+    for (const osg::Texture2D* t : {technique->shadowColorTexture.get(), technique->shadowDepthTexture.get(),
+                                    technique->cloudsShadowColorTexture.get(),
+                                    technique->cloudsShadowDepthTexture.get()}) {
+        ASSERT_TRUE(t->getImage());
+        EXPECT_EQ(t->getImage()->s() * t->getImage()->t(), 1) << "a map's memory taken with nothing to cast";
+    }
+
+    KST::theEarth->setCloudsVisible(true, 0);
+    render("shadow_maps_clouds");
+    EXPECT_GT(cloudMaps->passes, 0);
+    EXPECT_TRUE(technique->cloudMapMade());
+    EXPECT_EQ(technique->cloudsShadowDepthTexture->getTextureWidth(), technique->getTextureSize().x());
+    EXPECT_FALSE(technique->casterMapMade()) << "the clouds alone make no casters' map";
+
+    cloudMaps->passes = 0;
+    lookDown(40.0, 30.0, 1.5e7);
+    const View kept = render("shadow_maps_moved");
+    std::printf("camera moved: %d cloud shadow passes\n", int(cloudMaps->passes));
+    EXPECT_EQ(cloudMaps->passes, 0) << "a camera move drew the clouds' map again";
+    technique->redrawAlways = true;
+    const View drawn = render("shadow_maps_moved_drawn");
+    technique->redrawAlways = false;
+    EXPECT_GT(cloudMaps->passes, 0);
+    EXPECT_EQ(kept.picture.rgb, drawn.picture.rgb) << "the kept map is not the one a pass draws";
+
+    cloudMaps->passes = 0;
+    render("shadow_maps_settled");
+    EXPECT_EQ(cloudMaps->passes, 0);
+    KST::theEarth->setSunPosition(20.0, 10.0);
+    render("shadow_maps_sun_moved");
+    EXPECT_GT(cloudMaps->passes, 0) << "the sun moved and the clouds' map stayed";
+
     technique->shadowCamera->setInitialDrawCallback(nullptr);
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
     KST::theEarth->setCloudsVisible(false, 0);

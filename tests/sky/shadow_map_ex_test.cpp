@@ -1,17 +1,23 @@
 // The globe's shadow technique without a display: the textures, cameras,
 // receivers' state and uniforms that init builds, the rebuild after a new
-// texture size, and the fit of both maps that cull computes (run through a
-// scene view's cull, which needs no graphics context).
+// texture size, the fit of both maps that cull computes, the maps' memory
+// taken on the first cast, and a pass drawn again only when what it draws
+// changed (run through a scene view's cull, which needs no graphics context).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include <osg/ComputeBoundsVisitor>
 #include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Material>
 #include <osg/LightSource>
 #include <osg/MatrixTransform>
 #include <osg/Program>
+#include <osg/Texture2D>
 #include <osg/ShapeDrawable>
 #include <osgShadow/ShadowedScene>
 #include <osgUtil/RenderStage>
@@ -131,6 +137,17 @@ TEST(ShadowMapEx, DefaultsAndCopy) {
     EXPECT_FALSE(copy->shadowCamera.valid());
 }
 
+// A target that holds one texel of a cleared map (no memory of the map's size).
+bool placeholder(const osg::Texture2D* t) {
+    const osg::Image* image = t ? t->getImage() : nullptr;
+    return image && image->s() == 1 && image->t() == 1;
+}
+
+// A target at the map's size.
+bool madeAt(const osg::Texture2D* t, int w, int h) {
+    return t && !t->getImage() && t->getTextureWidth() == w && t->getTextureHeight() == h;
+}
+
 TEST(ShadowMapEx, InitBuildsFourTexturesAndTheUniformsInOrder) {
     ShadowHarness h(1024);
     EXPECT_TRUE(h.technique->isDirty());
@@ -140,8 +157,7 @@ TEST(ShadowMapEx, InitBuildsFourTexturesAndTheUniformsInOrder) {
     for (osg::Texture2D* tex : {t.shadowColorTexture.get(), t.shadowDepthTexture.get(),
                                 t.cloudsShadowColorTexture.get(), t.cloudsShadowDepthTexture.get()}) {
         ASSERT_NE(tex, nullptr);
-        EXPECT_EQ(tex->getTextureWidth(), 1024);
-        EXPECT_EQ(tex->getTextureHeight(), 1024);
+        EXPECT_TRUE(placeholder(tex)) << "a map takes its memory when something casts into it";
         EXPECT_EQ(tex->getWrap(osg::Texture::WRAP_S), osg::Texture::CLAMP_TO_BORDER);
         EXPECT_EQ(tex->getBorderColor(), osg::Vec4d(0, 0, 0, 0));
     }
@@ -195,6 +211,7 @@ TEST(ShadowMapEx, InitBuildsFourTexturesAndTheUniformsInOrder) {
     EXPECT_EQ(intUniform(t.receiverStateSet.get(), "shadow_pass"), 1);
     EXPECT_EQ(t.shadowCamera->getRenderOrder(), osg::Camera::PRE_RENDER);
     EXPECT_EQ(t.shadowCamera->getViewport()->width(), 1024);
+    EXPECT_EQ(t.cloudsShadowCamera->getViewport()->height(), 1024);
     EXPECT_NE(t.shadowCamera->getStateSet()->getAttribute(osg::StateAttribute::POLYGONOFFSET), nullptr);
     EXPECT_EQ(t.cloudsShadowCamera->getStateSet()->getAttribute(osg::StateAttribute::POLYGONOFFSET), nullptr);
 }
@@ -229,12 +246,16 @@ TEST(ShadowMapEx, NewSizeRebuildsAmbientBiasDoesNot) {
     float stepH = 0;
     t.stepHUniform->get(stepH);
     EXPECT_EQ(stepH, 1.0f / 512.0f) << "the old uniform takes the step at once";
-    h.update();
+    h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+    h.scene->addChild(boxNode(kBoxCentre + osg::Vec3(0, 0, 6), 3.0f, 0x8001));
+    h.scene->addChild(lightNode(osg::Vec4(0, 0, 1, 0)));
+    h.frame();
     EXPECT_FALSE(t.isDirty());
     EXPECT_NE(t.shadowColorTexture, color);
     EXPECT_NE(t.cloudsShadowDepthTexture, clouds);
-    EXPECT_EQ(t.shadowColorTexture->getTextureWidth(), 2048);
-    EXPECT_EQ(t.cloudsShadowDepthTexture->getTextureHeight(), 512);
+    EXPECT_TRUE(madeAt(t.shadowColorTexture.get(), 2048, 512));
+    EXPECT_TRUE(madeAt(t.cloudsShadowDepthTexture.get(), 2048, 512));
+    EXPECT_EQ(t.cloudsShadowCamera->getViewport()->width(), 2048);
     value.set(0, 0);
     t.ambientBiasUniform->get(value);
     EXPECT_EQ(value, osg::Vec2(0.3f, 0.5f)) << "the rebuilt uniforms keep the bias";
@@ -390,7 +411,8 @@ TEST(ShadowMapEx, EmptyMapsAreClearedWithFiniteTransforms) {
         EXPECT_TRUE(finite(t.cloudsShadowCamera->getProjectionMatrix()));
         if (!k.cloud || !k.light) {
             EXPECT_EQ(cloudsTransform, KST::outsideShadowTransform());
-            EXPECT_TRUE(h.rendered(t.cloudsShadowCamera.get())) << "cleared";
+            EXPECT_FALSE(h.rendered(t.cloudsShadowCamera.get())) << "nothing has cast: no pass";
+            EXPECT_TRUE(placeholder(t.cloudsShadowColorTexture.get()));
         }
         if (!k.caster && k.light) {
             EXPECT_EQ(matrixOf(t.shadowTransformUniform.get()), KST::outsideShadowTransform());
@@ -399,6 +421,176 @@ TEST(ShadowMapEx, EmptyMapsAreClearedWithFiniteTransforms) {
         const osg::Vec4 p = osg::Vec4(12.0f, -3.0f, 40.0f, 1.0f) * KST::outsideShadowTransform();
         EXPECT_LT(p.x() / p.w(), 0.0f);
         EXPECT_LT(p.z() / p.w(), 0.0f);
+    }
+}
+
+// The empty project: nothing casts, so neither map draws a pass or takes its
+// memory; the first caster makes the casters' map at its size (the clouds'
+// stays a texel), a caster gone clears the map once, and the first cloud
+// makes the clouds' map.
+TEST(ShadowMapEx, MapsTakeTheirMemoryWhenSomethingFirstCasts) {
+    ShadowHarness h(1024);
+    auto* casters = new osg::Group;
+    casters->setNodeMask(0x80);
+    h.scene->addChild(casters);
+    h.scene->addChild(lightNode(osg::Vec4(0, 0, 1, 0)));
+    ShadowMapEx& t = *h.technique;
+    for (int frame = 0; frame < 3; ++frame) {
+        h.frame();
+        EXPECT_FALSE(h.rendered(t.shadowCamera.get())) << frame;
+        EXPECT_FALSE(h.rendered(t.cloudsShadowCamera.get())) << frame;
+    }
+    for (const osg::Texture2D* tex : {t.shadowColorTexture.get(), t.shadowDepthTexture.get(),
+                                      t.cloudsShadowColorTexture.get(), t.cloudsShadowDepthTexture.get()})
+        EXPECT_TRUE(placeholder(tex));
+    EXPECT_FALSE(t.casterMapMade());
+    EXPECT_EQ(matrixOf(t.shadowTransformUniform.get()), KST::outsideShadowTransform());
+
+    casters->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+    h.frame();
+    EXPECT_TRUE(h.rendered(t.shadowCamera.get()));
+    EXPECT_TRUE(t.casterMapMade());
+    EXPECT_TRUE(madeAt(t.shadowColorTexture.get(), 1024, 1024));
+    EXPECT_TRUE(madeAt(t.shadowDepthTexture.get(), 1024, 1024));
+    EXPECT_TRUE(placeholder(t.cloudsShadowColorTexture.get()));
+    EXPECT_FALSE(t.cloudMapMade());
+
+    casters->removeChildren(0, 1);
+    h.frame();
+    EXPECT_TRUE(h.rendered(t.shadowCamera.get())) << "the map is cleared once";
+    h.frame();
+    EXPECT_FALSE(h.rendered(t.shadowCamera.get())) << "and then left";
+    EXPECT_EQ(matrixOf(t.shadowTransformUniform.get()), KST::outsideShadowTransform());
+
+    h.scene->addChild(boxNode(kBoxCentre + osg::Vec3(0, 0, 6), 3.0f, 0x8001));
+    h.frame();
+    EXPECT_TRUE(h.rendered(t.cloudsShadowCamera.get()));
+    EXPECT_TRUE(madeAt(t.cloudsShadowDepthTexture.get(), 1024, 1024));
+}
+
+// Counts the cull traversals of a node by the casters' pass.
+struct CasterCulls : osg::NodeCallback {
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        if (nv->getTraversalMask() == 0x80) ++culls;
+        traverse(node, nv);
+    }
+    int culls = 0;
+};
+
+// A pass is drawn again only when what it would draw changed: the light, or
+// any of its casters (turned inside the same bounds, a line grown inside its
+// bounds, a uniform or material colour, one of them hidden); a camera move
+// draws neither map again, and the transforms into them follow the eye. A
+// pass left out is still culled (the casters see the pass each frame).
+TEST(ShadowMapEx, APassIsDrawnAgainOnlyWhenWhatItDrawsChanged) {
+    ShadowHarness h;
+    osg::LightSource* sun = lightNode(osg::Vec4(0, 0, 1, 0));
+    h.scene->addChild(sun);
+    // The casters: a cube that turns about its centre, a line, a second cube.
+    auto* cube = new osg::MatrixTransform;
+    cube->setNodeMask(0x80);
+    cube->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
+    osg::ref_ptr<CasterCulls> culls = new CasterCulls;
+    cube->setCullCallback(culls.get());
+    osg::Uniform* tint = cube->getOrCreateStateSet()->getOrCreateUniform("kst_tint", osg::Uniform::FLOAT_VEC4);
+    tint->set(osg::Vec4(1, 1, 1, 1));
+    osg::Uniform* eye = cube->getStateSet()->getOrCreateUniform("worldCameraPos", osg::Uniform::FLOAT_VEC3);
+    auto* material = new osg::Material;
+    cube->getStateSet()->setAttribute(material);
+    osg::ref_ptr<osg::Image> records = new osg::Image;  // as the route line's instance records
+    records->allocateImage(4, 1, 1, GL_RGBA, GL_FLOAT);
+    cube->getStateSet()->setTextureAttribute(4, new osg::Texture2D(records.get()));
+    h.scene->addChild(cube);
+    auto* points = new osg::Vec3Array;
+    for (const osg::Vec3& p : {osg::Vec3(8, -6, 2), osg::Vec3(12, -2, 4), osg::Vec3(8, -2, 2)})
+        points->push_back(p);
+    auto* line = new osg::Geometry;
+    line->setVertexArray(points);
+    auto* strip = new osg::DrawArrays(GL_LINE_STRIP, 0, 3);
+    line->addPrimitiveSet(strip);
+    auto* lineNode = new osg::Geode;
+    lineNode->addDrawable(line);
+    lineNode->setNodeMask(0x80);
+    h.scene->addChild(lineNode);
+    osg::Geode* second = boxNode(kBoxCentre + osg::Vec3(0, 3, 0), 1.0f, 0x80);
+    h.scene->addChild(second);
+    // The clouds: a square shell that turns about its centre.
+    const osg::Vec3 cloudCentre = kBoxCentre + osg::Vec3(0, 0, 8);
+    auto* clouds = new osg::MatrixTransform;
+    clouds->setNodeMask(0x8001);
+    clouds->addChild(boxNode(cloudCentre, 3.0f, 0x8001));
+    h.scene->addChild(clouds);
+    const auto turned = [](const osg::Vec3& centre) {
+        return osg::Matrixd::translate(-centre) * osg::Matrixd::rotate(osg::PI_2, 0, 0, 1) *
+               osg::Matrixd::translate(centre);
+    };
+    const auto castersBox = [&] {
+        osg::ComputeBoundsVisitor bounds;
+        bounds.setTraversalMask(0x80);
+        h.scene->osg::Group::traverse(bounds);
+        return bounds.getBoundingBox();
+    };
+    ShadowMapEx& t = *h.technique;
+    h.frame();
+    ASSERT_TRUE(h.rendered(t.shadowCamera.get()));
+    ASSERT_TRUE(h.rendered(t.cloudsShadowCamera.get()));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool casters, clouds;  // the maps drawn again
+    };
+    const Case kCases[] = {
+        {"nothing changed", [] {}, false, false},
+        {"the camera moved",
+         [&] { h.view->setViewMatrixAsLookAt(osg::Vec3d(30, -50, 25), kBoxCentre, osg::Vec3d(0, 0, 1)); }, false,
+         false},
+        {"a caster turned inside the same bounds",
+         [&] {
+             const osg::BoundingBox before = castersBox();
+             cube->setMatrix(turned(kBoxCentre));
+             EXPECT_EQ(castersBox()._min, before._min);
+             EXPECT_EQ(castersBox()._max, before._max);
+         },
+         true, false},
+        {"the line grew inside its bounds",
+         [&] {
+             points->push_back(osg::Vec3(12, -6, 4));
+             points->dirty();
+             strip->setCount(4);
+             strip->dirty();
+             line->dirtyBound();
+         },
+         true, false},
+        {"the line drawn as more instances (no new revision)", [&] { strip->setNumInstances(2); }, true, false},
+        {"a caster's uniform", [&] { tint->set(osg::Vec4(1, 0, 0, 1)); }, true, false},
+        {"a uniform of the eye's (colour only)", [&] { eye->set(osg::Vec3(5, 6, 7)); }, false, false},
+        {"the same uniform value again", [&] { tint->set(osg::Vec4(1, 0, 0, 1)); }, false, false},
+        {"a caster's texture image rewritten", [&] { records->dirty(); }, true, false},
+        {"a caster's material", [&] { material->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 1, 0, 1)); },
+         true, false},
+        {"a caster hidden", [&] { second->setNodeMask(0); }, true, false},
+        {"the clouds turned inside the same bounds", [&] { clouds->setMatrix(turned(cloudCentre)); }, false, true},
+        {"the light moved", [&] { sun->getLight()->setPosition(osg::Vec4(0.1f, 0, 1, 0)); }, true, true},
+        {"a redraw forced", [&] { t.redrawAlways = true; }, true, true},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        const int cullsBefore = culls->culls;
+        h.frame();
+        EXPECT_EQ(h.rendered(t.shadowCamera.get()), k.casters);
+        EXPECT_EQ(h.rendered(t.cloudsShadowCamera.get()), k.clouds);
+        EXPECT_EQ(culls->culls, cullsBefore + 1) << "the casters' pass culled";
+        // Drawn or kept, the transforms lead from this eye into the maps as drawn.
+        expectNear(osg::Matrixd(matrixOf(t.shadowTransformUniform.get())), h.expectedTransform(t.shadowCamera.get()),
+                   1e-4);
+        expectNear(osg::Matrixd(matrixOf(t.cloudsShadowTransformUniform.get())),
+                   h.expectedTransform(t.cloudsShadowCamera.get()), 1e-4);
+        t.redrawAlways = false;
+        h.frame();
+        EXPECT_FALSE(h.rendered(t.shadowCamera.get())) << "settled";
+        EXPECT_FALSE(h.rendered(t.cloudsShadowCamera.get())) << "settled";
     }
 }
 
