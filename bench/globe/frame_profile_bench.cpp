@@ -9,7 +9,10 @@
 // plain viewer, the same view and size). All in one run. The head-up
 // overlays of a project (compass rose, ball, profile) are timed by the export
 // benchmark, which has them. One more row times the water's passes over land,
-// where the sea test leaves them out.
+// where the sea test leaves them out. The terrain's rows take its cost apart
+// (the terrain engine alone, its copy in the reflection, the ground's
+// atmosphere and the program's other shader functions), and a load row
+// counts what the main view and the reflection draw beside the plain viewer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +23,10 @@
 #include <vector>
 
 #include <osgShadow/ShadowedScene>
+#include <osgUtil/RenderStage>
+#include <osgUtil/SceneView>
+#include <osgUtil/Statistics>
+#include <osgViewer/Renderer>
 #include <osgViewer/View>
 #include <osgViewer/Viewer>
 
@@ -191,6 +198,166 @@ const Pass kProfiledPasses[] = {
     {"lens_flares", [](KST::Earth& e) { return std::vector<osg::Node*>{e.flareCamera.get()}; }},
 };
 
+// A change to the terrain for the frames without a part of its cost; undo
+// puts it back.
+struct TerrainPart {
+    const char* name;
+    std::function<void(KST::Earth&)> apply;
+    std::function<void(KST::Earth&)> undo;
+};
+
+// The program's shader functions of the terrain by stage; an empty one of the
+// same name on the terrain engine's program stands in for each while applied.
+struct TerrainFunction {
+    const char* name;
+    geo::ShaderComp::FunctionLocation location;
+};
+const TerrainFunction kGroundAtmosphere[] = {{"atmo_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW},
+                                             {"atmo_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING}};
+const TerrainFunction kProgramFunctions[] = {
+    {"reflection_setup", geo::ShaderComp::LOCATION_VERTEX_MODEL},
+    {"CitiesBoundariesLights_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW},
+    {"CitiesBoundariesLights_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING},
+    {"shadow_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW},
+    {"atmo_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW},
+    {"atmo_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING},
+    {"ocean_setup", geo::ShaderComp::LOCATION_VERTEX_MODEL},
+};
+
+geo::VirtualProgram* engineProgram(KST::Earth& e) {
+    geo::QuadtreeTerrainEngine* engine = e.mapNode.valid() ? e.mapNode->getTerrainEngine() : nullptr;
+    return engine ? geo::VirtualProgram::get(engine->getStateSet()) : nullptr;
+}
+
+template <size_t N>
+void emptyFunctions(KST::Earth& e, const TerrainFunction (&functions)[N]) {
+    geo::VirtualProgram* vp = engineProgram(e);
+    if (!vp) return;
+    for (const TerrainFunction& f : functions)
+        vp->setFunction(f.name, std::string("#version 330 compatibility\nvoid ") + f.name + "(inout vec4 v) {}\n",
+                        f.location, 1.0f);
+}
+
+template <size_t N>
+void restoreFunctions(KST::Earth& e, const TerrainFunction (&functions)[N]) {
+    geo::VirtualProgram* vp = engineProgram(e);
+    if (!vp) return;
+    for (const TerrainFunction& f : functions) vp->removeShader(f.name);
+}
+
+unsigned savedEngineMask = ~0u;
+unsigned reflectedMapIndex = 0;
+
+const TerrainPart kTerrainParts[] = {
+    // The terrain engine alone (the map node also holds the sky pass node).
+    {"engine",
+     [](KST::Earth& e) {
+         savedEngineMask = e.mapNode->getTerrainEngine()->getNodeMask();
+         e.mapNode->getTerrainEngine()->setNodeMask(0);
+     },
+     [](KST::Earth& e) { e.mapNode->getTerrainEngine()->setNodeMask(savedEngineMask); }},
+    // The map drawn again, mirrored, into the water's reflection.
+    {"in_reflection",
+     [](KST::Earth& e) {
+         reflectedMapIndex = e.reflectionGroup->getChildIndex(e.mapNode.get());
+         e.reflectionGroup->removeChild(e.mapNode.get());
+     },
+     [](KST::Earth& e) { e.reflectionGroup->insertChild(reflectedMapIndex, e.mapNode.get()); }},
+    // The ground seen through the air (with the sea's composite and the shadow factor).
+    {"ground_atmosphere", [](KST::Earth& e) { emptyFunctions(e, kGroundAtmosphere); },
+     [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
+    // Every shader function the program adds to the terrain's own.
+    {"program_functions", [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
+     [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},
+};
+
+// Frames with the terrain's part and without it in turns; the time is the
+// frame without it, "part_ms" what it costs.
+void BM_TerrainPart(benchmark::State& state, const TerrainPart& part) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready || !r.earth->mapNode.valid() || !r.earth->reflectionGroup.valid())
+        return state.SkipWithError("no globe on this display");
+    double with = 0, without = 0;
+    part.apply(*r.earth);
+    r.frameMs();  // the stand-in programs linked
+    part.undo(*r.earth);
+    r.frameMs();
+    for (auto _ : state) {
+        with += r.frameMs();
+        part.apply(*r.earth);
+        const double ms = r.frameMs();
+        without += ms;
+        part.undo(*r.earth);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double frames = double(state.iterations());
+    state.counters["whole_ms"] = with / frames;
+    state.counters["part_ms"] = (with - without) / frames;
+}
+
+// What a camera's render stage drew in the frame just rendered: drawables and
+// triangles of its own bins (pre-render stages apart).
+struct StageLoad {
+    double drawables = 0, triangles = 0;
+};
+StageLoad stageLoad(const osgUtil::RenderStage* stage) {
+    StageLoad load;
+    if (!stage) return load;
+    osgUtil::Statistics stats;
+    stats.setType(osgUtil::Statistics::STAT_PRIMS);
+    stage->osgUtil::RenderBin::getStats(stats);
+    load.drawables = stats.numDrawables;
+    for (const auto& [mode, counts] : stats.getPrimitiveCountMap()) {
+        if (mode == GL_TRIANGLES) load.triangles += counts / 3.0;
+        if (mode == GL_TRIANGLE_STRIP || mode == GL_QUAD_STRIP) load.triangles += counts;
+        if (mode == GL_QUADS) load.triangles += counts / 2.0;
+    }
+    return load;
+}
+
+const osgUtil::RenderStage* cameraStage(osg::Camera* camera) {
+    auto* renderer = camera ? dynamic_cast<osgViewer::Renderer*>(camera->getRenderer()) : nullptr;
+    osgUtil::SceneView* sv = renderer ? renderer->getSceneView(0) : nullptr;
+    return sv ? sv->getRenderStage() : nullptr;
+}
+
+// The pre-render stage of a camera inside another stage's frame.
+const osgUtil::RenderStage* preRenderStage(const osgUtil::RenderStage* parent, const osg::Camera* camera) {
+    if (!parent) return nullptr;
+    for (const auto& entry : parent->getPreRenderList()) {
+        if (entry.second->getCamera() == camera) return entry.second.get();
+        if (const osgUtil::RenderStage* inner = preRenderStage(entry.second.get(), camera)) return inner;
+    }
+    return nullptr;
+}
+
+// The load of the main view and of the reflection, beside the plain viewer's.
+void BM_TerrainLoad(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    ProfileRun& r = profileRun(w, h);
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    auto* ocean = dynamic_cast<KST::Ocean*>(r.earth->ocean.get());
+    StageLoad main, reflection, plain;
+    for (auto _ : state) {
+        const double ms = r.frameMs();
+        const osgUtil::RenderStage* stage = cameraStage(r.earth->mainView->getCamera());
+        main = stageLoad(stage);
+        reflection = stageLoad(preRenderStage(stage, ocean ? ocean->reflectionCamera.get() : nullptr));
+        state.SetIterationTime(ms / 1000.0);
+    }
+    kst_bench::PlainTerrainViewer viewer(w, h);
+    if (viewer.ready()) {
+        viewer.frame();
+        plain = stageLoad(cameraStage(viewer.camera()));
+    }
+    state.counters["main_drawables"] = main.drawables;
+    state.counters["main_triangles"] = main.triangles;
+    state.counters["reflection_drawables"] = reflection.drawables;
+    state.counters["reflection_triangles"] = reflection.triangles;
+    state.counters["plain_drawables"] = plain.drawables;
+    state.counters["plain_triangles"] = plain.triangles;
+}
+
 void BM_WholeFrame(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
@@ -272,6 +439,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("PlainViewerTerrain", BM_PlainViewerTerrain)->Apply(sizes);
     benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
+    benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
+    for (const TerrainPart& part : kTerrainParts)
+        benchmark::RegisterBenchmark((std::string("Terrain/") + part.name).c_str(), BM_TerrainPart, part)->Apply(sizes);
     for (const Pass& pass : kProfiledPasses)
         benchmark::RegisterBenchmark((std::string("Pass/") + pass.name).c_str(), BM_Pass, pass)->Apply(sizes);
     benchmark::RunSpecifiedBenchmarks();

@@ -34,6 +34,7 @@ public:
     // False when no OpenGL context could be made.
     bool ready() const { return gc_.valid(); }
     void frame() { viewer_.frame(); }
+    osg::Camera* camera() { return viewer_.getCamera(); }
 
 private:
     osg::ref_ptr<osg::GraphicsContext> gc_;
