@@ -178,6 +178,12 @@ TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
     EXPECT_GT(day, 0.05) << "lit water";
     EXPECT_LT(day, 0.95) << "not the empty clear colour";
     const std::vector<float> first = readBack_->data[0];
+    // The sky's 16 MB table of the water is let go once the driver holds it;
+    // the frames below are still drawn with it.
+    auto* inscatter = dynamic_cast<const osg::Texture3D*>(
+        ocean_->oceanGeode->getStateSet()->getTextureAttribute(8, osg::StateAttribute::TEXTURE));
+    ASSERT_NE(inscatter, nullptr);
+    EXPECT_EQ(inscatter->getImage(), nullptr);
 
     earth_->setSimulationTime(2.0);
     render();

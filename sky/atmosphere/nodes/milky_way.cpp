@@ -22,26 +22,21 @@
 #include "globe/earth.h"
 #include "sky/atmosphere/bc1_blocks.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/atmosphere/nodes/upload_once_texture.h"
 
 namespace KST {
 
 namespace {
 
-// A texture that lets its image go once its texture object exists in the
-// context that draws it. A globe draws in the one context it was made with,
-// for as long as it lives, so the picture is never uploaded again; OSG's own
-// release waits for every context the process ever had, which a second globe
-// (the start screen's, the object picker's) never fills. A driver without
-// BC1 is given the blocks expanded back to RGB.
-class UploadOnceTexture : public osg::Texture2D {
+// The panorama's texture: let go once uploaded; a driver without BC1 is
+// given the blocks expanded back to RGB.
+class PanoramaTexture : public UploadOnceTexture<osg::Texture2D> {
 public:
     void apply(osg::State& state) const override {
         if (_image.valid() && _image->getPixelFormat() == GL_COMPRESSED_RGB_S3TC_DXT1_EXT &&
             !state.get<osg::GLExtensions>()->isTextureCompressionS3TCSupported)
-            const_cast<UploadOnceTexture*>(this)->_image = expandBlocks(*_image);
-        osg::Texture2D::apply(state);
-        if (_image.valid() && getTextureObject(state.getContextID()))
-            const_cast<UploadOnceTexture*>(this)->_image = nullptr;
+            const_cast<PanoramaTexture*>(this)->_image = expandBlocks(*_image);
+        UploadOnceTexture<osg::Texture2D>::apply(state);
     }
 
 private:
@@ -110,7 +105,7 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node->addChild(geode.get());
 
     // Read by its full path in the graphics folder: loaders may change the working directory meanwhile.
-    osg::ref_ptr<osg::Texture2D> texture = new UploadOnceTexture;
+    osg::ref_ptr<osg::Texture2D> texture = new PanoramaTexture;
     osg::ref_ptr<osg::Image> image = takeMilkyWayPanorama(getGfxFolder() + kMilkyWayImageName);
     if (!image) std::cout << "Error: Couldn't find texture!" << std::endl;
     texture->setImage(image.get());

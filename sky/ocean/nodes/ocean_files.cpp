@@ -8,6 +8,7 @@
 
 #include "globe/earth.h"
 #include "sky/atmosphere/atmosphere.h"
+#include "sky/atmosphere/nodes/upload_once_texture.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
 
@@ -128,7 +129,8 @@ osg::ref_ptr<osg::Texture2D> loadTransmittanceTable() { return loadTable2D(kTran
 osg::ref_ptr<osg::Texture3D> loadInscatterTable() {
     osg::ref_ptr<osg::Image> image = readWaterTable(kInscatter);
     if (!image) return nullptr;
-    osg::ref_ptr<osg::Texture3D> texture = new osg::Texture3D(image.get());
+    // 16 MB of floats: let go once the driver holds the table.
+    osg::ref_ptr<osg::Texture3D> texture = new UploadOnceTexture<osg::Texture3D>(image.get());
     setTableSampling(texture.get());
     return texture;
 }
