@@ -1,7 +1,7 @@
 // commands_push.h: the push buttons of the main window.
 //
 // Sections
-//   1. Dispatch: the 411 push-button ids and dispatchCommand
+//   1. Dispatch: the push-button ids and dispatchCommand
 //   2. PushServices: editor, dialog, globe and export entry points the push
 //      families call (a null entry does nothing and answers 0 / false)
 //   3. Steps shared by the push families (questions, places, finish steps)
@@ -24,9 +24,9 @@ class Itinerary;
 
 // ---- 1. Dispatch ---------------------------------------------------------------------
 
-// Every push button of the main window, ascending (411 ids; the registered
-// setting rows' minus and plus buttons among them).
-constexpr size_t kPushButtonIdCount = 411;
+// Every push button of the main window, ascending (the registered
+// setting rows' minus and plus buttons among them, counted from the registry).
+extern const size_t kPushButtonIdCount;
 extern const uint32_t* const kPushButtonIds;
 // Whether `id` is one of them.
 bool isPushButtonId(uint32_t id);

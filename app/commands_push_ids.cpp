@@ -28,10 +28,10 @@ constexpr uint16_t kUnregisteredPushButtons[] = {
     8044, 8045,
 };
 constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
-static_assert(kUnregisteredCount + kRegistryPushButtonCount == kPushButtonIdCount, "every push button once");
+constexpr size_t kIdCount = kUnregisteredCount + kRegistryPushButtonCount;
 
 struct PushButtonList {
-    uint32_t ids[kPushButtonIdCount] = {};
+    uint32_t ids[kIdCount] = {};
 };
 
 // Both lists in one, ascending (an insertion sort, done by the compiler).
@@ -52,7 +52,7 @@ constexpr PushButtonList allPushButtons() {
 constexpr PushButtonList kAllPushButtons = allPushButtons();
 
 constexpr bool strictlyAscending(const PushButtonList& list) {
-    for (size_t i = 1; i < kPushButtonIdCount; ++i)
+    for (size_t i = 1; i < kIdCount; ++i)
         if (list.ids[i - 1] >= list.ids[i]) return false;
     return true;
 }
@@ -61,3 +61,4 @@ static_assert(strictlyAscending(kAllPushButtons), "no push button id twice");
 }  // namespace
 
 const uint32_t* const kPushButtonIds = kAllPushButtons.ids;
+const size_t kPushButtonIdCount = kIdCount;

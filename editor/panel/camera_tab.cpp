@@ -314,17 +314,17 @@ void paintPositionRows(int32_t mode) {
     setFieldDouble(zoom.field, kHundredthsText, zoomPercentOfRange(v.range));
 }
 
-// The View rows: azimuth, pitch and horizon in tenths of a degree on the knobs.
+// The View rows: azimuth, pitch and horizon in tenths of a degree on the knobs,
+// each read from the working values' field its row names.
 void paintViewRows() {
-    const CameraEditValues& v = cameraEditValues;
-    const double angles[] = {v.azimuth, v.pitch, v.horizon};   // by row within the group
     selectRadio(320);
     showCameraOrientationGroup(1);
     paintCameraButtonRun(CameraRowGroup::View);
     forEachCameraRow(CameraRowGroup::View, [](const CameraRowDef& d) { drawCaption(d.label, d.caption); });
-    forEachCameraRow(CameraRowGroup::View, [&](const CameraRowDef& d) { setKnob(d.knob, int32_t(angles[d.row] * 10.0)); });
     forEachCameraRow(CameraRowGroup::View,
-                     [&](const CameraRowDef& d) { setFieldDouble(d.field, kTenthsText, angles[d.row]); });
+                     [](const CameraRowDef& d) { setKnob(d.knob, int32_t(cameraEditDouble(d) * 10.0)); });
+    forEachCameraRow(CameraRowGroup::View,
+                     [](const CameraRowDef& d) { setFieldDouble(d.field, kTenthsText, cameraEditDouble(d)); });
 }
 
 // Step 3: the Position (0) or View (1) rows of the next camera key.

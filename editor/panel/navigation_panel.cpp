@@ -207,14 +207,14 @@ void paintCameraRows(bool roll) {
     forEachNavigationRow([](const CameraRowDef& d, int) { drawCaption(d.label, d.caption); });
     setPanelChoice(kCameraMovementChoice, calmMovement(h));
     const CameraEditValues& v = cameraEditValues;
-    const double angles[] = {v.azimuth, v.pitch, v.horizon};   // by row within the View group
+    // The View rows' angles, each from the working values' field its row names.
     setKnob(zoom.knob, zoomKnobOfRange(v.range));
-    forEachNavigationRow([&](const CameraRowDef& d, int k) {
-        if (k > 0) setKnob(d.knob, int32_t(std::lround(angles[d.row] * 10)));
+    forEachNavigationRow([](const CameraRowDef& d, int k) {
+        if (k > 0) setKnob(d.knob, int32_t(std::lround(cameraEditDouble(d) * 10)));
     });
     if (!roll) setFieldDouble(zoom.field, 512, zoomPercentOfRange(std::max(v.range, kMinimumRangeM)));
-    forEachNavigationRow([&](const CameraRowDef& d, int k) {
-        if (k > 0) setFieldDouble(d.field, 516, angles[d.row]);
+    forEachNavigationRow([](const CameraRowDef& d, int k) {
+        if (k > 0) setFieldDouble(d.field, 516, cameraEditDouble(d));
     });
     if (roll) {
         showControl(kRollMovementToggle, 1);
