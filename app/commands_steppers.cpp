@@ -198,14 +198,8 @@ constexpr StepperRow position(uint32_t minus, uint32_t plus, int32_t knob) {
 }
 
 const StepperRow kStepperRows[] = {
-    // Scene and overlay settings
-    scene(4515, 4514, 4513), scene(4502, 4501, 4500), scene(4505, 4504, 4503), scene(4508, 4507, 4506),
-    scene(4512, 4510, 4509), scene(4518, 4517, 4516), scene(4521, 4520, 4519), scene(2703, 2702, 2701),
-    scene(2706, 2705, 2704), scene(670, 671, 669),    scene(680, 681, 679),    scene(674, 675, 673),
-    scene(677, 678, 676),    scene(685, 684, 683),    scene(688, 687, 686),    scene(691, 690, 689),
-    scene(694, 693, 692),    scene(864, 863, 862),    scene(867, 866, 865),    scene(870, 869, 868),
-    scene(8005, 8006, 8004), scene(8008, 8009, 8007), scene(8011, 8012, 8010), scene(251, 252, 250),
-    scene(254, 255, 253),    scene(257, 258, 256),    scene(5605, 5604, 5603), scene(5615, 5614, 5613),
+    // Easy assist's sizes under the preview (the Optical FX knobs are registered rows)
+    scene(5605, 5604, 5603), scene(5615, 5614, 5613),
     {5612, 5611, 5610, U::First, false, RO::None, F::Setter, kStepSidePanel},
     {5602, 5601, 5600, U::First, false, RO::None, F::Setter, kStepSidePanel},
     {368, 369, 367, U::First, true, RO::None, F::Field, kStepInvalidate | kStepFrameNow},
@@ -245,13 +239,15 @@ const StepperRow kStepperRows[] = {
     position(908, 909, 907), position(911, 912, 910), position(962, 963, 961), position(965, 966, 964),
 };
 
-// The steppers of the registered rows (editor/control_registry.h): the route
-// line knobs and the motion rows of the five element kinds. The setter does
+// The steppers of the registered rows (editor/control_registry.h): the Optical
+// FX knobs (project-wide settings, as above), the route line knobs and the
+// motion rows of the five element kinds. For the last two the setter does
 // everything (undo, store, memory, label, refresh); the body sizes' undo step
 // then holds the old size.
-const std::vector<StepperRow>& effectRows() {
+const std::vector<StepperRow>& registeredRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
+        for (const FxKnobDef& d : kFxKnobs) out.push_back(scene(d.minus, d.plus, d.knob));
         for (const LineKnobDef& d : kLineKnobs)
             out.push_back({d.minus, d.plus, d.knob, d.stepStores ? U::First : U::None, d.stepStores, RO::None,
                            F::Setter, d.stepAtLimit ? kStepAtLimitToo : kStepNoExtra});
@@ -268,7 +264,7 @@ const std::vector<StepperRow>& effectRows() {
 const StepperRow* findStepper(uint32_t id) {
     for (const StepperRow& r : kStepperRows)
         if (r.minusId == id || r.plusId == id) return &r;
-    for (const StepperRow& r : effectRows())
+    for (const StepperRow& r : registeredRows())
         if (r.minusId == id || r.plusId == id) return &r;
     return nullptr;
 }
@@ -298,7 +294,7 @@ void registerStepperCommands() {
             out.push_back({r.plusId, r.plusId, stepperCommand});
         };
         for (const StepperRow& r : kStepperRows) add(r);
-        for (const StepperRow& r : effectRows()) add(r);
+        for (const StepperRow& r : registeredRows()) add(r);
         return out;
     }();
     registerCommands(kControlPushButton, rows.data(), rows.size());

@@ -186,6 +186,13 @@ constexpr Row switchRow(SwitchId id) {
     return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
 }
 constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }
+// A registered Optical FX knob row and its caption.
+constexpr Row fxKnobSetting(FxKnob k) {
+    const FxKnobDef& d = fxKnob(k);
+    return setting(d.knob, d.minus, d.plus, d.field, fxKnobInTenths(d) ? kDec : kInt, d.label, r(d.row), d.setter,
+                   d.minimum, d.maximum, d.initial);
+}
+constexpr Row fxKnobLabel(FxKnob k) { return label(fxKnob(k).label, r(fxKnob(k).row)); }
 constexpr Row button(uint16_t id, XPlace x, YPlace y, int w, int h) { return sized(base(id, Shape::PushButton, x, y), w, h); }
 constexpr Row colour(uint16_t id, YPlace y, XPlace x = xs(120), int w = 215) {
     return sized(base(id, Shape::ColourButton, x, y), w, 24);

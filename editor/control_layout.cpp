@@ -152,6 +152,10 @@ void layoutControlsIn(ControlList* list) {
         place(list, p.anchor, p.dx, p.dy, p.id);
     }
     for (size_t i = 0; i < kFixedKnobRows.count; ++i) placeKnobRow(list, kFixedKnobRows.rows[i]);
+    for (const FxKnobDef& d : kFxKnobs) {
+        placeKnobRow(list, {d.knob, d.minus, d.plus, d.field, sidePanelRowY(d.row)});
+        placeSide(list, 0, sidePanelRowY(d.row), d.label);
+    }
     for (const LineKnobDef& d : kLineKnobs) {
         if (d.valueInLabel) {
             placeSide(list, 138, d.placeY, d.knob);

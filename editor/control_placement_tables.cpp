@@ -122,30 +122,23 @@ const ControlPlacement kFixed[] = {
     caption(1753, 169),
     caption(1986, 85), caption(1988, 113), caption(1981, 169), caption(1984, 197),
 
-    // ---- 6. Optical FX (its toggles are placed by the control registry), page 0: sizes of all objects
-    caption(1250, 85), caption(1252, 113), caption(1254, 141),
+    // ---- 6. Optical FX (its toggles and knob rows are placed by the control registry)
     // page 1: light and shadow
     single(661, 85), caption(1661, 85), single(662, 113), caption(1662, 113), at(663, 14, 146),
-    caption(1668, 337), caption(1671, 421), caption(1673, 449), caption(1675, 477),
     // page 2: orientation guides
-    single(682, 85), caption(1678, 85), caption(1679, 113), caption(1681, 141), caption(1683, 169),
-    caption(1685, 197), single(860, 253), caption(1860, 253), single(861, 281), caption(1861, 281),
-    caption(1863, 309), caption(1866, 337), caption(1869, 365),
+    single(682, 85), caption(1678, 85), single(860, 253), caption(1860, 253), single(861, 281), caption(1861, 281),
     // page 3: elevation profile
     single(8000, 85), caption(8100, 85), single(8001, 113), caption(8101, 113),
-    single(8002, 141), caption(8102, 141), caption(8104, 197), caption(8105, 225), caption(8106, 253),
-    single(8020, 309), caption(8120, 309), single(8021, 337), caption(8121, 337),
+    single(8002, 141), caption(8102, 141), single(8020, 309), caption(8120, 309), single(8021, 337), caption(8121, 337),
     single(8022, 365), caption(8122, 365),
     single(8043, 505), caption(8143, 505),
     single(8044, 533), caption(8144, 533), single(8045, 561), caption(8145, 561),
     // page 4: particles, lens flares, depth of field
-    at(2700, 14, 174), caption(3715, 197), caption(3717, 225),
+    at(2700, 14, 174),
     // page 5: ocean
-    single(696, 85), caption(1688, 85), caption(7510, 113), caption(7512, 141),
-    single(697, 197), caption(1689, 197),
+    single(696, 85), caption(1688, 85), single(697, 197), caption(1689, 197),
     // page 6: clouds
-    at(698, 14, 62), single(699, 85), caption(1690, 85), caption(7508, 113), caption(7500, 141),
-    caption(7502, 169), caption(7504, 197), caption(7506, 225),
+    at(698, 14, 62), single(699, 85), caption(1690, 85),
     // Tools: invert, copy or shift
     single(771, 85), caption(1771, 85), at(770, 20, 141),
     single(780, 85), caption(1780, 85), single(783, 113), caption(1783, 113),
@@ -204,18 +197,6 @@ const KnobRowPlacement kKnobs[] = {
     // Camera tab, both modes
     {753, 754, 755, 756, 169},
     {354, 355, 356, 388, 85}, {357, 358, 359, 389, 113}, {348, 349, 350, 859, 169}, {351, 352, 353, 858, 197},
-    // Optical FX
-    {250, 251, 252, 259, 85}, {253, 254, 255, 260, 113}, {256, 257, 258, 261, 141},
-    {669, 670, 671, 262, 337}, {673, 674, 675, 263, 421}, {676, 677, 678, 264, 449},
-    {679, 680, 681, 265, 477},
-    {683, 685, 684, 266, 113}, {686, 688, 687, 267, 141}, {689, 691, 690, 268, 169},
-    {692, 694, 693, 269, 197}, {862, 864, 863, 871, 309}, {865, 867, 866, 872, 337},
-    {868, 870, 869, 873, 365},
-    {8004, 8005, 8006, 8013, 197}, {8007, 8008, 8009, 8014, 225}, {8010, 8011, 8012, 8015, 253},
-    {2701, 2703, 2702, 2707, 197}, {2704, 2706, 2705, 2708, 225},
-    {4516, 4518, 4517, 4522, 113}, {4519, 4521, 4520, 4523, 141},
-    {4513, 4515, 4514, 4528, 113}, {4500, 4502, 4501, 4526, 141}, {4503, 4505, 4504, 4527, 169},
-    {4506, 4508, 4507, 4529, 197}, {4509, 4512, 4510, 4530, 225},
     // Easy-assist stage panel
     {5003, 5005, 5004, 5012, 67}, {5205, 5206, 5207, 5208, 375},
 };

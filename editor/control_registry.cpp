@@ -70,6 +70,48 @@ static_assert(switchDef(kProfileShadowToggle).offset == offsetof(ProjectHeader, 
 static_assert(switchDef(kElevationScaleToggle).offset == offsetof(ProjectHeader, profileOption2480), "toggle 8040");
 static_assert(switchDef(kCurrentElevationToggle).offset == offsetof(ProjectHeader, profileOption2482), "toggle 8041");
 static_assert(switchDef(kProfileCoordinatesToggle).offset == offsetof(ProjectHeader, profileOption2484), "toggle 8042");
+// The Optical FX knobs' stored fields are the project header's, of the stored width.
+constexpr size_t storedSize(StoredType t) {
+    return t == StoredType::I8 || t == StoredType::U8 ? 1 : t == StoredType::I16 || t == StoredType::U16 ? 2 : t == StoredType::I32 ? 4 : 8;
+}
+#define FX_KNOB_STORES(knob, member)                                                    \
+    static_assert(fxKnob(FxKnob::knob).offset == offsetof(ProjectHeader, member) &&      \
+                      storedSize(fxKnob(FxKnob::knob).type) == sizeof(ProjectHeader::member), \
+                  #knob " is stored in " #member)
+FX_KNOB_STORES(Global3DObjectSize, globalSizes[0]);
+FX_KNOB_STORES(GlobalImageObjectSize, globalSizes[1]);
+FX_KNOB_STORES(GlobalTextObjectSize, globalSizes[2]);
+FX_KNOB_STORES(DynamicShadowIntensity, dynamicShadowIntensity);
+FX_KNOB_STORES(StaticShadowIntensity, staticShadowIntensity);
+FX_KNOB_STORES(StaticShadowDistance, staticShadowDistance);
+FX_KNOB_STORES(StaticShadowAngle, staticShadowAngle);
+FX_KNOB_STORES(WaveHeight, waveHeight);
+FX_KNOB_STORES(WaveDirection, waveDirection);
+FX_KNOB_STORES(DepthOfFieldStrength, depthOfFieldStrength);
+FX_KNOB_STORES(DepthOfFieldFocalLength, depthOfFieldFocalLength);
+FX_KNOB_STORES(CloudHeight, cloudHeight);
+FX_KNOB_STORES(CloudShiftX, cloudShiftX);
+FX_KNOB_STORES(CloudShiftY, cloudShiftY);
+FX_KNOB_STORES(WindDirection, windDirection);
+FX_KNOB_STORES(WindSpeed, windSpeed);
+FX_KNOB_STORES(CompassRoseX, compassRoseX);
+FX_KNOB_STORES(CompassRoseY, compassRoseY);
+FX_KNOB_STORES(CompassRoseSize, compassRoseSize);
+FX_KNOB_STORES(CompassRoseOpacity, compassRoseOpacity);
+FX_KNOB_STORES(ProfileX, elevationProfileX);
+FX_KNOB_STORES(ProfileY, elevationProfileY);
+FX_KNOB_STORES(ProfileSize, elevationProfileSize);
+FX_KNOB_STORES(NavigationBallX, navigationBallX);
+FX_KNOB_STORES(NavigationBallY, navigationBallY);
+FX_KNOB_STORES(NavigationBallSize, navigationBallSize);
+#undef FX_KNOB_STORES
+constexpr bool fxKnobsOnTheirRows() {
+    for (const FxKnobDef& d : kFxKnobs)
+        if (!d.setter || d.minimum > d.initial || d.initial > d.maximum || d.row < 0) return false;
+    return true;
+}
+static_assert(fxKnobsOnTheirRows(), "every Optical FX knob has a row, starts inside its range, on a row of its page");
+
 constexpr bool switchWidthsAreWhole() {
     for (const SwitchDef& s : kSwitches)
         if (s.width != 1 && s.width != 2 && s.width != 4) return false;

@@ -10,8 +10,9 @@
 //   2. The motion rows of the Effects sub-page and its choices
 //   3. The Camera tab's key editor rows
 //   4. The Route tab's line knobs
-//   5. Ids gathered from the rows (push buttons, side-panel groups)
-//   6. Choices and toggles of the Route tab's globals and the Camera tab
+//   5. The Optical FX knobs
+//   6. Ids gathered from the rows (push buttons, side-panel groups)
+//   7. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -260,7 +261,101 @@ inline constexpr LineKnobDef kLineKnobs[kLineKnobCount] = {
 };
 constexpr const LineKnobDef& lineKnob(LineKnob k) { return kLineKnobs[int(k)]; }
 
-// ---- 5. Ids gathered from the rows ---------------------------------------------------------
+// ---- 5. The Optical FX knobs --------------------------------------------------------------
+
+// The seven pages of the Optical FX tab.
+enum class FxPage : uint8_t { Sizes, Light, Guides, Profile, Effects, Water, Clouds, Count };
+
+// The knob rows of the project-wide scene settings, in the value setters' order.
+enum class FxKnob : uint8_t {
+    Global3DObjectSize, GlobalImageObjectSize, GlobalTextObjectSize,
+    DynamicShadowIntensity, StaticShadowIntensity, StaticShadowDistance, StaticShadowAngle,
+    WaveHeight, WaveDirection, DepthOfFieldStrength, DepthOfFieldFocalLength,
+    CloudHeight, CloudShiftX, CloudShiftY, WindDirection, WindSpeed,
+    CompassRoseX, CompassRoseY, CompassRoseSize, CompassRoseOpacity,
+    ProfileX, ProfileY, ProfileSize, NavigationBallX, NavigationBallY, NavigationBallSize,
+    Count,
+};
+constexpr int kFxKnobCount = int(FxKnob::Count);
+
+// A scene setting's knob row: the setter writes the project header field, records
+// its undo code and shows the value; its minus and plus buttons store the stepped
+// value after the same undo code and call the setter.
+struct FxKnobDef {
+    const char* setter;                        // the knob's value callback
+    uint16_t knob, minus, plus, field, label;  // the minus button stands left of the knob
+    int32_t minimum, maximum, initial;
+    FxPage page;
+    int8_t row;                                // side-panel row of its page
+    int16_t caption;                           // UI text of the caption
+    int16_t undo;                              // UndoCodes
+    int16_t offset;                            // ProjectHeader byte offset of the stored value
+    StoredType type;
+    SetterFormat format;                       // Percent, Degrees or Tenths (typed back with factor 10)
+    int8_t follow;                             // SetterFollowUp
+};
+
+inline constexpr FxKnobDef kFxKnobs[kFxKnobCount] = {
+    {"setGlobal3DObjectSize", 250, 251, 252, 259, 1250, 1, 1000, 100, FxPage::Sizes, 0, 270,
+     kUndoGlobal3DObjectSize, 3796, StoredType::I32, SetterFormat::Percent, kFollowNone},
+    {"setGlobalImageObjectSize", 253, 254, 255, 260, 1252, 1, 1000, 100, FxPage::Sizes, 1, 271,
+     kUndoGlobalImageObjectSize, 3800, StoredType::I32, SetterFormat::Percent, kFollowNone},
+    {"setGlobalTextObjectSize", 256, 257, 258, 261, 1254, 1, 1000, 100, FxPage::Sizes, 2, 272,
+     kUndoGlobalTextObjectSize, 3804, StoredType::I32, SetterFormat::Percent, kFollowNone},
+    {"setDynamicShadowIntensity", 669, 670, 671, 262, 1668, 0, 100, 50, FxPage::Light, 9, 378,
+     kUndoDynamicShadowIntensity, 184, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setStaticShadowIntensity", 679, 680, 681, 265, 1675, 0, 100, 50, FxPage::Light, 14, 378,
+     kUndoStaticShadowIntensity, 188, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setStaticShadowDistance", 673, 674, 675, 263, 1671, 0, 100, 20, FxPage::Light, 12, 381,
+     kUndoStaticShadowDistance, 2436, StoredType::I32, SetterFormat::Percent, kFollowNone},
+    {"setStaticShadowAngle", 676, 677, 678, 264, 1673, 0, 359, 135, FxPage::Light, 13, 382,
+     kUndoStaticShadowAngle, 2434, StoredType::I16, SetterFormat::Degrees, kFollowNone},
+    {"setWaveHeight", 4516, 4518, 4517, 4522, 7510, 1, 2000, 1000, FxPage::Water, 1, 355,
+     kUndoWaveHeight, 2996, StoredType::U16, SetterFormat::Tenths, kFollowNone},
+    {"setWaveDirection", 4519, 4521, 4520, 4523, 7512, 0, 359, 90, FxPage::Water, 2, 356,
+     kUndoWaveDirection, 2998, StoredType::U16, SetterFormat::Degrees, kFollowNone},
+    {"setDepthOfFieldStrength", 2701, 2703, 2702, 2707, 3715, 0, 100, 50, FxPage::Effects, 4, 1064,
+     kUndoDepthOfFieldStrength, 3052, StoredType::I16, SetterFormat::Percent, kFollowDofStrength},
+    {"setDepthOfFieldFocalLength", 2704, 2706, 2705, 2708, 3717, 0, 100, 50, FxPage::Effects, 5, 1065,
+     kUndoDepthOfFieldFocalLength, 3054, StoredType::I16, SetterFormat::Percent, kFollowDofFocus},
+    {"setCloudHeight", 4513, 4515, 4514, 4528, 7508, 1, 1000, 100, FxPage::Clouds, 1, 373,
+     kUndoCloudHeight, 3002, StoredType::U16, SetterFormat::Percent, kFollowNone},
+    {"setCloudShiftX", 4500, 4502, 4501, 4526, 7500, 0, 359, 0, FxPage::Clouds, 2, 374,
+     kUndoCloudShiftX, 3870, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setCloudShiftY", 4503, 4505, 4504, 4527, 7502, 0, 179, 0, FxPage::Clouds, 3, 375,
+     kUndoCloudShiftY, 3874, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setWindDirection", 4506, 4508, 4507, 4529, 7504, 0, 359, 75, FxPage::Clouds, 4, 376,
+     kUndoWindDirection, 3040, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setWindSpeed", 4509, 4512, 4510, 4530, 7506, 0, 1000, 50, FxPage::Clouds, 5, 377,
+     kUndoWindSpeed, 3042, StoredType::I16, SetterFormat::Tenths, kFollowNone},
+    {"setCompassRosePositionX", 683, 685, 684, 266, 1679, 0, 100, 15, FxPage::Guides, 1, 386,
+     kUndoCompassRoseX, 3722, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setCompassRosePositionY", 686, 688, 687, 267, 1681, 0, 100, 75, FxPage::Guides, 2, 387,
+     kUndoCompassRoseY, 3724, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setCompassRoseSize", 689, 691, 690, 268, 1683, 0, 100, 75, FxPage::Guides, 3, 388,
+     kUndoCompassRoseSize, 3726, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setCompassRoseOpacity", 692, 694, 693, 269, 1685, 0, 100, 100, FxPage::Guides, 4, 389,
+     kUndoCompassRoseOpacity, 3728, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setElevationProfilePositionX", 8004, 8005, 8006, 8013, 8104, 0, 100, 15, FxPage::Profile, 4, 403,
+     kUndoProfileX, 2486, StoredType::U16, SetterFormat::Percent, kFollowNone},
+    {"setElevationProfilePositionY", 8007, 8008, 8009, 8014, 8105, 0, 100, 75, FxPage::Profile, 5, 404,
+     kUndoProfileY, 2488, StoredType::U16, SetterFormat::Percent, kFollowNone},
+    {"setElevationProfileSize", 8010, 8011, 8012, 8015, 8106, 0, 150, 100, FxPage::Profile, 6, 405,
+     kUndoProfileSize, 2490, StoredType::U8, SetterFormat::Percent, kFollowNone},
+    {"setNavigationBallPositionX", 862, 864, 863, 871, 1863, 0, 100, 15, FxPage::Guides, 8, 386,
+     kUndoNavigationBallX, 3736, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setNavigationBallPositionY", 865, 867, 866, 872, 1866, 0, 100, 75, FxPage::Guides, 9, 387,
+     kUndoNavigationBallY, 3738, StoredType::I16, SetterFormat::Percent, kFollowNone},
+    {"setNavigationBallSize", 868, 870, 869, 873, 1869, 0, 100, 75, FxPage::Guides, 10, 388,
+     kUndoNavigationBallSize, 3740, StoredType::I16, SetterFormat::Percent, kFollowNone},
+};
+constexpr const FxKnobDef& fxKnob(FxKnob k) { return kFxKnobs[int(k)]; }
+// A tenths row is typed back with factor 10; the others are whole numbers.
+constexpr bool fxKnobInTenths(const FxKnobDef& d) { return d.format == SetterFormat::Tenths; }
+// The y of a side-panel row below the panel's top: rows lie 28 px apart from y 85.
+constexpr int16_t sidePanelRowY(int row) { return int16_t(85 + 28 * row); }
+
+// ---- 6. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -270,7 +365,8 @@ struct RegistryIds {
 };
 
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
-constexpr int kRegistryPushButtonCount = 2 * (kCameraRowCount + kElementKindCount * kMotionCount + kLineKnobCount);
+constexpr int kRegistryPushButtonCount =
+    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kLineKnobCount + kFxKnobCount);
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -288,6 +384,10 @@ constexpr RegistryPushButtons registryPushButtons() {
             b.ids[n++] = ids.plus;
         }
     for (const LineKnobDef& d : kLineKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const FxKnobDef& d : kFxKnobs) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
     }
@@ -320,6 +420,19 @@ constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
     return set;
 }
 
+// The controls of one Optical FX page's knob rows: knobs, buttons and value fields.
+constexpr RegistryIds fxKnobIds(FxPage page) {
+    RegistryIds set;
+    for (const FxKnobDef& d : kFxKnobs)
+        if (d.page == page) {
+            set.add(d.knob);
+            set.add(d.minus);
+            set.add(d.plus);
+            set.add(d.field);
+        }
+    return set;
+}
+
 // The controls one kind's effect group shows: its choices, then its motion rows' knobs, buttons and fields.
 constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     RegistryIds set;
@@ -338,7 +451,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     return set;
 }
 
-// ---- 6. Choices and toggles ------------------------------------------------------------------
+// ---- 7. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the
@@ -374,7 +487,10 @@ enum SwitchId : uint16_t {
 
 enum class SwitchKind : uint8_t { Choice, Toggle };
 // The side-panel page a switch is created on.
-enum class SwitchPage : uint8_t { RouteGlobals, CameraGlobals, CameraKeys, TimeZone, OpticalFx };
+enum class SwitchPage : uint8_t {
+    RouteGlobals, CameraGlobals, CameraKeys, TimeZone,
+    FxLight, FxProfile, FxEffects, FxWater,   // the Optical FX pages with toggles
+};
 
 struct SwitchDef {
     uint16_t id, label;     // the control and its row's caption label
@@ -420,33 +536,33 @@ inline constexpr SwitchDef kSwitches[] = {
     // Camera tab, time zone
     {kTimeBaseChoice, 1659, 435, SwitchKind::Choice, SwitchPage::TimeZone, 0, 85, 436, 0, 2, 3706, 2, 0, kUndoTimeBase},
     // Optical FX toggles (the row on the toggle's page)
-    {kAtmosphereObjectsToggle, 1660, 338, SwitchKind::Toggle, SwitchPage::OpticalFx, 3, 169, 84, 83, 0, 2984, 1, 0,
+    {kAtmosphereObjectsToggle, 1660, 338, SwitchKind::Toggle, SwitchPage::FxLight, 3, 169, 84, 83, 0, 2984, 1, 0,
      kUndoAtmosphereObjects},
-    {kAtmosphereImagesToggle, 1663, 339, SwitchKind::Toggle, SwitchPage::OpticalFx, 4, 197, 84, 83, 0, 2985, 1, 0,
+    {kAtmosphereImagesToggle, 1663, 339, SwitchKind::Toggle, SwitchPage::FxLight, 4, 197, 84, 83, 0, 2985, 1, 0,
      kUndoAtmosphereImages},
-    {kAtmosphereTextsToggle, 1664, 340, SwitchKind::Toggle, SwitchPage::OpticalFx, 5, 225, 84, 83, 0, 2986, 1, 0,
+    {kAtmosphereTextsToggle, 1664, 340, SwitchKind::Toggle, SwitchPage::FxLight, 5, 225, 84, 83, 0, 2986, 1, 0,
      kUndoAtmosphereTexts},
-    {kAtmosphereRouteLinesToggle, 1665, 341, SwitchKind::Toggle, SwitchPage::OpticalFx, 6, 253, 84, 83, 0, 2987, 1, 0,
+    {kAtmosphereRouteLinesToggle, 1665, 341, SwitchKind::Toggle, SwitchPage::FxLight, 6, 253, 84, 83, 0, 2987, 1, 0,
      kUndoAtmosphereRouteLines},
-    {kDynamicShadowToggle, 1666, 344, SwitchKind::Toggle, SwitchPage::OpticalFx, 8, 309, 84, 83, 0, 2400, 4, 0,
+    {kDynamicShadowToggle, 1666, 344, SwitchKind::Toggle, SwitchPage::FxLight, 8, 309, 84, 83, 0, 2400, 4, 0,
      kUndoDynamicShadow},
-    {kStaticShadowToggle, 1670, 380, SwitchKind::Toggle, SwitchPage::OpticalFx, 11, 393, 84, 83, 0, 2432, 2, 0,
+    {kStaticShadowToggle, 1670, 380, SwitchKind::Toggle, SwitchPage::FxLight, 11, 393, 84, 83, 0, 2432, 2, 0,
      kUndoStaticShadow},
-    {kParticlesToggle, 1667, 348, SwitchKind::Toggle, SwitchPage::OpticalFx, 0, 85, 84, 83, 0, 2408, 2, 0,
+    {kParticlesToggle, 1667, 348, SwitchKind::Toggle, SwitchPage::FxEffects, 0, 85, 84, 83, 0, 2408, 2, 0,
      kUndoParticles},
-    {kLensFlareToggle, 1687, 350, SwitchKind::Toggle, SwitchPage::OpticalFx, 1, 113, 84, 83, 0, 2410, 1, 0,
+    {kLensFlareToggle, 1687, 350, SwitchKind::Toggle, SwitchPage::FxEffects, 1, 113, 84, 83, 0, 2410, 1, 0,
      kUndoLensFlare},
-    {kMoonAndStarsToggle, 3719, 1067, SwitchKind::Toggle, SwitchPage::OpticalFx, 2, 141, 84, 83, 0, 3623, 1, 0,
+    {kMoonAndStarsToggle, 3719, 1067, SwitchKind::Toggle, SwitchPage::FxEffects, 2, 141, 84, 83, 0, 3623, 1, 0,
      kUndoMoonAndStars},
-    {kWaterMirroringToggle, 7516, 357, SwitchKind::Toggle, SwitchPage::OpticalFx, 3, 169, 84, 83, 0, 2994, 2, 0,
+    {kWaterMirroringToggle, 7516, 357, SwitchKind::Toggle, SwitchPage::FxWater, 3, 169, 84, 83, 0, 2994, 2, 0,
      kUndoWaterMirroring},
-    {kProfileShadowToggle, 8103, 402, SwitchKind::Toggle, SwitchPage::OpticalFx, 3, 169, 84, 83, 0, 2491, 1, 0,
+    {kProfileShadowToggle, 8103, 402, SwitchKind::Toggle, SwitchPage::FxProfile, 3, 169, 84, 83, 0, 2491, 1, 0,
      kUndoProfileShadow},
-    {kElevationScaleToggle, 8140, 409, SwitchKind::Toggle, SwitchPage::OpticalFx, 12, 421, 84, 83, 0, 2480, 2, 0,
+    {kElevationScaleToggle, 8140, 409, SwitchKind::Toggle, SwitchPage::FxProfile, 12, 421, 84, 83, 0, 2480, 2, 0,
      kUndoElevationScale},
-    {kCurrentElevationToggle, 8141, 410, SwitchKind::Toggle, SwitchPage::OpticalFx, 13, 449, 84, 83, 0, 2482, 2, 0,
+    {kCurrentElevationToggle, 8141, 410, SwitchKind::Toggle, SwitchPage::FxProfile, 13, 449, 84, 83, 0, 2482, 2, 0,
      kUndoCurrentElevation},
-    {kProfileCoordinatesToggle, 8142, 411, SwitchKind::Toggle, SwitchPage::OpticalFx, 14, 477, 84, 83, 0, 2484, 1, 0,
+    {kProfileCoordinatesToggle, 8142, 411, SwitchKind::Toggle, SwitchPage::FxProfile, 14, 477, 84, 83, 0, 2484, 1, 0,
      kUndoProfileCoordinates},
 };
 constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);

@@ -609,37 +609,7 @@ constexpr SetterRow asLabel(SetterRow r) {
 }
 
 const SetterRow kRows[] = {
-    // -- Scene settings: object sizes, light and shadows, water, depth of field
-    scene("setGlobal3DObjectSize", 250, 1, 1000, 251, 252, 259, 289, 3796, ST::I32),
-    scene("setGlobalImageObjectSize", 253, 1, 1000, 254, 255, 260, 290, 3800, ST::I32),
-    scene("setGlobalTextObjectSize", 256, 1, 1000, 257, 258, 261, 291, 3804, ST::I32),
-    scene("setDynamicShadowIntensity", 669, 0, 100, 670, 671, 262, 327, 184, ST::I16),
-    scene("setStaticShadowIntensity", 679, 0, 100, 680, 681, 265, 328, 188, ST::I16),
-    scene("setStaticShadowDistance", 673, 0, 100, 674, 675, 263, 330, 2436, ST::I32),
-    scene("setStaticShadowAngle", 676, 0, 359, 677, 678, 264, 331, 2434, ST::I16, F::Degrees),
-    scene("setWaveHeight", 4516, 1, 2000, 4518, 4517, 4522, 278, 2996, ST::U16, F::Tenths, P::Scaled, 10),
-    scene("setWaveDirection", 4519, 0, 359, 4521, 4520, 4523, 279, 2998, ST::U16, F::Degrees),
-    scene("setDepthOfFieldStrength", 2701, 0, 100, 2703, 2702, 2707, 275, 3052, ST::I16, F::Percent, P::Int, 0,
-          kFollowDofStrength),
-    scene("setDepthOfFieldFocalLength", 2704, 0, 100, 2706, 2705, 2708, 276, 3054, ST::I16, F::Percent, P::Int, 0,
-          kFollowDofFocus),
-    // -- Clouds and wind
-    scene("setCloudHeight", 4513, 1, 1000, 4515, 4514, 4528, 286, 3002, ST::U16),
-    scene("setCloudShiftX", 4500, 0, 359, 4502, 4501, 4526, 282, 3870, ST::I16),
-    scene("setCloudShiftY", 4503, 0, 179, 4505, 4504, 4527, 283, 3874, ST::I16),
-    scene("setWindDirection", 4506, 0, 359, 4508, 4507, 4529, 284, 3040, ST::I16),
-    scene("setWindSpeed", 4509, 0, 1000, 4512, 4510, 4530, 285, 3042, ST::I16, F::Tenths, P::Scaled, 10),
-    // -- Screen overlays
-    scene("setCompassRosePositionX", 683, 0, 100, 685, 684, 266, 298, 3722, ST::I16),
-    scene("setCompassRosePositionY", 686, 0, 100, 688, 687, 267, 299, 3724, ST::I16),
-    scene("setCompassRoseSize", 689, 0, 100, 691, 690, 268, 300, 3726, ST::I16),
-    scene("setCompassRoseOpacity", 692, 0, 100, 694, 693, 269, 301, 3728, ST::I16),
-    scene("setElevationProfilePositionX", 8004, 0, 100, 8005, 8006, 8013, 316, 2486, ST::U16),
-    scene("setElevationProfilePositionY", 8007, 0, 100, 8008, 8009, 8014, 317, 2488, ST::U16),
-    scene("setElevationProfileSize", 8010, 0, 150, 8011, 8012, 8015, 318, 2490, ST::U8),
-    scene("setNavigationBallPositionX", 862, 0, 100, 864, 863, 871, 320, 3736, ST::I16),
-    scene("setNavigationBallPositionY", 865, 0, 100, 867, 866, 872, 321, 3738, ST::I16),
-    scene("setNavigationBallSize", 868, 0, 100, 870, 869, 873, 322, 3740, ST::I16),
+    // -- The route line's fade-off length
     withInline(scene("setLineFadeOffLength", 367, 1, 100, 368, 369, 370, 38, 120, ST::I32), true, true),
 
     // -- Waypoint timing
@@ -761,11 +731,16 @@ SetterRow keyEditorRow(const CameraRowDef& d) {
 }
 
 // The table's rows and, after them, the registered rows (editor/control_registry.h):
-// the key editor's, the route line knobs and the motion rows of the five
-// element kinds, made once.
+// the Optical FX knobs, the key editor's, the route line knobs and the motion
+// rows of the five element kinds, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
+        for (const FxKnobDef& d : kFxKnobs) {
+            const bool tenths = fxKnobInTenths(d);
+            out.push_back(scene(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo, d.offset,
+                                d.type, d.format, tenths ? P::Scaled : P::Int, tenths ? 10 : 0, d.follow));
+        }
         for (const CameraRowDef& d : kCameraRows) out.push_back(keyEditorRow(d));
         for (const LineKnobDef& d : kLineKnobs) {
             SetterRow row = at(special(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,

@@ -76,16 +76,28 @@ constexpr FxField kElevationProfileColour2{FX_FIELD(profileColours[6])};
 constexpr FxField kProfileCoordinateFormat{FX_FIELD(pad2485)};
 constexpr FxField kDiffuseLightColour{FX_FIELD(lightColour)};
 constexpr FxField kAmbientLightColour{FX_FIELD(ambientColour)};
-constexpr FxField kGlobal3DObjectSize{FX_FIELD(globalSizes[0])};
-constexpr FxField kGlobalImageObjectSize{FX_FIELD(globalSizes[1])};
-constexpr FxField kGlobalTextObjectSize{FX_FIELD(globalSizes[2])};
 
-// A knob row: caption, knob, minus, plus, field, the field, its format and divisor.
-constexpr FxRow knob(uint8_t page, uint16_t label, int16_t caption, uint16_t knobId, uint16_t minus, uint16_t plus,
-                     uint16_t field, FxField at, int16_t format, uint8_t divisor,
-                     FxEnable enable, FxField by) {
-    return {page, label, caption, K::Knob, knobId, minus, plus, field, at.offset, at.width, format, divisor,
-            enable, by.offset, by.width};
+// The width of a registered knob's stored field.
+constexpr FxWidth widthOf(StoredType t) {
+    switch (t) {
+    case StoredType::I8: return W::I8;
+    case StoredType::U8: return W::U8;
+    case StoredType::I16: return W::I16;
+    case StoredType::U16: return W::U16;
+    default: return W::I32;
+    }
+}
+// The value field's format text: "%d%%", "%d°" or "%.1f%%" of value / 10.
+constexpr int16_t kPercent = 510, kDegrees = 511, kTenths = 516;
+constexpr int16_t formatText(SetterFormat f) {
+    return f == SetterFormat::Degrees ? kDegrees : (f == SetterFormat::Tenths ? kTenths : kPercent);
+}
+// A registered knob row (editor/control_registry.h): caption, knob, buttons, value
+// field, stored field and format from the registry, enabled by the switch field `by`.
+constexpr FxRow fxKnobRow(FxKnob k, FxEnable enable, FxField by) {
+    const FxKnobDef& d = fxKnob(k);
+    return {uint8_t(d.page), d.label, d.caption, K::Knob, d.knob, d.minus, d.plus, d.field, uint16_t(d.offset),
+            widthOf(d.type), formatText(d.format), uint8_t(fxKnobInTenths(d) ? 10 : 1), enable, by.offset, by.width};
 }
 constexpr FxRow single(uint8_t page, uint16_t label, int16_t caption, FxKind kind, uint16_t id,
                        FxField at, FxEnable enable, FxField by) {
@@ -97,15 +109,12 @@ constexpr FxRow fxToggle(uint8_t page, SwitchId id, FxEnable enable, FxField by)
     const SwitchDef& s = switchDef(id);
     return single(page, s.label, s.caption, K::Toggle, s.id, switchField(id), enable, by);
 }
-#define F(member) FxField{FX_FIELD(member)}
-
-constexpr int16_t kPercent = 510, kDegrees = 511, kTenths = 516;
 
 const FxRow kRows[] = {
     // Page 0: sizes of all objects.
-    knob(0, 1250, 270, 250, 251, 252, 259, kGlobal3DObjectSize, kPercent, 1, E::Untouched, noSwitch),
-    knob(0, 1252, 271, 253, 254, 255, 260, kGlobalImageObjectSize, kPercent, 1, E::Untouched, noSwitch),
-    knob(0, 1254, 272, 256, 257, 258, 261, kGlobalTextObjectSize, kPercent, 1, E::Untouched, noSwitch),
+    fxKnobRow(FxKnob::Global3DObjectSize, E::Untouched, noSwitch),
+    fxKnobRow(FxKnob::GlobalImageObjectSize, E::Untouched, noSwitch),
+    fxKnobRow(FxKnob::GlobalTextObjectSize, E::Untouched, noSwitch),
     // Page 1: light, atmosphere, shadows.
     single(1, 1661, 335, K::Colour, 661, kDiffuseLightColour, E::Always, noSwitch),
     single(1, 1662, 367, K::Colour, 662, kAmbientLightColour, E::Always, noSwitch),
@@ -115,31 +124,30 @@ const FxRow kRows[] = {
     fxToggle(1, kAtmosphereTextsToggle, E::NonZero, kAtmosphereEffect),
     fxToggle(1, kAtmosphereRouteLinesToggle, E::NonZero, kAtmosphereEffect),
     fxToggle(1, kDynamicShadowToggle, E::Untouched, noSwitch),
-    knob(1, 1668, 378, 669, 670, 671, 262, F(dynamicShadowIntensity), kPercent, 1, E::One, kDynamicShadows),
+    fxKnobRow(FxKnob::DynamicShadowIntensity, E::One, kDynamicShadows),
     fxToggle(1, kStaticShadowToggle, E::Untouched, noSwitch),
-    knob(1, 1671, 381, 673, 674, 675, 263, F(staticShadowDistance), kPercent, 1, E::One, kStaticShadows),
-    knob(1, 1673, 382, 676, 677, 678, 264, F(staticShadowAngle), kDegrees, 1, E::One, kStaticShadows),
-    knob(1, 1675, 378, 679, 680, 681, 265, F(staticShadowIntensity), kPercent, 1, E::One, kStaticShadows),
+    fxKnobRow(FxKnob::StaticShadowDistance, E::One, kStaticShadows),
+    fxKnobRow(FxKnob::StaticShadowAngle, E::One, kStaticShadows),
+    fxKnobRow(FxKnob::StaticShadowIntensity, E::One, kStaticShadows),
     // Page 2: compass rose and navigation ball.
     single(2, 1678, 384, K::Choice, 682, kCompassRoseMode, E::Untouched, noSwitch),
-    knob(2, 1679, 386, 683, 685, 684, 266, F(compassRoseX), kPercent, 1, E::NonZero, kCompassRoseMode),
-    knob(2, 1681, 387, 686, 688, 687, 267, F(compassRoseY), kPercent, 1, E::NonZero, kCompassRoseMode),
-    knob(2, 1683, 388, 689, 691, 690, 268, F(compassRoseSize), kPercent, 1, E::NonZero, kCompassRoseMode),
-    knob(2, 1685, 389, 692, 694, 693, 269, F(compassRoseOpacity), kPercent, 1, E::NonZero, kCompassRoseMode),
+    fxKnobRow(FxKnob::CompassRoseX, E::NonZero, kCompassRoseMode),
+    fxKnobRow(FxKnob::CompassRoseY, E::NonZero, kCompassRoseMode),
+    fxKnobRow(FxKnob::CompassRoseSize, E::NonZero, kCompassRoseMode),
+    fxKnobRow(FxKnob::CompassRoseOpacity, E::NonZero, kCompassRoseMode),
     single(2, 1860, 391, K::Choice, 860, kNavigationBallTexture, E::Untouched, noSwitch),
     single(2, 1861, 393, K::Choice, 861, kNavigationBallMark, E::NonZero, kNavigationBallTexture),
-    knob(2, 1863, 386, 862, 864, 863, 871, F(navigationBallX), kPercent, 1, E::NonZero, kNavigationBallTexture),
-    knob(2, 1866, 387, 865, 867, 866, 872, F(navigationBallY), kPercent, 1, E::NonZero, kNavigationBallTexture),
-    knob(2, 1869, 388, 868, 870, 869, 873, F(navigationBallSize), kPercent, 1, E::NonZero, kNavigationBallTexture),
+    fxKnobRow(FxKnob::NavigationBallX, E::NonZero, kNavigationBallTexture),
+    fxKnobRow(FxKnob::NavigationBallY, E::NonZero, kNavigationBallTexture),
+    fxKnobRow(FxKnob::NavigationBallSize, E::NonZero, kNavigationBallTexture),
     // Page 3: elevation profile (everything but the type follows the type).
     single(3, 8100, 398, K::Choice, 8000, kElevationProfileType, E::Untouched, noSwitch),
     single(3, 8101, 400, K::Colour, 8001, kElevationProfileColour1, E::NonZero, kElevationProfileType),
     single(3, 8102, 401, K::Colour, 8002, kElevationProfileColour2, E::NonZero, kElevationProfileType),
     fxToggle(3, kProfileShadowToggle, E::NonZero, kElevationProfileType),
-    knob(3, 8104, 403, 8004, 8005, 8006, 8013, F(elevationProfileX), kPercent, 1, E::NonZero, kElevationProfileType),
-    knob(3, 8105, 404, 8007, 8008, 8009, 8014, F(elevationProfileY), kPercent, 1, E::NonZero, kElevationProfileType),
-    knob(3, 8106, 405, 8010, 8011, 8012, 8015, F(elevationProfileSize), kPercent, 1, E::NonZero,
-         kElevationProfileType),
+    fxKnobRow(FxKnob::ProfileX, E::NonZero, kElevationProfileType),
+    fxKnobRow(FxKnob::ProfileY, E::NonZero, kElevationProfileType),
+    fxKnobRow(FxKnob::ProfileSize, E::NonZero, kElevationProfileType),
     single(3, 8120, 406, K::ColourAlpha, 8020, kElevationBackgroundColour, E::NonZero, kElevationProfileType),
     single(3, 8121, 407, K::ColourAlpha, 8021, kElevationBoxColour, E::NonZero, kElevationProfileType),
     single(3, 8122, 408, K::ColourAlpha, 8022, kElevationLinesColour, E::NonZero, kElevationProfileType),
@@ -154,25 +162,23 @@ const FxRow kRows[] = {
     fxToggle(4, kLensFlareToggle, E::Untouched, noSwitch),
     fxToggle(4, kMoonAndStarsToggle, E::Untouched, noSwitch),
     single(4, kNone, -1, K::Switch, 2700, kDepthOfField, E::Untouched, noSwitch),
-    knob(4, 3715, 1064, 2701, 2703, 2702, 2707, F(depthOfFieldStrength), kPercent, 1, E::One, kDepthOfField),
-    knob(4, 3717, 1065, 2704, 2706, 2705, 2708, F(depthOfFieldFocalLength), kPercent, 1, E::One,
-         kDepthOfField),
+    fxKnobRow(FxKnob::DepthOfFieldStrength, E::One, kDepthOfField),
+    fxKnobRow(FxKnob::DepthOfFieldFocalLength, E::One, kDepthOfField),
     // Page 5: water.
     single(5, 1688, 353, K::Choice, 696, kWaveMode, E::Untouched, noSwitch),
-    knob(5, 7510, 355, 4516, 4518, 4517, 4522, F(waveHeight), kTenths, 10, E::ManualWaves, kWaveMode),
-    knob(5, 7512, 356, 4519, 4521, 4520, 4523, F(waveDirection), kDegrees, 1, E::AnyWaves, kWaveMode),
+    fxKnobRow(FxKnob::WaveHeight, E::ManualWaves, kWaveMode),
+    fxKnobRow(FxKnob::WaveDirection, E::AnyWaves, kWaveMode),
     fxToggle(5, kWaterMirroringToggle, E::Untouched, noSwitch),
     single(5, 1689, 352, K::Choice, 697, kWaterGloss, E::Untouched, noSwitch),
     // Page 6: clouds.
     single(6, kNone, -1, K::Switch, 698, kCloudsShown, E::Untouched, noSwitch),
     single(6, 1690, 369, K::Choice, 699, kCloudType, E::One, kCloudsShown),
-    knob(6, 7508, 373, 4513, 4515, 4514, 4528, F(cloudHeight), kPercent, 1, E::One, kCloudsShown),
-    knob(6, 7500, 374, 4500, 4502, 4501, 4526, F(cloudShiftX), kPercent, 1, E::One, kCloudsShown),
-    knob(6, 7502, 375, 4503, 4505, 4504, 4527, F(cloudShiftY), kPercent, 1, E::One, kCloudsShown),
-    knob(6, 7504, 376, 4506, 4508, 4507, 4529, F(windDirection), kPercent, 1, E::One, kCloudsShown),
-    knob(6, 7506, 377, 4509, 4512, 4510, 4530, F(windSpeed), kTenths, 10, E::One, kCloudsShown),
+    fxKnobRow(FxKnob::CloudHeight, E::One, kCloudsShown),
+    fxKnobRow(FxKnob::CloudShiftX, E::One, kCloudsShown),
+    fxKnobRow(FxKnob::CloudShiftY, E::One, kCloudsShown),
+    fxKnobRow(FxKnob::WindDirection, E::One, kCloudsShown),
+    fxKnobRow(FxKnob::WindSpeed, E::One, kCloudsShown),
 };
-#undef F
 
 // The section boxes of each page; a title behind a switch starts at x + 41.
 const FxBox kBoxes[] = {

@@ -1,8 +1,8 @@
 // panel_group_tables.cpp: the ids of the side panel's 81 control groups, one
 // row per show/hide operation, in the order of PanelGroup. The groups of the
 // registered rows (the Effects sub-pages, the Camera tab's key editor, the
-// route line's knobs, the route globals and the time zone) are made from the
-// control registry.
+// route line's knobs, the route globals, the time zone and the Optical FX pages)
+// are made from the control registry.
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
@@ -43,10 +43,15 @@ struct RegisteredGroups {
     RegisteredRuns effects[kElementKindCount][kEffectGroupCount];
     RegisteredRuns camera[kCameraRowGroupCount];
     RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
+    RegisteredRuns fx[int(FxPage::Count)];
 };
 // Ids of a group beside its registered rows.
 constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
     for (uint16_t id = first; id <= last; ++id) set.add(id);
+    return set;
+}
+constexpr RegistryIds withIds(RegistryIds set, const RegistryIds& more) {
+    for (int i = 0; i < more.count; ++i) set.add(more.ids[i]);
     return set;
 }
 constexpr RegisteredGroups registeredGroups() {
@@ -67,12 +72,26 @@ constexpr RegisteredGroups registeredGroups() {
     // The route globals: their choices and toggles, the colour and the fade-off length row.
     g.lineProgression = runsOf(withIds(withIds(switchIds(SwitchPage::RouteGlobals), 365, 365), 367, 370));
     g.timeZone = runsOf(switchIds(SwitchPage::TimeZone));
+    // The Optical FX pages: their knob rows and toggles, and the choices, colours and switches beside them.
+    auto fx = [&g](FxPage page, RegistryIds set) { g.fx[int(page)] = runsOf(set); };
+    fx(FxPage::Sizes, fxKnobIds(FxPage::Sizes));
+    fx(FxPage::Light, withIds(withIds(fxKnobIds(FxPage::Light), switchIds(SwitchPage::FxLight)), 661, 663));
+    fx(FxPage::Guides, withIds(withIds(fxKnobIds(FxPage::Guides), 682, 682), 860, 861));
+    fx(FxPage::Profile, withIds(withIds(withIds(withIds(fxKnobIds(FxPage::Profile), switchIds(SwitchPage::FxProfile)),
+                                                8000, 8002), 8020, 8022), 8043, 8045));
+    fx(FxPage::Effects, withIds(withIds(fxKnobIds(FxPage::Effects), switchIds(SwitchPage::FxEffects)), 2700, 2700));
+    fx(FxPage::Water, withIds(withIds(fxKnobIds(FxPage::Water), switchIds(SwitchPage::FxWater)), 696, 697));
+    fx(FxPage::Clouds, withIds(fxKnobIds(FxPage::Clouds), 698, 699));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();
 
 constexpr PanelGroupRow effectGroupRow(const char* name, ElementKind kind, EffectGroup group) {
     const RegisteredRuns& r = kRegisteredGroups.effects[int(kind)][int(group)];
+    return {name, r.runs, r.count};
+}
+constexpr PanelGroupRow fxGroupRow(const char* name, FxPage page) {
+    const RegisteredRuns& r = kRegisteredGroups.fx[int(page)];
     return {name, r.runs, r.count};
 }
 constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
@@ -110,13 +129,6 @@ constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
 constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
 constexpr IdRun kCameraTimingGroup[] = {{354, 359}, {388, 388}, {389, 389}};
 constexpr IdRun kCameraEasingGroup[] = {{348, 353}, {858, 858}, {859, 859}};
-constexpr IdRun kGlobalObjectSizeGroup[] = {{250, 261}};
-constexpr IdRun kLightShadowGroup[] = {{262, 265}, {660, 667}, {669, 681}};
-constexpr IdRun kOrientationGuideGroup[] = {{266, 269}, {682, 694}, {860, 873}};
-constexpr IdRun kElevationProfileGroup[] = {{8000, 8015}, {8020, 8022}, {8040, 8045}};
-constexpr IdRun kDepthOfFieldGroup[] = {{668, 668}, {695, 695}, {2700, 2708}, {2710, 2710}};
-constexpr IdRun kOceanGroup[] = {{696, 696}, {697, 697}, {4516, 4523}, {4525, 4525}};
-constexpr IdRun kCloudGroup[] = {{698, 698}, {699, 699}, {4500, 4510}, {4512, 4515}, {4526, 4530}};
 constexpr IdRun kInvertRouteGroup[] = {{770, 770}, {771, 771}};
 constexpr IdRun kCopyRouteGroup[] = {{780, 785}, {787, 787}};
 
@@ -193,13 +205,13 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showCameraEasingGroup", kCameraEasingGroup, int32_t(std::size(kCameraEasingGroup))},
     cameraGroupRow("showSunTimeGroup", CameraRowGroup::Sun),
     {"showTimeZoneGroup", kRegisteredGroups.timeZone.runs, kRegisteredGroups.timeZone.count},
-    {"showGlobalObjectSizeGroup", kGlobalObjectSizeGroup, int32_t(std::size(kGlobalObjectSizeGroup))},
-    {"showLightShadowGroup", kLightShadowGroup, int32_t(std::size(kLightShadowGroup))},
-    {"showOrientationGuideGroup", kOrientationGuideGroup, int32_t(std::size(kOrientationGuideGroup))},
-    {"showElevationProfileGroup", kElevationProfileGroup, int32_t(std::size(kElevationProfileGroup))},
-    {"showDepthOfFieldGroup", kDepthOfFieldGroup, int32_t(std::size(kDepthOfFieldGroup))},
-    {"showOceanGroup", kOceanGroup, int32_t(std::size(kOceanGroup))},
-    {"showCloudGroup", kCloudGroup, int32_t(std::size(kCloudGroup))},
+    fxGroupRow("showGlobalObjectSizeGroup", FxPage::Sizes),
+    fxGroupRow("showLightShadowGroup", FxPage::Light),
+    fxGroupRow("showOrientationGuideGroup", FxPage::Guides),
+    fxGroupRow("showElevationProfileGroup", FxPage::Profile),
+    fxGroupRow("showDepthOfFieldGroup", FxPage::Effects),
+    fxGroupRow("showOceanGroup", FxPage::Water),
+    fxGroupRow("showCloudGroup", FxPage::Clouds),
     {"showInvertRouteGroup", kInvertRouteGroup, int32_t(std::size(kInvertRouteGroup))},
     {"showCopyRouteGroup", kCopyRouteGroup, int32_t(std::size(kCopyRouteGroup))},
 };

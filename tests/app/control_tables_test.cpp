@@ -371,4 +371,72 @@ TEST(ControlTables, RouteLineKnobRows) {
     }
 }
 
+// The Optical FX knobs, typed from their documentation: the documented knob row,
+// the undo code and the header field it writes (offset, bytes), which must be the
+// field that undo code saves, and the shown format; each as created, as its setter
+// reads it, as its buttons step it, as the push-button list holds them and as its
+// page's group shows it.
+TEST(ControlTables, OpticalFxKnobRows) {
+    struct Expected {
+        DocumentedKnob row;
+        int16_t undo;
+        int32_t offset, bytes;
+        SetterFormat format;
+        PanelGroup group;
+    };
+    using SF = SetterFormat;
+    using G = PanelGroup;
+    const Expected kRows[] = {
+        {{250, 251, 252, 259, 1250, 1, 1000, 100, "setGlobal3DObjectSize"}, 289, 3796, 4, SF::Percent, G::GlobalObjectSize},
+        {{253, 254, 255, 260, 1252, 1, 1000, 100, "setGlobalImageObjectSize"}, 290, 3800, 4, SF::Percent, G::GlobalObjectSize},
+        {{256, 257, 258, 261, 1254, 1, 1000, 100, "setGlobalTextObjectSize"}, 291, 3804, 4, SF::Percent, G::GlobalObjectSize},
+        {{669, 670, 671, 262, 1668, 0, 100, 50, "setDynamicShadowIntensity"}, 327, 184, 2, SF::Percent, G::LightShadow},
+        {{679, 680, 681, 265, 1675, 0, 100, 50, "setStaticShadowIntensity"}, 328, 188, 2, SF::Percent, G::LightShadow},
+        {{673, 674, 675, 263, 1671, 0, 100, 20, "setStaticShadowDistance"}, 330, 2436, 4, SF::Percent, G::LightShadow},
+        {{676, 677, 678, 264, 1673, 0, 359, 135, "setStaticShadowAngle"}, 331, 2434, 2, SF::Degrees, G::LightShadow},
+        {{4516, 4518, 4517, 4522, 7510, 1, 2000, 1000, "setWaveHeight"}, 278, 2996, 2, SF::Tenths, G::Ocean},
+        {{4519, 4521, 4520, 4523, 7512, 0, 359, 90, "setWaveDirection"}, 279, 2998, 2, SF::Degrees, G::Ocean},
+        {{2701, 2703, 2702, 2707, 3715, 0, 100, 50, "setDepthOfFieldStrength"}, 275, 3052, 2, SF::Percent, G::DepthOfField},
+        {{2704, 2706, 2705, 2708, 3717, 0, 100, 50, "setDepthOfFieldFocalLength"}, 276, 3054, 2, SF::Percent, G::DepthOfField},
+        {{4513, 4515, 4514, 4528, 7508, 1, 1000, 100, "setCloudHeight"}, 286, 3002, 2, SF::Percent, G::Cloud},
+        {{4500, 4502, 4501, 4526, 7500, 0, 359, 0, "setCloudShiftX"}, 282, 3870, 2, SF::Percent, G::Cloud},
+        {{4503, 4505, 4504, 4527, 7502, 0, 179, 0, "setCloudShiftY"}, 283, 3874, 2, SF::Percent, G::Cloud},
+        {{4506, 4508, 4507, 4529, 7504, 0, 359, 75, "setWindDirection"}, 284, 3040, 2, SF::Percent, G::Cloud},
+        {{4509, 4512, 4510, 4530, 7506, 0, 1000, 50, "setWindSpeed"}, 285, 3042, 2, SF::Tenths, G::Cloud},
+        {{683, 685, 684, 266, 1679, 0, 100, 15, "setCompassRosePositionX"}, 298, 3722, 2, SF::Percent, G::OrientationGuide},
+        {{686, 688, 687, 267, 1681, 0, 100, 75, "setCompassRosePositionY"}, 299, 3724, 2, SF::Percent, G::OrientationGuide},
+        {{689, 691, 690, 268, 1683, 0, 100, 75, "setCompassRoseSize"}, 300, 3726, 2, SF::Percent, G::OrientationGuide},
+        {{692, 694, 693, 269, 1685, 0, 100, 100, "setCompassRoseOpacity"}, 301, 3728, 2, SF::Percent, G::OrientationGuide},
+        {{8004, 8005, 8006, 8013, 8104, 0, 100, 15, "setElevationProfilePositionX"}, 316, 2486, 2, SF::Percent, G::ElevationProfile},
+        {{8007, 8008, 8009, 8014, 8105, 0, 100, 75, "setElevationProfilePositionY"}, 317, 2488, 2, SF::Percent, G::ElevationProfile},
+        {{8010, 8011, 8012, 8015, 8106, 0, 150, 100, "setElevationProfileSize"}, 318, 2490, 1, SF::Percent, G::ElevationProfile},
+        {{862, 864, 863, 871, 1863, 0, 100, 15, "setNavigationBallPositionX"}, 320, 3736, 2, SF::Percent, G::OrientationGuide},
+        {{865, 867, 866, 872, 1866, 0, 100, 75, "setNavigationBallPositionY"}, 321, 3738, 2, SF::Percent, G::OrientationGuide},
+        {{868, 870, 869, 873, 1869, 0, 100, 75, "setNavigationBallSize"}, 322, 3740, 2, SF::Percent, G::OrientationGuide},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kFxKnobCount));
+    const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const SetterRow* s = expectDocumentedKnob(e.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->target, SetterTarget::Header);
+        EXPECT_EQ(std::vector<int>({s->undoCode, s->offset, int(s->format), s->factor}),
+                  std::vector<int>({e.undo, e.offset, int(e.format), e.format == SF::Tenths ? 10 : 0}));
+        EXPECT_TRUE(pushIds.count(e.row.minus) && pushIds.count(e.row.plus));
+        const UndoCodeDesc* undo = findUndoCode(e.undo);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_EQ(undo->fields[0].source, UndoSource::Header);
+        EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}),
+                  std::vector<int>({e.offset, e.bytes}));
+        const PanelGroupRow& group = panelGroupRow(e.group);
+        for (uint32_t id : {e.row.knob, e.row.minus, e.row.plus, e.row.field}) {
+            bool held = false;
+            for (int32_t i = 0; i < group.runCount; ++i)
+                held = held || (id >= group.runs[i].first && id <= group.runs[i].last);
+            EXPECT_TRUE(held) << group.name << " " << id;
+        }
+    }
+}
+
 }  // namespace

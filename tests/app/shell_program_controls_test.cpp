@@ -1,5 +1,6 @@
 // The main window's controls in the running program, driven with XTest: a
-// knob dragged stores its value and shows it in its value field, the timeline
+// knob dragged stores its value and shows it in its value field, the Optical
+// FX step buttons step, record and show theirs, the timeline
 // dragged moves the current frame and the time label, a click on the mini-map
 // flies the view there.
 #include <cmath>
@@ -66,6 +67,57 @@ TEST_F(ShellProgramControls, DraggedKnobsStoreTheirValueAndShowItInTheirField) {
         ASSERT_NE(field, nullptr);
         ASSERT_NE(field->text, nullptr);
         EXPECT_EQ(std::u16string(field->text), std::u16string(shown));
+    }
+}
+
+// The Optical FX knob rows' plus and minus buttons, one row of each page (its
+// box switched on in the project first): a click on plus stores the value one
+// higher after recording the row's undo code, moves the knob and shows the value
+// in the row's format; the Undo button (464) takes the step back; minus then
+// steps one lower the same way.
+TEST_F(ShellProgramControls, OpticalFxStepButtonsStoreRecordUndoAndShowTheirValue) {
+    const struct {
+        const char* name;
+        uint32_t page, knob;
+        void (*enable)(ProjectHeader&);
+    } cases[] = {
+        {"text object size", 432, 256, [](ProjectHeader&) {}},
+        {"static shadow angle", 433, 676, [](ProjectHeader& h) { h.option2432 = 1; }},
+        {"compass rose size", 434, 689, [](ProjectHeader& h) { h.compassRoseKind = 2; }},
+        {"elevation profile size", 435, 8010, [](ProjectHeader& h) { h.profileOption2450 = 2; }},
+        {"depth of field focal length", 436, 2704, [](ProjectHeader& h) { h.option3050 = 1; }},
+        {"wave direction", 437, 4519, [](ProjectHeader& h) { h.option2411 = 1; }},
+        {"wind speed", 438, 4509, [](ProjectHeader& h) { h.cloudOptions3860[2] = 1; }},
+    };
+    toExpertMode();
+    clickControl(414, [&] { const Control* page = control(432); return page && page->visible == 1; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.enable(projectHeader);
+        const SetterRow* row = findSetterRow(int32_t(c.knob));
+        ASSERT_NE(row, nullptr);
+        clickControl(c.page, [&] {
+            const Control* plus = control(uint32_t(row->plusId));
+            return plus && plus->visible == 1 && (plus->flags & kControlDisabled) == 0;
+        });
+        auto shows = [&](int32_t value) {
+            char16_t text[kSetterTextUnits];
+            formatSetterValue(*row, value, text);
+            const Control* field = control(uint32_t(row->fieldId));
+            const Control* knob = control(uint32_t(c.knob));
+            return field && field->text && std::u16string(field->text) == std::u16string(text) && knob &&
+                   knob->value == value;
+        };
+        const int32_t before = storedSetterValue(*row);
+        ASSERT_TRUE(before > row->minimum && before < row->maximum) << before;
+        const int32_t depth = undoDepth;
+        clickControl(uint32_t(row->plusId), [&] { return storedSetterValue(*row) == before + 1 && shows(before + 1); });
+        ASSERT_EQ(undoDepth, depth + 1);
+        EXPECT_EQ(undoRecords[undoDepth - 1].code, row->undoCode);
+        clickControl(464, [&] { return storedSetterValue(*row) == before && undoDepth == depth; });
+        clickControl(uint32_t(row->minusId), [&] { return storedSetterValue(*row) == before - 1 && shows(before - 1); });
+        ASSERT_EQ(undoDepth, depth + 1);
+        EXPECT_EQ(undoRecords[undoDepth - 1].code, row->undoCode);
     }
 }
 
