@@ -141,7 +141,7 @@ struct ShellServices {
     void (*setupMapLayers)();
     void (*removeMapLayers)();
     void (*invalidateAllRouteGeometry)();
-    void (*removeOverlays)();                                    // safe area, navigation ball, compass rose
+    void (*removeOverlays)();                                    // every export overlay (their rows)
     // animation
     void (*generateCameraTrack)();
     void (*showCurrentCameraKey)();

@@ -341,11 +341,7 @@ void installShellServices() {
     fillEditorGlobeWiring(s);
     fillTimelineWiring(s);
     s.loadObjectPackages = loadObjectPackages;
-    s.removeOverlays = [] {
-        removeSafeAreaOverlay();
-        removeNavigationBall();
-        removeCompassRose();
-    };
+    s.removeOverlays = removeAllExportOverlays;
     shellServices = s;
     // The routes join the project model before its services are installed.
     installProjectWiring();

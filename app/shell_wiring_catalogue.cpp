@@ -57,15 +57,10 @@ bool mapIsGeoreferenced() {
 }
 // The overlays of the 3D view as the project's settings want them, or none (inside the picker).
 void setOverlayObjectsShown(bool shown) {
-    if (shown) {
-        updateCompassRose();
-        updateElevationProfileOverlay();
-        updateNavigationBall();
-    } else {
-        removeCompassRose();
-        removeElevationProfileOverlay();
-        removeNavigationBall();
-    }
+    if (shown)
+        updateExportOverlays(kOverlayHiddenByPicker);
+    else
+        removeExportOverlays(kOverlayHiddenByPicker);
 }
 void setAtmosphereStrengths(float strength) {
     if (KST::theEarth) KST::theEarth->setGroundAtmosphereStrength(strength);

@@ -159,10 +159,7 @@ void connectExportGlobe() {
 }
 
 void disconnectExportGlobe() {
-    removeSafeAreaOverlay();
-    removeNavigationBall();
-    removeCompassRose();
-    removeElevationProfileOverlay();
+    removeAllExportOverlays();
     KST::frameCameraServices = KST::FrameCameraServices{};
     setOverlayServices(OverlayServices{});
     setExportServices(ExportServices{});

@@ -30,6 +30,28 @@ bool writerThreadOn = true;
 
 void setExportServices(const ExportServices& s) { services = s; }
 const ExportServices& exportServices() { return services; }
+
+namespace {
+ExportOverlayRows overlays;
+
+void removeOverlaysWith(uint8_t bits) {
+    for (int i = 0; i < overlays.count; ++i) {
+        const ExportOverlay& o = overlays.rows[i];
+        if ((o.shown & bits) == bits && o.remove) o.remove();
+    }
+}
+}  // namespace
+
+void setExportOverlays(ExportOverlayRows rows) { overlays = rows.rows ? rows : ExportOverlayRows{}; }
+ExportOverlayRows exportOverlays() { return overlays; }
+void updateExportOverlays(ExportOverlayShown where) {
+    for (int i = 0; i < overlays.count; ++i) {
+        const ExportOverlay& o = overlays.rows[i];
+        if ((o.shown & where) != 0 && o.update) o.update();
+    }
+}
+void removeExportOverlays(ExportOverlayShown where) { removeOverlaysWith(where); }
+void removeAllExportOverlays() { removeOverlaysWith(0); }
 void setExportRenderTarget(ExportRenderTarget* target) { renderTarget = target; }
 ExportRenderTarget* exportRenderTarget() { return renderTarget; }
 int32_t& sequenceRenderActive() { return trackPositionState.pose.sequenceRenderActive; }

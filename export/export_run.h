@@ -101,15 +101,38 @@ struct ExportServices {
     void* (*mainWindow)();
     // Editor: the render viewport size as setPreviewViewport last applied it.
     void (*renderViewportSize)(int* width, int* height);
-    // Overlays refreshed before each frame (export/scene/); see renderFrameAt.
-    void (*updateElevationProfileOverlay)();
-    void (*updateSafeAreaOverlay)();
-    void (*updateNavigationBall)();
-    void (*updateCompassRose)();
 };
 // Installs the services (copied); a default-constructed table removes them all.
 void setExportServices(const ExportServices& services);
 const ExportServices& exportServices();
+
+// The screen overlays of the 3D view and the exports (elevation profile, safe
+// area, navigation ball, compass rose) are rows: the globe side installs its
+// rows (export/scene/), and every place that shows or takes away overlays walks
+// them by where a row says it shows.
+enum ExportOverlayShown : uint8_t {
+    kOverlayInFrames = 1,        // refreshed before every posed frame: the editor's view, the realtime preview, exports
+    kOverlayInStills = 2,        // refreshed before the current view is saved as a picture
+    kOverlayHiddenByPicker = 4,  // taken away while the object picker shows its model, refreshed when it closes
+};
+struct ExportOverlay {
+    const char* name;
+    void (*update)();   // creates, refreshes or removes the overlay as the project's and program's settings say
+    void (*remove)();   // takes it off the globe and deletes it
+    uint8_t shown;      // ExportOverlayShown bits
+};
+struct ExportOverlayRows {
+    const ExportOverlay* rows = nullptr;
+    int count = 0;
+};
+// Installs the rows (not copied: they outlive the program's run); empty rows: no overlays.
+void setExportOverlays(ExportOverlayRows overlays);
+ExportOverlayRows exportOverlays();
+// Every installed overlay whose row has `where`, in row order: updated, resp. removed.
+void updateExportOverlays(ExportOverlayShown where);
+void removeExportOverlays(ExportOverlayShown where);
+// Every installed overlay removed (the globe going, the program ending).
+void removeAllExportOverlays();
 
 // ---- 3. Run flags ----------------------------------------------------------------------
 // 1 while frames are rendered in sequence (exports, realtime previews, key

@@ -25,10 +25,7 @@ int saveMapImage(const char16_t* path, int imageType) {
         // Without its frame nothing is rendered, so nothing is saved.
         showExportMessage(kTextNoMemory);
     } else {
-        const ExportServices& s = exportServices();
-        if (s.updateElevationProfileOverlay) s.updateElevationProfileOverlay();
-        if (s.updateNavigationBall) s.updateNavigationBall();
-        if (s.updateCompassRose) s.updateCompassRose();
+        updateExportOverlays(kOverlayInStills);
         if (ExportRenderTarget* target = exportRenderTarget())
             for (int pass = 0; pass < kMapImagePasses; ++pass)
                 target->renderFrameWithCamera(frame.pixels.data(), frame.width, frame.height, 0, 0, 1);

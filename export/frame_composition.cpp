@@ -169,11 +169,7 @@ double overlaySeconds = 0;
 
 void refreshOverlays() {
     const auto start = std::chrono::steady_clock::now();
-    const ExportServices& e = exportServices();
-    if (e.updateElevationProfileOverlay) e.updateElevationProfileOverlay();
-    if (e.updateSafeAreaOverlay) e.updateSafeAreaOverlay();
-    if (e.updateNavigationBall) e.updateNavigationBall();
-    if (e.updateCompassRose) e.updateCompassRose();
+    updateExportOverlays(kOverlayInFrames);
     overlaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

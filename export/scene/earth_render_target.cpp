@@ -133,11 +133,8 @@ void installExportScene(KST::Earth* earth) {
         KST::cameraRefreshPending = 1;
         KST::setCameraViewpoint(lat, lon, range, heading, pitch, roll, reset != 0);
     };
-    s.updateElevationProfileOverlay = updateElevationProfileOverlay;
-    s.updateSafeAreaOverlay = updateSafeAreaOverlay;
-    s.updateNavigationBall = updateNavigationBall;
-    s.updateCompassRose = updateCompassRose;
     setExportServices(s);
+    setExportOverlays(globeExportOverlays());
 
     FramePosingServices p = framePosingServices();
     p.drawRouteLine = drawRouteLineOfTrack;

@@ -64,6 +64,8 @@ void removeSafeAreaOverlay();
 // The project map's preview picture at 85 % / 85 % (nothing calls it in the program).
 void updateMapPreviewOverlay();
 void removeMapPreviewOverlay();
+// The overlays above as the rows the export run walks (installExportScene installs them).
+ExportOverlayRows globeExportOverlays();
 // 1: the profile's heights and layers are built again at its next refresh.
 extern int32_t elevationProfileDirty;
 // The overlay models: 0 the compass rose, 1 the navigation ball, 2 its pointer; null when none.

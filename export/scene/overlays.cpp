@@ -7,6 +7,7 @@
 //   2. Elevation profile
 //   3. Compass rose and navigation ball
 //   4. Safe area and map preview
+//   5. The overlays as rows
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -557,3 +559,20 @@ void updateMapPreviewOverlay() {
 
 void setOverlayServices(const OverlayServices& services) { gOverlayServices = services; }
 const OverlayServices& overlayServices() { return gOverlayServices; }
+
+// ---- 5. The overlays as rows -------------------------------------------------------------------
+
+namespace {
+
+// In the order each frame refreshes them. The map preview has no row: nothing shows it.
+constexpr uint8_t kFramesStillsOutOfPicker = kOverlayInFrames | kOverlayInStills | kOverlayHiddenByPicker;
+const ExportOverlay kGlobeOverlays[] = {
+    {"elevation profile", updateElevationProfileOverlay, removeElevationProfileOverlay, kFramesStillsOutOfPicker},
+    {"safe area", updateSafeAreaOverlay, removeSafeAreaOverlay, kOverlayInFrames},
+    {"navigation ball", updateNavigationBall, removeNavigationBall, kFramesStillsOutOfPicker},
+    {"compass rose", updateCompassRose, removeCompassRose, kFramesStillsOutOfPicker},
+};
+
+}  // namespace
+
+ExportOverlayRows globeExportOverlays() { return {kGlobeOverlays, int(std::size(kGlobeOverlays))}; }

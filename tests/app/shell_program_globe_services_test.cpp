@@ -1,7 +1,8 @@
 // What the running program's wiring gives the globe and the export besides
 // the pictures: the scene objects' caches emptied when the globe goes, the
-// elevation profile's true heights at any vertical scale, and the AVI
-// movie's codec asked in the program's own chooser and written to the file.
+// elevation profile's true heights at any vertical scale, the screen overlays
+// shown where their rows say, and the AVI movie's codec asked in the
+// program's own chooser and written to the file.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include "globe/earth.h"
 #include "scene/clw/clw.h"
@@ -16,14 +17,18 @@
 
 #include "app/commands_push.h"
 #include "dialogs/dialog_frame.h"
+#include "editor/editor_scene.h"
 #include "editor/route_objects.h"
 #include "export/export.h"
 #include "export/scene/export_scene.h"
 #include "files/project_file.h"
+#include "files/settings.h"
 #include "maps/maps.h"
 #include "platform/platform.h"
 #include "project/header_fields.h"
+#include "project/frame_view.h"
 #include "project/project.h"
+#include "scene/catalogue/catalogue_ui.h"
 #include "tests/export/movie_check.h"
 
 namespace {
@@ -104,6 +109,57 @@ TEST_F(ShellProgramGlobeServices, ElevationProfileShowsTrueHeightsAtEveryVertica
     projectHeader.terrainOption3000 = 100;
     elevationProfileType(projectHeader) = 0;
     updateElevationProfileOverlay();
+}
+
+// Which screen overlays stand on the globe.
+struct OverlaysOnGlobe {
+    bool profile, safeArea, ball, rose;
+    bool operator==(const OverlaysOnGlobe& o) const {
+        return profile == o.profile && safeArea == o.safeArea && ball == o.ball && rose == o.rose;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const OverlaysOnGlobe& o) {
+    return out << "profile " << o.profile << ", safe area " << o.safeArea << ", ball " << o.ball << ", rose " << o.rose;
+}
+OverlaysOnGlobe overlaysOnGlobe() {
+    int width = 0, height = 0;
+    return {elevationProfilePixels() != nullptr, safeAreaPixels(&width, &height) != nullptr,
+            overlayModel(1) != nullptr && overlayModel(2) != nullptr, overlayModel(0) != nullptr};
+}
+
+// Every screen overlay is on: each frame of the editor's view over the camera
+// track shows all four; the object picker takes away all but the safe area and
+// brings them back when it closes; the program's ending takes every one away;
+// the saved picture of the view shows all but the safe area.
+TEST_F(ShellProgramGlobeServices, ScreenOverlaysShowWhereTheirRowsSay) {
+    ProjectHeader& h = projectHeader;
+    h.compassRoseKind = 1, h.compassRoseX = 85, h.compassRoseY = 80, h.compassRoseSize = 40;
+    h.navigationBallKind = 1, h.navigationBallX = 12, h.navigationBallY = 80, h.navigationBallSize = 40;
+    elevationProfileType(h) = 1;
+    programSettings.showSafeArea = 1;
+    ASSERT_NE(editorScene().renderFrameAt, nullptr);
+    ASSERT_NE(catalogueShell().setOverlayObjectsShown, nullptr);
+    ASSERT_NE(shellServices.removeOverlays, nullptr);
+    const OverlaysOnGlobe all{true, true, true, true}, none{false, false, false, false};
+    {
+        const FrameViewRequest cameraTrack(FrameView::CameraTrack);   // the safe area frames the camera's view
+        editorScene().renderFrameAt(0, 0);
+        EXPECT_EQ(overlaysOnGlobe(), all) << "a frame";
+        catalogueShell().setOverlayObjectsShown(false);
+        EXPECT_EQ(overlaysOnGlobe(), (OverlaysOnGlobe{false, true, false, false})) << "the picker open";
+        catalogueShell().setOverlayObjectsShown(true);
+        EXPECT_EQ(overlaysOnGlobe(), all) << "the picker closed";
+        shellServices.removeOverlays();
+        EXPECT_EQ(overlaysOnGlobe(), none) << "the program ending";
+    }
+    const std::filesystem::path picture = home_ / "view.bmp";
+    saveMapImage(utf8ToUtf16(picture.string()).c_str(), int(ExportImageType::Bmp));
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(overlaysOnGlobe(), (OverlaysOnGlobe{true, false, true, true})) << "the saved picture";
+    shellServices.removeOverlays();
+    h.compassRoseKind = 0, h.navigationBallKind = 0;
+    elevationProfileType(h) = 0;
+    programSettings.showSafeArea = 0;
 }
 
 // Clicks a button of the codec chooser once it is open (the program's loop

@@ -9,6 +9,7 @@
 
 #include "app/hook_tables.h"
 #include "dialogs/start_screen.h"
+#include "export/export_run.h"
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "gui/control.h"
@@ -95,6 +96,13 @@ TEST_F(ProgramWiring, EveryEntryIsFilledOrAllowed) {
             else
                 EXPECT_FALSE(e.isNull(i)) << name << " is left empty by the program's wiring";
         }
+    }
+    // The screen overlays are rows the globe side installs: every row has both its steps.
+    const ExportOverlayRows overlays = exportOverlays();
+    EXPECT_GT(overlays.count, 0) << "the globe's overlays are installed";
+    for (int i = 0; i < overlays.count; ++i) {
+        EXPECT_NE(overlays.rows[i].update, nullptr) << "ExportOverlay " << overlays.rows[i].name << "::update";
+        EXPECT_NE(overlays.rows[i].remove, nullptr) << "ExportOverlay " << overlays.rows[i].name << "::remove";
     }
     // The list stays short: an entry that no longer exists leaves it too.
     for (const AllowedNulls& a : kAllowedNulls)
