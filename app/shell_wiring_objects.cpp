@@ -14,6 +14,7 @@
 #include "app/shell_internal.h"
 #include "app/shell_wiring_internal.h"
 #include "editor/preview.h"
+#include "editor/route_edit.h"
 #include "editor/value_setters.h"
 #include "files/project_file.h"
 #include "globe/earth.h"
@@ -26,7 +27,6 @@
 #include "scene/image.h"
 #include "scene/object.h"
 #include "scene/object3d.h"
-#include "scene/routes/itinerary.h"
 #include "scene/text.h"
 #include "undo/undo.h"
 
@@ -61,14 +61,6 @@ double objectRadius(KST::Object* object) {
     const osg::BoundingBox box = object->getBoundingBox();
     return box.valid() ? box.radius() : 0.0;
 }
-void insertControlPoint(KST::Itinerary* route, int index, double lat, double lon, int icon, float alpha) {
-    if (!route) return;
-    route->insertControlPoint(uint32_t(index), lat, lon, icon);
-    route->setControlPointAlpha(uint32_t(index), alpha);
-}
-void moveControlPoint(KST::Itinerary* route, int index, double lat, double lon) {
-    if (route) route->moveControlPoint(uint32_t(index), lat, lon);
-}
 void drawCurrentRouteLineFull() {
     const int32_t r = projectHeader.currentSlot;
     drawProjectRouteLine(r, kTrackTimeScale);
@@ -101,8 +93,6 @@ void installObjectWiring() {
     u.setDepthTest = [](KST::Object* object, int on) { setDepthTest(object, on != 0); };
     u.setViewCurrent = [](KST::Object* object) { callService(shellServices.setCurrent, object); };
     u.setViewHighlighted = [](KST::Object* object) { callService(shellServices.setHighlighted, object); };
-    u.insertControlPoint = insertControlPoint;
-    u.moveControlPoint = moveControlPoint;
     u.showCurrentCameraKey = showCurrentCameraKey;
     u.refreshTimeline = redrawTimelineBar;
     u.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
@@ -111,6 +101,12 @@ void installObjectWiring() {
     u.setEasyTextHeight = [](int value) { setEasyTextHeight(value); };
     fillUndoOverlayWiring(u);
     setUndoServices(u);
+    // The undo of an added, deleted or moved waypoint goes the editor's one edit path.
+    UndoRouteEdits edits{};
+    edits.deleteRouteWaypoint = deleteRouteWaypoint;
+    edits.insertStoredControlPoint = insertStoredControlPoint;
+    edits.moveStoredControlPoint = moveStoredControlPoint;
+    setUndoRouteEdits(edits);
 
     ProjectFileServices f = projectFileServices();
     f.createImage = createImage;
@@ -125,4 +121,7 @@ void installObjectWiring() {
     setProjectFileServices(f);
 }
 
-void releaseObjectWiring() { setUndoServices(UndoServices{}); }
+void releaseObjectWiring() {
+    setUndoServices(UndoServices{});
+    setUndoRouteEdits(UndoRouteEdits{});
+}

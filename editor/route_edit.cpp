@@ -28,7 +28,7 @@ StoredPosition storedPosition(int route, int index) {
     return {ch[kChLatitude].keys[index].value, ch[kChLongitude].keys[index].value};
 }
 
-int newPointIcon(int pointKind) { return pointKind == 1 ? kIconStopover : kIconWaypoint; }
+int kindIcon(const WaypointRecord* w) { return w && w->pointKind == 1 ? kIconStopover : kIconWaypoint; }
 
 void applyStagesOfMode() {
     if (projectHeader.easyAssist == 1)
@@ -114,11 +114,8 @@ int appendRouteWaypoint(double longitude, double latitude, int pointKind) {
     if (route < 0 || appendWaypoint(longitude, latitude, pointKind, 0, 0) != 1) return -1;
     const int count = trackCount(route);
     KST::Itinerary* object = routeObjects[route];
-    if (object && count >= 2 && projectServices().setControlPointIcon) {
-        const WaypointRecord* before = trackRecord(route, count - 2);
-        projectServices().setControlPointIcon(object, count - 2,
-                                              before && before->pointKind == 1 ? kIconStopover : kIconWaypoint);
-    }
+    if (object && count >= 2 && projectServices().setControlPointIcon)
+        projectServices().setControlPointIcon(object, count - 2, kindIcon(trackRecord(route, count - 2)));
     const StoredPosition at = storedPosition(route, count - 1);
     if (object && sceneEditServices().appendControlPoint)
         sceneEditServices().appendControlPoint(object, at.latitude, at.longitude, kIconEnd);
@@ -133,10 +130,7 @@ int insertRouteWaypoint(int index, double longitude, double latitude, int pointK
     const KeyChannel& lon = trackSlots[route].channels[kChLongitude];
     if (count > 0) longitude = continueLongitude(lon.keys[index > 0 ? index - 1 : 0].value, longitude);
     if (insertWaypoint(index, longitude, latitude, pointKind) != 1) return -1;
-    KST::Itinerary* object = routeObjects[route];
-    const StoredPosition at = storedPosition(route, index);
-    if (object && sceneEditServices().insertControlPoint)
-        sceneEditServices().insertControlPoint(object, index, at.latitude, at.longitude, newPointIcon(pointKind));
+    insertStoredControlPoint(route, index);
     return index;
 }
 
@@ -147,9 +141,7 @@ bool moveRouteWaypoint(int route, int index, double latitude, double longitude) 
     if (index > 0) longitude = continueLongitude(ch[kChLongitude].keys[index - 1].value, longitude);
     ch[kChLongitude].keys[index].value = longitude;
     ch[kChLatitude].keys[index].value = latitude;
-    const StoredPosition at = storedPosition(route, index);
-    if (sceneEditServices().moveControlPoint)
-        sceneEditServices().moveControlPoint(routeObjects[route], index, at.latitude, at.longitude);
+    moveStoredControlPoint(route, index);
     if (sceneEditServices().invalidateRouteGeometry) sceneEditServices().invalidateRouteGeometry();
     return true;
 }
@@ -161,6 +153,28 @@ bool deleteRouteWaypoint(int index) {
     KST::Itinerary* object = routeObjects[route];
     if (object && sceneEditServices().removeControlPoint) sceneEditServices().removeControlPoint(object, index);
     return true;
+}
+
+// ---- The route object after its keys changed ---------------------------------------
+
+void insertStoredControlPoint(int route, int index) {
+    if (route < 0 || route >= kRouteCount || index < 0 || index >= trackCount(route)) return;
+    KST::Itinerary* object = routeObjects[route];
+    if (!object) return;
+    const bool last = index == trackCount(route) - 1;
+    const StoredPosition at = storedPosition(route, index);
+    if (sceneEditServices().insertControlPoint)
+        sceneEditServices().insertControlPoint(object, index, at.latitude, at.longitude,
+                                               last ? kIconEnd : kindIcon(trackRecord(route, index)));
+    if (last && index > 1 && projectServices().setControlPointIcon)
+        projectServices().setControlPointIcon(object, index - 1, kindIcon(trackRecord(route, index - 1)));
+}
+
+void moveStoredControlPoint(int route, int index) {
+    if (route < 0 || route >= kRouteCount || index < 0 || index >= trackCount(route)) return;
+    const StoredPosition at = storedPosition(route, index);
+    if (sceneEditServices().moveControlPoint)
+        sceneEditServices().moveControlPoint(routeObjects[route], index, at.latitude, at.longitude);
 }
 
 // ---- Whole operations --------------------------------------------------------------

@@ -37,6 +37,19 @@ bool moveRouteWaypoint(int route, int index, double latitude, double longitude);
 // control point. False when there is no such waypoint.
 bool deleteRouteWaypoint(int index);
 
+// ---- The route object after its keys changed ---------------------------------------
+// Every edit here, and the undo of an added, deleted or moved waypoint, places
+// control points through these two.
+
+// Inserts the control point of waypoint `index` of route `route` where its
+// stored keys say: a stopover's (pointKind 1) or plain waypoint's icon, the
+// end's when it is the last waypoint (the waypoint before it, from the third
+// on, back to its own icon).
+void insertStoredControlPoint(int route, int index);
+
+// Moves the control point of waypoint `index` of route `route` to where its stored keys say.
+void moveStoredControlPoint(int route, int index);
+
 // ---- Whole operations --------------------------------------------------------------
 
 // A press on the current route's line at its sampled position `linePoint` (a

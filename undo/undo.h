@@ -5,7 +5,7 @@
 //
 // Sections
 //   1. The record and the history (memory only, 1,000 steps, UI thread only)
-//   2. Services the restoring steps call (filled by the editor, globe, GUI)
+//   2. Services the restoring steps call (filled by the editor, globe, GUI), the route edits
 //   3. Recording and undoing
 //   4. The table of codes (what each code saves, where, how it merges)
 //
@@ -75,9 +75,6 @@ struct UndoServices {
     void (*setViewCurrent)(KST::Object* object);          // null clears
     void (*setViewHighlighted)(KST::Object* object);      // null clears
     void (*setPickedSceneObject)(KST::Object* object);
-    void (*insertControlPoint)(KST::Itinerary* route, int index, double latitude, double longitude,
-                               int icon, float alpha);
-    void (*moveControlPoint)(KST::Itinerary* route, int index, double latitude, double longitude);
     // editor
     void (*updatePointNavigationButtons)();
     void (*applyCameraTrack)(int key, int flag);
@@ -105,6 +102,21 @@ struct UndoServices {
 };
 void setUndoServices(const UndoServices& services);
 const UndoServices& undoServices();
+
+// The editor's one edit path of a route's waypoints, for the steps that take
+// an added waypoint away, put a deleted one back or move one back: the keys
+// are the step's (or the path's) to write, and the route object's control
+// point follows the stored keys. Null entries do nothing.
+struct UndoRouteEdits {
+    // Waypoint `index` of the current route taken away: record, keys, scene objects, control point.
+    bool (*deleteRouteWaypoint)(int index);
+    // The control point of waypoint `index` of route `route` inserted where its stored keys say, with its icon.
+    void (*insertStoredControlPoint)(int route, int index);
+    // The control point of waypoint `index` of route `route` moved to where its stored keys say.
+    void (*moveStoredControlPoint)(int route, int index);
+};
+void setUndoRouteEdits(const UndoRouteEdits& edits);
+const UndoRouteEdits& undoRouteEdits();
 
 // Editor choices the restoring steps keep in step with restored values.
 struct UndoEditorChoices {

@@ -221,9 +221,7 @@ KST::Itinerary* currentRouteObject() {
     return (r >= 0 && r < kRouteCount) ? routeObjects[r] : nullptr;
 }
 void afterMovePoint(const UndoRecord& r) {
-    const KeyChannel* ch = trackSlots[r.routeIndex].channels;
-    call(undoServices().moveControlPoint, currentRouteObject(), r.pointIndex, ch[kChLatitude].keys[r.pointIndex].value,
-         ch[kChLongitude].keys[r.pointIndex].value);
+    call(undoRouteEdits().moveStoredControlPoint, r.routeIndex, r.pointIndex);
     applyStagesOfMode();
 }
 void removeFirstPoint(const UndoRecord& r) {
@@ -245,9 +243,8 @@ void addStage(const UndoRecord&) {
 void removeAddedPoint(const UndoRecord& r) {
     const int n = trackCount(r.routeIndex);
     if (r.pointIndex < 0 || r.pointIndex >= n) return;
-    deleteWaypoint(r.pointIndex);
+    call(undoRouteEdits().deleteRouteWaypoint, r.pointIndex);
     KST::Itinerary* route = currentRouteObject();
-    call(projectServices().removeControlPoint, route, r.pointIndex);
     const int now = projectHeader.currentPoint[r.routeIndex];
     call(projectServices().setSelectedPointIndex, now);
     call(projectServices().selectControlPoint, route, now);
@@ -289,22 +286,14 @@ void restoreRoutePoint(const UndoRecord& rec, int index) {
     *stopoverEntry(route, index) = buildPointObject(w->stopoverObjectKind, w->stopoverObject, w->stopoverPicture,
                                                    &w->stopoverValue352);
     *headEntry(route, index) = buildPointObject(w->headObjectKind, w->headObject, w->headPicture, &w->headOption904);
-    const KeyChannel* ch = trackSlots[route].channels;
-    const bool last = index == n;
-    KST::Itinerary* ro = routeObjects[route];
-    call(undoServices().insertControlPoint, ro, index, ch[kChLatitude].keys[index].value,
-         ch[kChLongitude].keys[index].value, last ? 8 : (w->pointKind == 1 ? 7 : 6), 1.0f);
-    if (last && index > 1) {
-        const WaypointRecord* before = waypointRecords[base + index - 1];
-        call(projectServices().setControlPointIcon, ro, index - 1, before && before->pointKind == 1 ? 7 : 6);
-    }
+    call(undoRouteEdits().insertStoredControlPoint, route, index);
     if (w->hasText == 1) {
         *textEntry(route, index) = buildTextObject(w->textLines, w->textFontStyle, 1);
         if (!*textEntry(route, index)) w->hasText = 0;
     }
     recalculateAllTracks();
     call(projectServices().setSelectedPointIndex, index);
-    call(projectServices().selectControlPoint, ro, index);
+    call(projectServices().selectControlPoint, routeObjects[route], index);
     shiftStageBoundariesUp();
 }
 

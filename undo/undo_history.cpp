@@ -18,6 +18,7 @@ UndoEditorChoices undoEditorChoices{};
 
 namespace {
 UndoServices gServices{};
+UndoRouteEdits gRouteEdits{};
 UndoRecord gScratch;   // a step is built here and only then pushed
 
 void updateUndoButton() {
@@ -27,6 +28,8 @@ void updateUndoButton() {
 
 void setUndoServices(const UndoServices& services) { gServices = services; }
 const UndoServices& undoServices() { return gServices; }
+void setUndoRouteEdits(const UndoRouteEdits& edits) { gRouteEdits = edits; }
+const UndoRouteEdits& undoRouteEdits() { return gRouteEdits; }
 
 // ---- 2. Elements and field places ----------------------------------------------------
 WaypointRecord* undoPointRecord(int slot, int point) {

@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
+#include "editor/route_edit.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "shell_harness.h"
@@ -59,10 +60,15 @@ public:
         u.removeStageBoundary = [] { self()->log("removeStageBoundary"); };
         u.appendEasyStage = [] { self()->log("appendEasyStage"); };
         u.removeLastEasyStage = [] { self()->log("removeLastEasyStage"); };
-        u.moveControlPoint = [](KST::Itinerary*, int, double, double) { self()->log("moveControlPoint"); };
         u.freeKeyThumbnail = [](int) { self()->log("freeKeyThumbnail"); };
         u.createText = [](int) { return reinterpret_cast<KST::Object*>(&self()->textObject); };
         setUndoServices(u);
+        // The undo of a waypoint goes the editor's edit path, as the program wires it.
+        UndoRouteEdits edits{};
+        edits.deleteRouteWaypoint = deleteRouteWaypoint;
+        edits.insertStoredControlPoint = insertStoredControlPoint;
+        edits.moveStoredControlPoint = moveStoredControlPoint;
+        setUndoRouteEdits(edits);
         ProjectServices ps = projectServices();
         ps.deleteCurrentRouteObject = [] {
             self()->log("deleteCurrentRouteObject");
@@ -75,6 +81,7 @@ public:
     ~PushHarness() {
         pushServices = PushServices();
         setUndoServices(UndoServices());
+        setUndoRouteEdits(UndoRouteEdits());
         clearRegisteredCommands();
         self() = nullptr;
     }

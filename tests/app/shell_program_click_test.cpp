@@ -6,7 +6,8 @@
 // globe and appends nothing. The editor on the globe: a click with no route
 // starts one with its route object, a click 5 px beside the route's line
 // inserts a waypoint there, a waypoint pressed and dragged moves with one
-// undo step.
+// undo step. The Undo button takes an inserted, a deleted and a moved
+// waypoint back through the editor's one edit path.
 #include "tests/app/shell_program_fixture.h"
 
 #include "animation/animation.h"
@@ -15,6 +16,7 @@
 #include "app/commands_choice.h"
 #include "gui/control.h"
 #include "editor/minimap.h"
+#include "editor/route_edit.h"
 #include "editor/route_objects.h"
 #include "globe/earth.h"
 #include "project/header_fields.h"
@@ -29,7 +31,14 @@
 #include "project/project.h"
 #include "catalogue/catalogue.h"
 #include "undo/undo.h"
+#include "undo/undo_names.h"
 #include "x11_test_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -177,6 +186,98 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     EXPECT_EQ(projectHeader.currentPoint[0], 0);
     EXPECT_EQ(pressState.pickedWaypoint, 0);
     EXPECT_EQ(currentRouteObject()->getSelectedControlPoint(), 0);
+}
+
+// The waypoints' stored positions of route 0: (latitude, longitude) by waypoint.
+using StoredRoute = std::vector<std::pair<double, double>>;
+StoredRoute storedRoute() {
+    StoredRoute keys;
+    const KeyChannel* ch = trackSlots[0].channels;
+    for (int i = 0; i < trackCount(0); ++i)
+        keys.emplace_back(ch[kChLatitude].keys[i].value, ch[kChLongitude].keys[i].value);
+    return keys;
+}
+
+// Keys, the route object's control points and the program's sampled route tell
+// one route, the one expected: each control point is its waypoint's keys, and
+// the route sampled now passes every waypoint.
+void expectOneRoute(const StoredRoute& expected) {
+    const StoredRoute keys = storedRoute();
+    EXPECT_EQ(keys, expected) << "the keys";
+    KST::Itinerary* object = currentRouteObject();
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->getControlPointCount(), int(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(object->getControlPoint(uint32_t(i), &lat, &lon));
+        EXPECT_EQ(std::make_pair(lat, lon), keys[i]) << "control point " << i;
+    }
+    const SceneEditServices& scene = sceneEditServices();
+    if (!scene.routePathValid()) scene.sampleRoutePath();
+    std::vector<double> nearest(keys.size(), 1e9);
+    double lat = 0, lon = 0;
+    for (int s = 0; scene.routePathSample(s, &lat, &lon); ++s)
+        for (size_t i = 0; i < keys.size(); ++i)
+            nearest[i] = std::min(nearest[i], std::hypot(lat - keys[i].first, lon - keys[i].second));
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_LT(nearest[i], 0.01) << "the sampled route misses waypoint " << i;
+}
+
+// The Undo button after each edit of a waypoint puts the route back as it was,
+// in its keys, its control points and its sampled line (the edited route
+// sampled before the Undo).
+TEST_F(ShellProgramClick, UndoPutsInsertedDeletedAndMovedWaypointsBackOnTheOneRoute) {
+    freeAllTrackRecords();
+    resetTracks();
+    projectHeader.currentSlot = 0;
+    projectHeader.routeInUse[0] = 0;
+    projectHeader.sidePanelTab = 0;
+    ASSERT_NE(createRouteObject(10.0, 45.0, 0), nullptr);
+    for (const auto& [lon, lat] : {std::pair{11.0, 45.6}, std::pair{12.0, 45.2}, std::pair{13.0, 45.8}})
+        ASSERT_GE(appendRouteWaypoint(lon, lat, 0), 1);
+    applyRouteStages();
+    recalculateAllTracks();
+    settle(200);
+    const StoredRoute route = storedRoute();
+    ASSERT_EQ(route.size(), 4u);
+    {
+        SCOPED_TRACE("as made");
+        expectOneRoute(route);
+    }
+    const KeyChannel& lon = trackSlots[0].channels[kChLongitude];
+    struct Edit {
+        const char* what;
+        int undoCode;
+        std::function<void()> make;
+        size_t waypointsAfter;
+    };
+    const Edit edits[] = {
+        {"a waypoint deleted", kUndoWaypointDeleted,
+         [] {
+             projectHeader.currentPoint[0] = 2;
+             deleteWaypointChecked();
+         },
+         3},
+        {"a waypoint inserted on the line", kUndoInsertPoint,
+         [&lon] { insertWaypointOnLine(int((lon.keys[1].time + lon.keys[2].time) / 2), 0); }, 5},
+        {"a waypoint moved", kUndoWaypointMove,
+         [] {
+             recordUndo(kUndoWaypointMove);
+             moveRouteWaypoint(0, 1, 46.1, 11.4);
+         },
+         4},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.make();
+        ASSERT_EQ(lastUndoCode(), e.undoCode);
+        EXPECT_EQ(storedRoute().size(), e.waypointsAfter);
+        EXPECT_NE(storedRoute(), route);
+        // The edited route sampled: the Undo must leave no sampled route of the edit standing.
+        if (!sceneEditServices().routePathValid()) sceneEditServices().sampleRoutePath();
+        ASSERT_TRUE(runCommand(kControlPushButton, 464, -1));
+        expectOneRoute(route);
+    }
 }
 
 }  // namespace

@@ -45,9 +45,6 @@ UndoLog& installUndoFakes() {
     s.addObject = [](KST::Object* o) { note("addObject(" + std::to_string(fakeIndex(o)) + ")"); };
     s.setText = [](KST::Object* o, const char16_t*) { note("setText(" + std::to_string(fakeIndex(o)) + ")"); };
     s.setViewCurrent = [](KST::Object* o) { note("setViewCurrent(" + std::to_string(fakeIndex(o)) + ")"); };
-    s.insertControlPoint = [](KST::Itinerary*, int i, double, double, int icon, float) {
-        note("insertControlPoint(" + std::to_string(i) + "," + std::to_string(icon) + ")");
-    };
     s.updatePointNavigationButtons = [] { note("updatePointNavigationButtons"); };
     s.appendEasyStage = [] { note("appendEasyStage"); };
     s.removeLastEasyStage = [] { note("removeLastEasyStage"); };
@@ -59,6 +56,20 @@ UndoLog& installUndoFakes() {
     s.updateElevationProfileOverlay = [] { note("updateElevationProfileOverlay"); };
     s.reportUndoFailure = [](int code) { note("reportUndoFailure(" + std::to_string(code) + ")"); };
     setUndoServices(s);
+    UndoRouteEdits e{};
+    // The editor's deletion writes the project's records and keys first: the fake does that part.
+    e.deleteRouteWaypoint = [](int index) {
+        note("deleteRouteWaypoint(" + std::to_string(index) + ")");
+        deleteWaypoint(index);
+        return true;
+    };
+    e.insertStoredControlPoint = [](int route, int index) {
+        note("insertStoredControlPoint(" + std::to_string(route) + "," + std::to_string(index) + ")");
+    };
+    e.moveStoredControlPoint = [](int route, int index) {
+        note("moveStoredControlPoint(" + std::to_string(route) + "," + std::to_string(index) + ")");
+    };
+    setUndoRouteEdits(e);
     return gUndoLog;
 }
 

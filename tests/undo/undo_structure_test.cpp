@@ -73,7 +73,7 @@ TEST_F(UndoStructure, MiddleWaypointComesBackWithItsKeysRecordAndSceneObjects) {
     EXPECT_GE(fakeIndex(stopoverObjectNodes[2]), 16) << "a new model";
     EXPECT_GE(fakeIndex(headObjectNodes[2]), 16) << "a new picture";
     EXPECT_GE(fakeIndex(textNodes[2]), 16) << "a new text";
-    EXPECT_EQ(log->count("insertControlPoint(2,"), 1);
+    EXPECT_EQ(log->count("insertStoredControlPoint(0,2)"), 1);
     EXPECT_EQ(projectHeader.currentPoint[0], 2);
 }
 
@@ -202,6 +202,7 @@ TEST_F(UndoStructure, AddedWaypointAndStageAreRemovedAgain) {
     recordUndo(19);
     undoStep();
     EXPECT_EQ(trackCount(0), 4);
+    EXPECT_EQ(log->count("deleteRouteWaypoint(4)"), 1) << "through the editor's edit path";
     EXPECT_EQ(log->count("setControlPointIcon(3,8)") + 0, 0);
     const UndoCodeDesc* d = findUndoCode(17);
     ASSERT_NE(d, nullptr);
