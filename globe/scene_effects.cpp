@@ -52,7 +52,8 @@ osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
 // which composites the sea from them while "oceanComposited" is true: only
 // when the ocean has both targets. The sampler units are set in any case so
 // that the terrain's samplers never fall on another texture's unit. The
-// reflection pass draws the terrain too, but must not read this frame's water.
+// reflection pass draws the terrain too, but must not read this frame's water,
+// and leaves the sea's ground out of the mirror ("mirrorPass").
 void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
     osg::StateSet* ss = mainCamera->getOrCreateStateSet();
     ss->addUniform(new osg::Uniform("oceanTexture", kOceanColorUnit));
@@ -64,8 +65,12 @@ void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
                                         osg::StateAttribute::ON);
     }
     ss->addUniform(new osg::Uniform("oceanComposited", targets));
-    if (ocean.reflectionCamera.valid())
-        ocean.reflectionCamera->getOrCreateStateSet()->addUniform(new osg::Uniform("oceanComposited", false));
+    ss->addUniform(new osg::Uniform("mirrorPass", false));
+    if (ocean.reflectionCamera.valid()) {
+        osg::StateSet* mirror = ocean.reflectionCamera->getOrCreateStateSet();
+        mirror->addUniform(new osg::Uniform("oceanComposited", false));
+        mirror->addUniform(new osg::Uniform("mirrorPass", true));
+    }
 }
 
 void addIfAny(osg::Group* parent, osg::Node* child) {

@@ -515,6 +515,66 @@ constexpr double kNightLevel = 6.0, kDayLevel = 40.0, kTerminatorStep = 12.0, kT
 // Luminance of a pixel in grey levels.
 double luminance(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
 
+// The base map's image layers (the land masks aside) drawn at an opacity.
+void setBaseMapOpacity(float opacity) {
+    for (const osg::ref_ptr<geo::ImageLayer>& layer : KST::theEarth->map->getImageLayers())
+        if (std::find(std::begin(KST::theEarth->landMaskLayers), std::end(KST::theEarth->landMaskLayers), layer) ==
+            std::end(KST::theEarth->landMaskLayers))
+            layer->setOpacity(opacity);
+}
+
+// Largest channel difference of two colours.
+double colourChange(const rv::Rgb& a, const rv::Rgb& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// The water of the low view over Portugal, near (25 km from the camera) and
+// far out (90 to 120 km, where the rays meet the sea a few degrees below the
+// horizon): the ocean's colour in place of the ground over the Atlantic and
+// none over the land; and the ocean's own colour, not the map's: with the
+// base map drawn at half its opacity the land changes, the water by at most
+// kWaterKeepsItsColour (the mirrored map leaves the sea's own ground out; it
+// mixed the map's navy into the distant water, which the mirror weighs most
+// at grazing angles: 13 levels at 25 km, 29 at 93 km).
+constexpr double kWaterKeepsItsColour = 4.0;
+
+void expectWaterNearAndFar(const View& wet) {
+    KST::theEarth->setOceanEnabled(false);
+    const View dry = render("low_oblique_without_ocean");
+    KST::theEarth->setOceanEnabled(true);
+    setBaseMapOpacity(0.5f);
+    const View faded = render("low_oblique_base_map_at_half_opacity");
+    setBaseMapOpacity(1.0f);
+    struct Place {
+        const char* name;
+        double lat, lon;
+        bool sea;
+    };
+    const Place places[] = {
+        {"Atlantic off Caparica", 38.6, -9.4, true}, {"Atlantic off Ericeira", 39.2, -9.6, true},
+        {"Atlantic off Peniche", 39.4, -9.8, true},  {"Ribatejo", 39.0, -9.0, false},
+        {"Oeste", 39.2, -9.0, false},
+    };
+    const osg::Vec3d eye = wet.camera.eye();
+    for (const Place& p : places) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(wet, p.lat, p.lon, x, y)) << p.name;
+        const rv::Rgb d = dry.picture.mean(x, y, 2), w = wet.picture.mean(x, y, 2), f = faded.picture.mean(x, y, 2);
+        std::printf("%s (%.0f km) at %d, %d: without the ocean %.0f %.0f %.0f, with it %.0f %.0f %.0f, base map at "
+                    "half opacity %.0f %.0f %.0f\n",
+                    p.name, (rv::onEllipsoid(p.lat, p.lon) - eye).length() / 1000.0, x, y, d.r, d.g, d.b, w.r, w.g,
+                    w.b, f.r, f.g, f.b);
+        const double water = std::abs(d.r - w.r) + std::abs(d.g - w.g) + std::abs(d.b - w.b);
+        if (p.sea) {
+            EXPECT_GT(water, 12.0) << p.name << ": no water";
+            EXPECT_LE(colourChange(w, f), kWaterKeepsItsColour) << p.name << ": the map shows in the water";
+        } else {
+            EXPECT_LT(water, 3.0) << p.name << ": water over land";
+            EXPECT_GT(colourChange(w, f), 10.0) << p.name << ": the faded map left the land as it was";
+        }
+    }
+}
+
 // A camera low over the coast of Portugal: 6 km above Cabo Espichel, looking
 // north along the coast 4 degrees down (the point looked at 100 km away), the
 // sun high in the south east behind it. The sea's horizon (the left quarter
@@ -579,6 +639,7 @@ TEST_F(ReferenceViewsTest, LowObliqueOverACoastSkyAboveTheHorizon) {
     }
     EXPECT_EQ(frame_checks::firstBlackRow(hazed.picture.rgb, kWidth, kHeight), -1);
     EXPECT_EQ(frame_checks::firstBlackColumn(hazed.picture.rgb, kWidth, kHeight), -1);
+    expectWaterNearAndFar(hazed);
 }
 
 // The terminator from 10,000 km above the Pacific, the sun over the equator

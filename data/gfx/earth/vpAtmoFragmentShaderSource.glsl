@@ -15,7 +15,13 @@
 // "oceanComposited" is true only on the main camera while the ocean has its
 // targets; the reflection and shadow passes, a hidden ocean and a globe
 // without one keep the ground as it is.
+// "mirrorPass" is true only on the reflection camera: the water mirrors what
+// stands above it (land, objects), not the sea's own ground, so the sea's
+// fragments are left out of the mirrored map (its clear alpha of 0 there lets
+// the water keep its own light; at grazing angles, where the mirror weighs
+// most, the map's sea would take the water's place).
 uniform bool oceanComposited;
+uniform bool mirrorPass;
 uniform int shadow_pass;
 uniform sampler2D oceanTexture;
 uniform sampler2D oceanDispTexture;
@@ -47,6 +53,8 @@ void kst_oceanComposite(inout vec4 color)
 
 void atmo_apply(inout vec4 color)
 {
+    if (mirrorPass && !kst_isLand())
+        discard;
     kst_oceanComposite(color);
 #ifdef PLANET_RADIUS
     skyShaderFragment(color);
