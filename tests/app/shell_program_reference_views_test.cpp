@@ -220,6 +220,39 @@ protected:
     bool rendering_ = false;
 };
 
+// Mean brightest channel of the kEdgePx columns at the left and the right of a picture.
+constexpr int kEdgePx = 20;
+std::pair<double, double> edgeGlow(const View& v) {
+    double left = 0, right = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kEdgePx; ++x) left += v.picture.brightest(x, y), right += v.picture.brightest(kWidth - 1 - x, y);
+    return {left / (kEdgePx * kHeight), right / (kEdgePx * kHeight)};
+}
+
+// The faint glow in space at the right of the whole globe (about 10 grey
+// levels over the last 20 columns) is the Milky Way's band, fixed in the sky:
+// with the camera turned half round it lies at the left edge, and with the
+// Milky Way hidden both edges are black (no pass glows into space there).
+constexpr double kEdgeBlack = 0.5, kBandGlow = 5.0;
+
+void expectOnlyTheMilkyWayAtTheEdges(const View& seen) {
+    const auto [left, right] = edgeGlow(seen);
+    KST::setCameraViewpoint(23.0, 10.0, KST::sceneToEditorRange(2.0e7), 180.0, -90, 0, true);
+    const auto [turnedLeft, turnedRight] = edgeGlow(render("whole_globe_turned_half_round"));
+    const unsigned mask = KST::theEarth->milkyWay->getNodeMask();
+    KST::theEarth->milkyWay->setNodeMask(0);
+    const auto [darkLeft, darkRight] = edgeGlow(render("whole_globe_turned_without_milky_way"));
+    lookDown(23.0, 10.0, 2.0e7);
+    const auto [plainLeft, plainRight] = edgeGlow(render("whole_globe_without_milky_way"));
+    KST::theEarth->milkyWay->setNodeMask(mask);
+    std::printf("edges (left, right): %.2f, %.2f; turned half round %.2f, %.2f; without the Milky Way %.2f, %.2f and "
+                "%.2f, %.2f\n", left, right, turnedLeft, turnedRight, plainLeft, plainRight, darkLeft, darkRight);
+    EXPECT_GT(right, kBandGlow) << "the Milky Way's band is not at the right";
+    EXPECT_GT(turnedLeft, kBandGlow) << "the glow did not turn with the sky";
+    EXPECT_NEAR(turnedLeft, right, 1.0) << "the glow did not turn with the sky";
+    for (double edge : {plainLeft, plainRight, darkLeft, darkRight}) EXPECT_LT(edge, kEdgeBlack) << "a glow in space";
+}
+
 // The sun stands over the Sahara (23 N, 10 E); the camera 20,000 km above it.
 // The expected change of a sunlit base-map colour seen from straight above at
 // noon: lighting full (the sun at the zenith), the air's extinction over the
@@ -270,6 +303,11 @@ TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
     EXPECT_GT(dark.pixels, kWidth * kHeight / 3);
     EXPECT_LT(dark.mean, 4.0);
     EXPECT_LT(dark.percentile99, 48);
+    // The sun straight behind the camera is not in view: no flare.
+    float flare = -1.0f;
+    KST::theEarth->flareCamera->getStateSet()->getUniform("intensity")->get(flare);
+    EXPECT_EQ(flare, 0.0f) << "a flare of the sun behind the camera";
+    expectOnlyTheMilkyWayAtTheEdges(hazed);
 
     // Land in the base map's colours: the Sahara under the sun, the Nile's desert beside it.
     for (auto [lat, lon] : {std::pair{23.0, 10.0}, {30.0, 30.0}, {25.0, 0.0}}) {

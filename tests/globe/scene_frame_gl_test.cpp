@@ -468,6 +468,27 @@ TEST_F(FlareViewTest, ElementsLieOnTheFlareAxis) {
     EXPECT_NEAR(centre.y(), 0.0, 1e-4);
 }
 
+// The camera looks at the globe with the sun straight behind it: the sun
+// projects through the eye onto the middle of the picture, but it is not in
+// view, so no flare is drawn and the picture is the one without the flare
+// camera.
+TEST_F(FlareViewTest, SunBehindTheCameraDrawsNoFlare) {
+    const double R = osg::WGS_84_RADIUS_EQUATOR;
+    earth_->sunLatitude = 0.0;
+    earth_->sunLongitude = -osg::PI_2;
+    eye_ = osg::Vec3d(0, -4 * R, 0);
+    earth_->manipulator->setLookAt(eye_, osg::Vec3d(0, 0, 0), osg::Vec3d(0, 0, 1));
+    std::vector<uint8_t> withFlare(size_t(kWidth) * kHeight * 3), without(withFlare.size());
+    earth_->renderFrame(withFlare.data(), kWidth, kHeight, 0, 0, true);
+    earth_->renderFrame(withFlare.data(), kWidth, kHeight, 0, 0, false);
+    EXPECT_EQ(uniformOf(earth_->flareCamera->getStateSet(), "intensity"), 0.0f) << "a flare of a sun behind the camera";
+    const unsigned mask = earth_->flareCamera->getNodeMask();
+    earth_->flareCamera->setNodeMask(0);
+    earth_->renderFrame(without.data(), kWidth, kHeight, 0, 0, false);
+    earth_->flareCamera->setNodeMask(mask);
+    EXPECT_EQ(withFlare, without) << "the flare camera drew over the picture";
+}
+
 TEST_F(FlareViewTest, SunBehindTheGlobeDarkensTheWater) {
     lookAtSunBesideLimb(-0.4);
     const float intensity = uniformOf(earth_->flareCamera->getStateSet(), "intensity");
