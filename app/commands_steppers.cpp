@@ -198,10 +198,7 @@ constexpr StepperRow position(uint32_t minus, uint32_t plus, int32_t knob) {
 }
 
 const StepperRow kStepperRows[] = {
-    // Easy assist's sizes under the preview (the Optical FX knobs are registered rows)
-    scene(5605, 5604, 5603), scene(5615, 5614, 5613),
-    {5612, 5611, 5610, U::First, false, RO::None, F::Setter, kStepSidePanel},
-    {5602, 5601, 5600, U::First, false, RO::None, F::Setter, kStepSidePanel},
+    // The route line's fade-off length (the Optical FX and Easy Assist knobs are registered rows)
     {368, 369, 367, U::First, true, RO::None, F::Field, kStepInvalidate | kStepFrameNow},
     // Stages
     {7006, 7005, 7004, U::OnChange, true, RO::None, F::Setter, kStepTracks},
@@ -240,7 +237,9 @@ const StepperRow kStepperRows[] = {
 };
 
 // The steppers of the registered rows (editor/control_registry.h): the Optical
-// FX knobs (project-wide settings, as above), the route line knobs and the
+// FX and Easy Assist knobs (project-wide settings, as above; Easy Assist's line
+// size and text height leave the storing to their setters and draw the side
+// panel again), the route line knobs and the
 // motion rows of the five element kinds. For the last two the setter does
 // everything (undo, store, memory, label, refresh); the body sizes' undo step
 // then holds the old size.
@@ -248,6 +247,10 @@ const std::vector<StepperRow>& registeredRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
         for (const FxKnobDef& d : kFxKnobs) out.push_back(scene(d.minus, d.plus, d.knob));
+        for (const EasyKnobDef& d : kEasyKnobs)
+            out.push_back(d.stepStores ? scene(d.minus, d.plus, d.knob)
+                                       : StepperRow{d.minus, d.plus, d.knob, U::First, false, RO::None, F::Setter,
+                                                    kStepSidePanel});
         for (const LineKnobDef& d : kLineKnobs)
             out.push_back({d.minus, d.plus, d.knob, d.stepStores ? U::First : U::None, d.stepStores, RO::None,
                            F::Setter, d.stepAtLimit ? kStepAtLimitToo : kStepNoExtra});

@@ -63,6 +63,13 @@ constexpr Row navSetting(uint16_t knob, uint16_t left, uint16_t right, uint16_t 
                          uint16_t lbl, int y, const char* callback, int32_t minimum, int32_t maximum, int32_t value) {
     return setting(knob, left, right, field, filter, lbl, vy(y), callback, minimum, maximum, value, xw(-558));
 }
+// A registered knob row of the global page (editor/control_registry.h) and its label.
+constexpr Row easyKnobSetting(EasyKnob k) {
+    const EasyKnobDef& d = easyKnob(k);
+    return navSetting(d.knob, d.minus, d.plus, d.field, d.factor ? kDec : kInt, d.label, d.y, d.setter, d.minimum,
+                      d.maximum, d.initial);
+}
+constexpr Row easyKnobLabel(EasyKnob k) { return label(easyKnob(k).label, vy(easyKnob(k).y), xw(-696), 115, 24); }
 constexpr Row facing(uint16_t id, int x, int index, int8_t position, IconRef icon) {
     return iconRadio(radio(id, Shape::IconRadio, xw(x), vy(128), 28, 24, index, 4, Source::None, index == 0),
                      position, icon);
@@ -75,19 +82,19 @@ const Row kEasyView[] = {
     radio(5452, Shape::Radio, xw(-471), vy(20), 110, 24, 2, 3),
     from(choice(5460, vy(72), 9, 0, xl(10), 230), Source::EasyCompassRose),
     from(choice(5461, vy(100), 5, 0, xl(10), 230), Source::EasyViewpoint),
-    navSetting(5600, 5602, 5601, 5619, kDec, 6600, 44, "setEasyLineSizeWithUndo", 1, 10000, 15),
-    navSetting(5603, 5605, 5604, 5620, kInt, 6602, 72, "setEasyObjectSize", 1, 1000, 100),
-    from(navSetting(5613, 5615, 5614, 5621, kInt, 6604, 100, "setEasyFontSize", 1, 1000, 0), Source::EasyFontSize),
-    navSetting(5610, 5612, 5611, 5622, kDec, 0, 128, "setEasyTextHeightWithUndo", 0, 10000, 0),
+    easyKnobSetting(EasyKnob::LineSize),
+    easyKnobSetting(EasyKnob::ObjectSize),
+    from(easyKnobSetting(EasyKnob::FontSize), Source::EasyFontSize),
+    easyKnobSetting(EasyKnob::TextHeight),
     facing(5606, -691, 0, kFirst, i28(10)),
     facing(5607, -663, 1, kMiddle, i28(34)),
     facing(5608, -635, 2, kMiddle, c28(13)),
     facing(5609, -607, 3, kLast, i28(8)),
     choice(5617, vy(156), 5, 0, xw(-576)),
     toggle(5618, vy(184), 1, xw(-576)),
-    label(6600, vy(44), xw(-696), 115, 24),
-    label(6602, vy(72), xw(-696), 115, 24),
-    label(6604, vy(100), xw(-696), 115, 24),
+    easyKnobLabel(EasyKnob::LineSize),
+    easyKnobLabel(EasyKnob::ObjectSize),
+    easyKnobLabel(EasyKnob::FontSize),
     label(6609, vy(156), xw(-696)),
     label(6610, vy(184), xw(-696)),
     choice(5500, vy(44), 3, 0, xw(-576)),

@@ -62,6 +62,8 @@ void placeTimelineRow(ControlList* list) {
         place(list, a, 128, r.y, r.plus);
         place(list, a, 102, r.y + 6, r.value);
     }
+    for (const EasyKnobDef& d : kEasyKnobs)
+        if (d.label) place(list, PlacementAnchor::TimelineRight, 346, d.y, d.label);
 }
 
 // The six effects of one element kind from its base id B and top row Y.

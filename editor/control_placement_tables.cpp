@@ -163,7 +163,6 @@ const ControlPlacement kFixed[] = {
     {5460, kTL, 10, 72}, {5461, kTL, 10, 100},
     {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},
     {5617, kTLR, 226, 156}, {5618, kTLR, 226, 184},
-    {6600, kTLR, 346, 44}, {6602, kTLR, 346, 72}, {6604, kTLR, 346, 100},
     {6609, kTLR, 346, 156}, {6610, kTLR, 346, 184},
 };
 
@@ -201,10 +200,19 @@ const KnobRowPlacement kKnobs[] = {
     {5003, 5005, 5004, 5012, 67}, {5205, 5206, 5207, 5208, 375},
 };
 
-const TimelineKnobRow kEasyTimelineKnobs[] = {
-    {5600, 5602, 5601, 5619, 44}, {5603, 5605, 5604, 5620, 72},
-    {5613, 5615, 5614, 5621, 100}, {5610, 5612, 5611, 5622, 128},
+// Easy Assist's knob rows under the preview (editor/control_registry.h).
+struct EasyTimelineKnobs {
+    TimelineKnobRow rows[kEasyKnobCount];
 };
+constexpr EasyTimelineKnobs easyTimelineKnobs() {
+    EasyTimelineKnobs out{};
+    for (int k = 0; k < kEasyKnobCount; ++k) {
+        const EasyKnobDef& d = kEasyKnobs[k];
+        out.rows[k] = {d.knob, d.minus, d.plus, d.field, d.y};
+    }
+    return out;
+}
+constexpr EasyTimelineKnobs kEasyTimelineKnobs = easyTimelineKnobs();
 
 // Free texts, stopover objects, stopover texts, head objects (free objects'
 // blocks are placed where their page creates them).
@@ -249,7 +257,7 @@ constexpr PlacementSpan<T> span(const T (&rows)[N]) { return {rows, N}; }
 
 const PlacementSpan<ControlPlacement> kFixedPlacements = span(kFixed);
 const PlacementSpan<KnobRowPlacement> kFixedKnobRows = span(kKnobs);
-const PlacementSpan<TimelineKnobRow> kEasyTimelineKnobRows = span(kEasyTimelineKnobs);
+const PlacementSpan<TimelineKnobRow> kEasyTimelineKnobRows = {kEasyTimelineKnobs.rows, size_t(kEasyKnobCount)};
 const PlacementSpan<EffectBlock> kEffectBlocks = span(kEffects);
 const PlacementSpan<CameraGroupPlacement> kCameraModeGroups[6] = {
     span(kAutomatic), span(kManual), span(kStatic), {kSimpleAndDrones, kSimpleRows}, span(kSimpleAndDrones),

@@ -112,6 +112,27 @@ constexpr bool fxKnobsOnTheirRows() {
 }
 static_assert(fxKnobsOnTheirRows(), "every Optical FX knob has a row, starts inside its range, on a row of its page");
 
+// Easy Assist's knobs store the project header's fields (the font size: font style 0's).
+#define EASY_KNOB_STORES(knob, member)                                                      \
+    static_assert(easyKnob(EasyKnob::knob).offset == offsetof(ProjectHeader, member) &&      \
+                      storedSize(easyKnob(EasyKnob::knob).type) == sizeof(ProjectHeader::member), \
+                  #knob " is stored in " #member)
+EASY_KNOB_STORES(LineSize, easyLineSize);
+EASY_KNOB_STORES(ObjectSize, globalSizes[0]);
+EASY_KNOB_STORES(FontSize, fontStyles[0].fontSize);
+EASY_KNOB_STORES(TextHeight, easyTextHeight);
+#undef EASY_KNOB_STORES
+static_assert(easyKnob(EasyKnob::ObjectSize).offset == fxKnob(FxKnob::Global3DObjectSize).offset &&
+                  easyKnob(EasyKnob::ObjectSize).undo == fxKnob(FxKnob::Global3DObjectSize).undo,
+              "Easy Assist's object size is the Optical FX 3D object size");
+// (The font size knob is created at 0, below its range; the page sets it from the font style.)
+constexpr bool easyKnobsAreWhole() {
+    for (const EasyKnobDef& d : kEasyKnobs)
+        if (!d.setter || d.minimum > d.maximum) return false;
+    return true;
+}
+static_assert(easyKnobsAreWhole(), "every Easy Assist knob has a row and a range");
+
 constexpr bool switchWidthsAreWhole() {
     for (const SwitchDef& s : kSwitches)
         if (s.width != 1 && s.width != 2 && s.width != 4) return false;

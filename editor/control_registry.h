@@ -11,8 +11,9 @@
 //   3. The Camera tab's key editor rows
 //   4. The Route tab's line knobs
 //   5. The Optical FX knobs
-//   6. Ids gathered from the rows (push buttons, side-panel groups)
-//   7. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
+//   6. Easy Assist's knob rows under the preview
+//   7. Ids gathered from the rows (push buttons, side-panel groups)
+//   8. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -355,7 +356,43 @@ constexpr bool fxKnobInTenths(const FxKnobDef& d) { return d.format == SetterFor
 // The y of a side-panel row below the panel's top: rows lie 28 px apart from y 85.
 constexpr int16_t sidePanelRowY(int row) { return int16_t(85 + 28 * row); }
 
-// ---- 6. Ids gathered from the rows ---------------------------------------------------------
+// ---- 6. Easy Assist's knob rows under the preview ------------------------------------------
+
+// The knobs of Easy Assist's global page, top to bottom.
+enum class EasyKnob : uint8_t { LineSize, ObjectSize, FontSize, TextHeight, Count };
+constexpr int kEasyKnobCount = int(EasyKnob::Count);
+
+// A knob row of the global page, placed from the timeline's right end; it writes a
+// project header field (the object size is the Optical FX 3D object size).
+struct EasyKnobDef {
+    const char* setter;                        // the knob's value callback
+    uint16_t knob, minus, plus, field, label;  // the minus button stands left of the knob; label 0: none
+    int32_t minimum, maximum, initial;
+    int16_t y;                                 // y of the row below the timeline's top
+    int16_t caption;                           // UI text of the label
+    int16_t undo;                              // UndoCodes
+    int16_t offset;                            // ProjectHeader byte offset of the stored value
+    StoredType type;
+    SetterFormat format;
+    SetterParser parser;
+    int16_t factor;                            // typed value x factor = knob value
+    SetterSpecial special;                     // writes the value and what follows from it; null: the plain field
+    bool stepStores;                           // minus and plus store the value; else the setter does, and the side panel is drawn again
+};
+
+inline constexpr EasyKnobDef kEasyKnobs[kEasyKnobCount] = {
+    {"setEasyLineSizeWithUndo", 5600, 5602, 5601, 5619, 6600, 1, 10000, 15, 44, 1034, kUndoEasyLineSize, 3616,
+     StoredType::I16, SetterFormat::TenthsTwoPlaces, SetterParser::Scaled, 10, writeEasyLineSize, false},
+    {"setEasyObjectSize", 5603, 5605, 5604, 5620, 6602, 1, 1000, 100, 72, 1032, kUndoGlobal3DObjectSize, 3796,
+     StoredType::I32, SetterFormat::Percent, SetterParser::Int, 0, nullptr, true},
+    {"setEasyFontSize", 5613, 5615, 5614, 5621, 6604, 1, 1000, 0, 100, 1033, kUndoEasyFontSize, 520 + 184,
+     StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0, nullptr, true},
+    {"setEasyTextHeightWithUndo", 5610, 5612, 5611, 5622, 0, 0, 10000, 0, 128, 0, kUndoEasyTextHeight, 3056,
+     StoredType::I32, SetterFormat::Hundredths, SetterParser::Scaled, 100, writeEasyTextHeight, false},
+};
+constexpr const EasyKnobDef& easyKnob(EasyKnob k) { return kEasyKnobs[int(k)]; }
+
+// ---- 7. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -366,7 +403,7 @@ struct RegistryIds {
 
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
 constexpr int kRegistryPushButtonCount =
-    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kLineKnobCount + kFxKnobCount);
+    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kLineKnobCount + kFxKnobCount + kEasyKnobCount);
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -388,6 +425,10 @@ constexpr RegistryPushButtons registryPushButtons() {
         b.ids[n++] = d.plus;
     }
     for (const FxKnobDef& d : kFxKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const EasyKnobDef& d : kEasyKnobs) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
     }
@@ -451,7 +492,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     return set;
 }
 
-// ---- 7. Choices and toggles ------------------------------------------------------------------
+// ---- 8. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the

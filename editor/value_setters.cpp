@@ -232,9 +232,7 @@ bool setLineArtDistance(const SetterRow& row, int32_t value) {
     return true;
 }
 
-namespace {
-
-bool setEasyLineSize(const SetterRow& row, int32_t value) {
+bool writeEasyLineSize(const SetterRow& row, int32_t value) {
     const int r = currentRoute();
     if (r < 0) return false;
     const int32_t s = clampToRow(row, value);
@@ -252,7 +250,7 @@ bool setEasyLineSize(const SetterRow& row, int32_t value) {
     return true;
 }
 
-bool setEasyTextHeight(const SetterRow& row, int32_t value) {
+bool writeEasyTextHeight(const SetterRow& row, int32_t value) {
     const int32_t v = clampToRow(row, value);
     stepUndo(row.undoCode);
     projectHeader.easyTextHeight = v;
@@ -261,6 +259,8 @@ bool setEasyTextHeight(const SetterRow& row, int32_t value) {
     stepRefresh();
     return true;
 }
+
+namespace {
 
 // printf of a UI text format (UTF-16) with its arguments.
 template <typename... A>
@@ -644,12 +644,6 @@ const SetterRow kRows[] = {
     point("setEasyStageDuration", 5003, 12, 60000, 5005, 5004, 5012, 66, T::EasyStage, 0, ST::U16, F::FrameTime,
           P::FrameTime, 0, R::None, kNo),
     point("setEasyStageFlightAltitude", 5205, 1, 1000, 5206, 5207, 5208, 55, T::EasyStageStart, 10, ST::I16),
-    at(special("setEasyLineSizeWithUndo", 5600, 1, 10000, 5602, 5601, 5619, 40, T::Header, F::TenthsTwoPlaces,
-               P::Scaled, 10, setEasyLineSize), 3616, ST::I16),
-    at(special("setEasyTextHeightWithUndo", 5610, 0, 10000, 5612, 5611, 5622, 41, T::Header, F::Hundredths,
-               P::Scaled, 100, setEasyTextHeight), 3056, ST::I32),
-    scene("setEasyFontSize", 5613, 1, 1000, 5615, 5614, 5621, 39, 520 + 184, ST::I16),
-    scene("setEasyObjectSize", 5603, 1, 1000, 5605, 5604, 5620, 289, 3796, ST::I32),
     // -- Stopover object of the current waypoint
     withInline(stop("setStopoverObjectSize", 522, 1, 1000, 523, 524, 470, 72, 48, ST::I16), true, false),
     withInline(stop("setStopoverObjectRotation", 526, 0, 359, 527, 528, 471, 73, 304, ST::F64, F::Degrees), true, false),
@@ -731,8 +725,8 @@ SetterRow keyEditorRow(const CameraRowDef& d) {
 }
 
 // The table's rows and, after them, the registered rows (editor/control_registry.h):
-// the Optical FX knobs, the key editor's, the route line knobs and the motion
-// rows of the five element kinds, made once.
+// the Optical FX knobs, Easy Assist's knobs under the preview, the key editor's,
+// the route line knobs and the motion rows of the five element kinds, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
@@ -740,6 +734,13 @@ const std::vector<SetterRow>& allRows() {
             const bool tenths = fxKnobInTenths(d);
             out.push_back(scene(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo, d.offset,
                                 d.type, d.format, tenths ? P::Scaled : P::Int, tenths ? 10 : 0, d.follow));
+        }
+        for (const EasyKnobDef& d : kEasyKnobs) {
+            SetterRow row = d.special ? special(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,
+                                                T::Header, d.format, d.parser, d.factor, d.special)
+                                      : scene(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,
+                                              d.offset, d.type, d.format, d.parser, d.factor);
+            out.push_back(at(row, d.offset, d.type));
         }
         for (const CameraRowDef& d : kCameraRows) out.push_back(keyEditorRow(d));
         for (const LineKnobDef& d : kLineKnobs) {
@@ -903,8 +904,8 @@ bool applyKnobWithoutUndo(int32_t knobId, int32_t value) {
 }
 }  // namespace
 
-bool setEasyLineSize(int32_t value) { return applyKnobWithoutUndo(5600, value); }
-bool setEasyTextHeight(int32_t value) { return applyKnobWithoutUndo(5610, value); }
+bool setEasyLineSize(int32_t value) { return applyKnobWithoutUndo(easyKnob(EasyKnob::LineSize).knob, value); }
+bool setEasyTextHeight(int32_t value) { return applyKnobWithoutUndo(easyKnob(EasyKnob::TextHeight).knob, value); }
 
 // ---- Formats, parsers, percentages ---------------------------------------------------------------------
 

@@ -107,6 +107,10 @@ bool setWaypointLineSize(const SetterRow& row, int32_t value);
 bool setLineBodyWidth(const SetterRow& row, int32_t value);
 bool setLineBodyHeight(const SetterRow& row, int32_t value);
 bool setLineArtDistance(const SetterRow& row, int32_t value);
+// Easy Assist's line size (every easy stage's start and style group follows it)
+// and text height (their rows are in editor/control_registry.h).
+bool writeEasyLineSize(const SetterRow& row, int32_t value);
+bool writeEasyTextHeight(const SetterRow& row, int32_t value);
 
 // Which coordinate a position row edits.
 enum SetterAxis : int8_t { kAxisNone = 0, kAxisLongitude, kAxisLatitude };

@@ -33,6 +33,9 @@ constexpr int kUndoLineCourse = 31;           // route-line course toggle 364
 constexpr int kUndoLineStaticWidth = 329;     // static route-line width toggle 374
 constexpr int kUndoLineFadeOffMode = 37;
 // Easy assist
+constexpr int kUndoEasyFontSize = 39;        // font size of font style 0 (knob 5613)
+constexpr int kUndoEasyLineSize = 40;        // the easy line size and every size that follows it (knob 5600)
+constexpr int kUndoEasyTextHeight = 41;      // knob 5610
 constexpr int kUndoEasyTextFacing = 42;
 constexpr int kUndoEasyTextEffect = 44;
 constexpr int kUndoEasyTextFade = 45;

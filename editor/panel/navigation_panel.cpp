@@ -135,13 +135,12 @@ void paintGlobalPage() {
     showGlobalPage(1);
     showControl(5500, 0);
     showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
-    drawCaptions({{6600, 1034}, {6602, 1032}, {6604, 1033}, {6609, 1043}, {6610, 1045}});
+    for (const EasyKnobDef& d : kEasyKnobs)
+        if (d.label) drawCaption(d.label, d.caption);
+    drawCaptions({{6609, 1043}, {6610, 1045}});
     const bool points = panelRoutePointCount() > 0;
     if (points) {
-        setValueRow(5600, h.easyLineSize);
-        setValueRow(5603, global3DObjectSize(h));
-        setValueRow(5613, h.fontStyles[0].fontSize);
-        setValueRow(5610, h.easyTextHeight);
+        for (const EasyKnobDef& d : kEasyKnobs) setValueRow(d.knob, storedSetterValue(*findSetterRow(d.knob)));
         setPanelChoice(5617, h.easyStopSeconds);
         setToggle(5618, waterGloss(h) != 0);
         const int8_t o = h.easyTextOrientation;

@@ -439,4 +439,41 @@ TEST(ControlTables, OpticalFxKnobRows) {
     }
 }
 
+// Easy Assist's knob rows under the preview, typed from their documentation: the
+// documented knob row (the text height has no caption label), undo code, the header
+// field it writes and the typed-back factor; as created, set, stepped, placed and
+// listed as push buttons. The object size is the Optical FX 3D object size.
+TEST(ControlTables, EasyAssistKnobRows) {
+    struct Expected {
+        DocumentedKnob row;
+        int16_t undo;
+        int32_t offset, factor;
+        int16_t y;
+    };
+    const Expected kRows[] = {
+        {{5600, 5602, 5601, 5619, 6600, 1, 10000, 15, "setEasyLineSizeWithUndo"}, 40, 3616, 10, 44},
+        {{5603, 5605, 5604, 5620, 6602, 1, 1000, 100, "setEasyObjectSize"}, 289, 3796, 0, 72},
+        {{5613, 5615, 5614, 5621, 6604, 1, 1000, 0, "setEasyFontSize"}, 39, 704, 0, 100},
+        {{5610, 5612, 5611, 5622, 0, 0, 10000, 0, "setEasyTextHeightWithUndo"}, 41, 3056, 100, 128},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kEasyKnobCount));
+    const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const SetterRow* s = expectDocumentedKnob(e.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->target, SetterTarget::Header);
+        EXPECT_EQ(std::vector<int>({s->undoCode, s->offset, s->factor}), std::vector<int>({e.undo, e.offset, e.factor}));
+        EXPECT_TRUE(pushIds.count(e.row.minus) && pushIds.count(e.row.plus));
+        bool placed = false;
+        for (size_t i = 0; i < kEasyTimelineKnobRows.count; ++i) {
+            const TimelineKnobRow& p = kEasyTimelineKnobRows.rows[i];
+            placed = placed || (p.knob == e.row.knob && p.y == e.y);
+        }
+        EXPECT_TRUE(placed);
+    }
+    EXPECT_EQ(findSetterRow(5603)->offset, findSetterRow(250)->offset);
+    EXPECT_EQ(findSetterRow(5603)->undoCode, findSetterRow(250)->undoCode);
+}
+
 }  // namespace
