@@ -342,8 +342,10 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
 
 // Exported frames of the whole globe: the air's rim at least kRimLevel bright
 // (its brightest channel; about 150 measured), space beyond it below
-// kSpaceMean on average and kSpacePercentile99 at its 99th percentile (3.4 and
-// 24 measured, the stars and a faint glow at the right edge).
+// kSpaceMean on average and kSpacePercentile99 at its 99th percentile (3.1 and
+// 24 measured: the stars, and the Milky Way's band, a faint glow of 10 to 18
+// levels at the right edge in this view; the reference views show that space
+// at the edges is black without it).
 constexpr double kRimLevel = 80.0, kSpaceMean = 5.0;
 constexpr int kSpacePercentile99 = 48;
 
