@@ -16,6 +16,7 @@
 #include "gui/control.h"
 #include "gui/font.h"
 #include "gui/gui.h"
+#include "gui/pending_images.h"
 #include "gui/skins/skins.h"
 #include "project/project.h"
 #include "catalogue/catalogue.h"
@@ -268,7 +269,7 @@ void addChoiceRow(const AddContext& cx, const Row& row, const Placed& p) {
 void addPictureChoiceRow(const AddContext& cx, const Row& row, const Placed& p) {
     addChoiceButton(cx.list, p.x, p.y, p.w, p.h, 1, row.id, 0, kTransportPresetCount, 1, nullptr, nullptr, nullptr,
                     nullptr, popupFramePieces, 9, nullptr);
-    renderPictureChoiceSkin(cx.list, row.id, transportPresetStrip, kTransportPresetCount);
+    renderPictureChoiceSkinOnFirstDraw(cx.list, row.id, transportPresetStrip, kTransportPresetCount);
 }
 
 void addToggleRow(const AddContext& cx, const Row& row, const Placed& p) {
@@ -571,7 +572,7 @@ void buildPackageChoice(ControlList* list) {
     resetChoiceButton(list, -1, -1, -1, -1, ~0u, 3700, source.current(), entries, -1,
                       keepImage(), keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
                       table);
-    renderChoiceButtonSkin(list, 3700, listTextBuffer, entries);
+    renderChoiceButtonSkinOnFirstDraw(list, 3700, listTextBuffer, entries);
 }
 
 void freeMainControlImages(ControlList* list) {
@@ -634,6 +635,7 @@ void dumpMainControls(const ControlList* list, FILE* out) {
         case kControlDragSource: std::fprintf(out, " opacity=%d", c.dragOpacity); break;
         default: break;
         }
-        std::fprintf(out, " img=%d tip=%d cb=%s\n", c.normalImage ? 1 : 0, c.tooltip, callbackNames(c.id).c_str());
+        const bool images = c.normalImage || hasPendingImages(c);   // made or to be made on first draw
+        std::fprintf(out, " img=%d tip=%d cb=%s\n", images ? 1 : 0, c.tooltip, callbackNames(c.id).c_str());
     }
 }

@@ -8,6 +8,7 @@
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/pending_images.h"
 #include "platform/keys.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ void selectClickedRow(int32_t x, int32_t y, uint32_t scrollBarId) {
 int32_t SelectionDialog(Control* choice, int32_t areaWidth, int32_t areaHeight) {
     // A choice without entries has nothing to choose: not even entry 0.
     if (!choice || choice->groupSize <= 0 || choice->width <= 0 || choice->height <= 0) return -1;
+    makePendingImages(*choice);
     const int32_t n = choice->groupSize, w = choice->width, h = choice->height;
     const int32_t W = w + 68, H = kRows * h + 106;
     DialogFrameOptions options;

@@ -50,7 +50,7 @@ void buildCaption(ControlList* list, const CaptionRow& r) {
     }
     case CaptionSkin::RadioButton: renderRadioButtonSkin(list, r.id, text); break;
     case CaptionSkin::SmallRadio: renderSmallRadioSkin(list, r.id, text); break;
-    case CaptionSkin::Choice: renderChoiceButtonSkin(list, r.id, text, r.entries); break;
+    case CaptionSkin::Choice: renderChoiceButtonSkinOnFirstDraw(list, r.id, text, r.entries); break;
     case CaptionSkin::Count: break;
     }
 }

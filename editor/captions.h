@@ -27,7 +27,7 @@ enum class CaptionSkin : uint8_t {
     Toggle,          // renderToggleButtonSkin: off set icons[0], on set icons[1]; six and the mask
     RadioButton,     // renderRadioButtonSkin; six and the mask
     SmallRadio,      // renderSmallRadioSkin; six and the mask
-    Choice,          // renderChoiceButtonSkin with `entries` entries; six, the mask and the value table
+    Choice,          // renderChoiceButtonSkinOnFirstDraw with `entries` entries; six, the mask and the value table
     Count
 };
 

@@ -79,7 +79,7 @@ void rebuildStageChoice(int r, int n, int value) {
     freeControlBitmaps(list, kStageChoice);
     resetChoiceButton(list, -1, -1, -1, -1, ~0u, kStageChoice, value, n, -1, keepImage(), keepImage(), keepImage(),
                       keepImage(), keepPointer<const uint8_t* const*>(), -1, nullptr);
-    renderChoiceButtonSkin(list, kStageChoice, joined.c_str(), n);
+    renderChoiceButtonSkinOnFirstDraw(list, kStageChoice, joined.c_str(), n);
     setChoiceValue(mainWindowRecord.mainWindow, list, kStageChoice, value);
 }
 

@@ -4,6 +4,7 @@
 #include "gui/control.h"
 #include "gui/draw.h"
 #include "gui/font.h"
+#include "gui/pending_images.h"
 #include "gui/pixel_ops.h"
 
 using namespace gui_detail;
@@ -176,6 +177,7 @@ void drawControlOn(GuiCanvas& c, Control* items, int32_t index) {
     if (!items || index < 0) return;
     const Control& ctl = items[index];
     if (ctl.visible != 1) return;
+    makePendingImages(items[index]);
     switch (ctl.type) {
     case kControlTextField:
         drawTextFieldControl(c, ctl);

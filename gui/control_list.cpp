@@ -1,6 +1,7 @@
 // control_list.cpp: control lists, the id lookup, the accessors by id and the
 // scroll-bar geometry.
 #include "gui/control.h"
+#include "gui/pending_images.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ ControlList* createControlList(int32_t capacity) {
 
 void freeControlList(ControlList* list) {
     if (!list) return;
+    forgetPendingImagesIn(list->items, list->capacity > 0 ? list->capacity : 1);
     memFree(list->items);
     memFree(list);
 }

@@ -13,6 +13,7 @@
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/pending_images.h"
 #include "platform/global_lock.h"
 #include "platform/keys.h"
 
@@ -219,6 +220,7 @@ int32_t runSelectionList(GuiWindow* window, Control* items, int32_t index) {
 
 int32_t selectionDialog(GuiWindow* window, Control* items, int32_t index, int32_t areaWidth, int32_t areaHeight) {
     if (!window || !items || index < 0) return -1;
+    makePendingImages(items[index]);
     if (selectionDialogHook) return selectionDialogHook(window, items, index, areaWidth, areaHeight);
     return runSelectionList(window, items, index);
 }
@@ -226,6 +228,7 @@ int32_t selectionDialog(GuiWindow* window, Control* items, int32_t index, int32_
 void trackChoiceButton(GuiWindow* window, Control* items, int32_t index) {
     if (!window || !items) return;
     Control& c = items[index];
+    makePendingImages(c);
     const int32_t m = int32_t(c.extent);
     const int32_t gridHeight = std::max(c.groupSize, 0) * c.height;
     if (gridHeight + 2 * m > window->height) {

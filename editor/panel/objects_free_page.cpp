@@ -241,7 +241,7 @@ void fillListChoice(uint32_t id, int32_t entries, int32_t selected) {
     }
     resetChoiceButton(list, -1, -1, -1, -1, ~0u, id, selected, entries, -1, keepImage(), keepImage(), keepImage(),
                       keepImage(), keepPointer<const uint8_t* const*>(), -1, table);
-    renderChoiceButtonSkin(list, id, listTextBuffer, entries);
+    renderChoiceButtonSkinOnFirstDraw(list, id, listTextBuffer, entries);
 }
 
 void placeFreeObjectGroups(int32_t Y) {

@@ -240,7 +240,7 @@ void rebuildChoice(uint32_t id, const char16_t* entries, int32_t count) {
     freeControlBitmaps(list, id);
     resetChoiceButton(list, -1, -1, -1, -1, ~0u, id, -1, count, -1, keepImage(), keepImage(), keepImage(),
                       keepImage(), keepPointer<const uint8_t* const*>(), -1, keepPointer<int32_t*>());
-    renderChoiceButtonSkin(list, id, entries, count);
+    renderChoiceButtonSkinOnFirstDraw(list, id, entries, count);
 }
 
 // ---- Switches, enabled state, grounds ----------------------------------------------------------------

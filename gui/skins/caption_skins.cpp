@@ -184,6 +184,7 @@ int32_t stampListArrow(ControlList* list, uint32_t id) {
 
 namespace {
 void releaseBitmaps(Control* c, bool six, bool table) {
+    forgetPendingImages(*c);
     const uint8_t** fields[7] = {&c->normalImage, &c->hoverImage, &c->pressedImage, &c->alphaMask,
                                  &c->onNormalImage, &c->onHoverImage, &c->onPressedImage};
     for (int i = 0; i < (six ? 7 : 4); ++i) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace skin_detail;
 
@@ -78,6 +79,7 @@ using CellPainter = void (*)(const Cells& k, int32_t i, char16_t* entry);
 int32_t renderTextCells(Control* c, const char16_t* entries, int32_t n, void (*background)(const Cells&, int32_t),
                         CellPainter paint) {
     Cells k;
+    if (c) forgetPendingImages(*c);
     if (!c || !allocateCells(c, n, 6, k)) return -1;
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     const char16_t* at = entries;
@@ -175,10 +177,12 @@ int32_t renderCompactListButtonSkin(ControlList* list, uint32_t id, const char16
     return renderListCells(list, id, entries, n, true);
 }
 
-int32_t renderPictureChoiceSkin(ControlList* list, uint32_t id, const uint8_t* pictureStrip, int32_t count) {
-    SkinLock lock(skinMutex());
+namespace {
+
+int32_t renderPictureCells(Control* control, const uint8_t* pictureStrip, int32_t count) {
     Cells k;
-    if (!allocateCells(controlById(list, id), count, 6, k)) return -1;
+    if (control) forgetPendingImages(*control);
+    if (!allocateCells(control, count, 6, k)) return -1;
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     uint8_t colour[3];
     captionColourBytes(1, colour);
@@ -207,4 +211,39 @@ int32_t renderPictureChoiceSkin(ControlList* list, uint32_t id, const uint8_t* p
             }
     if (captionFont()) setFontColor(captionFont(), saved);
     return 0;
+}
+
+// A button that holds its bitmaps is built at once, as a rebuild of the same
+// size reuses them; else the maker keeps what the build needs until the first draw.
+int32_t deferCells(Control* c, ControlImageMaker make) {
+    if (!c) return -1;
+    if (c->normalImage) {
+        make(*c);
+        return 0;
+    }
+    setPendingImages(*c, std::move(make));
+    return 0;
+}
+
+}  // namespace
+
+int32_t renderPictureChoiceSkin(ControlList* list, uint32_t id, const uint8_t* pictureStrip, int32_t count) {
+    SkinLock lock(skinMutex());
+    return renderPictureCells(controlById(list, id), pictureStrip, count);
+}
+
+int32_t renderChoiceButtonSkinOnFirstDraw(ControlList* list, uint32_t id, const char16_t* entries, int32_t n) {
+    std::u16string copy = entries ? entries : u"";
+    return deferCells(controlById(list, id), [copy, n](Control& c) {
+        SkinLock lock(skinMutex());
+        renderTextCells(&c, copy.c_str(), n, choiceBackground, choiceCaptions);
+    });
+}
+
+int32_t renderPictureChoiceSkinOnFirstDraw(ControlList* list, uint32_t id, const uint8_t* pictureStrip,
+                                           int32_t count) {
+    return deferCells(controlById(list, id), [pictureStrip, count](Control& c) {
+        SkinLock lock(skinMutex());
+        renderPictureCells(&c, pictureStrip, count);
+    });
 }

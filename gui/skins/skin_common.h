@@ -6,6 +6,7 @@
 #include "gui/control.h"
 #include "gui/draw.h"
 #include "gui/font.h"
+#include "gui/pending_images.h"
 #include "gui/skins/skins.h"
 
 #include <cstddef>

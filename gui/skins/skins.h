@@ -247,6 +247,12 @@ int32_t renderCompactListButtonSkin(ControlList* list, uint32_t id, const char16
 int32_t renderPictureChoiceSkin(ControlList* list, uint32_t id, const uint8_t* pictureStrip, int32_t count);
 int32_t renderCentredChoiceSkin(Control* control, const char16_t* entries, int32_t count);
 int32_t renderLeftAlignedChoiceSkin(ControlList* list, uint32_t id, const char16_t* entries, int32_t count);
+// The same cells made when the button is first drawn, popped up or dumped
+// (gui/pending_images.h; the entries are copied now): a button of a page not
+// yet shown holds none. One that holds its bitmaps already is built at once.
+int32_t renderChoiceButtonSkinOnFirstDraw(ControlList* list, uint32_t id, const char16_t* entries, int32_t n);
+int32_t renderPictureChoiceSkinOnFirstDraw(ControlList* list, uint32_t id, const uint8_t* pictureStrip,
+                                           int32_t count);
 
 // Test hook: when set and returning true, the scratch caption mask counts as
 // unavailable and captions take the strip-by-strip path (same bytes).

@@ -95,7 +95,7 @@ void fillSubcategoryChoice(GuiWindow* window, ControlList* list, uint32_t id, co
     }
     resetChoiceButton(list, -1, -1, -1, -1, ~0u, id, value, n, -1, keepImage(), keepImage(), keepImage(),
                       keepImage(), keepPointer<const uint8_t* const*>(), -1, values);
-    renderChoiceButtonSkin(list, id, listTextBuffer, n);
+    renderChoiceButtonSkinOnFirstDraw(list, id, listTextBuffer, n);
     setControlDisabled(window, list, id, inPackage ? 0 : 1);
 }
 

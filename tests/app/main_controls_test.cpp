@@ -8,6 +8,7 @@
 #include "files/ui_text.h"
 #include "gui/control.h"
 #include "gui/gui.h"
+#include "gui/pending_images.h"
 #include "project/project.h"
 #include "skins/skin_test_support.h"
 
@@ -135,6 +136,7 @@ TEST(MainControls, ToolbarButtonsWearFacesOfTheirOwn) {
     Built b(1920, 1080);
     b.create();
     setControlCaptionsIn(b.list);
+    makePendingImagesIn(b.list);   // the choices' cells as their first draw makes them
     const uint32_t kToolbarIds[] = {450, 451, 452, 453, 458, 460, 464, 461, 462, 456, 457};
     std::map<std::string, uint32_t> toolbarFaces;
     for (uint32_t id : kToolbarIds) {
@@ -163,6 +165,7 @@ TEST(MainControls, EveryIconButtonWearsAFaceOfItsOwn) {
     Built b(1920, 1080);
     b.create();
     setControlCaptionsIn(b.list);
+    makePendingImagesIn(b.list);
     const std::set<std::pair<uint32_t, uint32_t>> kOneCommand = {
         {5007, 7007},   // a waypoint at a place of the database: Easy Assist and Expert
         {5008, 7008},   // a waypoint moved to a place of the database: Easy Assist and Expert
@@ -250,6 +253,7 @@ TEST(MainControls, ChoiceEntriesStayInsideTheirButtonsInEveryLanguage) {
     for (int language = 1; language <= 4; ++language) {
         uiLanguage = language;
         setControlCaptionsIn(b.list);
+        makePendingImagesIn(b.list);   // the cells as their first draw makes them
         for (size_t i = 0; i < kCaptionRowCount; ++i) {
             const CaptionRow& r = kCaptionRows[i];
             const Control* c = b.at(r.id);

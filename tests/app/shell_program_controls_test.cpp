@@ -2,19 +2,24 @@
 // knob dragged stores its value and shows it in its value field, the Optical
 // FX step buttons step, record and show theirs, the timeline
 // dragged moves the current frame and the time label, a click on the mini-map
-// flies the view there.
+// flies the view there, a page's choices are made when the page is first shown.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "app/shell.h"
 #include "files/settings.h"
+#include "editor/captions.h"
 #include "editor/minimap.h"
 #include "editor/timeline.h"
 #include "editor/value_setters.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "gui/pending_images.h"
+#include "gui/skins/skins.h"
+#include "files/ui_text.h"
 #include "project/project.h"
 
 // After the editor's names: the fixture brings in X11's macros.
@@ -23,6 +28,12 @@
 namespace {
 
 using kst_program_test::ShellProgramControls;
+
+const CaptionRow* captionRowOf(uint32_t id) {
+    for (size_t i = 0; i < kCaptionRowCount; ++i)
+        if (kCaptionRows[i].id == id) return &kCaptionRows[i];
+    return nullptr;
+}
 
 // Dragging a knob to the right by 40 pixels: the stored value grows by 40 and
 // the value field shows the stored value in the row's format.
@@ -180,3 +191,59 @@ TEST_F(ShellProgramControls, AClickOnTheMiniMapMovesTheView) {
 }
 
 }  // namespace
+
+// The choices of the pages not shown yet hold no cells, only what makes them
+// (those of the Easy Assist pages shown at start-up hold theirs). The Optical
+// FX tab and its water page clicked with XTest show the page: its choices are
+// made by their first draw, byte for byte the cells built at once from their
+// captions, and the page shows them.
+TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
+    toExpertMode();
+    std::vector<uint32_t> unmade;
+    for (size_t i = 0; i < kCaptionRowCount; ++i) {
+        const CaptionRow& r = kCaptionRows[i];
+        const Control* c = control(r.id);
+        if (r.skin != CaptionSkin::Choice || !c) continue;
+        EXPECT_NE(hasPendingImages(*c), c->normalImage != nullptr) << r.id << ": cells or their maker";
+        if (!hasPendingImages(*c)) continue;
+        EXPECT_NE(c->visible, 1) << r.id << " is shown without its cells";
+        EXPECT_EQ(c->onNormalImage, nullptr) << r.id;
+        EXPECT_EQ(c->alphaMask, nullptr) << r.id;
+        unmade.push_back(r.id);
+    }
+    ASSERT_GT(unmade.size(), 90u) << "most of the choices are on pages not shown";
+    int compared = 0;
+    // The Optical FX tab, then its water page (two choices: the waves and the water's gloss).
+    clickControl(414, [&] { return control(432)->visible == 1; });
+    clickControl(437, [&] { return control(697)->visible == 1; });
+    for (uint32_t id : unmade) {
+        const int32_t index = findControl(mainControls, id);
+        Control& c = mainControls->items[index];
+        if (c.visible != 1) continue;
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(hasPendingImages(c));
+        ASSERT_NE(c.normalImage, nullptr);
+        ASSERT_NE(c.onPressedImage, nullptr);
+        if (id == kStageChoice || id == kEasyStageChoice) continue;   // the side panel sets their entries
+        const CaptionRow* row = captionRowOf(id);
+        ControlList* once = createControlList(1);
+        addChoiceButton(once, 0, 0, c.width, c.height, 0, id, 0, row->entries, 1, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, 0, nullptr);
+        ASSERT_EQ(renderChoiceButtonSkin(once, id, uiText(UiTextId(row->text)), row->entries), 0);
+        const Control& built = once->items[0];
+        const size_t bytes = size_t(c.width) * c.height * 3 * size_t(row->entries);
+        for (auto image : {&Control::normalImage, &Control::hoverImage, &Control::pressedImage,
+                           &Control::onNormalImage, &Control::onHoverImage, &Control::onPressedImage})
+            EXPECT_EQ(std::memcmp(c.*image, built.*image, bytes), 0);
+        EXPECT_EQ(std::memcmp(c.alphaMask, built.alphaMask, bytes / 3), 0);
+        // The page shows the made cells: the control erased and drawn again leaves its pixels.
+        const std::vector<uint32_t> onScreen = pixels(c.x, c.y, c.width, c.height);
+        eraseControl(mainWindow, mainControls->items, index);
+        drawControl(mainWindow, mainControls->items, index);
+        EXPECT_EQ(pixels(c.x, c.y, c.width, c.height), onScreen);
+        freeControlBitmaps(once, id);
+        freeControlList(once);
+        ++compared;
+    }
+    EXPECT_GE(compared, 2);
+}

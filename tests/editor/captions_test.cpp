@@ -11,6 +11,7 @@
 #include "files/files.h"
 #include "gui/control.h"
 #include "gui/font.h"
+#include "gui/pending_images.h"
 #include "gui/skins/skins.h"
 #include "project/project.h"
 
@@ -31,8 +32,10 @@ void loadSkinOnce() {
 
 const Control& control(const ControlList* list, uint32_t id) { return list->items[findControl(list, id)]; }
 
-std::vector<uint8_t> stateBytes(const ControlList* list, uint32_t id) {
-    const Control& c = control(list, id);
+// The six state bitmaps as the control shows them: a choice's are made here, as its first draw makes them.
+std::vector<uint8_t> stateBytes(ControlList* list, uint32_t id) {
+    Control& c = list->items[findControl(list, id)];
+    makePendingImages(c);
     const size_t n = size_t(c.width) * c.height * 3;
     std::vector<uint8_t> bytes;
     for (const uint8_t* image : {c.normalImage, c.hoverImage, c.pressedImage, c.onNormalImage, c.onHoverImage,
@@ -44,7 +47,7 @@ std::vector<uint8_t> stateBytes(const ControlList* list, uint32_t id) {
 
 bool noBitmaps(const Control& c) {
     return !c.normalImage && !c.hoverImage && !c.pressedImage && !c.onNormalImage && !c.onHoverImage &&
-           !c.onPressedImage && !c.alphaMask && !c.valueTable;
+           !c.onPressedImage && !c.alphaMask && !c.valueTable && !hasPendingImages(c);
 }
 
 class Captions : public ::testing::Test {
@@ -80,6 +83,9 @@ TEST_F(Captions, IconSetsAreWholeSkinPieceTriples) {
 TEST_F(Captions, LanguageChangeRebuildsAndFreesEveryBitmapOnce) {
     ControlList* list = newCaptionedControls();
     setControlCaptionsIn(list);
+    // The choices hold no cells until they are first drawn, only what makes them.
+    EXPECT_EQ(control(list, 2500).normalImage, nullptr);
+    EXPECT_TRUE(hasPendingImages(control(list, 2500)));
     const std::vector<uint8_t> english410 = stateBytes(list, 410);
     const std::vector<uint8_t> english2500 = stateBytes(list, 2500);
     ASSERT_FALSE(english410.empty());

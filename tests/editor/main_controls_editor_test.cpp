@@ -15,6 +15,7 @@
 #include "golden.h"
 #include "gui/control.h"
 #include "gui/font.h"
+#include "gui/pending_images.h"
 #include "gui/skins/skins.h"
 #include "project/project.h"
 
@@ -120,7 +121,9 @@ TEST_F(MainWindowControls, CaptionsThroughALanguageChange) {
     freeCaptionBitmapsIn(list);
     uiLanguage = 2;
     setControlCaptionsIn(list);
-    EXPECT_NE(list->items[findControl(list, 2500)].onNormalImage, nullptr);
+    Control& choice = list->items[findControl(list, 2500)];
+    EXPECT_TRUE(makePendingImages(choice));   // its first draw makes its cells
+    EXPECT_NE(choice.onNormalImage, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Choice, list and picture choice skins: cells, caption limits and positions,
 // entry parsing, the tint path against the strip path, pictures over all six
-// bitmaps, and builders on two threads at once.
+// bitmaps, builders on two threads at once, and cells made on first draw.
 #include "skin_test_support.h"
+
+#include "gui/draw.h"
+#include "gui/pending_images.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,4 +226,55 @@ TEST(ChoiceSkins, StartButtonsOnASecondThreadBesideChoiceSkins) {
         EXPECT_EQ(renderChoiceButtonSkin(c.list, 7, u"a|b|c|d|e", 5), 0);
     }
     start.join();
+}
+
+// Cells made on first draw: nothing is allocated until the button is drawn;
+// its first draw makes the bytes the builder makes at once, from the entries
+// as they were given (the caller's buffer may change after); the maker runs
+// once; freeing the bitmaps or the list forgets a maker that has not run; a
+// button that holds its bitmaps is built again at once.
+TEST(ChoiceSkins, CellsMadeOnFirstDrawAreTheCellsBuiltAtOnce) {
+    loadTestSkin();
+    const int w = 215, h = 24, n = 3, bytes = kCellBytes(w, h) * n;
+    const int32_t before = pendingImageCount();
+    std::vector<uint8_t> screen(size_t(400) * 100 * 4, 0);
+    GuiCanvas canvas = makeCanvas(ImageView{screen.data(), 400, 100, 400 * 4});
+    char16_t buffer[64];
+    std::u16string entries = u"Modern Orange|Classic Blue|Ocean";
+    std::copy(entries.begin(), entries.end() + 1, buffer);
+
+    Choice atOnce(w, h, n), onDraw(w, h, n);
+    ASSERT_EQ(renderChoiceButtonSkin(atOnce.list, 7, entries.c_str(), n), 0);
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(onDraw.list, 7, buffer, n), 0);
+    buffer[0] = u'X';   // the caller's buffer is its own again
+    EXPECT_EQ(onDraw.c().normalImage, nullptr);
+    EXPECT_EQ(onDraw.c().alphaMask, nullptr);
+    EXPECT_TRUE(hasPendingImages(onDraw.c()));
+    EXPECT_EQ(pendingImageCount(), before + 1);
+    onDraw.c().visible = 1;
+    drawControlOn(canvas, onDraw.list->items, 0);
+    EXPECT_FALSE(hasPendingImages(onDraw.c()));
+    ASSERT_NE(onDraw.c().normalImage, nullptr);
+    EXPECT_TRUE(sameSix(onDraw.c(), atOnce.c(), bytes));
+    EXPECT_FALSE(makePendingImages(onDraw.c())) << "made once";
+    // Built again while it holds its bitmaps: at once, into the same buffers.
+    const uint8_t* normal = onDraw.c().normalImage;
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(onDraw.list, 7, u"A|B|C", n), 0);
+    EXPECT_FALSE(hasPendingImages(onDraw.c()));
+    EXPECT_EQ(onDraw.c().normalImage, normal);
+    EXPECT_FALSE(sameSix(onDraw.c(), atOnce.c(), bytes));
+
+    // Forgotten unmade: with its bitmaps freed, and with its list.
+    Choice freed(w, h, n);
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(freed.list, 7, entries.c_str(), n), 0);
+    freeControlBitmaps(freed.list, 7);
+    EXPECT_FALSE(makePendingImages(freed.c()));
+    EXPECT_EQ(freed.c().normalImage, nullptr);
+    ControlList* gone = createControlList(2);
+    addChoiceButton(gone, 0, 0, w, h, 0, 7, 0, n, 1, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_EQ(renderPictureChoiceSkinOnFirstDraw(gone, 7, nullptr, n), 0);
+    EXPECT_EQ(pendingImageCount(), before + 1);
+    freeControlList(gone);
+    EXPECT_EQ(pendingImageCount(), before);
+    EXPECT_EQ(renderChoiceButtonSkinOnFirstDraw(freed.list, 99, u"a", 1), -1);
 }
