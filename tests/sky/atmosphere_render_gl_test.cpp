@@ -16,6 +16,7 @@
 #include <osg/Geode>
 #include <osg/NodeVisitor>
 #include <osg/Texture2D>
+#include <osg/Texture3D>
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
@@ -116,14 +117,20 @@ protected:
 };
 
 // From 100 m up, looking level towards a sun 3 degrees up, the sky just above
-// the horizon is brighter and redder than the sky near the zenith.
+// the horizon is brighter and redder than the sky near the zenith; the
+// inscatter table's image is gone after the first frames, and the second view
+// is drawn from the texture the driver holds.
 TEST_F(SkyRenderTest, LowSunReddensTheHorizon) {
     open(buildGfx());
     ASSERT_TRUE(KST::atmosphereTablesLoaded(*earth_));
     earth_->setSunPosition(0.0, 87.0);
     earth_->setEye(0.0, 0.0, 100.0, 90.0, 90.0, 0.0);
+    ASSERT_NE(earth_->inscatterTexture->getImage(), nullptr) << "the inscatter table was read";
     render();
     dump("level");
+    // The inscatter table is let go once the driver holds it; the sky is drawn from the texture.
+    EXPECT_EQ(earth_->inscatterTexture->getImage(), nullptr);
+    EXPECT_NE(earth_->transmittanceTexture->getImage(), nullptr) << "kept for the CPU's readers";
     const Rgb horizon = rows(kHeight / 2 - 40, 20);
     earth_->setEye(0.0, 0.0, 100.0, 170.0, 90.0, 0.0);
     render();

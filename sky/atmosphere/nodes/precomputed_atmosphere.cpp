@@ -25,6 +25,7 @@
 #include "globe/scene.h"
 #include "sky/atmosphere/atmosphere.h"
 #include "sky/atmosphere/atmosphere_shaders.h"
+#include "sky/atmosphere/nodes/upload_once_texture.h"
 
 namespace KST {
 
@@ -88,7 +89,10 @@ bool readTables(Earth& earth, const AtmosphereParameters& p) {
 void createTextures(Earth& earth, const AtmosphereParameters& p) {
     earth.transmittanceTexture = new osg::Texture2D;
     earth.irradianceTexture = new osg::Texture2D;
-    earth.inscatterTexture = new osg::Texture3D;
+    // The inscatter table (16 MB of floats) is read only by the shaders: its
+    // image goes once the driver holds it. The transmittance stays for the
+    // CPU's readers; the irradiance table is small.
+    earth.inscatterTexture = new UploadOnceTexture<osg::Texture3D>;
     osg::ref_ptr<osg::Texture2D> target = new osg::Texture2D;
     earth.atmosphereColorTarget = target;
     earth.atmosphereTargetTexture = target.get();
@@ -282,8 +286,10 @@ void PrecomputedAtmosphere(Earth& earth) {
     osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
     group->setStateSet(ss.get());
 
+    // The tables are read together: with the two kept images present the
+    // inscatter table was read too (its image may be gone to the driver).
     const osg::Image* current = earth.transmittanceTexture->getImage();
-    if (!current || !earth.irradianceTexture->getImage() || !earth.inscatterTexture->getImage()) {
+    if (!current || !earth.irradianceTexture->getImage()) {
         if (!readTables(earth, p)) setNeutralTables(earth);
     }
     addUniformsAndUnits(earth, ss.get(), p);
