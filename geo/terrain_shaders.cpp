@@ -142,12 +142,22 @@ void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery) 
     ss->addUniform(new osg::Uniform("oe_terrain_color", osg::Vec4f(rgba[0], rgba[1], rgba[2], rgba[3])));
     // The ground's alpha is the ground colour's (the layers mix colour only):
     // an opaque ground blended would give the same pixels at the cost of
-    // reading every one back, so only a see-through ground blends.
+    // reading every one back, so only a see-through ground blends, and only
+    // with blending enabled. The ground switches blending off itself, and an
+    // opaque one the alpha test too (its alpha is 1, so the test passes
+    // everywhere): a scene that turns both on above the map node for its
+    // see-through objects would otherwise have every ground pixel tested
+    // and read back.
     if (o.enableBlending().get() && rgba[3] < 1.0f) {
         ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
+        ss->removeMode(GL_ALPHA_TEST);
     } else {
         ss->removeAttribute(osg::StateAttribute::BLENDFUNC);
-        ss->removeMode(GL_BLEND);
+        ss->setMode(GL_BLEND, osg::StateAttribute::OFF);
+        if (rgba[3] >= 1.0f)
+            ss->setMode(GL_ALPHA_TEST, osg::StateAttribute::OFF);
+        else
+            ss->removeMode(GL_ALPHA_TEST);
     }
 }
 

@@ -823,4 +823,30 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// The program's ground under its root, which blends and alpha-tests for the
+// see-through objects: the opaque ground draws with neither, and the whole
+// globe with sea, clouds and haze is byte for byte the picture of the ground
+// blended and tested as the root would have it.
+TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    osg::StateSet* ground = KST::theEarth->mapNode->getTerrainEngine()->getOrCreateStateSet();
+    EXPECT_EQ(ground->getMode(GL_BLEND), osg::StateAttribute::OFF);
+    EXPECT_EQ(ground->getMode(GL_ALPHA_TEST), osg::StateAttribute::OFF);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setCloudsVisible(true, 0);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    const View unblended = render("ground_unblended");
+    for (GLenum mode : {GLenum(GL_BLEND), GLenum(GL_ALPHA_TEST)}) ground->setMode(mode, osg::StateAttribute::ON);
+    const View blended = render("ground_blended");
+    for (GLenum mode : {GLenum(GL_BLEND), GLenum(GL_ALPHA_TEST)}) ground->setMode(mode, osg::StateAttribute::OFF);
+    size_t differing = 0;
+    for (size_t k = 0; k < unblended.picture.rgb.size(); ++k)
+        differing += unblended.picture.rgb[k] != blended.picture.rgb[k];
+    EXPECT_EQ(differing, 0u) << "bytes that blending and the alpha test of the ground change";
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
 }  // namespace

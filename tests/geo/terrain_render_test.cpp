@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <osg/AlphaFunc>
+#include <osg/BlendFunc>
 #include <osg/Image>
 #include <osgViewer/Viewer>
 
@@ -204,6 +206,49 @@ TEST_F(TerrainRender, SharedLayerKeepsItsSamplerAndUnitWhileHidden) {
     viewer_.frame();
     const osg::Vec3i c = storeColour(1, p.x, p.y);
     expectColour(pixelAt(p.lon, p.lat), osg::Vec3i(c.z(), c.y(), c.x()), 6, "the mask through its sampler");
+}
+
+// A scene that blends and alpha-tests above the map node (as the program's
+// root does for its see-through objects): the opaque ground switches both off
+// for itself, and its picture is byte for byte the one drawn with both forced
+// on; a see-through ground keeps blending and leaves the alpha test to the
+// scene. Blending reads every ground pixel back, and the alpha test keeps the
+// rasteriser from skipping the shading of hidden ground.
+TEST_F(TerrainRender, OpaqueGroundIsNeitherBlendedNorAlphaTestedUnderABlendingScene) {
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    osg::StateSet* rootState = root->getOrCreateStateSet();
+    rootState->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
+    rootState->setAttributeAndModes(new osg::AlphaFunc(osg::AlphaFunc::GREATER, 0.0f), osg::StateAttribute::ON);
+    root->addChild(mapNode_.get());
+    viewer_.setSceneData(root.get());
+    viewer_.getCamera()->setClearColor(osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    settle();
+    const osg::StateSet* engine = mapNode_->getTerrainEngine()->getStateSet();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getMode(GL_BLEND), osg::StateAttribute::OFF);
+    EXPECT_EQ(engine->getMode(GL_ALPHA_TEST), osg::StateAttribute::OFF);
+    viewer_.frame();
+    const osg::ref_ptr<osg::Image> unblended = new osg::Image(*shot_, osg::CopyOp::DEEP_COPY_ALL);
+    for (GLenum mode : {GLenum(GL_BLEND), GLenum(GL_ALPHA_TEST)})
+        rootState->setMode(mode, osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    viewer_.frame();
+    ASSERT_EQ(unblended->getTotalSizeInBytes(), shot_->getTotalSizeInBytes());
+    size_t differing = 0;
+    for (unsigned k = 0; k < shot_->getTotalSizeInBytes(); ++k) differing += unblended->data()[k] != shot_->data()[k];
+    EXPECT_EQ(differing, 0u) << "bytes that blending and the alpha test change";
+    for (const Place& p : kPlaces) expectColour(pixelAt(p.lon, p.lat), storeColour(1, p.x, p.y), 6, "base map");
+
+    // A see-through ground: blended, the alpha test the scene's.
+    geo::MPTerrainEngineOptions clear;
+    clear.color() = std::string("#ffffff80");
+    geo::MapNodeOptions clearOptions;
+    clearOptions.setTerrainOptions(clear);
+    osg::ref_ptr<geo::MapNode> seeThrough = new geo::MapNode(map_.get(), clearOptions);
+    const osg::StateSet* clearEngine = seeThrough->getTerrainEngine()->getStateSet();
+    ASSERT_NE(clearEngine, nullptr);
+    EXPECT_NE(clearEngine->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
+    EXPECT_EQ(clearEngine->getMode(GL_BLEND), osg::StateAttribute::ON);
+    EXPECT_EQ(clearEngine->getMode(GL_ALPHA_TEST), osg::StateAttribute::INHERIT);
 }
 
 }  // namespace
