@@ -245,6 +245,23 @@ void restoreFunctions(KST::Earth& e, const TerrainFunction (&functions)[N]) {
     for (const TerrainFunction& f : functions) vp->removeShader(f.name);
 }
 
+// The ground without the air's haze: nothing worked out at its vertices, and
+// its lighting stage with the sea's composite and the shadow factor as the
+// program joins them, without the atmosphere's texts in front.
+void groundWithoutHaze(KST::Earth& e) {
+    geo::VirtualProgram* vp = engineProgram(e);
+    if (!vp) return;
+    const std::string gfx = KST::getGfxFolder();
+    std::string text = KST::readShaderSource(gfx + "earth/vpShadowFragmentShaderSource.glsl") + "\n" +
+                       KST::readShaderSource(gfx + "earth/vpAtmoFragmentShaderSource.glsl");
+    // One version line.
+    const size_t second = text.find("#version", 1);
+    if (second != std::string::npos) text.erase(second, text.find('\n', second) - second);
+    vp->setFunction("atmo_apply", text, geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
+    vp->setFunction("atmo_setup", "#version 330 compatibility\nvoid atmo_setup(inout vec4 v) {}\n",
+                    geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f);
+}
+
 unsigned savedEngineMask = ~0u;
 unsigned reflectedMapIndex = 0;
 
@@ -266,6 +283,8 @@ const TerrainPart kTerrainParts[] = {
     // The ground seen through the air (with the sea's composite and the shadow factor).
     {"ground_atmosphere", [](KST::Earth& e) { emptyFunctions(e, kGroundAtmosphere); },
      [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
+    // The haze of the ground alone (the sea's composite and the shadow factor kept).
+    {"ground_haze", groundWithoutHaze, [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
     // Every shader function the program adds to the terrain's own.
     {"program_functions", [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
      [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},

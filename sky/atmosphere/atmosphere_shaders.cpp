@@ -378,7 +378,9 @@ const float ATMO_GROUND_RADIUS = 6370000.0;
 // The colour is mixed in linear light: the base map's colour is the ground as
 // it looks in full daylight, a radiance in units of a white ground under the
 // overhead sun (SUN_INTENSITY / pi), the unit the scattered light is put into.
+// Without haze (the strength 0) nothing is worked out.
 void skyShaderFragment(inout vec4 color) {
+    if (u_groundAtmoStrength <= 0.0) return;
     vec3 camera = getWorldCameraPos() + origin;
     vec3 point = normalize(atmoGroundWorldPos) * (ATMO_GROUND_RADIUS + atmoGroundHeight);
     vec3 sun = lighting ? getWorldSunDir() : normalize(point);

@@ -31,6 +31,7 @@
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "tests/globe/per_pixel_haze.h"
 #include "globe/shadow/shadow_map_ex.h"
 #include <osgShadow/ShadowedScene>
 
@@ -846,6 +847,32 @@ TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
         differing += unblended.picture.rgb[k] != blended.picture.rgb[k];
     EXPECT_EQ(differing, 0u) << "bytes that blending and the alpha test of the ground change";
     KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// Without haze (the ground's strength 0, as Easy Assist sets it) the ground
+// works none out: its picture is byte for byte the one of the haze worked out
+// for every pixel and mixed in at strength 0.
+TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    KST::theEarth->setGroundAtmosphereStrength(0.0f);
+    const View skipped = render("no_haze");
+    kst_test::usePerPixelHaze(*KST::theEarth, true);
+    const View mixed = render("no_haze_mixed_at_zero");
+    kst_test::usePerPixelHaze(*KST::theEarth, false);
+    KST::theEarth->setGroundAtmosphereStrength(1.0f);
+    const View hazed = render("no_haze_hazed");
+    size_t differing = 0, hazedDiffering = 0;
+    for (size_t k = 0; k < skipped.picture.rgb.size(); ++k) {
+        differing += skipped.picture.rgb[k] != mixed.picture.rgb[k];
+        hazedDiffering += skipped.picture.rgb[k] != hazed.picture.rgb[k];
+    }
+    EXPECT_EQ(differing, 0u) << "bytes the skipped haze changes";
+    EXPECT_GT(hazedDiffering, skipped.picture.rgb.size() / 10) << "the haze at strength 1 shows too little";
     KST::theEarth->setOceanEnabled(true);
 }
 

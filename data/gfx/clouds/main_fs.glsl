@@ -28,7 +28,7 @@ void main()
     float sunUp = length(worldSunDir) > 0.5 ? dot(normalize(cloudWorldNormal), worldSunDir) : 1.0;
     colour *= 0.12 + 0.88 * smoothstep(-0.15, 0.35, sunUp);
     colour += texture2D(glareSampler, vec2(0.5)).rgb;
-    if (fog) {
+    if (fog && u_groundAtmoStrength > 0.0) {  // no haze: nothing to mix in
         vec3 extinction;
         vec3 camera = worldCameraPos + origin;
         vec3 inscatter = inScattering(camera, cloudWorldPosition + origin, worldSunDir, extinction, 0.0);
