@@ -366,7 +366,6 @@ void installShellServices() {
     fillEditorSceneWiring(scene);
     fillEditorExportWiring(scene);
     fillEditorSettingsWiring(scene);
-    fillEditorGlobeScene(scene);
     setEditorScene(scene);
     installStillPreviewHook();
     installSidePanel();

@@ -94,7 +94,6 @@ void installCatalogueWiring() {
     shell.setPreviewViewport = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode) {
         callService(shellServices.setPreviewViewport, x, y, w, h, mode);
     };
-    shell.setRouteMarkersShown = [](int32_t shown) { callService(shellServices.setRouteMarkersShown, shown); };
     shell.setOverlayObjectsShown = setOverlayObjectsShown;
     shell.setAtmosphereStrengths = setAtmosphereStrengths;
     shell.setSidePanelTab = setSidePanelTab;

@@ -136,8 +136,3 @@ void fillEditorGlobeWiring(ShellServices& s) {
     s.rotateSelectedByMouse = rotateStep;
     s.addWaypointList = startRouteAt;
 }
-
-void fillEditorGlobeScene(EditorScene& scene) {
-    scene.setRouteMarkersShown = [](bool shown) { setRouteMarkersShown(shown ? 1 : 0); };
-    scene.highlightRoute = [](int32_t route) { highlightRoute(route); };
-}

@@ -135,8 +135,6 @@ void connectExportGlobe() {
     s.forgetPreviewViewport = forgetPreviewViewport;
     s.restoreEditorViewport = restoreEditorViewport;
     s.showPreviewWindow = showPreviewWindow;
-    s.setRouteMarkersShown = [](int shown) { callService(shellServices.setRouteMarkersShown, shown); };
-    s.highlightRoute = [](int route) { callService(shellServices.highlightRoute, route); };
     s.clearViewSelection = [] {
         callService(shellServices.setCurrent, nullptr);
         callService(shellServices.setHighlighted, nullptr);

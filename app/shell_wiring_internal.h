@@ -54,11 +54,10 @@ void fillUndoOverlayWiring(UndoServices& services);
 // The editor's operations on the globe: its services, the route objects'
 // entries of the project model, the project files and the undo history, the
 // stages, the object strip's drops; the shell's picks, drags and route
-// marking; the editor's route marking.
+// marking.
 void installEditorGlobeWiring();
 void releaseEditorGlobeWiring();
 void fillEditorGlobeWiring(ShellServices& services);
-void fillEditorGlobeScene(EditorScene& scene);
 // The side panel's commands and the left press on the routes, the globe and
 // the catalogue; the value fields' catalogue, object picker and editor view.
 // Before installShellCommands, whose defaults fill the remaining entries.

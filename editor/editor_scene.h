@@ -40,8 +40,6 @@ struct EditorScene {
                                      int32_t field, bool waitForPaging);
 
     // -- Route objects
-    void (*setRouteMarkersShown)(bool shown);       // control-point markers of every route
-    void (*highlightRoute)(int32_t route);          // route 0..9 as the edited one
     void (*setObjectScale)(KST::Object* object, double percent);
 
     // -- Export run: frame preparation and off-screen rendering

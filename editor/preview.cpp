@@ -8,6 +8,7 @@
 
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
+#include "editor/route_objects.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -44,7 +45,7 @@ void scaleCurrentRoute(const EditorScene& scene, double range) {
 
 void markCurrentRoute(const EditorScene& scene, double range) {
     scaleCurrentRoute(scene, range);
-    if (scene.highlightRoute) scene.highlightRoute(currentRoute());
+    highlightRoute(currentRoute());
 }
 
 double cameraRange() { return globeViewServices().getCameraRange ? globeViewServices().getCameraRange(0) : 0.0; }
@@ -72,7 +73,7 @@ void drawRequestedPreviewFrame() {
     // The camera's picture is rendered without the editor's marks.
     const bool cameraPicture = cameraView(projectHeader) == 1 || cameraTab;
     if (cameraPicture) {
-        if (scene.setRouteMarkersShown) scene.setRouteMarkersShown(false);
+        setRouteMarkersShown(0);
         if (cameraTab) {
             if (scene.setCurrent) scene.setCurrent(nullptr);
             if (scene.setHighlighted) scene.setHighlighted(nullptr);

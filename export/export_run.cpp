@@ -12,6 +12,7 @@
 #include "export/export_internal.h"
 #include "export/frame_composition.h"
 #include "animation/animation.h"
+#include "editor/route_objects.h"
 #include "files/files.h"
 #include "project/frame_view.h"
 
@@ -68,7 +69,7 @@ void showExportMessage(int textId) {
 void beginOffscreenRender(int width, int height) {
     if (services.setPreviewViewport) services.setPreviewViewport(0, 0, width, height, 0);
     if (services.showPreviewWindow) services.showPreviewWindow(0);
-    if (services.setRouteMarkersShown) services.setRouteMarkersShown(0);
+    setRouteMarkersShown(0);
     if (services.clearViewSelection) services.clearViewSelection();
 }
 
@@ -83,7 +84,7 @@ void endOffscreenRender() {
     if (services.applyGraphicsQuality) services.applyGraphicsQuality(programSettings.previewQuality);
     if (services.restoreEditorViewport) services.restoreEditorViewport();
     if (renderTarget) renderTarget->setPixelAspectRatio(1.0f);
-    if (services.highlightRoute) services.highlightRoute(projectHeader.currentSlot);
+    highlightRoute(projectHeader.currentSlot);
     if (services.resetParticleSystems) services.resetParticleSystems();
     if (services.showPreviewWindow) services.showPreviewWindow(1);
 }

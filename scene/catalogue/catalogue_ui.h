@@ -38,7 +38,6 @@ struct CatalogueShell {
     // project's settings), the atmosphere strengths (ground, objects, particles, images,
     // texts, routes), the side-panel tab (returns the old tab).
     void (*setPreviewViewport)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode);
-    void (*setRouteMarkersShown)(int32_t shown);
     void (*setOverlayObjectsShown)(bool shown);
     void (*setAtmosphereStrengths)(float strength);
     int32_t (*setSidePanelTab)(int32_t tab);

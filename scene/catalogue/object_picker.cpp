@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "dialogs/dialog_frame.h"
+#include "editor/route_objects.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -467,7 +468,7 @@ void showDialog() {
     stripScrollRange(rec(), kStripWidth, &total, &position);
     setScrollRange(nullptr, controls(), kStripScroll, kStripWidth, position, total);
     f.showControls({kOk, kCancel, kMainChoice, kSubChoice, kStripScroll, kStrip});
-    if (catalogueShell().setRouteMarkersShown) catalogueShell().setRouteMarkersShown(0);
+    setRouteMarkersShown(0);
     f.drawDialogBox();
     const uint8_t* c = cataloguePanelColour();
     drawTranslucentBox(window(), f.x() + 10, f.y() + 404, 859, 135, 24, c[0], c[1], c[2], 255, 3, panelFramePieces);

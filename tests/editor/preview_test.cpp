@@ -8,6 +8,7 @@
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "project/globe_view.h"
 #include "project/header_fields.h"
@@ -41,8 +42,6 @@ EditorScene recordingScene() {
         calls.push_back(buffer ? "capture" : "render sequence " + std::to_string(sequenceFlag));
         return int32_t(1);
     };
-    s.setRouteMarkersShown = [](bool on) { calls.push_back(on ? "markers on" : "markers off"); };
-    s.highlightRoute = [](int32_t r) { calls.push_back("highlight route " + std::to_string(r)); };
     s.setObjectScale = [](KST::Object* o, double percent) {
         calls.push_back((o == reinterpret_cast<KST::Object*>(kRoute) ? "scale route " : "scale ? ") +
                         std::to_string(int(std::lround(percent))));
@@ -67,6 +66,11 @@ protected:
         routeObjects[0] = kRoute;
         currentFrame = 12;
         setEditorScene(recordingScene());
+        SceneEditServices marks{};
+        marks.setRouteMarked = [](KST::Itinerary* r, bool marked) {
+            calls.push_back(std::string(r == kRoute ? "route 0" : "route ?") + (marked ? " marked" : " unmarked"));
+        };
+        setSceneEditServices(marks);
         GlobeViewServices view{};
         view.getCameraRange = [](int) { return 125000.0; };
         view.getCameraViewpoint = [](double v[6]) {
@@ -83,6 +87,7 @@ protected:
     }
     void TearDown() override {
         setEditorScene(EditorScene{});
+        setSceneEditServices(SceneEditServices{});
         setGlobeViewServices(GlobeViewServices{});
         routeObjects[0] = nullptr;
     }
@@ -95,7 +100,7 @@ TEST_F(PreviewRefresh, ManyInvalidationsInOneEventGiveOneFrame) {
     refreshPreviewFrame();      // nothing new: nothing drawn
     const std::vector<std::string> expected = {
         "resize 654x400", "current selected", "highlighted selected",   // setPreviewViewport
-        "renderFrameAt 24 0", "push", "scale route 200", "highlight route 0", "render sequence 1",
+        "renderFrameAt 24 0", "push", "scale route 200", "route 0 marked", "render sequence 1",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(realtimeFrame, 12);
@@ -125,13 +130,13 @@ TEST_F(PreviewRefresh, CameraPictureIsRenderedWithoutEditorMarks) {
         std::vector<std::string> expected;
     } cases[] = {
         {"Camera tab", kTabCamera, 0,
-         {"renderFrameAt 24 0", "markers off", "current null", "highlighted null", "render sequence 1",
-          "scale route 200", "highlight route 0"}},
+         {"renderFrameAt 24 0", "route 0 unmarked", "current null", "highlighted null", "render sequence 1",
+          "scale route 200", "route 0 marked"}},
         {"camera view", 0, 1,
-         {"renderFrameAt 24 0", "push", "markers off", "render sequence 1", "scale route 200",
-          "highlight route 0"}},
+         {"renderFrameAt 24 0", "push", "route 0 unmarked", "render sequence 1", "scale route 200",
+          "route 0 marked"}},
         {"editor view", 0, 0,
-         {"renderFrameAt 24 0", "push", "scale route 200", "highlight route 0", "render sequence 1"}},
+         {"renderFrameAt 24 0", "push", "scale route 200", "route 0 marked", "render sequence 1"}},
     };
     for (const auto& c : cases) {
         projectHeader.sidePanelTab = c.tab;
@@ -152,12 +157,15 @@ TEST_F(PreviewRefresh, CameraPictureIsRenderedWithoutEditorMarks) {
     }
 }
 
+// The current route without its object: the others are still shown as not edited, nothing is scaled.
 TEST_F(PreviewRefresh, RouteWithoutObjectIsHighlightedUnscaled) {
     routeObjects[0] = nullptr;
+    routeObjects[1] = reinterpret_cast<KST::Itinerary*>(0x300);
     invalidatePreview();
     refreshPreviewFrame();
+    routeObjects[1] = nullptr;
     EXPECT_EQ(calls.back(), "render sequence 1");
-    EXPECT_EQ(calls[calls.size() - 2], "highlight route 0");
+    EXPECT_EQ(calls[calls.size() - 2], "route ? unmarked");
     for (const std::string& call : calls) EXPECT_EQ(call.rfind("scale", 0), std::string::npos) << call;
 }
 
