@@ -18,6 +18,7 @@
 #include "animation/animation.h"
 #include "app/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/timeline.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/control.h"
@@ -97,7 +98,7 @@ void cameraRollMovement(uint32_t) {
     invalidate();
     refreshPreviewAsPlayback();
     callService(shellServices.drawTimeLabel);
-    callService(shellServices.refreshCameraPanel);
+    callService(timelineServices().refreshCameraPanel);
     callService(shellServices.drawMiniMap);
 }
 

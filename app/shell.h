@@ -165,7 +165,6 @@ struct ShellServices {
     void (*drawTimeLabel)();
     void (*drawMiniMap)();
     void (*drawSidePanel)();
-    void (*refreshCameraPanel)();
     void (*setRouteMarkersShown)(int shown);
     void (*highlightRoute)(int route);
     void (*highlightRouteObject)(KST::Itinerary* route);

@@ -7,6 +7,7 @@
 #include "app/commands_push.h"
 #include "app/shell_internal.h"
 #include "editor/route_edit.h"
+#include "editor/timeline.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/keys.h"
@@ -265,7 +266,7 @@ void frameKey(const GuiEvent& e) {
         callService(shellServices.invalidatePreview);
         refreshPreviewAsPlayback();
         callService(shellServices.drawTimeLabel);
-        callService(shellServices.refreshCameraPanel);
+        callService(timelineServices().refreshCameraPanel);
         callService(shellServices.drawMiniMap);
         return;
     }

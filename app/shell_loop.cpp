@@ -18,6 +18,7 @@
 #include "animation/animation.h"
 #include "app/commands.h"
 #include "app/shell_internal.h"
+#include "editor/timeline.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -262,7 +263,7 @@ void followCameraPanel() {
         c.latitude = v[0], c.longitude = lon + k * 360.0, c.range = v[2];
         c.azimuth = heading, c.pitch = v[4], c.horizon = v[5];
     }
-    callService(sv.refreshCameraPanel);
+    callService(timelineServices().refreshCameraPanel);
 }
 
 void idleWork() {

@@ -16,8 +16,10 @@ void installProjectWiring();
 void fillViewWiring(ShellServices& services);
 // The view adapter's selection in the editor's table.
 void fillEditorViewWiring(EditorScene& scene);
-// The scene-object and camera-panel entries of the shell's table, and the editor's object scale.
+// The scene-object entries of the shell's table, and the editor's object scale.
 void fillSceneWiring(ShellServices& services);
+// The camera panel's knobs from the camera's values, on the Camera tab's page.
+void refreshCameraPanelOfPage();
 void fillEditorSceneWiring(EditorScene& scene);
 // What the animation maths asks of the globe, the terrain, the routes and the editor.
 void installAnimationWiring();

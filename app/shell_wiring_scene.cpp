@@ -74,15 +74,15 @@ void viewportSize(int32_t* width, int32_t* height) {
     *height = renderHeight;
 }
 
+}  // namespace
+
 // ---- 3. The camera panel ----------------------------------------------------------------------
 
 // The panel's page follows the Camera tab's page before every refresh.
-void refreshCameraPanel() {
+void refreshCameraPanelOfPage() {
     KST::cameraPanelState.cameraPage = projectHeader.sidePanelPages[kPageCamera];
     KST::refreshCameraPanel();
 }
-
-}  // namespace
 
 // ---- 4. Installing -----------------------------------------------------------------------------
 
@@ -90,7 +90,6 @@ void fillSceneWiring(ShellServices& s) {
     s.isMovableObject3D = isMovableObject3D;
     s.setObjectScale = setObjectScale;
     s.resetParticleSystems = resetParticleSystems;
-    s.refreshCameraPanel = refreshCameraPanel;
 }
 
 void fillEditorSceneWiring(EditorScene& scene) { scene.setObjectScale = setObjectScale; }

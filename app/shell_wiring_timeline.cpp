@@ -45,7 +45,7 @@ void installTimelineWiring() {
 
     TimelineServices t{};
     t.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
-    t.refreshCameraPanel = [] { callService(shellServices.refreshCameraPanel); };
+    t.refreshCameraPanel = refreshCameraPanelOfPage;
     t.openProgressBox = openProgressBoxOverMain;
     t.updateProgressBox = updateProgressBoxOverMain;
     t.closeProgressBox = closeProgressBoxOverMain;

@@ -225,7 +225,6 @@ private:
         s.drawTimeLabel = [] { h().log("drawTimeLabel"); };
         s.drawMiniMap = [] { h().log("drawMiniMap"); };
         s.drawSidePanel = [] { h().log("drawSidePanel"); };
-        s.refreshCameraPanel = [] { h().log("refreshCameraPanel"); };
         s.highlightRoute = [](int) { h().log("highlightRoute"); };
         s.highlightRouteObject = [](KST::Itinerary*) { h().log("highlightRouteObject"); };
         s.currentRouteObject = [] { return h().routeObject; };
