@@ -12,16 +12,22 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "app/main_controls.h"
 #include "dialogs/realtime_preview.h"
 #include "editor/control_layout.h"
 #include "editor/panel/side_panel.h"
 #include "files/files.h"
+#include "files/movie_formats.h"
 #include "files/project_file.h"
+#include "files/settings.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
+#include "project/frame_view.h"
+#include "project/header_fields.h"
 #include "project/project.h"
+#include "tests/export/movie_check.h"
 #include "skins/skin_test_support.h"
 
 namespace kst_road {
@@ -484,41 +490,75 @@ Rect sidePanel(const Road& r) {
     return {s.x, s.y, s.width, std::min(s.height, 320)};
 }
 
-// A choice button set from entry `from` to entry `to`: its pop-up puts the chosen entry over
-// the button, the others above and below it, one button height apart. The entry is clicked
-// once the pop-up shows, and again while the pop-up stays (a slow program may take the first
-// click's release as the end of the click that opened it).
-bool chooseEntry(Road& r, const Rect& button, int from, int to) {
-    const Rect entry{button.x, button.y + (to - from) * button.h, button.w, button.h};
-    const Shot closed = r.settledShot(button), under = r.settledShot(entry);
-    const int x = button.x + button.w / 2;
-    r.clickAt(x, button.y + button.h / 2);
-    if (!r.waitForChange(under, 20)) return false;   // the pop-up's entry drawn there
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        r.clickAt(x, entry.y + entry.h / 2);
-        if (waitUntil([&] { return changedPixels(under, r.shot(entry)) < 20 && changedPixels(closed, r.shot(button)) >= 20; },
-                      10000))
-            return true;
-    }
-    return false;
+// A choice button's pop-up as the toolkit places it: the chosen entry over the button, the
+// others above and below it, one button height apart, the whole list moved inside the window.
+struct ChoicePopup {
+    Rect button;
+    int entries = 0, margin = 0;
+};
+ChoicePopup popupOf(const Road& r, uint32_t id) {
+    const int32_t k = r.controls ? findControl(r.controls, id) : -1;
+    if (k < 0) return {};
+    const Control& c = r.controls->items[k];
+    return {{c.x, c.y, c.width, c.height}, c.groupSize, int(c.extent)};
+}
+Rect popupEntry(const Road& r, const ChoicePopup& p, int from, int to) {
+    int32_t x = p.button.x, y = p.button.y - from * p.button.h;
+    placePopupGrid(&x, &y, p.button.w, p.entries * p.button.h, p.margin, r.layout.windowWidth, r.layout.windowHeight);
+    return {x, y + to * p.button.h, p.button.w, p.button.h};
+}
+
+// A choice button set from entry `from` to entry `to` with the mouse: a click opens the
+// pop-up; once it shows, the pointer moves onto the entry, which lights up under it, and a click
+// there chooses it: the pop-up goes, and the button shows another entry. (The rows under the
+// pop-up may be drawn anew for the choice: the entry's place is only checked to have changed.)
+bool chooseEntry(Road& r, const ChoicePopup& p, int from, int to, std::string* why) {
+    const Rect entry = popupEntry(r, p, from, to);
+    const Shot closed = r.settledShot(p.button), under = r.settledShot(entry);
+    const int x = entry.x + entry.w / 2, y = entry.y + entry.h / 2;
+    r.clickAt(p.button.x + p.button.w / 2, p.button.y + p.button.h / 2);
+    if (!r.waitForChange(under, 20)) return *why = "the choice pop-up did not open", false;
+    const Shot shown = r.settledShot(entry);
+    r.td.moveTo(r.main, x, y);
+    if (!r.waitForChange(shown, 20)) return *why = "the pop-up's entry " + std::to_string(to) + " did not light up under the pointer", false;
+    const Shot lit = r.settledShot(entry);
+    r.clickAt(x, y);
+    Shot button, place;
+    if (!waitUntil([&] {
+            button = r.shot(p.button), place = r.shot(entry);
+            return changedPixels(lit, place) >= 20 && changedPixels(closed, button) >= 20;
+        }, 60000))
+        return *why = "a click on entry " + std::to_string(to) + " of the pop-up chose nothing (the entry's place changed in " +
+                      std::to_string(changedPixels(lit, place)) + " pixels, the button in " +
+                      std::to_string(changedPixels(closed, button)) + ")", false;
+    return true;
 }
 
 // The side panel's tabs.
 constexpr uint32_t kRouteTab = 410, kObjectsTab = 411;
 
-// A tab of the side panel chosen: its button lights up, and the panel shows its pages. A click
-// that comes while the program is still busy with the last choice is given again.
+// A tab of the side panel chosen: its button lights up in the skin's orange (a hovered tab
+// only brightens), and the panel shows its pages. A click that comes while the program is still
+// busy with the last choice (a progress box takes every click meanwhile) is given again.
+bool tabLit(const Shot& button) {
+    int orange = 0;
+    for (uint32_t p : button.px) {
+        const int red = int(p >> 16 & 255), green = int(p >> 8 & 255), blue = int(p & 255);
+        orange += red > 140 && red - blue > 90 && green < red - 40;
+    }
+    return orange * 4 >= int(button.px.size());
+}
+
 bool chooseTab(Road& r, uint32_t tab, std::string* why) {
     const Rect button = r.controlRect(tab);
-    const Shot before = r.settledShot(button);
     for (int attempt = 0; attempt < 3; ++attempt) {
         r.clickControl(tab);
-        if (waitUntil([&] { return changedPixels(before, r.shot(button)) >= 100; }, 30000)) {
+        if (waitUntil([&] { return tabLit(r.shot(button)); }, 30000)) {
             r.settledShot(sidePanel(r));
             return true;
         }
     }
-    return *why = "the tab " + std::to_string(tab) + " did not open", false;
+    return *why = "the tab " + std::to_string(tab) + " did not light up", false;
 }
 
 // A place found in the places browser by its name and added to the current route as its
@@ -614,14 +654,19 @@ bool closeDialog(Road& r, const Rect& d, int x, int y, Shot* first) {
     return waitUntil([&] { return *first = r.shot(d), !dialogFrameIn(*first, *first, d); });
 }
 
+// The head object page's picture box.
+Rect headObjectBox(const Road& r) {
+    const LayoutRect& s = r.layout.sidePanel;
+    return {s.x + 17, s.y + 144, 96, 71};
+}
+
 // The object picker opened from the head object page; its turning view's rectangle.
 bool openPicker(Road& r, bool choose3dObject, Rect* dialog, Rect* preview, Shot* under, std::string* why) {
     if (!chooseTab(r, kObjectsTab, why)) return false;
     r.clickControl(kHeadObjectPage);
     r.settledShot(sidePanel(r));
     // "Select object" takes clicks once the waypoint's head object is a 3D object.
-    if (choose3dObject && !chooseEntry(r, r.controlRect(kHeadObjectKind), kCurrentEntry, kObjectEntry))
-        return *why = "the head object choice took no \"3D object\"", false;
+    if (choose3dObject && !chooseEntry(r, popupOf(r, kHeadObjectKind), kCurrentEntry, kObjectEntry, why)) return false;
     *dialog = dialogRect(r, kPickerW, kPickerH);
     *preview = {dialog->x + 10, dialog->y + 41, 520, 360};
     *under = r.settledShot(*dialog);
@@ -661,6 +706,10 @@ bool headObjectChosenInThePicker(Road& r, std::string* why) {
     if (!closedWithoutRemains(r, under, open, gone, preview, why)) return false;
     if (!r.waitForChange(panel, 300)) return *why = "the head object page did not change after the choice", false;
     r.settledShot(sidePanel(r));
+    // The picture box shows the object, no longer the empty placeholder it showed before.
+    r.headObjectBox = r.settledShot(headObjectBox(r));
+    if (changedPixelsIn(panel, r.headObjectBox, headObjectBox(r)) < 500)
+        return *why = "the head object's picture box still shows what it showed before the choice", false;
     saveStepPicture(r, "picker_closed");
     return chooseTab(r, kRouteTab, why);
 }
@@ -726,6 +775,69 @@ bool quitEndsWithinFiveSecondsOfYes(Road& r, std::string* why) {
     return true;
 }
 
+// The saved project as its file holds it, read by this process: the head objects its loader
+// asks the object catalogue for (by route and waypoint; this process builds none of them, so
+// their records read "could not be created" afterwards), and what the later steps compare.
+struct StoredProject {
+    bool loaded = false;
+    std::array<int, 2> points{};                   // waypoints of the first two routes
+    std::vector<std::pair<int, int>> headObjects;  // route and waypoint of each head object
+    int cameraProfile = 0;
+    std::vector<double> cameraKeys;                // the camera channels of every camera key
+    int frames = 0;
+    double frameRate = 0;
+    std::array<int, 3> video{};
+};
+
+std::vector<std::pair<int, int>>* headObjectsAsked = nullptr;
+KST::Object* recordHeadObject(const PoolObjectRecord* asked, int) {
+    for (int route = 0; route < kRouteCount && headObjectsAsked; ++route)
+        for (int i = 0; i < trackCount(route) && i < kMaxTrackPoints; ++i)
+            if (const WaypointRecord* w = trackRecord(route, i); w && &w->headObject == asked)
+                headObjectsAsked->push_back({route, i});
+    return nullptr;
+}
+
+// The movie's frames as the export counts them: the longest of the routes in use and of the
+// camera track, which the export's frames show (this process has no route objects, which the
+// program's count of the editor's frames asks for).
+int exportedFrames() {
+    const FrameViewRequest cameraTrack(FrameView::CameraTrack);
+    const int32_t kept = projectHeader.currentSlot;
+    int frames = cameraKeyCount() > 0 ? cameraTravelFrames() + cameraStayFrames() : 0;
+    for (int route = 0; route < kRouteCount; ++route) {
+        if (projectHeader.routeInUse[route] != 1) continue;
+        projectHeader.currentSlot = route;
+        frames = std::max(frames, routeTravelFrames() + routeStayFrames() + routePauseFrames());
+    }
+    projectHeader.currentSlot = kept;
+    return frames;
+}
+
+StoredProject readStoredProject(const fs::path& file) {
+    StoredProject p;
+    ProjectFileServices services{};
+    services.loadPoolObject = recordHeadObject;
+    setProjectFileServices(services);
+    headObjectsAsked = &p.headObjects;
+    resetProjectDefaults();
+    p.loaded = loadProject(file.u16string().c_str(), 0) == 0;
+    headObjectsAsked = nullptr;
+    setProjectFileServices(ProjectFileServices{});
+    if (!p.loaded) return p;
+    p.points = {trackCount(0), trackCount(1)};
+    p.cameraProfile = cameraProfile(projectHeader);
+    const TrackSlot& camera = trackSlots[kCameraSlot];
+    for (int i = 0; i < cameraKeyCount(); ++i)
+        for (int c = 2; c <= 7; ++c)
+            if (i < camera.channels[c].count) p.cameraKeys.push_back(camera.channels[c].keys[i].value);
+    recalculateAllTracks();
+    p.frames = exportedFrames();
+    p.frameRate = projectHeader.frameRate;
+    p.video = {int(projectHeader.videoWidth), int(projectHeader.videoHeight), int(projectHeader.pixelAspect)};
+    return p;
+}
+
 // Started again, "Open last project" brings the saved project back: on disk its routes are
 // the walk's (four clicked waypoints, the imported track), and the side panel shows the
 // same route and stage as when the program quit.
@@ -735,15 +847,16 @@ bool startAgainOpensTheProject(Road& r, std::string* why) {
     if (!startScreenShown(r, why)) return false;
     if (!chooseOnStartScreen(r, kStartOpenLastX)) return *why = "the main window did not open", false;
     if (!waitUntil([&] { return globeShown(r.viewShot()); }, 300000)) return *why = "no globe in the 3D view", false;
-    resetProjectDefaults();
-    if (loadProject(savedProject(r).u16string().c_str(), 0) != 0)
-        return *why = "the saved project does not load", false;
-    if (trackCount(0) != 4 || trackCount(1) < 2)
-        return *why = "the saved project holds " + std::to_string(trackCount(0)) + " and " +
-                      std::to_string(trackCount(1)) + " waypoints on its first two routes, not 4 and the track's",
+    const StoredProject saved = readStoredProject(savedProject(r));
+    if (!saved.loaded) return *why = "the saved project does not load", false;
+    if (saved.points[0] != 4 || saved.points[1] < 2)
+        return *why = "the saved project holds " + std::to_string(saved.points[0]) + " and " +
+                      std::to_string(saved.points[1]) + " waypoints on its first two routes, not 4 and the track's",
                false;
-    if (cameraKeyCount() < 2) return *why = "the saved project holds no camera track", false;
-    r.video = {int(projectHeader.videoWidth), int(projectHeader.videoHeight), int(projectHeader.pixelAspect)};
+    if (saved.cameraKeys.size() < 2 * 6) return *why = "the saved project holds no camera track", false;
+    r.video = saved.video;
+    r.cameraProfile = saved.cameraProfile;
+    r.cameraKeys = saved.cameraKeys;
     placeControls(r);
     Shot now;
     if (!waitUntil([&] { return changedPixels(r.sidePanelAtQuit, now = r.settledShot(sidePanel(r))) == 0; }))
@@ -822,6 +935,227 @@ bool realtimePreviewCancelCloses(Road& r, std::string* why) {
     return true;
 }
 
+// ---- The camera track, the saved head object, the movie ------------------------------------
+
+// The camera track made again as the user does: the Camera tab, and another "Camera profile"
+// chosen in its pop-up (the project's camera is the automatic one). The camera's view changes.
+constexpr uint32_t kCameraTab = 413, kCameraProfile = 752, kKeyStripArea = 219;
+
+bool cameraTrackFromTheProfile(Road& r, std::string* why) {
+    if (!chooseTab(r, kCameraTab, why)) return false;
+    const Shot view = r.settledShot(r.view());
+    const int to = r.cameraProfile == 2 ? 3 : 2;   // "Sideglance 45°", or 70° when 45° is chosen
+    const Shot strip = r.settledShot(r.controlRect(kKeyStripArea));
+    if (!chooseEntry(r, popupOf(r, kCameraProfile), r.cameraProfile, to, why)) return false;
+    r.cameraProfile = to;
+    if (!r.waitForChange(view, int(view.px.size() / 20)))
+        return *why = "the camera's view stayed as it was after the new camera profile", false;
+    // The key strip's pictures of the new track are made under a progress box, which takes
+    // every click meanwhile: the user waits for them.
+    if (!r.waitForChange(strip, 500, 300000)) return *why = "the key strip kept the pictures of the old track", false;
+    r.settledShot(r.controlRect(kKeyStripArea), 300000);
+    r.settledShot(r.view());
+    return chooseTab(r, kRouteTab, why);
+}
+
+// Save: the opened project is written where it was opened, and the file holds the head object
+// on the waypoint it was chosen for (the last of the second route), the new camera profile and
+// the camera track made from it.
+bool saveKeepsTheHeadObjectAndTheTrack(Road& r, std::string* why) {
+    std::error_code ec;
+    const auto before = fs::last_write_time(savedProject(r), ec);
+    r.clickControl(kSaveButton);
+    if (!waitUntil([&] { return fs::last_write_time(savedProject(r), ec) != before && !ec; }, 60000))
+        return *why = "Save did not write " + savedProject(r).string(), false;
+    const StoredProject saved = readStoredProject(savedProject(r));
+    if (!saved.loaded) return *why = "the saved project does not load", false;
+    const std::pair<int, int> chosen{1, saved.points[1] - 1};
+    if (saved.headObjects != std::vector<std::pair<int, int>>{chosen}) {
+        std::string found;
+        for (const auto& [route, point] : saved.headObjects)
+            found += " " + std::to_string(route + 1) + "/" + std::to_string(point + 1);
+        return *why = "the saved head objects (route/waypoint):" + (found.empty() ? std::string(" none") : found) +
+                      ", not route 2's last waypoint " + std::to_string(chosen.second + 1), false;
+    }
+    if (saved.cameraProfile != r.cameraProfile)
+        return *why = "the saved camera profile is " + std::to_string(saved.cameraProfile) + ", not the chosen " +
+                      std::to_string(r.cameraProfile), false;
+    if (saved.cameraKeys.size() < 2 * 6 || saved.cameraKeys == r.cameraKeys)
+        return *why = "the saved camera track is not one made from the new profile", false;
+    r.movieFrames = saved.frames;
+    r.frameRate = saved.frameRate;
+    if (r.movieFrames < 2) return *why = "the saved project's movie has " + std::to_string(r.movieFrames) + " frames", false;
+    return true;
+}
+
+// "Export video": the video output settings with a format (and the image sequence's picture
+// format) chosen in their pop-ups, Ok, and the file typed into the chooser.
+constexpr uint32_t kExportButton = 416;
+constexpr int kVideoW = 436, kVideoH = 448, kVideoOkX = 230 + 46, kVideoOkY = 409 + 12;
+constexpr int kVideoChoiceX = 200, kVideoFormatY = 65, kVideoImageTypeY = 121, kVideoChoiceW = 215,
+              kVideoChoiceH = 24, kVideoPopupMargin = 9, kImageTypes = 7, kPngImages = 2;
+
+bool exportThroughTheDialogs(Road& r, VideoOutputFormat format, int imageType, const fs::path& file,
+                             std::string* why) {
+    const Rect d = dialogRect(r, kVideoW, kVideoH);
+    r.clickControl(kExportButton);
+    if (!waitForDialog(r, d)) return *why = "Export video opened no video output settings", false;
+    // A project that is not DV-sized is offered the formats after the DV ones.
+    const int first = dvOnlyMovieFormats(), offered = int(VideoOutputFormat::Count) - first;
+    auto choice = [&](int y, int entries) {
+        return ChoicePopup{{d.x + kVideoChoiceX, d.y + y, kVideoChoiceW, kVideoChoiceH}, entries, kVideoPopupMargin};
+    };
+    if (r.movieFormat != int(format) &&
+        !chooseEntry(r, choice(kVideoFormatY, offered), r.movieFormat - first, int(format) - first, why))
+        return false;
+    r.movieFormat = int(format);
+    if (imageType >= 0 && imageType != r.imageType &&
+        !chooseEntry(r, choice(kVideoImageTypeY, kImageTypes), r.imageType, imageType, why))
+        return false;
+    if (imageType >= 0) r.imageType = imageType;
+    r.clickAt(d.x + kVideoOkX, d.y + kVideoOkY);
+    if (!waitForDialogGone(r, d)) return *why = "Ok did not close the video output settings", false;
+    return chooseFileByTyping(r, file, why);
+}
+
+// The export's progress box, centred over the main window as it places itself.
+Rect progressRect(const Road& r) { return dialogRect(r, 480, 155); }
+
+// The exported frames show the movie: none blank, and the camera's flight changes them.
+bool framesShowTheMovie(const std::vector<std::vector<uint8_t>>& frames, std::string* why) {
+    int changing = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::vector<uint32_t> colours;
+        for (size_t k = 0; k + 2 < frames[i].size() && colours.size() < 16; k += 3 * 7) {
+            const uint32_t c = uint32_t(frames[i][k]) << 16 | uint32_t(frames[i][k + 1]) << 8 | frames[i][k + 2];
+            if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+        }
+        if (colours.size() < 16) return *why = "frame " + std::to_string(i + 1) + " is blank", false;
+        if (i > 0) {
+            int differ = 0;
+            for (size_t k = 0; k < frames[i].size(); ++k) differ += std::abs(int(frames[i][k]) - int(frames[i - 1][k])) > 24;
+            changing += differ >= 150;
+        }
+    }
+    if (changing * 4 < int(frames.size()))
+        return *why = "only " + std::to_string(changing) + " of " + std::to_string(frames.size()) +
+                      " frames differ from the frame before", false;
+    return true;
+}
+
+// What ffprobe tells of a movie or of the image sequence's first picture.
+bool probedAsTheProject(const Road& r, const fs::path& file, bool rate, std::string* why) {
+    const MovieProbe probe = probeMovie(file);
+    const auto* video = probe.stream("video");
+    if (!video) return *why = "ffprobe reads no video from " + file.string(), false;
+    auto field = [&](const char* name) {
+        const auto it = video->find(name);
+        return it == video->end() ? std::string() : it->second;
+    };
+    if (field("width") != std::to_string(r.video[0]) || field("height") != std::to_string(r.video[1]))
+        return *why = file.filename().string() + " is " + field("width") + " x " + field("height") + ", not " +
+                      std::to_string(r.video[0]) + " x " + std::to_string(r.video[1]), false;
+    if (!rate) return true;
+    if (field("nb_read_packets") != std::to_string(r.movieFrames))
+        return *why = file.filename().string() + " holds " + field("nb_read_packets") + " frames, not the project's " +
+                      std::to_string(r.movieFrames), false;
+    const std::string fps = field("r_frame_rate");
+    const size_t slash = fps.find('/');
+    const double probed = slash == std::string::npos ? 0 : std::atof(fps.c_str()) / std::atof(fps.c_str() + slash + 1);
+    if (std::abs(probed - r.frameRate) > 0.01)
+        return *why = file.filename().string() + " runs at " + fps + " frames per second, not " +
+                      std::to_string(r.frameRate), false;
+    return true;
+}
+
+// The export has ended once its progress box has gone from the window.
+bool progressBoxGone(const Road& r, const Shot& during) {
+    return waitUntil([&] { return changedPixels(during, r.settledShot(progressRect(r), 10000)) > int(during.px.size() / 4); },
+                     60000);
+}
+
+fs::path exportedMovie(const Road& r) { return r.files / "road.mp4"; }
+
+// MP4: the movie has the project's frames, size and rate, and its pictures show the flight.
+bool exportWritesTheMp4(Road& r, std::string* why) {
+    if (!exportThroughTheDialogs(r, VideoOutputFormat::Mp4, -1, exportedMovie(r), why)) return false;
+    const Shot during = r.shot(progressRect(r));
+    // The movie is renamed into place once it is whole: ffprobe reads it then.
+    if (!waitUntil([&] { return probeMovie(exportedMovie(r)).stream("video") != nullptr; }, 600000))
+        return *why = "no movie at " + exportedMovie(r).string() + " within ten minutes", false;
+    if (!progressBoxGone(r, during)) return *why = "the export's progress box stayed after the movie was written", false;
+    if (!probedAsTheProject(r, exportedMovie(r), true, why)) return false;
+    return framesShowTheMovie(decodeFrames(exportedMovie(r), "rgb24", r.video[0], r.video[1]), why);
+}
+
+// PNG image sequence: one picture of the movie's size per frame, numbered from 1.
+fs::path sequenceBase(const Road& r) { return r.files / "frames" / "road"; }
+fs::path sequencePicture(const Road& r, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "road_%05d.png", number);
+    return sequenceBase(r).parent_path() / name;
+}
+int picturesWritten(const Road& r) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(sequenceBase(r).parent_path(), ec)) n += e.path().extension() == ".png";
+    return n;
+}
+
+bool exportWritesThePngSequence(Road& r, std::string* why) {
+    fs::create_directories(sequenceBase(r).parent_path());
+    if (!exportThroughTheDialogs(r, VideoOutputFormat::ImageSequence, kPngImages, sequenceBase(r), why)) return false;
+    const Shot during = r.shot(progressRect(r));
+    if (!waitUntil([&] { return picturesWritten(r) >= r.movieFrames; }, 600000))
+        return *why = std::to_string(picturesWritten(r)) + " pictures of " + std::to_string(r.movieFrames) +
+                      " written within ten minutes", false;
+    if (!progressBoxGone(r, during)) return *why = "the export's progress box stayed after the pictures were written", false;
+    if (picturesWritten(r) != r.movieFrames || !fs::exists(sequencePicture(r, r.movieFrames)))
+        return *why = std::to_string(picturesWritten(r)) + " pictures written, not one for each of the " +
+                      std::to_string(r.movieFrames) + " frames numbered from 1", false;
+    if (!probedAsTheProject(r, sequencePicture(r, 1), false, why)) return false;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int k = 1; k <= r.movieFrames; ++k) {
+        auto one = decodeFrames(sequencePicture(r, k), "rgb24", r.video[0], r.video[1]);
+        if (one.size() != 1) return *why = sequencePicture(r, k).filename().string() + " does not decode", false;
+        frames.push_back(std::move(one[0]));
+    }
+    return framesShowTheMovie(frames, why);
+}
+
+// After an export the object picker still shows the turning model in its view (not a piece of
+// the globe), and Cancel leaves the chosen object in the page's picture box.
+constexpr int kPickerCancelX = 769 + 46;
+
+bool pickerAfterAnExportShowsTheModel(Road& r, std::string* why) {
+    Rect d, preview;
+    Shot under;
+    if (!openPicker(r, false, &d, &preview, &under, why)) return false;
+    saveStepPicture(r, "picker_after_export");
+    if (!modelShown(r, preview, why)) return false;
+    Shot gone;
+    if (!closeDialog(r, d, d.x + kPickerCancelX, d.y + kPickerOkY, &gone))
+        return *why = "Cancel did not close the object picker", false;
+    const Shot box = r.settledShot(headObjectBox(r));
+    if (changedPixels(r.headObjectBox, box) * 20 > int(box.px.size()))
+        return *why = "the head object's picture box differs from the chosen object's in " +
+                      std::to_string(changedPixels(r.headObjectBox, box)) + " pixels", false;
+    return chooseTab(r, kRouteTab, why);
+}
+
+// Started again, the head object is back on its waypoint: its picture box shows it.
+bool startAgainShowsTheHeadObject(Road& r, std::string* why) {
+    if (!startAgainOpensTheProject(r, why)) return false;
+    if (!chooseTab(r, kObjectsTab, why)) return false;
+    r.clickControl(kHeadObjectPage);
+    r.settledShot(sidePanel(r));
+    const Shot box = r.settledShot(headObjectBox(r));
+    if (changedPixels(r.headObjectBox, box) * 20 > int(box.px.size()))
+        return *why = "after the start again the head object's picture box differs from the chosen object's in " +
+                      std::to_string(changedPixels(r.headObjectBox, box)) + " pixels", false;
+    return chooseTab(r, kRouteTab, why);
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -845,6 +1179,15 @@ const RoadStep kRoad[] = {
     {"RealtimePreviewCancelCloses", nullptr, realtimePreviewCancelCloses},
     {"PlaceFoundAndAddedAsWaypoint", nullptr, placeFoundAndAddedAsWaypoint},
     {"HeadObjectChosenInThePicker", nullptr, headObjectChosenInThePicker},
+    {"CameraTrackFromTheProfile", nullptr, cameraTrackFromTheProfile},
+    {"SaveKeepsHeadObjectAndTrack", nullptr, saveKeepsTheHeadObjectAndTheTrack},
+    {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
+    {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
+    {"PickerAfterAnExport",
+     "after an export the object picker's view shows a hazy piece of the globe, not the turning model",
+     pickerAfterAnExportShowsTheModel},
+    {"QuitAgain", nullptr, quitEndsWithinFiveSecondsOfYes},
+    {"StartAgainShowsTheHeadObject", nullptr, startAgainShowsTheHeadObject},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {
@@ -858,6 +1201,11 @@ protected:
         fs::create_directories(road->home);
         fs::create_directories(road->files);
         setenv("XDG_DATA_HOME", road->home.c_str(), 1);
+        // The video output settings as a first start stores them.
+        auto settings = std::make_unique<SettingsBlock>();
+        setDefaultSettings(*settings, u"");
+        road->movieFormat = settings->videoOutputFormat;
+        road->imageType = settings->imageSequenceType;
     }
     static void TearDownTestSuite() {
         std::printf("The main road, step by step:\n%s", road->log.c_str());

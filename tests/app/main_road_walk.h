@@ -96,6 +96,12 @@ struct Road {
     Shot sidePanelAtQuit;              // the side panel as the program quit
     std::string savedTitle;            // the main window's title once the project was saved
     Shot pickerPreview;                // the object picker's view of the chosen head object
+    Shot headObjectBox;                // the head object page's picture box once the object was chosen
+    int cameraProfile = 0;             // the camera profile's entry, as the project was opened
+    std::vector<double> cameraKeys;    // the camera track's key values, as the project was opened
+    int movieFormat = 0, imageType = 0;   // the video output settings as the program stores them
+    int movieFrames = 0;               // the frames of the saved project's movie
+    double frameRate = 0;              // and their rate
     std::array<int, 3> video{320, 240, 0};   // the project's movie: width, height, pixel aspect
     std::vector<std::pair<int, int>> waypoints;   // window points clicked on the globe
     bool broken = false;               // a step failed: the rest of the walk is skipped
