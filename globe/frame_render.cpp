@@ -22,6 +22,7 @@
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/scene_internal.h"
 
 namespace KST {
 
@@ -250,6 +251,7 @@ int Earth::renderFrame(uint8_t* buffer, int width, int height, int mode, int fie
     if (focalLengthUniform) focalLengthUniform->set(float(range * (float(dofFocus) / 50.0)));
     if (depthOfFieldUniform) depthOfFieldUniform->set(float(dofStrength / 200.0));
     if (dofOnUniform) dofOnUniform->set(float(dofEnabled));
+    useBlurPasses(*this, dofEnabled != 0);
     if (screenSizeUniform && width != 0 && height != 0)
         screenSizeUniform->set(osg::Vec2f(float(width), float(height)));
     frame(waitForPaging);

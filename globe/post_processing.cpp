@@ -1,7 +1,9 @@
 // Post-processing of the main image: the resolve pass of the post camera
 // reads the (possibly multisampled) main target into a mipmapped texture, a
 // vertical and a horizontal blur pass apply the depth of field, the last one
-// into the window. One blur program serves both blur passes.
+// into the window. One blur program serves both blur passes. Without depth of
+// field both blur passes would only copy: the vertical one is left out and the
+// last one copies the resolved picture into the window.
 #include <osg/Geode>
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
@@ -63,7 +65,33 @@ void setPassInputs(osg::Geode* quad, osg::Texture* color, osg::Texture* depth, o
     ss->setAttribute(program);
 }
 
+osg::Texture* colourTarget(osg::Camera* camera) {
+    auto& attachments = camera->getBufferAttachmentMap();
+    auto it = attachments.find(osg::Camera::COLOR_BUFFER);
+    return it == attachments.end() ? nullptr : it->second._texture.get();
+}
+
 }  // namespace
+
+void useBlurPasses(Earth& earth, bool blurring) {
+    if (!earth.postCamera || !earth.blurCamera || !earth.postView || !earth.postView->getSceneData()) return;
+    osg::Group* passes = earth.postView->getSceneData()->asGroup();
+    const unsigned last = passes ? passes->getChildIndex(earth.blurCamera.get()) + 1 : 0;
+    osg::Camera* finalBlur = last && last < passes->getNumChildren() ? passes->getChild(last)->asCamera() : nullptr;
+    osg::Node* finalQuad = finalBlur && finalBlur->getNumChildren() ? finalBlur->getChild(0) : nullptr;
+    osg::Texture* resolved = colourTarget(earth.postCamera.get());
+    osg::Texture* blurred = colourTarget(earth.blurCamera.get());
+    if (!finalQuad || !resolved || !blurred) return;
+    osg::StateSet* ss = finalQuad->getOrCreateStateSet();
+    osg::Texture* wanted = blurring ? blurred : resolved;
+    if (ss->getTextureAttribute(kColorUnit, osg::StateAttribute::TEXTURE) == wanted) return;
+    ss->setTextureAttribute(kColorUnit, wanted);
+    earth.blurCamera->setNodeMask(blurring ? ~0u : 0u);
+    // The resolved picture's mipmaps serve the blur alone.
+    earth.postCamera->getBufferAttachmentMap()[osg::Camera::COLOR_BUFFER]._mipMapGeneration = blurring;
+    resolved->setFilter(osg::Texture::MIN_FILTER,
+                        blurring ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
+}
 
 const char* resolveShaderFile(bool multisample) {
     return multisample ? "postprocessing/multisample_fs.glsl" : "postprocessing/regular_fs.glsl";

@@ -17,6 +17,9 @@ class Earth;
 // postCamera, blurCamera and the shared uniforms.
 void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width, int height,
                          osg::Texture* mainColor, osg::Texture* mainDepth, bool radeon);
+// The blur passes with depth of field on; off, the vertical one is left out
+// and the last one copies the resolved picture into the window.
+void useBlurPasses(Earth& earth, bool blurring);
 // The shadowed globe scene, ocean, reflection group, dynamic light and clouds
 // under worldGroup.
 void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuffers, int width, int height);

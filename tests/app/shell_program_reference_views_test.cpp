@@ -876,4 +876,62 @@ TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// How much a picture changes from pixel to pixel in the middle half of the
+// frame: the mean absolute step to the right and downwards, in grey levels.
+double pixelSteps(const View& v) {
+    double sum = 0;
+    int n = 0;
+    for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y)
+        for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x, ++n)
+            sum += std::abs(luminance(v.picture.at(x + 1, y)) - luminance(v.picture.at(x, y))) +
+                   std::abs(luminance(v.picture.at(x, y + 1)) - luminance(v.picture.at(x, y)));
+    return sum / n;
+}
+
+// Depth of field, set through the program's own setter (the Optical FX
+// knobs' and the undo's): the whole globe with its focus on the ground below
+// the camera keeps its detail, and with the focus a tenth of the way there
+// the same ground is blurred, far smoother. Without depth of field the blur
+// passes would only copy: the vertical one draws no pass and the picture is
+// byte for byte the one of all three passes copying (depth of field on at
+// strength 0).
+TEST_F(ReferenceViewsTest, DepthOfFieldBlursOutOfFocusAndWithoutItDrawsNoBlurPass) {
+    ASSERT_TRUE(rendering_);
+    const auto setDof = undoServices().setDof;
+    ASSERT_TRUE(setDof);
+    ASSERT_TRUE(KST::theEarth->blurCamera.valid());
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    osg::ref_ptr<PassCounter> blurs = new PassCounter;
+    KST::theEarth->blurCamera->setInitialDrawCallback(blurs.get());
+    setDof(0, 0);
+    const View off = render("dof_off");
+    EXPECT_EQ(blurs->passes, 0) << "a blur pass drawn without depth of field";
+    setDof(0, 1);
+    setDof(1, 0);
+    const View copied = render("dof_strength_zero");
+    EXPECT_GT(blurs->passes, 0) << "depth of field on without its blur pass";
+    size_t differing = 0;
+    for (size_t k = 0; k < off.picture.rgb.size(); ++k) differing += off.picture.rgb[k] != copied.picture.rgb[k];
+    EXPECT_EQ(differing, 0u) << "bytes that the left-out blur pass changes";
+
+    setDof(1, 100);
+    setDof(2, 50);  // the focus at the camera's range: the ground below
+    const View focused = render("dof_focused");
+    setDof(2, 5);
+    const View blurred = render("dof_out_of_focus");
+    setDof(0, 0);
+    setDof(1, 50);
+    setDof(2, 50);
+    KST::theEarth->blurCamera->setInitialDrawCallback(nullptr);
+    KST::theEarth->setOceanEnabled(true);
+    const double sharp = pixelSteps(off), inFocus = pixelSteps(focused), outOfFocus = pixelSteps(blurred);
+    std::printf("steps between pixels: without depth of field %.3f, in focus %.3f, out of focus %.3f\n", sharp,
+                inFocus, outOfFocus);
+    ASSERT_GT(sharp, 0.5) << "no detail to blur";
+    EXPECT_GT(inFocus, 0.8 * sharp) << "the ground in focus blurred";
+    EXPECT_LT(outOfFocus, 0.6 * inFocus) << "the ground out of focus is not smoother";
+}
+
 }  // namespace
