@@ -5,7 +5,7 @@
 //   --size WxH       the view's size in pixels
 #include <cstdio>
 
-#include "app/app.h"
+#include "app/globe_view/app.h"
 #include "geo/geo.h"
 #include "platform/edition.h"
 #include "platform/platform.h"

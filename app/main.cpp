@@ -4,8 +4,8 @@
 // user (and written to standard error) when startUp returns them.
 #include <cstdio>
 
-#include "app/shell.h"
-#include "app/shell_wiring.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 

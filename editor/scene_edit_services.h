@@ -9,7 +9,7 @@
 //
 // A null entry does nothing and answers null, false or 0. Tests install
 // recording fakes; the program fills the globe's entries with
-// fillSceneEditGlobe (app/scene_edit_globe.h). Nothing here names an
+// fillSceneEditGlobe (app/wiring/scene_edit_globe.h). Nothing here names an
 // OpenSceneGraph or X11 type: scene objects are opaque pointers.
 #pragma once
 

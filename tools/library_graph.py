@@ -2,8 +2,9 @@
 """Prints the graph of our libraries by floor and fails on an upward edge.
 
 Every top-level folder of the source tree stands on a floor (kFloors below,
-lowest first). A folder may use only folders on lower floors: through the
-libraries its CMake targets link (the list the configure step writes to
+lowest first); a folder split into wings (app/shell, app/commands, ...) has a
+floor for each wing, and its own top level stands above them. A folder may use
+only folders on lower floors: through the libraries its CMake targets link (the list the configure step writes to
 <build>/library_graph.txt) and through the headers its files include. Libraries
 inside one folder may use each other. An edge that runs to the same or a higher
 floor is upward and fails the check, unless kAllowed names it with its reason.
@@ -28,7 +29,11 @@ kFloors = [
     ("scene",),                                     # objects on the globe, routes, catalogue models
     ("globe",),                                     # the globe, its camera, shadows, routes program
     ("sky", "export"),                              # sky parts on the globe; export runs
-    ("app",),                                       # the program: may use every folder
+    ("app/controls", "app/globe_view"),             # the main window's control tables; the globe's window
+    ("app/shell",),                                 # start-up, the loop, keys and pointer, the command registry
+    ("app/commands",),                              # what the controls do
+    ("app/wiring",),                                # the one wiring function
+    ("app",),                                       # the program's mains: may use every folder
     ("bench",),                                     # benchmarks: built on request, above the program
 ]
 
@@ -53,8 +58,16 @@ def floorOf():
     return floors
 
 
-def readLibraries(graphFile):
-    """Returns {library: (top-level folder, [linked libraries])}."""
+def folderOf(path, floors):
+    """The floor folder a path lies in: its wing when its folder has wings, else its top-level folder."""
+    parts = path.split("/")
+    if len(parts) > 2 and "/".join(parts[:2]) in floors:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def readLibraries(graphFile, floors):
+    """Returns {library: (floor folder, [linked libraries])}."""
     libraries = {}
     with open(graphFile, encoding="utf-8") as f:
         for line in f:
@@ -62,28 +75,31 @@ def readLibraries(graphFile):
             if len(parts) != 3:
                 continue
             name, folder, links = parts
-            libraries[name] = (folder.split("/")[0], links.split())
+            libraries[name] = (folderOf(folder + "/", floors), links.split())
     return libraries
 
 
-def includeEdges(sourceDir, folders):
+def includeEdges(sourceDir, floors):
     """Returns ({(from folder, to folder): first file that includes across},
     [(file, include) for every include of one of our folders naming no file])."""
     edges = {}
     missing = []
-    for folder in sorted(folders):
-        root = os.path.join(sourceDir, folder)
+    tops = sorted({folder.split("/")[0] for folder in floors})
+    for top in tops:
+        root = os.path.join(sourceDir, top)
         for dirPath, dirNames, fileNames in os.walk(root):
             dirNames.sort()
             for fileName in sorted(fileNames):
                 if not fileName.endswith(kSourceSuffixes):
                     continue
                 path = os.path.join(dirPath, fileName)
+                folder = folderOf(os.path.relpath(path, sourceDir), floors)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 for included, target in kIncludePattern.findall(text):
-                    if target not in folders:
+                    if target not in tops:
                         continue
+                    target = folderOf(included, floors)
                     if not any(os.path.isfile(os.path.join(sourceDir, root, included)) for root in kIncludeRoots):
                         missing.append((os.path.relpath(path, sourceDir), included))
                     if target != folder:
@@ -97,7 +113,7 @@ def main(argv):
         return 2
     sourceDir, graphFile = argv[1], argv[2]
     floors = floorOf()
-    libraries = readLibraries(graphFile)
+    libraries = readLibraries(graphFile, floors)
 
     failures = []
     for name, (folder, _) in sorted(libraries.items()):
@@ -109,7 +125,7 @@ def main(argv):
         for link in links:
             if link in libraries and libraries[link][0] != folder:
                 edges.setdefault((folder, libraries[link][0]), f"{name} links {link}")
-    includes, missing = includeEdges(sourceDir, set(floors))
+    includes, missing = includeEdges(sourceDir, floors)
     for edge, where in includes.items():
         edges.setdefault(edge, f"{where} includes {edge[1]}/")
     for where, included in missing:

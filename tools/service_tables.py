@@ -4,7 +4,7 @@
 A service table is a struct of function pointers in a library header that has
 a process-wide instance (an `extern` object or a `const Table& name()` getter);
 a hook is a lone `extern` function pointer. The program fills both in its one
-wiring function (app/shell_wiring.cpp). This script prints every table with
+wiring function (app/wiring/shell_wiring.cpp). This script prints every table with
 its entries and fails on:
   - an entry name that stands in two tables (one capability, one table),
   - an entry with an unnamed parameter (`void (*f)(int, int)`).

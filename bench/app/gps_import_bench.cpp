@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/commands.h"
-#include "app/commands_push.h"
-#include "app/shell.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell.h"
 #include "editor/layout.h"
 #include "files/files.h"
 #include "gui/gui.h"

@@ -38,8 +38,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/shell.h"
-#include "app/shell_wiring.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring.h"
 #include "editor/layout.h"
 #include "gui/control.h"
 #include "gui/gui.h"

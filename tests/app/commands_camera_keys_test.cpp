@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/commands_camera_keys.h"
+#include "app/commands/commands_camera_keys.h"
 #include "commands_push_fakes.h"
 #include "platform/edition.h"
 #include "platform/global_lock.h"

@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
-#include "app/commands.h"
-#include "app/commands_choice.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
 #include "app/shell_harness.h"
-#include "app/shell_internal.h"
+#include "app/shell/shell_internal.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"

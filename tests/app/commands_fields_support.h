@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "app/commands.h"
-#include "app/commands_fields.h"
-#include "app/main_controls.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_fields.h"
+#include "app/controls/main_controls.h"
 #include "app/shell_harness.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_gps.h"
+#include "app/commands/commands_gps.h"
 #include "commands_push_fakes.h"
 #include "platform/edition.h"
 

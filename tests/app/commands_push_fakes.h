@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/commands_push.h"
-#include "app/shell_internal.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell_internal.h"
 #include "editor/route_edit.h"
 #include "files/files.h"
 #include "platform/platform.h"

@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/commands_choice.h"
-#include "app/commands_fields.h"
-#include "app/commands_push.h"
-#include "app/shell_internal.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/commands/commands_fields.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell_internal.h"
 #include "editor/settings_memory.h"
 #include "files/settings.h"
 #include "globe/earth.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/commands_push_objects_internal.h"
+#include "app/commands/commands_push_objects_internal.h"
 #include "commands_push_scene_fakes.h"
 #include "editor/settings_memory.h"
 #include "platform/edition.h"

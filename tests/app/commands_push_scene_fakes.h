@@ -16,8 +16,8 @@
 #include <set>
 #include <string>
 
-#include "app/commands_choice.h"
-#include "app/commands_fields.h"
+#include "app/commands/commands_choice.h"
+#include "app/commands/commands_fields.h"
 #include "commands_push_fakes.h"
 #include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"

@@ -4,7 +4,7 @@
 // on change, none), the knob, the value field, the setter call, and undo back.
 #include "app/commands_fields_support.h"
 
-#include "app/commands_steppers.h"
+#include "app/commands/commands_steppers.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // then the toggles with bodies of their own.
 #include "app/commands_fields_support.h"
 
-#include "app/commands_toggles_internal.h"
+#include "app/commands/commands_toggles_internal.h"
 #include "globe/camera_panel.h"
 
 #include <cstring>

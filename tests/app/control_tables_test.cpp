@@ -3,9 +3,9 @@
 // minus and plus buttons step it, as the push-button list and the placement
 // passes name it, and as the side panel's groups show it. Any two tables that
 // speak of the same control must agree.
-#include "app/commands_push.h"
-#include "app/commands_steppers.h"
-#include "app/main_controls_rows.h"
+#include "app/commands/commands_push.h"
+#include "app/commands/commands_steppers.h"
+#include "app/controls/main_controls_rows.h"
 
 #include "editor/captions.h"
 #include "editor/control_placement_tables.h"

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
-#include "app/shell_wiring_internal.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring_internal.h"
 #include "files/project_file.h"
 #include "globe/earth.h"
 #include "globe/scene.h"

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
-#include "app/main_controls.h"
+#include "app/globe_view/app.h"
+#include "app/controls/main_controls.h"
 #include "gui/control.h"
 #include "support/test_stores.h"
 

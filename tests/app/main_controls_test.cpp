@@ -1,7 +1,7 @@
 // The main window's controls: the invariants of the whole set (typed here, not
 // read from the tables), the edge cases of each area as rows, the shared text
 // lines, the package choice 3700, the golden dumps, and freeing what was made.
-#include "app/main_controls.h"
+#include "app/controls/main_controls.h"
 
 #include "editor/captions.h"
 #include "editor/layout.h"

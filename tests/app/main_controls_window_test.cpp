@@ -1,9 +1,9 @@
 // The main controls in a real window on the virtual display: the eleven
 // toolbar buttons shown at creation reach the screen with their skin images,
 // and the shell's pointer handling shows their hints in the bottom bar.
-#include "app/main_controls.h"
+#include "app/controls/main_controls.h"
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "editor/layout.h"
 #include "files/files.h"
 #include "gui/gui.h"

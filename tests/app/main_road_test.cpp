@@ -14,7 +14,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/main_controls.h"
+#include "app/controls/main_controls.h"
 #include "dialogs/realtime_preview.h"
 #include "editor/control_layout.h"
 #include "editor/panel/side_panel.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/main_controls.h"
+#include "app/controls/main_controls.h"
 #include "editor/control_layout.h"
 #include "gui/gui.h"
 #include "platform/edition.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/commands.h"
-#include "app/shell.h"
+#include "app/commands/commands.h"
+#include "app/shell/shell.h"
 #include "app/shell_harness.h"
 #include "platform/edition.h"
 #include "platform/platform.h"

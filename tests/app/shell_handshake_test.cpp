@@ -1,8 +1,8 @@
 // The start screen's handshake with a thread in the start screen's place:
 // texts taken in order, the choice ending the wait, a closed or ended start
-// screen ending every wait. Needs nothing but app/start_screen_handshake.cpp,
+// screen ending every wait. Needs nothing but app/shell/start_screen_handshake.cpp,
 // so it also builds alone under ThreadSanitizer:
-//   g++ -std=c++17 -fsanitize=thread -I. app/start_screen_handshake.cpp tests/app/shell_handshake_test.cpp -lgtest -lgtest_main -pthread
+//   g++ -std=c++17 -fsanitize=thread -I. app/shell/start_screen_handshake.cpp tests/app/shell_handshake_test.cpp -lgtest -lgtest_main -pthread
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 
 namespace {
 

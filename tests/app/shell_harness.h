@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "animation/animation.h"
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "editor/layout.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"

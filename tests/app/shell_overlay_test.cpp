@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/shell_internal.h"
+#include "app/shell/shell_internal.h"
 #include "files/settings.h"
 #include "shell_harness.h"
 

@@ -12,8 +12,8 @@
 
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
-#include "app/commands.h"
-#include "app/commands_choice.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
 #include "gui/control.h"
 #include "editor/minimap.h"
 #include "editor/route_edit.h"

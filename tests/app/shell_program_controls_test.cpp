@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "files/settings.h"
 #include "editor/captions.h"
 #include "editor/minimap.h"

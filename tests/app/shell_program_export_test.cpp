@@ -16,8 +16,8 @@
 #include "tests/app/shell_program_fixture.h"
 
 #include "animation/animation.h"
-#include "app/commands_fields.h"
-#include "app/commands_push.h"
+#include "app/commands/commands_fields.h"
+#include "app/commands/commands_push.h"
 #include "editor/route_objects.h"
 #include "export/export_run.h"
 #include "export/frame_composition.h"

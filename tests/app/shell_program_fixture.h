@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/shell.h"
-#include "app/shell_wiring.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring.h"
 #include "editor/layout.h"
 #include "files/project_file.h"
 #include "platform/edition.h"

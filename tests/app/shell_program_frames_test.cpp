@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "app/shell.h"
-#include "app/shell_wiring.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "gui/control.h"

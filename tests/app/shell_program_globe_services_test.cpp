@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/commands_push.h"
+#include "app/commands/commands_push.h"
 #include "dialogs/dialog_frame.h"
 #include "editor/editor_scene.h"
 #include "editor/route_objects.h"

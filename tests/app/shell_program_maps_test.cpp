@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/commands_push.h"
-#include "app/shell_internal.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell_internal.h"
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "gui/control.h"

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/commands_choice.h"
-#include "app/commands_push.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/commands/commands_push.h"
 #include "dialogs/dialog_frame.h"
 #include "editor/route_objects.h"
 #include "files/files.h"

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "animation/animation.h"
-#include "app/commands.h"
-#include "app/commands_choice.h"
-#include "app/commands_push.h"
-#include "app/shell_internal.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell_internal.h"
 #include "files/project_file.h"
 #include "editor/layout.h"
 #include "editor/preview.h"

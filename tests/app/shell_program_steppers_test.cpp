@@ -2,7 +2,7 @@
 // stepped value in its value label as the side panel's painter draws it.
 #include <vector>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "editor/control_registry.h"
 #include "editor/panel/side_panel.h"
 #include "editor/timeline.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "app/shell_wiring.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring.h"
 #include "dialogs/places.h"
 #include "platform/edition.h"
 

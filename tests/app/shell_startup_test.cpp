@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/commands_push.h"
+#include "app/commands/commands_push.h"
 #include "app/shell_harness.h"
 #include "editor/layout.h"
 #include "project/header_fields.h"

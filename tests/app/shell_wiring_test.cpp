@@ -3,10 +3,10 @@
 // tables fill, and each dialog opened through its entry on the program's
 // records with scripted input.
 #include "animation/frame_pose.h"
-#include "app/commands_fields.h"
-#include "app/commands_push.h"
-#include "app/shell.h"
-#include "app/shell_wiring.h"
+#include "app/commands/commands_fields.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "files/files.h"

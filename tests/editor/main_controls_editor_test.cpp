@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_controls.h"
+#include "app/controls/main_controls.h"
 #include "editor/captions.h"
 #include "editor/control_layout.h"
 #include "editor/layout.h"

@@ -17,7 +17,7 @@
 #include "maps/routeline/routeline.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
-#include "app/scene_edit_globe.h"
+#include "app/wiring/scene_edit_globe.h"
 #include "project/altitude.h"
 #include "project/globe_view.h"
 #include "globe/view_adapter.h"

@@ -5,7 +5,7 @@
 // patch's colour where the orbit puts the patch's centre.
 #include "maps/ownmaps/ownmaps.h"
 
-#include "app/app.h"
+#include "app/globe_view/app.h"
 #include "app/globe_view_support.h"
 #include "globe/earth.h"
 #include "maps/map_layers.h"

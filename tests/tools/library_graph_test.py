@@ -17,7 +17,7 @@ failures = []
 code, out, err = run_tool(script, sourceDir, graphFile)
 if code != 0:
     failures.append(f"the program's tree has upward edges:\n{err}")
-if "floor 0: platform" not in out or "app: kst_app ->" not in out:
+if "floor 0: platform" not in out or "app/wiring: kst_app ->" not in out or "floor 9: app/shell" not in out:
     failures.append(f"the printed graph lacks its floors or the program's library:\n{out}")
 
 # (case, files of the small tree, graph lines, expected exit, text expected in stderr)
@@ -40,6 +40,17 @@ cases = [
      "kst_globe\tglobe\t\n", 1, "bench/globe/b.cpp includes sky/shadow/s.h, which is no file"),
     ("a fixture beside the tests", {"bench/b.cpp": '#include "editor/fixture.h"\n', "tests/editor/fixture.h": ""},
      "kst_editor\teditor\t\n", 0, ""),
+    ("a wing uses a lower wing", {"app/commands/c.cpp": '#include "app/shell/s.h"\n', "app/shell/s.h": "",
+                                  "app/main.cpp": '#include "app/wiring/w.h"\n', "app/wiring/w.h": ""},
+     "kst_shell\tapp/shell\t\nkst_commands\tapp/commands\tkst_shell\n", 0, ""),
+    ("a wing includes a higher wing", {"app/shell/s.cpp": '#include "app/commands/c.h"\n', "app/commands/c.h": ""},
+     "kst_shell\tapp/shell\t\nkst_commands\tapp/commands\t\n", 1,
+     "upward edge app/shell -> app/commands: app/shell/s.cpp"),
+    ("a wing links a higher wing", {"app/shell/s.cpp": "", "app/wiring/w.cpp": ""},
+     "kst_shell\tapp/shell\tkst_app\nkst_app\tapp/wiring\t\n", 1,
+     "upward edge app/shell -> app/wiring: kst_shell links kst_app"),
+    ("a lower folder includes a wing", {"editor/e.cpp": '#include "app/shell/s.h"\n', "app/shell/s.h": ""},
+     "kst_editor\teditor\t\n", 1, "upward edge editor -> app/shell: editor/e.cpp"),
     ("build makers use anything", {"tools/t.cpp": '#include "app/a.h"\n', "app/a.h": ""},
      "kst_tool\ttools\tkst_app\nkst_app\tapp\t\n", 0, ""),
 ]

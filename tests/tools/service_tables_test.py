@@ -17,7 +17,7 @@ failures = []
 code, out, err = run_tool(script, sourceDir, allowFile)
 if code != 0:
     failures.append(f"the program's tables fail the check:\n{err}")
-if "ShellServices (app/shell.h)" not in out or "entry names in more than one table" not in out:
+if "ShellServices (app/shell/shell.h)" not in out or "entry names in more than one table" not in out:
     failures.append(f"the listing lacks the shell's table or the summary:\n{out}")
 
 TABLE = """struct %s {

@@ -3,7 +3,7 @@
 // painting into it, and projects to paint.
 #pragma once
 
-#include "app/main_controls.h"
+#include "app/controls/main_controls.h"
 #include "editor/captions.h"
 #include "editor/control_layout.h"
 #include "editor/layout.h"

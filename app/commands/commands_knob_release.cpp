@@ -1,0 +1,120 @@
+// What letting go of a knob finishes: the value goes through its setter once
+// more (the setter's undo step merges with the one of the turn), positions
+// are kept on the map, a pending notice is shown, and the timeline, the route
+// geometry or the key strip are brought up to date.
+#include <algorithm>
+
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
+#include "editor/value_setters.h"
+#include "files/ui_text.h"
+#include "files/ui_text_ids.h"
+#include "gui/gui.h"
+#include "undo/undo.h"
+
+namespace {
+
+int32_t knob(uint32_t id) { return getKnobValue(mainControls, id); }
+
+void applyRow(uint32_t id, int32_t value) {
+    if (const SetterRow* row = findSetterRow(int32_t(id))) applySetter(*row, value);
+}
+int32_t storedValue(uint32_t id) {
+    const SetterRow* row = findSetterRow(int32_t(id));
+    return row ? storedSetterValue(*row) : 0;
+}
+
+// "%d%%" (UI text 510) into a label; 0 shows "0%".
+void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, uiText(kTextPercentFormat), value); }
+
+void releaseStageDuration(uint32_t id, int32_t) {
+    applyRow(id, storedValue(id));
+    callService(panelCommandServices.refreshTimeline);
+    recalculateAllTracks();
+    if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
+}
+
+void releaseEasyStageDuration(uint32_t id, int32_t) {
+    applyRow(id, storedValue(id));
+    callService(panelCommandServices.refreshTimeline);
+}
+
+void releaseZoomCorrection(uint32_t id, int32_t) {
+    applyRow(id, knob(id));
+    if (noCameraTrackFlag == 1) {
+        noCameraTrackFlag = 0;
+        askService(-1, shellDialogs.messageRequester, uiText(kTextNoCameraTrack), kNotice, clientWidth(),
+                   clientHeight());
+    }
+    keyThumbnailsStale = 1;
+    if (projectHeader.easyAssist != 1) callService(shellServices.refreshCameraKeyStrip, 1);
+}
+
+void releaseLineFadeOff(uint32_t id, int32_t) { applyRow(id, knob(id)); }
+
+// The camera key editor's ease values: no undo step, "0%" rather than "Off".
+void releaseCameraEase(uint32_t id, int32_t) {
+    const int32_t v = knob(id);
+    if (id == 348) {
+        cameraEditValues.easeIn = v;
+        showPercent(859, v);
+    } else {
+        cameraEditValues.easeOut = v;
+        showPercent(858, v);
+    }
+}
+
+void releaseWithKnobValue(uint32_t id, int32_t) { applyRow(id, knob(id)); }
+
+// Line width and height are 16-bit: a knob beyond 32767 is set back to it.
+void releaseLineBody(uint32_t id, int32_t) {
+    constexpr int32_t kLargest = 32767;
+    int32_t v = knob(id);
+    if (v > kLargest) {
+        v = kLargest;
+        setKnobValue(mainWindow, mainControls, id, v);
+    }
+    applyRow(id, v);
+}
+
+void releaseStay(uint32_t id, int32_t) {
+    const WaypointRecord* w = currentWaypointRecord();
+    if (!w) return;
+    const int32_t stay = w->stay;
+    setKnobValue(mainWindow, mainControls, id, stay);
+    applyRow(id, stay);
+}
+
+// Free object position: the setter keeps it on a flat map and sets the knob back.
+void releaseFreeObject(uint32_t id, int32_t) {
+    if (!selectedFreeObject()) return;
+    applyRow(id, knob(id));
+}
+
+const CommandRow kKnobReleases[] = {
+    {7004, 7004, releaseStageDuration},   // "Section time"
+    {5003, 5003, releaseEasyStageDuration},
+    {753, 753, releaseZoomCorrection},
+    {367, 367, releaseLineFadeOff},       // "Fadeoff length"
+    {348, 348, releaseCameraEase},        // camera "Acc. distance"
+    {351, 351, releaseCameraEase},        // camera "Bra. distance"
+    {509, 509, releaseWithKnobValue},     // "Acc. distance"
+    {513, 513, releaseWithKnobValue},     // "Bra. distance"
+    {lineKnob(LineKnob::BodyWidth).knob, lineKnob(LineKnob::BodyWidth).knob, releaseLineBody},
+    {lineKnob(LineKnob::BodyHeight).knob, lineKnob(LineKnob::BodyHeight).knob, releaseLineBody},
+    {505, 505, releaseStay},              // "Pause"
+    {222, 222, releaseWithKnobValue},     // route display size
+    {907, 907, releaseFreeObject},        // free object "Longitude"
+    {910, 910, releaseFreeObject},        // free object "Latitude"
+    {913, 913, releaseFreeObject},        // free object "Altitude"
+};
+
+}  // namespace
+
+void registerKnobReleaseCommands() {
+    registerCommands(kControlKnob, kKnobReleases, std::size(kKnobReleases));
+}
+
+void runKnobReleaseCommand(uint32_t id) { runCommand(kControlKnob, id, -1); }

@@ -1,0 +1,60 @@
+// The ids of every push button of the main window, ascending. Each id has at
+// most one command; 7004 is a knob and has none. The minus and plus buttons of
+// the registered setting rows come from the control registry; the rest are
+// listed here.
+#include "app/commands/commands_push.h"
+
+#include "editor/control_registry.h"
+
+namespace {
+
+// Push buttons outside the control registry, ascending.
+constexpr uint16_t kUnregisteredPushButtons[] = {
+    110, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 152, 157, 204, 205, 206, 207, 208, 209, 220, 223,
+    224, 230, 231, 233, 234, 236, 349, 350, 352, 353, 355, 356, 358, 359, 365, 368, 369, 377, 384, 390, 391,
+    392, 393, 394, 395, 396, 398, 399, 407, 408, 416, 417, 450, 451, 452, 453, 456, 457, 458, 460, 461, 462,
+    464, 506, 507, 510, 511, 514, 515, 521, 523, 524, 527, 528, 530, 531, 533, 534, 537, 538, 540, 541, 543,
+    544, 556, 557, 560, 561, 563, 564, 566, 567, 569, 570, 572, 573, 575, 576, 578, 579, 581, 582, 616, 618,
+    619, 621, 622, 624, 625, 627, 628, 630, 631, 633, 634, 636, 637, 650, 651, 661, 662, 716, 717, 754, 755,
+    770, 787, 802, 803, 806, 807, 809, 810, 852, 853, 856, 857, 901, 902, 903, 905, 906, 908, 909, 911, 912,
+    914, 915, 917, 918, 920, 921, 923, 924, 925, 926, 927, 934, 935, 938, 939, 941, 942, 946, 953, 954, 955,
+    956, 957, 962, 963, 965, 966, 968, 969, 972, 973, 975, 976, 978, 979, 984, 985, 987, 988, 990, 991, 2502,
+    2503, 3706, 3711, 3712, 3713, 3714, 4158, 4161, 4163, 4165, 4166, 4358, 4361, 4363, 4365, 4366, 5001, 5002,
+    5004, 5005, 5007, 5008, 5009, 5011, 5102, 5103, 5201, 5206, 5207, 5401, 5616, 7002, 7003, 7005, 7006, 7007,
+    7008, 7009, 7010, 8001, 8002, 8020, 8021, 8022, 8044, 8045,
+};
+constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
+constexpr size_t kIdCount = kUnregisteredCount + kRegistryPushButtonCount;
+
+struct PushButtonList {
+    uint32_t ids[kIdCount] = {};
+};
+
+// Both lists in one, ascending (an insertion sort, done by the compiler).
+constexpr PushButtonList allPushButtons() {
+    PushButtonList list;
+    const RegistryPushButtons registered = registryPushButtons();
+    size_t n = 0;
+    for (uint16_t id : kUnregisteredPushButtons) list.ids[n++] = id;
+    for (uint16_t id : registered.ids) list.ids[n++] = id;
+    for (size_t i = 1; i < n; ++i)
+        for (size_t j = i; j > 0 && list.ids[j - 1] > list.ids[j]; --j) {
+            const uint32_t t = list.ids[j];
+            list.ids[j] = list.ids[j - 1];
+            list.ids[j - 1] = t;
+        }
+    return list;
+}
+constexpr PushButtonList kAllPushButtons = allPushButtons();
+
+constexpr bool strictlyAscending(const PushButtonList& list) {
+    for (size_t i = 1; i < kIdCount; ++i)
+        if (list.ids[i - 1] >= list.ids[i]) return false;
+    return true;
+}
+static_assert(strictlyAscending(kAllPushButtons), "no push button id twice");
+
+}  // namespace
+
+const uint32_t* const kPushButtonIds = kAllPushButtons.ids;
+const size_t kPushButtonIdCount = kIdCount;

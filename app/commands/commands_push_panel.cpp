@@ -1,0 +1,117 @@
+// The realtime preview panel's push buttons: single frames rendered under the
+// global lock, the frame range with its two markers, and playback.
+#include <algorithm>
+
+#include "app/commands/commands.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell_internal.h"
+#include "gui/control.h"
+#include "platform/global_lock.h"
+
+namespace {
+
+RealtimePanelState* panel() { return pushServices.realtimePanel ? pushServices.realtimePanel() : nullptr; }
+
+// Frame n rendered under the lock the panel's playback thread also takes.
+void showFrame(int frame) {
+    globalLock();
+    callService(shellServices.generateCameraTrack);
+    callService(pushServices.renderRealtimePreviewFrame, frame, 1);
+    callService(pushServices.drawRealtimePreviewProgress);
+    globalUnlock();
+    redrawMainWindow();
+}
+
+void drawMarkers(const RealtimePanelState& p) {
+    const RealtimeMarkerPlace m = realtimeRangeMarkers(p, totalAnimationFrames());
+    callService(pushServices.drawRangeMarkers, m.stripX, m.stripY, m.stripW, m.stripH, m.startX, m.endX, m.markerY);
+}
+
+void step(uint32_t id, int32_t) {
+    RealtimePanelState* p = panel();
+    if (!p) return;
+    const int c = p->currentFrame, total = totalAnimationFrames();
+    switch (id) {
+    case 122: showFrame(0); break;
+    case 123: showFrame(c >= 10 ? c - 10 : 0); break;
+    case 124:
+        if (c > 0) {
+            showFrame(c - 1);
+        } else {
+            globalLock();
+            globalUnlock();
+            redrawMainWindow();
+        }
+        break;
+    case 126:
+        if (c + 1 < total) showFrame(c + 1);
+        break;
+    case 127: showFrame(c + 10 < total ? c + 10 : std::max(0, total - 1)); break;
+    case 128: showFrame(std::max(0, total - 1)); break;
+    default: break;
+    }
+}
+
+void play(uint32_t id, int32_t) {
+    recalculateAllTracks();
+    callService(pushServices.runRealtimePreview, id == 130 ? 1 : 0);
+}
+
+void setRangeStart(uint32_t, int32_t) {
+    RealtimePanelState* p = panel();
+    if (!p) return;
+    setRealtimeRangeStart(*p, totalAnimationFrames());
+    drawMarkers(*p);
+}
+
+void setRangeEnd(uint32_t, int32_t) {
+    RealtimePanelState* p = panel();
+    if (!p) return;
+    setRealtimeRangeEnd(*p, totalAnimationFrames());
+    drawMarkers(*p);
+}
+
+const CommandRow kPanelRows[] = {
+    {122, 124, step}, {125, 125, play}, {126, 128, step},
+    {129, 129, setRangeStart}, {130, 130, play}, {131, 131, setRangeEnd},
+};
+
+}  // namespace
+
+void setRealtimeRangeStart(RealtimePanelState& p, int32_t total) {
+    p.rangeStart = p.currentFrame;
+    if (p.rangeStart >= p.rangeEnd) p.rangeEnd = p.rangeStart + 1;
+    if (p.rangeEnd > total) {
+        p.rangeEnd = total;
+        p.rangeStart = total - 1;
+    }
+}
+
+void setRealtimeRangeEnd(RealtimePanelState& p, int32_t total) {
+    p.rangeEnd = p.currentFrame + 1;
+    if (p.rangeStart >= p.rangeEnd) {
+        p.rangeStart = p.rangeEnd;
+        p.rangeEnd = p.rangeEnd + 1;
+    }
+    if (p.rangeEnd > total) p.rangeEnd = total;
+}
+
+RealtimeMarkerPlace realtimeRangeMarkers(const RealtimePanelState& p, int32_t total) {
+    RealtimeMarkerPlace m;
+    m.stripX = p.left + 12;
+    m.stripY = p.top + p.pictureHeight + 65;
+    m.stripW = p.pictureWidth + 8;
+    m.stripH = 10;
+    m.markerY = p.top + p.pictureHeight + 66;
+    // Without frames both markers stand at the strip's start.
+    const int64_t span = p.pictureWidth - 4;
+    const int64_t start = total > 0 ? span * p.rangeStart / total : 0;
+    const int64_t end = total > 0 ? span * p.rangeEnd / total : 0;
+    m.startX = p.left + int32_t(start) + 12;
+    m.endX = p.left + int32_t(end) + 18;
+    return m;
+}
+
+void registerRealtimePanelCommands() {
+    registerCommands(kControlPushButton, kPanelRows, sizeof kPanelRows / sizeof kPanelRows[0]);
+}

@@ -1,0 +1,86 @@
+// The toolbar's undo, new project and preview commands (the undo step itself,
+// which Ctrl+Z shares, is the shell's undoLastEdit).
+#include <algorithm>
+#include <memory>
+
+#include "animation/animation.h"
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/commands/commands_push.h"
+#include "app/shell/shell_internal.h"
+#include "files/settings.h"
+#include "gui/gui.h"
+#include "project/header_fields.h"
+#include "undo/undo.h"
+
+namespace {
+
+constexpr int32_t kAskNewProject = 0x10;
+constexpr int kTextNewProject = 458, kTextNoCameraKeys = 474;
+
+// ---- 464 Undo ------------------------------------------------------------------------------------
+
+void undoButton(uint32_t, int32_t) { undoLastEdit(0); }
+
+// ---- 450 New project ------------------------------------------------------------------------------
+
+void newProject(uint32_t, int32_t) {
+    if (!confirmUnlessSuppressed(kAskNewProject, kTextNewProject)) return;
+    // The two dialogs write into the open header; a cancel puts every byte of it back.
+    const auto kept = std::make_unique<ProjectHeader>(projectHeader);
+    const int32_t w = clientWidth(), h = clientHeight();
+    if (askService(-1, shellDialogs.modeSelection, w, h) != 1 ||
+        askService(-1, shellDialogs.projectSettings, 1, w, h) != 0) {
+        projectHeader = *kept;
+        return;
+    }
+    // The shared reset with the New command's own steps at their points.
+    resetToNewProject(true);
+}
+
+// ---- 460 Preview ------------------------------------------------------------------------------------
+
+void showPreview(uint32_t, int32_t) {
+    const int32_t keys = cameraKeyCount();
+    if (!((keys >= 1 && projectHeader.cameraMode != 0) || keys >= 2)) {
+        askUser(kTextNoCameraKeys, kInfoOk);
+        return;
+    }
+    recalculateAllTracks();
+    callService(shellServices.stopClock);
+    callService(shellServices.setRouteMarkersShown, 0);
+    callService(shellServices.setCurrent, nullptr);
+    callService(shellServices.setHighlighted, nullptr);
+    askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
+    redrawOtherRouteLines();
+    callService(shellServices.highlightRoute, currentRoute());
+    callService(shellServices.resetParticleSystems);
+    if (cameraTabOpen()) {
+        callService(shellServices.showCurrentCameraKey);
+    } else {
+        double v[6];
+        editorViewpoint(v);
+        callService(globeViewServices().setCameraViewpoint, v, 1);
+    }
+    callService(shellServices.startClock);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    if (cameraTabOpen())
+        refreshPreviewAsPlayback();
+    else
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+constexpr CommandRow kUndoProjectCommands[] = {
+    {450, 450, newProject},
+    {460, 460, showPreview},
+    {464, 464, undoButton},
+};
+
+}  // namespace
+
+void registerUndoProjectCommands() {
+    registerCommands(kControlPushButton, kUndoProjectCommands, std::size(kUndoProjectCommands));
+}

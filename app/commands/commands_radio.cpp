@@ -1,0 +1,214 @@
+// Radio-button commands: most choose the page or sub-page the side panel
+// shows; the others set a value of the current element (text alignment, the
+// easy-assist text facing, the route line's smart or expert mode and the
+// object it edits). The toolkit has checked the clicked button already.
+#include <algorithm>
+#include <cstring>
+
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/shell/shell_internal.h"
+#include "editor/value_setters.h"
+#include "files/settings.h"
+#include "files/ui_text.h"
+#include "gui/gui.h"
+#include "undo/undo.h"
+#include "undo/undo_names.h"
+
+namespace {
+
+// ---- Pages ------------------------------------------------------------------------------------
+
+enum class PageExtra : uint8_t { None, FreeObjects, DragAndDrop, FreeTexts, DronesCamera };
+
+// A radio button that shows a page: the header word it sets and the value.
+struct PageRadio {
+    uint32_t id;
+    int32_t offset;     // ProjectHeader
+    uint8_t width;      // bytes
+    int8_t value;
+    PageExtra extra;
+};
+
+constexpr PageRadio kPageRadios[] = {
+    // Route tab (+156)
+    {420, 156, 2, 0, PageExtra::None}, {419, 156, 2, 1, PageExtra::None}, {421, 156, 2, 2, PageExtra::None},
+    // Objects tab (+158): head object, stopover object, free objects, drag and drop
+    {422, 158, 2, 0, PageExtra::None}, {423, 158, 2, 1, PageExtra::None},
+    {424, 158, 2, 2, PageExtra::FreeObjects}, {425, 158, 2, 3, PageExtra::DragAndDrop},
+    // Texts tab (+3710): stopover text, free text, text settings
+    {426, 3710, 2, 0, PageExtra::None}, {427, 3710, 2, 1, PageExtra::FreeTexts}, {428, 3710, 2, 2, PageExtra::None},
+    // Optical FX tab (+160)
+    {432, 160, 2, 0, PageExtra::None}, {433, 160, 2, 1, PageExtra::None}, {434, 160, 2, 2, PageExtra::None},
+    {435, 160, 2, 3, PageExtra::None}, {436, 160, 2, 4, PageExtra::None}, {437, 160, 2, 5, PageExtra::None},
+    {438, 160, 2, 6, PageExtra::None},
+    // Tools tab (+3748, 32-bit)
+    {440, 3748, 4, 0, PageExtra::None}, {441, 3748, 4, 1, PageExtra::None},
+    // Camera tab (+3704) and the camera panel's boxes: fly-in (+2992), sun time (+110), key editor rows (+3694)
+    {442, 3704, 2, 0, PageExtra::DronesCamera}, {443, 3704, 2, 1, PageExtra::DronesCamera},
+    {378, 2992, 1, 0, PageExtra::DronesCamera}, {379, 2992, 1, 1, PageExtra::DronesCamera},
+    {361, 110, 1, 0, PageExtra::DronesCamera}, {362, 110, 1, 1, PageExtra::DronesCamera},
+    {319, 3694, 2, 0, PageExtra::DronesCamera}, {320, 3694, 2, 1, PageExtra::DronesCamera},
+    // Element sub-pages: Position, View, Fade, Effects
+    {545, 164, 2, 0, PageExtra::None}, {546, 164, 2, 1, PageExtra::None},      // stopover object
+    {547, 164, 2, 2, PageExtra::None}, {519, 164, 2, 3, PageExtra::None},
+    {583, 162, 2, 0, PageExtra::None}, {584, 162, 2, 1, PageExtra::None},      // stopover text
+    {585, 162, 2, 2, PageExtra::None}, {587, 162, 2, 3, PageExtra::None},
+    {639, 166, 2, 0, PageExtra::None}, {640, 166, 2, 1, PageExtra::None},      // head object
+    {641, 166, 2, 2, PageExtra::None}, {588, 166, 2, 3, PageExtra::None},
+    {929, 168, 2, 0, PageExtra::None}, {930, 168, 2, 1, PageExtra::None},      // free object
+    {931, 168, 2, 2, PageExtra::None}, {898, 168, 2, 3, PageExtra::None},
+    {980, 170, 2, 0, PageExtra::None}, {981, 170, 2, 1, PageExtra::None},      // free text
+    {982, 170, 2, 2, PageExtra::None}, {3099, 170, 2, 3, PageExtra::None},
+    // "Text input" / "Font settings": both pairs set the one word (+3620)
+    {4159, 3620, 2, 0, PageExtra::None}, {4160, 3620, 2, 1, PageExtra::None},
+    {4359, 3620, 2, 0, PageExtra::None}, {4360, 3620, 2, 1, PageExtra::None},
+    // easy-assist camera box (+3048)
+    {5450, 3048, 1, 0, PageExtra::None}, {5451, 3048, 1, 1, PageExtra::None}, {5452, 3048, 1, 2, PageExtra::None},
+};
+
+void storeHeader(int32_t offset, uint8_t width, int32_t value) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(&projectHeader) + offset;
+    if (width == 1) {
+        *p = uint8_t(value);
+    } else if (width == 2) {
+        const int16_t v = int16_t(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        std::memcpy(p, &value, 4);
+    }
+}
+
+void pageRadio(uint32_t id, int32_t) {
+    for (const PageRadio& r : kPageRadios) {
+        if (r.id != id) continue;
+        storeHeader(r.offset, r.width, r.value);
+        switch (r.extra) {
+        case PageExtra::None: callService(shellServices.drawSidePanel); break;
+        case PageExtra::DronesCamera:
+            callService(shellServices.drawSidePanel);
+            if (projectHeader.cameraMode == 4) refreshDronesCamera();
+            break;
+        case PageExtra::DragAndDrop: {
+            callService(panelCommandServices.loadObjectLists);
+            // 65535 answers both "none listed" and "the selection is listed already": a listed
+            // selection stays, otherwise there is none.
+            const int32_t first = firstListedFreeObject();
+            const FreeObjectRecord* current = selectedFreeObject();
+            const bool keep = current && current->objectKind == 0 && current->objectVariant == 0;
+            if (first != kNoListedFreeObject)
+                projectHeader.currentFreeObject = int16_t(first);
+            else if (!keep)
+                projectHeader.currentFreeObject = -1;
+            clearStaleFreeObjectLink();
+            callService(shellServices.drawSidePanel);
+            callService(shellServices.invalidatePreview);
+            break;
+        }
+        case PageExtra::FreeObjects:
+        case PageExtra::FreeTexts:
+            if (r.extra == PageExtra::FreeObjects)
+                clearStaleFreeObjectLink();
+            else
+                clearStaleFreeTextLink();
+            callService(shellServices.drawSidePanel);
+            callService(shellServices.invalidatePreview);
+            break;
+        }
+        return;
+    }
+}
+
+// ---- Values of elements ----------------------------------------------------------------------------
+
+void remember(RememberOp op) {
+    if (auto f = valueSetterServices().remember[int(op)]) f();
+}
+
+void freeTextAlignment(uint32_t id, int32_t) {
+    FreeTextRecord* t = selectedFreeText();
+    if (!t) return;
+    recordUndo(kUndoFreeTextAlignment);
+    recordField<int16_t>(*t, 10) = int16_t(id - 4155);
+    remember(RememberOp::FreeText);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+}
+
+void stopoverTextAlignment(uint32_t id, int32_t) {
+    WaypointRecord* w = currentWaypointRecord();
+    if (!w) return;
+    recordUndo(kUndoStopoverTextAlignment);
+    w->textOption2146 = uint8_t(id - 4355);
+    remember(RememberOp::StopoverText);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+}
+
+void easyTextAlignment(uint32_t id, int32_t) {
+    WaypointRecord* w = currentWaypointRecord();
+    if (!w) return;
+    const int v = int(id - 5301);
+    recordUndo(kUndoStopoverTextAlignment);
+    UndoEditorChoices& memory = undoEditorChoices;
+    memory.lastTextOrientation = int16_t(v);   // the easy panel's text alignment
+    w->textOption2146 = uint8_t(v);
+    memory.lastTextFadePreset = w->textOption2147;
+    memory.lastTextMovementPreset = w->textOption2145;
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+}
+
+void easyTextFacing(uint32_t id, int32_t) {
+    static constexpr int8_t kFacing[] = {0, 3, 2, 1};   // 5606 flat, 5607 one axis, 5608 two, 5609 three
+    recordUndo(kUndoEasyTextFacing);
+    projectHeader.easyTextOrientation = kFacing[id - 5606];
+    applyEasyStagesToRoute();
+}
+
+void expertMode(uint32_t, int32_t) {
+    if (WaypointRecord* w = currentWaypointRecord()) w->lineOn = 0;
+    callService(shellServices.drawSidePanel);
+}
+
+void smartMode(uint32_t, int32_t) {
+    WaypointRecord* w = currentWaypointRecord();
+    if (!w || w->lineOn == 1) return;
+    int32_t& flags = programSettings.suppressedQuestions;
+    int answer = 1;
+    if (!(flags & kAskedResetValues))
+        answer = askService(-1, shellDialogs.messageRequester, uiText(kTextResetValues), kAskWithDontAsk,
+                            clientWidth(), clientHeight());
+    if (answer < 0 || !(answer & 1)) {
+        // Refused: the group shows "Expert mode" again at once.
+        selectRadioButton(mainWindow, mainControls, 2509);
+        return;
+    }
+    if (answer & 8) flags |= kAskedResetValues;
+    w->lineOn = 1;
+    applyWaypointTransport();
+    callService(shellServices.drawSidePanel);
+}
+
+void editedObject(uint32_t id, int32_t) {
+    const WaypointRecord* w = currentWaypointRecord();
+    if (w && w->routeLineSlot < kRouteLineSlotCount) projectHeader.editedObjectGroup[w->routeLineSlot] = int16_t(id - 2604);
+    callService(shellServices.drawSidePanel);
+}
+
+constexpr CommandRow kRadioRows[] = {
+    {419, 428, pageRadio}, {432, 438, pageRadio}, {440, 443, pageRadio},
+    {378, 379, pageRadio}, {361, 362, pageRadio}, {319, 320, pageRadio},
+    {545, 547, pageRadio}, {519, 519, pageRadio}, {583, 585, pageRadio}, {587, 588, pageRadio},
+    {639, 641, pageRadio}, {929, 931, pageRadio}, {898, 898, pageRadio}, {980, 982, pageRadio},
+    {3099, 3099, pageRadio}, {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},
+    {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {5301, 5303, easyTextAlignment},
+    {5606, 5609, easyTextFacing}, {2509, 2509, expertMode}, {2508, 2508, smartMode},
+    {2604, 2605, editedObject},
+};
+
+}  // namespace
+
+void registerRadioCommands() { registerCommands(kControlRadioButton, kRadioRows, std::size(kRadioRows)); }
+
+void runRadioCommand(uint32_t id) { runCommand(kControlRadioButton, id, -1); }

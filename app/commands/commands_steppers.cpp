@@ -1,0 +1,304 @@
+// commands_steppers.cpp: the minus and plus buttons beside the knobs of the
+// scene settings, the stages, the current waypoint with its route line and
+// head object, the stopover objects and texts, the free objects and texts.
+// One engine runs every row: the knob's setter row (editor/value_setters.h)
+// gives the range, the field, the stored type, the undo code and the shown
+// format; the stepper row says when the undo step is recorded, whether the
+// button stores the value itself, which settings memory runs, and whether the
+// setter or the value field finishes the step.
+//
+// Sections
+//   1. Rows
+//   2. The engine (plain rows and the position pairs)
+//   3. The tables
+//   4. runStepperCommand and its registration
+#include "app/commands/commands_fields.h"
+#include "app/commands/commands_fields_internal.h"
+#include "app/commands/commands_steppers.h"
+
+#include "app/commands/commands.h"
+#include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
+#include "editor/value_setters.h"
+#include "files/ui_text_ids.h"
+#include "gui/control.h"
+#include "project/project.h"
+#include "undo/undo.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ---- 1. Rows ---------------------------------------------------------------------------------
+
+enum class StepUndo : uint8_t { First, OnChange, None };
+enum class StepFinish : uint8_t { Setter, Field };
+enum StepExtra : uint8_t {
+    kStepNoExtra = 0,
+    kStepTracks = 1,        // refreshTimeline, recalculateAllTracks, the route sampled again
+    kStepTimeline = 2,      // refreshTimeline
+    kStepSidePanel = 4,     // drawSidePanel
+    kStepInvalidate = 8,    // invalidatePreview
+    kStepFrameNow = 16,     // refreshPreviewFrame(1, 0)
+    kStepAtLimitToo = 32,   // knob and setter also at the limit (with the unchanged value)
+    kStepPosition = 64,     // a position pair of a free object or free text
+};
+
+struct StepperRow {
+    uint32_t minusId, plusId;
+    int32_t knobId;          // its setter row: range, field, type, undo code, format
+    StepUndo undo;
+    bool stores;             // the button writes the value itself
+    RememberOp remember;
+    StepFinish finish;
+    uint8_t extra;           // StepExtra bits
+};
+
+// ---- 2. The engine ---------------------------------------------------------------------------
+
+double readValue(const uint8_t* p, StoredType type) {
+    switch (type) {
+    case StoredType::I8: return int8_t(*p);
+    case StoredType::U8: return *p;
+    case StoredType::I16: { int16_t v; std::memcpy(&v, p, 2); return v; }
+    case StoredType::U16: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+    case StoredType::I32: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    case StoredType::F64: { double v; std::memcpy(&v, p, 8); return v; }
+    }
+    return 0;
+}
+
+void storeValue(uint8_t* p, StoredType type, double v) {
+    if (type == StoredType::F64)
+        std::memcpy(p, &v, 8);
+    else
+        storeNarrowed(p, type, int32_t(v));
+}
+
+void remember(RememberOp op) {
+    if (op == RememberOp::None) return;
+    if (auto f = valueSetterServices().remember[int(op)]) f();
+}
+
+void showStepped(const SetterRow& sr, int32_t value) {
+    char16_t text[kSetterTextUnits];
+    formatSetterValue(sr, value, text);
+    showFieldText(uint32_t(sr.fieldId), text);
+}
+
+// A free element's longitude or latitude: screen percent, arc minutes or 1/3600 of the map.
+void stepPosition(const SetterRow& sr, uint8_t* field, int dir) {
+    double position;
+    std::memcpy(&position, field, 8);
+    const bool longitude = sr.axis == kAxisLongitude;
+    int16_t screenFixed = 0;
+    if (sr.target == SetterTarget::FreeObject)
+        std::memcpy(&screenFixed, reinterpret_cast<uint8_t*>(&freeObjectRecords[projectHeader.currentFreeObject]) + 546, 2);
+    else
+        std::memcpy(&screenFixed, reinterpret_cast<uint8_t*>(&freeTextRecords[projectHeader.currentFreeText]) + 12, 2);
+    char16_t text[kEntryTextUnits];
+    int32_t units;
+    if (screenFixed != 0) {
+        units = int32_t(position * 100.0);
+        if ((dir < 0 && units < 1) || (dir > 0 && units >= 10000)) return;
+        units += dir;
+        position = units / 100.0;
+        formatUiText(text, kTextTwoPlacesFormat, position);
+    } else {
+        const bool flat = flatMapOn();
+        const double scale = flat ? 3600.0 : 60.0;
+        const int32_t limit = longitude ? 10800 : 5400;
+        units = int32_t(position * scale);
+        if ((dir < 0 && units < -limit + 1) || (dir > 0 && units >= limit)) return;
+        units += dir;
+        position = units / scale;
+        if (flat) {
+            double hi;
+            if (clampToFlatMap(&position, longitude, &hi)) units = int32_t(position * scale);
+            formatUiText(text, kTextTwoPlacesFormat, flatMapPercent(position, hi));
+        } else if (longitude) {
+            formatLongitudeText(text, position);
+        } else {
+            formatLatitudeText(text, position);
+        }
+    }
+    std::memcpy(field, &position, 8);
+    setMainKnob(uint32_t(sr.knobId), units);
+    showFieldText(uint32_t(sr.fieldId), text);
+}
+
+void runStepper(const StepperRow& row, int dir) {
+    const SetterRow* sr = findSetterRow(row.knobId);
+    if (!sr) return;
+    uint8_t* field = setterTargetField(*sr);
+    if (!field) return;   // no current element: no undo step, no change
+    if (row.undo == StepUndo::First && sr->undoCode > 0) recordUndo(sr->undoCode);
+    if (row.extra & kStepPosition) {
+        stepPosition(*sr, field, dir);
+        callService(shellServices.invalidatePreview);
+        return;
+    }
+    const double v = readValue(field, sr->type);
+    const bool inside = dir < 0 ? v > sr->minimum : v < sr->maximum;
+    if (!inside) {
+        if (row.extra & kStepAtLimitToo) {
+            setMainKnob(uint32_t(row.knobId), int32_t(v));
+            runKnobCallback(row.knobId, int32_t(v));
+        }
+        return;
+    }
+    if (row.undo == StepUndo::OnChange && sr->undoCode > 0) recordUndo(sr->undoCode);
+    // A double just inside a bound would step past it: the stepped value stays in the range,
+    // so the record, the knob and the setter agree.
+    double w = v + dir;
+    w = w < sr->minimum ? sr->minimum : (w > sr->maximum ? sr->maximum : w);
+    if (row.stores) storeValue(field, sr->type, w);
+    remember(row.remember);
+    const int32_t knob = int32_t(w);
+    setMainKnob(uint32_t(row.knobId), knob);
+    if (row.finish == StepFinish::Setter)
+        runKnobCallback(row.knobId, knob);
+    else
+        showStepped(*sr, knob);
+    if (row.extra & kStepTracks) {
+        if (auto f = undoServices().refreshTimeline) f();
+        recalculateAllTracks();
+        if (auto f = projectServices().invalidateRouteGeometry) f();
+    }
+    if (row.extra & kStepTimeline) {
+        if (auto f = undoServices().refreshTimeline) f();
+    }
+    if (row.extra & kStepSidePanel) callService(shellServices.drawSidePanel);
+    if (row.extra & kStepInvalidate) callService(shellServices.invalidatePreview);
+    if (row.extra & kStepFrameNow) callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+// ---- 3. The tables -----------------------------------------------------------------------------
+
+using U = StepUndo;
+using F = StepFinish;
+using RO = RememberOp;
+
+// A project-wide setting: undo first, stored by the button, finished by its setter.
+constexpr StepperRow scene(uint32_t minus, uint32_t plus, int32_t knob) {
+    return {minus, plus, knob, U::First, true, RO::None, F::Setter, kStepNoExtra};
+}
+// A value of an element shown in its value field (no setter).
+constexpr StepperRow field(uint32_t minus, uint32_t plus, int32_t knob, RO memory, uint8_t extra = kStepInvalidate) {
+    return {minus, plus, knob, U::First, true, memory, F::Field, extra};
+}
+// A value of the current waypoint stored and remembered, then its setter.
+constexpr StepperRow waypoint(uint32_t minus, uint32_t plus, int32_t knob, RO memory = RO::Waypoint) {
+    return {minus, plus, knob, U::First, true, memory, F::Setter, kStepNoExtra};
+}
+constexpr StepperRow position(uint32_t minus, uint32_t plus, int32_t knob) {
+    return {minus, plus, knob, U::First, false, RO::None, F::Field, kStepPosition};
+}
+
+const StepperRow kStepperRows[] = {
+    // The route line's fade-off length (the Optical FX and Easy Assist knobs are registered rows)
+    {368, 369, 367, U::First, true, RO::None, F::Field, kStepInvalidate | kStepFrameNow},
+    // Stages
+    {7006, 7005, 7004, U::OnChange, true, RO::None, F::Setter, kStepTracks},
+    {5005, 5004, 5003, U::OnChange, true, RO::None, F::Setter, kStepTimeline},
+    // The current waypoint and its route line
+    waypoint(506, 507, 505),
+    {510, 511, 509, U::First, true, RO::None, F::Field, kStepNoExtra},
+    {514, 515, 513, U::First, true, RO::None, F::Field, kStepNoExtra},
+    // Head object (the size and angles are keys of channels 8 to 14)
+    waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(852, 853, 851), waypoint(856, 857, 855),
+    waypoint(618, 619, 617), waypoint(621, 622, 620),   waypoint(624, 625, 623), waypoint(627, 628, 626),
+    waypoint(630, 631, 629), waypoint(633, 634, 632),   waypoint(636, 637, 635),
+    // Fade and stop times
+    field(802, 803, 801, RO::StopoverObject, kStepNoExtra), field(806, 807, 805, RO::StopoverObject, kStepNoExtra),
+    field(934, 935, 933, RO::FreeObject, kStepNoExtra),     field(938, 939, 937, RO::FreeObject, kStepNoExtra),
+    field(941, 942, 940, RO::FreeObject, kStepNoExtra),     field(972, 973, 971, RO::FreeText, kStepNoExtra),
+    field(975, 976, 974, RO::FreeText, kStepNoExtra),       field(978, 979, 977, RO::FreeText, kStepNoExtra),
+    // Font sizes
+    {4165, 4166, 4164, U::First, true, RO::None, F::Setter, kStepNoExtra},
+    {4365, 4366, 4364, U::First, true, RO::None, F::Setter, kStepNoExtra},
+    // Stopover objects and texts, free objects and texts (value fields, no setter)
+    field(523, 524, 522, RO::StopoverObject), field(527, 528, 526, RO::StopoverObject),
+    field(530, 531, 529, RO::StopoverObject), field(533, 534, 532, RO::StopoverObject),
+    field(537, 538, 536, RO::StopoverObject), field(540, 541, 539, RO::StopoverObject),
+    field(543, 544, 542, RO::StopoverObject), field(809, 810, 808, RO::StopoverObject),
+    field(556, 557, 555, RO::StopoverText),   field(563, 564, 562, RO::StopoverText),
+    field(560, 561, 559, RO::StopoverText),   field(566, 567, 565, RO::StopoverText),
+    field(569, 570, 568, RO::StopoverText),   field(572, 573, 571, RO::StopoverText),
+    field(575, 576, 574, RO::StopoverText),   field(578, 579, 577, RO::StopoverText),
+    field(581, 582, 580, RO::StopoverText),   field(905, 906, 904, RO::FreeObject),
+    field(914, 915, 913, RO::None),           field(917, 918, 916, RO::FreeObject),
+    field(920, 921, 919, RO::FreeObject),     field(923, 924, 922, RO::FreeObject),
+    field(968, 969, 967, RO::FreeText),       field(984, 985, 983, RO::FreeText),
+    field(987, 988, 986, RO::FreeText),       field(990, 991, 989, RO::FreeText),
+    position(908, 909, 907), position(911, 912, 910), position(962, 963, 961), position(965, 966, 964),
+};
+
+// The steppers of the registered rows (editor/control_registry.h): the Optical
+// FX and Easy Assist knobs (project-wide settings, as above; Easy Assist's line
+// size and text height leave the storing to their setters and draw the side
+// panel again), the route line knobs and the
+// motion rows of the five element kinds. For the last two the setter does
+// everything (undo, store, memory, label, refresh); the body sizes' undo step
+// then holds the old size.
+const std::vector<StepperRow>& registeredRows() {
+    static const std::vector<StepperRow> rows = [] {
+        std::vector<StepperRow> out;
+        for (const FxKnobDef& d : kFxKnobs) out.push_back(scene(d.minus, d.plus, d.knob));
+        for (const EasyKnobDef& d : kEasyKnobs)
+            out.push_back(d.stepStores ? scene(d.minus, d.plus, d.knob)
+                                       : StepperRow{d.minus, d.plus, d.knob, U::First, false, RO::None, F::Setter,
+                                                    kStepSidePanel});
+        for (const LineKnobDef& d : kLineKnobs)
+            out.push_back({d.minus, d.plus, d.knob, d.stepStores ? U::First : U::None, d.stepStores, RO::None,
+                           F::Setter, d.stepAtLimit ? kStepAtLimitToo : kStepNoExtra});
+        for (int k = 0; k < kElementKindCount; ++k)
+            for (int m = 0; m < kMotionCount; ++m) {
+                const MotionIds ids = motionIds(ElementKind(k), Motion(m));
+                out.push_back({ids.minus, ids.plus, ids.knob, U::None, false, RO::None, F::Setter, kStepNoExtra});
+            }
+        return out;
+    }();
+    return rows;
+}
+
+const StepperRow* findStepper(uint32_t id) {
+    for (const StepperRow& r : kStepperRows)
+        if (r.minusId == id || r.plusId == id) return &r;
+    for (const StepperRow& r : registeredRows())
+        if (r.minusId == id || r.plusId == id) return &r;
+    return nullptr;
+}
+
+void stepperCommand(uint32_t id, int32_t) { runStepperCommand(id); }
+
+}  // namespace
+
+// ---- 4. runStepperCommand ------------------------------------------------------------------------
+
+bool isStepperCommand(uint32_t id) { return findStepper(id) != nullptr; }
+
+int stepperDirection(uint32_t id) {
+    if (const StepperRow* row = findStepper(id)) return id == row->minusId ? -1 : +1;
+    return cameraStepperDirection(id);
+}
+
+void runStepperCommand(uint32_t id) {
+    if (const StepperRow* row = findStepper(id)) runStepper(*row, id == row->minusId ? -1 : +1);
+}
+
+void registerStepperCommands() {
+    static std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> out;
+        auto add = [&out](const StepperRow& r) {
+            out.push_back({r.minusId, r.minusId, stepperCommand});
+            out.push_back({r.plusId, r.plusId, stepperCommand});
+        };
+        for (const StepperRow& r : kStepperRows) add(r);
+        for (const StepperRow& r : registeredRows()) add(r);
+        return out;
+    }();
+    registerCommands(kControlPushButton, rows.data(), rows.size());
+}

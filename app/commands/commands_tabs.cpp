@@ -1,0 +1,185 @@
+// The side panel's six tabs and the camera-key strip. The Camera tab works
+// on route 1 through the camera track and refuses to open without a usable
+// track; leaving it puts the route and the editor's view back. The strip
+// selects camera keys, with Ctrl before Shift for several.
+#include <algorithm>
+
+#include "app/commands/commands.h"
+#include "app/commands/commands_choice.h"
+#include "app/shell/shell_internal.h"
+#include "animation/animation.h"
+#include "files/ui_text.h"
+#include "gui/gui.h"
+
+namespace {
+
+constexpr uint32_t kFirstTab = 410, kCameraTabButton = 413, kKeyStrip = 219;
+
+void highlightCurrentRoute() {
+    const int32_t r = currentRoute();
+    callService(shellServices.highlightRouteObject, projectHeader.routeInUse[r] == 1 ? routeObjects[r] : nullptr);
+}
+
+// The camera track is usable with one key outside the automatic mode, else with two.
+bool cameraTrackUsable() {
+    const int32_t keys = cameraKeyCount();
+    return (keys >= 1 && projectHeader.cameraMode != 0) || keys >= 2;
+}
+
+void enterCameraTab() {
+    callService(shellServices.generateCameraTrack);
+    KST::cameraRangeStale = true;
+    if (projectHeader.cameraMode == 1 && cameraKeyCount() == 0) {
+        // A manual camera without keys starts from the static camera's track.
+        projectHeader.cameraMode = 2;
+        callService(shellServices.generateCameraTrack);
+        projectHeader.cameraMode = 1;
+    }
+    if (!cameraTrackUsable()) {
+        askService(-1, shellDialogs.messageRequester, uiText(kTextNoCameraTrack), kNotice, clientWidth(),
+                   clientHeight());
+        // The refused tab's button was checked by the toolkit: the open tab's button again.
+        selectRadioButton(mainWindow, mainControls, kFirstTab + uint32_t(currentTab()));
+        return;
+    }
+    savedRouteForCameraTab = currentRoute();
+    if (currentRoute() != 0) {
+        drawWholeRouteLine();
+        projectHeader.currentSlot = 0;
+        highlightCurrentRoute();
+    }
+    projectHeader.sidePanelTab = kTabCamera;
+    int32_t key = cameraKeyAtFrame(currentFrame);
+    if (key < 0) {
+        key = 0;
+        currentFrame = 0;
+    }
+    selectCameraKey(key);
+    relayoutEditor();
+    PlaybackRenderingScope playback;
+    callService(panelCommandServices.applyCameraTrack, cameraKeyAtFrame(currentFrame), 1);
+    callService(panelCommandServices.repaintEditorAtStoredSize);
+    double v[6];
+    cameraEditViewpoint(v);
+    callService(globeViewServices().setCameraViewpoint, v, 1);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+void leaveCameraTab(int16_t tab) {
+    projectHeader.sidePanelTab = tab;
+    if (cameraViewSwitch() == 0) callService(panelCommandServices.shiftCurrentFrameByFlyIn, uint8_t(1));
+    const int32_t saved = std::clamp<int32_t>(savedRouteForCameraTab, 0, kRouteCount - 1);
+    if (saved != currentRoute()) {
+        drawWholeRouteLine();
+        projectHeader.currentSlot = saved;
+        highlightCurrentRoute();
+    }
+    relayoutEditor();
+    callService(panelCommandServices.repaintEditorAtStoredSize);
+    restoreViewCamera();
+    callService(shellServices.invalidatePreview);
+    if (tab == kTabRoute)
+        refreshPreviewAsPlayback();
+    else
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+void tabCommand(uint32_t id, int32_t) {
+    if (id == kCameraTabButton) {
+        enterCameraTab();
+        return;
+    }
+    const int16_t tab = int16_t(id - kFirstTab);
+    if (!cameraTabOpen()) {
+        projectHeader.sidePanelTab = tab;
+        callService(shellServices.drawSidePanel);
+        callService(shellServices.invalidatePreview);
+        return;
+    }
+    leaveCameraTab(tab);
+}
+
+// ---- The camera-key strip --------------------------------------------------------------------
+
+int32_t selectedKeyCount() {
+    const int32_t keys = cameraKeyCount();
+    int32_t n = 0;
+    for (int32_t i = 0; i < keys; ++i) n += cameraKeySelected[i] ? 1 : 0;
+    return n;
+}
+
+int32_t& currentKey() { return projectHeader.currentPoint[kCameraSlot]; }
+
+void selectFirstKeyAlone(int32_t key) {
+    currentKey() = key;
+    cameraKeySelected[key] = 1;
+}
+
+void ctrlClick(int32_t key) {
+    const int32_t selected = selectedKeyCount();
+    if (selected == 0) {
+        selectFirstKeyAlone(key);
+    } else if (key == currentKey()) {
+        // The only selected key stays; otherwise it leaves the selection and the lowest one is current.
+        if (selected < 2) return;
+        cameraKeySelected[key] ^= 1;
+        const int32_t keys = cameraKeyCount();
+        for (int32_t i = 0; i < keys; ++i)
+            if (cameraKeySelected[i]) {
+                currentKey() = i;
+                break;
+            }
+    } else {
+        cameraKeySelected[key] ^= 1;
+    }
+}
+
+void shiftClick(int32_t key) {
+    if (selectedKeyCount() == 0) {
+        selectFirstKeyAlone(key);
+        return;
+    }
+    const int32_t lo = std::min(currentKey(), key), hi = std::max(currentKey(), key);
+    const int32_t keys = cameraKeyCount();
+    for (int32_t i = 0; i < keys; ++i) cameraKeySelected[i] = (i >= lo && i <= hi) ? 1 : 0;
+}
+
+void keyStripCommand(uint32_t, int32_t) {
+    const int32_t mx = mainWindow ? mainWindow->mouseX : 0, my = mainWindow ? mainWindow->mouseY : 0;
+    const int32_t key = askService(-1, panelCommandServices.keyStripHitTest, mx, my);
+    if (key < 0 || key >= cameraKeyCount()) return;
+    const uint32_t mods = mainWindow ? mainWindow->modifiers : 0;
+    if (mods & kModCtrl) {
+        ctrlClick(key);
+    } else if (mods & kModShift) {
+        shiftClick(key);
+    } else {
+        KST::cameraRangeStale = true;
+        selectCameraKey(key);
+        currentFrame = currentCameraKeyFrame();
+        callService(shellServices.showCurrentCameraKey);
+        redrawTimelineBar();
+    }
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    refreshPreviewAsPlayback();
+    if (mainWindow) redrawWindowNow(mainWindow);
+}
+
+constexpr CommandRow kTabRows[] = {{410, 415, tabCommand}};
+constexpr CommandRow kImageAreaRows[] = {{kKeyStrip, kKeyStrip, keyStripCommand}};
+
+}  // namespace
+
+void registerTabCommands() {
+    registerCommands(kControlTabButton, kTabRows, std::size(kTabRows));
+    registerCommands(kControlImageArea, kImageAreaRows, std::size(kImageAreaRows));
+}
+
+void runTabCommand(uint32_t id) { runCommand(kControlTabButton, id, -1); }
+
+void runImageAreaCommand(uint32_t id) { runCommand(kControlImageArea, id, -1); }

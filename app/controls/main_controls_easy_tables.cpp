@@ -1,0 +1,109 @@
+// main_controls_easy_tables.cpp: the controls of the easy-assist stage panel
+// (side panel, easy rows kN from SX) and of the navigation-and-view panel
+// (view area, x from the window's left edge, y from VY), in creation order.
+// The label 6501 is the last control of the main window.
+#include "app/controls/main_controls_rows.h"
+
+namespace main_controls {
+namespace {
+
+constexpr Row easyLabel(uint16_t id, YPlace y) { return label(id, y, xs(0), 115, 24); }
+constexpr Row easyRadio(uint16_t id, int x, int index, int8_t position, int icon) {
+    return iconRadio(radio(id, Shape::IconRadio, xs(x), k(18), 28, 24, index, 3, Source::None, index == 0), position,
+                     i28(icon));
+}
+
+// Stage panel.
+const Row kEasyStage[] = {
+    iconButton(5011, xs(14), k(0), kSingle, c28(16)),
+    choice(5000, k(0), 50, 0, xs(120), 157),
+    iconButton(5001, xs(279), k(0), kFirst, i28(24)),
+    iconButton(5002, xs(307), k(0), kLast, i28(25)),
+    setting(5003, 5005, 5004, 5012, kTime, 6001, k(1), "setEasyStageDuration", 12, 60000, 250),
+    iconToggle(5006, xs(14), k(2), kSingle, {IconSet::CheckMarks, 0}),
+    iconButton(5007, xs(14), k(3), kFirst, c28(3)),
+    iconButton(5008, xs(42), k(3), kMiddle, c28(5)),
+    iconButton(5009, xs(70), k(3), kLast, c28(4)),
+    toggle(5010, k(3)),
+    easyLabel(6000, k(0, 2)),
+    easyLabel(6001, k(1, 2)),
+    label(6003, k(2, 2), xs(48), 115, 24, 0x400),
+    checkBox(5100, k(4, 5)),
+    base(5101, Shape::PictureChoice, xs(120), k(5)),
+    captioned(colour(5102, k(6), xs(120), 106), 1002, 1002),
+    captioned(colour(5103, k(6), xs(229), 106), 1003, 1003),
+    easyLabel(6100, k(5, 2)),
+    easyLabel(6101, k(6, 2)),
+    checkBox(5200, k(7, 5)),
+    captioned(captionIcon(5201, k(8), {IconSet::Caption28, 1}), 1005, 1005),
+    choice(5202, k(9), 4),
+    choice(5203, k(10), 7),
+    choice(5204, k(11), 3),
+    setting(5205, 5206, 5207, 5208, kInt, 6201, k(12), "setEasyStageFlightAltitude", 1, 1000, 100),
+    easyLabel(6200, k(11, 2)),
+    easyLabel(6201, k(12, 2)),
+    checkBox(5400, k(13, 5)),
+    captioned(captionIcon(5401, k(14), {IconSet::Caption28, 1}), 1027, 1027),
+    choice(5402, k(15), 6),
+    choice(5403, k(16), 13),
+    checkBox(5300, k(17, 5)),
+    easyRadio(5301, 14, 0, kFirst, 20),
+    easyRadio(5302, 42, 1, kMiddle, 22),
+    easyRadio(5303, 70, 2, kLast, 21),
+    textField(5304, xs(128), k(18, 7), 177, 14, 30),
+    iconButton(5616, xs(307), k(18), kSingle, c28(12)),
+    choice(5305, k(19), 4),
+    choice(5306, k(20), 13),
+    easyLabel(6300, k(19, 2)),
+    easyLabel(6301, k(20, 2)),
+};
+
+// A value row of the navigation panel: knob at W - 558, steps W - 576 and W - 478, field W - 452.
+constexpr Row navSetting(uint16_t knob, uint16_t left, uint16_t right, uint16_t field, uint32_t filter,
+                         uint16_t lbl, int y, const char* callback, int32_t minimum, int32_t maximum, int32_t value) {
+    return setting(knob, left, right, field, filter, lbl, vy(y), callback, minimum, maximum, value, xw(-558));
+}
+// A registered knob row of the global page (editor/control_registry.h) and its label.
+constexpr Row easyKnobSetting(EasyKnob k) {
+    const EasyKnobDef& d = easyKnob(k);
+    return navSetting(d.knob, d.minus, d.plus, d.field, d.factor ? kDec : kInt, d.label, d.y, d.setter, d.minimum,
+                      d.maximum, d.initial);
+}
+constexpr Row easyKnobLabel(EasyKnob k) { return label(easyKnob(k).label, vy(easyKnob(k).y), xw(-696), 115, 24); }
+constexpr Row facing(uint16_t id, int x, int index, int8_t position, IconRef icon) {
+    return iconRadio(radio(id, Shape::IconRadio, xw(x), vy(128), 28, 24, index, 4, Source::None, index == 0),
+                     position, icon);
+}
+
+// Navigation-and-view panel.
+const Row kEasyView[] = {
+    radio(5450, Shape::Radio, xw(-691), vy(20), 110, 24, 0, 3, Source::None, 1),
+    radio(5451, Shape::Radio, xw(-581), vy(20), 110, 24, 1, 3),
+    radio(5452, Shape::Radio, xw(-471), vy(20), 110, 24, 2, 3),
+    from(choice(5460, vy(72), 9, 0, xl(10), 230), Source::EasyCompassRose),
+    from(choice(5461, vy(100), 5, 0, xl(10), 230), Source::EasyViewpoint),
+    easyKnobSetting(EasyKnob::LineSize),
+    easyKnobSetting(EasyKnob::ObjectSize),
+    from(easyKnobSetting(EasyKnob::FontSize), Source::EasyFontSize),
+    easyKnobSetting(EasyKnob::TextHeight),
+    facing(5606, -691, 0, kFirst, i28(10)),
+    facing(5607, -663, 1, kMiddle, i28(34)),
+    facing(5608, -635, 2, kMiddle, c28(13)),
+    facing(5609, -607, 3, kLast, i28(8)),
+    choice(5617, vy(156), 5, 0, xw(-576)),
+    toggle(5618, vy(184), 1, xw(-576)),
+    easyKnobLabel(EasyKnob::LineSize),
+    easyKnobLabel(EasyKnob::ObjectSize),
+    easyKnobLabel(EasyKnob::FontSize),
+    label(6609, vy(156), xw(-696)),
+    label(6610, vy(184), xw(-696)),
+    choice(5500, vy(44), 3, 0, xw(-576)),
+    label(6501, vy(44), xw(-696)),
+};
+
+}  // namespace
+
+const RowTable kEasyStageRows = tableOf(kEasyStage);
+const RowTable kEasyViewRows = tableOf(kEasyView);
+
+}  // namespace main_controls

@@ -1,0 +1,127 @@
+// main_controls_fx_tables.cpp: the controls of the seven Optical FX pages and
+// the two Tools pages, in creation order. Places are side-panel rows from SX;
+// pages share rows and are told apart by which controls the painter shows.
+#include "app/controls/main_controls_rows.h"
+
+namespace main_controls {
+namespace {
+
+// Page 0: global sizes of objects.
+const Row kFxSize[] = {
+    fxKnobSetting(FxKnob::Global3DObjectSize),
+    fxKnobSetting(FxKnob::GlobalImageObjectSize),
+    fxKnobSetting(FxKnob::GlobalTextObjectSize),
+    fxKnobLabel(FxKnob::Global3DObjectSize), fxKnobLabel(FxKnob::GlobalImageObjectSize), fxKnobLabel(FxKnob::GlobalTextObjectSize),
+};
+
+// Page 1: light and shadow.
+const Row kFxLight[] = {
+    captioned(colour(661, r(0)), 267, 267),
+    captioned(colour(662, r(1)), 267, 267),
+    checkBox(663, r(2, 5)),
+    switchRow(kAtmosphereObjectsToggle), switchRow(kAtmosphereImagesToggle), switchRow(kAtmosphereTextsToggle), switchRow(kAtmosphereRouteLinesToggle),
+    switchRow(kDynamicShadowToggle),
+    fxKnobSetting(FxKnob::DynamicShadowIntensity),
+    switchRow(kStaticShadowToggle),
+    fxKnobSetting(FxKnob::StaticShadowDistance),
+    fxKnobSetting(FxKnob::StaticShadowAngle),
+    fxKnobSetting(FxKnob::StaticShadowIntensity),
+    label(1661, r(0)), label(1662, r(1)), switchLabel(kAtmosphereObjectsToggle), switchLabel(kAtmosphereImagesToggle), switchLabel(kAtmosphereTextsToggle),
+    switchLabel(kAtmosphereRouteLinesToggle), switchLabel(kDynamicShadowToggle), fxKnobLabel(FxKnob::DynamicShadowIntensity), switchLabel(kStaticShadowToggle), fxKnobLabel(FxKnob::StaticShadowDistance),
+    fxKnobLabel(FxKnob::StaticShadowAngle), fxKnobLabel(FxKnob::StaticShadowIntensity),
+};
+
+// Page 2: compass rose and navigation ball (left step buttons have the higher ids).
+const Row kFxGuide[] = {
+    choice(682, r(0), 3),
+    fxKnobSetting(FxKnob::CompassRoseX),
+    fxKnobSetting(FxKnob::CompassRoseY),
+    fxKnobSetting(FxKnob::CompassRoseSize),
+    fxKnobSetting(FxKnob::CompassRoseOpacity),
+    choice(860, r(6), 16),
+    choice(861, r(7), 3),
+    fxKnobSetting(FxKnob::NavigationBallX),
+    fxKnobSetting(FxKnob::NavigationBallY),
+    fxKnobSetting(FxKnob::NavigationBallSize),
+    label(1678, r(0)), fxKnobLabel(FxKnob::CompassRoseX), fxKnobLabel(FxKnob::CompassRoseY), fxKnobLabel(FxKnob::CompassRoseSize), fxKnobLabel(FxKnob::CompassRoseOpacity),
+    label(1860, r(6)), label(1861, r(7)), fxKnobLabel(FxKnob::NavigationBallX), fxKnobLabel(FxKnob::NavigationBallY), fxKnobLabel(FxKnob::NavigationBallSize),
+};
+
+// Page 3: elevation profile.
+const Row kFxProfile[] = {
+    choice(8000, r(0), 4),
+    captioned(colour(8001, r(1)), 267, 267),
+    captioned(colour(8002, r(2)), 267, 267),
+    switchRow(kProfileShadowToggle),
+    fxKnobSetting(FxKnob::ProfileX),
+    fxKnobSetting(FxKnob::ProfileY),
+    fxKnobSetting(FxKnob::ProfileSize),
+    captioned(colour(8020, r(8)), 267, 267),
+    captioned(colour(8021, r(9)), 267, 267),
+    captioned(colour(8022, r(10)), 267, 267),
+    switchRow(kElevationScaleToggle), switchRow(kCurrentElevationToggle), switchRow(kProfileCoordinatesToggle),
+    choice(8043, r(15), 3),
+    captioned(colour(8044, r(16)), 267, 267),
+    captioned(colour(8045, r(17)), 267, 267),
+    label(8100, r(0)), label(8101, r(1)), label(8102, r(2)), switchLabel(kProfileShadowToggle), fxKnobLabel(FxKnob::ProfileX),
+    fxKnobLabel(FxKnob::ProfileY), fxKnobLabel(FxKnob::ProfileSize),
+    label(8120, r(8)), label(8121, r(9)), label(8122, r(10)),
+    switchLabel(kElevationScaleToggle), switchLabel(kCurrentElevationToggle), switchLabel(kProfileCoordinatesToggle), label(8143, r(15)), label(8144, r(16)),
+    label(8145, r(17)),
+};
+
+// Pages 4-6: particles and lens flare with the depth of field, ocean, clouds.
+const Row kFxScene[] = {
+    switchRow(kParticlesToggle), switchRow(kLensFlareToggle), switchRow(kMoonAndStarsToggle),
+    choice(696, r(0), 3),
+    fxKnobSetting(FxKnob::WaveHeight),
+    fxKnobSetting(FxKnob::WaveDirection),
+    switchRow(kWaterMirroringToggle),
+    choice(697, r(4), 3),
+    checkBox(2700, r(3, 5)),
+    fxKnobSetting(FxKnob::DepthOfFieldStrength),
+    fxKnobSetting(FxKnob::DepthOfFieldFocalLength),
+    checkBox(698, r(-1, 5)),
+    choice(699, r(0), 3),
+    fxKnobSetting(FxKnob::CloudHeight),
+    fxKnobSetting(FxKnob::CloudShiftX),
+    fxKnobSetting(FxKnob::CloudShiftY),
+    fxKnobSetting(FxKnob::WindDirection),
+    fxKnobSetting(FxKnob::WindSpeed),
+    switchLabel(kParticlesToggle), switchLabel(kLensFlareToggle), switchLabel(kMoonAndStarsToggle), label(1688, r(0)), fxKnobLabel(FxKnob::WaveHeight),
+    fxKnobLabel(FxKnob::WaveDirection), switchLabel(kWaterMirroringToggle), label(1689, r(4)), fxKnobLabel(FxKnob::DepthOfFieldStrength), fxKnobLabel(FxKnob::DepthOfFieldFocalLength),
+    label(1690, r(0)), fxKnobLabel(FxKnob::CloudHeight), fxKnobLabel(FxKnob::CloudShiftX), fxKnobLabel(FxKnob::CloudShiftY), fxKnobLabel(FxKnob::WindDirection),
+    fxKnobLabel(FxKnob::WindSpeed),
+};
+
+// Tools page 0: invert the route course.
+const Row kToolsInvert[] = {
+    choice(771, r(0), 2),
+    button(770, xs(20), r(2), 315, 28),
+    label(1771, r(0)),
+};
+
+// Tools page 1: copy or shift a route; the three toggles start on.
+const Row kToolsCopy[] = {
+    choice(780, r(0), 2),
+    captioned(toggle(783, r(1), 1), 84, 83),
+    captioned(toggle(784, r(2), 1), 84, 83),
+    captioned(toggle(785, r(3), 1), 84, 83),
+    choice(781, r(4), 10, 0),
+    choice(782, r(5), 10, 1),
+    button(787, xs(20), r(7), 315, 24),
+    label(1780, r(0)), label(1783, r(1)), label(1784, r(2)), label(1785, r(3)), label(1781, r(4)),
+    label(1782, r(5)),
+};
+
+}  // namespace
+
+const RowTable kFxSizeRows = tableOf(kFxSize);
+const RowTable kFxLightRows = tableOf(kFxLight);
+const RowTable kFxGuideRows = tableOf(kFxGuide);
+const RowTable kFxProfileRows = tableOf(kFxProfile);
+const RowTable kFxSceneRows = tableOf(kFxScene);
+const RowTable kToolsInvertRows = tableOf(kToolsInvert);
+const RowTable kToolsCopyRows = tableOf(kToolsCopy);
+
+}  // namespace main_controls

@@ -1,0 +1,193 @@
+// main_controls_route_tables.cpp: the controls of the Route tab (stages and
+// waypoint timing, route line, route globals) and of the Camera tab (camera
+// globals, camera key editor with fly-in and fly-out and the sun position,
+// time zone), in creation order. Places are side-panel rows from SX.
+#include "app/controls/main_controls_rows.h"
+
+#include "editor/control_registry.h"
+
+namespace main_controls {
+namespace {
+
+// A pair of half-width caption radios at x 14 and 175 (161 and 160 wide, touching at 175).
+constexpr Row halfLeft(uint16_t id, YPlace y, Source s, int32_t checked = 0) {
+    return radio(id, Shape::Radio, xs(14), y, 161, 24, 0, 2, s, checked);
+}
+constexpr Row halfRight(uint16_t id, YPlace y, Source s, int32_t checked = 0) {
+    return radio(id, Shape::Radio, xs(175), y, 160, 24, 1, 2, s, checked);
+}
+
+// Route page 0: stages of the current route, waypoint timing.
+const Row kRouteStage[] = {
+    choice(7000, r(0), 200, 0, xs(120), 157),
+    iconButton(7002, xs(279), r(0), kFirst, i28(24)),
+    iconButton(7003, xs(307), r(0), kLast, i28(25)),
+    textField(7001, xs(128), r(1, 7), 207, 14, 30),
+    setting(7004, 7006, 7005, 7103, kTime, 7102, r(2), "setStageDuration", 12, 60000, 250),
+    iconButton(7007, xs(14), r(3), kFirst, c28(3)),
+    iconButton(7008, xs(42), r(3), kMiddle, c28(5)),
+    iconButton(7009, xs(70), r(3), kLast, c28(4)),
+    captioned(captionIcon(7010, r(3), {IconSet::Caption28, 0}), 78, 78),
+    label(7100, r(0)),
+    label(7101, r(1)),
+    label(7102, r(2)),
+    setting(505, 506, 507, 504, kTime, 1503, r(2), "setWaypointStay", 0, 15000, 10),
+    setting(509, 510, 511, 516, kInt, 1991, r(4), "setWaypointEaseIn", 0, 100, 50),
+    setting(513, 514, 515, 517, kInt, 1994, r(5), "setWaypointEaseOut", 0, 100, 50),
+};
+
+// A route line knob and its caption (editor/control_registry.h); a value shown
+// in a label has no value field, and the label is created apart (93 wide at x 240).
+constexpr Row lineKnobSetting(LineKnob k) {
+    const LineKnobDef& d = lineKnob(k);
+    if (d.valueInLabel)
+        return setting(d.knob, d.minus, d.plus, 0, 0, d.label, r(d.row), d.setter, d.minimum, d.maximum, d.initial);
+    return setting(d.knob, d.minus, d.plus, d.field, kDec, d.label, r(d.row), d.setter, d.minimum, d.maximum, d.initial);
+}
+constexpr Row lineKnobValueLabel(LineKnob k) { return label(lineKnob(k).field, r(lineKnob(k).row), xs(240), 93); }
+constexpr Row lineKnobLabel(LineKnob k) { return label(lineKnob(k).label, r(lineKnob(k).row)); }
+
+// Route page 1: the route line; then the labels of the waypoint timing rows.
+const Row kRouteLine[] = {
+    choice(2500, r(0), 3),
+    choice(2504, r(9), 5),
+    lineKnobSetting(LineKnob::ArtDistance),
+    captioned(colour(2502, r(11)), 267, 267),
+    captioned(colour(2503, r(12)), 267, 267),
+    choice(2603, r(1), 3),
+    base(2510, Shape::PictureChoice, xs(120), r(1)),
+    lineKnobSetting(LineKnob::LineSize),
+    label(3507, r(1)),
+    radio(2509, Shape::Radio, xs(175), r(-1, 4), 160, 24, 0, 2),
+    radio(2508, Shape::Radio, xs(14), r(-1, 4), 161, 24, 1, 2, Source::None, 1),
+    radio(2604, Shape::Radio, xs(20), r(2, 2), 73, 26, 0, 2, Source::None, 1),
+    radio(2605, Shape::Radio, xs(93), r(2, 2), 73, 26, 1, 2),
+    choice(2606, r(3), 5),
+    choice(2607, r(3), 22),
+    choice(2608, r(4), 33),
+    choice(2609, r(5), 3),
+    lineKnobSetting(LineKnob::BodyWidth),
+    lineKnobSetting(LineKnob::BodyHeight),
+    label(3601, r(1)),
+    label(3602, r(3)),
+    label(3603, r(3)),
+    label(3604, r(4)),
+    label(3605, r(5)),
+    label(3500, r(0)),
+    label(3504, r(9)),
+    lineKnobValueLabel(LineKnob::ArtDistance),
+    label(3502, r(11)),
+    label(3503, r(12)),
+    lineKnobLabel(LineKnob::ArtDistance),
+    lineKnobLabel(LineKnob::LineSize),
+    lineKnobLabel(LineKnob::BodyWidth),
+    lineKnobLabel(LineKnob::BodyHeight),
+    label(1503, r(2)),
+    label(1991, r(4)),
+    label(1994, r(5)),
+};
+
+// Route page 2: route globals.
+const Row kRouteGlobal[] = {
+    switchRow(kCourseCalculationChoice),
+    switchRow(kLineProgressionToggle),
+    switchRow(kLineStaticWidthToggle),
+    switchRow(kLineFadeOffChoice),
+    setting(367, 368, 369, 370, kInt, 1358, r(4), "setLineFadeOffLength", 1, 100, 20),
+    switchRow(kLineCourseToggle),
+    captioned(colour(365, r(7)), 267, 267),
+    switchLabel(kCourseCalculationChoice),
+    switchLabel(kLineProgressionToggle),
+    switchLabel(kLineStaticWidthToggle),
+    switchLabel(kLineFadeOffChoice),
+    switchLabel(kLineCourseToggle),
+    label(1356, r(7)),
+    label(1358, r(4)),
+};
+
+// Camera tab, page 1: camera globals.
+const Row kCameraGlobal[] = {
+    switchRow(kCameraMovementChoice),
+    switchRow(kRollMovementToggle),
+    switchRow(kCameraFollowsChoice),
+    switchRow(kCameraProfileChoice),
+    setting(753, 754, 755, 756, kDec, 1753, r(4), "setCameraZoomCorrection", 0, 2000, 1000),
+    switchLabel(kCameraMovementChoice),
+    switchLabel(kRollMovementToggle),
+    switchLabel(kCameraFollowsChoice),
+    switchLabel(kCameraProfileChoice),
+    label(1753, r(4)),
+};
+
+// Camera tab, page 0: camera key editor, fly-in and fly-out, sun position, in
+// creation order: kCameraKeyHead, the Position and View rows of the key editor
+// (editor/control_registry.h), kCameraKeyMiddle, the Sun rows, kCameraKeyTail,
+// the captions of all key editor rows, kCameraKeyEnd.
+const Row kCameraKeyHead[] = {
+    setting(354, 355, 356, 388, kTime, 1986, r(0), "setCameraArrivalFrame", 0, 60000, 25),
+    setting(357, 358, 359, 389, kTime, 1988, r(1), "setCameraEditStay", 0, 15000, 10),
+    switchRow(kFlyInChoice),
+    switchRow(kFlyInTimeChoice),
+    switchRow(kFlyOutChoice),
+    switchRow(kFlyOutTimeChoice),
+    switchLabel(kFlyInChoice),
+    switchLabel(kFlyInTimeChoice),
+    switchLabel(kFlyOutChoice),
+    switchLabel(kFlyOutTimeChoice),
+    halfLeft(319, r(5, 4), Source::CameraEditPage),
+    halfRight(320, r(5, 4), Source::CameraEditPage),
+};
+const Row kCameraKeyMiddle[] = {
+    button(384, xs(14), r(10), 321, 28),
+    halfLeft(378, r(0, 4), Source::FlyInOutShown),
+    halfRight(379, r(0, 4), Source::FlyInOutShown),
+    halfLeft(361, r(5, 4), Source::SunArrivalShown),
+    halfRight(362, r(5, 4), Source::SunArrivalShown),
+    from(checkBox(360, r(9, 5)), Source::EditorSunPositioning),
+};
+const Row kCameraKeyTail[] = {
+    button(377, xs(14), r(9), 321, 24),
+    setting(348, 349, 350, 859, kInt, 1981, r(3), "setCameraEditEaseIn", 0, 100, 25),
+    setting(351, 352, 353, 858, kInt, 1984, r(4), "setCameraEditEaseOut", 0, 100, 25),
+    label(1986, r(0)),
+    label(1988, r(1)),
+};
+const Row kCameraKeyEnd[] = {
+    label(1981, r(3)),
+    label(1984, r(4)),
+};
+
+// The Camera tab's time zone (created with the Optical FX controls).
+const Row kTimeZone[] = {
+    switchRow(kTimeBaseChoice),
+    switchLabel(kTimeBaseChoice),
+};
+
+// A key editor row and its caption, on side-panel rows 6 to 8.
+Row cameraSetting(const CameraRowDef& d) {
+    return setting(d.knob, d.minus, d.plus, d.field, d.filter, d.label, r(6 + d.row), d.setter, d.minimum, d.maximum,
+                   d.initial);
+}
+
+}  // namespace
+
+void appendCameraKeyRows(std::vector<Row>& plan) {
+    const auto append = [&plan](const auto& rows) { plan.insert(plan.end(), std::begin(rows), std::end(rows)); };
+    append(kCameraKeyHead);
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group != CameraRowGroup::Sun) plan.push_back(cameraSetting(d));
+    append(kCameraKeyMiddle);
+    for (const CameraRowDef& d : kCameraRows)
+        if (d.group == CameraRowGroup::Sun) plan.push_back(cameraSetting(d));
+    append(kCameraKeyTail);
+    for (const CameraRowDef& d : kCameraRows) plan.push_back(label(d.label, r(6 + d.row)));
+    append(kCameraKeyEnd);
+}
+
+const RowTable kRouteStageRows = tableOf(kRouteStage);
+const RowTable kRouteLineRows = tableOf(kRouteLine);
+const RowTable kRouteGlobalRows = tableOf(kRouteGlobal);
+const RowTable kCameraGlobalRows = tableOf(kCameraGlobal);
+const RowTable kTimeZoneRows = tableOf(kTimeZone);
+
+}  // namespace main_controls

@@ -1,0 +1,259 @@
+// main_controls_shared_tables.cpp: the controls of the top bar, the view area
+// under the 3D preview, the bottom toolbar, the timeline and mini-map and the
+// side-panel head, in creation order; the 89 tooltips and the buttons shown
+// at creation.
+#include "app/controls/main_controls_rows.h"
+
+namespace main_controls {
+namespace {
+
+constexpr YPlace ys(int d) { return {YAnchor::Side, 0, int16_t(d)}; }
+constexpr YPlace yb(int d) { return {YAnchor::Bottom, 0, int16_t(d)}; }
+constexpr XPlace tabX(int d) { return {XAnchor::Tabs, int16_t(d)}; }
+
+constexpr Row tab(uint16_t id, XPlace x, int index, int size, Source s, int32_t checked) {
+    return radio(id, Shape::TabButton, x, yt(2), 110, 24, index, size, s, checked);
+}
+constexpr Row topButton(uint16_t id, XPlace x) { return button(id, x, yt(2), 110, 24); }
+
+// Top bar: the six tabs (UI texts 522-527), Easy Assist (529), Project, Maps, Export, Expert mode.
+const Row kTopBar[] = {
+    tab(410, tabX(220), 0, 6, Source::SidePanelTab, 0),
+    tab(411, tabX(330), 1, 6, Source::SidePanelTab, 0),
+    tab(412, tabX(440), 2, 6, Source::SidePanelTab, 0),
+    tab(413, tabX(550), 3, 6, Source::SidePanelTab, 0),
+    tab(414, tabX(660), 4, 6, Source::SidePanelTab, 0),
+    tab(415, tabX(770), 5, 6, Source::SidePanelTab, 0),
+    tab(409, {XAnchor::Easy, 220}, 0, 1, Source::None, 1),
+    topButton(407, {XAnchor::Project, 0}),
+    topButton(408, {XAnchor::Project, 110}),
+    topButton(416, {XAnchor::Export, 0}),
+    topButton(417, xw(-120)),
+};
+
+constexpr Row stripScrollBar() {
+    Row row = sized(base(218, Shape::ScrollBar, xl(10), vy(154)), -20, 10);
+    row.minimum = -20;   // total: W - 20
+    row.maximum = -20;   // visible: W - 20
+    row.callback = "onKeyStripScrolled";
+    return row;
+}
+
+// View area under the preview (x from the window's left edge, y from VY).
+const Row kViewArea[] = {
+    iconToggle(200, xl(10), vy(18), kFirst, i28(33), Source::ShowRouteCourse),
+    iconToggle(202, xl(38), vy(18), kMiddle, c28(10), Source::ShowHeadObjects),
+    iconToggle(201, xl(66), vy(18), kMiddle, i28(5), Source::ShowObjects),
+    iconToggle(203, xl(94), vy(18), kLast, i28(31), Source::ShowTexts),
+    from(toggle(232, vy(90), 0, xl(10), 198), Source::CameraView),
+    iconToggle(235, xl(184), vy(90), kSingle, i28(7), Source::ViewObjectsByTimeline),
+    sized(base(219, Shape::ImageArea, xl(10), vy(61)), -20, 114),
+    stripScrollBar(),
+    iconButton(204, xl(10), vy(18), kFirst, i28(16)),
+    iconButton(205, xl(38), vy(18), kMiddle, i28(18)),
+    iconButton(206, xl(66), vy(18), kMiddle, i28(14)),
+    iconButton(207, xl(94), vy(18), kMiddle, i28(15)),
+    iconButton(208, xl(122), vy(18), kMiddle, i28(19)),
+    iconButton(209, xl(150), vy(18), kLast, i28(17)),
+    iconButton(220, xl(140), vy(18), kFirst, c28(14)),
+    iconButton(233, xl(168), vy(18), kMiddle, i28(23)),
+    iconButton(234, xl(196), vy(18), kLast, c28(15)),
+    iconButton(236, xl(184), vy(44), kSingle, c28(11)),
+    from(sized(setting(222, 223, 224, 815, kInt, 0, vy(57), "setRouteViewSize", 1, 200, 0, xl(64)), 55, 16),
+         Source::CameraRouteViewSize),
+    sized(setting(229, 230, 231, 814, kDec, 0, vy(21), "setEasyViewZoom", 0, 4645, 1000, xl(64)), 55, 16),
+    iconButton(391, xw(-582), vy(166), kSingle, i28(1)),
+    iconButton(390, xl(10), vy(166), kSingle, i28(30)),
+    iconButton(392, xl(80), vy(166), kSingle, i28(39)),
+    iconButton(393, xl(122), vy(166), kFirst, i28(36)),
+    iconButton(394, xl(150), vy(166), kLast, i28(37)),
+    iconButton(395, xl(192), vy(166), kFirst, c28(0)),
+    iconButton(396, xl(220), vy(166), kLast, c28(1)),
+    toggle(216, vy(44), 0, xw(-557)),
+    toggle(214, vy(72), 0, xw(-557)),
+    toggle(227, vy(128), 0, xw(-557)),
+    toggle(225, vy(156), 0, xw(-557)),
+    label(3510, r(0)),
+    label(3511, r(1)),
+    label(3512, r(3)),
+    label(3513, r(4)),
+    iconButton(157, xl(277), vy(24), kSingle, i28(30)),
+    from(choice(151, vy(72), 10, 0, xl(10), 198), Source::CurrentRoute),
+    iconButton(152, xl(212), vy(72), kSingle, c28(6)),
+};
+
+constexpr Row tool(uint16_t id, XPlace x, int8_t position, int triple, int h = 33) {
+    Row row = sized(base(id, Shape::ToolbarButton, x, yb(-38)), 36, h);
+    row.position = position;
+    row.icon = {IconSet::Toolbar, int8_t(triple)};
+    return row;
+}
+
+// Bottom toolbar (y H - 38).
+const Row kToolbar[] = {
+    tool(450, xl(20), kFirst, 0),    tool(451, xl(56), kMiddle, 1), tool(452, xl(92), kMiddle, 2),
+    tool(453, xl(128), kLast, 3),    tool(458, xl(182), kMiddle, 4), tool(460, xl(236), kSingle, 5),
+    tool(464, xl(290), kSingle, 6, 32), tool(461, xw(-211), kSingle, 7), tool(462, xw(-122), kFirst, 8),
+    tool(456, xw(-86), kMiddle, 9),  tool(457, xw(-50), kLast, 10),
+};
+
+constexpr Row timelineSlider() {
+    Row row = sized(base(400, Shape::DragArea, xl(12), vy(-2)), -445, 8);
+    row.callback = "scrubTimeline";
+    row.callback2 = "scrubTimelineRebuilding";
+    row.callback3 = "scrubTimelineCopy";
+    return row;
+}
+constexpr Row miniMap() {
+    Row row = sized(base(880, Shape::DragArea, xs(9), yb(-213)), 330, 165);
+    row.callback = "ignoreSliderEvent";
+    row.callback2 = "ignoreSliderEvent";
+    row.callback3 = "onMiniMapClick";
+    return row;
+}
+
+// Timeline slider, time label and mini-map (after currentFrame is clamped).
+const Row kTimeline[] = {
+    timelineSlider(),
+    label(1400, vy(-4), xw(-419), 50, 16, 0x400),
+    miniMap(),
+};
+
+constexpr Row page(uint16_t id, int x, int index, int size, int8_t position, Source s, int icon) {
+    return iconRadio(radio(id, Shape::PageButton, xs(x), ys(20), 36, 33, index, size, s), position, i36(icon));
+}
+
+// Side-panel head (x from SX, y from SY): the two route buttons and the page buttons of every tab.
+const Row kSideHead[] = {
+    button(399, xs(14), ys(95), 321, 24),
+    button(398, xs(14), ys(141), 321, 24),
+    page(420, 14, 0, 3, kFirst, Source::RoutePage, 11),
+    page(419, 50, 1, 3, kLast, Source::RoutePage, 10),
+    page(421, 104, 2, 3, kSingle, Source::RoutePage, 8),
+    page(422, 14, 0, 4, kFirst, Source::ObjectsPage, 12),
+    page(423, 50, 1, 4, kMiddle, Source::ObjectsPage, 16),
+    page(424, 86, 2, 4, kLast, Source::ObjectsPage, 2),
+    page(425, 152, 3, 4, kSingle, Source::ObjectsPage, 6),
+    page(426, 14, 0, 3, kFirst, Source::TextsPage, 9),
+    page(427, 50, 1, 3, kLast, Source::TextsPage, 3),
+    page(428, 104, 2, 3, kSingle, Source::TextsPage, 17),
+    page(442, 14, 0, 2, kFirst, Source::CameraPage, 7),
+    page(443, 50, 1, 2, kLast, Source::CameraPage, 15),
+    choice(750, ys(24), 6, 0, xs(104), 230),
+    page(432, 14, 0, 7, kFirst, Source::OpticalFxPage, 18),
+    page(433, 50, 1, 7, kMiddle, Source::OpticalFxPage, 4),
+    page(434, 86, 2, 7, kMiddle, Source::OpticalFxPage, 20),
+    page(435, 122, 3, 7, kMiddle, Source::OpticalFxPage, 0),
+    page(436, 158, 4, 7, kMiddle, Source::OpticalFxPage, 13),
+    page(437, 194, 5, 7, kMiddle, Source::OpticalFxPage, 1),
+    page(438, 230, 6, 7, kLast, Source::OpticalFxPage, 19),
+    page(440, 14, 0, 2, kFirst, Source::ToolsPage, 5),
+    page(441, 50, 1, 2, kLast, Source::ToolsPage, 14),
+};
+
+}  // namespace
+
+const RowTable kTopBarRows = tableOf(kTopBar);
+const RowTable kViewAreaRows = tableOf(kViewArea);
+const RowTable kToolbarRows = tableOf(kToolbar);
+const RowTable kTimelineRows = tableOf(kTimeline);
+const RowTable kSideHeadRows = tableOf(kSideHead);
+
+// Control id: UI text of its tooltip.
+const TooltipRow kMainTooltips[] = {
+    {152, 798},   // Remove current itineray
+    {157, 879},   // Set a position from the GPS database
+    {200, 807},   // Change the course of the route
+    {201, 808},   // Show object Yes/No
+    {202, 809},   // Show head object Yes/No
+    {203, 810},   // Show texts Yes/No
+    {204, 819},   // Go to the starting point of the route
+    {205, 823},   // Change to the starting point of the stage
+    {206, 821},   // Go to previous supporting point
+    {207, 822},   // Go to next supporting point
+    {208, 824},   // Go to the end of the stage
+    {209, 820},   // Go to the end point of the route
+    {214, 876},   // Angular alignment
+    {216, 874},   // Convert a stopover point to a supporting point
+    {220, 799},   // Align the map to the north
+    {225, 803},   // Set next waypoint with an angular line layout
+    {227, 805},   // Set the next waypoint as a base point
+    {232, 891},   // Switch between editor and camera view
+    {233, 800},   // Camera perpendicular adjustment
+    {234, 801},   // Camera horizontal adjustment
+    {235, 892},   // View objects: Show on or in relation to the timeline
+    {236, 802},   // Resetting the camera
+    {390, 879},   // Set a position from the GPS database
+    {391, 890},   // Recalculation of the preview images
+    {392, 887},   // Set camera settings
+    {393, 888},   // Copy camera settings
+    {394, 889},   // Paste camera settings
+    {395, 791},   // Set new camera point
+    {396, 792},   // Delete current camera point
+    {419, 795},   // Itinerary settings for the stop over point
+    {420, 796},   // Visual settings for the itineraries
+    {421, 797},   // Global settings for the itineraries
+    {422, 852},   // Head object settings
+    {423, 850},   // Object on stopover point
+    {424, 865},   // Free objects settings
+    {425, 866},   // Drag&Drop function for free 3D objects
+    {426, 854},   // Text at stopover point
+    {427, 867},   // Free text settings
+    {428, 856},   // Text settings
+    {432, 269},   // Global size setting for objects
+    {433, 859},   // Light and shadow settings
+    {434, 860},   // Settings for orientation guide
+    {435, 861},   // Settings for displaying the elevation profile
+    {436, 862},   // Settings for particle and lens flare
+    {437, 863},   // Settings for ocean
+    {438, 864},   // Settings for clouds
+    {440, 885},   // Tool to invert the route course
+    {441, 886},   // Tool to copy or shift a route
+    {442, 793},   // Camea settings for the current point
+    {443, 794},   // Global settings for the camera
+    {450, 833},   // Create new project
+    {451, 834},   // Load existing project
+    {452, 835},   // Save current project
+    {453, 836},   // Save current project with file requester
+    {456, 840},   // Program information
+    {457, 841},   // Program exit
+    {458, 842},   // Save current map
+    {460, 844},   // Show preview of current project
+    {461, 845},   // Open the main settings
+    {462, 847},   // Open help file
+    {464, 878},   // Undo: Undo most recent changes
+    {901, 868},   // Select new object
+    {902, 869},   // Delete current object
+    {903, 870},   // Change current object
+    {946, 872},   // Select a new text object from GPS database
+    {953, 871},   // Select new text object
+    {954, 873},   // Delete current text object
+    {3706, 900},   // Insert all objects from the list
+    {3712, 901},   // Insert new object
+    {3714, 902},   // Delete selected object
+    {5001, 898},   // Add a new stage
+    {5002, 899},   // Delete the stage
+    {5007, 895},   // Add a new waypoint using GPS database
+    {5008, 896},   // Move a waypoint using a GPS database
+    {5009, 897},   // Delete a waypoint
+    {5011, 882},   // Create a route from a GPS track
+    {5606, 1037},   // The text is displayed flat on the floor
+    {5607, 1038},   // The text is directed to the camera via 1 axis
+    {5608, 1039},   // The text is directed to the camera via 2 axes
+    {5609, 1040},   // The text is directed to the camera via 3 axes
+    {5610, 1041},   // Adjust the height position of the text
+    {5611, 1041},   // Adjust the height position of the text
+    {5612, 1041},   // Adjust the height position of the text
+    {7002, 898},   // Add a new stage
+    {7003, 899},   // Delete the stage
+    {7007, 881},   // Create a waypoint on GPS co-ordinates
+    {7008, 883},   // Shift waypoint with the GPS database
+    {7009, 897},   // Delete a waypoint
+    {7010, 882},   // Create a route from a GPS track
+};
+const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
+static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] == 89, "89 controls explain themselves");
+
+const uint16_t kShownAtStart[11] = {450, 451, 452, 453, 461, 462, 456, 457, 458, 460, 464};
+
+}  // namespace main_controls

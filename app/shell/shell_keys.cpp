@@ -1,0 +1,310 @@
+// The main window's keyboard: character rows (undo, copy, paste, the size
+// mode, route digits, the realtime preview, the four display switches) and
+// key-down rows (camera bookmarks, stepping through waypoints, camera keys
+// and frames, deleting a waypoint). Each table is tested in order; the first
+// row whose key range and condition hold runs.
+#include "animation/animation.h"
+#include "app/shell/shell_internal.h"
+#include "editor/route_edit.h"
+#include "editor/timeline.h"
+#include "files/files.h"
+#include "gui/gui.h"
+#include "platform/keys.h"
+
+namespace {
+
+bool shiftHeld() { return mainWindow && (mainWindow->modifiers & kModShift); }
+
+// ---- Character rows ----------------------------------------------------------------
+
+void undoKey(const GuiEvent&) { undoLastEdit(1); }
+
+void copyKey(const GuiEvent& e) {
+    KST::cameraRangeStale = true;
+    if (cameraTabOpen()) {
+        if (currentRouteWaypoints() >= 1 && cameraKeyCount() >= 1) callService(shellServices.copyCurrentCameraKey);
+    } else if (e.key == 3 && currentRouteWaypoints() >= 1) {
+        callService(shellServices.copyCurrentWaypoint);
+    }
+}
+
+void refreshAfterPaste() {
+    recalculateAllTracks();
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+constexpr int kCopiedWaypoint = 1, kCopiedCameraKey = 2;
+
+void pasteKey(const GuiEvent&) {
+    KST::cameraRangeStale = true;
+    const int kind = askService(0, shellServices.attributeCopyKind);
+    if (cameraTabOpen()) {
+        if (kind != kCopiedCameraKey || cameraKeyCount() < 1) return;
+        if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
+        callService(shellServices.pasteCopiedAttributes);
+        refreshAfterPaste();
+        callService(shellServices.refreshCameraKeyStrip,
+                    askService(0, shellServices.countSelectedCameraKeys) < 2 ? 12 : 4);
+    } else if (kind == kCopiedWaypoint && currentRouteWaypoints() >= 1) {
+        callService(shellServices.pasteCopiedAttributes);
+        refreshAfterPaste();
+        keyThumbnailsStale = 1;
+    }
+}
+
+void sizeModeKey(const GuiEvent&) {
+    KST::cameraRangeStale = true;
+    sizeModeSwitch() = sizeModeSwitch() == 0 ? 1 : 0;
+}
+
+bool notCameraTab(const GuiEvent&) { return !cameraTabOpen(); }
+
+void routeDigitKey(const GuiEvent& e) {
+    const int32_t c = currentRoute();
+    const double kept = trackTime[c];
+    trackTime[c] = routeLineMode() != 0 ? 0.0 : kTrackLength;
+    previousRouteIndex = c;
+    callService(shellServices.drawRouteLine, c, kWholeRouteLine);
+    trackTime[c] = kept;
+    const int32_t route = e.key == '0' ? 9 : e.key - '1';
+    projectHeader.currentSlot = route;
+    setChoiceValue(mainWindow, mainControls, 151, route);
+    callService(shellServices.highlightRouteObject,
+                projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
+    callService(shellServices.generateCameraTrack);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+bool routeHasTwoPoints(const GuiEvent&) { return currentRouteWaypoints() >= 2; }
+
+void realtimePreviewKey(const GuiEvent& e) {
+    recalculateAllTracks();
+    askService(-1, shellDialogs.realtimePreview, int(e.key), clientWidth(), clientHeight());
+    redrawOtherRouteLines();
+    callService(shellServices.highlightRoute, currentRoute());
+    callService(shellServices.resetParticleSystems);
+    restoreViewCamera();
+    callService(shellServices.startClock);
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    KST::cameraRangeStale = true;
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+}
+
+bool displaySwitchAllowed(const GuiEvent&) { return currentRouteWaypoints() >= 1 && !cameraTabOpen(); }
+
+// Switch k (route course, head object, objects, texts) and its toggle.
+struct DisplaySwitchKey {
+    int32_t character;
+    int32_t index;
+    uint32_t toggleId;
+    bool refresh;
+};
+constexpr DisplaySwitchKey kDisplaySwitchKeys[] = {
+    {'q', 0, 200, true}, {'w', 1, 202, false}, {'e', 2, 201, false}, {'r', 3, 203, false},
+};
+
+void displaySwitchKey(const GuiEvent& e) {
+    for (const DisplaySwitchKey& k : kDisplaySwitchKeys) {
+        if (k.character != e.key) continue;
+        int16_t& value = displaySwitch(k.index);
+        value = int16_t(value ^ 1);
+        setToggleState(mainWindow, mainControls, k.toggleId, value);
+        callService(shellServices.invalidatePreview);
+        if (k.refresh) callService(shellServices.refreshPreviewFrame, 1, 0);
+    }
+}
+
+}  // namespace
+
+const ShellKeyRow kCharacterRows[] = {
+    {26, 26, nullptr, undoKey},                         // Ctrl+Z
+    {3, 3, nullptr, copyKey},                           // Ctrl+C
+    {4, 4, nullptr, copyKey},                           // Ctrl+D: camera keys only
+    {22, 22, nullptr, pasteKey},                        // Ctrl+V
+    {23, 23, nullptr, sizeModeKey},                     // Ctrl+W
+    {'0', '9', notCameraTab, routeDigitKey},
+    {'p', 'p', routeHasTwoPoints, realtimePreviewKey},
+    {16, 16, routeHasTwoPoints, realtimePreviewKey},    // Ctrl+P
+    {'q', 'q', displaySwitchAllowed, displaySwitchKey},
+    {'w', 'w', displaySwitchAllowed, displaySwitchKey},
+    {'e', 'e', displaySwitchAllowed, displaySwitchKey},
+    {'r', 'r', displaySwitchAllowed, displaySwitchKey},
+};
+const int32_t kCharacterRowCount = int32_t(sizeof(kCharacterRows) / sizeof(kCharacterRows[0]));
+
+namespace {
+
+// ---- Key-down rows -----------------------------------------------------------------
+
+bool shift(const GuiEvent&) { return shiftHeld(); }
+bool noShiftOffCameraTab(const GuiEvent&) { return !shiftHeld() && !cameraTabOpen(); }
+
+void storeBookmark(const GuiEvent& e) {
+    if (cameraTabOpen()) return;
+    editorViewpoint(cameraBookmark(e.key - kVkF1));
+}
+
+void nothing(const GuiEvent&) {}
+
+// A flight to the bookmark from the view as it is; currentFrame stays.
+void flyToBookmark(const GuiEvent& e) {
+    const double* b = cameraBookmark(e.key - kVkF1);
+    bool empty = true;
+    for (int i = 0; i < 6; ++i) empty = empty && b[i] == 0.0;
+    if (empty) return;
+    double v[6] = {};
+    askService(false, globeViewServices().getCameraViewpointClamped, v);
+    CameraFlight& f = cameraFlight;
+    // The flight's values: longitude, latitude, range, pitch, heading, roll, frame.
+    const double start[7] = {v[1], v[0], v[2], v[4], v[3], v[5], 0.0};
+    const double target[7] = {b[1], b[0], b[2], b[4], b[3], b[5], 0.0};
+    for (int i = 0; i < 7; ++i) f.start[i] = start[i], f.target[i] = target[i];
+    f.startTime = shellMilliseconds();
+    f.active = 1;
+}
+
+void refreshCameraKey() {
+    currentFrame = currentCameraKeyFrame();
+    callService(shellServices.showCurrentCameraKey);
+    redrawTimelineBar();
+    callService(shellServices.scrollKeyStripToCurrent);
+    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    refreshPreviewAsPlayback();
+}
+
+void stepToWaypoint(int32_t k, int direction) {
+    currentWaypoint() = k;
+    if (projectServices().selectControlPoint && routeObjects[currentRoute()])
+        projectServices().selectControlPoint(routeObjects[currentRoute()], k);
+    startCameraFlight(0, 0, 0);
+    selectStageOfCurrentWaypoint(direction);
+    callService(shellServices.drawSidePanel);
+}
+
+// Camera mode 2 (static) has one key that every stepping key shows.
+void showStaticCameraKey() {
+    selectCameraKey(0);
+    callService(shellServices.showCurrentCameraKey);
+    currentFrame = currentCameraKeyFrame();
+    redrawTimelineBar();
+    callService(shellServices.drawSidePanel);
+    callService(shellServices.invalidatePreview);
+    refreshPreviewAsPlayback();
+}
+
+void stepKey(const GuiEvent& e) {
+    KST::cameraRangeStale = true;
+    const int32_t key = e.key;
+    if (cameraTabOpen()) {
+        const int32_t n = cameraKeyCount(), c = projectHeader.currentPoint[kCameraSlot];
+        const bool staticMode = projectHeader.cameraMode == 2;
+        if (key == kVkPrior || key == kVkNext) {
+            if (n < 2) return;
+            if (staticMode) return showStaticCameraKey();
+            if (key == kVkPrior && c >= 1) selectCameraKey(c - 1), refreshCameraKey();
+            if (key == kVkNext && c < n - 1) selectCameraKey(c + 1), refreshCameraKey();
+        } else if (key == kVkHome) {
+            if (n >= 1) selectCameraKey(0), refreshCameraKey();
+        } else if (n >= 1) {   // End
+            if (staticMode) return selectCameraKey(0), refreshCameraKey();
+            selectCameraKey(n - 1);
+            callService(shellServices.showCurrentCameraKey);
+            refreshCameraKey();
+        }
+        return;
+    }
+    const int32_t w = currentRouteWaypoints(), i = currentWaypoint();
+    if (w < 2) return;
+    if (key == kVkPrior && i >= 1) stepToWaypoint(i - 1, 1);
+    if (key == kVkNext && i < w - 1) stepToWaypoint(i + 1, 0);
+    if (key == kVkHome) stepToWaypoint(0, 1);
+    if (key == kVkEnd) stepToWaypoint(w - 1, 0);
+}
+
+void deleteKey(const GuiEvent&) {
+    KST::cameraRangeStale = true;
+    if (projectHeader.easyAssist == 1)
+        deleteWaypointEasy();
+    else if (currentTab() == kTabRoute)
+        deleteWaypointChecked();
+}
+
+void drawTimelineProgress() {
+    // The progress bar alone: redrawTimelineBar without the time label.
+    auto keep = shellServices.drawTimeLabel;
+    shellServices.drawTimeLabel = nullptr;
+    redrawTimelineBar();
+    shellServices.drawTimeLabel = keep;
+}
+
+void frameKey(const GuiEvent& e) {
+    const int32_t t = totalAnimationFrames();
+    const bool forward = e.key == kVkRight;
+    const bool can = forward ? currentFrame < t : currentFrame > 0;
+    if (cameraTabOpen()) {
+        if (!can) return;
+        KST::cameraRangeStale = true;
+        currentFrame += forward ? 1 : -1;
+        drawTimelineProgress();
+        const int32_t k = cameraKeyAtFrame(currentFrame);
+        if (k != -1) {
+            selectCameraKey(k);
+            callService(shellServices.refreshCameraKeyStrip, 1);
+        } else {
+            callService(shellServices.refreshCameraKeyStrip, 33);
+        }
+        callService(shellServices.invalidatePreview);
+        refreshPreviewAsPlayback();
+        callService(shellServices.drawTimeLabel);
+        callService(timelineServices().refreshCameraPanel);
+        callService(shellServices.drawMiniMap);
+        return;
+    }
+    if (currentRouteWaypoints() < 2 || !can) return;
+    currentFrame += forward ? 1 : -1;
+    drawTimelineProgress();
+    callService(shellServices.invalidatePreview);
+    if (cameraViewSwitch() == 1) {
+        KST::cameraRangeStale = true;
+        refreshPreviewAsPlayback();
+    } else {
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+    }
+    callService(shellServices.drawTimeLabel);
+}
+
+}  // namespace
+
+const ShellKeyRow kKeyDownRows[] = {
+    {kVkF1, kVkF1 + 3, shift, storeBookmark},
+    {kVkPrior, kVkNext, shift, nothing},
+    {kVkF1, kVkF1 + 3, noShiftOffCameraTab, flyToBookmark},
+    {kVkPrior, kVkHome, nullptr, stepKey},   // Page Up, Page Down, End, Home
+    {kVkDelete, kVkDelete, nullptr, deleteKey},
+    {kVkRight, kVkRight, nullptr, frameKey},
+    {kVkLeft, kVkLeft, nullptr, frameKey},
+};
+const int32_t kKeyDownRowCount = int32_t(sizeof(kKeyDownRows) / sizeof(kKeyDownRows[0]));
+
+bool runKeyRows(const ShellKeyRow* rows, int32_t count, const GuiEvent& event) {
+    for (int32_t i = 0; i < count; ++i) {
+        const ShellKeyRow& r = rows[i];
+        if (event.key < r.firstKey || event.key > r.lastKey) continue;
+        if (r.condition && !r.condition(event)) continue;
+        r.body(event);
+        return true;
+    }
+    return false;
+}
+
+void handleCharacter(const GuiEvent& event) { runKeyRows(kCharacterRows, kCharacterRowCount, event); }
+void handleKeyDown(const GuiEvent& event) { runKeyRows(kKeyDownRows, kKeyDownRowCount, event); }

@@ -1,0 +1,61 @@
+// The undo step that Ctrl+Z shares with the toolbar's Undo button.
+#include <algorithm>
+
+#include "animation/animation.h"
+#include "app/shell/shell_internal.h"
+#include "undo/undo.h"
+
+namespace {
+
+KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]; }
+
+}  // namespace
+
+void undoLastEdit(int fromKeyboard) {
+    const bool cameraBefore = cameraTabOpen();
+    const int32_t countBefore = currentRouteWaypoints();
+    if (fromKeyboard) KST::cameraRangeStale = true;
+    undoStep();
+    callService(projectServices().invalidateRouteGeometry);
+    if (currentRouteWaypoints() < 2) {
+        // A route of one point has no line to show.
+        if (KST::Itinerary* route = currentRouteObjectOrNull()) callService(projectServices().clearCurve, route);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.drawSidePanel);
+        return;
+    }
+    recalculateAllTracks();
+    currentFrame = std::min(currentFrame, totalAnimationFrames());
+    redrawTimelineBar();
+    if (KST::Itinerary* route = currentRouteObjectOrNull())
+        callService(projectServices().selectControlPoint, route, currentWaypoint());
+    const bool cameraAfter = cameraTabOpen();
+    const bool countChanged = currentRouteWaypoints() != countBefore;
+    if (cameraBefore && cameraAfter) {
+        callService(shellServices.drawSidePanel);
+        callService(shellServices.showCurrentCameraKey);
+        callService(shellServices.refreshCameraKeyStrip, 1);
+    } else if (cameraBefore) {
+        relayoutEditor();
+        callService(shellServices.repaintEditor);
+        if (countChanged) startCameraFlight(0, 0, 0);
+        callService(shellServices.invalidatePreview);
+    } else if (cameraAfter) {
+        relayoutEditor();
+        if (fromKeyboard)
+            recalculateAllTracks();
+        else
+            callService(shellServices.generateCameraTrack);
+        callService(shellServices.repaintEditor);
+        callService(shellServices.showCurrentCameraKey);
+        callService(shellServices.invalidatePreview);
+        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.refreshCameraKeyStrip, 1);
+    } else {
+        if (countChanged) startCameraFlight(0, 0, 0);
+        callService(shellServices.drawSidePanel);
+    }
+    callService(shellServices.invalidatePreview);
+    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawSidePanel);
+}

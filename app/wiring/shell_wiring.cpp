@@ -1,0 +1,426 @@
+// The shell's service tables filled by their owners: the globe and its camera
+// wrappers, the editor's layout and 3D-view placement, the dialogs, the
+// files' file chooser. Entries whose owner has not been built stay null and
+// do nothing. The 3D view is drawn here on demand: a frame whenever the view
+// was invalidated since the last one (the editor's refresh guard).
+//
+// Sections
+//   1. The globe: scene, preview window, graphics, camera, pointer injection
+//   2. The 3D view's frames
+//   3. Layout and placement
+//   4. Dialogs and the file chooser
+//   5. Installing
+#include "app/wiring/shell_wiring.h"
+#include "app/commands/commands.h"
+#include "app/wiring/shell_wiring_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <osg/DisplaySettings>
+#include <osgGA/EventQueue>
+#include <osgViewer/CompositeViewer>
+#include <osgViewer/View>
+
+#include "animation/animation.h"
+#include "app/globe_view/app.h"
+#include "app/controls/main_controls.h"
+#include "app/shell/shell.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/realtime_preview.h"
+#include "dialogs/requesters.h"
+#include "dialogs/settings_dialogs.h"
+#include "editor/captions.h"
+#include "editor/control_layout.h"
+#include "editor/editor_scene.h"
+#include "editor/layout.h"
+#include "editor/panel/side_panel.h"
+#include "editor/preview.h"
+#include "export/scene/export_scene.h"
+#include "files/files.h"
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "gui/gui.h"
+#include "gui/interaction_loops.h"
+#include "platform/platform.h"
+#include "platform/x11/window_system.h"
+#include "project/project.h"
+#include "scene/object.h"
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
+
+namespace {
+
+// ---- 1. The globe ------------------------------------------------------------------------
+
+GlobeScene globe;
+KST::PreviewWindow preview;
+int32_t stillPreviewSuppressed = 0;
+
+void prepareGraphics() {
+    KST::GraphicsSettings::detectAdapter();
+    osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    ds->setNumOfDatabaseThreadsHint(std::max(n, 2u));
+    ds->setNumOfHttpDatabaseThreadsHint(std::max(n / 2, 1u));
+}
+
+// The Earth over the edition's heights (the same scene as kst-globe's); the
+// project's map choices bring its image layers (setupMapLayers).
+void createEarth() {
+    globe.layersFromProject = true;
+    openGlobeScene(globe);
+    KST::startMilkyWayRead();   // decoded while the start screen waits for a choice
+    connectGlobeWiring();
+    connectCatalogueGlobe();
+    connectExportGlobe();
+}
+
+bool createPreviewWindow(int x, int y, int w, int h) {
+    if (!mainWindow || !mainWindow->hwnd) return false;
+    NativeWindow* child = createNativeChildWindow(mainWindow->hwnd, x, y, std::max(w, 1), std::max(h, 1), 0);
+    if (!child) return false;
+    preview.parent = mainWindow->hwnd;
+    preview.window = child;
+    previewWindow = child;
+    showNativeWindow(child, NativeShow::Normal);
+    return true;
+}
+
+osgGA::EventQueue* viewEvents() {
+    if (!KST::theEarth || !KST::theEarth->mainView) return nullptr;
+    return KST::theEarth->mainView->getEventQueue();
+}
+
+// The injected pointer: preview pixels, y from the top.
+void setEventRange(int w, int h) {
+    if (osgGA::EventQueue* q = viewEvents()) {
+        q->getCurrentEventState()->setInputRange(0.0f, 0.0f, float(std::max(w, 1)), float(std::max(h, 1)));
+        q->getCurrentEventState()->setMouseYOrientation(osgGA::GUIEventAdapter::Y_INCREASING_DOWNWARDS);
+    }
+}
+
+int initGraphics() {
+    if (!KST::theEarth) return 0;
+    KST::earthServices.createScene = KST::createSceneService;
+    KST::installCameraHooks();
+    const int kind = KST::theEarth->initGraphics(&preview, 1);
+    previewWindow = preview.window;   // a visual with more samples makes a new child window
+    setSceneLive(kind > 0);
+    const LayoutRect& v = screenLayout.previewViewport;
+    setEventRange(v.width, v.height);
+    return kind;
+}
+
+// The shell's eye order: latitude, longitude, altitude, pitch, heading, roll.
+bool getEye(double e[6]) {
+    if (!KST::theEarth) return false;
+    KST::getCameraEye(&e[0], &e[1], &e[2], &e[4], &e[3], &e[5]);
+    return true;
+}
+void setEye(const double e[6]) { KST::setCameraEye(e[0], e[1], e[2], e[4], e[3], e[5]); }
+void setEyeRotationMode(int on) {
+    if (KST::theEarth) KST::theEarth->setEyeRotationMode(on != 0);
+}
+void startClock() {
+    if (KST::theEarth) KST::theEarth->startClock();
+}
+void stopClock() {
+    if (KST::theEarth) KST::theEarth->stopClock();
+}
+
+// The sky's stars, moon and sun at the editor's sizes; the marking colours of
+// the current and highlighted object and of the route points.
+void applySceneLook() {
+    if (KST::Earth* earth = KST::theEarth) {
+        earth->setStarPointSize(2.0f);
+        earth->setMoonScale(5.0f);
+        earth->setSunScale(4.0);
+    }
+    KST::setCurrentObjectColor(0.5f, 0.0f, 0.0f);
+    KST::setHighlightedObjectColor(0.5f, 0.5f, 0.0f);
+    KST::setControlPointColor(1.0f, 0.5f, 0.5f);
+    KST::setSelectedControlPointColor(0.5f, 1.0f, 0.5f);
+}
+
+void mouseButtonPress(int x, int y, int button) {
+    if (osgGA::EventQueue* q = viewEvents()) q->mouseButtonPress(float(x), float(y), unsigned(button));
+}
+void mouseButtonRelease(int x, int y, int button) {
+    if (osgGA::EventQueue* q = viewEvents()) q->mouseButtonRelease(float(x), float(y), unsigned(button));
+}
+void mouseMotion(int x, int y) {
+    if (osgGA::EventQueue* q = viewEvents()) q->mouseMotion(float(x), float(y));
+}
+
+void releaseGlobe() {
+    setSceneLive(false);
+    disconnectExportGlobe();
+    disconnectCatalogueGlobe();
+    disconnectGlobeWiring();
+    previewWindow = nullptr;
+    closeGlobeScene(globe);
+}
+
+// ---- 2. Frames of the 3D view ----------------------------------------------------------------
+
+std::atomic<unsigned long> framesDrawn{0};
+
+// Counts a drawn frame; the test delay (read at every frame) follows it, so
+// another client sees the count change while the slow frame still runs.
+void countFrame() {
+    const unsigned long n = ++framesDrawn;
+    static const bool logged = std::getenv("KST_FRAME_LOG") != nullptr;
+    if (logged) std::fprintf(stderr, "kst: 3D frame %lu\n", n);
+    const char* delay = std::getenv("KST_TEST_FRAME_DELAY_MS");
+    if (delay && std::atoi(delay) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+}
+
+// One frame into the 3D view (null buffer, zero sizes) or captured into the
+// buffer, through the globe's common frame entry (the camera's corrections first).
+int32_t renderFrameWithCamera(uint8_t* buffer, int32_t w, int32_t h, int32_t mode, int32_t field, bool wait) {
+    if (!KST::theEarth) return 0;
+    if (!buffer) w = renderWidth, h = renderHeight;
+    const int32_t drawn = KST::renderFrameWithCamera(buffer, w, h, mode, field, wait);
+    if (drawn) countFrame();
+    return drawn;
+}
+void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
+
+// The frame an edit or an exposure asked for. The controls drawn meanwhile
+// are shown first, so a slow frame does not hold them back.
+void drawAskedFrame() {
+    if (takeNativeExposure(previewWindow)) invalidatePreview();
+    if (previewFrameDrawn != 0) return;
+    if (mainWindow && nativePaintPending(mainWindow->hwnd)) redrawWindowNow(mainWindow);
+    drawRequestedPreviewFrame();
+}
+
+// The editor's guard decides: a frame only when an edit invalidated the view;
+// while the loop handles an event the frame is only asked for.
+void refreshPreview(int, int) {
+    if (previewRequestsDeferred == 0) drawAskedFrame();
+}
+void deferFrameRequests(int deferred) { previewRequestsDeferred = deferred != 0 ? 1 : 0; }
+bool sceneNeedsFrames() {
+    return KST::theEarth && (KST::cameraRefreshPending != 0 || KST::theEarth->wantsFrames());
+}
+// A knob or slider turned in the main window: its frame once its moves are taken.
+void interactionIdle(GuiWindow* window) {
+    if (window && window == mainWindow) drawAskedFrame();
+}
+void invalidateView() { invalidatePreview(); }
+
+// ---- Main controls ---------------------------------------------------------------------------------
+
+void createControls() {
+    editorControlList = mainControls;
+    createMainControls(mainControls, mainControlOriginsOf(screenLayout));
+    layoutControls();
+    connectCameraPanel();
+}
+void releaseControls() {
+    disconnectCameraPanel();
+    freeCaptionBitmaps();
+    freeMainControlImages(mainControls);
+    editorControlList = nullptr;
+}
+
+// ---- 3. Layout and placement -------------------------------------------------------------------
+
+void computeLayout(int w, int h) { computeScreenLayout(w, h); }
+// Mode 1 places the view in still mode: the idle work leaves it alone.
+bool previewStill = false;
+void placePreview(int x, int y, int w, int h, int mode) {
+    previewStill = mode == 1;
+    setPreviewViewport(x, y, w, h);
+    setEventRange(w, h);
+}
+void placePreviewForDialogs(int32_t x, int32_t y, int32_t w, int32_t h, int32_t) { placePreview(x, y, w, h, 0); }
+
+void resizeViews(int32_t w, int32_t h) {
+    KST::Earth* earth = KST::theEarth;
+    if (!earth || !earth->mainView) return;
+    if (osg::GraphicsContext* gc = earth->mainView->getCamera()->getGraphicsContext()) gc->resized(0, 0, w, h);
+    earth->resizeViewTargets(w, h);
+    invalidatePreview();
+}
+void setScreenSize(int32_t w, int32_t h) {
+    if (KST::theEarth) KST::theEarth->setScreenSize(w, h);
+}
+
+// ---- 4. Dialogs and the file chooser -------------------------------------------------------------
+
+int messageRequester(const char16_t* text, int flags, int w, int h) { return MessageRequester(text, flags, w, h); }
+int modeSelection(int w, int h) { return ModeSelectionDialog(programSettings, projectHeader, w, h); }
+int projectSettings(int mode, int w, int h) { return ProjectSettingsDialog(projectHeader, programSettings, mode, w, h); }
+
+constexpr char16_t kProjectFilter[] = u"Project\0*.prj\0";
+int pickProjectFile(char16_t* path, int type) { return pickFile(mainWindow, path, kProjectFilter, type, nullptr); }
+
+// The files' chooser: mode 0 open, 1 save, in the folder of `path`.
+bool pickFileForFiles(int mode, int, char16_t* path, size_t capacity) {
+    char16_t work[kFileNameUnits];
+    copyText16(work, kFileNameUnits, path);
+    if (!pickFile(mainWindow, work, kProjectFilter, mode == 0 ? kPickFileOpen : kPickFileSave, nullptr)) return false;
+    copyText16(path, capacity, work);
+    return true;
+}
+
+void bindSkin() {
+    bindDialogSkin();
+    installSelectionDialog();
+}
+
+// A dialog's timer: the frame an edit in it or an exposure asked for, and
+// frames while the view changes by itself (tiles arriving, the camera
+// moving); nothing while the view stands still.
+void renderFrameForDialogs() {
+    if (takeNativeExposure(previewWindow)) invalidatePreview();
+    if (previewFrameDrawn == 0)
+        drawRequestedPreviewFrame();
+    else if (sceneNeedsFrames())
+        renderPreviewFrame();
+}
+void setPreviewShown(bool shown) {
+    showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide);
+    if (shown) invalidatePreview();   // the view's picture is drawn again
+}
+
+}  // namespace
+
+unsigned long previewFramesDrawn() { return framesDrawn.load(); }
+
+int openProgressBoxOverMain(const char16_t* title) {
+    return openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0 ? 0 : -1;
+}
+void updateProgressBoxOverMain(float percent) { updateProgressRequester(percent); }   // no Cancel to see
+void closeProgressBoxOverMain() { closeProgressRequester(0); }
+
+// ---- 5. Installing -------------------------------------------------------------------------
+
+void installShellServices() {
+    setGlobeViewServices(KST::globeViewOfEarth());
+
+    ShellServices s{};
+    s.prepareGraphics = prepareGraphics;
+    s.createEarth = createEarth;
+    s.createPreviewWindow = createPreviewWindow;
+    s.initGraphics = initGraphics;
+    s.setEyeRotationMode = setEyeRotationMode;
+    s.getEye = getEye;
+    s.setEye = setEye;
+    s.startClock = startClock;
+    s.stopClock = stopClock;
+    s.applySceneLook = applySceneLook;
+    s.renderFrameWithCamera = renderPreviewFrame;
+    s.createMainControls = createControls;
+    s.freeCaptionBitmaps = releaseControls;
+    s.layoutControls = layoutControls;
+    s.repaintEditor = repaintEditor;
+    s.drawSidePanel = drawSidePanel;
+    s.drawStillPreview = [] { drawStillPreview(mainWindow); };
+    s.releaseGlobe = releaseGlobe;
+    s.mouseButtonPress = mouseButtonPress;
+    s.mouseButtonRelease = mouseButtonRelease;
+    s.mouseMotion = mouseMotion;
+    s.computeScreenLayout = computeLayout;
+    s.setPreviewViewport = placePreview;
+    s.previewIsStill = [] { return previewStill; };
+    s.invalidatePreview = invalidateView;
+    s.refreshPreviewFrame = refreshPreview;
+    s.deferFrameRequests = deferFrameRequests;
+    s.sceneNeedsFrames = sceneNeedsFrames;
+    interactionIdleWork = interactionIdle;
+    fillViewWiring(s);
+    fillSceneWiring(s);
+    fillLoaderWiring(s);
+    fillEditorGlobeWiring(s);
+    fillTimelineWiring(s);
+    s.loadObjectPackages = loadObjectPackages;
+    s.removeOverlays = removeAllExportOverlays;
+    shellServices = s;
+    // The routes join the project model before its services are installed.
+    installProjectWiring();
+    installAnimationWiring();
+
+    ShellDialogs d{};
+    d.messageRequester = messageRequester;
+    d.modeSelection = modeSelection;
+    d.projectSettings = projectSettings;
+    d.pickProjectFile = pickProjectFile;
+    d.bindSkin = bindSkin;
+    d.startStartScreen = startStartScreen;
+    d.realtimePreview = RealtimePreviewDialog;
+    fillDialogWiring(shellServices, d);
+    shellDialogs = d;
+
+    EditorScene scene = editorScene();
+    scene.resizeViews = resizeViews;
+    scene.setScreenSize = setScreenSize;
+    scene.renderFrameWithCamera = renderFrameWithCamera;
+    fillEditorViewWiring(scene);
+    fillEditorSceneWiring(scene);
+    fillEditorExportWiring(scene);
+    fillEditorSettingsWiring(scene);
+    setEditorScene(scene);
+    installStillPreviewHook();
+    installSidePanel();
+
+    MainControlServices controls = mainControlServices();
+    controls.setControlCaptions = setControlCaptionsIn;
+    setMainControlServices(controls);
+    fillControlWiring();
+    fillModelWiring();
+
+    ProjectFileServices files = projectFileServices();
+    files.pickFile = pickFileForFiles;
+    setProjectFileServices(files);
+    installCatalogueWiring();
+    installObjectWiring();
+    installEditorGlobeWiring();
+    installTimelineWiring();
+    fillSkyWiring();
+    fillMapLayerWiring();
+
+    dialogHost.renderFrameWithCamera = renderFrameForDialogs;
+    dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;
+    dialogHost.stillPreviewSuppressed = &stillPreviewSuppressed;
+    dialogHost.setPreviewViewport = placePreviewForDialogs;
+    modalOverlayHooks.setPreviewShown = setPreviewShown;
+    knobModeSetting = &programSettings.knobMode;
+    fillPanelCommandWiring();
+    fillPushWiring();
+    fillSidePanelWiring();
+    fillRealtimePreviewWiring();
+    installSettingsMemoryWiring();
+    fillProjectOpenWiring();
+    installShellCommands();
+    installModalOverlayShellHooks();
+    fillSidePanelTabsWiring();
+}
+
+void releaseShellServices() {
+    awaitPlaceDatabase();
+    if (KST::theEarth) releaseGlobe();
+    shellServices = ShellServices();
+    setGlobeViewServices(GlobeViewServices());
+    shellDialogs = ShellDialogs();
+    interactionIdleWork = nullptr;
+    previewRequestsDeferred = 0;
+    setProjectServices(ProjectServices());
+    setAnimationServices(AnimationServices());
+    releasePanelCommandWiring();
+    releasePushWiring();
+    releaseDialogWiring();
+    releaseRealtimePreviewWiring();
+    releaseSidePanelWiring();
+    releaseTimelineWiring();
+    releaseEditorGlobeWiring();
+    releaseObjectWiring();
+    releaseCatalogueWiring();
+    releaseControlWiring();
+}

@@ -1,0 +1,21 @@
+// The project's map choices as layers of the program's globe: the shell's
+// start-up, new project and map manager and the project loader set them up
+// and remove them; the loader compares the header's choices with the copy
+// kept when they were last applied.
+#include "app/shell/shell.h"
+#include "app/wiring/shell_wiring_internal.h"
+#include "files/project_file.h"
+#include "globe/earth.h"
+#include "maps/map_layers.h"
+
+void fillMapLayerWiring() {
+    KST::installMapLayerHooks();
+    shellServices.setupMapLayers = setupMapLayers;
+    shellServices.removeMapLayers = removeMapLayers;
+    ProjectFileServices f = projectFileServices();
+    f.setupMapLayers = setupMapLayers;
+    f.removeMapLayers = removeMapLayers;
+    f.storeMapSettingsCopy = saveMapChoices;
+    f.mapSettingsChanged = mapSettingsChanged;
+    setProjectFileServices(f);
+}
