@@ -899,6 +899,12 @@ double tileSplitPixels(int tileVertices, double minTileRangeFactor);
 // shrinks (the low quality level refines later).
 constexpr double kTilePixelTolerance = 2.0;
 constexpr double kTileTexelPixels = 1.0;
+// A layer the shaders only sample (shared and hidden: the land masks, which
+// tell the sea from the land) refines only once one of its texels covers
+// kSampledTexelPixels: the edge it draws is its texels interpolated and
+// thresholded, a smooth line within a texel of the coast, so at the whole
+// globe it needs no tiles deeper than the map's own.
+constexpr double kSampledTexelPixels = 4.0;
 double terrainPixelTolerance(double minTileRangeFactor);
 // The refinement measure of a tile seen at `pixelsPerMetre` (at its nearest
 // point; `foreshortening` the cosine between the view ray and the ground

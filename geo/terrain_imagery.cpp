@@ -16,6 +16,7 @@
 //                                      (a shared layer: its matrix name)
 #include "geo/terrain_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <future>
 #include <list>
@@ -222,11 +223,14 @@ bool imageryLayoutChanged(const TileImagery& imagery) {
 
 double tileTexelSizeM(const TileImagery* imagery, const TileKey& key, double tileWidthM) {
     if (!imagery) return 0.0;
+    double texelM = 0.0;
     for (const LayerBinding& b : imagery->layers) {
         TileSource* src = b.layer->tileSource();
-        if (b.unit >= 0 && src && src->maxLevel() > key.level) return tileWidthM / kLayerImageSize;
+        if (b.unit < 0 || !src || src->maxLevel() <= key.level) continue;
+        const bool onlySampled = b.shared && !b.layer->getVisible();
+        texelM = std::max(texelM, tileWidthM / kLayerImageSize / (onlySampled ? kSampledTexelPixels : 1.0));
     }
-    return 0.0;
+    return texelM;
 }
 
 void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey& key, osg::StateSet& state) {

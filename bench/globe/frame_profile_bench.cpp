@@ -5,8 +5,9 @@
 // 1280 x 720 on a preview window under Xvfb/llvmpipe, looking at the whole
 // globe as the terrain benchmark does. Each pass row times frames with the
 // pass and frames without it in turns and reports the difference ("pass_ms");
-// the peer row is the terrain benchmark's scene alone (the map node in a
-// plain viewer, the same view and size). All in one run. The head-up
+// the peer rows are the terrain benchmark's scene alone (the map node in a
+// plain viewer, the same view and size), and the same with the program's land
+// mask bound, which is the program's map. All in one run. The head-up
 // overlays of a project (compass rose, ball, profile) are timed by the export
 // benchmark, which has them. One more row times the water's passes over land,
 // where the sea test leaves them out. The terrain's rows take its cost apart
@@ -86,15 +87,7 @@ struct ProfileRun {
         heights.url() = std::string(KST_DEMO_MAPS) + "/LandHeight10/LandHeight10.mbtiles";
         earth->addElevationLayer(new geo::ElevationLayer("LandHeight10", heights));
         // The program's land mask, bound as its map layers bind it.
-        geo::MBTilesTileSourceOptions mask;
-        mask.url() = std::string(KST_DEMO_MAPS) + "/LandMask/LandMask.mbtiles";
-        geo::ImageLayerOptions maskOptions("LandMask", mask);
-        maskOptions.shared() = true;
-        maskOptions.visible() = false;
-        maskOptions.shareTexUniformName() = std::string("landMaskTexture0");
-        maskOptions.shareTexMatUniformName() = std::string("landMaskMatrix0");
-        osg::ref_ptr<geo::ImageLayer> maskLayer = new geo::ImageLayer(maskOptions);
-        maskLayer->setShareImageUnit(13);
+        osg::ref_ptr<geo::ImageLayer> maskLayer = kst_test::demoLandMaskLayer(KST_DEMO_MAPS);
         earth->addImageLayer(maskLayer.get());
         earth->setLandMaskLayer(maskLayer.get(), 0);
         earth->setSunPosition(10.0, 30.0);
@@ -364,10 +357,12 @@ void BM_TerrainLoad(benchmark::State& state) {
         reflection = stageLoad(preRenderStage(stage, ocean ? ocean->reflectionCamera.get() : nullptr));
         state.SetIterationTime(ms / 1000.0);
     }
-    kst_bench::PlainTerrainViewer viewer(w, h);
-    if (viewer.ready()) {
+    StageLoad plainMasked;
+    for (bool landMask : {false, true}) {
+        kst_bench::PlainTerrainViewer viewer(w, h, landMask);
+        if (!viewer.ready()) continue;
         viewer.frame();
-        plain = stageLoad(cameraStage(viewer.camera()));
+        (landMask ? plainMasked : plain) = stageLoad(cameraStage(viewer.camera()));
     }
     state.counters["main_drawables"] = main.drawables;
     state.counters["main_triangles"] = main.triangles;
@@ -375,6 +370,8 @@ void BM_TerrainLoad(benchmark::State& state) {
     state.counters["reflection_triangles"] = reflection.triangles;
     state.counters["plain_drawables"] = plain.drawables;
     state.counters["plain_triangles"] = plain.triangles;
+    state.counters["plain_mask_drawables"] = plainMasked.drawables;
+    state.counters["plain_mask_triangles"] = plainMasked.triangles;
 }
 
 void BM_WholeFrame(benchmark::State& state) {
@@ -434,10 +431,11 @@ void BM_OceanOverLand(benchmark::State& state) {
 }
 
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
-// offscreen context of the same size, the same view.
-void BM_PlainViewerTerrain(benchmark::State& state) {
+// offscreen context of the same size, the same view; with the land mask bound
+// too, the program's map.
+void BM_PlainViewerTerrain(benchmark::State& state, bool landMask) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    kst_bench::PlainTerrainViewer viewer(w, h);
+    kst_bench::PlainTerrainViewer viewer(w, h, landMask);
     if (!viewer.ready()) return state.SkipWithError("no OpenGL context");
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -455,7 +453,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RegisterBenchmark("PlainViewerTerrain", BM_PlainViewerTerrain)->Apply(sizes);
+    benchmark::RegisterBenchmark("PlainViewerTerrain", BM_PlainViewerTerrain, false)->Apply(sizes);
+    benchmark::RegisterBenchmark("PlainViewerTerrainWithLandMask", BM_PlainViewerTerrain, true)->Apply(sizes);
     benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);

@@ -15,9 +15,10 @@ namespace kst_bench {
 
 class PlainTerrainViewer {
 public:
-    PlainTerrainViewer(int w, int h) : gc_(kst_test::makeOffscreenContext(w, h)) {
+    // landMask: the program's land mask bound too, as the program's map binds it.
+    PlainTerrainViewer(int w, int h, bool landMask = false) : gc_(kst_test::makeOffscreenContext(w, h)) {
         if (!gc_) return;
-        mapNode_ = kst_test::demoMapNode(KST_DEMO_MAPS);
+        mapNode_ = kst_test::demoMapNode(KST_DEMO_MAPS, landMask);
         viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
         osg::Camera* c = viewer_.getCamera();
         c->setGraphicsContext(gc_.get());

@@ -200,6 +200,14 @@ Glint glintOnWater(const View& wet, const View& dry) {
 // 244/243/240 over the Alboran Sea).
 constexpr double kGlintBlueOverRed = 12.0, kGlintBrightest = 210.0;
 
+// The bytes in which two pictures of the same size differ.
+size_t differingBytes(const View& a, const View& b) {
+    size_t n = 0;
+    for (size_t k = 0; k < a.picture.rgb.size() && k < b.picture.rgb.size(); ++k)
+        n += a.picture.rgb[k] != b.picture.rgb[k];
+    return n;
+}
+
 // Counts the passes of a camera (its draws).
 struct PassCounter : osg::Camera::DrawCallback {
     void operator()(osg::RenderInfo&) const override { ++passes; }
@@ -842,10 +850,7 @@ TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
     for (GLenum mode : {GLenum(GL_BLEND), GLenum(GL_ALPHA_TEST)}) ground->setMode(mode, osg::StateAttribute::ON);
     const View blended = render("ground_blended");
     for (GLenum mode : {GLenum(GL_BLEND), GLenum(GL_ALPHA_TEST)}) ground->setMode(mode, osg::StateAttribute::OFF);
-    size_t differing = 0;
-    for (size_t k = 0; k < unblended.picture.rgb.size(); ++k)
-        differing += unblended.picture.rgb[k] != blended.picture.rgb[k];
-    EXPECT_EQ(differing, 0u) << "bytes that blending and the alpha test of the ground change";
+    EXPECT_EQ(differingBytes(unblended, blended), 0u) << "bytes that blending and the alpha test of the ground change";
     KST::theEarth->setCloudsVisible(false, 0);
     KST::theEarth->setOceanEnabled(true);
 }
@@ -866,13 +871,8 @@ TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     kst_test::usePerPixelHaze(*KST::theEarth, false);
     KST::theEarth->setGroundAtmosphereStrength(1.0f);
     const View hazed = render("no_haze_hazed");
-    size_t differing = 0, hazedDiffering = 0;
-    for (size_t k = 0; k < skipped.picture.rgb.size(); ++k) {
-        differing += skipped.picture.rgb[k] != mixed.picture.rgb[k];
-        hazedDiffering += skipped.picture.rgb[k] != hazed.picture.rgb[k];
-    }
-    EXPECT_EQ(differing, 0u) << "bytes the skipped haze changes";
-    EXPECT_GT(hazedDiffering, skipped.picture.rgb.size() / 10) << "the haze at strength 1 shows too little";
+    EXPECT_EQ(differingBytes(skipped, mixed), 0u) << "bytes the skipped haze changes";
+    EXPECT_GT(differingBytes(skipped, hazed), skipped.picture.rgb.size() / 10) << "the haze at strength 1 shows too little";
     KST::theEarth->setOceanEnabled(true);
 }
 
@@ -912,9 +912,7 @@ TEST_F(ReferenceViewsTest, DepthOfFieldBlursOutOfFocusAndWithoutItDrawsNoBlurPas
     setDof(1, 0);
     const View copied = render("dof_strength_zero");
     EXPECT_GT(blurs->passes, 0) << "depth of field on without its blur pass";
-    size_t differing = 0;
-    for (size_t k = 0; k < off.picture.rgb.size(); ++k) differing += off.picture.rgb[k] != copied.picture.rgb[k];
-    EXPECT_EQ(differing, 0u) << "bytes that the left-out blur pass changes";
+    EXPECT_EQ(differingBytes(off, copied), 0u) << "bytes that the left-out blur pass changes";
 
     setDof(1, 100);
     setDof(2, 50);  // the focus at the camera's range: the ground below

@@ -1,11 +1,13 @@
 // The terrain's level of detail: the triangles drawn for the whole globe and
 // for a low view over the demo mountains stay under the budget that the
-// pixel tolerance implies, and the horizon hides exactly the tiles that
-// cannot be seen.
+// pixel tolerance implies, the horizon hides exactly the tiles that cannot
+// be seen, and a layer the shaders only sample refines only where its texels
+// grow large.
 #include "geo/geo.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/geo/terrain_views.h"
@@ -71,6 +73,46 @@ TEST(TerrainLevelOfDetail, HorizonHidesOnlyWhatTheEarthCovers) {
     // Inside the occluder, or a bound around the centre: never hidden.
     EXPECT_FALSE(geo::behindHorizon(osg::Vec3d(1000, 0, 0), onEarth(180, 0), 10.0, R + 10.0, R));
     EXPECT_FALSE(geo::behindHorizon(eye, osg::Vec3d(-10, 0, 0), 7e6, 7e6, R));
+}
+
+// The land mask bound as the program binds it (shared under its own sampler
+// name, hidden) refines the whole globe only where its texels cover more than
+// kSampledTexelPixels: from 6 earth radii (its deepest texels about 2 pixels)
+// it adds no tile to the map's own, where the same store shown as a layer
+// refines; from 3.2 radii (about 4 pixels) it refines too.
+TEST(TerrainLevelOfDetail, ALayerOnlySampledRefinesOnlyWhereItsTexelsCoverSeveralPixels) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    const std::string maps = KST_DEMO_MAPS;
+    osg::ref_ptr<geo::MapNode> probe = kst_test::demoMapNode(maps, true);
+    if (probe->getMap()->getImageLayers().size() < 2 || !probe->getMap()->getImageLayers()[1]->tileSource())
+        GTEST_SKIP() << "no demo land mask in this build";
+    kst_test::ViewScene scene(false);
+    if (!scene.gc) GTEST_SKIP() << "no OpenGL context on this display";
+    enum class Mask { None, Sampled, Shown };
+    const auto drawn = [&](Mask mask, double eyeRadii) {
+        osg::ref_ptr<geo::MapNode> mapNode = kst_test::demoMapNode(maps, mask == Mask::Sampled);
+        if (mask == Mask::Shown) {
+            geo::MBTilesTileSourceOptions store;
+            store.url() = maps + "/LandMask/LandMask.mbtiles";
+            mapNode->getMap()->addImageLayer(new geo::ImageLayer("LandMask", store));
+        }
+        scene.viewer.setSceneData(mapNode.get());
+        scene.viewer.getCamera()->setViewMatrixAsLookAt(
+            osg::Vec3d(eyeRadii * osg::WGS_84_RADIUS_EQUATOR, 0, 0) *
+                osg::Matrixd::rotate(osg::DegreesToRadians(45.0), 0, 0, 1),
+            osg::Vec3d(), osg::Vec3d(0, 0, 1));
+        scene.settle();
+        scene.viewer.frame();
+        return scene.drawnTriangles();
+    };
+    const unsigned far = drawn(Mask::None, 6.0), farSampled = drawn(Mask::Sampled, 6.0),
+                   farShown = drawn(Mask::Shown, 6.0);
+    const unsigned near = drawn(Mask::None, 3.2), nearSampled = drawn(Mask::Sampled, 3.2);
+    std::printf("triangles without the land mask, with it sampled and shown: from 6 radii %u, %u, %u; from 3.2 "
+                "radii %u, %u\n", far, farSampled, farShown, near, nearSampled);
+    EXPECT_EQ(farSampled, far) << "the sampled mask refined tiles whose texels cover about 2 pixels";
+    EXPECT_GT(farShown, far) << "the shown layer did not refine";
+    EXPECT_GT(nearSampled, near) << "the sampled mask's texels of about 4 pixels did not refine";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The two views of the globe that the triangle-budget test and the terrain
 // benchmark share: the whole globe, and a low view over the demo mountains,
 // both at 1280 x 720 on a frame-buffer object, over the demo stores of the
-// build (base map "BlueMarble", heights "LandHeight10").
+// build (base map "BlueMarble", heights "LandHeight10", land mask "LandMask").
 #pragma once
 
 #include <cmath>
@@ -34,13 +34,29 @@ inline osg::Vec3d worldAt(const osg::EllipsoidModel& e, double lonDeg, double la
     return p;
 }
 
+// The demo land mask ("LandMask") as the program's map layers bind it:
+// shared under its own sampler and matrix names on image unit 13, hidden.
+inline osg::ref_ptr<geo::ImageLayer> demoLandMaskLayer(const std::string& mapsDir) {
+    geo::MBTilesTileSourceOptions mask;
+    mask.url() = mapsDir + "/LandMask/LandMask.mbtiles";
+    geo::ImageLayerOptions options("LandMask", mask);
+    options.shared() = true;
+    options.visible() = false;
+    options.shareTexUniformName() = std::string("landMaskTexture0");
+    options.shareTexMatUniformName() = std::string("landMaskMatrix0");
+    osg::ref_ptr<geo::ImageLayer> layer = new geo::ImageLayer(options);
+    layer->setShareImageUnit(13);
+    return layer;
+}
+
 // The map node over the demo stores in `mapsDir`, with the default level's
-// tiles (31 x 31 vertices).
-inline osg::ref_ptr<geo::MapNode> demoMapNode(const std::string& mapsDir) {
+// tiles (31 x 31 vertices); with the land mask bound after the base map when asked.
+inline osg::ref_ptr<geo::MapNode> demoMapNode(const std::string& mapsDir, bool landMask = false) {
     osg::ref_ptr<geo::Map> map = new geo::Map;
     geo::MBTilesTileSourceOptions base;
     base.url() = mapsDir + "/BlueMarble/BlueMarble.mbtiles";
     map->addImageLayer(new geo::ImageLayer("BlueMarble", base));
+    if (landMask) map->addImageLayer(demoLandMaskLayer(mapsDir).get());
     geo::MBTilesTileSourceOptions height;
     height.url() = mapsDir + "/LandHeight10/LandHeight10.mbtiles";
     map->addElevationLayer(new geo::ElevationLayer("LandHeight10", height));
