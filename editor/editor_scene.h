@@ -23,11 +23,7 @@ struct SceneSettings;
 // ---- 1. The table -----------------------------------------------------------------
 
 struct EditorScene {
-    // -- View adapter of the globe (selection, view size)
-    KST::Object* (*getCurrent)();
-    KST::Object* (*getHighlighted)();
-    void (*setCurrent)(KST::Object* object);        // null clears
-    void (*setHighlighted)(KST::Object* object);    // null clears
+    // -- The globe's views (their selection is GlobeViewServices')
     void (*resizeViews)(int32_t width, int32_t height);   // both views and the render targets
 
     // -- The Earth

@@ -7,6 +7,7 @@
 #include "files/files.h"
 #include "gui/gui_window.h"
 #include "platform/x11/window_system.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 ScreenLayout screenLayout{};
@@ -99,8 +100,9 @@ void resetAppliedViewport() {
 
 void setPreviewViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     const EditorScene& scene = editorScene();
-    KST::Object* current = scene.getCurrent ? scene.getCurrent() : nullptr;
-    KST::Object* highlighted = scene.getHighlighted ? scene.getHighlighted() : nullptr;
+    const GlobeViewServices& view = globeViewServices();
+    KST::Object* current = view.currentObject ? view.currentObject() : nullptr;
+    KST::Object* highlighted = view.highlightedObject ? view.highlightedObject() : nullptr;
     const LayoutRect wanted{x, y, width, height};
     if (wanted != appliedViewport) {
         appliedViewport = wanted;
@@ -115,6 +117,6 @@ void setPreviewViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
         if (mainWindowRecord.mainWindow) validateWindowRect(mainWindowRecord.mainWindow, x, y, width, height);
     }
     if (scene.setScreenSize) scene.setScreenSize(width, height);
-    if (scene.setCurrent) scene.setCurrent(current);
-    if (scene.setHighlighted) scene.setHighlighted(highlighted);
+    if (view.setCurrentObject) view.setCurrentObject(current);
+    if (view.setHighlightedObject) view.setHighlightedObject(highlighted);
 }

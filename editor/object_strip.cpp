@@ -12,6 +12,7 @@
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "catalogue/catalogue.h"
 #include "undo/undo.h"
@@ -165,7 +166,7 @@ void placeDroppedObject(int k, KST::Object* object, const PoolObjectRecord& reco
     setFieldAt<int32_t>(r, 552, -1);
     setFieldAt<int16_t>(r, 848, -1);   // the link's route (int16): +850 is "Size static"
     if (sceneEditServices().addObject) sceneEditServices().addObject(object);
-    if (sceneEditServices().setViewCurrent) sceneEditServices().setViewCurrent(object);
+    if (globeViewServices().setCurrentObject) globeViewServices().setCurrentObject(object);
     drag.objectPlaced = true;
     recordUndo(kUndoFreeObjectDrop);
 }

@@ -61,8 +61,7 @@ void suspendEditorView() {
     refreshPreviewNow();
     if (sceneEditServices().removeSafeAreaOverlay) sceneEditServices().removeSafeAreaOverlay();
     setRouteMarkersShown(0);
-    if (sceneEditServices().setViewCurrent) sceneEditServices().setViewCurrent(nullptr);
-    if (sceneEditServices().setViewHighlighted) sceneEditServices().setViewHighlighted(nullptr);
+    clearViewSelection();
     if (sceneEditServices().setCloudsVisible) sceneEditServices().setCloudsVisible(false, 0);
     if (sceneEditServices().setCloudsBackVisible) sceneEditServices().setCloudsBackVisible(false);
     for (int i = 0; i < 4; ++i) h.viewSwitches2412[i] = switches[i];

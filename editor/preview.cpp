@@ -74,10 +74,7 @@ void drawRequestedPreviewFrame() {
     const bool cameraPicture = cameraView(projectHeader) == 1 || cameraTab;
     if (cameraPicture) {
         setRouteMarkersShown(0);
-        if (cameraTab) {
-            if (scene.setCurrent) scene.setCurrent(nullptr);
-            if (scene.setHighlighted) scene.setHighlighted(nullptr);
-        }
+        if (cameraTab) clearViewSelection();
     } else {
         markCurrentRoute(scene, cameraRange());
     }

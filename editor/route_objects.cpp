@@ -6,6 +6,7 @@
 #include "editor/scene_edit_internal.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 #include <string>
@@ -122,8 +123,7 @@ void writeFirstKeys(int r, double longitude, double latitude, int16_t angular) {
 void deleteRouteOf(int r, bool toRoute0) {
     KST::Itinerary* object = routeObjects[r];
     if (!object) return;
-    if (sceneEditServices().setViewCurrent) sceneEditServices().setViewCurrent(nullptr);
-    if (sceneEditServices().setViewHighlighted) sceneEditServices().setViewHighlighted(nullptr);
+    clearViewSelection();
     ProjectHeader& h = projectHeader;
     const int16_t tenSeconds = tenSecondsOfFrames();
     for (int j = 0; j < kMaxStages; ++j) {

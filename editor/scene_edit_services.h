@@ -64,8 +64,6 @@ struct SceneEditServices {
     // Camera viewpoint: latitude, longitude, range, heading, pitch, roll.
     bool (*getViewpoint)(double viewpoint[6]);
     void (*setViewpoint)(const double viewpoint[6]);
-    void (*setViewCurrent)(KST::Object* object);        // null clears
-    void (*setViewHighlighted)(KST::Object* object);    // null clears
     void (*setPreviewViewport)(int x, int y, int width, int height);
     void (*removeSafeAreaOverlay)();
     void (*setCloudsVisible)(bool front, int dynamicShadows);

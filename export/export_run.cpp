@@ -15,6 +15,7 @@
 #include "editor/route_objects.h"
 #include "files/files.h"
 #include "project/frame_view.h"
+#include "project/globe_view.h"
 
 // ---- 1. Services, render target, flags ------------------------------------------------------
 
@@ -70,7 +71,7 @@ void beginOffscreenRender(int width, int height) {
     if (services.setPreviewViewport) services.setPreviewViewport(0, 0, width, height, 0);
     if (services.showPreviewWindow) services.showPreviewWindow(0);
     setRouteMarkersShown(0);
-    if (services.clearViewSelection) services.clearViewSelection();
+    clearViewSelection();
 }
 
 void beginExportRender() {

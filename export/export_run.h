@@ -84,8 +84,6 @@ struct ExportServices {
     void (*restoreEditorViewport)();
     // Editor: hide (0) or show (1) the 3D preview child window.
     void (*showPreviewWindow)(int shown);
-    // Globe view adapter: no current and no highlighted object.
-    void (*clearViewSelection)();
     // Animation: restart the particle systems of the 3D objects.
     void (*resetParticleSystems)();
     // Editor: the realtime preview panel is open.

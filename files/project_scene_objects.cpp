@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "project/globe_view.h"
 
 KST::Object* projectExtraObject = nullptr;
 
@@ -216,7 +217,7 @@ void removeRouteSceneObjects(int route) {
 }
 
 void removeAllSceneObjects() {
-    if (projectServices().clearViewSelection) projectServices().clearViewSelection();
+    clearViewSelection();
     destroy(projectExtraObject);
     for (int route = 0; route < kRouteCount; ++route) removeRouteSceneObjects(route);
     for (KST::Object*& o : FreeObjectSceneNodes) destroy(o);

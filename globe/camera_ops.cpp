@@ -16,6 +16,7 @@
 
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
+#include "globe/view_adapter.h"
 #include "maps/maps.h"
 #include "project/altitude.h"
 #include "project/frame_view.h"
@@ -354,6 +355,20 @@ GlobeViewServices globeViewOfEarth() {
         setViewpointClamped(v[0], v[1], v[2], v[3], v[4], v[5], reset != 0);
     };
     view.getCameraRange = [](int force) { return theEarth ? getCameraRange(force != 0) : 0.0; };
+    view.currentObject = []() -> Object* {
+        EarthViewAdapter* a = theEarth ? theEarth->getViewAdapter() : nullptr;
+        return a ? a->getCurrent() : nullptr;
+    };
+    view.highlightedObject = []() -> Object* {
+        EarthViewAdapter* a = theEarth ? theEarth->getViewAdapter() : nullptr;
+        return a ? a->getHighlighted() : nullptr;
+    };
+    view.setCurrentObject = [](Object* object) {
+        if (EarthViewAdapter* a = theEarth ? theEarth->getViewAdapter() : nullptr) a->setCurrent(object);
+    };
+    view.setHighlightedObject = [](Object* object) {
+        if (EarthViewAdapter* a = theEarth ? theEarth->getViewAdapter() : nullptr) a->setHighlighted(object);
+    };
     return view;
 }
 

@@ -1,11 +1,15 @@
-// globe_view.h: the globe's camera as the folders below the globe reach it:
-// its viewpoint and its range. The program fills the table from the globe in
+// globe_view.h: the globe's view as the folders below the globe reach it:
+// its camera's viewpoint and range, and its current and highlighted object. The program fills the table from the globe in
 // its one wiring function; an entry left null (no globe yet, a test without
 // one) answers false or 0 and sets nothing.
 //
 // A viewpoint is six doubles: latitude and longitude (degrees), range
 // (metres), heading, pitch and roll (degrees).
 #pragma once
+
+namespace KST {
+class Object;
+}  // namespace KST
 
 struct GlobeViewServices {
     // The camera's viewpoint as it stands; false without a globe.
@@ -18,8 +22,17 @@ struct GlobeViewServices {
     void (*setViewpointClamped)(const double viewpoint[6], int reset);
     // The scene's range from the camera (metres); force reads the camera again.
     double (*getCameraRange)(int force);
+    // The object drawn in the current colour and the one drawn highlighted; null: none.
+    KST::Object* (*currentObject)();
+    KST::Object* (*highlightedObject)();
+    // Makes an object the current or the highlighted one; null clears.
+    void (*setCurrentObject)(KST::Object* object);
+    void (*setHighlightedObject)(KST::Object* object);
 };
 
 // Installs the entries (copied); a default-constructed table removes them all.
 void setGlobeViewServices(const GlobeViewServices& services);
 const GlobeViewServices& globeViewServices();
+
+// Neither a current nor a highlighted object in the view any more (the current cleared first).
+void clearViewSelection();

@@ -633,7 +633,6 @@ struct ProjectServices {
     void (*rebuildRouteObject)(int route);
     void (*buildRouteSceneObjects)(int route);         // scene objects from the records
     void (*deleteCurrentRouteObject)();
-    void (*clearViewSelection)();                      // current and highlighted object
     void (*resetSettingsMemory)(uint32_t mask);
     void (*setSelectedPointIndex)(int index);
     void (*invalidatePreview)();

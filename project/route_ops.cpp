@@ -1,6 +1,7 @@
 // Whole-route operations: reversal (true to route or mirrored) and copy or
 // shift into an empty route slot.
 #include "project/project_internal.h"
+#include "project/globe_view.h"
 
 #include <memory>
 #include <new>
@@ -85,8 +86,7 @@ void reverseStages(int route, bool trueToRoute) {
 void reverseRoute(int mode) {
     const int slot = projectHeader.currentSlot;
     if (slot < 0 || slot >= kRouteCount || !routeObjects[slot]) return;
-    const ProjectServices& sv = projectServices();
-    if (sv.clearViewSelection) sv.clearViewSelection();
+    clearViewSelection();
     const int n = trackCount(slot);
     if (n <= 0) {
         reverseStages(slot, mode == 0);
@@ -156,7 +156,7 @@ void copyRoute(int source, int destination, int mode, int keepHeadObjects, int k
     if (source < 0 || source >= kRouteCount || destination < 0 || destination >= kRouteCount) return;
     if (source == destination || !routeObjects[source]) return;
     const ProjectServices& sv = projectServices();
-    if (sv.clearViewSelection) sv.clearViewSelection();
+    clearViewSelection();
     const int n = trackCount(source);
     // All records first, so that a failed allocation leaves the destination empty.
     freeTrackRecords(destination);

@@ -72,8 +72,6 @@ struct UndoServices {
     void (*setText)(KST::Object* text, const char16_t* utf16);
     void (*setCharacterSize)(KST::Object* text, double size);
     void (*setDepthTest)(KST::Object* object, int on);
-    void (*setViewCurrent)(KST::Object* object);          // null clears
-    void (*setViewHighlighted)(KST::Object* object);      // null clears
     void (*setPickedSceneObject)(KST::Object* object);
     // editor
     void (*updatePointNavigationButtons)();

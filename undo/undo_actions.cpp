@@ -14,6 +14,7 @@
 #include "undo/undo_internal.h"
 
 #include "platform/platform.h"
+#include "project/globe_view.h"
 
 #include <string>
 
@@ -534,8 +535,7 @@ void styleOfPoint(const UndoRecord& r) {
 
 // ---- 6. Free objects and free texts ----------------------------------------------------------
 void clearView() {
-    call(undoServices().setViewCurrent, static_cast<KST::Object*>(nullptr));
-    call(undoServices().setViewHighlighted, static_cast<KST::Object*>(nullptr));
+    clearViewSelection();
 }
 int16_t& freeObjectCount() { return projectHeader.freeObjectCount; }
 void closeFreeObjectGap(int i) {
@@ -586,7 +586,7 @@ KST::Object* buildFreeObject(FreeObjectRecord& o, bool makeCurrent) {
     std::memcpy(bytes + 864, &scale, sizeof scale);
     call(undoServices().setPickedSceneObject, s);
     call(undoServices().addObject, s);
-    if (makeCurrent) call(undoServices().setViewCurrent, s);
+    if (makeCurrent) call(globeViewServices().setCurrentObject, s);
     return s;
 }
 void freeObjectModel(const UndoRecord& r) {
@@ -641,7 +641,7 @@ void insertFreeText(const UndoRecord& r) {
     char16_t lines[5][41];
     freeTextLines(freeTextRecords[i], lines);
     FreeTextSceneNodes[i] = buildTextObject(lines, freeTextRecords[i].fontStyle, freeTextStatic(freeTextRecords[i]) == 0);
-    if (FreeTextSceneNodes[i]) call(undoServices().setViewCurrent, FreeTextSceneNodes[i]);
+    if (FreeTextSceneNodes[i]) call(globeViewServices().setCurrentObject, FreeTextSceneNodes[i]);
 }
 void afterFreeTextFont(const UndoRecord& r) {
     const int i = r.freeTextIndex;
@@ -674,8 +674,8 @@ void rebuildFreeText(const UndoRecord& r) {
     KST::Object* t = buildTextObject(lines, freeTextRecords[i].fontStyle, freeTextStatic(freeTextRecords[i]) == 1 ? 0 : 1);
     FreeTextSceneNodes[i] = t;
     if (t) {
-        call(undoServices().setViewCurrent, t);
-        call(undoServices().setViewHighlighted, t);
+        call(globeViewServices().setCurrentObject, t);
+        call(globeViewServices().setHighlightedObject, t);
     }
 }
 void afterWholeStyle(const UndoRecord& r) {

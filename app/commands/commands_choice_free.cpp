@@ -36,14 +36,14 @@ void freeObjectList(uint32_t id, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeObjectCount < 1) {
         h.currentFreeObject = -1;
-        callService(shellServices.setCurrent, nullptr);
+        callService(globeViewServices().setCurrentObject, nullptr);
     } else {
         const int32_t v = pickedValue(id);
         const int32_t listed = objectsPage() == 3 ? listedFreeObjectAt(v) : v;
         // 65535 from the lists means no object.
         h.currentFreeObject = int16_t(listed == kNoListedFreeObject ? -1 : listed);
         if (FreeObjectRecord* r = selectedFreeObject()) {
-            callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
+            callService(globeViewServices().setCurrentObject, FreeObjectSceneNodes[h.currentFreeObject]);
             if (recordField<int16_t>(*r, kFreeObjectScreenFixed) == 0 && cameraViewSwitch() == 0)
                 flyOver(&recordField<double>(*r, kFreeObjectLongitude));
             clearStaleFreeObjectLink();
@@ -57,11 +57,11 @@ void freeTextList(uint32_t id, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeTextCount < 1) {
         h.currentFreeText = -1;
-        callService(shellServices.setCurrent, nullptr);
+        callService(globeViewServices().setCurrentObject, nullptr);
     } else {
         h.currentFreeText = int16_t(pickedValue(id));
         if (FreeTextRecord* t = selectedFreeText()) {
-            callService(shellServices.setCurrent, FreeTextSceneNodes[h.currentFreeText]);
+            callService(globeViewServices().setCurrentObject, FreeTextSceneNodes[h.currentFreeText]);
             if (recordField<int16_t>(*t, kFreeTextScreenFixed) == 0 && cameraViewSwitch() == 0)
                 flyOver(&recordField<double>(*t, kFreeTextLongitude));
             clearStaleFreeTextLink();
@@ -103,7 +103,7 @@ void catalogueCategory(uint32_t id, int32_t) {
 void removeFreeObject(int32_t i) {
     removeFreeObjectRecord(i);
     const ProjectHeader& h = projectHeader;
-    callService(shellServices.setCurrent,
+    callService(globeViewServices().setCurrentObject,
                 h.currentFreeObject >= 0 ? FreeObjectSceneNodes[h.currentFreeObject] : nullptr);
 }
 
@@ -120,8 +120,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
     KST::Object*& node = FreeObjectSceneNodes[i];
     if (node) {
         pressState.pressedObject = nullptr;
-        callService(shellServices.setCurrent, nullptr);
-        callService(shellServices.setHighlighted, nullptr);
+        clearViewSelection();
         callService(panelCommandServices.removeObject, node);
         node = nullptr;
     }
@@ -131,7 +130,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
     if (loaded) {
         node = loaded;
         callService(panelCommandServices.addObject, loaded);
-        callService(shellServices.setCurrent, loaded);
+        callService(globeViewServices().setCurrentObject, loaded);
     } else {
         removeFreeObject(i);   // the loader has told the user
     }

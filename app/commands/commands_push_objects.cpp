@@ -93,7 +93,7 @@ void finishCatalogueObject(int32_t i, KST::Object* object, bool realSize, double
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     callService(panelCommandServices.addObject, object);
-    callService(shellServices.setCurrent, object);
+    callService(globeViewServices().setCurrentObject, object);
     recordUndo(kUndoFreeObjectDrop);
 }
 
@@ -345,7 +345,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
             recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
             recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
             callService(panelCommandServices.addObject, object);
-            callService(shellServices.setCurrent, object);
+            callService(globeViewServices().setCurrentObject, object);
             recordUndo(kUndoFreeObjectDrop);
         }
     }

@@ -32,8 +32,7 @@ void refreshPanelAndPreview() {
 // Nothing is pressed, current or highlighted while an object is changed.
 void releaseSelection() {
     pressState.pressedObject = nullptr;
-    callService(shellServices.setCurrent, nullptr);
-    callService(shellServices.setHighlighted, nullptr);
+    clearViewSelection();
 }
 
 // The built object takes the old one's place in the scene and becomes current.
@@ -42,20 +41,20 @@ void replaceSceneObject(int32_t i, KST::Object* built) {
     if (node) callService(panelCommandServices.removeObject, node);
     node = built;
     callService(panelCommandServices.addObject, built);
-    callService(shellServices.setCurrent, built);
+    callService(globeViewServices().setCurrentObject, built);
 }
 
 // After a change that could not be built, the old object is current again.
-void keepSceneObject(int32_t i) { callService(shellServices.setCurrent, FreeObjectSceneNodes[i]); }
+void keepSceneObject(int32_t i) { callService(globeViewServices().setCurrentObject, FreeObjectSceneNodes[i]); }
 
 // ---- New current object after a removal ----------------------------------------------------------
 
 void chooseNearest() {
     const ProjectHeader& h = projectHeader;
     if (h.freeObjectCount <= 0 || h.currentFreeObject < 0)
-        callService(shellServices.setCurrent, nullptr);
+        callService(globeViewServices().setCurrentObject, nullptr);
     else
-        callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
+        callService(globeViewServices().setCurrentObject, FreeObjectSceneNodes[h.currentFreeObject]);
 }
 
 // The object the list shows now becomes current and the camera flies over it (the timeline stays).
@@ -66,10 +65,10 @@ void chooseFromList() {
     h.currentFreeObject = int16_t(listed == kNoListedFreeObject || listed >= h.freeObjectCount ? -1 : listed);
     const FreeObjectRecord* r = selectedFreeObject();
     if (!r) {
-        callService(shellServices.setCurrent, nullptr);
+        callService(globeViewServices().setCurrentObject, nullptr);
         return;
     }
-    callService(shellServices.setCurrent, FreeObjectSceneNodes[h.currentFreeObject]);
+    callService(globeViewServices().setCurrentObject, FreeObjectSceneNodes[h.currentFreeObject]);
     double v[6] = {};
     askService(false, globeViewServices().getCameraViewpointClamped, v);
     const double* place = &recordField<double>(*r, kFreeObjectLongitude);
@@ -126,7 +125,7 @@ void changePicture(int32_t i) {
     setPictureOfRecord(r, path);
     if (!screenFixed) placePictureOnGlobe(r, path);
     callService(panelCommandServices.addObject, built);
-    callService(shellServices.setCurrent, built);
+    callService(globeViewServices().setCurrentObject, built);
 }
 
 void changeObject(uint32_t, int32_t) {

@@ -254,7 +254,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     callService(undoServices().setCharacterSize, text, 24.0);
     if (projectServices().setTextFont) projectServices().setTextFont(text, textStyleFontPath(r.fontStyle).c_str());
     callService(undoServices().addObject, text);
-    callService(shellServices.setCurrent, text);
+    callService(globeViewServices().setCurrentObject, text);
     recordUndo(kUndoFreeTextAdded);
     if (cameraTabOpen() || cameraViewSwitch() == 1)
         callService(shellServices.showCurrentCameraKey);

@@ -63,7 +63,7 @@ void addFreeText(uint32_t, int32_t) {
     callService(undoServices().setText, text, u"");
     callService(undoServices().setCharacterSize, text, 24.0);
     callService(undoServices().addObject, text);
-    callService(shellServices.setCurrent, text);
+    callService(globeViewServices().setCurrentObject, text);
     recordUndo(kUndoFreeTextAdded);
     recordField<int16_t>(projectHeader, kTextPageWord) = 0;
     callService(shellServices.drawSidePanel);
@@ -199,8 +199,7 @@ void removeFreeTextRecord(int32_t i) {
     ProjectHeader& h = projectHeader;
     if (i < 0 || i >= std::min<int32_t>(h.freeTextCount, kMaxFreeTexts)) return;
     if (KST::Object*& node = FreeTextSceneNodes[i]) {
-        callService(shellServices.setCurrent, nullptr);
-        callService(shellServices.setHighlighted, nullptr);
+        clearViewSelection();
         callService(panelCommandServices.removeObject, node);
         node = nullptr;
     }

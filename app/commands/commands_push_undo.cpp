@@ -49,8 +49,7 @@ void showPreview(uint32_t, int32_t) {
     recalculateAllTracks();
     callService(shellServices.stopClock);
     callService(shellServices.setRouteMarkersShown, 0);
-    callService(shellServices.setCurrent, nullptr);
-    callService(shellServices.setHighlighted, nullptr);
+    clearViewSelection();
     askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());

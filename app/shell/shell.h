@@ -129,8 +129,6 @@ struct ShellServices {
     KST::Object* (*pickObject)(int x, int y);
     KST::Itinerary* (*pickRoutePoint)(int x, int y, int32_t* waypoint);
     bool (*screenToGeo)(int x, int y, double* latitude, double* longitude);
-    void (*setHighlighted)(KST::Object* object);
-    void (*setCurrent)(KST::Object* object);
     void (*mouseButtonPress)(int x, int y, int button);         // y from the top
     void (*mouseButtonRelease)(int x, int y, int button);
     void (*mouseMotion)(int x, int y);

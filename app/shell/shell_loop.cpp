@@ -54,8 +54,7 @@ void inactiveStillFrame() {
     if (cameraViewSwitch() == 1 || cameraTabOpen()) {
         callService(sv.setRouteMarkersShown, 0);
         if (cameraTabOpen()) {
-            callService(sv.setCurrent, nullptr);
-            callService(sv.setHighlighted, nullptr);
+            clearViewSelection();
         }
     } else {
         const int32_t r = currentRoute();

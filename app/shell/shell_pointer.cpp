@@ -66,17 +66,17 @@ void hoverHighlight(const PreviewPoint& p) {
     if (o && tab == kTabObjects && objectsPage() == 3) {
         if (askService(0, shellServices.pickSceneElement, o, 0) == 4 &&
             askService(false, shellServices.isMovableObject3D, o))
-            callService(shellServices.setHighlighted, o);
+            callService(globeViewServices().setHighlightedObject, o);
         return;
     }
     if (o && (tab == kTabObjects || tab == kTabTexts)) {
         const int k = askService(0, shellServices.pickSceneElement, o, 0);
         const bool shown = (k == 4 && tab == kTabObjects && objectsPage() == 2) ||
                            (k == 8 && tab == kTabTexts && textsPage() == 1);
-        callService(shellServices.setHighlighted, shown ? o : nullptr);
+        callService(globeViewServices().setHighlightedObject, shown ? o : nullptr);
         return;
     }
-    callService(shellServices.setHighlighted, nullptr);
+    callService(globeViewServices().setHighlightedObject, nullptr);
 }
 
 bool dragsSelectedElement() {
@@ -105,13 +105,13 @@ void handlePointerMove(const GuiEvent& e) {
     if (!held && !insidePreview(e.x, e.y)) {
         if (s.highlightCleared == 0) {
             s.highlightCleared = 1;
-            callService(shellServices.setHighlighted, nullptr);
+            callService(globeViewServices().setHighlightedObject, nullptr);
         }
     } else {
         if (!held)
             hoverHighlight(p);
         else
-            callService(shellServices.setHighlighted, nullptr);
+            callService(globeViewServices().setHighlightedObject, nullptr);
         const int32_t dx = e.x - s.lastX, dy = e.y - s.lastY;
         s.lastX = e.x, s.lastY = e.y;
         if (s.previewRightButtonHeld) {
@@ -164,14 +164,14 @@ void handleRightButtonDown(const GuiEvent& e) {
             callService(shellServices.mouseButtonPress, p.x, p.y, 3);
         } else if (objectsPage() == 3 && askService(0, shellServices.pickSceneElement, o, 0) == 4) {
             s.objectDragKind = 4;
-            callService(shellServices.setCurrent, o);
+            callService(globeViewServices().setCurrentObject, o);
             askService(0, shellServices.pickSceneElement, o, 1);
         } else if (objectsPage() == 2 && askService(0, shellServices.pickSceneElement, o, 1) == 4) {
             s.objectDragKind = 4;
-            callService(shellServices.setCurrent, o);
+            callService(globeViewServices().setCurrentObject, o);
         } else if (textsPage() == 1 && askService(0, shellServices.pickSceneElement, o, 1) == 8) {
             s.objectDragKind = 8;
-            callService(shellServices.setCurrent, o);
+            callService(globeViewServices().setCurrentObject, o);
         } else {
             s.pressedObject = nullptr;
         }

@@ -93,7 +93,7 @@ void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
     askService(0, shellServices.pickSceneElement, o, 1);
     s.objectDragKind = kElementFreeObject;
     recordUndo(kUndoMoveFreeObject);
-    callService(shellServices.setCurrent, o);
+    callService(globeViewServices().setCurrentObject, o);
     const FreeObjectRecord* r = selectedFreeObject();
     if (!r) return;
     const PoolObjectRecord& pool = recordField<const PoolObjectRecord>(*r, kFreeObjectPoolRecord);
@@ -126,7 +126,7 @@ void pressOnElementTab(const PreviewPoint& p, const GuiEvent& e) {
         if (askService(0, shellServices.pickSceneElement, o, 1) == grabs[g].kind) {
             recordUndo(grabs[g].undo);
             s.objectDragKind = grabs[g].kind;
-            callService(shellServices.setCurrent, o);
+            callService(globeViewServices().setCurrentObject, o);
             return;
         }
         break;

@@ -137,12 +137,6 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
     s.setViewpoint = [](const double v[6]) {
         if (theEarth) theEarth->setViewpoint(v[0], v[1], v[2], v[3], v[4], v[5]);
     };
-    s.setViewCurrent = [](Object* o) {
-        if (adapter()) adapter()->setCurrent(o);
-    };
-    s.setViewHighlighted = [](Object* o) {
-        if (adapter()) adapter()->setHighlighted(o);
-    };
     s.setCloudsVisible = [](bool front, int shadows) {
         if (theEarth) theEarth->setCloudsVisible(front, shadows);
     };

@@ -135,10 +135,6 @@ void connectExportGlobe() {
     s.forgetPreviewViewport = forgetPreviewViewport;
     s.restoreEditorViewport = restoreEditorViewport;
     s.showPreviewWindow = showPreviewWindow;
-    s.clearViewSelection = [] {
-        callService(shellServices.setCurrent, nullptr);
-        callService(shellServices.setHighlighted, nullptr);
-    };
     s.mainWindow = []() -> void* { return mainWindow; };
     s.renderViewportSize = renderViewportSize;
     s.realtimePreviewOpen = realtimePreviewIsOpen;

@@ -91,8 +91,6 @@ void installObjectWiring() {
     u.setText = setText;
     u.setCharacterSize = [](KST::Object* text, double size) { setCharacterSize(text, float(size)); };
     u.setDepthTest = [](KST::Object* object, int on) { setDepthTest(object, on != 0); };
-    u.setViewCurrent = [](KST::Object* object) { callService(shellServices.setCurrent, object); };
-    u.setViewHighlighted = [](KST::Object* object) { callService(shellServices.setHighlighted, object); };
     u.showCurrentCameraKey = showCurrentCameraKey;
     u.refreshTimeline = redrawTimelineBar;
     u.invalidateAllRouteGeometry = invalidateAllRouteGeometry;

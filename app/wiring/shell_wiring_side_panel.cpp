@@ -55,8 +55,6 @@ bool scenePicture(KST::Object* object, ScenePicture* out) {
 
 void fillSidePanelWiring() {
     PanelServices p = panelServices();
-    p.setCurrentObject = [](KST::Object* object) { callService(shellServices.setCurrent, object); };
-    p.setHighlightedObject = [](KST::Object* object) { callService(shellServices.setHighlighted, object); };
     p.identifyPick = [](KST::Object* object) { return pickSceneElement(object, 0); };
     p.drawMiniMap = [] { callService(shellServices.drawMiniMap); };
     p.drawTimeLabel = [] { callService(shellServices.drawTimeLabel); };

@@ -57,24 +57,6 @@ bool screenToGeo(int x, int y, double* latitude, double* longitude) {
     return true;
 }
 
-KST::Object* currentObject() {
-    KST::EarthViewAdapter* a = adapter();
-    return a ? a->getCurrent() : nullptr;
-}
-KST::Object* highlightedObject() {
-    KST::EarthViewAdapter* a = adapter();
-    return a ? a->getHighlighted() : nullptr;
-}
-void setCurrent(KST::Object* object) {
-    if (KST::EarthViewAdapter* a = adapter()) a->setCurrent(object);
-}
-void setHighlighted(KST::Object* object) {
-    if (KST::EarthViewAdapter* a = adapter()) a->setHighlighted(object);
-}
-void clearViewSelection() {
-    setCurrent(nullptr);
-    setHighlighted(nullptr);
-}
 
 // ---- 2. The project model's services ------------------------------------------------------------
 
@@ -99,7 +81,6 @@ void installProjectWiring() {
     p.uiText = [](int id) { return uiText(UiTextId(id)); };
     p.invalidatePreview = invalidatePreview;
     p.refreshPreviewFrame = [](int, int) { refreshPreviewFrame(); };
-    p.clearViewSelection = clearViewSelection;
     p.regenerateCameraTrack = generateCameraTrack;
     p.destroySceneObject = destroySceneObject;
     KST::fillTextServices(p);
@@ -110,8 +91,6 @@ void fillViewWiring(ShellServices& s) {
     s.pickObject = pickObject;
     s.pickRoutePoint = pickRoutePoint;
     s.screenToGeo = screenToGeo;
-    s.setHighlighted = setHighlighted;
-    s.setCurrent = setCurrent;
     s.drawRouteLine = drawProjectRouteLine;
     s.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     s.generateCameraTrack = generateCameraTrack;
@@ -120,8 +99,4 @@ void fillViewWiring(ShellServices& s) {
 }
 
 void fillEditorViewWiring(EditorScene& scene) {
-    scene.getCurrent = currentObject;
-    scene.getHighlighted = highlightedObject;
-    scene.setCurrent = setCurrent;
-    scene.setHighlighted = setHighlighted;
 }

@@ -7,6 +7,7 @@
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -54,9 +55,10 @@ void drawFrame() {
 // The 3D view's current object for the free object or free text the page edits.
 void markViewSelection() {
     const PanelServices& sv = panelServices();
+    const GlobeViewServices& view = globeViewServices();
     auto setBoth = [&](KST::Object* current) {
-        if (sv.setCurrentObject) sv.setCurrentObject(current);
-        if (sv.setHighlightedObject) sv.setHighlightedObject(nullptr);
+        if (view.setCurrentObject) view.setCurrentObject(current);
+        if (view.setHighlightedObject) view.setHighlightedObject(nullptr);
     };
     const ProjectHeader& h = projectHeader;
     auto pickAs = [&](KST::Object* node, int kind) {

@@ -67,8 +67,6 @@ struct ScenePicture {
 // What other subsystems own. A null entry does nothing (and answers 0 / null).
 struct PanelServices {
     // The 3D view's current and highlighted object (null clears).
-    void (*setCurrentObject)(KST::Object* object);
-    void (*setHighlightedObject)(KST::Object* object);
     // The scene picker in identify-only mode: the PickCode of what the object shows.
     int (*identifyPick)(KST::Object* object);
     void (*drawMiniMap)();

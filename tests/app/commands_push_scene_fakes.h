@@ -170,8 +170,6 @@ private:
         u.setText = [](KST::Object*, const char16_t*) { s().log("setText"); };
         u.setCharacterSize = [](KST::Object*, double) { s().log("setCharacterSize"); };
         u.setDepthTest = [](KST::Object*, int) { s().log("setDepthTest"); };
-        u.setViewCurrent = [](KST::Object*) { s().log("setViewCurrent"); };
-        u.setViewHighlighted = [](KST::Object*) { s().log("setViewHighlighted"); };
         setUndoServices(u);
 
         PanelCommandServices& p = panelCommandServices;

@@ -179,6 +179,8 @@ private:
         g.setCameraViewpoint = [](const double v[6], int reset) { storeView(v, reset, "setCameraViewpoint"); };
         g.setViewpointClamped = [](const double v[6], int reset) { storeView(v, reset, "setViewpointClamped"); };
         g.getCameraRange = [](int) { return h().view[2]; };
+        g.setHighlightedObject = [](KST::Object*) { h().log("setHighlighted"); };
+        g.setCurrentObject = [](KST::Object*) { h().log("setCurrent"); };
         setGlobeViewServices(g);
 
         ShellServices s{};
@@ -208,8 +210,6 @@ private:
             *lat = h().geoLatitude, *lon = h().geoLongitude;
             return h().geoHit;
         };
-        s.setHighlighted = [](KST::Object*) { h().log("setHighlighted"); };
-        s.setCurrent = [](KST::Object*) { h().log("setCurrent"); };
         s.mouseButtonPress = [](int, int, int) { h().log("mouseButtonPress"); };
         s.mouseButtonRelease = [](int, int, int) { h().log("mouseButtonRelease"); };
         s.mouseMotion = [](int, int) { h().log("mouseMotion"); };

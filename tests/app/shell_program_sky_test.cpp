@@ -267,7 +267,7 @@ TEST_F(ShellProgramSky, ScreenTextCastsItsDropShadowAsSet) {
     h.staticShadowIntensity = 0;
     const Picture bare = refreshedPicture();
     ASSERT_NE(addScreenText(u"MMMM"), nullptr);
-    shellServices.setCurrent(nullptr);   // in its own colour, not the current object's
+    globeViewServices().setCurrentObject(nullptr);   // in its own colour, not the current object's
     refreshedPicture();
     const Picture plain = refreshedPicture();
     // The text's own pixels: what it changed on the bare picture.

@@ -8,6 +8,7 @@
 #include "editor/layout.h"
 #include "files/files.h"
 #include "golden.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 std::ostream& operator<<(std::ostream& os, const LayoutRect& r) {
@@ -151,12 +152,6 @@ KST::Object* const kHighlighted = reinterpret_cast<KST::Object*>(0x20);
 
 EditorScene recordingScene() {
     EditorScene s{};
-    s.getCurrent = [] { return kCurrent; };
-    s.getHighlighted = [] { return kHighlighted; };
-    s.setCurrent = [](KST::Object* o) { calls.push_back(o == kCurrent ? "setCurrent" : "setCurrent ?"); };
-    s.setHighlighted = [](KST::Object* o) {
-        calls.push_back(o == kHighlighted ? "setHighlighted" : "setHighlighted ?");
-    };
     s.resizeViews = [](int32_t w, int32_t h) {
         calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
     };
@@ -166,8 +161,20 @@ EditorScene recordingScene() {
     return s;
 }
 
+GlobeViewServices recordingView() {
+    GlobeViewServices v{};
+    v.currentObject = [] { return kCurrent; };
+    v.highlightedObject = [] { return kHighlighted; };
+    v.setCurrentObject = [](KST::Object* o) { calls.push_back(o == kCurrent ? "setCurrent" : "setCurrent ?"); };
+    v.setHighlightedObject = [](KST::Object* o) {
+        calls.push_back(o == kHighlighted ? "setHighlighted" : "setHighlighted ?");
+    };
+    return v;
+}
+
 TEST(SetPreviewViewport, AppliesOnlyChangesButAlwaysRestoresTheSelection) {
     setEditorScene(recordingScene());
+    setGlobeViewServices(recordingView());
     resetAppliedViewport();
     const struct {
         LayoutRect rect;
@@ -190,6 +197,7 @@ TEST(SetPreviewViewport, AppliesOnlyChangesButAlwaysRestoresTheSelection) {
         EXPECT_EQ(renderHeight, s.rect.height);
     }
     setEditorScene(EditorScene{});
+    setGlobeViewServices(GlobeViewServices{});
     setPreviewViewport(1, 2, 3, 4);   // no scene: nothing but the state
     EXPECT_EQ(appliedViewport, (LayoutRect{1, 2, 3, 4}));
 }

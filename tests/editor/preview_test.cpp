@@ -28,10 +28,6 @@ std::string name(KST::Object* o) { return o == kSelected ? "selected" : o ? "?" 
 
 EditorScene recordingScene() {
     EditorScene s{};
-    s.getCurrent = [] { return kSelected; };
-    s.getHighlighted = [] { return kSelected; };
-    s.setCurrent = [](KST::Object* o) { calls.push_back("current " + name(o)); };
-    s.setHighlighted = [](KST::Object* o) { calls.push_back("highlighted " + name(o)); };
     s.resizeViews = [](int32_t w, int32_t h) { calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); };
     s.pushSceneSettings = [](const SceneSettings& settings) {
         ++pushes;
@@ -77,6 +73,10 @@ protected:
             v[2] = 40000.0;
             return true;
         };
+        view.currentObject = [] { return kSelected; };
+        view.highlightedObject = [] { return kSelected; };
+        view.setCurrentObject = [](KST::Object* o) { calls.push_back("current " + name(o)); };
+        view.setHighlightedObject = [](KST::Object* o) { calls.push_back("highlighted " + name(o)); };
         setGlobeViewServices(view);
         computeScreenLayout(1024, 720);
         resetAppliedViewport();

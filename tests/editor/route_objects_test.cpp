@@ -200,7 +200,7 @@ TEST_F(RouteObjectsTest, DeletingARouteWithoutObjectChangesNothing) {
     auto before = std::make_unique<ProjectHeader>(projectHeader);
     deleteCurrentRouteObject();
     EXPECT_EQ(std::memcmp(before.get(), &projectHeader, sizeof projectHeader), 0);
-    EXPECT_EQ(globe().count("setViewCurrent"), 0);
+    EXPECT_EQ(globe().count("setCurrentObject"), 0);
 
     // With an object: the route goes, route 0 becomes current.
     startRoute(5, {{1, 1}, {2, 2}});

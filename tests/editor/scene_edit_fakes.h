@@ -193,8 +193,6 @@ inline void installFakeGlobe() {
         log("setViewpoint");
         for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
     };
-    s.setViewCurrent = [](KST::Object* o) { log(o ? "setViewCurrent" : "setViewCurrent(null)"); };
-    s.setViewHighlighted = [](KST::Object* o) { log(o ? "setViewHighlighted" : "setViewHighlighted(null)"); };
     s.inputModifiers = [] { return globe().modifiers; };
     s.setObjectValue = [](KST::Object* o, ObjectValue which, double v) { fakeObj(o)->values[int(which)] = v; };
     s.createText = []() -> KST::Object* {
@@ -250,6 +248,8 @@ inline void installFakeGlobe() {
         log("setViewpointClamped");
         for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
     };
+    view.setCurrentObject = [](KST::Object* o) { log(o ? "setCurrentObject" : "setCurrentObject(null)"); };
+    view.setHighlightedObject = [](KST::Object* o) { log(o ? "setHighlightedObject" : "setHighlightedObject(null)"); };
     setGlobeViewServices(view);
 }
 

@@ -100,7 +100,7 @@ FileServiceLog& installFakeFileServices() {
     s.setupMapLayers = [] { log("setupMapLayers"); };
     s.applyCloudTexture = [] { log("applyCloudTexture"); };
     setProjectFileServices(s);
-    GlobeViewServices view{};
+    GlobeViewServices view = globeViewServices();   // the project fakes' selection entries kept
     view.setCameraViewpoint = [](const double*, int reset) {
         log("setCameraViewpoint(" + std::to_string(reset) + ")");
     };

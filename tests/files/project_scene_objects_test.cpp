@@ -115,7 +115,8 @@ TEST_F(SceneObjects, TextsTakeTheirFontAndFiveLines) {
 
 TEST_F(SceneObjects, RemoveForgetAndResetTracks) {
     removeAllSceneObjects();
-    EXPECT_EQ(projectLog().count("clearViewSelection"), 1);
+    EXPECT_EQ(projectLog().count("setCurrentObject(null)"), 1);
+    EXPECT_EQ(projectLog().count("setHighlightedObject(null)"), 1);
     EXPECT_EQ(projectLog().count("destroySceneObject"), 0);
     makeRoute(1, {{1, 1}, {2, 2}});
     headObjectNodes[kMaxTrackPoints + 1] = fakeObject(5);

@@ -1,5 +1,7 @@
 #include "fakes.h"
 
+#include "project/globe_view.h"
+
 #include <cstring>
 
 int fakeSceneObjects[64];
@@ -64,7 +66,6 @@ ServiceLog& installFakeServices() {
     s.rebuildRouteObject = [](int r) { log("rebuildRouteObject(" + std::to_string(r) + ")"); };
     s.buildRouteSceneObjects = [](int r) { log("buildRouteSceneObjects(" + std::to_string(r) + ")"); };
     s.deleteCurrentRouteObject = [] { log("deleteCurrentRouteObject"); };
-    s.clearViewSelection = [] { log("clearViewSelection"); };
     s.resetSettingsMemory = [](uint32_t m) { log("resetSettingsMemory(" + std::to_string(m) + ")"); };
     s.setSelectedPointIndex = [](int i) { log("setSelectedPointIndex(" + std::to_string(i) + ")"); };
     s.invalidatePreview = [] { log("invalidatePreview"); };
@@ -85,6 +86,15 @@ ServiceLog& installFakeServices() {
     s.recordUndo = [](int code) { log("recordUndo(" + std::to_string(code) + ")"); };
     s.uiText = nullptr;
     setProjectServices(s);
+    // The view's selection logs here unless fakes of their own (undo's) already hold it.
+    GlobeViewServices view = globeViewServices();
+    if (!view.setCurrentObject) {
+        view.setCurrentObject = [](KST::Object* o) { log(o ? "setCurrentObject" : "setCurrentObject(null)"); };
+        view.setHighlightedObject = [](KST::Object* o) {
+            log(o ? "setHighlightedObject" : "setHighlightedObject(null)");
+        };
+    }
+    setGlobeViewServices(view);
     return gLog;
 }
 

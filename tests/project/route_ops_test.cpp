@@ -51,7 +51,8 @@ TEST_F(RouteOps, TrueToRouteReversesPointsAndSwapsEases) {
     EXPECT_EQ(textNodes[2], fakeObject(4));
     EXPECT_EQ(textNodes[0], nullptr);
     EXPECT_EQ(trackRecord(0, 2)->year, 1999);
-    EXPECT_EQ(log->count("clearViewSelection"), 1);
+    EXPECT_EQ(log->count("setCurrentObject(null)"), 1);
+    EXPECT_EQ(log->count("setHighlightedObject(null)"), 1);
 }
 
 TEST_F(RouteOps, HeadObjectsMoveToTheStartOfTheirSegment) {

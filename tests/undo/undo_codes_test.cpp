@@ -314,14 +314,14 @@ const CodeCase kCases[] = {
      nullptr,
      [](const Logs& l) {
          EXPECT_EQ(l.project->count("destroySceneObject(51)"), 1);
-         EXPECT_EQ(l.undo->count("setViewCurrent(-1)"), 1);
-         EXPECT_EQ(l.undo->count("setViewHighlighted(-1)"), 1);
+         EXPECT_EQ(l.undo->count("setCurrentObject(-1)"), 1);
+         EXPECT_EQ(l.undo->count("setHighlightedObject(-1)"), 1);
          EXPECT_EQ(l.undo->count("createText(1)"), 1);
          const int t = fakeIndex(FreeTextSceneNodes[1]);
          EXPECT_GE(t, 16);
          EXPECT_EQ(l.undo->count("addObject(" + std::to_string(t) + ")"), 1);
-         EXPECT_EQ(l.undo->count("setViewCurrent(" + std::to_string(t) + ")"), 1);
-         EXPECT_EQ(l.undo->count("setViewHighlighted(" + std::to_string(t) + ")"), 1);
+         EXPECT_EQ(l.undo->count("setCurrentObject(" + std::to_string(t) + ")"), 1);
+         EXPECT_EQ(l.undo->count("setHighlightedObject(" + std::to_string(t) + ")"), 1);
      }},
     {332, "whole waypoint: record, keys and scene objects come back", false,
      [] {

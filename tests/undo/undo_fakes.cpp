@@ -1,5 +1,7 @@
 #include "undo_fakes.h"
 
+#include "project/globe_view.h"
+
 #include <cstring>
 
 static UndoLog gUndoLog;
@@ -44,18 +46,22 @@ UndoLog& installUndoFakes() {
     };
     s.addObject = [](KST::Object* o) { note("addObject(" + std::to_string(fakeIndex(o)) + ")"); };
     s.setText = [](KST::Object* o, const char16_t*) { note("setText(" + std::to_string(fakeIndex(o)) + ")"); };
-    s.setViewCurrent = [](KST::Object* o) { note("setViewCurrent(" + std::to_string(fakeIndex(o)) + ")"); };
     s.updatePointNavigationButtons = [] { note("updatePointNavigationButtons"); };
     s.appendEasyStage = [] { note("appendEasyStage"); };
     s.removeLastEasyStage = [] { note("removeLastEasyStage"); };
     s.insertStageBoundary = [] { note("insertStageBoundary"); };
     s.removeStageBoundary = [] { note("removeStageBoundary"); };
-    s.setViewHighlighted = [](KST::Object* o) { note("setViewHighlighted(" + std::to_string(fakeIndex(o)) + ")"); };
     s.refreshCameraKeyStrip = [](int f) { note("refreshCameraKeyStrip(" + std::to_string(f) + ")"); };
     s.removeNavigationBall = [] { note("removeNavigationBall"); };
     s.updateElevationProfileOverlay = [] { note("updateElevationProfileOverlay"); };
     s.reportUndoFailure = [](int code) { note("reportUndoFailure(" + std::to_string(code) + ")"); };
     setUndoServices(s);
+    GlobeViewServices view{};
+    view.setCurrentObject = [](KST::Object* o) { note("setCurrentObject(" + std::to_string(fakeIndex(o)) + ")"); };
+    view.setHighlightedObject = [](KST::Object* o) {
+        note("setHighlightedObject(" + std::to_string(fakeIndex(o)) + ")");
+    };
+    setGlobeViewServices(view);
     UndoRouteEdits e{};
     // The editor's deletion writes the project's records and keys first: the fake does that part.
     e.deleteRouteWaypoint = [](int index) {

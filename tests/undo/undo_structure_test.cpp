@@ -109,7 +109,7 @@ TEST_F(UndoStructure, UndoingAnAddedFreeObjectRemovesIt) {
     undoStep();
     EXPECT_EQ(projectHeader.freeObjectCount, 4);
     EXPECT_EQ(projectHeader.currentFreeObject, 3);
-    EXPECT_EQ(log->count("setViewCurrent(-1)"), 1);
+    EXPECT_EQ(log->count("setCurrentObject(-1)"), 1);
 }
 
 TEST_F(UndoStructure, AModelThatFailsToLoadKeepsTheFreeObject) {

@@ -6,6 +6,7 @@
 #include "panel_fixture.h"
 
 #include "editor/value_setters.h"
+#include "project/globe_view.h"
 #include "editor/golden.h"
 
 #include <cfenv>
@@ -421,9 +422,10 @@ TEST_F(PanelWindow, OutOfRangeIndicesPaintAsNothingSelected) {
     int clears = 0;
     static int* counter = nullptr;
     counter = &clears;
-    PanelServices sv{};
-    sv.setCurrentObject = [](KST::Object* o) { *counter += o == nullptr; };
-    setPanelServices(sv);
+    setPanelServices(PanelServices{});
+    GlobeViewServices view{};
+    view.setCurrentObject = [](KST::Object* o) { *counter += o == nullptr; };
+    setGlobeViewServices(view);
     struct View {
         uint8_t easy;
         int16_t tab, page;
@@ -447,6 +449,7 @@ TEST_F(PanelWindow, OutOfRangeIndicesPaintAsNothingSelected) {
         }
     }
     EXPECT_GT(clears, 0);
+    setGlobeViewServices(GlobeViewServices{});
 }
 
 TEST_F(PanelWindow, EasyStagePanelEnablesByTheStageAndThePoint) {
