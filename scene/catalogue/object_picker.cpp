@@ -479,8 +479,15 @@ void showDialog() {
     if (catalogueShell().setPreviewViewport) catalogueShell().setPreviewViewport(f.x() + 14, f.y() + 45, 512, 352, 0);
     renderPickerPreview(0);
     renderPickerPreview(0);
+    // A frame drawn into the hidden view window is lost, and a view window shown again keeps
+    // what the screen held under it until its next frame: the view's plain box ground is put
+    // on the screen (the placement keeps the window from painting there), and a frame is drawn
+    // once the view window shows, so the editor's picture never shows in the view.
+    GuiCanvas canvas = windowCanvas(window());
+    invalidateCanvas(canvas, f.x() + 14, f.y() + 45, 512, 352);
     redrawWindowNow(window());
     showPreviewWindow();
+    renderPickerPreview(0);
 }
 
 void runLoop() {

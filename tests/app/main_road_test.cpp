@@ -81,16 +81,20 @@ using kst_test::findProgramWindow;
 
 Road* road = nullptr;
 
+// A shot as a PPM.
+void saveShot(const Shot& s, const fs::path& file) {
+    if (s.empty()) return;
+    std::ofstream f(file, std::ios::binary);
+    f << "P6\n" << s.r.w << " " << s.r.h << "\n255\n";
+    for (uint32_t p : s.px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+}
+
 // The main window's picture as a PPM (after a failure, and each step's when asked for).
 void savePicture(const Road& r, const fs::path& file, Window w = 0) {
     if (!w) w = r.main;
     XWindowAttributes a{};
     if (!w || !XGetWindowAttributes(r.td.d, w, &a)) return;
-    const Shot s = grab(r.td, w, {0, 0, a.width, a.height});
-    if (s.empty()) return;
-    std::ofstream f(file, std::ios::binary);
-    f << "P6\n" << a.width << " " << a.height << "\n255\n";
-    for (uint32_t p : s.px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+    saveShot(grab(r.td, w, {0, 0, a.width, a.height}), file);
 }
 
 // A viewable top-level window whose title begins with `title` (the main window's title goes on
@@ -635,11 +639,8 @@ bool closedWithoutRemains(const Road& r, const Shot& under, const Shot& open, co
             ++remains;
             where = {std::min(where.x, x), std::min(where.y, y), std::max(where.w, x), std::max(where.h, y)};
         }
-    if (remains * 100 > counted && std::getenv("KST_ROAD_PICTURES")) {
-        std::ofstream f(fs::path(std::getenv("KST_ROAD_PICTURES")) / "remains.ppm", std::ios::binary);
-        f << "P6\n" << first.r.w << " " << first.r.h << "\n255\n";
-        for (uint32_t p : first.px) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
-    }
+    if (remains * 100 > counted && std::getenv("KST_ROAD_PICTURES"))
+        saveShot(first, fs::path(std::getenv("KST_ROAD_PICTURES")) / "remains.ppm");
     if (remains * 100 > counted)
         return *why = std::to_string(remains) + " of " + std::to_string(counted) +
                       " pixels of the closed dialog stayed in the first picture after it closed, within (" +
@@ -675,6 +676,26 @@ bool openPicker(Road& r, bool choose3dObject, Rect* dialog, Rect* preview, Shot*
     return true;
 }
 
+// The picker's view from its opening until `shown` holds for it: the plain ground of its box
+// until its first frame (a frame takes seconds in software), then its frames, never what lay on
+// the main window under it before (the editor's picture, which an uncovered view window keeps).
+bool pickerViewComes(const Road& r, const Rect& preview, const Shot& under,
+                     const std::function<bool(const Shot&)>& shown, const char* what, std::string* why) {
+    Shot look;
+    bool stale = false;
+    const bool came = waitUntil([&] {
+        look = r.shot(preview);
+        stale = changedPixelsIn(under, look, preview) * 10 < preview.w * preview.h;
+        return stale || shown(look);
+    });
+    if (stale) {
+        if (const char* pictures = std::getenv("KST_ROAD_PICTURES")) saveShot(look, fs::path(pictures) / "picker_stale.ppm");
+        return *why = "the picker's view showed the main window's picture that lay under it", false;
+    }
+    if (!came) return *why = std::string("the picker's view never showed ") + what, false;
+    return true;
+}
+
 // The picker's view shows a model: not blank, and much like the view of the same object seen
 // before (it turns), not a piece of the globe.
 bool modelShown(const Road& r, const Rect& preview, std::string* why) {
@@ -692,6 +713,8 @@ bool headObjectChosenInThePicker(Road& r, std::string* why) {
     Rect d, preview;
     Shot under;
     if (!openPicker(r, true, &d, &preview, &under, why)) return false;
+    if (!pickerViewComes(r, preview, under, [](const Shot& s) { return distinctColours(s) >= 16; }, "a picture", why))
+        return false;
     const Shot panel = r.settledShot(sidePanel(r));
     const Shot first = r.settledShot(preview, 3000);
     saveStepPicture(r, "picker_opened");
@@ -859,10 +882,15 @@ bool startAgainOpensTheProject(Road& r, std::string* why) {
     r.cameraKeys = saved.cameraKeys;
     placeControls(r);
     Shot now;
-    if (!waitUntil([&] { return changedPixels(r.sidePanelAtQuit, now = r.settledShot(sidePanel(r))) == 0; }))
+    if (!waitUntil([&] { return changedPixels(r.sidePanelAtQuit, now = r.settledShot(sidePanel(r))) == 0; })) {
+        if (const char* pictures = std::getenv("KST_ROAD_PICTURES")) {
+            saveShot(r.sidePanelAtQuit, fs::path(pictures) / "side_panel_at_quit.ppm");
+            saveShot(now, fs::path(pictures) / "side_panel_started_again.ppm");
+        }
         return *why = "the side panel differs from the one at quit in " +
                       std::to_string(changedPixels(r.sidePanelAtQuit, now)) + " pixels",
                false;
+    }
     r.lastView = r.settledShot(r.view());
     return true;
 }
@@ -1124,24 +1152,34 @@ bool exportWritesThePngSequence(Road& r, std::string* why) {
 }
 
 // After an export the object picker still shows the turning model in its view (not a piece of
-// the globe), and Cancel leaves the chosen object in the page's picture box.
+// the globe), and Cancel closes it.
 constexpr int kPickerCancelX = 769 + 46;
 
 bool pickerAfterAnExportShowsTheModel(Road& r, std::string* why) {
     Rect d, preview;
     Shot under;
     if (!openPicker(r, false, &d, &preview, &under, why)) return false;
+    auto likeTheModel = [&](const Shot& s) { return changedPixels(r.pickerPreview, s) * 2 <= int(s.px.size()); };
+    if (!pickerViewComes(r, preview, under, likeTheModel, "the chosen model", why)) return false;
     saveStepPicture(r, "picker_after_export");
     if (!modelShown(r, preview, why)) return false;
     Shot gone;
     if (!closeDialog(r, d, d.x + kPickerCancelX, d.y + kPickerOkY, &gone))
         return *why = "Cancel did not close the object picker", false;
+    return true;
+}
+
+// Cancel in the picker leaves the chosen object in the head object page's picture box.
+bool cancelKeepsTheHeadObject(Road& r, std::string* why) {
     const Shot box = r.settledShot(headObjectBox(r));
     if (changedPixels(r.headObjectBox, box) * 20 > int(box.px.size()))
         return *why = "the head object's picture box differs from the chosen object's in " +
                       std::to_string(changedPixels(r.headObjectBox, box)) + " pixels", false;
-    return chooseTab(r, kRouteTab, why);
+    return true;
 }
+
+// The Route tab again, as the program quits with it.
+bool routeTabAgain(Road& r, std::string* why) { return chooseTab(r, kRouteTab, why); }
 
 // Started again, the head object is back on its waypoint: its picture box shows it.
 bool startAgainShowsTheHeadObject(Road& r, std::string* why) {
@@ -1183,12 +1221,15 @@ const RoadStep kRoad[] = {
     {"SaveKeepsHeadObjectAndTrack", nullptr, saveKeepsTheHeadObjectAndTheTrack},
     {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
     {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
-    {"PickerAfterAnExport",
-     "after an export the object picker's view shows a hazy piece of the globe, not the turning model",
-     pickerAfterAnExportShowsTheModel},
+    {"PickerAfterAnExport", nullptr, pickerAfterAnExportShowsTheModel},
+    {"CancelKeepsTheHeadObject",
+     "after Cancel in the object picker the head object page's picture box shows the empty placeholder",
+     cancelKeepsTheHeadObject},
+    {"RouteTabAgain", nullptr, routeTabAgain},
     {"QuitAgain", nullptr, quitEndsWithinFiveSecondsOfYes},
     {"StartAgainShowsTheHeadObject",
-     "after the second start again the side panel differs from the one at quit in about ten pixels, not yet found",
+     "after the second start again eight antialiased corner pixels of a translucent box at the side panel's top "
+     "(window x 906-1015) are drawn darker than at quit, a box drawn over itself after the tab switches; not yet mended",
      startAgainShowsTheHeadObject},
 };
 
