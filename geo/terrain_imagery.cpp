@@ -25,6 +25,7 @@
 
 #include <osg/Image>
 #include <osg/Texture2D>
+#include <osg/observer_ptr>
 
 namespace geo {
 
@@ -33,13 +34,17 @@ namespace {
 constexpr int kLayerImageSize = 256;     // texels per tile edge
 constexpr size_t kCachedTextures = 256;  // decoded tiles kept for reuse by children
 
-osg::ref_ptr<osg::Texture2D> makeTexture(osg::Image* image) {
-    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
+void setTileTextureModes(osg::Texture2D* t) {
     t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
     t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
     t->setResizeNonPowerOfTwoHint(false);
+}
+
+osg::ref_ptr<osg::Texture2D> makeTexture(osg::Image* image) {
+    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
+    setTileTextureModes(t.get());
     return t;
 }
 
@@ -52,6 +57,42 @@ osg::ref_ptr<osg::Image> imageFromTile(const TileImage& tile) {
         std::copy_n(&tile.rgba[size_t(tile.height - 1 - y) * row], row, image->data(0, y));
     return image;
 }
+
+// The layer's picture of a tile, null where its source has none.
+osg::ref_ptr<osg::Image> decodeTile(ImageLayer* layer, const TileKey& key) {
+    TileSource* src = layer ? layer->tileSource() : nullptr;
+    TileImage tile;
+    if (src && src->createGeodeticImage(key, kLayerImageSize, tile) == TileStatus::Ok && tile.width > 0 &&
+        tile.rgba.size() == size_t(tile.width) * tile.height * 4)
+        return imageFromTile(tile);
+    return nullptr;
+}
+
+// A tile's texture lets its picture go once the GL driver holds it: nothing
+// on the CPU reads a tile's texels again. A context that has no texture
+// object for it (another context, or one whose objects were released) gets
+// the picture decoded again from the layer's source before the upload.
+class TileTexture : public osg::Texture2D {
+public:
+    TileTexture(osg::Image* image, ImageLayer* layer, const TileKey& key)
+        : osg::Texture2D(image), layer_(layer), key_(key) {
+        setTileTextureModes(this);
+    }
+    void apply(osg::State& state) const override {
+        const unsigned context = state.getContextID();
+        auto* self = const_cast<TileTexture*>(this);
+        if (!_image.valid() && !getTextureObject(context)) {
+            osg::ref_ptr<ImageLayer> layer;
+            if (layer_.lock(layer)) self->setImage(decodeTile(layer.get(), key_).get());
+        }
+        osg::Texture2D::apply(state);
+        if (_image.valid() && getTextureObject(context)) self->_image = nullptr;
+    }
+
+private:
+    osg::observer_ptr<ImageLayer> layer_;
+    TileKey key_;
+};
 
 // Names that can stand in GLSL as they are (a layer's sampler and matrix names
 // go into the generated shader).
@@ -89,11 +130,7 @@ public:
             loading_[k] = mine.get_future().share();
         }
         osg::ref_ptr<osg::Texture2D> tex;
-        TileSource* src = layer->tileSource();
-        TileImage tile;
-        if (src && src->createGeodeticImage(key, kLayerImageSize, tile) == TileStatus::Ok && tile.width > 0 &&
-            tile.rgba.size() == size_t(tile.width) * tile.height * 4)
-            tex = makeTexture(imageFromTile(tile).get());
+        if (osg::ref_ptr<osg::Image> image = decodeTile(layer, key)) tex = new TileTexture(image.get(), layer, key);
         std::lock_guard<std::mutex> lock(mutex_);
         loading_.erase(k);
         mine.set_value(tex);

@@ -32,6 +32,7 @@
 #include "tests/export/reference_view.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/globe/per_pixel_haze.h"
+#include "tests/geo/tile_textures.h"
 #include "globe/shadow/shadow_map_ex.h"
 #include <osgShadow/ShadowedScene>
 
@@ -930,6 +931,58 @@ TEST_F(ReferenceViewsTest, DepthOfFieldBlursOutOfFocusAndWithoutItDrawsNoBlurPas
     ASSERT_GT(sharp, 0.5) << "no detail to blur";
     EXPECT_GT(inFocus, 0.8 * sharp) << "the ground in focus blurred";
     EXPECT_LT(outOfFocus, 0.6 * inFocus) << "the ground out of focus is not smoother";
+}
+
+// The program's tile textures let their pictures go once uploaded: the
+// globe seen again after a close look elsewhere (other tiles loaded, the
+// first ones drawn again) and after the context lost the tiles' texture
+// objects (every tile decoded and uploaded again) is byte for byte the first
+// picture.
+TEST_F(ReferenceViewsTest, TilesDrawnAgainAfterTheirPicturesWentKeepThePicture) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    // The view drawn until its tiles have all arrived.
+    const auto settled = [](const char* name) {
+        View v = render(name);
+        for (int i = 0; i < 30; ++i) {
+            View next = render(name);
+            const bool same = next.picture.rgb == v.picture.rgb;
+            v = std::move(next);
+            if (same && !(shellServices.sceneNeedsFrames && shellServices.sceneNeedsFrames())) break;
+        }
+        return v;
+    };
+    lookDown(23.0, 10.0, 2.0e7);
+    const View first = settled("tiles_first");
+    osg::GraphicsContext* gc = KST::theEarth->mainView->getCamera()->getGraphicsContext();
+    ASSERT_NE(gc, nullptr);
+    const unsigned context = gc->getState()->getContextID();
+    osg::Node* terrain = KST::theEarth->mapNode->getTerrainEngine();
+    kst_test::TileTextures uploaded(context);
+    terrain->accept(uploaded);
+    ASSERT_GT(uploaded.uploaded, 0) << "tile textures the program's map drew";
+    EXPECT_EQ(uploaded.uploadedWithPicture, 0) << "tile textures holding their picture after the upload";
+    const auto differingBytes = [&first](const View& v) {
+        size_t differing = 0;
+        for (size_t k = 0; k < first.picture.rgb.size(); ++k) differing += first.picture.rgb[k] != v.picture.rgb[k];
+        return differing;
+    };
+
+    lookDown(48.85, 2.35, 2.0e5);
+    settled("tiles_close");
+    lookDown(23.0, 10.0, 2.0e7);
+    EXPECT_EQ(differingBytes(settled("tiles_again")), 0u) << "bytes the tiles drawn again change";
+
+    kst_test::TileTextures lost(context, gc->getState());
+    terrain->accept(lost);
+    EXPECT_EQ(differingBytes(render("tiles_uploaded_again")), 0u) << "bytes the tiles uploaded again change";
+    kst_test::TileTextures again(context);
+    terrain->accept(again);
+    EXPECT_GT(again.uploaded, 0) << "tile textures drawn again";
+    EXPECT_EQ(again.uploadedWithPicture, 0) << "pictures decoded again and kept after the second upload";
+    KST::theEarth->setOceanEnabled(true);
 }
 
 }  // namespace

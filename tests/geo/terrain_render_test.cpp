@@ -1,7 +1,8 @@
 // The globe rendered under Xvfb (Mesa llvmpipe) into a small frame-buffer
 // object: the disc it fills, the base map's colours at known places, live
-// opacity, visibility and colour-filter uniforms, and an injected shader
-// function that changes the picture until it is removed again.
+// opacity, visibility and colour-filter uniforms, an injected shader
+// function that changes the picture until it is removed again, and tile
+// pictures let go once uploaded and decoded again for a context without them.
 #include "geo/geo.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <osgViewer/Viewer>
 
 #include "tests/geo/terrain_fixtures.h"
+#include "tests/geo/tile_textures.h"
 #include "support/gl_context.h"
 #include "support/pager_settle.h"
 #include "support/viewer_close.h"
@@ -249,6 +251,30 @@ TEST_F(TerrainRender, OpaqueGroundIsNeitherBlendedNorAlphaTestedUnderABlendingSc
     EXPECT_NE(clearEngine->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
     EXPECT_EQ(clearEngine->getMode(GL_BLEND), osg::StateAttribute::ON);
     EXPECT_EQ(clearEngine->getMode(GL_ALPHA_TEST), osg::StateAttribute::INHERIT);
+}
+
+// Nothing on the CPU reads a tile's texels after the upload, so its picture
+// goes (256 KB a tile); a context whose texture objects were released gets
+// every tile decoded again and draws the same picture byte for byte.
+TEST_F(TerrainRender, TilePicturesGoOnceUploadedAndComeBackForAContextWithout) {
+    settle();
+    const osg::ref_ptr<osg::Image> first = new osg::Image(*shot_, osg::CopyOp::DEEP_COPY_ALL);
+    const unsigned context = gc_->getState()->getContextID();
+    kst_test::TileTextures uploaded(context);
+    mapNode_->accept(uploaded);
+    ASSERT_GE(uploaded.uploaded, 4) << "tile textures drawn";
+    EXPECT_EQ(uploaded.uploadedWithPicture, 0) << "tile textures still holding their picture after the upload";
+
+    mapNode_->releaseGLObjects(gc_->getState());
+    viewer_.frame();
+    size_t differing = 0;
+    for (unsigned k = 0; k < shot_->getTotalSizeInBytes(); ++k) differing += first->data()[k] != shot_->data()[k];
+    EXPECT_EQ(differing, 0u) << "bytes that differ once the tiles were uploaded again";
+    for (const Place& p : kPlaces) expectColour(pixelAt(p.lon, p.lat), storeColour(1, p.x, p.y), 6, "base map again");
+    kst_test::TileTextures again(context);
+    mapNode_->accept(again);
+    EXPECT_GT(again.uploaded, 0) << "tile textures drawn again";
+    EXPECT_EQ(again.uploadedWithPicture, 0) << "pictures decoded again and kept after the second upload";
 }
 
 }  // namespace
