@@ -5,9 +5,12 @@
 #include "platform/edition.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static_assert(sizeof(char16_t) == 2, "UTF-16 units");
@@ -71,8 +74,23 @@ bool germanNames() {
     return uiTableFor(uiLanguage, userPrimaryLanguage) == UiLanguage::german;
 }
 
+// The bytes of the place file the names point into: the file mapped
+// read-only (its pages are handed back once the tree is built and come back
+// from the file when a search reads the names again), or a heap copy of an
+// image handed in.
+struct ImageRelease {
+    size_t mappedBytes = 0;
+    void operator()(uint8_t* bytes) const {
+        if (mappedBytes)
+            munmap(bytes, mappedBytes);
+        else
+            delete[] bytes;
+    }
+};
+using PlaceImage = std::unique_ptr<uint8_t[], ImageRelease>;
+
 // Database statics.
-std::unique_ptr<uint8_t[]> placeFileImage;
+PlaceImage placeFileImage;
 std::unique_ptr<PlaceRecord[]> placePool;
 uint32_t placePoolCapacity = 0;
 PlaceRecord* lastPlaceCreated = nullptr;
@@ -238,7 +256,7 @@ void buildTree(size_t size) {
         }));
 }
 
-int buildFromImage(std::unique_ptr<uint8_t[]> image, size_t size, uint32_t poolCapacity) {
+int buildFromImage(PlaceImage image, size_t size, uint32_t poolCapacity) {
     placeFileImage = std::move(image);
     // The pool holds the records the file brings, not the edition's whole
     // capacity: a first walk counts them.
@@ -287,24 +305,28 @@ void freePlaceDatabase() {
 int loadPlaceDatabaseFrom(const std::filesystem::path& path, uint32_t poolCapacity) {
     freePlaceDatabase();
     placeLoadReport = PlaceLoadReport{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
     // The file length is 32-bit.
-    if (length < 0 || length > 0x7FFFFFFF) return -1;
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1]);
-    if (!image) return -1;
-    in.read(reinterpret_cast<char*>(image.get()), length);
-    size_t got = static_cast<size_t>(in.gcount());
-    return buildFromImage(std::move(image), got, poolCapacity);
+    const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= 0x7FFFFFFF;
+    const size_t length = sized ? static_cast<size_t>(st.st_size) : 0;
+    void* mapped = sized && length ? mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (!sized) return -1;
+    if (!length) return buildFromImage(PlaceImage(new (std::nothrow) uint8_t[1]), 0, poolCapacity);
+    if (mapped == MAP_FAILED) return -1;
+    const int result = buildFromImage(PlaceImage(static_cast<uint8_t*>(mapped), ImageRelease{length}), length,
+                                      poolCapacity);
+    // The walk touched every page; the names are read again only by a search.
+    if (placeFileImage) madvise(placeFileImage.get(), length, MADV_DONTNEED);
+    return result;
 }
 
 int loadPlaceDatabaseFromImage(const uint8_t* bytes, size_t size, uint32_t poolCapacity) {
     freePlaceDatabase();
     placeLoadReport = PlaceLoadReport{};
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size + 1]);
+    PlaceImage image(new (std::nothrow) uint8_t[size + 1]);
     if (!image) return -1;
     if (size) std::memcpy(image.get(), bytes, size);
     return buildFromImage(std::move(image), size, poolCapacity);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -17,6 +18,44 @@ std::filesystem::path generatedFile() {
     const char* binary = std::getenv("KST_BINARY_DIR");
     std::u16string name(currentEdition().placeFileName);
     return std::filesystem::path(binary ? binary : ".") / "app" / std::string(name.begin(), name.end());
+}
+
+// Resident memory of this process in kB (VmRSS).
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+bool findsPlace(const char16_t* text, float lat, float lon) {
+    PlaceSearchState s;
+    s.text = text;
+    s.wholeNameSearch = 1;
+    s.populationThreshold = 250000;
+    std::vector<PlaceSearchResult> results;
+    searchPlaces(s, results);
+    for (auto& r : results)
+        if (std::fabs(r.place->latitude - lat) < 0.1f && std::fabs(r.place->longitude - lon) < 0.1f) return true;
+    return false;
+}
+
+// The file's bytes, which the names point into, are not kept resident once
+// the tree is built (the records, 56 bytes a place, are): the load grows the
+// process by much less than the file, and a search reads the names again.
+TEST(GeneratedPlaces, FileBytesAreHandedBackOnceLoadedAndSearchReadsThemAgain) {
+    auto path = generatedFile();
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no generated place file at " << path;
+    freePlaceDatabase();
+    const long before = residentKb();
+    ASSERT_EQ(loadPlaceDatabaseFrom(path, uint32_t(currentEdition().placePoolCapacity)), 0);
+    const long grown = residentKb() - before;
+    const long fileKb = long(std::filesystem::file_size(path) / 1024);
+    EXPECT_LT(grown, fileKb * 3 / 4) << "kB the load added for a file of " << fileKb << " kB";
+    EXPECT_TRUE(findsPlace(u"Paris", 48.85f, 2.35f));
+    EXPECT_TRUE(findsPlace(u"M\u00FCnchen", 48.14f, 11.58f));
+    freePlaceDatabase();
 }
 
 TEST(GeneratedPlaces, KnownPlacesAndEveryCountry) {
