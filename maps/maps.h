@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,8 +124,50 @@ struct ElevationTile {
 // A grid cell whose blob did not decode (never asked again).
 ElevationTile* missingTileMarker();
 
+// The grid's cells ([column * rows + row], 0 = not loaded) in blocks made
+// when a cell of theirs is first written: the whole grid is two million
+// cells, of which a session reaches a few thousand.
+class ElevationCellGrid {
+public:
+    static constexpr size_t kBlockCells = 4096;  // four columns of the largest grid
+    void assign(size_t cells);                   // every cell 0
+    void clear();
+    size_t size() const { return cells_; }
+    bool empty() const { return cells_ == 0; }
+    ElevationTile* operator[](size_t cell) const {
+        const std::unique_ptr<ElevationTile*[]>& block = blocks_[cell / kBlockCells];
+        return block ? block[cell % kBlockCells] : nullptr;
+    }
+    ElevationTile*& slot(size_t cell);  // makes the cell's block
+    // Every cell of the blocks made so far (the others are 0).
+    template <class Visit>
+    void forEachMadeCell(Visit visit) {
+        for (auto& block : blocks_)
+            if (block)
+                for (size_t k = 0; k < kBlockCells; ++k) visit(block[k]);
+    }
+    // Reads every cell in order.
+    class Cells {
+    public:
+        Cells(const ElevationCellGrid& grid, size_t at) : grid_(&grid), at_(at) {}
+        ElevationTile* operator*() const { return (*grid_)[at_]; }
+        Cells& operator++() { return ++at_, *this; }
+        bool operator!=(const Cells& other) const { return at_ != other.at_; }
+
+    private:
+        const ElevationCellGrid* grid_;
+        size_t at_;
+    };
+    Cells begin() const { return {*this, 0}; }
+    Cells end() const { return {*this, cells_}; }
+
+private:
+    size_t cells_ = 0;
+    std::vector<std::unique_ptr<ElevationTile*[]>> blocks_;
+};
+
 struct ElevationTileCache {
-    std::vector<ElevationTile*> grid;  // [column * rows + row]
+    ElevationCellGrid grid;  // [column * rows + row]
     int32_t columns = 0, rows = 0, zoom = 0;
     double tileDegrees = 0;
     ElevationTile* head = nullptr;

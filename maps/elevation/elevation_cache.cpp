@@ -33,10 +33,8 @@ ElevationTileLoader tileLoader = nullptr;
 
 // ---- Grid and recency list ------------------------------------------------------
 
-ElevationTile*& cell(int column, int row) {
-    ElevationTileCache& c = elevationTileCache;
-    return c.grid[size_t(column) * size_t(c.rows) + size_t(row)];
-}
+size_t cellIndex(int column, int row) { return size_t(column) * size_t(elevationTileCache.rows) + size_t(row); }
+ElevationTile* cell(int column, int row) { return elevationTileCache.grid[cellIndex(column, row)]; }
 
 bool isTile(const ElevationTile* t) { return t && t != missingTileMarker(); }
 
@@ -70,7 +68,7 @@ ElevationTile* takeRecord() {
         ElevationTile* last = c.head;
         while (last->next) last = last->next;
         unlinkTile(last);
-        cell(last->column, last->row) = nullptr;
+        c.grid.slot(cellIndex(last->column, last->row)) = nullptr;
         return last;
     }
     auto* t = static_cast<ElevationTile*>(std::malloc(sizeof(ElevationTile)));
@@ -82,10 +80,10 @@ ElevationTile* takeRecord() {
 // cells are forgotten.
 void freeLoadedTiles() {
     ElevationTileCache& c = elevationTileCache;
-    for (auto& p : c.grid) {
+    c.grid.forEachMadeCell([](ElevationTile*& p) {
         if (isTile(p)) std::free(p);
         if (p != missingTileMarker()) p = nullptr;
-    }
+    });
     c.emptyCells.assign(c.grid.size(), false);
     c.head = nullptr;
     c.count = 0;
@@ -197,6 +195,24 @@ double glideHeight(double longitude, double latitude, uint8_t& fromKeys) {
 
 // ---- Public interface -------------------------------------------------------------
 
+void ElevationCellGrid::assign(size_t cells) {
+    clear();
+    cells_ = cells;
+    blocks_.resize((cells + kBlockCells - 1) / kBlockCells);
+}
+
+void ElevationCellGrid::clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    cells_ = 0;
+}
+
+ElevationTile*& ElevationCellGrid::slot(size_t cell) {
+    std::unique_ptr<ElevationTile*[]>& block = blocks_[cell / kBlockCells];
+    if (!block) block.reset(new ElevationTile*[kBlockCells]());
+    return block[cell % kBlockCells];
+}
+
 ElevationTile* missingTileMarker() { return reinterpret_cast<ElevationTile*>(~uintptr_t(0)); }
 
 void initElevationCache(MBTilesStore* store) {
@@ -207,7 +223,7 @@ void initElevationCache(MBTilesStore* store) {
     c.rows = ed.elevationGridHeight;
     c.zoom = ed.elevationMaxLevel;
     c.tileDegrees = ed.elevationTileDeg;
-    c.grid.assign(size_t(c.columns) * size_t(c.rows), nullptr);
+    c.grid.assign(size_t(c.columns) * size_t(c.rows));
     c.emptyCells.assign(c.grid.size(), false);
     c.cap = elevationTileCap;
     c.elevationStore = store;
@@ -218,7 +234,6 @@ void resetElevationCache() { freeLoadedTiles(); }
 void releaseElevationCache() {
     freeLoadedTiles();
     elevationTileCache.grid.clear();
-    elevationTileCache.grid.shrink_to_fit();
     elevationTileCache.emptyCells.clear();
     elevationTileCache.emptyCells.shrink_to_fit();
 }
@@ -247,9 +262,8 @@ ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude) {
     int column, row;
     double gx, gy;
     gridCell(wrappedLongitude, colatitude, column, row, gx, gy);
-    ElevationTile*& slot = cell(column, row);
-    if (slot) return slot;
-    const size_t index = size_t(column) * size_t(c.rows) + size_t(row);
+    const size_t index = cellIndex(column, row);
+    if (ElevationTile* known = c.grid[index]) return known;
     if (c.emptyCells.size() == c.grid.size() && c.emptyCells[index]) return nullptr;
     static uint16_t scratch[kElevationSamples * kElevationSamples];
     ElevationLoad load = (tileLoader ? tileLoader : loadFromStore)(c.zoom, column, c.rows - 1 - row, scratch);
@@ -259,14 +273,14 @@ ElevationTile* fetchElevationTile(double wrappedLongitude, double colatitude) {
         return nullptr;
     }
     if (load != ElevationLoad::Loaded && load != ElevationLoad::Undecodable) return nullptr;
-    if (load == ElevationLoad::Undecodable) return slot = missingTileMarker();
+    if (load == ElevationLoad::Undecodable) return c.grid.slot(index) = missingTileMarker();
     ElevationTile* t = takeRecord();
     if (!t) return nullptr;
     linkAtHead(t);
     t->column = int16_t(column);
     t->row = int16_t(row);
     std::memcpy(t->samples, scratch, sizeof t->samples);  // 16-bit image values are two's-complement heights
-    return slot = t;
+    return c.grid.slot(index) = t;
 }
 
 double terrainHeightAt(double longitude, double latitude) {

@@ -40,7 +40,7 @@ ElevationLoad syntheticLoader(int zoom, int column, int storeRow, uint16_t* samp
 }
 
 ElevationTile*& gridCell(int column, int row) {
-    return elevationTileCache.grid[size_t(column) * size_t(elevationTileCache.rows) + size_t(row)];
+    return elevationTileCache.grid.slot(size_t(column) * size_t(elevationTileCache.rows) + size_t(row));
 }
 
 class ElevationCacheTest : public ::testing::Test {
