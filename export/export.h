@@ -80,6 +80,9 @@ public:
     // 0 or less the encoder's default. 0, or a negative FFmpeg error code / -1.
     int32_t open(const char* path, int32_t codecId, int32_t pixelFormat, float framesPerSecond,
                  int64_t bitRate, int32_t width, int32_t height);
+    // The shape of the pixels the movie states, width : height (1 : 1 unless
+    // set), for the movies opened after.
+    void setSampleAspect(int32_t num, int32_t den) { sampleAspectNum_ = num, sampleAspectDen_ = den; }
     // Writes `count` packed R,G,B images lying back to back, each width x height x 3
     // bytes, top row first (another size is scaled bicubically to the movie size).
     // 1 when all were written, else the negative code of the first failure (-1 not open).
@@ -98,6 +101,7 @@ private:
     bool failed_ = false;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t sampleAspectNum_ = 1, sampleAspectDen_ = 1;
 };
 
 // ---- 4. AVI facade ---------------------------------------------------------------

@@ -153,6 +153,8 @@ public:
     int start(const ExportRunSetup& setup) override {
         const std::string path = nativePath(setup.path).string();
         const int64_t bitRate = videoQualityBitRate(quality_, 100000000);
+        const SampleAspect pixel = sampleAspectOf(setup.pixelAspect);
+        file_.setSampleAspect(pixel.num, pixel.den);
         if (file_.open(path.c_str(), codecId_, -1, float(setup.frameRate), bitRate, setup.outputWidth,
                        setup.height) < 0)
             return kTextCannotCreate;

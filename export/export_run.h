@@ -147,6 +147,11 @@ extern int32_t realtimePreviewPlaying;
 bool pixelAspectRatioOf(int pixelAspect, float* ratio);
 // Display aspect of a pixel: the divisor of an overlay's vertical position in exports (1 for others).
 float displayPixelAspectOf(int pixelAspect);
+// A pixel's width : height as a movie file states it, by pixelAspect choice (1 : 1 for others).
+struct SampleAspect {
+    int num = 1, den = 1;
+};
+SampleAspect sampleAspectOf(int pixelAspect);
 // Poses the scene for a field index (renderFrameAt in the run).
 using FieldPoser = void (*)(int fieldIndex, int keyPoseFlag);
 // Renders the field pair (or the progressive frame) of field index i into frame

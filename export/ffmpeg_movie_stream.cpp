@@ -103,7 +103,9 @@ int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStre
     codec_->pix_fmt = pixelFormat;
     codec_->time_base = AVRational{s.rate.den, s.rate.num};
     codec_->framerate = AVRational{s.rate.num, s.rate.den};
-    codec_->sample_aspect_ratio = AVRational{1, 1};
+    codec_->sample_aspect_ratio = s.sampleAspectNum > 0 && s.sampleAspectDen > 0
+                                      ? AVRational{s.sampleAspectNum, s.sampleAspectDen}
+                                      : AVRational{1, 1};
     applyRateControl(codec_, s);
     if (muxer->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (s.tune) s.tune(codec_);
@@ -118,6 +120,7 @@ int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStre
         return fail(MovieStep::Memory, r);
     }
     stream_->time_base = codec_->time_base;
+    stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
     stream_->avg_frame_rate = codec_->framerate;
     stream_->r_frame_rate = codec_->framerate;
     frame_->format = pixelFormat;

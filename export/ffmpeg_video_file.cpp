@@ -68,6 +68,7 @@ int32_t FfmpegVideoFile::open(const char* path, int32_t codecId, int32_t pixelFo
     s.height = height;
     s.gopSize = 10;
     s.tune = tuneH264;
+    s.sampleAspectNum = sampleAspectNum_, s.sampleAspectDen = sampleAspectDen_;
     stream_ = std::make_unique<FfmpegMovieStream>();
     const int r = stream_->open(path, s);
     if (r < 0) {

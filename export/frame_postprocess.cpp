@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "export/export_run.h"
 
@@ -14,7 +15,11 @@ namespace {
 const float kPixelAspectRatios[] = {1.0f, 0.9375f, 0.703125f, 1.125f, 0.84375f, 0.74999994f};
 // Display aspect of a pixel by pixelAspect 0..5 (the overlays' divisor).
 const float kDisplayPixelAspects[] = {1.0f, 1.0666667f, 1.4222222f, 0.8888889f, 1.1851852f, 1.3333334f};
+// The same pixel shapes as the fractions a movie file states (width : height
+// of a pixel), the display aspects above to seven places.
+const SampleAspect kSampleAspects[] = {{1, 1}, {16, 15}, {64, 45}, {8, 9}, {32, 27}, {4, 3}};
 static_assert(sizeof kPixelAspectRatios == sizeof kDisplayPixelAspects, "one entry per choice");
+static_assert(std::size(kSampleAspects) == std::size(kPixelAspectRatios), "one entry per choice");
 constexpr int kPixelAspectCount = int(sizeof kPixelAspectRatios / sizeof kPixelAspectRatios[0]);
 
 // One field's render: capture mode and field flag.
@@ -65,6 +70,10 @@ bool pixelAspectRatioOf(int pixelAspect, float* ratio) {
 float displayPixelAspectOf(int pixelAspect) {
     if (pixelAspect < 1 || pixelAspect >= kPixelAspectCount) return 1.0f;
     return kDisplayPixelAspects[pixelAspect];
+}
+
+SampleAspect sampleAspectOf(int pixelAspect) {
+    return pixelAspect < 0 || pixelAspect >= kPixelAspectCount ? SampleAspect{1, 1} : kSampleAspects[pixelAspect];
 }
 
 void renderExportFields(ExportRenderTarget& target, ExportFrameBuffer& frame, int fieldIndex, double frameRate,

@@ -42,6 +42,7 @@ struct MovieStreamSettings {
     int height = 0;
     int gopSize = 10;                    // frames between key frames, 0 the encoder's default
     int quality = 0;                     // 1-100 fixed quality (qscale), 0 rate control
+    int sampleAspectNum = 1, sampleAspectDen = 1;   // a pixel's width : height, as players show it
     void (*tune)(AVCodecContext*) = nullptr;   // codec-specific settings before the encoder opens
 };
 

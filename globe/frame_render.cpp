@@ -225,7 +225,9 @@ void ResizeAttachmentsCameraCallback::operator()(osg::Node* node, osg::NodeVisit
             camera->setViewport(0, 0, w, h);
             double fovy = 30, aspect = 1, zNear = 1, zFar = 10000;
             camera->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
-            camera->setProjectionMatrixAsPerspective(fovy, float(w) / float(h), zNear, zFar);
+            // The frame's pixels keep their shape: a DV frame's are not square.
+            const float ratio = earth ? earth->getPixelAspectRatio() : 1.0f;
+            camera->setProjectionMatrixAsPerspective(fovy, float(w) / float(h) / ratio, zNear, zFar);
         }
         if (resizeAttachment(camera, osg::Camera::DEPTH_BUFFER, w, h))
             cv->getRenderStage()->setCameraRequiresSetUp(true);

@@ -211,7 +211,8 @@ void EarthViewAdapter::resize(int width, int height) {
     if (resizeViewWindow(earth->mainView.get(), width, height)) {
         double fovy = 30, aspect = 1, zNear = 1, zFar = 10000;
         main->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
-        main->setProjectionMatrixAsPerspective(fovy, float(width) / float(height), zNear, zFar);
+        main->setProjectionMatrixAsPerspective(fovy, float(width) / float(height) / earth->getPixelAspectRatio(),
+                                               zNear, zFar);
     }
     if (earth->postView) resizeViewWindow(earth->postView.get(), width, height);
     if (earthServices.resizeAtmosphereTarget) earthServices.resizeAtmosphereTarget(*earth, width, height);

@@ -186,6 +186,13 @@ void editProjectSettings(uint32_t, int32_t) {
     callService(pushServices.refreshTimeline);
     callService(shellServices.drawTimeLabel);
     recalculateAllTracks();
+    if (h.videoWidth != keptHeader.videoWidth || h.videoHeight != keptHeader.videoHeight ||
+        h.pixelAspect != keptHeader.pixelAspect) {
+        // The 3D view's frame box takes the video's new shape, the controls under it their places.
+        placeEditorView();
+        callService(shellServices.layoutControls);
+        callService(shellServices.repaintEditor);
+    }
     const float newLens = cameraFocalLengthIndex(h);
     if (newLens != oldLens && pushServices.lensIndexToAngle) {
         const double before = pushServices.lensIndexToAngle(int(oldLens)),

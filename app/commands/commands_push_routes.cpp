@@ -278,9 +278,7 @@ void removeCurrentRoute(uint32_t, int32_t) {
         if (projectServices().deleteCurrentRouteObject) projectServices().deleteCurrentRouteObject();
     }
     if (cameraKeyCount() == 0) {
-        callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
-        const LayoutRect& r = screenLayout.previewViewport;
-        callService(shellServices.setPreviewViewport, r.x, r.y, r.width, r.height, 0);
+        placeEditorView();
         callService(shellServices.layoutControls);
         callService(shellServices.repaintEditor);
         double view[6];

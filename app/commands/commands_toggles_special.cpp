@@ -405,9 +405,7 @@ void editorOrCameraView(uint32_t id) {
         startViewFlight(keptEditorView);
     }
     // The 3D view's place changes with the view.
-    callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
-    const LayoutRect& p = screenLayout.previewViewport;
-    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    placeEditorView();
     redrawTimelineBar();
 }
 

@@ -314,6 +314,10 @@ bool insidePreview(int32_t x, int32_t y);
 void redrawTimelineBar();
 // Every other route's line drawn in full.
 void redrawOtherRouteLines();
+// The layout worked out again for the main window's client area and the 3D
+// view placed in its viewport: after a change of the video's shape, of the
+// view through the camera track or of what the editor shows.
+void placeEditorView();
 // The camera back: the current camera key on the Camera tab, else the editor
 // view, or the camera panel's pose while the camera-view switch is on and
 // `followViewSwitch` (closing dialogs puts the editor view back whatever the switch).

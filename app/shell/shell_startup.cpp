@@ -285,14 +285,13 @@ void resetToNewProject(bool newProjectCommand) {
     if (flatMapOn()) h.terrainEnabled = 0;
     callService(shellServices.removeMapLayers);
     if (newProjectCommand) callService(shellServices.setupMapLayers);
-    callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
-    const LayoutRect& p = screenLayout.previewViewport;
-    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    placeEditorView();
     callService(shellServices.layoutControls);
     if (newProjectCommand) {
         if (h.easyAssist == 1) h.globalSizes[0] = 150;   // 3D objects (percent)
         if (flatMapOn()) atmosphereEffect(h) = 0;         // "Earth's atmosphere" (toggle 663)
     }
+    callService(shellServices.applyLensFieldOfView);   // the new project's lens, as a read one's
     applyDefaultCamera();
     if (newProjectCommand && flatMapOn()) {
         h.layerSelection3752[1][0] = 0;   // the first overlay layer: "Always visible"
@@ -341,6 +340,7 @@ void loadChosenProject() {
         startChoice == kStartLastProject || (startChoice == kStartOpenProject && openProjectChosen) || recovering;
     if (!load || (!recovering && !programSettings.projectPath[0])) {
         rebuildAllRouteLineVisuals();
+        callService(shellServices.applyLensFieldOfView);   // the default project's lens
         applyDefaultCamera();
         return;
     }
@@ -349,6 +349,7 @@ void loadChosenProject() {
     if (recovering && projectBackupPath(backup, kDataFolderCapacity)) path = backup;
     if (loadProject(path, recovering ? 1 : 0) != 0) {
         rebuildAllRouteLineVisuals();
+        callService(shellServices.applyLensFieldOfView);   // the default project's lens
         applyDefaultCamera();
         return;
     }

@@ -107,6 +107,12 @@ void redrawTimelineBar() {
     callService(shellServices.drawTimeLabel);
 }
 
+void placeEditorView() {
+    callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
+    const LayoutRect& p = screenLayout.previewViewport;
+    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+}
+
 void redrawOtherRouteLines() {
     const int32_t c = projectHeader.currentSlot;
     for (int32_t i = 0; i < kRouteCount; ++i) {

@@ -31,36 +31,15 @@
 #include "tests/export/frame_checks.h"
 #include "tests/export/movie_check.h"
 #include "tests/export/reference_view.h"
+#include "tests/app/shell_program_export_support.h"
 
 namespace {
 
+using namespace kst_export_test;
 using ShellProgramExport = kst_program_test::ShellProgram;
 // The head object's frames; the centre of the plane's red wings lies within
 // kPlaneReach pixels of its place.
 constexpr int kPlaneW = 320, kPlaneH = 180, kPlaneReach = 16;
-
-std::filesystem::path chosenMovie;
-int chooserCalls = 0;
-std::u16string lastMessage;
-// The file chooser answers with the test's file.
-int chooseMovie(char16_t* path, const char16_t*, int type, int*) {
-    ++chooserCalls;
-    if (type != kPickFileSave) return 0;
-    copyText16(path, kFileNameUnits, programPath(chosenMovie).c_str());
-    return 1;
-}
-
-// The output dialog confirmed as it stands (its own test drives it): the stored format.
-int outputDialogCalls = 0;
-int confirmOutput(int, int, int) {
-    ++outputDialogCalls;
-    return 0;
-}
-
-int recordMessage(const char16_t* text, int, int, int) {
-    lastMessage = text ? text : u"";
-    return 1;
-}
 
 // The camera's viewpoint once the camera track placed the camera, read as each
 // field the export poses takes its scene settings (the program's own posing
@@ -75,29 +54,6 @@ void recordViewpoint() {
     double v[6] = {};
     if (exportRenderActive == 1 && globeViewServices().getCameraViewpoint(v))
         posedViewpoints.push_back({v[0], v[1], v[2]});
-}
-
-// A short route started with the editor's waypoint list (7.6 E 47.6 N to
-// 8.4 E 49.0 N), one stage of 6 frames, exported as a progressive MP4 of
-// width x height.
-void startShortRoute(int width, int height) {
-    freeAllTrackRecords();
-    resetTracks();
-    ProjectHeader& h = projectHeader;
-    h.currentSlot = 0;
-    h.routeInUse[0] = 0;
-    pushServices.addWaypointList(nullptr, 0, 7.6, 47.6, 0, 1);
-    ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
-    h.stageCount[0] = 1;
-    h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
-    h.stageDuration[0][0] = 6;
-    h.frameRate = 25.0;
-    h.videoWidth = width, h.videoHeight = height;
-    h.pixelAspect = 0, h.fieldOrder = 0;
-    applyRouteStages();
-    recalculateAllTracks();
-    programSettings.videoOutputFormat = 7;   // MP4
-    programSettings.deinterlaceAllowed = 0;
 }
 
 // No grid over the ground of a movie frame (192 x 96): the strongest period
@@ -127,36 +83,6 @@ void expectNoGridInMovieFrame(const std::vector<uint8_t>& rgb, int frame) {
     std::printf("frame %d with an 8 px grid of 20 levels: period %d px, amplitude %.2f\n", frame, caught.periodPx,
                 caught.amplitude);
     EXPECT_GE(caught.amplitude, kMovieGridLimit) << "frame " << frame << ": the old grid would pass";
-}
-
-// Export video (416) into the chosen file; the movie's frames (R, G, B, top
-// row first), the movie kept in the build for the eye as `keptName`.
-std::vector<std::vector<uint8_t>> exportAndDecode(const char* keptName, int width, int height) {
-    dispatchCommand(416);
-    if (!std::filesystem::exists(chosenMovie)) return {};
-    const char* bin = std::getenv("KST_BINARY_DIR");
-    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / keptName,
-                               std::filesystem::copy_options::overwrite_existing);
-    return decodeFrames(chosenMovie, "rgb24", width, height);
-}
-
-// The first, middle and last frames posed again as the export run posed them
-// and drawn at the movie's size; check(k, camera) sees the camera that drew
-// frame k.
-template <class Check>
-void forCheckedFrames(int frames, int width, int height, Check check) {
-    beginExportRender();
-    sequenceRenderActive() = 1;
-    cameraViewRendering = 1;
-    std::vector<uint8_t> scratch(size_t(width) * height * 3);
-    for (const int k : {0, frames / 2, frames - 1}) {
-        renderFrameAt(2 * k, 0);
-        KST::renderFrameWithCamera(scratch.data(), width, height, 0, 0, true);
-        check(k, *KST::theEarth->mainView->getCamera());
-    }
-    cameraViewRendering = 0;
-    sequenceRenderActive() = 0;
-    endOffscreenRender();
 }
 
 TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {

@@ -77,6 +77,23 @@ TEST(ExportPixelAspect, RatiosAndDisplayDivisors) {
     EXPECT_EQ(displayPixelAspectOf(9), 1.0f);
 }
 
+// The pixel shape a movie file states is the display aspect as a fraction
+// (to the seven places of the choice's captions), and the inverse of the
+// globe's ratio; square outside the choices.
+TEST(ExportPixelAspect, SampleAspectsAreTheDisplayAspectsAsFractions) {
+    const double display[] = {1.0, 1.0666667, 1.4222222, 0.8888889, 1.1851852, 1.3333334};
+    for (int choice = 0; choice < 6; ++choice) {
+        const SampleAspect a = sampleAspectOf(choice);
+        float ratio = 0;
+        ASSERT_TRUE(pixelAspectRatioOf(choice, &ratio));
+        EXPECT_NEAR(double(a.num) / a.den, display[choice], 1e-7) << choice;
+        EXPECT_NEAR(double(a.den) / a.num, ratio, 1e-7) << choice;
+    }
+    EXPECT_EQ(sampleAspectOf(2).num, 64);
+    EXPECT_EQ(sampleAspectOf(2).den, 45);
+    for (int outside : {-1, 6}) EXPECT_EQ(sampleAspectOf(outside).num, sampleAspectOf(outside).den);
+}
+
 TEST(ExportFieldOrder, FieldOfTimeIGoesIntoOddRows) {
     struct Case {
         int order;

@@ -49,7 +49,7 @@ MovieProbe probeMovie(const std::filesystem::path& file) {
     const std::string text = runTool({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
                                       "format=format_name,duration:stream=codec_type,codec_name,codec_tag_string,"
                                       "width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,nb_read_packets,"
-                                      "duration,sample_rate,channels,time_base",
+                                      "duration,sample_rate,channels,time_base,sample_aspect_ratio,display_aspect_ratio",
                                       file.string()});
     MovieProbe p;
     std::map<std::string, std::string>* section = nullptr;

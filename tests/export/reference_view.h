@@ -5,6 +5,7 @@
 //   2. the disc found in a picture (lit pixels), its centre and radius
 //   3. the darkness of space beyond the atmosphere's rim (mean, 99th percentile)
 //   4. the strongest periodic component of a patch (a grid shows as a peak)
+//   5. the disc as an ellipse (a frame of non-square pixels), computed and found
 #pragma once
 
 #include <algorithm>
@@ -115,6 +116,46 @@ inline Disc computedDisc(const Camera& c, double liftM = 0.0) {
 // The disc of the pixels brighter than `level` in their brightest channel.
 inline Disc litDisc(const Picture& p, int level) {
     return discOf(p.w, p.h, [&](int x, int y) { return p.brightest(x, y) > level; });
+}
+
+// An ellipse on the picture with its axes along x and y: the centre and the
+// half-axes from the second moments of its pixels (along an axis, a filled
+// ellipse's pixels vary by a quarter of the half-axis squared).
+struct Ellipse {
+    double x = 0, y = 0, rx = 0, ry = 0;
+    int pixels = 0;
+    // Whether (px, py) lies inside the ellipse grown by `marginPx` on every side.
+    bool contains(double px, double py, double marginPx = 0.0) const {
+        const double u = (px - x) / (rx + marginPx), v = (py - y) / (ry + marginPx);
+        return u * u + v * v <= 1.0;
+    }
+};
+template <class Inside>
+Ellipse ellipseOf(int w, int h, Inside inside) {
+    Ellipse e;
+    double sx = 0, sy = 0, sxx = 0, syy = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inside(x, y)) sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, ++e.pixels;
+    if (!e.pixels) return e;
+    e.x = sx / e.pixels, e.y = sy / e.pixels;
+    // The pixels' own width adds 1/12 to the variance of their centres' places.
+    e.rx = 2.0 * std::sqrt(std::max(0.0, sxx / e.pixels - e.x * e.x + 1.0 / 12.0));
+    e.ry = 2.0 * std::sqrt(std::max(0.0, syy / e.pixels - e.y * e.y + 1.0 / 12.0));
+    return e;
+}
+
+// The globe as the camera's rays meet the ellipsoid (lifted by liftM), as an ellipse.
+inline Ellipse computedEllipse(const Camera& c, double liftM = 0.0) {
+    const osg::Vec3d eye = c.eye();
+    return ellipseOf(c.w, c.h, [&](int x, int y) { return rayMeetsEllipsoid(eye, c.ray(x, y), liftM) > 0.0; });
+}
+
+// The pixels brighter than `level` in their brightest channel inside `around`
+// grown by marginPx (the stars farther out left aside), as an ellipse.
+inline Ellipse litEllipse(const Picture& p, int level, const Ellipse& around, double marginPx) {
+    return ellipseOf(p.w, p.h,
+                     [&](int x, int y) { return p.brightest(x, y) > level && around.contains(x, y, marginPx); });
 }
 
 // Brightness of the pixels that the rays reach without meeting the air's top:

@@ -1,0 +1,112 @@
+// The export run driven from the running program for the program tests: the
+// file chooser and the output dialog answered, a short route with its stage,
+// the movie exported through "Export video" (416) and decoded, and frames
+// posed again as the run posed them. Include after shell_program_fixture.h.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <osg/Camera>
+#include <osgViewer/View>
+
+#include "animation/animation.h"
+#include "export/export_run.h"
+#include "export/frame_composition.h"
+#include "files/settings.h"
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "gui/gui.h"
+#include "platform/platform.h"
+#include "project/project.h"
+#include "tests/export/movie_check.h"
+
+namespace kst_export_test {
+
+inline std::filesystem::path chosenMovie;
+inline int chooserCalls = 0;
+inline std::u16string lastMessage;
+// The file chooser answers with the test's file.
+inline int chooseMovie(char16_t* path, const char16_t*, int type, int*) {
+    ++chooserCalls;
+    if (type != kPickFileSave) return 0;
+    copyText16(path, kFileNameUnits, programPath(chosenMovie).c_str());
+    return 1;
+}
+
+// The output dialog confirmed as it stands (its own test drives it): the stored format.
+inline int outputDialogCalls = 0;
+inline int confirmOutput(int, int, int) {
+    ++outputDialogCalls;
+    return 0;
+}
+
+inline int recordMessage(const char16_t* text, int, int, int) {
+    lastMessage = text ? text : u"";
+    return 1;
+}
+
+// A short route started with the editor's waypoint list (7.6 E 47.6 N to
+// 8.4 E 49.0 N), one stage of `frames` frames, exported as a progressive MP4
+// of width x height with square pixels.
+inline void startShortRoute(int width, int height, int frames = 6) {
+    freeAllTrackRecords();
+    resetTracks();
+    ProjectHeader& h = projectHeader;
+    h.currentSlot = 0;
+    h.routeInUse[0] = 0;
+    pushServices.addWaypointList(nullptr, 0, 7.6, 47.6, 0, 1);
+    ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
+    h.stageCount[0] = 1;
+    h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
+    h.stageDuration[0][0] = frames;
+    h.frameRate = 25.0;
+    h.videoWidth = width, h.videoHeight = height;
+    h.pixelAspect = 0, h.fieldOrder = 0;
+    applyRouteStages();
+    recalculateAllTracks();
+    programSettings.videoOutputFormat = 7;   // MP4
+    programSettings.deinterlaceAllowed = 0;
+}
+
+// Export video (416) into the chosen file; the movie's frames (R, G, B, top
+// row first), the movie kept in the build for the eye as `keptName`.
+inline std::vector<std::vector<uint8_t>> exportAndDecode(const char* keptName, int width, int height) {
+    dispatchCommand(416);
+    if (!std::filesystem::exists(chosenMovie)) return {};
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    std::filesystem::copy_file(chosenMovie, std::filesystem::path(bin ? bin : ".") / keptName,
+                               std::filesystem::copy_options::overwrite_existing);
+    return decodeFrames(chosenMovie, "rgb24", width, height);
+}
+
+// The given frames posed again as the export run posed them and drawn at the
+// movie's size and pixel aspect; check(k, camera) sees the camera that drew frame k.
+template <class Check>
+void forPosedFrames(std::initializer_list<int> frames, int width, int height, Check check) {
+    beginExportRender();
+    float ratio = 1.0f;
+    if (pixelAspectRatioOf(int(projectHeader.pixelAspect), &ratio)) KST::theEarth->setPixelAspectRatio(ratio);
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    std::vector<uint8_t> scratch(size_t(width) * height * 3);
+    for (const int k : frames) {
+        renderFrameAt(2 * k, 0);
+        KST::renderFrameWithCamera(scratch.data(), width, height, 0, 0, true);
+        check(k, *KST::theEarth->mainView->getCamera());
+    }
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
+    endOffscreenRender();
+}
+
+// The first, middle and last frames posed again.
+template <class Check>
+void forCheckedFrames(int frames, int width, int height, Check check) {
+    forPosedFrames({0, frames / 2, frames - 1}, width, height, check);
+}
+
+}  // namespace kst_export_test
