@@ -32,6 +32,7 @@
 #include "tests/export/movie_check.h"
 #include "tests/export/reference_view.h"
 #include "tests/app/shell_program_export_support.h"
+#include "tests/app/base_map_colour.h"
 
 namespace {
 
@@ -275,6 +276,68 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
 constexpr double kRimLevel = 80.0, kSpaceMean = 5.0;
 constexpr int kSpacePercentile99 = 48;
 
+// Land in the base map's colours in exported frames of the whole globe:
+// places of even colour within 30 degrees of the point below the camera
+// (seen nearly from above), lit by the frame's sun with the ground's light
+// (kst_test::groundLightLevel) at least kLitEnough; the expected colour is the
+// base map's times that light, changed by the haze of the nearly vertical
+// path through the air and the encoder's rounding by no more than
+// kExportedLandTolerance in a channel.
+constexpr double kLitEnough = 0.6, kExportedLandTolerance = 25.0;
+
+void expectLitLandColours(const reference_view::Picture& picture, const reference_view::Camera& camera, int k) {
+    const double sunLat = osg::RadiansToDegrees(KST::theEarth->sunLatitude);
+    const double sunLon = osg::RadiansToDegrees(KST::theEarth->sunLongitude);
+    int checked = 0;
+    for (auto [lat, lon] : {std::pair{23.0, 10.0}, {27.0, 20.0}, {30.0, 5.0}, {40.0, -4.0}, {45.0, 2.5}}) {
+        const double level = kst_test::groundLightLevel(lat, lon, sunLat, sunLon);
+        double fx = 0, fy = 0;
+        if (level < kLitEnough || !camera.project(reference_view::onEllipsoid(lat, lon), fx, fy)) continue;
+        const int x = int(std::lround(fx)), y = int(std::lround(fy));
+        if (x < 1 || y < 1 || x >= picture.w - 1 || y >= picture.h - 1) continue;
+        ++checked;
+        const reference_view::Rgb seen = picture.mean(x, y, 1), map = kst_test::baseMapColour(lat, lon, 3);
+        std::printf("frame %d, land (%g, %g) at %d, %d: light %.2f (sun over %.1f, %.1f), seen %.0f %.0f %.0f, base "
+                    "map %.0f %.0f %.0f\n", k, lat, lon, x, y, level, sunLat, sunLon, seen.r, seen.g, seen.b, map.r,
+                    map.g, map.b);
+        EXPECT_NEAR(seen.r, map.r * level, kExportedLandTolerance) << "frame " << k << ", " << lat << ", " << lon;
+        EXPECT_NEAR(seen.g, map.g * level, kExportedLandTolerance) << "frame " << k << ", " << lat << ", " << lon;
+        EXPECT_NEAR(seen.b, map.b * level, kExportedLandTolerance) << "frame " << k << ", " << lat << ", " << lon;
+    }
+    EXPECT_GE(checked, 2) << "frame " << k << ": too few lit land places in view";
+}
+
+// Open sea and land in exported frames against the same pose drawn without
+// the ocean: over the Atlantic west of Portugal and the Mediterranean south of
+// Sardinia the water changes the picture by more than kWaterChange (the sum
+// of the channels' differences, as the reference views count it), over the
+// Sahara by less than kEncoderNoise (the movie's rounding of an unchanged
+// picture).
+constexpr double kWaterChange = 12.0, kEncoderNoise = 9.0;
+
+void expectSeaAndLand(const reference_view::Picture& picture, const reference_view::Picture& dry,
+                      const reference_view::Camera& camera, int k) {
+    struct Place {
+        const char* name;
+        double lat, lon;
+        bool sea;
+    };
+    for (const Place& p : {Place{"the Atlantic", 40.0, -15.0, true}, Place{"the Mediterranean", 38.0, 6.0, true},
+                           Place{"the Sahara", 25.0, 5.0, false}}) {
+        double fx = 0, fy = 0;
+        ASSERT_TRUE(camera.project(reference_view::onEllipsoid(p.lat, p.lon), fx, fy)) << p.name;
+        const int x = int(std::lround(fx)), y = int(std::lround(fy));
+        const reference_view::Rgb w = picture.mean(x, y, 1), d = dry.mean(x, y, 1);
+        const double change = std::abs(w.r - d.r) + std::abs(w.g - d.g) + std::abs(w.b - d.b);
+        std::printf("frame %d, %s at %d, %d: %.0f %.0f %.0f, without the ocean %.0f %.0f %.0f\n", k, p.name, x, y,
+                    w.r, w.g, w.b, d.r, d.g, d.b);
+        if (p.sea)
+            EXPECT_GT(change, kWaterChange) << "frame " << k << ": no water over " << p.name;
+        else
+            EXPECT_LT(change, kEncoderNoise) << "frame " << k << ": water over " << p.name;
+    }
+}
+
 // The limb and space in exported frames: the short route's camera track taken
 // far out (every key 25,000 km from the point it looks at, straight down), so
 // the whole globe shows with space around it; exported through the button.
@@ -344,6 +407,16 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
         EXPECT_GT(dark.pixels, kW * kH / 3) << "frame " << k;
         EXPECT_LT(dark.mean, kSpaceMean) << "frame " << k << ": haze over space";
         EXPECT_LT(dark.percentile99, kSpacePercentile99) << "frame " << k << ": haze over space";
+        expectLitLandColours(picture, camera, k);
+        // The same pose drawn again without the ocean: the water's place.
+        std::vector<uint8_t> bgr(size_t(kW) * kH * 3);
+        KST::theEarth->setOceanEnabled(false);
+        KST::renderFrameWithCamera(bgr.data(), kW, kH, 0, 0, true);
+        KST::theEarth->setOceanEnabled(true);
+        rv::Picture dry{kW, kH, std::vector<uint8_t>(bgr.size())};
+        for (size_t i = 0; i + 2 < bgr.size(); i += 3)
+            dry.rgb[i] = bgr[i + 2], dry.rgb[i + 1] = bgr[i + 1], dry.rgb[i + 2] = bgr[i];
+        expectSeaAndLand(picture, dry, camera, k);
     });
 }
 

@@ -30,6 +30,7 @@
 #include "editor/layout.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
+#include "tests/app/base_map_colour.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/globe/per_pixel_haze.h"
 #include "tests/geo/tile_textures.h"
@@ -39,6 +40,7 @@
 namespace {
 
 namespace rv = reference_view;
+using kst_test::baseMapColour;
 
 constexpr int kWidth = 480, kHeight = 270;   // a 16:9 video frame
 
@@ -74,32 +76,6 @@ View render(const char* name) {
 // The camera straight above a point at a scene range, north up.
 void lookDown(double latDeg, double lonDeg, double rangeM) {
     KST::setCameraViewpoint(latDeg, lonDeg, KST::sceneToEditorRange(rangeM), 0, -90, 0, true);
-}
-
-// The base map's colour at a place: its texels (level 1, 512 px tiles of 90
-// degrees) around the place, as the terrain samples them.
-rv::Rgb baseMapColour(double latDeg, double lonDeg, int radiusTexels) {
-    const char* bin = std::getenv("KST_BINARY_DIR");
-    geo::MBTilesTileSourceOptions opt;
-    opt.url() = (std::filesystem::path(bin ? bin : ".") / "data/maps/BlueMarble/BlueMarble.mbtiles").string();
-    opt.profile() = "global-geodetic";
-    std::unique_ptr<geo::TileSource> source = geo::createTileSource(opt);
-    rv::Rgb m;
-    if (!source || source->open() != geo::TileStatus::Ok) return m;
-    const double tileDeg = 90.0;
-    geo::TileKey key{1, uint32_t((lonDeg + 180.0) / tileDeg), uint32_t((90.0 - latDeg) / tileDeg)};
-    geo::TileImage img;
-    if (source->createImage(key, img) != geo::TileStatus::Ok || img.width != 512) return m;
-    const int u0 = int(std::fmod(lonDeg + 180.0, tileDeg) / tileDeg * 512);
-    const int v0 = int(std::fmod(90.0 - latDeg, tileDeg) / tileDeg * 512);
-    int n = 0;
-    for (int v = std::max(0, v0 - radiusTexels); v <= std::min(511, v0 + radiusTexels); ++v)
-        for (int u = std::max(0, u0 - radiusTexels); u <= std::min(511, u0 + radiusTexels); ++u, ++n) {
-            const uint8_t* p = &img.rgba[(size_t(v) * 512 + size_t(u)) * 4];
-            m.r += p[0], m.g += p[1], m.b += p[2];
-        }
-    m.r /= n, m.g /= n, m.b /= n;
-    return m;
 }
 
 void printDisc(const char* what, const rv::Disc& d) {
@@ -395,7 +371,7 @@ TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
     };
     const Place places[] = {
         {"Atlantic off Portugal", 38.0, -12.0, true}, {"Gulf of Cadiz", 36.3, -8.0, true},
-        {"Alboran Sea", 36.0, -3.5, true},            {"Atlantic off Morocco", 33.0, -11.0, true},
+        {"Alboran Sea", 36.0, -3.5, true},            {"Atlantic off Morocco", 33.6, -10.5, true},
         {"Sierra Morena", 38.2, -4.0, false},               {"Andalusia", 37.5, -5.0, false},
         {"Morocco", 34.0, -5.0, false},               {"Algeria", 34.0, -1.5, false},
     };
@@ -599,7 +575,7 @@ void expectWaterNearAndFar(const View& wet) {
         bool sea;
     };
     const Place places[] = {
-        {"Atlantic off Caparica", 38.6, -9.4, true}, {"Atlantic off Ericeira", 39.2, -9.6, true},
+        {"Atlantic off Caparica", 38.62, -9.3, true}, {"Atlantic off Ericeira", 39.2, -9.6, true},
         {"Atlantic off Peniche", 39.4, -9.8, true},  {"Ribatejo", 39.0, -9.0, false},
         {"Oeste", 39.2, -9.0, false},
     };
@@ -620,6 +596,35 @@ void expectWaterNearAndFar(const View& wet) {
             EXPECT_LT(water, 3.0) << p.name << ": water over land";
             EXPECT_GT(colourChange(w, f), 10.0) << p.name << ": the faded map left the land as it was";
         }
+    }
+}
+
+// The land seen low over Portugal in the base map's colours as the light
+// changes them (kst_test::groundLightLevel): with the sun over the Sahara the
+// cosine of its zenith angle is 0.92 here, the light full, so in clear air (the ground's haze at 0)
+// the land shows the base map's own colour, each channel within
+// kObliqueLandTolerance (the map's texels mixed at the grazing view). The
+// haze then works in linear light: the ground's colour times the air's
+// transmittance along the 25-70 km to the camera plus the light the air
+// scatters in, which is blue: it may dim the land and brighten it towards the
+// sky, but never makes it redder (blue over red at least as in clear air) and
+// moves no channel by more than kObliqueHazeReach (the blue rises by 85-94
+// levels here: a far field turns the sky's blue-grey).
+constexpr double kObliqueLandTolerance = 25.0, kObliqueHazeReach = 110.0;
+
+void expectObliqueLandColours(const View& hazed, const View& clear) {
+    for (auto [lat, lon] : {std::pair{39.0, -9.0}, {39.2, -9.0}, {39.4, -8.8}}) {
+        const double lightLevel = kst_test::groundLightLevel(lat, lon, 23.0, 10.0);
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(clear, lat, lon, x, y)) << lat << ", " << lon;
+        const rv::Rgb c = clear.picture.mean(x, y, 1), h = hazed.picture.mean(x, y, 1), map = baseMapColour(lat, lon, 1);
+        std::printf("oblique land (%g, %g) at %d, %d: light %.2f, base map %.0f %.0f %.0f, clear air %.0f %.0f %.0f, "
+                    "hazed %.0f %.0f %.0f\n", lat, lon, x, y, lightLevel, map.r, map.g, map.b, c.r, c.g, c.b, h.r, h.g, h.b);
+        EXPECT_NEAR(c.r, map.r * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
+        EXPECT_NEAR(c.g, map.g * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
+        EXPECT_NEAR(c.b, map.b * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
+        EXPECT_GE(h.b - h.r, c.b - c.r - 1.0) << lat << ", " << lon << ": the haze reddens the land";
+        EXPECT_LE(colourChange(h, c), kObliqueHazeReach) << lat << ", " << lon << ": the haze washes the land out";
     }
 }
 
@@ -687,7 +692,78 @@ TEST_F(ReferenceViewsTest, LowObliqueOverACoastSkyAboveTheHorizon) {
     }
     EXPECT_EQ(frame_checks::firstBlackRow(hazed.picture.rgb, kWidth, kHeight), -1);
     EXPECT_EQ(frame_checks::firstBlackColumn(hazed.picture.rgb, kWidth, kHeight), -1);
+    expectObliqueLandColours(hazed, clear);
     expectWaterNearAndFar(hazed);
+}
+
+// Along a direction from the disc's centre: the farthest point inside the
+// picture (0.25 px steps) where `inside` holds, -1 when none does.
+template <class Inside>
+double outermost(const rv::Disc& centre, double angle, Inside inside) {
+    double last = -1.0;
+    for (double r = 0.0;; r += 0.25) {
+        const int x = int(std::lround(centre.x + r * std::cos(angle))), y = int(std::lround(centre.y + r * std::sin(angle)));
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return last;
+        if (inside(x, y)) last = r;
+    }
+}
+
+// The sunset view's day side: the limb where the camera's rays leave the
+// ellipsoid (the night side's limb is dark ground against space, so the
+// limb is followed where the sun stands high over it: within 40 degrees of
+// the sun's direction on the picture), the ground's edge found by its haze
+// within kLimbReachPx; the open sea on the lit side (the Pacific 20 degrees
+// east of the dateline) shows water, and Hawaii's Big Island, lit, does not.
+constexpr double kLimbReachPx = 2.0;
+
+void expectSunsetLimbAndSea(const View& dusk) {
+    KST::theEarth->setGroundAtmosphereStrength(0.0f);
+    const View clear = render("sunset_clear_air");
+    KST::theEarth->setGroundAtmosphereStrength(1.0f);
+    KST::theEarth->setOceanEnabled(false);
+    const View dry = render("sunset_without_ocean");
+    KST::theEarth->setOceanEnabled(true);
+    const osg::Vec3d eye = dusk.camera.eye();
+    const rv::Disc centre = rv::computedDisc(dusk.camera);
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(placeOnPicture(dusk, 0.0, -140.0, sx, sy));   // towards the sun
+    const double towardsSun = std::atan2(sy - centre.y, sx - centre.x);
+    int followed = 0;
+    for (double a = -40.0; a <= 40.0; a += 1.0) {
+        const double angle = towardsSun + a * M_PI / 180.0;
+        const double computed = outermost(centre, angle, [&](int x, int y) {
+            return rv::rayMeetsEllipsoid(eye, dusk.camera.ray(x, y)) > 0.0;
+        });
+        const double seen = outermost(centre, angle, [&](int x, int y) { return hazeChanges(dusk, clear, x, y); });
+        const int x = int(std::lround(centre.x + (computed + 3.0) * std::cos(angle)));
+        const int y = int(std::lround(centre.y + (computed + 3.0) * std::sin(angle)));
+        if (computed < 0.0 || x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;   // the limb off the picture
+        ++followed;
+        EXPECT_NEAR(seen, computed, kLimbReachPx) << "the day side's limb at " << a << " degrees from the sun";
+    }
+    std::printf("sunset: the day side's limb followed in %d directions\n", followed);
+    EXPECT_GE(followed, 40) << "the day side's limb is not in view";
+
+    struct Place {
+        const char* name;
+        double lat, lon;
+        bool sea;
+    };
+    const Place places[] = {{"the Pacific east of the dateline", 5.0, -170.0, true},
+                            {"the Pacific south of Hawaii", 12.0, -157.0, true},
+                            {"Hawaii's Big Island", 19.6, -155.5, false}};
+    for (const Place& p : places) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(dusk, p.lat, p.lon, x, y)) << p.name;
+        const rv::Rgb w = dusk.picture.mean(x, y, p.sea ? 2 : 0), d = dry.picture.mean(x, y, p.sea ? 2 : 0);
+        const double change = std::abs(w.r - d.r) + std::abs(w.g - d.g) + std::abs(w.b - d.b);
+        std::printf("sunset, %s at %d, %d: without the ocean %.0f %.0f %.0f, with it %.0f %.0f %.0f\n", p.name, x, y,
+                    d.r, d.g, d.b, w.r, w.g, w.b);
+        if (p.sea)
+            EXPECT_GT(change, 12.0) << p.name << ": no water";
+        else
+            EXPECT_LT(change, 3.0) << p.name << ": water over land";
+    }
 }
 
 // The terminator from 10,000 km above the Pacific, the sun over the equator
@@ -736,6 +812,7 @@ TEST_F(ReferenceViewsTest, SunsetTerminatorIsAGradient) {
     EXPECT_GT(dark.pixels, kWidth * kHeight / 20);
     EXPECT_LT(dark.mean, 10.0);
     EXPECT_LT(dark.percentile99, 48);
+    expectSunsetLimbAndSea(dusk);
 }
 
 // The second field of an interlaced frame uses the first one's shadow maps:
