@@ -32,7 +32,7 @@ constexpr ControlPlacement single(uint32_t id, int16_t y) { return {id, kSP, 120
 // A row caption at x 0.
 constexpr ControlPlacement caption(uint32_t id, int16_t y) { return {id, kSP, 0, y}; }
 
-const ControlPlacement kFixed[] = {
+constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
     {450, kBB, 20, 0}, {451, kBB, 56, 0}, {452, kBB, 92, 0}, {453, kBB, 128, 0},
     {458, kBB, 182, 0}, {460, kBB, 236, 0}, {464, kBB, 290, 0},
@@ -71,21 +71,15 @@ const ControlPlacement kFixed[] = {
     single(520, 85), caption(1520, 87), single(521, 141),
     single(518, 225), caption(1521, 227), single(549, 253), caption(1541, 255), caption(1522, 283),
     at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
-    caption(1526, 367), caption(1529, 395), caption(1531, 423),                   // position
-    single(548, 365), caption(1540, 367), caption(1534, 395), caption(1536, 423),  // view
-    caption(1538, 451),
-    single(800, 365), caption(1800, 365), caption(1801, 393), single(804, 421),    // fade
-    caption(1803, 421), caption(1804, 449), caption(1806, 477),
+    single(548, 365), caption(1540, 367),                                         // view
+    single(800, 365), caption(1800, 365), single(804, 421), caption(1803, 421),   // fade
     // Head object
     single(615, 85), caption(1610, 87), single(616, 141), single(638, 169), single(645, 197),
     single(648, 225), caption(1631, 227), caption(1632, 255), single(647, 281), caption(1630, 283),
     single(644, 309), caption(1628, 311), caption(1612, 339),
     at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
-    caption(1614, 421), caption(1616, 449), caption(1618, 477),                   // position
-    single(643, 421), caption(1627, 421), caption(1620, 449), caption(1622, 477),  // view
-    caption(1624, 505),
-    single(850, 421), caption(1850, 421), caption(1851, 449), single(854, 477),    // fade
-    caption(1853, 477), caption(1854, 505),
+    single(643, 421), caption(1627, 421),                                         // view
+    single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
 
     // ---- 4. Texts tab: text at the stopover point
     at(550, 14, 62),
@@ -95,11 +89,8 @@ const ControlPlacement kFixed[] = {
     single(4367, 141), caption(4375, 141), caption(4373, 169), single(4361, 197), caption(4370, 197),
     single(4362, 225), caption(4371, 225), single(4363, 253), caption(4372, 253),
     at(583, 20, 309), at(584, 99, 309), at(585, 178, 309), at(587, 257, 309),
-    caption(1562, 337), caption(1563, 365), caption(1564, 393),                   // position
-    single(586, 337), caption(1574, 337), caption(1565, 365), caption(1566, 393),  // view
-    caption(1567, 421),
-    single(554, 337), caption(1554, 337), caption(1555, 365), single(558, 393),    // fade
-    caption(1559, 393), caption(1560, 421), caption(1557, 449),
+    single(586, 337), caption(1574, 337),                                         // view
+    single(554, 337), caption(1554, 337), single(558, 393), caption(1559, 393),   // fade
     // Free texts
     single(950, 85), caption(1950, 85),
     at(953, 20, 113), at(946, 48, 113), at(954, 76, 113), single(952, 113),
@@ -110,11 +101,8 @@ const ControlPlacement kFixed[] = {
     single(4162, 309), caption(4171, 309), single(4163, 337), caption(4172, 337),
     at(956, 20, 393), at(955, 125, 393), at(957, 230, 393),
     at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
-    caption(1961, 477), caption(1963, 505), caption(1965, 533),                   // position
-    single(947, 477), caption(1947, 477), caption(1974, 505), caption(1976, 533),  // view
-    caption(1978, 561),
-    single(948, 477), caption(1948, 477), caption(1968, 505), single(949, 533),    // fade
-    caption(1949, 533), caption(1969, 561), caption(1970, 589),
+    single(947, 477), caption(1947, 477),                                         // view
+    single(948, 477), caption(1948, 477), single(949, 533), caption(1949, 533),   // fade
     // Font styles
     single(715, 85), caption(1715, 85), at(716, 20, 113), at(717, 180, 113),
 
@@ -168,31 +156,17 @@ const ControlPlacement kFixed[] = {
 
 // ---- 8. Knob rows -------------------------------------------------------------------------------
 
-const KnobRowPlacement kKnobs[] = {
+constexpr KnobRowPlacement kKnobs[] = {
     // Route tab
     {7004, 7006, 7005, 7103, 141}, {505, 506, 507, 504, 225}, {509, 510, 511, 516, 281},
     {513, 514, 515, 517, 309},
     {367, 368, 369, 370, 197},
-    // Objects tab: stopover object, then its position, view and fade sub-pages
+    // Objects tab: stopover object and head object (their position, view and fade rows are registered)
     {522, 523, 524, 470, 281},
-    {526, 527, 528, 471, 365}, {529, 530, 531, 472, 393}, {532, 533, 534, 473, 421},
-    {536, 537, 538, 474, 393}, {539, 540, 541, 475, 421}, {542, 543, 544, 476, 449},
-    {801, 802, 803, 811, 393}, {805, 806, 807, 812, 449}, {808, 809, 810, 813, 477},
-    // head object
     {649, 650, 651, 652, 253}, {617, 618, 619, 653, 337},
-    {620, 621, 622, 654, 421}, {623, 624, 625, 655, 449}, {626, 627, 628, 656, 477},
-    {629, 630, 631, 600, 449}, {632, 633, 634, 601, 477}, {635, 636, 637, 602, 505},
-    {851, 852, 853, 603, 449}, {855, 856, 857, 604, 505},
-    // Texts tab: stopover text
+    // Texts tab: stopover text and free texts
     {4364, 4365, 4366, 4368, 169},
-    {565, 566, 567, 3347, 337}, {568, 569, 570, 3348, 365}, {571, 572, 573, 3349, 393},
-    {574, 575, 576, 3350, 365}, {577, 578, 579, 3351, 393}, {580, 581, 582, 3352, 421},
-    {555, 556, 557, 3353, 365}, {559, 560, 561, 3354, 421}, {562, 563, 564, 3355, 449},
-    // free texts
     {4164, 4165, 4166, 4168, 253},
-    {961, 962, 963, 3069, 477}, {964, 965, 966, 3070, 505}, {967, 968, 969, 3071, 533},
-    {983, 984, 985, 3072, 505}, {986, 987, 988, 3073, 533}, {989, 990, 991, 3074, 561},
-    {971, 972, 973, 3075, 505}, {974, 975, 976, 3076, 561}, {977, 978, 979, 3077, 589},
     // Camera tab, both modes
     {753, 754, 755, 756, 169},
     {354, 355, 356, 388, 85}, {357, 358, 359, 389, 113}, {348, 349, 350, 859, 169}, {351, 352, 353, 858, 197},
@@ -214,9 +188,46 @@ constexpr EasyTimelineKnobs easyTimelineKnobs() {
 }
 constexpr EasyTimelineKnobs kEasyTimelineKnobs = easyTimelineKnobs();
 
-// Free texts, stopover objects, stopover texts, head objects (free objects'
-// blocks are placed where their page creates them).
-const EffectBlock kEffects[] = {{3100, 477}, {3200, 365}, {3300, 337}, {3400, 421}};
+// The element kinds' Position, View and Fade knob rows with their captions, and
+// their Effects blocks, from the sub-pages' first row (editor/control_registry.h;
+// the free objects' stay where their page creates them).
+constexpr int placedPageRowCount() {
+    int n = 0;
+    for (const PageRowDef& d : kPageRows) n += pageKind(d.kind).placeRow >= 0;
+    return n;
+}
+constexpr int placedKindCount() {
+    int n = 0;
+    for (const PageKind& k : kPageKinds) n += k.placeRow >= 0;
+    return n;
+}
+constexpr size_t kPlacedPageRows = size_t(placedPageRowCount());
+constexpr size_t kPlacedKinds = size_t(placedKindCount());
+
+struct PlacedPages {
+    KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows];
+    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows];
+    EffectBlock effects[kPlacedKinds];
+};
+constexpr PlacedPages placedPages() {
+    PlacedPages out{};
+    size_t k = 0, f = 0, e = 0;
+    for (const KnobRowPlacement& r : kKnobs) out.knobs[k++] = r;
+    for (const ControlPlacement& r : kFixed) out.fixed[f++] = r;
+    for (const PageRowDef& d : kPageRows) {
+        const PageKind& kind = pageKind(d.kind);
+        if (kind.placeRow < 0) continue;
+        const int16_t y = pageRowPlaceY(d);
+        const int16_t drop = pageRowShape(d.row).page == SubPage::Fade ? 0 : kind.labelDrop;
+        out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, y};
+        out.fixed[f++] = caption(d.label, int16_t(y + drop));
+    }
+    for (int i = 0; i < kElementKindCount; ++i)
+        if (kPageKinds[i].placeRow >= 0)
+            out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};
+    return out;
+}
+constexpr PlacedPages kPlacedPages = placedPages();
 
 // ---- 5. Camera-mode groups --------------------------------------------------------------------------
 using G = CameraGroup;
@@ -255,10 +266,10 @@ constexpr PlacementSpan<T> span(const T (&rows)[N]) { return {rows, N}; }
 
 }  // namespace
 
-const PlacementSpan<ControlPlacement> kFixedPlacements = span(kFixed);
-const PlacementSpan<KnobRowPlacement> kFixedKnobRows = span(kKnobs);
+const PlacementSpan<ControlPlacement> kFixedPlacements = span(kPlacedPages.fixed);
+const PlacementSpan<KnobRowPlacement> kFixedKnobRows = span(kPlacedPages.knobs);
 const PlacementSpan<TimelineKnobRow> kEasyTimelineKnobRows = {kEasyTimelineKnobs.rows, size_t(kEasyKnobCount)};
-const PlacementSpan<EffectBlock> kEffectBlocks = span(kEffects);
+const PlacementSpan<EffectBlock> kEffectBlocks = span(kPlacedPages.effects);
 const PlacementSpan<CameraGroupPlacement> kCameraModeGroups[6] = {
     span(kAutomatic), span(kManual), span(kStatic), {kSimpleAndDrones, kSimpleRows}, span(kSimpleAndDrones),
     span(kExtended),

@@ -32,6 +32,58 @@ constexpr bool motionFieldsAreTheRecordsEffectWords() {
 }
 static_assert(motionFieldsAreTheRecordsEffectWords(), "a motion row's offset is its effect word in the saved record");
 
+// The page rows: each kind's rows in creation order, all but the head object's
+// stop time, each starting inside its range.
+constexpr bool pageRowsInCreationOrder() {
+    int n = 0;
+    for (int k = 0; k < kElementKindCount; ++k)
+        for (int r = 0; r < kPageRowCount; ++r) {
+            if (ElementKind(k) == ElementKind::HeadObject && PageRow(r) == PageRow::StopTime) continue;
+            if (n == kPageRowDefCount) return false;
+            const PageRowDef& d = kPageRows[n++];
+            if (d.kind != ElementKind(k) || d.row != PageRow(r) || d.minimum > d.initial || d.initial > d.maximum)
+                return false;
+        }
+    return n == kPageRowDefCount;
+}
+static_assert(pageRowsInCreationOrder(), "one row per kind and page row, in creation order, starting inside its range");
+
+// Their stored fields: six doubles in a row from the placement (the head
+// object's key channels from its rotation), the fade and stop times' fields.
+struct PageRecordFields {
+    int placement, fadeIn, fadeOut, stop;
+};
+constexpr PageRecordFields kPageRecordFields[kElementKindCount] = {
+    {int(offsetof(WaypointRecord, stopoverPlacement)), int(offsetof(WaypointRecord, objectFadeIn)),
+     int(offsetof(WaypointRecord, objectFadeOut)), int(offsetof(WaypointRecord, objectStop))},
+    {kChHeadRotation, int(offsetof(WaypointRecord, departurePause)), int(offsetof(WaypointRecord, arrivalPause)), -1},
+    {int(offsetof(WaypointRecord, textPlacement)), int(offsetof(WaypointRecord, textFadeIn)),
+     int(offsetof(WaypointRecord, textFadeOut)), int(offsetof(WaypointRecord, textStop))},
+    {int(offsetof(FreeObjectRecord, freeObjectPosition)), int(offsetof(FreeObjectRecord, fadeIn)),
+     int(offsetof(FreeObjectRecord, fadeOut)), int(offsetof(FreeObjectRecord, stop))},
+    {int(offsetof(FreeTextRecord, freeTextLongitude)), int(offsetof(FreeTextRecord, fadeIn)),
+     int(offsetof(FreeTextRecord, fadeOut)), int(offsetof(FreeTextRecord, stop))},
+};
+static_assert(offsetof(FreeObjectRecord, freeObjectRotation) == offsetof(FreeObjectRecord, freeObjectPosition) + 24 &&
+                  offsetof(FreeTextRecord, freeTextRotationZ) == offsetof(FreeTextRecord, freeTextLongitude) + 40,
+              "a free element's position and rotation are six doubles in a row");
+constexpr bool pageRowsStoreTheRecordsFields() {
+    for (const PageRowDef& d : kPageRows) {
+        const PageRecordFields& f = kPageRecordFields[int(d.kind)];
+        const bool keys = pageKind(d.kind).placeTarget == SetterTarget::KeyChannel;
+        int expected = 0;
+        switch (d.row) {
+        case PageRow::FadeInTime: expected = f.fadeIn; break;
+        case PageRow::FadeOutTime: expected = f.fadeOut; break;
+        case PageRow::StopTime: expected = f.stop; break;
+        default: expected = f.placement + (keys ? 1 : 8) * int(d.row); break;
+        }
+        if (d.offset != expected) return false;
+    }
+    return true;
+}
+static_assert(pageRowsStoreTheRecordsFields(), "a page row's offset is its field in the element's record");
+
 // The key editor rows' offsets are those of CameraEditValues' fields.
 static_assert(cameraRow(CameraRow::Longitude).offset == offsetof(CameraEditValues, longitude), "longitude");
 static_assert(cameraRow(CameraRow::Latitude).offset == offsetof(CameraEditValues, latitude), "latitude");
@@ -142,27 +194,36 @@ static_assert(switchWidthsAreWhole(), "a switch stores 1, 2 or 4 bytes");
 
 namespace {
 
-// The setter names set{Kind}{Property}, made once and kept for the program's run.
-const char* motionSetterName(ElementKind kind, Motion m) {
+// The setter names set{Kind}{Property} of the motion rows and then the page
+// rows, made once and kept for the program's run.
+const char* elementSetterName(ElementKind kind, int property) {
     static const struct Names {
-        std::string text[kElementKindCount][kMotionCount];
+        std::string text[kElementKindCount][kMotionCount + kPageRowCount];
         Names() {
-            for (int k = 0; k < kElementKindCount; ++k)
-                for (int p = 0; p < kMotionCount; ++p)
-                    text[k][p] = std::string("set") + kMotionKinds[k].name + kMotionParameters[p].property;
+            for (int k = 0; k < kElementKindCount; ++k) {
+                const std::string prefix = std::string("set") + kMotionKinds[k].name;
+                for (int p = 0; p < kMotionCount; ++p) text[k][p] = prefix + kMotionParameters[p].property;
+                for (int p = 0; p < kPageRowCount; ++p) {
+                    const PageRowShape& shape = kPageRowShapes[p];
+                    const bool free = kPageKinds[k].freePosition && shape.freeProperty;
+                    text[k][kMotionCount + p] = prefix + (free ? shape.freeProperty : shape.property);
+                }
+            }
         }
     } names;
-    return names.text[int(kind)][int(m)].c_str();
+    return names.text[int(kind)][property].c_str();
 }
 
 }  // namespace
+
+const char* pageRowSetterName(const PageRowDef& d) { return elementSetterName(d.kind, kMotionCount + int(d.row)); }
 
 SetterRow motionSetterRow(ElementKind kind, Motion m) {
     const MotionKind& k = motionKind(kind);
     const MotionParameter& p = motionParameter(m);
     const MotionIds ids = motionIds(kind, m);
     SetterRow row{};
-    row.name = motionSetterName(kind, m);
+    row.name = elementSetterName(kind, int(m));
     row.knobId = ids.knob;
     row.minimum = p.minimum;
     row.maximum = p.maximum;

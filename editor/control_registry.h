@@ -8,12 +8,13 @@
 // Sections
 //   1. Element kinds and their id blocks
 //   2. The motion rows of the Effects sub-page and its choices
-//   3. The Camera tab's key editor rows
-//   4. The Route tab's line knobs
-//   5. The Optical FX knobs
-//   6. Easy Assist's knob rows under the preview
-//   7. Ids gathered from the rows (push buttons, side-panel groups)
-//   8. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
+//   3. The knob rows of the Position, View and Fade sub-pages
+//   4. The Camera tab's key editor rows
+//   5. The Route tab's line knobs
+//   6. The Optical FX knobs
+//   7. Easy Assist's knob rows under the preview
+//   8. Ids gathered from the rows (push buttons, side-panel groups)
+//   9. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -36,6 +37,9 @@ constexpr int kElementKindCount = int(ElementKind::Count);
 constexpr uint16_t kFreeObjectEffects = 3000, kFreeTextEffects = 3100, kStopoverObjectEffects = 3200,
                    kStopoverTextEffects = 3300, kHeadObjectEffects = 3400;
 constexpr uint16_t kEffectLabelDistance = 1000;
+
+// The y of a side-panel row below the panel's top: rows lie 28 px apart from y 85.
+constexpr int16_t sidePanelRowY(int row) { return int16_t(85 + 28 * row); }
 
 // ---- 2. Motion rows --------------------------------------------------------------------
 
@@ -143,7 +147,164 @@ constexpr MotionIds motionIds(ElementKind kind, Motion m) {
 // The value-setter row of one kind's motion parameter.
 SetterRow motionSetterRow(ElementKind kind, Motion m);
 
-// ---- 3. The Camera tab's key editor rows -------------------------------------------------
+// ---- 3. The Position, View and Fade sub-pages' knob rows ------------------------------------
+
+// The knob rows of the Position, View and Fade sub-pages that the five element
+// kinds share, in creation order. On the free kinds' pages the first two
+// position rows are the longitude and latitude.
+enum class PageRow : uint8_t {
+    Rotation, Distance, Altitude, RotationX, RotationY, RotationZ, FadeInTime, FadeOutTime, StopTime, Count,
+};
+constexpr int kPageRowCount = int(PageRow::Count);
+enum class SubPage : uint8_t { Position, View, Fade };
+
+// What every kind shares for a row: its sub-page, place and shown format.
+struct PageRowShape {
+    const char* property;       // Property in the setter name set{Kind}{Property}
+    const char* freeProperty;   // the free kinds' name of a longitude or latitude row; null: the same row
+    SubPage page;
+    int8_t row;                 // row below the sub-pages' first row
+    SetterFormat format;        // (a longitude or latitude: Coordinate)
+    uint32_t filter;            // value-field filter (kControlFilter...; a free kind's position rows: Coordinate)
+};
+inline constexpr PageRowShape kPageRowShapes[kPageRowCount] = {
+    {"Rotation", "Longitude", SubPage::Position, 0, SetterFormat::Degrees, kControlFilterInteger},
+    {"Distance", "Latitude", SubPage::Position, 1, SetterFormat::Hundredths, kControlFilterDecimal},
+    {"Altitude", nullptr, SubPage::Position, 2, SetterFormat::Hundredths, kControlFilterDecimal},
+    {"RotationX", nullptr, SubPage::View, 1, SetterFormat::Degrees, kControlFilterInteger},
+    {"RotationY", nullptr, SubPage::View, 2, SetterFormat::Degrees, kControlFilterInteger},
+    {"RotationZ", nullptr, SubPage::View, 3, SetterFormat::Degrees, kControlFilterInteger},
+    {"FadeInTime", nullptr, SubPage::Fade, 1, SetterFormat::FrameTime, kControlFilterTime},
+    {"FadeOutTime", nullptr, SubPage::Fade, 3, SetterFormat::FrameTime, kControlFilterTime},
+    {"StopTime", nullptr, SubPage::Fade, 4, SetterFormat::FrameTime, kControlFilterTime},
+};
+constexpr const PageRowShape& pageRowShape(PageRow r) { return kPageRowShapes[int(r)]; }
+
+// What differs by kind: where the values are stored and remembered, how the buttons step.
+struct PageKind {
+    SetterTarget target;        // the fade rows' record
+    SetterTarget placeTarget;   // the position and view rows' (the head object's: its key channels)
+    RememberOp remember;
+    bool freePosition;          // longitude and latitude rows instead of rotation and distance
+    bool altitudeRemembered;    // the altitude row runs the settings memory too
+    bool inlineButtons;         // the shell performs minus and plus itself
+    bool stepBySetter;          // minus and plus store, then run the setter; else they show the value field
+    uint8_t fadeStepRedraws;    // fade rows whose steps draw the preview again (bit 1 << (row - FadeInTime))
+    StoredType timeType;        // the fade and stop times' field
+    int8_t labelDrop;           // the Position and View captions stand this much lower
+    int8_t placeRow;            // side-panel row of the sub-pages' first row; -1: left where created
+};
+inline constexpr PageKind kPageKinds[kElementKindCount] = {
+    {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverObject, false, true, true, false, 0x4,
+     StoredType::U16, 2, 10},
+    {SetterTarget::Waypoint, SetterTarget::KeyChannel, RememberOp::Waypoint, false, true, false, true, 0,
+     StoredType::I32, 0, 12},
+    {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverText, false, true, true, false, 0x7,
+     StoredType::U16, 0, 9},
+    {SetterTarget::FreeObject, SetterTarget::FreeObject, RememberOp::FreeObject, true, false, true, false, 0,
+     StoredType::U16, 2, -1},
+    {SetterTarget::FreeText, SetterTarget::FreeText, RememberOp::FreeText, true, true, true, false, 0,
+     StoredType::U16, 0, 14},
+};
+constexpr const PageKind& pageKind(ElementKind kind) { return kPageKinds[int(kind)]; }
+
+// One kind's row: ids (minus left of the knob), range and start value, the stored
+// field (byte offset in the record; the head object's position and view: its key
+// channel) and the undo code. The head object has no stop time.
+struct PageRowDef {
+    ElementKind kind;
+    PageRow row;
+    uint16_t knob, minus, plus, field, label;
+    int32_t minimum, maximum, initial;
+    int16_t offset;
+    int16_t undo;
+};
+inline constexpr PageRowDef kPageRows[] = {
+    {ElementKind::StopoverObject, PageRow::Rotation, 526, 527, 528, 471, 1526, 0, 359, 0, 304, 73},
+    {ElementKind::StopoverObject, PageRow::Distance, 529, 530, 531, 472, 1529, 0, 10000, 0, 312, 74},
+    {ElementKind::StopoverObject, PageRow::Altitude, 532, 533, 534, 473, 1531, 0, 10000, 0, 320, 75},
+    {ElementKind::StopoverObject, PageRow::RotationX, 536, 537, 538, 474, 1534, -180, 180, 0, 328, 76},
+    {ElementKind::StopoverObject, PageRow::RotationY, 539, 540, 541, 475, 1536, -180, 180, 0, 336, 77},
+    {ElementKind::StopoverObject, PageRow::RotationZ, 542, 543, 544, 476, 1538, -180, 180, 0, 344, 78},
+    {ElementKind::StopoverObject, PageRow::FadeInTime, 801, 802, 803, 811, 1801, 0, 300, 30, 360, 82},
+    {ElementKind::StopoverObject, PageRow::FadeOutTime, 805, 806, 807, 812, 1804, 0, 300, 30, 366, 83},
+    {ElementKind::StopoverObject, PageRow::StopTime, 808, 809, 810, 813, 1806, 0, 15000, 50, 364, 84},
+    {ElementKind::HeadObject, PageRow::Rotation, 620, 621, 622, 654, 1614, 0, 359, 0, kChHeadRotation, 126},
+    {ElementKind::HeadObject, PageRow::Distance, 623, 624, 625, 655, 1616, 0, 10000, 10, kChHeadDistance, 127},
+    {ElementKind::HeadObject, PageRow::Altitude, 626, 627, 628, 656, 1618, 0, 10000, 0, kChHeadAltitude, 128},
+    {ElementKind::HeadObject, PageRow::RotationX, 629, 630, 631, 600, 1620, -1800, 1800, 0, kChHeadRotX, 129},
+    {ElementKind::HeadObject, PageRow::RotationY, 632, 633, 634, 601, 1622, -1800, 1800, 0, kChHeadRotY, 130},
+    {ElementKind::HeadObject, PageRow::RotationZ, 635, 636, 637, 602, 1624, -1800, 1800, 0, kChHeadRotZ, 131},
+    {ElementKind::HeadObject, PageRow::FadeInTime, 851, 852, 853, 603, 1851, 0, 300, 30, 2160, 134},
+    {ElementKind::HeadObject, PageRow::FadeOutTime, 855, 856, 857, 604, 1854, 0, 300, 30, 2164, 136},
+    {ElementKind::StopoverText, PageRow::Rotation, 565, 566, 567, 3347, 1562, 0, 359, 0, 2096, 196},
+    {ElementKind::StopoverText, PageRow::Distance, 568, 569, 570, 3348, 1563, 0, 10000, 0, 2104, 197},
+    {ElementKind::StopoverText, PageRow::Altitude, 571, 572, 573, 3349, 1564, 0, 10000, 0, 2112, 198},
+    {ElementKind::StopoverText, PageRow::RotationX, 574, 575, 576, 3350, 1565, -180, 180, 0, 2120, 199},
+    {ElementKind::StopoverText, PageRow::RotationY, 577, 578, 579, 3351, 1566, -180, 180, 0, 2128, 200},
+    {ElementKind::StopoverText, PageRow::RotationZ, 580, 581, 582, 3352, 1567, -180, 180, 0, 2136, 201},
+    {ElementKind::StopoverText, PageRow::FadeInTime, 555, 556, 557, 3353, 1555, 0, 300, 30, 2154, 213},
+    {ElementKind::StopoverText, PageRow::FadeOutTime, 559, 560, 561, 3354, 1560, 0, 300, 30, 2158, 216},
+    {ElementKind::StopoverText, PageRow::StopTime, 562, 563, 564, 3355, 1557, 0, 15000, 50, 2156, 215},
+    {ElementKind::FreeObject, PageRow::Rotation, 907, 908, 909, 3051, 1906, -10800, 10800, 0, 800, 144},
+    {ElementKind::FreeObject, PageRow::Distance, 910, 911, 912, 3052, 1908, -5400, 5400, 0, 808, 145},
+    {ElementKind::FreeObject, PageRow::Altitude, 913, 914, 915, 3053, 1910, 0, 10000, 0, 816, 146},
+    {ElementKind::FreeObject, PageRow::RotationX, 916, 917, 918, 3054, 1913, -180, 180, 0, 824, 148},
+    {ElementKind::FreeObject, PageRow::RotationY, 919, 920, 921, 3055, 1915, -180, 180, 0, 832, 149},
+    {ElementKind::FreeObject, PageRow::RotationZ, 922, 923, 924, 3056, 1917, -180, 180, 0, 840, 150},
+    {ElementKind::FreeObject, PageRow::FadeInTime, 933, 934, 935, 3057, 1922, 0, 300, 30, 852, 171},
+    {ElementKind::FreeObject, PageRow::FadeOutTime, 937, 938, 939, 3058, 1924, 0, 300, 30, 858, 172},
+    {ElementKind::FreeObject, PageRow::StopTime, 940, 941, 942, 3059, 1925, 0, 300, 50, 856, 173},
+    {ElementKind::FreeText, PageRow::Rotation, 961, 962, 963, 3069, 1961, -10800, 10800, 0, 16, 223},
+    {ElementKind::FreeText, PageRow::Distance, 964, 965, 966, 3070, 1963, -5400, 5400, 0, 24, 224},
+    {ElementKind::FreeText, PageRow::Altitude, 967, 968, 969, 3071, 1965, 0, 10000, 0, 32, 225},
+    {ElementKind::FreeText, PageRow::RotationX, 983, 984, 985, 3072, 1974, -180, 180, 0, 40, 227},
+    {ElementKind::FreeText, PageRow::RotationY, 986, 987, 988, 3073, 1976, -180, 180, 0, 48, 228},
+    {ElementKind::FreeText, PageRow::RotationZ, 989, 990, 991, 3074, 1978, -180, 180, 0, 56, 229},
+    {ElementKind::FreeText, PageRow::FadeInTime, 971, 972, 973, 3075, 1968, 0, 300, 30, 480, 253},
+    {ElementKind::FreeText, PageRow::FadeOutTime, 974, 975, 976, 3076, 1969, 0, 300, 30, 486, 254},
+    {ElementKind::FreeText, PageRow::StopTime, 977, 978, 979, 3077, 1970, 0, 300, 50, 484, 255},
+};
+constexpr int kPageRowDefCount = int(sizeof kPageRows / sizeof kPageRows[0]);
+
+// One kind's row; null when the kind has none (the head object's stop time).
+constexpr const PageRowDef* findPageRow(ElementKind kind, PageRow row) {
+    for (const PageRowDef& d : kPageRows)
+        if (d.kind == kind && d.row == row) return &d;
+    return nullptr;
+}
+// A free kind's longitude or latitude row.
+constexpr bool pageRowIsCoordinate(const PageRowDef& d) {
+    return pageKind(d.kind).freePosition && pageRowShape(d.row).freeProperty;
+}
+// The shown format: a longitude or latitude is a coordinate, else the row's own.
+constexpr SetterFormat pageRowFormat(const PageRowDef& d) {
+    return pageRowIsCoordinate(d) ? SetterFormat::Coordinate : pageRowShape(d.row).format;
+}
+// The row's settings memory: none for a longitude or latitude, nor for an altitude the kind does not remember.
+constexpr RememberOp pageRowRemember(const PageRowDef& d) {
+    if (pageRowIsCoordinate(d)) return RememberOp::None;
+    if (d.row == PageRow::Altitude && !pageKind(d.kind).altitudeRemembered) return RememberOp::None;
+    return pageKind(d.kind).remember;
+}
+// The value field's filter: every position row of a free kind takes coordinates (its altitude too).
+constexpr uint32_t pageRowFilter(const PageRowDef& d) {
+    const bool freePosition = pageKind(d.kind).freePosition && pageRowShape(d.row).page == SubPage::Position;
+    return freePosition ? uint32_t(kControlFilterCoordinate) : pageRowShape(d.row).filter;
+}
+// Whether a step of minus or plus draws the preview again (position and view rows always).
+constexpr bool pageRowStepRedraws(const PageRowDef& d) {
+    if (pageRowShape(d.row).page != SubPage::Fade) return true;
+    return (pageKind(d.kind).fadeStepRedraws >> (int(d.row) - int(PageRow::FadeInTime))) & 1;
+}
+// The y of the row below the side panel's top where the placement pass puts it (the kind's placeRow >= 0).
+constexpr int16_t pageRowPlaceY(const PageRowDef& d) {
+    return sidePanelRowY(pageKind(d.kind).placeRow + pageRowShape(d.row).row);
+}
+// The setter name set{Kind}{Property}, kept for the program's run.
+const char* pageRowSetterName(const PageRowDef& d);
+
+// ---- 4. The Camera tab's key editor rows -------------------------------------------------
 
 // The pose and sun rows of the next camera key, in creation order.
 enum class CameraRow : uint8_t { Longitude, Latitude, Zoom, Azimuth, Pitch, Horizon, SunTime, SunDay, SunYear, Count };
@@ -222,7 +383,7 @@ constexpr CameraButtonRun cameraButtonRun(CameraRowGroup group) {
     return run;
 }
 
-// ---- 4. The Route tab's line knobs ---------------------------------------------------------
+// ---- 5. The Route tab's line knobs ---------------------------------------------------------
 
 // The knobs of the route line page: the current waypoint's line size, the
 // edited style group's body width and height, and the distance of the line art's
@@ -262,7 +423,7 @@ inline constexpr LineKnobDef kLineKnobs[kLineKnobCount] = {
 };
 constexpr const LineKnobDef& lineKnob(LineKnob k) { return kLineKnobs[int(k)]; }
 
-// ---- 5. The Optical FX knobs --------------------------------------------------------------
+// ---- 6. The Optical FX knobs --------------------------------------------------------------
 
 // The seven pages of the Optical FX tab.
 enum class FxPage : uint8_t { Sizes, Light, Guides, Profile, Effects, Water, Clouds, Count };
@@ -353,10 +514,8 @@ inline constexpr FxKnobDef kFxKnobs[kFxKnobCount] = {
 constexpr const FxKnobDef& fxKnob(FxKnob k) { return kFxKnobs[int(k)]; }
 // A tenths row is typed back with factor 10; the others are whole numbers.
 constexpr bool fxKnobInTenths(const FxKnobDef& d) { return d.format == SetterFormat::Tenths; }
-// The y of a side-panel row below the panel's top: rows lie 28 px apart from y 85.
-constexpr int16_t sidePanelRowY(int row) { return int16_t(85 + 28 * row); }
 
-// ---- 6. Easy Assist's knob rows under the preview ------------------------------------------
+// ---- 7. Easy Assist's knob rows under the preview ------------------------------------------
 
 // The knobs of Easy Assist's global page, top to bottom.
 enum class EasyKnob : uint8_t { LineSize, ObjectSize, FontSize, TextHeight, Count };
@@ -392,7 +551,7 @@ inline constexpr EasyKnobDef kEasyKnobs[kEasyKnobCount] = {
 };
 constexpr const EasyKnobDef& easyKnob(EasyKnob k) { return kEasyKnobs[int(k)]; }
 
-// ---- 7. Ids gathered from the rows ---------------------------------------------------------
+// ---- 8. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -403,7 +562,8 @@ struct RegistryIds {
 
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
 constexpr int kRegistryPushButtonCount =
-    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kLineKnobCount + kFxKnobCount + kEasyKnobCount);
+    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
+         kEasyKnobCount);
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -420,6 +580,10 @@ constexpr RegistryPushButtons registryPushButtons() {
             b.ids[n++] = ids.minus;
             b.ids[n++] = ids.plus;
         }
+    for (const PageRowDef& d : kPageRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
     for (const LineKnobDef& d : kLineKnobs) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
@@ -492,7 +656,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     return set;
 }
 
-// ---- 8. Choices and toggles ------------------------------------------------------------------
+// ---- 9. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the

@@ -551,24 +551,12 @@ constexpr SetterRow stop(const char* name, int32_t knob, int32_t lo, int32_t hi,
     return point(name, knob, lo, hi, minus, plus, field, undo, T::Waypoint, offset, type, format, parser, factor,
                  R::StopoverObject, refresh);
 }
-constexpr SetterRow stext(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
-                          int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
-                          P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes) {
-    return point(name, knob, lo, hi, minus, plus, field, undo, T::Waypoint, offset, type, format, parser, factor,
-                 R::StopoverText, refresh);
-}
 constexpr SetterRow fobj(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
                          int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
                          P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes,
                          R remember = R::FreeObject) {
     return point(name, knob, lo, hi, minus, plus, field, undo, T::FreeObject, offset, type, format, parser, factor,
                  remember, refresh);
-}
-constexpr SetterRow ftext(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
-                          int32_t field, int16_t undo, int32_t offset, ST type, F format = F::Percent,
-                          P parser = P::Int, int32_t factor = 0, SetterRefresh refresh = kYes) {
-    return point(name, knob, lo, hi, minus, plus, field, undo, T::FreeText, offset, type, format, parser, factor,
-                 R::FreeText, refresh);
 }
 
 constexpr SetterRow special(const char* name, int32_t knob, int32_t lo, int32_t hi, int32_t minus, int32_t plus,
@@ -622,22 +610,6 @@ const SetterRow kRows[] = {
     // -- Head object
     point("setHeadObjectFlightAltitude", 649, 1, 1000, 650, 651, 652, 122, T::Waypoint, 10, ST::I16),
     point("setHeadObjectSize", 617, 1, 1000, 618, 619, 653, 125, T::KeyChannel, kChHeadSize, ST::F64),
-    point("setHeadObjectRotation", 620, 0, 359, 621, 622, 654, 126, T::KeyChannel, kChHeadRotation, ST::F64,
-          F::Degrees),
-    point("setHeadObjectDistance", 623, 0, 10000, 624, 625, 655, 127, T::KeyChannel, kChHeadDistance, ST::F64,
-          F::Hundredths, P::Scaled, 100),
-    point("setHeadObjectAltitude", 626, 0, 10000, 627, 628, 656, 128, T::KeyChannel, kChHeadAltitude, ST::F64,
-          F::Hundredths, P::Scaled, 100),
-    point("setHeadObjectRotationX", 629, -1800, 1800, 630, 631, 600, 129, T::KeyChannel, kChHeadRotX, ST::F64,
-          F::Degrees),
-    point("setHeadObjectRotationY", 632, -1800, 1800, 633, 634, 601, 130, T::KeyChannel, kChHeadRotY, ST::F64,
-          F::Degrees),
-    point("setHeadObjectRotationZ", 635, -1800, 1800, 636, 637, 602, 131, T::KeyChannel, kChHeadRotZ, ST::F64,
-          F::Degrees),
-    withInline(point("setHeadObjectFadeInTime", 851, 0, 300, 852, 853, 603, 134, T::Waypoint, 2160, ST::I32,
-                     F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
-    withInline(point("setHeadObjectFadeOutTime", 855, 0, 300, 856, 857, 604, 136, T::Waypoint, 2164, ST::I32,
-                     F::FrameTime, P::FrameTime, 0, R::Waypoint, kNo), false, true),
     // -- Stages and easy assist
     withInline(point("setStageDuration", 7004, 12, 60000, 7006, 7005, 7103, 67, T::RouteStage, 0, ST::U16,
                      F::FrameTime, P::FrameTime, 0, R::None, kNo), false, true),
@@ -646,47 +618,10 @@ const SetterRow kRows[] = {
     point("setEasyStageFlightAltitude", 5205, 1, 1000, 5206, 5207, 5208, 55, T::EasyStageStart, 10, ST::I16),
     // -- Stopover object of the current waypoint
     withInline(stop("setStopoverObjectSize", 522, 1, 1000, 523, 524, 470, 72, 48, ST::I16), true, false),
-    withInline(stop("setStopoverObjectRotation", 526, 0, 359, 527, 528, 471, 73, 304, ST::F64, F::Degrees), true, false),
-    withInline(stop("setStopoverObjectDistance", 529, 0, 10000, 530, 531, 472, 74, 312, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
-    withInline(stop("setStopoverObjectAltitude", 532, 0, 10000, 533, 534, 473, 75, 320, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
-    withInline(stop("setStopoverObjectRotationX", 536, -180, 180, 537, 538, 474, 76, 328, ST::F64, F::Degrees), true, false),
-    withInline(stop("setStopoverObjectRotationY", 539, -180, 180, 540, 541, 475, 77, 336, ST::F64, F::Degrees), true, false),
-    withInline(stop("setStopoverObjectRotationZ", 542, -180, 180, 543, 544, 476, 78, 344, ST::F64, F::Degrees), true, false),
-    withInline(stop("setStopoverObjectFadeInTime", 801, 0, 300, 802, 803, 811, 82, 360, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(stop("setStopoverObjectStopTime", 808, 0, 15000, 809, 810, 813, 84, 364, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(stop("setStopoverObjectFadeOutTime", 805, 0, 300, 806, 807, 812, 83, 366, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     // -- Stopover text of the current waypoint
-    withInline(stext("setStopoverTextRotation", 565, 0, 359, 566, 567, 3347, 196, 2096, ST::F64, F::Degrees), true, false),
-    withInline(stext("setStopoverTextDistance", 568, 0, 10000, 569, 570, 3348, 197, 2104, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
-    withInline(stext("setStopoverTextAltitude", 571, 0, 10000, 572, 573, 3349, 198, 2112, ST::F64, F::Hundredths, P::Scaled, 100), true, false),
-    withInline(stext("setStopoverTextRotationX", 574, -180, 180, 575, 576, 3350, 199, 2120, ST::F64, F::Degrees), true, false),
-    withInline(stext("setStopoverTextRotationY", 577, -180, 180, 578, 579, 3351, 200, 2128, ST::F64, F::Degrees), true, false),
-    withInline(stext("setStopoverTextRotationZ", 580, -180, 180, 581, 582, 3352, 201, 2136, ST::F64, F::Degrees), true, false),
-    withInline(stext("setStopoverTextFadeInTime", 555, 0, 300, 556, 557, 3353, 213, 2154, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(stext("setStopoverTextStopTime", 562, 0, 15000, 563, 564, 3355, 215, 2156, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(stext("setStopoverTextFadeOutTime", 559, 0, 300, 560, 561, 3354, 216, 2158, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     point("setStopoverTextFontSize", 4364, 1, 1000, 4365, 4366, 4368, 257, T::PointTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
     // -- Free objects
     withInline(fobj("setFreeObjectSize", 904, 1, 1000, 905, 906, 3050, 143, 544, ST::I16), true, false),
-    position("setFreeObjectLongitude", 907, -10800, 10800, 908, 909, 3051, 144, T::FreeObject, 800, kAxisLongitude),
-    position("setFreeObjectLatitude", 910, -5400, 5400, 911, 912, 3052, 145, T::FreeObject, 808, kAxisLatitude),
-    withInline(fobj("setFreeObjectAltitude", 913, 0, 10000, 914, 915, 3053, 146, 816, ST::F64, F::Hundredths, P::Scaled, 100, kYes, R::None), true, true),
-    withInline(fobj("setFreeObjectRotationX", 916, -180, 180, 917, 918, 3054, 148, 824, ST::F64, F::Degrees), true, false),
-    withInline(fobj("setFreeObjectRotationY", 919, -180, 180, 920, 921, 3055, 149, 832, ST::F64, F::Degrees), true, false),
-    withInline(fobj("setFreeObjectRotationZ", 922, -180, 180, 923, 924, 3056, 150, 840, ST::F64, F::Degrees), true, false),
-    withInline(fobj("setFreeObjectFadeInTime", 933, 0, 300, 934, 935, 3057, 171, 852, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(fobj("setFreeObjectStopTime", 940, 0, 300, 941, 942, 3059, 173, 856, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(fobj("setFreeObjectFadeOutTime", 937, 0, 300, 938, 939, 3058, 172, 858, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    // -- Free texts
-    position("setFreeTextLongitude", 961, -10800, 10800, 962, 963, 3069, 223, T::FreeText, 16, kAxisLongitude),
-    position("setFreeTextLatitude", 964, -5400, 5400, 965, 966, 3070, 224, T::FreeText, 24, kAxisLatitude),
-    withInline(ftext("setFreeTextAltitude", 967, 0, 10000, 968, 969, 3071, 225, 32, ST::F64, F::Hundredths, P::Scaled, 100), true, true),
-    withInline(ftext("setFreeTextRotationX", 983, -180, 180, 984, 985, 3072, 227, 40, ST::F64, F::Degrees), true, false),
-    withInline(ftext("setFreeTextRotationY", 986, -180, 180, 987, 988, 3073, 228, 48, ST::F64, F::Degrees), true, false),
-    withInline(ftext("setFreeTextRotationZ", 989, -180, 180, 990, 991, 3074, 229, 56, ST::F64, F::Degrees), true, false),
-    withInline(ftext("setFreeTextFadeInTime", 971, 0, 300, 972, 973, 3075, 253, 480, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(ftext("setFreeTextStopTime", 977, 0, 300, 978, 979, 3077, 255, 484, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
-    withInline(ftext("setFreeTextFadeOutTime", 974, 0, 300, 975, 976, 3076, 254, 486, ST::U16, F::FrameTime, P::FrameTime, 0, kNo), true, true),
     // -- Camera key editor: timing
     withInline(point("setCameraEditStay", 357, 0, 15000, 358, 359, 389, 0, T::CameraEdit, 48, ST::I32, F::FrameTime,
                      P::FrameTime, 0, R::None, kNo), true, false),
@@ -724,9 +659,30 @@ SetterRow keyEditorRow(const CameraRowDef& d) {
                  d.format, d.parser, d.factor, R::None);
 }
 
+// A knob row of the element pages' Position, View and Fade sub-pages
+// (editor/control_registry.h): a free element's longitude or latitude is
+// converted by placement and map mode; the times draw no new frame.
+SetterRow pageSetterRow(const PageRowDef& d) {
+    const PageKind& k = pageKind(d.kind);
+    const SubPage page = pageRowShape(d.row).page;
+    const bool fade = page == SubPage::Fade;
+    const T target = fade ? k.target : k.placeTarget;
+    if (pageRowIsCoordinate(d))
+        return position(pageRowSetterName(d), d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo, target,
+                        d.offset, d.row == PageRow::Rotation ? kAxisLongitude : kAxisLatitude);
+    const F format = pageRowFormat(d);
+    const bool hundredths = format == F::Hundredths;
+    const P parser = hundredths ? P::Scaled : (fade ? P::FrameTime : P::Int);
+    SetterRow row = point(pageRowSetterName(d), d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo, target,
+                          d.offset, fade ? k.timeType : ST::F64, format, parser, hundredths ? 100 : 0,
+                          pageRowRemember(d), fade ? kNo : kYes);
+    return withInline(row, k.inlineButtons, fade || (k.freePosition && page == SubPage::Position));
+}
+
 // The table's rows and, after them, the registered rows (editor/control_registry.h):
 // the Optical FX knobs, Easy Assist's knobs under the preview, the key editor's,
-// the route line knobs and the motion rows of the five element kinds, made once.
+// the route line knobs, the motion rows of the five element kinds and their
+// Position, View and Fade rows, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
@@ -751,6 +707,7 @@ const std::vector<SetterRow>& allRows() {
         }
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
+        for (const PageRowDef& d : kPageRows) out.push_back(pageSetterRow(d));
         return out;
     }();
     return rows;

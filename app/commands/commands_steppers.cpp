@@ -197,6 +197,14 @@ constexpr StepperRow position(uint32_t minus, uint32_t plus, int32_t knob) {
     return {minus, plus, knob, U::First, false, RO::None, F::Field, kStepPosition};
 }
 
+// A knob row of the element pages' Position, View and Fade sub-pages.
+StepperRow pageStepperRow(const PageRowDef& d) {
+    if (pageRowIsCoordinate(d)) return position(d.minus, d.plus, d.knob);
+    const RO memory = pageRowRemember(d);
+    if (pageKind(d.kind).stepBySetter) return waypoint(d.minus, d.plus, d.knob, memory);
+    return field(d.minus, d.plus, d.knob, memory, pageRowStepRedraws(d) ? kStepInvalidate : kStepNoExtra);
+}
+
 const StepperRow kStepperRows[] = {
     // The route line's fade-off length (the Optical FX and Easy Assist knobs are registered rows)
     {368, 369, 367, U::First, true, RO::None, F::Field, kStepInvalidate | kStepFrameNow},
@@ -207,33 +215,13 @@ const StepperRow kStepperRows[] = {
     waypoint(506, 507, 505),
     {510, 511, 509, U::First, true, RO::None, F::Field, kStepNoExtra},
     {514, 515, 513, U::First, true, RO::None, F::Field, kStepNoExtra},
-    // Head object (the size and angles are keys of channels 8 to 14)
-    waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(852, 853, 851), waypoint(856, 857, 855),
-    waypoint(618, 619, 617), waypoint(621, 622, 620),   waypoint(624, 625, 623), waypoint(627, 628, 626),
-    waypoint(630, 631, 629), waypoint(633, 634, 632),   waypoint(636, 637, 635),
-    // Fade and stop times
-    field(802, 803, 801, RO::StopoverObject, kStepNoExtra), field(806, 807, 805, RO::StopoverObject, kStepNoExtra),
-    field(934, 935, 933, RO::FreeObject, kStepNoExtra),     field(938, 939, 937, RO::FreeObject, kStepNoExtra),
-    field(941, 942, 940, RO::FreeObject, kStepNoExtra),     field(972, 973, 971, RO::FreeText, kStepNoExtra),
-    field(975, 976, 974, RO::FreeText, kStepNoExtra),       field(978, 979, 977, RO::FreeText, kStepNoExtra),
+    // Head object (the size is a key of channel 8; its position, view and fade rows are registered)
+    waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(618, 619, 617),
     // Font sizes
     {4165, 4166, 4164, U::First, true, RO::None, F::Setter, kStepNoExtra},
     {4365, 4366, 4364, U::First, true, RO::None, F::Setter, kStepNoExtra},
-    // Stopover objects and texts, free objects and texts (value fields, no setter)
-    field(523, 524, 522, RO::StopoverObject), field(527, 528, 526, RO::StopoverObject),
-    field(530, 531, 529, RO::StopoverObject), field(533, 534, 532, RO::StopoverObject),
-    field(537, 538, 536, RO::StopoverObject), field(540, 541, 539, RO::StopoverObject),
-    field(543, 544, 542, RO::StopoverObject), field(809, 810, 808, RO::StopoverObject),
-    field(556, 557, 555, RO::StopoverText),   field(563, 564, 562, RO::StopoverText),
-    field(560, 561, 559, RO::StopoverText),   field(566, 567, 565, RO::StopoverText),
-    field(569, 570, 568, RO::StopoverText),   field(572, 573, 571, RO::StopoverText),
-    field(575, 576, 574, RO::StopoverText),   field(578, 579, 577, RO::StopoverText),
-    field(581, 582, 580, RO::StopoverText),   field(905, 906, 904, RO::FreeObject),
-    field(914, 915, 913, RO::None),           field(917, 918, 916, RO::FreeObject),
-    field(920, 921, 919, RO::FreeObject),     field(923, 924, 922, RO::FreeObject),
-    field(968, 969, 967, RO::FreeText),       field(984, 985, 983, RO::FreeText),
-    field(987, 988, 986, RO::FreeText),       field(990, 991, 989, RO::FreeText),
-    position(908, 909, 907), position(911, 912, 910), position(962, 963, 961), position(965, 966, 964),
+    // The stopover object's and the free object's size (value fields, no setter)
+    field(523, 524, 522, RO::StopoverObject), field(905, 906, 904, RO::FreeObject),
 };
 
 // The steppers of the registered rows (editor/control_registry.h): the Optical
@@ -242,7 +230,9 @@ const StepperRow kStepperRows[] = {
 // panel again), the route line knobs and the
 // motion rows of the five element kinds. For the last two the setter does
 // everything (undo, store, memory, label, refresh); the body sizes' undo step
-// then holds the old size.
+// then holds the old size. Then the element pages' Position, View and Fade rows:
+// a free element's longitude or latitude steps as a position pair, the head
+// object's rows store and run their setter, the others store and show the value field.
 const std::vector<StepperRow>& registeredRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
@@ -259,6 +249,7 @@ const std::vector<StepperRow>& registeredRows() {
                 const MotionIds ids = motionIds(ElementKind(k), Motion(m));
                 out.push_back({ids.minus, ids.plus, ids.knob, U::None, false, RO::None, F::Setter, kStepNoExtra});
             }
+        for (const PageRowDef& d : kPageRows) out.push_back(pageStepperRow(d));
         return out;
     }();
     return rows;

@@ -156,130 +156,83 @@ void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoic
 
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
 
-// One setting row of a sub-page: knob, left, right, field, label and the callback's property.
-struct SubRow {
-    uint16_t knob, left, right, field, label;
-    const char* property;
-};
-
+// What each kind's sub-pages hold beside their knob rows (editor/control_registry.h):
+// the sub-page radios, the view choice and the fade choices with their captions.
 struct ElementIds {
-    const char* name;                 // Kind in the callback names set{Kind}{Property}
     uint16_t radios[4];               // Position, View, Fade, Effects
     YPlace radioRow;
     Source page;
     int16_t base;                     // first row of the sub-pages
-    int16_t labelDrop;                // Position and View labels stand this much lower
-    SubRow position[3];
-    uint32_t positionFilter[3];
-    int32_t positionRange[3][3];      // minimum, maximum, initial
     uint16_t viewChoice, viewLabel;
-    SubRow view[3];
-    int32_t viewLimit;                // rotations run -limit..limit
     uint16_t fadeInChoice, fadeOutChoice;
     int16_t fadeEntries;
-    SubRow fadeIn, fadeOut, stop;     // stop.knob 0: none
-    int32_t stopMaximum;
-    uint16_t fadeLabels[5];           // rows b .. b+4 (0: none)
+    uint16_t fadeInLabel, fadeOutLabel;   // the fade choices' captions
 };
 
 const ElementIds kElements[] = {
-    {"StopoverObject", {545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5, 2,
-     {{526, 527, 528, 471, 1526, "Rotation"}, {529, 530, 531, 472, 1529, "Distance"},
-      {532, 533, 534, 473, 1531, "Altitude"}},
-     {kInt, kDec, kDec}, {{0, 359, 0}, {0, 10000, 0}, {0, 10000, 0}},
-     548, 1540,
-     {{536, 537, 538, 474, 1534, "RotationX"}, {539, 540, 541, 475, 1536, "RotationY"},
-      {542, 543, 544, 476, 1538, "RotationZ"}}, 180,
-     800, 804, 11, {801, 802, 803, 811, 1801, "FadeInTime"}, {805, 806, 807, 812, 1804, "FadeOutTime"},
-     {808, 809, 810, 813, 1806, "StopTime"}, 15000, {1800, 1801, 1803, 1804, 1806}},
-    {"HeadObject", {639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 0,
-     {{620, 621, 622, 654, 1614, "Rotation"}, {623, 624, 625, 655, 1616, "Distance"},
-      {626, 627, 628, 656, 1618, "Altitude"}},
-     {kInt, kDec, kDec}, {{0, 359, 0}, {0, 10000, 10}, {0, 10000, 0}},
-     643, 1627,
-     {{629, 630, 631, 600, 1620, "RotationX"}, {632, 633, 634, 601, 1622, "RotationY"},
-      {635, 636, 637, 602, 1624, "RotationZ"}}, 1800,
-     850, 854, 4, {851, 852, 853, 603, 1851, "FadeInTime"}, {855, 856, 857, 604, 1854, "FadeOutTime"},
-     {0, 0, 0, 0, 0, nullptr}, 0, {1850, 1851, 1853, 1854, 0}},
-    {"StopoverText", {583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 0,
-     {{565, 566, 567, 3347, 1562, "Rotation"}, {568, 569, 570, 3348, 1563, "Distance"},
-      {571, 572, 573, 3349, 1564, "Altitude"}},
-     {kInt, kDec, kDec}, {{0, 359, 0}, {0, 10000, 0}, {0, 10000, 0}},
-     586, 1574,
-     {{574, 575, 576, 3350, 1565, "RotationX"}, {577, 578, 579, 3351, 1566, "RotationY"},
-      {580, 581, 582, 3352, 1567, "RotationZ"}}, 180,
-     554, 558, 11, {555, 556, 557, 3353, 1555, "FadeInTime"}, {559, 560, 561, 3354, 1560, "FadeOutTime"},
-     {562, 563, 564, 3355, 1557, "StopTime"}, 15000, {1554, 1555, 1559, 1560, 1557}},
-    {"FreeObject", {929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 2,
-     {{907, 908, 909, 3051, 1906, "Longitude"}, {910, 911, 912, 3052, 1908, "Latitude"},
-      {913, 914, 915, 3053, 1910, "Altitude"}},
-     {kCoord, kCoord, kCoord}, {{-10800, 10800, 0}, {-5400, 5400, 0}, {0, 10000, 0}},
-     945, 1945,
-     {{916, 917, 918, 3054, 1913, "RotationX"}, {919, 920, 921, 3055, 1915, "RotationY"},
-      {922, 923, 924, 3056, 1917, "RotationZ"}}, 180,
-     932, 936, 11, {933, 934, 935, 3057, 1922, "FadeInTime"}, {937, 938, 939, 3058, 1924, "FadeOutTime"},
-     {940, 941, 942, 3059, 1925, "StopTime"}, 300, {1921, 1922, 1923, 1924, 1925}},
-    {"FreeText", {980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 0,
-     {{961, 962, 963, 3069, 1961, "Longitude"}, {964, 965, 966, 3070, 1963, "Latitude"},
-      {967, 968, 969, 3071, 1965, "Altitude"}},
-     {kCoord, kCoord, kCoord}, {{-10800, 10800, 0}, {-5400, 5400, 0}, {0, 10000, 0}},
-     947, 1947,
-     {{983, 984, 985, 3072, 1974, "RotationX"}, {986, 987, 988, 3073, 1976, "RotationY"},
-      {989, 990, 991, 3074, 1978, "RotationZ"}}, 180,
-     948, 949, 11, {971, 972, 973, 3075, 1968, "FadeInTime"}, {974, 975, 976, 3076, 1969, "FadeOutTime"},
-     {977, 978, 979, 3077, 1970, "StopTime"}, 300, {1948, 1968, 1949, 1969, 1970}},
+    {{545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5, 548, 1540, 800, 804, 11, 1800, 1803},
+    {{639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 643, 1627, 850, 854, 4, 1850, 1853},
+    {{583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 586, 1574, 554, 558, 11, 1554, 1559},
+    {{929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 945, 1945, 932, 936, 11, 1921, 1923},
+    {{980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 947, 1947, 948, 949, 11, 1948, 1949},
 };
 static_assert(sizeof kElements / sizeof kElements[0] == size_t(ElementKind::Count), "one row per element kind");
 
 // ---- 3. The sub-page pattern --------------------------------------------------------------------
 
-Row subRow(const ElementIds& e, const SubRow& s, YPlace y, uint32_t filter, int32_t minimum, int32_t maximum,
-           int32_t value) {
-    return setting(s.knob, s.left, s.right, s.field, filter, s.label, y, keepName("set", e.name, s.property),
-                   minimum, maximum, value);
-}
-
-void appendRadios(std::vector<Row>& plan, const ElementIds& e) {
+void appendRadios(std::vector<Row>& plan, ElementKind kind) {
     static const int16_t kX[4] = {20, 99, 178, 257};
+    const ElementIds& e = kElements[int(kind)];
     for (int i = 0; i < 4; ++i)
         plan.push_back(radio(e.radios[i], Shape::Radio, xs(kX[i]), e.radioRow, 79, 24, i, 4, e.page));
 }
 
-void appendPosition(std::vector<Row>& plan, const ElementIds& e, bool labels) {
-    for (int i = 0; i < 3; ++i) {
-        const SubRow& s = e.position[i];
+// One of the kind's knob rows (editor/control_registry.h) on its row below the sub-pages' first row `b`.
+Row pageSetting(const PageRowDef& d, int b) {
+    return setting(d.knob, d.minus, d.plus, d.field, pageRowFilter(d), d.label, r(b + pageRowShape(d.row).row),
+                   pageRowSetterName(d), d.minimum, d.maximum, d.initial);
+}
+
+// The kind's knob rows of the Position or View sub-page, or their captions.
+void appendPageRows(std::vector<Row>& plan, ElementKind kind, SubPage page, bool labels) {
+    const int b = kElements[int(kind)].base;
+    for (const PageRowDef& d : kPageRows) {
+        if (d.kind != kind || pageRowShape(d.row).page != page) continue;
         if (labels)
-            plan.push_back(label(s.label, r(e.base + i, e.labelDrop)));
+            plan.push_back(label(d.label, r(b + pageRowShape(d.row).row, pageKind(kind).labelDrop)));
         else
-            plan.push_back(subRow(e, s, r(e.base + i), e.positionFilter[i], e.positionRange[i][0],
-                                  e.positionRange[i][1], e.positionRange[i][2]));
+            plan.push_back(pageSetting(d, b));
     }
 }
 
-void appendView(std::vector<Row>& plan, const ElementIds& e, bool labels) {
+void appendPosition(std::vector<Row>& plan, ElementKind kind, bool labels) {
+    appendPageRows(plan, kind, SubPage::Position, labels);
+}
+
+void appendView(std::vector<Row>& plan, ElementKind kind, bool labels) {
+    const ElementIds& e = kElements[int(kind)];
     if (labels)
-        plan.push_back(label(e.viewLabel, r(e.base, e.labelDrop)));
+        plan.push_back(label(e.viewLabel, r(e.base, pageKind(kind).labelDrop)));
     else
         plan.push_back(choice(e.viewChoice, r(e.base), 4));
-    for (int i = 0; i < 3; ++i) {
-        const SubRow& s = e.view[i];
-        if (labels)
-            plan.push_back(label(s.label, r(e.base + 1 + i, e.labelDrop)));
-        else
-            plan.push_back(subRow(e, s, r(e.base + 1 + i), kInt, -e.viewLimit, e.viewLimit, 0));
-    }
+    appendPageRows(plan, kind, SubPage::View, labels);
 }
 
 // Fade-in choice and time, fade-out choice and time, stop time; then the labels.
-void appendFade(std::vector<Row>& plan, const ElementIds& e) {
+void appendFade(std::vector<Row>& plan, ElementKind kind) {
+    const ElementIds& e = kElements[int(kind)];
     const int b = e.base;
+    const PageRowDef* fadeIn = findPageRow(kind, PageRow::FadeInTime);
+    const PageRowDef* fadeOut = findPageRow(kind, PageRow::FadeOutTime);
+    const PageRowDef* stop = findPageRow(kind, PageRow::StopTime);
     plan.push_back(choice(e.fadeInChoice, r(b), e.fadeEntries));
-    plan.push_back(subRow(e, e.fadeIn, r(b + 1), kTime, 0, 300, 30));
+    plan.push_back(pageSetting(*fadeIn, b));
     plan.push_back(choice(e.fadeOutChoice, r(b + 2), e.fadeEntries));
-    plan.push_back(subRow(e, e.fadeOut, r(b + 3), kTime, 0, 300, 30));
-    if (e.stop.knob) plan.push_back(subRow(e, e.stop, r(b + 4), kTime, 0, e.stopMaximum, 50));
+    plan.push_back(pageSetting(*fadeOut, b));
+    if (stop) plan.push_back(pageSetting(*stop, b));
+    const uint16_t labels[5] = {e.fadeInLabel, fadeIn->label, e.fadeOutLabel, fadeOut->label, stop ? stop->label : uint16_t(0)};
     for (int i = 0; i < 5; ++i)
-        if (e.fadeLabels[i]) plan.push_back(label(e.fadeLabels[i], r(b + i)));
+        if (labels[i]) plan.push_back(label(labels[i], r(b + i)));
 }
 
 // Labels: offset in T and row (b + row).
@@ -300,8 +253,8 @@ void appendEffects(std::vector<Row>& plan, ElementKind kind) {
             if (int(c.before) == m) plan.push_back(choice(uint16_t(block + c.offset), r(b + c.row), 2));
         const MotionParameter& p = motionParameter(Motion(m));
         const MotionIds ids = motionIds(kind, Motion(m));
-        const SubRow s{ids.knob, ids.minus, ids.plus, ids.field, ids.label, p.property};
-        plan.push_back(subRow(e, s, r(b + p.row), p.hundredths ? kDec : kInt, p.minimum, p.maximum, 0));
+        plan.push_back(setting(ids.knob, ids.minus, ids.plus, ids.field, p.hundredths ? kDec : kInt, ids.label,
+                               r(b + p.row), motionSetterRow(kind, Motion(m)).name, p.minimum, p.maximum, 0));
     }
     const uint16_t labels = uint16_t(block + kEffectLabelDistance);
     for (const auto& l : kEffectLabels) plan.push_back(label(uint16_t(labels + l[0]), r(b + l[1])));
@@ -314,8 +267,6 @@ void appendRows(std::vector<Row>& plan, const Row (&rows)[N]) {
     plan.insert(plan.end(), rows, rows + N);
 }
 
-const ElementIds& ids(ElementKind kind) { return kElements[int(kind)]; }
-
 }  // namespace
 
 void appendElementPart(std::vector<Row>& plan, ElementPart part) {
@@ -323,7 +274,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::StopoverObject:
     case ElementPart::HeadObject: {
         const bool stopover = part == ElementPart::StopoverObject;
-        const ElementIds& e = ids(stopover ? ElementKind::StopoverObject : ElementKind::HeadObject);
+        const ElementKind e = stopover ? ElementKind::StopoverObject : ElementKind::HeadObject;
         if (stopover) appendRows(plan, kStopoverObjectOwn); else appendRows(plan, kHeadObjectOwn);
         appendRadios(plan, e);
         appendPosition(plan, e, false);
@@ -332,11 +283,11 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
         appendPosition(plan, e, true);
         appendView(plan, e, true);
         appendFade(plan, e);
-        appendEffects(plan, stopover ? ElementKind::StopoverObject : ElementKind::HeadObject);
+        appendEffects(plan, e);
         break;
     }
     case ElementPart::StopoverText: {
-        const ElementIds& e = ids(ElementKind::StopoverText);
+        const ElementKind e = ElementKind::StopoverText;
         appendRows(plan, kStopoverTextOwn);
         appendTextBlock(plan, 4300, 551, 0, "setStopoverTextFontSize");
         appendRadios(plan, e);
@@ -350,7 +301,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     }
     case ElementPart::TextSettings: appendRows(plan, kTextSettings); break;
     case ElementPart::FreeObject: {
-        const ElementIds& e = ids(ElementKind::FreeObject);
+        const ElementKind e = ElementKind::FreeObject;
         appendRows(plan, kFreeObjectOwn);
         appendRadios(plan, e);
         appendPosition(plan, e, false);
@@ -362,11 +313,11 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     }
     case ElementPart::Catalogue: appendRows(plan, kCatalogue); break;
     case ElementPart::FreeObjectFadeEffects:
-        appendFade(plan, ids(ElementKind::FreeObject));
+        appendFade(plan, ElementKind::FreeObject);
         appendEffects(plan, ElementKind::FreeObject);
         break;
     case ElementPart::FreeTexts: {
-        const ElementIds& e = ids(ElementKind::FreeText);
+        const ElementKind e = ElementKind::FreeText;
         appendRows(plan, kFreeTextOwn);
         appendTextBlock(plan, 4100, 958, 3, "setFreeTextFontSize");
         appendRows(plan, kFreeTextButtons);

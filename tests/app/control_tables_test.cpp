@@ -258,6 +258,78 @@ TEST(ControlTables, CameraKeyEditorRows) {
     }
 }
 
+// The element pages' Position, View and Fade knob rows, typed from their
+// documentation: the documented knob row, the undo code and the y the side panel
+// places the row at (0: the free object's rows stay where they are created); each
+// as created, as its setter reads it and as its buttons step it.
+TEST(ControlTables, ElementPageRowsOfEveryKind) {
+    struct Expected {
+        DocumentedKnob row;
+        int16_t undo;
+        int16_t y;
+    };
+    const Expected kRows[] = {
+        {{526, 527, 528, 471, 1526, 0, 359, 0, "setStopoverObjectRotation"}, 73, 365},
+        {{529, 530, 531, 472, 1529, 0, 10000, 0, "setStopoverObjectDistance"}, 74, 393},
+        {{532, 533, 534, 473, 1531, 0, 10000, 0, "setStopoverObjectAltitude"}, 75, 421},
+        {{536, 537, 538, 474, 1534, -180, 180, 0, "setStopoverObjectRotationX"}, 76, 393},
+        {{539, 540, 541, 475, 1536, -180, 180, 0, "setStopoverObjectRotationY"}, 77, 421},
+        {{542, 543, 544, 476, 1538, -180, 180, 0, "setStopoverObjectRotationZ"}, 78, 449},
+        {{801, 802, 803, 811, 1801, 0, 300, 30, "setStopoverObjectFadeInTime"}, 82, 393},
+        {{805, 806, 807, 812, 1804, 0, 300, 30, "setStopoverObjectFadeOutTime"}, 83, 449},
+        {{808, 809, 810, 813, 1806, 0, 15000, 50, "setStopoverObjectStopTime"}, 84, 477},
+        {{620, 621, 622, 654, 1614, 0, 359, 0, "setHeadObjectRotation"}, 126, 421},
+        {{623, 624, 625, 655, 1616, 0, 10000, 10, "setHeadObjectDistance"}, 127, 449},
+        {{626, 627, 628, 656, 1618, 0, 10000, 0, "setHeadObjectAltitude"}, 128, 477},
+        {{629, 630, 631, 600, 1620, -1800, 1800, 0, "setHeadObjectRotationX"}, 129, 449},
+        {{632, 633, 634, 601, 1622, -1800, 1800, 0, "setHeadObjectRotationY"}, 130, 477},
+        {{635, 636, 637, 602, 1624, -1800, 1800, 0, "setHeadObjectRotationZ"}, 131, 505},
+        {{851, 852, 853, 603, 1851, 0, 300, 30, "setHeadObjectFadeInTime"}, 134, 449},
+        {{855, 856, 857, 604, 1854, 0, 300, 30, "setHeadObjectFadeOutTime"}, 136, 505},
+        {{565, 566, 567, 3347, 1562, 0, 359, 0, "setStopoverTextRotation"}, 196, 337},
+        {{568, 569, 570, 3348, 1563, 0, 10000, 0, "setStopoverTextDistance"}, 197, 365},
+        {{571, 572, 573, 3349, 1564, 0, 10000, 0, "setStopoverTextAltitude"}, 198, 393},
+        {{574, 575, 576, 3350, 1565, -180, 180, 0, "setStopoverTextRotationX"}, 199, 365},
+        {{577, 578, 579, 3351, 1566, -180, 180, 0, "setStopoverTextRotationY"}, 200, 393},
+        {{580, 581, 582, 3352, 1567, -180, 180, 0, "setStopoverTextRotationZ"}, 201, 421},
+        {{555, 556, 557, 3353, 1555, 0, 300, 30, "setStopoverTextFadeInTime"}, 213, 365},
+        {{559, 560, 561, 3354, 1560, 0, 300, 30, "setStopoverTextFadeOutTime"}, 216, 421},
+        {{562, 563, 564, 3355, 1557, 0, 15000, 50, "setStopoverTextStopTime"}, 215, 449},
+        {{907, 908, 909, 3051, 1906, -10800, 10800, 0, "setFreeObjectLongitude"}, 144, 0},
+        {{910, 911, 912, 3052, 1908, -5400, 5400, 0, "setFreeObjectLatitude"}, 145, 0},
+        {{913, 914, 915, 3053, 1910, 0, 10000, 0, "setFreeObjectAltitude"}, 146, 0},
+        {{916, 917, 918, 3054, 1913, -180, 180, 0, "setFreeObjectRotationX"}, 148, 0},
+        {{919, 920, 921, 3055, 1915, -180, 180, 0, "setFreeObjectRotationY"}, 149, 0},
+        {{922, 923, 924, 3056, 1917, -180, 180, 0, "setFreeObjectRotationZ"}, 150, 0},
+        {{933, 934, 935, 3057, 1922, 0, 300, 30, "setFreeObjectFadeInTime"}, 171, 0},
+        {{937, 938, 939, 3058, 1924, 0, 300, 30, "setFreeObjectFadeOutTime"}, 172, 0},
+        {{940, 941, 942, 3059, 1925, 0, 300, 50, "setFreeObjectStopTime"}, 173, 0},
+        {{961, 962, 963, 3069, 1961, -10800, 10800, 0, "setFreeTextLongitude"}, 223, 477},
+        {{964, 965, 966, 3070, 1963, -5400, 5400, 0, "setFreeTextLatitude"}, 224, 505},
+        {{967, 968, 969, 3071, 1965, 0, 10000, 0, "setFreeTextAltitude"}, 225, 533},
+        {{983, 984, 985, 3072, 1974, -180, 180, 0, "setFreeTextRotationX"}, 227, 505},
+        {{986, 987, 988, 3073, 1976, -180, 180, 0, "setFreeTextRotationY"}, 228, 533},
+        {{989, 990, 991, 3074, 1978, -180, 180, 0, "setFreeTextRotationZ"}, 229, 561},
+        {{971, 972, 973, 3075, 1968, 0, 300, 30, "setFreeTextFadeInTime"}, 253, 505},
+        {{974, 975, 976, 3076, 1969, 0, 300, 30, "setFreeTextFadeOutTime"}, 254, 561},
+        {{977, 978, 979, 3077, 1970, 0, 300, 50, "setFreeTextStopTime"}, 255, 589},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kPageRowDefCount));
+    std::map<uint32_t, int16_t> placedY;
+    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placedY[kFixedKnobRows.rows[i].knob] = kFixedKnobRows.rows[i].y;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const SetterRow* s = expectDocumentedKnob(e.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->undoCode, e.undo);
+        if (e.y) {
+            EXPECT_EQ(placedY.count(e.row.knob) ? placedY.at(e.row.knob) : 0, e.y);
+        } else {
+            EXPECT_EQ(placedY.count(e.row.knob), 0u);
+        }
+    }
+}
+
 // Every created choice shows as many entries as its caption row renders (but
 // the stage choices, whose counts are set around the caption build), and
 // every created toggle has the toggle captions; a captioned choice or toggle is created as one.
