@@ -156,7 +156,8 @@ enum class PageRow : uint8_t {
     Rotation, Distance, Altitude, RotationX, RotationY, RotationZ, FadeInTime, FadeOutTime, StopTime, Count,
 };
 constexpr int kPageRowCount = int(PageRow::Count);
-enum class SubPage : uint8_t { Position, View, Fade };
+enum class SubPage : uint8_t { Position, View, Fade, Count };
+constexpr int kSubPageCount = int(SubPage::Count);
 
 // What every kind shares for a row: its sub-page, place and shown format.
 struct PageRowShape {
@@ -193,18 +194,20 @@ struct PageKind {
     StoredType timeType;        // the fade and stop times' field
     int8_t labelDrop;           // the Position and View captions stand this much lower
     int8_t placeRow;            // side-panel row of the sub-pages' first row; -1: left where created
+    uint16_t viewChoice;        // the View sub-page's "Face to camera" choice
+    uint16_t fadeInChoice, fadeOutChoice;
 };
 inline constexpr PageKind kPageKinds[kElementKindCount] = {
     {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverObject, false, true, true, false, 0x4,
-     StoredType::U16, 2, 10},
+     StoredType::U16, 2, 10, 548, 800, 804},
     {SetterTarget::Waypoint, SetterTarget::KeyChannel, RememberOp::Waypoint, false, true, false, true, 0,
-     StoredType::I32, 0, 12},
+     StoredType::I32, 0, 12, 643, 850, 854},
     {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverText, false, true, true, false, 0x7,
-     StoredType::U16, 0, 9},
+     StoredType::U16, 0, 9, 586, 554, 558},
     {SetterTarget::FreeObject, SetterTarget::FreeObject, RememberOp::FreeObject, true, false, true, false, 0,
-     StoredType::U16, 2, -1},
+     StoredType::U16, 2, -1, 945, 932, 936},
     {SetterTarget::FreeText, SetterTarget::FreeText, RememberOp::FreeText, true, true, true, false, 0,
-     StoredType::U16, 0, 14},
+     StoredType::U16, 0, 14, 947, 948, 949},
 };
 constexpr const PageKind& pageKind(ElementKind kind) { return kPageKinds[int(kind)]; }
 
@@ -599,42 +602,50 @@ constexpr RegistryPushButtons registryPushButtons() {
     return b;
 }
 
-// The controls one side-panel group of key editor rows shows: knobs, buttons and value fields.
-constexpr RegistryIds cameraGroupIds(CameraRowGroup group) {
+// The knobs, buttons and value fields of the rows of `table` that `keep` takes
+// (a line knob that shows its value in a label adds no field).
+constexpr bool hasValueField(const LineKnobDef& d) { return !d.valueInLabel; }
+template <typename Def>
+constexpr bool hasValueField(const Def&) { return true; }
+template <typename Def, size_t N, typename Keep>
+constexpr RegistryIds knobRowIds(const Def (&table)[N], Keep keep) {
     RegistryIds set;
-    for (const CameraRowDef& d : kCameraRows)
-        if (d.group == group) {
-            set.add(d.knob);
-            set.add(d.minus);
-            set.add(d.plus);
-            set.add(d.field);
-        }
-    return set;
-}
-
-// The controls of line knob rows: knobs, buttons and value fields (not the labels that show a value).
-constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
-    RegistryIds set;
-    for (int k = int(first); k <= int(last); ++k) {
-        const LineKnobDef& d = kLineKnobs[k];
+    for (const Def& d : table) {
+        if (!keep(d)) continue;
         set.add(d.knob);
         set.add(d.minus);
         set.add(d.plus);
-        if (!d.valueInLabel) set.add(d.field);
+        if (hasValueField(d)) set.add(d.field);
     }
     return set;
 }
 
-// The controls of one Optical FX page's knob rows: knobs, buttons and value fields.
+// The controls one side-panel group of key editor rows shows.
+constexpr RegistryIds cameraGroupIds(CameraRowGroup group) {
+    return knobRowIds(kCameraRows, [group](const CameraRowDef& d) { return d.group == group; });
+}
+// The controls of the line knob rows first..last.
+constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
+    return knobRowIds(kLineKnobs, [first, last](const LineKnobDef& d) {
+        const int k = int(&d - kLineKnobs);
+        return k >= int(first) && k <= int(last);
+    });
+}
+// The controls of one Optical FX page's knob rows.
 constexpr RegistryIds fxKnobIds(FxPage page) {
-    RegistryIds set;
-    for (const FxKnobDef& d : kFxKnobs)
-        if (d.page == page) {
-            set.add(d.knob);
-            set.add(d.minus);
-            set.add(d.plus);
-            set.add(d.field);
-        }
+    return knobRowIds(kFxKnobs, [page](const FxKnobDef& d) { return d.page == page; });
+}
+// The controls one kind's Position, View or Fade group shows: its knob rows and the sub-page's choices.
+constexpr RegistryIds pageGroupIds(ElementKind kind, SubPage page) {
+    RegistryIds set = knobRowIds(kPageRows, [kind, page](const PageRowDef& d) {
+        return d.kind == kind && pageRowShape(d.row).page == page;
+    });
+    const PageKind& k = pageKind(kind);
+    if (page == SubPage::View) set.add(k.viewChoice);
+    if (page == SubPage::Fade) {
+        set.add(k.fadeInChoice);
+        set.add(k.fadeOutChoice);
+    }
     return set;
 }
 

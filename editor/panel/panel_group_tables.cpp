@@ -41,6 +41,7 @@ constexpr RegisteredRuns runsOf(RegistryIds set) {
 
 struct RegisteredGroups {
     RegisteredRuns effects[kElementKindCount][kEffectGroupCount];
+    RegisteredRuns pages[kElementKindCount][kSubPageCount];
     RegisteredRuns camera[kCameraRowGroupCount];
     RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
     RegisteredRuns fx[int(FxPage::Count)];
@@ -58,6 +59,11 @@ constexpr RegisteredGroups registeredGroups() {
     RegisteredGroups g;
     for (int k = 0; k < kElementKindCount; ++k)
         for (int e = 0; e < kEffectGroupCount; ++e) g.effects[k][e] = runsOf(effectGroupIds(ElementKind(k), EffectGroup(e)));
+    for (int k = 0; k < kElementKindCount; ++k)
+        for (int p = 0; p < kSubPageCount; ++p) g.pages[k][p] = runsOf(pageGroupIds(ElementKind(k), SubPage(p)));
+    // The free object's View group also shows the view choice's caption.
+    g.pages[int(ElementKind::FreeObject)][int(SubPage::View)] =
+        runsOf(withIds(pageGroupIds(ElementKind::FreeObject, SubPage::View), 1945, 1945));
     for (int c = 0; c < kCameraRowGroupCount; ++c) g.camera[c] = runsOf(cameraGroupIds(CameraRowGroup(c)));
     // The line page: the choices, colours and radios, and the line size row.
     RegistryIds line = lineKnobIds(LineKnob::LineSize, LineKnob::LineSize);
@@ -90,6 +96,10 @@ constexpr PanelGroupRow effectGroupRow(const char* name, ElementKind kind, Effec
     const RegisteredRuns& r = kRegisteredGroups.effects[int(kind)][int(group)];
     return {name, r.runs, r.count};
 }
+constexpr PanelGroupRow pageGroupRow(const char* name, ElementKind kind, SubPage page) {
+    const RegisteredRuns& r = kRegisteredGroups.pages[int(kind)][int(page)];
+    return {name, r.runs, r.count};
+}
 constexpr PanelGroupRow fxGroupRow(const char* name, FxPage page) {
     const RegisteredRuns& r = kRegisteredGroups.fx[int(page)];
     return {name, r.runs, r.count};
@@ -104,26 +114,11 @@ constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {
 constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
 constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
 constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
-constexpr IdRun kHeadObjectPositionGroup[] = {{620, 628}, {654, 656}};
-constexpr IdRun kHeadObjectRotationGroup[] = {{600, 602}, {629, 637}, {643, 643}};
-constexpr IdRun kHeadObjectFadeGroup[] = {{603, 603}, {604, 604}, {850, 857}};
 constexpr IdRun kStopoverObjectGroup[] = {{470, 470}, {518, 524}, {545, 547}, {549, 549}};
-constexpr IdRun kStopoverObjectPositionGroup[] = {{471, 473}, {526, 534}};
-constexpr IdRun kStopoverObjectRotationGroup[] = {{474, 476}, {536, 544}, {548, 548}};
-constexpr IdRun kStopoverObjectFadeGroup[] = {{800, 813}};
 constexpr IdRun kFreeObjectGroup[] = {{897, 906}, {925, 927}, {929, 931}, {943, 943}, {944, 944}, {3050, 3050}};
 constexpr IdRun kFreeObjectDropGroup[] = {{897, 900}, {904, 906}, {925, 927}, {929, 931}, {943, 943}, {3050, 3050}, {3700, 3707}, {3710, 3714}};
-constexpr IdRun kFreeObjectPositionGroup[] = {{907, 915}, {3051, 3053}};
-constexpr IdRun kFreeObjectRotationGroup[] = {{916, 924}, {945, 945}, {1945, 1945}, {3054, 3056}};
-constexpr IdRun kFreeObjectFadeGroup[] = {{932, 942}, {3057, 3059}};
 constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587, 587}, {4350, 4368}};
-constexpr IdRun kStopoverTextPositionGroup[] = {{565, 573}, {3347, 3349}};
-constexpr IdRun kStopoverTextRotationGroup[] = {{574, 582}, {586, 586}, {3350, 3352}};
-constexpr IdRun kStopoverTextFadeGroup[] = {{554, 564}, {3353, 3355}};
 constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 982}, {3099, 3099}, {4150, 4168}};
-constexpr IdRun kFreeTextPositionGroup[] = {{961, 969}, {3069, 3071}};
-constexpr IdRun kFreeTextRotationGroup[] = {{947, 947}, {983, 991}, {3072, 3074}};
-constexpr IdRun kFreeTextFadeGroup[] = {{948, 948}, {949, 949}, {971, 979}, {3075, 3077}};
 constexpr IdRun kFontFileGroup[] = {{715, 717}};
 constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
 constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
@@ -141,26 +136,26 @@ constexpr PanelGroupRow kPanelGroups[] = {
     {"showLineBodyGroup", kRegisteredGroups.lineBody.runs, kRegisteredGroups.lineBody.count},
     {"showLineProgressionGroup", kRegisteredGroups.lineProgression.runs, kRegisteredGroups.lineProgression.count},
     {"showHeadObjectGroup", kHeadObjectGroup, int32_t(std::size(kHeadObjectGroup))},
-    {"showHeadObjectPositionGroup", kHeadObjectPositionGroup, int32_t(std::size(kHeadObjectPositionGroup))},
-    {"showHeadObjectRotationGroup", kHeadObjectRotationGroup, int32_t(std::size(kHeadObjectRotationGroup))},
-    {"showHeadObjectFadeGroup", kHeadObjectFadeGroup, int32_t(std::size(kHeadObjectFadeGroup))},
+    pageGroupRow("showHeadObjectPositionGroup", ElementKind::HeadObject, SubPage::Position),
+    pageGroupRow("showHeadObjectRotationGroup", ElementKind::HeadObject, SubPage::View),
+    pageGroupRow("showHeadObjectFadeGroup", ElementKind::HeadObject, SubPage::Fade),
     {"showStopoverObjectGroup", kStopoverObjectGroup, int32_t(std::size(kStopoverObjectGroup))},
-    {"showStopoverObjectPositionGroup", kStopoverObjectPositionGroup, int32_t(std::size(kStopoverObjectPositionGroup))},
-    {"showStopoverObjectRotationGroup", kStopoverObjectRotationGroup, int32_t(std::size(kStopoverObjectRotationGroup))},
-    {"showStopoverObjectFadeGroup", kStopoverObjectFadeGroup, int32_t(std::size(kStopoverObjectFadeGroup))},
+    pageGroupRow("showStopoverObjectPositionGroup", ElementKind::StopoverObject, SubPage::Position),
+    pageGroupRow("showStopoverObjectRotationGroup", ElementKind::StopoverObject, SubPage::View),
+    pageGroupRow("showStopoverObjectFadeGroup", ElementKind::StopoverObject, SubPage::Fade),
     {"showFreeObjectGroup", kFreeObjectGroup, int32_t(std::size(kFreeObjectGroup))},
     {"showFreeObjectDropGroup", kFreeObjectDropGroup, int32_t(std::size(kFreeObjectDropGroup))},
-    {"showFreeObjectPositionGroup", kFreeObjectPositionGroup, int32_t(std::size(kFreeObjectPositionGroup))},
-    {"showFreeObjectRotationGroup", kFreeObjectRotationGroup, int32_t(std::size(kFreeObjectRotationGroup))},
-    {"showFreeObjectFadeGroup", kFreeObjectFadeGroup, int32_t(std::size(kFreeObjectFadeGroup))},
+    pageGroupRow("showFreeObjectPositionGroup", ElementKind::FreeObject, SubPage::Position),
+    pageGroupRow("showFreeObjectRotationGroup", ElementKind::FreeObject, SubPage::View),
+    pageGroupRow("showFreeObjectFadeGroup", ElementKind::FreeObject, SubPage::Fade),
     {"showStopoverTextGroup", kStopoverTextGroup, int32_t(std::size(kStopoverTextGroup))},
-    {"showStopoverTextPositionGroup", kStopoverTextPositionGroup, int32_t(std::size(kStopoverTextPositionGroup))},
-    {"showStopoverTextRotationGroup", kStopoverTextRotationGroup, int32_t(std::size(kStopoverTextRotationGroup))},
-    {"showStopoverTextFadeGroup", kStopoverTextFadeGroup, int32_t(std::size(kStopoverTextFadeGroup))},
+    pageGroupRow("showStopoverTextPositionGroup", ElementKind::StopoverText, SubPage::Position),
+    pageGroupRow("showStopoverTextRotationGroup", ElementKind::StopoverText, SubPage::View),
+    pageGroupRow("showStopoverTextFadeGroup", ElementKind::StopoverText, SubPage::Fade),
     {"showFreeTextGroup", kFreeTextGroup, int32_t(std::size(kFreeTextGroup))},
-    {"showFreeTextPositionGroup", kFreeTextPositionGroup, int32_t(std::size(kFreeTextPositionGroup))},
-    {"showFreeTextRotationGroup", kFreeTextRotationGroup, int32_t(std::size(kFreeTextRotationGroup))},
-    {"showFreeTextFadeGroup", kFreeTextFadeGroup, int32_t(std::size(kFreeTextFadeGroup))},
+    pageGroupRow("showFreeTextPositionGroup", ElementKind::FreeText, SubPage::Position),
+    pageGroupRow("showFreeTextRotationGroup", ElementKind::FreeText, SubPage::View),
+    pageGroupRow("showFreeTextFadeGroup", ElementKind::FreeText, SubPage::Fade),
     {"showFontFileGroup", kFontFileGroup, int32_t(std::size(kFontFileGroup))},
     effectGroupRow("showHeadObjectEffectGroup", ElementKind::HeadObject, EffectGroup::Effect),
     effectGroupRow("showHeadObjectRotateXGroup", ElementKind::HeadObject, EffectGroup::RotateX),
