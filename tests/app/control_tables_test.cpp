@@ -146,15 +146,17 @@ TEST(ControlTables, PlacedKnobRowsMatchCreation) {
     }
 }
 
+bool groupHolds(const PanelGroupRow& group, uint32_t id) {
+    for (int32_t i = 0; i < group.runCount; ++i)
+        if (id >= group.runs[i].first && id <= group.runs[i].last) return true;
+    return false;
+}
+
 // A side-panel group that shows a knob shows its whole row: buttons and field.
 TEST(ControlTables, GroupsShowWholeSettingRows) {
     for (int g = 0; g < kPanelGroupCount; ++g) {
         const PanelGroupRow& group = panelGroupRow(PanelGroup(g));
-        auto holds = [&group](uint32_t id) {
-            for (int32_t i = 0; i < group.runCount; ++i)
-                if (id >= group.runs[i].first && id <= group.runs[i].last) return true;
-            return false;
-        };
+        auto holds = [&group](uint32_t id) { return groupHolds(group, id); };
         for (const auto& [knob, row] : createdSettings()) {
             if (!holds(knob)) continue;
             EXPECT_TRUE(holds(row.left)) << group.name << " " << knob;
@@ -220,8 +222,11 @@ struct DocumentedKnob {
     int32_t minimum, maximum, initial;
     const char* setter;
 };
-// Checks the row as created, as its setter names it and as its buttons step it; its setter row.
+// Checks the row as created, as its setter names it, as its buttons step it and as
+// the push-button list holds them; its setter row.
 const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
+    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    EXPECT_TRUE(pushIds.count(e.minus) && pushIds.count(e.plus)) << e.setter << " buttons are not listed push buttons";
     const Row& c = createdSettings().at(e.knob);
     EXPECT_EQ(std::vector<uint32_t>({c.left, c.right, c.field, c.label}),
               std::vector<uint32_t>({e.minus, e.plus, e.field, e.label}));
@@ -236,6 +241,24 @@ const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
         return nullptr;
     }
     EXPECT_STREQ(s->name, e.setter);
+    return s;
+}
+
+// The undo code saves first the project header's field at `offset` of `bytes`.
+void expectUndoSavesHeaderField(int code, int offset, int bytes) {
+    const UndoCodeDesc* undo = findUndoCode(code);
+    ASSERT_NE(undo, nullptr) << code;
+    EXPECT_EQ(undo->fields[0].source, UndoSource::Header) << code;
+    EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}), std::vector<int>({offset, bytes}))
+        << code;
+}
+
+// A documented knob row that stores a project header field; its setter row.
+const SetterRow* expectHeaderKnob(const DocumentedKnob& e) {
+    const SetterRow* s = expectDocumentedKnob(e);
+    if (s) {
+        EXPECT_EQ(s->target, SetterTarget::Header);
+    }
     return s;
 }
 
@@ -261,7 +284,8 @@ TEST(ControlTables, CameraKeyEditorRows) {
 // The element pages' Position, View and Fade knob rows, typed from their
 // documentation: the documented knob row, the undo code and the y the side panel
 // places the row at (0: the free object's rows stay where they are created); each
-// as created, as its setter reads it and as its buttons step it.
+// as created, as its setter reads it, as its buttons step it and as the push-button
+// list holds them.
 TEST(ControlTables, ElementPageRowsOfEveryKind) {
     struct Expected {
         DocumentedKnob row;
@@ -406,12 +430,7 @@ TEST(ControlTables, RegisteredChoicesAndToggles) {
         const Row& label = created.at(e.label);
         EXPECT_EQ(label.shape, Shape::Label);
         EXPECT_EQ(label.y.row, e.row);
-        if (e.undo == 0) continue;
-        const UndoCodeDesc* undo = findUndoCode(e.undo);
-        ASSERT_NE(undo, nullptr);
-        EXPECT_EQ(undo->fields[0].source, UndoSource::Header);
-        EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}),
-                  std::vector<int>({e.offset, e.width}));
+        if (e.undo != 0) expectUndoSavesHeaderField(e.undo, e.offset, e.width);
     }
 }
 
@@ -431,7 +450,6 @@ TEST(ControlTables, RouteLineKnobRows) {
         {{2615, 2617, 2616, 2618, 3609, 1, 10000, 100, "setLineBodyHeight"}, 0, 336},
         {{2505, 2506, 2507, 0, 3505, 1, 1000, 250, "setLineArtDistance"}, 3506, 28},
     };
-    const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.row.setter);
         const SetterRow* s = expectDocumentedKnob(e.row);
@@ -439,7 +457,6 @@ TEST(ControlTables, RouteLineKnobRows) {
         EXPECT_EQ(s->undoCode, e.undo);
         EXPECT_EQ(s->labelOnly, e.valueLabel != 0);
         EXPECT_EQ(s->fieldId, int32_t(e.valueLabel ? e.valueLabel : e.row.field));
-        EXPECT_TRUE(pushIds.count(e.row.minus) && pushIds.count(e.row.plus));
     }
 }
 
@@ -487,27 +504,16 @@ TEST(ControlTables, OpticalFxKnobRows) {
         {{868, 870, 869, 873, 1869, 0, 100, 75, "setNavigationBallSize"}, 322, 3740, 2, SF::Percent, G::OrientationGuide},
     };
     EXPECT_EQ(std::size(kRows), size_t(kFxKnobCount));
-    const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.row.setter);
-        const SetterRow* s = expectDocumentedKnob(e.row);
+        const SetterRow* s = expectHeaderKnob(e.row);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->target, SetterTarget::Header);
         EXPECT_EQ(std::vector<int>({s->undoCode, s->offset, int(s->format), s->factor}),
                   std::vector<int>({e.undo, e.offset, int(e.format), e.format == SF::Tenths ? 10 : 0}));
-        EXPECT_TRUE(pushIds.count(e.row.minus) && pushIds.count(e.row.plus));
-        const UndoCodeDesc* undo = findUndoCode(e.undo);
-        ASSERT_NE(undo, nullptr);
-        EXPECT_EQ(undo->fields[0].source, UndoSource::Header);
-        EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}),
-                  std::vector<int>({e.offset, e.bytes}));
+        expectUndoSavesHeaderField(e.undo, e.offset, e.bytes);
         const PanelGroupRow& group = panelGroupRow(e.group);
-        for (uint32_t id : {e.row.knob, e.row.minus, e.row.plus, e.row.field}) {
-            bool held = false;
-            for (int32_t i = 0; i < group.runCount; ++i)
-                held = held || (id >= group.runs[i].first && id <= group.runs[i].last);
-            EXPECT_TRUE(held) << group.name << " " << id;
-        }
+        for (uint32_t id : {e.row.knob, e.row.minus, e.row.plus, e.row.field})
+            EXPECT_TRUE(groupHolds(group, id)) << group.name << " " << id;
     }
 }
 
@@ -529,14 +535,11 @@ TEST(ControlTables, EasyAssistKnobRows) {
         {{5610, 5612, 5611, 5622, 0, 0, 10000, 0, "setEasyTextHeightWithUndo"}, 41, 3056, 100, 128},
     };
     EXPECT_EQ(std::size(kRows), size_t(kEasyKnobCount));
-    const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.row.setter);
-        const SetterRow* s = expectDocumentedKnob(e.row);
+        const SetterRow* s = expectHeaderKnob(e.row);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->target, SetterTarget::Header);
         EXPECT_EQ(std::vector<int>({s->undoCode, s->offset, s->factor}), std::vector<int>({e.undo, e.offset, e.factor}));
-        EXPECT_TRUE(pushIds.count(e.row.minus) && pushIds.count(e.row.plus));
         bool placed = false;
         for (size_t i = 0; i < kEasyTimelineKnobRows.count; ++i) {
             const TimelineKnobRow& p = kEasyTimelineKnobRows.rows[i];
