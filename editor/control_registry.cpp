@@ -106,6 +106,8 @@ static_assert(switchDef(kRollMovementToggle).offset == offsetof(ProjectHeader, c
 static_assert(switchDef(kCameraFollowsChoice).offset == offsetof(ProjectHeader, cameraFollows), "follows");
 static_assert(switchDef(kCameraProfileChoice).offset == offsetof(ProjectHeader, option3690), "profile");
 static_assert(switchDef(kFlyInChoice).offset == offsetof(ProjectHeader, flyMoves2988), "fly-in");
+static_assert(switchDef(kFlyInChoice).entries == kGlobeFlyEntries && switchDef(kFlyOutChoice).entries == kGlobeFlyEntries,
+              "the fly lists are created with the globe's entries");
 static_assert(switchDef(kFlyOutTimeChoice).offset == offsetof(ProjectHeader, flyMoves2988) + 3, "fly-out time");
 static_assert(switchDef(kTimeBaseChoice).offset == offsetof(ProjectHeader, panelOptions3704) + 2, "time base");
 static_assert(switchDef(kAtmosphereObjectsToggle).offset == offsetof(ProjectHeader, sceneSwitches2984[0]), "toggle 664");

@@ -782,6 +782,8 @@ inline constexpr SwitchDef kSwitches[] = {
      kUndoProfileCoordinates},
 };
 constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
+// The fly-in and fly-out lists' entries on the globe (as created) and on the flat map.
+constexpr int16_t kGlobeFlyEntries = 24, kFlatMapFlyEntries = 19;
 
 constexpr int switchIndex(uint32_t id) {
     for (int i = 0; i < kSwitchCount; ++i)

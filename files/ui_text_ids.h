@@ -3,6 +3,7 @@
 #pragma once
 
 // Value formats
+constexpr int kTextIntFormat = 509;         // "%d"
 constexpr int kTextPercentFormat = 510;     // "%d%%"
 constexpr int kTextDegreesFormat = 511;     // "%d°"
 constexpr int kTextTwoPlacesFormat = 512;   // "%.2f%%"
@@ -11,6 +12,8 @@ constexpr int kTextClockFormat = 517;       // minute of the day: hours and minu
 constexpr int kTextStageFormat = 518;       // "Stage %d"
 constexpr int kTextNoValue = 194;           // "---"
 constexpr int kTextOffValue = 244;          // "Off"
+// The fly-in and fly-out lists' entries on the globe and on the flat map
+constexpr int kTextGlobeFlyIn = 449, kTextGlobeFlyOut = 450, kTextFlatMapFlyIn = 452, kTextFlatMapFlyOut = 453;
 // Messages, file-chooser filters, list tails
 constexpr int kTextOutOfMemory = 9;
 constexpr int kTextNoBackground = 10;

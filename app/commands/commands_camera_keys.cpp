@@ -249,7 +249,7 @@ void writeWorkingValuesToKey() {
     const uint8_t mode = projectHeader.cameraMode;
     keepFirstKeyAtZero();
     if (cameraKeyAtFrame(currentFrame) == k) {
-        recordUndo(mode == 5 ? 9 : 10);
+        recordUndo(mode == 5 ? kUndoCameraKeyPose : kUndoCameraKeyValues);
         if (mode != 5) {
             t.channels[kChViewLongitude].keys[k].value = e.longitude;
             t.channels[kChViewLatitude].keys[k].value = e.latitude;

@@ -242,7 +242,7 @@ void elementKind(uint32_t id, int32_t) {
     if (!w) return;
     const bool stopover = id == 520;
     const int32_t v = pickedValue(id);
-    recordUndo(stopover ? 68 : 117);
+    recordUndo(stopover ? kUndoStopoverObjectKind : kUndoHeadObjectKind);
     const int32_t index = currentRoute() * kMaxTrackPoints + currentWaypoint();
     KST::Object*& node = stopover ? stopoverObjectNodes[index] : headObjectNodes[index];
     const int32_t old = stopover ? w->stopoverObjectKind : w->headObjectKind;

@@ -191,7 +191,7 @@ void compassRose(uint32_t id, int32_t) {
 void orientationGuide(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     int16_t& stored = id == 860 ? projectHeader.navigationBallKind : projectHeader.navigationBallStyle;
-    recordUndo(id == 860 ? 302 : 319);
+    recordUndo(id == 860 ? kUndoNavigationBallEarth : kUndoNavigationBallMark);
     if (v == stored) return;
     callService(panelCommandServices.removeNavigationBall);
     stored = int16_t(v);

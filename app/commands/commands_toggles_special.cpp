@@ -171,7 +171,7 @@ void stopoverText(uint32_t id) {
     WaypointRecord* w = currentWaypointOrNull();
     if (!w) return;
     const bool easy = id == 5300;
-    recordUndo(easy ? 43 : 204);
+    recordUndo(easy ? kUndoEasyWaypointText : kUndoStopoverTextOn);
     const int32_t s = toggleState(id);
     w->hasText = int16_t(s);
     KST::Object** node = &textNodes[pointIndex()];

@@ -20,6 +20,7 @@
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "project/globe_view.h"
@@ -36,12 +37,6 @@ namespace {
 // ---- 1. Tables and small helpers ------------------------------------------------------------------
 
 constexpr uint32_t kCameraPageButtons[] = {442, 443};
-constexpr int32_t kNoValueText = 194;   // "---"
-constexpr int32_t kOffText = 244;       // "Off"
-constexpr int32_t kPercentText = 510, kHundredthsText = 512, kTenthsText = 516, kClockText = 517;
-// The fly lists: entries and UI texts on the globe and on the flat map.
-constexpr int32_t kGlobeFlyEntries = 24, kFlatMapFlyEntries = 19;
-constexpr int32_t kGlobeFlyIn = 449, kGlobeFlyOut = 450, kFlatMapFlyIn = 452, kFlatMapFlyOut = 453;
 
 enum CameraMode : int32_t { kAutomatic = 0, kManual, kStatic, kSimple, kDrones, kExtended };
 
@@ -106,9 +101,9 @@ void setFieldShowing(uint32_t id, const char16_t* shown, const char16_t* kept) {
 
 void setPercentOrOff(uint32_t id, int32_t percent) {
     if (percent == 0)
-        setFieldShowing(id, uiText(kOffText), u"0%");
+        setFieldShowing(id, uiText(kTextOffValue), u"0%");
     else
-        setFieldInt(id, kPercentText, percent);
+        setFieldInt(id, kTextPercentFormat, percent);
 }
 
 // A printf format (UTF-16) with its numbers into a value field.
@@ -121,7 +116,7 @@ void setFieldPrintf(uint32_t id, const char16_t* format, A... args) {
     setFieldText(id, text);
 }
 
-void setNoValue(uint32_t id) { setFieldText(id, uiText(kNoValueText)); }
+void setNoValue(uint32_t id) { setFieldText(id, uiText(kTextNoValue)); }
 
 void setFrameTimeField(uint32_t id, int32_t frames) {
     char16_t text[kSetterTextUnits] = {};
@@ -137,8 +132,8 @@ void rebuildFlyLists() {
     const ProjectHeader& h = projectHeader;
     const bool flat = h.flatMapMode == 1;
     const int32_t count = flat ? kFlatMapFlyEntries : kGlobeFlyEntries;
-    rebuildChoice(kFlyInChoice, uiText(flat ? kFlatMapFlyIn : kGlobeFlyIn), count);
-    rebuildChoice(kFlyOutChoice, uiText(flat ? kFlatMapFlyOut : kGlobeFlyOut), count);
+    rebuildChoice(kFlyInChoice, uiText(flat ? kTextFlatMapFlyIn : kTextGlobeFlyIn), count);
+    rebuildChoice(kFlyOutChoice, uiText(flat ? kTextFlatMapFlyOut : kTextGlobeFlyOut), count);
     setPanelChoice(kFlyInChoice, flyInEffect(h));
     setPanelChoice(kFlyOutChoice, flyOutEffect(h));
 }
@@ -188,7 +183,7 @@ void paintAutomatic() {
     paintGround(kCameraProfileChoice);
     setPanelChoice(kCameraProfileChoice, cameraProfile(h));
     setKnob(753, h.cameraZoomCorrection);
-    setFieldDouble(756, kTenthsText, h.cameraZoomCorrection / 10.0);
+    setFieldDouble(756, kTextOnePlaceFormat, h.cameraZoomCorrection / 10.0);
     drawSwitchCaptions({kCameraProfileChoice});
     drawCaption(1753, 427);
 }
@@ -291,8 +286,8 @@ void paintPositionRows(int32_t mode) {
             v.latitude = clampTo(v.latitude, h.flatMapExtent[1], h.flatMapExtent[3]);
             const double pose[6] = {v.latitude, v.longitude, v.range, v.azimuth, v.pitch, v.horizon};
             if (globeViewServices().setCameraViewpoint) globeViewServices().setCameraViewpoint(pose, 1);
-            setFieldDouble(lon.field, kHundredthsText, v.longitude * 100.0 / h.flatMapExtent[2]);
-            setFieldDouble(lat.field, kHundredthsText, v.latitude * 100.0 / h.flatMapExtent[3]);
+            setFieldDouble(lon.field, kTextTwoPlacesFormat, v.longitude * 100.0 / h.flatMapExtent[2]);
+            setFieldDouble(lat.field, kTextTwoPlacesFormat, v.latitude * 100.0 / h.flatMapExtent[3]);
         } else {
             setNoValue(lon.field);
             setNoValue(lat.field);
@@ -311,7 +306,7 @@ void paintPositionRows(int32_t mode) {
     }
     // Below 500 m the range counts as 500 m (knob 4645, 100 %).
     setKnob(zoom.knob, zoomKnobOfRange(v.range));
-    setFieldDouble(zoom.field, kHundredthsText, zoomPercentOfRange(v.range));
+    setFieldDouble(zoom.field, kTextTwoPlacesFormat, zoomPercentOfRange(v.range));
 }
 
 // The View rows: azimuth, pitch and horizon in tenths of a degree on the knobs,
@@ -324,7 +319,7 @@ void paintViewRows() {
     forEachCameraRow(CameraRowGroup::View,
                      [](const CameraRowDef& d) { setKnob(d.knob, int32_t(cameraEditDouble(d) * 10.0)); });
     forEachCameraRow(CameraRowGroup::View,
-                     [](const CameraRowDef& d) { setFieldDouble(d.field, kTenthsText, cameraEditDouble(d)); });
+                     [](const CameraRowDef& d) { setFieldDouble(d.field, kTextOnePlaceFormat, cameraEditDouble(d)); });
 }
 
 // Step 3: the Position (0) or View (1) rows of the next camera key.
@@ -376,7 +371,7 @@ void paintSun(int32_t mode) {
     forEachCameraRow(CameraRowGroup::Sun, [&](const CameraRowDef& d) {
         for (uint32_t id : {d.knob, d.minus, d.plus, d.field}) setDisabled(id, disabled);
     });
-    setFieldPrintf(time.field, uiText(kClockText), minute / 60, minute % 60);
+    setFieldPrintf(time.field, uiText(kTextClockFormat), minute / 60, minute % 60);
     setFieldText(date.field, formatDayMonth(day));
     setFieldPrintf(yearRow.field, u"%d", year);
 }

@@ -16,6 +16,7 @@
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "project/header_fields.h"
@@ -161,9 +162,9 @@ void paintFlyPage() {
     const ProjectHeader& h = projectHeader;
     selectRadio(5451);
     const bool flat = h.flatMapMode == 1;
-    const int32_t count = flat ? 19 : 24;
-    rebuildChoice(kFlyInChoice, uiText(flat ? 452 : 449), count);
-    rebuildChoice(kFlyOutChoice, uiText(flat ? 453 : 450), count);
+    const int32_t count = flat ? kFlatMapFlyEntries : kGlobeFlyEntries;
+    rebuildChoice(kFlyInChoice, uiText(flat ? kTextFlatMapFlyIn : kTextGlobeFlyIn), count);
+    rebuildChoice(kFlyOutChoice, uiText(flat ? kTextFlatMapFlyOut : kTextGlobeFlyOut), count);
     setPanelChoice(kFlyInChoice, flyInEffect(h));
     setPanelChoice(kFlyOutChoice, flyOutEffect(h));
     showGlobalPage(0);

@@ -1,6 +1,7 @@
 // object_effects.cpp: the Effects family of the side panel: the owners'
 // instances, the six effects' rows and their painter.
 #include "editor/panel/object_effects.h"
+#include "files/ui_text_ids.h"
 
 #include "editor/control_registry.h"
 #include "editor/preview.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int32_t kSelectEffectText = 963;
-constexpr int32_t kPercentText = 510, kHundredthsText = 512;   // "%d%%", "%.2f%%"
 
 // An owner's family: its element kind's Effects block, label block and value
 // fields from the control registry.
@@ -141,8 +141,8 @@ void paintEffectsGroup(EffectsOwner owner, int32_t shown, const EffectValues& va
         const int16_t v = valueAt(values, row.value);
         setKnob(B + row.knob, v);
         if (row.hundredths)
-            setFieldDouble(f.valueFields[row.field], kHundredthsText, v / 100.0);
+            setFieldDouble(f.valueFields[row.field], kTextTwoPlacesFormat, v / 100.0);
         else
-            setFieldInt(f.valueFields[row.field], kPercentText, v);
+            setFieldInt(f.valueFields[row.field], kTextPercentFormat, v);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "editor/preview.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {929, 930, 931, 898};
-constexpr int32_t kPercentText = 510, kIntText = 509, kHundredthsText = 512, kNoValueText = 194;
 constexpr int32_t kListNameUnits = 20;      // a name in the list
 constexpr int32_t kNameFieldCapacity = 31;  // the name field: 30 characters and the terminator
 
@@ -56,13 +56,13 @@ constexpr int32_t kHorizontalText = 312, kVerticalText = 313;
 void paintFlatMapAxis(double& stored, double minimum, double maximum, uint32_t knob, uint32_t field) {
     if (!(maximum > minimum) || maximum == 0.0) {
         setKnob(knob, truncatedValue(3600.0 * stored));
-        setFieldText(field, uiText(kNoValueText));
+        setFieldText(field, uiText(kTextNoValue));
         return;
     }
     if (stored < minimum) stored = minimum;
     if (stored > maximum) stored = maximum;
     setKnob(knob, truncatedValue(3600.0 * stored));
-    setFieldDouble(field, kHundredthsText, 100.0 * stored / maximum);
+    setFieldDouble(field, kTextTwoPlacesFormat, 100.0 * stored / maximum);
 }
 
 void setKnobRange(uint32_t knob, int32_t minimum, int32_t maximum) {
@@ -108,9 +108,9 @@ void paintFreePositionGroup(ObjectOwner owner, double* p, bool isStatic) {
             setDisabled(f.fields[r], 1);
             setKnob(k[r][0], 0);
         }
-        setFieldInt(f.fields[0], kIntText, 0);
-        setFieldInt(f.fields[1], kIntText, 0);
-        setFieldDouble(f.fields[2], kHundredthsText, 0.0);
+        setFieldInt(f.fields[0], kTextIntFormat, 0);
+        setFieldInt(f.fields[1], kTextIntFormat, 0);
+        setFieldDouble(f.fields[2], kTextTwoPlacesFormat, 0.0);
         return;
     }
     const bool flatMap = h.flatMapMode == 1;
@@ -139,8 +139,8 @@ void paintFreePositionGroup(ObjectOwner owner, double* p, bool isStatic) {
         setKnobRange(k[1][0], 0, 10000);
         setKnob(k[0][0], truncatedValue(100.0 * p[0]));
         setKnob(k[1][0], truncatedValue(100.0 * p[1]));
-        setFieldDouble(f.fields[0], kHundredthsText, p[0]);
-        setFieldDouble(f.fields[1], kHundredthsText, p[1]);
+        setFieldDouble(f.fields[0], kTextTwoPlacesFormat, p[0]);
+        setFieldDouble(f.fields[1], kTextTwoPlacesFormat, p[1]);
         return;
     }
     setKnobRange(k[0][0], -10800, 10800);
@@ -161,7 +161,7 @@ void paintFreePositionGroup(ObjectOwner owner, double* p, bool isStatic) {
         setFieldText(f.fields[1], text);
     }
     setKnob(k[2][0], truncatedValue(p[2]));
-    setFieldDouble(f.fields[2], kHundredthsText, p[2] / 100.0);
+    setFieldDouble(f.fields[2], kTextTwoPlacesFormat, p[2] / 100.0);
 }
 
 FadeValues freeElementFade(bool selected, int32_t inEffect, int32_t inTime, int32_t outEffect, int32_t outTime,
@@ -235,7 +235,7 @@ void fillListChoice(uint32_t id, int32_t entries, int32_t selected) {
         table = sortListText(entries, 0);
     } else {
         beginListText();
-        appendListEntry(uiText(kNoValueText), kListNameUnits);
+        appendListEntry(uiText(kTextNoValue), kListNameUnits);
         entries = 1;
         selected = 0;
     }
@@ -306,7 +306,7 @@ void paintFreeObjectHead(FreeObjectRecord* o) {
         setTextFieldBuffer(window(), editorControlList, 943, buffer, kNameFieldCapacity);
     }
     setKnob(904, o ? o->size : 0);
-    setFieldInt(3050, kPercentText, o ? o->size : 0);
+    setFieldInt(3050, kTextPercentFormat, o ? o->size : 0);
 }
 
 ObjectPreview freeObjectPreview(FreeObjectRecord* o) {

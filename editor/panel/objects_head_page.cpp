@@ -2,6 +2,7 @@
 // current route from the current stopover point on, its motion, size,
 // placement (key channels 8-14 at the point), view, fades and effects.
 #include "editor/panel/objects_tab.h"
+#include "files/ui_text_ids.h"
 
 #include "editor/preview.h"
 #include "gui/gui.h"
@@ -15,7 +16,6 @@ constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
 constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
 constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1612, 304}, {1631, 1016}, {1632, 1020}, {1630, 1010}, {1628, 293}};
 constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
-constexpr int32_t kPercentText = 510;   // "%d%%"
 
 double channelValue(int32_t route, int32_t channel, int32_t index) {
     const KeyChannel& c = trackSlots[route].channels[channel];
@@ -93,8 +93,8 @@ void drawHeadObjectPage() {
     setToggle(644, headObjectSizeStatic(w));
     setKnob(649, headObjectFlightAltitude(w));
     setKnob(617, size);
-    setFieldInt(652, kPercentText, headObjectMotionMode(w) == 1 ? headObjectFlightAltitude(w) : 0);
-    setFieldInt(653, kPercentText, size);
+    setFieldInt(652, kTextPercentFormat, headObjectMotionMode(w) == 1 ? headObjectFlightAltitude(w) : 0);
+    setFieldInt(653, kTextPercentFormat, size);
 
     drawObjectPreviewBox(143, headObjectInForce(route, index));
 

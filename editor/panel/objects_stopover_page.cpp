@@ -2,6 +2,7 @@
 // the current stopover point, its size, placement around the point, view,
 // fades with the time it stays, and effects.
 #include "editor/panel/objects_tab.h"
+#include "files/ui_text_ids.h"
 
 #include "editor/preview.h"
 #include "gui/gui.h"
@@ -15,7 +16,6 @@ constexpr uint32_t kSubPageRadios[4] = {545, 546, 547, 519};
 constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
 constexpr uint32_t kCaptions[][2] = {{1520, 185}, {1522, 190}, {1521, 1010}, {1541, 293}};
 constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
-constexpr int32_t kPercentText = 510;   // "%d%%"
 
 void paintFade(const WaypointRecord& w, bool shown) {
     FadeValues v{};
@@ -66,7 +66,7 @@ void drawStopoverObjectPage() {
     setToggle(518, stopoverObjectAnimation(w));
     setToggle(549, stopoverObjectSizeStatic(w));
     setKnob(522, w.stopoverObjectSize);
-    setFieldInt(470, kPercentText, w.stopoverObjectSize);
+    setFieldInt(470, kTextPercentFormat, w.stopoverObjectSize);
 
     switch (stopoverObjectPage(projectHeader)) {
     case 0: paintPlacementGroup(ObjectOwner::StopoverObject, stopoverObjectPlacement(w), D); break;

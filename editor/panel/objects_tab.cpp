@@ -2,6 +2,7 @@
 // pieces its pages share: the current waypoint test, the object preview, the
 // sub-page radios and the View and Fade families.
 #include "editor/panel/objects_tab.h"
+#include "files/ui_text_ids.h"
 
 #include "editor/preview.h"
 #include "gui/control.h"
@@ -22,7 +23,6 @@ constexpr uint32_t kObjectsPageButtons[] = {422, 423, 424, 425};
 // ---- Position family -----------------------------------------------------------------------------
 
 constexpr int32_t kPlacementCaptionTexts[3] = {326, 325, 314};   // "Rotation", "Distance", "Altitude"
-constexpr int32_t kHundredthsText = 512;                           // "%.2f%%"
 
 constexpr PlacementFamilyRow kPlacementFamilies[] = {
     {"stopover object", PanelGroup::StopoverObjectPosition, {1526, 1529, 1531},
@@ -36,7 +36,6 @@ constexpr PlacementFamilyRow kPlacementFamilies[] = {
 // ---- View family ---------------------------------------------------------------------------------
 
 constexpr int32_t kViewCaptionTexts[4] = {218, 327, 328, 329};   // "Face to camera", "Rotation X/Y/Z"
-constexpr int32_t kDegreesText = 511;                              // "%d°"
 
 constexpr ViewFamilyRow kViewFamilies[] = {
     {"stopover object", PanelGroup::StopoverObjectRotation, {1540, 1534, 1536, 1538}, 548,
@@ -197,9 +196,9 @@ void paintPlacementGroup(ObjectOwner owner, const double values[3], bool disable
         setDisabled(f.fields[k], disabled);
         setKnob(f.knobs[k][0], truncatedValue(values[k]));
     }
-    setFieldInt(f.fields[0], kDegreesText, truncatedValue(values[0]));
-    setFieldDouble(f.fields[1], kHundredthsText, values[1] / 100.0);
-    setFieldDouble(f.fields[2], kHundredthsText, values[2] / 100.0);
+    setFieldInt(f.fields[0], kTextDegreesFormat, truncatedValue(values[0]));
+    setFieldDouble(f.fields[1], kTextTwoPlacesFormat, values[1] / 100.0);
+    setFieldDouble(f.fields[2], kTextTwoPlacesFormat, values[2] / 100.0);
 }
 
 // ---- View family --------------------------------------------------------------------------------------
@@ -226,7 +225,7 @@ void paintViewGroup(ObjectOwner owner, int32_t faceCamera, const double rotation
     for (int k = 0; k < 3; ++k) {
         const int32_t degrees = truncatedValue(rotation ? rotation[k] : 0.0);
         setKnob(f.knobs[k][0], degrees);
-        setFieldInt(f.fields[k], kDegreesText, degrees);
+        setFieldInt(f.fields[k], kTextDegreesFormat, degrees);
     }
 }
 

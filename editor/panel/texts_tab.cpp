@@ -13,6 +13,7 @@
 
 #include "editor/preview.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/draw.h"
 #include "gui/gui.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
-constexpr int32_t kNoValueText = 194;   // "---"
-constexpr int32_t kPercentText = 510;
 constexpr int32_t kTextNumberText = 205;   // "Textnumber %d"
 constexpr int32_t kListEntryUnits = 20;    // a text in the list: its first 20 units
 
@@ -90,7 +89,7 @@ void paintFontRows(const TextBlockRow& b, const FontStyle* style, bool available
         setKnob(b.sizeKnob, 0);
         setToggle(b.staticToggle, 0);
         setToggle(b.borderToggle, 0);
-        setFieldText(b.sizeField, uiText(kNoValueText));
+        setFieldText(b.sizeField, uiText(kTextNoValue));
         return;
     }
     setSwatch(b.colourButton, style->textColour, 0);
@@ -98,7 +97,7 @@ void paintFontRows(const TextBlockRow& b, const FontStyle* style, bool available
     setToggle(b.staticToggle, style->sizeMode != 0);
     setToggle(b.borderToggle, style->outlineOn != 0);
     setKnob(b.sizeKnob, style->fontSize);
-    setFieldInt(b.sizeField, kPercentText, style->fontSize);
+    setFieldInt(b.sizeField, kTextPercentFormat, style->fontSize);
     setDisabled(b.borderColourButton, usable && style->outlineOn != 0 ? 0 : 1);
 }
 
