@@ -196,18 +196,19 @@ struct PageKind {
     int8_t placeRow;            // side-panel row of the sub-pages' first row; -1: left where created
     uint16_t viewChoice;        // the View sub-page's "Face to camera" choice
     uint16_t fadeInChoice, fadeOutChoice;
+    uint16_t viewLabel, fadeInLabel, fadeOutLabel;   // the choices' captions
 };
 inline constexpr PageKind kPageKinds[kElementKindCount] = {
     {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverObject, false, true, true, false, 0x4,
-     StoredType::U16, 2, 10, 548, 800, 804},
+     StoredType::U16, 2, 10, 548, 800, 804, 1540, 1800, 1803},
     {SetterTarget::Waypoint, SetterTarget::KeyChannel, RememberOp::Waypoint, false, true, false, true, 0,
-     StoredType::I32, 0, 12, 643, 850, 854},
+     StoredType::I32, 0, 12, 643, 850, 854, 1627, 1850, 1853},
     {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverText, false, true, true, false, 0x7,
-     StoredType::U16, 0, 9, 586, 554, 558},
+     StoredType::U16, 0, 9, 586, 554, 558, 1574, 1554, 1559},
     {SetterTarget::FreeObject, SetterTarget::FreeObject, RememberOp::FreeObject, true, false, true, false, 0,
-     StoredType::U16, 2, -1, 945, 932, 936},
+     StoredType::U16, 2, -1, 945, 932, 936, 1945, 1921, 1923},
     {SetterTarget::FreeText, SetterTarget::FreeText, RememberOp::FreeText, true, true, true, false, 0,
-     StoredType::U16, 0, 14, 947, 948, 949},
+     StoredType::U16, 0, 14, 947, 948, 949, 1947, 1948, 1949},
 };
 constexpr const PageKind& pageKind(ElementKind kind) { return kPageKinds[int(kind)]; }
 
@@ -270,11 +271,15 @@ inline constexpr PageRowDef kPageRows[] = {
 };
 constexpr int kPageRowDefCount = int(sizeof kPageRows / sizeof kPageRows[0]);
 
-// One kind's row; null when the kind has none (the head object's stop time).
+// One kind's row: its index in kPageRows, or -1 (or null) when the kind has none (the head object's stop time).
+constexpr int pageRowIndex(ElementKind kind, PageRow row) {
+    for (int i = 0; i < kPageRowDefCount; ++i)
+        if (kPageRows[i].kind == kind && kPageRows[i].row == row) return i;
+    return -1;
+}
 constexpr const PageRowDef* findPageRow(ElementKind kind, PageRow row) {
-    for (const PageRowDef& d : kPageRows)
-        if (d.kind == kind && d.row == row) return &d;
-    return nullptr;
+    const int i = pageRowIndex(kind, row);
+    return i < 0 ? nullptr : &kPageRows[i];
 }
 // A free kind's longitude or latitude row.
 constexpr bool pageRowIsCoordinate(const PageRowDef& d) {

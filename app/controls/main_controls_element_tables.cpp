@@ -156,24 +156,22 @@ void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoic
 
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
 
-// What each kind's sub-pages hold beside their knob rows and choices
-// (editor/control_registry.h): the sub-page radios and the choices' captions.
+// What each kind's sub-pages hold beside their knob rows, choices and captions
+// (editor/control_registry.h): the sub-page radios, the first row, the fade choices' entries.
 struct ElementIds {
     uint16_t radios[4];               // Position, View, Fade, Effects
     YPlace radioRow;
     Source page;
     int16_t base;                     // first row of the sub-pages
-    uint16_t viewLabel;
     int16_t fadeEntries;
-    uint16_t fadeInLabel, fadeOutLabel;   // the fade choices' captions
 };
 
 const ElementIds kElements[] = {
-    {{545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5, 1540, 11, 1800, 1803},
-    {{639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 1627, 4, 1850, 1853},
-    {{583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 1574, 11, 1554, 1559},
-    {{929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 1945, 11, 1921, 1923},
-    {{980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 1947, 11, 1948, 1949},
+    {{545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5, 11},
+    {{639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 4},
+    {{583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 11},
+    {{929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 11},
+    {{980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 11},
 };
 static_assert(sizeof kElements / sizeof kElements[0] == size_t(ElementKind::Count), "one row per element kind");
 
@@ -211,7 +209,7 @@ void appendPosition(std::vector<Row>& plan, ElementKind kind, bool labels) {
 void appendView(std::vector<Row>& plan, ElementKind kind, bool labels) {
     const ElementIds& e = kElements[int(kind)];
     if (labels)
-        plan.push_back(label(e.viewLabel, r(e.base, pageKind(kind).labelDrop)));
+        plan.push_back(label(pageKind(kind).viewLabel, r(e.base, pageKind(kind).labelDrop)));
     else
         plan.push_back(choice(pageKind(kind).viewChoice, r(e.base), 4));
     appendPageRows(plan, kind, SubPage::View, labels);
@@ -229,7 +227,8 @@ void appendFade(std::vector<Row>& plan, ElementKind kind) {
     plan.push_back(choice(pageKind(kind).fadeOutChoice, r(b + 2), e.fadeEntries));
     plan.push_back(pageSetting(*fadeOut, b));
     if (stop) plan.push_back(pageSetting(*stop, b));
-    const uint16_t labels[5] = {e.fadeInLabel, fadeIn->label, e.fadeOutLabel, fadeOut->label, stop ? stop->label : uint16_t(0)};
+    const PageKind& k = pageKind(kind);
+    const uint16_t labels[5] = {k.fadeInLabel, fadeIn->label, k.fadeOutLabel, fadeOut->label, stop ? stop->label : uint16_t(0)};
     for (int i = 0; i < 5; ++i)
         if (labels[i]) plan.push_back(label(labels[i], r(b + i)));
 }

@@ -75,21 +75,6 @@ void setKnobRange(uint32_t knob, int32_t minimum, int32_t maximum) {
 
 // ---- Position of a free element ------------------------------------------------------------------------
 
-namespace {
-
-constexpr FreePositionFamilyRow kFreePositionFamilies[] = {
-    {"free object", PanelGroup::FreeObjectPosition, {1906, 1908, 1910},
-     {{907, 908, 909}, {910, 911, 912}, {913, 914, 915}}, {3051, 3052, 3053}},
-    {"free text", PanelGroup::FreeTextPosition, {1961, 1963, 1965},
-     {{961, 962, 963}, {964, 965, 966}, {967, 968, 969}}, {3069, 3070, 3071}},
-};
-
-}  // namespace
-
-const FreePositionFamilyRow& freePositionFamilyRow(ObjectOwner owner) {
-    return kFreePositionFamilies[owner == ObjectOwner::FreeText ? 1 : 0];
-}
-
 void paintFreePositionGroup(ObjectOwner owner, double* p, bool isStatic) {
     const ProjectHeader& h = projectHeader;
     const FreePositionFamilyRow& f = freePositionFamilyRow(owner);

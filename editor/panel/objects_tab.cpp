@@ -2,6 +2,8 @@
 // pieces its pages share: the current waypoint test, the object preview, the
 // sub-page radios and the View and Fade families.
 #include "editor/panel/objects_tab.h"
+
+#include "editor/control_registry.h"
 #include "files/ui_text_ids.h"
 
 #include "editor/preview.h"
@@ -24,48 +26,101 @@ constexpr uint32_t kObjectsPageButtons[] = {422, 423, 424, 425};
 
 constexpr int32_t kPlacementCaptionTexts[3] = {326, 325, 314};   // "Rotation", "Distance", "Altitude"
 
-constexpr PlacementFamilyRow kPlacementFamilies[] = {
-    {"stopover object", PanelGroup::StopoverObjectPosition, {1526, 1529, 1531},
-     {{526, 527, 528}, {529, 530, 531}, {532, 533, 534}}, {471, 472, 473}},
-    {"head object", PanelGroup::HeadObjectPosition, {1614, 1616, 1618},
-     {{620, 621, 622}, {623, 624, 625}, {626, 627, 628}}, {654, 655, 656}},
-    {"stopover text", PanelGroup::StopoverTextPosition, {1562, 1563, 1564},
-     {{565, 566, 567}, {568, 569, 570}, {571, 572, 573}}, {3347, 3348, 3349}},
+// The families' rows are made from the element kinds' knob rows and choices in
+// the control registry; each owner's name and side-panel groups, by ObjectOwner.
+struct OwnerRows {
+    const char* name;
+    ElementKind kind;
+    PanelGroup position, view, fade;
+    bool viewChoiceGrounded;
 };
+constexpr OwnerRows kOwners[] = {
+    {"stopover object", ElementKind::StopoverObject, PanelGroup::StopoverObjectPosition,
+     PanelGroup::StopoverObjectRotation, PanelGroup::StopoverObjectFade, false},
+    {"head object", ElementKind::HeadObject, PanelGroup::HeadObjectPosition, PanelGroup::HeadObjectRotation,
+     PanelGroup::HeadObjectFade, true},
+    {"free object", ElementKind::FreeObject, PanelGroup::FreeObjectPosition, PanelGroup::FreeObjectRotation,
+     PanelGroup::FreeObjectFade, true},
+    {"stopover text", ElementKind::StopoverText, PanelGroup::StopoverTextPosition, PanelGroup::StopoverTextRotation,
+     PanelGroup::StopoverTextFade, true},
+    {"free text", ElementKind::FreeText, PanelGroup::FreeTextPosition, PanelGroup::FreeTextRotation,
+     PanelGroup::FreeTextFade, true},
+};
+constexpr const OwnerRows& ownerRows(ObjectOwner o) { return kOwners[int(o)]; }
+
+// One knob row of the owner: knob, minus, plus, value field and caption (zeros where it has none).
+struct FamilyKnob {
+    uint32_t knob[3];
+    uint32_t field, caption;
+};
+constexpr FamilyKnob familyKnob(ObjectOwner o, PageRow row) {
+    const int i = pageRowIndex(ownerRows(o).kind, row);
+    if (i < 0) return {{0, 0, 0}, 0, 0};
+    const PageRowDef& d = kPageRows[i];
+    return {{d.knob, d.minus, d.plus}, d.field, d.label};
+}
+constexpr void copyKnob(uint32_t (&to)[3], const FamilyKnob& k) {
+    for (int i = 0; i < 3; ++i) to[i] = k.knob[i];
+}
+
+// The Position rows from the first: rotation or longitude, distance or latitude, altitude.
+template <typename Family>
+constexpr Family positionFamily(ObjectOwner o) {
+    Family f{ownerRows(o).name, ownerRows(o).position, {}, {}, {}};
+    for (int i = 0; i < 3; ++i) {
+        const FamilyKnob k = familyKnob(o, PageRow(int(PageRow::Rotation) + i));
+        f.captions[i] = k.caption;
+        copyKnob(f.knobs[i], k);
+        f.fields[i] = k.field;
+    }
+    return f;
+}
+constexpr ViewFamilyRow viewFamily(ObjectOwner o) {
+    const PageKind& k = pageKind(ownerRows(o).kind);
+    ViewFamilyRow f{ownerRows(o).name, ownerRows(o).view, {k.viewLabel}, k.viewChoice, {}, {}, ownerRows(o).viewChoiceGrounded};
+    for (int i = 0; i < 3; ++i) {
+        const FamilyKnob r = familyKnob(o, PageRow(int(PageRow::RotationX) + i));
+        f.captions[1 + i] = r.caption;
+        copyKnob(f.knobs[i], r);
+        f.fields[i] = r.field;
+    }
+    return f;
+}
+constexpr FadeFamilyRow fadeFamily(ObjectOwner o) {
+    const PageKind& k = pageKind(ownerRows(o).kind);
+    const FamilyKnob in = familyKnob(o, PageRow::FadeInTime), out = familyKnob(o, PageRow::FadeOutTime),
+                     stop = familyKnob(o, PageRow::StopTime);
+    FadeFamilyRow f{ownerRows(o).name, ownerRows(o).fade, {k.fadeInLabel, in.caption, k.fadeOutLabel, out.caption, stop.caption},
+                    k.fadeInChoice, {}, in.field, k.fadeOutChoice, {}, out.field, {}, stop.field};
+    copyKnob(f.inKnob, in);
+    copyKnob(f.outKnob, out);
+    copyKnob(f.stopKnob, stop);
+    return f;
+}
+
+using O = ObjectOwner;
+constexpr PlacementFamilyRow kPlacementFamilies[] = {positionFamily<PlacementFamilyRow>(O::StopoverObject),
+                                                     positionFamily<PlacementFamilyRow>(O::HeadObject),
+                                                     positionFamily<PlacementFamilyRow>(O::StopoverText)};
+constexpr FreePositionFamilyRow kFreePositionFamilies[] = {positionFamily<FreePositionFamilyRow>(O::FreeObject),
+                                                           positionFamily<FreePositionFamilyRow>(O::FreeText)};
+constexpr ViewFamilyRow kViewFamilies[] = {viewFamily(O::StopoverObject), viewFamily(O::HeadObject),
+                                           viewFamily(O::FreeObject), viewFamily(O::StopoverText),
+                                           viewFamily(O::FreeText)};
+constexpr FadeFamilyRow kFadeFamilies[] = {fadeFamily(O::StopoverObject), fadeFamily(O::HeadObject),
+                                           fadeFamily(O::FreeObject), fadeFamily(O::StopoverText),
+                                           fadeFamily(O::FreeText)};
+
 
 // ---- View family ---------------------------------------------------------------------------------
 
 constexpr int32_t kViewCaptionTexts[4] = {218, 327, 328, 329};   // "Face to camera", "Rotation X/Y/Z"
 
-constexpr ViewFamilyRow kViewFamilies[] = {
-    {"stopover object", PanelGroup::StopoverObjectRotation, {1540, 1534, 1536, 1538}, 548,
-     {{536, 537, 538}, {539, 540, 541}, {542, 543, 544}}, {474, 475, 476}, false},
-    {"head object", PanelGroup::HeadObjectRotation, {1627, 1620, 1622, 1624}, 643,
-     {{629, 630, 631}, {632, 633, 634}, {635, 636, 637}}, {600, 601, 602}, true},
-    {"free object", PanelGroup::FreeObjectRotation, {1945, 1913, 1915, 1917}, 945,
-     {{916, 917, 918}, {919, 920, 921}, {922, 923, 924}}, {3054, 3055, 3056}, true},
-    {"stopover text", PanelGroup::StopoverTextRotation, {1574, 1565, 1566, 1567}, 586,
-     {{574, 575, 576}, {577, 578, 579}, {580, 581, 582}}, {3350, 3351, 3352}, true},
-    {"free text", PanelGroup::FreeTextRotation, {1947, 1974, 1976, 1978}, 947,
-     {{983, 984, 985}, {986, 987, 988}, {989, 990, 991}}, {3072, 3073, 3074}, true},
-};
 
 // ---- Fade family ---------------------------------------------------------------------------------
 
 constexpr int32_t kFadeCaptionTexts[5] = {221, 222, 223, 224, 242};
 
-constexpr FadeFamilyRow kFadeFamilies[] = {
-    {"stopover object", PanelGroup::StopoverObjectFade, {1800, 1801, 1803, 1804, 1806},
-     800, {801, 802, 803}, 811, 804, {805, 806, 807}, 812, {808, 809, 810}, 813},
-    {"head object", PanelGroup::HeadObjectFade, {1850, 1851, 1853, 1854, 0},
-     850, {851, 852, 853}, 603, 854, {855, 856, 857}, 604, {0, 0, 0}, 0},
-    {"free object", PanelGroup::FreeObjectFade, {1921, 1922, 1923, 1924, 1925},
-     932, {933, 934, 935}, 3057, 936, {937, 938, 939}, 3058, {940, 941, 942}, 3059},
-    {"stopover text", PanelGroup::StopoverTextFade, {1554, 1555, 1559, 1560, 1557},
-     554, {555, 556, 557}, 3353, 558, {559, 560, 561}, 3354, {562, 563, 564}, 3355},
-    {"free text", PanelGroup::FreeTextFade, {1948, 1968, 1949, 1969, 1970},
-     948, {971, 972, 973}, 3075, 949, {974, 975, 976}, 3076, {977, 978, 979}, 3077},
-};
 
 void setRowDisabled(const uint32_t (&knob)[3], uint32_t field, bool on) {
     for (uint32_t id : knob) setDisabled(id, on ? 0 : 1);
@@ -178,6 +233,10 @@ int32_t truncatedValue(double value) {
 }
 
 // ---- Position family ----------------------------------------------------------------------------------
+
+const FreePositionFamilyRow& freePositionFamilyRow(ObjectOwner owner) {
+    return kFreePositionFamilies[owner == ObjectOwner::FreeText ? 1 : 0];
+}
 
 const PlacementFamilyRow& placementFamilyRow(ObjectOwner owner) {
     return kPlacementFamilies[owner == ObjectOwner::HeadObject ? 1 : owner == ObjectOwner::StopoverText ? 2 : 0];
