@@ -50,9 +50,7 @@ constexpr ControlPlacement kFixed[] = {
     // ---- 2. Route tab: travel sections and stopover timing
     single(7000, 85), at(7002, 279, 85), at(7003, 307, 85), caption(7100, 85),
     caption(7101, 113), at(7001, 128, 120),
-    caption(7102, 141),
     at(7007, 14, 169), at(7008, 42, 169), at(7009, 70, 169), single(7010, 169),
-    caption(1503, 225), caption(1991, 281), caption(1994, 309),
     // Route line look
     at(2508, 14, 61), at(2509, 175, 61),
     single(2500, 85), caption(3500, 85),
@@ -106,10 +104,6 @@ constexpr ControlPlacement kFixed[] = {
     // Font styles
     single(715, 85), caption(1715, 85), at(716, 20, 113), at(717, 180, 113),
 
-    // ---- 5. Camera tab, both modes: automatic camera, camera-point timing, time reference
-    caption(1753, 169),
-    caption(1986, 85), caption(1988, 113), caption(1981, 169), caption(1984, 197),
-
     // ---- 6. Optical FX (its toggles and knob rows are placed by the control registry)
     // page 1: light and shadow
     single(661, 85), caption(1661, 85), single(662, 113), caption(1662, 113), at(663, 14, 146),
@@ -157,9 +151,7 @@ constexpr ControlPlacement kFixed[] = {
 // ---- 8. Knob rows -------------------------------------------------------------------------------
 
 constexpr KnobRowPlacement kKnobs[] = {
-    // Route tab
-    {7004, 7006, 7005, 7103, 141}, {505, 506, 507, 504, 225}, {509, 510, 511, 516, 281},
-    {513, 514, 515, 517, 309},
+    // Route tab (its stage and waypoint timing rows are registered)
     {367, 368, 369, 370, 197},
     // Objects tab: stopover object and head object (their position, view and fade rows are registered)
     {522, 523, 524, 470, 281},
@@ -167,9 +159,6 @@ constexpr KnobRowPlacement kKnobs[] = {
     // Texts tab: stopover text and free texts
     {4364, 4365, 4366, 4368, 169},
     {4164, 4165, 4166, 4168, 253},
-    // Camera tab, both modes
-    {753, 754, 755, 756, 169},
-    {354, 355, 356, 388, 85}, {357, 358, 359, 389, 113}, {348, 349, 350, 859, 169}, {351, 352, 353, 858, 197},
     // Easy-assist stage panel
     {5003, 5005, 5004, 5012, 67}, {5205, 5206, 5207, 5208, 375},
 };
@@ -190,7 +179,8 @@ constexpr EasyTimelineKnobs kEasyTimelineKnobs = easyTimelineKnobs();
 
 // The element kinds' Position, View and Fade knob rows with their captions, and
 // their Effects blocks, from the sub-pages' first row (editor/control_registry.h;
-// the free objects' stay where their page creates them).
+// the free objects' stay where their page creates them); the timing rows of the
+// Route and Camera tabs (both camera modes) with their captions.
 constexpr int placedPageRowCount() {
     int n = 0;
     for (const PageRowDef& d : kPageRows) n += pageKind(d.kind).placeRow >= 0;
@@ -205,8 +195,8 @@ constexpr size_t kPlacedPageRows = size_t(placedPageRowCount());
 constexpr size_t kPlacedKinds = size_t(placedKindCount());
 
 struct PlacedPages {
-    KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows];
-    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows];
+    KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows + kTimingRowCount];
+    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows + kTimingRowCount];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -221,6 +211,11 @@ constexpr PlacedPages placedPages() {
         const int16_t drop = pageRowShape(d.row).page == SubPage::Fade ? 0 : kind.labelDrop;
         out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, y};
         out.fixed[f++] = caption(d.label, int16_t(y + drop));
+    }
+    for (const TimingRowDef& d : kTimingRows) {
+        const int16_t y = sidePanelRowY(d.placeRow);
+        out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, y};
+        out.fixed[f++] = caption(d.label, y);
     }
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)

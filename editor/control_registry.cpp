@@ -260,6 +260,25 @@ int16_t& cameraEditShort(const CameraRowDef& row) {
     return *reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(&cameraEditValues) + row.offset);
 }
 
+// The timing rows' stored fields.
+static_assert(timingRow(TimingRow::WaypointStay).offset == offsetof(WaypointRecord, stay), "stay");
+static_assert(timingRow(TimingRow::WaypointEaseIn).offset == offsetof(WaypointRecord, easeIn), "ease-in");
+static_assert(timingRow(TimingRow::WaypointEaseOut).offset == offsetof(WaypointRecord, easeOut), "ease-out");
+static_assert(timingRow(TimingRow::CameraStay).offset == offsetof(CameraEditValues, stay), "camera stay");
+static_assert(timingRow(TimingRow::CameraEaseIn).offset == offsetof(CameraEditValues, easeIn), "camera ease-in");
+static_assert(timingRow(TimingRow::CameraEaseOut).offset == offsetof(CameraEditValues, easeOut), "camera ease-out");
+static_assert(timingRow(TimingRow::ZoomCorrection).offset == offsetof(ProjectHeader, cameraZoomCorrection), "zoom");
+
+const TimingRowDef* findTimingRow(uint32_t id) {
+    for (const TimingRowDef& d : kTimingRows)
+        if (d.knob == id || d.minus == id || d.plus == id) return &d;
+    return nullptr;
+}
+
+int32_t& cameraEditInt(const TimingRowDef& row) {
+    return *reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(&cameraEditValues) + row.offset);
+}
+
 const SwitchDef* findSwitch(uint32_t id) {
     const int i = switchIndex(id);
     return i < 0 ? nullptr : &kSwitches[i];

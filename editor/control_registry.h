@@ -13,8 +13,9 @@
 //   5. The Route tab's line knobs
 //   6. The Optical FX knobs
 //   7. Easy Assist's knob rows under the preview
-//   8. Ids gathered from the rows (push buttons, side-panel groups)
-//   9. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
+//   8. The timing rows of the Route and Camera tabs
+//   9. Ids gathered from the rows (push buttons, side-panel groups)
+//  10. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -559,7 +560,73 @@ inline constexpr EasyKnobDef kEasyKnobs[kEasyKnobCount] = {
 };
 constexpr const EasyKnobDef& easyKnob(EasyKnob k) { return kEasyKnobs[int(k)]; }
 
-// ---- 8. Ids gathered from the rows ---------------------------------------------------------
+// ---- 8. The timing rows of the Route and Camera tabs ---------------------------------------
+
+// The knob rows of time and easing: the current stage's section time, the
+// current waypoint's stay and easing, the next camera key's arrival, stay and
+// easing, and the camera's zoom correction.
+enum class TimingRow : uint8_t {
+    StageDuration, WaypointStay, WaypointEaseIn, WaypointEaseOut,
+    CameraArrival, CameraStay, CameraEaseIn, CameraEaseOut, ZoomCorrection, Count,
+};
+constexpr int kTimingRowCount = int(TimingRow::Count);
+// The side-panel groups they are shown in (the zoom correction is one of the camera globals).
+enum class TimingGroup : uint8_t { TravelSection, StopoverTiming, CameraTiming, CameraEasing, CameraGlobals, Count };
+
+// What a timing row edits; it decides the row's setter, stepper and shown format.
+enum class TimingValue : uint8_t {
+    StageTime,       // the current stage's section time, frames; a step records undo when it changes and samples the route again
+    WaypointStay,    // frames at the waypoint, remembered for the next waypoint
+    WaypointEase,    // percent, shown in its field by the steppers
+    CameraArrival,   // the current frame, where the next camera key lands
+    CameraStay,      // frames the next camera key holds, CameraEditValues
+    CameraEase,      // percent of the next camera key, CameraEditValues; 0 shows "Off"
+    ZoomCorrection,  // tenths of a percent, ProjectHeader; refused when the camera track gets no key
+};
+
+struct TimingRowDef {
+    const char* setter;                        // the knob's value callback
+    uint16_t knob, minus, plus, field, label;  // minus stands left of the knob, plus right of it
+    uint32_t filter;                           // value-field filter (kControlFilter...)
+    int32_t minimum, maximum, initial;
+    TimingGroup group;
+    int8_t row;                                // side-panel row it is created on
+    int8_t placeRow;                           // side-panel row the placement pass moves it and its caption to
+    int16_t caption;                           // UI text drawn on the label
+    TimingValue value;
+    SetterTarget target;
+    int16_t offset;                            // byte offset of the stored value in the target
+    StoredType type;
+    int16_t undo;                              // UndoCodes; 0 none
+};
+
+inline constexpr TimingRowDef kTimingRows[kTimingRowCount] = {
+    {"setStageDuration", 7004, 7006, 7005, 7103, 7102, kControlFilterTime, 12, 60000, 250, TimingGroup::TravelSection,
+     2, 2, 993, TimingValue::StageTime, SetterTarget::RouteStage, 0, StoredType::U16, kUndoStageDuration},
+    {"setWaypointStay", 505, 506, 507, 504, 1503, kControlFilterTime, 0, 15000, 10, TimingGroup::StopoverTiming,
+     2, 5, 127, TimingValue::WaypointStay, SetterTarget::Waypoint, 8, StoredType::U16, kUndoWaypointStay},
+    {"setWaypointEaseIn", 509, 510, 511, 516, 1991, kControlFilterInteger, 0, 100, 50, TimingGroup::StopoverTiming,
+     4, 7, 307, TimingValue::WaypointEase, SetterTarget::Waypoint, 2176, StoredType::I32, kUndoWaypointEaseIn},
+    {"setWaypointEaseOut", 513, 514, 515, 517, 1994, kControlFilterInteger, 0, 100, 50, TimingGroup::StopoverTiming,
+     5, 8, 309, TimingValue::WaypointEase, SetterTarget::Waypoint, 2184, StoredType::I32, kUndoWaypointEaseOut},
+    {"setCameraArrivalFrame", 354, 355, 356, 388, 1986, kControlFilterTime, 0, 60000, 25, TimingGroup::CameraTiming,
+     0, 0, 129, TimingValue::CameraArrival, SetterTarget::Header, 0, StoredType::I32, 0},
+    {"setCameraEditStay", 357, 358, 359, 389, 1988, kControlFilterTime, 0, 15000, 10, TimingGroup::CameraTiming,
+     1, 1, 127, TimingValue::CameraStay, SetterTarget::CameraEdit, 48, StoredType::I32, 0},
+    {"setCameraEditEaseIn", 348, 349, 350, 859, 1981, kControlFilterInteger, 0, 100, 25, TimingGroup::CameraEasing,
+     3, 3, 307, TimingValue::CameraEase, SetterTarget::CameraEdit, 52, StoredType::I32, 0},
+    {"setCameraEditEaseOut", 351, 352, 353, 858, 1984, kControlFilterInteger, 0, 100, 25, TimingGroup::CameraEasing,
+     4, 4, 309, TimingValue::CameraEase, SetterTarget::CameraEdit, 56, StoredType::I32, 0},
+    {"setCameraZoomCorrection", 753, 754, 755, 756, 1753, kControlFilterDecimal, 0, 2000, 1000, TimingGroup::CameraGlobals,
+     4, 3, 427, TimingValue::ZoomCorrection, SetterTarget::Header, 3674, StoredType::I16, kUndoZoomCorrection},
+};
+constexpr const TimingRowDef& timingRow(TimingRow row) { return kTimingRows[int(row)]; }
+// The row whose knob, minus or plus button is `id`; null when none.
+const TimingRowDef* findTimingRow(uint32_t id);
+// The value a camera key's stay or ease row edits in CameraEditValues.
+int32_t& cameraEditInt(const TimingRowDef& row);
+
+// ---- 9. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -571,7 +638,7 @@ struct RegistryIds {
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
 constexpr int kRegistryPushButtonCount =
     2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
-         kEasyKnobCount);
+         kEasyKnobCount + kTimingRowCount);
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -601,6 +668,10 @@ constexpr RegistryPushButtons registryPushButtons() {
         b.ids[n++] = d.plus;
     }
     for (const EasyKnobDef& d : kEasyKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const TimingRowDef& d : kTimingRows) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
     }
@@ -635,6 +706,10 @@ constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
         const int k = int(&d - kLineKnobs);
         return k >= int(first) && k <= int(last);
     });
+}
+// The controls of one group's timing rows.
+constexpr RegistryIds timingGroupIds(TimingGroup group) {
+    return knobRowIds(kTimingRows, [group](const TimingRowDef& d) { return d.group == group; });
 }
 // The controls of one Optical FX page's knob rows.
 constexpr RegistryIds fxKnobIds(FxPage page) {
@@ -672,7 +747,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     return set;
 }
 
-// ---- 9. Choices and toggles ------------------------------------------------------------------
+// ---- 10. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the

@@ -600,19 +600,10 @@ const SetterRow kRows[] = {
     // -- The route line's fade-off length
     withInline(scene("setLineFadeOffLength", 367, 1, 100, 368, 369, 370, 38, 120, ST::I32), true, true),
 
-    // -- Waypoint timing
-    withInline(point("setWaypointStay", 505, 0, 15000, 506, 507, 504, 23, T::Waypoint, 8, ST::U16, F::FrameTime,
-                     P::FrameTime, 0, R::Waypoint, kNo), false, true),
-    withInline(point("setWaypointEaseIn", 509, 0, 100, 510, 511, 516, 137, T::Waypoint, 2176, ST::I32, F::Percent,
-                     P::Int, 0, R::None, kNo), true, true),
-    withInline(point("setWaypointEaseOut", 513, 0, 100, 514, 515, 517, 138, T::Waypoint, 2184, ST::I32, F::Percent,
-                     P::Int, 0, R::None, kNo), true, true),
     // -- Head object
     point("setHeadObjectFlightAltitude", 649, 1, 1000, 650, 651, 652, 122, T::Waypoint, 10, ST::I16),
     point("setHeadObjectSize", 617, 1, 1000, 618, 619, 653, 125, T::KeyChannel, kChHeadSize, ST::F64),
-    // -- Stages and easy assist
-    withInline(point("setStageDuration", 7004, 12, 60000, 7006, 7005, 7103, 67, T::RouteStage, 0, ST::U16,
-                     F::FrameTime, P::FrameTime, 0, R::None, kNo), false, true),
+    // -- Easy assist stages
     point("setEasyStageDuration", 5003, 12, 60000, 5005, 5004, 5012, 66, T::EasyStage, 0, ST::U16, F::FrameTime,
           P::FrameTime, 0, R::None, kNo),
     point("setEasyStageFlightAltitude", 5205, 1, 1000, 5206, 5207, 5208, 55, T::EasyStageStart, 10, ST::I16),
@@ -622,18 +613,7 @@ const SetterRow kRows[] = {
     point("setStopoverTextFontSize", 4364, 1, 1000, 4365, 4366, 4368, 257, T::PointTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
     // -- Free objects
     withInline(fobj("setFreeObjectSize", 904, 1, 1000, 905, 906, 3050, 143, 544, ST::I16), true, false),
-    // -- Camera key editor: timing
-    withInline(point("setCameraEditStay", 357, 0, 15000, 358, 359, 389, 0, T::CameraEdit, 48, ST::I32, F::FrameTime,
-                     P::FrameTime, 0, R::None, kNo), true, false),
-    camera("setCameraEditEaseIn", 348, 0, 100, 349, 350, 859, T::CameraEdit, 52, ST::I32, F::OffOrPercent, P::Int, 0,
-           kNo, setCameraEditEase),
-    camera("setCameraEditEaseOut", 351, 0, 100, 352, 353, 858, T::CameraEdit, 56, ST::I32, F::OffOrPercent, P::Int,
-           0, kNo, setCameraEditEase),
-    camera("setCameraArrivalFrame", 354, 0, 60000, 355, 356, 388, T::Header, 0, ST::I32, F::FrameTime, P::FrameTime,
-           0, kYes, setCameraArrivalFrame),
-    // -- Camera zoom correction, navigation-panel zoom, route view size
-    camera("setCameraZoomCorrection", 753, 0, 2000, 754, 755, 756, T::Header, 3674, ST::I16, F::Tenths, P::Scaled,
-           10, SetterRefresh::ByBranch, setCameraZoomCorrection, 4),
+    // -- Navigation-panel zoom, route view size
     withInline(camera("setEasyViewZoom", 229, 0, 4645, 230, 231, 814, T::Header, 3824, ST::F64, F::ZoomTenths,
                       P::Zoom, 1000, kYes, setEasyViewZoom), true, true),
     camera("setRouteViewSize", 222, 1, 200, 223, 224, 815, T::Header, 3848, ST::I16, F::Percent, P::Int, 0, kYes,
@@ -659,6 +639,30 @@ SetterRow keyEditorRow(const CameraRowDef& d) {
                  d.format, d.parser, d.factor, R::None);
 }
 
+// A timing row (editor/control_registry.h): times draw no new frame; the
+// waypoint's times are typed into their fields by the shell, its easing also
+// stepped there, the camera key's stay only stepped.
+SetterRow timingSetterRow(const TimingRowDef& d) {
+    const auto plain = [&d](F format, P parser, R remember) {
+        return point(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo, d.target, d.offset,
+                     d.type, format, parser, 0, remember, kNo);
+    };
+    const auto own = [&d](F format, P parser, int32_t factor, SetterRefresh refresh, SetterSpecial fn) {
+        return camera(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.target, d.offset, d.type,
+                      format, parser, factor, refresh, fn, d.undo);
+    };
+    switch (d.value) {
+    case TimingValue::StageTime: return withInline(plain(F::FrameTime, P::FrameTime, R::None), false, true);
+    case TimingValue::WaypointStay: return withInline(plain(F::FrameTime, P::FrameTime, R::Waypoint), false, true);
+    case TimingValue::WaypointEase: return withInline(plain(F::Percent, P::Int, R::None), true, true);
+    case TimingValue::CameraStay: return withInline(plain(F::FrameTime, P::FrameTime, R::None), true, false);
+    case TimingValue::CameraArrival: return own(F::FrameTime, P::FrameTime, 0, kYes, setCameraArrivalFrame);
+    case TimingValue::CameraEase: return own(F::OffOrPercent, P::Int, 0, kNo, setCameraEditEase);
+    case TimingValue::ZoomCorrection: break;
+    }
+    return own(F::Tenths, P::Scaled, 10, SetterRefresh::ByBranch, setCameraZoomCorrection);
+}
+
 // A knob row of the element pages' Position, View and Fade sub-pages
 // (editor/control_registry.h): a free element's longitude or latitude is
 // converted by placement and map mode; the times draw no new frame.
@@ -682,7 +686,7 @@ SetterRow pageSetterRow(const PageRowDef& d) {
 // The table's rows and, after them, the registered rows (editor/control_registry.h):
 // the Optical FX knobs, Easy Assist's knobs under the preview, the key editor's,
 // the route line knobs, the motion rows of the five element kinds and their
-// Position, View and Fade rows, made once.
+// Position, View and Fade rows, and the timing rows, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
@@ -708,6 +712,7 @@ const std::vector<SetterRow>& allRows() {
         for (int k = 0; k < kElementKindCount; ++k)
             for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
         for (const PageRowDef& d : kPageRows) out.push_back(pageSetterRow(d));
+        for (const TimingRowDef& d : kTimingRows) out.push_back(timingSetterRow(d));
         return out;
     }();
     return rows;

@@ -205,16 +205,26 @@ StepperRow pageStepperRow(const PageRowDef& d) {
     return field(d.minus, d.plus, d.knob, memory, pageRowStepRedraws(d) ? kStepInvalidate : kStepNoExtra);
 }
 
+// A timing row of a stage or waypoint (the camera's are stepped by commands_steppers_camera.cpp):
+// a stage's time records its undo step only when it changes and samples the
+// route again; the stay is remembered and finished by its setter; the easing
+// shows its field.
+bool timingStepperRow(const TimingRowDef& d, StepperRow* out) {
+    switch (d.value) {
+    case TimingValue::StageTime:
+        *out = {d.minus, d.plus, d.knob, U::OnChange, true, RO::None, F::Setter, kStepTracks};
+        return true;
+    case TimingValue::WaypointStay: *out = waypoint(d.minus, d.plus, d.knob); return true;
+    case TimingValue::WaypointEase: *out = field(d.minus, d.plus, d.knob, RO::None, kStepNoExtra); return true;
+    default: return false;
+    }
+}
+
 const StepperRow kStepperRows[] = {
     // The route line's fade-off length (the Optical FX and Easy Assist knobs are registered rows)
     {368, 369, 367, U::First, true, RO::None, F::Field, kStepInvalidate | kStepFrameNow},
-    // Stages
-    {7006, 7005, 7004, U::OnChange, true, RO::None, F::Setter, kStepTracks},
+    // Easy Assist's stage (the route's stages and the waypoint's timing are registered rows)
     {5005, 5004, 5003, U::OnChange, true, RO::None, F::Setter, kStepTimeline},
-    // The current waypoint and its route line
-    waypoint(506, 507, 505),
-    {510, 511, 509, U::First, true, RO::None, F::Field, kStepNoExtra},
-    {514, 515, 513, U::First, true, RO::None, F::Field, kStepNoExtra},
     // Head object (the size is a key of channel 8; its position, view and fade rows are registered)
     waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(618, 619, 617),
     // Font sizes
@@ -232,7 +242,8 @@ const StepperRow kStepperRows[] = {
 // everything (undo, store, memory, label, refresh); the body sizes' undo step
 // then holds the old size. Then the element pages' Position, View and Fade rows:
 // a free element's longitude or latitude steps as a position pair, the head
-// object's rows store and run their setter, the others store and show the value field.
+// object's rows store and run their setter, the others store and show the value
+// field. Last the stages' and the waypoint's timing rows.
 const std::vector<StepperRow>& registeredRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
@@ -250,6 +261,9 @@ const std::vector<StepperRow>& registeredRows() {
                 out.push_back({ids.minus, ids.plus, ids.knob, U::None, false, RO::None, F::Setter, kStepNoExtra});
             }
         for (const PageRowDef& d : kPageRows) out.push_back(pageStepperRow(d));
+        StepperRow timing{};
+        for (const TimingRowDef& d : kTimingRows)
+            if (timingStepperRow(d, &timing)) out.push_back(timing);
         return out;
     }();
     return rows;

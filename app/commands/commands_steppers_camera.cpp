@@ -157,21 +157,26 @@ void angleStepper(const CameraRowDef& row, int dir) {
 
 // ---- 3. Working-value, sun, zoom-correction and display-size steppers ---------------------------------
 
-void percentStepper(int32_t& value, uint32_t knob, uint32_t field, int dir) {
-    if (!stepWithin(&value, dir, 0, 100)) return;
-    setMainKnob(knob, value);
+// The next camera key's easing: percent, shown in its field.
+void easeStepper(const TimingRowDef& row, int dir) {
+    int32_t& value = cameraEditInt(row);
+    if (!stepWithin(&value, dir, row.minimum, row.maximum)) return;
+    setMainKnob(row.knob, value);
     char16_t text[kEntryTextUnits];
     formatUiTextInt(text, kTextPercentFormat, value);
-    showFieldText(field, text);
+    showFieldText(row.field, text);
 }
 
-void frameStepper(int32_t& value, int32_t hi, uint32_t knob, uint32_t field, int dir) {
-    if (!stepWithin(&value, dir, 0, hi)) return;
-    setMainKnob(knob, value);
+// The next camera key's stay, or the current frame where it arrives (a new preview frame).
+void frameStepper(const TimingRowDef& row, int dir) {
+    const bool arrival = row.value == TimingValue::CameraArrival;
+    int32_t& value = arrival ? currentFrame : cameraEditInt(row);
+    if (!stepWithin(&value, dir, row.minimum, row.maximum)) return;
+    setMainKnob(row.knob, value);
     char16_t text[kEntryTextUnits];
     formatFrameTime(value, text);
-    showFieldText(field, text);
-    if (&value == &currentFrame) callService(shellServices.invalidatePreview);
+    showFieldText(row.field, text);
+    if (arrival) callService(shellServices.invalidatePreview);
 }
 
 void sunStepper(const CameraRowDef& row, int dir) {
@@ -185,12 +190,12 @@ void sunStepper(const CameraRowDef& row, int dir) {
     runKnobCallback(int32_t(knob), v);
 }
 
-void zoomCorrectionStepper(int dir) {
+void zoomCorrectionStepper(const TimingRowDef& row, int dir) {
     int32_t c = projectHeader.cameraZoomCorrection;
-    if (!stepWithin(&c, dir, 0, 2000)) return;
-    recordUndo(kUndoZoomCorrection);
-    setMainKnob(753, c);
-    runKnobCallback(753, c);
+    if (!stepWithin(&c, dir, row.minimum, row.maximum)) return;
+    recordUndo(row.undo);
+    setMainKnob(row.knob, c);
+    runKnobCallback(int32_t(row.knob), c);
     if (noCameraTrackFlag == 1) {
         noCameraTrackFlag = 0;
         if (shellDialogs.messageRequester)
@@ -221,6 +226,20 @@ void stepCameraRow(const CameraRowDef& row, int dir) {
     }
 }
 
+// The camera's timing rows (editor/control_registry.h): the key's arrival, stay
+// and easing, and the zoom correction; the stages' and waypoint's are run by
+// commands_steppers.cpp.
+using TimingStepper = void (*)(const TimingRowDef& row, int dir);
+TimingStepper cameraTimingStepper(const TimingRowDef& row) {
+    switch (row.value) {
+    case TimingValue::CameraArrival:
+    case TimingValue::CameraStay: return frameStepper;
+    case TimingValue::CameraEase: return easeStepper;
+    case TimingValue::ZoomCorrection: return zoomCorrectionStepper;
+    default: return nullptr;
+    }
+}
+
 // The other minus and plus buttons of the camera panel.
 struct CameraStepperRow {
     uint32_t id;
@@ -228,16 +247,6 @@ struct CameraStepperRow {
     int dir;
 };
 const CameraStepperRow kCameraSteppers[] = {
-    {349, [](int d) { percentStepper(cameraEditValues.easeIn, 348, 859, d); }, -1},
-    {350, [](int d) { percentStepper(cameraEditValues.easeIn, 348, 859, d); }, +1},
-    {352, [](int d) { percentStepper(cameraEditValues.easeOut, 351, 858, d); }, -1},
-    {353, [](int d) { percentStepper(cameraEditValues.easeOut, 351, 858, d); }, +1},
-    {358, [](int d) { frameStepper(cameraEditValues.stay, 15000, 357, 389, d); }, -1},
-    {359, [](int d) { frameStepper(cameraEditValues.stay, 15000, 357, 389, d); }, +1},
-    {355, [](int d) { frameStepper(currentFrame, 60000, 354, 388, d); }, -1},
-    {356, [](int d) { frameStepper(currentFrame, 60000, 354, 388, d); }, +1},
-    {754, zoomCorrectionStepper, -1},
-    {755, zoomCorrectionStepper, +1},
     {223, routeDisplaySizeStepper, -1},
     {224, routeDisplaySizeStepper, +1},
 };
@@ -250,12 +259,19 @@ void runCameraStepperCommand(uint32_t id) {
     const int dir = cameraStepperDirection(id);
     for (const CameraRowDef& row : kCameraRows)
         if (id == row.minus || id == row.plus) return stepCameraRow(row, dir);
+    for (const TimingRowDef& row : kTimingRows)
+        if ((id == row.minus || id == row.plus) && cameraTimingStepper(row)) return cameraTimingStepper(row)(row, dir);
     for (const CameraStepperRow& row : kCameraSteppers)
         if (row.id == id) return row.run(row.dir);
 }
 
 int cameraStepperDirection(uint32_t id) {
     for (const CameraRowDef& row : kCameraRows) {
+        if (id == row.minus) return -1;
+        if (id == row.plus) return +1;
+    }
+    for (const TimingRowDef& row : kTimingRows) {
+        if (!cameraTimingStepper(row)) continue;
         if (id == row.minus) return -1;
         if (id == row.plus) return +1;
     }
@@ -271,6 +287,11 @@ void registerCameraStepperCommands() {
             out.push_back({row.minus, row.minus, cameraStepperCommand});
             out.push_back({row.plus, row.plus, cameraStepperCommand});
         }
+        for (const TimingRowDef& row : kTimingRows)
+            if (cameraTimingStepper(row)) {
+                out.push_back({row.minus, row.minus, cameraStepperCommand});
+                out.push_back({row.plus, row.plus, cameraStepperCommand});
+            }
         for (const CameraStepperRow& row : kCameraSteppers) out.push_back({row.id, row.id, cameraStepperCommand});
         return out;
     }();

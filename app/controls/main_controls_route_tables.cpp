@@ -23,17 +23,17 @@ const Row kRouteStage[] = {
     iconButton(7002, xs(279), r(0), kFirst, i28(24)),
     iconButton(7003, xs(307), r(0), kLast, i28(25)),
     textField(7001, xs(128), r(1, 7), 207, 14, 30),
-    setting(7004, 7006, 7005, 7103, kTime, 7102, r(2), "setStageDuration", 12, 60000, 250),
+    timingSetting(TimingRow::StageDuration),
     iconButton(7007, xs(14), r(3), kFirst, c28(3)),
     iconButton(7008, xs(42), r(3), kMiddle, c28(5)),
     iconButton(7009, xs(70), r(3), kLast, c28(4)),
     captioned(captionIcon(7010, r(3), {IconSet::Caption28, 0}), 78, 78),
     label(7100, r(0)),
     label(7101, r(1)),
-    label(7102, r(2)),
-    setting(505, 506, 507, 504, kTime, 1503, r(2), "setWaypointStay", 0, 15000, 10),
-    setting(509, 510, 511, 516, kInt, 1991, r(4), "setWaypointEaseIn", 0, 100, 50),
-    setting(513, 514, 515, 517, kInt, 1994, r(5), "setWaypointEaseOut", 0, 100, 50),
+    timingLabel(TimingRow::StageDuration),
+    timingSetting(TimingRow::WaypointStay),
+    timingSetting(TimingRow::WaypointEaseIn),
+    timingSetting(TimingRow::WaypointEaseOut),
 };
 
 // A route line knob and its caption (editor/control_registry.h); a value shown
@@ -82,9 +82,9 @@ const Row kRouteLine[] = {
     lineKnobLabel(LineKnob::LineSize),
     lineKnobLabel(LineKnob::BodyWidth),
     lineKnobLabel(LineKnob::BodyHeight),
-    label(1503, r(2)),
-    label(1991, r(4)),
-    label(1994, r(5)),
+    timingLabel(TimingRow::WaypointStay),
+    timingLabel(TimingRow::WaypointEaseIn),
+    timingLabel(TimingRow::WaypointEaseOut),
 };
 
 // Route page 2: route globals.
@@ -111,12 +111,12 @@ const Row kCameraGlobal[] = {
     switchRow(kRollMovementToggle),
     switchRow(kCameraFollowsChoice),
     switchRow(kCameraProfileChoice),
-    setting(753, 754, 755, 756, kDec, 1753, r(4), "setCameraZoomCorrection", 0, 2000, 1000),
+    timingSetting(TimingRow::ZoomCorrection),
     switchLabel(kCameraMovementChoice),
     switchLabel(kRollMovementToggle),
     switchLabel(kCameraFollowsChoice),
     switchLabel(kCameraProfileChoice),
-    label(1753, r(4)),
+    timingLabel(TimingRow::ZoomCorrection),
 };
 
 // Camera tab, page 0: camera key editor, fly-in and fly-out, sun position, in
@@ -124,8 +124,8 @@ const Row kCameraGlobal[] = {
 // (editor/control_registry.h), kCameraKeyMiddle, the Sun rows, kCameraKeyTail,
 // the captions of all key editor rows, kCameraKeyEnd.
 const Row kCameraKeyHead[] = {
-    setting(354, 355, 356, 388, kTime, 1986, r(0), "setCameraArrivalFrame", 0, 60000, 25),
-    setting(357, 358, 359, 389, kTime, 1988, r(1), "setCameraEditStay", 0, 15000, 10),
+    timingSetting(TimingRow::CameraArrival),
+    timingSetting(TimingRow::CameraStay),
     switchRow(kFlyInChoice),
     switchRow(kFlyInTimeChoice),
     switchRow(kFlyOutChoice),
@@ -147,14 +147,14 @@ const Row kCameraKeyMiddle[] = {
 };
 const Row kCameraKeyTail[] = {
     button(377, xs(14), r(9), 321, 24),
-    setting(348, 349, 350, 859, kInt, 1981, r(3), "setCameraEditEaseIn", 0, 100, 25),
-    setting(351, 352, 353, 858, kInt, 1984, r(4), "setCameraEditEaseOut", 0, 100, 25),
-    label(1986, r(0)),
-    label(1988, r(1)),
+    timingSetting(TimingRow::CameraEaseIn),
+    timingSetting(TimingRow::CameraEaseOut),
+    timingLabel(TimingRow::CameraArrival),
+    timingLabel(TimingRow::CameraStay),
 };
 const Row kCameraKeyEnd[] = {
-    label(1981, r(3)),
-    label(1984, r(4)),
+    timingLabel(TimingRow::CameraEaseIn),
+    timingLabel(TimingRow::CameraEaseOut),
 };
 
 // The Camera tab's time zone (created with the Optical FX controls).

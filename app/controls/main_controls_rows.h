@@ -186,6 +186,13 @@ constexpr Row switchRow(SwitchId id) {
     return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
 }
 constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }
+// A registered timing row and its caption.
+constexpr Row timingSetting(TimingRow t) {
+    const TimingRowDef& d = timingRow(t);
+    return setting(d.knob, d.minus, d.plus, d.field, d.filter, d.label, r(d.row), d.setter, d.minimum, d.maximum,
+                   d.initial);
+}
+constexpr Row timingLabel(TimingRow t) { return label(timingRow(t).label, r(timingRow(t).row)); }
 // A registered Optical FX knob row and its caption.
 constexpr Row fxKnobSetting(FxKnob k) {
     const FxKnobDef& d = fxKnob(k);

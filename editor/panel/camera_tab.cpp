@@ -185,8 +185,13 @@ void paintAutomatic() {
     setKnob(753, h.cameraZoomCorrection);
     setFieldDouble(756, kTextOnePlaceFormat, h.cameraZoomCorrection / 10.0);
     drawSwitchCaptions({kCameraProfileChoice});
-    drawCaption(1753, 427);
+    drawTimingCaptions({timingRow(TimingRow::ZoomCorrection).knob});
 }
+
+constexpr const TimingRowDef& kArrival = timingRow(TimingRow::CameraArrival);
+constexpr const TimingRowDef& kStay = timingRow(TimingRow::CameraStay);
+constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::CameraEaseIn);
+constexpr const TimingRowDef& kEaseOut = timingRow(TimingRow::CameraEaseOut);
 
 void paintManual() {
     const CameraEditValues& v = cameraEditValues;
@@ -198,21 +203,21 @@ void paintManual() {
     drawSectionBox(229, 108, -1);
     drawSectionBox(341, 52, 454);
     drawSectionBox(397, 108, -1);
-    drawCaptions({{1986, 129}, {1988, 127}, {1981, 307}, {1984, 309}});
+    drawTimingCaptions({kArrival.knob, kStay.knob, kEaseIn.knob, kEaseOut.knob});
     paintGroundRun(354, 359);
     paintGroundRun(348, 353);
     groundOf({319, 320, 384});
-    setKnob(354, currentFrame);
-    setKnob(357, v.stay);
-    setKnob(348, v.easeIn);
-    setKnob(351, v.easeOut);
-    setPercentOrOff(859, v.easeIn);
-    setPercentOrOff(858, v.easeOut);
+    setKnob(kArrival.knob, currentFrame);
+    setKnob(kStay.knob, v.stay);
+    setKnob(kEaseIn.knob, v.easeIn);
+    setKnob(kEaseOut.knob, v.easeOut);
+    setPercentOrOff(kEaseIn.field, v.easeIn);
+    setPercentOrOff(kEaseOut.field, v.easeOut);
     setRunDisabled(348, 353, 0);
-    setDisabled(858, 0);
-    setDisabled(859, 0);
-    setFrameTimeField(388, currentFrame);
-    setFrameTimeField(389, v.stay);
+    setDisabled(kEaseOut.field, 0);
+    setDisabled(kEaseIn.field, 0);
+    setFrameTimeField(kArrival.field, currentFrame);
+    setFrameTimeField(kStay.field, v.stay);
 }
 
 void paintStatic() {

@@ -149,6 +149,11 @@ void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds) {
         if (const SwitchDef* s = findSwitch(id)) drawCaption(s->label, s->caption);
 }
 
+void drawTimingCaptions(std::initializer_list<uint32_t> knobIds) {
+    for (uint32_t id : knobIds)
+        if (const TimingRowDef* t = findTimingRow(id)) drawCaption(t->label, t->caption);
+}
+
 void movePanelControl(uint32_t id, int32_t dx, int32_t dy) {
     if (controls()) moveControl(controls(), panelX() + dx, panelY() + dy, id);
 }

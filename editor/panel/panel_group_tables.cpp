@@ -1,7 +1,8 @@
 // panel_group_tables.cpp: the ids of the side panel's 81 control groups, one
 // row per show/hide operation, in the order of PanelGroup. The groups of the
 // registered rows (the Effects sub-pages, the Camera tab's key editor, the
-// route line's knobs, the route globals, the time zone and the Optical FX pages)
+// route line's knobs, the route globals, the time zone, the Optical FX pages,
+// the stages' and waypoint's timing, the camera key's timing and easing)
 // are made from the control registry.
 #include "editor/panel/side_panel.h"
 
@@ -44,6 +45,7 @@ struct RegisteredGroups {
     RegisteredRuns pages[kElementKindCount][kSubPageCount];
     RegisteredRuns camera[kCameraRowGroupCount];
     RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
+    RegisteredRuns timing[int(TimingGroup::Count)];
     RegisteredRuns fx[int(FxPage::Count)];
 };
 // Ids of a group beside its registered rows.
@@ -78,6 +80,10 @@ constexpr RegisteredGroups registeredGroups() {
     // The route globals: their choices and toggles, the colour and the fade-off length row.
     g.lineProgression = runsOf(withIds(withIds(switchIds(SwitchPage::RouteGlobals), 365, 365), 367, 370));
     g.timeZone = runsOf(switchIds(SwitchPage::TimeZone));
+    // The timing rows; the travel sections also show the stage choice, name, buttons and captions.
+    for (int t = 0; t < int(TimingGroup::Count); ++t) g.timing[t] = runsOf(timingGroupIds(TimingGroup(t)));
+    g.timing[int(TimingGroup::TravelSection)] = runsOf(withIds(
+        withIds(withIds(timingGroupIds(TimingGroup::TravelSection), 7000, 7003), 7007, 7010), 7100, 7102));
     // The Optical FX pages: their knob rows and toggles, and the choices, colours and switches beside them.
     auto fx = [&g](FxPage page, RegistryIds set) { g.fx[int(page)] = runsOf(set); };
     fx(FxPage::Sizes, fxKnobIds(FxPage::Sizes));
@@ -104,6 +110,10 @@ constexpr PanelGroupRow fxGroupRow(const char* name, FxPage page) {
     const RegisteredRuns& r = kRegisteredGroups.fx[int(page)];
     return {name, r.runs, r.count};
 }
+constexpr PanelGroupRow timingGroupRow(const char* name, TimingGroup group) {
+    const RegisteredRuns& r = kRegisteredGroups.timing[int(group)];
+    return {name, r.runs, r.count};
+}
 constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
     const RegisteredRuns& r = kRegisteredGroups.camera[int(group)];
     return {name, r.runs, r.count};
@@ -111,8 +121,6 @@ constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
 
 // ---- The other groups -----------------------------------------------------------------------
 constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {5300, 5306}, {5400, 5403}, {5616, 5616}};
-constexpr IdRun kTravelSectionGroup[] = {{7000, 7010}, {7100, 7103}};
-constexpr IdRun kStopoverTimingGroup[] = {{504, 507}, {509, 511}, {513, 517}};
 constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
 constexpr IdRun kStopoverObjectGroup[] = {{470, 470}, {518, 524}, {545, 547}, {549, 549}};
 constexpr IdRun kFreeObjectGroup[] = {{897, 906}, {925, 927}, {929, 931}, {943, 943}, {944, 944}, {3050, 3050}};
@@ -122,15 +130,13 @@ constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 98
 constexpr IdRun kFontFileGroup[] = {{715, 717}};
 constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
 constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
-constexpr IdRun kCameraTimingGroup[] = {{354, 359}, {388, 388}, {389, 389}};
-constexpr IdRun kCameraEasingGroup[] = {{348, 353}, {858, 858}, {859, 859}};
 constexpr IdRun kInvertRouteGroup[] = {{770, 770}, {771, 771}};
 constexpr IdRun kCopyRouteGroup[] = {{780, 785}, {787, 787}};
 
 constexpr PanelGroupRow kPanelGroups[] = {
     {"showEasyStageGroup", kEasyStageGroup, int32_t(std::size(kEasyStageGroup))},
-    {"showTravelSectionGroup", kTravelSectionGroup, int32_t(std::size(kTravelSectionGroup))},
-    {"showStopoverTimingGroup", kStopoverTimingGroup, int32_t(std::size(kStopoverTimingGroup))},
+    timingGroupRow("showTravelSectionGroup", TimingGroup::TravelSection),
+    timingGroupRow("showStopoverTimingGroup", TimingGroup::StopoverTiming),
     {"showRouteLineGroup", kRegisteredGroups.routeLine.runs, kRegisteredGroups.routeLine.count},
     {"showLineArtGroup", kRegisteredGroups.lineArt.runs, kRegisteredGroups.lineArt.count},
     {"showLineBodyGroup", kRegisteredGroups.lineBody.runs, kRegisteredGroups.lineBody.count},
@@ -196,8 +202,8 @@ constexpr PanelGroupRow kPanelGroups[] = {
     cameraGroupRow("showCameraPositionGroup", CameraRowGroup::Position),
     cameraGroupRow("showCameraOrientationGroup", CameraRowGroup::View),
     {"showAlignCameraGroup", kAlignCameraGroup, int32_t(std::size(kAlignCameraGroup))},
-    {"showCameraTimingGroup", kCameraTimingGroup, int32_t(std::size(kCameraTimingGroup))},
-    {"showCameraEasingGroup", kCameraEasingGroup, int32_t(std::size(kCameraEasingGroup))},
+    timingGroupRow("showCameraTimingGroup", TimingGroup::CameraTiming),
+    timingGroupRow("showCameraEasingGroup", TimingGroup::CameraEasing),
     cameraGroupRow("showSunTimeGroup", CameraRowGroup::Sun),
     {"showTimeZoneGroup", kRegisteredGroups.timeZone.runs, kRegisteredGroups.timeZone.count},
     fxGroupRow("showGlobalObjectSizeGroup", FxPage::Sizes),

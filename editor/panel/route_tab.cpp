@@ -29,8 +29,11 @@ struct CaptionText {
     uint32_t label;
     int32_t text;
 };
-constexpr CaptionText kStageCaptions[] = {{7100, 991}, {7101, 215}, {7102, 993}};
-constexpr CaptionText kTimingCaptions[] = {{1503, 127}, {1991, 307}, {1994, 309}};
+constexpr CaptionText kStageCaptions[] = {{7100, 991}, {7101, 215}};
+constexpr const TimingRowDef& kStageDuration = timingRow(TimingRow::StageDuration);
+constexpr const TimingRowDef& kStay = timingRow(TimingRow::WaypointStay);
+constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::WaypointEaseIn);
+constexpr const TimingRowDef& kEaseOut = timingRow(TimingRow::WaypointEaseOut);
 constexpr CaptionText kSwitchCaptions[] = {{3510, 125}, {3511, 130}, {3512, 125}, {3513, 130}};
 constexpr const LineKnobDef& kLineSize = lineKnob(LineKnob::LineSize);
 constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
@@ -72,6 +75,7 @@ void drawPointHint(int32_t top, int32_t title, int32_t line1, int32_t line2, uin
 void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex) {
     drawSectionBox(61, 136, 990);
     drawCaptions(kStageCaptions);
+    drawTimingCaptions({kStageDuration.knob});
     ProjectHeader& h = projectHeader;
     const int32_t count = route >= 0 ? h.stageCount[route] : 0;
     const int32_t stage = route >= 0 ? h.currentStage[route] : -1;
@@ -88,7 +92,7 @@ void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex)
         if (!appendListEntry(h.stageName[route][k], 32)) break;
     rebuildChoice(7000, listTextBuffer, valid ? count : 1);   // no stage: one empty entry
     setPanelChoice(7000, valid ? stage : 0);
-    if (valid) setValueRow(7004, uint16_t(h.stageDuration[route][stage]));
+    if (valid) setValueRow(kStageDuration.knob, uint16_t(h.stageDuration[route][stage]));
 }
 
 // The four switches of the current and the next point, on rows from `top`.
@@ -118,14 +122,14 @@ void paintPointSwitches(int32_t route, const WaypointRecord* point, int32_t poin
 void paintStopoverTiming(WaypointRecord& point) {
     drawSectionBox(201, 52, 133);
     drawSectionBox(257, 80, 310);
-    drawCaptions(kTimingCaptions);
+    drawTimingCaptions({kStay.knob, kEaseIn.knob, kEaseOut.knob});
     showStopoverTimingGroup(1);
     setRunDisabled(504, 507, 0);
     setRunDisabled(509, 511, 0);
     setRunDisabled(513, 517, 0);
-    setValueRow(509, point.easeIn);
-    setValueRow(513, point.easeOut);
-    setValueRow(505, point.stay);
+    setValueRow(kEaseIn.knob, point.easeIn);
+    setValueRow(kEaseOut.knob, point.easeOut);
+    setValueRow(kStay.knob, point.stay);
 }
 
 void paintTravelPage() {

@@ -460,6 +460,63 @@ TEST(ControlTables, RouteLineKnobRows) {
     }
 }
 
+// The timing rows of the Route and Camera tabs, typed from their documentation:
+// the documented knob row, its undo code, shown format, stored field, the y the
+// placement pass puts the row and its caption at, and the group that shows it
+// (the zoom correction is painted with the camera globals); as created, set,
+// stepped and listed as push buttons.
+TEST(ControlTables, TimingRows) {
+    struct Expected {
+        DocumentedKnob row;
+        int16_t undo;
+        SetterFormat format;
+        SetterTarget target;
+        int32_t offset;
+        int16_t y;
+        int group;   // PanelGroup, -1 none
+    };
+    using SF = SetterFormat;
+    using T = SetterTarget;
+    using G = PanelGroup;
+    const Expected kRows[] = {
+        {{7004, 7006, 7005, 7103, 7102, 12, 60000, 250, "setStageDuration"}, 67, SF::FrameTime, T::RouteStage, 0, 141,
+         int(G::TravelSection)},
+        {{505, 506, 507, 504, 1503, 0, 15000, 10, "setWaypointStay"}, 23, SF::FrameTime, T::Waypoint, 8, 225,
+         int(G::StopoverTiming)},
+        {{509, 510, 511, 516, 1991, 0, 100, 50, "setWaypointEaseIn"}, 137, SF::Percent, T::Waypoint, 2176, 281,
+         int(G::StopoverTiming)},
+        {{513, 514, 515, 517, 1994, 0, 100, 50, "setWaypointEaseOut"}, 138, SF::Percent, T::Waypoint, 2184, 309,
+         int(G::StopoverTiming)},
+        {{354, 355, 356, 388, 1986, 0, 60000, 25, "setCameraArrivalFrame"}, 0, SF::FrameTime, T::Header, 0, 85,
+         int(G::CameraTiming)},
+        {{357, 358, 359, 389, 1988, 0, 15000, 10, "setCameraEditStay"}, 0, SF::FrameTime, T::CameraEdit, 48, 113,
+         int(G::CameraTiming)},
+        {{348, 349, 350, 859, 1981, 0, 100, 25, "setCameraEditEaseIn"}, 0, SF::OffOrPercent, T::CameraEdit, 52, 169,
+         int(G::CameraEasing)},
+        {{351, 352, 353, 858, 1984, 0, 100, 25, "setCameraEditEaseOut"}, 0, SF::OffOrPercent, T::CameraEdit, 56, 197,
+         int(G::CameraEasing)},
+        {{753, 754, 755, 756, 1753, 0, 2000, 1000, "setCameraZoomCorrection"}, 4, SF::Tenths, T::Header, 3674, 169, -1},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kTimingRowCount));
+    std::map<uint32_t, int16_t> placedY;
+    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placedY[kFixedKnobRows.rows[i].knob] = kFixedKnobRows.rows[i].y;
+    std::map<uint32_t, int16_t> captionY;
+    for (size_t i = 0; i < kFixedPlacements.count; ++i) captionY[kFixedPlacements.rows[i].id] = kFixedPlacements.rows[i].dy;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const SetterRow* s = expectDocumentedKnob(e.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(std::vector<int>({s->undoCode, int(s->format), int(s->target), s->offset}),
+                  std::vector<int>({e.undo, int(e.format), int(e.target), e.offset}));
+        EXPECT_EQ(placedY.count(e.row.knob) ? placedY.at(e.row.knob) : 0, e.y);
+        EXPECT_EQ(captionY.count(e.row.label) ? captionY.at(e.row.label) : 0, e.y);
+        for (int g = 0; g < kPanelGroupCount; ++g) {
+            const bool shown = groupHolds(panelGroupRow(PanelGroup(g)), e.row.knob);
+            EXPECT_EQ(shown, g == e.group) << panelGroupRow(PanelGroup(g)).name;
+        }
+    }
+}
+
 // The Optical FX knobs, typed from their documentation: the documented knob row,
 // the undo code and the header field it writes (offset, bytes), which must be the
 // field that undo code saves, and the shown format; each as created, as its setter
