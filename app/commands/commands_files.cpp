@@ -13,6 +13,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/timeline.h"
 #include "export/export_run.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
@@ -184,7 +185,7 @@ void editProjectSettings(uint32_t, int32_t) {
     projectModified = 1;
     callService(shellServices.invalidateAllRouteGeometry);
     callService(pushServices.refreshTimeline);
-    callService(shellServices.drawTimeLabel);
+    drawTimeLabel();
     recalculateAllTracks();
     if (h.videoWidth != keptHeader.videoWidth || h.videoHeight != keptHeader.videoHeight ||
         h.pixelAspect != keptHeader.pixelAspect) {

@@ -18,6 +18,7 @@
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/minimap.h"
 #include "editor/timeline.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -97,9 +98,9 @@ void cameraRollMovement(uint32_t) {
     callService(shellServices.refreshCameraKeyStrip, 1);
     invalidate();
     refreshPreviewAsPlayback();
-    callService(shellServices.drawTimeLabel);
+    drawTimeLabel();
     callService(timelineServices().refreshCameraPanel);
-    callService(shellServices.drawMiniMap);
+    drawMiniMap();
 }
 
 void angularAlignment(uint32_t id) {

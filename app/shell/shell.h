@@ -160,8 +160,6 @@ struct ShellServices {
     bool (*sceneNeedsFrames)();
     bool (*previewIsStill)();
     void (*drawStillPreview)();
-    void (*drawTimeLabel)();
-    void (*drawMiniMap)();
     void (*drawSidePanel)();
     void (*setRouteMarkersShown)(int shown);
     void (*highlightRoute)(int route);
@@ -312,6 +310,8 @@ bool insidePreview(int32_t x, int32_t y);
 // ---- 9. Shared routines ----------------------------------------------------------------------
 // The timeline's progress bar at currentFrame (0 % with no frames), then the time label.
 void redrawTimelineBar();
+// The progress bar alone.
+void redrawTimelineProgress();
 // Every other route's line drawn in full.
 void redrawOtherRouteLines();
 // The layout worked out again for the main window's client area and the 3D

@@ -5,6 +5,7 @@
 // row whose key range and condition hold runs.
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/minimap.h"
 #include "editor/route_edit.h"
 #include "editor/timeline.h"
 #include "files/files.h"
@@ -238,14 +239,6 @@ void deleteKey(const GuiEvent&) {
         deleteWaypointChecked();
 }
 
-void drawTimelineProgress() {
-    // The progress bar alone: redrawTimelineBar without the time label.
-    auto keep = shellServices.drawTimeLabel;
-    shellServices.drawTimeLabel = nullptr;
-    redrawTimelineBar();
-    shellServices.drawTimeLabel = keep;
-}
-
 void frameKey(const GuiEvent& e) {
     const int32_t t = totalAnimationFrames();
     const bool forward = e.key == kVkRight;
@@ -254,7 +247,7 @@ void frameKey(const GuiEvent& e) {
         if (!can) return;
         KST::cameraRangeStale = true;
         currentFrame += forward ? 1 : -1;
-        drawTimelineProgress();
+        redrawTimelineProgress();
         const int32_t k = cameraKeyAtFrame(currentFrame);
         if (k != -1) {
             selectCameraKey(k);
@@ -264,14 +257,14 @@ void frameKey(const GuiEvent& e) {
         }
         callService(shellServices.invalidatePreview);
         refreshPreviewAsPlayback();
-        callService(shellServices.drawTimeLabel);
+        drawTimeLabel();
         callService(timelineServices().refreshCameraPanel);
-        callService(shellServices.drawMiniMap);
+        drawMiniMap();
         return;
     }
     if (currentRouteWaypoints() < 2 || !can) return;
     currentFrame += forward ? 1 : -1;
-    drawTimelineProgress();
+    redrawTimelineProgress();
     callService(shellServices.invalidatePreview);
     if (cameraViewSwitch() == 1) {
         KST::cameraRangeStale = true;
@@ -279,7 +272,7 @@ void frameKey(const GuiEvent& e) {
     } else {
         callService(shellServices.refreshPreviewFrame, 1, 0);
     }
-    callService(shellServices.drawTimeLabel);
+    drawTimeLabel();
 }
 
 }  // namespace

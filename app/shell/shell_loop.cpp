@@ -18,6 +18,7 @@
 #include "animation/animation.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/shell_internal.h"
+#include "editor/minimap.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
@@ -223,7 +224,7 @@ void followZoomControls() {
             utf8ToUtf16(text, field.text, size_t(std::max(1, field.textCapacity)));
             drawControl(mainWindow, mainControls->items, k);
         }
-        callService(shellServices.drawMiniMap);
+        drawMiniMap();
     }
     idleRefreshTimer.restart();
 }

@@ -12,6 +12,7 @@
 #include "animation/frame_pose.h"
 #include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
+#include "editor/timeline.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -277,7 +278,7 @@ void resetToNewProject(bool newProjectCommand) {
     h.videoWidth = chosen.videoWidth, h.videoHeight = chosen.videoHeight;
     h.flatMapMode = chosen.flatMapMode, h.easyAssist = chosen.easyAssist, h.version = chosen.version;
     currentFrame = std::min(currentFrame, totalAnimationFrames());
-    callService(shellServices.drawTimeLabel);
+    drawTimeLabel();
     if (flatMapOn()) callService(shellServices.runMapManager, 0, clientWidth(), clientHeight());
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
     cutAfterLastSeparator(programSettings.projectPath, kSettingsPathCapacity);
@@ -359,7 +360,7 @@ void loadChosenProject() {
     callService(s.layoutControls);
     recalculateAllTracks();
     callService(s.repaintEditor);
-    callService(s.drawTimeLabel);
+    drawTimeLabel();
     rebuildAllRouteLineVisuals();
     const LayoutRect& p = screenLayout.previewViewport;
     callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);

@@ -6,6 +6,7 @@
 #include "app/shell/panel_command_services.h"
 #include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
+#include "editor/timeline.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/clock.h"
@@ -95,7 +96,7 @@ void refreshPreviewAsPlayback() {
 // the timeline skin's pieces; filled at start-up.
 ProgressBarStyle timelineBarStyle = {};
 
-void redrawTimelineBar() {
+void redrawTimelineProgress() {
     const TimelineArea& t = screenLayout.timelineArea;
     const int total = totalAnimationFrames();
     // No frames: 0 % (a zero division otherwise).
@@ -104,7 +105,11 @@ void redrawTimelineBar() {
         GuiCanvas canvas = windowCanvas(mainWindow);
         drawProgressBar(canvas, t.x + 12, t.y - 2, t.width - 95, 8, 0, timelineBarStyle, percent);
     }
-    callService(shellServices.drawTimeLabel);
+}
+
+void redrawTimelineBar() {
+    redrawTimelineProgress();
+    drawTimeLabel();
 }
 
 void placeEditorView() {

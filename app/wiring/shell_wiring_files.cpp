@@ -12,6 +12,7 @@
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
 #include "editor/layout.h"
+#include "editor/timeline.h"
 #include "files/files.h"
 #include "files/project_file.h"
 #include "gui/gui.h"
@@ -68,6 +69,6 @@ void fillProjectOpenWiring() {
     // The project model's side panel and time label.
     ProjectServices p = projectServices();
     p.drawSidePanel = [] { callService(shellServices.drawSidePanel); };
-    p.drawTimeLabel = [] { callService(shellServices.drawTimeLabel); };
+    p.drawTimeLabel = drawTimeLabel;
     setProjectServices(p);
 }

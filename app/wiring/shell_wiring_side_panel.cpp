@@ -56,8 +56,6 @@ bool scenePicture(KST::Object* object, ScenePicture* out) {
 void fillSidePanelWiring() {
     PanelServices p = panelServices();
     p.identifyPick = [](KST::Object* object) { return pickSceneElement(object, 0); };
-    p.drawMiniMap = [] { callService(shellServices.drawMiniMap); };
-    p.drawTimeLabel = [] { callService(shellServices.drawTimeLabel); };
     p.redrawKeyStrip = redrawKeyStrip;
     p.updatePointNavigationButtons = updatePointNavigationButtons;
     p.generateCameraTrack = [] { callService(shellServices.generateCameraTrack); };

@@ -25,8 +25,6 @@ void applyLensFieldOfView() {
 }  // namespace
 
 void fillTimelineWiring(ShellServices& s) {
-    s.drawTimeLabel = drawTimeLabel;
-    s.drawMiniMap = drawMiniMap;
     s.countSelectedCameraKeys = countSelectedCameraKeys;
     s.scrollKeyStripToCurrent = scrollKeyStripToCurrent;
     s.refreshCameraKeyStrip = refreshCameraKeyStrip;

@@ -80,7 +80,7 @@ void drawTimelineProgress(bool clampFrame = true) {
     const float percent = timelinePercent(currentFrame);
     GuiCanvas canvas = windowCanvas(window());
     drawProgressBar(canvas, tx() + 12, ty() - 2, tw() - 95, 8, 0, panelLook().timelineProgressStyle, percent);
-    if (panelServices().drawTimeLabel) panelServices().drawTimeLabel();
+    drawTimeLabel();
 }
 
 // Zoom and route-size rows: knobs, toggles 232 and 235 and the two fields.

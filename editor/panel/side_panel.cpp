@@ -3,6 +3,7 @@
 #include "editor/panel/side_panel.h"
 
 #include "editor/layout.h"
+#include "editor/minimap.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -45,7 +46,7 @@ void drawFrame() {
         drawTitledBoxTall(canvas, t.x + t.width - 338, t.y + 20, 334, 190, 24, look.boxColour[0], look.boxColour[1],
                           look.boxColour[2], 255, 3, look.boxPieces);
         drawPanelUiText(414, 0, t.x + t.width - 326, t.y + 30);
-        if (panelServices().drawMiniMap) panelServices().drawMiniMap();
+        drawMiniMap();
         showControl(880, 1);
     } else {
         showControl(880, 0);

@@ -69,8 +69,6 @@ struct PanelServices {
     // The 3D view's current and highlighted object (null clears).
     // The scene picker in identify-only mode: the PickCode of what the object shows.
     int (*identifyPick)(KST::Object* object);
-    void (*drawMiniMap)();
-    void (*drawTimeLabel)();
     // The camera-key strip scrolled to the current key and redrawn (flags 33 or 1).
     void (*redrawKeyStrip)(int flags);
     void (*updatePointNavigationButtons)();

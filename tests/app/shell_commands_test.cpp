@@ -9,6 +9,8 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell.h"
 #include "app/shell_harness.h"
+#include "editor/timeline.h"
+#include "gui/gui_window.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 #include "platform/keys.h"
@@ -361,8 +363,28 @@ TEST(ShellLoop, CloseWithChangesCancelKeepsRunning) {
 TEST(ShellLoop, TimelineWithNoFramesDrawsZeroPercent) {
     ShellHarness h;
     ASSERT_EQ(totalAnimationFrames(), 0);
+    // The time box follows the bar: the pixels the time label alone draws.
+    GuiWindow* const editorWindow = mainWindowRecord.mainWindow;
+    mainWindowRecord.mainWindow = mainWindow;
+    const TimelineArea keep = screenLayout.timelineArea;
+    screenLayout.timelineArea = {100, 200, 600, 40};
+    const size_t pixels = size_t(mainWindow->stride) * mainWindow->height;
+    auto timeBox = [&] {
+        std::vector<uint32_t> box;
+        for (int32_t y = 200 - 6; y < 200 - 6 + 16; ++y)
+            box.insert(box.end(), mainWindow->backBuffer + size_t(y) * mainWindow->stride + 700 - 77,
+                       mainWindow->backBuffer + size_t(y) * mainWindow->stride + 700 - 77 + 67);
+        return box;
+    };
+    std::fill(mainWindow->backBuffer, mainWindow->backBuffer + pixels, 0x00FFFFFFu);
     redrawTimelineBar();
-    EXPECT_TRUE(h.called("drawTimeLabel"));
+    const std::vector<uint32_t> drawn = timeBox();
+    std::fill(mainWindow->backBuffer, mainWindow->backBuffer + pixels, 0x00FFFFFFu);
+    EXPECT_NE(timeBox(), drawn);
+    drawTimeLabel();
+    EXPECT_EQ(timeBox(), drawn);
+    screenLayout.timelineArea = keep;
+    mainWindowRecord.mainWindow = editorWindow;
 }
 
 TEST(ShellLoop, ClicksDispatchByControlType) {

@@ -222,8 +222,6 @@ private:
         s.invalidatePreview = [] { h().log("invalidatePreview"); };
         s.refreshPreviewFrame = [](int a, int) { h().log(a ? "refreshPreviewFrame(1)" : "refreshPreviewFrame(0)"); };
         s.previewIsStill = [] { return h().stillPreview; };
-        s.drawTimeLabel = [] { h().log("drawTimeLabel"); };
-        s.drawMiniMap = [] { h().log("drawMiniMap"); };
         s.drawSidePanel = [] { h().log("drawSidePanel"); };
         s.highlightRoute = [](int) { h().log("highlightRoute"); };
         s.highlightRouteObject = [](KST::Itinerary*) { h().log("highlightRouteObject"); };

@@ -5,6 +5,7 @@
 // lines that painting must not touch.
 #include "panel_fixture.h"
 
+#include "editor/minimap.h"
 #include "editor/value_setters.h"
 #include "project/globe_view.h"
 #include "editor/golden.h"
@@ -292,25 +293,34 @@ TEST_F(PanelWindow, MiniMapBoxOnlyOutsideEasyAssistCameraAndDragAndDrop) {
     };
     const Case kCases[] = {{"route", 0, 0, 0, true},   {"objects 2", 0, 1, 2, true}, {"easy", 1, 0, 0, false},
                            {"camera", 0, 3, 0, false}, {"objects 3", 0, 1, 3, false}};
-    int miniMaps = 0;
-    PanelServices sv{};
-    static int* counter = nullptr;
-    counter = &miniMaps;
-    sv.drawMiniMap = [] { ++*counter; };
-    setPanelServices(sv);
+    const TimelineArea& t = screenLayout.timelineArea;
+    const int32_t mapX = t.x + t.width - 338, mapY = t.y + 50;
+    auto picture = [&] {
+        std::vector<uint32_t> out;
+        for (int32_t y = mapY; y < mapY + kMiniMapImageHeight; ++y)
+            for (int32_t x = mapX; x < mapX + kMiniMapImageWidth; ++x) out.push_back(pixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> blank(size_t(kMiniMapImageWidth) * kMiniMapImageHeight, 0x00FFFFFF);
     for (const Case& c : kCases) {
         projectHeader.easyAssist = c.easy;
         projectHeader.sidePanelTab = c.tab;
         objectsPage(projectHeader) = c.objectsPage;
         std::fill(window->backBuffer, window->backBuffer + size_t(window->stride) * window->height, 0x00FFFFFF);
-        miniMaps = 0;
         drawSidePanel();
-        const TimelineArea& t = screenLayout.timelineArea;
         int32_t black = 0;
         for (int32_t dx = 150; dx < 250; ++dx) black += pixel(t.x + t.width - 338 + dx, t.y + 20 + 27) == 0 ? 1 : 0;
         EXPECT_EQ(black == 100, c.box) << c.name;
-        EXPECT_EQ(miniMaps, c.box ? 1 : 0) << c.name;
         EXPECT_EQ(shown(880), c.box) << c.name;
+        if (!c.box) continue;
+        // The box holds the map the mini-map draws by itself.
+        const std::vector<uint32_t> drawn = picture();
+        EXPECT_NE(drawn, blank) << c.name;
+        for (int32_t y = mapY; y < mapY + kMiniMapImageHeight; ++y)
+            std::fill(window->backBuffer + size_t(y) * window->stride + mapX,
+                      window->backBuffer + size_t(y) * window->stride + mapX + kMiniMapImageWidth, 0x00FFFFFF);
+        drawMiniMap();
+        EXPECT_EQ(picture(), drawn) << c.name;
     }
 }
 
