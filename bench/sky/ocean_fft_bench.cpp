@@ -40,7 +40,7 @@ void BM_OceanFftGpu(benchmark::State& state) {
         return;
     }
     viewer->getCamera()->setFinalDrawCallback(new FinishDrawing);
-    for (int i = 0; i < 3; ++i) viewer->frame();  // programs compiled, slope variance drawn
+    for (int i = 0; i < 3; ++i) viewer->frame();  // programs compiled, slope-variance table made
     double t = 1.0;
     for (auto _ : state) {
         earth->setSimulationTime(t += 0.04);

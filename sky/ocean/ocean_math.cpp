@@ -139,6 +139,43 @@ float computeSlopeVarianceDelta(const OceanWaveParameters& p, const float* spect
     return float(theoreticalSlopeVariance(p) - held);
 }
 
+std::vector<FilteredWave> slopeVarianceWaves(const OceanWaveParameters& p, const float* spectrum12,
+                                             const float* spectrum34) {
+    const int n = p.fftSize;
+    std::vector<FilteredWave> waves;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            for (int patch = 0; patch < 4; ++patch) {
+                const float* h = (patch < 2 ? spectrum12 : spectrum34) + 4 * (x + y * n) + 2 * (patch % 2);
+                const double height = 2.0 * (double(h[0]) * h[0] + double(h[1]) * h[1]);
+                if (height == 0.0) continue;
+                const double kx = kTwoPi * spectrumIndex(x, n) / p.gridSizes[patch];
+                const double ky = kTwoPi * spectrumIndex(y, n) / p.gridSizes[patch];
+                waves.push_back({kx * kx, 2.0 * kx * ky, ky * ky, height * kx * kx, height * ky * ky});
+            }
+    return waves;
+}
+
+void slopeVarianceLayer(int n, const std::vector<FilteredWave>& waves, float delta, int c, float* out) {
+    constexpr double kScale = 10.0;
+    const double last = n - 1;
+    const double C = std::pow(c / last, 4.0) * kScale;
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a) {
+            const double A = std::pow(a / last, 4.0) * kScale;
+            const double B = (2.0 * b / last - 1.0) * std::sqrt(A * C);
+            double vx = 0.5 * delta, vy = 0.5 * delta;
+            for (const FilteredWave& k : waves) {
+                const double w = 1.0 - std::exp(-0.5 * (A * k.kxx + B * k.kxy2 + C * k.kyy));
+                vx += w * w * k.weightX;
+                vy += w * w * k.weightY;
+            }
+            float* texel = out + 4 * (a + n * b);
+            texel[0] = texel[1] = float(vx);
+            texel[2] = texel[3] = float(vy);
+        }
+}
+
 int bitReverse(int i, int n) {
     int result = 0, weight = 1;
     for (int m = n / 2; m != 0; m /= 2) {

@@ -63,6 +63,22 @@ float theoreticalSlopeVariance(const OceanWaveParameters& p);
 // The variance the table must add: theoretical minus what the patches hold.
 float computeSlopeVarianceDelta(const OceanWaveParameters& p, const float* spectrum12,
                                 const float* spectrum34);
+// The waves of the four patches as the table's sums need them: for each
+// wave vector k = 2 pi (i, j) / G with a non-zero amplitude h, the terms
+// kx^2, 2 kx ky, ky^2 of the footprint's form and 2 |h|^2 (kx^2, ky^2).
+struct FilteredWave {
+    double kxx, kxy2, kyy, weightX, weightY;
+};
+std::vector<FilteredWave> slopeVarianceWaves(const OceanWaveParameters& p, const float* spectrum12,
+                                             const float* spectrum34);
+// Layer c of the n^3 slope-variance table (n = slopeVarianceSize), n x n
+// texels of four floats (var x, var x, var y, var y) written to out. Texel
+// (a, b): A = (a / (n - 1))^4 10, C = (c / (n - 1))^4 10,
+// B = (2 b / (n - 1) - 1) sqrt(A C); its variances are delta / 2 each way
+// plus, over the waves, 2 |h|^2 (kx^2, ky^2) w^2 with
+// w = 1 - exp(-(A kx^2 + 2 B kx ky + C ky^2) / 2): the share of the patches'
+// slopes a footprint of that form filters out.
+void slopeVarianceLayer(int n, const std::vector<FilteredWave>& waves, float delta, int c, float* out);
 
 // ---- 5. Butterfly table ------------------------------------------------------
 // Index i with its log2(n) bits reversed.

@@ -1,8 +1,8 @@
 // The ocean's FFT pipeline drawn under Xvfb: the 17 passes for one time,
 // read back from set A, against FFTW's 2D inverse transform of the same
 // animated spectrum (the animation written here from the dispersion); the
-// slope-variance passes draw in the first frame only; another second gives
-// another sea.
+// slope-variance table is filled in the first frame only, with the sums of
+// its formula; another second gives another sea.
 #include <gtest/gtest.h>
 
 #include <fftw3.h>
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
+#include <utility>
 
 #include <osg/Geode>
 
@@ -77,8 +79,7 @@ public:
     mutable int count = 0;
 };
 
-// One pipeline and viewer for the whole suite: its first frame draws the
-// slope-variance table, which takes a while on a software renderer.
+// One pipeline and viewer for the whole suite.
 class OceanFftTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -93,13 +94,12 @@ protected:
         readBack_->textures.push_back(slopeTable_.get());
         for (int unit = 0; unit < 2; ++unit) readBack_->textures.push_back(spectrumTexture(unit));
         viewer_->getCamera()->setFinalDrawCallback(readBack_.get());
-        varianceDraws_ = new CountDraws;
-        ocean_->getChild(0)->asGroup()->getChild(3)->asCamera()->setInitialDrawCallback(varianceDraws_.get());
+        // The passes draw under the ocean's state: the table is uploaded as the water's would be.
+        ocean_->getOrCreateStateSet()->setTextureAttributeAndModes(7, slopeTable_.get(), osg::StateAttribute::ON);
     }
     static void TearDownTestSuite() {
         geo::closeViewer(viewer_, "the ocean FFT test");
         readBack_ = nullptr;
-        varianceDraws_ = nullptr;
         for (auto& t : setA_) t = nullptr;
         slopeTable_ = nullptr;
         ocean_ = nullptr;
@@ -120,7 +120,6 @@ protected:
     static inline osg::ref_ptr<osg::Texture3D> slopeTable_;
     static inline osg::ref_ptr<osgViewer::Viewer> viewer_;
     static inline osg::ref_ptr<ocean_test::TextureReadBack> readBack_;
-    static inline osg::ref_ptr<CountDraws> varianceDraws_;
 };
 
 }  // namespace
@@ -164,15 +163,39 @@ TEST_F(OceanFftTest, PassesMatchFftwForOneTime) {
     EXPECT_LT(largestHeight, 5.0);
 }
 
-TEST_F(OceanFftTest, SlopeVarianceDrawnInTheFirstFrameOnly) {
+// Texel (a, b, c) of the slope-variance table summed straight from its
+// formula over the spectrum images: var x and var y.
+std::pair<double, double> slopeVarianceTexel(const float* s12, const float* s34, const float g[4], double delta,
+                                             int a, int b, int c) {
+    auto scale = [](int i) { return std::pow(i / 9.0, 4.0) * 10.0; };
+    const double A = scale(a), C = scale(c), B = (2.0 * b / 9.0 - 1.0) * std::sqrt(A * C);
+    double vx = 0.5 * delta, vy = 0.5 * delta;
+    for (int y = 0; y < kN; ++y)
+        for (int x = 0; x < kN; ++x)
+            for (int p = 0; p < 4; ++p) {
+                const float* h = (p < 2 ? s12 : s34) + 4 * (x + y * kN) + 2 * (p % 2);
+                const double kx = 6.2831853 * (x < kN / 2 ? x : x - kN) / g[p];
+                const double ky = 6.2831853 * (y < kN / 2 ? y : y - kN) / g[p];
+                const double w = 1.0 - std::exp(-0.5 * (A * kx * kx + 2.0 * B * kx * ky + C * ky * ky));
+                const double h2 = double(h[0]) * h[0] + double(h[1]) * h[1];
+                vx += kx * kx * w * w * h2 * 2.0;
+                vy += ky * ky * w * w * h2 * 2.0;
+            }
+    return {vx, vy};
+}
+
+TEST_F(OceanFftTest, SlopeVarianceMadeInTheFirstFrameOnly) {
     auto* group = ocean_->getChild(0)->asGroup();
-    ASSERT_EQ(group->getNumChildren(), 10u);
+    auto* made = dynamic_cast<SlopeVarianceCallback*>(group->getCullCallback());
+    ASSERT_NE(made, nullptr);
+    viewer_->frame();
+    EXPECT_TRUE(made->done);
+    const unsigned uploads = slopeTable_->getImage()->getModifiedCount();
     for (int frame = 0; frame < 2; ++frame) viewer_->frame();
-    EXPECT_EQ(varianceDraws_->count, 1);
+    EXPECT_EQ(slopeTable_->getImage()->getModifiedCount(), uploads);
 
     // Texel (0, 0, 0) filters nothing out: half the missing variance each way.
-    float missing = 0.0f;
-    group->getChild(0)->asCamera()->getChild(0)->getStateSet()->getUniform("slopeVarianceDelta")->get(missing);
+    const float missing = made->delta;
     const std::vector<float>& table = readBack_->data[5];
     ASSERT_EQ(table.size(), size_t(4) * 1000);
     EXPECT_GT(missing, 0.0f);
@@ -185,6 +208,19 @@ TEST_F(OceanFftTest, SlopeVarianceDrawnInTheFirstFrameOnly) {
         EXPECT_GT(at(0, 5, a, 2), at(0, 5, a - 1, 2)) << a;
     }
     for (float v : table) ASSERT_TRUE(std::isfinite(v));
+
+    // Texels across the table as the GPU holds them (16-bit floats) against the formula's sums.
+    const float* s12 = reinterpret_cast<const float*>(spectrumTexture(0)->getImage()->data());
+    const float* s34 = reinterpret_cast<const float*>(spectrumTexture(1)->getImage()->data());
+    const int texels[][3] = {{0, 0, 0}, {9, 9, 9}, {3, 7, 5}, {9, 0, 2}, {0, 5, 9}, {5, 4, 1}, {1, 9, 8}};
+    for (const auto& t : texels) {
+        const auto [vx, vy] = slopeVarianceTexel(s12, s34, ocean_->gridSizes, missing, t[0], t[1], t[2]);
+        const std::string where = std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]);
+        EXPECT_NEAR(at(t[0], t[1], t[2], 0), vx, 1e-3 * vx) << where;
+        EXPECT_NEAR(at(t[0], t[1], t[2], 1), vx, 1e-3 * vx) << where;
+        EXPECT_NEAR(at(t[0], t[1], t[2], 2), vy, 1e-3 * vy) << where;
+        EXPECT_NEAR(at(t[0], t[1], t[2], 3), vy, 1e-3 * vy) << where;
+    }
 }
 
 TEST_F(OceanFftTest, AnotherSecondAnotherSea) {

@@ -36,9 +36,9 @@ std::filesystem::path buildGfx() {
     return std::filesystem::path(bin ? bin : ".") / "data" / "gfx";
 }
 
-const char* const kOceanFiles[] = {"rtt_vs.glsl",       "init_fs.glsl",  "fftx_fs.glsl",   "ffty_fs.glsl",
-                                   "variances_fs.glsl", "ocean_vs.glsl", "ocean_fs.glsl",  "irradiance.raw",
-                                   "transmittance.raw", "inscatter.raw"};
+const char* const kOceanFiles[] = {"rtt_vs.glsl",    "init_fs.glsl",   "fftx_fs.glsl",      "ffty_fs.glsl",
+                                   "ocean_vs.glsl",  "ocean_fs.glsl",  "irradiance.raw",    "transmittance.raw",
+                                   "inscatter.raw"};
 
 // A graphics folder of its own whose "ocean2/" links to the build's files
 // (one of them may be left out or replaced), removed afterwards.

@@ -219,7 +219,7 @@ TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
 // land 300 m up the ocean still draws its targets, but the ground keeps its
 // colour. The ocean hangs under the shadowed scene without the casters' bits,
 // so the shadow cameras do not run its passes again: the slope-variance table
-// is drawn once, in the first frame, and the FFT passes once a frame.
+// is made once, in the first frame, and the FFT passes drawn once a frame.
 TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     GlobeSetup sea;
     sea.groundHeightM = -50.0;
@@ -229,13 +229,14 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     ASSERT_NE(earth_->shadowedScene->getShadowTechnique(), nullptr);
     EXPECT_EQ(ocean_->getNodeMask() & (EarthMaskBits::kCastsShadowMask | EarthMaskBits::kShadowBounds), 0u);
     EXPECT_NE(ocean_->getNodeMask() & earth_->shadowedScene->getReceivesShadowTraversalMask(), 0u);
-    osg::ref_ptr<CountDraws> variance = new CountDraws, init = new CountDraws;
-    ocean_->getChild(0)->asGroup()->getChild(0)->asCamera()->setInitialDrawCallback(variance.get());
+    osg::ref_ptr<CountDraws> init = new CountDraws;
+    auto* variance = dynamic_cast<SlopeVarianceCallback*>(ocean_->getChild(0)->getCullCallback());
+    ASSERT_NE(variance, nullptr);
     ocean_->getChild(1)->asCamera()->setInitialDrawCallback(init.get());
     lookLevelFrom2Km();
     earth_->setGroundAtmosphereStrength(0.0f);  // no haze: the water's own colour
     render(3);
-    EXPECT_EQ(variance->count, 1);
+    EXPECT_TRUE(variance->done);
     EXPECT_EQ(init->count, 3);
     const std::vector<uint8_t> water = frame_;
     const std::vector<float> colour = readBack_->data[0], mask = readBack_->data[1];

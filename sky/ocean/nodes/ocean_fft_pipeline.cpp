@@ -1,5 +1,5 @@
 // ocean_fft_pipeline.cpp: the wave spectrum textures, the slope-variance
-// passes and the 17 FFT passes (init, 8 along x, 8 along y) of the ocean.
+// table and the 17 FFT passes (init, 8 along x, 8 along y) of the ocean.
 #include <osg/AlphaFunc>
 #include <osg/BlendFunc>
 #include <osg/Geode>
@@ -8,6 +8,9 @@
 #include <osg/Image>
 #include <osg/Program>
 #include <osgUtil/CullVisitor>
+
+#include <algorithm>
+#include <thread>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -117,46 +120,57 @@ osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean) {
     return t;
 }
 
+namespace {
+
+// Worker threads summing the table: a few layers each, leaving cores to the UI thread.
+int slopeVarianceWorkers(int layers) {
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 1, std::min(layers, 5));
+}
+
+}  // namespace
+
+SlopeVarianceCallback::SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p,
+                                             const float* spectrum12, const float* spectrum34)
+    : delta(computeSlopeVarianceDelta(p, spectrum12, spectrum34)), image_(table->getImage()) {
+    const int n = p.slopeVarianceSize;
+    layers_.assign(size_t(4) * n * n * n, 0.0f);
+    auto waves = std::make_shared<const std::vector<FilteredWave>>(slopeVarianceWaves(p, spectrum12, spectrum34));
+    const int workers = slopeVarianceWorkers(n);
+    for (int w = 0; w < workers; ++w)
+        work_.push_back(std::async(std::launch::async | std::launch::deferred, [this, waves, n, w, workers] {
+            for (int c = w; c < n; c += workers)
+                slopeVarianceLayer(n, *waves, delta, c, layers_.data() + size_t(4) * n * n * c);
+        }));
+}
+
+SlopeVarianceCallback::~SlopeVarianceCallback() {
+    for (auto& f : work_) f.wait();
+}
+
+void SlopeVarianceCallback::finish() {
+    for (auto& f : work_) f.get();
+    work_.clear();
+    if (image_ && image_->getTotalSizeInBytes() == layers_.size() * sizeof(float)) {
+        std::copy(layers_.begin(), layers_.end(), reinterpret_cast<float*>(image_->data()));
+        image_->dirty();
+    }
+    layers_ = {};
+}
+
 void SlopeVarianceCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
     if (done) return;
     done = true;
+    finish();
     traverse(node, nv);
 }
 
 osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
                                                  osg::Texture2D* spectrum12, osg::Texture2D* spectrum34) {
-    osg::ref_ptr<osg::Geode> geode = fullScreenQuadGeode();
-    osg::StateSet* ss = geode->getOrCreateStateSet();
-    ss->setAttributeAndModes(loadOceanProgram("variances_fs.glsl", "rtt_vs.glsl"), osg::StateAttribute::ON);
-    disableBlending(ss);
-    bindSpectra(ss, spectrum12, spectrum34, ocean);
-    ss->addUniform(new osg::Uniform("N_SLOPE_VARIANCE", float(ocean.slopeVarianceSize)));
-    const float* g = ocean.gridSizes;
-    ss->addUniform(new osg::Uniform("GRID_SIZES", osg::Vec4f(g[0], g[1], g[2], g[3])));
-    const OceanWaveParameters p = oceanWaveParameters(ocean);
-    const osg::Image* s12 = spectrum12->getImage();
-    const osg::Image* s34 = spectrum34->getImage();
-    ss->addUniform(new osg::Uniform(
-        "slopeVarianceDelta", computeSlopeVarianceDelta(p, reinterpret_cast<const float*>(s12->data()),
-                                                        reinterpret_cast<const float*>(s34->data()))));
-
     osg::ref_ptr<osg::Group> group = new osg::Group;
-    group->setCullCallback(new SlopeVarianceCallback);
-    const int n = ocean.slopeVarianceSize;
-    for (int c = 0; c < n; ++c) {
-        osg::ref_ptr<osg::Camera> camera = new osg::Camera;
-        camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-        camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        camera->setClearColor(osg::Vec4(0, 0, 0, 0));
-        camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
-        camera->setViewport(0, 0, n, n);
-        camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
-        camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-        camera->attach(osg::Camera::COLOR_BUFFER, table, 0, c);
-        camera->addChild(geode.get());
-        camera->getOrCreateStateSet()->addUniform(new osg::Uniform("c", float(c)));
-        group->addChild(camera.get());
-    }
+    group->setCullCallback(new SlopeVarianceCallback(
+        table, oceanWaveParameters(ocean), reinterpret_cast<const float*>(spectrum12->getImage()->data()),
+        reinterpret_cast<const float*>(spectrum34->getImage()->data())));
     return group;
 }
 

@@ -21,8 +21,10 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <osg/Camera>
+#include <osg/Image>
 #include <osg/Matrixd>
 #include <osg/NodeCallback>
 #include <osg/Texture2D>
@@ -81,7 +83,9 @@ osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean);
 void generateWaveSpectrum(const Ocean& ocean, osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
 // The empty slope-variance table (10^3 texels, 16-bit float RGBA, linear, clamp to edge).
 osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean);
-// The group of ten layer passes that fill the table in the first frame only.
+// The group that fills the table in the first frame only: its layers are
+// summed from the spectra on worker threads from the moment it is made, and
+// its first cull puts them in the table (SlopeVarianceCallback).
 osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
                                                  osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
 // One FFT target (fftSize^2, 16-bit float RGBA, trilinear, repeat).
@@ -96,11 +100,24 @@ osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targe
 void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable);
 
-// Cull callback of the slope-variance group: traverses in its first cull only.
+// Cull callback of the slope-variance group. Made with the table and the
+// spectra, it starts summing the table's layers (slopeVarianceLayer) on
+// worker threads; its first cull waits for them, writes them into the table's
+// image and traverses; every later cull returns at once.
 class SlopeVarianceCallback : public osg::NodeCallback {
 public:
+    SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p, const float* spectrum12,
+                          const float* spectrum34);
+    ~SlopeVarianceCallback() override;
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     bool done = false;
+    const float delta;  // the variance the patches lack (computeSlopeVarianceDelta)
+
+private:
+    void finish();
+    osg::ref_ptr<osg::Image> image_;
+    std::vector<float> layers_;
+    std::vector<std::future<void>> work_;
 };
 
 // Update callback of the init pass's geode: "t" = the Earth's simulation time,
