@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <thread>
 
 namespace KST {
 
 namespace {
+
+// Pictures of at least this many pixels are encoded in bands on several threads.
+constexpr size_t kParallelPixels = size_t(1) << 20;
 
 struct Rgb565 {
     uint16_t packed;
@@ -109,13 +114,39 @@ void encodeBlock(const uint8_t px[16][3], uint8_t* out) {
 
 size_t bc1Size(int w, int h) { return size_t((w + 3) / 4) * size_t((h + 3) / 4) * 8; }
 
-void encodeBc1(const uint8_t* rgb, int w, int h, uint8_t* out) {
+namespace {
+
+// The blocks of pixel rows [first, last) (multiples of 4 but for the picture's end).
+void encodeBlockRows(const uint8_t* rgb, int w, int h, int first, int last, uint8_t* out) {
     uint8_t px[16][3];
-    for (int by = 0; by < h; by += 4)
+    out += size_t(first / 4) * size_t((w + 3) / 4) * 8;
+    for (int by = first; by < last; by += 4)
         for (int bx = 0; bx < w; bx += 4, out += 8) {
             gatherBlock(rgb, w, h, bx, by, px);
             encodeBlock(px, out);
         }
+}
+
+// Bands a picture's blocks are encoded in at once: one for a small picture,
+// else one per two cores, at least two and at most four.
+int encodeBands(int w, int h) {
+    if (size_t(w) * size_t(h) < kParallelPixels) return 1;
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4);
+}
+
+}  // namespace
+
+void encodeBc1(const uint8_t* rgb, int w, int h, uint8_t* out) {
+    const int bands = encodeBands(w, h);
+    const int blockRows = (h + 3) / 4, perBand = (blockRows + bands - 1) / bands;
+    std::vector<std::future<void>> work;
+    for (int band = 1; band < bands; ++band) {
+        const int first = std::min(band * perBand * 4, h), last = std::min((band + 1) * perBand * 4, h);
+        work.push_back(std::async(std::launch::async | std::launch::deferred, encodeBlockRows, rgb, w, h, first,
+                                  last, out));
+    }
+    encodeBlockRows(rgb, w, h, 0, std::min(perBand * 4, h), out);
+    for (auto& band : work) band.get();
 }
 
 void decodeBc1(const uint8_t* blocks, int w, int h, uint8_t* rgb) {

@@ -10,6 +10,7 @@ namespace {
 constexpr double kTwoPi = 6.2831853;   // as the passes and the spectrum use it
 constexpr double kPi = 3.14159265;
 constexpr double kGravity = 9.81;
+constexpr double kFullyFiltered = 40.0;  // exp(-40) = 4e-18, below half a double's step at 1
 constexpr float kGridMargin = 1.25f;   // the grid reaches 0.25 beyond each screen edge
 constexpr float kPixelsPerCell = 8.0f;
 
@@ -166,7 +167,9 @@ void slopeVarianceLayer(int n, const std::vector<FilteredWave>& waves, float del
             const double B = (2.0 * b / last - 1.0) * std::sqrt(A * C);
             double vx = 0.5 * delta, vy = 0.5 * delta;
             for (const FilteredWave& k : waves) {
-                const double w = 1.0 - std::exp(-0.5 * (A * k.kxx + B * k.kxy2 + C * k.kyy));
+                // Beyond kFullyFiltered exp(-q) vanishes next to 1 in a double: w is 1.
+                const double q = 0.5 * (A * k.kxx + B * k.kxy2 + C * k.kyy);
+                const double w = q > kFullyFiltered ? 1.0 : 1.0 - std::exp(-q);
                 vx += w * w * k.weightX;
                 vy += w * w * k.weightY;
             }

@@ -4,6 +4,7 @@
 // and a noisy dark sky picture within a small error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -123,4 +124,21 @@ TEST(Bc1Blocks, HalvingAndMipChain) {
     EXPECT_EQ(chain.offsets, (std::vector<size_t>{32, 48, 56, 64}));
     ASSERT_EQ(chain.blocks.size(), 72u);
     for (size_t b = 0; b < chain.blocks.size(); b += 8) EXPECT_EQ(chain.blocks[b + 1], 0xF8) << "every level red";
+}
+
+// A picture large enough to be encoded in bands on several threads gives the
+// blocks of its 4-row strips encoded one by one, also when its height is no
+// multiple of 4 (the last strip repeats its last row).
+TEST(Bc1Blocks, LargePicturesEncodeAsTheirStrips) {
+    std::mt19937 random(7);
+    for (const int h : {1024, 1026, 1031}) {
+        const int w = 1100;
+        std::vector<uint8_t> px(size_t(w) * h * 3);
+        for (uint8_t& v : px) v = uint8_t(random() % 256);
+        std::vector<uint8_t> whole(bc1Size(w, h)), strips(bc1Size(w, h));
+        encodeBc1(px.data(), w, h, whole.data());
+        for (int y = 0; y < h; y += 4)
+            encodeBc1(px.data() + size_t(y) * w * 3, w, std::min(4, h - y), strips.data() + bc1Size(w, y));
+        EXPECT_TRUE(whole == strips) << h;
+    }
 }
