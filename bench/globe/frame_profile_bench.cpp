@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "bench/globe/plain_terrain_viewer.h"
+#include "tests/globe/per_pixel_haze.h"
 
 namespace {
 
@@ -107,11 +109,22 @@ struct ProfileRun {
         if (preview.window) destroyNativeWindow(preview.window);
         if (preview.parent) destroyNativeWindow(preview.parent);
     }
+    // The frame's wall time; lastCpuMs is the process's processor time in it
+    // (all the driver's threads), which a loaded machine shifts far less.
     double frameMs() {
+        const double cpu0 = processCpuMs();
         const auto start = std::chrono::steady_clock::now();
         earth->renderFrame(nullptr, 0, 0, 0, 0, false);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        lastCpuMs = processCpuMs() - cpu0;
+        return ms;
     }
+    static double processCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+    double lastCpuMs = 0;
     int width, height;
     KST::PreviewWindow preview;
     std::unique_ptr<KST::Earth> earth;
@@ -189,6 +202,30 @@ const Pass kProfiledPasses[] = {
      }},
     {"post_processing", postPasses},
     {"lens_flares", [](KST::Earth& e) { return std::vector<osg::Node*>{e.flareCamera.get()}; }},
+};
+
+// Frames with and without a part in turns: wall and processor times summed,
+// reported as the whole frame and the part's share ("<name>_ms", and
+// "<name>_cpu_ms" of the processor time of all threads).
+struct ABFrames {
+    double with_ = 0, without_ = 0, withCpu = 0, withoutCpu = 0;
+    void with(ProfileRun& r) {
+        with_ += r.frameMs();
+        withCpu += r.lastCpuMs;
+    }
+    double without(ProfileRun& r) {
+        const double ms = r.frameMs();
+        without_ += ms;
+        withoutCpu += r.lastCpuMs;
+        return ms;
+    }
+    void report(benchmark::State& state, const std::string& name) const {
+        const double frames = double(state.iterations());
+        state.counters["whole_ms"] = with_ / frames;
+        state.counters["whole_cpu_ms"] = withCpu / frames;
+        state.counters[name + "_ms"] = (with_ - without_) / frames;
+        state.counters[name + "_cpu_ms"] = (withCpu - withoutCpu) / frames;
+    }
 };
 
 // A change to the terrain for the frames without a part of its cost; undo
@@ -278,6 +315,10 @@ const TerrainPart kTerrainParts[] = {
      [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
     // The haze of the ground alone (the sea's composite and the shadow factor kept).
     {"ground_haze", groundWithoutHaze, [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
+    // The haze read as first written, each side of its branches reading the
+    // air's tables itself ("part_ms" below 0: what reading them once saves).
+    {"haze_branching", [](KST::Earth& e) { kst_test::usePerPixelHaze(e, true, true); },
+     [](KST::Earth& e) { kst_test::usePerPixelHaze(e, false); }},
     // Every shader function the program adds to the terrain's own.
     {"program_functions", [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
      [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},
@@ -289,22 +330,18 @@ void BM_TerrainPart(benchmark::State& state, const TerrainPart& part) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready || !r.earth->mapNode.valid() || !r.earth->reflectionGroup.valid())
         return state.SkipWithError("no globe on this display");
-    double with = 0, without = 0;
     part.apply(*r.earth);
     r.frameMs();  // the stand-in programs linked
     part.undo(*r.earth);
     r.frameMs();
+    ABFrames ab;
     for (auto _ : state) {
-        with += r.frameMs();
+        ab.with(r);
         part.apply(*r.earth);
-        const double ms = r.frameMs();
-        without += ms;
+        state.SetIterationTime(ab.without(r) / 1000.0);
         part.undo(*r.earth);
-        state.SetIterationTime(ms / 1000.0);
     }
-    const double frames = double(state.iterations());
-    state.counters["whole_ms"] = with / frames;
-    state.counters["part_ms"] = (with - without) / frames;
+    ab.report(state, "part");
 }
 
 // What a camera's render stage drew in the frame just rendered: drawables and
@@ -377,7 +414,12 @@ void BM_TerrainLoad(benchmark::State& state) {
 void BM_WholeFrame(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
-    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    double cpu = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        cpu += r.lastCpuMs;
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
 }
 
 // Frames with and without the pass in turns; the time is the frame without it.
@@ -388,19 +430,15 @@ void BM_Pass(benchmark::State& state, const Pass& pass) {
     for (osg::Node* n : pass.nodes(*r.earth))
         if (n) nodes.emplace_back(n, n->getNodeMask());
     if (nodes.empty()) return state.SkipWithError("no such pass in this scene");
-    double with = 0, without = 0;
     r.frameMs();
+    ABFrames ab;
     for (auto _ : state) {
-        with += r.frameMs();
+        ab.with(r);
         for (auto& n : nodes) n.first->setNodeMask(0);
-        const double ms = r.frameMs();
-        without += ms;
+        state.SetIterationTime(ab.without(r) / 1000.0);
         for (auto& n : nodes) n.first->setNodeMask(n.second);
-        state.SetIterationTime(ms / 1000.0);
     }
-    const double frames = double(state.iterations());
-    state.counters["whole_ms"] = with / frames;
-    state.counters["pass_ms"] = (with - without) / frames;
+    ab.report(state, "pass");
     state.counters["nodes"] = double(nodes.size());
 }
 

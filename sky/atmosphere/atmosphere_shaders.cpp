@@ -190,12 +190,20 @@ vec3 analyticTransmittance(float r, float mu, float d) {
 vec3 transmittanceWithShadow(float r, float mu) {
     return mu < -sqrt(1.0 - (Rg / r) * (Rg / r)) ? vec3(0.0) : transmittance(r, mu);
 }
+// Transmittance between the point at r (view cosine mu) and the point at r1
+// (cosine mu1) on the same ray: upwards the ratio of the two ends'
+// transmittances to the top, downwards the same seen from the far end. The
+// ends and signs are chosen first, so the table is read twice whichever way
+// the ray runs (a software rasterizer runs both sides of a branch its pixels
+// disagree on).
+vec3 transmittanceBetween(float r, float mu, float r1, float mu1) {
+    bool up = mu > 0.0;
+    return min(transmittance(up ? r : r1, up ? mu : -mu1) / transmittance(up ? r1 : r, up ? mu1 : -mu), 1.0);
+}
 // Transmittance between the point at r (view cosine mu, direction v) and the point x0.
 vec3 transmittance(float r, float mu, vec3 v, vec3 x0) {
     float r1 = length(x0);
-    float mu1 = dot(x0, v) / r1;
-    if (mu > 0.0) return min(transmittance(r, mu) / transmittance(r1, mu1), 1.0);
-    return min(transmittance(r1, -mu1) / transmittance(r, -mu), 1.0);
+    return transmittanceBetween(r, mu, r1, dot(x0, v) / r1);
 }
 )GLSL";
 
@@ -203,9 +211,7 @@ const char* const atmosphereScatteringSource = R"GLSL(
 // Transmittance over the distance d along (r, mu).
 vec3 transmittance(float r, float mu, float d) {
     float r1 = sqrt(r * r + d * d + 2.0 * r * mu * d);
-    float mu1 = (r * mu + d) / r1;
-    if (mu > 0.0) return min(transmittance(r, mu) / transmittance(r1, mu1), 1.0);
-    return min(transmittance(r1, -mu1) / transmittance(r, -mu), 1.0);
+    return transmittanceBetween(r, mu, r1, (r * mu + d) / r1);
 }
 vec3 irradiance(sampler2D table, float r, float muS) {
     return atmoTexture2D(table, getIrradianceUV(r, muS)).rgb;
@@ -295,37 +301,40 @@ vec3 inScattering(vec3 camera, vec3 point, vec3 sundir, out vec3 extinction, flo
     float mu1 = rMu1 / r1;
     float muS1 = dot(point, sundir) / r1;
 #ifdef ATMO_FULL
-    if (mu > 0.0) extinction = min(transmittance(r, mu) / transmittance(r1, mu1), 1.0);
-    else extinction = min(transmittance(r1, -mu1) / transmittance(r, -mu), 1.0);
+    extinction = transmittanceBetween(r, mu, r1, mu1);
 #else
     extinction = analyticTransmittance(r, mu, d);
 #endif
-    vec4 inScatter;
+    // The light scattered in between the two ends: the table's value at the
+    // camera less the point's, seen through the air between them.
 #ifdef HORIZON_HACK
+    // Within EPS of the horizon's cosine the table is too coarse: the value
+    // there is interpolated between the rays EPS below and EPS above it. The
+    // ray below (or, away from the horizon, the ray itself) is always read;
+    // the one above only in the band. A software rasterizer runs both sides
+    // of a branch its pixels disagree on, so the common read stays outside.
     const float EPS = 0.004;
     float lim = -sqrt(1.0 - (Rg / r) * (Rg / r));
-    if (abs(mu - lim) < EPS) {
-        float a = ((mu - lim) + EPS) / (2.0 * EPS);
+    bool band = abs(mu - lim) < EPS;
+    float a = ((mu - lim) + EPS) / (2.0 * EPS);
+    if (band) {
         mu = lim - EPS;
         r1 = sqrt(r * r + d * d + 2.0 * r * d * mu);
         mu1 = (r * mu + d) / r1;
-        vec4 inScatter0 = texture4D(inscatterSampler, r, mu, muS, nu);
-        vec4 inScatter1 = texture4D(inscatterSampler, r1, mu1, muS1, nu);
-        vec4 inScatterA = max(inScatter0 - inScatter1 * extinction.rgbr, 0.0);
+    }
+#endif
+    vec4 inScatter = max(texture4D(inscatterSampler, r, mu, muS, nu)
+                         - texture4D(inscatterSampler, r1, mu1, muS1, nu) * extinction.rgbr, 0.0);
+#ifdef HORIZON_HACK
+    if (band) {
         mu = lim + EPS;
         r1 = sqrt(r * r + d * d + 2.0 * r * d * mu);
         mu1 = (r * mu + d) / r1;
-        inScatter0 = texture4D(inscatterSampler, r, mu, muS, nu);
-        inScatter1 = texture4D(inscatterSampler, r1, mu1, muS1, nu);
-        vec4 inScatterB = max(inScatter0 - inScatter1 * extinction.rgbr, 0.0);
-        inScatter = mix(inScatterA, inScatterB, a);
-    } else
-#endif
-    {
-        vec4 inScatter0 = texture4D(inscatterSampler, r, mu, muS, nu);
-        vec4 inScatter1 = texture4D(inscatterSampler, r1, mu1, muS1, nu);
-        inScatter = max(inScatter0 - inScatter1 * extinction.rgbr, 0.0);
+        vec4 inScatterB = max(texture4D(inscatterSampler, r, mu, muS, nu)
+                              - texture4D(inscatterSampler, r1, mu1, muS1, nu) * extinction.rgbr, 0.0);
+        inScatter = mix(inScatter, inScatterB, a);
     }
+#endif
     // The Mie part is unreliable with the sun below the horizon.
     inScatter.w *= smoothstep(0.00, 0.02, muS);
     vec3 inScatterM = getMie(inScatter);

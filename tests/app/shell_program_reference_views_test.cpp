@@ -177,11 +177,11 @@ Glint glintOnWater(const View& wet, const View& dry) {
 // 244/243/240 over the Alboran Sea).
 constexpr double kGlintBlueOverRed = 12.0, kGlintBrightest = 210.0;
 
-// The bytes in which two pictures of the same size differ.
-size_t differingBytes(const View& a, const View& b) {
+// The bytes in which two pictures of the same size differ by more than the tolerance.
+size_t differingBytes(const View& a, const View& b, int tolerance = 0) {
     size_t n = 0;
     for (size_t k = 0; k < a.picture.rgb.size() && k < b.picture.rgb.size(); ++k)
-        n += a.picture.rgb[k] != b.picture.rgb[k];
+        n += std::abs(int(a.picture.rgb[k]) - int(b.picture.rgb[k])) > tolerance;
     return n;
 }
 
@@ -951,6 +951,37 @@ TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     const View hazed = render("no_haze_hazed");
     EXPECT_EQ(differingBytes(skipped, mixed), 0u) << "bytes the skipped haze changes";
     EXPECT_GT(differingBytes(skipped, hazed), skipped.picture.rgb.size() / 10) << "the haze at strength 1 shows too little";
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// The ground's haze reads the air's tables once for both sides of its
+// branches (the extinction upwards or downwards, the ray or the rays about
+// the horizon): its picture is the one of the aerial perspective written with
+// each side reading them itself, every byte within 1 level (the same sums in
+// another order round apart), in views with the limb, the horizon and the
+// high latitudes.
+TEST_F(ReferenceViewsTest, GroundHazeReadsTheTablesOnceWithTheBranchingPicture) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    ASSERT_NE(kst_test::branchingScatteringText(), KST::earthServices.atmosphereTransmittanceShader)
+        << "no aerial perspective to replace in the scattering text";
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, pitch;
+    } kViews[] = {{"haze_reads_whole_globe", 23.0, 10.0, 2.0e7, -90.0},
+                  {"haze_reads_high_latitudes", 68.0, 0.0, 8.0e6, -90.0},
+                  {"haze_reads_low_oblique", 39.3, -9.3, 1.0e5, 86.0}};
+    for (const auto& v : kViews) {
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), 0, v.pitch, 0, true);
+        const View once = render(v.name);
+        kst_test::usePerPixelHaze(*KST::theEarth, true, true);
+        const View branching = render((std::string(v.name) + "_branching").c_str());
+        kst_test::usePerPixelHaze(*KST::theEarth, false);
+        std::printf("%s: %zu bytes differ\n", v.name, differingBytes(once, branching));
+        EXPECT_EQ(differingBytes(once, branching, 1), 0u) << v.name;
+    }
     KST::theEarth->setOceanEnabled(true);
 }
 
