@@ -111,6 +111,9 @@ void updateFreeObjectsAndTexts();
 bool isWithinHorizon(KST::Object* object);
 // Waypoint of the current route whose head object is in force at `time`, -1 none.
 int32_t activeModelWaypointAt(double time);
+// The same as a sequence shows it once the head has left the points up to `time` (their own
+// objects have taken over), whatever frame was posed last: the head object of a point's page.
+int32_t headObjectWaypointAt(double time);
 // Hides the head objects of the current route except that of `active` (-1: all).
 void hideInactiveHeadObjects(int32_t active);
 // Restarts the particle systems of every 3D model of the scene.

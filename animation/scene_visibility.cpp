@@ -102,26 +102,46 @@ bool isWithinHorizon(KST::Object* object) {
     return pose::withinHorizon(object, pose::horizonLimit());
 }
 
-int32_t activeModelWaypointAt(double time) {
+namespace {
+
+// Where the head stands for the scan below: whether the scan stops at the time, the
+// stopover being handled and the head's phase there, and a running fade-out.
+struct HeadStand {
+    bool stopsAtTime;
+    int32_t phase, secondHalf, stopIndex, fadeOut;
+};
+
+int32_t modelWaypointAt(double time, const HeadStand& at) {
     const int slot = projectHeader.currentSlot;
     if (slot < 0 || slot >= kRouteCount) return -1;
-    const FramePose& fp = framePose();
-    const bool sequence = fp.sequenceRenderActive == 1;
     const int n = trackCount(slot);
     const Key* keys = trackSlots[slot].channels[kChLongitude].keys;
     int32_t result = -1;
     for (int i = 0; i < n; ++i) {
-        if (sequence && time < keys[i].time) break;
+        if (at.stopsAtTime && time < keys[i].time) break;
         const int16_t kind = headKindOf(slot, i);
         if (kind == 4) {
-            if (!(sequence && fp.fadeOutState != 0)) result = -1;
+            if (!(at.stopsAtTime && at.fadeOut != 0)) result = -1;
         } else if (kind == 1 || kind == 2) {
-            if (!sequence || fp.routeHeadPhase == 2 || (fp.routeHeadPhase == 0 && fp.staySecondHalf == 1) ||
-                i != fp.currentStopIndex || i == 0)
+            if (!at.stopsAtTime || at.phase == 2 || (at.phase == 0 && at.secondHalf == 1) || i != at.stopIndex ||
+                i == 0)
                 result = i;
         }
     }
     return result;
+}
+
+}  // namespace
+
+int32_t activeModelWaypointAt(double time) {
+    const FramePose& fp = framePose();
+    const bool sequence = fp.sequenceRenderActive == 1;
+    return modelWaypointAt(time, {sequence, fp.routeHeadPhase, fp.staySecondHalf, fp.currentStopIndex, fp.fadeOutState});
+}
+
+int32_t headObjectWaypointAt(double time) {
+    // Departing from the stopover at the time: its own object has taken over, no fade-out runs.
+    return modelWaypointAt(time, {true, 2, 0, -1, 0});
 }
 
 void hideInactiveHeadObjects(int32_t active) {

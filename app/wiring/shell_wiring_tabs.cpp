@@ -1,5 +1,5 @@
 // The side panel's Objects and Camera tabs joined to the program: the head
-// object in force as the animation finds it while a sequence renders, the
+// object in force at a point as a sequence shows it past that point, the
 // catalogue area of the drag-and-drop page, and the camera panel's sun switch
 // of the next camera key.
 #include "animation/frame_pose.h"
@@ -12,7 +12,7 @@
 
 void fillSidePanelTabsWiring() {
     ObjectsTabServices objects{};
-    objects.activeModelWaypointAt = activeModelWaypointAt;
+    objects.activeModelWaypointAt = headObjectWaypointAt;
     objects.sequenceRenderActive = &sequenceRenderActive();
     objects.drawCataloguePanel = drawCataloguePanel;
     setObjectsTabServices(objects);

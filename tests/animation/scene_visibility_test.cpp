@@ -76,6 +76,46 @@ TEST_F(PosingTest, HeadObjectInForce) {
     EXPECT_EQ(activeModelWaypointAt(0), -1);
 }
 
+// A point's page asks for the head object in force at the point's own time: the frame posed
+// last (its stopover, the head's phase there, a fade-out) changes nothing.
+TEST_F(PosingTest, HeadObjectOfAPointWhateverFrameWasPosedLast) {
+    struct Case {
+        const char* name;
+        std::vector<int16_t> kinds;  // waypoints at 0, 10000, 20000
+        double time;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a new object at the point", {1, 2, 0}, 10000, 1},
+        {"the point continues the earlier one", {1, 0, 0}, 10000, 0},
+        {"a later point's object is not in force yet", {1, 0, 2}, 10000, 0},
+        {"off at the point", {1, 4, 0}, 10000, -1},
+        {"the route's end", {0, 0, 1}, 20000, 2},
+    };
+    struct Stand {
+        int32_t sequence, phase, secondHalf, stopIndex, fadeOut;
+    };
+    // Travelling to, arriving at and in the first half of the stay at each point, in the
+    // editor and while a sequence renders, a fade-out running.
+    const Stand stands[] = {{0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {1, 3, 0, 1, 1}, {1, 0, 0, 1, 0},
+                            {1, 1, 0, 2, 0}, {1, 0, 1, 2, 1}, {0, 3, 0, 2, 1}};
+    for (const Case& c : cases)
+        for (const Stand& s : stands) {
+            SCOPED_TRACE(std::string(c.name) + ", stand at stop " + std::to_string(s.stopIndex) + " phase " +
+                         std::to_string(s.phase));
+            routeWithHeadKinds(0, c.kinds);
+            FramePose& fp = framePose();
+            fp.sequenceRenderActive = s.sequence;
+            fp.routeHeadPhase = s.phase;
+            fp.staySecondHalf = s.secondHalf;
+            fp.currentStopIndex = s.stopIndex;
+            fp.fadeOutState = s.fadeOut;
+            EXPECT_EQ(headObjectWaypointAt(c.time), c.expected);
+        }
+    projectHeader.currentSlot = kCameraSlot;
+    EXPECT_EQ(headObjectWaypointAt(0), -1);
+}
+
 TEST_F(PosingTest, HidingParticlesAndInvalidation) {
     routeWithHeadKinds(0, {1, 2, 3, 1});
     for (int i = 0; i < 4; ++i) headObjectNodes[i] = fakeObject(i);
