@@ -34,14 +34,19 @@ set(KST_TEST_TIMEOUT_PLAIN 300)
 set(KST_TEST_TIMEOUT_GL 900)
 set(KST_TEST_TIMEOUT_LONG 3600)
 
-# kst_add_test(<name> SOURCES ... [LIBS ...] [GL] [LONG] [TIMEOUT <seconds>])
+# kst_add_test(<name> SOURCES ... [LIBS ...] [GL] [OWN_DISPLAY] [LONG] [TIMEOUT <seconds>])
 # One GoogleTest executable, one CTest test, labelled with the folder it sits
 # in under tests/ (so `ctest -L imaging` runs one subsystem). GL tests need a
-# display: ./test.sh runs ctest under xvfb-run. LONG tests are labelled
-# "long" and left out of ./test.sh. The time limit is that of the test's kind
-# (the long one over the GL one) unless TIMEOUT gives its own.
+# display: ./test.sh runs ctest under xvfb-run. OWN_DISPLAY tests (those that
+# inject input with XTest, read the screen back or map windows over it) run
+# on a virtual display of their own (tools/own_display.sh), so they run beside
+# each other instead of one at a time on the shared one. LONG tests are
+# labelled "long" and left out of ./test.sh. The time limit is that of the
+# test's kind (the long one over the GL one) unless TIMEOUT gives its own.
+# A test in tests/CMakeLists.txt's table of slow tests gets its time there as
+# its COST (ctest starts the costly ones first).
 function(kst_add_test name)
-  cmake_parse_arguments(T "GL;LONG" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GL;LONG;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -51,7 +56,11 @@ function(kst_add_test name)
     # time of -O2 -g, and sanitizer reports still name files and lines.
     target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tools/own_display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" ";" parts "${rel}")
   list(GET parts 0 label)
@@ -70,6 +79,9 @@ function(kst_add_test name)
     set(timeout ${KST_TEST_TIMEOUT_GL})
   else()
     set(timeout ${KST_TEST_TIMEOUT_PLAIN})
+  endif()
+  if(DEFINED KST_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${KST_TEST_COST_${name}})
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${labels}"
