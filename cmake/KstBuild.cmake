@@ -2,6 +2,15 @@
 
 set(KST_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Links with LLVM's lld when the compiler can use it (deps/base.txt installs
+# it): some 300 programs and test programs link the large static libraries,
+# and lld links one in about a fifth of the time of the system's ld.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KST_LINKER_LLD)
+if(KST_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(KST_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
