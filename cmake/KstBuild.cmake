@@ -37,10 +37,12 @@ endfunction()
 # Time limits of the tests, in seconds, by kind: a test that hangs fails the
 # run with its name instead of holding it up. Each is several times the
 # longest run of its kind seen with the sanitizers on a loaded machine (plain
-# tests up to about 30 s, programs on the virtual display up to about 260 s),
-# so a slow machine does not stop a test that would pass.
+# tests up to about 30 s; programs on the virtual display up to about 260 s
+# with one at a time, and over 900 s when four run side by side on a machine
+# that has four times as much work as cores), so a slow machine does not stop
+# a test that would pass.
 set(KST_TEST_TIMEOUT_PLAIN 300)
-set(KST_TEST_TIMEOUT_GL 900)
+set(KST_TEST_TIMEOUT_GL 1800)
 set(KST_TEST_TIMEOUT_LONG 3600)
 
 # kst_add_test(<name> SOURCES ... [LIBS ...] [GL] [OWN_DISPLAY] [LONG] [TIMEOUT <seconds>])
