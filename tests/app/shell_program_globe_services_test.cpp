@@ -23,6 +23,7 @@
 #include "export/scene/export_scene.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "gui/control.h"
 #include "maps/maps.h"
 #include "platform/platform.h"
 #include "project/header_fields.h"
@@ -163,13 +164,21 @@ TEST_F(ShellProgramGlobeServices, ScreenOverlaysShowWhereTheirRowsSay) {
 }
 
 // Clicks a button of the codec chooser once it is open (the program's loop
-// waits in the dialog meanwhile): 0 Ok, 1 Cancel.
+// waits in the dialog meanwhile): 0 Ok, 1 Cancel. The dialog is listed as
+// open before it is placed; the click waits for its Cancel button (100 Ok,
+// 101 Cancel, added last), when it stands where it is taken. A loaded
+// machine gets three minutes.
 void answerChooser(Window main, int button, std::atomic<bool>* answered) {
     TestDisplay td;
     const DialogFrame* f = nullptr;
-    for (int k = 0; k < 3000 && !(f = openDialogOfKind("codec chooser")); ++k)
+    const auto built = [&] {
+        f = openDialogOfKind("codec chooser");
+        return f && f->controls() && findControl(f->controls(), 101) >= 0;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!built() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!f) return;
+    if (!built()) return;
     const int x = f->x() + (button == 0 ? 230 : 324) + 40, y = f->y() + 121 + 12;
     td.moveTo(main, x, y);
     td.button(1, true);
