@@ -56,10 +56,14 @@ std::string builtInText(int which) {
     return texts[which] ? texts[which] : "";
 }
 
-std::string functionSource(const ShaderFunction& f) {
+// A function's source; without haze the atmosphere's built-in texts are left
+// out, and with them the ground's aerial perspective (the atmosphere's
+// functions call it only when the texts are joined in front).
+std::string functionSource(const ShaderFunction& f, bool haze) {
     std::vector<std::string> parts;
     for (const char* part : f.parts) {
         if (!part) break;
+        if (part[0] == '@' && !haze) continue;
         if (part[0] != '@') {
             parts.push_back(readShaderSource(getGfxFolder() + part));
             continue;
@@ -75,7 +79,25 @@ bool isVersionLine(const std::string& text, size_t lineStart) {
     return i != std::string::npos && text.compare(i, 8, "#version") == 0;
 }
 
+bool usesBuiltInTexts(const ShaderFunction& f) {
+    for (const char* part : f.parts)
+        if (part && part[0] == '@') return true;
+    return false;
+}
+
 }  // namespace
+
+// The ground's haze is a variant of the terrain's program, not a branch in
+// it: at strength 0 the functions that join the atmosphere's texts are made
+// without them, so no pixel works out the aerial perspective to mix it in at
+// weight 0 (a software rasterizer runs the body of a branch whatever its
+// uniform condition says). The picture is the same.
+void setTerrainHaze(Earth& earth, bool haze) {
+    if (!earth.mapNode) return;
+    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(earth.mapNode->getOrCreateStateSet());
+    for (const ShaderFunction& f : kShaderFunctions)
+        if (usesBuiltInTexts(f)) vp->setFunction(f.name, functionSource(f, haze), f.location, f.order);
+}
 
 std::string joinShaderTexts(const std::vector<std::string>& parts) {
     std::string version, body;
@@ -169,7 +191,8 @@ void Earth::setupVirtualPrograms() {
                             citylightsLayerUniform.get(), boundariesColorUniform.get(), citynamesColorUniform.get(),
                             citylightsColorUniform.get(), landMaskUsedUniform.get()})
         ss->addUniform(u, osg::StateAttribute::ON);
-    for (const ShaderFunction& f : kShaderFunctions) vp->setFunction(f.name, functionSource(f), f.location, f.order);
+    for (const ShaderFunction& f : kShaderFunctions)
+        vp->setFunction(f.name, functionSource(f, groundAtmosphereStrength > 0.0f), f.location, f.order);
 }
 
 // ---- Layers ----------------------------------------------------------------------------

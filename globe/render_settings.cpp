@@ -33,6 +33,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/earth_internal.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
 #include "globe/shadow/shadow_map_ex.h"
@@ -288,8 +289,10 @@ void Earth::setMilkyWayVisible(bool on) {
 void Earth::setLensFlaresEnabled(bool on) { showLensFlares(on); }
 
 void Earth::setGroundAtmosphereStrength(float strength) {
+    const bool hazeChanged = (groundAtmosphereStrength > 0.0f) != (strength > 0.0f);
     groundAtmosphereStrength = strength;
     setIfPresent(groundAtmoStrengthUniform.get(), strength);
+    if (hazeChanged) setTerrainHaze(*this, strength > 0.0f);
 }
 
 // ---- 3. Clouds ------------------------------------------------------------------------------

@@ -319,6 +319,9 @@ const TerrainPart kTerrainParts[] = {
     // air's tables itself ("part_ms" below 0: what reading them once saves).
     {"haze_branching", [](KST::Earth& e) { kst_test::usePerPixelHaze(e, true, true); },
      [](KST::Earth& e) { kst_test::usePerPixelHaze(e, false); }},
+    // The haze at strength 0, as Easy Assist sets it, through the program's setter.
+    {"haze_strength_zero", [](KST::Earth& e) { e.setGroundAtmosphereStrength(0.0f); },
+     [](KST::Earth& e) { e.setGroundAtmosphereStrength(1.0f); }},
     // Every shader function the program adds to the terrain's own.
     {"program_functions", [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
      [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -933,21 +934,37 @@ TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// Whether the terrain's lighting stage, as the program made it on the map
+// node, works out the ground's aerial perspective.
+bool terrainWorksOutHaze() {
+    const geo::VirtualProgram* vp = geo::VirtualProgram::get(KST::theEarth->mapNode->getStateSet());
+    if (!vp) return false;
+    std::map<std::string, geo::VirtualProgram::Entry> entries;
+    vp->copyEntriesInto(entries);
+    const auto apply = entries.find("atmo_apply");
+    return apply != entries.end() && apply->second.source.find("inScattering(") != std::string::npos;
+}
+
 // Without haze (the ground's strength 0, as Easy Assist sets it) the ground
-// works none out: its picture is byte for byte the one of the haze worked out
-// for every pixel and mixed in at strength 0.
+// works none out: the terrain's program is made without the aerial
+// perspective (not a branch on the strength, whose body a software
+// rasterizer runs anyway), and its picture is byte for byte the one of the
+// haze worked out for every pixel and mixed in at strength 0.
 TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     ASSERT_TRUE(rendering_);
     ASSERT_TRUE(KST::theEarth->mapNode.valid());
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
     KST::theEarth->setSunPosition(23.0, 10.0);
     lookDown(23.0, 10.0, 2.0e7);
+    EXPECT_TRUE(terrainWorksOutHaze());
     KST::theEarth->setGroundAtmosphereStrength(0.0f);
+    EXPECT_FALSE(terrainWorksOutHaze()) << "the ground's program at strength 0 still works out the haze";
     const View skipped = render("no_haze");
     kst_test::usePerPixelHaze(*KST::theEarth, true);
     const View mixed = render("no_haze_mixed_at_zero");
     kst_test::usePerPixelHaze(*KST::theEarth, false);
     KST::theEarth->setGroundAtmosphereStrength(1.0f);
+    EXPECT_TRUE(terrainWorksOutHaze());
     const View hazed = render("no_haze_hazed");
     EXPECT_EQ(differingBytes(skipped, mixed), 0u) << "bytes the skipped haze changes";
     EXPECT_GT(differingBytes(skipped, hazed), skipped.picture.rgb.size() / 10) << "the haze at strength 1 shows too little";
