@@ -158,6 +158,9 @@ struct ShellServices {
     // True while the 3D view changes by itself (tiles arriving, the camera
     // moving on its own): the timer keeps asking for frames.
     bool (*sceneNeedsFrames)();
+    // Called after each turn that leaves nothing moving by itself: the
+    // wiring hands back what a busy spell freed once the view has been still.
+    void (*loopWentQuiet)();
     bool (*previewIsStill)();
     void (*drawStillPreview)();
     void (*drawSidePanel)();

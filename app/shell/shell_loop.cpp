@@ -368,7 +368,9 @@ void runEventLoopTurnWith(const GuiEvent& event) {
     if (slot >= 0 && slot < kShellEventCodeCount && kShellEventHandlers[slot]) kShellEventHandlers[slot](e);
     if (e.code != kGuiEventTimer && e.code != kGuiEventNone && projectModified == 1) backupDue = true;
     idleWork();
-    setTimerPeriod(loopAnimating() ? kBusyTimerMs : kIdleTimerMs);
+    const bool animating = loopAnimating();
+    setTimerPeriod(animating ? kBusyTimerMs : kIdleTimerMs);
+    if (!animating) callService(shellServices.loopWentQuiet);
 }
 
 bool eventLoopIdle() { return timerPeriodMs == kIdleTimerMs; }

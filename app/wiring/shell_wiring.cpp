@@ -14,6 +14,8 @@
 #include "app/commands/commands.h"
 #include "app/wiring/shell_wiring_internal.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -285,6 +287,34 @@ void renderFrameForDialogs() {
     else if (sceneNeedsFrames())
         renderPreviewFrame();
 }
+// The frames of a busy spell free what they no longer need (tile pictures
+// and tables once uploaded, decoder buffers), and the allocator keeps freed
+// memory for the next use, up to 64 MB at the top of each thread's heap.
+// Once the view has drawn nothing for half a second after frames were drawn,
+// the whole free pages go back to the system: once a spell, never between
+// the frames of a start-up, a camera flight or a drag (the loop is not quiet
+// meanwhile), since handing pages back and faulting them in again costs time.
+constexpr double kQuietSecondsBeforeReturn = 0.5;
+std::atomic<unsigned long> memoryReturns{0};
+
+void returnFreedMemoryOnceQuiet() {
+    using Clock = std::chrono::steady_clock;
+    static unsigned long framesSeen = 0, framesAtLastReturn = 0;
+    static Clock::time_point lastChange = Clock::now();
+    const unsigned long frames = framesDrawn.load();
+    if (frames != framesSeen) {
+        framesSeen = frames;
+        lastChange = Clock::now();
+        return;
+    }
+    if (frames == framesAtLastReturn ||
+        std::chrono::duration<double>(Clock::now() - lastChange).count() < kQuietSecondsBeforeReturn)
+        return;
+    framesAtLastReturn = frames;
+    malloc_trim(0);
+    ++memoryReturns;
+}
+
 void setPreviewShown(bool shown) {
     showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide);
     if (shown) invalidatePreview();   // the view's picture is drawn again
@@ -293,6 +323,7 @@ void setPreviewShown(bool shown) {
 }  // namespace
 
 unsigned long previewFramesDrawn() { return framesDrawn.load(); }
+unsigned long freedMemoryReturns() { return memoryReturns.load(); }
 
 int openProgressBoxOverMain(const char16_t* title) {
     return openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0 ? 0 : -1;
@@ -334,6 +365,7 @@ void installShellServices() {
     s.refreshPreviewFrame = refreshPreview;
     s.deferFrameRequests = deferFrameRequests;
     s.sceneNeedsFrames = sceneNeedsFrames;
+    s.loopWentQuiet = returnFreedMemoryOnceQuiet;
     interactionIdleWork = interactionIdle;
     fillViewWiring(s);
     fillSceneWiring(s);

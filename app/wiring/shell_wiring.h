@@ -16,3 +16,6 @@ void awaitPlaceDatabase();
 // "kst: 3D frame N" to standard error; KST_TEST_FRAME_DELAY_MS makes every
 // frame that much slower (tests of a slow renderer).
 unsigned long previewFramesDrawn();
+// Times the loop handed the allocator's free pages back to the system: once
+// after each spell of frames, when the view has then been still half a second.
+unsigned long freedMemoryReturns();

@@ -3,7 +3,8 @@
 // changes; a burst of pointer moves that comes during a slow frame gives one
 // more frame, not one per move; each kind of change (camera, scene object,
 // time, settings, map layers, tiles arriving, exposure, window size) draws
-// the frames it needs, and then the view is still again.
+// the frames it needs, and then the view is still again; what the frames
+// freed goes back to the system once the view is still.
 #include "tests/app/shell_program_fixture.h"
 
 #include <X11/Xlib.h>
@@ -182,6 +183,30 @@ TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {
     unsetenv("KST_TEST_FRAME_DELAY_MS");
     ASSERT_TRUE(done);
     EXPECT_EQ(previewFramesDrawn() - before, 2ul) << "the frame of the first move and one for the burst";
+}
+
+// What a spell of frames freed goes back to the system once the view has
+// been still a while: after start-up and after the frames of a change, and
+// not again while the view stays still.
+TEST_F(ShellProgramFrames, FreedMemoryGoesBackOnceTheViewIsStill) {
+    const unsigned long before = freedMemoryReturns();   // earlier start-ups in this process count too
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > before; }, 30000)) << "nothing handed back after start-up";
+    const unsigned long afterStart = freedMemoryReturns();
+    turnUntil([] { return false; }, 2500);
+    EXPECT_EQ(freedMemoryReturns(), afterStart) << "handed back again while the view stood still";
+
+    int x = 0, y = 0;
+    viewPoint(0.5, 0.5, &x, &y);
+    td_.moveTo(xid_, x, y);
+    td_.focus(xid_);
+    const unsigned long frames = previewFramesDrawn();
+    td_.button(5, true), td_.button(5, false);
+    EXPECT_GE(framesSince(frames, "a wheel notch over the view"), 1ul);
+    ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > afterStart; }, 30000)) << "nothing handed back after the change";
+    const unsigned long afterChange = freedMemoryReturns();
+    turnUntil([] { return false; }, 2500);
+    EXPECT_EQ(freedMemoryReturns(), afterChange) << "handed back again while the view stood still";
 }
 
 // A held knob's step shows its value at once; the slow 3D frame it asks for
