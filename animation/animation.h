@@ -74,11 +74,10 @@ void setAnimationServices(const AnimationServices& services);
 const AnimationServices& animationServices();
 
 // ---- 2. Shared state ------------------------------------------------------------
-constexpr int kTrackTimeScale = 20000;     // time and path position of a track's last key
 constexpr double kFarthestRange = 21576525.0;
 constexpr double kNearestRange = 500.0;
 
-// The current time of each track (0..9 routes, 10 the camera), 0 .. kTrackTimeScale.
+// The current time of each track (0..9 routes, 10 the camera), 0 .. kTrackLength.
 extern double trackTime[kTrackSlotCount];
 // 1 while a frame is rendered as the camera track sees it.
 extern int32_t cameraViewRendering;

@@ -331,7 +331,7 @@ void dateRouteKey(const Run& run, WaypointRecord* r, int j) {
 void splitLeg(Run& run, WaypointRecord* r, int j) {
     if (r->stageEnd == 0 && r->pointKind == 1) {
         r->stageEnd = 1;
-        double tNext = kTrackTimeScale;
+        double tNext = kTrackLength;
         for (int q = j + 1; q < run.n; ++q) {
             const WaypointRecord* next = trackRecord(kRoute1, q);
             if (next && next->stageEnd == 1) {

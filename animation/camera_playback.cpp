@@ -44,7 +44,7 @@ void calmPose(Pose& p) {
     easeCameraTime();
     const double t = trackTime[kCameraSlot];
     const int travel = routeTravelFrames();
-    const double perField = travel > 0 ? double(kTrackTimeScale) / (2.0 * travel) : kTrackTimeScale;
+    const double perField = travel > 0 ? double(kTrackLength) / (2.0 * travel) : kTrackLength;
     double w = perField * 2 * roundedFrameRate();
     const int level = anim::calmMovementLevel();
     if (level == 1) w /= 4;
@@ -112,7 +112,7 @@ void followRoute1(Pose& p, double t) {
                  (double(firstRouteTravelFrames) + flyInFrames + flyOutFrames);
         }
         if (rt < 0) rt = 0;
-        if (rt >= kTrackTimeScale) rt = kTrackTimeScale;
+        if (rt >= kTrackLength) rt = kTrackLength;
         trackTime[0] = rt;
         if (anim::pathKind() == 1) {
             // The camera is posed before the route in every frame: on the

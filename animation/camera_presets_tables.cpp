@@ -21,7 +21,7 @@ constexpr PresetChannel ramp(double a, double b) {
     PresetChannel c{};
     c.count = 2;
     c.keys[0] = Key{0.0, a, 0, {}};
-    c.keys[1] = Key{double(kTrackTimeScale), b, 0, {}};
+    c.keys[1] = Key{double(kTrackLength), b, 0, {}};
     return c;
 }
 constexpr CameraPresetChannels profile(PresetChannel pitch, PresetChannel heading, PresetChannel roll) {

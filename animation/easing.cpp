@@ -23,7 +23,7 @@ EaseSpan easeSpanOf(int slot, double time, Qualifies qualifies) {
     span.end = anim::keyTime(slot, n - 1);
     span.easeIn = first ? first->easeIn : 0;
     span.easeOut = last ? last->easeOut : 0;
-    const double t = time == kTrackTimeScale ? time - 1 : time;
+    const double t = time == kTrackLength ? time - 1 : time;
     for (int i = 0; i < n; ++i) {
         const WaypointRecord* r = trackRecord(slot, i);
         if (!qualifies(r)) continue;

@@ -99,7 +99,7 @@ RoutePathSamples currentPathSamples(int route) {
 PositionHeading calmMovement(const RoutePathSamples& s, double T, double tau, int level) {
     const int r = currentRoute();
     const int n = trackCount(r);
-    int b = 0, e = kTrackTimeScale;
+    int b = 0, e = kTrackLength;
     if (n >= 2) {
         bool run = false;
         for (int i = 0; i < n && T >= keyTime(r, i); ++i) {
@@ -115,7 +115,7 @@ PositionHeading calmMovement(const RoutePathSamples& s, double T, double tau, in
         }
     }
     double h = level == 1 ? tau / 4 : level == 2 ? tau / 3 : tau;
-    h = std::clamp(h, 0.0, 2.0 * kTrackTimeScale);
+    h = std::clamp(h, 0.0, 2.0 * kTrackLength);
     int start = int(T - h), end = int(T + h);
     if (start < b) {
         end -= b - start;
@@ -154,7 +154,7 @@ PositionHeading headingOfTravel(double T, int U) {
     int x = 0;
     for (int i = 0; i < n; ++i)
         if (keyTime(r, i) < T) x = i;
-    const double scale = kTrackTimeScale;
+    const double scale = kTrackLength;
     double other;
     const bool ahead = T < scale && ((U > x && fp.routeHeadPhase == 1) || fp.routeHeadPhase == 2 ||
                                      (fp.routeHeadPhase == 0 && fp.staySecondHalf == 1));
@@ -211,7 +211,7 @@ MotionValues motionMode(const RoutePathSamples& s, double T, int U, int mode, do
         first = int(first + (last - E1));
         last = int(E1 - 1);
     }
-    const int top = std::min(kTrackTimeScale - 1, s.count - 1);
+    const int top = std::min(kTrackLength - 1, s.count - 1);
     first = std::clamp(first, 0, top);
     last = std::clamp(last, 0, top);
     last = std::max(last, first);

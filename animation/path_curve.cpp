@@ -69,7 +69,7 @@ void interpolatePosition(int track, double* lonDeg, double* latDeg, double* heig
     Quat result;
     int c = 0;
     for (int i = 0; i <= last && t > anim::keyTime(track, i); ++i) c = i;
-    if (last == 0 || t >= kTrackTimeScale || c >= last) {
+    if (last == 0 || t >= kTrackLength || c >= last) {
         result = pointOf(track, last == 0 ? 0 : last);
     } else {
         const int e = c + 1;

@@ -22,7 +22,7 @@ struct TrackTimeRestore {
 // Track time of one second of travel of the current route.
 double trackTimePerSecond() {
     const int travel = routeTravelFrames();
-    const double perField = travel > 0 ? kTrackTimeScale / (2.0 * travel) : double(kTrackTimeScale);
+    const double perField = travel > 0 ? kTrackLength / (2.0 * travel) : double(kTrackLength);
     return perField * 2.0 * projectHeader.frameRate;
 }
 
@@ -66,9 +66,9 @@ bool stopNudge(int r, double T, int U) {
     int x = 0;
     for (int i = 0; i < n; ++i)
         if (trackSlots[r].channels[kChLongitude].keys[i].time < T) x = i;
-    const bool moving = T < kTrackTimeScale && ((U > x && fp.routeHeadPhase == 1) || fp.routeHeadPhase == 2 ||
+    const bool moving = T < kTrackLength && ((U > x && fp.routeHeadPhase == 1) || fp.routeHeadPhase == 2 ||
                                                 (fp.routeHeadPhase == 0 && fp.staySecondHalf == 1));
-    return T >= 1 && (fp.fadeOutState != 0 || fp.stayActive == 1 || T == kTrackTimeScale) && !moving;
+    return T >= 1 && (fp.fadeOutState != 0 || fp.stayActive == 1 || T == kTrackLength) && !moving;
 }
 
 // The model's animation: with "Stop at stopover" it plays only while travelling.
@@ -164,7 +164,7 @@ void updateRouteSymbol() {
         te = effectClock(r);
         const int total = totalAnimationFrames();
         const int64_t frame = currentWaypointFrame();
-        const int64_t tw = total > 0 && frame > 0 ? frame * kTrackTimeScale / total : 0;
+        const int64_t tw = total > 0 && frame > 0 ? frame * kTrackLength / total : 0;
         const bool ownKey = restore.saved == double(tw);
         const HeadValues v = headValues(r, U, ownKey, sw.altitudeCurve);
         size = v.size;

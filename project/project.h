@@ -50,7 +50,9 @@ constexpr int kRouteLineSlotCount = 50;
 constexpr int kMaxStages = 200;           // stages per route
 constexpr int kMaxEasyStages = 50;
 constexpr int kTransportPresetCount = 36;
-constexpr double kTrackLength = 20000.0;  // track time of every track's last point
+// The length of every track in track units: the time of its last key (its first is 0),
+// and the route line's progress steps, one per unit, from start to end.
+constexpr int kTrackLength = 20000;
 constexpr int kStyleTableSize = 1000;     // built-style handles per table
 constexpr int kNoListedFreeObject = 65535;
 

@@ -79,7 +79,7 @@ void recalculateTrackTimes() {
         for (int j = 1; j < n; ++j) {
             const WaypointRecord* r = recordAt(s, j);
             if (!isTimedEnd(r)) continue;
-            const double e = r->legDuration * kTrackLength / double(travel);
+            const double e = r->legDuration * double(kTrackLength) / double(travel);
             const double span = cumulative[j] - c;
             for (int m = k; m <= j; ++m) setKeyTime(s, m, t + (cumulative[m] - c) * e / span);
             c = cumulative[j];

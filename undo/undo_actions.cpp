@@ -179,7 +179,7 @@ void recreateCameraKey(const UndoRecord& r) {
     v.easeOut = r.waypointImage.easeOut;
     currentFrame = r.waypointImage.legDuration;
     const int total = totalAnimationFrames();
-    const double time = total > 0 ? kTrackLength * currentFrame / total : 0.0;
+    const double time = total > 0 ? double(kTrackLength) * currentFrame / total : 0.0;
     const int at = cameraKeyAtOrAfterFrame(currentFrame);
     if (at >= cameraKeyCount()) appendCameraKey(1, time);
     else insertCameraKey(at, 1, time);

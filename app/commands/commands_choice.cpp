@@ -108,7 +108,7 @@ void drawWholeRouteLine() {
     const double kept = trackTime[route];
     // The whole line: to the sampling limit, or from 0 while the line fades off.
     trackTime[route] = projectHeader.option109 != 0 ? 0.0 : kTrackLength;
-    callService(shellServices.drawRouteLine, route, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, route, kTrackLength);
     trackTime[route] = kept;
 }
 

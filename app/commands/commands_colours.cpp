@@ -123,7 +123,7 @@ void refreshColour(const ColourRow& row, int32_t slot) {
     if (row.refresh & kLine) rebuildRouteLineVisuals(slot);
     callService(shellServices.drawSidePanel);
     if (row.refresh & kLine) {
-        callService(shellServices.drawRouteLine, projectHeader.currentSlot, kWholeRouteLine);
+        callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
     }
     callService(shellServices.invalidatePreview);
     if (row.refresh & kProgression) callService(shellServices.refreshPreviewFrame, 1, 0);

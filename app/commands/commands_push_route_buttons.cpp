@@ -82,7 +82,7 @@ void reverseCurrentRoute(uint32_t, int32_t) {
     reverseRoute(getChoiceValue(mainControls, kReverseModeChoice));
     applyRouteStages();
     recalculateAllTracks();
-    callService(shellServices.drawRouteLine, currentRoute(), kWholeRouteLine);
+    callService(shellServices.drawRouteLine, currentRoute(), kTrackLength);
     routePathSampled[currentRoute()] = 0;
     keyThumbnailsStale = 1;
     askUser(kTextRouteInverted, kInfoOk);

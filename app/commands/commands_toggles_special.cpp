@@ -50,7 +50,7 @@ void invalidateRoute() {
 }
 
 void drawCurrentRouteLine() {
-    callService(shellServices.drawRouteLine, projectHeader.currentSlot, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
 }
 
 void sidePanel() { callService(shellServices.drawSidePanel); }
@@ -429,7 +429,7 @@ const SpecialToggle kSpecialToggles[] = {
 
 uint32_t cameraTrackTimeOfFrame(uint32_t frame, uint32_t total) {
     if (total == 0) return 0;
-    return uint32_t(uint64_t(frame) * kTrackTimeScale / total);
+    return uint32_t(uint64_t(frame) * kTrackLength / total);
 }
 
 std::vector<uint32_t> specialToggleIds() {

@@ -80,8 +80,6 @@ extern ProgressBarStyle timelineBarStyle;
 // The question texts of the loop and start-up (UI text ids).
 constexpr int kTextReallyQuit = 463, kTextSaveBeforeExit = 462, kTextRecoveryOffer = 482;
 constexpr int kTextInternetOffer = 499, kTextZoomPercent = 516;
-// drawRouteLine's progress and clock of a whole line: the track's length.
-constexpr int kWholeRouteLine = int(kTrackLength);
 // MessageRequester flag words: Yes/No with the warning title; Yes/No/Cancel.
 constexpr int kAskYesNo = 0x5A, kAskYesNoCancel = 0x102;
 

@@ -67,7 +67,7 @@ void routeDigitKey(const GuiEvent& e) {
     const double kept = trackTime[c];
     trackTime[c] = routeLineMode() != 0 ? 0.0 : kTrackLength;
     previousRouteIndex = c;
-    callService(shellServices.drawRouteLine, c, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, c, kTrackLength);
     trackTime[c] = kept;
     const int32_t route = e.key == '0' ? 9 : e.key - '1';
     projectHeader.currentSlot = route;

@@ -235,7 +235,7 @@ void appendToRoute(const PreviewPoint& p) {
     else
         applyRouteStages();
     recalculateAllTracks();
-    callService(shellServices.drawRouteLine, route, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, route, kTrackLength);
     currentWaypoint() = pressState.pickedWaypoint = added;
     KST::Itinerary* object = routeObjects[route];
     if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, added);

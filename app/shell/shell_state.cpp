@@ -125,7 +125,7 @@ void redrawOtherRouteLines() {
         projectHeader.currentSlot = i;
         const double kept = trackTime[i];
         trackTime[i] = routeLineMode() != 0 ? 0.0 : kTrackLength;
-        callService(shellServices.drawRouteLine, i, kWholeRouteLine);
+        callService(shellServices.drawRouteLine, i, kTrackLength);
         trackTime[i] = kept;
     }
     projectHeader.currentSlot = c;

@@ -29,7 +29,7 @@ void drawWholeRouteLine(int route, double routeTime) {
     const double kept = trackTime[route];
     projectHeader.currentSlot = route;
     trackTime[route] = routeTime;
-    callService(shellServices.drawRouteLine, route, kWholeRouteLine);
+    callService(shellServices.drawRouteLine, route, kTrackLength);
     trackTime[route] = kept;
     projectHeader.currentSlot = current;
 }

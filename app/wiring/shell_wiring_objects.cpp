@@ -63,7 +63,7 @@ double objectRadius(KST::Object* object) {
 }
 void drawCurrentRouteLineFull() {
     const int32_t r = projectHeader.currentSlot;
-    drawProjectRouteLine(r, kTrackTimeScale);
+    drawProjectRouteLine(r, kTrackLength);
 }
 
 }  // namespace

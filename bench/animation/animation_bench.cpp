@@ -28,7 +28,7 @@ void buildRoute() {
     for (int i = 1; i < kKeys; ++i) dist[i] = dist[i - 1] + 1.0 + 0.5 * std::sin(i * 0.37);
     for (int c = 0; c < kKeyChannelCount; ++c) trackSlots[0].channels[c].count = kKeys;
     for (int i = 0; i < kKeys; ++i) {
-        const double pos = dist[i] / dist[kKeys - 1] * kTrackTimeScale;
+        const double pos = dist[i] / dist[kKeys - 1] * kTrackLength;
         for (int c = 0; c < kKeyChannelCount; ++c) trackSlots[0].channels[c].keys[i].time = pos;
         trackSlots[0].channels[kChLongitude].keys[i].value = -30 + i * 0.02 + std::sin(i * 0.1);
         trackSlots[0].channels[kChLatitude].keys[i].value = 40 + std::cos(i * 0.07);
@@ -80,7 +80,7 @@ void BM_SampleRouteBoostHermite(benchmark::State& state) {
     double sink = 0;
     for (auto _ : state) {
         for (int t = 0; t < kSteps; ++t) {
-            const double q = t == kTrackTimeScale ? t - 1 : t;
+            const double q = t == kTrackLength ? t - 1 : t;
             auto it = std::upper_bound(stops.begin(), stops.end(), q);
             const EaseSpan span{*(it - 1), it == stops.end() ? stops.back() : *it, 50, 50};
             const double u = easeTimeInSpan(t, span);   // key times equal positions here

@@ -21,7 +21,7 @@ constexpr int kRoutes = 10;
 constexpr int kWaypoints = 250;
 constexpr int kFreeObjects = 5000;
 constexpr int kFreeTexts = 2500;
-constexpr int kSamples = kTrackTimeScale + 1;
+constexpr int kSamples = kTrackLength + 1;
 
 // The scene-object double: every setter stores its value and counts the call.
 struct BenchObject {
@@ -99,7 +99,7 @@ void buildScene() {
     for (int r = 0; r < kRoutes; ++r) {
         for (int c = 0; c < kKeyChannelCount; ++c) trackSlots[r].channels[c].count = kWaypoints;
         for (int i = 0; i < kWaypoints; ++i) {
-            const double t = kTrackTimeScale * double(i) / (kWaypoints - 1);
+            const double t = kTrackLength * double(i) / (kWaypoints - 1);
             for (int c = 0; c < kKeyChannelCount; ++c) trackSlots[r].channels[c].keys[i].time = t;
             trackSlots[r].channels[kChLongitude].keys[i].value = r * 3 + i * 0.05;
             trackSlots[r].channels[kChLatitude].keys[i].value = 40 + std::sin(i * 0.1);
@@ -141,9 +141,9 @@ void buildScene() {
         gHeadings[r].assign(kSamples, 90);
         gSteps[r].assign(kSamples, 0);
         for (int s = 0; s < kSamples; ++s) {
-            gPositions[r][3 * s] = r * 3 + 12.45 * s / kTrackTimeScale;
+            gPositions[r][3 * s] = r * 3 + 12.45 * s / kTrackLength;
             gPositions[r][3 * s + 1] = 40;
-            if (s) gSteps[r][s] = 12.45 / kTrackTimeScale * 111111.11111111111 * std::cos(40 * 3.14159265 / 180);
+            if (s) gSteps[r][s] = 12.45 / kTrackLength * 111111.11111111111 * std::cos(40 * 3.14159265 / 180);
         }
     }
     projectHeader.freeObjectCount = kFreeObjects;
@@ -207,7 +207,7 @@ void buildScene() {
     setAnimationServices(s);
     FramePose& fp = framePose();
     fp.sequenceRenderActive = 1;
-    fp.trackTimePerField = kTrackTimeScale / (2.0 * 1500);
+    fp.trackTimePerField = kTrackLength / (2.0 * 1500);
     cameraViewRendering = 1;
 }
 
@@ -216,7 +216,7 @@ void poseFrame(int field) {
     FramePose& fp = framePose();
     for (int r = 0; r < kRoutes; ++r) {
         projectHeader.currentSlot = r;
-        trackTime[r] = std::fmod(field * fp.trackTimePerField + r * 731.0, kTrackTimeScale);
+        trackTime[r] = std::fmod(field * fp.trackTimePerField + r * 731.0, kTrackLength);
         fp.animationMilliseconds[r] = field * 20.0;
         fp.fadeInState = fp.fadeOutState = 0;
         fp.routeHeadPhase = 1;

@@ -224,7 +224,7 @@ void CurveDrawing::objectRun(int& i, int s) {
         ++i;
         if (!ahead_ && both && (i >= s_.count || to_ <= s_.points[i].progress)) {
             ahead_ = 1;
-            to_ = kTrackProgressSteps;
+            to_ = kTrackLength;
         }
     }
 }
@@ -252,7 +252,7 @@ void CurveDrawing::run(double to, bool ahead) {
     s_.init(r);
     to_ = to;
     ahead_ = ahead ? 1 : 0;
-    fadeLength_ = (long long)routeLineSettings.lineFadeLength * kTrackProgressSteps / 200;
+    fadeLength_ = (long long)routeLineSettings.lineFadeLength * kTrackLength / 200;
     const bool both = (routeLineSettings.routeLineDisplay & 3) == 3;
     const RouteLinePoint* pts = s_.points;
     const int count = s_.count;
@@ -313,7 +313,7 @@ void CurveDrawing::run(double to, bool ahead) {
             started = false;
             i = std::max(lastEmitted_, 0);
             ahead_ = 1;
-            to_ = kTrackProgressSteps;
+            to_ = kTrackLength;
         }
     }
 }
@@ -359,7 +359,7 @@ void buildRouteCurve(KST::Itinerary* route, double from, double to, int aheadMod
     if (to == 0) {
         if (bits != 3) return;
         aheadMode = 1;
-        to = kTrackProgressSteps;
+        to = kTrackLength;
     }
     const int mode = routeLineSettings.lineProgressionMode == 0 ? 0 : 1;
     CurveDrawing(route, false, mode).run(to, aheadMode != 0);
@@ -376,7 +376,7 @@ void buildRouteCurveTimed(KST::Itinerary* route, double from, double routeClock)
     if (to <= 0) {
         if (bits != 3) return;
         ahead = true;
-        to = kTrackProgressSteps;
+        to = kTrackLength;
     }
     CurveDrawing(route, true, 2).run(to, ahead);
 }
@@ -455,7 +455,7 @@ void drawRouteLine(int r, double routeClock) {
         else
             buildRouteCurve(route, from, t, 0);
     } else if (ahead) {
-        buildRouteCurve(route, 0, kTrackProgressSteps, 1);
+        buildRouteCurve(route, 0, kTrackLength, 1);
     } else if (travelled) {
         if (mode == 2) {
             buildRouteCurveTimed(route, from, routeClock);

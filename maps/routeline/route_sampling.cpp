@@ -89,9 +89,9 @@ void sampleRoutePath() {
     const int r = currentRouteIndex();
     RouteSampledPath& path = routeSampledPaths[r];
     if (path.headPath.empty()) {
-        path.headPath.assign(kTrackProgressSteps + 2, RouteHeadSample{0, 0, 0});
-        path.stepLength.assign(kTrackProgressSteps + 1, 0.0);
-        path.heading.assign(kTrackProgressSteps + 1, 0.0);
+        path.headPath.assign(kTrackLength + 2, RouteHeadSample{0, 0, 0});
+        path.stepLength.assign(kTrackLength + 1, 0.0);
+        path.heading.assign(kTrackLength + 1, 0.0);
     }
     const double saved = trackTime[r];
     if (routeLineSettings.smoothRoutePath == 1) prepareRoutePathPoints();
@@ -109,15 +109,15 @@ void sampleRoutePath() {
     path.stepLength[0] = 0;
     path.headPath[0] = {a.longitude, a.latitude, 0};
     path.heading[0] = bearing(a, b);
-    for (int t = 1; t <= kTrackProgressSteps; ++t) {
-        if (t < kTrackProgressSteps) c = positionAt(r, t + 1);
+    for (int t = 1; t <= kTrackLength; ++t) {
+        if (t < kTrackLength) c = positionAt(r, t + 1);
         path.stepLength[t] = dist(a, b);
         path.headPath[t] = {a.longitude, a.latitude, 0};
         path.heading[t] = bearing(b, c);
         a = b;
         b = c;
     }
-    path.heading[kTrackProgressSteps] = path.heading[kTrackProgressSteps - 1];
+    path.heading[kTrackLength] = path.heading[kTrackLength - 1];
     routePathSampled[r] = 1;
     trackTime[r] = saved;
 }
@@ -136,7 +136,7 @@ void buildRouteLinePoints() {
         uint8_t style = 0;
         int w = 0;
         GeoPoint b = positionAt(r, 0);
-        for (int t = 0; t < kTrackProgressSteps; ++t) {
+        for (int t = 0; t < kTrackLength; ++t) {
             if (w < waypoints - 1 && t >= keys.keys[w].time) {
                 const WaypointRecord* rec = trackRecord(r, w);
                 if (rec && rec->pointKind == 1) {

@@ -27,7 +27,6 @@ class Node;
 }
 
 // ---- 1. Constants and project values ------------------------------------------
-constexpr int kTrackProgressSteps = 20000;
 constexpr double kMetresPerDegree = 111111.11111111111;
 constexpr double kLongestSegmentDegrees = 0.00034332275390625;  // 0.17578125 / 512
 constexpr double kLongestSegmentMetres = kLongestSegmentDegrees * kMetresPerDegree;

@@ -20,8 +20,8 @@ void routeAt(const std::vector<double>& times) {
 
 // An eastward leg along the equator of `km` kilometres over the whole track.
 void eastwardSamples(double km) {
-    setPathSamples(0, kTrackTimeScale + 1, [km](double t, double* lon, double* lat) {
-        *lon = km * 1000.0 / kM * t / kTrackTimeScale;
+    setPathSamples(0, kTrackLength + 1, [km](double t, double* lon, double* lat) {
+        *lon = km * 1000.0 / kM * t / kTrackLength;
         *lat = 0;
     });
 }
@@ -103,7 +103,7 @@ TEST_F(PosingTest, FlightArcsClimbAQuarterUpToTheirCap) {
 TEST_F(PosingTest, BankStaysWithinFortyFiveDegrees) {
     routeAt({0, 10000, 20000});
     // 10 km east, then straight back west.
-    setPathSamples(0, kTrackTimeScale + 1, [](double t, double* lon, double* lat) {
+    setPathSamples(0, kTrackLength + 1, [](double t, double* lon, double* lat) {
         const double span = 10000.0 / kM;
         *lon = t <= 10000 ? span * t / 10000 : span * (20000 - t) / 10000;
         *lat = t <= 10000 ? 0 : 1e-7;
@@ -162,7 +162,7 @@ TEST_F(PosingTest, CalmMovementHighLeavesTheLineInATightCurve) {
     routeAt({0, 10000, 20000});
     wp(0, 0).headOption21[1] = 3;  // calm movement on at the head object's waypoint
     // East for 10,000 steps, then north: a right-angle corner at 10,000.
-    setPathSamples(0, kTrackTimeScale + 1, [](double t, double* lon, double* lat) {
+    setPathSamples(0, kTrackLength + 1, [](double t, double* lon, double* lat) {
         *lon = std::min(t, 10000.0) * 1e-4;
         *lat = std::max(t - 10000.0, 0.0) * 1e-4;
     });

@@ -49,7 +49,7 @@ protected:
         for (int g = 0; g < 3; ++g) projectHeader.globalSizes[g] = 100;
         framePose() = FramePose{};
         framePose().sequenceRenderActive = 1;
-        framePose().trackTimePerField = kTrackTimeScale / (2.0 * 100);  // 100 frames of travel
+        framePose().trackTimePerField = kTrackLength / (2.0 * 100);  // 100 frames of travel
         cameraViewRendering = 1;
         projectHeader.currentSlot = 0;
     }
@@ -92,10 +92,10 @@ TEST_F(PosingRender, HeadModelTravelsAndTextsKeepTheirWindows) {
         KeyChannel& ch = trackSlots[0].channels[c];
         ch.count = 2;
         ch.keys[0] = {0, 0, kKeyFlat, {}};
-        ch.keys[1] = {double(kTrackTimeScale), 0, kKeyFlat, {}};
+        ch.keys[1] = {double(kTrackLength), 0, kKeyFlat, {}};
     }
     pointPositions[0][0] = 0;
-    pointPositions[0][1] = kTrackTimeScale;
+    pointPositions[0][1] = kTrackLength;
     trackSlots[0].channels[kChLongitude].keys[0].value = 9.8;
     trackSlots[0].channels[kChLongitude].keys[1].value = 10.2;
     trackSlots[0].channels[kChLatitude].keys[0].value = trackSlots[0].channels[kChLatitude].keys[1].value = 45;
@@ -181,7 +181,7 @@ TEST_F(PosingRender, HeadModelTravelsAndTextsKeepTheirWindows) {
     EXPECT_EQ(differing, 0) << "pixels that differ";
     objects_->addChild(textObject->node.get());
     // At its waypoint the text is shown in its colour.
-    poseAt(kTrackTimeScale);
+    poseAt(kTrackLength);
     EXPECT_TRUE(textObject->isVisible());
     const osg::Vec2d textPx = screen(world(lon, lat, 0));
     osg::Vec2d seen;

@@ -105,10 +105,10 @@ protected:
         sampleRoutePath();
         const std::vector<RouteHeadSample>& path = routeSampledPaths[kRoute].headPath;
         EXPECT_NEAR(path[0].longitude, storedLongitude(0), 1e-9);
-        EXPECT_NEAR(path[kTrackProgressSteps].longitude, storedLongitude(n - 1), 0.01);
+        EXPECT_NEAR(path[kTrackLength].longitude, storedLongitude(n - 1), 0.01);
         for (int i = 0; i < n; ++i) {
             double nearest = 1e9;
-            for (int t = 0; t <= kTrackProgressSteps; ++t)
+            for (int t = 0; t <= kTrackLength; ++t)
                 nearest = std::min(nearest, std::hypot(path[size_t(t)].longitude - storedLongitude(i),
                                                        path[size_t(t)].latitude - storedLatitude(i)));
             EXPECT_LT(nearest, 0.01) << "the sampled route misses waypoint " << i;

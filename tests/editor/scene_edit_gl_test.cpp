@@ -165,10 +165,10 @@ protected:
     // The whole line of route 0 drawn into its object (the route's time at its end).
     void drawWholeLine() {
         rebuildRouteLineStyle(0);
-        trackTime[0] = kTrackTimeScale;
+        trackTime[0] = kTrackLength;
         sampleRoutePath();
         buildRouteLinePoints();
-        buildRouteCurve(routeObjects[0], 0, kTrackTimeScale, 0);
+        buildRouteCurve(routeObjects[0], 0, kTrackLength, 0);
         renderSettled();
     }
     // XTest click at view pixel (x, y).

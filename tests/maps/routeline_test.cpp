@@ -106,12 +106,12 @@ TEST_F(RouteLineTest, StepLengthGivesPointsPerStep) {
         SCOPED_TRACE(c.step);
         meridianRoute(2, c.step);
         build();
-        ASSERT_EQ(table().count, kTrackProgressSteps * c.perStep);
+        ASSERT_EQ(table().count, kTrackLength * c.perStep);
         const RouteLinePoint* p = table().points;
         EXPECT_NEAR(p[1].progress, 1.0 / c.perStep, 1e-12);
         EXPECT_NEAR(p[c.perStep].progress, 1.0, 1e-12);
         EXPECT_NEAR(p[1].distance, c.step / c.perStep, 1e-6);
-        EXPECT_NEAR(p[table().count - 1].distance, c.step * kTrackProgressSteps - c.step / c.perStep, 1e-3);
+        EXPECT_NEAR(p[table().count - 1].distance, c.step * kTrackLength - c.step / c.perStep, 1e-3);
         EXPECT_EQ(p[0].height, kUnsetRouteHeight);
         // Earth-centred point and normal of the equator at 10 degrees east.
         EXPECT_NEAR(p[0].ecef[0], 6378137.0 * std::cos(10 * M_PI / 180), 1e-6);
@@ -122,8 +122,8 @@ TEST_F(RouteLineTest, StepLengthGivesPointsPerStep) {
         EXPECT_EQ(path.headPath[1].latitude, 0);
         EXPECT_EQ(path.stepLength[0], 0);
         double sum = 0;
-        for (int t = 1; t <= kTrackProgressSteps; ++t) sum += path.stepLength[t];
-        EXPECT_NEAR(sum, c.step * kTrackProgressSteps, 1e-3);
+        for (int t = 1; t <= kTrackLength; ++t) sum += path.stepLength[t];
+        EXPECT_NEAR(sum, c.step * kTrackLength, 1e-3);
         EXPECT_EQ(routePathSampled[2], 1);
     }
     EXPECT_NEAR(kLongestSegmentMetres, 38.14697265625, 1e-9);
@@ -132,9 +132,9 @@ TEST_F(RouteLineTest, StepLengthGivesPointsPerStep) {
 TEST_F(RouteLineTest, OneWaypointRouteHasOnePointPerStep) {
     setRoute(1, {{0, 5, 45}});
     build();
-    EXPECT_EQ(table().count, kTrackProgressSteps);
+    EXPECT_EQ(table().count, kTrackLength);
     const RouteSampledPath& path = routeSampledPaths[1];
-    for (int t = 0; t <= kTrackProgressSteps; t += 997) {
+    for (int t = 0; t <= kTrackLength; t += 997) {
         EXPECT_EQ(path.stepLength[t], 0);
         EXPECT_EQ(path.heading[t], 0);
         EXPECT_EQ(path.headPath[t].longitude, 5);
@@ -171,7 +171,7 @@ TEST_F(RouteLineTest, StepAcrossTheDateLineStaysNearIt) {
     build();
     const RouteLinePoint* p = table().points;
     // One short step across +-180, not a line round the globe.
-    EXPECT_LT(table().count, 3 * kTrackProgressSteps);
+    EXPECT_LT(table().count, 3 * kTrackLength);
     for (int i = 0; i < table().count; ++i) ASSERT_GT(std::fabs(p[i].longitude), 178.9) << i;
     EXPECT_NEAR(p[1].distance, 0.0002 * kMetresPerDegree, 1e-3);
 }
@@ -213,7 +213,7 @@ TEST_F(RouteLineTest, LiftStacksRoutesAndRisesAlongTheRoute) {
     meridianRoute(0, 10);
     build();
     routeLineSettings.lineLodMaxLevel = 0;
-    buildRouteCurve(kRoute, 0, kTrackProgressSteps, 0);
+    buildRouteCurve(kRoute, 0, kTrackLength, 0);
     ASSERT_GT(recorded.size(), 1000u);
     EXPECT_NEAR(recorded[0].point.altitude, 5 * 200 / 62500.0, 1e-12);
     EXPECT_NEAR(recorded[0].point.altitude, 0.016, 1e-12);
@@ -230,7 +230,7 @@ TEST_F(RouteLineTest, LiftStacksRoutesAndRisesAlongTheRoute) {
     meridianRoute(2, 10);
     build();
     routeLineSettings.lineLodMaxLevel = 0;
-    buildRouteCurve(kRoute, 0, kTrackProgressSteps, 0);
+    buildRouteCurve(kRoute, 0, kTrackLength, 0);
     EXPECT_NEAR(recorded[0].point.altitude, 75.0, 1e-9);
 }
 
@@ -246,7 +246,7 @@ TEST_F(RouteLineTest, LineObjectsAlternateEveryObjectDistance) {
     routeLineSettings.slots[3].objectSpacing = 2;  // 1000 m
     routeLineSettings.slots[3].colour1 = 0xFF00FF00;
     routeLineSettings.slots[3].colour2 = 0x800000FF;
-    buildRouteCurve(kRoute, 0, kTrackProgressSteps, 0);
+    buildRouteCurve(kRoute, 0, kTrackLength, 0);
     ASSERT_GE(recorded.size(), 3u);
     const double expected[] = {500, 1500, 2500, 3500};
     for (int j = 0; j < 4; ++j) {
@@ -262,7 +262,7 @@ TEST_F(RouteLineTest, LineObjectsAlternateEveryObjectDistance) {
         EXPECT_EQ(recorded[j].point.blue, second ? 1.0f : 0.0f);
         EXPECT_NEAR(recorded[j].point.alpha, second ? 128 / 255.0 : 1.0, 1e-6);
     }
-    EXPECT_NEAR(double(recorded.size()), kTrackProgressSteps * 10 / 1000.0, 1);
+    EXPECT_NEAR(double(recorded.size()), kTrackLength * 10 / 1000.0, 1);
 }
 
 TEST_F(RouteLineTest, FadeByDistanceBehindTheHead) {
@@ -338,11 +338,11 @@ TEST_F(RouteLineTest, DisplayBitsAndHiddenStyles) {
 TEST_F(RouteLineTest, StyleVariantsSwitchEvery16000PointsAndStayInTheTable) {
     meridianRoute(0, 1000);  // 26 points per step: 520,000 points
     build();
-    ASSERT_EQ(table().count, 26 * kTrackProgressSteps);
+    ASSERT_EQ(table().count, 26 * kTrackLength);
     EXPECT_GT(routeLinePointCapacity(0), kInitialLinePoints);
     routeLineSettings.lineLodMaxLevel = 0;
     routeLineSettings.routeLineDisplay = 1;
-    buildRouteCurve(kRoute, 0, kTrackProgressSteps, 0);
+    buildRouteCurve(kRoute, 0, kTrackLength, 0);
     ASSERT_EQ(recorded.size(), size_t(table().count) + 0u);
     const size_t checks[] = {0, 15999, 16000, 32000, 159999};
     for (size_t j : checks) EXPECT_EQ(recorded[j].style, travelStyles[50 * (j / 16000)]) << j;
