@@ -14,6 +14,11 @@ constexpr CaptionRow switchCaption(SwitchId id) {
     if (s.kind == SwitchKind::Choice) return {s.id, S::Choice, s.text, 0, s.entries, {{0, 0}, {0, 0}}};
     return {s.id, S::Toggle, s.text, s.onText, 0, {kToggleOffLook, kToggleOnLook}};
 }
+// A registered element toggle: its off and on captions, the standard look.
+constexpr CaptionRow elementToggleCaption(ElementToggleId id) {
+    const ElementToggleDef& t = elementToggle(id);
+    return {t.id, S::Toggle, t.offText, t.onText, 0, {kToggleOffLook, kToggleOnLook}};
+}
 }  // namespace
 
 const CaptionRow kCaptionRows[] = {
@@ -77,9 +82,9 @@ const CaptionRow kCaptionRows[] = {
     switchCaption(kLineProgressionToggle),
     switchCaption(kLineCourseToggle),
     switchCaption(kLineStaticWidthToggle),
-    {518, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
-    {549, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
-    {644, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
+    elementToggleCaption(kStopoverObjectAnimationToggle),
+    elementToggleCaption(kStopoverObjectStaticSizeToggle),
+    elementToggleCaption(kHeadObjectStaticSizeToggle),
     switchCaption(kAtmosphereRouteLinesToggle),
     switchCaption(kAtmosphereObjectsToggle),
     switchCaption(kAtmosphereImagesToggle),
@@ -88,7 +93,7 @@ const CaptionRow kCaptionRows[] = {
     switchCaption(kParticlesToggle),
     switchCaption(kStaticShadowToggle),
     switchCaption(kLensFlareToggle),
-    {899, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
+    elementToggleCaption(kFreeObjectStaticSizeToggle),
     switchCaption(kMoonAndStarsToggle),
     {4162, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     {4167, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
@@ -100,10 +105,10 @@ const CaptionRow kCaptionRows[] = {
     switchCaption(kElevationScaleToggle),
     switchCaption(kCurrentElevationToggle),
     switchCaption(kProfileCoordinatesToggle),
-    {897, S::Toggle, 1013, 1014, 0, {{550, 339}, {463, 339}}},
+    elementToggleCaption(kFreeObjectAnimationToggle),
     switchCaption(kRollMovementToggle),
-    {638, S::Toggle, 305, 305, 0, {{550, 339}, {463, 339}}},
-    {647, S::Toggle, 1011, 1012, 0, {{550, 339}, {463, 339}}},
+    elementToggleCaption(kHeadObjectAutoDirectionToggle),
+    elementToggleCaption(kHeadObjectContinueToggle),
     {232, S::Toggle, 894, 893, 0, {{463, 834}, {463, 834}}},
     {227, S::Toggle, 79, 80, 0, {{463, 966}, {463, 991}}},
     {216, S::Toggle, 79, 80, 0, {{550, 966}, {550, 991}}},

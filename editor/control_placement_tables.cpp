@@ -67,14 +67,13 @@ constexpr ControlPlacement kFixed[] = {
 
     // ---- 3. Objects tab: object on the stopover point
     single(520, 85), caption(1520, 87), single(521, 141),
-    single(518, 225), caption(1521, 227), single(549, 253), caption(1541, 255), caption(1522, 283),
+    caption(1522, 283),
     at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
     single(548, 365), caption(1540, 367),                                         // view
     single(800, 365), caption(1800, 365), single(804, 421), caption(1803, 421),   // fade
     // Head object
-    single(615, 85), caption(1610, 87), single(616, 141), single(638, 169), single(645, 197),
-    single(648, 225), caption(1631, 227), caption(1632, 255), single(647, 281), caption(1630, 283),
-    single(644, 309), caption(1628, 311), caption(1612, 339),
+    single(615, 85), caption(1610, 87), single(616, 141), single(645, 197),
+    single(648, 225), caption(1631, 227), caption(1632, 255), caption(1612, 339),
     at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
     single(643, 421), caption(1627, 421),                                         // view
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
@@ -192,11 +191,19 @@ constexpr int placedKindCount() {
     return n;
 }
 constexpr size_t kPlacedPageRows = size_t(placedPageRowCount());
+// The element toggles the pass moves, with their captions.
+constexpr size_t placedToggleCount() {
+    size_t n = 0;
+    for (const ElementToggleDef& t : kElementToggles)
+        if (t.placeY) n += t.label ? 2 : 1;
+    return n;
+}
+constexpr size_t kPlacedToggles = placedToggleCount();
 constexpr size_t kPlacedKinds = size_t(placedKindCount());
 
 struct PlacedPages {
     KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows + kTimingRowCount];
-    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows + kTimingRowCount];
+    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows + kTimingRowCount + kPlacedToggles];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -216,6 +223,11 @@ constexpr PlacedPages placedPages() {
         const int16_t y = sidePanelRowY(d.placeRow);
         out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, y};
         out.fixed[f++] = caption(d.label, y);
+    }
+    for (const ElementToggleDef& t : kElementToggles) {
+        if (t.placeY == 0) continue;
+        out.fixed[f++] = single(t.id, t.placeY);
+        if (t.label) out.fixed[f++] = caption(t.label, int16_t(t.placeY + 2));
     }
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)

@@ -269,6 +269,15 @@ static_assert(timingRow(TimingRow::CameraEaseIn).offset == offsetof(CameraEditVa
 static_assert(timingRow(TimingRow::CameraEaseOut).offset == offsetof(CameraEditValues, easeOut), "camera ease-out");
 static_assert(timingRow(TimingRow::ZoomCorrection).offset == offsetof(ProjectHeader, cameraZoomCorrection), "zoom");
 
+// The element toggles' stored fields.
+static_assert(elementToggle(kStopoverObjectAnimationToggle).offset == offsetof(WaypointRecord, stopoverOption29), "518");
+static_assert(elementToggle(kStopoverObjectStaticSizeToggle).offset == offsetof(WaypointRecord, stopoverOption2), "549");
+static_assert(elementToggle(kHeadObjectAutoDirectionToggle).offset == offsetof(WaypointRecord, headOption912), "638");
+static_assert(elementToggle(kHeadObjectContinueToggle).offset == offsetof(WaypointRecord, headOption21), "647");
+static_assert(elementToggle(kHeadObjectStaticSizeToggle).offset == offsetof(WaypointRecord, headOption0), "644");
+static_assert(elementToggle(kFreeObjectAnimationToggle).offset == offsetof(FreeObjectRecord, animationOn), "897");
+static_assert(elementToggle(kFreeObjectStaticSizeToggle).offset == offsetof(FreeObjectRecord, sizeStatic), "899");
+
 const TimingRowDef* findTimingRow(uint32_t id) {
     for (const TimingRowDef& d : kTimingRows)
         if (d.knob == id || d.minus == id || d.plus == id) return &d;

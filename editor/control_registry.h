@@ -16,6 +16,7 @@
 //   8. The timing rows of the Route and Camera tabs
 //   9. Ids gathered from the rows (push buttons, side-panel groups)
 //  10. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
+//  11. The element pages' own toggles
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -887,3 +888,58 @@ constexpr RegistryIds switchIds(SwitchPage page) {
         if (s.page == page) set.add(s.id);
     return set;
 }
+
+// ---- 11. The element pages' own toggles ------------------------------------------------------------
+
+// The on/off settings of the stopover object, the head object and the free
+// object that their pages show above the Position, View and Fade sub-pages.
+enum ElementToggleId : uint16_t {
+    kStopoverObjectAnimationToggle = 518,   // animation of the stopover's 3D model
+    kStopoverObjectStaticSizeToggle = 549,  // the stopover object keeps its size on screen
+    kHeadObjectAutoDirectionToggle = 638,   // the head object turns along the route
+    kHeadObjectContinueToggle = 647,        // on: the head object goes on at a stopover (stores 0)
+    kHeadObjectStaticSizeToggle = 644,
+    kFreeObjectAnimationToggle = 897,
+    kFreeObjectStaticSizeToggle = 899,
+};
+
+struct ElementToggleDef {
+    uint16_t id, label;       // the toggle and its row's caption label (0: the toggle carries its caption)
+    ElementKind kind;
+    int8_t row;               // side-panel row it is created on (the label 2 px lower)
+    int16_t placeY;           // y of its row where the placement pass moves it (caption 2 px lower); 0: its page places it
+    int16_t caption;          // UI text drawn on the label
+    int16_t offText, onText;  // the toggle's own captions
+    int16_t undo;             // UndoCodes
+    SetterTarget target;      // Waypoint (the current waypoint) or FreeObject (the selected one)
+    int16_t offset;           // byte offset of the stored state in the record
+    uint8_t width;            // its bytes: 1 or 2
+    bool inverse;             // the record holds 1 - the shown state
+    RememberOp remember;
+};
+
+inline constexpr ElementToggleDef kElementToggles[] = {
+    {kStopoverObjectAnimationToggle, 1521, ElementKind::StopoverObject, 5, 225, 1010, 84, 83, 71,
+     SetterTarget::Waypoint, 29, 1, false, RememberOp::StopoverObject},
+    {kStopoverObjectStaticSizeToggle, 1541, ElementKind::StopoverObject, 6, 253, 293, 84, 83, 69,
+     SetterTarget::Waypoint, 2, 2, false, RememberOp::StopoverObject},
+    {kHeadObjectAutoDirectionToggle, 0, ElementKind::HeadObject, 3, 169, 0, 305, 305, 119,
+     SetterTarget::Waypoint, 912, 2, false, RememberOp::Waypoint},
+    {kHeadObjectContinueToggle, 1630, ElementKind::HeadObject, 7, 281, 1010, 1011, 1012, 123,
+     SetterTarget::Waypoint, 21, 1, true, RememberOp::Waypoint},
+    {kHeadObjectStaticSizeToggle, 1628, ElementKind::HeadObject, 8, 309, 293, 84, 83, 124,
+     SetterTarget::Waypoint, 0, 2, false, RememberOp::Waypoint},
+    {kFreeObjectAnimationToggle, 1901, ElementKind::FreeObject, 7, 0, 1010, 1013, 1014, 177,
+     SetterTarget::FreeObject, 1, 1, false, RememberOp::FreeObject},
+    {kFreeObjectStaticSizeToggle, 1902, ElementKind::FreeObject, 8, 0, 293, 84, 83, 168,
+     SetterTarget::FreeObject, 850, 2, false, RememberOp::FreeObject},
+};
+constexpr int kElementToggleCount = int(sizeof kElementToggles / sizeof kElementToggles[0]);
+
+constexpr int elementToggleIndex(uint32_t id) {
+    for (int i = 0; i < kElementToggleCount; ++i)
+        if (kElementToggles[i].id == id) return i;
+    return -1;
+}
+// The row of a registered element toggle (a compile-time error for any other id).
+constexpr const ElementToggleDef& elementToggle(ElementToggleId id) { return kElementToggles[elementToggleIndex(id)]; }

@@ -66,6 +66,13 @@ constexpr FlagToggleRow registered(SwitchId id, uint8_t refresh) {
     return {s.id, s.undo, FT::Header, s.offset, s.width, s.bit ? FV::Bit : FV::State, s.bit, RO::None, refresh};
 }
 
+// An element toggle of the control registry: the current waypoint's or the selected free object's field.
+constexpr FlagToggleRow element(ElementToggleId id) {
+    const ElementToggleDef& t = elementToggle(id);
+    const FT target = t.target == SetterTarget::FreeObject ? FT::FreeObject : FT::Waypoint;
+    return {t.id, t.undo, target, t.offset, t.width, t.inverse ? FV::Inverse : FV::State, 0, t.remember, I};
+}
+
 const FlagToggleRow kFlagToggles[] = {
     // Display and view settings
     header(200, 0, 2412, 2, I | R),
@@ -95,13 +102,13 @@ const FlagToggleRow kFlagToggles[] = {
     registered(kCurrentElevationToggle, E | P | I),
     registered(kProfileCoordinatesToggle, E | P | I),
     // The current waypoint, the current free object, the text styles
-    {644, 124, FT::Waypoint, 0, 2, FV::State, 0, RO::Waypoint, I},
-    {647, 123, FT::Waypoint, 21, 1, FV::Inverse, 0, RO::Waypoint, I},
-    {638, 119, FT::Waypoint, 912, 2, FV::State, 0, RO::Waypoint, I},
-    {549, 69, FT::Waypoint, 2, 2, FV::State, 0, RO::StopoverObject, I},
-    {518, 71, FT::Waypoint, 29, 1, FV::State, 0, RO::StopoverObject, I},
-    {899, 168, FT::FreeObject, 850, 2, FV::State, 0, RO::FreeObject, I},
-    {897, 177, FT::FreeObject, 1, 1, FV::State, 0, RO::FreeObject, I},
+    element(kHeadObjectStaticSizeToggle),
+    element(kHeadObjectContinueToggle),
+    element(kHeadObjectAutoDirectionToggle),
+    element(kStopoverObjectStaticSizeToggle),
+    element(kStopoverObjectAnimationToggle),
+    element(kFreeObjectStaticSizeToggle),
+    element(kFreeObjectAnimationToggle),
     {3705, 178, FT::FreeObject, 564, 4, FV::Bit, 0x8000, RO::None, 0},
     {4367, 195, FT::PointStyle, 182, 2, FV::State, 0, RO::None, P | I},
     {4362, 258, FT::PointStyle, 180, 1, FV::State, 0, RO::None, P | I},

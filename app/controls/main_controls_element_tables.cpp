@@ -21,28 +21,29 @@ namespace {
 const Row kStopoverObjectOwn[] = {
     choice(520, r(0), 3),
     captioned(captionIcon(521, r(2), {IconSet::Caption28, 1}), 187, 187),
-    toggle(518, r(5)),
-    toggle(549, r(6)),
+    elementToggleRow(kStopoverObjectAnimationToggle),
+    elementToggleRow(kStopoverObjectStaticSizeToggle),
     setting(522, 523, 524, 470, kInt, 1522, r(7), "setStopoverObjectSize", 1, 1000, 10),
 };
 const Row kStopoverObjectOwnLabels[] = {
-    label(1520, r(0, 2)), label(1521, r(5, 2)), label(1541, r(6, 2)), label(1522, r(7, 2)),
+    label(1520, r(0, 2)), elementToggleLabel(kStopoverObjectAnimationToggle),
+    elementToggleLabel(kStopoverObjectStaticSizeToggle), label(1522, r(7, 2)),
 };
 
 const Row kHeadObjectOwn[] = {
     choice(615, r(0), 5),
     captioned(captionIcon(616, r(2), {IconSet::Caption28, 1}), 187, 187),
-    toggle(638, r(3)),
+    elementToggleRow(kHeadObjectAutoDirectionToggle),
     choice(645, r(4), 4),
     choice(648, r(5), 3),
     setting(649, 650, 651, 652, kInt, 1632, r(6), "setHeadObjectFlightAltitude", 1, 1000, 100),
-    toggle(647, r(7)),
-    toggle(644, r(8)),
+    elementToggleRow(kHeadObjectContinueToggle),
+    elementToggleRow(kHeadObjectStaticSizeToggle),
     setting(617, 618, 619, 653, kInt, 1612, r(9), "setHeadObjectSize", 1, 1000, 10),
 };
 const Row kHeadObjectOwnLabels[] = {
     label(1610, r(0, 2)), label(1631, r(5, 2)), label(1632, r(6, 2)),
-    label(1630, r(7, 2)), label(1628, r(8, 2)), label(1612, r(9, 2)),
+    elementToggleLabel(kHeadObjectContinueToggle), elementToggleLabel(kHeadObjectStaticSizeToggle), label(1612, r(9, 2)),
 };
 
 // The text alignment radios show the images of the easy-assist radios 5301-5303.
@@ -71,8 +72,8 @@ const Row kFreeObjectOwn[] = {
     captioned(captionIcon(901, r(4), {IconSet::Caption28, 2}), 192, 192),
     captioned(captionIcon(903, r(5), {IconSet::Caption28, 3}), 193, 193),
     captioned(captionIcon(902, r(6), {IconSet::Caption28, 4}), 191, 191),
-    toggle(897, r(7)),
-    toggle(899, r(8)),
+    elementToggleRow(kFreeObjectAnimationToggle),
+    elementToggleRow(kFreeObjectStaticSizeToggle),
     setting(904, 905, 906, 3050, kInt, 1903, r(9), "setFreeObjectSize", 1, 1000, 10),
     button(926, xs(20), r(11), 103, 24),
     button(925, xs(125), r(11), 103, 24),
@@ -80,7 +81,7 @@ const Row kFreeObjectOwn[] = {
 };
 const Row kFreeObjectOwnLabels[] = {
     label(1944, r(0, 2)), label(1930, r(1, 2)), label(1929, r(2, 2)),
-    label(1901, r(7, 2)), label(1902, r(8, 2)), label(1903, r(9, 2)),
+    elementToggleLabel(kFreeObjectAnimationToggle), elementToggleLabel(kFreeObjectStaticSizeToggle), label(1903, r(9, 2)),
 };
 
 constexpr Row stripScrollBar() {

@@ -193,6 +193,11 @@ constexpr Row timingSetting(TimingRow t) {
                    d.initial);
 }
 constexpr Row timingLabel(TimingRow t) { return label(timingRow(t).label, r(timingRow(t).row)); }
+// A registered element toggle and its caption label.
+constexpr Row elementToggleRow(ElementToggleId id) { return toggle(id, r(elementToggle(id).row)); }
+constexpr Row elementToggleLabel(ElementToggleId id) {
+    return label(elementToggle(id).label, r(elementToggle(id).row, 2));
+}
 // A registered Optical FX knob row and its caption.
 constexpr Row fxKnobSetting(FxKnob k) {
     const FxKnobDef& d = fxKnob(k);

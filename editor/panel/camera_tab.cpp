@@ -185,7 +185,7 @@ void paintAutomatic() {
     setKnob(753, h.cameraZoomCorrection);
     setFieldDouble(756, kTextOnePlaceFormat, h.cameraZoomCorrection / 10.0);
     drawSwitchCaptions({kCameraProfileChoice});
-    drawTimingCaptions({timingRow(TimingRow::ZoomCorrection).knob});
+    drawRegisteredCaptions({timingRow(TimingRow::ZoomCorrection).knob});
 }
 
 constexpr const TimingRowDef& kArrival = timingRow(TimingRow::CameraArrival);
@@ -203,7 +203,7 @@ void paintManual() {
     drawSectionBox(229, 108, -1);
     drawSectionBox(341, 52, 454);
     drawSectionBox(397, 108, -1);
-    drawTimingCaptions({kArrival.knob, kStay.knob, kEaseIn.knob, kEaseOut.knob});
+    drawRegisteredCaptions({kArrival.knob, kStay.knob, kEaseIn.knob, kEaseOut.knob});
     paintGroundRun(354, 359);
     paintGroundRun(348, 353);
     groundOf({319, 320, 384});

@@ -6,6 +6,7 @@
 #include "editor/panel/objects_tab.h"
 
 #include "editor/layout.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
@@ -160,7 +161,7 @@ void drawFreeObjectDropPage() {
     placeCatalogueControls();
     placeFreeObjectGroups(393);
     drawCaption(1903, 190);
-    drawCaption(1902, 293);
+    drawRegisteredCaptions({kFreeObjectStaticSizeToggle});
     paintObjectList(o);
 
     showFreeObjectDropGroup(1);

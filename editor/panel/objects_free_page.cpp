@@ -4,6 +4,7 @@
 // grid, the link, and the Position, View, Fade and Effects sub-pages.
 #include "editor/panel/objects_tab.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -181,7 +182,7 @@ constexpr PanelPlace kPagePlaces[] = {
     {926, 20, 393},   {925, 125, 393},  {927, 230, 393},  {1944, 0, 87},    {1930, 0, 115},   {1929, 0, 143},
     {1901, 0, 283},   {1902, 0, 311},   {1903, 0, 339},
 };
-constexpr uint32_t kCaptions[][2] = {{1944, 216}, {1930, 197}, {1929, 215}, {1903, 190}, {1902, 293}, {1901, 1010}};
+constexpr uint32_t kCaptions[][2] = {{1944, 216}, {1930, 197}, {1929, 215}, {1903, 190}};
 constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 944, 897, 899, 901, 902, 903, 905, 906};
 constexpr SectionBox kBoxes[] = {{61, 108, 195}, {173, 192, 196}, {369, 52, 199}, {425, 192, 200}};
 
@@ -282,9 +283,9 @@ void paintFreeObjectHead(FreeObjectRecord* o) {
     setDisabled(943, o ? 0 : 1);
     for (uint32_t id : {925u, 926u, 927u}) setDisabled(id, o ? 0 : 1);
     for (uint32_t id : {899u, 904u, 905u, 906u, 3050u}) setDisabled(id, o ? 0 : 1);
-    setDisabled(897, o && (o->objectKind & 1) == 0 ? 0 : 1);
-    setToggle(897, o ? o->animationOn : 0);
-    setToggle(899, o ? o->sizeStatic : 0);
+    setDisabled(kFreeObjectAnimationToggle, o && (o->objectKind & 1) == 0 ? 0 : 1);
+    setToggle(kFreeObjectAnimationToggle, o ? o->animationOn : 0);
+    setToggle(kFreeObjectStaticSizeToggle, o ? o->sizeStatic : 0);
     if (editorControlList) {
         char16_t* buffer = o ? o->poolRecord.displayName : gNameFieldBuffer;
         if (!o) gNameFieldBuffer[0] = 0;
@@ -325,6 +326,7 @@ void drawFreeObjectsPage() {
     placeFreeObjectGroups(477);
     drawSectionBoxes(kBoxes, 470);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
+    drawRegisteredCaptions({kFreeObjectStaticSizeToggle, kFreeObjectAnimationToggle});
     const int32_t count = panelFreeObjectCount();
     paintObjectList(count, o ? projectHeader.currentFreeObject : 0);
 

@@ -4,6 +4,7 @@
 #include "editor/panel/objects_tab.h"
 #include "files/ui_text_ids.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
 constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
-constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1612, 304}, {1631, 1016}, {1632, 1020}, {1630, 1010}, {1628, 293}};
+constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1612, 304}, {1631, 1016}, {1632, 1020}};
 constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
 
 double channelValue(int32_t route, int32_t channel, int32_t index) {
@@ -74,6 +75,7 @@ void drawHeadObjectPage() {
 
     drawSectionBoxes(kBoxes, 414);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
+    drawRegisteredCaptions({kHeadObjectContinueToggle, kHeadObjectStaticSizeToggle});
     showHeadObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     selectSubPageRadio(kSubPageRadios, headObjectPage(projectHeader));
@@ -86,11 +88,11 @@ void drawHeadObjectPage() {
 
     const int32_t size = truncatedValue(channelValue(route, kChHeadSize, index));
     setPanelChoice(615, K);
-    setToggle(638, headObjectAutoDirection(w));
+    setToggle(kHeadObjectAutoDirectionToggle, headObjectAutoDirection(w));
     setPanelChoice(645, headObjectCalmMovement(w));
     setPanelChoice(648, headObjectMotionMode(w));
-    setToggle(647, 1 - headObjectStopsAtStopover(w));
-    setToggle(644, headObjectSizeStatic(w));
+    setToggle(kHeadObjectContinueToggle, 1 - headObjectStopsAtStopover(w));
+    setToggle(kHeadObjectStaticSizeToggle, headObjectSizeStatic(w));
     setKnob(649, headObjectFlightAltitude(w));
     setKnob(617, size);
     setFieldInt(652, kTextPercentFormat, headObjectMotionMode(w) == 1 ? headObjectFlightAltitude(w) : 0);

@@ -4,6 +4,7 @@
 #include "editor/panel/objects_tab.h"
 #include "files/ui_text_ids.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {545, 546, 547, 519};
 constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
-constexpr uint32_t kCaptions[][2] = {{1520, 185}, {1522, 190}, {1521, 1010}, {1541, 293}};
+constexpr uint32_t kCaptions[][2] = {{1520, 185}, {1522, 190}};
 constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
 
 void paintFade(const WaypointRecord& w, bool shown) {
@@ -46,6 +47,7 @@ void drawStopoverObjectPage() {
 
     drawSectionBoxes(kBoxes, 358);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
+    drawRegisteredCaptions({kStopoverObjectAnimationToggle, kStopoverObjectStaticSizeToggle});
     showStopoverObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     selectSubPageRadio(kSubPageRadios, stopoverObjectPage(projectHeader));
@@ -63,8 +65,8 @@ void drawStopoverObjectPage() {
     drawObjectPreviewBox(143, preview);
 
     setPanelChoice(520, K);
-    setToggle(518, stopoverObjectAnimation(w));
-    setToggle(549, stopoverObjectSizeStatic(w));
+    setToggle(kStopoverObjectAnimationToggle, stopoverObjectAnimation(w));
+    setToggle(kStopoverObjectStaticSizeToggle, stopoverObjectSizeStatic(w));
     setKnob(522, w.stopoverObjectSize);
     setFieldInt(470, kTextPercentFormat, w.stopoverObjectSize);
 

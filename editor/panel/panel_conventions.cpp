@@ -149,9 +149,12 @@ void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds) {
         if (const SwitchDef* s = findSwitch(id)) drawCaption(s->label, s->caption);
 }
 
-void drawTimingCaptions(std::initializer_list<uint32_t> knobIds) {
-    for (uint32_t id : knobIds)
+void drawRegisteredCaptions(std::initializer_list<uint32_t> ids) {
+    for (uint32_t id : ids) {
         if (const TimingRowDef* t = findTimingRow(id)) drawCaption(t->label, t->caption);
+        const int toggle = elementToggleIndex(id);
+        if (toggle >= 0 && kElementToggles[toggle].label) drawCaption(kElementToggles[toggle].label, kElementToggles[toggle].caption);
+    }
 }
 
 void movePanelControl(uint32_t id, int32_t dx, int32_t dy) {

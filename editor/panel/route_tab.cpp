@@ -75,7 +75,7 @@ void drawPointHint(int32_t top, int32_t title, int32_t line1, int32_t line2, uin
 void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex) {
     drawSectionBox(61, 136, 990);
     drawCaptions(kStageCaptions);
-    drawTimingCaptions({kStageDuration.knob});
+    drawRegisteredCaptions({kStageDuration.knob});
     ProjectHeader& h = projectHeader;
     const int32_t count = route >= 0 ? h.stageCount[route] : 0;
     const int32_t stage = route >= 0 ? h.currentStage[route] : -1;
@@ -122,7 +122,7 @@ void paintPointSwitches(int32_t route, const WaypointRecord* point, int32_t poin
 void paintStopoverTiming(WaypointRecord& point) {
     drawSectionBox(201, 52, 133);
     drawSectionBox(257, 80, 310);
-    drawTimingCaptions({kStay.knob, kEaseIn.knob, kEaseOut.knob});
+    drawRegisteredCaptions({kStay.knob, kEaseIn.knob, kEaseOut.knob});
     showStopoverTimingGroup(1);
     setRunDisabled(504, 507, 0);
     setRunDisabled(509, 511, 0);

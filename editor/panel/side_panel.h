@@ -272,8 +272,8 @@ void drawPanelUiText(int32_t textId, int font, int32_t x, int32_t y);
 void drawCaption(uint32_t labelId, int32_t textId);
 // The captions of registered choices and toggles, each on its label.
 void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds);
-// The captions of registered timing rows, by their knobs, each on its label.
-void drawTimingCaptions(std::initializer_list<uint32_t> knobIds);
+// The captions of registered timing rows (by their knobs) and element toggles, each on its label.
+void drawRegisteredCaptions(std::initializer_list<uint32_t> ids);
 void drawCaptionText(uint32_t labelId, const char16_t* text);
 // Moves a control to panel coordinates.
 void movePanelControl(uint32_t id, int32_t dx, int32_t dy);

@@ -244,13 +244,16 @@ const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
     return s;
 }
 
-// The undo code saves first the project header's field at `offset` of `bytes`.
-void expectUndoSavesHeaderField(int code, int offset, int bytes) {
+// The undo code saves first the field of `source` at `offset` of `bytes`.
+void expectUndoSavesField(int code, UndoSource source, int offset, int bytes) {
     const UndoCodeDesc* undo = findUndoCode(code);
     ASSERT_NE(undo, nullptr) << code;
-    EXPECT_EQ(undo->fields[0].source, UndoSource::Header) << code;
+    EXPECT_EQ(undo->fields[0].source, source) << code;
     EXPECT_EQ(std::vector<int>({undo->fields[0].offset, undo->fields[0].width}), std::vector<int>({offset, bytes}))
         << code;
+}
+void expectUndoSavesHeaderField(int code, int offset, int bytes) {
+    expectUndoSavesField(code, UndoSource::Header, offset, bytes);
 }
 
 // A documented knob row that stores a project header field; its setter row.
@@ -431,6 +434,60 @@ TEST(ControlTables, RegisteredChoicesAndToggles) {
         EXPECT_EQ(label.shape, Shape::Label);
         EXPECT_EQ(label.y.row, e.row);
         if (e.undo != 0) expectUndoSavesHeaderField(e.undo, e.offset, e.width);
+    }
+}
+
+// The element pages' own toggles, typed from their documentation: toggle,
+// caption label, created row (the label 2 px lower), the y the placement pass
+// moves both to (0: the free object's pages place them), the off and on
+// captions, the undo code and the record field it saves; as created, captioned,
+// placed and recorded. What the toggle stores is run through its command in
+// commands_toggles_test.
+TEST(ControlTables, ElementToggles) {
+    struct Expected {
+        uint32_t id, label;
+        int row, y, offText, onText, undo;
+        UndoSource record;
+        int offset, width;
+    };
+    using U = UndoSource;
+    const Expected kRows[] = {
+        {518, 1521, 5, 225, 84, 83, 71, U::Point, 29, 1},   {549, 1541, 6, 253, 84, 83, 69, U::Point, 2, 2},
+        {638, 0, 3, 169, 305, 305, 119, U::Point, 912, 2},  {647, 1630, 7, 281, 1011, 1012, 123, U::Point, 21, 1},
+        {644, 1628, 8, 309, 84, 83, 124, U::Point, 0, 2},   {897, 1901, 7, 0, 1013, 1014, 177, U::FreeObject, 1, 1},
+        {899, 1902, 8, 0, 84, 83, 168, U::FreeObject, 850, 2},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kElementToggleCount));
+    std::map<uint32_t, Row> created;
+    for (const Row& row : main_controls::creationPlan()) created.emplace(row.id, row);
+    std::map<uint32_t, const CaptionRow*> captions;
+    for (size_t i = 0; i < kCaptionRowCount; ++i) captions[kCaptionRows[i].id] = &kCaptionRows[i];
+    std::map<uint32_t, std::pair<int, int>> placed;
+    for (size_t i = 0; i < kFixedPlacements.count; ++i)
+        placed[kFixedPlacements.rows[i].id] = {kFixedPlacements.rows[i].dx, kFixedPlacements.rows[i].dy};
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = created.at(e.id);
+        EXPECT_EQ(c.shape, Shape::Toggle);
+        EXPECT_EQ(std::vector<int>({c.y.row, c.y.offset}), std::vector<int>({e.row, 0}));
+        if (e.label) {
+            const Row& label = created.at(e.label);
+            EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}),
+                      std::vector<int>({int(Shape::Label), e.row, 2}));
+        }
+        ASSERT_TRUE(captions.count(e.id));
+        const CaptionRow& caption = *captions.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.onText}),
+                  std::vector<int>({int(CaptionSkin::Toggle), e.offText, e.onText}));
+        if (e.y) {
+            EXPECT_EQ(placed.count(e.id) ? placed.at(e.id) : std::pair<int, int>{}, std::make_pair(120, e.y));
+            if (e.label) {
+                EXPECT_EQ(placed.count(e.label) ? placed.at(e.label) : std::pair<int, int>{}, std::make_pair(0, e.y + 2));
+            }
+        } else {
+            EXPECT_EQ(placed.count(e.id), 0u);
+        }
+        expectUndoSavesField(e.undo, e.record, e.offset, e.width);
     }
 }
 
