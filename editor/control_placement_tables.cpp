@@ -63,17 +63,16 @@ constexpr ControlPlacement kFixed[] = {
     single(2502, 393), caption(3502, 393),
     single(2503, 421), caption(3503, 421),
     // Whole-route settings
-    caption(1358, 197), single(365, 281), caption(1356, 281),
+    single(365, 281), caption(1356, 281),
 
     // ---- 3. Objects tab: object on the stopover point
     single(520, 85), caption(1520, 87), single(521, 141),
-    caption(1522, 283),
     at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
     single(548, 365), caption(1540, 367),                                         // view
     single(800, 365), caption(1800, 365), single(804, 421), caption(1803, 421),   // fade
     // Head object
     single(615, 85), caption(1610, 87), single(616, 141), single(645, 197),
-    single(648, 225), caption(1631, 227), caption(1632, 255), caption(1612, 339),
+    single(648, 225), caption(1631, 227),
     at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
     single(643, 421), caption(1627, 421),                                         // view
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
@@ -150,11 +149,6 @@ constexpr ControlPlacement kFixed[] = {
 // ---- 8. Knob rows -------------------------------------------------------------------------------
 
 constexpr KnobRowPlacement kKnobs[] = {
-    // Route tab (its stage and waypoint timing rows are registered)
-    {367, 368, 369, 370, 197},
-    // Objects tab: stopover object and head object (their position, view and fade rows are registered)
-    {522, 523, 524, 470, 281},
-    {649, 650, 651, 652, 253}, {617, 618, 619, 653, 337},
     // Texts tab: stopover text and free texts
     {4364, 4365, 4366, 4368, 169},
     {4164, 4165, 4166, 4168, 253},
@@ -199,11 +193,18 @@ constexpr size_t placedToggleCount() {
     return n;
 }
 constexpr size_t kPlacedToggles = placedToggleCount();
+// The percent rows the pass moves.
+constexpr size_t placedPercentRowCount() {
+    size_t n = 0;
+    for (const PercentRowDef& d : kPercentRows) n += d.placeY != 0;
+    return n;
+}
+constexpr size_t kPlacedPercentRows = placedPercentRowCount();
 constexpr size_t kPlacedKinds = size_t(placedKindCount());
 
 struct PlacedPages {
-    KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows + kTimingRowCount];
-    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows + kTimingRowCount + kPlacedToggles];
+    KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
+    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows + kTimingRowCount + kPlacedToggles + kPlacedPercentRows];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -223,6 +224,11 @@ constexpr PlacedPages placedPages() {
         const int16_t y = sidePanelRowY(d.placeRow);
         out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, y};
         out.fixed[f++] = caption(d.label, y);
+    }
+    for (const PercentRowDef& d : kPercentRows) {
+        if (d.placeY == 0) continue;
+        out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, d.placeY};
+        out.fixed[f++] = caption(d.label, int16_t(d.placeY + d.labelDrop));
     }
     for (const ElementToggleDef& t : kElementToggles) {
         if (t.placeY == 0) continue;

@@ -278,6 +278,18 @@ static_assert(elementToggle(kHeadObjectStaticSizeToggle).offset == offsetof(Wayp
 static_assert(elementToggle(kFreeObjectAnimationToggle).offset == offsetof(FreeObjectRecord, animationOn), "897");
 static_assert(elementToggle(kFreeObjectStaticSizeToggle).offset == offsetof(FreeObjectRecord, sizeStatic), "899");
 
+// The percent rows' stored fields.
+static_assert(percentRow(PercentRow::LineFadeOffLength).offset == offsetof(ProjectHeader, lineFadeOffLength), "fade-off");
+static_assert(percentRow(PercentRow::StopoverObjectSize).offset == offsetof(WaypointRecord, stopoverObjectSize), "size");
+static_assert(percentRow(PercentRow::HeadObjectFlightAltitude).offset == offsetof(WaypointRecord, flightAltitude), "alt");
+static_assert(percentRow(PercentRow::FreeObjectSize).offset == offsetof(FreeObjectRecord, size), "free size");
+
+const PercentRowDef* findPercentRow(uint32_t knob) {
+    for (const PercentRowDef& d : kPercentRows)
+        if (d.knob == knob) return &d;
+    return nullptr;
+}
+
 const TimingRowDef* findTimingRow(uint32_t id) {
     for (const TimingRowDef& d : kTimingRows)
         if (d.knob == id || d.minus == id || d.plus == id) return &d;

@@ -13,7 +13,7 @@
 //   5. The Route tab's line knobs
 //   6. The Optical FX knobs
 //   7. Easy Assist's knob rows under the preview
-//   8. The timing rows of the Route and Camera tabs
+//   8. The timing rows of the Route and Camera tabs, and the plain percent rows
 //   9. Ids gathered from the rows (push buttons, side-panel groups)
 //  10. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //  11. The element pages' own toggles
@@ -627,6 +627,47 @@ const TimingRowDef* findTimingRow(uint32_t id);
 // The value a camera key's stay or ease row edits in CameraEditValues.
 int32_t& cameraEditInt(const TimingRowDef& row);
 
+// The knob rows of one percent value each: the route line's fade-off length,
+// the stopover object's size, the head object's flight altitude and size, the
+// free object's size.
+enum class PercentRow : uint8_t { LineFadeOffLength, StopoverObjectSize, HeadObjectFlightAltitude, HeadObjectSize,
+                                  FreeObjectSize, Count };
+constexpr int kPercentRowCount = int(PercentRow::Count);
+
+struct PercentRowDef {
+    const char* setter;                        // the knob's value callback
+    uint16_t knob, minus, plus, field, label;  // minus stands left of the knob, plus right of it
+    int32_t minimum, maximum, initial;
+    int8_t row;                                // side-panel row it is created on
+    int8_t labelDrop;                          // the caption label's drop below the row
+    int16_t placeY;                            // y of the row where the placement pass moves it; 0: its page places it
+    int16_t caption;                           // UI text drawn on the label
+    SetterTarget target;
+    int16_t offset;                            // byte offset (or key channel) of the stored value
+    StoredType type;
+    int16_t undo;                              // UndoCodes
+    RememberOp remember;
+    bool inlineButtons;                        // minus and plus store and show the value themselves (else they run the setter)
+    bool inlineField;                          // the typed value is stored by the shell
+    bool stepFrameNow;                         // a step draws the preview's frame at once
+};
+
+inline constexpr PercentRowDef kPercentRows[kPercentRowCount] = {
+    {"setLineFadeOffLength", 367, 368, 369, 370, 1358, 1, 100, 20, 4, 0, 197, 260, SetterTarget::Header, 120,
+     StoredType::I32, 38, RememberOp::None, true, true, true},
+    {"setStopoverObjectSize", 522, 523, 524, 470, 1522, 1, 1000, 10, 7, 2, 281, 190, SetterTarget::Waypoint, 48,
+     StoredType::I16, 72, RememberOp::StopoverObject, true, false, false},
+    {"setHeadObjectFlightAltitude", 649, 650, 651, 652, 1632, 1, 1000, 100, 6, 2, 253, 1020, SetterTarget::Waypoint, 10,
+     StoredType::I16, 122, RememberOp::Waypoint, false, false, false},
+    {"setHeadObjectSize", 617, 618, 619, 653, 1612, 1, 1000, 10, 9, 2, 337, 304, SetterTarget::KeyChannel, kChHeadSize,
+     StoredType::F64, 125, RememberOp::Waypoint, false, false, false},
+    {"setFreeObjectSize", 904, 905, 906, 3050, 1903, 1, 1000, 10, 9, 2, 0, 190, SetterTarget::FreeObject, 544,
+     StoredType::I16, 143, RememberOp::FreeObject, true, false, false},
+};
+constexpr const PercentRowDef& percentRow(PercentRow row) { return kPercentRows[int(row)]; }
+// The row whose knob is `knob`; null when none.
+const PercentRowDef* findPercentRow(uint32_t knob);
+
 // ---- 9. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
@@ -639,7 +680,7 @@ struct RegistryIds {
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
 constexpr int kRegistryPushButtonCount =
     2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
-         kEasyKnobCount + kTimingRowCount);
+         kEasyKnobCount + kTimingRowCount + kPercentRowCount);
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -673,6 +714,10 @@ constexpr RegistryPushButtons registryPushButtons() {
         b.ids[n++] = d.plus;
     }
     for (const TimingRowDef& d : kTimingRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const PercentRowDef& d : kPercentRows) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
     }
@@ -711,6 +756,10 @@ constexpr RegistryIds lineKnobIds(LineKnob first, LineKnob last) {
 // The controls of one group's timing rows.
 constexpr RegistryIds timingGroupIds(TimingGroup group) {
     return knobRowIds(kTimingRows, [group](const TimingRowDef& d) { return d.group == group; });
+}
+// The controls of one percent row.
+constexpr RegistryIds percentRowIds(PercentRow row) {
+    return knobRowIds(kPercentRows, [row](const PercentRowDef& d) { return &d == &percentRow(row); });
 }
 // The controls of one Optical FX page's knob rows.
 constexpr RegistryIds fxKnobIds(FxPage page) {

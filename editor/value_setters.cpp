@@ -597,22 +597,12 @@ constexpr SetterRow asLabel(SetterRow r) {
 }
 
 const SetterRow kRows[] = {
-    // -- The route line's fade-off length
-    withInline(scene("setLineFadeOffLength", 367, 1, 100, 368, 369, 370, 38, 120, ST::I32), true, true),
-
-    // -- Head object
-    point("setHeadObjectFlightAltitude", 649, 1, 1000, 650, 651, 652, 122, T::Waypoint, 10, ST::I16),
-    point("setHeadObjectSize", 617, 1, 1000, 618, 619, 653, 125, T::KeyChannel, kChHeadSize, ST::F64),
     // -- Easy assist stages
     point("setEasyStageDuration", 5003, 12, 60000, 5005, 5004, 5012, 66, T::EasyStage, 0, ST::U16, F::FrameTime,
           P::FrameTime, 0, R::None, kNo),
     point("setEasyStageFlightAltitude", 5205, 1, 1000, 5206, 5207, 5208, 55, T::EasyStageStart, 10, ST::I16),
-    // -- Stopover object of the current waypoint
-    withInline(stop("setStopoverObjectSize", 522, 1, 1000, 523, 524, 470, 72, 48, ST::I16), true, false),
     // -- Stopover text of the current waypoint
     point("setStopoverTextFontSize", 4364, 1, 1000, 4365, 4366, 4368, 257, T::PointTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
-    // -- Free objects
-    withInline(fobj("setFreeObjectSize", 904, 1, 1000, 905, 906, 3050, 143, 544, ST::I16), true, false),
     // -- Navigation-panel zoom, route view size
     withInline(camera("setEasyViewZoom", 229, 0, 4645, 230, 231, 814, T::Header, 3824, ST::F64, F::ZoomTenths,
                       P::Zoom, 1000, kYes, setEasyViewZoom), true, true),
@@ -686,7 +676,7 @@ SetterRow pageSetterRow(const PageRowDef& d) {
 // The table's rows and, after them, the registered rows (editor/control_registry.h):
 // the Optical FX knobs, Easy Assist's knobs under the preview, the key editor's,
 // the route line knobs, the motion rows of the five element kinds and their
-// Position, View and Fade rows, and the timing rows, made once.
+// Position, View and Fade rows, the timing rows and the percent rows, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
         std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
@@ -713,6 +703,10 @@ const std::vector<SetterRow>& allRows() {
             for (int m = 0; m < kMotionCount; ++m) out.push_back(motionSetterRow(ElementKind(k), Motion(m)));
         for (const PageRowDef& d : kPageRows) out.push_back(pageSetterRow(d));
         for (const TimingRowDef& d : kTimingRows) out.push_back(timingSetterRow(d));
+        for (const PercentRowDef& d : kPercentRows)
+            out.push_back(withInline(point(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo,
+                                           d.target, d.offset, d.type, F::Percent, P::Int, 0, d.remember),
+                                     d.inlineButtons, d.inlineField));
         return out;
     }();
     return rows;

@@ -221,17 +221,13 @@ bool timingStepperRow(const TimingRowDef& d, StepperRow* out) {
 }
 
 const StepperRow kStepperRows[] = {
-    // The route line's fade-off length (the Optical FX and Easy Assist knobs are registered rows)
-    {368, 369, 367, U::First, true, RO::None, F::Field, kStepInvalidate | kStepFrameNow},
     // Easy Assist's stage (the route's stages and the waypoint's timing are registered rows)
     {5005, 5004, 5003, U::OnChange, true, RO::None, F::Setter, kStepTimeline},
     // Head object (the size is a key of channel 8; its position, view and fade rows are registered)
-    waypoint(650, 651, 649), waypoint(5206, 5207, 5205), waypoint(618, 619, 617),
+    waypoint(5206, 5207, 5205),
     // Font sizes
     {4165, 4166, 4164, U::First, true, RO::None, F::Setter, kStepNoExtra},
     {4365, 4366, 4364, U::First, true, RO::None, F::Setter, kStepNoExtra},
-    // The stopover object's and the free object's size (value fields, no setter)
-    field(523, 524, 522, RO::StopoverObject), field(905, 906, 904, RO::FreeObject),
 };
 
 // The steppers of the registered rows (editor/control_registry.h): the Optical
@@ -261,6 +257,11 @@ const std::vector<StepperRow>& registeredRows() {
                 out.push_back({ids.minus, ids.plus, ids.knob, U::None, false, RO::None, F::Setter, kStepNoExtra});
             }
         for (const PageRowDef& d : kPageRows) out.push_back(pageStepperRow(d));
+        // A percent row stores the step and shows it in its field, or leaves it to its setter.
+        for (const PercentRowDef& d : kPercentRows)
+            out.push_back(d.inlineButtons ? field(d.minus, d.plus, d.knob, d.remember,
+                                                  uint8_t(kStepInvalidate | (d.stepFrameNow ? kStepFrameNow : 0)))
+                                          : waypoint(d.minus, d.plus, d.knob, d.remember));
         StepperRow timing{};
         for (const TimingRowDef& d : kTimingRows)
             if (timingStepperRow(d, &timing)) out.push_back(timing);

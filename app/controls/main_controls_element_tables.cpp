@@ -23,11 +23,11 @@ const Row kStopoverObjectOwn[] = {
     captioned(captionIcon(521, r(2), {IconSet::Caption28, 1}), 187, 187),
     elementToggleRow(kStopoverObjectAnimationToggle),
     elementToggleRow(kStopoverObjectStaticSizeToggle),
-    setting(522, 523, 524, 470, kInt, 1522, r(7), "setStopoverObjectSize", 1, 1000, 10),
+    percentSetting(PercentRow::StopoverObjectSize),
 };
 const Row kStopoverObjectOwnLabels[] = {
     label(1520, r(0, 2)), elementToggleLabel(kStopoverObjectAnimationToggle),
-    elementToggleLabel(kStopoverObjectStaticSizeToggle), label(1522, r(7, 2)),
+    elementToggleLabel(kStopoverObjectStaticSizeToggle), percentLabel(PercentRow::StopoverObjectSize),
 };
 
 const Row kHeadObjectOwn[] = {
@@ -36,14 +36,15 @@ const Row kHeadObjectOwn[] = {
     elementToggleRow(kHeadObjectAutoDirectionToggle),
     choice(645, r(4), 4),
     choice(648, r(5), 3),
-    setting(649, 650, 651, 652, kInt, 1632, r(6), "setHeadObjectFlightAltitude", 1, 1000, 100),
+    percentSetting(PercentRow::HeadObjectFlightAltitude),
     elementToggleRow(kHeadObjectContinueToggle),
     elementToggleRow(kHeadObjectStaticSizeToggle),
-    setting(617, 618, 619, 653, kInt, 1612, r(9), "setHeadObjectSize", 1, 1000, 10),
+    percentSetting(PercentRow::HeadObjectSize),
 };
 const Row kHeadObjectOwnLabels[] = {
-    label(1610, r(0, 2)), label(1631, r(5, 2)), label(1632, r(6, 2)),
-    elementToggleLabel(kHeadObjectContinueToggle), elementToggleLabel(kHeadObjectStaticSizeToggle), label(1612, r(9, 2)),
+    label(1610, r(0, 2)), label(1631, r(5, 2)), percentLabel(PercentRow::HeadObjectFlightAltitude),
+    elementToggleLabel(kHeadObjectContinueToggle), elementToggleLabel(kHeadObjectStaticSizeToggle),
+    percentLabel(PercentRow::HeadObjectSize),
 };
 
 // The text alignment radios show the images of the easy-assist radios 5301-5303.
@@ -74,14 +75,15 @@ const Row kFreeObjectOwn[] = {
     captioned(captionIcon(902, r(6), {IconSet::Caption28, 4}), 191, 191),
     elementToggleRow(kFreeObjectAnimationToggle),
     elementToggleRow(kFreeObjectStaticSizeToggle),
-    setting(904, 905, 906, 3050, kInt, 1903, r(9), "setFreeObjectSize", 1, 1000, 10),
+    percentSetting(PercentRow::FreeObjectSize),
     button(926, xs(20), r(11), 103, 24),
     button(925, xs(125), r(11), 103, 24),
     button(927, xs(230), r(11), 103, 24),
 };
 const Row kFreeObjectOwnLabels[] = {
     label(1944, r(0, 2)), label(1930, r(1, 2)), label(1929, r(2, 2)),
-    elementToggleLabel(kFreeObjectAnimationToggle), elementToggleLabel(kFreeObjectStaticSizeToggle), label(1903, r(9, 2)),
+    elementToggleLabel(kFreeObjectAnimationToggle), elementToggleLabel(kFreeObjectStaticSizeToggle),
+    percentLabel(PercentRow::FreeObjectSize),
 };
 
 constexpr Row stripScrollBar() {

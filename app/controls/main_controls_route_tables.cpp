@@ -93,7 +93,7 @@ const Row kRouteGlobal[] = {
     switchRow(kLineProgressionToggle),
     switchRow(kLineStaticWidthToggle),
     switchRow(kLineFadeOffChoice),
-    setting(367, 368, 369, 370, kInt, 1358, r(4), "setLineFadeOffLength", 1, 100, 20),
+    percentSetting(PercentRow::LineFadeOffLength),
     switchRow(kLineCourseToggle),
     captioned(colour(365, r(7)), 267, 267),
     switchLabel(kCourseCalculationChoice),
@@ -102,7 +102,7 @@ const Row kRouteGlobal[] = {
     switchLabel(kLineFadeOffChoice),
     switchLabel(kLineCourseToggle),
     label(1356, r(7)),
-    label(1358, r(4)),
+    percentLabel(PercentRow::LineFadeOffLength),
 };
 
 // Camera tab, page 1: camera globals.

@@ -198,6 +198,13 @@ constexpr Row elementToggleRow(ElementToggleId id) { return toggle(id, r(element
 constexpr Row elementToggleLabel(ElementToggleId id) {
     return label(elementToggle(id).label, r(elementToggle(id).row, 2));
 }
+// A registered percent row and its caption.
+constexpr Row percentSetting(PercentRow p) {
+    const PercentRowDef& d = percentRow(p);
+    return setting(d.knob, d.minus, d.plus, d.field, kInt, d.label, r(d.row), d.setter, d.minimum, d.maximum,
+                   d.initial);
+}
+constexpr Row percentLabel(PercentRow p) { return label(percentRow(p).label, r(percentRow(p).row, percentRow(p).labelDrop)); }
 // A registered Optical FX knob row and its caption.
 constexpr Row fxKnobSetting(FxKnob k) {
     const FxKnobDef& d = fxKnob(k);

@@ -160,8 +160,7 @@ void drawFreeObjectDropPage() {
     placeOnPanel(kPagePlaces);
     placeCatalogueControls();
     placeFreeObjectGroups(393);
-    drawCaption(1903, 190);
-    drawRegisteredCaptions({kFreeObjectStaticSizeToggle});
+    drawRegisteredCaptions({percentRow(PercentRow::FreeObjectSize).knob, kFreeObjectStaticSizeToggle});
     paintObjectList(o);
 
     showFreeObjectDropGroup(1);

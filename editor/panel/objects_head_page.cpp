@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
 constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
-constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1612, 304}, {1631, 1016}, {1632, 1020}};
+constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1631, 1016}};
 constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
 
 double channelValue(int32_t route, int32_t channel, int32_t index) {
@@ -75,7 +75,8 @@ void drawHeadObjectPage() {
 
     drawSectionBoxes(kBoxes, 414);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
-    drawRegisteredCaptions({kHeadObjectContinueToggle, kHeadObjectStaticSizeToggle});
+    drawRegisteredCaptions({kHeadObjectContinueToggle, kHeadObjectStaticSizeToggle,
+                            percentRow(PercentRow::HeadObjectSize).knob, percentRow(PercentRow::HeadObjectFlightAltitude).knob});
     showHeadObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     selectSubPageRadio(kSubPageRadios, headObjectPage(projectHeader));

@@ -152,6 +152,7 @@ void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds) {
 void drawRegisteredCaptions(std::initializer_list<uint32_t> ids) {
     for (uint32_t id : ids) {
         if (const TimingRowDef* t = findTimingRow(id)) drawCaption(t->label, t->caption);
+        if (const PercentRowDef* p = findPercentRow(id)) drawCaption(p->label, p->caption);
         const int toggle = elementToggleIndex(id);
         if (toggle >= 0 && kElementToggles[toggle].label) drawCaption(kElementToggles[toggle].label, kElementToggles[toggle].caption);
     }

@@ -78,7 +78,8 @@ constexpr RegisteredGroups registeredGroups() {
     // The body: its profile radios and choices, and the width and height rows.
     g.lineBody = runsOf(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2609));
     // The route globals: their choices and toggles, the colour and the fade-off length row.
-    g.lineProgression = runsOf(withIds(withIds(switchIds(SwitchPage::RouteGlobals), 365, 365), 367, 370));
+    g.lineProgression = runsOf(
+        withIds(withIds(switchIds(SwitchPage::RouteGlobals), 365, 365), percentRowIds(PercentRow::LineFadeOffLength)));
     g.timeZone = runsOf(switchIds(SwitchPage::TimeZone));
     // The timing rows; the travel sections also show the stage choice, name, buttons and captions.
     for (int t = 0; t < int(TimingGroup::Count); ++t) g.timing[t] = runsOf(timingGroupIds(TimingGroup(t)));

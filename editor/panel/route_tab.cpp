@@ -48,7 +48,8 @@ constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}
 constexpr CaptionText switchCaption(SwitchId id) { return {switchDef(id).label, switchDef(id).caption}; }
 constexpr CaptionText kProgressionCaptions[] = {
     switchCaption(kLineProgressionToggle), switchCaption(kCourseCalculationChoice), switchCaption(kLineStaticWidthToggle),
-    switchCaption(kLineFadeOffChoice), {1358, 260}, switchCaption(kLineCourseToggle), {1356, 265}};
+    switchCaption(kLineFadeOffChoice), {percentRow(PercentRow::LineFadeOffLength).label, percentRow(PercentRow::LineFadeOffLength).caption},
+    switchCaption(kLineCourseToggle), {1356, 265}};
 constexpr int32_t kNoValueText = 194;   // "---"
 
 void drawCaptions(const CaptionText* rows, size_t count) {

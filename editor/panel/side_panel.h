@@ -272,7 +272,7 @@ void drawPanelUiText(int32_t textId, int font, int32_t x, int32_t y);
 void drawCaption(uint32_t labelId, int32_t textId);
 // The captions of registered choices and toggles, each on its label.
 void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds);
-// The captions of registered timing rows (by their knobs) and element toggles, each on its label.
+// The captions of registered timing and percent rows (by their knobs) and element toggles, each on its label.
 void drawRegisteredCaptions(std::initializer_list<uint32_t> ids);
 void drawCaptionText(uint32_t labelId, const char16_t* text);
 // Moves a control to panel coordinates.

@@ -437,6 +437,41 @@ TEST(ControlTables, RegisteredChoicesAndToggles) {
     }
 }
 
+// The knob rows of one percent value each, typed from their documentation: the
+// documented knob row, undo code, stored field and the y the placement pass
+// moves the row and its caption to (0: the free object's pages place it); as
+// created, set, stepped and listed as push buttons.
+TEST(ControlTables, PercentRows) {
+    struct Expected {
+        DocumentedKnob row;
+        int16_t undo;
+        SetterTarget target;
+        int32_t offset;
+        int16_t y, captionY;
+    };
+    using T = SetterTarget;
+    const Expected kRows[] = {
+        {{367, 368, 369, 370, 1358, 1, 100, 20, "setLineFadeOffLength"}, 38, T::Header, 120, 197, 197},
+        {{522, 523, 524, 470, 1522, 1, 1000, 10, "setStopoverObjectSize"}, 72, T::Waypoint, 48, 281, 283},
+        {{649, 650, 651, 652, 1632, 1, 1000, 100, "setHeadObjectFlightAltitude"}, 122, T::Waypoint, 10, 253, 255},
+        {{617, 618, 619, 653, 1612, 1, 1000, 10, "setHeadObjectSize"}, 125, T::KeyChannel, 8, 337, 339},
+        {{904, 905, 906, 3050, 1903, 1, 1000, 10, "setFreeObjectSize"}, 143, T::FreeObject, 544, 0, 0},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kPercentRowCount));
+    std::map<uint32_t, int16_t> placedY, captionY;
+    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placedY[kFixedKnobRows.rows[i].knob] = kFixedKnobRows.rows[i].y;
+    for (size_t i = 0; i < kFixedPlacements.count; ++i) captionY[kFixedPlacements.rows[i].id] = kFixedPlacements.rows[i].dy;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const SetterRow* s = expectDocumentedKnob(e.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(std::vector<int>({s->undoCode, int(s->format), int(s->target), s->offset}),
+                  std::vector<int>({e.undo, int(SetterFormat::Percent), int(e.target), e.offset}));
+        EXPECT_EQ(placedY.count(e.row.knob) ? placedY.at(e.row.knob) : 0, e.y);
+        EXPECT_EQ(captionY.count(e.row.label) ? captionY.at(e.row.label) : 0, e.captionY);
+    }
+}
+
 // The element pages' own toggles, typed from their documentation: toggle,
 // caption label, created row (the label 2 px lower), the y the placement pass
 // moves both to (0: the free object's pages place them), the off and on
@@ -462,9 +497,10 @@ TEST(ControlTables, ElementToggles) {
     for (const Row& row : main_controls::creationPlan()) created.emplace(row.id, row);
     std::map<uint32_t, const CaptionRow*> captions;
     for (size_t i = 0; i < kCaptionRowCount; ++i) captions[kCaptionRows[i].id] = &kCaptionRows[i];
-    std::map<uint32_t, std::pair<int, int>> placed;
+    std::map<uint32_t, std::vector<int>> placed;
     for (size_t i = 0; i < kFixedPlacements.count; ++i)
         placed[kFixedPlacements.rows[i].id] = {kFixedPlacements.rows[i].dx, kFixedPlacements.rows[i].dy};
+    auto placeOf = [&placed](uint32_t id) { return placed.count(id) ? placed.at(id) : std::vector<int>{}; };
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
         const Row& c = created.at(e.id);
@@ -480,9 +516,9 @@ TEST(ControlTables, ElementToggles) {
         EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.onText}),
                   std::vector<int>({int(CaptionSkin::Toggle), e.offText, e.onText}));
         if (e.y) {
-            EXPECT_EQ(placed.count(e.id) ? placed.at(e.id) : std::pair<int, int>{}, std::make_pair(120, e.y));
+            EXPECT_EQ(placeOf(e.id), std::vector<int>({120, e.y}));
             if (e.label) {
-                EXPECT_EQ(placed.count(e.label) ? placed.at(e.label) : std::pair<int, int>{}, std::make_pair(0, e.y + 2));
+                EXPECT_EQ(placeOf(e.label), std::vector<int>({0, e.y + 2}));
             }
         } else {
             EXPECT_EQ(placed.count(e.id), 0u);
