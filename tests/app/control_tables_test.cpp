@@ -244,6 +244,18 @@ const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
     return s;
 }
 
+// The y the placement pass moves a knob row to, and a control (a caption) to; 0: not placed.
+int placedKnobY(uint32_t knob) {
+    for (size_t i = 0; i < kFixedKnobRows.count; ++i)
+        if (kFixedKnobRows.rows[i].knob == knob) return kFixedKnobRows.rows[i].y;
+    return 0;
+}
+int placedY(uint32_t id) {
+    for (size_t i = 0; i < kFixedPlacements.count; ++i)
+        if (kFixedPlacements.rows[i].id == id) return kFixedPlacements.rows[i].dy;
+    return 0;
+}
+
 // The undo code saves first the field of `source` at `offset` of `bytes`.
 void expectUndoSavesField(int code, UndoSource source, int offset, int bytes) {
     const UndoCodeDesc* undo = findUndoCode(code);
@@ -342,18 +354,12 @@ TEST(ControlTables, ElementPageRowsOfEveryKind) {
         {{977, 978, 979, 3077, 1970, 0, 300, 50, "setFreeTextStopTime"}, 255, 589},
     };
     EXPECT_EQ(std::size(kRows), size_t(kPageRowDefCount));
-    std::map<uint32_t, int16_t> placedY;
-    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placedY[kFixedKnobRows.rows[i].knob] = kFixedKnobRows.rows[i].y;
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.row.setter);
         const SetterRow* s = expectDocumentedKnob(e.row);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->undoCode, e.undo);
-        if (e.y) {
-            EXPECT_EQ(placedY.count(e.row.knob) ? placedY.at(e.row.knob) : 0, e.y);
-        } else {
-            EXPECT_EQ(placedY.count(e.row.knob), 0u);
-        }
+        EXPECT_EQ(placedKnobY(e.row.knob), e.y);   // 0: not placed
     }
 }
 
@@ -458,17 +464,13 @@ TEST(ControlTables, PercentRows) {
         {{904, 905, 906, 3050, 1903, 1, 1000, 10, "setFreeObjectSize"}, 143, T::FreeObject, 544, 0, 0},
     };
     EXPECT_EQ(std::size(kRows), size_t(kPercentRowCount));
-    std::map<uint32_t, int16_t> placedY, captionY;
-    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placedY[kFixedKnobRows.rows[i].knob] = kFixedKnobRows.rows[i].y;
-    for (size_t i = 0; i < kFixedPlacements.count; ++i) captionY[kFixedPlacements.rows[i].id] = kFixedPlacements.rows[i].dy;
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.row.setter);
         const SetterRow* s = expectDocumentedKnob(e.row);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(std::vector<int>({s->undoCode, int(s->format), int(s->target), s->offset}),
                   std::vector<int>({e.undo, int(SetterFormat::Percent), int(e.target), e.offset}));
-        EXPECT_EQ(placedY.count(e.row.knob) ? placedY.at(e.row.knob) : 0, e.y);
-        EXPECT_EQ(captionY.count(e.row.label) ? captionY.at(e.row.label) : 0, e.captionY);
+        EXPECT_EQ(std::vector<int>({placedKnobY(e.row.knob), placedY(e.row.label)}), std::vector<int>({e.y, e.captionY}));
     }
 }
 
@@ -591,18 +593,13 @@ TEST(ControlTables, TimingRows) {
         {{753, 754, 755, 756, 1753, 0, 2000, 1000, "setCameraZoomCorrection"}, 4, SF::Tenths, T::Header, 3674, 169, -1},
     };
     EXPECT_EQ(std::size(kRows), size_t(kTimingRowCount));
-    std::map<uint32_t, int16_t> placedY;
-    for (size_t i = 0; i < kFixedKnobRows.count; ++i) placedY[kFixedKnobRows.rows[i].knob] = kFixedKnobRows.rows[i].y;
-    std::map<uint32_t, int16_t> captionY;
-    for (size_t i = 0; i < kFixedPlacements.count; ++i) captionY[kFixedPlacements.rows[i].id] = kFixedPlacements.rows[i].dy;
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.row.setter);
         const SetterRow* s = expectDocumentedKnob(e.row);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(std::vector<int>({s->undoCode, int(s->format), int(s->target), s->offset}),
                   std::vector<int>({e.undo, int(e.format), int(e.target), e.offset}));
-        EXPECT_EQ(placedY.count(e.row.knob) ? placedY.at(e.row.knob) : 0, e.y);
-        EXPECT_EQ(captionY.count(e.row.label) ? captionY.at(e.row.label) : 0, e.y);
+        EXPECT_EQ(std::vector<int>({placedKnobY(e.row.knob), placedY(e.row.label)}), std::vector<int>({e.y, e.y}));
         for (int g = 0; g < kPanelGroupCount; ++g) {
             const bool shown = groupHolds(panelGroupRow(PanelGroup(g)), e.row.knob);
             EXPECT_EQ(shown, g == e.group) << panelGroupRow(PanelGroup(g)).name;
