@@ -28,5 +28,8 @@ if ! read -r number <"$dir/ready" || [ -z "$number" ]; then
   cat "$dir/xvfb.log" >&2
   exit 125
 fi
+# Nothing more is read from the folder: gone now, also when the command is
+# killed outright (a test's time limit) and this script cannot clean up.
+rm -rf "$dir"
 # The display's own server takes no cookie; the caller's XAUTHORITY is not for it.
 DISPLAY=":$number" XAUTHORITY=/dev/null "$@"
