@@ -7,6 +7,7 @@
 // latitudes. Each view is saved as "reference_<name>.png" in the build folder.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
+#include <osg/CoordinateSystemNode>
 #include <osg/Image>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
@@ -563,6 +564,50 @@ double colourChange(const rv::Rgb& a, const rv::Rgb& b) {
 // at grazing angles: 13 levels at 25 km, 29 at 93 km).
 constexpr double kWaterKeepsItsColour = 4.0;
 
+
+// Near the camera (the lowest fifth of the picture, 25-35 km away) the water
+// lies where the land mask says sea and nowhere on its land: each point's
+// mask value between its four nearest texels of the deepest level, as the
+// terrain's linear filter mixes them; kMaskEdgeMargin on either side of the
+// half-way line, where the coast runs, is left out. Patches of the map (the
+// mirrored map once showed land through the sea in tile-sized rectangles)
+// count as points without water, and so does sea whose colour the base
+// map's opacity changes (the map seen in the water).
+constexpr double kMaskEdgeMargin = 0.25;
+
+void expectNearSeaFollowsTheMask(const View& wet, const View& dry, const View& faded) {
+    kst_test::StoreTexels mask("LandMask");
+    ASSERT_TRUE(mask.valid());
+    osg::EllipsoidModel wgs84;
+    const osg::Vec3d eye = wet.camera.eye();
+    int sea = 0, land = 0, drySea = 0, wetLand = 0;
+    for (int y = kHeight * 4 / 5; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2) {
+            const osg::Vec3d d = wet.camera.ray(x, y);
+            const double t = rv::rayMeetsEllipsoid(eye, d);
+            ASSERT_GT(t, 0.0) << x << ", " << y;
+            const osg::Vec3d p = eye + d * t;
+            double lat = 0, lon = 0, h = 0;
+            wgs84.convertXYZToLatLongHeight(p.x(), p.y(), p.z(), lat, lon, h);
+            const double m = mask.bilinear(mask.maxLevel(), lat * 180.0 / M_PI, lon * 180.0 / M_PI).r / 255.0;
+            const bool water = waterAt(wet, dry, x, y);
+            const bool mapInTheWater = colourChange(wet.picture.mean(x, y, 0), faded.picture.mean(x, y, 0)) > kWaterKeepsItsColour;
+            if (m < 0.5 - kMaskEdgeMargin) {
+                ++sea;
+                if (!water || mapInTheWater)
+                    ++drySea, ADD_FAILURE() << (water ? "the map in the water" : "no water on the sea") << " at " << x
+                                            << ", " << y;
+            } else if (m > 0.5 + kMaskEdgeMargin) {
+                ++land;
+                if (water) ++wetLand, ADD_FAILURE() << "water on the land at " << x << ", " << y;
+            }
+            if (drySea + wetLand > 10) return;
+        }
+    std::printf("near the camera: %d sea points (%d without water), %d land points (%d with water)\n", sea, drySea,
+                land, wetLand);
+    EXPECT_GT(sea, 500) << "the near view shows too little sea";
+    EXPECT_GT(land, 500) << "the near view shows too little land";
+}
 void expectWaterNearAndFar(const View& wet) {
     KST::theEarth->setOceanEnabled(false);
     const View dry = render("low_oblique_without_ocean");
@@ -570,6 +615,7 @@ void expectWaterNearAndFar(const View& wet) {
     setBaseMapOpacity(0.5f);
     const View faded = render("low_oblique_base_map_at_half_opacity");
     setBaseMapOpacity(1.0f);
+    expectNearSeaFollowsTheMask(wet, dry, faded);
     struct Place {
         const char* name;
         double lat, lon;
@@ -626,6 +672,24 @@ void expectObliqueLandColours(const View& hazed, const View& clear) {
         EXPECT_NEAR(c.b, map.b * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
         EXPECT_GE(h.b - h.r, c.b - c.r - 1.0) << lat << ", " << lon << ": the haze reddens the land";
         EXPECT_LE(colourChange(h, c), kObliqueHazeReach) << lat << ", " << lon << ": the haze washes the land out";
+    }
+}
+
+// The near land in clear air, 35-40 km from the camera, where the base map's
+// texels are magnified: the base map's colour between its four nearest
+// texels, as the light changes it, within kObliqueLandTolerance.
+void expectNearLandColours(const View& clear) {
+    kst_test::StoreTexels map("BlueMarble");
+    for (auto [lat, lon] : {std::pair{38.76, -9.25}, {38.74, -9.30}}) {
+        const double lightLevel = kst_test::groundLightLevel(lat, lon, 23.0, 10.0);
+        int x = 0, y = 0;
+        ASSERT_TRUE(placeOnPicture(clear, lat, lon, x, y)) << lat << ", " << lon;
+        const rv::Rgb c = clear.picture.mean(x, y, 0), m = map.bilinear(1, lat, lon);
+        std::printf("near land (%g, %g) at %d, %d: base map %.0f %.0f %.0f, clear air %.0f %.0f %.0f\n", lat, lon, x,
+                    y, m.r, m.g, m.b, c.r, c.g, c.b);
+        EXPECT_NEAR(c.r, m.r * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
+        EXPECT_NEAR(c.g, m.g * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
+        EXPECT_NEAR(c.b, m.b * lightLevel, kObliqueLandTolerance) << lat << ", " << lon;
     }
 }
 
@@ -694,6 +758,7 @@ TEST_F(ReferenceViewsTest, LowObliqueOverACoastSkyAboveTheHorizon) {
     EXPECT_EQ(frame_checks::firstBlackRow(hazed.picture.rgb, kWidth, kHeight), -1);
     EXPECT_EQ(frame_checks::firstBlackColumn(hazed.picture.rgb, kWidth, kHeight), -1);
     expectObliqueLandColours(hazed, clear);
+    expectNearLandColours(clear);
     expectWaterNearAndFar(hazed);
 }
 

@@ -17,9 +17,11 @@
 // without one keep the ground as it is.
 // "mirrorPass" is true only on the reflection camera: the water mirrors what
 // stands above it (land, objects), not the sea's own ground, so the sea's
-// fragments are left out of the mirrored map (its clear alpha of 0 there lets
-// the water keep its own light; at grazing angles, where the mirror weighs
-// most, the map's sea would take the water's place).
+// fragments are drawn into the mirrored map as clear (alpha 0: the water keeps
+// its own light; at grazing angles, where the mirror weighs most, the map's
+// sea would take the water's place). They still take their depth: what lies
+// behind the sea's ground (the sky pass, tile skirts, ground beyond) must not
+// show through it into the water.
 uniform bool oceanComposited;
 uniform bool mirrorPass;
 uniform int shadow_pass;
@@ -53,8 +55,10 @@ void kst_oceanComposite(inout vec4 color)
 
 void atmo_apply(inout vec4 color)
 {
-    if (mirrorPass && !kst_isLand())
-        discard;
+    if (mirrorPass && !kst_isLand()) {
+        color = vec4(0.0);
+        return;
+    }
     kst_oceanComposite(color);
 #ifdef PLANET_RADIUS
     skyShaderFragment(color);
