@@ -399,8 +399,9 @@ TEST_F(ReferenceViewsTest, OceanShowsOverTheSeaAndNotOverLand) {
     EXPECT_LE(std::max({under.r, under.g, under.b}), kGlintBrightest) << "the glint washes the sea out";
 }
 
-// The water's passes only while sea can be in view: over the Graian Alps (no
-// lake of the land mask within a cell), the ocean on, neither the water's
+// The water's passes only while sea can be in view: over the Hoggar mountains
+// (no lake of the land mask within a cell: the Alps have lakes in the
+// mask's intermediate shorelines), the ocean on, neither the water's
 // camera nor the reflection draws, and the picture is the one the passes
 // would have left; over the Strait of Gibraltar and over Provence with the
 // sea at the picture's edge, both draw and the water shows.
@@ -422,7 +423,7 @@ TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
         bool sea;
     };
     const Case cases[] = {
-        {"graian_alps", 45.35, 7.38, 4.0e4, false},
+        {"hoggar", 23.3, 5.6, 4.0e4, false},
         {"gibraltar", 36.0, -5.5, 4.0e5, true},
         {"provence_with_the_sea_at_the_edge", 43.6, 5.2, 1.6e5, true},
     };

@@ -52,8 +52,25 @@ TEST(LandMask, ShorelineLevelsAtKnownPlaces) {
             if (gshhg::isLandLevel(levels[size_t(y) * 1440 + size_t(x)])) land += w;
         }
     EXPECT_NEAR(land / all, 0.29, 0.02);
+    // The share of land of a cell is the mean of the levels of its 2 x 2
+    // points, which are the cells of the raster twice as fine.
+    std::vector<uint8_t> cover;
+    ASSERT_TRUE(gshhg::rasterizeLandCover(shores, 720, 360, 2, cover, error)) << error;
+    int coast = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 720; ++x) {
+            int land = 0;
+            for (int k = 0; k < 4; ++k)
+                land += gshhg::isLandLevel(levels[size_t(2 * y + k / 2) * 1440 + size_t(2 * x + k % 2)]) ? 1 : 0;
+            ASSERT_EQ(cover[size_t(y) * 720 + size_t(x)], (land * 255 + 2) / 4) << x << ", " << y;
+            coast += land == 1 || land == 2 || land == 3;
+        }
+    EXPECT_GT(coast, 1000) << "no cell is part land, part water";
     // What is not a binned shoreline file is refused with a reason.
     EXPECT_FALSE(gshhg::rasterizeLevels((buildDir() / "registry.ini").string(), 64, 32, levels, error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(gshhg::rasterizeLandCover((buildDir() / "registry.ini").string(), 64, 32, 2, cover, error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -65,11 +82,11 @@ TEST(LandMask, StoreIsWhiteOverLandAndBlackOverWater) {
     ASSERT_TRUE(source);
     ASSERT_EQ(source->open(), geo::TileStatus::Ok);
     EXPECT_EQ(source->format(), "jxl");
-    ASSERT_EQ(source->maxLevel(), 2u);   // 4096 x 2048 cells in 512-pixel tiles
-    const double tileDeg = 45.0;
+    ASSERT_EQ(source->maxLevel(), 4u);   // 16384 x 8192 cells in 512-pixel tiles
+    const double tileDeg = 11.25;
     for (const Place& p : kPlaces) {
         geo::TileImage img;
-        const geo::TileKey key{2, uint32_t((p.lonDeg + 180.0) / tileDeg), uint32_t((90.0 - p.latDeg) / tileDeg)};
+        const geo::TileKey key{4, uint32_t((p.lonDeg + 180.0) / tileDeg), uint32_t((90.0 - p.latDeg) / tileDeg)};
         ASSERT_EQ(source->createImage(key, img), geo::TileStatus::Ok) << p.name;
         const int u = int(std::fmod(p.lonDeg + 180.0, tileDeg) / tileDeg * 512);
         const int v = int(std::fmod(90.0 - p.latDeg, tileDeg) / tileDeg * 512);

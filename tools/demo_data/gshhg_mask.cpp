@@ -108,6 +108,12 @@ uint8_t crossLine(uint8_t level, uint8_t line) { return level == line ? uint8_t(
 
 using Hits = std::vector<std::pair<double, uint8_t>>;   // (place along the path, line level)
 
+// Scratch space of the row walk, kept from row to row.
+struct Rows {
+    Hits hits;
+    std::vector<double> us;
+};
+
 // Calls f(level, ax, ay, bx, by) for every drawn edge of the bin's lines.
 template <class F>
 void forEachEdge(const BinnedShores& s, size_t bin, F&& f) {
@@ -163,6 +169,28 @@ void walkRun(const BinnedShores& s, size_t bin, double v, const std::vector<doub
     }
 }
 
+// The levels of raster row y (of width x height cells) into out.
+void rasterizeRow(const BinnedShores& s, int width, int height, int y, uint8_t* out, Rows& scratch) {
+    const double binDeg = s.binMinutes / 60.0;
+    const double lat = 90.0 - (y + 0.5) * 180.0 / height;
+    const int row = std::min(s.rows - 1, int((90.0 - lat) / binDeg));
+    const double v = (lat - (90.0 - (row + 1) * binDeg)) / binDeg;
+    auto east = [&](int k) { return std::fmod(-180.0 + (k + 0.5) * 360.0 / width + 360.0, 360.0); };
+    int x = 0;
+    while (x < width) {
+        // The cells of this row that fall into one bin column.
+        const int column = std::min(s.columns - 1, int(east(x) / binDeg));
+        scratch.us.clear();
+        const int start = x;
+        for (; x < width; ++x) {
+            const double e = east(x);
+            if (std::min(s.columns - 1, int(e / binDeg)) != column) break;
+            scratch.us.push_back((e - column * binDeg) / binDeg);
+        }
+        walkRun(s, size_t(row) * size_t(s.columns) + size_t(column), v, scratch.us, out + start, scratch.hits);
+    }
+}
+
 }  // namespace
 
 bool rasterizeLevels(const std::string& file, int width, int height, std::vector<uint8_t>& levels,
@@ -170,31 +198,31 @@ bool rasterizeLevels(const std::string& file, int width, int height, std::vector
     if (width < 2 || height < 1) return error = "the raster size is too small", false;
     BinnedShores s;
     if (!readShores(file, s, error)) return false;
-    const double binDeg = s.binMinutes / 60.0;
     levels.assign(size_t(width) * size_t(height), 0);
-    Hits hits;
-    std::vector<double> us;
-    std::vector<uint8_t> run;
+    Rows scratch;
+    for (int y = 0; y < height; ++y) rasterizeRow(s, width, height, y, &levels[size_t(y) * size_t(width)], scratch);
+    return true;
+}
+
+bool rasterizeLandCover(const std::string& file, int width, int height, int samples, std::vector<uint8_t>& cover,
+                        std::string& error) {
+    if (width < 2 || height < 1 || samples < 1 || samples > 15) return error = "the raster size is too small", false;
+    BinnedShores s;
+    if (!readShores(file, s, error)) return false;
+    cover.assign(size_t(width) * size_t(height), 0);
+    const int fineWidth = width * samples;
+    std::vector<uint8_t> fine(static_cast<size_t>(fineWidth));
+    std::vector<int> land(static_cast<size_t>(width));
+    Rows scratch;
+    const int all = samples * samples;
     for (int y = 0; y < height; ++y) {
-        const double lat = 90.0 - (y + 0.5) * 180.0 / height;
-        const int row = std::min(s.rows - 1, int((90.0 - lat) / binDeg));
-        const double v = (lat - (90.0 - (row + 1) * binDeg)) / binDeg;
-        int x = 0;
-        while (x < width) {
-            // The cells of this row that fall into one bin column.
-            auto east = [&](int k) { return std::fmod(-180.0 + (k + 0.5) * 360.0 / width + 360.0, 360.0); };
-            const int column = std::min(s.columns - 1, int(east(x) / binDeg));
-            us.clear();
-            const int start = x;
-            for (; x < width; ++x) {
-                const double e = east(x);
-                if (std::min(s.columns - 1, int(e / binDeg)) != column) break;
-                us.push_back((e - column * binDeg) / binDeg);
-            }
-            run.resize(us.size());
-            walkRun(s, size_t(row) * size_t(s.columns) + size_t(column), v, us, run.data(), hits);
-            std::copy(run.begin(), run.end(), levels.begin() + ptrdiff_t(size_t(y) * size_t(width) + size_t(start)));
+        std::fill(land.begin(), land.end(), 0);
+        for (int k = 0; k < samples; ++k) {
+            rasterizeRow(s, fineWidth, height * samples, y * samples + k, fine.data(), scratch);
+            for (int x = 0; x < fineWidth; ++x) land[size_t(x / samples)] += isLandLevel(fine[size_t(x)]) ? 1 : 0;
         }
+        uint8_t* out = &cover[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) out[x] = uint8_t((land[size_t(x)] * 255 + all / 2) / all);
     }
     return true;
 }

@@ -24,6 +24,15 @@ namespace gshhg {
 bool rasterizeLevels(const std::string& file, int width, int height, std::vector<uint8_t>& levels,
                      std::string& error);
 
+// The share of land in each of width x height cells (rows from 90 N,
+// columns from 180 W), 0 all water .. 255 all land: the levels of
+// samples x samples points spread evenly over the cell. Sampled so, the
+// coast lies where a linear mix of neighbouring cells crosses one half, to
+// a fraction of a cell, not along the cells' edges. False with a reason as
+// rasterizeLevels.
+bool rasterizeLandCover(const std::string& file, int width, int height, int samples, std::vector<uint8_t>& cover,
+                        std::string& error);
+
 // Land is an odd level; seas, lakes and ponds are water.
 inline bool isLandLevel(uint8_t level) { return (level & 1u) != 0; }
 
