@@ -30,7 +30,8 @@ osg::Texture2D* newPassTarget(int width, int height) {
     t->setSourceType(GL_UNSIGNED_BYTE);
     t->setUseHardwareMipMapGeneration(true);
     t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
-    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    // Magnification reads one level: a mipmap filter there is refused (invalid enumerant).
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
     return t;

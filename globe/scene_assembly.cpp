@@ -100,9 +100,11 @@ void setRootState(Earth& earth, osg::Group* root) {
     ss->addUniform(new osg::Uniform("shadow_pass", 0));
     ss->addUniform(new osg::Uniform("lighting", true));
 
+    // A depth texture takes its texel as depth: a luminance byte is refused
+    // by the driver (invalid operation) and leaves the texture incomplete.
     osg::ref_ptr<osg::Image> texel = new osg::Image;
-    texel->allocateImage(1, 1, 1, GL_LUMINANCE, GL_UNSIGNED_BYTE);
-    texel->data()[0] = 0;
+    texel->allocateImage(1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT);
+    *reinterpret_cast<float*>(texel->data()) = 0.0f;
     osg::ref_ptr<osg::Texture2D> fallback = new osg::Texture2D(texel.get());
     fallback->setInternalFormat(GL_DEPTH_COMPONENT);
     fallback->setShadowComparison(true);

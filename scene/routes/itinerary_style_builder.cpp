@@ -178,7 +178,8 @@ osg::ref_ptr<osg::Texture2D> patternTexture(const ItineraryStyle& s, int unit) {
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
     t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
-    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    // Magnification reads one level: a mipmap filter there is refused (invalid enumerant).
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     return t;
 }
 
