@@ -8,6 +8,7 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
 #include "editor/scene_edit_internal.h"
+#include "editor/scene_edit_services.h"
 #include "files/project_file.h"
 #include "gui/control.h"
 #include "gui/gui_window.h"

@@ -7,6 +7,7 @@
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "editor/settings_memory.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -398,7 +399,7 @@ void applyCameraBranches(int index, double value) {
     if (projectHeader.easyAssist == 1) {
         moveCamera(pose, 1);
         invalidatePreview();
-        if (gServices.generateCameraTrack) gServices.generateCameraTrack();
+        if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;   // rendered as the finished animation shows it
         stepRefresh();
@@ -475,7 +476,7 @@ bool setCameraZoomCorrection(const SetterRow& row, int32_t value) {
     markRangeStale();
     const int16_t old = projectHeader.cameraZoomCorrection;
     projectHeader.cameraZoomCorrection = int16_t(clampToRow(row, value));
-    if (gServices.generateCameraTrack) gServices.generateCameraTrack();
+    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
     if (!cameraTrackHasKeys()) {
         noCameraTrackFlag = 1;
         projectHeader.cameraZoomCorrection = old;

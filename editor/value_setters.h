@@ -134,8 +134,6 @@ struct ValueSetterServices {
     void (*knobSetBack)(int32_t knobId, int32_t value);
     // The globe reads the camera range again at its next use.
     void (*markCameraRangeStale)();
-    // The automatic camera track generated again from the project.
-    void (*generateCameraTrack)();
     // The four one-shot camera refresh requests of camera modes 3, 4 and 5.
     void (*requestCameraRefresh)();
     // The arrival frame moved: the timeline's progress bar and time label.

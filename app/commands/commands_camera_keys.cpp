@@ -9,6 +9,7 @@
 #include "app/commands/commands_camera_keys.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
@@ -289,7 +290,7 @@ void setCameraSettings(uint32_t, int32_t) {
         if (WaypointRecord* w = keyRecord(0)) setKeyDate(*w, editSun());
         setStartDate(editSun());
         setArrivalDate(editSun());
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
         keyThumbnailsStale = 1;
         refreshStrip(kStripAll);
         break;
@@ -297,7 +298,7 @@ void setCameraSettings(uint32_t, int32_t) {
     case 4:
         recordUndo(kUndoCameraKeyView);
         pose[2] = e.range, pose[3] = e.azimuth, pose[4] = e.pitch, pose[5] = e.horizon;
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
         keyThumbnailsStale = 1;
         refreshStrip(kStripAll);
         break;
@@ -328,7 +329,7 @@ void pasteCameraSettings(uint32_t, int32_t) {
     if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
     const bool several = selectedKeyCount() >= 2;
     callService(shellServices.pasteCopiedAttributes);   // records its own undo step
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.showCurrentCameraKey);
     callService(shellServices.drawSidePanel);
     callService(shellServices.invalidatePreview);
@@ -399,7 +400,7 @@ void setSunTime(uint32_t, int32_t) {
         if (startDate() == arrivalDate()) setArrivalDate(editSun());
         setStartDate(editSun());
     }
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     keyThumbnailsStale = 1;
     refreshStrip(kStripAll);
     if (projectHeader.cameraMode == 4) callService(pushServices.refreshDronesCamera);

@@ -14,6 +14,7 @@
 #include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -186,7 +187,7 @@ void selectRoute(uint32_t id, int32_t) {
     callService(shellServices.highlightRouteObject,
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     applyRouteStages();
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.drawSidePanel);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
@@ -304,14 +305,14 @@ void switchCameraMode(uint32_t id, int32_t) {
     keyThumbnailsStale = 1;
     if (old == 1) callService(panelCommandServices.shiftRouteStartsByFlyIn, uint8_t(1));
     if (mode == 1) {
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
         callService(panelCommandServices.shiftRouteStartsByFlyIn, uint8_t(0));
         clearGeneratedKeyFlags();
     }
     projectHeader.cameraMode = uint8_t(mode);
     projectHeader.cameraZoomCorrection = kNoZoomCorrection;
     if (fixedPoseMode(mode)) computeFixedCameraPose();
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     {
         PlaybackRenderingScope playback;
         callService(panelCommandServices.applyCameraTrack, -1, 1);
@@ -336,7 +337,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
     keyThumbnailsStale = 1;
     if (projectHeader.cameraMode == 2) {
         projectHeader.cameraMode = 0;
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
     }
     projectHeader.cameraMode = mode;
     projectHeader.cameraZoomCorrection = kNoZoomCorrection;
@@ -346,7 +347,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
         cameraEditValues.range = flatMapOn() ? kFlatMapFixedRange : kGlobeFixedRange;
         cameraEditValues.azimuth = cameraEditValues.pitch = cameraEditValues.horizon = 0;
     }
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.showCurrentCameraKey);
     callService(shellServices.drawSidePanel);
     if (currentRouteWaypoints() >= 1) {
@@ -378,13 +379,13 @@ void dronesOr(void (*otherwise)()) {
 
 void afterCameraFollows() {
     callService(panelCommandServices.updatePointNavigationButtons);
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     dronesOr(showTrackFromKeys);
 }
 
 void afterCameraCalming() {
     callService(panelCommandServices.updatePointNavigationButtons);
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     if (projectHeader.easyAssist == 1) {
         callService(shellServices.invalidatePreview);
         {
@@ -421,12 +422,12 @@ void showTrackAtKey() {
 
 void afterCameraProfile() {
     callService(panelCommandServices.updatePointNavigationButtons);
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     showTrackAtKey();
 }
 
 void afterFlyInOut() {
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     // A shorter track pulls the time back to the current key.
     currentFrame = std::min(currentFrame, currentCameraKeyFrame());
     showTrackAtKey();

@@ -13,6 +13,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "export/export_run.h"
 #include "files/files.h"
@@ -143,7 +144,7 @@ void switchToExpertMode(uint32_t, int32_t) {
     if (!confirmUnlessSuppressed(kAskExpertMode, kTextExpertMode)) return;
     ProjectHeader& h = projectHeader;
     applyEasyStagesToRoute();
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     h.easyAssist = 0;
     const int16_t count = std::clamp<int16_t>(h.easyStageCount, 0, kMaxEasyStages);
     h.stageCount[0] = count;

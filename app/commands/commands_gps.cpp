@@ -9,6 +9,7 @@
 #include "app/commands/commands_gps.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -242,7 +243,7 @@ void finishImport(const StageKind& k) {
     applyStages();
     recalculateAllTracks();
     callService(projectServices().invalidateRouteGeometry);
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     startCameraFlight(0, 0, 0);
     projectModified = 1;
 }

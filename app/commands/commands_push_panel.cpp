@@ -5,6 +5,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/scene_edit_services.h"
 #include "gui/control.h"
 #include "platform/global_lock.h"
 
@@ -15,7 +16,7 @@ RealtimePanelState* panel() { return pushServices.realtimePanel ? pushServices.r
 // Frame n rendered under the lock the panel's playback thread also takes.
 void showFrame(int frame) {
     globalLock();
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     callService(pushServices.renderRealtimePreviewFrame, frame, 1);
     callService(pushServices.drawRealtimePreviewProgress);
     globalUnlock();

@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/route_edit.h"
+#include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
@@ -90,7 +91,7 @@ void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
     const PlaceTextVariant variant = easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert;
     if (how == PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
     applyStages();
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     if (how != PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
 }
 
@@ -158,7 +159,7 @@ void giveNewRouteItsLine(bool easy) {
     if (easy) {
         applyEasyStageTransport(easyStage);
         applyEasyStagesToRoute();
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
     } else {
         applyWaypointTransport();
         rebuildRouteLineVisuals(slot);

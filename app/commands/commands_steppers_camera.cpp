@@ -15,6 +15,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -68,7 +69,7 @@ void viewTail(int index, double value, bool zoom) {
     if (easyAssistOn() && cameraViewSwitch() == 1) {
         moveView(v);
         callService(shellServices.invalidatePreview);
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;
         callService(shellServices.refreshPreviewFrame, 0, 0);

@@ -8,6 +8,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "animation/animation.h"
+#include "editor/scene_edit_services.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
 
@@ -27,12 +28,12 @@ bool cameraTrackUsable() {
 }
 
 void enterCameraTab() {
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     KST::cameraRangeStale = true;
     if (projectHeader.cameraMode == 1 && cameraKeyCount() == 0) {
         // A manual camera without keys starts from the static camera's track.
         projectHeader.cameraMode = 2;
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
         projectHeader.cameraMode = 1;
     }
     if (!cameraTrackUsable()) {

@@ -19,6 +19,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/minimap.h"
+#include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -389,7 +390,7 @@ void editorOrCameraView(uint32_t id) {
     }
     if (s == 1) {
         setMainControlDisabled(235, 1);
-        callService(shellServices.generateCameraTrack);
+        callService(sceneEditServices().generateCameraTrack);
         shiftCurrentFrameByFlyIn(0);
         editorViewpoint(keptEditorView);
         const int32_t saved = fullRenderActive;

@@ -141,7 +141,6 @@ struct ShellServices {
     void (*invalidateAllRouteGeometry)();
     void (*removeOverlays)();                                    // every export overlay (their rows)
     // animation
-    void (*generateCameraTrack)();
     void (*showCurrentCameraKey)();
     void (*updateSunForTime)(int a, double b);
     void (*resetParticleSystems)();

@@ -7,6 +7,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/minimap.h"
 #include "editor/route_edit.h"
+#include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -74,7 +75,7 @@ void routeDigitKey(const GuiEvent& e) {
     setChoiceValue(mainWindow, mainControls, 151, route);
     callService(shellServices.highlightRouteObject,
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.drawSidePanel);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);

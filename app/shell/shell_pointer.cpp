@@ -7,6 +7,7 @@
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
 #include "editor/route_edit.h"
+#include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
@@ -266,7 +267,7 @@ void startRoute(const PreviewPoint& p) {
         applyEasyStagesToRoute();
     else
         applyRouteStages();
-    callService(shellServices.generateCameraTrack);
+    callService(sceneEditServices().generateCameraTrack);
     projectModified = 1;
     callService(shellServices.repaintEditor);
 }

@@ -3,6 +3,7 @@
 
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/scene_edit_services.h"
 #include "undo/undo.h"
 
 namespace {
@@ -45,7 +46,7 @@ void undoLastEdit(int fromKeyboard) {
         if (fromKeyboard)
             recalculateAllTracks();
         else
-            callService(shellServices.generateCameraTrack);
+            callService(sceneEditServices().generateCameraTrack);
         callService(shellServices.repaintEditor);
         callService(shellServices.showCurrentCameraKey);
         callService(shellServices.invalidatePreview);

@@ -65,7 +65,6 @@ void fillControlWiring() {
         if (auto f = undoServices().setDof) f(which, value);
     };
     v.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
-    v.generateCameraTrack = [] { callService(shellServices.generateCameraTrack); };
     v.requestCameraRefresh = raiseCameraMovedFlags;
     v.arrivalFrameMoved = [](int32_t) {
         drawTimelineBar();

@@ -58,7 +58,6 @@ void fillSidePanelWiring() {
     p.identifyPick = [](KST::Object* object) { return pickSceneElement(object, 0); };
     p.redrawKeyStrip = redrawKeyStrip;
     p.updatePointNavigationButtons = updatePointNavigationButtons;
-    p.generateCameraTrack = [] { callService(shellServices.generateCameraTrack); };
     p.poolPreview = poolPreview;
     p.scenePicture = scenePicture;
     setPanelServices(p);

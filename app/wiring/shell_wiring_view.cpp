@@ -93,7 +93,6 @@ void fillViewWiring(ShellServices& s) {
     s.screenToGeo = screenToGeo;
     s.drawRouteLine = drawProjectRouteLine;
     s.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
-    s.generateCameraTrack = generateCameraTrack;
     s.showCurrentCameraKey = showCurrentCameraKey;
     s.updateSunForTime = updateSunForTime;
 }

@@ -9,6 +9,7 @@
 //   3. Easy-assist and expert layouts
 //   4. drawNavigationViewPanel
 #include "editor/panel/side_panel.h"
+#include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 
 #include "editor/control_registry.h"
@@ -392,7 +393,7 @@ void paintCameraTabStrip() {
     const int32_t W = s.windowWidth;
     drawPanelBox(tx() + 4, ty() + 20, aw() - 8, 32);
     drawPanelBox(tx() + 4, ty() + 56, W - 8, 138);
-    if (panelServices().generateCameraTrack) panelServices().generateCameraTrack();
+    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
     placeTopRowButtons();
     ControlList* list = editorControlList;
     const int32_t bar = list ? findControl(list, 218) : -1;

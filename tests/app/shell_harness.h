@@ -214,7 +214,7 @@ private:
         s.mouseButtonRelease = [](int, int, int) { h().log("mouseButtonRelease"); };
         s.mouseMotion = [](int, int) { h().log("mouseMotion"); };
         s.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
-        s.generateCameraTrack = [] { h().log("generateCameraTrack"); };
+
         s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
         s.resetParticleSystems = [] { h().log("resetParticleSystems"); };
         s.setPreviewViewport = [](int, int, int, int, int) { h().log("setPreviewViewport"); };
@@ -272,6 +272,7 @@ private:
         e.appendControlPoint = [](KST::Itinerary*, double, double, int) { h().log("appendControlPoint"); };
         e.moveControlPoint = [](KST::Itinerary*, int, double, double) { h().log("moveControlPoint"); };
         e.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
+        e.generateCameraTrack = [] { h().log("generateCameraTrack"); };
         setSceneEditServices(e);
     }
 

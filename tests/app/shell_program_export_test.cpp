@@ -8,6 +8,7 @@
 #include <osgViewer/CompositeViewer>
 
 #include "dialogs/realtime_preview.h"
+#include "editor/scene_edit_services.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "platform/global_lock.h"
@@ -113,7 +114,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
 
     // With the automatic camera track: every frame into the chosen file.
     h.cameraMode = 0;
-    shellServices.generateCameraTrack();
+    sceneEditServices().generateCameraTrack();
     ASSERT_GT(cameraKeyCount(), 0);
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
@@ -197,7 +198,7 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
     setValueEntryServices(programEntry);
     ASSERT_NE(headObjectNodes[0], nullptr) << "the plane loads from the build's object packages";
     projectHeader.cameraMode = 0;
-    shellServices.generateCameraTrack();
+    sceneEditServices().generateCameraTrack();
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
     const auto pictures = exportAndDecode("export_head_object.mp4", kPlaneW, kPlaneH);
@@ -355,7 +356,7 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
     shellDialogs.messageRequester = recordMessage;
     startShortRoute(kW, kH);
     projectHeader.cameraMode = 0;
-    shellServices.generateCameraTrack();
+    sceneEditServices().generateCameraTrack();
     KeyChannel* channels = trackSlots[kCameraSlot].channels;
     ASSERT_GT(channels[kChRange].count, 0);
     for (int k = 0; k < channels[kChRange].count; ++k) {

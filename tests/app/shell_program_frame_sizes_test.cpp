@@ -13,6 +13,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "editor/scene_edit_services.h"
 #include "globe/scene.h"
 #include "project/altitude.h"
 
@@ -193,7 +194,7 @@ protected:
 // (manual: the run flies the keys as they stand); its frame count.
 int flyStraightDown(double rangeM) {
     projectHeader.cameraMode = 0;
-    shellServices.generateCameraTrack();
+    sceneEditServices().generateCameraTrack();
     KeyChannel* channels = trackSlots[kCameraSlot].channels;
     for (int k = 0; k < channels[kChRange].count; ++k) {
         channels[kChRange].keys[k].value = KST::sceneToEditorRange(rangeM);

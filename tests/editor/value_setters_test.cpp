@@ -5,6 +5,7 @@
 
 #include "editor/preview.h"
 
+#include "editor/scene_edit_services.h"
 #include "files/ui_text.h"
 #include "project/globe_view.h"
 #include "project/project.h"
@@ -63,11 +64,13 @@ void installObservers() {
     };
     s.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
     s.knobSetBack = [](int32_t id, int32_t v) { obs.knobs.push_back({id, v}); };
-    s.generateCameraTrack = [] {
+    setValueSetterServices(s);
+    SceneEditServices edit{};
+    edit.generateCameraTrack = [] {
         ++obs.generated;
         for (KeyChannel& ch : trackSlots[kCameraSlot].channels) ch.count = generatedKeys;
     };
-    setValueSetterServices(s);
+    setSceneEditServices(edit);
     GlobeViewServices view{};
     view.setCameraViewpoint = [](const double pose[6], int) { obs.poses.push_back(std::vector<double>(pose, pose + 6)); };
     setGlobeViewServices(view);
