@@ -71,9 +71,6 @@ const GpsReaderRow* findReader(const char* name8)
     return nullptr;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-char16_t lowerAscii16(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
 int runReader(ReadFn read, GpsSource& src, int pass)
 {
     gReader.pass = pass;
@@ -240,28 +237,6 @@ int gpsMonthFromName(std::string_view s, size_t from, const char* const names[11
 }
 
 // ---- Dispatch -----------------------------------------------------------------
-
-bool hasExtension(const char16_t* name, const char16_t* extension)
-{
-    if (!name || !extension) return false;
-    size_t n = 0, e = 0;
-    while (name[n]) ++n;
-    while (extension[e]) ++e;
-    if (n < e) return false;
-    for (size_t i = 0; i < e; ++i)
-        if (lowerAscii16(name[n - e + i]) != lowerAscii16(extension[i])) return false;
-    return true;
-}
-
-bool hasExtensionA(const char* name, const char* extension)
-{
-    if (!name || !extension) return false;
-    size_t n = std::strlen(name), e = std::strlen(extension);
-    if (n < e) return false;
-    for (size_t i = 0; i < e; ++i)
-        if (lowerAscii(name[n - e + i]) != lowerAscii(extension[i])) return false;
-    return true;
-}
 
 namespace {
 

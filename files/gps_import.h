@@ -62,9 +62,6 @@ const GpsImportFault& gpsImportFault();
 int importGpsData(const char* extension, const void* data, size_t size);
 // Frees the table and resets gpsPoints, gpsPointCount and gpsSegmentCount.
 void freeGpsPoints();
-// True when `name` ends with `extension`, letter case ignored (ASCII).
-bool hasExtension(const char16_t* name, const char16_t* extension);
-bool hasExtensionA(const char* name, const char* extension);
 
 // ---- 3. Thinning -------------------------------------------------------------
 // Progress shown while thinning: open returns false when no box could be opened;

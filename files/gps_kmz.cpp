@@ -6,6 +6,7 @@
 // The inflated size is bounded whatever the entry header claims, and the entry's
 // CRC is checked when it has been read.
 #include "files/gps_reader.h"
+#include "platform/platform.h"
 
 #include <unzip.h>
 

@@ -4,11 +4,11 @@
 #include "gui/font.h"
 
 #include "gui/control.h"
+#include "platform/font_lookup.h"
 #include "platform/platform.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,12 +17,9 @@
 
 namespace {
 
-// Wine's metric-compatible Tahoma lives outside fontconfig's folders on Debian.
-const char kWineFontFolder[] = "/usr/share/wine/fonts";
 const char kFallbackFamily[] = "DejaVu Sans";
 
 FT_Library gFreeType = nullptr;
-FcConfig* gFontConfig = nullptr;
 bool gFontSystemReady = false;
 std::once_flag gFontSystemOnce;
 
@@ -31,30 +28,7 @@ void startFontSystem() {
         gFreeType = nullptr;
         return;
     }
-    gFontConfig = FcInitLoadConfigAndFonts();
-    if (gFontConfig) FcConfigAppFontAddDir(gFontConfig, reinterpret_cast<const FcChar8*>(kWineFontFolder));
     gFontSystemReady = true;
-}
-
-// fontconfig's best match for a family; empty when nothing matches.
-std::string matchFontFile(const char* family, int32_t weight, int32_t italic) {
-    if (!gFontConfig) return {};
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return {};
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(gFontConfig, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(gFontConfig, pattern, &result);
-    std::string path;
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return path;
 }
 
 FT_Face faceOf(const GuiFont* font) { return static_cast<FT_Face>(font->fontHandle); }
@@ -122,8 +96,8 @@ bool resolveFontFile(const char* family, int32_t weight, int32_t italic, char* p
     if (!path || capacity <= 0) return false;
     path[0] = 0;
     if (!initFontSystem()) return false;
-    std::string file = matchFontFile(family && *family ? family : kFallbackFamily, weight, italic);
-    if (file.empty()) file = matchFontFile(kFallbackFamily, weight, italic);
+    std::string file = matchFontFile(family && *family ? family : kFallbackFamily, weight >= 600, italic != 0);
+    if (file.empty()) file = matchFontFile(kFallbackFamily, weight >= 600, italic != 0);
     if (file.empty() || int32_t(file.size()) >= capacity) return false;
     std::memcpy(path, file.c_str(), file.size() + 1);
     return true;

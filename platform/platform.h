@@ -67,6 +67,10 @@ std::u16string programPath(const std::filesystem::path& p);
 // "..", no '/', '\' or NUL. Names read from files pass this before joining.
 bool isPlainName16(std::u16string_view name);
 bool isPlainName(std::string_view name);
+// True when `name` ends with `extension` (like ".gpx"), letter case ignored
+// (ASCII): the program's one extension compare.
+bool hasExtension(const char16_t* name, const char16_t* extension);
+bool hasExtensionA(const char* name, const char* extension);
 // The folder of the running executable (from /proc/self/exe).
 std::filesystem::path programFolder();
 

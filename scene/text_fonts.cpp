@@ -6,18 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <mutex>
 
-#include <fontconfig/fontconfig.h>
-
+#include "platform/font_lookup.h"
 #include "scene/text.h"
 
 namespace KST {
 
 namespace {
-
-// Wine's Tahoma lives outside fontconfig's folders on Debian.
-const char kWineFontFolder[] = "/usr/share/wine/fonts";
 
 // Usual font file names and the face each stands for.
 struct FontFace {
@@ -36,36 +31,6 @@ const FontFace kFontFaces[] = {
     {"pala", "Palatino Linotype", false, false}, {"georgia", "Georgia", false, false},
 };
 
-FcConfig* fontConfig() {
-    static FcConfig* config = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        config = FcInitLoadConfigAndFonts();
-        if (config) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontFolder));
-    });
-    return config;
-}
-
-std::string matchFace(const char* family, bool bold, bool italic) {
-    FcConfig* config = fontConfig();
-    FcPattern* pattern = config ? FcPatternCreate() : nullptr;
-    if (!pattern) return {};
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    std::string path;
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return path;
-}
-
 }  // namespace
 
 std::string resolveFontFile(const std::string& fontPath) {
@@ -75,8 +40,8 @@ std::string resolveFontFile(const std::string& fontPath) {
     std::string stem = std::filesystem::path(fontPath).stem().string();
     std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const FontFace& f : kFontFaces)
-        if (stem == f.stem) return matchFace(f.family, f.bold, f.italic);
-    return matchFace(stem.c_str(), false, false);
+        if (stem == f.stem) return matchFontFile(f.family, f.bold, f.italic);
+    return matchFontFile(stem.c_str(), false, false);
 }
 
 }  // namespace KST

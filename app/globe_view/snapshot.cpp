@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string lowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
 // Binary PPM ("P6"), rows top down.
 std::string ppmBytes(const osg::Image& image) {
     const int w = image.s(), h = image.t();
@@ -48,7 +42,7 @@ bool writeSnapshot(const osg::Image& image, const std::string& path) {
         image.getDataType() != GL_UNSIGNED_BYTE || image.getRowSizeInBytes() != unsigned(image.s()) * 3)
         return false;
     std::string bytes;
-    if (lowerExtension(path) == ".png") {
+    if (hasExtensionA(path.c_str(), ".png")) {
         if (!pngBytes(image, bytes)) return false;
     } else {
         bytes = ppmBytes(image);

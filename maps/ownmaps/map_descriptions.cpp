@@ -288,13 +288,6 @@ int32_t readMapDescriptions(const char16_t* path, int32_t mode) {
 
 namespace {
 
-bool hasQmfExtension(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".qmf";
-}
-
 void scanFolder(const std::filesystem::path& appData, const char* relative, MapOrigin origin) {
     std::filesystem::path folder = appData / relative;
     std::error_code ec;
@@ -302,7 +295,7 @@ void scanFolder(const std::filesystem::path& appData, const char* relative, MapO
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         if (!it->is_regular_file(typeEc)) continue;
-        if (hasQmfExtension(it->path().filename().string())) files.push_back(it->path());
+        if (hasExtensionA(it->path().filename().string().c_str(), ".qmf")) files.push_back(it->path());
     }
     // A stable order, so the lists read the same on every run.
     std::sort(files.begin(), files.end());

@@ -1,10 +1,10 @@
 // Where the sky parts find their run-time files and their label font.
-#include <fontconfig/fontconfig.h>
 #include <osgDB/Registry>
 
 #include <algorithm>
 #include <mutex>
 
+#include "platform/font_lookup.h"
 #include "platform/platform.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 
@@ -27,20 +27,7 @@ std::string findSkyFontFile(const std::string& name) {
     // "fonts/arial.ttf" -> the family "arial", matched by fontconfig.
     std::string family = name.substr(name.find_last_of("/\\") + 1);
     family = family.substr(0, family.find('.'));
-    if (family.empty() || !FcInit()) return {};
-    std::string file;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = reinterpret_cast<char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
+    return family.empty() ? std::string() : matchFontFile(family.c_str(), false, false);
 }
 
 }  // namespace osgEphemeris
