@@ -444,6 +444,24 @@ bool knobDragStoresItsValue(Road& r, std::string* why) {
     return true;
 }
 
+// The section time of the current route's stage typed into its field, as a user makes a route
+// short: the field shows the time as the program writes it (a movie of a few seconds keeps the
+// exports quick).
+constexpr uint32_t kStageTimeField = 7103;
+const char* const kSectionSeconds = "2";
+
+bool sectionTimeTyped(Road& r, std::string* why) {
+    const Rect field = r.controlRect(kStageTimeField);
+    const Shot before = r.settledShot(field);
+    r.clickAt(field.x + field.w / 2, field.y + field.h / 2);
+    r.key(XK_End);
+    for (int i = 0; i < 12; ++i) r.key(XK_BackSpace);
+    r.typeText(kSectionSeconds);
+    r.key(XK_Return);
+    if (!r.waitForChange(before, 10)) return *why = std::string("the section time took no typed ") + kSectionSeconds, false;
+    return true;
+}
+
 // The program's message box over the main window; its buttons from the right:
 // the last at 348, each one before it 94 to the left.
 constexpr int kMessageW = 460, kMessageH = 223, kMessageLastButtonX = 348, kMessageButtonY = 184;
@@ -897,7 +915,7 @@ bool startAgainOpensTheProject(Road& r, std::string* why) {
 
 // An edit, then Undo: the stage's time made longer with its "+" button, and Undo puts the
 // field and the undo button back as they were.
-constexpr uint32_t kStageTimePlus = 7005, kStageTimeField = 7103;
+constexpr uint32_t kStageTimePlus = 7005;
 
 bool undoStepsBackAnEdit(Road& r, std::string* why) {
     const Rect field = r.controlRect(kStageTimeField), undo = r.controlRect(kUndoButton);
@@ -1012,6 +1030,9 @@ bool saveKeepsTheHeadObjectAndTheTrack(Road& r, std::string* why) {
         return *why = "the saved camera track is not one made from the new profile", false;
     r.movieFrames = saved.frames;
     r.frameRate = saved.frameRate;
+    char line[80];
+    std::snprintf(line, sizeof line, "    (the movie: %d frames at %.2f frames per second)\n", r.movieFrames, r.frameRate);
+    r.log += line;
     if (r.movieFrames < 2) return *why = "the saved project's movie has " + std::to_string(r.movieFrames) + " frames", false;
     return true;
 }
@@ -1207,7 +1228,9 @@ const RoadStep kRoad[] = {
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
     {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
+    {"SectionTimeTyped", nullptr, sectionTimeTyped},
     {"GpsImportBringsRouteIntoView", nullptr, gpsImportBringsTheRouteIntoView},
+    {"ImportedSectionTimeTyped", nullptr, sectionTimeTyped},
     {"DamagedGpsFileChangesNothing", nullptr, damagedGpsFileChangesNothing},
     {"SaveWritesTheProject", nullptr, saveWritesTheProject},
     {"QuitWithinFiveSecondsOfYes", nullptr, quitEndsWithinFiveSecondsOfYes},
