@@ -23,7 +23,11 @@ vec3 hdr(vec3 L) {
     L = L * hdrExposure;
     return vec3(hdrChannel(L.r), hdrChannel(L.g), hdrChannel(L.b));
 }
-// Height above the WGS84 ellipsoid of an Earth-centred position (Bowring's closed form).
+// Height above the WGS84 ellipsoid of an Earth-centred position (Bowring's
+// closed form for the latitude). The height is p cos(lat) + z sin(lat) - a^2/N,
+// which holds at every latitude: p / cos(lat) - N divides by nought at the
+// poles, where it gave the vertices on the pole heights thousands of
+// kilometres off and the ground around them a dark disc of wrong haze.
 float getHeightFromXYZ(vec3 position) {
     const float a = 6378137.0;
     const float b = 6356752.3142;
@@ -36,7 +40,7 @@ float getHeightFromXYZ(vec3 position) {
     float latitude = atan(position.z + ep2 * b * st * st * st, p - e2 * a * ct * ct * ct);
     float sl = sin(latitude);
     float N = a / sqrt(1.0 - e2 * sl * sl);
-    return p / cos(latitude) - N;
+    return p * cos(latitude) + position.z * sl - a * a / N;
 }
 )GLSL";
 

@@ -326,7 +326,7 @@ TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
 
 // The high latitudes from 8,000 km above the Norwegian Sea, the sun over the
 // Sahara: the ocean, Scandinavia and Greenland's ice without a grid, the frame
-// filled. (Nearer the pole the base map's top rows fan out around it: that is
+// filled, and the sea at the pole like the sea around it. (Nearer the pole the base map's top rows fan out around it: that is
 // the plate carree picture, not a pattern of the renderer.)
 TEST_F(ReferenceViewsTest, HighLatitudesWithoutGrid) {
     ASSERT_TRUE(rendering_);
@@ -336,6 +336,24 @@ TEST_F(ReferenceViewsTest, HighLatitudesWithoutGrid) {
     expectNoGrid(high, {{68.0, 0.0}, {64.0, 20.0}, {72.0, -35.0}, {74.0, 5.0}});
     EXPECT_EQ(frame_checks::firstBlackRow(high.picture.rgb, kWidth, kHeight), -1);
     EXPECT_EQ(frame_checks::firstBlackColumn(high.picture.rgb, kWidth, kHeight), -1);
+
+    // The sea at the pole is the sea around it: the vertices on the pole take
+    // their true height for the haze (a height formula dividing by the
+    // latitude's cosine put them thousands of kilometres off, and the water
+    // around the pole showed as a dark disc of four quadrants).
+    lookDown(80.0, 0.0, 8.0e6);
+    const View pole = render("north_pole");
+    for (double lon : {0.0, 90.0, 180.0, -90.0}) {
+        int x = 0, y = 0, ax = 0, ay = 0;
+        ASSERT_TRUE(placeOnPicture(pole, 89.0, lon, x, y)) << lon;
+        ASSERT_TRUE(placeOnPicture(pole, 84.0, lon, ax, ay)) << lon;
+        const rv::Rgb at = pole.picture.mean(x, y, 1), around = pole.picture.mean(ax, ay, 1);
+        std::printf("pole water at 89 N %g E: %.0f %.0f %.0f, at 84 N: %.0f %.0f %.0f\n", lon, at.r, at.g, at.b,
+                    around.r, around.g, around.b);
+        EXPECT_NEAR(at.r, around.r, 12.0) << lon;
+        EXPECT_NEAR(at.g, around.g, 12.0) << lon;
+        EXPECT_NEAR(at.b, around.b, 12.0) << lon;
+    }
 }
 
 // The sea where the sea is: 1,200 km above the Strait of Gibraltar, the sun
