@@ -4,25 +4,14 @@
 
 #include "platform/platform.h"
 
-namespace {
-
-char16_t lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
-
-}  // namespace
-
 bool ensureExtension(char16_t* name, size_t capacity, const char16_t* extension) {
     if (!name || capacity == 0) return false;
     const size_t n = textLength16(name, capacity);
     if (n >= capacity) return false;  // not terminated: not a name we may touch
     const size_t k = textLength16(extension);
-    if (n >= k && name[n - k] == u'.') {
-        bool same = true;
-        // each unit on its own: mixed case matches, digits must be equal
-        for (size_t i = 1; i < k && same; ++i) same = lowerAscii(name[n - k + i]) == extension[i];
-        if (same) {
-            for (size_t i = 1; i < k; ++i) name[n - k + i] = extension[i];
-            return true;
-        }
+    if (hasExtension(name, extension)) {  // mixed case matches, digits must be equal
+        for (size_t i = 1; i < k; ++i) name[n - k + i] = extension[i];
+        return true;
     }
     if (n + k + 1 > capacity) return false;
     for (size_t i = 0; i <= k; ++i) name[n + i] = extension[i];

@@ -1,10 +1,10 @@
 // Fixed-buffer path joining and the boundary to native paths.
 #include "platform/platform.h"
 
-#include <cstring>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
 namespace {
 bool isSeparator16(char16_t c) { return c == u'\\' || c == u'/'; }
