@@ -82,7 +82,7 @@ constexpr ControlPlacement kFixed[] = {
     at(4355, 14, 85), at(4356, 42, 85), at(4357, 70, 85), single(551, 85), at(4358, 307, 85),
     at(4359, 14, 113), at(4360, 175, 113),
     at(4350, 24, 145), at(4351, 24, 173), at(4352, 24, 201), at(4353, 24, 229), at(4354, 24, 257),
-    single(4367, 141), caption(4375, 141), caption(4373, 169), single(4361, 197), caption(4370, 197),
+    single(4367, 141), caption(4375, 141), single(4361, 197), caption(4370, 197),
     single(4362, 225), caption(4371, 225), single(4363, 253), caption(4372, 253),
     at(583, 20, 309), at(584, 99, 309), at(585, 178, 309), at(587, 257, 309),
     single(586, 337), caption(1574, 337),                                         // view
@@ -93,7 +93,7 @@ constexpr ControlPlacement kFixed[] = {
     at(4155, 14, 169), at(4156, 42, 169), at(4157, 70, 169), single(958, 169), at(4158, 307, 169),
     at(4159, 14, 197), at(4160, 175, 197),
     at(4150, 24, 229), at(4151, 24, 257), at(4152, 24, 285), at(4153, 24, 313), at(4154, 24, 341),
-    single(4167, 225), caption(4175, 225), caption(4173, 253), single(4161, 281), caption(4170, 281),
+    single(4167, 225), caption(4175, 225), single(4161, 281), caption(4170, 281),
     single(4162, 309), caption(4171, 309), single(4163, 337), caption(4172, 337),
     at(956, 20, 393), at(955, 125, 393), at(957, 230, 393),
     at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
@@ -127,13 +127,12 @@ constexpr ControlPlacement kFixed[] = {
 
     // ---- 7. Easy-assist stage panel (own rows)
     at(5011, 14, 39), single(5000, 39), at(5001, 279, 39), at(5002, 307, 39), caption(6000, 41),
-    caption(6001, 69),
     at(5006, 14, 95), at(6003, 48, 97),
     at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123), single(5010, 123),
     at(5100, 14, 156), single(5101, 179), caption(6100, 181),
     single(5102, 207), at(5103, 229, 207), caption(6101, 209),
     at(5200, 14, 240), single(5201, 263), single(5202, 291), single(5203, 319),
-    single(5204, 347), caption(6200, 349), caption(6201, 377),
+    single(5204, 347), caption(6200, 349),
     at(5400, 14, 408), single(5401, 431), single(5402, 459), single(5403, 487),
     at(5300, 14, 520),
     at(5301, 14, 543), at(5302, 42, 543), at(5303, 70, 543), at(5616, 307, 543), at(5304, 128, 550),
@@ -147,14 +146,6 @@ constexpr ControlPlacement kFixed[] = {
 };
 
 // ---- 8. Knob rows -------------------------------------------------------------------------------
-
-constexpr KnobRowPlacement kKnobs[] = {
-    // Texts tab: stopover text and free texts
-    {4364, 4365, 4366, 4368, 169},
-    {4164, 4165, 4166, 4168, 253},
-    // Easy-assist stage panel
-    {5003, 5005, 5004, 5012, 67}, {5205, 5206, 5207, 5208, 375},
-};
 
 // Easy Assist's knob rows under the preview (editor/control_registry.h).
 struct EasyTimelineKnobs {
@@ -193,6 +184,13 @@ constexpr size_t placedToggleCount() {
     return n;
 }
 constexpr size_t kPlacedToggles = placedToggleCount();
+// The knob rows of Easy Assist's stage panel and the text pages the pass moves.
+constexpr size_t placedPanelKnobCount() {
+    size_t n = 0;
+    for (const PanelKnobDef& d : kPanelKnobs) n += d.placeY != 0;
+    return n;
+}
+constexpr size_t kPlacedPanelKnobs = placedPanelKnobCount();
 // The percent rows the pass moves.
 constexpr size_t placedPercentRowCount() {
     size_t n = 0;
@@ -203,15 +201,20 @@ constexpr size_t kPlacedPercentRows = placedPercentRowCount();
 constexpr size_t kPlacedKinds = size_t(placedKindCount());
 
 struct PlacedPages {
-    KnobRowPlacement knobs[std::size(kKnobs) + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
-    ControlPlacement fixed[std::size(kFixed) + kPlacedPageRows + kTimingRowCount + kPlacedToggles + kPlacedPercentRows];
+    KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
+    ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
+                           kPlacedPercentRows];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
     PlacedPages out{};
     size_t k = 0, f = 0, e = 0;
-    for (const KnobRowPlacement& r : kKnobs) out.knobs[k++] = r;
     for (const ControlPlacement& r : kFixed) out.fixed[f++] = r;
+    for (const PanelKnobDef& d : kPanelKnobs) {
+        if (d.placeY == 0) continue;
+        out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, d.placeY};
+        out.fixed[f++] = caption(d.label, int16_t(d.placeY + (d.place == KnobPlace::EasyStage ? 2 : 0)));
+    }
     for (const PageRowDef& d : kPageRows) {
         const PageKind& kind = pageKind(d.kind);
         if (kind.placeRow < 0) continue;

@@ -179,7 +179,7 @@ EASY_KNOB_STORES(TextHeight, easyTextHeight);
 static_assert(easyKnob(EasyKnob::ObjectSize).offset == fxKnob(FxKnob::Global3DObjectSize).offset &&
                   easyKnob(EasyKnob::ObjectSize).undo == fxKnob(FxKnob::Global3DObjectSize).undo,
               "Easy Assist's object size is the Optical FX 3D object size");
-// (The font size knob is created at 0, below its range; the page sets it from the font style.)
+// (The font size knob starts at font style 0's size, held inside its range when created.)
 constexpr bool easyKnobsAreWhole() {
     for (const EasyKnobDef& d : kEasyKnobs)
         if (!d.setter || d.minimum > d.maximum) return false;
@@ -283,6 +283,23 @@ static_assert(percentRow(PercentRow::LineFadeOffLength).offset == offsetof(Proje
 static_assert(percentRow(PercentRow::StopoverObjectSize).offset == offsetof(WaypointRecord, stopoverObjectSize), "size");
 static_assert(percentRow(PercentRow::HeadObjectFlightAltitude).offset == offsetof(WaypointRecord, flightAltitude), "alt");
 static_assert(percentRow(PercentRow::FreeObjectSize).offset == offsetof(FreeObjectRecord, size), "free size");
+
+// The panel knob rows' stored fields; a text page's font size row is +64, +65,
+// +66 and +68 of its style block, its caption +73.
+static_assert(panelKnob(PanelKnob::EasyViewZoom).offset == offsetof(ProjectHeader, editorView[2]), "view range");
+static_assert(panelKnob(PanelKnob::RouteViewSize).offset == offsetof(ProjectHeader, routeViewSizeCamera), "size");
+static_assert(panelKnob(PanelKnob::EasyStageFlightAltitude).offset == offsetof(WaypointRecord, flightAltitude), "alt");
+static_assert(panelKnob(PanelKnob::StopoverTextFontSize).offset == offsetof(FontStyle, fontSize) &&
+                  panelKnob(PanelKnob::FreeTextFontSize).offset == offsetof(FontStyle, fontSize),
+              "font size");
+constexpr bool fontSizeRowOfBlock(PanelKnob k, uint16_t block) {
+    const PanelKnobDef& d = panelKnob(k);
+    return d.knob == block + 64 && d.minus == block + 65 && d.plus == block + 66 && d.field == block + 68 &&
+           d.label == block + 73;
+}
+static_assert(fontSizeRowOfBlock(PanelKnob::StopoverTextFontSize, 4300) &&
+                  fontSizeRowOfBlock(PanelKnob::FreeTextFontSize, 4100),
+              "the font size rows sit in their text blocks");
 
 const PercentRowDef* findPercentRow(uint32_t knob) {
     for (const PercentRowDef& d : kPercentRows)

@@ -14,9 +14,10 @@
 //   6. The Optical FX knobs
 //   7. Easy Assist's knob rows under the preview
 //   8. The timing rows of the Route and Camera tabs, and the plain percent rows
-//   9. Ids gathered from the rows (push buttons, side-panel groups)
-//  10. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
-//  11. The element pages' own toggles
+//   9. The knob rows of the view area, Easy Assist's stage panel and the text pages
+//  10. Ids gathered from the rows (push buttons, side-panel groups)
+//  11. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
+//  12. The element pages' own toggles
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -633,6 +634,10 @@ int32_t& cameraEditInt(const TimingRowDef& row);
 enum class PercentRow : uint8_t { LineFadeOffLength, StopoverObjectSize, HeadObjectFlightAltitude, HeadObjectSize,
                                   FreeObjectSize, Count };
 constexpr int kPercentRowCount = int(PercentRow::Count);
+// The knob rows of section 9.
+enum class PanelKnob : uint8_t { EasyViewZoom, RouteViewSize, EasyStageDuration, EasyStageFlightAltitude,
+                                 StopoverTextFontSize, FreeTextFontSize, Count };
+constexpr int kPanelKnobCount = int(PanelKnob::Count);
 
 struct PercentRowDef {
     const char* setter;                        // the knob's value callback
@@ -668,7 +673,76 @@ constexpr const PercentRowDef& percentRow(PercentRow row) { return kPercentRows[
 // The row whose knob is `knob`; null when none.
 const PercentRowDef* findPercentRow(uint32_t knob);
 
-// ---- 9. Ids gathered from the rows ---------------------------------------------------------
+// ---- 9. The knob rows of the view area, Easy Assist's stage panel and the text pages ------------
+
+// Where a panel knob row is created.
+enum class KnobPlace : uint8_t {
+    ViewArea,    // under the preview: knob at x 64 from the window's left, field 55 x 16; `y` below the view's top
+    EasyStage,   // Easy Assist's stage panel: easy row `y`, its caption 2 px lower
+    TextBlock,   // a text page's style block: row `y` below the block's first row
+};
+// How its minus and plus buttons step.
+enum class KnobStep : uint8_t {
+    Own,         // a command of its own: the editor's view zoom, the open tab's route display size
+    StageTime,   // undo when it changes, store, run the setter, the timeline drawn again
+    Stored,      // undo first, store, settings memory, run the setter
+};
+
+// A knob row of one value: ids (minus left of the knob), filter, range, start
+// value, where it is created and placed, the stored field, shown format, undo
+// code and settings memory, its setter's own work and how its buttons step.
+struct PanelKnobDef {
+    const char* setter;                        // the knob's value callback
+    uint16_t knob, minus, plus, field, label;  // label 0: none
+    uint32_t filter;                           // value-field filter (kControlFilter...)
+    int32_t minimum, maximum, initial;
+    KnobPlace place;
+    int8_t y;                                  // see KnobPlace
+    int16_t placeY;                            // y where the placement pass moves the row; 0: its panel places it
+    int16_t caption;                           // UI text drawn on the label; 0: its page draws it
+    SetterTarget target;
+    int16_t offset;                            // byte offset of the stored value in the target
+    StoredType type;
+    SetterFormat format;
+    SetterParser parser;
+    int16_t factor;                            // typed value x factor = knob value
+    int16_t undo;                              // UndoCodes
+    RememberOp remember;
+    bool timeLike;                             // a change draws no new frame
+    SetterSpecial special;                     // writes the value and what follows from it; null: the plain field
+    bool inlineButtons, inlineField;           // the shell steps the buttons / stores the typed value itself
+    KnobStep step;
+};
+
+// The view rows' setters: the editor's (or the key editor's) camera range, the
+// open tab's route display size.
+bool setEasyViewZoom(const SetterRow& row, int32_t value);
+bool setRouteViewSize(const SetterRow& row, int32_t value);
+
+inline constexpr PanelKnobDef kPanelKnobs[kPanelKnobCount] = {
+    {"setEasyViewZoom", 229, 230, 231, 814, 0, kControlFilterDecimal, 0, 4645, 1000, KnobPlace::ViewArea, 21, 0, 0,
+     SetterTarget::Header, 3824, StoredType::F64, SetterFormat::ZoomTenths, SetterParser::Zoom, 1000, 0,
+     RememberOp::None, false, setEasyViewZoom, true, true, KnobStep::Own},
+    {"setRouteViewSize", 222, 223, 224, 815, 0, kControlFilterInteger, 1, 200, 0, KnobPlace::ViewArea, 57, 0, 0,
+     SetterTarget::Header, 3848, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0, 0, RememberOp::None,
+     false, setRouteViewSize, false, false, KnobStep::Own},
+    {"setEasyStageDuration", 5003, 5005, 5004, 5012, 6001, kControlFilterTime, 12, 60000, 250, KnobPlace::EasyStage,
+     1, 67, 993, SetterTarget::EasyStage, 0, StoredType::U16, SetterFormat::FrameTime, SetterParser::FrameTime, 0,
+     kUndoEasyStageDuration, RememberOp::None, true, nullptr, false, false, KnobStep::StageTime},
+    {"setEasyStageFlightAltitude", 5205, 5206, 5207, 5208, 6201, kControlFilterInteger, 1, 1000, 100,
+     KnobPlace::EasyStage, 12, 375, 1020, SetterTarget::EasyStageStart, 10, StoredType::I16, SetterFormat::Percent,
+     SetterParser::Int, 0, kUndoEasyStageFlightAltitude, RememberOp::Waypoint, false, nullptr, false, false,
+     KnobStep::Stored},
+    {"setStopoverTextFontSize", 4364, 4365, 4366, 4368, 4373, kControlFilterInteger, 1, 1000, 0, KnobPlace::TextBlock,
+     3, 169, 0, SetterTarget::PointTextStyle, 184, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0,
+     kUndoStopoverTextFontSize, RememberOp::None, false, nullptr, false, false, KnobStep::Stored},
+    {"setFreeTextFontSize", 4164, 4165, 4166, 4168, 4173, kControlFilterInteger, 1, 1000, 0, KnobPlace::TextBlock, 3,
+     253, 0, SetterTarget::FreeTextStyle, 184, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0,
+     kUndoFreeTextFontSize, RememberOp::None, false, nullptr, false, false, KnobStep::Stored},
+};
+constexpr const PanelKnobDef& panelKnob(PanelKnob k) { return kPanelKnobs[int(k)]; }
+
+// ---- 10. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -680,7 +754,8 @@ struct RegistryIds {
 // The minus and plus buttons of every registered row (the push buttons the registry owns).
 constexpr int kRegistryPushButtonCount =
     2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
-         kEasyKnobCount + kTimingRowCount + kPercentRowCount);
+         kEasyKnobCount + kTimingRowCount + kPercentRowCount + kPanelKnobCount);
+
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
@@ -718,6 +793,10 @@ constexpr RegistryPushButtons registryPushButtons() {
         b.ids[n++] = d.plus;
     }
     for (const PercentRowDef& d : kPercentRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const PanelKnobDef& d : kPanelKnobs) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
     }
@@ -797,7 +876,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     return set;
 }
 
-// ---- 10. Choices and toggles ------------------------------------------------------------------
+// ---- 11. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the
@@ -938,7 +1017,7 @@ constexpr RegistryIds switchIds(SwitchPage page) {
     return set;
 }
 
-// ---- 11. The element pages' own toggles ------------------------------------------------------------
+// ---- 12. The element pages' own toggles ------------------------------------------------------------
 
 // The on/off settings of the stopover object, the head object and the free
 // object that their pages show above the Position, View and Fade sub-pages.

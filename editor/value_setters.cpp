@@ -21,6 +21,7 @@
 #include "undo/undo.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -492,6 +493,8 @@ bool setCameraZoomCorrection(const SetterRow& row, int32_t value) {
     return true;
 }
 
+}  // namespace
+
 bool setEasyViewZoom(const SetterRow& row, int32_t value) {
     const int32_t s = clampToRow(row, value);
     markRangeStale();
@@ -523,6 +526,8 @@ bool setRouteViewSize(const SetterRow& row, int32_t value) {
     stepRefresh();
     return true;
 }
+
+namespace {
 
 // ---- The table ---------------------------------------------------------------------------------
 
@@ -597,20 +602,13 @@ constexpr SetterRow asLabel(SetterRow r) {
     return r;
 }
 
-const SetterRow kRows[] = {
-    // -- Easy assist stages
-    point("setEasyStageDuration", 5003, 12, 60000, 5005, 5004, 5012, 66, T::EasyStage, 0, ST::U16, F::FrameTime,
-          P::FrameTime, 0, R::None, kNo),
-    point("setEasyStageFlightAltitude", 5205, 1, 1000, 5206, 5207, 5208, 55, T::EasyStageStart, 10, ST::I16),
-    // -- Stopover text of the current waypoint
-    point("setStopoverTextFontSize", 4364, 1, 1000, 4365, 4366, 4368, 257, T::PointTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
-    // -- Navigation-panel zoom, route view size
-    withInline(camera("setEasyViewZoom", 229, 0, 4645, 230, 231, 814, T::Header, 3824, ST::F64, F::ZoomTenths,
-                      P::Zoom, 1000, kYes, setEasyViewZoom), true, true),
-    camera("setRouteViewSize", 222, 1, 200, 223, 224, 815, T::Header, 3848, ST::I16, F::Percent, P::Int, 0, kYes,
-           setRouteViewSize),
-    point("setFreeTextFontSize", 4164, 1, 1000, 4165, 4166, 4168, 261, T::FreeTextStyle, 184, ST::I16, F::Percent, P::Int, 0, R::None),
-};
+// A knob row of the view area, Easy Assist's stage panel or a text page (editor/control_registry.h).
+SetterRow panelSetterRow(const PanelKnobDef& d) {
+    SetterRow row{d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.inlineButtons, d.inlineField,
+                  false, d.target, d.offset, d.type, d.format, d.parser, d.factor, d.undo, d.remember,
+                  d.timeLike ? kNo : kYes, d.special, kFollowNone, kAxisNone};
+    return row;
+}
 
 // A key editor row (editor/control_registry.h) as a setter row: the pose rows
 // move the camera at once and record no undo step.
@@ -674,13 +672,14 @@ SetterRow pageSetterRow(const PageRowDef& d) {
     return withInline(row, k.inlineButtons, fade || (k.freePosition && page == SubPage::Position));
 }
 
-// The table's rows and, after them, the registered rows (editor/control_registry.h):
-// the Optical FX knobs, Easy Assist's knobs under the preview, the key editor's,
+// Every row is a registered one (editor/control_registry.h): the knob rows of the
+// view area, Easy Assist's stage panel and the text pages, the Optical FX knobs, Easy Assist's knobs under the preview, the key editor's,
 // the route line knobs, the motion rows of the five element kinds and their
 // Position, View and Fade rows, the timing rows and the percent rows, made once.
 const std::vector<SetterRow>& allRows() {
     static const std::vector<SetterRow> rows = [] {
-        std::vector<SetterRow> out(std::begin(kRows), std::end(kRows));
+        std::vector<SetterRow> out;
+        for (const PanelKnobDef& d : kPanelKnobs) out.push_back(panelSetterRow(d));
         for (const FxKnobDef& d : kFxKnobs) {
             const bool tenths = fxKnobInTenths(d);
             out.push_back(scene(d.setter, d.knob, d.minimum, d.maximum, d.minus, d.plus, d.field, d.undo, d.offset,
@@ -744,7 +743,8 @@ uint8_t* setterTargetField(const SetterRow& row) {
     switch (row.target) {
     case T::Header: {
         // The route view size of the Camera tab (+3850) or of the editor (+3848).
-        const int offset = row.knobId == 222 && cameraTabOpen() ? 3850 : row.offset;
+        const bool cameraTab = row.knobId == panelKnob(PanelKnob::RouteViewSize).knob && cameraTabOpen();
+        const int offset = cameraTab ? int(offsetof(ProjectHeader, routeViewSizeEditor)) : row.offset;
         if (offset < 0 || offset + typeSize(row.type) > int(sizeof(ProjectHeader))) return nullptr;
         return headerBytes() + offset;
     }

@@ -10,6 +10,7 @@
 #include "app/commands/commands_fields.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "project/altitude.h"
 #include "gui/gui.h"
 #include "maps/routeline/routeline.h"
@@ -23,8 +24,9 @@ constexpr int kTextNoRoute = 484, kTextRouteInverted = 489;
 constexpr int kTextNoSourceRoute = 485, kTextGoalOccupied = 486, kTextSameRoute = 487, kTextRouteCopied = 488;
 constexpr uint32_t kReverseModeChoice = 771, kCopyModeChoice = 780, kCopySourceChoice = 781,
                    kCopyGoalChoice = 782, kKeepHeadToggle = 783, kKeepStopoverToggle = 784, kKeepTextToggle = 785;
-constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
-constexpr int kZoomSteps = 4645;
+// The view area's zoom row (editor/control_registry.h): its minus zooms out.
+constexpr const PanelKnobDef& kZoomRow = panelKnob(PanelKnob::EasyViewZoom);
+constexpr int kZoomSteps = kZoomRow.maximum;
 
 KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]; }
 
@@ -123,7 +125,7 @@ void copyOrShiftRoute(uint32_t, int32_t) {
     refreshPreview();
 }
 
-// ---- 230, 231 -----------------------------------------------------------------------------------
+// ---- The zoom's minus and plus ------------------------------------------------------------------
 
 // The distance step of an editor range: 0 at 500 m, 4645 at the farthest.
 int zoomStepOfRange(double range) {
@@ -135,13 +137,13 @@ void zoomStep(uint32_t id, int32_t) {
     if (!cameraTabOpen()) {
         KST::cameraRangeStale = true;
         int k = zoomStepOfRange(projectHeader.editorView[2]);
-        const bool out = id == 230;
+        const bool out = id == kZoomRow.minus;
         const bool moves = out ? k < kZoomSteps : k >= 1;
         if (moves) {
             k += out ? 1 : -1;
             const double range = double(k) * double(k) / altitudeScale + 500.0;
             projectHeader.editorView[2] = range;
-            setMainKnob(kZoomKnob, kZoomSteps - k);
+            setMainKnob(kZoomRow.knob, kZoomSteps - k);
             double v[6];
             editorViewpoint(v);
             callService(globeViewServices().setCameraViewpoint, v, 0);
@@ -150,7 +152,7 @@ void zoomStep(uint32_t id, int32_t) {
                 KST::ValueToLogScale(std::fabs(100.0 - (std::sqrt((range - 500.0) * altitudeScale) + 0.5) / 46.45));
             char16_t text[kEntryTextUnits];
             formatUiText(text, kTextZoomPercent, percent);
-            showFieldText(kZoomField, text);
+            showFieldText(kZoomRow.field, text);
         }
     }
     callService(shellServices.invalidatePreview);
@@ -189,7 +191,7 @@ void alignmentFlight(uint32_t id, int32_t) {
 
 constexpr CommandRow kRouteButtonCommands[] = {
     {220, 220, alignmentFlight},
-    {230, 231, zoomStep},
+    {kZoomRow.minus, kZoomRow.plus, zoomStep},
     {233, 234, alignmentFlight},
     {236, 236, alignmentFlight},
     {398, 398, createStartingPoint},

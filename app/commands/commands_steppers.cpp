@@ -220,15 +220,20 @@ bool timingStepperRow(const TimingRowDef& d, StepperRow* out) {
     }
 }
 
-const StepperRow kStepperRows[] = {
-    // Easy Assist's stage (the route's stages and the waypoint's timing are registered rows)
-    {5005, 5004, 5003, U::OnChange, true, RO::None, F::Setter, kStepTimeline},
-    // Head object (the size is a key of channel 8; its position, view and fade rows are registered)
-    waypoint(5206, 5207, 5205),
-    // Font sizes
-    {4165, 4166, 4164, U::First, true, RO::None, F::Setter, kStepNoExtra},
-    {4365, 4366, 4364, U::First, true, RO::None, F::Setter, kStepNoExtra},
-};
+// A knob row of Easy Assist's stage panel or a text page: the stage's time
+// records its undo step only when it changes and draws the timeline again; the
+// flight altitude and the font sizes record first, store and remember; all
+// finish by their setters. The view area's rows step by commands of their own.
+bool panelStepperRow(const PanelKnobDef& d, StepperRow* out) {
+    switch (d.step) {
+    case KnobStep::StageTime:
+        *out = {d.minus, d.plus, d.knob, U::OnChange, true, RO::None, F::Setter, kStepTimeline};
+        return true;
+    case KnobStep::Stored: *out = waypoint(d.minus, d.plus, d.knob, d.remember); return true;
+    case KnobStep::Own: break;
+    }
+    return false;
+}
 
 // The steppers of the registered rows (editor/control_registry.h): the Optical
 // FX and Easy Assist knobs (project-wide settings, as above; Easy Assist's line
@@ -239,7 +244,8 @@ const StepperRow kStepperRows[] = {
 // then holds the old size. Then the element pages' Position, View and Fade rows:
 // a free element's longitude or latitude steps as a position pair, the head
 // object's rows store and run their setter, the others store and show the value
-// field. Last the stages' and the waypoint's timing rows.
+// field. Last the stages' and the waypoint's timing rows, Easy Assist's stage
+// rows and the text pages' font sizes.
 const std::vector<StepperRow>& registeredRows() {
     static const std::vector<StepperRow> rows = [] {
         std::vector<StepperRow> out;
@@ -262,17 +268,17 @@ const std::vector<StepperRow>& registeredRows() {
             out.push_back(d.inlineButtons ? field(d.minus, d.plus, d.knob, d.remember,
                                                   uint8_t(kStepInvalidate | (d.stepFrameNow ? kStepFrameNow : 0)))
                                           : waypoint(d.minus, d.plus, d.knob, d.remember));
-        StepperRow timing{};
+        StepperRow made{};
         for (const TimingRowDef& d : kTimingRows)
-            if (timingStepperRow(d, &timing)) out.push_back(timing);
+            if (timingStepperRow(d, &made)) out.push_back(made);
+        for (const PanelKnobDef& d : kPanelKnobs)
+            if (panelStepperRow(d, &made)) out.push_back(made);
         return out;
     }();
     return rows;
 }
 
 const StepperRow* findStepper(uint32_t id) {
-    for (const StepperRow& r : kStepperRows)
-        if (r.minusId == id || r.plusId == id) return &r;
     for (const StepperRow& r : registeredRows())
         if (r.minusId == id || r.plusId == id) return &r;
     return nullptr;
@@ -302,7 +308,6 @@ void registerStepperCommands() {
             out.push_back({r.minusId, r.minusId, stepperCommand});
             out.push_back({r.plusId, r.plusId, stepperCommand});
         };
-        for (const StepperRow& r : kStepperRows) add(r);
         for (const StepperRow& r : registeredRows()) add(r);
         return out;
     }();

@@ -208,11 +208,12 @@ void zoomCorrectionStepper(const TimingRowDef& row, int dir) {
 
 // The Camera tab keeps its own size at +3850, the other tabs theirs at +3848.
 void routeDisplaySizeStepper(int dir) {
+    const PanelKnobDef& row = panelKnob(PanelKnob::RouteViewSize);
     int16_t& size = cameraTabOpen() ? projectHeader.routeViewSizeEditor : projectHeader.routeViewSizeCamera;
     int32_t v = size;
-    if (!stepWithin(&v, dir, 1, 200)) return;
-    setMainKnob(222, v);
-    runKnobCallback(222, v);
+    if (!stepWithin(&v, dir, row.minimum, row.maximum)) return;
+    setMainKnob(row.knob, v);
+    runKnobCallback(int32_t(row.knob), v);
 }
 
 // ---- 4. The table ------------------------------------------------------------------------------------
@@ -248,8 +249,8 @@ struct CameraStepperRow {
     int dir;
 };
 const CameraStepperRow kCameraSteppers[] = {
-    {223, routeDisplaySizeStepper, -1},
-    {224, routeDisplaySizeStepper, +1},
+    {panelKnob(PanelKnob::RouteViewSize).minus, routeDisplaySizeStepper, -1},
+    {panelKnob(PanelKnob::RouteViewSize).plus, routeDisplaySizeStepper, +1},
 };
 
 void cameraStepperCommand(uint32_t id, int32_t) { runCameraStepperCommand(id); }

@@ -251,8 +251,11 @@ void addLabelRow(const AddContext& cx, const Row& row, const Placed& p) {
 }
 
 // Knob, left and right step buttons touching it, and the value field 106 right of the knob, 6 lower.
+// The knob starts inside its range: a project value below it (a font size before
+// the first project has its font styles) starts at the minimum.
 void addSettingRow(const AddContext& cx, const Row& row, const Placed& p) {
-    addKnob(cx.list, p.x, p.y, 80, 24, 0, row.id, row.minimum, row.maximum, valueOf(row), 8, 0, knobImages[0],
+    const int32_t value = std::clamp(valueOf(row), row.minimum, row.maximum);
+    addKnob(cx.list, p.x, p.y, 80, 24, 0, row.id, row.minimum, row.maximum, value, 8, 0, knobImages[0],
             knobImages[0], knobImages[1], knobImages[2], namedAs<ControlValueCallback>(row.callback));
     addButton(cx.list, p.x - 18, p.y, 18, 24, 1, row.left, stepButtonImages[0], stepButtonImages[1],
               stepButtonImages[2], nullptr);

@@ -139,7 +139,7 @@ const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
 // The text block of the stopover text (ids 43xx from row 0) and of the free
 // text (41xx from row 3): style choice and font button, alignment, input or
 // settings radios, the five shared text lines, the font settings and their labels.
-void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoice, int row, const char* fontSize) {
+void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoice, int row, PanelKnob fontSize) {
     const auto id = [block](int offset) { return uint16_t(block + offset); };
     plan.push_back(choice(styleChoice, r(row), 5, 0, xs(120), 185));
     plan.push_back(iconButton(id(58), xs(307), r(row), kSingle, c28(12)));
@@ -148,8 +148,7 @@ void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoic
     plan.push_back(halfRadio(id(60), 175, 160, r(row + 1), 1, 0));
     for (int i = 0; i < 5; ++i) plan.push_back(textField(id(50 + i), xs(24), r(row + 2 + i, 4), 310, 16, 40, i + 1));
     plan.push_back(toggle(id(67), r(row + 2)));
-    plan.push_back(from(setting(id(64), id(65), id(66), id(68), kInt, id(73), r(row + 3), fontSize, 1, 1000, 0),
-                        Source::CurrentStyleFontSize));
+    plan.push_back(from(panelKnobSetting(fontSize, row), Source::CurrentStyleFontSize));
     plan.push_back(captioned(colour(id(61), r(row + 4)), 267, 267));
     plan.push_back(toggle(id(62), r(row + 5)));
     plan.push_back(captioned(colour(id(63), r(row + 6)), 267, 267));
@@ -290,7 +289,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::StopoverText: {
         const ElementKind e = ElementKind::StopoverText;
         appendRows(plan, kStopoverTextOwn);
-        appendTextBlock(plan, 4300, 551, 0, "setStopoverTextFontSize");
+        appendTextBlock(plan, 4300, 551, 0, PanelKnob::StopoverTextFontSize);
         appendRadios(plan, e);
         appendPosition(plan, e, false);
         appendView(plan, e, false);
@@ -320,7 +319,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::FreeTexts: {
         const ElementKind e = ElementKind::FreeText;
         appendRows(plan, kFreeTextOwn);
-        appendTextBlock(plan, 4100, 958, 3, "setFreeTextFontSize");
+        appendTextBlock(plan, 4100, 958, 3, PanelKnob::FreeTextFontSize);
         appendRows(plan, kFreeTextButtons);
         appendRadios(plan, e);
         appendRows(plan, kFreeTextOwnLabels);

@@ -212,6 +212,21 @@ constexpr Row fxKnobSetting(FxKnob k) {
                    d.minimum, d.maximum, d.initial);
 }
 constexpr Row fxKnobLabel(FxKnob k) { return label(fxKnob(k).label, r(fxKnob(k).row)); }
+// A registered knob row of the view area, Easy Assist's stage panel or a text
+// page's style block (that block's first row `blockRow`).
+constexpr Row panelKnobSetting(PanelKnob which, int blockRow = 0) {
+    const PanelKnobDef& d = panelKnob(which);
+    const auto row = [&d](YPlace y, XPlace x) {
+        return setting(d.knob, d.minus, d.plus, d.field, d.filter, d.label, y, d.setter, d.minimum, d.maximum,
+                       d.initial, x);
+    };
+    switch (d.place) {
+    case KnobPlace::ViewArea: return sized(row(vy(d.y), xl(64)), 55, 16);
+    case KnobPlace::EasyStage: return row(k(d.y), xs(138));
+    case KnobPlace::TextBlock: break;
+    }
+    return row(r(blockRow + d.y), xs(138));
+}
 constexpr Row button(uint16_t id, XPlace x, YPlace y, int w, int h) { return sized(base(id, Shape::PushButton, x, y), w, h); }
 constexpr Row colour(uint16_t id, YPlace y, XPlace x = xs(120), int w = 215) {
     return sized(base(id, Shape::ColourButton, x, y), w, 24);

@@ -427,13 +427,14 @@ int32_t navigationViewRowY(int32_t row, bool easyAssist) {
 }
 
 void placeNavigationViewRow(ControlList* list, int32_t row, bool easyAssist) {
-    const uint32_t knobs[] = {229, 222}, minus[] = {230, 223}, plus[] = {231, 224}, fields[] = {814, 815};
+    static constexpr PanelKnob kViewRows[] = {PanelKnob::EasyViewZoom, PanelKnob::RouteViewSize};
     if (row < 0 || row > 1) return;
+    const PanelKnobDef& d = panelKnob(kViewRows[row]);
     const int32_t x = screenLayout.timelineArea.x, y = navigationViewRowY(row, easyAssist);
-    moveControl(list, x + 79, y, knobs[row]);
-    moveControl(list, x + 61, y, minus[row]);
-    moveControl(list, x + 159, y, plus[row]);
-    moveControl(list, x + 185, y + 6, fields[row]);
+    moveControl(list, x + 79, y, d.knob);
+    moveControl(list, x + 61, y, d.minus);
+    moveControl(list, x + 159, y, d.plus);
+    moveControl(list, x + 185, y + 6, d.field);
 }
 
 void drawNavigationViewPanel() {

@@ -222,9 +222,8 @@ struct DocumentedKnob {
     int32_t minimum, maximum, initial;
     const char* setter;
 };
-// Checks the row as created, as its setter names it, as its buttons step it and as
-// the push-button list holds them; its setter row.
-const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
+// Checks the row as created and as the push-button list holds its buttons.
+void expectCreatedKnob(const DocumentedKnob& e) {
     static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     EXPECT_TRUE(pushIds.count(e.minus) && pushIds.count(e.plus)) << e.setter << " buttons are not listed push buttons";
     const Row& c = createdSettings().at(e.knob);
@@ -233,6 +232,11 @@ const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
     EXPECT_EQ(std::vector<int32_t>({c.minimum, c.maximum, c.value}),
               std::vector<int32_t>({e.minimum, e.maximum, e.initial}));
     EXPECT_STREQ(c.callback, e.setter);
+}
+// Checks the row as created, as its setter names it, as its buttons step it and as
+// the push-button list holds them; its setter row.
+const SetterRow* expectDocumentedKnob(const DocumentedKnob& e) {
+    expectCreatedKnob(e);
     EXPECT_EQ(stepperDirection(e.minus), -1);
     EXPECT_EQ(stepperDirection(e.plus), +1);
     const SetterRow* s = findSetterRow(int32_t(e.knob));
@@ -661,6 +665,58 @@ TEST(ControlTables, OpticalFxKnobRows) {
         const PanelGroupRow& group = panelGroupRow(e.group);
         for (uint32_t id : {e.row.knob, e.row.minus, e.row.plus, e.row.field})
             EXPECT_TRUE(groupHolds(group, id)) << group.name << " " << id;
+    }
+}
+
+// The knob rows of the view area, Easy Assist's stage panel and the text pages,
+// typed from their documentation: the documented knob row, undo code, shown
+// format, stored field, settings memory and the y the placement pass moves the
+// row and its caption to (0: its panel places it); as created, set, stepped and
+// listed as push buttons. The view zoom's buttons are a command of their own
+// (they move the editor's view) and step no row.
+TEST(ControlTables, PanelKnobRows) {
+    struct Expected {
+        DocumentedKnob row;
+        int16_t undo;
+        SetterFormat format;
+        SetterTarget target;
+        int32_t offset;
+        RememberOp remember;
+        int16_t y, captionY;
+        bool stepped;
+    };
+    using SF = SetterFormat;
+    using T = SetterTarget;
+    using R = RememberOp;
+    const Expected kRows[] = {
+        {{229, 230, 231, 814, 0, 0, 4645, 1000, "setEasyViewZoom"}, 0, SF::ZoomTenths, T::Header, 3824, R::None, 0, 0,
+         false},
+        {{222, 223, 224, 815, 0, 1, 200, 0, "setRouteViewSize"}, 0, SF::Percent, T::Header, 3848, R::None, 0, 0, true},
+        {{5003, 5005, 5004, 5012, 6001, 12, 60000, 250, "setEasyStageDuration"}, 66, SF::FrameTime, T::EasyStage, 0,
+         R::None, 67, 69, true},
+        {{5205, 5206, 5207, 5208, 6201, 1, 1000, 100, "setEasyStageFlightAltitude"}, 55, SF::Percent,
+         T::EasyStageStart, 10, R::Waypoint, 375, 377, true},
+        {{4364, 4365, 4366, 4368, 4373, 1, 1000, 0, "setStopoverTextFontSize"}, 257, SF::Percent, T::PointTextStyle,
+         184, R::None, 169, 169, true},
+        {{4164, 4165, 4166, 4168, 4173, 1, 1000, 0, "setFreeTextFontSize"}, 261, SF::Percent, T::FreeTextStyle, 184,
+         R::None, 253, 253, true},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kPanelKnobCount));
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.row.setter);
+        const DocumentedKnob& d = e.row;
+        expectCreatedKnob(d);
+        EXPECT_EQ(std::vector<int>({stepperDirection(d.minus), stepperDirection(d.plus)}),
+                  e.stepped ? std::vector<int>({-1, +1}) : std::vector<int>({0, 0}));
+        const SetterRow* s = findSetterRow(int32_t(d.knob));
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->name, d.setter);
+        EXPECT_EQ(std::vector<int>({s->minimum, s->maximum, s->minusId, s->plusId, s->fieldId}),
+                  std::vector<int>({d.minimum, d.maximum, int(d.minus), int(d.plus), int(d.field)}));
+        EXPECT_EQ(std::vector<int>({s->undoCode, int(s->format), int(s->target), s->offset, int(s->remember)}),
+                  std::vector<int>({e.undo, int(e.format), int(e.target), e.offset, int(e.remember)}));
+        EXPECT_EQ(std::vector<int>({placedKnobY(d.knob), d.label ? placedY(d.label) : 0}),
+                  std::vector<int>({e.y, e.captionY}));
     }
 }
 

@@ -426,6 +426,24 @@ TEST(MainControls, FixedStatesOfANewProject) {
     EXPECT_NE(0, std::memcmp(b.at(5607)->normalImage, b.at(5608)->normalImage, 28 * 24 * 3));
 }
 
+// A knob starts inside its range whatever the project holds: the font sizes
+// start at the size of their font style (Easy Assist's of style 0, the text
+// pages' of the current style), held to 1..1000.
+TEST(MainControls, KnobsStartInsideTheirRanges) {
+    const struct {
+        int16_t size;
+        int32_t shown;
+    } kCases[] = {{0, 1}, {-5, 1}, {1, 1}, {250, 250}, {1000, 1000}, {1500, 1000}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.size);
+        Built b(1024, 720);
+        projectHeader.fontStyles[0].fontSize = c.size;
+        projectHeader.currentFontStyle = 0;
+        b.create();
+        for (uint32_t knob : {5613u, 4364u, 4164u}) EXPECT_EQ(b.at(knob)->value, c.shown) << knob;
+    }
+}
+
 TEST(MainControls, RouteAndToolsPagesStartAsTheyShould) {
     const Built& b = fresh(1024, 720);
     const int32_t sx = b.origins.sideX, row = 19 + 85 + 28 * -1 + 4;   // row -1, 4 lower

@@ -81,6 +81,32 @@ TEST_F(ShellProgramControls, DraggedKnobsStoreTheirValueAndShowItInTheirField) {
     }
 }
 
+// Every knob of the main window holds a value inside its range once the program
+// has started with its new project, in Easy Assist and after the switch to
+// Expert mode; Easy Assist's font size shows font style 0's size (its page
+// leaves the knob as created while the route has no points).
+TEST_F(ShellProgramControls, EveryKnobHoldsAValueInsideItsRange) {
+    auto expectKnobsInRange = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int knobs = 0;
+        for (int32_t i = 0; i < mainControls->count; ++i) {
+            const Control& c = mainControls->items[i];
+            if (c.type != kControlKnob) continue;
+            ++knobs;
+            EXPECT_TRUE(c.value >= c.position && c.value <= c.total)
+                << "knob " << c.id << " holds " << c.value << " outside " << c.position << ".." << c.total;
+        }
+        EXPECT_GT(knobs, 140);
+    };
+    ASSERT_NE(projectHeader.easyAssist, 0);
+    ASSERT_NE(control(5613), nullptr);
+    EXPECT_EQ(control(5613)->value, projectHeader.fontStyles[0].fontSize);
+    EXPECT_EQ(projectHeader.fontStyles[0].fontSize, 100);
+    expectKnobsInRange("Easy Assist");
+    toExpertMode();
+    expectKnobsInRange("Expert mode");
+}
+
 // The Optical FX knob rows' plus and minus buttons, one row of each page (its
 // box switched on in the project first): a click on plus stores the value one
 // higher after recording the row's undo code, moves the knob and shows the value
