@@ -14,6 +14,11 @@ constexpr CaptionRow switchCaption(SwitchId id) {
     if (s.kind == SwitchKind::Choice) return {s.id, S::Choice, s.text, 0, s.entries, {{0, 0}, {0, 0}}};
     return {s.id, S::Toggle, s.text, s.onText, 0, {kToggleOffLook, kToggleOnLook}};
 }
+// A registered element choice: its entries' text.
+constexpr CaptionRow elementChoiceCaption(ElementChoiceId id) {
+    const ElementChoiceDef& c = elementChoice(id);
+    return {c.id, S::Choice, c.text, 0, c.entries, {{0, 0}, {0, 0}}};
+}
 // A registered element toggle: its off and on captions, the standard look.
 constexpr CaptionRow elementToggleCaption(ElementToggleId id) {
     const ElementToggleDef& t = elementToggle(id);
@@ -168,8 +173,8 @@ const CaptionRow kCaptionRows[] = {
     {2608, S::Choice, 147, 0, 33, {{0, 0}, {0, 0}}},
     {2609, S::Choice, 152, 0, 3, {{0, 0}, {0, 0}}},
     {697, S::Choice, 152, 0, 3, {{0, 0}, {0, 0}}},
-    {520, S::Choice, 186, 0, 3, {{0, 0}, {0, 0}}},
-    {944, S::Choice, 217, 0, 4, {{0, 0}, {0, 0}}},
+    elementChoiceCaption(kStopoverObjectKindChoice),
+    elementChoiceCaption(kNewFreeObjectKindChoice),
     {548, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
     {586, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
     {643, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
@@ -215,7 +220,7 @@ const CaptionRow kCaptionRows[] = {
     {3237, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
     {3337, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
     {3437, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
-    {900, S::Choice, 194, 0, 1, {{0, 0}, {0, 0}}},
+    elementChoiceCaption(kFreeObjectListChoice),
     {952, S::Choice, 194, 0, 1, {{0, 0}, {0, 0}}},
     {950, S::Choice, 214, 0, 2, {{0, 0}, {0, 0}}},
     {554, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
@@ -233,11 +238,11 @@ const CaptionRow kCaptionRows[] = {
     {958, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     switchCaption(kCourseCalculationChoice),
     switchCaption(kLineFadeOffChoice),
-    {615, S::Choice, 302, 0, 5, {{0, 0}, {0, 0}}},
-    {645, S::Choice, 1006, 0, 4, {{0, 0}, {0, 0}}},
-    {5202, S::Choice, 1006, 0, 4, {{0, 0}, {0, 0}}},
-    {648, S::Choice, 1017, 0, 3, {{0, 0}, {0, 0}}},
-    {5204, S::Choice, 1017, 0, 3, {{0, 0}, {0, 0}}},
+    elementChoiceCaption(kHeadObjectKindChoice),
+    elementChoiceCaption(kHeadObjectCalmMovementChoice),
+    elementChoiceCaption(kEasyCalmMovementChoice),
+    elementChoiceCaption(kHeadObjectMotionChoice),
+    elementChoiceCaption(kEasyMotionChoice),
     {699, S::Choice, 370, 0, 3, {{0, 0}, {0, 0}}},
     {696, S::Choice, 354, 0, 3, {{0, 0}, {0, 0}}},
     {8000, S::Choice, 399, 0, 4, {{0, 0}, {0, 0}}},

@@ -66,13 +66,12 @@ constexpr ControlPlacement kFixed[] = {
     single(365, 281), caption(1356, 281),
 
     // ---- 3. Objects tab: object on the stopover point
-    single(520, 85), caption(1520, 87), single(521, 141),
+    single(521, 141),
     at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
     single(548, 365), caption(1540, 367),                                         // view
     single(800, 365), caption(1800, 365), single(804, 421), caption(1803, 421),   // fade
     // Head object
-    single(615, 85), caption(1610, 87), single(616, 141), single(645, 197),
-    single(648, 225), caption(1631, 227),
+    single(616, 141),
     at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
     single(643, 421), caption(1627, 421),                                         // view
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
@@ -131,8 +130,7 @@ constexpr ControlPlacement kFixed[] = {
     at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123), single(5010, 123),
     at(5100, 14, 156), single(5101, 179), caption(6100, 181),
     single(5102, 207), at(5103, 229, 207), caption(6101, 209),
-    at(5200, 14, 240), single(5201, 263), single(5202, 291), single(5203, 319),
-    single(5204, 347), caption(6200, 349),
+    at(5200, 14, 240), single(5201, 263), single(5203, 319),
     at(5400, 14, 408), single(5401, 431), single(5402, 459), single(5403, 487),
     at(5300, 14, 520),
     at(5301, 14, 543), at(5302, 42, 543), at(5303, 70, 543), at(5616, 307, 543), at(5304, 128, 550),
@@ -176,14 +174,24 @@ constexpr int placedKindCount() {
     return n;
 }
 constexpr size_t kPlacedPageRows = size_t(placedPageRowCount());
-// The element toggles the pass moves, with their captions.
-constexpr size_t placedToggleCount() {
+// The element toggles and choices the pass moves to their row's y, with their captions 2 px lower.
+template <typename Def, size_t N>
+constexpr size_t placedSinglesCount(const Def (&table)[N]) {
     size_t n = 0;
-    for (const ElementToggleDef& t : kElementToggles)
-        if (t.placeY) n += t.label ? 2 : 1;
+    for (const Def& d : table)
+        if (d.placeY) n += d.label ? 2 : 1;
     return n;
 }
-constexpr size_t kPlacedToggles = placedToggleCount();
+template <typename Def, size_t N>
+constexpr void placeSingles(const Def (&table)[N], ControlPlacement* out, size_t& f) {
+    for (const Def& d : table) {
+        if (d.placeY == 0) continue;
+        out[f++] = single(d.id, d.placeY);
+        if (d.label) out[f++] = caption(d.label, int16_t(d.placeY + 2));
+    }
+}
+constexpr size_t kPlacedToggles = placedSinglesCount(kElementToggles);
+constexpr size_t kPlacedChoices = placedSinglesCount(kElementChoices);
 // The knob rows of Easy Assist's stage panel and the text pages the pass moves.
 constexpr size_t placedPanelKnobCount() {
     size_t n = 0;
@@ -203,7 +211,7 @@ constexpr size_t kPlacedKinds = size_t(placedKindCount());
 struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
-                           kPlacedPercentRows];
+                           kPlacedPercentRows + kPlacedChoices];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -233,11 +241,8 @@ constexpr PlacedPages placedPages() {
         out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, d.placeY};
         out.fixed[f++] = caption(d.label, int16_t(d.placeY + d.labelDrop));
     }
-    for (const ElementToggleDef& t : kElementToggles) {
-        if (t.placeY == 0) continue;
-        out.fixed[f++] = single(t.id, t.placeY);
-        if (t.label) out.fixed[f++] = caption(t.label, int16_t(t.placeY + 2));
-    }
+    placeSingles(kElementChoices, out.fixed, f);
+    placeSingles(kElementToggles, out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)
             out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};

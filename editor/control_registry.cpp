@@ -284,6 +284,17 @@ static_assert(percentRow(PercentRow::StopoverObjectSize).offset == offsetof(Wayp
 static_assert(percentRow(PercentRow::HeadObjectFlightAltitude).offset == offsetof(WaypointRecord, flightAltitude), "alt");
 static_assert(percentRow(PercentRow::FreeObjectSize).offset == offsetof(FreeObjectRecord, size), "free size");
 
+// The element choices' stored fields.
+static_assert(elementChoice(kStopoverObjectKindChoice).offset == offsetof(WaypointRecord, stopoverObjectKind), "520");
+static_assert(elementChoice(kHeadObjectKindChoice).offset == offsetof(WaypointRecord, headObjectKind), "615");
+static_assert(elementChoice(kHeadObjectCalmMovementChoice).offset == offsetof(WaypointRecord, headOption21) + 1 &&
+                  elementChoice(kEasyCalmMovementChoice).offset == offsetof(WaypointRecord, headOption21) + 1,
+              "calm movement");
+static_assert(elementChoice(kHeadObjectMotionChoice).offset == offsetof(WaypointRecord, headOption13) &&
+                  elementChoice(kEasyMotionChoice).offset == offsetof(WaypointRecord, headOption13),
+              "motion mode");
+static_assert(elementChoice(kNewFreeObjectKindChoice).offset == offsetof(ProjectHeader, newFreeObjectKind), "944");
+
 // The panel knob rows' stored fields; a text page's font size row is +64, +65,
 // +66 and +68 of its style block, its caption +73.
 static_assert(panelKnob(PanelKnob::EasyViewZoom).offset == offsetof(ProjectHeader, editorView[2]), "view range");

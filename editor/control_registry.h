@@ -18,6 +18,7 @@
 //  10. Ids gathered from the rows (push buttons, side-panel groups)
 //  11. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //  12. The element pages' own toggles
+//  13. The element pages' and Easy Assist's choices with commands of their own
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -1071,3 +1072,73 @@ constexpr int elementToggleIndex(uint32_t id) {
 }
 // The row of a registered element toggle (a compile-time error for any other id).
 constexpr const ElementToggleDef& elementToggle(ElementToggleId id) { return kElementToggles[elementToggleIndex(id)]; }
+
+// ---- 13. The element pages' and Easy Assist's choices with commands of their own ------------
+
+// The choices of the stopover, head and free object pages and of Easy Assist's
+// stage panel whose commands do their own work: the object kinds, the head
+// object's motion (and the easy stage's, for its first waypoint), the free
+// object list.
+enum ElementChoiceId : uint16_t {
+    kStopoverObjectKindChoice = 520,    // none, catalogue model, picture; a new kind drops the scene object
+    kHeadObjectKindChoice = 615,
+    kHeadObjectCalmMovementChoice = 645,
+    kHeadObjectMotionChoice = 648,      // the motion mode
+    kNewFreeObjectKindChoice = 944,     // the kind of the next free object dropped
+    kFreeObjectListChoice = 900,        // the current free object
+    kEasyCalmMovementChoice = 5202,
+    kEasyMotionChoice = 5204,
+};
+
+// What a choice's command does with the picked entry.
+enum class ChoiceCommand : uint8_t {
+    ObjectKind,      // the current waypoint's stopover or head object kind; a new kind drops its scene object
+    NextObjectKind,  // the kind the next free object gets
+    Motion,          // a motion byte of the waypoint, remembered for the next one
+    MotionMode,      // the same, and the camera keys' pictures and the side panel follow it
+    ObjectList,      // the current free object, flown to
+};
+// The page a choice is created on.
+enum class ChoicePage : uint8_t { StopoverObject, HeadObject, FreeObject, EasyStage };
+
+struct ElementChoiceDef {
+    uint16_t id, label;     // the choice and its row's caption label (0: none)
+    int16_t caption;        // UI text drawn on the label
+    ChoicePage page;
+    int8_t row;             // side-panel (Easy Assist: easy) row it is created on, the label 2 px lower
+    uint8_t width;          // 0: the standard 215
+    int16_t placeY;         // y of its row where the placement pass moves it (caption 2 px lower); 0: its page places it
+    int16_t text, entries;  // UI text of the entries, and how many
+    SetterTarget target;    // Waypoint, EasyStageStart or Header
+    int16_t offset;         // byte offset of the stored byte (the list: none)
+    int16_t undo;           // UndoCodes; 0 none
+    ChoiceCommand command;
+};
+
+inline constexpr ElementChoiceDef kElementChoices[] = {
+    {kStopoverObjectKindChoice, 1520, 185, ChoicePage::StopoverObject, 0, 0, 85, 186, 3, SetterTarget::Waypoint, 28,
+     kUndoStopoverObjectKind, ChoiceCommand::ObjectKind},
+    {kHeadObjectKindChoice, 1610, 301, ChoicePage::HeadObject, 0, 0, 85, 302, 5, SetterTarget::Waypoint, 890,
+     kUndoHeadObjectKind, ChoiceCommand::ObjectKind},
+    {kHeadObjectCalmMovementChoice, 0, 0, ChoicePage::HeadObject, 4, 0, 197, 1006, 4, SetterTarget::Waypoint, 22,
+     kUndoHeadObjectCalmMovement, ChoiceCommand::Motion},
+    {kHeadObjectMotionChoice, 1631, 1016, ChoicePage::HeadObject, 5, 0, 225, 1017, 3, SetterTarget::Waypoint, 13,
+     kUndoHeadObjectMotionMode, ChoiceCommand::MotionMode},
+    {kNewFreeObjectKindChoice, 1944, 216, ChoicePage::FreeObject, 0, 0, 0, 217, 4, SetterTarget::Header, 3852, 0,
+     ChoiceCommand::NextObjectKind},
+    {kFreeObjectListChoice, 1930, 197, ChoicePage::FreeObject, 1, 187, 0, 194, 1, SetterTarget::Header, 0, 0,
+     ChoiceCommand::ObjectList},
+    {kEasyCalmMovementChoice, 0, 0, ChoicePage::EasyStage, 9, 0, 291, 1006, 4, SetterTarget::EasyStageStart, 22,
+     kUndoEasyCalmMovement, ChoiceCommand::Motion},
+    {kEasyMotionChoice, 6200, 1016, ChoicePage::EasyStage, 11, 0, 347, 1017, 3, SetterTarget::EasyStageStart, 13,
+     kUndoEasyMotionMode, ChoiceCommand::MotionMode},
+};
+constexpr int kElementChoiceCount = int(sizeof kElementChoices / sizeof kElementChoices[0]);
+
+constexpr int elementChoiceIndex(uint32_t id) {
+    for (int i = 0; i < kElementChoiceCount; ++i)
+        if (kElementChoices[i].id == id) return i;
+    return -1;
+}
+// The row of a registered element choice (a compile-time error for any other id).
+constexpr const ElementChoiceDef& elementChoice(ElementChoiceId id) { return kElementChoices[elementChoiceIndex(id)]; }

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/value_setters.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -233,16 +235,16 @@ void fontSettingsStyle(uint32_t id, int32_t) {
     callService(shellServices.drawSidePanel);
 }
 
-// ---- Element kinds -----------------------------------------------------------------------------------
+// ---- Element kinds and motion ------------------------------------------------------------------------
+// The registered element choices (editor/control_registry.h) whose commands do their own work.
 
 // The kind of the stopover object (byte +28) or head object (int16 +890): a new kind
 // destroys the scene object, which the next scene update builds again from the record.
-void elementKind(uint32_t id, int32_t) {
+void elementKind(const ElementChoiceDef& c, int32_t v) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    const bool stopover = id == 520;
-    const int32_t v = pickedValue(id);
-    recordUndo(stopover ? kUndoStopoverObjectKind : kUndoHeadObjectKind);
+    const bool stopover = c.id == kStopoverObjectKindChoice;
+    recordUndo(c.undo);
     const int32_t index = currentRoute() * kMaxTrackPoints + currentWaypoint();
     KST::Object*& node = stopover ? stopoverObjectNodes[index] : headObjectNodes[index];
     const int32_t old = stopover ? w->stopoverObjectKind : w->headObjectKind;
@@ -258,35 +260,34 @@ void elementKind(uint32_t id, int32_t) {
     callService(shellServices.invalidatePreview);
 }
 
-void nextFreeObjectKind(uint32_t id, int32_t) { newFreeObjectKind = pickedValue(id); }
+// A motion byte of the current waypoint (or of the easy stage's first one),
+// remembered for the next; a motion mode also makes the key pictures stale
+// and draws the side panel again.
+void motionChoice(const ElementChoiceDef& c, int32_t v) {
+    WaypointRecord* w = c.target == SetterTarget::EasyStageStart ? easyStageStartRecord() : currentWaypointRecord();
+    if (!w) return;
+    recordUndo(c.undo);
+    recordField<uint8_t>(*w, c.offset) = uint8_t(v);
+    remember(Element::HeadObject);
+    if (c.command == ChoiceCommand::MotionMode) {
+        keyThumbnailsStale = 1;
+        callService(shellServices.drawSidePanel);
+    }
+    callService(shellServices.invalidatePreview);
+}
 
-// ---- Motion --------------------------------------------------------------------------------------------
-
-struct MotionChoice {
-    uint32_t id;
-    bool easyStageStart;      // the first waypoint of the current easy stage, else the current one
-    int32_t offset;           // byte: +22 calm movement, +13 motion mode
-    int16_t undo;
-    bool keysStale, sidePanel;
-};
-
-const MotionChoice kMotionChoices[] = {
-    {645, false, 22, 120, false, false}, {648, false, 13, 121, true, true},
-    {5202, true, 22, 52, false, false},  {5204, true, 13, 54, false, true},
-};
-
-void motionChoice(uint32_t id, int32_t) {
-    for (const MotionChoice& m : kMotionChoices) {
-        if (m.id != id) continue;
-        WaypointRecord* w = m.easyStageStart ? easyStageStartRecord() : currentWaypointRecord();
-        if (!w) return;
-        recordUndo(m.undo);
-        recordField<uint8_t>(*w, m.offset) = uint8_t(pickedValue(id));
-        remember(Element::HeadObject);
-        if (m.keysStale) keyThumbnailsStale = 1;
-        if (m.sidePanel) callService(shellServices.drawSidePanel);
-        callService(shellServices.invalidatePreview);
-        return;
+void registeredChoice(uint32_t id, int32_t) {
+    const int i = elementChoiceIndex(id);
+    if (i < 0) return;
+    const ElementChoiceDef& c = kElementChoices[i];
+    switch (c.command) {
+    case ChoiceCommand::ObjectKind:
+        elementKind(c, pickedValue(id));
+        break;
+    case ChoiceCommand::NextObjectKind: newFreeObjectKind = int16_t(pickedValue(id)); break;
+    case ChoiceCommand::Motion:
+    case ChoiceCommand::MotionMode: motionChoice(c, pickedValue(id)); break;
+    case ChoiceCommand::ObjectList: break;   // commands_choice_free.cpp
     }
 }
 
@@ -337,7 +338,7 @@ void textPreset(uint32_t id, int32_t) {
     callService(shellServices.invalidatePreview);
 }
 
-constexpr CommandRow kElementChoices[] = {
+constexpr CommandRow kElementChoiceCommands[] = {
     // effect pages and switches of the five elements (3000, 3100, 3200, 3300, 3400 and their steps)
     {3000, 3000, effectChoice}, {3001, 3001, effectChoice}, {3005, 3005, effectChoice},
     {3009, 3009, effectChoice}, {3020, 3020, effectChoice}, {3030, 3030, effectChoice},
@@ -361,15 +362,20 @@ constexpr CommandRow kElementChoices[] = {
     // automatic rotation
     {548, 548, rotationChoice}, {586, 586, rotationChoice}, {643, 643, rotationChoice},
     {945, 945, rotationChoice}, {947, 947, rotationChoice},
-    // fonts, kinds, motion, presets
+    // fonts and presets
     {551, 551, stopoverTextFont}, {958, 958, freeTextFont}, {715, 715, fontSettingsStyle},
-    {520, 520, elementKind}, {615, 615, elementKind}, {944, 944, nextFreeObjectKind},
-    {645, 645, motionChoice}, {648, 648, motionChoice}, {5202, 5202, motionChoice}, {5204, 5204, motionChoice},
     {5402, 5403, picturePreset}, {5305, 5306, textPreset},
 };
 
 }  // namespace
 
 void registerElementChoiceCommands() {
-    registerCommands(kControlChoiceButton, kElementChoices, std::size(kElementChoices));
+    registerCommands(kControlChoiceButton, kElementChoiceCommands, std::size(kElementChoiceCommands));
+    static const std::vector<CommandRow> registered = [] {
+        std::vector<CommandRow> out;
+        for (const ElementChoiceDef& c : kElementChoices)
+            if (c.command != ChoiceCommand::ObjectList) out.push_back({c.id, c.id, registeredChoice});
+        return out;
+    }();
+    registerCommands(kControlChoiceButton, registered.data(), registered.size());
 }

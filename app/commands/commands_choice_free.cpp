@@ -10,6 +10,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "undo/undo.h"
@@ -139,7 +140,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kFreeElementChoices[] = {
-    {900, 900, freeObjectList},
+    {kFreeObjectListChoice, kFreeObjectListChoice, freeObjectList},
     {952, 952, freeTextList},
     {3700, 3700, cataloguePackage},
     {3701, 3701, catalogueCategory},

@@ -19,30 +19,30 @@ namespace {
 // ---- 1. Own controls ---------------------------------------------------------------------------
 
 const Row kStopoverObjectOwn[] = {
-    choice(520, r(0), 3),
+    elementChoiceRow(kStopoverObjectKindChoice),
     captioned(captionIcon(521, r(2), {IconSet::Caption28, 1}), 187, 187),
     elementToggleRow(kStopoverObjectAnimationToggle),
     elementToggleRow(kStopoverObjectStaticSizeToggle),
     percentSetting(PercentRow::StopoverObjectSize),
 };
 const Row kStopoverObjectOwnLabels[] = {
-    label(1520, r(0, 2)), elementToggleLabel(kStopoverObjectAnimationToggle),
+    elementChoiceLabel(kStopoverObjectKindChoice), elementToggleLabel(kStopoverObjectAnimationToggle),
     elementToggleLabel(kStopoverObjectStaticSizeToggle), percentLabel(PercentRow::StopoverObjectSize),
 };
 
 const Row kHeadObjectOwn[] = {
-    choice(615, r(0), 5),
+    elementChoiceRow(kHeadObjectKindChoice),
     captioned(captionIcon(616, r(2), {IconSet::Caption28, 1}), 187, 187),
     elementToggleRow(kHeadObjectAutoDirectionToggle),
-    choice(645, r(4), 4),
-    choice(648, r(5), 3),
+    elementChoiceRow(kHeadObjectCalmMovementChoice),
+    elementChoiceRow(kHeadObjectMotionChoice),
     percentSetting(PercentRow::HeadObjectFlightAltitude),
     elementToggleRow(kHeadObjectContinueToggle),
     elementToggleRow(kHeadObjectStaticSizeToggle),
     percentSetting(PercentRow::HeadObjectSize),
 };
 const Row kHeadObjectOwnLabels[] = {
-    label(1610, r(0, 2)), label(1631, r(5, 2)), percentLabel(PercentRow::HeadObjectFlightAltitude),
+    elementChoiceLabel(kHeadObjectKindChoice), elementChoiceLabel(kHeadObjectMotionChoice), percentLabel(PercentRow::HeadObjectFlightAltitude),
     elementToggleLabel(kHeadObjectContinueToggle), elementToggleLabel(kHeadObjectStaticSizeToggle),
     percentLabel(PercentRow::HeadObjectSize),
 };
@@ -67,8 +67,8 @@ const Row kTextSettings[] = {
 };
 
 const Row kFreeObjectOwn[] = {
-    choice(944, r(0), 4),
-    choice(900, r(1), 1, 0, xs(120), 187),
+    elementChoiceRow(kNewFreeObjectKindChoice),
+    elementChoiceRow(kFreeObjectListChoice),
     textField(943, xs(128), r(2, 7), 207, 14, 30),
     captioned(captionIcon(901, r(4), {IconSet::Caption28, 2}), 192, 192),
     captioned(captionIcon(903, r(5), {IconSet::Caption28, 3}), 193, 193),
@@ -81,7 +81,7 @@ const Row kFreeObjectOwn[] = {
     button(927, xs(230), r(11), 103, 24),
 };
 const Row kFreeObjectOwnLabels[] = {
-    label(1944, r(0, 2)), label(1930, r(1, 2)), label(1929, r(2, 2)),
+    elementChoiceLabel(kNewFreeObjectKindChoice), elementChoiceLabel(kFreeObjectListChoice), label(1929, r(2, 2)),
     elementToggleLabel(kFreeObjectAnimationToggle), elementToggleLabel(kFreeObjectStaticSizeToggle),
     percentLabel(PercentRow::FreeObjectSize),
 };

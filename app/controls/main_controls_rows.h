@@ -186,6 +186,17 @@ constexpr Row switchRow(SwitchId id) {
     return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
 }
 constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }
+// A registered element choice and its caption label (Easy Assist's on easy rows, labels 24 high).
+constexpr Row elementChoiceRow(ElementChoiceId id) {
+    const ElementChoiceDef& c = elementChoice(id);
+    const YPlace y = c.page == ChoicePage::EasyStage ? k(c.row) : r(c.row);
+    return choice(c.id, y, c.entries, 0, xs(120), c.width ? c.width : 215);
+}
+constexpr Row elementChoiceLabel(ElementChoiceId id) {
+    const ElementChoiceDef& c = elementChoice(id);
+    if (c.page == ChoicePage::EasyStage) return label(c.label, k(c.row, 2), xs(0), 115, 24);
+    return label(c.label, r(c.row, 2));
+}
 // A registered timing row and its caption.
 constexpr Row timingSetting(TimingRow t) {
     const TimingRowDef& d = timingRow(t);

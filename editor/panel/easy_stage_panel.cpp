@@ -6,6 +6,7 @@
 // text is switched off belongs to the switch's command, after its undo step.
 #include "editor/panel/side_panel.h"
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -18,8 +19,8 @@ struct CaptionText {
     uint32_t label;
     int32_t text;
 };
-constexpr CaptionText kEasyCaptions[] = {{6000, 991}, {6001, 993}, {6003, 994},  {6100, 999}, {6101, 1001},
-                                         {6200, 1016}, {6201, 1020}, {6300, 1024}, {6301, 1025}};
+constexpr CaptionText kEasyCaptions[] = {{6000, 991}, {6003, 994},  {6100, 999}, {6101, 1001},
+                                         {6300, 1024}, {6301, 1025}};
 
 // The boxes: top, height, title and where the title sits (x offset).
 struct EasyBox {
@@ -186,6 +187,8 @@ void drawEasyStagePanel() {
         drawPanelUiText(b.title, 0, panelX() + b.titleX, panelY() + b.top + 7);
     }
     for (const CaptionText& c : kEasyCaptions) drawCaption(c.label, c.text);
+    drawRegisteredCaptions({panelKnob(PanelKnob::EasyStageDuration).knob, kEasyMotionChoice,
+                            panelKnob(PanelKnob::EasyStageFlightAltitude).knob});
     const bool hasPoints = panelRoutePointCount() > 0;
     paintStageRow(hasPoints);
     const ProjectHeader& h = projectHeader;

@@ -182,7 +182,7 @@ constexpr PanelPlace kPagePlaces[] = {
     {926, 20, 393},   {925, 125, 393},  {927, 230, 393},  {1944, 0, 87},    {1930, 0, 115},   {1929, 0, 143},
     {1901, 0, 283},   {1902, 0, 311},   {1903, 0, 339},
 };
-constexpr uint32_t kCaptions[][2] = {{1944, 216}, {1930, 197}, {1929, 215}};
+constexpr uint32_t kCaptions[][2] = {{1929, 215}};
 constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 944, 897, 899, 901, 902, 903, 905, 906};
 constexpr SectionBox kBoxes[] = {{61, 108, 195}, {173, 192, 196}, {369, 52, 199}, {425, 192, 200}};
 
@@ -326,7 +326,7 @@ void drawFreeObjectsPage() {
     placeFreeObjectGroups(477);
     drawSectionBoxes(kBoxes, 470);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
-    drawRegisteredCaptions({kFreeObjectStaticSizeToggle, kFreeObjectAnimationToggle, percentRow(PercentRow::FreeObjectSize).knob});
+    drawRegisteredCaptions({kNewFreeObjectKindChoice, kFreeObjectListChoice, kFreeObjectStaticSizeToggle, kFreeObjectAnimationToggle, percentRow(PercentRow::FreeObjectSize).knob});
     const int32_t count = panelFreeObjectCount();
     paintObjectList(count, o ? projectHeader.currentFreeObject : 0);
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
 constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
-constexpr uint32_t kCaptions[][2] = {{1610, 301}, {1631, 1016}};
 constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
 
 double channelValue(int32_t route, int32_t channel, int32_t index) {
@@ -74,8 +73,7 @@ void drawHeadObjectPage() {
     const bool chosen = K == 1 || K == 2, sized = chosen || K == 3;
 
     drawSectionBoxes(kBoxes, 414);
-    for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
-    drawRegisteredCaptions({kHeadObjectContinueToggle, kHeadObjectStaticSizeToggle,
+    drawRegisteredCaptions({kHeadObjectKindChoice, kHeadObjectMotionChoice, kHeadObjectContinueToggle, kHeadObjectStaticSizeToggle,
                             percentRow(PercentRow::HeadObjectSize).knob, percentRow(PercentRow::HeadObjectFlightAltitude).knob});
     showHeadObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);

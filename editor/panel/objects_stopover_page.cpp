@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kSubPageRadios[4] = {545, 546, 547, 519};
 constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
-constexpr uint32_t kCaptions[][2] = {{1520, 185}};
 constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
 
 void paintFade(const WaypointRecord& w, bool shown) {
@@ -46,8 +45,7 @@ void drawStopoverObjectPage() {
     const bool D = K == 0;
 
     drawSectionBoxes(kBoxes, 358);
-    for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
-    drawRegisteredCaptions({kStopoverObjectAnimationToggle, kStopoverObjectStaticSizeToggle,
+    drawRegisteredCaptions({kStopoverObjectKindChoice, kStopoverObjectAnimationToggle, kStopoverObjectStaticSizeToggle,
                             percentRow(PercentRow::StopoverObjectSize).knob});
     showStopoverObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);

@@ -155,6 +155,10 @@ void drawRegisteredCaptions(std::initializer_list<uint32_t> ids) {
         if (const PercentRowDef* p = findPercentRow(id)) drawCaption(p->label, p->caption);
         const int toggle = elementToggleIndex(id);
         if (toggle >= 0 && kElementToggles[toggle].label) drawCaption(kElementToggles[toggle].label, kElementToggles[toggle].caption);
+        const int choice = elementChoiceIndex(id);
+        if (choice >= 0 && kElementChoices[choice].label) drawCaption(kElementChoices[choice].label, kElementChoices[choice].caption);
+        for (const PanelKnobDef& k : kPanelKnobs)
+            if (k.knob == id && k.caption) drawCaption(k.label, k.caption);
     }
 }
 

@@ -478,6 +478,32 @@ TEST(ControlTables, PercentRows) {
     }
 }
 
+// The created rows, caption rows and fixed placements of single controls (toggles, choices) by id.
+struct Singles {
+    std::map<uint32_t, Row> created;
+    std::map<uint32_t, const CaptionRow*> captions;
+    std::map<uint32_t, std::vector<int>> placed;
+    Singles() {
+        for (const Row& row : main_controls::creationPlan()) created.emplace(row.id, row);
+        for (size_t i = 0; i < kCaptionRowCount; ++i) captions[kCaptionRows[i].id] = &kCaptionRows[i];
+        for (size_t i = 0; i < kFixedPlacements.count; ++i)
+            placed[kFixedPlacements.rows[i].id] = {kFixedPlacements.rows[i].dx, kFixedPlacements.rows[i].dy};
+    }
+    // Where the placement pass puts a control: {dx, dy}, or nothing.
+    std::vector<int> placeOf(uint32_t id) const { return placed.count(id) ? placed.at(id) : std::vector<int>{}; }
+    // The control at x 120 and its caption label at x 0 of row y, 2 px lower; y 0: neither placed.
+    void expectPlaced(uint32_t id, uint32_t label, int y) const {
+        if (y == 0) {
+            EXPECT_TRUE(placeOf(id).empty());
+            return;
+        }
+        EXPECT_EQ(placeOf(id), std::vector<int>({120, y}));
+        if (label) {
+            EXPECT_EQ(placeOf(label), std::vector<int>({0, y + 2}));
+        }
+    }
+};
+
 // The element pages' own toggles, typed from their documentation: toggle,
 // caption label, created row (the label 2 px lower), the y the placement pass
 // moves both to (0: the free object's pages place them), the off and on
@@ -499,37 +525,70 @@ TEST(ControlTables, ElementToggles) {
         {899, 1902, 8, 0, 84, 83, 168, U::FreeObject, 850, 2},
     };
     EXPECT_EQ(std::size(kRows), size_t(kElementToggleCount));
-    std::map<uint32_t, Row> created;
-    for (const Row& row : main_controls::creationPlan()) created.emplace(row.id, row);
-    std::map<uint32_t, const CaptionRow*> captions;
-    for (size_t i = 0; i < kCaptionRowCount; ++i) captions[kCaptionRows[i].id] = &kCaptionRows[i];
-    std::map<uint32_t, std::vector<int>> placed;
-    for (size_t i = 0; i < kFixedPlacements.count; ++i)
-        placed[kFixedPlacements.rows[i].id] = {kFixedPlacements.rows[i].dx, kFixedPlacements.rows[i].dy};
-    auto placeOf = [&placed](uint32_t id) { return placed.count(id) ? placed.at(id) : std::vector<int>{}; };
+    const Singles tables;
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
-        const Row& c = created.at(e.id);
+        const Row& c = tables.created.at(e.id);
         EXPECT_EQ(c.shape, Shape::Toggle);
         EXPECT_EQ(std::vector<int>({c.y.row, c.y.offset}), std::vector<int>({e.row, 0}));
         if (e.label) {
-            const Row& label = created.at(e.label);
+            const Row& label = tables.created.at(e.label);
             EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}),
                       std::vector<int>({int(Shape::Label), e.row, 2}));
         }
-        ASSERT_TRUE(captions.count(e.id));
-        const CaptionRow& caption = *captions.at(e.id);
+        ASSERT_TRUE(tables.captions.count(e.id));
+        const CaptionRow& caption = *tables.captions.at(e.id);
         EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.onText}),
                   std::vector<int>({int(CaptionSkin::Toggle), e.offText, e.onText}));
-        if (e.y) {
-            EXPECT_EQ(placeOf(e.id), std::vector<int>({120, e.y}));
-            if (e.label) {
-                EXPECT_EQ(placeOf(e.label), std::vector<int>({0, e.y + 2}));
-            }
-        } else {
-            EXPECT_EQ(placed.count(e.id), 0u);
-        }
+        tables.expectPlaced(e.id, e.label, e.y);
         expectUndoSavesField(e.undo, e.record, e.offset, e.width);
+    }
+}
+
+// The element pages' and Easy Assist's choices with commands of their own, typed
+// from their documentation: choice, caption label, created row (Easy Assist's on
+// its easy rows, the label 2 px lower), width, the y the placement pass moves
+// both to (0: the free object's pages place them), the entries' text and count,
+// the undo code and the record field it saves; as created, captioned, placed
+// and recorded. What each command stores is run in commands_choice_test.
+TEST(ControlTables, ElementChoices) {
+    struct Expected {
+        uint32_t id, label;
+        bool easyRow;
+        int row, width, y, text, entries, undo;
+        UndoSource record;
+        int offset, bytes;
+    };
+    using U = UndoSource;
+    const Expected kRows[] = {
+        {520, 1520, false, 0, 215, 85, 186, 3, 68, U::Point, 28, 1},
+        {615, 1610, false, 0, 215, 85, 302, 5, 117, U::Point, 890, 2},
+        {645, 0, false, 4, 215, 197, 1006, 4, 120, U::Point, 22, 1},
+        {648, 1631, false, 5, 215, 225, 1017, 3, 121, U::Point, 13, 1},
+        {944, 1944, false, 0, 215, 0, 217, 4, 0, U::Point, 0, 0},
+        {900, 1930, false, 1, 187, 0, 194, 1, 0, U::Point, 0, 0},
+        {5202, 0, true, 9, 215, 291, 1006, 4, 52, U::StageStart, 22, 1},
+        {5204, 6200, true, 11, 215, 347, 1017, 3, 54, U::StageStart, 13, 1},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kElementChoiceCount));
+    const Singles tables;
+    const main_controls::YAnchor rows[] = {main_controls::YAnchor::Row, main_controls::YAnchor::EasyRow};
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), c.y.row, c.y.offset, c.w, c.entries}),
+                  std::vector<int>({int(Shape::Choice), int(rows[e.easyRow]), e.row, 0, e.width, e.entries}));
+        if (e.label) {
+            const Row& label = tables.created.at(e.label);
+            EXPECT_EQ(std::vector<int>({int(label.shape), int(label.y.anchor), label.y.row, label.y.offset}),
+                      std::vector<int>({int(Shape::Label), int(rows[e.easyRow]), e.row, 2}));
+        }
+        ASSERT_TRUE(tables.captions.count(e.id));
+        const CaptionRow& caption = *tables.captions.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.entries}),
+                  std::vector<int>({int(CaptionSkin::Choice), e.text, e.entries}));
+        tables.expectPlaced(e.id, e.label, e.y);
+        if (e.undo) expectUndoSavesField(e.undo, e.record, e.offset, e.bytes);
     }
 }
 
