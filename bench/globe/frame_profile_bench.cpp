@@ -228,12 +228,15 @@ struct ABFrames {
     }
 };
 
-// A change to the terrain for the frames without a part of its cost; undo
-// puts it back.
+// A change to the terrain for the frames without a part of its cost: apply
+// and undo run between frames (cheap changes: masks, children, uniforms);
+// applyPrograms and undoPrograms change the terrain's shader functions, which
+// would link a program inside the timed frame, so they run once before the
+// timing and the two sets of programs they make are swapped between frames.
 struct TerrainPart {
     const char* name;
-    std::function<void(KST::Earth&)> apply;
-    std::function<void(KST::Earth&)> undo;
+    std::function<void(KST::Earth&)> apply, undo;
+    std::function<void(KST::Earth&)> applyPrograms, undoPrograms;
 };
 
 // The program's shader functions of the terrain by stage; an empty one of the
@@ -302,30 +305,75 @@ const TerrainPart kTerrainParts[] = {
          savedEngineMask = e.mapNode->getTerrainEngine()->getNodeMask();
          e.mapNode->getTerrainEngine()->setNodeMask(0);
      },
-     [](KST::Earth& e) { e.mapNode->getTerrainEngine()->setNodeMask(savedEngineMask); }},
+     [](KST::Earth& e) { e.mapNode->getTerrainEngine()->setNodeMask(savedEngineMask); }, {}, {}},
     // The map drawn again, mirrored, into the water's reflection.
     {"in_reflection",
      [](KST::Earth& e) {
          reflectedMapIndex = e.reflectionGroup->getChildIndex(e.mapNode.get());
          e.reflectionGroup->removeChild(e.mapNode.get());
      },
-     [](KST::Earth& e) { e.reflectionGroup->insertChild(reflectedMapIndex, e.mapNode.get()); }},
+     [](KST::Earth& e) { e.reflectionGroup->insertChild(reflectedMapIndex, e.mapNode.get()); }, {}, {}},
     // The ground seen through the air (with the sea's composite and the shadow factor).
-    {"ground_atmosphere", [](KST::Earth& e) { emptyFunctions(e, kGroundAtmosphere); },
+    {"ground_atmosphere", {}, {}, [](KST::Earth& e) { emptyFunctions(e, kGroundAtmosphere); },
      [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
     // The haze of the ground alone (the sea's composite and the shadow factor kept).
-    {"ground_haze", groundWithoutHaze, [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
+    {"ground_haze", {}, {}, groundWithoutHaze, [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
     // The haze read as first written, each side of its branches reading the
     // air's tables itself ("part_ms" below 0: what reading them once saves).
-    {"haze_branching", [](KST::Earth& e) { kst_test::usePerPixelHaze(e, true, true); },
+    {"haze_branching", {}, {}, [](KST::Earth& e) { kst_test::usePerPixelHaze(e, true, true); },
      [](KST::Earth& e) { kst_test::usePerPixelHaze(e, false); }},
-    // The haze at strength 0, as Easy Assist sets it, through the program's setter.
-    {"haze_strength_zero", [](KST::Earth& e) { e.setGroundAtmosphereStrength(0.0f); },
+    // The haze at strength 0, as Easy Assist sets it: the programs made by the
+    // program's setter, the strength's uniform (the clouds read it too) set
+    // between frames.
+    {"haze_strength_zero", [](KST::Earth& e) { e.groundAtmoStrengthUniform->set(0.0f); },
+     [](KST::Earth& e) { e.groundAtmoStrengthUniform->set(1.0f); },
+     [](KST::Earth& e) { e.setGroundAtmosphereStrength(0.0f); },
      [](KST::Earth& e) { e.setGroundAtmosphereStrength(1.0f); }},
     // Every shader function the program adds to the terrain's own.
-    {"program_functions", [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
+    {"program_functions", {}, {}, [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
      [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},
 };
+
+// The terrain's two sets of programs (the map node's and the terrain
+// engine's state sets): copies made with the part and without it, swapped in
+// between frames, each linked once before the timing; the programs the scene
+// had go back at the end.
+class ProgramSwap {
+public:
+    ProgramSwap(KST::Earth& e, const TerrainPart& part) {
+        if (!part.applyPrograms) return;
+        sets_[0] = e.mapNode->getOrCreateStateSet();
+        sets_[1] = e.mapNode->getTerrainEngine()->getOrCreateStateSet();
+        for (int i = 0; i < 2; ++i) {
+            original_[i] = geo::VirtualProgram::getOrCreate(sets_[i].get());
+            with_[i] = new geo::VirtualProgram(*original_[i]);
+        }
+        part.applyPrograms(e);
+        for (int i = 0; i < 2; ++i) without_[i] = new geo::VirtualProgram(*original_[i]);
+        part.undoPrograms(e);
+    }
+    ~ProgramSwap() { install(original_); }
+    void with() { install(with_); }
+    void without() { install(without_); }
+
+private:
+    void install(const osg::ref_ptr<geo::VirtualProgram> (&programs)[2]) {
+        for (int i = 0; i < 2; ++i)
+            if (sets_[i] && programs[i]) sets_[i]->setAttribute(programs[i].get(), osg::StateAttribute::ON);
+    }
+    osg::ref_ptr<osg::StateSet> sets_[2];
+    osg::ref_ptr<geo::VirtualProgram> original_[2], with_[2], without_[2];
+};
+
+void applyPart(KST::Earth& e, const TerrainPart& part, ProgramSwap& programs) {
+    if (part.apply) part.apply(e);
+    programs.without();
+}
+
+void undoPart(KST::Earth& e, const TerrainPart& part, ProgramSwap& programs) {
+    if (part.undo) part.undo(e);
+    programs.with();
+}
 
 // Frames with the terrain's part and without it in turns; the time is the
 // frame without it, "part_ms" what it costs.
@@ -333,16 +381,17 @@ void BM_TerrainPart(benchmark::State& state, const TerrainPart& part) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready || !r.earth->mapNode.valid() || !r.earth->reflectionGroup.valid())
         return state.SkipWithError("no globe on this display");
-    part.apply(*r.earth);
-    r.frameMs();  // the stand-in programs linked
-    part.undo(*r.earth);
+    ProgramSwap programs(*r.earth, part);
+    applyPart(*r.earth, part, programs);
+    r.frameMs();  // the programs without the part linked
+    undoPart(*r.earth, part, programs);
     r.frameMs();
     ABFrames ab;
     for (auto _ : state) {
         ab.with(r);
-        part.apply(*r.earth);
+        applyPart(*r.earth, part, programs);
         state.SetIterationTime(ab.without(r) / 1000.0);
-        part.undo(*r.earth);
+        undoPart(*r.earth, part, programs);
     }
     ab.report(state, "part");
 }
