@@ -18,6 +18,13 @@ namespace KST {
 
 namespace {
 
+// What a terrain function is made without, as a variant of the program
+// rather than a branch on a uniform (a software rasterizer runs the body of a
+// branch whatever its uniform condition says): the ground's haze (strength 0)
+// leaves out the atmosphere's built-in texts; the map's boundaries, city
+// names and city lights, all off, leave the function's body out.
+enum class Variant { Always, Haze, LayerLights };
+
 // The shader functions of the terrain, installed in this order.
 struct ShaderFunction {
     const char* name;
@@ -26,6 +33,7 @@ struct ShaderFunction {
     // The parts joined into the source: a file under "earth/" (a name ending
     // in ".glsl") or one of the atmosphere's built-in texts.
     const char* parts[6];
+    Variant variant = Variant::Always;
 };
 
 enum BuiltInText { kHeader, kFunctions, kTransmittance, kVertex, kFragment };
@@ -37,14 +45,16 @@ const ShaderFunction kShaderFunctions[] = {
     {"CitiesBoundariesLights_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f,
      {"earth/vpCitiesBoundariesLightsVertexShaderSource.glsl"}},
     {"CitiesBoundariesLights_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f,
-     {"earth/vpCitiesBoundariesLightsFragmentShaderSource.glsl"}},
+     {"earth/vpCitiesBoundariesLightsFragmentShaderSource.glsl"}, Variant::LayerLights},
     {"shadow_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f, {"earth/vpShadowVertexShaderSource.glsl"}},
     {"atmo_setup", geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f,
      {kBuiltIn[kHeader], kBuiltIn[kFunctions], kBuiltIn[kTransmittance], kBuiltIn[kVertex],
-      "earth/vpAtmoVertexShaderSource.glsl"}},
+      "earth/vpAtmoVertexShaderSource.glsl"},
+     Variant::Haze},
     {"atmo_apply", geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f,
      {kBuiltIn[kHeader], "earth/vpShadowFragmentShaderSource.glsl", kBuiltIn[kFunctions], kBuiltIn[kTransmittance],
-      kBuiltIn[kFragment], "earth/vpAtmoFragmentShaderSource.glsl"}},
+      kBuiltIn[kFragment], "earth/vpAtmoFragmentShaderSource.glsl"},
+     Variant::Haze},
     {"ocean_setup", geo::ShaderComp::LOCATION_VERTEX_MODEL, 1.0f, {"earth/vpOceanVertexShaderSource.glsl"}},
 };
 
@@ -56,14 +66,39 @@ std::string builtInText(int which) {
     return texts[which] ? texts[which] : "";
 }
 
+// Which variants a program is made with.
+struct Variants {
+    bool haze, layerLights;
+    bool with(Variant v) const { return v == Variant::Haze ? haze : v != Variant::LayerLights || layerLights; }
+};
+
+int intUniform(const osg::Uniform* u) {
+    int value = -1;
+    return u && u->get(value) ? value : -1;
+}
+
+bool layerOn(const osg::Uniform* index) { return intUniform(index) >= 0 && intUniform(index) < 16; }
+
+Variants variantsOf(const Earth& earth) {
+    const bool boundaries =
+        layerOn(earth.boundariesLayerUniform.get()) &&
+        (intUniform(earth.boundariesLandUniform.get()) > 0 || intUniform(earth.boundariesSeaUniform.get()) > 0);
+    return {earth.groundAtmosphereStrength > 0.0f,
+            boundaries || layerOn(earth.citynamesLayerUniform.get()) || layerOn(earth.citylightsLayerUniform.get())};
+}
+
 // A function's source; without haze the atmosphere's built-in texts are left
 // out, and with them the ground's aerial perspective (the atmosphere's
-// functions call it only when the texts are joined in front).
-std::string functionSource(const ShaderFunction& f, bool haze) {
+// functions call it only when the texts are joined in front); a function left
+// out whole is an empty one of its name.
+std::string functionSource(const ShaderFunction& f, Variants variants) {
+    const bool with = variants.with(f.variant);
+    if (!with && f.variant == Variant::LayerLights)
+        return std::string("#version 330 compatibility\nvoid ") + f.name + "(inout vec4 value) {}\n";
     std::vector<std::string> parts;
     for (const char* part : f.parts) {
         if (!part) break;
-        if (part[0] == '@' && !haze) continue;
+        if (part[0] == '@' && !with) continue;
         if (part[0] != '@') {
             parts.push_back(readShaderSource(getGfxFolder() + part));
             continue;
@@ -79,10 +114,12 @@ bool isVersionLine(const std::string& text, size_t lineStart) {
     return i != std::string::npos && text.compare(i, 8, "#version") == 0;
 }
 
-bool usesBuiltInTexts(const ShaderFunction& f) {
-    for (const char* part : f.parts)
-        if (part && part[0] == '@') return true;
-    return false;
+// Makes the functions of one variant again, with the Earth's settings.
+void remakeVariant(Earth& earth, Variant variant) {
+    if (!earth.mapNode) return;
+    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(earth.mapNode->getOrCreateStateSet());
+    for (const ShaderFunction& f : kShaderFunctions)
+        if (f.variant == variant) vp->setFunction(f.name, functionSource(f, variantsOf(earth)), f.location, f.order);
 }
 
 }  // namespace
@@ -90,14 +127,14 @@ bool usesBuiltInTexts(const ShaderFunction& f) {
 // The ground's haze is a variant of the terrain's program, not a branch in
 // it: at strength 0 the functions that join the atmosphere's texts are made
 // without them, so no pixel works out the aerial perspective to mix it in at
-// weight 0 (a software rasterizer runs the body of a branch whatever its
-// uniform condition says). The picture is the same.
-void setTerrainHaze(Earth& earth, bool haze) {
-    if (!earth.mapNode) return;
-    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(earth.mapNode->getOrCreateStateSet());
-    for (const ShaderFunction& f : kShaderFunctions)
-        if (usesBuiltInTexts(f)) vp->setFunction(f.name, functionSource(f, haze), f.location, f.order);
-}
+// weight 0. The picture is the same.
+void setTerrainHaze(Earth& earth) { remakeVariant(earth, Variant::Haze); }
+
+bool terrainLayerLightsOn(const Earth& earth) { return variantsOf(earth).layerLights; }
+
+// With the boundaries, city names and city lights all off, no pixel reads the
+// lights layer's texture only to leave its colour as it was.
+void setTerrainLayerLights(Earth& earth) { remakeVariant(earth, Variant::LayerLights); }
 
 std::string joinShaderTexts(const std::vector<std::string>& parts) {
     std::string version, body;
@@ -192,7 +229,7 @@ void Earth::setupVirtualPrograms() {
                             citylightsColorUniform.get(), landMaskUsedUniform.get()})
         ss->addUniform(u, osg::StateAttribute::ON);
     for (const ShaderFunction& f : kShaderFunctions)
-        vp->setFunction(f.name, functionSource(f, groundAtmosphereStrength > 0.0f), f.location, f.order);
+        vp->setFunction(f.name, functionSource(f, variantsOf(*this)), f.location, f.order);
 }
 
 // ---- Layers ----------------------------------------------------------------------------
@@ -247,9 +284,15 @@ void Earth::clearPostDrawCallbacks() {
 
 // ---- Render setters of the map layers ----------------------------------------------------
 
-void Earth::setBoundariesLayer(int index) { boundariesLayerUniform->set(index); }
-void Earth::setCitynamesLayer(int index) { citynamesLayerUniform->set(index); }
-void Earth::setCitylightsLayer(int index) { citylightsLayerUniform->set(index); }
+void Earth::setBoundariesLayer(int index) {
+    changeLayerLights(*this, [&] { boundariesLayerUniform->set(index); });
+}
+void Earth::setCitynamesLayer(int index) {
+    changeLayerLights(*this, [&] { citynamesLayerUniform->set(index); });
+}
+void Earth::setCitylightsLayer(int index) {
+    changeLayerLights(*this, [&] { citylightsLayerUniform->set(index); });
+}
 void Earth::setWaterShininess(float shininess) { waterShininessUniform->set(shininess); }
 void Earth::setWaterSpecular(const osg::Vec3f& specular) { waterSpecularUniform->set(specular); }
 

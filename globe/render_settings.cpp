@@ -292,7 +292,7 @@ void Earth::setGroundAtmosphereStrength(float strength) {
     const bool hazeChanged = (groundAtmosphereStrength > 0.0f) != (strength > 0.0f);
     groundAtmosphereStrength = strength;
     setIfPresent(groundAtmoStrengthUniform.get(), strength);
-    if (hazeChanged) setTerrainHaze(*this, strength > 0.0f);
+    if (hazeChanged) setTerrainHaze(*this);
 }
 
 // ---- 3. Clouds ------------------------------------------------------------------------------
@@ -392,8 +392,10 @@ void Earth::setBoundariesStyle(float r, float g, float b, float a, int mode) {
     // Land and sea boundaries by mode; any other mode leaves both.
     static const int kLandSea[][2] = {{0, 0}, {1, 0}, {1, 1}};
     if (mode < 0 || mode >= int(std::size(kLandSea))) return;
-    setIfPresent(boundariesLandUniform.get(), kLandSea[mode][0]);
-    setIfPresent(boundariesSeaUniform.get(), kLandSea[mode][1]);
+    changeLayerLights(*this, [&] {
+        setIfPresent(boundariesLandUniform.get(), kLandSea[mode][0]);
+        setIfPresent(boundariesSeaUniform.get(), kLandSea[mode][1]);
+    });
 }
 
 void Earth::getBoundariesColor(float& r, float& g, float& b, float& a) const {

@@ -75,10 +75,23 @@ osg::Shader* atmosphereFragmentObject() {
     return new osg::Shader(osg::Shader::FRAGMENT, text);
 }
 
-void addCloudShaderFile(osg::Program* program, osg::Shader::Type type, const char* name) {
+// A shader file of the shells; a define, when given, follows its version line.
+void addCloudShaderFile(osg::Program* program, osg::Shader::Type type, const char* name,
+                        const char* define = nullptr) {
     osg::ref_ptr<osg::Shader> shader =
         osgDB::readRefShaderFile(type, getGfxFolder() + name, osgDB::Registry::instance()->getOptions());
-    if (shader.valid()) program->addShader(shader.get());
+    if (!shader.valid()) return;
+    if (define) {
+        std::string text = shader->getShaderSource();
+        const size_t version = text.rfind("#version", 0) == 0 ? text.find('\n') : std::string::npos;
+        const size_t at = version == std::string::npos ? 0 : version + 1;
+        text.insert(at, std::string("#define ") + define + "\n");
+        // A shader of its own: the file's object may be shared through a cache.
+        osg::ref_ptr<osg::Shader> defined = new osg::Shader(type, text);
+        defined->setFileName(shader->getFileName());
+        shader = defined;
+    }
+    program->addShader(shader.get());
 }
 
 void setShellState(osg::StateSet* ss, bool back) {
@@ -93,7 +106,9 @@ void setShellState(osg::StateSet* ss, bool back) {
     }
     osg::ref_ptr<osg::Program> program = new osg::Program;
     addCloudShaderFile(program.get(), osg::Shader::VERTEX, "clouds/main_vs.glsl");
-    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, back ? "clouds/main_back_fs.glsl" : "clouds/main_fs.glsl");
+    // The front shell is never hazed ("fog" false): its program is made without the haze.
+    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, back ? "clouds/main_back_fs.glsl" : "clouds/main_fs.glsl",
+                       back ? nullptr : "CLOUDS_WITHOUT_HAZE");
     program->addShader(atmosphereFragmentObject());
     ss->setAttributeAndModes(program.get(), kOnOverride);
 }

@@ -1055,6 +1055,70 @@ TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// The front cloud shell's fragment program, which the shell's tile carries.
+osg::Shader* frontCloudFragment() {
+    auto* shell = KST::theEarth->clouds.valid() ? KST::theEarth->clouds->asGroup() : nullptr;
+    osg::Node* tile = shell && shell->getNumChildren() > 0 ? shell->getChild(0) : nullptr;
+    auto* program = tile && tile->getStateSet()
+                        ? dynamic_cast<osg::Program*>(tile->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM))
+                        : nullptr;
+    return program && program->getNumShaders() > 1 ? program->getShader(1) : nullptr;
+}
+
+// With the map's boundaries, city names and city lights all off, the ground
+// reads none of their layer, and the front cloud shell, never hazed, works no
+// haze out: both programs are made without those parts (not with branches on
+// uniforms, whose bodies a software rasterizer runs anyway), and the picture
+// is byte for byte the one of the branching programs.
+TEST_F(ReferenceViewsTest, UnshownMapLightsAndUnhazedCloudsWorkNoneOutAndKeepThePicture) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    const View clear = render("variants_without_clouds");
+    KST::theEarth->setCloudsVisible(true, 0);
+    osg::Shader* clouds = frontCloudFragment();
+    ASSERT_NE(clouds, nullptr);
+    const std::string variant = clouds->getShaderSource();
+    const std::string define = "#define CLOUDS_WITHOUT_HAZE\n";
+    ASSERT_NE(variant.find(define), std::string::npos) << "the front shell is made with its haze";
+    // A project without boundaries, city names and city lights.
+    KST::Earth& earth = *KST::theEarth;
+    const int shown[3] = {earth.getBoundariesLayer(), earth.getCitynamesLayer(), earth.getCitylightsLayer()};
+    const auto readsLights = [&] {
+        std::map<std::string, geo::VirtualProgram::Entry> entries;
+        geo::VirtualProgram::get(earth.mapNode->getStateSet())->copyEntriesInto(entries);
+        return entries.at("CitiesBoundariesLights_apply").source.find("texture(") != std::string::npos;
+    };
+    const bool readBefore = readsLights();
+    std::printf("layers of the lights: boundaries %d, city names %d, city lights %d (%s)\n", shown[0], shown[1],
+                shown[2], readBefore ? "read" : "not read");
+    earth.setBoundariesLayer(16), earth.setCitynamesLayer(16), earth.setCitylightsLayer(16);
+    EXPECT_FALSE(readsLights()) << "the ground reads the lights layer with nothing shown";
+    const View variants = render("variants");
+
+    geo::VirtualProgram* engine =
+        geo::VirtualProgram::getOrCreate(KST::theEarth->mapNode->getTerrainEngine()->getOrCreateStateSet());
+    engine->setFunction("CitiesBoundariesLights_apply",
+                        KST::readShaderSource(KST::getGfxFolder() + "earth/vpCitiesBoundariesLightsFragmentShaderSource.glsl"),
+                        geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
+    std::string branchingClouds = variant;
+    branchingClouds.erase(branchingClouds.find(define), define.size());
+    clouds->setShaderSource(branchingClouds);
+    const View branching = render("variants_branching");
+    engine->removeShader("CitiesBoundariesLights_apply");
+    clouds->setShaderSource(variant);
+    earth.setBoundariesLayer(shown[0]), earth.setCitynamesLayer(shown[1]), earth.setCitylightsLayer(shown[2]);
+    EXPECT_EQ(readsLights(), readBefore) << "the lights layer back";
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+    std::printf("clouds change %zu bytes; the variants %zu\n", differingBytes(variants, clear),
+                differingBytes(variants, branching));
+    EXPECT_GT(differingBytes(variants, clear), clear.picture.rgb.size() / 20) << "too few clouds to compare";
+    EXPECT_EQ(differingBytes(variants, branching), 0u) << "bytes the programs without the branches change";
+}
+
 // The ground's haze reads the air's tables once for both sides of its
 // branches (the extinction upwards or downwards, the ray or the rays about
 // the horizon): its picture is the one of the aerial perspective written with

@@ -7,6 +7,9 @@
 #include <osg/Material>
 #include <osgViewer/View>
 
+#include <functional>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "globe/earth_internal.h"
@@ -93,6 +96,45 @@ TEST(EarthMapNode, SevenShaderFunctionsFromTheGfxFolder) {
     // atmo_apply joins the shadow helpers in front of its own file.
     const std::string& apply = entries.at("atmo_apply").source;
     EXPECT_LT(apply.find("kst_terrainShadowFactor()\n{"), apply.find("void atmo_apply("));
+}
+
+// The map's boundaries, city names and city lights are drawn by a function of
+// the terrain's program that reads their layer's texture; with all of them off
+// the program is made with an empty function of that name instead, and made
+// again as a setter switches one on or the last one off.
+TEST(EarthMapNode, LayerLightsFunctionOnlyWhileOneOfThemShows) {
+    kst_test::GfxFolderScope gfx;
+    ASSERT_TRUE(kst_test::GfxFolderScope::haveShaders());
+    Earth earth{geo::MapNodeOptions{}};
+    const auto readsLayer = [&] {
+        std::map<std::string, geo::VirtualProgram::Entry> entries;
+        geo::VirtualProgram::get(earth.mapNode->getStateSet())->copyEntriesInto(entries);
+        const std::string& source = entries.at("CitiesBoundariesLights_apply").source;
+        EXPECT_NE(source.find("void CitiesBoundariesLights_apply("), std::string::npos);
+        return source.find("textureCitiesBoundariesLightsLayer") != std::string::npos;
+    };
+    EXPECT_FALSE(readsLayer()) << "nothing shown at construction";
+    const struct {
+        const char* step;
+        std::function<void()> set;
+        bool reads;
+    } kSteps[] = {
+        {"boundaries layer 3", [&] { earth.setBoundariesLayer(3); }, true},
+        {"boundaries neither on land nor at sea", [&] { earth.setBoundariesStyle(1, 0, 0, 1, 0); }, false},
+        {"boundaries on land", [&] { earth.setBoundariesStyle(1, 0, 0, 1, 1); }, true},
+        {"boundaries layer unset", [&] { earth.setBoundariesLayer(16); }, false},
+        {"city names layer 0", [&] { earth.setCitynamesLayer(0); }, true},
+        {"city lights layer 15 too", [&] { earth.setCitylightsLayer(15); }, true},
+        {"city names off", [&] { earth.setCitynamesLayer(-1); }, true},
+        {"city lights off", [&] { earth.setCitylightsLayer(-1); }, false},
+    };
+    for (const auto& s : kSteps) {
+        s.set();
+        EXPECT_EQ(readsLayer(), s.reads) << s.step;
+    }
+    earth.setCitylightsLayer(2);
+    earth.createMap(earth.mapNodeOptions, false);
+    EXPECT_TRUE(readsLayer()) << "a rebuilt map node with the lights layer shown";
 }
 
 TEST(EarthMapNode, ShaderTextsJoinUnderOneVersionLine) {

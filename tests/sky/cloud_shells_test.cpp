@@ -182,6 +182,11 @@ TEST(CloudShells, StateOfFrontAndBack) {
         EXPECT_NE(program->getShader(1)->getFileName().find(std::string("clouds/") + k.fragment), std::string::npos);
         EXPECT_NE(program->getShader(2)->getShaderSource().find("inScattering"), std::string::npos);
         EXPECT_EQ(uniformValue(shell.get(), "fog", !k.fog), k.fog);
+        // A shell never hazed is made without the haze, not with a branch around it.
+        const std::string fragment = program->getShader(1)->getShaderSource();
+        EXPECT_EQ(fragment.rfind("#version 120\n", 0), 0u);
+        EXPECT_EQ(fragment.find("#define CLOUDS_WITHOUT_HAZE\n") != std::string::npos, !k.fog);
+        EXPECT_NE(fragment.find("#ifndef CLOUDS_WITHOUT_HAZE"), std::string::npos);
     }
 }
 

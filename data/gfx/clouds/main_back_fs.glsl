@@ -25,11 +25,13 @@ void main()
     float sunUp = length(worldSunDir) > 0.5 ? dot(normalize(cloudWorldNormal), worldSunDir) : 1.0;
     colour *= 0.12 + 0.88 * smoothstep(-0.15, 0.35, sunUp);
     colour += texture2D(glareSampler, vec2(0.5)).rgb;
+#ifndef CLOUDS_WITHOUT_HAZE
     if (fog && u_groundAtmoStrength > 0.0) {  // no haze: nothing to mix in
         vec3 extinction;
         vec3 camera = worldCameraPos + origin;
         vec3 inscatter = inScattering(camera, cloudWorldPosition + origin, worldSunDir, extinction, 0.0);
         colour = mix(colour, colour * extinction + hdr(inscatter), clamp(u_groundAtmoStrength, 0.0, 1.0));
     }
+#endif
     gl_FragColor = vec4(colour, clamp(cover * alpha, 0.0, 1.0));
 }

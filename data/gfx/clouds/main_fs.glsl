@@ -4,7 +4,10 @@
 // ("worldSunDir"; without one, as at noon), scaled by "alpha"; with "fog" the
 // air between the eye and the cloud hazes it (inScattering of the atmosphere
 // texts, tone-mapped with "hdrExposure"). main_back_fs.glsl is the same rule
-// for the inner side.
+// for the inner side. A shell that is never hazed ("fog" false for good) is
+// made with CLOUDS_WITHOUT_HAZE defined, which leaves the haze out of the
+// program: a software rasterizer would work it out for every pixel, whatever
+// "fog" says.
 uniform sampler2D rgb_texture;
 uniform sampler2D glareSampler;
 uniform bool trans;
@@ -28,11 +31,13 @@ void main()
     float sunUp = length(worldSunDir) > 0.5 ? dot(normalize(cloudWorldNormal), worldSunDir) : 1.0;
     colour *= 0.12 + 0.88 * smoothstep(-0.15, 0.35, sunUp);
     colour += texture2D(glareSampler, vec2(0.5)).rgb;
+#ifndef CLOUDS_WITHOUT_HAZE
     if (fog && u_groundAtmoStrength > 0.0) {  // no haze: nothing to mix in
         vec3 extinction;
         vec3 camera = worldCameraPos + origin;
         vec3 inscatter = inScattering(camera, cloudWorldPosition + origin, worldSunDir, extinction, 0.0);
         colour = mix(colour, colour * extinction + hdr(inscatter), clamp(u_groundAtmoStrength, 0.0, 1.0));
     }
+#endif
     gl_FragColor = vec4(colour, clamp(cover * alpha, 0.0, 1.0));
 }
