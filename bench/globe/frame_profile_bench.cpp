@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <osg/Program>
 #include <osgShadow/ShadowedScene>
 #include <osgUtil/RenderStage>
 #include <osgUtil/SceneView>
@@ -295,6 +296,49 @@ void groundWithoutHaze(KST::Earth& e) {
                     geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f);
 }
 
+void useBranchingLights(KST::Earth& e) {
+    engineProgram(e)->setFunction(
+        "CitiesBoundariesLights_apply",
+        KST::readShaderSource(KST::getGfxFolder() + "earth/vpCitiesBoundariesLightsFragmentShaderSource.glsl"),
+        geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
+}
+
+// The front cloud shell's program and a copy with its haze branch, each
+// linked once, swapped on the shell's tile.
+struct FrontCloudPrograms {
+    osg::ref_ptr<osg::StateSet> tile;
+    osg::ref_ptr<osg::Program> own, branching;
+    void useBranching(bool on) {
+        if (tile && own && branching)
+            tile->setAttributeAndModes(on ? branching.get() : own.get(),
+                                       osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    }
+};
+
+std::map<KST::Earth*, FrontCloudPrograms> cloudPrograms;
+
+FrontCloudPrograms& frontCloudPrograms(KST::Earth& e) {
+    FrontCloudPrograms& programs = cloudPrograms[&e];
+    if (programs.tile) return programs;
+    osg::Group* shell = e.clouds.valid() ? e.clouds->asGroup() : nullptr;
+    osg::Node* tile = shell && shell->getNumChildren() ? shell->getChild(0) : nullptr;
+    auto* own = tile && tile->getStateSet()
+                    ? dynamic_cast<osg::Program*>(tile->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM))
+                    : nullptr;
+    if (!own || own->getNumShaders() < 2) return programs;
+    programs.tile = tile->getStateSet();
+    programs.own = own;
+    programs.branching = new osg::Program;
+    for (unsigned i = 0; i < own->getNumShaders(); ++i) {
+        osg::Shader* shader = own->getShader(i);
+        std::string text = shader->getShaderSource();
+        const std::string define = "#define CLOUDS_WITHOUT_HAZE\n";
+        if (text.find(define) != std::string::npos) text.erase(text.find(define), define.size());
+        programs.branching->addShader(new osg::Shader(shader->getType(), text));
+    }
+    return programs;
+}
+
 unsigned savedEngineMask = ~0u;
 unsigned reflectedMapIndex = 0;
 
@@ -332,6 +376,15 @@ const TerrainPart kTerrainParts[] = {
     // Every shader function the program adds to the terrain's own.
     {"program_functions", {}, {}, [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
      [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},
+    // The map's lights function as first written, with nothing shown (this
+    // scene has no lights layer): a branch on the layer uniforms around the
+    // layer's texture read ("part_ms" below 0: what the empty function saves).
+    {"lights_branching", {}, {}, useBranchingLights,
+     [](KST::Earth& e) { engineProgram(e)->removeShader("CitiesBoundariesLights_apply"); }},
+    // The front cloud shell's haze as first written, a branch on "fog" (false
+    // there) around it ("part_ms" below 0: what the shell's own text saves).
+    {"clouds_front_branching", [](KST::Earth& e) { frontCloudPrograms(e).useBranching(true); },
+     [](KST::Earth& e) { frontCloudPrograms(e).useBranching(false); }, {}, {}},
 };
 
 // The terrain's two sets of programs (the map node's and the terrain
@@ -553,6 +606,7 @@ int main(int argc, char** argv) {
     for (const Pass& pass : kProfiledPasses)
         benchmark::RegisterBenchmark((std::string("Pass/") + pass.name).c_str(), BM_Pass, pass)->Apply(sizes);
     benchmark::RunSpecifiedBenchmarks();
+    cloudPrograms.clear();
     runs.clear();
     benchmark::Shutdown();
     return 0;
