@@ -11,6 +11,7 @@
 #include <osg/Texture2DMultisample>
 #include <osgDB/DatabasePager>
 #include <osgViewer/CompositeViewer>
+#include <osgViewer/Renderer>
 #include <osgViewer/View>
 
 #include "globe/camera/manipulator.h"
@@ -122,6 +123,17 @@ void setRootState(Earth& earth, osg::Group* root) {
     ss->addUniform(new osg::Uniform("cloudsShadowTextureD", kCloudShadowUnit));
 }
 
+// The views' renderers upload what a frame draws as it draws it, not the
+// whole scene before the first frame: the moon's pictures, the passes of
+// effects that are off and the objects out of view wait until they show.
+void uploadOnlyWhatIsDrawn(osgViewer::ViewerBase& viewer) {
+    osgViewer::ViewerBase::Cameras cameras;
+    viewer.getCameras(cameras, false);
+    for (osg::Camera* camera : cameras)
+        if (auto* renderer = dynamic_cast<osgViewer::Renderer*>(camera->getRenderer()))
+            renderer->setCompileOnNextDraw(false);
+}
+
 void reportRenderer() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const float versionNumber = version ? float(std::atof(version)) : 0.0f;
@@ -209,6 +221,7 @@ int Earth::createScene(osg::GraphicsContext* context) {
     setShadowNodeMask(EarthMaskBits::kSceneShadowNodeMask);
     if (!isGlExtensionSupported("GL_ARB_draw_instanced") && !isGlExtensionSupported("GL_EXT_draw_instanced"))
         instancedDrawingAvailable = false;
+    uploadOnlyWhatIsDrawn(*viewer);
     reportRenderer();
     return sceneRendererClass(getRendererName());
 }

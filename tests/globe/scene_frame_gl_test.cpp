@@ -11,6 +11,7 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/LightSource>
+#include <osg/Texture2D>
 #include <osgShadow/ShadowedScene>
 #include <osgUtil/CullVisitor>
 #include <osgViewer/CompositeViewer>
@@ -147,6 +148,33 @@ TEST_F(SceneFrameTest, HudColourArrivesTopLeftAsBlueGreenRed) {
     EXPECT_NEAR(topLeft[2], 255, 2);
     const uint8_t* bottomLeft = &b[(size_t(kHeight - 3) * kWidth + 2) * 3];
     EXPECT_NE(bottomLeft[2], 255) << "the square is not at the bottom";
+}
+
+// A frame uploads the pictures of what it draws, not of the whole scene: a
+// textured square out of the HUD's view gets no texture object from the
+// first frame (nor from later ones while it stays out), one in view does.
+TEST_F(SceneFrameTest, FramesUploadOnlyThePicturesTheyDraw) {
+    auto square = [this](float x) {
+        osg::ref_ptr<osg::Image> image = new osg::Image;
+        image->allocateImage(1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::fill_n(image->data(), 4, 0xFF);
+        osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(image.get());
+        texture->setUnRefImageDataAfterApply(false);
+        osg::ref_ptr<osg::Geometry> quad = KST::newTexturedQuadGeometry(
+            osg::Vec3f(x, 0, 0), osg::Vec3f(10, 0, 0), osg::Vec3f(0, 10, 0), 0, 0, 1, 1);
+        quad->getOrCreateStateSet()->setTextureAttributeAndModes(0, texture.get(), osg::StateAttribute::ON);
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+        geode->addDrawable(quad.get());
+        earth_->hudCamera->addChild(geode.get());
+        return texture;
+    };
+    const osg::ref_ptr<osg::Texture2D> shown = square(10.0f), away = square(float(kWidth) * 40.0f);
+    const unsigned context = earth_->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
+    for (int frame = 0; frame < 2; ++frame) {
+        render();
+        EXPECT_NE(shown->getTextureObject(context), nullptr) << "frame " << frame;
+        EXPECT_EQ(away->getTextureObject(context), nullptr) << "frame " << frame;
+    }
 }
 
 TEST_F(SceneFrameTest, UniformImageComesThroughResolveAndBlur) {

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <string>
 #include <utility>
 
+#include <osg/Camera>
 #include <osg/Geode>
 
 #include "globe/earth.h"
@@ -161,6 +163,40 @@ TEST_F(OceanFftTest, PassesMatchFftwForOneTime) {
         largestHeight = std::max(largestHeight, double(std::fabs(readBack_->data[0][4 * texel])));
     EXPECT_GT(largestHeight, 0.05);
     EXPECT_LT(largestHeight, 5.0);
+}
+
+// A pass target with a mipmap filter gets its mipmaps built when a pass that
+// writes it is first drawn, once for every such pass (for a software renderer
+// some 15 ms each): only the results, which the water samples at all
+// distances, are mipmapped, and only the last pass writes them, making their
+// mipmaps every frame; no pass reads them.
+TEST_F(OceanFftTest, OnlyTheResultsHaveMipmapsMadeByTheLastPass) {
+    auto mipmapped = [](const osg::Texture* t) {
+        const osg::Texture::FilterMode f = t->getFilter(osg::Texture::MIN_FILTER);
+        return f != osg::Texture::LINEAR && f != osg::Texture::NEAREST;
+    };
+    auto isResult = [](const osg::Texture* t) {
+        return std::any_of(std::begin(setA_), std::end(setA_), [t](const auto& r) { return r.get() == t; });
+    };
+    const unsigned last = ocean_->getNumChildren() - 1;
+    for (unsigned c = 1; c <= last; ++c) {
+        auto* pass = dynamic_cast<osg::Camera*>(ocean_->getChild(c));
+        ASSERT_NE(pass, nullptr) << "child " << c;
+        ASSERT_EQ(pass->getBufferAttachmentMap().size(), 5u) << "child " << c;
+        for (const auto& [buffer, attachment] : pass->getBufferAttachmentMap()) {
+            EXPECT_EQ(mipmapped(attachment._texture.get()), c == last) << "child " << c;
+            EXPECT_EQ(isResult(attachment._texture.get()), c == last) << "child " << c;
+            EXPECT_EQ(attachment._mipMapGeneration, c == last) << "child " << c;
+        }
+        const osg::StateSet* ss = pass->getChild(0)->getStateSet();
+        for (unsigned unit = 0; unit < ss->getTextureAttributeList().size(); ++unit) {
+            const auto* input = dynamic_cast<const osg::Texture*>(
+                ss->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+            if (input) {
+                EXPECT_FALSE(isResult(input)) << "child " << c << " unit " << unit;
+            }
+        }
+    }
 }
 
 // Texel (a, b, c) of the slope-variance table summed straight from its

@@ -176,9 +176,9 @@ osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Textur
 
 // ---- FFT passes --------------------------------------------------------------------------
 
-osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean) {
+osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean, bool mipmapped) {
     osg::ref_ptr<osg::Texture2D> t = floatTexture2D(ocean.fftSize, ocean.fftSize);
-    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+    t->setFilter(osg::Texture::MIN_FILTER, mipmapped ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
     t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
@@ -235,12 +235,14 @@ namespace {
 osg::Geode* passGeode(osg::Camera* camera) { return camera->getChild(0)->asGeode(); }
 
 // One butterfly pass p of a direction: even passes read set A and write set B,
-// odd ones the other way round; only the last pass of all makes mipmaps.
+// odd ones the other way round; the last pass of all writes the results and
+// makes their mipmaps.
 osg::ref_ptr<osg::Camera> butterflyPass(const Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
-                                        osg::ref_ptr<osg::Texture2D> setB[5], osg::Texture2D* butterfly,
-                                        const char* name, int p, int passInDirection, bool last) {
+                                        osg::ref_ptr<osg::Texture2D> setB[5], osg::ref_ptr<osg::Texture2D> results[5],
+                                        osg::Texture2D* butterfly, const char* name, int p, int passInDirection,
+                                        bool last) {
     const bool even = p % 2 == 0;
-    osg::ref_ptr<osg::Texture2D>* output = even ? setB : setA;
+    osg::ref_ptr<osg::Texture2D>* output = last ? results : even ? setB : setA;
     osg::ref_ptr<osg::Texture2D>* input = even ? setA : setB;
     osg::ref_ptr<osg::Camera> camera = createFftPassCamera(output, name, last);
     osg::StateSet* ss = passGeode(camera.get())->getOrCreateStateSet();
@@ -257,7 +259,7 @@ osg::ref_ptr<osg::Camera> butterflyPass(const Ocean& ocean, osg::ref_ptr<osg::Te
 
 }  // namespace
 
-void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
+void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> results[5],
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable) {
     osg::ref_ptr<osg::Texture2D> spectrum12 = createSpectrumTexture(ocean);
     osg::ref_ptr<osg::Texture2D> spectrum34 = createSpectrumTexture(ocean);
@@ -266,10 +268,16 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
     slopeVarianceTable = createSlopeVarianceTexture(ocean);
     ocean.addChild(createSlopeVariancePass(ocean, slopeVarianceTable.get(), spectrum12.get(), spectrum34.get()));
 
-    osg::ref_ptr<osg::Texture2D> setB[kTargetCount];
+    // The passes between read their targets texel for texel: only the results,
+    // which the water samples at every distance, have mipmaps. (A pass target
+    // with a mipmap filter would have them made once for every pass writing it
+    // when its pass is first drawn: 90 mipmap builds of empty pictures in the
+    // first frame, some 1.3 s on a software renderer.)
+    osg::ref_ptr<osg::Texture2D> setA[kTargetCount], setB[kTargetCount];
     for (int i = 0; i < kTargetCount; ++i) {
-        setA[i] = createFftTargetTexture(ocean);
-        setB[i] = createFftTargetTexture(ocean);
+        setA[i] = createFftTargetTexture(ocean, false);
+        setB[i] = createFftTargetTexture(ocean, false);
+        results[i] = createFftTargetTexture(ocean, true);
     }
 
     osg::ref_ptr<osg::Camera> init = createFftPassCamera(setA, "init", false);
@@ -287,9 +295,10 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
     osg::ref_ptr<osg::Texture2D> butterfly = createButterflyTexture(ocean);
     const int passes = ocean.fftPasses;
     for (int p = 0; p < passes; ++p)
-        ocean.addChild(butterflyPass(ocean, setA, setB, butterfly.get(), "fftx", p, p, false));
+        ocean.addChild(butterflyPass(ocean, setA, setB, results, butterfly.get(), "fftx", p, p, false));
     for (int p = passes; p < 2 * passes; ++p)
-        ocean.addChild(butterflyPass(ocean, setA, setB, butterfly.get(), "ffty", p, p - passes, p == 2 * passes - 1));
+        ocean.addChild(
+            butterflyPass(ocean, setA, setB, results, butterfly.get(), "ffty", p, p - passes, p == 2 * passes - 1));
 }
 
 }  // namespace KST

@@ -88,16 +88,17 @@ osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean);
 // its first cull puts them in the table (SlopeVarianceCallback).
 osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
                                                  osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
-// One FFT target (fftSize^2, 16-bit float RGBA, trilinear, repeat).
-osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean);
+// One FFT target (fftSize^2, 16-bit float RGBA, repeat; trilinear when mipmapped, else linear).
+osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean, bool mipmapped);
 // The filled butterfly table (fftSize x fftPasses, 16-bit float RGBA, nearest).
 osg::ref_ptr<osg::Texture2D> createButterflyTexture(const Ocean& ocean);
 // A pass camera writing the five targets with the quad and program "ocean2/<name>_fs.glsl".
 osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], const std::string& shaderName,
                                               bool mipmaps);
 // The spectra, the slope-variance group and the 17 passes added to the ocean
-// in drawing order; setA (five textures) receives the result.
-void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
+// in drawing order; results (five trilinear textures, written by the last pass
+// only) receive the waves.
+void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> results[5],
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable);
 
 // Cull callback of the slope-variance group. Made with the table and the
