@@ -48,14 +48,18 @@ osg::ref_ptr<osg::Texture2D> makeTexture(osg::Image* image) {
     return t;
 }
 
-// Rows from the south, as OpenGL reads them.
-osg::ref_ptr<osg::Image> imageFromTile(const TileImage& tile) {
-    osg::ref_ptr<osg::Image> image = new osg::Image;
-    image->allocateImage(tile.width, tile.height, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-    const size_t row = size_t(tile.width) * 4;
-    for (int y = 0; y < tile.height; ++y)
-        std::copy_n(&tile.rgba[size_t(tile.height - 1 - y) * row], row, image->data(0, y));
-    return image;
+// Level k + 1 of a mipmap chain from level k (w x h texels at `from`).
+void halveLevel(const uint8_t* from, int w, int h, uint8_t* to) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    for (int y = 0; y < hh; ++y) {
+        const uint8_t* row0 = from + size_t(2 * y) * w * 4;
+        const uint8_t* row1 = from + size_t(std::min(2 * y + 1, h - 1)) * w * 4;
+        for (int x = 0; x < hw; ++x) {
+            const size_t a = size_t(2 * x) * 4, b = size_t(std::min(2 * x + 1, w - 1)) * 4;
+            for (int c = 0; c < 4; ++c)
+                *to++ = uint8_t((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+        }
+    }
 }
 
 // The layer's picture of a tile, null where its source has none.
@@ -250,6 +254,34 @@ void syncImageryUniforms(TileImagery& imagery, QuadtreeTerrainEngine& engine) {
             offsets->setElement(b.filterBase + k, osg::Vec3f(o[0], o[1], o[2]));
         }
     }
+}
+
+// The mipmaps are made here, on the pager's threads, so that the driver does
+// not build them on the drawing thread when the tile is first drawn (10 to
+// 40 ms a tile with llvmpipe, which blits level by level).
+osg::ref_ptr<osg::Image> imageFromTile(const TileImage& tile) {
+    if (tile.width <= 0 || tile.height <= 0) return nullptr;
+    osg::Image::MipmapDataType offsets;
+    size_t total = size_t(tile.width) * tile.height * 4;
+    for (int w = tile.width, h = tile.height; w > 1 || h > 1;) {
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+        offsets.push_back(unsigned(total));
+        total += size_t(w) * h * 4;
+    }
+    auto* data = new unsigned char[total];
+    const size_t row = size_t(tile.width) * 4;
+    for (int y = 0; y < tile.height; ++y)
+        std::copy_n(&tile.rgba[size_t(tile.height - 1 - y) * row], row, data + size_t(y) * row);
+    int w = tile.width, h = tile.height;
+    const unsigned char* level = data;
+    for (unsigned offset : offsets) {
+        halveLevel(level, w, h, data + offset);
+        level = data + offset, w = std::max(1, w / 2), h = std::max(1, h / 2);
+    }
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->setImage(tile.width, tile.height, 1, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, data, osg::Image::USE_NEW_DELETE);
+    image->setMipmapLevels(offsets);
+    return image;
 }
 
 bool imageryLayoutChanged(const TileImagery& imagery) {

@@ -4,6 +4,7 @@
 #include "geo/geo.h"
 
 #include <osg/Geometry>
+#include <osg/Image>
 #include <osg/Texture2D>
 
 namespace geo {
@@ -89,6 +90,11 @@ std::vector<bool> drawnLayers(const std::vector<LayerBinding>& layers);
 void installImageryFunctions(QuadtreeTerrainEngine& engine, TileImagery& imagery);
 // The terrain's functions, library shader, colour and blending on the engine's state.
 void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery);
+// A decoded tile as the picture of its texture: RGBA rows from the south, as
+// OpenGL reads them, with the whole mipmap chain down to 1 x 1, each level
+// the mean of 2 x 2 texels of the one above, rounded half up (a side one
+// texel long pairs its texel with itself).
+osg::ref_ptr<osg::Image> imageFromTile(const TileImage& tile);
 // Tile coordinates of `key` -> texture coordinates of its ancestor's tile.
 osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor);
 

@@ -1,5 +1,6 @@
-// Terrain geometry on the ellipsoid, the quadtree under the map node, and
-// rays that the manipulator and picking send down onto it.
+// Terrain geometry on the ellipsoid, the quadtree under the map node, rays
+// that the manipulator and picking send down onto it, and the tile pictures
+// with their mipmaps.
 #include "geo/terrain_internal.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,37 @@
 #include "tests/geo/terrain_fixtures.h"
 
 namespace {
+
+// A decoded tile's texture picture: rows from the south, then every mipmap
+// level down to 1 x 1, each the mean of 2 x 2 texels above rounded half up.
+TEST(TileImagery, PictureCarriesItsWholeMipmapChain) {
+    struct Case {
+        int w, h;
+        std::vector<uint8_t> rgba;               // rows from the north
+        std::vector<std::vector<uint8_t>> levels;  // from level 0, rows from the south
+    };
+    const Case cases[] = {
+        {2, 2, {10, 0, 255, 7, 20, 0, 255, 7, 30, 0, 255, 7, 41, 2, 253, 9},
+         {{30, 0, 255, 7, 41, 2, 253, 9, 10, 0, 255, 7, 20, 0, 255, 7}, {25, 1, 255, 8}}},
+        {1, 4, {4, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0},
+         {{2, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0}, {2, 0, 0, 0, 6, 0, 0, 0}, {4, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        osg::ref_ptr<osg::Image> image = geo::imageFromTile(geo::TileImage{c.w, c.h, c.rgba});
+        ASSERT_TRUE(image.valid());
+        ASSERT_EQ(image->getNumMipmapLevels(), c.levels.size()) << c.w << " x " << c.h;
+        for (unsigned k = 0; k < c.levels.size(); ++k) {
+            const uint8_t* level = image->getMipmapData(k);
+            EXPECT_EQ(std::vector<uint8_t>(level, level + c.levels[k].size()), c.levels[k]) << "level " << k;
+        }
+    }
+    // A tile of the maps: nine levels of 512 x 512 to 1 x 1, one after the other.
+    osg::ref_ptr<osg::Image> tile = geo::imageFromTile(geo::TileImage{512, 512, std::vector<uint8_t>(512 * 512 * 4, 9)});
+    ASSERT_EQ(tile->getNumMipmapLevels(), 10u);
+    EXPECT_EQ(tile->getTotalSizeInBytesIncludingMipmaps(), size_t(4) * (512 * 512 * 4 - 1) / 3);
+    EXPECT_EQ(tile->getMipmapData(9)[3], 9);
+    EXPECT_EQ(geo::imageFromTile(geo::TileImage{}), nullptr);
+}
 
 TEST(TerrainGeometry, VerticesOnTheEllipsoidAtScaledHeightsWithSkirts) {
     osg::ref_ptr<osg::EllipsoidModel> e = new osg::EllipsoidModel;
