@@ -76,24 +76,14 @@ constexpr ControlPlacement kFixed[] = {
     single(643, 421), caption(1627, 421),                                         // view
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
 
-    // ---- 4. Texts tab: text at the stopover point
+    // ---- 4. Texts tab (the text blocks are placed from the control registry): text at the stopover point
     at(550, 14, 62),
-    at(4355, 14, 85), at(4356, 42, 85), at(4357, 70, 85), single(551, 85), at(4358, 307, 85),
-    at(4359, 14, 113), at(4360, 175, 113),
-    at(4350, 24, 145), at(4351, 24, 173), at(4352, 24, 201), at(4353, 24, 229), at(4354, 24, 257),
-    single(4367, 141), caption(4375, 141), single(4361, 197), caption(4370, 197),
-    single(4362, 225), caption(4371, 225), single(4363, 253), caption(4372, 253),
     at(583, 20, 309), at(584, 99, 309), at(585, 178, 309), at(587, 257, 309),
     single(586, 337), caption(1574, 337),                                         // view
     single(554, 337), caption(1554, 337), single(558, 393), caption(1559, 393),   // fade
     // Free texts
     single(950, 85), caption(1950, 85),
     at(953, 20, 113), at(946, 48, 113), at(954, 76, 113), single(952, 113),
-    at(4155, 14, 169), at(4156, 42, 169), at(4157, 70, 169), single(958, 169), at(4158, 307, 169),
-    at(4159, 14, 197), at(4160, 175, 197),
-    at(4150, 24, 229), at(4151, 24, 257), at(4152, 24, 285), at(4153, 24, 313), at(4154, 24, 341),
-    single(4167, 225), caption(4175, 225), single(4161, 281), caption(4170, 281),
-    single(4162, 309), caption(4171, 309), single(4163, 337), caption(4172, 337),
     at(956, 20, 393), at(955, 125, 393), at(957, 230, 393),
     at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
     single(947, 477), caption(1947, 477),                                         // view
@@ -191,6 +181,8 @@ constexpr void placeSingles(const Def (&table)[N], ControlPlacement* out, size_t
     }
 }
 constexpr size_t kPlacedToggles = placedSinglesCount(kElementToggles);
+// The text blocks' controls and their style choices.
+constexpr size_t kPlacedTextBlocks = std::size(kTextBlocks) * (std::size(kTextBlockPlaces) + 1);
 constexpr size_t kPlacedChoices = placedSinglesCount(kElementChoices);
 // The knob rows of Easy Assist's stage panel and the text pages the pass moves.
 constexpr size_t placedPanelKnobCount() {
@@ -211,7 +203,7 @@ constexpr size_t kPlacedKinds = size_t(placedKindCount());
 struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
-                           kPlacedPercentRows + kPlacedChoices];
+                           kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -240,6 +232,11 @@ constexpr PlacedPages placedPages() {
         if (d.placeY == 0) continue;
         out.knobs[k++] = {d.knob, d.minus, d.plus, d.field, d.placeY};
         out.fixed[f++] = caption(d.label, int16_t(d.placeY + d.labelDrop));
+    }
+    for (const TextBlockDef& d : kTextBlocks) {
+        out.fixed[f++] = single(d.styleChoice, sidePanelRowY(d.row));
+        for (const TextBlockPlace& p : kTextBlockPlaces)
+            out.fixed[f++] = at(d.id(p.offset), p.x, int16_t(sidePanelRowY(d.row + p.row) + p.drop));
     }
     placeSingles(kElementChoices, out.fixed, f);
     placeSingles(kElementToggles, out.fixed, f);

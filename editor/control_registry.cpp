@@ -303,13 +303,24 @@ static_assert(panelKnob(PanelKnob::EasyStageFlightAltitude).offset == offsetof(W
 static_assert(panelKnob(PanelKnob::StopoverTextFontSize).offset == offsetof(FontStyle, fontSize) &&
                   panelKnob(PanelKnob::FreeTextFontSize).offset == offsetof(FontStyle, fontSize),
               "font size");
+// The text blocks' settings store the font style's fields, of their widths.
+#define TEXT_STYLE_STORES(setting, member)                                                             \
+    static_assert(textBlock(TextBlockPage::StopoverText).setting.field == offsetof(FontStyle, member) &&  \
+                      textBlock(TextBlockPage::FreeText).setting.field == offsetof(FontStyle, member) &&  \
+                      textBlock(TextBlockPage::FreeText).setting.width == sizeof(FontStyle::member),      \
+                  #setting " is stored in " #member)
+TEXT_STYLE_STORES(staticToggle, sizeMode);
+TEXT_STYLE_STORES(borderToggle, outlineOn);
+TEXT_STYLE_STORES(colour, textColour);
+TEXT_STYLE_STORES(borderColour, outlineColour);
+#undef TEXT_STYLE_STORES
 constexpr bool fontSizeRowOfBlock(PanelKnob k, uint16_t block) {
     const PanelKnobDef& d = panelKnob(k);
     return d.knob == block + 64 && d.minus == block + 65 && d.plus == block + 66 && d.field == block + 68 &&
            d.label == block + 73;
 }
-static_assert(fontSizeRowOfBlock(PanelKnob::StopoverTextFontSize, 4300) &&
-                  fontSizeRowOfBlock(PanelKnob::FreeTextFontSize, 4100),
+static_assert(fontSizeRowOfBlock(textBlock(TextBlockPage::StopoverText).fontSize, 4300) &&
+                  fontSizeRowOfBlock(textBlock(TextBlockPage::FreeText).fontSize, 4100),
               "the font size rows sit in their text blocks");
 
 const PercentRowDef* findPercentRow(uint32_t knob) {

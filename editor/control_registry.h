@@ -15,10 +15,11 @@
 //   7. Easy Assist's knob rows under the preview
 //   8. The timing rows of the Route and Camera tabs, and the plain percent rows
 //   9. The knob rows of the view area, Easy Assist's stage panel and the text pages
-//  10. Ids gathered from the rows (push buttons, side-panel groups)
-//  11. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
-//  12. The element pages' own toggles
-//  13. The element pages' and Easy Assist's choices with commands of their own
+//  10. The text pages' style block
+//  11. Ids gathered from the rows (push buttons, side-panel groups)
+//  12. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
+//  13. The element pages' own toggles
+//  14. The element pages' and Easy Assist's choices with commands of their own
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -735,15 +736,83 @@ inline constexpr PanelKnobDef kPanelKnobs[kPanelKnobCount] = {
      SetterParser::Int, 0, kUndoEasyStageFlightAltitude, RememberOp::Waypoint, false, nullptr, false, false,
      KnobStep::Stored},
     {"setStopoverTextFontSize", 4364, 4365, 4366, 4368, 4373, kControlFilterInteger, 1, 1000, 0, KnobPlace::TextBlock,
-     3, 169, 0, SetterTarget::PointTextStyle, 184, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0,
+     3, 169, 279, SetterTarget::PointTextStyle, 184, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0,
      kUndoStopoverTextFontSize, RememberOp::None, false, nullptr, false, false, KnobStep::Stored},
     {"setFreeTextFontSize", 4164, 4165, 4166, 4168, 4173, kControlFilterInteger, 1, 1000, 0, KnobPlace::TextBlock, 3,
-     253, 0, SetterTarget::FreeTextStyle, 184, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0,
+     253, 279, SetterTarget::FreeTextStyle, 184, StoredType::I16, SetterFormat::Percent, SetterParser::Int, 0,
      kUndoFreeTextFontSize, RememberOp::None, false, nullptr, false, false, KnobStep::Stored},
 };
 constexpr const PanelKnobDef& panelKnob(PanelKnob k) { return kPanelKnobs[int(k)]; }
 
-// ---- 10. Ids gathered from the rows ---------------------------------------------------------
+// ---- 10. The text pages' style block ---------------------------------------------------------
+
+// The block both text pages show from one of their rows: the alignment radios,
+// the font style choice and its font button, the radios of its two halves, the
+// five text lines, and the font settings of the style in use (the size row, the
+// static size and border toggles, the text and border colours) with their
+// captions. Its ids are offsets from the page's first id.
+enum TextBlockOffset : uint8_t {
+    kTextLineFields = 50,                               // five
+    kTextAlignRadios = 55,                              // three: left, centred, right
+    kTextFontButton = 58,                               // the font file of the style in use
+    kTextInputRadio = 59, kTextSettingsRadio = 60,      // "Text input", "Font settings"
+    kTextColourButton = 61, kTextBorderToggle = 62, kTextBorderColourButton = 63,
+    kTextStaticToggle = 67,
+    kTextColourCaption = 70, kTextBorderCaption = 71, kTextBorderColourCaption = 72, kTextStaticCaption = 75,
+};
+// Where a control of the block sits: x from the side panel's left, row below the
+// block's first row, px lower; a caption's UI text.
+struct TextBlockPlace {
+    uint8_t offset;
+    int16_t x;
+    int8_t row, drop;
+    int16_t caption;
+};
+inline constexpr TextBlockPlace kTextBlockPlaces[] = {
+    {kTextAlignRadios, 14, 0, 0, 0}, {kTextAlignRadios + 1, 42, 0, 0, 0}, {kTextAlignRadios + 2, 70, 0, 0, 0},
+    {kTextFontButton, 307, 0, 0, 0}, {kTextInputRadio, 14, 1, 0, 0}, {kTextSettingsRadio, 175, 1, 0, 0},
+    {kTextLineFields, 24, 2, 4, 0}, {kTextLineFields + 1, 24, 3, 4, 0}, {kTextLineFields + 2, 24, 4, 4, 0},
+    {kTextLineFields + 3, 24, 5, 4, 0}, {kTextLineFields + 4, 24, 6, 4, 0},
+    {kTextStaticToggle, 120, 2, 0, 0}, {kTextStaticCaption, 0, 2, 0, 293},
+    {kTextColourButton, 120, 4, 0, 0}, {kTextColourCaption, 0, 4, 0, 280},
+    {kTextBorderToggle, 120, 5, 0, 0}, {kTextBorderCaption, 0, 5, 0, 282},
+    {kTextBorderColourButton, 120, 6, 0, 0}, {kTextBorderColourCaption, 0, 6, 0, 284},
+};
+constexpr const TextBlockPlace& textBlockPlace(TextBlockOffset offset) {
+    for (const TextBlockPlace& p : kTextBlockPlaces)
+        if (p.offset == offset) return p;
+    return kTextBlockPlaces[0];
+}
+
+// A setting of the style in use: a toggle's or colour button's offset in the
+// block, its field in FontStyle, its bytes, the undo code and (colours) the
+// requester's flags, bit 0: the transparency is edited too.
+struct TextStyleSetting {
+    uint8_t offset;
+    int16_t field;
+    uint8_t width;
+    int16_t undo;
+    uint8_t flags;
+};
+enum class TextBlockPage : uint8_t { StopoverText, FreeText, Count };
+struct TextBlockDef {
+    uint16_t block;             // first id: 4300 the stopover text's, 4100 the free text's
+    uint16_t styleChoice;       // its font style choice
+    int8_t row;                 // side-panel row of the block's first row
+    PanelKnob fontSize;
+    SetterTarget style;         // whose font style: the current waypoint's text's or the selected free text's
+    TextStyleSetting staticToggle, borderToggle, colour, borderColour;
+    constexpr uint16_t id(int offset) const { return uint16_t(block + offset); }
+};
+inline constexpr TextBlockDef kTextBlocks[int(TextBlockPage::Count)] = {
+    {4300, 551, 0, PanelKnob::StopoverTextFontSize, SetterTarget::PointTextStyle, {kTextStaticToggle, 182, 2, 195, 0},
+     {kTextBorderToggle, 180, 1, 258, 0}, {kTextColourButton, 160, 4, 259, 0}, {kTextBorderColourButton, 164, 4, 260, 1}},
+    {4100, 958, 3, PanelKnob::FreeTextFontSize, SetterTarget::FreeTextStyle, {kTextStaticToggle, 182, 2, 222, 0},
+     {kTextBorderToggle, 180, 1, 262, 0}, {kTextColourButton, 160, 4, 263, 0}, {kTextBorderColourButton, 164, 4, 264, 1}},
+};
+constexpr const TextBlockDef& textBlock(TextBlockPage page) { return kTextBlocks[int(page)]; }
+
+// ---- 11. Ids gathered from the rows ---------------------------------------------------------
 
 // A small fixed set of control ids, in the order added.
 struct RegistryIds {
@@ -752,10 +821,11 @@ struct RegistryIds {
     constexpr void add(uint16_t id) { ids[count++] = id; }
 };
 
-// The minus and plus buttons of every registered row (the push buttons the registry owns).
+// The minus and plus buttons of every registered row and the text blocks' buttons (the push buttons the registry owns).
 constexpr int kRegistryPushButtonCount =
     2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
-         kEasyKnobCount + kTimingRowCount + kPercentRowCount + kPanelKnobCount);
+         kEasyKnobCount + kTimingRowCount + kPercentRowCount + kPanelKnobCount) +
+    3 * int(TextBlockPage::Count);   // each text block's font, colour and border colour buttons
 
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
@@ -800,6 +870,11 @@ constexpr RegistryPushButtons registryPushButtons() {
     for (const PanelKnobDef& d : kPanelKnobs) {
         b.ids[n++] = d.minus;
         b.ids[n++] = d.plus;
+    }
+    for (const TextBlockDef& d : kTextBlocks) {
+        b.ids[n++] = d.id(kTextFontButton);
+        b.ids[n++] = d.id(kTextColourButton);
+        b.ids[n++] = d.id(kTextBorderColourButton);
     }
     return b;
 }
@@ -877,7 +952,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
     return set;
 }
 
-// ---- 11. Choices and toggles ------------------------------------------------------------------
+// ---- 12. Choices and toggles ------------------------------------------------------------------
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the
@@ -1018,7 +1093,7 @@ constexpr RegistryIds switchIds(SwitchPage page) {
     return set;
 }
 
-// ---- 12. The element pages' own toggles ------------------------------------------------------------
+// ---- 13. The element pages' own toggles ------------------------------------------------------------
 
 // The on/off settings of the stopover object, the head object and the free
 // object that their pages show above the Position, View and Fade sub-pages.
@@ -1073,7 +1148,7 @@ constexpr int elementToggleIndex(uint32_t id) {
 // The row of a registered element toggle (a compile-time error for any other id).
 constexpr const ElementToggleDef& elementToggle(ElementToggleId id) { return kElementToggles[elementToggleIndex(id)]; }
 
-// ---- 13. The element pages' and Easy Assist's choices with commands of their own ------------
+// ---- 14. The element pages' and Easy Assist's choices with commands of their own ------------
 
 // The choices of the stopover, head and free object pages and of Easy Assist's
 // stage panel whose commands do their own work: the object kinds, the head

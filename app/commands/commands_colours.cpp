@@ -12,9 +12,12 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "dialogs/requesters.h"
+#include "editor/control_registry.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
+
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,14 @@ struct ColourRow {
     uint8_t refresh;     // ColourRefresh bits
 };
 
+// A text block's colour of the style in use (editor/control_registry.h).
+constexpr ColourRow styleColour(TextBlockPage page, TextStyleSetting TextBlockDef::*setting) {
+    const TextBlockDef& d = textBlock(page);
+    const TextStyleSetting& c = d.*setting;
+    const ColourOf of = d.style == SetterTarget::FreeTextStyle ? ColourOf::FreeTextStyle : ColourOf::PointStyle;
+    return {d.id(c.offset), of, c.field, c.undo, c.flags, kSidePanel};
+}
+
 const ColourRow kColourRows[] = {
     {8001, ColourOf::Header, 2472, 304, 0, kProfile},
     {8002, ColourOf::Header, 2476, 305, 0, kProfile},
@@ -67,10 +78,10 @@ const ColourRow kColourRows[] = {
     {8022, ColourOf::Header, 2468, 308, 1, kProfile},
     {8044, ColourOf::Header, 2452, 309, 0, kProfile},
     {8045, ColourOf::Header, 2456, 310, 0, kProfile},
-    {4161, ColourOf::FreeTextStyle, 160, 263, 0, kSidePanel},
-    {4163, ColourOf::FreeTextStyle, 164, 264, 1, kSidePanel},
-    {4361, ColourOf::PointStyle, 160, 259, 0, kSidePanel},
-    {4363, ColourOf::PointStyle, 164, 260, 1, kSidePanel},
+    styleColour(TextBlockPage::FreeText, &TextBlockDef::colour),
+    styleColour(TextBlockPage::FreeText, &TextBlockDef::borderColour),
+    styleColour(TextBlockPage::StopoverText, &TextBlockDef::colour),
+    styleColour(TextBlockPage::StopoverText, &TextBlockDef::borderColour),
     {2502, ColourOf::PointSlot, 0, 25, 1, kLine},
     {2503, ColourOf::PointSlot, 1, 26, 1, kLine},
     {5102, ColourOf::EasySlot, 0, 58, 1, kEasyBoth | kLine},
@@ -150,9 +161,17 @@ void runColourCommand(uint32_t id) {
 void registerColourCommands() {
     static const CommandRow kRows[] = {
         {365, 365, colourCommand},   {661, 662, colourCommand},   {2502, 2503, colourCommand},
-        {4161, 4161, colourCommand}, {4163, 4163, colourCommand}, {4361, 4361, colourCommand},
-        {4363, 4363, colourCommand}, {5102, 5103, colourCommand}, {8001, 8002, colourCommand},
+        {5102, 5103, colourCommand}, {8001, 8002, colourCommand},
         {8020, 8022, colourCommand}, {8044, 8045, colourCommand},
     };
     registerCommands(kControlPushButton, kRows, sizeof kRows / sizeof kRows[0]);
+    // The text blocks' colour buttons (editor/control_registry.h).
+    static const std::vector<CommandRow> textBlockRows = [] {
+        std::vector<CommandRow> out;
+        for (const TextBlockDef& d : kTextBlocks)
+            for (const TextStyleSetting& c : {d.colour, d.borderColour})
+                out.push_back({d.id(c.offset), d.id(c.offset), colourCommand});
+        return out;
+    }();
+    registerCommands(kControlPushButton, textBlockRows.data(), textBlockRows.size());
 }

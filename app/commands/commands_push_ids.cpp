@@ -1,7 +1,7 @@
 // The ids of every push button of the main window, ascending. Each id has at
 // most one command; 7004 is a knob and has none. The minus and plus buttons of
-// the registered setting rows come from the control registry; the rest are
-// listed here.
+// the registered setting rows and the text blocks' buttons come from the
+// control registry; the rest are listed here.
 #include "app/commands/commands_push.h"
 
 #include "editor/control_registry.h"
@@ -13,9 +13,9 @@ constexpr uint16_t kUnregisteredPushButtons[] = {
     110, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 152, 157, 204, 205, 206, 207, 208, 209, 220, 233,
     234, 236, 365, 377, 384, 390, 391, 392, 393, 394, 395, 396, 398, 399, 407, 408, 416, 417, 450, 451, 452,
     453, 456, 457, 458, 460, 461, 462, 464, 521, 616, 661, 662, 716, 717, 770, 787, 901, 902, 903, 925, 926,
-    927, 946, 953, 954, 955, 956, 957, 2502, 2503, 3706, 3711, 3712, 3713, 3714, 4158, 4161, 4163, 4358, 4361,
-    4363, 5001, 5002, 5007, 5008, 5009, 5011, 5102, 5103, 5201, 5401, 5616, 7002, 7003, 7007, 7008, 7009, 7010,
-    8001, 8002, 8020, 8021, 8022, 8044, 8045,
+    927, 946, 953, 954, 955, 956, 957, 2502, 2503, 3706, 3711, 3712, 3713, 3714, 5001, 5002, 5007, 5008, 5009,
+    5011, 5102, 5103, 5201, 5401, 5616, 7002, 7003, 7007, 7008, 7009, 7010, 8001, 8002, 8020, 8021, 8022, 8044,
+    8045,
 };
 constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
 constexpr size_t kIdCount = kUnregisteredCount + kRegistryPushButtonCount;

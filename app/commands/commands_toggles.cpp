@@ -73,6 +73,14 @@ constexpr FlagToggleRow element(ElementToggleId id) {
     return {t.id, t.undo, target, t.offset, t.width, t.inverse ? FV::Inverse : FV::State, 0, t.remember, I};
 }
 
+// A text block's toggle of the style in use (its font style's field, the undo code).
+constexpr FlagToggleRow styleToggle(TextBlockPage page, TextStyleSetting TextBlockDef::*setting) {
+    const TextBlockDef& d = textBlock(page);
+    const TextStyleSetting& t = d.*setting;
+    const FT target = d.style == SetterTarget::FreeTextStyle ? FT::FreeTextStyle : FT::PointStyle;
+    return {d.id(t.offset), t.undo, target, t.field, t.width, FV::State, 0, RO::None, P | I};
+}
+
 const FlagToggleRow kFlagToggles[] = {
     // Display and view settings
     header(200, 0, 2412, 2, I | R),
@@ -110,10 +118,10 @@ const FlagToggleRow kFlagToggles[] = {
     element(kFreeObjectStaticSizeToggle),
     element(kFreeObjectAnimationToggle),
     {3705, 178, FT::FreeObject, 564, 4, FV::Bit, 0x8000, RO::None, 0},
-    {4367, 195, FT::PointStyle, 182, 2, FV::State, 0, RO::None, P | I},
-    {4362, 258, FT::PointStyle, 180, 1, FV::State, 0, RO::None, P | I},
-    {4167, 222, FT::FreeTextStyle, 182, 2, FV::State, 0, RO::None, P | I},
-    {4162, 262, FT::FreeTextStyle, 180, 1, FV::State, 0, RO::None, P | I},
+    styleToggle(TextBlockPage::StopoverText, &TextBlockDef::staticToggle),
+    styleToggle(TextBlockPage::StopoverText, &TextBlockDef::borderToggle),
+    styleToggle(TextBlockPage::FreeText, &TextBlockDef::staticToggle),
+    styleToggle(TextBlockPage::FreeText, &TextBlockDef::borderToggle),
     // Route editing defaults and the object catalogue
     {225, 0, FT::Header, 3858, 2, FV::Inverse, 0, RO::None, 0},
     header(227, 0, 3860, 2, 0),

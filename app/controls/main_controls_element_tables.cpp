@@ -136,24 +136,36 @@ const Row kFreeTextButtons[] = {
 };
 const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
 
-// The text block of the stopover text (ids 43xx from row 0) and of the free
-// text (41xx from row 3): style choice and font button, alignment, input or
-// settings radios, the five shared text lines, the font settings and their labels.
-void appendTextBlock(std::vector<Row>& plan, uint16_t block, uint16_t styleChoice, int row, PanelKnob fontSize) {
-    const auto id = [block](int offset) { return uint16_t(block + offset); };
-    plan.push_back(choice(styleChoice, r(row), 5, 0, xs(120), 185));
-    plan.push_back(iconButton(id(58), xs(307), r(row), kSingle, c28(12)));
-    for (int i = 0; i < 3; ++i) plan.push_back(alignRadio(id(55 + i), 14 + 28 * i, r(row), i, uint16_t(5301 + i)));
-    plan.push_back(halfRadio(id(59), 14, 161, r(row + 1), 0, 1));
-    plan.push_back(halfRadio(id(60), 175, 160, r(row + 1), 1, 0));
-    for (int i = 0; i < 5; ++i) plan.push_back(textField(id(50 + i), xs(24), r(row + 2 + i, 4), 310, 16, 40, i + 1));
-    plan.push_back(toggle(id(67), r(row + 2)));
-    plan.push_back(from(panelKnobSetting(fontSize, row), Source::CurrentStyleFontSize));
-    plan.push_back(captioned(colour(id(61), r(row + 4)), 267, 267));
-    plan.push_back(toggle(id(62), r(row + 5)));
-    plan.push_back(captioned(colour(id(63), r(row + 6)), 267, 267));
-    const int kLabels[][2] = {{75, 2}, {70, 4}, {71, 5}, {72, 6}, {73, 3}};   // offset, rows below `row`
-    for (const auto& l : kLabels) plan.push_back(label(id(l[0]), r(row + l[1])));
+// The style block of a text page (editor/control_registry.h): alignment radios,
+// style choice and font button, the radios of its halves, the five shared text
+// lines, the font settings and their captions, each where the block places it.
+void appendTextBlock(std::vector<Row>& plan, const TextBlockDef& d) {
+    const auto y = [&d](TextBlockOffset offset) {
+        return r(d.row + textBlockPlace(offset).row, textBlockPlace(offset).drop);
+    };
+    const auto x = [](TextBlockOffset offset) { return xs(textBlockPlace(offset).x); };
+    const auto at = [](int offset) { return TextBlockOffset(offset); };
+    plan.push_back(choice(d.styleChoice, r(d.row), 5, 0, xs(120), 185));
+    plan.push_back(iconButton(d.id(kTextFontButton), x(kTextFontButton), y(kTextFontButton), kSingle, c28(12)));
+    for (int i = 0; i < 3; ++i) {
+        const TextBlockOffset o = at(kTextAlignRadios + i);
+        plan.push_back(alignRadio(d.id(o), textBlockPlace(o).x, y(o), i, uint16_t(5301 + i)));
+    }
+    plan.push_back(halfRadio(d.id(kTextInputRadio), textBlockPlace(kTextInputRadio).x, 161, y(kTextInputRadio), 0, 1));
+    plan.push_back(halfRadio(d.id(kTextSettingsRadio), textBlockPlace(kTextSettingsRadio).x, 160, y(kTextSettingsRadio), 1, 0));
+    for (int i = 0; i < 5; ++i) {
+        const TextBlockOffset o = at(kTextLineFields + i);
+        plan.push_back(textField(d.id(o), x(o), y(o), 310, 16, 40, i + 1));
+    }
+    plan.push_back(toggle(d.id(kTextStaticToggle), y(kTextStaticToggle)));
+    plan.push_back(from(panelKnobSetting(d.fontSize, d.row), Source::CurrentStyleFontSize));
+    plan.push_back(captioned(colour(d.id(kTextColourButton), y(kTextColourButton)), 267, 267));
+    plan.push_back(toggle(d.id(kTextBorderToggle), y(kTextBorderToggle)));
+    plan.push_back(captioned(colour(d.id(kTextBorderColourButton), y(kTextBorderColourButton)), 267, 267));
+    for (TextBlockOffset o : {kTextStaticCaption, kTextColourCaption, kTextBorderCaption, kTextBorderColourCaption})
+        plan.push_back(label(d.id(o), y(o)));
+    const PanelKnobDef& size = panelKnob(d.fontSize);
+    plan.push_back(label(size.label, r(d.row + size.y)));
 }
 
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
@@ -289,7 +301,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::StopoverText: {
         const ElementKind e = ElementKind::StopoverText;
         appendRows(plan, kStopoverTextOwn);
-        appendTextBlock(plan, 4300, 551, 0, PanelKnob::StopoverTextFontSize);
+        appendTextBlock(plan, textBlock(TextBlockPage::StopoverText));
         appendRadios(plan, e);
         appendPosition(plan, e, false);
         appendView(plan, e, false);
@@ -319,7 +331,7 @@ void appendElementPart(std::vector<Row>& plan, ElementPart part) {
     case ElementPart::FreeTexts: {
         const ElementKind e = ElementKind::FreeText;
         appendRows(plan, kFreeTextOwn);
-        appendTextBlock(plan, 4100, 958, 3, PanelKnob::FreeTextFontSize);
+        appendTextBlock(plan, textBlock(TextBlockPage::FreeText));
         appendRows(plan, kFreeTextButtons);
         appendRadios(plan, e);
         appendRows(plan, kFreeTextOwnLabels);

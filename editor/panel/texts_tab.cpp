@@ -11,6 +11,8 @@
 
 #include "editor/panel/objects_tab.h"
 
+#include "editor/control_registry.h"
+
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -27,17 +29,25 @@ constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
 constexpr int32_t kTextNumberText = 205;   // "Textnumber %d"
 constexpr int32_t kListEntryUnits = 20;    // a text in the list: its first 20 units
 
+// A page's text block (editor/control_registry.h) with the page's sub-page radios.
+constexpr TextBlockRow textBlockRowOf(const char* name, TextBlockPage page, const uint32_t (&subPages)[4]) {
+    const TextBlockDef& d = textBlock(page);
+    const PanelKnobDef& size = panelKnob(d.fontSize);
+    const auto id = [&d](int offset) { return uint32_t(d.id(offset)); };
+    return {name, {id(kTextAlignRadios), id(kTextAlignRadios + 1), id(kTextAlignRadios + 2)}, d.styleChoice,
+            id(kTextFontButton), {id(kTextInputRadio), id(kTextSettingsRadio)},
+            {id(kTextLineFields), id(kTextLineFields + 1), id(kTextLineFields + 2), id(kTextLineFields + 3),
+             id(kTextLineFields + 4)},
+            size.label, size.knob, size.minus, size.plus, size.field, id(kTextStaticCaption), id(d.staticToggle.offset),
+            id(kTextColourCaption), id(d.colour.offset), id(kTextBorderCaption), id(d.borderToggle.offset),
+            id(kTextBorderColourCaption), id(d.borderColour.offset),
+            {subPages[0], subPages[1], subPages[2], subPages[3]}};
+}
 // The stopover text's and the free text's blocks.
-constexpr TextBlockRow kTextBlocks[] = {
-    {"stopover text", {4355, 4356, 4357}, 551, 4358, {4359, 4360}, {4350, 4351, 4352, 4353, 4354},
-     4373, 4364, 4365, 4366, 4368, 4375, 4367, 4370, 4361, 4371, 4362, 4372, 4363, {583, 584, 585, 587}},
-    {"free text", {4155, 4156, 4157}, 958, 4158, {4159, 4160}, {4150, 4151, 4152, 4153, 4154},
-     4173, 4164, 4165, 4166, 4168, 4175, 4167, 4170, 4161, 4171, 4162, 4172, 4163, {980, 981, 982, 3099}},
-};
-
-struct CaptionText {
-    uint32_t label;
-    int32_t text;
+constexpr uint32_t kStopoverTextSubPages[4] = {583, 584, 585, 587}, kFreeTextSubPages[4] = {980, 981, 982, 3099};
+constexpr TextBlockRow kTextBlockRows[] = {
+    textBlockRowOf("stopover text", TextBlockPage::StopoverText, kStopoverTextSubPages),
+    textBlockRowOf("free text", TextBlockPage::FreeText, kFreeTextSubPages),
 };
 
 // Marks ids[index]; an index outside 0 .. count - 1 marks none.
@@ -76,10 +86,11 @@ void drawEngravedLine(int32_t dx, int32_t dy) {
 }
 
 // The font rows of the "Font settings" half for `style` (null: disabled, "---").
-void paintFontRows(const TextBlockRow& b, const FontStyle* style, bool available) {
-    const CaptionText captions[] = {{b.sizeCaption, 279}, {b.staticCaption, 293}, {b.colourCaption, 280},
-                                    {b.borderCaption, 282}, {b.borderColourCaption, 284}};
-    for (const CaptionText& c : captions) drawCaption(c.label, c.text);
+void paintFontRows(TextBlockPage page, const TextBlockRow& b, const FontStyle* style, bool available) {
+    const TextBlockDef& d = textBlock(page);
+    drawCaption(b.sizeCaption, panelKnob(d.fontSize).caption);
+    for (const TextBlockPlace& p : kTextBlockPlaces)
+        if (p.caption) drawCaption(d.id(p.offset), p.caption);
     const uint32_t rows[] = {b.sizeKnob,     b.sizeMinus,    b.sizePlus,     b.sizeField,
                              b.staticToggle, b.colourButton, b.borderToggle, b.borderColourButton};
     for (uint32_t id : rows) paintGround(id);
@@ -103,7 +114,7 @@ void paintFontRows(const TextBlockRow& b, const FontStyle* style, bool available
 
 }  // namespace
 
-const TextBlockRow& textBlockRow(TextOwner owner) { return kTextBlocks[owner == TextOwner::FreeText ? 1 : 0]; }
+const TextBlockRow& textBlockRow(TextOwner owner) { return kTextBlockRows[owner == TextOwner::FreeText ? 1 : 0]; }
 
 const FontStyle* textFontStyleAt(int32_t index) {
     return index >= 0 && index < 5 ? &projectHeader.fontStyles[index] : nullptr;
@@ -128,7 +139,8 @@ void paintTextBlock(TextOwner owner, char16_t (*lines)[kTextRecordLineUnits], in
     for (uint32_t id : b.alignment) setDisabled(id, off);
     for (uint32_t id : b.lines) setDisabled(id, off);
     for (uint32_t id : {b.fontChoice, b.fontFile, b.blockSwitch[0], b.blockSwitch[1]}) setDisabled(id, off);
-    if (fontHalf) paintFontRows(b, style, available);
+    const TextBlockPage page = owner == TextOwner::FreeText ? TextBlockPage::FreeText : TextBlockPage::StopoverText;
+    if (fontHalf) paintFontRows(page, b, style, available);
     markOneOf(b.alignment, 3, alignment);
 }
 

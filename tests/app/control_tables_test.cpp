@@ -592,6 +592,51 @@ TEST(ControlTables, ElementChoices) {
     }
 }
 
+// The text pages' style block, typed from its documentation: each page's first
+// id and row, every control of the block where the placement pass puts it (the
+// style choice at x 120 of the block's first row) and on which row it is
+// created, the font, colour and border colour buttons as listed push buttons,
+// and the style settings' undo codes with the font style field each saves.
+TEST(ControlTables, TextBlocks) {
+    struct Place {
+        uint32_t offset;
+        int x, row, drop;
+    };
+    const Place kPlaces[] = {
+        {55, 14, 0, 0}, {56, 42, 0, 0}, {57, 70, 0, 0}, {58, 307, 0, 0}, {59, 14, 1, 0}, {60, 175, 1, 0},
+        {50, 24, 2, 4}, {51, 24, 3, 4}, {52, 24, 4, 4}, {53, 24, 5, 4}, {54, 24, 6, 4}, {67, 120, 2, 0},
+        {75, 0, 2, 0},  {61, 120, 4, 0}, {70, 0, 4, 0}, {62, 120, 5, 0}, {71, 0, 5, 0}, {63, 120, 6, 0}, {72, 0, 6, 0},
+    };
+    struct Setting {
+        uint32_t offset;
+        int undo, field, bytes;
+    };
+    struct Page {
+        uint32_t block, styleChoice;
+        int row;
+        Setting settings[4];   // static size, border, colour, border colour
+    };
+    const Page kPages[] = {
+        {4300, 551, 0, {{67, 195, 182, 2}, {62, 258, 180, 1}, {61, 259, 160, 4}, {63, 260, 164, 4}}},
+        {4100, 958, 3, {{67, 222, 182, 2}, {62, 262, 180, 1}, {61, 263, 160, 4}, {63, 264, 164, 4}}},
+    };
+    const Singles tables;
+    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(page.block);
+        EXPECT_EQ(tables.placeOf(page.styleChoice), std::vector<int>({120, 85 + 28 * page.row}));
+        EXPECT_EQ(tables.created.at(page.styleChoice).y.row, page.row);
+        for (const Place& p : kPlaces) {
+            SCOPED_TRACE(page.block + p.offset);
+            EXPECT_EQ(tables.placeOf(page.block + p.offset), std::vector<int>({p.x, 85 + 28 * (page.row + p.row) + p.drop}));
+            const Row& c = tables.created.at(page.block + p.offset);
+            EXPECT_EQ(std::vector<int>({c.y.row, c.y.offset}), std::vector<int>({page.row + p.row, p.drop}));
+        }
+        for (uint32_t offset : {58u, 61u, 63u}) EXPECT_TRUE(pushIds.count(page.block + offset)) << offset;
+        for (const Setting& s : page.settings) expectUndoSavesField(s.undo, UndoSource::Style, s.field, s.bytes);
+    }
+}
+
 // The Route tab's line knobs, typed from their documentation: knob, minus and
 // plus buttons, the value field (the line-art distance shows its value in label
 // 3506 and has no field), caption, range, start value, undo code; each as created,
