@@ -199,6 +199,21 @@ TEST_F(OceanFftTest, OnlyTheResultsHaveMipmapsMadeByTheLastPass) {
     }
 }
 
+// Three programs for the 17 passes (init, along x, along y): the driver
+// links and translates each program object for itself.
+TEST_F(OceanFftTest, PassesOfADirectionShareOneProgram) {
+    std::vector<const osg::StateAttribute*> programs;
+    for (unsigned c = 1; c < ocean_->getNumChildren(); ++c) {
+        const osg::StateSet* ss = ocean_->getChild(c)->asGroup()->getChild(0)->getStateSet();
+        programs.push_back(ss->getAttribute(osg::StateAttribute::PROGRAM));
+        ASSERT_NE(programs.back(), nullptr) << "child " << c;
+    }
+    ASSERT_EQ(programs.size(), 17u);
+    EXPECT_NE(programs[0], programs[1]);
+    EXPECT_NE(programs[1], programs[9]);
+    for (unsigned p = 1; p < 17; ++p) EXPECT_EQ(programs[p], programs[p < 9 ? 1 : 9]) << "pass " << p;
+}
+
 // Texel (a, b, c) of the slope-variance table summed straight from its
 // formula over the spectrum images: var x and var y.
 std::pair<double, double> slopeVarianceTexel(const float* s12, const float* s34, const float g[4], double delta,

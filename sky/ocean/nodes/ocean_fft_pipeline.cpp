@@ -199,7 +199,7 @@ osg::ref_ptr<osg::Texture2D> createButterflyTexture(const Ocean& ocean) {
     return t;
 }
 
-osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], const std::string& shaderName,
+osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], osg::Program* program,
                                               bool mipmaps) {
     osg::ref_ptr<osg::Camera> camera = new osg::Camera;
     camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
@@ -212,8 +212,7 @@ osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targe
     for (int i = 0; i < kTargetCount; ++i)
         camera->attach(osg::Camera::BufferComponent(osg::Camera::COLOR_BUFFER0 + i), targets[i].get(), 0, 0, mipmaps);
     osg::ref_ptr<osg::Geode> geode = fullScreenQuadGeode();
-    geode->getOrCreateStateSet()->setAttributeAndModes(loadOceanProgram(shaderName + "_fs.glsl", "rtt_vs.glsl"),
-                                                       osg::StateAttribute::ON);
+    geode->getOrCreateStateSet()->setAttributeAndModes(program, osg::StateAttribute::ON);
     camera->addChild(geode.get());
     return camera;
 }
@@ -231,6 +230,11 @@ void InitCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
 
 namespace {
 
+// The program of a pass: "ocean2/<name>_fs.glsl" over the quad's vertex shader.
+osg::ref_ptr<osg::Program> passProgram(const std::string& name) {
+    return loadOceanProgram(name + "_fs.glsl", "rtt_vs.glsl");
+}
+
 // The geode (the only child) of a pass camera.
 osg::Geode* passGeode(osg::Camera* camera) { return camera->getChild(0)->asGeode(); }
 
@@ -239,12 +243,12 @@ osg::Geode* passGeode(osg::Camera* camera) { return camera->getChild(0)->asGeode
 // makes their mipmaps.
 osg::ref_ptr<osg::Camera> butterflyPass(const Ocean& ocean, osg::ref_ptr<osg::Texture2D> setA[5],
                                         osg::ref_ptr<osg::Texture2D> setB[5], osg::ref_ptr<osg::Texture2D> results[5],
-                                        osg::Texture2D* butterfly, const char* name, int p, int passInDirection,
+                                        osg::Texture2D* butterfly, osg::Program* program, int p, int passInDirection,
                                         bool last) {
     const bool even = p % 2 == 0;
     osg::ref_ptr<osg::Texture2D>* output = last ? results : even ? setB : setA;
     osg::ref_ptr<osg::Texture2D>* input = even ? setA : setB;
-    osg::ref_ptr<osg::Camera> camera = createFftPassCamera(output, name, last);
+    osg::ref_ptr<osg::Camera> camera = createFftPassCamera(output, program, last);
     osg::StateSet* ss = passGeode(camera.get())->getOrCreateStateSet();
     for (int i = 0; i < kTargetCount; ++i) {
         ss->setTextureAttributeAndModes(i, input[i].get(), osg::StateAttribute::ON);
@@ -280,7 +284,7 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
         results[i] = createFftTargetTexture(ocean, true);
     }
 
-    osg::ref_ptr<osg::Camera> init = createFftPassCamera(setA, "init", false);
+    osg::ref_ptr<osg::Camera> init = createFftPassCamera(setA, passProgram("init").get(), false);
     osg::StateSet* ss = passGeode(init.get())->getOrCreateStateSet();
     disableBlending(ss);
     bindSpectra(ss, spectrum12.get(), spectrum34.get(), ocean);
@@ -293,12 +297,16 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
     ocean.addChild(init.get());
 
     osg::ref_ptr<osg::Texture2D> butterfly = createButterflyTexture(ocean);
+    // The passes of a direction share one program: their states differ in
+    // uniforms and textures only, and each program is linked and translated
+    // by the driver for itself.
+    const osg::ref_ptr<osg::Program> alongX = passProgram("fftx"), alongY = passProgram("ffty");
     const int passes = ocean.fftPasses;
     for (int p = 0; p < passes; ++p)
-        ocean.addChild(butterflyPass(ocean, setA, setB, results, butterfly.get(), "fftx", p, p, false));
+        ocean.addChild(butterflyPass(ocean, setA, setB, results, butterfly.get(), alongX.get(), p, p, false));
     for (int p = passes; p < 2 * passes; ++p)
-        ocean.addChild(
-            butterflyPass(ocean, setA, setB, results, butterfly.get(), "ffty", p, p - passes, p == 2 * passes - 1));
+        ocean.addChild(butterflyPass(ocean, setA, setB, results, butterfly.get(), alongY.get(), p, p - passes,
+                                     p == 2 * passes - 1));
 }
 
 }  // namespace KST

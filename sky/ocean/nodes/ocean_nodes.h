@@ -27,6 +27,7 @@
 #include <osg/Image>
 #include <osg/Matrixd>
 #include <osg/NodeCallback>
+#include <osg/Program>
 #include <osg/Texture2D>
 #include <osg/Texture3D>
 #include <osg/Uniform>
@@ -92,8 +93,8 @@ osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Textur
 osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean, bool mipmapped);
 // The filled butterfly table (fftSize x fftPasses, 16-bit float RGBA, nearest).
 osg::ref_ptr<osg::Texture2D> createButterflyTexture(const Ocean& ocean);
-// A pass camera writing the five targets with the quad and program "ocean2/<name>_fs.glsl".
-osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], const std::string& shaderName,
+// A pass camera writing the five targets with the quad and the pass's program.
+osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], osg::Program* program,
                                               bool mipmaps);
 // The spectra, the slope-variance group and the 17 passes added to the ocean
 // in drawing order; results (five trilinear textures, written by the last pass
