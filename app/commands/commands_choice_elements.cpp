@@ -39,6 +39,13 @@ uint8_t* elementRecord(Element e) {
     return nullptr;
 }
 
+// The element of a kind of editor/control_registry.h.
+constexpr Element elementOf(ElementKind kind) {
+    constexpr Element kElements[] = {Element::StopoverObject, Element::HeadObject, Element::StopoverText,
+                                     Element::FreeObject, Element::FreeText};
+    return kElements[int(kind)];
+}
+
 void remember(Element e) {
     static constexpr RememberOp kOps[] = {RememberOp::Waypoint, RememberOp::StopoverObject, RememberOp::StopoverText,
                                           RememberOp::FreeObject, RememberOp::FreeText};
@@ -58,39 +65,44 @@ int32_t load16(const uint8_t* record, int32_t offset) {
 
 // ---- Effect switches and effect pages -------------------------------------------------------
 
-// One element's effect choices: the page selector at `base`, the switches at base + kEffectStep[k].
+// One element's effect choices: the page selector at its Effects block's first id,
+// the switches at the block's offsets of kEffectChoices (editor/control_registry.h).
 struct EffectFamily {
-    uint32_t base;
-    Element element;
-    int32_t pageOffset;          // ProjectHeader word of the effect shown
-    int32_t field[7];            // rotate x, y, z, bounce, scale, scale mode, move around
-    int16_t undo[7];
+    ElementKind kind;
+    int32_t pageOffset;                               // ProjectHeader word of the effect shown
+    int32_t field[std::size(kEffectChoices)];         // rotate x, y, z, bounce, scale, scale mode, move around
+    int16_t undo[std::size(kEffectChoices)];
 };
-constexpr uint32_t kEffectStep[7] = {1, 5, 9, 20, 30, 37, 40};
 
 const EffectFamily kEffectFamilies[] = {
-    {3000, Element::FreeObject, 3730, {872, 876, 880, 884, 890, 896, 898}, {154, 155, 156, 157, 160, 161, 164}},
-    {3100, Element::FreeText, 3718, {490, 494, 498, 502, 508, 514, 516}, {233, 234, 235, 236, 239, 240, 243}},
-    {3200, Element::StopoverObject, 3716, {2198, 2202, 2206, 2254, 2260, 2266, 2268}, {88, 89, 90, 91, 96, 97, 98}},
-    {3300, Element::StopoverText, 3714, {2210, 2214, 2218, 2274, 2280, 2286, 2288}, {182, 183, 184, 185, 188, 189, 192}},
-    {3400, Element::HeadObject, 3712, {2222, 2226, 2230, 2234, 2240, 2246, 2248}, {104, 105, 106, 107, 112, 113, 114}},
+    {ElementKind::FreeObject, 3730, {872, 876, 880, 884, 890, 896, 898},
+     {154, 155, 156, 157, 160, 161, 164}},
+    {ElementKind::FreeText, 3718, {490, 494, 498, 502, 508, 514, 516},
+     {233, 234, 235, 236, 239, 240, 243}},
+    {ElementKind::StopoverObject, 3716, {2198, 2202, 2206, 2254, 2260, 2266, 2268},
+     {88, 89, 90, 91, 96, 97, 98}},
+    {ElementKind::StopoverText, 3714, {2210, 2214, 2218, 2274, 2280, 2286, 2288},
+     {182, 183, 184, 185, 188, 189, 192}},
+    {ElementKind::HeadObject, 3712, {2222, 2226, 2230, 2234, 2240, 2246, 2248},
+     {104, 105, 106, 107, 112, 113, 114}},
 };
 
 void effectChoice(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     for (const EffectFamily& f : kEffectFamilies) {
-        if (id == f.base) {
+        const uint32_t base = motionKind(f.kind).block;
+        if (id == base) {
             recordField<int16_t>(projectHeader, f.pageOffset) = int16_t(v);
             callService(shellServices.drawSidePanel);
             return;
         }
-        for (int k = 0; k < 7; ++k) {
-            if (id != f.base + kEffectStep[k]) continue;
-            uint8_t* record = elementRecord(f.element);
+        for (size_t k = 0; k < std::size(kEffectChoices); ++k) {
+            if (id != base + uint32_t(kEffectChoices[k].offset)) continue;
+            uint8_t* record = elementRecord(elementOf(f.kind));
             if (!record) return;
             recordUndo(f.undo[k]);
             store16(record, f.field[k], v);
-            remember(f.element);
+            remember(elementOf(f.kind));
             callService(shellServices.drawSidePanel);
             callService(shellServices.invalidatePreview);
             return;
@@ -100,21 +112,25 @@ void effectChoice(uint32_t id, int32_t) {
 
 // ---- Fades ---------------------------------------------------------------------------------------
 
+// A kind's fade-in or fade-out choice (its id in the kind's row of editor/control_registry.h).
 struct FadeChoice {
-    uint32_t id;
-    Element element;
+    ElementKind kind;
+    bool fadeOut;
     int32_t kindOffset;       // int16 FadeEffect
     int32_t durationOffset;   // frames: int16, or int32 for the head object
     int16_t undo;
 };
 
 const FadeChoice kFadeChoices[] = {
-    {800, Element::StopoverObject, 362, 360, 80},  {804, Element::StopoverObject, 368, 366, 81},
-    {554, Element::StopoverText, 2150, 2154, 214}, {558, Element::StopoverText, 2152, 2158, 217},
-    {850, Element::HeadObject, 2168, 2160, 133},   {854, Element::HeadObject, 2170, 2164, 135},
-    {932, Element::FreeObject, 854, 852, 174},     {936, Element::FreeObject, 860, 858, 175},
-    {948, Element::FreeText, 482, 480, 252},       {949, Element::FreeText, 488, 486, 252},
+    {ElementKind::StopoverObject, false, 362, 360, 80}, {ElementKind::StopoverObject, true, 368, 366, 81},
+    {ElementKind::StopoverText, false, 2150, 2154, 214}, {ElementKind::StopoverText, true, 2152, 2158, 217},
+    {ElementKind::HeadObject, false, 2168, 2160, 133},   {ElementKind::HeadObject, true, 2170, 2164, 135},
+    {ElementKind::FreeObject, false, 854, 852, 174},     {ElementKind::FreeObject, true, 860, 858, 175},
+    {ElementKind::FreeText, false, 482, 480, 252},       {ElementKind::FreeText, true, 488, 486, 252},
 };
+constexpr uint32_t choiceId(const FadeChoice& c) {
+    return c.fadeOut ? pageKind(c.kind).fadeOutChoice : pageKind(c.kind).fadeInChoice;
+}
 
 // One second of frames: the frame rate rounded to the nearest whole number.
 int32_t oneSecondOfFrames() { return int32_t(projectHeader.frameRate + 0.5); }
@@ -122,14 +138,14 @@ int32_t oneSecondOfFrames() { return int32_t(projectHeader.frameRate + 0.5); }
 void fadeChoice(uint32_t id, int32_t) {
     const FadeChoice* f = nullptr;
     for (const FadeChoice& c : kFadeChoices)
-        if (c.id == id) f = &c;
-    uint8_t* record = f ? elementRecord(f->element) : nullptr;
+        if (choiceId(c) == id) f = &c;
+    uint8_t* record = f ? elementRecord(elementOf(f->kind)) : nullptr;
     if (!record) return;
     const int32_t v = pickedValue(id);
     recordUndo(f->undo);
     const int32_t old = load16(record, f->kindOffset);
     store16(record, f->kindOffset, v);
-    if (f->element == Element::HeadObject) {
+    if (f->kind == ElementKind::HeadObject) {
         // The head object keeps its duration from one fade kind to another.
         int32_t duration;
         std::memcpy(&duration, record + f->durationOffset, 4);
@@ -141,31 +157,31 @@ void fadeChoice(uint32_t id, int32_t) {
     } else {
         store16(record, f->durationOffset, v != 0 ? oneSecondOfFrames() : 0);
     }
-    remember(f->element);
+    remember(elementOf(f->kind));
     callService(shellServices.drawSidePanel);
 }
 
 // ---- Automatic rotation ------------------------------------------------------------------------------
 
+// A kind's automatic rotation (its id the kind's View choice in editor/control_registry.h).
 struct RotationChoice {
-    uint32_t id;
-    Element element;
+    ElementKind kind;
     int32_t choiceOffset;     // int16 "Off", "With 3 axes", "With 2 axes", "With 1 axis"
     int32_t angleOffset;      // three doubles; -1: the head object's key channels 12, 13, 14
     int16_t undo;
 };
 
 const RotationChoice kRotationChoices[] = {
-    {548, Element::StopoverObject, 52, 328, 79},   {586, Element::StopoverText, 2148, 2120, 202},
-    {643, Element::HeadObject, 892, -1, 132},      {945, Element::FreeObject, 548, 824, 167},
-    {947, Element::FreeText, 14, 40, 246},
+    {ElementKind::StopoverObject, 52, 328, 79}, {ElementKind::StopoverText, 2148, 2120, 202},
+    {ElementKind::HeadObject, 892, -1, 132},    {ElementKind::FreeObject, 548, 824, 167},
+    {ElementKind::FreeText, 14, 40, 246},
 };
 
 void rotationChoice(uint32_t id, int32_t) {
     const RotationChoice* r = nullptr;
     for (const RotationChoice& c : kRotationChoices)
-        if (c.id == id) r = &c;
-    uint8_t* record = r ? elementRecord(r->element) : nullptr;
+        if (pageKind(c.kind).viewChoice == id) r = &c;
+    uint8_t* record = r ? elementRecord(elementOf(r->kind)) : nullptr;
     if (!record) return;
     const int32_t v = pickedValue(id);
     recordUndo(r->undo);
@@ -182,7 +198,7 @@ void rotationChoice(uint32_t id, int32_t) {
         }
         callService(shellServices.drawSidePanel);
     }
-    remember(r->element);
+    remember(elementOf(r->kind));
 }
 
 // ---- Fonts ---------------------------------------------------------------------------------------------
@@ -339,38 +355,34 @@ void textPreset(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kElementChoiceCommands[] = {
-    // effect pages and switches of the five elements (3000, 3100, 3200, 3300, 3400 and their steps)
-    {3000, 3000, effectChoice}, {3001, 3001, effectChoice}, {3005, 3005, effectChoice},
-    {3009, 3009, effectChoice}, {3020, 3020, effectChoice}, {3030, 3030, effectChoice},
-    {3037, 3037, effectChoice}, {3040, 3040, effectChoice},
-    {3100, 3100, effectChoice}, {3101, 3101, effectChoice}, {3105, 3105, effectChoice},
-    {3109, 3109, effectChoice}, {3120, 3120, effectChoice}, {3130, 3130, effectChoice},
-    {3137, 3137, effectChoice}, {3140, 3140, effectChoice},
-    {3200, 3200, effectChoice}, {3201, 3201, effectChoice}, {3205, 3205, effectChoice},
-    {3209, 3209, effectChoice}, {3220, 3220, effectChoice}, {3230, 3230, effectChoice},
-    {3237, 3237, effectChoice}, {3240, 3240, effectChoice},
-    {3300, 3300, effectChoice}, {3301, 3301, effectChoice}, {3305, 3305, effectChoice},
-    {3309, 3309, effectChoice}, {3320, 3320, effectChoice}, {3330, 3330, effectChoice},
-    {3337, 3337, effectChoice}, {3340, 3340, effectChoice},
-    {3400, 3400, effectChoice}, {3401, 3401, effectChoice}, {3405, 3405, effectChoice},
-    {3409, 3409, effectChoice}, {3420, 3420, effectChoice}, {3430, 3430, effectChoice},
-    {3437, 3437, effectChoice}, {3440, 3440, effectChoice},
-    // fades
-    {800, 800, fadeChoice}, {804, 804, fadeChoice}, {554, 554, fadeChoice}, {558, 558, fadeChoice},
-    {850, 850, fadeChoice}, {854, 854, fadeChoice}, {932, 932, fadeChoice}, {936, 936, fadeChoice},
-    {948, 949, fadeChoice},
-    // automatic rotation
-    {548, 548, rotationChoice}, {586, 586, rotationChoice}, {643, 643, rotationChoice},
-    {945, 945, rotationChoice}, {947, 947, rotationChoice},
     // fonts and presets
     {551, 551, stopoverTextFont}, {958, 958, freeTextFont}, {715, 715, fontSettingsStyle},
     {5402, 5403, picturePreset}, {5305, 5306, textPreset},
 };
 
+// The choices of the element kinds' sub-pages (editor/control_registry.h): each
+// kind's effect page selector and effect switches, its fade-in and fade-out
+// choices and its automatic rotation.
+std::vector<CommandRow> subPageChoiceCommands() {
+    std::vector<CommandRow> out;
+    auto add = [&out](uint32_t id, void (*run)(uint32_t, int32_t)) { out.push_back({id, id, run}); };
+    for (const EffectFamily& f : kEffectFamilies) {
+        const uint32_t base = motionKind(f.kind).block;
+        add(base, effectChoice);
+        for (const EffectChoice& c : kEffectChoices) add(base + uint32_t(c.offset), effectChoice);
+    }
+    for (const FadeChoice& c : kFadeChoices) add(choiceId(c), fadeChoice);
+    for (const RotationChoice& c : kRotationChoices) add(pageKind(c.kind).viewChoice, rotationChoice);
+    return out;
+}
+
+
 }  // namespace
 
 void registerElementChoiceCommands() {
     registerCommands(kControlChoiceButton, kElementChoiceCommands, std::size(kElementChoiceCommands));
+    static const std::vector<CommandRow> subPages = subPageChoiceCommands();
+    registerCommands(kControlChoiceButton, subPages.data(), subPages.size());
     static const std::vector<CommandRow> registered = [] {
         std::vector<CommandRow> out;
         for (const ElementChoiceDef& c : kElementChoices)

@@ -3,9 +3,11 @@
 // minus and plus buttons step it, as the push-button list and the placement
 // passes name it, and as the side panel's groups show it. Any two tables that
 // speak of the same control must agree.
+#include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_steppers.h"
 #include "app/controls/main_controls_rows.h"
+#include "app/shell/command_registry.h"
 
 #include "editor/captions.h"
 #include "editor/control_placement_tables.h"
@@ -125,6 +127,29 @@ TEST(ControlTables, PushIdsAreTheCreatedPushButtons) {
     const std::set<uint32_t> listed(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     for (uint32_t id : created) EXPECT_TRUE(listed.count(id)) << id << " is created but not a listed push button";
     for (uint32_t id : listed) EXPECT_TRUE(created.count(id)) << id << " is listed but not created as a push button";
+}
+
+// Every created choice runs a command of the program's registry, but the five
+// that a push button reads when it runs (the Tools tab's invert and copy modes,
+// the copy's source and goal routes, the kind of a new free text); and every
+// choice command belongs to a created choice (the registered rows' commands are
+// made from the control registry).
+TEST(ControlTables, EveryChoiceHasItsCommand) {
+    installShellCommands();
+    const std::set<uint32_t> readByTheirButtons = {771, 780, 781, 782, 950};
+    std::set<uint32_t> created;
+    for (const Row& row : main_controls::creationPlan())
+        if (row.shape == Shape::Choice || row.shape == Shape::PictureChoice) created.insert(row.id);
+    for (uint32_t id : created) {
+        const bool command = findCommand(kControlChoiceButton, id) != nullptr;
+        EXPECT_EQ(command, !readByTheirButtons.count(id)) << id;
+    }
+    std::vector<const CommandRow*> rows(512);
+    const size_t n = registeredCommandRows(kControlChoiceButton, rows.data(), rows.size());
+    ASSERT_LE(n, rows.size());
+    for (size_t i = 0; i < n; ++i)
+        for (uint32_t id = rows[i]->firstId; id <= rows[i]->lastId; ++id)
+            EXPECT_TRUE(created.count(id)) << id << " has a choice command but no created choice";
 }
 
 // Each placed knob row names the knob's created buttons (minus left) and field.
