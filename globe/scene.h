@@ -240,6 +240,13 @@ osg::Projection* createScreenQuadGeometry(const osg::Vec4f& colour);
 // Installs an UpdateAtmoCallback on the Earth's map node (earthServices hook).
 void installUpdateAtmoCallback(Earth& earth);
 
+// The unit direction from the globe's centre towards the Earth's sun position
+// (its latitude and longitude on the ellipsoid), as the atmosphere's
+// "worldSunDir" takes it. Read it here rather than from that uniform, which
+// the map node's cull sets: an update of the same frame would see the last
+// frame's sun.
+osg::Vec3d worldSunDirection(const Earth& earth);
+
 // ---- 5. Pure computations ------------------------------------------------------------------
 
 // Copies a read-back RGB image (drawnWidth x drawnHeight, bottom row first,

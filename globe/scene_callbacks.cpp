@@ -56,10 +56,7 @@ void UpdateAtmoCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
         const osg::Vec3d eye = manipulator->getMatrix().getTrans();
         setIfPresent(e.worldCameraPosUniform.get(), osg::Vec3f(eye));
         osg::ref_ptr<osg::EllipsoidModel> ellipsoid = e.ellipsoid.valid() ? e.ellipsoid.get() : new osg::EllipsoidModel;
-        osg::Vec3d sun;
-        ellipsoid->convertLatLongHeightToXYZ(e.sunLatitude, e.sunLongitude, 0.0, sun.x(), sun.y(), sun.z());
-        sun.normalize();
-        setIfPresent(e.worldSunDirUniform.get(), osg::Vec3f(sun));
+        setIfPresent(e.worldSunDirUniform.get(), osg::Vec3f(worldSunDirection(e)));
 
         double lat = 0, lon = 0, alt = 0, pitch = 0, heading = 0, roll = 0;
         manipulator->getEye(lat, lon, alt, pitch, heading, roll);
@@ -77,6 +74,15 @@ void UpdateAtmoCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
         setIfPresent(e.originUniform.get(), -n * float(ground.length() - kAtmosphereBaseRadiusM));
     }
     traverse(node, nv);
+}
+
+osg::Vec3d worldSunDirection(const Earth& earth) {
+    osg::ref_ptr<const osg::EllipsoidModel> ellipsoid =
+        earth.ellipsoid.valid() ? earth.ellipsoid.get() : new osg::EllipsoidModel;
+    osg::Vec3d sun;
+    ellipsoid->convertLatLongHeightToXYZ(earth.sunLatitude, earth.sunLongitude, 0.0, sun.x(), sun.y(), sun.z());
+    sun.normalize();
+    return sun;
 }
 
 void installUpdateAtmoCallback(Earth& earth) {

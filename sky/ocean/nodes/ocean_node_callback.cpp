@@ -17,17 +17,6 @@ constexpr unsigned kElevationLevel = 1;  // level of detail of the height below 
 
 osg::Matrixf toMatrixf(const float m[16]) { return osg::Matrixf(m); }
 
-// The direction towards the sun: the atmosphere's "worldSunDir" when it has
-// one, else the Earth's sun position on a sphere.
-osg::Vec3d sunDirection(const Earth* earth) {
-    osg::Vec3f sun;
-    if (earth && earth->worldSunDirUniform.valid() && earth->worldSunDirUniform->get(sun) && sun.length2() > 0.0f)
-        return osg::Vec3d(sun);
-    if (!earth) return osg::Vec3d(0.0, 0.0, 1.0);
-    const double lat = earth->sunLatitude, lon = earth->sunLongitude;
-    return osg::Vec3d(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
-}
-
 // The heights the map node's terrain is drawn with (its height source, else
 // its map's elevation layers; the vertical scale applied), for the pool's
 // worker: the program's terrain takes its heights from the elevation cache,
@@ -121,7 +110,9 @@ void OceanNodeCallback::update() {
     in.cameraToWorld = toOceanMatrix(cameraToWorld);
     in.projection = toOceanMatrix(camera->getProjectionMatrix());
     in.radius = r;
-    const osg::Vec3d sun = sunDirection(earth);
+    // The sun of this frame (the atmosphere's uniform still holds the last
+    // frame's: the very first frame's water was lit by its initial value).
+    const osg::Vec3d sun = earth ? worldSunDirection(*earth) : osg::Vec3d(0.0, 0.0, 1.0);
     for (int i = 0; i < 3; ++i) in.worldSunDir[i] = sun[i];
     OceanFrameUniforms out;
     if (!computeOceanFrame(in, frameState, out)) return;
