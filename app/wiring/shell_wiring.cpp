@@ -111,7 +111,7 @@ int initGraphics() {
     KST::installCameraHooks();
     const int kind = KST::theEarth->initGraphics(&preview, 1);
     previewWindow = preview.window;   // a visual with more samples makes a new child window
-    setSceneLive(kind > 0);
+    setSceneMade(kind > 0);
     const LayoutRect& v = screenLayout.previewViewport;
     setEventRange(v.width, v.height);
     return kind;
@@ -159,7 +159,7 @@ void mouseMotion(int x, int y) {
 }
 
 void releaseGlobe() {
-    setSceneLive(false);
+    setSceneMade(false);
     disconnectExportGlobe();
     disconnectCatalogueGlobe();
     disconnectGlobeWiring();
@@ -281,6 +281,7 @@ void bindSkin() {
 // frames while the view changes by itself (tiles arriving, the camera
 // moving); nothing while the view stands still.
 void renderFrameForDialogs() {
+    if (!sceneIsLive()) return;   // nothing of the project to show yet
     if (takeNativeExposure(previewWindow)) invalidatePreview();
     if (previewFrameDrawn == 0)
         drawRequestedPreviewFrame();

@@ -31,8 +31,13 @@ void connectCameraPanel();
 void disconnectCameraPanel();
 // The editor's push of a frame's scene settings and the flags it reads.
 void fillEditorSettingsWiring(EditorScene& scene);
-// Whether the globe's scene can render into the 3D view (the still copy of dialogs).
-void setSceneLive(bool live);
+// Whether the globe's scene can render into the 3D view (the still copy of
+// dialogs, their frames): the scene made (or released) by the 3D view's
+// graphics, and the map layers in place (followMapLayers after they are set up
+// or removed).
+void setSceneMade(bool made);
+void followMapLayers();
+bool sceneIsLive();
 // The object catalogue: its services, its panel in the main window, the
 // project loader's catalogue objects; its globe once the globe exists.
 void installCatalogueWiring();

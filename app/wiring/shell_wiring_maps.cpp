@@ -8,13 +8,27 @@
 #include "globe/earth.h"
 #include "maps/map_layers.h"
 
+namespace {
+
+// The scene is live on screen while the layers are in place.
+void setUpLayers() {
+    setupMapLayers();
+    followMapLayers();
+}
+void removeLayers() {
+    removeMapLayers();
+    followMapLayers();
+}
+
+}  // namespace
+
 void fillMapLayerWiring() {
     KST::installMapLayerHooks();
-    shellServices.setupMapLayers = setupMapLayers;
-    shellServices.removeMapLayers = removeMapLayers;
+    shellServices.setupMapLayers = setUpLayers;
+    shellServices.removeMapLayers = removeLayers;
     ProjectFileServices f = projectFileServices();
-    f.setupMapLayers = setupMapLayers;
-    f.removeMapLayers = removeMapLayers;
+    f.setupMapLayers = setUpLayers;
+    f.removeMapLayers = removeLayers;
     f.storeMapSettingsCopy = saveMapChoices;
     f.mapSettingsChanged = mapSettingsChanged;
     setProjectFileServices(f);

@@ -19,8 +19,12 @@
 
 namespace {
 
-// 1 while the globe's scene can render into the 3D view.
+// 1 while the globe's scene can render into the 3D view: once it is made and
+// the project's map layers are in place. Before them (at start-up, until the
+// first dialogs are answered) it is a bare ellipsoid seen from the camera's
+// home, not the project's view: the still under a dialog is then black.
 uint8_t sceneLive = 0;
+bool sceneMade = false;
 
 // ---- 1. The push --------------------------------------------------------------------------------
 
@@ -107,4 +111,11 @@ void fillEditorSettingsWiring(EditorScene& scene) {
     scene.flatMapFiltersExist = flatMapFiltersExist;
 }
 
-void setSceneLive(bool live) { sceneLive = live ? 1 : 0; }
+// A scene just made has none of the project's layers yet: it goes live when
+// they are set up on it.
+void setSceneMade(bool made) {
+    sceneMade = made;
+    sceneLive = 0;
+}
+void followMapLayers() { sceneLive = sceneMade && mapLayersActive == 1 ? 1 : 0; }
+bool sceneIsLive() { return sceneLive != 0; }

@@ -4,19 +4,31 @@
 // libraries is filled, except the few listed here with the reason each stays
 // empty. The entries are listed from the headers at build time, so a table or
 // hook added anywhere is walked too. Then the start-up's "Open existing
-// project" with the file chooser cancelled or answered.
+// project" with the file chooser cancelled or answered; "Create new project"
+// and the first picture of the 3D view.
+// OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <osgViewer/View>
+
+#include "globe/earth.h"
+#include "tests/export/reference_view.h"
+
 #include "shell_program_fixture.h"
 
 #include "app/hook_tables.h"
+#include "app/shell/shell_internal.h"
 #include "dialogs/start_screen.h"
+#include "editor/layout.h"
 #include "export/export_run.h"
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "gui/control.h"
+#include "gui/draw.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
 #include "project/project.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
@@ -143,21 +155,23 @@ TEST_F(ProgramWiring, TheControlsHaveTheCallbacksTheirTablesName) {
     }
 }
 
+// The start screen's thread: it takes each progress text and, once the
+// buttons show, makes the choice.
+template <int Choice>
+void startScreenChoosing(StartScreenHandshake* h) {
+    std::thread([h] {
+        while (h->showButtons.load() != 1) {
+            if (h->textChanged.load() == 1) h->textChanged = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        h->choice = Choice;
+    }).detach();
+}
+
 // "Open existing project" on the start screen, then the file chooser: Cancel
 // starts the default project (not the last one); a chosen file is opened.
 class ProgramOpenExisting : public ShellProgram {
 protected:
-    // The start screen's thread: it takes each progress text and, once the
-    // buttons show, chooses "Open existing project".
-    static void startScreenChoosingOpen(StartScreenHandshake* h) {
-        std::thread([h] {
-            while (h->showButtons.load() != 1) {
-                if (h->textChanged.load() == 1) h->textChanged = 0;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            h->choice = kStartOpenProject;
-        }).detach();
-    }
     static inline bool chooseFile = false;
     // The last project (two waypoints) in the settings, the start screen's
     // choice "Open existing project", the chooser's answer.
@@ -172,7 +186,7 @@ protected:
         resetProjectDefaults();
         copyText16(programSettings.projectPath, kSettingsPathCapacity, path);
         saveProgramSettings();
-        shellDialogs.startStartScreen = startScreenChoosingOpen;
+        shellDialogs.startStartScreen = startScreenChoosing<kStartOpenProject>;
         shellDialogs.pickProjectFile = [](char16_t*, int) { return chooseFile ? 1 : 0; };
     }
 };
@@ -193,6 +207,139 @@ class ProgramOpenChosen : public ProgramOpenExisting {
 };
 
 TEST_F(ProgramOpenChosen, AChosenFileIsOpened) { EXPECT_EQ(trackCount(0), 2); }
+
+// "Create new project" on the start screen, the program's own "Mode
+// Selection" answered "Ok" by a click, the project settings "Ok": the first
+// 3D picture the user sees is the new project's view. Under the dialogs the
+// 3D view is black (the still of a globe whose map layers and camera are not
+// set up yet would be a bare ellipsoid seen from the camera's home: a large
+// dim sphere), and no frame is drawn before the project's view is in place.
+
+// What the still under the first dialog showed, and the frames drawn by then.
+struct Still {
+    bool taken = false;
+    unsigned long framesAtStart = 0;   // the process's count before the start-up
+    unsigned long framesDrawn = 0;     // by the still's end, the still's own included
+    int litPixels = 0, pixels = 0;
+};
+class ProgramCreateNew : public ShellProgram {
+protected:
+    static inline Still still;
+    static inline void (*programStill)(GuiWindow*) = nullptr;
+    static inline int (*programModeSelection)(int, int) = nullptr;
+    static void observedStill(GuiWindow* window) {
+        programStill(window);
+        still.framesDrawn = previewFramesDrawn();
+        const LayoutRect& v = screenLayout.previewViewport;
+        std::vector<uint32_t> pixels(size_t(v.width) * size_t(v.height));
+        GuiCanvas c = windowCanvas(window);
+        copyWindowRectToImage(c, ImageView{reinterpret_cast<uint8_t*>(pixels.data()), v.width, v.height, v.width}, 0,
+                              0, v.x, v.y, v.width, v.height, 1);
+        still.taken = true;
+        still.pixels = int(pixels.size());
+        still.litPixels = int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+    }
+    // The dialog's "Ok" (527 x 680, centred in the main window's client area),
+    // clicked every 150 ms by another client until the dialog has answered.
+    static int modeSelectionAnsweredOk(int w, int h) {
+        std::atomic<bool> answered{false};
+        const Window main = Window(nativeWindowId(mainWindow->hwnd));
+        const int okX = (w - 527) / 2 + 321 + 46, okY = (h - 680) / 2 + 640 + 12;
+        std::thread user([&] {
+            TestDisplay other;
+            while (!answered.load()) {
+                other.moveTo(main, okX, okY);
+                other.button(1, true);
+                other.button(1, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+        });
+        const int result = programModeSelection(w, h);
+        answered = true;
+        user.join();
+        return result;
+    }
+    void installed() override {
+        still = Still{};
+        still.framesAtStart = previewFramesDrawn();
+        shellDialogs.startStartScreen = startScreenChoosing<kStartNewProject>;
+        programModeSelection = shellDialogs.modeSelection;
+        shellDialogs.modeSelection = modeSelectionAnsweredOk;
+        shellDialogs.projectSettings = [](int, int, int) { return 0; };
+        programStill = modalOverlayHooks.drawStillPreview;
+        ASSERT_NE(programStill, nullptr);
+        modalOverlayHooks.drawStillPreview = observedStill;
+    }
+    void TearDown() override {
+        modalOverlayHooks.drawStillPreview = programStill;
+        ShellProgram::TearDown();
+    }
+};
+
+// The sea in daylight seen from above: its blue channel at least this, and
+// that much over red by half of it (the Atlantic's water is about 22, 41, 80
+// in the new project's first frame; it was 0 to 10 where it showed black).
+constexpr double kLitSeaBlue = 50.0;
+
+TEST_F(ProgramCreateNew, TheFirstPictureIsTheProjectsView) {
+    ASSERT_TRUE(still.taken) << "the mode selection dialog showed no still of the 3D view";
+    EXPECT_EQ(still.framesDrawn, still.framesAtStart) << "a 3D frame was drawn before the project's view was set up";
+    EXPECT_EQ(still.litPixels, 0) << "of " << still.pixels << " pixels of the 3D view under the mode selection";
+    EXPECT_EQ(projectHeader.easyAssist, programSettings.newProjectEasyAssist) << "the dialog's Ok was taken";
+
+    // The first frame, as the preview window shows it.
+    ASSERT_TRUE(turnUntil([] { return previewFramesDrawn() > still.framesAtStart; }));
+    const LayoutRect v = screenLayout.previewViewport;
+    const osg::Camera* camera = KST::theEarth->mainView->getCamera();
+    reference_view::Camera c;
+    c.view = camera->getViewMatrix(), c.projection = camera->getProjectionMatrix(), c.w = v.width, c.h = v.height;
+    reference_view::Picture seen;
+    seen.w = v.width, seen.h = v.height, seen.rgb.resize(size_t(v.width) * v.height * 3);
+    XImage* image = XGetImage(td_.d, xid_, v.x, v.y, unsigned(v.width), unsigned(v.height), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            uint8_t* q = &seen.rgb[(size_t(y) * v.width + x) * 3];
+            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
+        }
+    XDestroyImage(image);
+    // The camera looks at the editor view's point (the orbit's centre is the picture's).
+    double view[6] = {}, px = 0, py = 0;
+    editorViewpoint(view);
+    ASSERT_TRUE(c.project(reference_view::onEllipsoid(view[0], view[1]), px, py));
+    EXPECT_NEAR(px, v.width / 2.0 - 0.5, 3.0) << "the camera is not at the editor's view";
+    EXPECT_NEAR(py, v.height / 2.0 - 0.5, 3.0) << "the camera is not at the editor's view";
+    // The globe where that camera puts it: on the day side (right and up) the
+    // lit picture ends between the ground's limb and the air's top.
+    const reference_view::Disc ground = reference_view::computedDisc(c);
+    float airTop = 0.0f;   // the air's top radius as the frame's uniforms set it (6,370 km ground)
+    KST::theEarth->rtUniform->get(airTop);
+    const reference_view::Disc air = reference_view::computedDisc(c, double(airTop) - 6370000.0);
+    for (auto [dx, dy] : {std::pair{1, 0}, {0, -1}}) {
+        int edge = -1;
+        for (int r = 0;; ++r) {
+            const int x = int(std::lround(ground.x)) + r * dx, y = int(std::lround(ground.y)) + r * dy;
+            if (x < 0 || y < 0 || x >= v.width || y >= v.height) break;
+            if (seen.brightest(x, y) > 32) edge = r;
+        }
+        std::printf("first frame towards (%d, %d): lit to %d px, the ground's limb %.1f, the air's %.1f\n", dx, dy,
+                    edge, ground.radius, air.radius);
+        EXPECT_GE(edge, ground.radius - 2.0) << "towards " << dx << ", " << dy;
+        EXPECT_LE(edge, air.radius + 2.0) << "towards " << dx << ", " << dy;
+    }
+    // The open sea in daylight west of the prime meridian is water, not black:
+    // the water's light took the sun from the atmosphere's uniform, which the
+    // map's cull sets after the ocean's update, so the first frame's water had
+    // the uniform's initial sun (over 90 E: night west of 0 degrees).
+    for (auto [lat, lon] : {std::pair{45.0, -20.0}, {35.0, -30.0}, {40.0, 5.0}}) {
+        ASSERT_TRUE(c.project(reference_view::onEllipsoid(lat, lon), px, py));
+        const reference_view::Rgb sea = seen.mean(int(std::lround(px)), int(std::lround(py)), 1);
+        std::printf("first frame sea (%g, %g): %.0f %.0f %.0f\n", lat, lon, sea.r, sea.g, sea.b);
+        EXPECT_GE(sea.b, kLitSeaBlue) << lat << ", " << lon << ": dark water";
+        EXPECT_GE(sea.b - sea.r, kLitSeaBlue / 2) << lat << ", " << lon << ": not the sea's colour";
+    }
+}
 
 }  // namespace
 }  // namespace kst_program_test
