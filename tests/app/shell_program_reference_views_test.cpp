@@ -1029,6 +1029,14 @@ bool terrainWorksOutHaze() {
     return apply != entries.end() && apply->second.source.find("inScattering(") != std::string::npos;
 }
 
+// The whole globe at noon from 20,000 km above the sun's point (23 N, 10 E),
+// without the ocean, whose waves run on a clock of their own.
+void lookAtTheWholeGlobeWithoutWaves() {
+    KST::theEarth->setOceanEnabled(false);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+}
+
 // Without haze (the ground's strength 0, as Easy Assist sets it) the ground
 // works none out: the terrain's program is made without the aerial
 // perspective (not a branch on the strength, whose body a software
@@ -1037,9 +1045,7 @@ bool terrainWorksOutHaze() {
 TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     ASSERT_TRUE(rendering_);
     ASSERT_TRUE(KST::theEarth->mapNode.valid());
-    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
-    KST::theEarth->setSunPosition(23.0, 10.0);
-    lookDown(23.0, 10.0, 2.0e7);
+    lookAtTheWholeGlobeWithoutWaves();
     EXPECT_TRUE(terrainWorksOutHaze());
     KST::theEarth->setGroundAtmosphereStrength(0.0f);
     EXPECT_FALSE(terrainWorksOutHaze()) << "the ground's program at strength 0 still works out the haze";
@@ -1073,9 +1079,7 @@ osg::Shader* frontCloudFragment() {
 TEST_F(ReferenceViewsTest, UnshownMapLightsAndUnhazedCloudsWorkNoneOutAndKeepThePicture) {
     ASSERT_TRUE(rendering_);
     ASSERT_TRUE(KST::theEarth->mapNode.valid());
-    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
-    KST::theEarth->setSunPosition(23.0, 10.0);
-    lookDown(23.0, 10.0, 2.0e7);
+    lookAtTheWholeGlobeWithoutWaves();
     const View clear = render("variants_without_clouds");
     KST::theEarth->setCloudsVisible(true, 0);
     osg::Shader* clouds = frontCloudFragment();
