@@ -126,8 +126,15 @@ constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 
 constexpr IdRun kStopoverObjectGroup[] = {{470, 470}, {518, 524}, {545, 547}, {549, 549}};
 constexpr IdRun kFreeObjectGroup[] = {{897, 906}, {925, 927}, {929, 931}, {943, 943}, {944, 944}, {3050, 3050}};
 constexpr IdRun kFreeObjectDropGroup[] = {{897, 900}, {904, 906}, {925, 927}, {929, 931}, {943, 943}, {3050, 3050}, {3700, 3707}, {3710, 3714}};
-constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587, 587}, {4350, 4368}};
-constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 982}, {3099, 3099}, {4150, 4168}};
+// A text page's style block (editor/control_registry.h): its text lines to its font size field.
+constexpr IdRun textBlockRun(TextBlockPage page) {
+    const TextBlockDef& d = textBlock(page);
+    return {d.id(kTextLineFields), panelKnob(d.fontSize).field};
+}
+constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587, 587},
+                                        textBlockRun(TextBlockPage::StopoverText)};
+constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 982}, {3099, 3099},
+                                    textBlockRun(TextBlockPage::FreeText)};
 constexpr IdRun kFontFileGroup[] = {{715, 717}};
 constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
 constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
