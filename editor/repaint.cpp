@@ -34,6 +34,11 @@ void repaintMainWindow(GuiWindow* window, int32_t x, int32_t w, int32_t h) {
     if (bottomBarImage)
         blitImage(window, bottomBarImage, bar.x + (bar.width - 834) / 2 + 349, bar.y - 1, kBottomBarPieceWidth,
                   kBottomBarPieceHeight, kImageRgb, nullptr);
+    // The bars are the ground of their buttons, which are blended over the window background
+    // (kControlOverBackground): each hover or press draws a button again over the bar, not over
+    // its own earlier picture, whose rounded corners would darken or lighten each time.
+    copyRectToBackground(window, x, 0, w, kTopBarHeight);
+    copyRectToBackground(window, x, bar.y - 4, w, 42);
     updateTopBarButtons();
     if (drawSidePanelHook) drawSidePanelHook();
     if (editorControlList) drawControlList(window, editorControlList);

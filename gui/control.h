@@ -53,6 +53,10 @@ enum ControlFlags : uint32_t {
     kControlAreaHighlight = 0x10,
     kControlNoHover = 0x20,
     kControlAreaMenu = 0x40,
+    // Composed over the window background, as a tab button is, never over its own earlier
+    // picture: for a masked button on ground the window keeps as its background (the main
+    // window's bars), whose fade steps and state changes draw it again and again.
+    kControlOverBackground = 0x80,
     kControlAlignLeft = 0x400,
     kControlAlignCentre = 0x800,
     kControlAlignRight = 0x1000,

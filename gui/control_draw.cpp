@@ -19,7 +19,7 @@ inline uint32_t fade(uint32_t a, uint32_t b, uint32_t t) { return (a * (100 - t)
 inline uint32_t greyed(uint32_t v) { return (30 * v + 4900) / 100; }
 
 // Writes colour (r, g, b) into d through coverage a over `under` (the pixel as it is, or
-// the background for tab buttons); a < 0 stores it.
+// the background for tab buttons and controls marked kControlOverBackground); a < 0 stores it.
 inline void compose(uint8_t* d, const uint8_t* under, uint32_t r, uint32_t g, uint32_t b, int32_t a) {
     if (a < 0) {
         storeBgr(d, uint8_t(r), uint8_t(g), uint8_t(b));
@@ -80,7 +80,10 @@ void drawStateBlend(GuiCanvas& c, const Control& ctl, bool disabled) {
     int64_t offset, rowBytes;
     cellLayout(ctl, &offset, &rowBytes);
     const uint8_t* mask = ctl.alphaMask;
-    bool overBackground = ctl.type == kControlTabButton && !disabled && c.background.pixels;
+    // A tab button (enabled) and a control marked so are blended over the window background:
+    // drawn again, their transparent pixels never take in their own earlier picture.
+    const bool overBackground = c.background.pixels && ((ctl.type == kControlTabButton && !disabled) ||
+                                                        (ctl.flags & kControlOverBackground) != 0);
     forEachPixel(c.back, ox, oy, ctl.width, ctl.height, [&](uint8_t* d, int32_t i, int32_t j) {
         int64_t p = offset + i * rowBytes + int64_t(j) * 3;
         uint32_t rgb[3];

@@ -290,7 +290,8 @@ void addCheckBoxRow(const AddContext& cx, const Row& row, const Placed& p) {
 }
 
 void addPushButtonRow(const AddContext& cx, const Row& row, const Placed& p) {
-    addButton(cx.list, p.x, p.y, p.w, p.h, 1, row.id, nullptr, nullptr, nullptr, nullptr);
+    addButton(cx.list, p.x, p.y, p.w, p.h, 1 | (row.flags & kControlOverBackground), row.id, nullptr, nullptr,
+              nullptr, nullptr);
 }
 
 void addColourButtonRow(const AddContext& cx, const Row& row, const Placed& p) {
@@ -314,7 +315,8 @@ void addIconButtonRow(const AddContext& cx, const Row& row, const Placed& p) {
 }
 
 void addToolbarRow(const AddContext& cx, const Row& row, const Placed& p) {
-    addButton(cx.list, p.x, p.y, p.w, p.h, 1, row.id, nullptr, nullptr, nullptr, nullptr);
+    addButton(cx.list, p.x, p.y, p.w, p.h, 1 | (row.flags & kControlOverBackground), row.id, nullptr, nullptr,
+              nullptr, nullptr);
     const uint8_t* icons[3];
     iconTriple(row.icon, icons);
     renderToolbarButtonSkin(cx.list, row.id, icons[0], icons[1], icons[2], row.position);

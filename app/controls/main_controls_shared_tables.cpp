@@ -14,7 +14,12 @@ constexpr XPlace tabX(int d) { return {XAnchor::Tabs, int16_t(d)}; }
 constexpr Row tab(uint16_t id, XPlace x, int index, int size, Source s, int32_t checked) {
     return radio(id, Shape::TabButton, x, yt(2), 110, 24, index, size, s, checked);
 }
-constexpr Row topButton(uint16_t id, XPlace x) { return button(id, x, yt(2), 110, 24); }
+// The bars' buttons are blended over the bar, which the window keeps as its background.
+constexpr Row overTheBar(Row row) {
+    row.flags = kControlOverBackground;
+    return row;
+}
+constexpr Row topButton(uint16_t id, XPlace x) { return overTheBar(button(id, x, yt(2), 110, 24)); }
 
 // Top bar: the six tabs (UI texts 522-527), Easy Assist (529), Project, Maps, Export, Expert mode.
 const Row kTopBar[] = {
@@ -85,7 +90,7 @@ constexpr Row tool(uint16_t id, XPlace x, int8_t position, int triple, int h = 3
     Row row = sized(base(id, Shape::ToolbarButton, x, yb(-38)), 36, h);
     row.position = position;
     row.icon = {IconSet::Toolbar, int8_t(triple)};
-    return row;
+    return overTheBar(row);
 }
 
 // Bottom toolbar (y H - 38).

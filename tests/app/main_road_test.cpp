@@ -1248,10 +1248,7 @@ const RoadStep kRoad[] = {
     {"CancelKeepsTheHeadObject", nullptr, cancelKeepsTheHeadObject},
     {"RouteTabAgain", nullptr, routeTabAgain},
     {"QuitAgain", nullptr, quitEndsWithinFiveSecondsOfYes},
-    {"StartAgainShowsTheHeadObject",
-     "after the second start again eight antialiased corner pixels of a translucent box at the side panel's top "
-     "(window x 906-1015) are drawn darker than at quit, a box drawn over itself after the tab switches; not yet mended",
-     startAgainShowsTheHeadObject},
+    {"StartAgainShowsTheHeadObject", nullptr, startAgainShowsTheHeadObject},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {

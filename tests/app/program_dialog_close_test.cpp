@@ -213,9 +213,10 @@ Verdict judge(const Program& p, const DialogCase& c, const Rect& d, const Look& 
     return v;
 }
 
+// Each test starts the program afresh.
 class ProgramDialogClose : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         program = new Program;
         program->folder = fs::temp_directory_path() / ("kst_dialog_close_" + std::to_string(getpid()));
         fs::remove_all(program->folder);
@@ -223,7 +224,7 @@ protected:
         setenv("XDG_DATA_HOME", (program->folder / "home").c_str(), 1);
         setenv("KST_FRAME_LOG", "1", 1);   // the program tells each 3D frame it draws
     }
-    static void TearDownTestSuite() {
+    void TearDown() override {
         kst_test::stopProgram(&program->pid, &program->controls, program->folder);
         delete program;
         program = nullptr;
@@ -242,9 +243,9 @@ protected:
     }
 };
 
-// The default project in Easy Assist with two waypoints on the globe: the
-// transport's switch then opens the object picker.
-void startWithARoute(Program& p) {
+// The built program started on the default project (Easy Assist), its controls placed as the
+// program places them, until its 3D view shows the globe.
+void startOnTheDefaultProject(Program& p) {
     p.pid = kst_test::startProgram({}, fs::path(std::getenv("KST_BINARY_DIR")) / "registry.ini", p.folder, "kst");
     ASSERT_GT(p.pid, 0);
     ASSERT_TRUE(waitUntil([&] { return (p.main = kst_test::findProgramWindow(p.td)) != 0; }, 300000))
@@ -259,8 +260,15 @@ void startWithARoute(Program& p) {
     p.controls = createControlList(1500);
     createMainControls(p.controls, mainControlOriginsOf(screenLayout));
     layoutControlsIn(p.controls);
-    ASSERT_GT(p.controlRect(kTransportSwitch).w, 0);
     ASSERT_TRUE(waitUntil([&] { return globeShown(p.shot(p.view())); }, 300000)) << "no globe in the 3D view";
+}
+
+// The default project with two waypoints on the globe: the transport's switch then opens the
+// object picker.
+void startWithARoute(Program& p) {
+    startOnTheDefaultProject(p);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_GT(p.controlRect(kTransportSwitch).w, 0);
     const Rect v = p.view();
     for (const auto& f : {std::pair<double, double>{0.45, 0.42}, {0.56, 0.55}}) {
         const int x = v.x + int(v.w * f.first), y = v.y + int(v.h * f.second);
@@ -342,6 +350,91 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
             p.td.key(XK_Escape, false);
             ASSERT_TRUE(waitUntil([&] { return p.otherWindows().empty(); })) << "the file chooser stayed";
         }
+    }
+}
+
+// The bars' buttons under the user's pointer: each one hovered and left, and Export pressed (the
+// default project has no route: a message box says so) and its message answered: the top and
+// bottom bars then show the pixels of the fresh start, every one. A button's rounded corners
+// are blended over its bar; a redraw that blends them over the button's own earlier picture
+// darkens or lightens them.
+struct BarVisit {
+    uint32_t button;
+    bool press;   // pressed: the message box it brings is answered
+};
+constexpr uint32_t kProjectButton = 407, kMapsButton = 408, kExpertModeButton = 417;
+constexpr uint32_t kNewProjectTool = 450, kSaveTool = 452, kProgramSettingsTool = 461, kExitTool = 457;
+constexpr int kMessageW = 460, kMessageH = 223, kMessageOkX = 348 + 46, kMessageOkY = 184 + 12;
+const BarVisit kBarVisits[] = {
+    {kProjectButton, false}, {kMapsButton, false},          {kExportTab, false}, {kExpertModeButton, false},
+    {kNewProjectTool, false}, {kSaveTool, false},           {kProgramSettingsTool, false}, {kExitTool, false},
+    {kExportTab, true},       {kExportTab, false},
+};
+
+// The pixels of the bars that differ from the fresh start's, and the worst of them.
+std::string barsDiffer(const std::vector<Shot>& fresh, const std::vector<Shot>& now) {
+    int differ = 0, worst = 0, wx = 0, wy = 0;
+    uint32_t then = 0, after = 0;
+    for (size_t k = 0; k < fresh.size(); ++k)
+        for (int y = fresh[k].r.y; y < fresh[k].r.y + fresh[k].r.h; ++y)
+            for (int x = 0; x < fresh[k].r.w; ++x) {
+                const int d = channelDistance(fresh[k].at(x, y), now[k].at(x, y));
+                differ += d > 0;
+                if (d > worst) worst = d, wx = x, wy = y, then = fresh[k].at(x, y), after = now[k].at(x, y);
+            }
+    if (!differ) return "";
+    char line[160];
+    std::snprintf(line, sizeof line, "%d pixels of the bars differ from the fresh start's, the most at (%d, %d): "
+                  "%06x then, %06x now", differ, wx, wy, then, after);
+    return line;
+}
+
+TEST_F(ProgramDialogClose, BarButtonsHoveredPressedAndLeftShowTheBarsOfAFreshStart) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startOnTheDefaultProject(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    // The bottom bar from its buttons' top: the four rows above, where the timeline's ground
+    // lies over the bar, the hint of a toolbar button draws over with the bar again.
+    const LayoutRect& toolbar = p.layout.bottomBar;
+    const std::vector<Rect> bars{{0, 0, p.layout.windowWidth, 29}, {0, toolbar.y, p.layout.windowWidth, toolbar.height}};
+    auto settledBars = [&] {
+        std::vector<Shot> s;
+        for (const Rect& r : bars) s.push_back(p.settled(r));
+        return s;
+    };
+    // Away: the top bar's free stretch between Export and "Expert mode" (a move over the main
+    // window also takes away the hint a toolbar button shows on the bottom bar).
+    const Rect exportButton = p.controlRect(kExportTab), expert = p.controlRect(kExpertModeButton);
+    auto pointerAway = [&] { p.td.moveTo(p.main, (exportButton.x + exportButton.w + expert.x) / 2, 14); };
+    pointerAway();
+    const std::vector<Shot> fresh = settledBars();
+    const Rect m{(p.layout.windowWidth - kMessageW) / 2, (p.layout.windowHeight - kMessageH) / 2, kMessageW, kMessageH};
+    const Rect ok{m.x + kMessageOkX - 40, m.y + kMessageOkY - 10, 80, 20};
+    for (const BarVisit& visit : kBarVisits) {
+        SCOPED_TRACE(std::to_string(visit.button) + (visit.press ? " pressed" : " hovered"));
+        const Rect b = p.controlRect(visit.button);
+        ASSERT_GT(b.w, 0);
+        const Shot unlit = p.shot(b);
+        p.td.moveTo(p.main, b.x + b.w / 2, b.y + b.h / 2);
+        ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(unlit, p.shot(b), 4) > 20; }))
+            << "the button did not light up under the pointer";
+        if (visit.press) {
+            const Shot before = p.settled(ok);
+            p.td.button(1, true);
+            p.td.button(1, false);
+            ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(before, p.shot(ok)) > ok.w * ok.h / 4; }))
+                << "Export brought no message\n" << programErrors();
+            p.settled(m);
+            p.clickAt(m.x + kMessageOkX, m.y + kMessageOkY);
+            ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(before, p.shot(ok)) < ok.w * ok.h / 4; }))
+                << "Ok did not close the message\n" << programErrors();
+        }
+        pointerAway();
+        std::string differ;
+        if (!waitUntil([&] { return (differ = barsDiffer(fresh, settledBars())).empty(); }, 20000))
+            ADD_FAILURE() << differ;
     }
 }
 

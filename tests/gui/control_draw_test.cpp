@@ -151,6 +151,34 @@ TEST(ControlDraw, TabButtonOverBackground) {
     EXPECT_EQ(rc.px(1, 0)[0], 77);  // a push button what was drawn
 }
 
+// A button marked kControlOverBackground, drawn again and again as its fade steps and states
+// change, shows the same pixels for the same state: its half-transparent pixel is blended over
+// the window background each time (an unmarked one over its own earlier picture).
+TEST(ControlDraw, ButtonOverBackgroundSameStateSamePixels) {
+    auto normal = solid(2, 1, 0), hover = solid(2, 1, 100), pressed = solid(2, 1, 200);
+    const uint8_t mask[2] = {128, 0};
+    ListPtr list(createControlList(1));
+    addButton(list.get(), 0, 0, 2, 1, kControlSmoothFade | kControlOverBackground, 1, normal.data(), hover.data(),
+              pressed.data(), mask);
+    setControlVisible(list.get(), 1, 1);
+    RecordingCanvas rc(2, 1, 77, 33);   // something else in the back buffer; the background 33
+    Control& c = list->items[0];
+    // fade level, disabled, the pixel over background 33 through coverage 128
+    const struct { int32_t fade; bool disabled; uint8_t expected; } kSteps[] = {
+        {0, false, (33 * 127 + 0 * 128) / 255},    {50, false, (33 * 127 + 50 * 128) / 255},
+        {100, false, (33 * 127 + 100 * 128) / 255}, {200, false, (33 * 127 + 200 * 128) / 255},
+        {100, false, (33 * 127 + 100 * 128) / 255}, {0, false, (33 * 127 + 0 * 128) / 255},
+        {0, true, (33 * 127 + 49 * 128) / 255},    {0, false, (33 * 127 + 0 * 128) / 255},
+    };
+    for (const auto& step : kSteps) {
+        c.fadeLevel = step.fade;
+        c.flags = step.disabled ? c.flags | kControlDisabled : c.flags & ~uint32_t(kControlDisabled);
+        drawControlOn(rc.canvas, list->items, 0);
+        EXPECT_EQ(rc.px(0, 0)[0], step.expected) << "fade " << step.fade << (step.disabled ? " disabled" : "");
+        EXPECT_EQ(rc.px(1, 0)[0], 33) << "fade " << step.fade;   // wholly transparent: the background
+    }
+}
+
 TEST(ControlDraw, NotDrawnTypesAndHidden) {
     ListPtr list(createControlList(8));
     addImageArea(list.get(), 0, 0, 2, 2, 0, 1, nullptr);
