@@ -93,16 +93,6 @@ osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean) {
     return t;
 }
 
-void generateWaveSpectrum(const Ocean& ocean, osg::Texture2D* spectrum12, osg::Texture2D* spectrum34) {
-    if (!spectrum12 || !spectrum34 || !spectrum12->getImage() || !spectrum34->getImage()) return;
-    generateWaveSpectrum(oceanWaveParameters(ocean), reinterpret_cast<float*>(spectrum12->getImage()->data()),
-                         reinterpret_cast<float*>(spectrum34->getImage()->data()));
-    spectrum12->getImage()->dirty();
-    spectrum34->getImage()->dirty();
-    spectrum12->dirtyTextureObject();
-    spectrum34->dirtyTextureObject();
-}
-
 osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean) {
     const int n = ocean.slopeVarianceSize;
     osg::ref_ptr<osg::Texture3D> t = new osg::Texture3D;
@@ -131,16 +121,25 @@ int slopeVarianceWorkers(int layers) {
 }  // namespace
 
 SlopeVarianceCallback::SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p,
-                                             const float* spectrum12, const float* spectrum34)
-    : delta(computeSlopeVarianceDelta(p, spectrum12, spectrum34)), image_(table->getImage()) {
+                                             osg::Image* spectrum12, osg::Image* spectrum34)
+    : image_(table->getImage()), spectrum12_(spectrum12), spectrum34_(spectrum34) {
     const int n = p.slopeVarianceSize;
     layers_.assign(size_t(4) * n * n * n, 0.0f);
-    auto waves = std::make_shared<const std::vector<FilteredWave>>(slopeVarianceWaves(p, spectrum12, spectrum34));
+    auto* s12 = reinterpret_cast<float*>(spectrum12->data());
+    auto* s34 = reinterpret_cast<float*>(spectrum34->data());
+    // Nothing reads the spectra's images or `delta` before the first cull has waited for all.
+    std::shared_future<std::vector<FilteredWave>> waves =
+        std::async(std::launch::async, [this, p, s12, s34] {
+            generateWaveSpectrum(p, s12, s34);
+            delta = computeSlopeVarianceDelta(p, s12, s34);
+            return slopeVarianceWaves(p, s12, s34);
+        }).share();
     const int workers = slopeVarianceWorkers(n);
     for (int w = 0; w < workers; ++w)
         work_.push_back(std::async(std::launch::async | std::launch::deferred, [this, waves, n, w, workers] {
+            const std::vector<FilteredWave>& filtered = waves.get();
             for (int c = w; c < n; c += workers)
-                slopeVarianceLayer(n, *waves, delta, c, layers_.data() + size_t(4) * n * n * c);
+                slopeVarianceLayer(n, filtered, delta, c, layers_.data() + size_t(4) * n * n * c);
         }));
 }
 
@@ -151,6 +150,7 @@ SlopeVarianceCallback::~SlopeVarianceCallback() {
 void SlopeVarianceCallback::finish() {
     for (auto& f : work_) f.get();
     work_.clear();
+    for (osg::Image* spectrum : {spectrum12_.get(), spectrum34_.get()}) spectrum->dirty();
     if (image_ && image_->getTotalSizeInBytes() == layers_.size() * sizeof(float)) {
         std::copy(layers_.begin(), layers_.end(), reinterpret_cast<float*>(image_->data()));
         image_->dirty();
@@ -168,9 +168,8 @@ void SlopeVarianceCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
 osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
                                                  osg::Texture2D* spectrum12, osg::Texture2D* spectrum34) {
     osg::ref_ptr<osg::Group> group = new osg::Group;
-    group->setCullCallback(new SlopeVarianceCallback(
-        table, oceanWaveParameters(ocean), reinterpret_cast<const float*>(spectrum12->getImage()->data()),
-        reinterpret_cast<const float*>(spectrum34->getImage()->data())));
+    group->setCullCallback(
+        new SlopeVarianceCallback(table, oceanWaveParameters(ocean), spectrum12->getImage(), spectrum34->getImage()));
     return group;
 }
 
@@ -267,7 +266,6 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable) {
     osg::ref_ptr<osg::Texture2D> spectrum12 = createSpectrumTexture(ocean);
     osg::ref_ptr<osg::Texture2D> spectrum34 = createSpectrumTexture(ocean);
-    generateWaveSpectrum(ocean, spectrum12.get(), spectrum34.get());
 
     slopeVarianceTable = createSlopeVarianceTexture(ocean);
     ocean.addChild(createSlopeVariancePass(ocean, slopeVarianceTable.get(), spectrum12.get(), spectrum34.get()));

@@ -80,13 +80,12 @@ osg::ref_ptr<osg::Texture3D> loadInscatterTable();      // 256 x 128 x 32 RGBA, 
 OceanWaveParameters oceanWaveParameters(const Ocean& ocean);
 // A spectrum texture (fftSize^2 texels of 4 floats, 16-bit float RGBA, nearest, repeat), unfilled.
 osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean);
-// Fills both spectrum images from the process-wide generator and marks them dirty.
-void generateWaveSpectrum(const Ocean& ocean, osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
 // The empty slope-variance table (10^3 texels, 16-bit float RGBA, linear, clamp to edge).
 osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean);
-// The group that fills the table in the first frame only: its layers are
-// summed from the spectra on worker threads from the moment it is made, and
-// its first cull puts them in the table (SlopeVarianceCallback).
+// The group that fills the spectra and the table in the first frame only:
+// the spectra are generated and the table's layers summed from them on worker
+// threads from the moment it is made, and its first cull puts them in their
+// images (SlopeVarianceCallback), before the init pass draws with the spectra.
 osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
                                                  osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
 // One FFT target (fftSize^2, 16-bit float RGBA, repeat; trilinear when mipmapped, else linear).
@@ -103,21 +102,23 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable);
 
 // Cull callback of the slope-variance group. Made with the table and the
-// spectra, it starts summing the table's layers (slopeVarianceLayer) on
-// worker threads; its first cull waits for them, writes them into the table's
-// image and traverses; every later cull returns at once.
+// two spectrum images, it generates the spectra (generateWaveSpectrum) on a
+// worker thread, then sums the table's layers from them (slopeVarianceLayer)
+// on several; its first cull waits for them, marks the spectra changed,
+// writes the layers into the table's image and traverses; every later cull
+// returns at once.
 class SlopeVarianceCallback : public osg::NodeCallback {
 public:
-    SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p, const float* spectrum12,
-                          const float* spectrum34);
+    SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p, osg::Image* spectrum12,
+                          osg::Image* spectrum34);
     ~SlopeVarianceCallback() override;
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     bool done = false;
-    const float delta;  // the variance the patches lack (computeSlopeVarianceDelta)
+    float delta = 0.0f;  // the variance the patches lack (computeSlopeVarianceDelta), once done
 
 private:
     void finish();
-    osg::ref_ptr<osg::Image> image_;
+    osg::ref_ptr<osg::Image> image_, spectrum12_, spectrum34_;
     std::vector<float> layers_;
     std::vector<std::future<void>> work_;
 };
