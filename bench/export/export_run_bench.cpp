@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -229,6 +230,9 @@ void BM_Export(benchmark::State& state, Size size, bool writerThread) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An encoder that exits early makes its pipe's writes fail (its row says
+    // so) instead of ending the whole run.
+    std::signal(SIGPIPE, SIG_IGN);
 #ifdef KST_BENCH_BINARY_DIR
     setenv("KST_BINARY_DIR", KST_BENCH_BINARY_DIR, 0);
 #endif
