@@ -324,7 +324,7 @@ int32_t DialogFrame::run(const Handler& handler) {
             break;
         }
         if (e.code == kGuiEventTimer) {
-            if (dialogHost.renderFrameWithCamera) dialogHost.renderFrameWithCamera();
+            if (dialogHost.renderDueFrame) dialogHost.renderDueFrame();
             if (options_.presentOnTimer) redrawWindowNow(window_);
         } else if (e.code == kGuiEventLeftUp || (e.code == kGuiEventKeyDown && options_.answerKeys)) {
             handler(e);

@@ -26,10 +26,12 @@ struct GuiCanvas;
 // ---- 1. DialogHost ----------------------------------------------------------------
 
 struct DialogHost {
-    void (*renderFrameWithCamera)();      // one 3D frame into the preview window, no capture
+    // A dialog's timer: the frame an edit or an exposure asked for, else one
+    // while the view changes by itself (tiles arriving, the camera moving).
+    void (*renderDueFrame)();
     const int32_t* layoutLeftOrigin;      // the screen layout's left origin, added to every dialog's x
     int32_t* stillPreviewSuppressed;      // nonzero: the still preview is not copied over the screen
-    void (*setPreviewViewport)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode);
+    void (*setPreviewViewport)(int32_t x, int32_t y, int32_t width, int32_t height);   // the editor's
 };
 extern DialogHost dialogHost;
 

@@ -458,7 +458,7 @@ bool runLoop(Browser& b) {
         if (e.code == kGuiEventNone || quitRequested == 1) return false;
         const bool onControl = e.control >= 0 && e.control < b.list()->count;
         bool ok = false;
-        if (e.code == kGuiEventTimer && dialogHost.renderFrameWithCamera) dialogHost.renderFrameWithCamera();
+        if (e.code == kGuiEventTimer && dialogHost.renderDueFrame) dialogHost.renderDueFrame();
         else if (e.code == kGuiEventLeftDown && onControl) choicePressed(b, b.list()->items[e.control].id);
         else if (e.code == kGuiEventLeftUp && onControl && clicked(b, e, &ok)) return ok;
         if (e.code != kGuiEventTimer) redrawWindowNow(b.window());

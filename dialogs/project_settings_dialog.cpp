@@ -200,7 +200,7 @@ int32_t ProjectSettingsDialog(ProjectHeader& header, SettingsBlock& settings, in
         const GuiEvent e = waitEvent(window, list, 0);
         if (e.code == kGuiEventNone) break;   // the display is gone: no answer can come
         if (e.code == kGuiEventTimer) {
-            if (mainWindowRecord.mainLoopRunning && dialogHost.renderFrameWithCamera) dialogHost.renderFrameWithCamera();
+            if (mainWindowRecord.mainLoopRunning && dialogHost.renderDueFrame) dialogHost.renderDueFrame();
             redrawWindowNow(window);
             continue;
         }

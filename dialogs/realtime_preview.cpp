@@ -156,7 +156,7 @@ void previewDialogSeek(int32_t n) {
         if (n == 0) k.renderFrameAt(0, 0);
     }
     if (k.framePreparing) *k.framePreparing = 0;
-    if (k.renderFrameWithCamera) k.renderFrameWithCamera();
+    if (k.renderPreviewFrame) k.renderPreviewFrame();
     globalUnlock();
 }
 
@@ -248,7 +248,7 @@ struct PreviewDialog {
         frame.drawTitle(kPreviewTitle, uiText(kUiTextRealtimePreview));
         drawControlList(frame.window(), frame.controls());
         if (dialogHost.setPreviewViewport)
-            dialogHost.setPreviewViewport(frame.x() + g.viewX, frame.y() + 49, g.viewWidth, vh(), 0);
+            dialogHost.setPreviewViewport(frame.x() + g.viewX, frame.y() + 49, g.viewWidth, vh());
         redrawWindowNow(frame.window());
     }
 

@@ -19,7 +19,7 @@
 // A null entry does nothing.
 struct RealtimePreviewHooks {
     void (*renderFrameAt)(int32_t fieldIndex, int32_t flag);   // poses the scene for a field
-    void (*renderFrameWithCamera)();                             // one frame into the 3D view
+    void (*renderPreviewFrame)();                                // one frame into the 3D view
     void (*setRenderContextCurrent)(int32_t current);            // 1 on the calling thread, 0 released
     void (*redrawRouteLines)();                                  // after a playback: whole route lines
     int32_t* sequenceRenderActive;                               // 1 while the dialog is open

@@ -20,10 +20,7 @@ constexpr double kWholeLine = kTrackLength;
 
 void applyPreviewViewport() {
     const LayoutRect& v = screenLayout.previewViewport;
-    if (sceneEditServices().setPreviewViewport)
-        sceneEditServices().setPreviewViewport(v.x, v.y, v.width, v.height);
-    else
-        setPreviewViewport(v.x, v.y, v.width, v.height);
+    setPreviewViewport(v.x, v.y, v.width, v.height);
 }
 
 // Screen layout for the window's size, the preview's viewport, the controls.

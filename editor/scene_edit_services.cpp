@@ -69,10 +69,7 @@ void redrawTimelineAtCurrentFrame() {
 }
 
 void repaintEditorNow() {
-    if (sceneEditServices().repaintEditor)
-        sceneEditServices().repaintEditor();
-    else
-        repaintEditor();
+    repaintEditor();
 }
 
 void presentWindowNow() {

@@ -64,7 +64,6 @@ struct SceneEditServices {
     // Camera viewpoint: latitude, longitude, range, heading, pitch, roll.
     bool (*getViewpoint)(double viewpoint[6]);
     void (*setViewpoint)(const double viewpoint[6]);
-    void (*setPreviewViewport)(int x, int y, int width, int height);
     void (*removeSafeAreaOverlay)();
     void (*setCloudsVisible)(bool front, int dynamicShadows);
     void (*setCloudsBackVisible)(bool on);
@@ -105,7 +104,6 @@ struct SceneEditServices {
     void (*setKnobAndLabel)(int knobId, int value, int labelId, const char16_t* text);
     void (*selectRouteTab)();                           // radio 410
     int (*showMessage)(int uiTextId, int flags);
-    void (*repaintEditor)();
     void (*redrawWindowNow)();
     void (*layoutEditor)();                             // screen layout, viewport, controls
     void (*recallSettings)(int which);                  // SettingsMemory (null: settings_memory.h)

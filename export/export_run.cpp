@@ -12,6 +12,7 @@
 #include "export/export_internal.h"
 #include "export/frame_composition.h"
 #include "animation/animation.h"
+#include "editor/layout.h"
 #include "editor/route_objects.h"
 #include "files/files.h"
 #include "project/frame_view.h"
@@ -68,7 +69,7 @@ void showExportMessage(int textId) {
 // ---- 2. Editor state around a render ---------------------------------------------------------
 
 void beginOffscreenRender(int width, int height) {
-    if (services.setPreviewViewport) services.setPreviewViewport(0, 0, width, height, 0);
+    setPreviewViewport(0, 0, width, height);
     if (services.showPreviewWindow) services.showPreviewWindow(0);
     setRouteMarkersShown(0);
     clearViewSelection();

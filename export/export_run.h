@@ -76,8 +76,6 @@ struct ExportServices {
     void (*errorBox)(const char16_t* line1, const char16_t* line2, const char16_t* line3, const char16_t* line4);
     // Globe: graphics quality choice 0 low, 1 normal, 2 high.
     void (*applyGraphicsQuality)(int choice);
-    // Editor: render viewport and preview window rectangle (mode 0).
-    void (*setPreviewViewport)(int x, int y, int width, int height, int mode);
     // Editor: the next setPreviewViewport applies in full (remembered size 65,536).
     void (*forgetPreviewViewport)();
     // Editor: back to the editor's view rectangle.

@@ -9,6 +9,7 @@
 #include "app/commands/commands_camera_keys.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -331,7 +332,7 @@ void pasteCameraSettings(uint32_t, int32_t) {
     callService(shellServices.pasteCopiedAttributes);   // records its own undo step
     callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.showCurrentCameraKey);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
     refreshStrip(several ? kStripSelected : kStripOne);

@@ -131,7 +131,7 @@ int askCameraSwitch() {
 }
 
 void refreshRouteLine() {
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -188,7 +188,7 @@ void selectRoute(uint32_t id, int32_t) {
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     applyRouteStages();
     callService(sceneEditServices().generateCameraTrack);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -207,7 +207,7 @@ void selectStage(uint32_t id, int32_t) {
     if (currentRouteWaypoints() < 1) return;
     selectStageStartPoint(currentStageStart());
     applyRouteStages();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void selectEasyStage(uint32_t id, int32_t) {
@@ -217,7 +217,7 @@ void selectEasyStage(uint32_t id, int32_t) {
     if (currentRouteWaypoints() < 1) return;
     selectStageStartPoint(currentEasyStageStart());
     applyEasyStagesToRoute();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 int16_t easyStage() { return std::clamp<int16_t>(projectHeader.currentEasyStage, 0, kMaxEasyStages - 1); }
@@ -227,7 +227,7 @@ void easyStageFade(uint32_t id, int32_t) {
     projectHeader.easyHeadFade[easyStage()] = int8_t(pickedValue(id));
     applyEasyStagesToRoute();
     callService(panelCommandServices.refreshTimeline);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void easyStopTime(uint32_t id, int32_t) {
@@ -243,7 +243,7 @@ void easyStageTransport(uint32_t id, int32_t) {
     projectHeader.easyTransport[easyStage()] = int8_t(v);
     callService(panelCommandServices.applyEasyStageTransport, int(easyStage()));
     applyEasyStagesToRoute();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -323,7 +323,7 @@ void switchCameraMode(uint32_t id, int32_t) {
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
     callService(shellServices.layoutControls);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void switchEasyCameraMode(uint32_t id, int32_t) {
@@ -349,7 +349,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
     }
     callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.showCurrentCameraKey);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     if (currentRouteWaypoints() >= 1) {
         callService(shellServices.invalidatePreview);
         refreshPreviewAsPlayback();
@@ -365,12 +365,12 @@ void showTrackFromKeys() {
     callService(shellServices.refreshCameraKeyStrip, 1);
     callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void dronesOr(void (*otherwise)()) {
     if (projectHeader.cameraMode == 4) {
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
         refreshDronesCamera();
     } else {
         otherwise();
@@ -392,7 +392,7 @@ void afterCameraCalming() {
             PlaybackRenderingScope playback;
             callService(shellServices.refreshPreviewFrame, 0, 0);
         }
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
         return;
     }
     dronesOr([] {
@@ -401,7 +401,7 @@ void afterCameraCalming() {
         callService(shellServices.refreshCameraKeyStrip, 1);
         callService(shellServices.invalidatePreview);
         callService(shellServices.refreshPreviewFrame, 1, 0);
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     });
 }
 
@@ -417,7 +417,7 @@ void showTrackAtKey() {
         PlaybackRenderingScope playback;
         callService(shellServices.refreshPreviewFrame, 0, 0);
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void afterCameraProfile() {
@@ -440,7 +440,7 @@ void afterTimeBase() {
     dronesOr([] {
         callService(shellServices.invalidatePreview);
         callService(shellServices.refreshPreviewFrame, 1, 0);
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     });
 }
 

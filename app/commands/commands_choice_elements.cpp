@@ -13,6 +13,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -93,7 +94,7 @@ void effectChoice(uint32_t id, int32_t) {
         const uint32_t base = motionKind(f.kind).block;
         if (id == base) {
             recordField<int16_t>(projectHeader, f.pageOffset) = int16_t(v);
-            callService(shellServices.drawSidePanel);
+            callService(drawSidePanelHook);
             return;
         }
         for (size_t k = 0; k < std::size(kEffectChoices); ++k) {
@@ -103,7 +104,7 @@ void effectChoice(uint32_t id, int32_t) {
             recordUndo(f.undo[k]);
             store16(record, f.field[k], v);
             remember(elementOf(f.kind));
-            callService(shellServices.drawSidePanel);
+            callService(drawSidePanelHook);
             callService(shellServices.invalidatePreview);
             return;
         }
@@ -158,7 +159,7 @@ void fadeChoice(uint32_t id, int32_t) {
         store16(record, f->durationOffset, v != 0 ? oneSecondOfFrames() : 0);
     }
     remember(elementOf(f->kind));
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 // ---- Automatic rotation ------------------------------------------------------------------------------
@@ -196,7 +197,7 @@ void rotationChoice(uint32_t id, int32_t) {
             for (int c = kChHeadRotX; c <= kChHeadRotZ; ++c)
                 if (w >= 0 && w < ch[c].count) ch[c].keys[w].value = 0;
         }
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     }
     remember(elementOf(r->kind));
 }
@@ -229,7 +230,7 @@ void stopoverTextFont(uint32_t id, int32_t) {
     w->textFontStyle = uint8_t(v);
     remember(Element::StopoverText);
     applyFont(textNodes[currentRoute() * kMaxTrackPoints + currentWaypoint()], v);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -242,13 +243,13 @@ void freeTextFont(uint32_t id, int32_t) {
     t->fontStyle = int16_t(v);
     remember(Element::FreeText);
     applyFont(FreeTextSceneNodes[projectHeader.currentFreeText], v);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
 void fontSettingsStyle(uint32_t id, int32_t) {
     projectHeader.currentFontStyle = int16_t(pickedValue(id));
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 // ---- Element kinds and motion ------------------------------------------------------------------------
@@ -272,7 +273,7 @@ void elementKind(const ElementChoiceDef& c, int32_t v) {
         w->stopoverObjectKind = uint8_t(v);
     else
         w->headObjectKind = int16_t(v);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -287,7 +288,7 @@ void motionChoice(const ElementChoiceDef& c, int32_t v) {
     remember(Element::HeadObject);
     if (c.command == ChoiceCommand::MotionMode) {
         keyThumbnailsStale = 1;
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     }
     callService(shellServices.invalidatePreview);
 }

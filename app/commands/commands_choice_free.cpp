@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "undo/undo.h"
@@ -50,7 +51,7 @@ void freeObjectList(uint32_t id, int32_t) {
             clearStaleFreeObjectLink();
         }
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -68,7 +69,7 @@ void freeTextList(uint32_t id, int32_t) {
             clearStaleFreeTextLink();
         }
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -135,7 +136,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
     } else {
         removeFreeObject(i);   // the loader has told the user
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 

@@ -8,6 +8,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -162,7 +163,7 @@ void waterReflections(uint32_t id, int32_t) {
         callService(panelCommandServices.setWater, look.shininess, look.specular, look.strength);
         projectModified = 1;
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -176,14 +177,14 @@ void cloudType(uint32_t id, int32_t) {
         freeAllKeyThumbnails();
         projectModified = 1;
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
 void compassRose(uint32_t id, int32_t) {
     recordUndo(kUndoCompassRose);
     projectHeader.compassRoseKind = int16_t(pickedValue(id));
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -195,7 +196,7 @@ void orientationGuide(uint32_t id, int32_t) {
     if (v == stored) return;
     callService(panelCommandServices.removeNavigationBall);
     stored = int16_t(v);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -209,7 +210,7 @@ void elevationProfile(uint32_t id, int32_t) {
         recordField<uint8_t>(projectHeader, 2485) = uint8_t(v);   // coordinate format
     }
     callService(panelCommandServices.updateElevationProfileOverlay);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 

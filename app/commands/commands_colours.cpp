@@ -13,6 +13,7 @@
 #include "app/shell/shell_internal.h"
 #include "dialogs/requesters.h"
 #include "editor/control_registry.h"
+#include "editor/preview.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -132,7 +133,7 @@ void refreshColour(const ColourRow& row, int32_t slot) {
         if (auto f = undoServices().updateElevationProfileOverlay) f();
     }
     if (row.refresh & kLine) rebuildRouteLineVisuals(slot);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     if (row.refresh & kLine) {
         callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
     }

@@ -173,7 +173,7 @@ void stageNameField(uint32_t id) {
     int n = 0;
     for (; typed[n] && n < 31; ++n) name[n] = typed[n];
     for (; n < 32; ++n) name[n] = 0;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 constexpr int kTextLineUnits = 41;
@@ -222,7 +222,7 @@ void textLineField(uint32_t id) {
         if (auto f = undoServices().setText) f(node, joined);
     }
     if (id == 5304) return;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -239,7 +239,7 @@ bool runEntryFieldCommand(uint32_t id) {
     case 387: cameraZoomField(id); return true;
     case 814: editorZoomField(id); return true;
     case 7001: stageNameField(id); return true;
-    case 943: callService(shellServices.drawSidePanel); return true;
+    case 943: callService(drawSidePanelHook); return true;
     case 5304: textLineField(id); return true;
     default: break;
     }

@@ -13,6 +13,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "export/export_run.h"
@@ -112,7 +113,7 @@ void restoreViewAfterExport() {
         editorViewpoint(view);
         callService(globeViewServices().setCameraViewpoint, view, 1);
     }
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void exportTheMovie(uint32_t, int32_t) {
@@ -167,7 +168,7 @@ void switchToExpertMode(uint32_t, int32_t) {
     applyRouteStages();
     recordUndo(kUndoClearHistory);
     callService(shellServices.layoutControls);
-    callService(shellServices.repaintEditor);
+    repaintEditor();
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -193,7 +194,7 @@ void editProjectSettings(uint32_t, int32_t) {
         // The 3D view's frame box takes the video's new shape, the controls under it their places.
         placeEditorView();
         callService(shellServices.layoutControls);
-        callService(shellServices.repaintEditor);
+        repaintEditor();
     }
     const float newLens = cameraFocalLengthIndex(h);
     if (newLens != oldLens && pushServices.lensIndexToAngle) {
@@ -240,7 +241,7 @@ void openMapManager(uint32_t, int32_t) {
         callService(globeViewServices().setCameraViewpoint, flat, 1);
     }
     if (result & 0x2) projectModified = 1;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void openProgramSettings(uint32_t, int32_t) {
@@ -254,7 +255,7 @@ void openProgramSettings(uint32_t, int32_t) {
         updateWindowTitle();
         callService(shellServices.freeCaptionBitmaps);
         callService(pushServices.setControlCaptions);
-        callService(shellServices.repaintEditor);
+        repaintEditor();
     }
 }
 
@@ -352,7 +353,7 @@ void loadFontStyle(uint32_t, int32_t) {
     if (loadFontStyleFile() == 0) {
         applyFontStyleToTexts(projectHeader.currentFontStyle);
         callService(shellServices.invalidatePreview);
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     }
 }
 

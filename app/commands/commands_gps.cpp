@@ -9,6 +9,7 @@
 #include "app/commands/commands_gps.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
@@ -255,7 +256,7 @@ void importGpsTrack(const StageKind& k) {
     }
     bool newStage = false;
     if (stageTest(k, newStage) == kAnswerGoOn && importChosenFile(k, newStage) == kAnswerGoOn) finishImport(k);
-    callService(shellServices.repaintEditor);
+    repaintEditor();
     redrawMainWindow();
 }
 

@@ -19,6 +19,7 @@
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
@@ -287,7 +288,7 @@ namespace {
 // ---- 4. The commands ----------------------------------------------------------------------------
 
 void refreshPanelAndPreview() {
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -351,7 +352,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
     }
     // The catalogue strip keeps its scroll position through this repaint.
     keepCatalogueScroll = 1;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     keepCatalogueScroll = 0;
     callService(shellServices.invalidatePreview);
 }

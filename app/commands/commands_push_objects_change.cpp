@@ -12,6 +12,7 @@
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
 #include "dialogs/requesters.h"
+#include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
@@ -25,7 +26,7 @@ constexpr int kTextRemoveObject = 464;
 constexpr uint32_t kObjectListChoice = 900;
 
 void refreshPanelAndPreview() {
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 

@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/preview.h"
 #include "project/altitude.h"
 #include "gui/gui.h"
 #include "maps/routeline/routeline.h"
@@ -45,7 +46,7 @@ void createStartingPoint(uint32_t, int32_t) {
     recordUndo(kUndoRouteStarted);
     giveNewRouteItsLine(false);
     projectModified = 1;
-    callService(shellServices.repaintEditor);
+    repaintEditor();
 }
 
 void makeStopoverPoint(uint32_t, int32_t) {
@@ -68,7 +69,7 @@ void makeStopoverPoint(uint32_t, int32_t) {
         callService(shellServices.showCurrentCameraKey);
     else
         callService(shellServices.invalidatePreview);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 // ---- 770, 787 -----------------------------------------------------------------------------------
@@ -116,7 +117,7 @@ void copyOrShiftRoute(uint32_t, int32_t) {
     redrawOtherRouteLines();
     if (cameraKeyCount() == 0) {
         relayoutEditor();
-        callService(shellServices.repaintEditor);
+        repaintEditor();
         double v[6];
         editorViewpoint(v);
         callService(globeViewServices().setCameraViewpoint, v, 1);

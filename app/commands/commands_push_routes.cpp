@@ -10,6 +10,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
@@ -54,7 +55,7 @@ void deleteStage(uint32_t, int32_t) {
     drawWholeRouteLine();
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void addEasyStage(uint32_t, int32_t) {
@@ -125,7 +126,7 @@ void addWaypointFromPlace(int mode, PlaceAdd how) {
         appendPlaceToRoute(place, how == PlaceAdd::Easy);
     followCurrentWaypoint();
     projectModified = 1;
-    callService(shellServices.repaintEditor);
+    repaintEditor();
     redrawMainWindow();
 }
 
@@ -194,7 +195,7 @@ void moveWaypointToPlace(uint32_t, int32_t) {
         startCameraFlight(0, 0, 0);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     redrawMainWindow();
 }
 
@@ -207,7 +208,7 @@ void moveEasyWaypointToPlace(uint32_t, int32_t) {
         startCameraFlight(0, 0, 0);
         callService(shellServices.invalidatePreview);
         callService(shellServices.refreshPreviewFrame, 1, 0);
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     }
     redrawMainWindow();
 }
@@ -266,7 +267,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     selectRadioButton(mainWindow, mainControls, 4159);
     selectRadioButton(mainWindow, mainControls, 4359);
     projectModified = 1;
-    callService(shellServices.repaintEditor);
+    repaintEditor();
     callService(shellServices.invalidatePreview);
 }
 
@@ -281,13 +282,13 @@ void removeCurrentRoute(uint32_t, int32_t) {
     if (cameraKeyCount() == 0) {
         placeEditorView();
         callService(shellServices.layoutControls);
-        callService(shellServices.repaintEditor);
+        repaintEditor();
         double view[6];
         editorViewpoint(view);
         callService(globeViewServices().setCameraViewpoint, view, 1);
         callService(shellServices.invalidatePreview);
     } else {
-        callService(shellServices.repaintEditor);
+        repaintEditor();
     }
 }
 

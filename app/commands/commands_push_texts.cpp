@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
@@ -29,7 +30,7 @@ constexpr int kOkWithDontShowAgain = 137;
 constexpr int32_t kTextLinesAt = 64, kTextPageWord = 3620;   // "Text input" (0) / "Font settings" (1)
 
 void refreshPanelAndPreview() {
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -66,7 +67,7 @@ void addFreeText(uint32_t, int32_t) {
     callService(globeViewServices().setCurrentObject, text);
     recordUndo(kUndoFreeTextAdded);
     recordField<int16_t>(projectHeader, kTextPageWord) = 0;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     redrawMainWindow();
     callService(shellServices.invalidatePreview);
 }

@@ -8,6 +8,8 @@
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/layout.h"
+#include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "project/header_fields.h"
@@ -63,8 +65,8 @@ void showPreview(uint32_t, int32_t) {
     }
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
-    callService(shellServices.drawSidePanel);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     if (cameraTabOpen())
         refreshPreviewAsPlayback();

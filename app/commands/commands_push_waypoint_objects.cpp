@@ -8,6 +8,7 @@
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
@@ -58,7 +59,7 @@ KST::Object* choosePicture(char16_t (&stored)[kPicturePathUnits], bool* chosen) 
 }
 
 void refreshPanelAndPreview() {
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 

@@ -8,6 +8,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
@@ -84,9 +85,9 @@ void pageRadio(uint32_t id, int32_t) {
         if (r.id != id) continue;
         storeHeader(r.offset, r.width, r.value);
         switch (r.extra) {
-        case PageExtra::None: callService(shellServices.drawSidePanel); break;
+        case PageExtra::None: callService(drawSidePanelHook); break;
         case PageExtra::DronesCamera:
-            callService(shellServices.drawSidePanel);
+            callService(drawSidePanelHook);
             if (projectHeader.cameraMode == 4) refreshDronesCamera();
             break;
         case PageExtra::DragAndDrop: {
@@ -101,7 +102,7 @@ void pageRadio(uint32_t id, int32_t) {
             else if (!keep)
                 projectHeader.currentFreeObject = -1;
             clearStaleFreeObjectLink();
-            callService(shellServices.drawSidePanel);
+            callService(drawSidePanelHook);
             callService(shellServices.invalidatePreview);
             break;
         }
@@ -111,7 +112,7 @@ void pageRadio(uint32_t id, int32_t) {
                 clearStaleFreeObjectLink();
             else
                 clearStaleFreeTextLink();
-            callService(shellServices.drawSidePanel);
+            callService(drawSidePanelHook);
             callService(shellServices.invalidatePreview);
             break;
         }
@@ -131,7 +132,7 @@ void freeTextAlignment(uint32_t id, int32_t) {
     recordUndo(kUndoFreeTextAlignment);
     recordField<int16_t>(*t, 10) = int16_t(id - 4155);
     remember(RememberOp::FreeText);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -141,7 +142,7 @@ void stopoverTextAlignment(uint32_t id, int32_t) {
     recordUndo(kUndoStopoverTextAlignment);
     w->textOption2146 = uint8_t(id - 4355);
     remember(RememberOp::StopoverText);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -155,7 +156,7 @@ void easyTextAlignment(uint32_t id, int32_t) {
     w->textOption2146 = uint8_t(v);
     memory.lastTextFadePreset = w->textOption2147;
     memory.lastTextMovementPreset = w->textOption2145;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
@@ -168,7 +169,7 @@ void easyTextFacing(uint32_t id, int32_t) {
 
 void expertMode(uint32_t, int32_t) {
     if (WaypointRecord* w = currentWaypointRecord()) w->lineOn = 0;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void smartMode(uint32_t, int32_t) {
@@ -187,13 +188,13 @@ void smartMode(uint32_t, int32_t) {
     if (answer & 8) flags |= kAskedResetValues;
     w->lineOn = 1;
     applyWaypointTransport();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void editedObject(uint32_t id, int32_t) {
     const WaypointRecord* w = currentWaypointRecord();
     if (w && w->routeLineSlot < kRouteLineSlotCount) projectHeader.editedObjectGroup[w->routeLineSlot] = int16_t(id - 2604);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 constexpr CommandRow kRadioRows[] = {

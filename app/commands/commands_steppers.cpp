@@ -19,6 +19,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text_ids.h"
 #include "gui/control.h"
@@ -170,7 +171,7 @@ void runStepper(const StepperRow& row, int dir) {
     if (row.extra & kStepTimeline) {
         if (auto f = undoServices().refreshTimeline) f();
     }
-    if (row.extra & kStepSidePanel) callService(shellServices.drawSidePanel);
+    if (row.extra & kStepSidePanel) callService(drawSidePanelHook);
     if (row.extra & kStepInvalidate) callService(shellServices.invalidatePreview);
     if (row.extra & kStepFrameNow) callService(shellServices.refreshPreviewFrame, 1, 0);
 }

@@ -12,6 +12,7 @@
 #include "animation/animation.h"
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "gui/control.h"
 #include "project/project.h"
 
@@ -28,7 +29,7 @@ void selectWaypoint(int32_t i) {
 
 void finishRoute(int containing) {
     selectStageOfCurrentWaypoint(containing);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 // A stop point, or a waypoint where an easy-assist stage begins.
@@ -96,7 +97,7 @@ void showKey() {
     }
     callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void cameraStep(uint32_t id) {

@@ -8,6 +8,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "animation/animation.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -94,7 +95,7 @@ void tabCommand(uint32_t id, int32_t) {
     const int16_t tab = int16_t(id - kFirstTab);
     if (!cameraTabOpen()) {
         projectHeader.sidePanelTab = tab;
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
         callService(shellServices.invalidatePreview);
         return;
     }
@@ -165,7 +166,7 @@ void keyStripCommand(uint32_t, int32_t) {
     callService(shellServices.scrollKeyStripToCurrent);
     callService(panelCommandServices.updatePointNavigationButtons);
     callService(shellServices.refreshCameraKeyStrip, 1);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
     if (mainWindow) redrawWindowNow(mainWindow);

@@ -14,6 +14,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "globe/camera_panel.h"
 #include "gui/control.h"
@@ -197,7 +198,7 @@ void runFlagToggle(const FlagToggleRow& row) {
     if (row.refresh & E) {
         if (auto f = undoServices().updateElevationProfileOverlay) f();
     }
-    if (row.refresh & P) callService(shellServices.drawSidePanel);
+    if (row.refresh & P) callService(drawSidePanelHook);
     if (row.refresh & I) callService(shellServices.invalidatePreview);
     if (row.refresh & R) callService(shellServices.refreshPreviewFrame, 1, 0);
 }

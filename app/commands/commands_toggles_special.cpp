@@ -19,6 +19,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/minimap.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "files/ui_text.h"
@@ -54,7 +55,7 @@ void drawCurrentRouteLine() {
     callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
 }
 
-void sidePanel() { callService(shellServices.drawSidePanel); }
+void sidePanel() { callService(drawSidePanelHook); }
 void invalidate() { callService(shellServices.invalidatePreview); }
 
 // A catalogue object loaded for a waypoint; null when it cannot be built.

@@ -123,7 +123,6 @@ struct ShellServices {
     void (*applySceneLook)();                                    // star, moon, sun sizes; object colours
     void (*applyCloudTexture)();
     void (*hideClouds)();
-    void (*renderFrameWithCamera)();                             // one 3D frame into the preview
     void (*releaseGlobe)();                                      // deletes theEarth at shutdown
     // view adapter (y from the bottom unless said)
     KST::Object* (*pickObject)(int x, int y);
@@ -147,8 +146,6 @@ struct ShellServices {
     // editor and side panel
     void (*computeScreenLayout)(int width, int height);          // fills screenLayout
     void (*layoutControls)();
-    void (*setPreviewViewport)(int x, int y, int w, int h, int mode);
-    void (*repaintEditor)();
     void (*invalidatePreview)();
     void (*refreshPreviewFrame)(int a, int b);
     // 1 while the loop handles an event: refreshPreviewFrame only asks for
@@ -160,9 +157,7 @@ struct ShellServices {
     // Called after each turn that leaves nothing moving by itself: the
     // wiring hands back what a busy spell freed once the view has been still.
     void (*loopWentQuiet)();
-    bool (*previewIsStill)();
     void (*drawStillPreview)();
-    void (*drawSidePanel)();
     void (*setRouteMarkersShown)(int shown);
     void (*highlightRoute)(int route);
     void (*highlightRouteObject)(KST::Itinerary* route);

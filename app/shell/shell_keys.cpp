@@ -5,7 +5,9 @@
 // row whose key range and condition hold runs.
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/layout.h"
 #include "editor/minimap.h"
+#include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
@@ -32,7 +34,7 @@ void copyKey(const GuiEvent& e) {
 
 void refreshAfterPaste() {
     recalculateAllTracks();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -76,7 +78,7 @@ void routeDigitKey(const GuiEvent& e) {
     callService(shellServices.highlightRouteObject,
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     callService(sceneEditServices().generateCameraTrack);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -92,9 +94,9 @@ void realtimePreviewKey(const GuiEvent& e) {
     restoreViewCamera();
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
     KST::cameraRangeStale = true;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
 }
@@ -178,7 +180,7 @@ void refreshCameraKey() {
     redrawTimelineBar();
     callService(shellServices.scrollKeyStripToCurrent);
     callService(shellServices.refreshCameraKeyStrip, 1);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
 }
@@ -189,7 +191,7 @@ void stepToWaypoint(int32_t k, int direction) {
         projectServices().selectControlPoint(routeObjects[currentRoute()], k);
     startCameraFlight(0, 0, 0);
     selectStageOfCurrentWaypoint(direction);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 // Camera mode 2 (static) has one key that every stepping key shows.
@@ -198,7 +200,7 @@ void showStaticCameraKey() {
     callService(shellServices.showCurrentCameraKey);
     currentFrame = currentCameraKeyFrame();
     redrawTimelineBar();
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
     refreshPreviewAsPlayback();
 }

@@ -18,7 +18,9 @@
 #include "animation/animation.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/shell_internal.h"
+#include "editor/layout.h"
 #include "editor/minimap.h"
+#include "editor/preview.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
@@ -170,9 +172,9 @@ void rebuildMainWindow() {
         moveNativeWindow(w->hwnd, rect[0], rect[1]);
     resizeNativeWindow(w->hwnd, width, height);
     callService(sv.layoutControls);
-    callService(sv.repaintEditor);
+    repaintEditor();
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(sv.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
     restoreViewCamera();
     redrawOtherRouteLines();
     callService(sv.invalidatePreview);
@@ -270,7 +272,7 @@ void idleWork() {
     const ShellServices& sv = shellServices;
     zoomFollowPending = false;   // asked again below while the controls lag behind the camera
     if (!(windowFlags() & (kWindowMinimised | kWindowInactive))) {
-        if (!askService(false, sv.previewIsStill) && pressState.viewMovedByMouse != 1) {
+        if (pressState.viewMovedByMouse != 1) {
             if (flatMapOn()) keepCameraOnFlatMap(globeViewServices().getCameraViewpointClamped);
             if (!cameraTabOpen())
                 followZoomControls();
@@ -442,7 +444,7 @@ void handleTimer(const GuiEvent& e) {
         }
     }
     // A new frame on every timer event only while the view changes by itself.
-    if (!askService(false, shellServices.previewIsStill) && askService(false, shellServices.sceneNeedsFrames))
+    if (askService(false, shellServices.sceneNeedsFrames))
         callService(shellServices.invalidatePreview);
 }
 

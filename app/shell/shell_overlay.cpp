@@ -4,6 +4,8 @@
 // while a dialog was open, the window is rebuilt at its new size first.
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/layout.h"
+#include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/editor_still.h"
 #include "gui/gui.h"
@@ -26,9 +28,9 @@ void restoreEditorAfterDialogs(GuiWindow* window) {
     if (modalOverlayHooks.setPreviewShown) modalOverlayHooks.setPreviewShown(false);
     callService(sv.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(sv.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
     callService(sv.layoutControls);
-    callService(sv.repaintEditor);
+    repaintEditor();
     presentEditorWithStill(window);
     validatePreviewRect(window);
     restoreViewCamera(false);

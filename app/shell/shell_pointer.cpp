@@ -6,6 +6,7 @@
 
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
@@ -241,7 +242,7 @@ void appendToRoute(const PreviewPoint& p) {
     KST::Itinerary* object = routeObjects[route];
     if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, added);
     recordUndo(kUndoInsertPoint);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void startRoute(const PreviewPoint& p) {
@@ -269,7 +270,7 @@ void startRoute(const PreviewPoint& p) {
         applyRouteStages();
     callService(sceneEditServices().generateCameraTrack);
     projectModified = 1;
-    callService(shellServices.repaintEditor);
+    repaintEditor();
 }
 
 }  // namespace

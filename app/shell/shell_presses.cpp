@@ -9,6 +9,7 @@
 #include "app/shell/command_registry.h"
 #include "app/shell/panel_command_services.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
@@ -83,7 +84,7 @@ void showPackageOf(const PoolObjectRecord& record) {
     }
     callService(panelCommandServices.setCataloguePackage, package);
     callService(panelCommandServices.rebuildPackageChoice);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }
 
 void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
@@ -160,7 +161,7 @@ void pressInPreview(const GuiEvent& e) {
             s.waypointMoveUndoPending = 1;
             if (projectServices().selectControlPoint) projectServices().selectControlPoint(current, currentWaypoint());
             s.pickedWaypoint = currentWaypoint();
-            callService(shellServices.drawSidePanel);
+            callService(drawSidePanelHook);
         }
     } else if (tab == kTabObjects || tab == kTabTexts) {
         pressOnElementTab(p, e);

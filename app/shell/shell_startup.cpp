@@ -12,6 +12,8 @@
 #include "animation/frame_pose.h"
 #include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
+#include "editor/layout.h"
+#include "editor/preview.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
@@ -302,7 +304,7 @@ void resetToNewProject(bool newProjectCommand) {
     }
     callService(shellServices.updateSunForTime, 1, 0.0);
     if (newProjectCommand) callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
-    callService(shellServices.repaintEditor);
+    repaintEditor();
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
 }
 
@@ -359,11 +361,11 @@ void loadChosenProject() {
     callService(s.computeScreenLayout, clientWidth(), clientHeight());
     callService(s.layoutControls);
     recalculateAllTracks();
-    callService(s.repaintEditor);
+    repaintEditor();
     drawTimeLabel();
     rebuildAllRouteLineVisuals();
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
     redrawWindowNow(mainWindow);
     redrawOtherRouteLines();
     restoreViewCamera();
@@ -390,11 +392,8 @@ StartUpStatus startGraphicsAndProject() {
     // The globe was made at the high level; the settings' choice replaces it.
     callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(s.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
-    if (s.repaintEditor)
-        s.repaintEditor();
-    else
-        drawControlList(mainWindow, mainControls);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
+    repaintEditor();
     redrawWindowNow(mainWindow);
     recovering = false;
     openProjectChosen = false;

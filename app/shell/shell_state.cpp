@@ -6,6 +6,7 @@
 #include "app/shell/panel_command_services.h"
 #include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
+#include "editor/layout.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "gui/gui.h"
@@ -115,7 +116,7 @@ void redrawTimelineBar() {
 void placeEditorView() {
     callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
 }
 
 void redrawOtherRouteLines() {
@@ -163,6 +164,6 @@ FreeTextRecord* selectedFreeText() {
 void relayoutEditor() {
     callService(shellServices.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
     const LayoutRect& p = screenLayout.previewViewport;
-    callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+    setPreviewViewport(p.x, p.y, p.width, p.height);
     callService(shellServices.layoutControls);
 }

@@ -3,6 +3,7 @@
 
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "undo/undo.h"
 
@@ -22,7 +23,7 @@ void undoLastEdit(int fromKeyboard) {
         // A route of one point has no line to show.
         if (KST::Itinerary* route = currentRouteObjectOrNull()) callService(projectServices().clearCurve, route);
         callService(shellServices.invalidatePreview);
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
         return;
     }
     recalculateAllTracks();
@@ -33,12 +34,12 @@ void undoLastEdit(int fromKeyboard) {
     const bool cameraAfter = cameraTabOpen();
     const bool countChanged = currentRouteWaypoints() != countBefore;
     if (cameraBefore && cameraAfter) {
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
         callService(shellServices.showCurrentCameraKey);
         callService(shellServices.refreshCameraKeyStrip, 1);
     } else if (cameraBefore) {
         relayoutEditor();
-        callService(shellServices.repaintEditor);
+        repaintEditor();
         if (countChanged) startCameraFlight(0, 0, 0);
         callService(shellServices.invalidatePreview);
     } else if (cameraAfter) {
@@ -47,16 +48,16 @@ void undoLastEdit(int fromKeyboard) {
             recalculateAllTracks();
         else
             callService(sceneEditServices().generateCameraTrack);
-        callService(shellServices.repaintEditor);
+        repaintEditor();
         callService(shellServices.showCurrentCameraKey);
         callService(shellServices.invalidatePreview);
         callService(shellServices.refreshPreviewFrame, 1, 0);
         callService(shellServices.refreshCameraKeyStrip, 1);
     } else {
         if (countChanged) startCameraFlight(0, 0, 0);
-        callService(shellServices.drawSidePanel);
+        callService(drawSidePanelHook);
     }
     callService(shellServices.invalidatePreview);
     callService(shellServices.refreshPreviewFrame, 1, 0);
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
 }

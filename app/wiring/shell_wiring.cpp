@@ -190,7 +190,6 @@ int32_t renderFrameWithCamera(uint8_t* buffer, int32_t w, int32_t h, int32_t mod
     if (drawn) countFrame();
     return drawn;
 }
-void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
 
 // The frame an edit or an exposure asked for. The controls drawn meanwhile
 // are shown first, so a slow frame does not hold them back.
@@ -234,14 +233,6 @@ void releaseControls() {
 // ---- 3. Layout and placement -------------------------------------------------------------------
 
 void computeLayout(int w, int h) { computeScreenLayout(w, h); }
-// Mode 1 places the view in still mode: the idle work leaves it alone.
-bool previewStill = false;
-void placePreview(int x, int y, int w, int h, int mode) {
-    previewStill = mode == 1;
-    setPreviewViewport(x, y, w, h);
-    setEventRange(w, h);
-}
-void placePreviewForDialogs(int32_t x, int32_t y, int32_t w, int32_t h, int32_t) { placePreview(x, y, w, h, 0); }
 
 void resizeViews(int32_t w, int32_t h) {
     KST::Earth* earth = KST::theEarth;
@@ -250,8 +241,11 @@ void resizeViews(int32_t w, int32_t h) {
     earth->resizeViewTargets(w, h);
     invalidatePreview();
 }
+// Every placement of the 3D view ends here (the editor's setPreviewViewport):
+// the globe's screen size and the injected pointer's range follow it.
 void setScreenSize(int32_t w, int32_t h) {
     if (KST::theEarth) KST::theEarth->setScreenSize(w, h);
+    setEventRange(w, h);
 }
 
 // ---- 4. Dialogs and the file chooser -------------------------------------------------------------
@@ -323,6 +317,7 @@ void setPreviewShown(bool shown) {
 
 }  // namespace
 
+void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
 unsigned long previewFramesDrawn() { return framesDrawn.load(); }
 unsigned long freedMemoryReturns() { return memoryReturns.load(); }
 
@@ -348,20 +343,15 @@ void installShellServices() {
     s.startClock = startClock;
     s.stopClock = stopClock;
     s.applySceneLook = applySceneLook;
-    s.renderFrameWithCamera = renderPreviewFrame;
     s.createMainControls = createControls;
     s.freeCaptionBitmaps = releaseControls;
     s.layoutControls = layoutControls;
-    s.repaintEditor = repaintEditor;
-    s.drawSidePanel = drawSidePanel;
     s.drawStillPreview = [] { drawStillPreview(mainWindow); };
     s.releaseGlobe = releaseGlobe;
     s.mouseButtonPress = mouseButtonPress;
     s.mouseButtonRelease = mouseButtonRelease;
     s.mouseMotion = mouseMotion;
     s.computeScreenLayout = computeLayout;
-    s.setPreviewViewport = placePreview;
-    s.previewIsStill = [] { return previewStill; };
     s.invalidatePreview = invalidateView;
     s.refreshPreviewFrame = refreshPreview;
     s.deferFrameRequests = deferFrameRequests;
@@ -419,10 +409,10 @@ void installShellServices() {
     fillSkyWiring();
     fillMapLayerWiring();
 
-    dialogHost.renderFrameWithCamera = renderFrameForDialogs;
+    dialogHost.renderDueFrame = renderFrameForDialogs;
     dialogHost.layoutLeftOrigin = &screenLayout.layoutOriginX;
     dialogHost.stillPreviewSuppressed = &stillPreviewSuppressed;
-    dialogHost.setPreviewViewport = placePreviewForDialogs;
+    dialogHost.setPreviewViewport = setPreviewViewport;
     modalOverlayHooks.setPreviewShown = setPreviewShown;
     knobModeSetting = &programSettings.knobMode;
     fillPanelCommandWiring();

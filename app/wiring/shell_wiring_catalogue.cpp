@@ -91,9 +91,6 @@ void installCatalogueWiring() {
     shell.mainControls = [] { return mainControls; };
     shell.catalogueArea = catalogueArea;
     shell.mapIsGeoreferenced = mapIsGeoreferenced;
-    shell.setPreviewViewport = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode) {
-        callService(shellServices.setPreviewViewport, x, y, w, h, mode);
-    };
     shell.setOverlayObjectsShown = setOverlayObjectsShown;
     shell.setAtmosphereStrengths = setAtmosphereStrengths;
     shell.setSidePanelTab = setSidePanelTab;

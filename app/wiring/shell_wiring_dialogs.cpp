@@ -73,7 +73,6 @@ void fillDialogWiring(ShellServices& services, ShellDialogs& dialogs) {
     p.videoOutput = videoOutput;
     p.mapManager = mapManager;
 
-    mapManagerHost.removeMapLayers = [] { callService(shellServices.removeMapLayers); };
     mapManagerHost.layerVisibilityDialog = layerVisibility;
     mapManagerHost.ownMapImportForm = OwnMapImportForm;
 }

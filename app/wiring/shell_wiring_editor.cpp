@@ -16,6 +16,7 @@
 #include "editor/editor_scene.h"
 #include "editor/object_strip.h"
 #include "editor/panel/side_panel.h"
+#include "editor/preview.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
 #include "app/wiring/scene_edit_globe.h"
@@ -44,7 +45,7 @@ void showCatalogueChoice() {
 // The side panel after a drop, the strip's scroll position kept.
 void drawSidePanelKeepingStrip() {
     keepCatalogueScroll = 1;
-    callService(shellServices.drawSidePanel);
+    callService(drawSidePanelHook);
     keepCatalogueScroll = 0;
 }
 void selectRouteTab() { selectRadioButton(mainWindow, mainControls, 410); }
@@ -90,7 +91,6 @@ void startRouteAt(double longitude, double latitude) { addWaypointList(nullptr, 
 void installEditorGlobeWiring() {
     SceneEditServices s{};
     fillSceneEditGlobe(s);
-    s.setPreviewViewport = [](int x, int y, int w, int h) { callService(shellServices.setPreviewViewport, x, y, w, h, 0); };
     s.removeSafeAreaOverlay = removeSafeAreaOverlay;
     s.catalogueSelection = [] { return catalogueSelection; };
     s.copyCataloguePreview = copyCataloguePreview;

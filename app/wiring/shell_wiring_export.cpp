@@ -36,14 +36,13 @@ namespace {
 
 // ---- 1. The editor around a run --------------------------------------------------------------
 
-void placePreview(int x, int y, int w, int h, int mode) { callService(shellServices.setPreviewViewport, x, y, w, h, mode); }
 // The next placement applies in full, also at the size last applied.
 void forgetPreviewViewport() {
     appliedViewport.x = appliedViewport.y = appliedViewport.width = appliedViewport.height = kNoViewportApplied;
 }
 void restoreEditorViewport() {
     const LayoutRect& v = screenLayout.previewViewport;
-    placePreview(v.x, v.y, v.width, v.height, 0);
+    setPreviewViewport(v.x, v.y, v.width, v.height);
 }
 void showPreviewWindow(int shown) { showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide); }
 void renderViewportSize(int* width, int* height) {
@@ -131,7 +130,6 @@ void connectExportGlobe() {
     useFramePose(&trackPositionState.pose);
     installExportScene(KST::theEarth);
     ExportServices s = exportServices();
-    s.setPreviewViewport = placePreview;
     s.forgetPreviewViewport = forgetPreviewViewport;
     s.restoreEditorViewport = restoreEditorViewport;
     s.showPreviewWindow = showPreviewWindow;

@@ -12,6 +12,8 @@
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
 #include "editor/layout.h"
+#include "editor/panel/side_panel.h"
+#include "editor/preview.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/project_file.h"
@@ -46,7 +48,7 @@ void fillProjectOpenWiring() {
     };
     f.restorePreviewViewport = [] {
         const LayoutRect& p = screenLayout.previewViewport;
-        callService(shellServices.setPreviewViewport, p.x, p.y, p.width, p.height, 0);
+        setPreviewViewport(p.x, p.y, p.width, p.height);
     };
     f.drawWholeRouteLine = drawWholeRouteLine;
     // The load's box: titled by its UI text; `how` 1 leaves the screen to the load's own repaint.
@@ -59,7 +61,7 @@ void fillProjectOpenWiring() {
         callService(shellServices.computeScreenLayout, width, height);
         callService(shellServices.layoutControls);
     };
-    f.repaintEditor = [] { callService(shellServices.repaintEditor); };
+    f.repaintEditor = repaintEditor;
     setProjectFileServices(f);
     // The main window's title names the project and marks unsaved changes.
     setWindowTitleSink([](const char16_t* t) {
@@ -68,7 +70,7 @@ void fillProjectOpenWiring() {
 
     // The project model's side panel and time label.
     ProjectServices p = projectServices();
-    p.drawSidePanel = [] { callService(shellServices.drawSidePanel); };
+    p.drawSidePanel = drawSidePanel;
     p.drawTimeLabel = drawTimeLabel;
     setProjectServices(p);
 }

@@ -7,6 +7,9 @@ struct ProjectServices;
 struct EditorScene;
 struct UndoServices;
 
+// One frame of the globe into the 3D view at the editor's render size,
+// counted with the program's frames (previewFramesDrawn).
+void renderPreviewFrame();
 // The routes and the project model's services on the globe: route objects'
 // control points and curves, route styles, the graphics folder, messages,
 // undo, the preview and the view selection. Installs them (setProjectServices).

@@ -4,6 +4,7 @@
 // kept when they were last applied.
 #include "app/shell/shell.h"
 #include "app/wiring/shell_wiring_internal.h"
+#include "dialogs/ownmaps/map_manager.h"
 #include "files/project_file.h"
 #include "globe/earth.h"
 #include "maps/map_layers.h"
@@ -26,6 +27,7 @@ void fillMapLayerWiring() {
     KST::installMapLayerHooks();
     shellServices.setupMapLayers = setUpLayers;
     shellServices.removeMapLayers = removeLayers;
+    mapManagerHost.removeMapLayers = removeLayers;
     ProjectFileServices f = projectFileServices();
     f.setupMapLayers = setUpLayers;
     f.removeMapLayers = removeLayers;

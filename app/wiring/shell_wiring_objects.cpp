@@ -113,7 +113,7 @@ void installObjectWiring() {
     f.setDepthTest = setDepthTest;
     f.setCharacterSize = setCharacterSize;
     f.addObjectToEarth = addObject;
-    f.renderFrame = [] { callService(shellServices.renderFrameWithCamera); };
+    f.renderFrame = renderPreviewFrame;
     f.setObjectLoadErrorsMuted = [](uint8_t muted) { suppressObjectLoadErrors = muted; };
     f.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     setProjectFileServices(f);

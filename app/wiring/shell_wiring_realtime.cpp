@@ -44,7 +44,7 @@ void setContextCurrent(int32_t current) {
 void fillRealtimePreviewWiring() {
     RealtimePreviewHooks& k = realtimePreviewHooks;
     k.renderFrameAt = renderField;
-    k.renderFrameWithCamera = [] { callService(shellServices.renderFrameWithCamera); };
+    k.renderPreviewFrame = renderPreviewFrame;
     k.setRenderContextCurrent = setContextCurrent;
     k.redrawRouteLines = redrawOtherRouteLines;
     k.sequenceRenderActive = &sequenceRenderActive();

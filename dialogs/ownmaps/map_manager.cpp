@@ -247,7 +247,7 @@ int32_t runSelectionCycle(DialogFrame& frame, MapSelectionModel& model, const Se
                 break;
             }
             if (e.code == kGuiEventTimer) {
-                if (dialogHost.renderFrameWithCamera) dialogHost.renderFrameWithCamera();
+                if (dialogHost.renderDueFrame) dialogHost.renderDueFrame();
                 redrawWindowNow(window);
                 continue;
             }

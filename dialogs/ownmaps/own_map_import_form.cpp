@@ -52,7 +52,7 @@ public:
         open_ = false;
     }
     void renderFrame() override {
-        if (dialogHost.renderFrameWithCamera) dialogHost.renderFrameWithCamera();
+        if (dialogHost.renderDueFrame) dialogHost.renderDueFrame();
     }
     int32_t georeference(MapPlacement& placement, int32_t areaWidth, int32_t areaHeight, int32_t mode) override {
         return GeoreferenceDialog(placement, areaWidth, areaHeight, mode);

@@ -33,11 +33,11 @@ struct CatalogueShell {
     // The drag and press callbacks of the object strip 3704 (the object-list mouse handling).
     int32_t (*objectListDrop)(Control* items, int32_t source, int32_t target, int32_t code);
     int32_t (*objectListPress)(Control* items, int32_t index, int32_t code, int32_t x, int32_t y);
-    // Around the picker: the globe view moved into the dialog (mode 0), route markers, the
+    // Around the picker (which moves the globe view into itself with the editor's
+    // setPreviewViewport): the route markers, the
     // overlay objects of the 3D view (compass rose, elevation profile, navigation ball by the
     // project's settings), the atmosphere strengths (ground, objects, particles, images,
     // texts, routes), the side-panel tab (returns the old tab).
-    void (*setPreviewViewport)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode);
     void (*setOverlayObjectsShown)(bool shown);
     void (*setAtmosphereStrengths)(float strength);
     int32_t (*setSidePanelTab)(int32_t tab);

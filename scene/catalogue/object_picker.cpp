@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "dialogs/dialog_frame.h"
+#include "editor/layout.h"
 #include "editor/route_objects.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -476,7 +477,7 @@ void showDialog() {
     const double view[6] = {picker.latitude, picker.longitude, pickerPreviewRange(), 0, 45, 0};
     if (auto f = globeViewServices().setViewpointClamped) f(view, 1);
     hidePreviewWindow();
-    if (catalogueShell().setPreviewViewport) catalogueShell().setPreviewViewport(f.x() + 14, f.y() + 45, 512, 352, 0);
+    setPreviewViewport(f.x() + 14, f.y() + 45, 512, 352);
     renderPickerPreview(0);
     renderPickerPreview(0);
     // A frame drawn into the hidden view window is lost, and a view window shown again keeps

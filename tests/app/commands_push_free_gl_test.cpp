@@ -17,6 +17,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_fields.h"
+#include "app/wiring/shell_wiring_internal.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/settings_memory.h"
@@ -92,7 +93,7 @@ bool settleLayers(Display* d, int ms = 90000) {
     return pumpUntil(
         [] { runEventLoopTurn(); },
         [&] {
-            if (shellServices.renderFrameWithCamera) shellServices.renderFrameWithCamera();
+            renderPreviewFrame();
             std::vector<Rgb> now = middleOfView(d);
             const bool loading = KST::theEarth && KST::databasePagerBusy(KST::theEarth->databasePager.get());
             alike = !loading && !last.empty() && changedCount(last, now) == 0 ? alike + 1 : 0;

@@ -34,13 +34,14 @@ protected:
 TEST_F(RouteButtons, StartingPointAtTheCameraOnlyWithoutARoute) {
     h.view[0] = 46.5, h.view[1] = 8.25;
     seed();
+    h.watchRepaint();
     h.push(398);
     ASSERT_EQ(trackCount(0), 1);
     EXPECT_EQ(trackSlots[0].channels[kChLongitude].keys[0].value, 8.25);
     EXPECT_EQ(trackSlots[0].channels[kChLatitude].keys[0].value, 46.5);
     EXPECT_EQ(h.newestUndoCode(), 16);
     EXPECT_EQ(projectModified, 1);
-    EXPECT_TRUE(h.called("repaintEditor"));
+    EXPECT_TRUE(h.repainted());
     EXPECT_NE(trackRecord(0, 0)->lineSwitch, 2);   // a slot was free
 
     routeObjects[0] = fakeRoute(0);

@@ -81,10 +81,12 @@ TEST_F(UndoProject, UndoFromTheCameraTabToAnotherTabLaysOutAgain) {
     recordUndo(21);   // an edit made on the Route tab
     projectHeader.sidePanelTab = 3;
     h.calls.clear();
+    resetAppliedViewport();
+    h.watchRepaint();
     h.push(464);
     EXPECT_EQ(projectHeader.sidePanelTab, 0);
-    EXPECT_TRUE(h.called("setPreviewViewport"));
-    EXPECT_TRUE(h.called("repaintEditor"));
+    EXPECT_TRUE(ShellHarness::viewPlaced()) << "the 3D view placed by the new layout";
+    EXPECT_TRUE(h.repainted());
     EXPECT_FALSE(h.called("refreshCameraKeyStrip"));
 
     // The other way round: the camera track is made again.

@@ -457,7 +457,7 @@ TEST(ShellLoop, ResizeBelowTheMinimumRebuildsAtTheMinimum) {
     EXPECT_EQ(h.window.height, kMinimumMainHeight);
     EXPECT_EQ(h.window.outerWidth, kMinimumMainWidth + frameExtraWidth);
     EXPECT_EQ(h.window.background, mainBackground);
-    EXPECT_TRUE(h.called("setPreviewViewport"));
+    EXPECT_TRUE(ShellHarness::viewPlaced()) << "the 3D view placed in the rebuilt layout";
     EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
 }
 

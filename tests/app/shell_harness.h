@@ -11,7 +11,11 @@
 //   h.click(id); h.press(id, value);      // a control clicked, a value control set
 //   EXPECT_TRUE(h.called("invalidatePreview"));
 //   EXPECT_EQ(h.newestUndoCode(), 19);
+//   h.watchRepaint(); ...; EXPECT_TRUE(h.repainted());   // the editor's real repaint
+//   EXPECT_EQ(appliedViewport, screenLayout.previewViewport);   // the editor's real placement
 //
+// The editor's own drawing and placement (repaintEditor, setPreviewViewport)
+// are the real ones: a test watches their effect, not a call.
 // Every event goes through runEventLoopTurnWith, so the loop's own per-turn
 // and idle work run as in the program. The main window is a back buffer in memory.
 #pragma once
@@ -27,9 +31,11 @@
 #include "animation/animation.h"
 #include "app/shell/shell.h"
 #include "editor/layout.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
+#include "gui/gui_window.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -46,7 +52,6 @@ public:
     int elementKind = 0;                              // pickSceneElement's answer
     int attributeKind = 0;                            // 0 none, 1 waypoint, 2 camera key copied
     KST::Itinerary* routeObject = nullptr;            // currentRouteObject's answer
-    bool stillPreview = false;
     // Scripted dialog answers, taken front first; empty: -1 (no answer).
     std::deque<int> answers;
     // The fake clock in milliseconds.
@@ -81,10 +86,13 @@ public:
         mainWindow = &window;
         mainControls = createControlList(kMainControlCapacity);
         computeScreenLayout(kWidth, kHeight);
+        resetAppliedViewport();
+        currentObject = highlightedObject = nullptr;
         installServices();
     }
     ~ShellHarness() {
         shellServices = ShellServices();
+        drawSidePanelHook = nullptr;
         setGlobeViewServices(GlobeViewServices());
         shellDialogs = ShellDialogs();
         setAnimationServices(AnimationServices());
@@ -92,6 +100,7 @@ public:
         setSceneEditServices(SceneEditServices());
         freeControlList(mainControls);
         mainControls = nullptr;
+        if (mainWindowRecord.mainWindow == &window) mainWindowRecord.mainWindow = nullptr;
         mainWindow = nullptr;
         std::free(window.backBuffer);
         std::free(mainBackground);
@@ -163,13 +172,41 @@ public:
         answers.pop_front();
         return a;
     }
-    void log(const char* name) { calls.emplace_back(name); }
+    void log(const char* name) {
+        noteRepaint();
+        calls.emplace_back(name);
+    }
+
+    // The editor's repaint draws into the main window it finds in
+    // mainWindowRecord: this makes it the harness's window, filled with
+    // kUnpainted, so that repainted() sees whether the editor has painted
+    // it since (the top bar's corner is never left that colour). The repaint
+    // stands in the log as "repaintEditor" where it was first seen: before
+    // the next call logged after it, or at noteRepaint().
+    static constexpr uint32_t kUnpainted = 0x00ABCDEFu;
+    void watchRepaint() {
+        mainWindowRecord.mainWindow = &window;
+        std::fill(window.backBuffer, window.backBuffer + size_t(kWidth) * kHeight, kUnpainted);
+        repaintWatched = true;
+    }
+    bool repainted() const { return (window.backBuffer[10 * window.stride + 10] & 0xFFFFFF) != kUnpainted; }
+    void noteRepaint() {
+        if (!repaintWatched || !repainted()) return;
+        repaintWatched = false;
+        calls.emplace_back("repaintEditor");
+    }
+    // Whether the 3D view stands where the layout puts it (the editor's setPreviewViewport).
+    static bool viewPlaced() { return appliedViewport == screenLayout.previewViewport; }
+    // The view's current and highlighted object; setting the one it has logs nothing.
+    static inline KST::Object* currentObject = nullptr;
+    static inline KST::Object* highlightedObject = nullptr;
 
     static constexpr int32_t kWidth = 1280, kHeight = 800;
     // The main window: a back buffer in memory, no native window.
     GuiWindow window{};
 
 private:
+    bool repaintWatched = false;
     static ShellHarness& h() { return *instance(); }
 
     void installServices() {
@@ -179,8 +216,16 @@ private:
         g.setCameraViewpoint = [](const double v[6], int reset) { storeView(v, reset, "setCameraViewpoint"); };
         g.setViewpointClamped = [](const double v[6], int reset) { storeView(v, reset, "setViewpointClamped"); };
         g.getCameraRange = [](int) { return h().view[2]; };
-        g.setHighlightedObject = [](KST::Object*) { h().log("setHighlighted"); };
-        g.setCurrentObject = [](KST::Object*) { h().log("setCurrent"); };
+        g.currentObject = [] { return currentObject; };
+        g.highlightedObject = [] { return highlightedObject; };
+        g.setHighlightedObject = [](KST::Object* o) {
+            if (o != highlightedObject) h().log("setHighlighted");
+            highlightedObject = o;
+        };
+        g.setCurrentObject = [](KST::Object* o) {
+            if (o != currentObject) h().log("setCurrent");
+            currentObject = o;
+        };
         setGlobeViewServices(g);
 
         ShellServices s{};
@@ -217,12 +262,8 @@ private:
 
         s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
         s.resetParticleSystems = [] { h().log("resetParticleSystems"); };
-        s.setPreviewViewport = [](int, int, int, int, int) { h().log("setPreviewViewport"); };
-        s.repaintEditor = [] { h().log("repaintEditor"); };
         s.invalidatePreview = [] { h().log("invalidatePreview"); };
         s.refreshPreviewFrame = [](int a, int) { h().log(a ? "refreshPreviewFrame(1)" : "refreshPreviewFrame(0)"); };
-        s.previewIsStill = [] { return h().stillPreview; };
-        s.drawSidePanel = [] { h().log("drawSidePanel"); };
         s.highlightRoute = [](int) { h().log("highlightRoute"); };
         s.highlightRouteObject = [](KST::Itinerary*) { h().log("highlightRouteObject"); };
         s.currentRouteObject = [] { return h().routeObject; };
@@ -241,6 +282,8 @@ private:
         s.refreshCameraKeyStrip = [](int) { h().log("refreshCameraKeyStrip"); };
         s.scrollKeyStripToCurrent = [] { h().log("scrollKeyStripToCurrent"); };
         shellServices = s;
+        // The side panel's painter, the editor's hook (the program's is drawSidePanel).
+        drawSidePanelHook = [] { h().log("drawSidePanel"); };
 
         ShellDialogs d{};
         d.messageRequester = [](const char16_t*, int, int, int) {

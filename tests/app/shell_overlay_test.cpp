@@ -15,6 +15,26 @@ namespace {
 std::vector<std::string>* extraCalls = nullptr;
 int32_t renderingDuringRefresh = -1;
 int32_t laidOut[2] = {0, 0};
+GuiWindow* watchedWindow = nullptr;   // set while the editor's return is watched
+
+constexpr uint32_t kDimmed = 0x3F3F3F;   // the screen under an open dialog
+// The editor's own placement and repaint stand in the calls where they were
+// first seen: before the next call after them (the view at its layout
+// rectangle, the dimmed corner of the screen painted over).
+void noteEditorEffects() {
+    if (!watchedWindow) return;
+    auto seen = [](const char* name) {
+        return std::find(extraCalls->begin(), extraCalls->end(), name) != extraCalls->end();
+    };
+    if (!seen("setPreviewViewport") && appliedViewport == screenLayout.previewViewport)
+        extraCalls->push_back("setPreviewViewport");
+    if (!seen("repaintEditor") && (watchedWindow->backBuffer[10 * watchedWindow->stride + 10] & 0xFFFFFF) != kDimmed)
+        extraCalls->push_back("repaintEditor");
+}
+void note(const char* name) {
+    noteEditorEffects();
+    extraCalls->push_back(name);
+}
 
 struct OverlayTest : ::testing::Test {
     ShellHarness h;
@@ -26,24 +46,22 @@ struct OverlayTest : ::testing::Test {
         modalLevel = 0;
         ShellServices& s = shellServices;
         s.computeScreenLayout = [](int w, int hh) {
-            extraCalls->push_back("computeScreenLayout");
+            note("computeScreenLayout");
             laidOut[0] = w, laidOut[1] = hh;
         };
-        s.layoutControls = [] { extraCalls->push_back("layoutControls"); };
-        s.setPreviewViewport = [](int, int, int, int, int) { extraCalls->push_back("setPreviewViewport"); };
-        s.repaintEditor = [] { extraCalls->push_back("repaintEditor"); };
-        s.showCurrentCameraKey = [] { extraCalls->push_back("showCurrentCameraKey"); };
+        s.layoutControls = [] { note("layoutControls"); };
+        s.showCurrentCameraKey = [] { note("showCurrentCameraKey"); };
         GlobeViewServices view = globeViewServices();
         view.setCameraViewpoint = [](const double*, int reset) {
-            extraCalls->push_back(reset == 1 ? "setCameraViewpoint(reset)" : "setCameraViewpoint");
+            note(reset == 1 ? "setCameraViewpoint(reset)" : "setCameraViewpoint");
         };
         setGlobeViewServices(view);
-        s.invalidatePreview = [] { extraCalls->push_back("invalidatePreview"); };
+        s.invalidatePreview = [] { note("invalidatePreview"); };
         s.refreshPreviewFrame = [](int, int) {
-            extraCalls->push_back("refreshPreviewFrame");
+            note("refreshPreviewFrame");
             renderingDuringRefresh = cameraViewRendering;
         };
-        modalOverlayHooks.setPreviewShown = [](bool shown) { extraCalls->push_back(shown ? "show view" : "hide view"); };
+        modalOverlayHooks.setPreviewShown = [](bool shown) { note(shown ? "show view" : "hide view"); };
         mainWindowRecord.previewRect = &screenLayout.previewViewport.x;
         programSettings.windowRect[2] = ShellHarness::kWidth;
         programSettings.windowRect[3] = ShellHarness::kHeight;
@@ -59,6 +77,7 @@ struct OverlayTest : ::testing::Test {
         mainWindowRecord.previewRect = nullptr;
         mainLoopRunning() = 0;
         extraCalls = nullptr;
+        watchedWindow = nullptr;
     }
     uint32_t pixel(int x, int y) const { return h.window.backBuffer[y * h.window.stride + x] & 0xFFFFFF; }
 };
@@ -83,7 +102,11 @@ TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
         mainLoopRunning() = c.loopRunning;
         for (int32_t i = 0; i < ShellHarness::kWidth * ShellHarness::kHeight; ++i) h.window.backBuffer[i] = 0x808080;
         ASSERT_EQ(pushModalOverlay(), 0);
+        resetAppliedViewport();
+        watchedWindow = &h.window;
         popModalOverlay(0);
+        noteEditorEffects();
+        watchedWindow = nullptr;
         EXPECT_EQ(modalLevel, 0);
         EXPECT_EQ(calls, c.expected) << "tab " << c.tab << ", loop " << c.loopRunning;
         EXPECT_EQ(laidOut[0], ShellHarness::kWidth);
@@ -91,7 +114,7 @@ TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
         EXPECT_EQ(renderingDuringRefresh, c.rendering);
         EXPECT_EQ(cameraViewRendering, 0) << "given back after the frame";
         EXPECT_EQ(pixel(40, 50), c.loopRunning ? 0x808080u : 0u) << "the 3D view: its still picture, or black";
-        EXPECT_EQ(pixel(10, 10), 0x3F3F3Fu) << "outside the 3D view: the fake repaint leaves the dimmed screen";
+        EXPECT_NE(pixel(10, 10), kDimmed) << "outside the 3D view: the editor's repaint";
     }
 }
 

@@ -236,7 +236,7 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
 TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
     const RealtimePreviewHooks& k = realtimePreviewHooks;
     ASSERT_NE(k.renderFrameAt, nullptr);
-    ASSERT_NE(k.renderFrameWithCamera, nullptr);
+    ASSERT_NE(k.renderPreviewFrame, nullptr);
     ASSERT_NE(k.setRenderContextCurrent, nullptr);
     ASSERT_NE(k.realtimePreviewActive, nullptr);
     ASSERT_NE(KST::theEarth, nullptr);
@@ -250,7 +250,7 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
         for (int field = 0; field < 4; field += 2) {
             globalLock();
             k.renderFrameAt(field, 0);
-            k.renderFrameWithCamera();
+            k.renderPreviewFrame();
             globalUnlock();
         }
         if (k.redrawRouteLines) k.redrawRouteLines();

@@ -15,6 +15,7 @@
 #include "tests/app/shell_program_export_support.h"
 #include "editor/layout.h"
 #include "editor/panel/side_panel.h"
+#include "editor/preview.h"
 #include "main_road_walk.h"
 #include "project/frame_view.h"
 #include "project/header_fields.h"
@@ -51,13 +52,13 @@ protected:
     }
     // The side panel drawn and presented; the box then.
     Shot drawnBox() {
-        shellServices.drawSidePanel();
+        drawSidePanel();
         return presented(pictureBox());
     }
     static void expertMode() {
         projectHeader.easyAssist = 0;
         relayoutEditor();
-        shellServices.repaintEditor();
+        repaintEditor();
     }
     // "Select object" pressed; a user at the picker clicks the button at `buttonX` once the
     // dialog shows (its own connection to the display: this thread is in the picker's loop).

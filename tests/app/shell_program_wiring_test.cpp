@@ -58,7 +58,7 @@ const AllowedNulls kAllowedNulls[] = {
      {"MainControlServices::packageCount", "MainControlServices::packageName",
       "MainControlServices::cataloguePackageIndex", "ValueEntryServices::runValueCallback",
       "ValueEntryServices::colorRequester", "SceneEditServices::inputModifiers", "SceneEditServices::rebuildStageChoice",
-      "SceneEditServices::setStageListEntries", "SceneEditServices::setKnobAndLabel", "SceneEditServices::repaintEditor",
+      "SceneEditServices::setStageListEntries", "SceneEditServices::setKnobAndLabel",
       "SceneEditServices::redrawWindowNow", "TimelineServices::allocateKeyThumbnail", "ValueSetterServices::refresh"}},
     {"RememberOp::None remembers nothing", {"ValueSetterServices::remember[0]"}},
     {"set by the own-map import for each pyramid it builds", {"PyramidHooks::progress", "PyramidHooks::rowDone"}},

@@ -121,20 +121,26 @@ TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
         static ShellHarness* harness;
         harness = &h;
         applied.clear();
+        static bool placedAtQuality;
+        placedAtQuality = false;
         pushServices.applyGraphicsQuality = [](int c) {
             applied.push_back(c);
             harness->log("applyGraphicsQuality");
+            placedAtQuality = placedAtQuality || ShellHarness::viewPlaced();
         };
+        h.watchRepaint();
         shellServices.setupMapLayers = [] { harness->log("setupMapLayers"); };
         programSettings.previewQuality = choice;
         programSettings.outputQuality = (choice + 1) % 3;   // the export's choice is not the view's
         ASSERT_EQ(startGraphicsAndProject(), StartUpStatus::Ok);
+        h.noteRepaint();
         mainLoopRunning() = 0;
         ASSERT_FALSE(applied.empty());
         EXPECT_EQ(applied.front(), choice);
         const int at = h.indexOf("applyGraphicsQuality");
         EXPECT_GE(at, 0);
-        EXPECT_GT(h.indexOf("setPreviewViewport"), at) << "the view placed before the quality";
+        EXPECT_FALSE(placedAtQuality) << "the view placed before the quality";
+        EXPECT_TRUE(ShellHarness::viewPlaced());
         EXPECT_GT(h.indexOf("repaintEditor"), at);
         EXPECT_GT(h.indexOf("setupMapLayers"), at) << "the map layers set up before the quality";
         pushServices = PushServices{};
@@ -175,8 +181,10 @@ TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
         projectHeader.flatMapMode = 1, projectHeader.easyAssist = 1;
         atmosphereEffect(projectHeader) = 1;
         h.calls.clear();
+        h.watchRepaint();
 
         resetToNewProject(command);
+        h.noteRepaint();
         const char* const order[] = {"removeMapLayers",    "setupMapLayers",   "computeScreenLayout",
                                      "layoutControls",     "setCameraViewpoint", "updateSunForTime",
                                      "applyGraphicsQuality", "repaintEditor"};

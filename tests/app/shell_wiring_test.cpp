@@ -14,6 +14,7 @@
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "gui/gui.h"
+#include "maps/map_layers.h"
 #include "platform/platform.h"
 #include "dialogs/ownmaps/map_manager.h"
 #include "platform/edition.h"
@@ -187,13 +188,11 @@ TEST_F(ShellWiringTest, CopyPasteEditsThePasteMask) {
 }
 
 // The map manager through the push button's entry: without any base map it ends
-// cancelled, after taking the globe's layers off through the shell.
-TEST_F(ShellWiringTest, MapManagerRemovesTheLayersThroughTheShell) {
-    static int removed = 0;
-    removed = 0;
-    shellServices.removeMapLayers = [] { ++removed; };
+// cancelled, after taking the globe's layers off.
+TEST_F(ShellWiringTest, MapManagerRemovesTheLayers) {
+    mapLayersActive = 1;
     EXPECT_EQ(pushServices.mapManager(0, kWidth, kHeight) & kMapSelectionCancelled, kMapSelectionCancelled);
-    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(mapLayersActive, 0);
 }
 
 // A row's visibility from the map manager writes the slot of its group in the open project.

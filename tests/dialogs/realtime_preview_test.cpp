@@ -37,7 +37,7 @@ struct Road {
     std::vector<int32_t> fields;
     int32_t renders = 0;
     std::vector<std::pair<int32_t, std::thread::id>> context;
-    int32_t viewport[5] = {};
+    int32_t viewport[4] = {};
 
     std::vector<int32_t> takeFields() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -54,7 +54,7 @@ void installRoad() {
         std::lock_guard<std::mutex> lock(road->mutex);
         road->fields.push_back(field);
     };
-    k.renderFrameWithCamera = [] {
+    k.renderPreviewFrame = [] {
         std::lock_guard<std::mutex> lock(road->mutex);
         ++road->renders;
     };
@@ -63,9 +63,9 @@ void installRoad() {
         road->context.emplace_back(on, std::this_thread::get_id());
     };
     realtimePreviewHooks = k;
-    dialogHost.setPreviewViewport = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode) {
-        const int32_t v[5] = {x, y, w, h, mode};
-        std::copy(v, v + 5, road->viewport);
+    dialogHost.setPreviewViewport = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+        const int32_t v[4] = {x, y, w, h};
+        std::copy(v, v + 4, road->viewport);
     };
 }
 
@@ -199,8 +199,8 @@ TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
     EXPECT_EQ(recorder.context[3], std::make_pair(1, ui));
     // The 3D view sat in the dialog's viewport.
     const PreviewGeometry g = previewGeometry(640, 360, 0, kWidth, kHeight);
-    const int32_t want[5] = {g.x + 18, g.y + 49, 640, 360, 0};
-    EXPECT_TRUE(std::equal(want, want + 5, recorder.viewport));
+    const int32_t want[4] = {g.x + 18, g.y + 49, 640, 360};
+    EXPECT_TRUE(std::equal(want, want + 4, recorder.viewport));
 }
 
 TEST_F(RealtimePreviewTest, TheStartKeyPlaysAtOnceAndCancelEndsIt) {

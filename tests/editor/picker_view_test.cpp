@@ -55,9 +55,10 @@ TEST_F(PickerViewTest, SuspendingDrawsEveryLineWholeWithoutTheEditingMarks) {
         EXPECT_EQ(globe().drawnLines[size_t(i)].second, 0.0);
     }
     for (int r : routes) EXPECT_FALSE(fakeOf(r)->marked);
-    // The viewport puts the view's selection back (none here), then the picker clears it.
-    EXPECT_EQ(globe().count("setCurrentObject(null)"), 2);
-    EXPECT_EQ(globe().count("setHighlightedObject(null)"), 2);
+    // Each placement of the view (the picker's, the frame's) puts the view's
+    // selection back (none here), then the picker clears it.
+    EXPECT_EQ(globe().count("setCurrentObject(null)"), 3);
+    EXPECT_EQ(globe().count("setHighlightedObject(null)"), 3);
     EXPECT_EQ(globe().count("removeSafeAreaOverlay"), 1);
     EXPECT_EQ(globe().count("setCloudsVisible(0)"), 1);
     EXPECT_EQ(globe().count("setCloudsBackVisible(0)"), 1);

@@ -131,7 +131,6 @@ inline void installFakeGlobe() {
     };
     s.routeLineTime = [](int r) { return globe().lineTimes[r]; };
     s.setRouteLineTime = [](int r, double t) { globe().lineTimes[r] = t; };
-    s.setPreviewViewport = [](int, int, int, int) { log("setPreviewViewport"); };
     s.removeSafeAreaOverlay = [] { log("removeSafeAreaOverlay"); };
     s.setCloudsVisible = [](bool on, int) { log(on ? "setCloudsVisible(1)" : "setCloudsVisible(0)"); };
     s.setCloudsBackVisible = [](bool on) { log(on ? "setCloudsBackVisible(1)" : "setCloudsBackVisible(0)"); };
@@ -232,7 +231,6 @@ inline void installFakeGlobe() {
         globe().messages.push_back(id);
         return 1;
     };
-    s.repaintEditor = [] { log("repaintEditor"); };
     s.redrawWindowNow = [] { log("redrawWindowNow"); };
     s.layoutEditor = [] { log("layoutEditor"); };
     s.recallSettings = [](int which) { log("recall(" + std::to_string(which) + ")"); };
