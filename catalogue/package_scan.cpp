@@ -302,8 +302,9 @@ void scanPackages() {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(infoFolder(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path& entry = it->path();
-        if (entry.extension() != ".kst" || !it->is_regular_file(ec)) continue;
-        names.push_back(programPath(entry.filename()));
+        std::u16string name = programPath(entry.filename());
+        if (!hasExtension(name.c_str(), u".kst") || !it->is_regular_file(ec)) continue;
+        names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     for (const std::u16string& name : names) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "catalogue_fixtures.h"
 #include "files/ui_text.h"
@@ -271,6 +274,24 @@ TEST(CataloguePackages, HostilePackagesAreRefusedWithOneErrorEach) {
     // Nothing was written anywhere by reading.
     EXPECT_FALSE(std::filesystem::exists(data / "x"));
     setCatalogueServices(CatalogueServices{});
+}
+
+// A description's ending is found whatever its letter case; other files are no packages.
+TEST(CataloguePackages, DescriptionsAreFoundWhateverTheEndingsCase) {
+    const auto data = freshCatalogue("kst_catalogue_case");
+    for (const char16_t* file : {u"lower.kst", u"upper.KST", u"mixed.Kst", u"other.kstx", u"other.txt"}) {
+        TestPackage p;
+        p.file = file;
+        p.name = p.path = std::u16string(file).substr(0, std::u16string(file).find(u'.'));
+        p.rows = {typeLine(u"obj", 0, 0, 200)};
+        writePackage(data, p);
+    }
+    loadCatalogue();
+    ASSERT_EQ(packageCount, 3);
+    std::vector<std::string> paths;
+    for (int p = 0; p < packageCount; ++p) paths.push_back(utf16ToUtf8(packageTable[p].path));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"lower", "mixed", "upper"}));
 }
 
 TEST(CataloguePackages, NoPackageFolderLeavesOnlyTheLists) {
