@@ -305,10 +305,8 @@ double wheelZoomRange(double range, int32_t delta, double altitudeScale);
 bool insidePreview(int32_t x, int32_t y);
 
 // ---- 9. Shared routines ----------------------------------------------------------------------
-// The timeline's progress bar at currentFrame (0 % with no frames), then the time label.
+// The timeline's bar at currentFrame (the editor's drawTimelineBar), then the time label.
 void redrawTimelineBar();
-// The progress bar alone.
-void redrawTimelineProgress();
 // Every other route's line drawn in full.
 void redrawOtherRouteLines();
 // The layout worked out again for the main window's client area and the 3D

@@ -75,8 +75,6 @@ inline PreviewPoint previewPoint(int32_t x, int32_t y) {
 }
 // Tooltips setting (1 on).
 bool tooltipsOn();
-// The timeline's progress-bar style (set up at start-up).
-extern ProgressBarStyle timelineBarStyle;
 // The question texts of the loop and start-up (UI text ids).
 constexpr int kTextReallyQuit = 463, kTextSaveBeforeExit = 462, kTextRecoveryOffer = 482;
 constexpr int kTextInternetOffer = 499, kTextZoomPercent = 516;

@@ -250,7 +250,7 @@ void frameKey(const GuiEvent& e) {
         if (!can) return;
         KST::cameraRangeStale = true;
         currentFrame += forward ? 1 : -1;
-        redrawTimelineProgress();
+        drawTimelineBar();
         const int32_t k = cameraKeyAtFrame(currentFrame);
         if (k != -1) {
             selectCameraKey(k);
@@ -267,7 +267,7 @@ void frameKey(const GuiEvent& e) {
     }
     if (currentRouteWaypoints() < 2 || !can) return;
     currentFrame += forward ? 1 : -1;
-    redrawTimelineProgress();
+    drawTimelineBar();
     callService(shellServices.invalidatePreview);
     if (cameraViewSwitch() == 1) {
         KST::cameraRangeStale = true;

@@ -124,12 +124,6 @@ StartUpStatus loadInStages() {
         h.choice = kStartEndedWithoutChoice;   // no start screen: start with the default project
     if (!postStartText(h, uiText(kTextLoadingModels))) return StartUpStatus::StartScreenClosed;
     callService(shellServices.loadObjectPackages);
-    timelineBarStyle.kind = 1;
-    timelineBarStyle.gradient = progressGradientColumn;
-    timelineBarStyle.cornerSize = 8;
-    timelineBarStyle.red = timelineBarStyle.green = timelineBarStyle.blue = 37;
-    timelineBarStyle.boxFlags = 1;
-    for (int i = 0; i < 8; ++i) timelineBarStyle.boxPieces[i] = timelineBoxPieces[i];
     cameraFlight.active = 0;
     if (!postStartText(h, uiText(kTextLoadingFonts))) return StartUpStatus::StartScreenClosed;
     if (shellServices.loadFonts && !shellServices.loadFonts()) return StartUpStatus::NoFreeType;

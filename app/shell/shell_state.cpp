@@ -93,23 +93,8 @@ void refreshPreviewAsPlayback() {
     fullRenderActive = kept;
 }
 
-// The timeline's style: kind 1, corner 8, background (37, 37, 37), box flags 1,
-// the timeline skin's pieces; filled at start-up.
-ProgressBarStyle timelineBarStyle = {};
-
-void redrawTimelineProgress() {
-    const TimelineArea& t = screenLayout.timelineArea;
-    const int total = totalAnimationFrames();
-    // No frames: 0 % (a zero division otherwise).
-    const float percent = total > 0 ? float(double(currentFrame) / double(total) * 100.0) : 0.0f;
-    if (mainWindow) {
-        GuiCanvas canvas = windowCanvas(mainWindow);
-        drawProgressBar(canvas, t.x + 12, t.y - 2, t.width - 95, 8, 0, timelineBarStyle, percent);
-    }
-}
-
 void redrawTimelineBar() {
-    redrawTimelineProgress();
+    drawTimelineBar();
     drawTimeLabel();
 }
 

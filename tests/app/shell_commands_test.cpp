@@ -376,8 +376,17 @@ TEST(ShellLoop, TimelineWithNoFramesDrawsZeroPercent) {
                        mainWindow->backBuffer + size_t(y) * mainWindow->stride + 700 - 77 + 67);
         return box;
     };
+    // The bar: 0 %, the bar's ground colour (37, 37, 37) along its whole length.
+    auto bar = [&] {
+        std::vector<uint32_t> row;
+        for (int32_t y = 200 - 2; y < 200 - 2 + 8; ++y)
+            for (int32_t x = 100 + 12; x < 100 + 600 - 83; ++x)
+                row.push_back(mainWindow->backBuffer[size_t(y) * mainWindow->stride + x] & 0xFFFFFF);
+        return row;
+    };
     std::fill(mainWindow->backBuffer, mainWindow->backBuffer + pixels, 0x00FFFFFFu);
     redrawTimelineBar();
+    EXPECT_EQ(bar(), std::vector<uint32_t>(size_t(8) * (600 - 95), 0x252525u));
     const std::vector<uint32_t> drawn = timeBox();
     std::fill(mainWindow->backBuffer, mainWindow->backBuffer + pixels, 0x00FFFFFFu);
     EXPECT_NE(timeBox(), drawn);
