@@ -30,6 +30,7 @@
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- 1. Element kinds ---------------------------------------------------------------
@@ -1070,11 +1071,15 @@ constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
 // The fly-in and fly-out lists' entries on the globe (as created) and on the flat map.
 constexpr int16_t kGlobeFlyEntries = 24, kFlatMapFlyEntries = 19;
 
-constexpr int switchIndex(uint32_t id) {
-    for (int i = 0; i < kSwitchCount; ++i)
-        if (kSwitches[i].id == id) return i;
+// The index of the row with this id in a table of rows that carry an `id`, or -1.
+template <typename Row, size_t N>
+constexpr int rowIndexById(const Row (&rows)[N], uint32_t id) {
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].id == id) return int(i);
     return -1;
 }
+
+constexpr int switchIndex(uint32_t id) { return rowIndexById(kSwitches, id); }
 // The row of a registered switch (a compile-time error for any other id).
 constexpr const SwitchDef& switchDef(SwitchId id) { return kSwitches[switchIndex(id)]; }
 // The row whose control is `id`; null when none.
@@ -1140,11 +1145,7 @@ inline constexpr ElementToggleDef kElementToggles[] = {
 };
 constexpr int kElementToggleCount = int(sizeof kElementToggles / sizeof kElementToggles[0]);
 
-constexpr int elementToggleIndex(uint32_t id) {
-    for (int i = 0; i < kElementToggleCount; ++i)
-        if (kElementToggles[i].id == id) return i;
-    return -1;
-}
+constexpr int elementToggleIndex(uint32_t id) { return rowIndexById(kElementToggles, id); }
 // The row of a registered element toggle (a compile-time error for any other id).
 constexpr const ElementToggleDef& elementToggle(ElementToggleId id) { return kElementToggles[elementToggleIndex(id)]; }
 
@@ -1210,10 +1211,6 @@ inline constexpr ElementChoiceDef kElementChoices[] = {
 };
 constexpr int kElementChoiceCount = int(sizeof kElementChoices / sizeof kElementChoices[0]);
 
-constexpr int elementChoiceIndex(uint32_t id) {
-    for (int i = 0; i < kElementChoiceCount; ++i)
-        if (kElementChoices[i].id == id) return i;
-    return -1;
-}
+constexpr int elementChoiceIndex(uint32_t id) { return rowIndexById(kElementChoices, id); }
 // The row of a registered element choice (a compile-time error for any other id).
 constexpr const ElementChoiceDef& elementChoice(ElementChoiceId id) { return kElementChoices[elementChoiceIndex(id)]; }
