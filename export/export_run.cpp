@@ -81,10 +81,11 @@ void beginExportRender() {
 }
 
 void endOffscreenRender() {
-    if (services.realtimePreviewOpen && services.realtimePreviewOpen() && services.forgetPreviewViewport)
-        services.forgetPreviewViewport();
+    // The realtime preview places the 3D view itself: the editor's placement applies in full again.
+    if (services.realtimePreviewOpen && services.realtimePreviewOpen()) resetAppliedViewport();
     if (services.applyGraphicsQuality) services.applyGraphicsQuality(programSettings.previewQuality);
-    if (services.restoreEditorViewport) services.restoreEditorViewport();
+    const LayoutRect& editorView = screenLayout.previewViewport;
+    setPreviewViewport(editorView.x, editorView.y, editorView.width, editorView.height);
     if (renderTarget) renderTarget->setPixelAspectRatio(1.0f);
     highlightRoute(projectHeader.currentSlot);
     if (services.resetParticleSystems) services.resetParticleSystems();

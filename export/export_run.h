@@ -76,10 +76,6 @@ struct ExportServices {
     void (*errorBox)(const char16_t* line1, const char16_t* line2, const char16_t* line3, const char16_t* line4);
     // Globe: graphics quality choice 0 low, 1 normal, 2 high.
     void (*applyGraphicsQuality)(int choice);
-    // Editor: the next setPreviewViewport applies in full (remembered size 65,536).
-    void (*forgetPreviewViewport)();
-    // Editor: back to the editor's view rectangle.
-    void (*restoreEditorViewport)();
     // Editor: hide (0) or show (1) the 3D preview child window.
     void (*showPreviewWindow)(int shown);
     // Animation: restart the particle systems of the 3D objects.

@@ -95,7 +95,6 @@ void installPanelCommandDefaults() {
     if (!s.shiftRouteStartsByFlyIn) s.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
     if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
     if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
-    if (!s.repaintEditorAtStoredSize) s.repaintEditorAtStoredSize = [] { repaintEditorAtStoredSize(); };
     installCatalogueDefaults(s);
     installSceneDefaults(s);
 }

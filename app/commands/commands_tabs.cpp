@@ -60,7 +60,7 @@ void enterCameraTab() {
     relayoutEditor();
     PlaybackRenderingScope playback;
     callService(panelCommandServices.applyCameraTrack, cameraKeyAtFrame(currentFrame), 1);
-    callService(panelCommandServices.repaintEditorAtStoredSize);
+    repaintEditorAtStoredSize();
     double v[6];
     cameraEditViewpoint(v);
     callService(globeViewServices().setCameraViewpoint, v, 1);
@@ -78,7 +78,7 @@ void leaveCameraTab(int16_t tab) {
         highlightCurrentRoute();
     }
     relayoutEditor();
-    callService(panelCommandServices.repaintEditorAtStoredSize);
+    repaintEditorAtStoredSize();
     restoreViewCamera();
     callService(shellServices.invalidatePreview);
     if (tab == kTabRoute)

@@ -22,7 +22,6 @@ struct PanelCommandServices {
     void (*updatePointNavigationButtons)();
     int (*keyStripHitTest)(int x, int y);                // camera key under the point, -1 none
     // editor
-    void (*repaintEditorAtStoredSize)();
     void (*applyEasyStageTransport)(int easyStage);
     // view adapter and routes (y from the bottom)
     int (*nearestRoutePoint)(int x, int y, int tolerance);   // sampled line position, -1 none

@@ -36,14 +36,6 @@ namespace {
 
 // ---- 1. The editor around a run --------------------------------------------------------------
 
-// The next placement applies in full, also at the size last applied.
-void forgetPreviewViewport() {
-    appliedViewport.x = appliedViewport.y = appliedViewport.width = appliedViewport.height = kNoViewportApplied;
-}
-void restoreEditorViewport() {
-    const LayoutRect& v = screenLayout.previewViewport;
-    setPreviewViewport(v.x, v.y, v.width, v.height);
-}
 void showPreviewWindow(int shown) { showNativeWindow(previewWindow, shown ? NativeShow::Normal : NativeShow::Hide); }
 void renderViewportSize(int* width, int* height) {
     *width = renderWidth;
@@ -130,8 +122,6 @@ void connectExportGlobe() {
     useFramePose(&trackPositionState.pose);
     installExportScene(KST::theEarth);
     ExportServices s = exportServices();
-    s.forgetPreviewViewport = forgetPreviewViewport;
-    s.restoreEditorViewport = restoreEditorViewport;
     s.showPreviewWindow = showPreviewWindow;
     s.mainWindow = []() -> void* { return mainWindow; };
     s.renderViewportSize = renderViewportSize;

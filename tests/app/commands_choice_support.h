@@ -120,7 +120,6 @@ private:
         s.refreshTimeline = [] { p().log("refreshTimeline"); };
         s.updatePointNavigationButtons = [] { p().log("updatePointNavigationButtons"); };
         s.keyStripHitTest = [](int, int) { return p().keyUnderPointer; };
-        s.repaintEditorAtStoredSize = [] { p().log("repaintEditorAtStoredSize"); };
         s.applyEasyStageTransport = [](int) { p().log("applyEasyStageTransport"); };
         s.nearestRoutePoint = [](int, int, int) { return p().linePoint; };
         s.terrainHeightAt = [](double, double) { return 0.0; };

@@ -50,19 +50,22 @@ TEST(Tabs, RouteThreeToCameraAndBack) {
     projectHeader.currentSlot = 2;
     routeObjects[0] = fakeRoute(0);
     projectHeader.routeInUse[0] = 1;
+    h.watchRepaint();
     h.click(413);
     EXPECT_EQ(projectHeader.sidePanelTab, 3);
     EXPECT_EQ(projectHeader.currentSlot, 0);
     EXPECT_EQ(savedRouteForCameraTab, 2);
     EXPECT_LT(h.indexOf("computeScreenLayout"), h.indexOf("applyCameraTrack"));
+    EXPECT_TRUE(h.repainted()) << "the main window painted again at the Camera tab's layout";
     EXPECT_EQ(h.lastViewReset, 1);
     EXPECT_EQ(fullRenderActive, 0);
     h.calls.clear();
+    h.watchRepaint();
     h.click(410);
     EXPECT_EQ(projectHeader.sidePanelTab, 0);
     EXPECT_EQ(projectHeader.currentSlot, 2);
     EXPECT_TRUE(h.called("shiftCurrentFrameByFlyIn"));
-    EXPECT_TRUE(h.called("repaintEditorAtStoredSize"));
+    EXPECT_TRUE(h.repainted()) << "the main window painted again at the new layout";
     EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
 }
 

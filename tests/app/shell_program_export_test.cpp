@@ -8,6 +8,7 @@
 #include <osgViewer/CompositeViewer>
 
 #include "dialogs/realtime_preview.h"
+#include "editor/layout.h"
 #include "editor/scene_edit_services.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -134,6 +135,8 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     EXPECT_EQ(lastExportRunReport().errorTextId, 0);
     EXPECT_EQ(lastExportRunReport().framesWritten, frames);
     EXPECT_TRUE(lastExportRunReport().writerThread) << "the program's frames are written beside the rendering";
+    EXPECT_EQ(appliedViewport, screenLayout.previewViewport) << "the 3D view back at its place in the editor";
+    EXPECT_NE(appliedViewport.width, 192) << "not left at the movie's size";
     const MovieProbe probe = probeMovie(chosenMovie);
     const auto* video = probe.stream("video");
     ASSERT_NE(video, nullptr);
