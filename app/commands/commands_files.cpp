@@ -18,6 +18,7 @@
 #include "editor/timeline.h"
 #include "export/export_run.h"
 #include "files/files.h"
+#include "files/project_file.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
@@ -217,8 +218,8 @@ void openMapManager(uint32_t, int32_t) {
     const int result = askService(0, pushServices.mapManager, 0, clientWidth(), clientHeight());
     double view[6] = {};
     askService(false, globeViewServices().getCameraViewpointClamped, view);
-    callService(shellServices.removeMapLayers);
-    callService(shellServices.setupMapLayers);
+    callService(projectFileServices().removeMapLayers);
+    callService(projectFileServices().setupMapLayers);
     callService(globeViewServices().setCameraViewpoint, view, 1);
     if (result & 0x4) {
         freeAllKeyThumbnails();

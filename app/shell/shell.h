@@ -135,8 +135,6 @@ struct ShellServices {
     bool (*isMovableObject3D)(KST::Object* object);              // a 3D object that is not static
     void (*setObjectScale)(KST::Object* object, double scale);
     void (*drawRouteLine)(int route, double routeClock);
-    void (*setupMapLayers)();
-    void (*removeMapLayers)();
     void (*invalidateAllRouteGeometry)();
     void (*removeOverlays)();                                    // every export overlay (their rows)
     // animation

@@ -16,6 +16,7 @@
 #include "editor/preview.h"
 #include "editor/timeline.h"
 #include "files/files.h"
+#include "files/project_file.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
@@ -280,8 +281,8 @@ void resetToNewProject(bool newProjectCommand) {
     cutAfterLastSeparator(programSettings.projectPath, kSettingsPathCapacity);
     updateWindowTitle();
     if (flatMapOn()) h.terrainEnabled = 0;
-    callService(shellServices.removeMapLayers);
-    if (newProjectCommand) callService(shellServices.setupMapLayers);
+    callService(projectFileServices().removeMapLayers);
+    if (newProjectCommand) callService(projectFileServices().setupMapLayers);
     placeEditorView();
     callService(shellServices.layoutControls);
     if (newProjectCommand) {
@@ -396,7 +397,7 @@ StartUpStatus startGraphicsAndProject() {
                    clientHeight()) == 1)
         recovering = recoverFromBackup();
     if (!recovering) actOnStartChoice();
-    callService(s.setupMapLayers);
+    callService(projectFileServices().setupMapLayers);
     updateWindowTitle();
     callService(s.applySceneLook);
     loadChosenProject();

@@ -1,10 +1,9 @@
-// The project's map choices as layers of the program's globe: the shell's
-// start-up, new project and map manager and the project loader set them up
-// and remove them; the loader compares the header's choices with the copy
-// kept when they were last applied.
-#include "app/shell/shell.h"
+// The project's map choices as layers of the program's globe, set up and
+// removed through ProjectFileServices, the one table that hands them out: the
+// shell's start-up, new project and map manager and the project loader call
+// them there; the loader compares the header's choices with the copy kept
+// when they were last applied.
 #include "app/wiring/shell_wiring_internal.h"
-#include "dialogs/ownmaps/map_manager.h"
 #include "files/project_file.h"
 #include "globe/earth.h"
 #include "maps/map_layers.h"
@@ -25,9 +24,6 @@ void removeLayers() {
 
 void fillMapLayerWiring() {
     KST::installMapLayerHooks();
-    shellServices.setupMapLayers = setUpLayers;
-    shellServices.removeMapLayers = removeLayers;
-    mapManagerHost.removeMapLayers = removeLayers;
     ProjectFileServices f = projectFileServices();
     f.setupMapLayers = setUpLayers;
     f.removeMapLayers = removeLayers;

@@ -14,6 +14,7 @@
 
 #include "dialogs/dialog_frame.h"
 #include "dialogs/requesters.h"
+#include "files/project_file.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -348,7 +349,7 @@ int32_t runMapManager(int32_t areaWidth, int32_t areaHeight) {
     options.keepPreviewShown = true;
     DialogFrame frame(flat ? "flat map selection" : "globe map selection", options);
     frame.open();
-    if (mapManagerHost.removeMapLayers) mapManagerHost.removeMapLayers();
+    if (projectFileServices().removeMapLayers) projectFileServices().removeMapLayers();
     hidePreviewWindow();
     const int32_t result = flat ? runFlatMapSelection(frame, areaWidth, areaHeight)
                                 : runGlobeMapSelection(frame, areaWidth, areaHeight);

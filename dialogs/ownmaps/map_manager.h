@@ -152,7 +152,6 @@ OwnMapRemovalReport removeOwnMap(const MapDescription& map, MapOrigin origin);
 
 // What the map manager needs of the program; null entries do nothing.
 struct MapManagerHost {
-    void (*removeMapLayers)();
     // Layer 0..2 of table 0 (overlay maps) or 2 (country flags).
     int32_t (*layerVisibilityDialog)(int32_t layer, int32_t table, int32_t areaWidth, int32_t areaHeight);
     // The own-map import form: 0 when a map was imported (its name then in

@@ -5,6 +5,7 @@
 // time, settings, map layers, tiles arriving, exposure, window size) draws
 // the frames it needs, and then the view is still again; what the frames
 // freed goes back to the system once the view is still.
+#include "files/project_file.h"
 #include "tests/app/shell_program_fixture.h"
 
 #include <X11/Xlib.h>
@@ -116,8 +117,8 @@ TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds)
          }, 1},
         {"map layers: the project's layers set up again",
          [] {
-             shellServices.removeMapLayers();
-             shellServices.setupMapLayers();
+             projectFileServices().removeMapLayers();
+             projectFileServices().setupMapLayers();
          }, 0},
         {"exposure: another window over the view goes away", [this] { exposeView(); }, 1},
         {"window size: the main window grows",

@@ -112,8 +112,8 @@ void expectMapManagerAndRemoval() {
     EXPECT_EQ(mapLayersActive, 1);
 
     const osg::ref_ptr<geo::ImageLayer> last = mapLayerRefs.baseLayer;
-    ASSERT_NE(shellServices.removeMapLayers, nullptr);
-    shellServices.removeMapLayers();
+    ASSERT_NE(projectFileServices().removeMapLayers, nullptr);
+    projectFileServices().removeMapLayers();
     EXPECT_EQ(mapLayersActive, 0);
     EXPECT_FALSE(mapLayerRefs.baseLayer.valid());
     EXPECT_FALSE(onGlobe(last.get()));
@@ -121,7 +121,7 @@ void expectMapManagerAndRemoval() {
         EXPECT_NE(l->getName(), last->getName()) << "a layer of the map choices stayed on the globe";
     // Frames still draw without the layers, and they come back on request.
     for (int i = 0; i < 5; ++i) runEventLoopTurn();
-    shellServices.setupMapLayers();
+    projectFileServices().setupMapLayers();
     EXPECT_EQ(mapLayersActive, 1);
     EXPECT_TRUE(onGlobe(mapLayerRefs.baseLayer.get()));
 }

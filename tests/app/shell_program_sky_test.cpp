@@ -331,8 +331,8 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     // The relief on, as the map manager's Ok leaves it: the map layers set up anew.
     h.terrainEnabled = 1;
     h.terrainOption3000 = 100;
-    shellServices.removeMapLayers();
-    shellServices.setupMapLayers();
+    projectFileServices().removeMapLayers();
+    projectFileServices().setupMapLayers();
     // Every line point gets its terrain height (a share each drawing).
     ASSERT_TRUE(turnUntil([&] {
         shellServices.drawRouteLine(0, kTrackLength);

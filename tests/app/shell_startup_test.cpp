@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "files/project_file.h"
 #include "app/commands/commands_push.h"
 #include "app/shell_harness.h"
 #include "editor/layout.h"
@@ -129,7 +130,9 @@ TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
             placedAtQuality = placedAtQuality || ShellHarness::viewPlaced();
         };
         h.watchRepaint();
-        shellServices.setupMapLayers = [] { harness->log("setupMapLayers"); };
+        ProjectFileServices files{};
+        files.setupMapLayers = [] { harness->log("setupMapLayers"); };
+        setProjectFileServices(files);
         programSettings.previewQuality = choice;
         programSettings.outputQuality = (choice + 1) % 3;   // the export's choice is not the view's
         ASSERT_EQ(startGraphicsAndProject(), StartUpStatus::Ok);
@@ -144,6 +147,7 @@ TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
         EXPECT_GT(h.indexOf("repaintEditor"), at);
         EXPECT_GT(h.indexOf("setupMapLayers"), at) << "the map layers set up before the quality";
         pushServices = PushServices{};
+        setProjectFileServices(ProjectFileServices());
     }
     std::filesystem::remove_all(home);
 }
@@ -162,8 +166,10 @@ TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
         ShellHarness h;
         static ShellHarness* harness;
         harness = &h;
-        shellServices.removeMapLayers = [] { harness->log("removeMapLayers"); };
-        shellServices.setupMapLayers = [] { harness->log("setupMapLayers"); };
+        ProjectFileServices files{};
+        files.removeMapLayers = [] { harness->log("removeMapLayers"); };
+        files.setupMapLayers = [] { harness->log("setupMapLayers"); };
+        setProjectFileServices(files);
         shellServices.computeScreenLayout = [](int w, int hgt) {
             harness->log("computeScreenLayout");
             computeScreenLayout(w, hgt);
@@ -213,6 +219,7 @@ TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
         }
         EXPECT_EQ(p.flatMapMode, 1);
         pushServices = PushServices{};
+        setProjectFileServices(ProjectFileServices());
         projectHeader.flatMapMode = 0, projectHeader.easyAssist = 0;
         altitudeScale = 1.0;
     }

@@ -79,9 +79,8 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ProjectServices::clearCurve", p.clearCurve != nullptr},
         {"ProjectServices::invalidateRouteGeometry", p.invalidateRouteGeometry != nullptr},
         {"ProjectFileServices::resetAttributeCopyWaypoint", f.resetAttributeCopyWaypoint != nullptr},
-        {"ShellServices::setupMapLayers", s.setupMapLayers != nullptr},
-        {"ShellServices::removeMapLayers", s.removeMapLayers != nullptr},
         {"ProjectFileServices::setupMapLayers", f.setupMapLayers != nullptr},
+        {"ProjectFileServices::removeMapLayers", f.removeMapLayers != nullptr},
         {"ProjectFileServices::mapSettingsChanged", f.mapSettingsChanged != nullptr},
         {"ProjectFileServices::storeMapSettingsCopy", f.storeMapSettingsCopy != nullptr},
         {"ProjectFileServices::selectRadioButton", f.selectRadioButton != nullptr},
@@ -109,7 +108,6 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ProjectFileServices::updateProgressRequester", f.updateProgressRequester != nullptr},
         {"ProjectFileServices::closeProgressRequester", f.closeProgressRequester != nullptr},
         {"PushServices::rebuildEasyStageChoice", push.rebuildEasyStageChoice != nullptr},
-        {"MapManagerHost::removeMapLayers", mapManagerHost.removeMapLayers != nullptr},
         {"MapManagerHost::layerVisibilityDialog", mapManagerHost.layerVisibilityDialog != nullptr},
         {"MapManagerHost::ownMapImportForm", mapManagerHost.ownMapImportForm != nullptr},
     };

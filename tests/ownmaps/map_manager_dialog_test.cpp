@@ -16,6 +16,7 @@
 
 // Before the X11 headers of the window fixture, whose "None" is a macro.
 #include "dialogs/ownmaps/map_manager.h"
+#include "files/project_file.h"
 
 #include "dialogs/choice_input.h"
 #include "dialogs/dialog_window.h"
@@ -135,14 +136,17 @@ struct MapManagerTest : DialogWindowFixture {
         // Lists too tall for a pop-up (the 160 flags) open the program's selection list.
         installSelectionDialog();
         mapManagerHost = {};
-        mapManagerHost.removeMapLayers = [] {
+        ProjectFileServices files{};
+        files.removeMapLayers = [] {
             ++self->removedLayers;
             self->hideCountAtRemoval = previewHideCount;
         };
+        setProjectFileServices(files);
     }
     void TearDown() override {
         selectionDialogHook = nullptr;
         mapManagerHost = {};
+        setProjectFileServices(ProjectFileServices());
         mapListText = nullptr;
         mapListLength = 0;
         server.stop();
