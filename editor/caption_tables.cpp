@@ -24,6 +24,15 @@ constexpr CaptionRow elementToggleCaption(ElementToggleId id) {
     const ElementToggleDef& t = elementToggle(id);
     return {t.id, S::Toggle, t.offText, t.onText, 0, {kToggleOffLook, kToggleOnLook}};
 }
+// A registered Easy Assist choice (its entries' text), toggle (its off and on
+// captions, the standard look unless given) or icon caption button (its icon set).
+constexpr CaptionRow easyControlCaption(EasyControlId id, SkinIconSet off = kToggleOffLook,
+                                        SkinIconSet on = kToggleOnLook) {
+    const EasyControlDef& d = easyControl(id);
+    if (d.kind == EasyControlKind::Choice) return {d.id, S::Choice, d.text, 0, d.entries, {{0, 0}, {0, 0}}};
+    if (d.kind == EasyControlKind::Toggle) return {d.id, S::Toggle, d.text, d.onText, 0, {off, on}};
+    return {d.id, S::IconCaption, d.text, 0, 0, {off, {0, 0}}};
+}
 }  // namespace
 
 const CaptionRow kCaptionRows[] = {
@@ -81,7 +90,7 @@ const CaptionRow kCaptionRows[] = {
     {521, S::IconCaption, 187, 0, 0, {{463, 801}, {0, 0}}},
     {616, S::IconCaption, 187, 0, 0, {{463, 372}, {0, 0}}},
     {5201, S::IconCaption, 1005, 0, 0, {{463, 372}, {0, 0}}},
-    {5401, S::IconCaption, 1027, 0, 0, {{463, 801}, {0, 0}}},
+    easyControlCaption(kEasyStopoverObjectButton, {463, 801}),
     {7010, S::IconCaption, 78, 0, 0, {{550, 867}, {0, 0}}},
     // Toggles: off caption, on caption, off and on icon sets (standard look (550, 339) / (463, 339))
     switchCaption(kLineProgressionToggle),
@@ -105,7 +114,7 @@ const CaptionRow kCaptionRows[] = {
     {4362, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     {4367, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
     switchCaption(kWaterMirroringToggle),
-    {5618, S::Toggle, 84, 83, 0, {{550, 339}, {463, 339}}},
+    easyControlCaption(kEasyWaterReflectionToggle),
     switchCaption(kProfileShadowToggle),
     switchCaption(kElevationScaleToggle),
     switchCaption(kCurrentElevationToggle),
@@ -119,7 +128,7 @@ const CaptionRow kCaptionRows[] = {
     {216, S::Toggle, 79, 80, 0, {{550, 966}, {550, 991}}},
     {225, S::Toggle, 81, 82, 0, {{463, 933}, {463, 900}}},
     {214, S::Toggle, 81, 82, 0, {{550, 768}, {550, 735}}},
-    {5010, S::Toggle, 996, 995, 0, {{550, 735}, {550, 768}}},
+    easyControlCaption(kEasyLineShapeToggle, {550, 735}, {550, 768}),
     // Radio buttons
     {319, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
     {545, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
@@ -260,16 +269,16 @@ const CaptionRow kCaptionRows[] = {
     switchCaption(kFlyInTimeChoice),
     switchCaption(kFlyOutTimeChoice),
     {7000, S::Choice, 992, 0, 1, {{0, 0}, {0, 0}}},
-    {5000, S::Choice, 992, 0, 50, {{0, 0}, {0, 0}}},
-    {5203, S::Choice, 1015, 0, 7, {{0, 0}, {0, 0}}},
-    {5402, S::Choice, 1028, 0, 6, {{0, 0}, {0, 0}}},
-    {5403, S::Choice, 1029, 0, 13, {{0, 0}, {0, 0}}},
-    {5306, S::Choice, 1029, 0, 13, {{0, 0}, {0, 0}}},
-    {5305, S::Choice, 1023, 0, 4, {{0, 0}, {0, 0}}},
-    {5460, S::Choice, 1053, 0, 9, {{0, 0}, {0, 0}}},
-    {5461, S::Choice, 1054, 0, 5, {{0, 0}, {0, 0}}},
-    {5500, S::Choice, 1049, 0, 3, {{0, 0}, {0, 0}}},
-    {5617, S::Choice, 1044, 0, 5, {{0, 0}, {0, 0}}},
+    easyControlCaption(kEasyStageChoice),
+    easyControlCaption(kEasyHeadFadeChoice),
+    easyControlCaption(kEasyPictureEffectChoice),
+    easyControlCaption(kEasyPictureFadeChoice),
+    easyControlCaption(kEasyTextFadeChoice),
+    easyControlCaption(kEasyTextEffectChoice),
+    easyControlCaption(kEasyCompassRoseChoice),
+    easyControlCaption(kEasyViewpointChoice),
+    easyControlCaption(kEasyCameraModeChoice),
+    easyControlCaption(kEasyStopTimeChoice),
 };
 const size_t kCaptionRowCount = std::size(kCaptionRows);
 static_assert(std::size(kCaptionRows) == 234, "the captioned controls of the main window");

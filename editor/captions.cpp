@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "files/files.h"
 #include "gui/control.h"

@@ -51,8 +51,9 @@ extern const size_t kCaptionRowCount;
 // The standard toggle look: off and on icon sets.
 constexpr SkinIconSet kToggleOffLook{550, 339}, kToggleOnLook{463, 339};
 
-// The stage choices whose entry counts are set around the build.
-constexpr uint32_t kStageChoice = 7000, kEasyStageChoice = 5000;
+// The Route tab's stage choice, whose entry count is set around the build like
+// Easy Assist's (kEasyStageChoice, editor/control_registry.h).
+constexpr uint32_t kStageChoice = 7000;
 
 // ---- 2. Building and freeing -------------------------------------------------------------------
 

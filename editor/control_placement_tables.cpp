@@ -115,22 +115,14 @@ constexpr ControlPlacement kFixed[] = {
     single(781, 197), caption(1781, 197), single(782, 225), caption(1782, 225), at(787, 20, 281),
 
     // ---- 7. Easy-assist stage panel (own rows)
-    at(5011, 14, 39), single(5000, 39), at(5001, 279, 39), at(5002, 307, 39), caption(6000, 41),
-    at(5006, 14, 95), at(6003, 48, 97),
-    at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123), single(5010, 123),
-    at(5100, 14, 156), single(5101, 179), caption(6100, 181),
+    // (its choices, toggles, check boxes, radios and text field: from the registry)
+    at(5011, 14, 39), at(5001, 279, 39), at(5002, 307, 39),
+    at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123),
     single(5102, 207), at(5103, 229, 207), caption(6101, 209),
-    at(5200, 14, 240), single(5201, 263), single(5203, 319),
-    at(5400, 14, 408), single(5401, 431), single(5402, 459), single(5403, 487),
-    at(5300, 14, 520),
-    at(5301, 14, 543), at(5302, 42, 543), at(5303, 70, 543), at(5616, 307, 543), at(5304, 128, 550),
-    single(5305, 571), caption(6300, 573), single(5306, 599), caption(6301, 601),
+    single(5201, 263), at(5616, 307, 543),
     // Easy-assist controls under the preview (x back from the timeline's right end)
     {5450, kTLR, 341, 20}, {5451, kTLR, 231, 20}, {5452, kTLR, 121, 20},
-    {5460, kTL, 10, 72}, {5461, kTL, 10, 100},
     {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},
-    {5617, kTLR, 226, 156}, {5618, kTLR, 226, 184},
-    {6609, kTLR, 346, 156}, {6610, kTLR, 346, 184},
 };
 
 // ---- 8. Knob rows -------------------------------------------------------------------------------
@@ -199,11 +191,36 @@ constexpr size_t placedPercentRowCount() {
 }
 constexpr size_t kPlacedPercentRows = placedPercentRowCount();
 constexpr size_t kPlacedKinds = size_t(placedKindCount());
+// Easy Assist's registered controls the pass moves, with their captions.
+constexpr size_t placedEasyControlCount() {
+    size_t n = 0;
+    for (const EasyControlDef& d : kEasyControls)
+        if (!d.panelPlaces) n += d.label ? 2 : 1;
+    return n;
+}
+constexpr size_t kPlacedEasyControls = placedEasyControlCount();
+// A stage-panel control where it is created (its caption 2 px lower: at x 0, an
+// icon toggle's right of it); a control under the preview from the timeline's
+// left or right end (its caption back from the right end).
+constexpr void placeEasyControls(ControlPlacement* out, size_t& f) {
+    for (const EasyControlDef& d : kEasyControls) {
+        if (d.panelPlaces) continue;
+        const int16_t y = easyControlY(d);
+        if (d.panel == EasyPanel::Stage) {
+            out[f++] = at(d.id, d.x, y);
+            const int16_t labelX = d.kind == EasyControlKind::IconToggle ? easyIconToggleLabelX(d) : 0;
+            if (d.label) out[f++] = at(d.label, labelX, int16_t(y + 2));
+            continue;
+        }
+        out[f++] = {d.id, d.panel == EasyPanel::ViewLeft ? kTL : kTLR, d.x, y};
+        if (d.label) out[f++] = {d.label, kTLR, kEasyViewLabelX, y};
+    }
+}
 
 struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
-                           kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks];
+                           kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -240,6 +257,7 @@ constexpr PlacedPages placedPages() {
     }
     placeSingles(kElementChoices, out.fixed, f);
     placeSingles(kElementToggles, out.fixed, f);
+    placeEasyControls(out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)
             out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};

@@ -16,10 +16,12 @@
 //   8. The timing rows of the Route and Camera tabs, and the plain percent rows
 //   9. The knob rows of the view area, Easy Assist's stage panel and the text pages
 //  10. The text pages' style block
-//  11. Ids gathered from the rows (push buttons, side-panel groups)
+//  11. Ids gathered from the rows (side-panel groups)
 //  12. Choices and toggles of the Route tab's globals, the Camera tab and Optical FX
 //  13. The element pages' own toggles
 //  14. The element pages' and Easy Assist's choices with commands of their own
+//  15. Easy Assist's own choices, toggles, check boxes, radios and text field
+//  16. The push buttons the registry owns
 //
 //   const SetterRow row = motionSetterRow(ElementKind::FreeText, Motion::BounceHeight);
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
@@ -46,6 +48,8 @@ constexpr uint16_t kEffectLabelDistance = 1000;
 
 // The y of a side-panel row below the panel's top: rows lie 28 px apart from y 85.
 constexpr int16_t sidePanelRowY(int row) { return int16_t(85 + 28 * row); }
+// The y of an easy row of Easy Assist's stage panel: rows lie 28 px apart from y 39.
+constexpr int16_t easyRowY(int row) { return int16_t(39 + 28 * row); }
 
 // ---- 2. Motion rows --------------------------------------------------------------------
 
@@ -822,64 +826,6 @@ struct RegistryIds {
     constexpr void add(uint16_t id) { ids[count++] = id; }
 };
 
-// The minus and plus buttons of every registered row and the text blocks' buttons (the push buttons the registry owns).
-constexpr int kRegistryPushButtonCount =
-    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
-         kEasyKnobCount + kTimingRowCount + kPercentRowCount + kPanelKnobCount) +
-    3 * int(TextBlockPage::Count);   // each text block's font, colour and border colour buttons
-
-struct RegistryPushButtons {
-    uint16_t ids[kRegistryPushButtonCount] = {};
-};
-constexpr RegistryPushButtons registryPushButtons() {
-    RegistryPushButtons b;
-    int n = 0;
-    for (const CameraRowDef& d : kCameraRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (int k = 0; k < kElementKindCount; ++k)
-        for (int m = 0; m < kMotionCount; ++m) {
-            const MotionIds ids = motionIds(ElementKind(k), Motion(m));
-            b.ids[n++] = ids.minus;
-            b.ids[n++] = ids.plus;
-        }
-    for (const PageRowDef& d : kPageRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const LineKnobDef& d : kLineKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const FxKnobDef& d : kFxKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const EasyKnobDef& d : kEasyKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const TimingRowDef& d : kTimingRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const PercentRowDef& d : kPercentRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const PanelKnobDef& d : kPanelKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const TextBlockDef& d : kTextBlocks) {
-        b.ids[n++] = d.id(kTextFontButton);
-        b.ids[n++] = d.id(kTextColourButton);
-        b.ids[n++] = d.id(kTextBorderColourButton);
-    }
-    return b;
-}
-
 // The knobs, buttons and value fields of the rows of `table` that `keep` takes
 // (a line knob that shows its value in a label adds no field).
 constexpr bool hasValueField(const LineKnobDef& d) { return !d.valueInLabel; }
@@ -1214,3 +1160,192 @@ constexpr int kElementChoiceCount = int(sizeof kElementChoices / sizeof kElement
 constexpr int elementChoiceIndex(uint32_t id) { return rowIndexById(kElementChoices, id); }
 // The row of a registered element choice (a compile-time error for any other id).
 constexpr const ElementChoiceDef& elementChoice(ElementChoiceId id) { return kElementChoices[elementChoiceIndex(id)]; }
+
+
+// ---- 15. Easy Assist's own controls ----------------------------------------------------------
+
+// The choices, toggles, check boxes, alignment radios, text field and object
+// button of Easy Assist's stage panel and of its controls under the preview;
+// each runs a command of its own (app/commands).
+enum EasyControlId : uint16_t {
+    kEasyStageChoice = 5000,                 // the current easy stage ("Stage 1" ... "Stage 50")
+    kEasyAccelerationToggle = 5006,          // the stage accelerates and slows down
+    kEasyLineShapeToggle = 5010,             // "Rounded line" / "Square line"
+    kEasyOwnLineCheck = 5100,                // the stage's own line style
+    kEasyTransportChoice = 5101,             // the stage's transport picture
+    kEasyHeadObjectCheck = 5200,             // the stage's head object
+    kEasyHeadFadeChoice = 5203,              // how the head object fades in and out
+    kEasyTextCheck = 5300,                   // the text at the stage's stopover point
+    kEasyTextLeftRadio = 5301, kEasyTextCentredRadio = 5302, kEasyTextRightRadio = 5303,
+    kEasyTextField = 5304,                   // the text's first line
+    kEasyTextEffectChoice = 5305, kEasyTextFadeChoice = 5306,
+    kEasyStopoverObjectCheck = 5400,         // the stopover object of the stage
+    kEasyStopoverObjectButton = 5401,        // "Select object"
+    kEasyPictureEffectChoice = 5402, kEasyPictureFadeChoice = 5403,
+    kEasyCompassRoseChoice = 5460, kEasyViewpointChoice = 5461,
+    kEasyCameraModeChoice = 5500,            // "Automatic", "Static", "Simple camera"
+    kEasyStopTimeChoice = 5617,              // "No stop time" ... "4 seconds"
+    kEasyWaterReflectionToggle = 5618,
+};
+
+enum class EasyControlKind : uint8_t {
+    Choice,             // 215 x 24 unless `w`
+    PictureChoice,      // the 36 transport pictures
+    Toggle,             // caption toggle 215 x 24
+    CheckBox,           // 23 x 20, the skin's check-box images
+    IconToggle,         // 28 x 24, a check-mark icon; its caption label stands right of it
+    IconRadio,          // 28 x 24, an icon of the 28 px set
+    TextField,          // left-aligned, its own buffer
+    CaptionIconButton,  // caption push button with an icon, 215 x 24
+};
+// Where a control is created and where the placement pass puts it.
+enum class EasyPanel : uint8_t {
+    Stage,       // the stage panel: `x` from the side panel's left, easy row `y` and `drop` px lower
+    ViewLeft,    // under the preview: `x` from the timeline's left end, `y` below the view's top
+    ViewRight,   // under the preview: `x` back from the timeline's right end (the window's right edge - 350 - x)
+};
+// A caption label under the preview stands this far back from the timeline's right end.
+constexpr int16_t kEasyViewLabelX = 346;
+// The timeline's right end stands this far left of the window's right edge when the controls are made.
+constexpr int16_t kEasyViewRightInset = 350;
+
+struct EasyControlDef {
+    uint16_t id, label;      // the control and its caption label (0: none)
+    int16_t caption;         // UI text drawn on the label
+    EasyControlKind kind;
+    EasyPanel panel;
+    int16_t x, y;            // see EasyPanel
+    int8_t drop;
+    int16_t w, h;            // 0: the kind's standard size
+    int16_t text, onText;    // choices: the entries' UI text; toggles: the off and on captions; the button: its caption
+    int16_t entries;         // choices: entries; radios: the group's size; the text field: its capacity
+    int8_t index;            // radios: place in the group
+    int8_t icon;             // icon controls: the triple of their icon set
+    int8_t initial;          // checked state or entry at creation
+    bool panelPlaces;        // its panel moves it and its label (the camera page); else the placement pass
+};
+
+inline constexpr EasyControlDef kEasyControls[] = {
+    {kEasyStageChoice, 6000, 991, EasyControlKind::Choice, EasyPanel::Stage, 120, 0, 0, 157, 0, 992, 0, 50, 0, 0, 0,
+     false},
+    {kEasyAccelerationToggle, 6003, 994, EasyControlKind::IconToggle, EasyPanel::Stage, 14, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+     0, false},
+    {kEasyLineShapeToggle, 0, 0, EasyControlKind::Toggle, EasyPanel::Stage, 120, 3, 0, 0, 0, 996, 995, 0, 0, 0, 0,
+     false},
+    {kEasyOwnLineCheck, 0, 0, EasyControlKind::CheckBox, EasyPanel::Stage, 14, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, false},
+    {kEasyTransportChoice, 6100, 999, EasyControlKind::PictureChoice, EasyPanel::Stage, 120, 5, 0, 0, 0, 0, 0, 0, 0, 0,
+     0, false},
+    {kEasyHeadObjectCheck, 0, 0, EasyControlKind::CheckBox, EasyPanel::Stage, 14, 7, 5, 0, 0, 0, 0, 0, 0, 0, 0, false},
+    {kEasyHeadFadeChoice, 0, 0, EasyControlKind::Choice, EasyPanel::Stage, 120, 10, 0, 0, 0, 1015, 0, 7, 0, 0, 0,
+     false},
+    {kEasyStopoverObjectCheck, 0, 0, EasyControlKind::CheckBox, EasyPanel::Stage, 14, 13, 5, 0, 0, 0, 0, 0, 0, 0, 0,
+     false},
+    {kEasyStopoverObjectButton, 0, 0, EasyControlKind::CaptionIconButton, EasyPanel::Stage, 120, 14, 0, 0, 0, 1027, 0,
+     0, 0, 1, 0, false},
+    {kEasyPictureEffectChoice, 0, 0, EasyControlKind::Choice, EasyPanel::Stage, 120, 15, 0, 0, 0, 1028, 0, 6, 0, 0, 0,
+     false},
+    {kEasyPictureFadeChoice, 0, 0, EasyControlKind::Choice, EasyPanel::Stage, 120, 16, 0, 0, 0, 1029, 0, 13, 0, 0, 0,
+     false},
+    {kEasyTextCheck, 0, 0, EasyControlKind::CheckBox, EasyPanel::Stage, 14, 17, 5, 0, 0, 0, 0, 0, 0, 0, 0, false},
+    {kEasyTextLeftRadio, 0, 0, EasyControlKind::IconRadio, EasyPanel::Stage, 14, 18, 0, 0, 0, 0, 0, 3, 0, 20, 1, false},
+    {kEasyTextCentredRadio, 0, 0, EasyControlKind::IconRadio, EasyPanel::Stage, 42, 18, 0, 0, 0, 0, 0, 3, 1, 22, 0,
+     false},
+    {kEasyTextRightRadio, 0, 0, EasyControlKind::IconRadio, EasyPanel::Stage, 70, 18, 0, 0, 0, 0, 0, 3, 2, 21, 0,
+     false},
+    {kEasyTextField, 0, 0, EasyControlKind::TextField, EasyPanel::Stage, 128, 18, 7, 177, 14, 0, 0, 30, 0, 0, 0, false},
+    {kEasyTextEffectChoice, 6300, 1024, EasyControlKind::Choice, EasyPanel::Stage, 120, 19, 0, 0, 0, 1023, 0, 4, 0, 0,
+     0, false},
+    {kEasyTextFadeChoice, 6301, 1025, EasyControlKind::Choice, EasyPanel::Stage, 120, 20, 0, 0, 0, 1029, 0, 13, 0, 0,
+     0, false},
+    {kEasyCompassRoseChoice, 0, 0, EasyControlKind::Choice, EasyPanel::ViewLeft, 10, 72, 0, 230, 0, 1053, 0, 9, 0, 0,
+     0, false},
+    {kEasyViewpointChoice, 0, 0, EasyControlKind::Choice, EasyPanel::ViewLeft, 10, 100, 0, 230, 0, 1054, 0, 5, 0, 0, 0,
+     false},
+    {kEasyStopTimeChoice, 6609, 1043, EasyControlKind::Choice, EasyPanel::ViewRight, 226, 156, 0, 0, 0, 1044, 0, 5, 0,
+     0, 0, false},
+    {kEasyWaterReflectionToggle, 6610, 1045, EasyControlKind::Toggle, EasyPanel::ViewRight, 226, 184, 0, 0, 0, 84, 83,
+     0, 0, 0, 1, false},
+    {kEasyCameraModeChoice, 6501, 1048, EasyControlKind::Choice, EasyPanel::ViewRight, 226, 44, 0, 0, 0, 1049, 0, 3, 0,
+     0, 0, true},
+};
+constexpr int kEasyControlCount = int(sizeof kEasyControls / sizeof kEasyControls[0]);
+
+constexpr int easyControlIndex(uint32_t id) { return rowIndexById(kEasyControls, id); }
+// The row of a registered Easy Assist control (a compile-time error for any other id).
+constexpr const EasyControlDef& easyControl(EasyControlId id) { return kEasyControls[easyControlIndex(id)]; }
+// The y of a stage-panel control below the side panel's top (its caption label 2 px lower).
+constexpr int16_t easyControlY(const EasyControlDef& d) {
+    return d.panel == EasyPanel::Stage ? int16_t(easyRowY(d.y) + d.drop) : d.y;
+}
+// The x of an icon toggle's caption label from the side panel's left: right of the toggle.
+constexpr int16_t easyIconToggleLabelX(const EasyControlDef& d) { return int16_t(d.x + 34); }
+
+// ---- 16. The push buttons the registry owns ---------------------------------------------------
+
+// Easy Assist's registered push buttons.
+constexpr int easyButtonCount() {
+    int n = 0;
+    for (const EasyControlDef& d : kEasyControls) n += d.kind == EasyControlKind::CaptionIconButton;
+    return n;
+}
+
+// The minus and plus buttons of every registered row and the text blocks' buttons (the push buttons the registry owns).
+constexpr int kRegistryPushButtonCount =
+    2 * (kCameraRowCount + kElementKindCount * kMotionCount + kPageRowDefCount + kLineKnobCount + kFxKnobCount +
+         kEasyKnobCount + kTimingRowCount + kPercentRowCount + kPanelKnobCount) +
+    3 * int(TextBlockPage::Count) +   // each text block's font, colour and border colour buttons
+    easyButtonCount();
+
+struct RegistryPushButtons {
+    uint16_t ids[kRegistryPushButtonCount] = {};
+};
+constexpr RegistryPushButtons registryPushButtons() {
+    RegistryPushButtons b;
+    int n = 0;
+    for (const CameraRowDef& d : kCameraRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (int k = 0; k < kElementKindCount; ++k)
+        for (int m = 0; m < kMotionCount; ++m) {
+            const MotionIds ids = motionIds(ElementKind(k), Motion(m));
+            b.ids[n++] = ids.minus;
+            b.ids[n++] = ids.plus;
+        }
+    for (const PageRowDef& d : kPageRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const LineKnobDef& d : kLineKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const FxKnobDef& d : kFxKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const EasyKnobDef& d : kEasyKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const TimingRowDef& d : kTimingRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const PercentRowDef& d : kPercentRows) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const PanelKnobDef& d : kPanelKnobs) {
+        b.ids[n++] = d.minus;
+        b.ids[n++] = d.plus;
+    }
+    for (const TextBlockDef& d : kTextBlocks) {
+        b.ids[n++] = d.id(kTextFontButton);
+        b.ids[n++] = d.id(kTextColourButton);
+        b.ids[n++] = d.id(kTextBorderColourButton);
+    }
+    for (const EasyControlDef& d : kEasyControls)
+        if (d.kind == EasyControlKind::CaptionIconButton) b.ids[n++] = d.id;
+    return b;
+}

@@ -4,6 +4,8 @@
 // Sections: checks, the stage choice, split, join, easy append, easy remove.
 #include "editor/stages.h"
 
+#include "editor/captions.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
@@ -23,8 +25,6 @@ using namespace scene_edit;
 
 namespace {
 
-constexpr int kStageChoice = 7000;
-constexpr int kEasyStageList = 5000;
 constexpr char16_t kEntrySeparator = u'|';
 // Shown in place of a separator typed into a stage name, so it stays one entry.
 constexpr char16_t kSeparatorStandIn = u'\u00A6';
@@ -86,14 +86,14 @@ void rebuildStageChoice(int r, int n, int value) {
 
 void setEasyStageList(int entries, int value) {
     if (sceneEditServices().setStageListEntries) {
-        sceneEditServices().setStageListEntries(kEasyStageList, entries, value);
+        sceneEditServices().setStageListEntries(kEasyStageChoice, entries, value);
         return;
     }
     ControlList* list = editorControlList;
-    if (!list || findControl(list, kEasyStageList) < 0) return;
-    resetChoiceButton(list, -1, -1, -1, -1, ~0u, kEasyStageList, value, entries, -1, keepImage(), keepImage(),
+    if (!list || findControl(list, kEasyStageChoice) < 0) return;
+    resetChoiceButton(list, -1, -1, -1, -1, ~0u, kEasyStageChoice, value, entries, -1, keepImage(), keepImage(),
                       keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1, keepPointer<int32_t*>());
-    setChoiceValue(mainWindowRecord.mainWindow, list, kEasyStageList, value);
+    setChoiceValue(mainWindowRecord.mainWindow, list, kEasyStageChoice, value);
 }
 
 void selectPoint(int r, int point) {

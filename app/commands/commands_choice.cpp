@@ -505,12 +505,12 @@ void courseCalculation(uint32_t, int32_t) {
 const CommandRow kRouteCameraChoices[] = {
     {151, 151, selectRoute},
     {7000, 7000, selectStage},
-    {5000, 5000, selectEasyStage},
-    {5203, 5203, easyStageFade},
-    {5617, 5617, easyStopTime},
-    {5101, 5101, easyStageTransport},
+    {kEasyStageChoice, kEasyStageChoice, selectEasyStage},
+    {kEasyHeadFadeChoice, kEasyHeadFadeChoice, easyStageFade},
+    {kEasyStopTimeChoice, kEasyStopTimeChoice, easyStopTime},
+    {kEasyTransportChoice, kEasyTransportChoice, easyStageTransport},
     {750, 750, switchCameraMode},
-    {5500, 5500, switchEasyCameraMode},
+    {kEasyCameraModeChoice, kEasyCameraModeChoice, switchEasyCameraMode},
     {kLineFadeOffChoice, kLineFadeOffChoice, lineFadeOffMode},
     {kCourseCalculationChoice, kCourseCalculationChoice, courseCalculation},
 };

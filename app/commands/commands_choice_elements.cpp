@@ -317,7 +317,7 @@ void picturePreset(uint32_t id, int32_t) {
     if (!w) return;
     const int32_t v = pickedValue(id);
     UndoEditorChoices& memory = undoEditorChoices;
-    if (id == 5402) {
+    if (id == kEasyPictureEffectChoice) {
         recordUndo(kUndoEasyObjectEffect);
         memory.lastPictureMovementPreset = int16_t(v);
         recordField<uint8_t>(*w, 54) = uint8_t(v);
@@ -339,7 +339,7 @@ void textPreset(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
     UndoEditorChoices& memory = undoEditorChoices;
     memory.lastTextOrientation = recordField<uint8_t>(*w, 2146);   // the text alignment
-    if (id == 5305) {
+    if (id == kEasyTextEffectChoice) {
         recordUndo(kUndoEasyTextEffect);
         memory.lastTextMovementPreset = int16_t(v);
         recordField<uint8_t>(*w, 2145) = uint8_t(v);
@@ -358,7 +358,8 @@ void textPreset(uint32_t id, int32_t) {
 constexpr CommandRow kElementChoiceCommands[] = {
     // fonts and presets
     {551, 551, stopoverTextFont}, {958, 958, freeTextFont}, {715, 715, fontSettingsStyle},
-    {5402, 5403, picturePreset}, {5305, 5306, textPreset},
+    {kEasyPictureEffectChoice, kEasyPictureFadeChoice, picturePreset},
+    {kEasyTextEffectChoice, kEasyTextFadeChoice, textPreset},
 };
 
 // The choices of the element kinds' sub-pages (editor/control_registry.h): each

@@ -8,6 +8,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -216,7 +217,7 @@ void elevationProfile(uint32_t id, int32_t) {
 
 void easyCornerPreset(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    if (id == 5460) {
+    if (id == kEasyCompassRoseChoice) {
         recordUndo(kUndoCompassRosePreset);
         projectHeader.compassRosePreset = uint8_t(v);
         applyCompassRosePreset();
@@ -241,7 +242,7 @@ constexpr CommandRow kSceneChoices[] = {
     {860, 861, orientationGuide},
     {8000, 8000, elevationProfile},
     {8043, 8043, elevationProfile},
-    {5460, 5461, easyCornerPreset},
+    {kEasyCompassRoseChoice, kEasyViewpointChoice, easyCornerPreset},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "animation/animation.h"
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -205,5 +206,5 @@ void addEasyStageAndShow() {
     h.easyStageCount = int16_t(h.easyStageCount + 1);
     h.easyStageStart[h.easyStageCount] = h.easyStageStart[h.currentEasyStage];
     callService(pushServices.rebuildEasyStageChoice);
-    setChoiceValue(mainWindow, mainControls, 5000, h.currentEasyStage);
+    setChoiceValue(mainWindow, mainControls, kEasyStageChoice, h.currentEasyStage);
 }

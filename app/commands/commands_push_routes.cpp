@@ -10,6 +10,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/scene_edit_services.h"
@@ -102,7 +103,7 @@ void appendPlaceToRoute(const PlacePick& place, bool easy) {
     KST::Itinerary* object = currentObject();
     if (easy) {
         projectHeader.currentEasyStage = int16_t(std::max(0, projectHeader.easyStageCount - 1));
-        setChoiceValue(mainWindow, mainControls, 5000, projectHeader.currentEasyStage);
+        setChoiceValue(mainWindow, mainControls, kEasyStageChoice, projectHeader.currentEasyStage);
     }
     applyStages();
     recalculateAllTracks();

@@ -8,6 +8,7 @@
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
@@ -189,7 +190,7 @@ constexpr CommandRow kWaypointObjectCommands[] = {
     {521, 521, selectStopoverObject},
     {616, 616, selectHeadObject},
     {5201, 5201, selectEasyHeadObject},
-    {5401, 5401, selectEasyStopoverObject},
+    {kEasyStopoverObjectButton, kEasyStopoverObjectButton, selectEasyStopoverObject},
 };
 
 }  // namespace

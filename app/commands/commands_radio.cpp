@@ -8,6 +8,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/settings.h"
@@ -149,7 +150,7 @@ void stopoverTextAlignment(uint32_t id, int32_t) {
 void easyTextAlignment(uint32_t id, int32_t) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    const int v = int(id - 5301);
+    const int v = int(id - kEasyTextLeftRadio);
     recordUndo(kUndoStopoverTextAlignment);
     UndoEditorChoices& memory = undoEditorChoices;
     memory.lastTextOrientation = int16_t(v);   // the easy panel's text alignment
@@ -203,7 +204,7 @@ constexpr CommandRow kRadioRows[] = {
     {545, 547, pageRadio}, {519, 519, pageRadio}, {583, 585, pageRadio}, {587, 588, pageRadio},
     {639, 641, pageRadio}, {929, 931, pageRadio}, {898, 898, pageRadio}, {980, 982, pageRadio},
     {3099, 3099, pageRadio}, {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},
-    {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {5301, 5303, easyTextAlignment},
+    {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
     {5606, 5609, easyTextFacing}, {2509, 2509, expertMode}, {2508, 2508, smartMode},
     {2604, 2605, editedObject},
 };

@@ -173,7 +173,7 @@ KST::Object* buildEmptyText(WaypointRecord* w) {
 void stopoverText(uint32_t id) {
     WaypointRecord* w = currentWaypointOrNull();
     if (!w) return;
-    const bool easy = id == 5300;
+    const bool easy = id == kEasyTextCheck;
     recordUndo(easy ? kUndoEasyWaypointText : kUndoStopoverTextOn);
     const int32_t s = toggleState(id);
     w->hasText = int16_t(s);
@@ -200,7 +200,7 @@ void stopoverText(uint32_t id) {
             if (mainWindow) redrawWindowNow(mainWindow);
         } else {
             w->textOrientation = projectHeader.easyTextOrientation;
-            if (mainWindow && mainControls) mainWindow->focusRow = findControl(mainControls, 5304);
+            if (mainWindow && mainControls) mainWindow->focusRow = findControl(mainControls, kEasyTextField);
         }
     }
     sidePanel();
@@ -421,9 +421,11 @@ struct SpecialToggle {
 const SpecialToggle kSpecialToggles[] = {
     {kLineProgressionToggle, routeLineProgression}, {kRollMovementToggle, cameraRollMovement},
     {214, angularAlignment},
-    {216, waypointOrStopover},   {550, stopoverText},       {5300, stopoverText},
-    {5200, easyHeadObject},      {5400, easyStopoverObject}, {5100, easyOwnLineStyle},
-    {5010, easyLineShape},       {5006, easyAcceleration},   {5618, waterReflections},
+    {216, waypointOrStopover},   {550, stopoverText},
+    {kEasyTextCheck, stopoverText}, {kEasyHeadObjectCheck, easyHeadObject},
+    {kEasyStopoverObjectCheck, easyStopoverObject}, {kEasyOwnLineCheck, easyOwnLineStyle},
+    {kEasyLineShapeToggle, easyLineShape}, {kEasyAccelerationToggle, easyAcceleration},
+    {kEasyWaterReflectionToggle, waterReflections},
     {232, editorOrCameraView},
 };
 

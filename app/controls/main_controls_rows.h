@@ -279,6 +279,39 @@ constexpr Row textField(uint16_t id, XPlace x, YPlace y, int w, int h, int capac
     return row;
 }
 
+// A registered Easy Assist control (the stage panel's on easy rows, the view's
+// under the preview) and its caption label (stage labels 24 high).
+constexpr Row easyControlRow(EasyControlId id) {
+    using K = EasyControlKind;
+    const EasyControlDef& d = easyControl(id);
+    const YPlace y = d.panel == EasyPanel::Stage ? k(d.y, d.drop) : vy(d.y);
+    const XPlace x = d.panel == EasyPanel::Stage      ? xs(d.x)
+                     : d.panel == EasyPanel::ViewLeft ? xl(d.x)
+                                                      : xw(-(kEasyViewRightInset + d.x));
+    const int w = d.w ? d.w : 215;
+    switch (d.kind) {
+    case K::Choice: return choice(d.id, y, d.entries, d.initial, x, w);
+    case K::PictureChoice: return base(d.id, Shape::PictureChoice, x, y);
+    case K::Toggle: return toggle(d.id, y, d.initial, x, w);
+    case K::CheckBox: return checkBox(d.id, y, x);
+    case K::IconToggle: return iconToggle(d.id, x, y, kSingle, {IconSet::CheckMarks, d.icon});
+    case K::IconRadio: {
+        const int8_t position = d.index == 0 ? kFirst : d.index + 1 == d.entries ? kLast : kMiddle;
+        return iconRadio(radio(d.id, Shape::IconRadio, x, y, 28, 24, d.index, d.entries, Source::None, d.initial),
+                         position, i28(d.icon));
+    }
+    case K::TextField: return textField(d.id, x, y, d.w, d.h, d.entries);
+    case K::CaptionIconButton: break;
+    }
+    return captioned(captionIcon(d.id, y, {IconSet::Caption28, d.icon}), d.text, d.text);
+}
+constexpr Row easyControlLabel(EasyControlId id) {
+    const EasyControlDef& d = easyControl(id);
+    if (d.panel != EasyPanel::Stage) return label(d.label, vy(d.y), xw(-(kEasyViewRightInset + kEasyViewLabelX)));
+    if (d.kind == EasyControlKind::IconToggle) return label(d.label, k(d.y, 2), xs(easyIconToggleLabelX(d)), 115, 24, 0x400);
+    return label(d.label, k(d.y, 2), xs(0), 115, 24);
+}
+
 // ---- The tables, in creation order ----------------------------------------------------
 struct RowTable {
     const Row* rows;

@@ -19,8 +19,7 @@ struct CaptionText {
     uint32_t label;
     int32_t text;
 };
-constexpr CaptionText kEasyCaptions[] = {{6000, 991}, {6003, 994},  {6100, 999}, {6101, 1001},
-                                         {6300, 1024}, {6301, 1025}};
+constexpr CaptionText kEasyCaptions[] = {{6101, 1001}};
 
 // The boxes: top, height, title and where the title sits (x offset).
 struct EasyBox {
@@ -187,8 +186,9 @@ void drawEasyStagePanel() {
         drawPanelUiText(b.title, 0, panelX() + b.titleX, panelY() + b.top + 7);
     }
     for (const CaptionText& c : kEasyCaptions) drawCaption(c.label, c.text);
-    drawRegisteredCaptions({panelKnob(PanelKnob::EasyStageDuration).knob, kEasyMotionChoice,
-                            panelKnob(PanelKnob::EasyStageFlightAltitude).knob});
+    drawRegisteredCaptions({kEasyStageChoice, panelKnob(PanelKnob::EasyStageDuration).knob, kEasyAccelerationToggle,
+                            kEasyTransportChoice, kEasyMotionChoice, panelKnob(PanelKnob::EasyStageFlightAltitude).knob,
+                            kEasyTextEffectChoice, kEasyTextFadeChoice});
     const bool hasPoints = panelRoutePointCount() > 0;
     paintStageRow(hasPoints);
     const ProjectHeader& h = projectHeader;

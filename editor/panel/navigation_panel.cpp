@@ -49,14 +49,6 @@ void moveTo(uint32_t id, int32_t x, int32_t y) {
     if (editorControlList) moveControl(editorControlList, x, y, id);
 }
 
-struct CaptionText {
-    uint32_t label;
-    int32_t text;
-};
-void drawCaptions(std::initializer_list<CaptionText> rows) {
-    for (const CaptionText& c : rows) drawCaption(c.label, c.text);
-}
-
 // The key editor rows of the easy-assist camera page, top to bottom: the zoom
 // row, then the View rows; `fn(row, k)` with k counting from 0.
 template <typename Fn>
@@ -139,7 +131,7 @@ void paintGlobalPage() {
     showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
     for (const EasyKnobDef& d : kEasyKnobs)
         if (d.label) drawCaption(d.label, d.caption);
-    drawCaptions({{6609, 1043}, {6610, 1045}});
+    drawRegisteredCaptions({kEasyStopTimeChoice, kEasyWaterReflectionToggle});
     const bool points = panelRoutePointCount() > 0;
     if (points) {
         for (const EasyKnobDef& d : kEasyKnobs) setValueRow(d.knob, storedSetterValue(*findSetterRow(d.knob)));
@@ -204,7 +196,7 @@ void paintCameraRows(bool roll) {
     paintGround(kCameraMovementChoice);
     paintGroundRun(zoom.knob, cameraButtonRun(CameraRowGroup::View).last);
     drawSwitchCaptions({kCameraMovementChoice});
-    drawCaption(6501, 1048);
+    drawRegisteredCaptions({kEasyCameraModeChoice});
     forEachNavigationRow([](const CameraRowDef& d, int) { drawCaption(d.label, d.caption); });
     setPanelChoice(kCameraMovementChoice, calmMovement(h));
     const CameraEditValues& v = cameraEditValues;
@@ -250,14 +242,14 @@ void paintCameraPage() {
         setKnob(753, h.cameraZoomCorrection);
         for (uint32_t id : {uint32_t(kCameraMovementChoice), uint32_t(kCameraProfileChoice), 754u, 755u}) paintGround(id);
         drawSwitchCaptions({kCameraMovementChoice});
-        drawCaption(6501, 1048);
+        drawRegisteredCaptions({kEasyCameraModeChoice});
         drawSwitchCaptions({kCameraProfileChoice});
     } else if (mode == 2) {
         placeZoomCorrection(72);
         showControl(kCameraProfileChoice, 0);
         showRun(753, 756, 1);
         setKnob(753, h.cameraZoomCorrection);
-        drawCaption(6501, 1048);
+        drawRegisteredCaptions({kEasyCameraModeChoice});
     } else {
         paintCameraRows(mode != 3);
     }
@@ -277,10 +269,11 @@ void placeRightBox() {
         moveTo(s.id, right - 226, y + 44 + 28 * s.row);
         moveTo(s.label, right - 346, y + 44 + 28 * s.row);
     }
-    moveTo(5500, right - 226, y + 44);
+    const EasyControlDef& mode = easyControl(kEasyCameraModeChoice);
+    moveTo(mode.id, right - mode.x, y + mode.y);
     moveTo(kCameraMovementChoice, right - 226, y + 72);
     moveTo(kCameraProfileChoice, right - 226, y + 100);
-    moveTo(6501, right - 346, y + 44);
+    moveTo(mode.label, right - kEasyViewLabelX, y + mode.y);
     moveTo(1758, right - 346, y + 72);
     moveTo(1752, right - 346, y + 100);
     forEachNavigationRow([&](const CameraRowDef& d, int k) {

@@ -159,6 +159,8 @@ void drawRegisteredCaptions(std::initializer_list<uint32_t> ids) {
         if (choice >= 0 && kElementChoices[choice].label) drawCaption(kElementChoices[choice].label, kElementChoices[choice].caption);
         for (const PanelKnobDef& k : kPanelKnobs)
             if (k.knob == id && k.caption) drawCaption(k.label, k.caption);
+        const int easy = easyControlIndex(id);
+        if (easy >= 0 && kEasyControls[easy].label) drawCaption(kEasyControls[easy].label, kEasyControls[easy].caption);
     }
 }
 

@@ -617,6 +617,109 @@ TEST(ControlTables, ElementChoices) {
     }
 }
 
+// Easy Assist's own controls, typed from their documentation: control, caption
+// label and its UI text, shape, where it is created (the stage panel's from
+// the side panel's left on an easy row, px lower; those under the preview from
+// the window's left or right edge at a y below the view's top), its width, the
+// entries and their text (toggles: the off and on captions, the button: its
+// caption), where the placement pass puts it and its label (the camera mode
+// choice: its panel), and its caption row; the object button as a listed push
+// button.
+TEST(ControlTables, EasyControls) {
+    using main_controls::XAnchor;
+    using main_controls::YAnchor;
+    using PA = PlacementAnchor;
+    struct Expected {
+        uint32_t id, label;
+        int caption;
+        Shape shape;
+        XAnchor xAnchor;
+        int x;
+        YAnchor yAnchor;
+        int y, drop, width, text, onText, entries, on;
+        PA placeAnchor;
+        int placeX, placeY, labelX, labelY;
+    };
+    const XAnchor S = XAnchor::Side, L = XAnchor::Left, W = XAnchor::Right;
+    const YAnchor K = YAnchor::EasyRow, V = YAnchor::View;
+    const PA P = PA::SidePanel, T = PA::Timeline, TR = PA::TimelineRight;
+    const Expected kRows[] = {
+        {5000, 6000, 991, Shape::Choice, S, 120, K, 0, 0, 157, 992, 0, 50, 0, P, 120, 39, 0, 41},
+        {5006, 6003, 994, Shape::IconToggle, S, 14, K, 2, 0, 0, 0, 0, 0, 0, P, 14, 95, 48, 97},
+        {5010, 0, 0, Shape::Toggle, S, 120, K, 3, 0, 215, 996, 995, 0, 0, P, 120, 123, 0, 0},
+        {5100, 0, 0, Shape::CheckBox, S, 14, K, 4, 5, 0, 0, 0, 0, 0, P, 14, 156, 0, 0},
+        {5101, 6100, 999, Shape::PictureChoice, S, 120, K, 5, 0, 0, 0, 0, 0, 0, P, 120, 179, 0, 181},
+        {5200, 0, 0, Shape::CheckBox, S, 14, K, 7, 5, 0, 0, 0, 0, 0, P, 14, 240, 0, 0},
+        {5203, 0, 0, Shape::Choice, S, 120, K, 10, 0, 215, 1015, 0, 7, 0, P, 120, 319, 0, 0},
+        {5400, 0, 0, Shape::CheckBox, S, 14, K, 13, 5, 0, 0, 0, 0, 0, P, 14, 408, 0, 0},
+        {5401, 0, 0, Shape::CaptionIconButton, S, 120, K, 14, 0, 215, 1027, 0, 0, 0, P, 120, 431, 0, 0},
+        {5402, 0, 0, Shape::Choice, S, 120, K, 15, 0, 215, 1028, 0, 6, 0, P, 120, 459, 0, 0},
+        {5403, 0, 0, Shape::Choice, S, 120, K, 16, 0, 215, 1029, 0, 13, 0, P, 120, 487, 0, 0},
+        {5300, 0, 0, Shape::CheckBox, S, 14, K, 17, 5, 0, 0, 0, 0, 0, P, 14, 520, 0, 0},
+        {5301, 0, 0, Shape::IconRadio, S, 14, K, 18, 0, 28, 0, 0, 3, 1, P, 14, 543, 0, 0},
+        {5302, 0, 0, Shape::IconRadio, S, 42, K, 18, 0, 28, 0, 0, 3, 0, P, 42, 543, 0, 0},
+        {5303, 0, 0, Shape::IconRadio, S, 70, K, 18, 0, 28, 0, 0, 3, 0, P, 70, 543, 0, 0},
+        {5304, 0, 0, Shape::TextField, S, 128, K, 18, 7, 177, 0, 0, 30, 0, P, 128, 550, 0, 0},
+        {5305, 6300, 1024, Shape::Choice, S, 120, K, 19, 0, 215, 1023, 0, 4, 0, P, 120, 571, 0, 573},
+        {5306, 6301, 1025, Shape::Choice, S, 120, K, 20, 0, 215, 1029, 0, 13, 0, P, 120, 599, 0, 601},
+        {5460, 0, 0, Shape::Choice, L, 10, V, 0, 72, 230, 1053, 0, 9, 0, T, 10, 72, 0, 0},
+        {5461, 0, 0, Shape::Choice, L, 10, V, 0, 100, 230, 1054, 0, 5, 0, T, 10, 100, 0, 0},
+        {5617, 6609, 1043, Shape::Choice, W, -576, V, 0, 156, 215, 1044, 0, 5, 0, TR, 226, 156, 346, 156},
+        {5618, 6610, 1045, Shape::Toggle, W, -576, V, 0, 184, 215, 84, 83, 0, 1, TR, 226, 184, 346, 184},
+        {5500, 6501, 1048, Shape::Choice, W, -576, V, 0, 44, 215, 1049, 0, 3, 0, TR, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kEasyControlCount));
+    const Singles tables;
+    auto placement = [](uint32_t id) {
+        for (size_t i = 0; i < kFixedPlacements.count; ++i)
+            if (kFixedPlacements.rows[i].id == id) {
+                const ControlPlacement& p = kFixedPlacements.rows[i];
+                return std::vector<int>({int(p.anchor), p.dx, p.dy});
+            }
+        return std::vector<int>{};
+    };
+    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.row, c.y.offset}),
+                  std::vector<int>({int(e.shape), int(e.xAnchor), e.x, int(e.yAnchor), e.y, e.drop}));
+        if (e.width) {
+            EXPECT_EQ(c.w, e.width);
+        }
+        if (e.shape == Shape::Choice || e.shape == Shape::IconRadio || e.shape == Shape::TextField) {
+            EXPECT_EQ(c.entries, e.entries);
+        }
+        EXPECT_EQ(c.value, e.on);
+        const bool placed = e.placeX || e.placeY;
+        EXPECT_EQ(placement(e.id), placed ? std::vector<int>({int(e.placeAnchor), e.placeX, e.placeY}) : std::vector<int>{});
+        if (e.label) {
+            const Row& label = tables.created.at(e.label);
+            EXPECT_EQ(label.shape, Shape::Label);
+            if (e.yAnchor == K) {
+                EXPECT_EQ(std::vector<int>({label.x.offset, label.y.row, label.y.offset}),
+                          std::vector<int>({e.labelX, e.y, 2}));
+            } else {
+                EXPECT_EQ(std::vector<int>({int(label.x.anchor), label.x.offset, label.y.offset}),
+                          std::vector<int>({int(W), -696, e.drop}));
+            }
+            const PA labelAnchor = e.yAnchor == K ? P : TR;
+            EXPECT_EQ(placement(e.label),
+                      placed ? std::vector<int>({int(labelAnchor), e.labelX, e.labelY}) : std::vector<int>{});
+            const EasyControlDef& d = kEasyControls[easyControlIndex(e.id)];
+            EXPECT_EQ(std::vector<int>({int(d.label), d.caption}), std::vector<int>({int(e.label), e.caption}));
+        }
+        const bool captioned = e.shape == Shape::Choice || e.shape == Shape::Toggle || e.shape == Shape::CaptionIconButton;
+        ASSERT_EQ(tables.captions.count(e.id), size_t(captioned));
+        if (captioned) {
+            const CaptionRow& caption = *tables.captions.at(e.id);
+            EXPECT_EQ(std::vector<int>({caption.text, caption.onText, caption.entries}),
+                      std::vector<int>({e.text, e.onText, e.entries}));
+        }
+        EXPECT_EQ(pushIds.count(e.id), size_t(e.shape == Shape::CaptionIconButton));
+    }
+}
+
 // The text pages' style block, typed from its documentation: each page's first
 // id and row, every control of the block where the placement pass puts it (the
 // style choice at x 120 of the block's first row) and on which row it is

@@ -3,6 +3,7 @@
 // FX step buttons step, record and show theirs, the timeline
 // dragged moves the current frame and the time label, a click on the mini-map
 // flies the view there, a page's choices are made when the page is first shown.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "app/shell/shell.h"
 #include "files/settings.h"
 #include "editor/captions.h"
+#include "editor/control_registry.h"
+#include "editor/layout.h"
 #include "editor/minimap.h"
 #include "editor/timeline.h"
 #include "editor/value_setters.h"
@@ -214,6 +217,43 @@ TEST_F(ShellProgramControls, AClickOnTheMiniMapMovesTheView) {
         globeViewServices().getCameraViewpoint(v);
         return std::fabs(v[0] - lat) < 1.0 && std::fabs(v[1] - lon) < 1.0;
     })) << "the view is at " << v[0] << ", " << v[1] << " (before " << before[0] << ", " << before[1] << ")";
+}
+
+// Right after start-up in Easy Assist, every registered Easy Assist control the
+// placement pass moves stands where its registry row places it (the stage
+// panel's from the side panel's corner, those under the preview from the
+// timeline's ends), and each caption label of the stage panel holds its drawn
+// caption (more than the label's ground colour).
+TEST_F(ShellProgramControls, EasyAssistControlsStandWhereTheirRowsPlaceThem) {
+    ASSERT_NE(projectHeader.easyAssist, 0);
+    presentMainWindowNow();
+    const ScreenLayout& l = screenLayout;
+    const int32_t timelineRight = l.timelineArea.x + l.timelineArea.width;
+    int captions = 0;
+    for (const EasyControlDef& d : kEasyControls) {
+        if (d.panelPlaces) continue;
+        SCOPED_TRACE(d.id);
+        const Control* c = control(d.id);
+        ASSERT_NE(c, nullptr);
+        const bool stage = d.panel == EasyPanel::Stage;
+        const int32_t x = stage ? l.sidePanel.x + d.x
+                                : d.panel == EasyPanel::ViewLeft ? l.timelineArea.x + d.x : timelineRight - d.x;
+        const int32_t y = (stage ? l.sidePanel.y : l.timelineArea.y) + easyControlY(d);
+        EXPECT_EQ(std::vector<int32_t>({c->x, c->y}), std::vector<int32_t>({x, y}));
+        if (!d.label) continue;
+        const Control* label = control(d.label);
+        ASSERT_NE(label, nullptr);
+        const int32_t labelX = !stage ? timelineRight - kEasyViewLabelX
+                               : d.kind == EasyControlKind::IconToggle ? l.sidePanel.x + easyIconToggleLabelX(d)
+                                                                        : l.sidePanel.x;
+        EXPECT_EQ(std::vector<int32_t>({label->x, label->y}), std::vector<int32_t>({labelX, y + (stage ? 2 : 0)}));
+        if (!stage) continue;   // the captions under the preview show with their page
+        const std::vector<uint32_t> shown = pixels(label->x, label->y, label->width, label->height);
+        EXPECT_NE(std::count(shown.begin(), shown.end(), shown.front()), std::ptrdiff_t(shown.size()))
+            << "label " << d.label << " shows no caption";
+        ++captions;
+    }
+    EXPECT_EQ(captions, 5);
 }
 
 }  // namespace

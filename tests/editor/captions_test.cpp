@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/captions.h"
+#include "editor/control_registry.h"
 #include "editor_fixture.h"
 #include "editor/preview.h"
 #include "files/files.h"

@@ -9,6 +9,7 @@
 
 #include "app/controls/main_controls.h"
 #include "editor/captions.h"
+#include "editor/control_registry.h"
 #include "editor/control_layout.h"
 #include "editor/layout.h"
 #include "files/files.h"
