@@ -33,9 +33,8 @@ constexpr CaptionRow easyControlCaption(EasyControlId id, SkinIconSet off = kTog
     if (d.kind == EasyControlKind::Toggle) return {d.id, S::Toggle, d.text, d.onText, 0, {off, on}};
     return {d.id, S::IconCaption, d.text, 0, 0, {off, {0, 0}}};
 }
-}  // namespace
 
-const CaptionRow kCaptionRows[] = {
+constexpr CaptionRow kWrittenRows[] = {
     // Top-bar push buttons
     {407, S::TopBarButton, 520, 0, 0, {{0, 0}, {0, 0}}},
     {408, S::TopBarButton, 521, 0, 0, {{0, 0}, {0, 0}}},
@@ -168,7 +167,8 @@ const CaptionRow kCaptionRows[] = {
     // Small radio buttons of fixed size
     {2604, S::SmallRadio, 164, 0, 0, {{0, 0}, {0, 0}}},
     {2605, S::SmallRadio, 165, 0, 0, {{0, 0}, {0, 0}}},
-    // Choice buttons: UI text of "|"-separated entries and the number used; B + 1 .. B + 40 are the effect switches, B + 37 the scale mode of the effect bases 3000-3400
+    // Choice buttons: UI text of "|"-separated entries and the number used (the element
+    // sub-pages' view, fade and effect choices: from the registry, below)
     {151, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
     {781, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
     {782, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
@@ -184,64 +184,9 @@ const CaptionRow kCaptionRows[] = {
     {697, S::Choice, 152, 0, 3, {{0, 0}, {0, 0}}},
     elementChoiceCaption(kStopoverObjectKindChoice),
     elementChoiceCaption(kNewFreeObjectKindChoice),
-    {548, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
-    {586, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
-    {643, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
-    {945, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
-    {947, S::Choice, 85, 0, 4, {{0, 0}, {0, 0}}},
-    {3000, S::Choice, 964, 0, 6, {{0, 0}, {0, 0}}},
-    {3100, S::Choice, 964, 0, 6, {{0, 0}, {0, 0}}},
-    {3200, S::Choice, 964, 0, 6, {{0, 0}, {0, 0}}},
-    {3300, S::Choice, 964, 0, 6, {{0, 0}, {0, 0}}},
-    {3400, S::Choice, 964, 0, 6, {{0, 0}, {0, 0}}},
-    {3001, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3005, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3009, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3020, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3030, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3040, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3101, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3105, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3109, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3120, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3130, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3140, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3201, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3205, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3209, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3220, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3230, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3240, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3301, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3305, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3309, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3320, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3330, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3340, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3401, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3405, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3409, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3420, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3430, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3440, S::Choice, 507, 0, 2, {{0, 0}, {0, 0}}},
-    {3037, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
-    {3137, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
-    {3237, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
-    {3337, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
-    {3437, S::Choice, 973, 0, 2, {{0, 0}, {0, 0}}},
     elementChoiceCaption(kFreeObjectListChoice),
     {952, S::Choice, 194, 0, 1, {{0, 0}, {0, 0}}},
     {950, S::Choice, 214, 0, 2, {{0, 0}, {0, 0}}},
-    {554, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {558, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {800, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {804, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {932, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {936, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {948, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {949, S::Choice, 226, 0, 11, {{0, 0}, {0, 0}}},
-    {850, S::Choice, 226, 0, 4, {{0, 0}, {0, 0}}},
-    {854, S::Choice, 226, 0, 4, {{0, 0}, {0, 0}}},
     {551, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     {715, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     {958, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
@@ -280,5 +225,38 @@ const CaptionRow kCaptionRows[] = {
     easyControlCaption(kEasyCameraModeChoice),
     easyControlCaption(kEasyStopTimeChoice),
 };
-const size_t kCaptionRowCount = std::size(kCaptionRows);
-static_assert(std::size(kCaptionRows) == 234, "the captioned controls of the main window");
+// The element kinds' sub-page choices (editor/control_registry.h): the View
+// sub-page's choice, the fade-in and fade-out choices, the effect choice and
+// the effect switches at their block's offsets.
+constexpr size_t kSubPageChoices = size_t(kElementKindCount) * (4 + std::size(kEffectChoices));
+
+constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
+    return {id, S::Choice, text, 0, entries, {{0, 0}, {0, 0}}};
+}
+
+struct CaptionTable {
+    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices];
+};
+constexpr CaptionTable captionTable() {
+    CaptionTable t{};
+    size_t n = 0;
+    for (const CaptionRow& r : kWrittenRows) t.rows[n++] = r;
+    for (int k = 0; k < kElementKindCount; ++k) {
+        const PageKind& kind = kPageKinds[k];
+        const uint16_t block = motionKind(ElementKind(k)).block;
+        t.rows[n++] = choiceCaption(kind.viewChoice, kViewChoiceText, kViewChoiceEntries);
+        t.rows[n++] = choiceCaption(kind.fadeInChoice, kFadeChoiceText, kind.fadeEntries);
+        t.rows[n++] = choiceCaption(kind.fadeOutChoice, kFadeChoiceText, kind.fadeEntries);
+        t.rows[n++] = choiceCaption(block, kEffectChoiceText, kEffectChoiceEntries);
+        for (const EffectChoice& c : kEffectChoices)
+            t.rows[n++] = choiceCaption(uint32_t(block + c.offset), c.text, kEffectSwitchEntries);
+    }
+    return t;
+}
+constexpr CaptionTable kCaptionTable = captionTable();
+
+}  // namespace
+
+const CaptionRow* const kCaptionRows = kCaptionTable.rows;
+const size_t kCaptionRowCount = std::size(kCaptionTable.rows);
+static_assert(std::size(kCaptionTable.rows) == 234, "the captioned controls of the main window");

@@ -46,7 +46,7 @@ struct CaptionRow {
 };
 
 // The 234 rows, in building order.
-extern const CaptionRow kCaptionRows[];
+extern const CaptionRow* const kCaptionRows;
 extern const size_t kCaptionRowCount;
 // The standard toggle look: off and on icon sets.
 constexpr SkinIconSet kToggleOffLook{550, 339}, kToggleOnLook{463, 339};

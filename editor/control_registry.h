@@ -96,7 +96,12 @@ struct EffectChoice {
     int8_t offset, row;
     Motion before;
     EffectGroup group;
+    int16_t text;               // UI text of its two entries
 };
+// The effect choice's UI text and entries.
+constexpr int16_t kEffectChoiceText = 964, kEffectChoiceEntries = 6;
+// The effect choices' entries: off and on, or the scale mode's two.
+constexpr int16_t kEffectSwitchEntries = 2;
 
 inline constexpr MotionParameter kMotionParameters[kMotionCount] = {
     {"RotateXSpeed", 2, 3, 4, 2, 2, false, -200, 200, EffectGroup::RotateX, 1, 968},
@@ -134,10 +139,10 @@ inline constexpr MotionKind kMotionKinds[kElementKindCount] = {
 };
 
 inline constexpr EffectChoice kEffectChoices[] = {
-    {1, 1, Motion::RotateXSpeed, EffectGroup::RotateX},  {5, 1, Motion::RotateYSpeed, EffectGroup::RotateY},
-    {9, 1, Motion::RotateZSpeed, EffectGroup::RotateZ},  {20, 1, Motion::BounceSpeed, EffectGroup::Bounce},
-    {30, 1, Motion::ScaleSpeed, EffectGroup::Scale},     {37, 4, Motion::MoveAroundSpeed, EffectGroup::Scale},
-    {40, 1, Motion::MoveAroundSpeed, EffectGroup::MoveAround},
+    {1, 1, Motion::RotateXSpeed, EffectGroup::RotateX, 507},  {5, 1, Motion::RotateYSpeed, EffectGroup::RotateY, 507},
+    {9, 1, Motion::RotateZSpeed, EffectGroup::RotateZ, 507},  {20, 1, Motion::BounceSpeed, EffectGroup::Bounce, 507},
+    {30, 1, Motion::ScaleSpeed, EffectGroup::Scale, 507},     {37, 4, Motion::MoveAroundSpeed, EffectGroup::Scale, 973},
+    {40, 1, Motion::MoveAroundSpeed, EffectGroup::MoveAround, 507},
 };
 
 constexpr const MotionParameter& motionParameter(Motion m) { return kMotionParameters[int(m)]; }
@@ -207,18 +212,21 @@ struct PageKind {
     uint16_t viewChoice;        // the View sub-page's "Face to camera" choice
     uint16_t fadeInChoice, fadeOutChoice;
     uint16_t viewLabel, fadeInLabel, fadeOutLabel;   // the choices' captions
+    int8_t fadeEntries;         // the fade choices' entries of their UI text
 };
+// The View sub-page's choice and the fade choices: their entries' UI text (the view choice's four entries).
+constexpr int16_t kViewChoiceText = 85, kViewChoiceEntries = 4, kFadeChoiceText = 226;
 inline constexpr PageKind kPageKinds[kElementKindCount] = {
     {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverObject, false, true, true, false, 0x4,
-     StoredType::U16, 2, 10, 548, 800, 804, 1540, 1800, 1803},
+     StoredType::U16, 2, 10, 548, 800, 804, 1540, 1800, 1803, 11},
     {SetterTarget::Waypoint, SetterTarget::KeyChannel, RememberOp::Waypoint, false, true, false, true, 0,
-     StoredType::I32, 0, 12, 643, 850, 854, 1627, 1850, 1853},
+     StoredType::I32, 0, 12, 643, 850, 854, 1627, 1850, 1853, 4},
     {SetterTarget::Waypoint, SetterTarget::Waypoint, RememberOp::StopoverText, false, true, true, false, 0x7,
-     StoredType::U16, 0, 9, 586, 554, 558, 1574, 1554, 1559},
+     StoredType::U16, 0, 9, 586, 554, 558, 1574, 1554, 1559, 11},
     {SetterTarget::FreeObject, SetterTarget::FreeObject, RememberOp::FreeObject, true, false, true, false, 0,
-     StoredType::U16, 2, -1, 945, 932, 936, 1945, 1921, 1923},
+     StoredType::U16, 2, -1, 945, 932, 936, 1945, 1921, 1923, 11},
     {SetterTarget::FreeText, SetterTarget::FreeText, RememberOp::FreeText, true, true, true, false, 0,
-     StoredType::U16, 0, 14, 947, 948, 949, 1947, 1948, 1949},
+     StoredType::U16, 0, 14, 947, 948, 949, 1947, 1948, 1949, 11},
 };
 constexpr const PageKind& pageKind(ElementKind kind) { return kPageKinds[int(kind)]; }
 

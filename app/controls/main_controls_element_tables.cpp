@@ -171,21 +171,20 @@ void appendTextBlock(std::vector<Row>& plan, const TextBlockDef& d) {
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
 
 // What each kind's sub-pages hold beside their knob rows, choices and captions
-// (editor/control_registry.h): the sub-page radios, the first row, the fade choices' entries.
+// (editor/control_registry.h): the sub-page radios, the first row.
 struct ElementIds {
     uint16_t radios[4];               // Position, View, Fade, Effects
     YPlace radioRow;
     Source page;
     int16_t base;                     // first row of the sub-pages
-    int16_t fadeEntries;
 };
 
 const ElementIds kElements[] = {
-    {{545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5, 11},
-    {{639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6, 4},
-    {{583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5, 11},
-    {{929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8, 11},
-    {{980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8, 11},
+    {{545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5},
+    {{639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6},
+    {{583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5},
+    {{929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8},
+    {{980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8},
 };
 static_assert(sizeof kElements / sizeof kElements[0] == size_t(ElementKind::Count), "one row per element kind");
 
@@ -225,7 +224,7 @@ void appendView(std::vector<Row>& plan, ElementKind kind, bool labels) {
     if (labels)
         plan.push_back(label(pageKind(kind).viewLabel, r(e.base, pageKind(kind).labelDrop)));
     else
-        plan.push_back(choice(pageKind(kind).viewChoice, r(e.base), 4));
+        plan.push_back(choice(pageKind(kind).viewChoice, r(e.base), kViewChoiceEntries));
     appendPageRows(plan, kind, SubPage::View, labels);
 }
 
@@ -236,9 +235,9 @@ void appendFade(std::vector<Row>& plan, ElementKind kind) {
     const PageRowDef* fadeIn = findPageRow(kind, PageRow::FadeInTime);
     const PageRowDef* fadeOut = findPageRow(kind, PageRow::FadeOutTime);
     const PageRowDef* stop = findPageRow(kind, PageRow::StopTime);
-    plan.push_back(choice(pageKind(kind).fadeInChoice, r(b), e.fadeEntries));
+    plan.push_back(choice(pageKind(kind).fadeInChoice, r(b), pageKind(kind).fadeEntries));
     plan.push_back(pageSetting(*fadeIn, b));
-    plan.push_back(choice(pageKind(kind).fadeOutChoice, r(b + 2), e.fadeEntries));
+    plan.push_back(choice(pageKind(kind).fadeOutChoice, r(b + 2), pageKind(kind).fadeEntries));
     plan.push_back(pageSetting(*fadeOut, b));
     if (stop) plan.push_back(pageSetting(*stop, b));
     const PageKind& k = pageKind(kind);
@@ -259,10 +258,10 @@ void appendEffects(std::vector<Row>& plan, ElementKind kind) {
     const ElementIds& e = kElements[int(kind)];
     const int b = e.base;
     const uint16_t block = motionKind(kind).block;
-    plan.push_back(choice(block, r(b), 6));
+    plan.push_back(choice(block, r(b), kEffectChoiceEntries));
     for (int m = 0; m < kMotionCount; ++m) {
         for (const EffectChoice& c : kEffectChoices)
-            if (int(c.before) == m) plan.push_back(choice(uint16_t(block + c.offset), r(b + c.row), 2));
+            if (int(c.before) == m) plan.push_back(choice(uint16_t(block + c.offset), r(b + c.row), kEffectSwitchEntries));
         const MotionParameter& p = motionParameter(Motion(m));
         const MotionIds ids = motionIds(kind, Motion(m));
         plan.push_back(setting(ids.knob, ids.minus, ids.plus, ids.field, p.hundredths ? kDec : kInt, ids.label,

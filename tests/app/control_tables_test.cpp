@@ -617,6 +617,45 @@ TEST(ControlTables, ElementChoices) {
     }
 }
 
+// The element kinds' sub-page choices, typed from their documentation: the View
+// sub-page's choice (UI text 85, four entries), the fade-in and fade-out
+// choices (UI text 226: eleven entries, the head object's first four), the
+// effect choice (964, six entries) and the effect switches of each effect
+// block (507 "Off|On", the scale mode 973; two entries each); as created and
+// as their caption rows render them.
+TEST(ControlTables, SubPageChoiceCaptions) {
+    struct Kind {
+        uint32_t view, fadeIn, fadeOut;
+        int fadeEntries;
+        uint32_t effects;
+    };
+    const Kind kKinds[] = {
+        {548, 800, 804, 11, 3200}, {643, 850, 854, 4, 3400}, {586, 554, 558, 11, 3300},
+        {945, 932, 936, 11, 3000}, {947, 948, 949, 11, 3100},
+    };
+    struct Switch {
+        uint32_t offset;
+        int text;
+    };
+    const Switch kSwitches[] = {{1, 507}, {5, 507}, {9, 507}, {20, 507}, {30, 507}, {37, 973}, {40, 507}};
+    const Singles tables;
+    auto expectChoice = [&tables](uint32_t id, int text, int entries) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(tables.captions.count(id));
+        const CaptionRow& c = *tables.captions.at(id);
+        EXPECT_EQ(std::vector<int>({int(c.skin), c.text, c.entries}), std::vector<int>({int(CaptionSkin::Choice), text, entries}));
+        const Row& row = tables.created.at(id);
+        EXPECT_EQ(std::vector<int>({int(row.shape), row.entries}), std::vector<int>({int(Shape::Choice), entries}));
+    };
+    for (const Kind& k : kKinds) {
+        expectChoice(k.view, 85, 4);
+        expectChoice(k.fadeIn, 226, k.fadeEntries);
+        expectChoice(k.fadeOut, 226, k.fadeEntries);
+        expectChoice(k.effects, 964, 6);
+        for (const Switch& w : kSwitches) expectChoice(k.effects + w.offset, w.text, 2);
+    }
+}
+
 // Easy Assist's own controls, typed from their documentation: control, caption
 // label and its UI text, shape, where it is created (the stage panel's from
 // the side panel's left on an easy row, px lower; those under the preview from
