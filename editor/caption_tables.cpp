@@ -2,6 +2,7 @@
 // captioned control of the main window.
 #include "editor/captions.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 
 #include <iterator>
 
@@ -63,25 +64,11 @@ constexpr CaptionRow kWrittenRows[] = {
     {787, S::Button, 959, 0, 0, {{0, 0}, {0, 0}}},
     {377, S::Button, 439, 0, 0, {{0, 0}, {0, 0}}},
     {384, S::Button, 455, 0, 0, {{0, 0}, {0, 0}}},
-    // Colour buttons (caption 267 "Choose color")
-    {365, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {661, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {662, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {2502, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {2503, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
+    // The text blocks' colour buttons (caption 267 "Choose color"; the others: from the registry, below)
     {4161, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4163, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4361, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4363, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8001, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8002, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8020, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8021, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8022, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8044, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {8045, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    {5102, S::ColourButton, 1002, 0, 0, {{0, 0}, {0, 0}}},
-    {5103, S::ColourButton, 1003, 0, 0, {{0, 0}, {0, 0}}},
     // Icon-caption buttons: icon set in the skin image
     {901, S::IconCaption, 192, 0, 0, {{550, 240}, {0, 0}}},
     {903, S::IconCaption, 193, 0, 0, {{550, 273}, {0, 0}}},
@@ -229,18 +216,22 @@ constexpr CaptionRow kWrittenRows[] = {
 // sub-page's choice, the fade-in and fade-out choices, the effect choice and
 // the effect switches at their block's offsets.
 constexpr size_t kSubPageChoices = size_t(kElementKindCount) * (4 + std::size(kEffectChoices));
+// The registered colour buttons whose captions the language builds again.
+constexpr size_t kColourCaptions = size_t(colourCaptionRowCount());
 
 constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
     return {id, S::Choice, text, 0, entries, {{0, 0}, {0, 0}}};
 }
 
 struct CaptionTable {
-    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices];
+    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions];
 };
 constexpr CaptionTable captionTable() {
     CaptionTable t{};
     size_t n = 0;
     for (const CaptionRow& r : kWrittenRows) t.rows[n++] = r;
+    for (const ColourButtonDef& d : kColourButtons)
+        if (d.captionRow) t.rows[n++] = {d.id, S::ColourButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (int k = 0; k < kElementKindCount; ++k) {
         const PageKind& kind = kPageKinds[k];
         const uint16_t block = motionKind(ElementKind(k)).block;

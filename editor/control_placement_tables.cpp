@@ -14,6 +14,7 @@
 #include "editor/control_placement_tables.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 
 #include <iterator>
 
@@ -60,10 +61,7 @@ constexpr ControlPlacement kFixed[] = {
     single(2608, 197), caption(3604, 197),
     single(2609, 225), caption(3605, 225),
     single(2504, 337), caption(3504, 337),
-    single(2502, 393), caption(3502, 393),
-    single(2503, 421), caption(3503, 421),
-    // Whole-route settings
-    single(365, 281), caption(1356, 281),
+    // (the colour buttons of sections 2 and 6: from the registry)
 
     // ---- 3. Objects tab: object on the stopover point
     single(521, 141),
@@ -93,15 +91,12 @@ constexpr ControlPlacement kFixed[] = {
 
     // ---- 6. Optical FX (its toggles and knob rows are placed by the control registry)
     // page 1: light and shadow
-    single(661, 85), caption(1661, 85), single(662, 113), caption(1662, 113), at(663, 14, 146),
+    at(663, 14, 146),
     // page 2: orientation guides
     single(682, 85), caption(1678, 85), single(860, 253), caption(1860, 253), single(861, 281), caption(1861, 281),
     // page 3: elevation profile
-    single(8000, 85), caption(8100, 85), single(8001, 113), caption(8101, 113),
-    single(8002, 141), caption(8102, 141), single(8020, 309), caption(8120, 309), single(8021, 337), caption(8121, 337),
-    single(8022, 365), caption(8122, 365),
+    single(8000, 85), caption(8100, 85),
     single(8043, 505), caption(8143, 505),
-    single(8044, 533), caption(8144, 533), single(8045, 561), caption(8145, 561),
     // page 4: particles, lens flares, depth of field
     at(2700, 14, 174),
     // page 5: ocean
@@ -118,7 +113,6 @@ constexpr ControlPlacement kFixed[] = {
     // (its choices, toggles, check boxes, radios and text field: from the registry)
     at(5011, 14, 39), at(5001, 279, 39), at(5002, 307, 39),
     at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123),
-    single(5102, 207), at(5103, 229, 207), caption(6101, 209),
     single(5201, 263), at(5616, 307, 543),
     // Easy-assist controls under the preview (x back from the timeline's right end)
     {5450, kTLR, 341, 20}, {5451, kTLR, 231, 20}, {5452, kTLR, 121, 20},
@@ -199,6 +193,15 @@ constexpr size_t placedEasyControlCount() {
     return n;
 }
 constexpr size_t kPlacedEasyControls = placedEasyControlCount();
+// The registered colour buttons the pass moves, with their captions at x 0.
+constexpr size_t kPlacedColourButtons = size_t(placedColourCount());
+constexpr void placeColourButtons(ControlPlacement* out, size_t& f) {
+    for (const ColourButtonDef& d : kColourButtons) {
+        if (d.placeY == 0) continue;
+        out[f++] = at(d.id, d.x, d.placeY);
+        if (d.label) out[f++] = caption(d.label, int16_t(d.placeY + d.labelDrop));
+    }
+}
 // A stage-panel control where it is created (its caption 2 px lower: at x 0, an
 // icon toggle's right of it); a control under the preview from the timeline's
 // left or right end (its caption back from the right end).
@@ -220,7 +223,8 @@ constexpr void placeEasyControls(ControlPlacement* out, size_t& f) {
 struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
-                           kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls];
+                           kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
+                           kPlacedColourButtons];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -258,6 +262,7 @@ constexpr PlacedPages placedPages() {
     placeSingles(kElementChoices, out.fixed, f);
     placeSingles(kElementToggles, out.fixed, f);
     placeEasyControls(out.fixed, f);
+    placeColourButtons(out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)
             out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};

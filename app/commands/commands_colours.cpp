@@ -13,6 +13,7 @@
 #include "app/shell/shell_internal.h"
 #include "dialogs/requesters.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "gui/control.h"
 #include "project/project.h"
@@ -24,13 +25,10 @@ namespace {
 
 // ---- 1. Colour words --------------------------------------------------------------------------
 
-enum class ColourOf : uint8_t {
-    Header,          // ProjectHeader offset
-    FreeTextStyle,   // offset in the FontStyle of the current free text
-    PointStyle,      // offset in the FontStyle of the current waypoint's text
-    PointSlot,       // colour 1 or 2 of the current waypoint's route-line slot
-    EasySlot,        // ... of the waypoint where the current easy stage starts
-};
+// The colour words of the text blocks' buttons: the style in use of the current
+// free text or the current waypoint's text (the other buttons' ColourOf values
+// are in editor/control_registry_colours.h).
+enum class StyleOf : uint8_t { None, FreeText, Point };
 
 // The route-line slot of a waypoint, -1 without a waypoint or outside the slot table.
 int32_t slotOf(const WaypointRecord* w) {
@@ -52,11 +50,10 @@ uint8_t* styleColour(int32_t style, int32_t offset) {
 
 // ---- 2. The table --------------------------------------------------------------------------------
 
-enum ColourRefresh : uint8_t { kProfile = 1, kSidePanel = 2, kLine = 4, kEasyBoth = 8, kProgression = 16 };
-
 struct ColourRow {
     uint32_t id;
     ColourOf of;
+    StyleOf style;       // a text block's: whose style
     int32_t offset;      // header or style offset; slots: 0 colour 1, 1 colour 2
     int16_t undoCode;
     int32_t flags;       // requester flags: bit 0 edits the transparency
@@ -67,30 +64,26 @@ struct ColourRow {
 constexpr ColourRow styleColour(TextBlockPage page, TextStyleSetting TextBlockDef::*setting) {
     const TextBlockDef& d = textBlock(page);
     const TextStyleSetting& c = d.*setting;
-    const ColourOf of = d.style == SetterTarget::FreeTextStyle ? ColourOf::FreeTextStyle : ColourOf::PointStyle;
-    return {d.id(c.offset), of, c.field, c.undo, c.flags, kSidePanel};
+    const StyleOf of = d.style == SetterTarget::FreeTextStyle ? StyleOf::FreeText : StyleOf::Point;
+    return {d.id(c.offset), ColourOf::Own, of, c.field, c.undo, c.flags, kRefreshSidePanel};
 }
 
-const ColourRow kColourRows[] = {
-    {8001, ColourOf::Header, 2472, 304, 0, kProfile},
-    {8002, ColourOf::Header, 2476, 305, 0, kProfile},
-    {8020, ColourOf::Header, 2460, 306, 1, kProfile},
-    {8021, ColourOf::Header, 2464, 307, 1, kProfile},
-    {8022, ColourOf::Header, 2468, 308, 1, kProfile},
-    {8044, ColourOf::Header, 2452, 309, 0, kProfile},
-    {8045, ColourOf::Header, 2456, 310, 0, kProfile},
-    styleColour(TextBlockPage::FreeText, &TextBlockDef::colour),
-    styleColour(TextBlockPage::FreeText, &TextBlockDef::borderColour),
-    styleColour(TextBlockPage::StopoverText, &TextBlockDef::colour),
-    styleColour(TextBlockPage::StopoverText, &TextBlockDef::borderColour),
-    {2502, ColourOf::PointSlot, 0, 25, 1, kLine},
-    {2503, ColourOf::PointSlot, 1, 26, 1, kLine},
-    {5102, ColourOf::EasySlot, 0, 58, 1, kEasyBoth | kLine},
-    {5103, ColourOf::EasySlot, 1, 59, 1, kLine},
-    {365, ColourOf::Header, 136, 36, 1, kProgression},
-    {661, ColourOf::Header, 124, 265, 0, kSidePanel},
-    {662, ColourOf::Header, 128, 266, 0, kSidePanel},
+// The registered colour buttons (editor/control_registry_colours.h) and the text blocks' four.
+struct ColourRows {
+    ColourRow rows[kColourButtonCount + 4];
 };
+constexpr ColourRows colourRows() {
+    ColourRows t{};
+    int n = 0;
+    for (const ColourButtonDef& d : kColourButtons)
+        t.rows[n++] = {d.id, d.of, StyleOf::None, d.offset, d.undo, d.flags, d.refresh};
+    t.rows[n++] = styleColour(TextBlockPage::FreeText, &TextBlockDef::colour);
+    t.rows[n++] = styleColour(TextBlockPage::FreeText, &TextBlockDef::borderColour);
+    t.rows[n++] = styleColour(TextBlockPage::StopoverText, &TextBlockDef::colour);
+    t.rows[n++] = styleColour(TextBlockPage::StopoverText, &TextBlockDef::borderColour);
+    return t;
+}
+constexpr ColourRows kColourRows = colourRows();
 
 // ---- 3. Running a row --------------------------------------------------------------------------------
 
@@ -98,20 +91,21 @@ const ColourRow kColourRows[] = {
 uint8_t* colourOf(const ColourRow& row, int32_t* slot) {
     ProjectHeader& h = projectHeader;
     *slot = -1;
-    switch (row.of) {
-    case ColourOf::Header: return reinterpret_cast<uint8_t*>(&h) + row.offset;
-    case ColourOf::FreeTextStyle: {
+    if (row.style == StyleOf::FreeText) {
         const FreeTextRecord* t = selectedFreeText();
         return t ? styleColour(t->fontStyle, row.offset) : nullptr;
     }
-    case ColourOf::PointStyle: {
+    if (row.style == StyleOf::Point) {
         const WaypointRecord* w = currentWaypointOrNull();
         return w ? styleColour(w->textFontStyle, row.offset) : nullptr;
     }
+    switch (row.of) {
+    case ColourOf::Header: return reinterpret_cast<uint8_t*>(&h) + row.offset;
     case ColourOf::PointSlot: case ColourOf::EasySlot:
         *slot = row.of == ColourOf::PointSlot ? currentPointSlot() : easyStartSlot();
         if (*slot < 0) return nullptr;
         return reinterpret_cast<uint8_t*>(row.offset == 0 ? &h.colour1[*slot] : &h.colour2[*slot]);
+    case ColourOf::Own: break;
     }
     return nullptr;
 }
@@ -123,22 +117,22 @@ int openRequester(uint8_t* colour, int flags) {
 }
 
 void refreshColour(const ColourRow& row, int32_t slot) {
-    if (row.refresh & kEasyBoth) {
+    if (row.refresh & kRefreshEasyBoth) {
         const int s = projectHeader.currentEasyStage;
         if (s >= 0 && s < kMaxEasyStages && projectHeader.easyTransport[s] == 18)
             projectHeader.colour2[slot] = projectHeader.colour1[slot];
     }
-    if (row.refresh & kProgression) rebuildAllRouteLineObjects();
-    if (row.refresh & kProfile) {
+    if (row.refresh & kRefreshProgression) rebuildAllRouteLineObjects();
+    if (row.refresh & kRefreshProfile) {
         if (auto f = undoServices().updateElevationProfileOverlay) f();
     }
-    if (row.refresh & kLine) rebuildRouteLineVisuals(slot);
+    if (row.refresh & kRefreshLine) rebuildRouteLineVisuals(slot);
     callService(drawSidePanelHook);
-    if (row.refresh & kLine) {
+    if (row.refresh & kRefreshLine) {
         callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
     }
     callService(shellServices.invalidatePreview);
-    if (row.refresh & kProgression) callService(shellServices.refreshPreviewFrame, 1, 0);
+    if (row.refresh & kRefreshProgression) callService(shellServices.refreshPreviewFrame, 1, 0);
 }
 
 void colourCommand(uint32_t id, int32_t) { runColourCommand(id); }
@@ -146,7 +140,7 @@ void colourCommand(uint32_t id, int32_t) { runColourCommand(id); }
 }  // namespace
 
 void runColourCommand(uint32_t id) {
-    for (const ColourRow& row : kColourRows) {
+    for (const ColourRow& row : kColourRows.rows) {
         if (row.id != id) continue;
         int32_t slot = -1;
         uint8_t* colour = colourOf(row, &slot);
@@ -160,12 +154,15 @@ void runColourCommand(uint32_t id) {
 }
 
 void registerColourCommands() {
-    static const CommandRow kRows[] = {
-        {365, 365, colourCommand},   {661, 662, colourCommand},   {2502, 2503, colourCommand},
-        {5102, 5103, colourCommand}, {8001, 8002, colourCommand},
-        {8020, 8022, colourCommand}, {8044, 8045, colourCommand},
-    };
-    registerCommands(kControlPushButton, kRows, sizeof kRows / sizeof kRows[0]);
+    // The registered colour buttons that open the requester on their colour word
+    // (editor/control_registry_colours.h) and the text blocks' (editor/control_registry.h).
+    static const std::vector<CommandRow> kRows = [] {
+        std::vector<CommandRow> out;
+        for (const ColourButtonDef& d : kColourButtons)
+            if (d.of != ColourOf::Own) out.push_back({d.id, d.id, colourCommand});
+        return out;
+    }();
+    registerCommands(kControlPushButton, kRows.data(), kRows.size());
     // The text blocks' colour buttons (editor/control_registry.h).
     static const std::vector<CommandRow> textBlockRows = [] {
         std::vector<CommandRow> out;

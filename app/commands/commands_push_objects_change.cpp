@@ -12,6 +12,7 @@
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
 #include "dialogs/requesters.h"
+#include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
@@ -204,7 +205,7 @@ void deleteObject(uint32_t id, int32_t) {
 constexpr CommandRow kFreeObjectChangeCommands[] = {
     {902, 902, deleteObject},
     {903, 903, changeObject},
-    {3711, 3711, chooseObjectColour},
+    {kDropObjectColourButton, kDropObjectColourButton, chooseObjectColour},
     {3713, 3713, deleteObject},
     {3714, 3714, replaceByCatalogueObject},
 };

@@ -105,9 +105,9 @@ constexpr Row objectStrip() {
 const Row kCatalogue[] = {
     iconButton(3713, xs(307), {YAnchor::Side, 0, 11}, kSingle, i28(29)),
     choice(3703, r(5), 4),
-    captioned(colour(3711, r(5)), 267, 267),
+    colourButtonRow(kDropObjectColourButton),
     captioned(toggle(3705, r(6)), 536, 536),
-    label(3723, r(5, 2)),
+    colourButtonLabel(kDropObjectColourButton),
     label(3722, r(6, 2)),
     choice(3700, vy(24), 2, 0, xl(105), 212),
     choice(3701, vy(52), 2, 0, xl(105), 212),

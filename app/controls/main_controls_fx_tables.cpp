@@ -16,8 +16,8 @@ const Row kFxSize[] = {
 
 // Page 1: light and shadow.
 const Row kFxLight[] = {
-    captioned(colour(661, r(0)), 267, 267),
-    captioned(colour(662, r(1)), 267, 267),
+    colourButtonRow(kDiffuseLightColourButton),
+    colourButtonRow(kAmbientLightColourButton),
     checkBox(663, r(2, 5)),
     switchRow(kAtmosphereObjectsToggle), switchRow(kAtmosphereImagesToggle), switchRow(kAtmosphereTextsToggle), switchRow(kAtmosphereRouteLinesToggle),
     switchRow(kDynamicShadowToggle),
@@ -26,7 +26,7 @@ const Row kFxLight[] = {
     fxKnobSetting(FxKnob::StaticShadowDistance),
     fxKnobSetting(FxKnob::StaticShadowAngle),
     fxKnobSetting(FxKnob::StaticShadowIntensity),
-    label(1661, r(0)), label(1662, r(1)), switchLabel(kAtmosphereObjectsToggle), switchLabel(kAtmosphereImagesToggle), switchLabel(kAtmosphereTextsToggle),
+    colourButtonLabel(kDiffuseLightColourButton), colourButtonLabel(kAmbientLightColourButton), switchLabel(kAtmosphereObjectsToggle), switchLabel(kAtmosphereImagesToggle), switchLabel(kAtmosphereTextsToggle),
     switchLabel(kAtmosphereRouteLinesToggle), switchLabel(kDynamicShadowToggle), fxKnobLabel(FxKnob::DynamicShadowIntensity), switchLabel(kStaticShadowToggle), fxKnobLabel(FxKnob::StaticShadowDistance),
     fxKnobLabel(FxKnob::StaticShadowAngle), fxKnobLabel(FxKnob::StaticShadowIntensity),
 };
@@ -50,24 +50,24 @@ const Row kFxGuide[] = {
 // Page 3: elevation profile.
 const Row kFxProfile[] = {
     choice(8000, r(0), 4),
-    captioned(colour(8001, r(1)), 267, 267),
-    captioned(colour(8002, r(2)), 267, 267),
+    colourButtonRow(kProfileColour1Button),
+    colourButtonRow(kProfileColour2Button),
     switchRow(kProfileShadowToggle),
     fxKnobSetting(FxKnob::ProfileX),
     fxKnobSetting(FxKnob::ProfileY),
     fxKnobSetting(FxKnob::ProfileSize),
-    captioned(colour(8020, r(8)), 267, 267),
-    captioned(colour(8021, r(9)), 267, 267),
-    captioned(colour(8022, r(10)), 267, 267),
+    colourButtonRow(kProfileBackgroundColourButton),
+    colourButtonRow(kProfileBoxColourButton),
+    colourButtonRow(kProfileLinesColourButton),
     switchRow(kElevationScaleToggle), switchRow(kCurrentElevationToggle), switchRow(kProfileCoordinatesToggle),
     choice(8043, r(15), 3),
-    captioned(colour(8044, r(16)), 267, 267),
-    captioned(colour(8045, r(17)), 267, 267),
-    label(8100, r(0)), label(8101, r(1)), label(8102, r(2)), switchLabel(kProfileShadowToggle), fxKnobLabel(FxKnob::ProfileX),
+    colourButtonRow(kProfileFontColourButton),
+    colourButtonRow(kProfileFontOutlineColourButton),
+    label(8100, r(0)), colourButtonLabel(kProfileColour1Button), colourButtonLabel(kProfileColour2Button), switchLabel(kProfileShadowToggle), fxKnobLabel(FxKnob::ProfileX),
     fxKnobLabel(FxKnob::ProfileY), fxKnobLabel(FxKnob::ProfileSize),
-    label(8120, r(8)), label(8121, r(9)), label(8122, r(10)),
-    switchLabel(kElevationScaleToggle), switchLabel(kCurrentElevationToggle), switchLabel(kProfileCoordinatesToggle), label(8143, r(15)), label(8144, r(16)),
-    label(8145, r(17)),
+    colourButtonLabel(kProfileBackgroundColourButton), colourButtonLabel(kProfileBoxColourButton), colourButtonLabel(kProfileLinesColourButton),
+    switchLabel(kElevationScaleToggle), switchLabel(kCurrentElevationToggle), switchLabel(kProfileCoordinatesToggle), label(8143, r(15)), colourButtonLabel(kProfileFontColourButton),
+    colourButtonLabel(kProfileFontOutlineColourButton),
 };
 
 // Pages 4-6: particles and lens flare with the depth of field, ocean, clouds.

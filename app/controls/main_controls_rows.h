@@ -8,6 +8,7 @@
 
 #include "app/controls/main_controls.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 
 #include <cstdint>
 #include <vector>
@@ -310,6 +311,17 @@ constexpr Row easyControlLabel(EasyControlId id) {
     if (d.panel != EasyPanel::Stage) return label(d.label, vy(d.y), xw(-(kEasyViewRightInset + kEasyViewLabelX)));
     if (d.kind == EasyControlKind::IconToggle) return label(d.label, k(d.y, 2), xs(easyIconToggleLabelX(d)), 115, 24, 0x400);
     return label(d.label, k(d.y, 2), xs(0), 115, 24);
+}
+// A registered colour button (editor/control_registry_colours.h) and its caption label.
+constexpr Row colourButtonRow(ColourButtonId id) {
+    const ColourButtonDef& d = colourButton(id);
+    const YPlace y = d.rows == ColourRowKind::EasyRow ? k(d.row) : r(d.row);
+    return captioned(colour(d.id, y, xs(d.x), d.width), d.caption, d.caption);
+}
+constexpr Row colourButtonLabel(ColourButtonId id) {
+    const ColourButtonDef& d = colourButton(id);
+    if (d.rows == ColourRowKind::EasyRow) return label(d.label, k(d.row, d.labelDrop), xs(0), 115, 24);
+    return label(d.label, r(d.row, d.labelDrop));
 }
 
 // ---- The tables, in creation order ----------------------------------------------------

@@ -12,6 +12,7 @@
 #include "editor/captions.h"
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 #include "editor/panel/side_panel.h"
 #include "editor/value_setters.h"
 #include "undo/undo.h"
@@ -653,6 +654,68 @@ TEST(ControlTables, SubPageChoiceCaptions) {
         expectChoice(k.fadeOut, 226, k.fadeEntries);
         expectChoice(k.effects, 964, 6);
         for (const Switch& w : kSwitches) expectChoice(k.effects + w.offset, w.text, 2);
+    }
+}
+
+// The colour buttons outside the text blocks, typed from their documentation:
+// button, caption label, created row (Easy Assist's on its easy rows), x and
+// width, caption, where the placement pass puts the button and its label (0:
+// the catalogue's drop page places them), and the undo code with the header
+// colour word it saves (the line slots' colours: their slot, the drop page's
+// colour: its own command); each as created, captioned, placed and listed as
+// a push button with a command.
+TEST(ControlTables, ColourButtons) {
+    struct Expected {
+        uint32_t id, label;
+        bool easyRow;
+        int row, labelDrop, x, width, caption;
+        bool captionRow;
+        int y, undo, offset;
+    };
+    const Expected kRows[] = {
+        {365, 1356, false, 7, 0, 120, 215, 267, true, 281, 36, 136},
+        {661, 1661, false, 0, 0, 120, 215, 267, true, 85, 265, 124},
+        {662, 1662, false, 1, 0, 120, 215, 267, true, 113, 266, 128},
+        {2502, 3502, false, 11, 0, 120, 215, 267, true, 393, 25, -1},
+        {2503, 3503, false, 12, 0, 120, 215, 267, true, 421, 26, -1},
+        {3711, 3723, false, 5, 2, 120, 215, 267, false, 0, 0, -1},
+        {5102, 6101, true, 6, 2, 120, 106, 1002, true, 207, 58, -1},
+        {5103, 0, true, 6, 2, 229, 106, 1003, true, 207, 59, -1},
+        {8001, 8101, false, 1, 0, 120, 215, 267, true, 113, 304, 2472},
+        {8002, 8102, false, 2, 0, 120, 215, 267, true, 141, 305, 2476},
+        {8020, 8120, false, 8, 0, 120, 215, 267, true, 309, 306, 2460},
+        {8021, 8121, false, 9, 0, 120, 215, 267, true, 337, 307, 2464},
+        {8022, 8122, false, 10, 0, 120, 215, 267, true, 365, 308, 2468},
+        {8044, 8144, false, 16, 0, 120, 215, 267, true, 533, 309, 2452},
+        {8045, 8145, false, 17, 0, 120, 215, 267, true, 561, 310, 2456},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kColourButtonCount));
+    installShellCommands();
+    const Singles tables;
+    const main_controls::YAnchor rows[] = {main_controls::YAnchor::Row, main_controls::YAnchor::EasyRow};
+    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), c.y.row, c.y.offset, c.x.offset, c.w, c.captionOff}),
+                  std::vector<int>({int(Shape::ColourButton), int(rows[e.easyRow]), e.row, 0, e.x, e.width, e.caption}));
+        if (e.label) {
+            const Row& label = tables.created.at(e.label);
+            EXPECT_EQ(std::vector<int>({int(label.shape), int(label.y.anchor), label.y.row, label.y.offset}),
+                      std::vector<int>({int(Shape::Label), int(rows[e.easyRow]), e.row, e.labelDrop}));
+            EXPECT_EQ(tables.placeOf(e.label), e.y ? std::vector<int>({0, e.y + e.labelDrop}) : std::vector<int>{});
+        }
+        EXPECT_EQ(tables.placeOf(e.id), e.y ? std::vector<int>({e.x, e.y}) : std::vector<int>{});
+        ASSERT_EQ(tables.captions.count(e.id), size_t(e.captionRow));
+        if (e.captionRow) {
+            EXPECT_EQ(std::vector<int>({int(tables.captions.at(e.id)->skin), tables.captions.at(e.id)->text}),
+                      std::vector<int>({int(CaptionSkin::ColourButton), e.caption}));
+        }
+        EXPECT_TRUE(pushIds.count(e.id));
+        EXPECT_NE(findCommand(kControlPushButton, e.id), nullptr);
+        if (e.offset >= 0) expectUndoSavesHeaderField(e.undo, e.offset, 4);
+        const ColourButtonDef& d = kColourButtons[colourButtonIndex(e.id)];
+        EXPECT_EQ(d.undo, e.undo);
     }
 }
 
