@@ -2,11 +2,13 @@
 // row per show/hide operation, in the order of PanelGroup. The groups of the
 // registered rows (the Effects sub-pages, the Camera tab's key editor, the
 // route line's knobs, the route globals, the time zone, the Optical FX pages,
-// the stages' and waypoint's timing, the camera key's timing and easing)
-// are made from the control registry.
+// the stages' and waypoint's timing, the camera key's timing and easing, Easy
+// Assist's stage panel, the head, stopover and free object pages) are made from
+// the control registry.
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "gui/control.h"
 
@@ -47,6 +49,7 @@ struct RegisteredGroups {
     RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
     RegisteredRuns timing[int(TimingGroup::Count)];
     RegisteredRuns fx[int(FxPage::Count)];
+    RegisteredRuns easyStage, headObject, stopoverObject, freeObject;
 };
 // Ids of a group beside its registered rows.
 constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
@@ -55,6 +58,27 @@ constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
 }
 constexpr RegistryIds withIds(RegistryIds set, const RegistryIds& more) {
     for (int i = 0; i < more.count; ++i) set.add(more.ids[i]);
+    return set;
+}
+// The registered choices and toggles of an element kind's own page (above its sub-pages).
+constexpr RegistryIds elementPageIds(ChoicePage page, ElementKind kind) {
+    RegistryIds set;
+    for (const ElementChoiceDef& c : kElementChoices)
+        if (c.page == page) set.add(c.id);
+    for (const ElementToggleDef& t : kElementToggles)
+        if (t.kind == kind) set.add(t.id);
+    return set;
+}
+// Easy Assist's stage panel: its registered controls, knob rows, choices and
+// colour buttons, beside its icon buttons and the head object's picker.
+constexpr RegistryIds easyStageIds() {
+    RegistryIds set = elementPageIds(ChoicePage::EasyStage, ElementKind::Count);
+    for (const EasyControlDef& d : kEasyControls)
+        if (d.panel == EasyPanel::Stage) set.add(d.id);
+    set = withIds(set, knobRowIds(kPanelKnobs, [](const PanelKnobDef& d) { return d.place == KnobPlace::EasyStage; }));
+    for (const ColourButtonDef& d : kColourButtons)
+        if (d.rows == ColourRowKind::EasyRow) set.add(d.id);
+    for (uint16_t id : {5001, 5002, 5007, 5008, 5009, 5011, 5201, 5616}) set.add(id);
     return set;
 }
 constexpr RegisteredGroups registeredGroups() {
@@ -95,6 +119,20 @@ constexpr RegisteredGroups registeredGroups() {
     fx(FxPage::Effects, withIds(withIds(fxKnobIds(FxPage::Effects), switchIds(SwitchPage::FxEffects)), 2700, 2700));
     fx(FxPage::Water, withIds(withIds(fxKnobIds(FxPage::Water), switchIds(SwitchPage::FxWater)), 696, 697));
     fx(FxPage::Clouds, withIds(fxKnobIds(FxPage::Clouds), 698, 699));
+    // The element pages' own groups: their registered rows, beside the object
+    // buttons and the sub-page radios.
+    g.easyStage = runsOf(easyStageIds());
+    g.headObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::HeadObject, ElementKind::HeadObject),
+                                                  percentRowIds(PercentRow::HeadObjectSize)),
+                                          percentRowIds(PercentRow::HeadObjectFlightAltitude)),
+                                  RegistryIds{{616, 639, 640, 641, 588}, 5}));
+    g.stopoverObject = runsOf(withIds(withIds(elementPageIds(ChoicePage::StopoverObject, ElementKind::StopoverObject),
+                                              percentRowIds(PercentRow::StopoverObjectSize)),
+                                      RegistryIds{{521, 545, 546, 547, 519}, 5}));
+    g.freeObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::FreeObject, ElementKind::FreeObject),
+                                                  percentRowIds(PercentRow::FreeObjectSize)),
+                                          901, 903),
+                                  RegistryIds{{925, 926, 927, 929, 930, 931, 898, 943}, 8}));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();
@@ -121,10 +159,6 @@ constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
 }
 
 // ---- The other groups -----------------------------------------------------------------------
-constexpr IdRun kEasyStageGroup[] = {{5000, 5012}, {5100, 5103}, {5200, 5208}, {5300, 5306}, {5400, 5403}, {5616, 5616}};
-constexpr IdRun kHeadObjectGroup[] = {{588, 588}, {615, 619}, {638, 641}, {644, 644}, {645, 645}, {647, 653}};
-constexpr IdRun kStopoverObjectGroup[] = {{470, 470}, {518, 524}, {545, 547}, {549, 549}};
-constexpr IdRun kFreeObjectGroup[] = {{897, 906}, {925, 927}, {929, 931}, {943, 943}, {944, 944}, {3050, 3050}};
 constexpr IdRun kFreeObjectDropGroup[] = {{897, 900}, {904, 906}, {925, 927}, {929, 931}, {943, 943}, {3050, 3050}, {3700, 3707}, {3710, 3714}};
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.
 constexpr IdRun textBlockRun(TextBlockPage page) {
@@ -142,22 +176,22 @@ constexpr IdRun kInvertRouteGroup[] = {{770, 770}, {771, 771}};
 constexpr IdRun kCopyRouteGroup[] = {{780, 785}, {787, 787}};
 
 constexpr PanelGroupRow kPanelGroups[] = {
-    {"showEasyStageGroup", kEasyStageGroup, int32_t(std::size(kEasyStageGroup))},
+    {"showEasyStageGroup", kRegisteredGroups.easyStage.runs, kRegisteredGroups.easyStage.count},
     timingGroupRow("showTravelSectionGroup", TimingGroup::TravelSection),
     timingGroupRow("showStopoverTimingGroup", TimingGroup::StopoverTiming),
     {"showRouteLineGroup", kRegisteredGroups.routeLine.runs, kRegisteredGroups.routeLine.count},
     {"showLineArtGroup", kRegisteredGroups.lineArt.runs, kRegisteredGroups.lineArt.count},
     {"showLineBodyGroup", kRegisteredGroups.lineBody.runs, kRegisteredGroups.lineBody.count},
     {"showLineProgressionGroup", kRegisteredGroups.lineProgression.runs, kRegisteredGroups.lineProgression.count},
-    {"showHeadObjectGroup", kHeadObjectGroup, int32_t(std::size(kHeadObjectGroup))},
+    {"showHeadObjectGroup", kRegisteredGroups.headObject.runs, kRegisteredGroups.headObject.count},
     pageGroupRow("showHeadObjectPositionGroup", ElementKind::HeadObject, SubPage::Position),
     pageGroupRow("showHeadObjectRotationGroup", ElementKind::HeadObject, SubPage::View),
     pageGroupRow("showHeadObjectFadeGroup", ElementKind::HeadObject, SubPage::Fade),
-    {"showStopoverObjectGroup", kStopoverObjectGroup, int32_t(std::size(kStopoverObjectGroup))},
+    {"showStopoverObjectGroup", kRegisteredGroups.stopoverObject.runs, kRegisteredGroups.stopoverObject.count},
     pageGroupRow("showStopoverObjectPositionGroup", ElementKind::StopoverObject, SubPage::Position),
     pageGroupRow("showStopoverObjectRotationGroup", ElementKind::StopoverObject, SubPage::View),
     pageGroupRow("showStopoverObjectFadeGroup", ElementKind::StopoverObject, SubPage::Fade),
-    {"showFreeObjectGroup", kFreeObjectGroup, int32_t(std::size(kFreeObjectGroup))},
+    {"showFreeObjectGroup", kRegisteredGroups.freeObject.runs, kRegisteredGroups.freeObject.count},
     {"showFreeObjectDropGroup", kFreeObjectDropGroup, int32_t(std::size(kFreeObjectDropGroup))},
     pageGroupRow("showFreeObjectPositionGroup", ElementKind::FreeObject, SubPage::Position),
     pageGroupRow("showFreeObjectRotationGroup", ElementKind::FreeObject, SubPage::View),

@@ -110,6 +110,9 @@ TEST_F(GroupList, DocumentedIdsOfSelectedGroups) {
     };
     const Case kCases[] = {
         {PanelGroup::EasyStage, 38, {5000, 5012, 5306, 5616}, {5013, 5307, 5099}},
+        {PanelGroup::HeadObject, 19, {588, 615, 619, 638, 641, 644, 645, 647, 653}, {614, 620, 642, 643, 646}},
+        {PanelGroup::StopoverObject, 12, {470, 518, 524, 545, 547, 549}, {517, 525, 544, 548}},
+        {PanelGroup::FreeObject, 19, {897, 906, 925, 927, 929, 931, 943, 944, 3050}, {907, 924, 928, 932, 3049}},
         {PanelGroup::StopoverTiming, 12, {504, 507, 511, 517}, {508, 512}},
         {PanelGroup::StopoverTextMoveAround, 9, {3340, 3346, 3356, 3357}, {3347, 3348}},
         {PanelGroup::FreeObjectMoveAround, 9, {3040, 3046, 3067, 3068}, {3047}},
