@@ -234,6 +234,11 @@ void DialogFrame::renderCaptionSkin(uint32_t id, const char16_t* caption, Button
 
 void DialogFrame::renderButton(uint32_t id, const char16_t* caption) {
     renderCaptionSkin(id, caption, dialogSkin.renderButtonSkin);
+    // The dialog's box and panels are drawn into the window background too: a caption button
+    // blended over it shows the same corners at every hover, press and fade step, never its
+    // own earlier picture blended in again.
+    const int32_t i = list_ ? findControl(list_, id) : -1;
+    if (i >= 0) list_->items[i].flags |= kControlOverBackground;
 }
 
 void DialogFrame::renderColourButton(uint32_t id, const char16_t* caption) {

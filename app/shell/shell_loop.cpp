@@ -24,6 +24,7 @@
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
+#include "gui/draw.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "platform/clock.h"
@@ -192,6 +193,12 @@ void removeHint(const GuiEvent& e) {
     const LayoutRect& b = screenLayout.bottomBar;
     drawShadedBar(mainWindow, b.x + 349, b.y - 4, b.width - 565, 42);
     blitImage(mainWindow, bottomBarImage, b.x + (b.width - 834) / 2 + 349, b.y - 1, 269, 38, kImageRgb, nullptr);
+    // The hint's bar reaches 4 rows above the bottom bar, over the timeline row's ground; the
+    // window background holds what lay there.
+    if (mainWindow) {
+        GuiCanvas c = windowCanvas(mainWindow);
+        restoreBackgroundRect(c, b.x + 349, b.y - 4, b.width - 565, 4);
+    }
 }
 
 // The zoom knob and field follow the camera outside the Camera tab, at most every 0.2 s.

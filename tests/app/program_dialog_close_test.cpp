@@ -357,18 +357,24 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
 // default project has no route: a message box says so) and its message answered: the top and
 // bottom bars then show the pixels of the fresh start, every one. A button's rounded corners
 // are blended over its bar; a redraw that blends them over the button's own earlier picture
-// darkens or lightens them.
+// darkens or lightens them. A toolbar button's hint goes when the pointer leaves for the top
+// bar or for the 3D view, and leaves the bar as it was.
+enum class Away { TopBar, View };
 struct BarVisit {
     uint32_t button;
     bool press;   // pressed: the message box it brings is answered
+    Away away;    // where the pointer goes afterwards
 };
 constexpr uint32_t kProjectButton = 407, kMapsButton = 408, kExpertModeButton = 417;
 constexpr uint32_t kNewProjectTool = 450, kSaveTool = 452, kProgramSettingsTool = 461, kExitTool = 457;
 constexpr int kMessageW = 460, kMessageH = 223, kMessageOkX = 348 + 46, kMessageOkY = 184 + 12;
 const BarVisit kBarVisits[] = {
-    {kProjectButton, false}, {kMapsButton, false},          {kExportTab, false}, {kExpertModeButton, false},
-    {kNewProjectTool, false}, {kSaveTool, false},           {kProgramSettingsTool, false}, {kExitTool, false},
-    {kExportTab, true},       {kExportTab, false},
+    {kProjectButton, false, Away::TopBar},       {kMapsButton, false, Away::TopBar},
+    {kExportTab, false, Away::TopBar},           {kExpertModeButton, false, Away::TopBar},
+    {kNewProjectTool, false, Away::TopBar},      {kSaveTool, false, Away::TopBar},
+    {kProgramSettingsTool, false, Away::TopBar}, {kExitTool, false, Away::TopBar},
+    {kNewProjectTool, false, Away::View},        {kExitTool, false, Away::View},
+    {kExportTab, true, Away::TopBar},            {kExportTab, false, Away::TopBar},
 };
 
 // The pixels of the bars that differ from the fresh start's, and the worst of them.
@@ -395,10 +401,11 @@ TEST_F(ProgramDialogClose, BarButtonsHoveredPressedAndLeftShowTheBarsOfAFreshSta
     ASSERT_NE(p.td.d, nullptr);
     startOnTheDefaultProject(p);
     if (HasFatalFailure()) FAIL() << programErrors();
-    // The bottom bar from its buttons' top: the four rows above, where the timeline's ground
-    // lies over the bar, the hint of a toolbar button draws over with the bar again.
+    // The bottom bar with the four rows above it, where the timeline row's ground lies over the
+    // bar and a toolbar button's hint draws its bar.
     const LayoutRect& toolbar = p.layout.bottomBar;
-    const std::vector<Rect> bars{{0, 0, p.layout.windowWidth, 29}, {0, toolbar.y, p.layout.windowWidth, toolbar.height}};
+    const std::vector<Rect> bars{{0, 0, p.layout.windowWidth, 29},
+                                 {0, toolbar.y - 4, p.layout.windowWidth, toolbar.height + 4}};
     auto settledBars = [&] {
         std::vector<Shot> s;
         for (const Rect& r : bars) s.push_back(p.settled(r));
@@ -407,8 +414,14 @@ TEST_F(ProgramDialogClose, BarButtonsHoveredPressedAndLeftShowTheBarsOfAFreshSta
     // Away: the top bar's free stretch between Export and "Expert mode" (a move over the main
     // window also takes away the hint a toolbar button shows on the bottom bar).
     const Rect exportButton = p.controlRect(kExportTab), expert = p.controlRect(kExpertModeButton);
-    auto pointerAway = [&] { p.td.moveTo(p.main, (exportButton.x + exportButton.w + expert.x) / 2, 14); };
-    pointerAway();
+    const Rect view = p.view();
+    auto pointerAway = [&](Away away) {
+        if (away == Away::TopBar)
+            p.td.moveTo(p.main, (exportButton.x + exportButton.w + expert.x) / 2, 14);
+        else
+            p.td.moveTo(p.main, view.x + view.w / 2, view.y + view.h / 2);
+    };
+    pointerAway(Away::TopBar);
     const std::vector<Shot> fresh = settledBars();
     const Rect m{(p.layout.windowWidth - kMessageW) / 2, (p.layout.windowHeight - kMessageH) / 2, kMessageW, kMessageH};
     const Rect ok{m.x + kMessageOkX - 40, m.y + kMessageOkY - 10, 80, 20};
@@ -426,12 +439,27 @@ TEST_F(ProgramDialogClose, BarButtonsHoveredPressedAndLeftShowTheBarsOfAFreshSta
             p.td.button(1, false);
             ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(before, p.shot(ok)) > ok.w * ok.h / 4; }))
                 << "Export brought no message\n" << programErrors();
-            p.settled(m);
+            // The message's Ok hovered and left shows the picture it had before, pixel for pixel.
+            const Rect okButton{m.x + kMessageOkX - kDialogButtonWidth / 2, m.y + kMessageOkY - kDialogButtonHeight / 2,
+                                kDialogButtonWidth, kDialogButtonHeight};
+            p.td.moveTo(p.main, m.x + 40, m.y + kMessageOkY);
+            const Shot okFirst = p.settled(okButton);
+            for (int pass = 0; pass < 3; ++pass) {
+                p.td.moveTo(p.main, m.x + kMessageOkX, m.y + kMessageOkY);
+                EXPECT_TRUE(waitUntil([&] { return kst_road::changedPixels(okFirst, p.shot(okButton), 4) > 20; }))
+                    << "the message's Ok did not light up under the pointer";
+                p.settled(okButton);   // lit all the way
+                p.td.moveTo(p.main, m.x + 40, m.y + kMessageOkY);
+                int okDiffer = 0;
+                EXPECT_TRUE(waitUntil(
+                    [&] { return (okDiffer = kst_road::changedPixels(okFirst, p.settled(okButton), 0)) == 0; }, 20000))
+                    << okDiffer << " pixels of the message's Ok differ from its first picture after the pointer left it";
+            }
             p.clickAt(m.x + kMessageOkX, m.y + kMessageOkY);
             ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(before, p.shot(ok)) < ok.w * ok.h / 4; }))
                 << "Ok did not close the message\n" << programErrors();
         }
-        pointerAway();
+        pointerAway(visit.away);
         std::string differ;
         if (!waitUntil([&] { return (differ = barsDiffer(fresh, settledBars())).empty(); }, 20000))
             ADD_FAILURE() << differ;

@@ -24,14 +24,16 @@ inline std::ostream& operator<<(std::ostream& os, const ControlRow& r) {
               << ", flags 0x" << std::hex << r.flags << std::dec << ", shown " << r.visible << "}";
 }
 
+// The state and drawing marks (disabled; blended over the background, which every caption button
+// is) are not part of a dialog's table.
 inline std::vector<ControlRow> publishedRows(const DialogFrame* d) {
     std::vector<ControlRow> rows;
     if (!d || !d->controls()) return rows;
     const ControlList* list = d->controls();
+    constexpr uint32_t kMarks = kControlDisabled | kControlOverBackground;
     for (int32_t k = 0; k < list->count; ++k) {
         const Control& c = list->items[k];
-        rows.push_back({c.id, c.type, c.x - d->x(), c.y - d->y(), c.width, c.height, c.flags & ~uint32_t(kControlDisabled),
-                        c.visible});
+        rows.push_back({c.id, c.type, c.x - d->x(), c.y - d->y(), c.width, c.height, c.flags & ~kMarks, c.visible});
     }
     return rows;
 }
