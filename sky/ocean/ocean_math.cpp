@@ -2,6 +2,7 @@
 // and fallback clock of the FFT ocean.
 #include "sky/ocean/ocean_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KST {
@@ -11,6 +12,7 @@ constexpr double kTwoPi = 6.2831853;   // as the passes and the spectrum use it
 constexpr double kPi = 3.14159265;
 constexpr double kGravity = 9.81;
 constexpr double kFullyFiltered = 40.0;  // exp(-40) = 4e-18, below half a double's step at 1
+constexpr double kNegligibleShare = 1e-20;
 constexpr float kGridMargin = 1.25f;   // the grid reaches 0.25 beyond each screen edge
 constexpr float kPixelsPerCell = 8.0f;
 
@@ -157,26 +159,56 @@ std::vector<FilteredWave> slopeVarianceWaves(const OceanWaveParameters& p, const
     return waves;
 }
 
+namespace {
+
+// 1 - exp(-q) along a row of the table, q(b) = q0 + b dq for b = 0 .. n - 1:
+// exp(-q) as a geometric run started at the row's smallest q, so each step
+// multiplies by at most 1 and nothing overflows. Below 1e-20 it is 0: next to
+// 1 in a double it vanished already (as beyond kFullyFiltered), and the run
+// never reaches the slow subnormal numbers.
+void filteredShares(double q0, double dq, int n, double* w) {
+    const bool rising = dq >= 0.0;
+    const double qMin = rising ? q0 : q0 + dq * (n - 1);
+    if (qMin > kFullyFiltered) {
+        std::fill(w, w + n, 1.0);
+        return;
+    }
+    const double step = std::exp(-std::fabs(dq));
+    double e = std::exp(-qMin);
+    for (int i = 0; i < n; ++i) {
+        w[rising ? i : n - 1 - i] = 1.0 - e;
+        e = e > kNegligibleShare ? e * step : 0.0;
+    }
+}
+
+}  // namespace
+
 void slopeVarianceLayer(int n, const std::vector<FilteredWave>& waves, float delta, int c, float* out) {
     constexpr double kScale = 10.0;
     const double last = n - 1;
     const double C = std::pow(c / last, 4.0) * kScale;
-    for (int b = 0; b < n; ++b)
-        for (int a = 0; a < n; ++a) {
-            const double A = std::pow(a / last, 4.0) * kScale;
-            const double B = (2.0 * b / last - 1.0) * std::sqrt(A * C);
-            double vx = 0.5 * delta, vy = 0.5 * delta;
-            for (const FilteredWave& k : waves) {
-                // Beyond kFullyFiltered exp(-q) vanishes next to 1 in a double: w is 1.
-                const double q = 0.5 * (A * k.kxx + B * k.kxy2 + C * k.kyy);
-                const double w = q > kFullyFiltered ? 1.0 : 1.0 - std::exp(-q);
-                vx += w * w * k.weightX;
-                vy += w * w * k.weightY;
+    const size_t row = size_t(n);
+    std::vector<double> w(row), vx(row), vy(row);
+    for (int a = 0; a < n; ++a) {
+        const double A = std::pow(a / last, 4.0) * kScale;
+        // B = (2 b / last - 1) sqrt(A C) makes the form linear in b along the row.
+        const double root = std::sqrt(A * C);
+        std::fill(vx.begin(), vx.end(), 0.5 * delta);
+        std::fill(vy.begin(), vy.end(), 0.5 * delta);
+        for (const FilteredWave& k : waves) {
+            const double q0 = 0.5 * (A * k.kxx - root * k.kxy2 + C * k.kyy);
+            filteredShares(q0, root * k.kxy2 / last, n, w.data());
+            for (int b = 0; b < n; ++b) {
+                vx[b] += w[b] * w[b] * k.weightX;
+                vy[b] += w[b] * w[b] * k.weightY;
             }
-            float* texel = out + 4 * (a + n * b);
-            texel[0] = texel[1] = float(vx);
-            texel[2] = texel[3] = float(vy);
         }
+        for (int b = 0; b < n; ++b) {
+            float* texel = out + 4 * (a + n * b);
+            texel[0] = texel[1] = float(vx[b]);
+            texel[2] = texel[3] = float(vy[b]);
+        }
+    }
 }
 
 int bitReverse(int i, int n) {

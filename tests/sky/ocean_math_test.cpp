@@ -11,6 +11,8 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +135,53 @@ TEST(OceanSpectrum, SamplesHaveTheSpectrumsMagnitudeAndTheGeneratorsPhases) {
     EXPECT_NEAR(delta, theoretical - held, 1e-6);
     EXPECT_GT(delta, 0.0f);
     EXPECT_LT(delta, theoretical);
+}
+
+// Texel (a, b) of layer c as its formula states it, summed wave by wave.
+std::pair<double, double> slopeVarianceTexel(const std::vector<KST::FilteredWave>& waves, double delta, int n, int a,
+                                             int b, int c) {
+    auto scale = [n](int i) { return std::pow(i / double(n - 1), 4.0) * 10.0; };
+    const double A = scale(a), C = scale(c), B = (2.0 * b / (n - 1) - 1.0) * std::sqrt(A * C);
+    double vx = 0.5 * delta, vy = 0.5 * delta;
+    for (const KST::FilteredWave& k : waves) {
+        const double q = 0.5 * (A * k.kxx + B * k.kxy2 + C * k.kyy);
+        const double w = 1.0 - std::exp(-q);
+        vx += w * w * k.weightX;
+        vy += w * w * k.weightY;
+    }
+    return {vx, vy};
+}
+
+// Every texel of the table against its formula: waves of all directions and
+// lengths, with ones whose filtered share runs from nothing to everything
+// along a row (the form's cross term against its square terms), at either end.
+TEST(OceanSlopeVariance, LayersHoldTheFormulasSums) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logK(-3.0, 3.0), height(0.0, 1e-4);
+    std::vector<KST::FilteredWave> waves;
+    for (int i = 0; i < 400; ++i) {
+        const double k = std::pow(10.0, logK(random)), phi = angle(random), h = height(random);
+        const double kx = k * std::cos(phi), ky = k * std::sin(phi);
+        waves.push_back({kx * kx, 2.0 * kx * ky, ky * ky, h * kx * kx, h * ky * ky});
+    }
+    for (double sign : {-1.0, 1.0})   // kx = +-ky: the form is 0 at one end of the last layer's rows
+        for (double k : {3.0, 30.0, 300.0}) waves.push_back({k * k, sign * 2.0 * k * k, k * k, 1e-6, 2e-6});
+    const int n = 10;
+    const float delta = 0.0125f;
+    std::vector<float> layer(size_t(4) * n * n);
+    for (int c = 0; c < n; ++c) {
+        KST::slopeVarianceLayer(n, waves, delta, c, layer.data());
+        for (int b = 0; b < n; ++b)
+            for (int a = 0; a < n; ++a) {
+                const auto [vx, vy] = slopeVarianceTexel(waves, delta, n, a, b, c);
+                const float* texel = &layer[size_t(4) * (a + n * b)];
+                const std::string where = std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
+                ASSERT_FLOAT_EQ(texel[0], float(vx)) << where;
+                ASSERT_FLOAT_EQ(texel[1], float(vx)) << where;
+                ASSERT_FLOAT_EQ(texel[2], float(vy)) << where;
+                ASSERT_FLOAT_EQ(texel[3], float(vy)) << where;
+            }
+    }
 }
 
 TEST(OceanButterfly, BitReversal) {
