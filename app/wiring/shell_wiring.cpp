@@ -53,6 +53,7 @@
 #include "project/project.h"
 #include "scene/object.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
 
 namespace {
 
@@ -71,11 +72,16 @@ void prepareGraphics() {
 }
 
 // The Earth over the edition's heights (the same scene as kst-globe's); the
-// project's map choices bring its image layers (setupMapLayers).
+// project's map choices bring its image layers (setupMapLayers). Two tables
+// and pictures the main window's first 3D frame needs are started on worker
+// threads here, so they are made while the start screen waits for a choice:
+// the Milky Way's panorama (decoded and compressed) and the first sea's
+// spectra and slope-variance table.
 void createEarth() {
     globe.layersFromProject = true;
     openGlobeScene(globe);
-    KST::startMilkyWayRead();   // decoded while the start screen waits for a choice
+    KST::startMilkyWayRead();
+    KST::startOceanTablesAhead();
     connectGlobeWiring();
     connectCatalogueGlobe();
     connectExportGlobe();

@@ -16,6 +16,7 @@
 #include "scene/routes/itinerary.h"
 #include "scene/text.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
 
 #include "tests/app/shell_program_fixture.h"
 
@@ -403,6 +404,15 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     EXPECT_LT(worst, 1.0) << "the route line floats above the terrain";
     EXPECT_LT(worstDrawn, 1.0) << "the route line floats above the terrain as drawn";
     EXPECT_LT(longestNear, kLongestSegmentMetres + 1.0) << "points near the camera are skipped";
+}
+
+// ---- Work started ahead ---------------------------------------------------------------
+
+// The program starts the first sea's spectra and slope-variance table as it
+// starts, long before its scene exists; its ocean takes them, and the water
+// the first frames draw comes from them.
+TEST_F(ShellProgramSky, TheOceanTookTheFirstSeasTablesStartedAhead) {
+    EXPECT_EQ(KST::oceanTablesAheadState(), KST::OceanTablesAhead::Taken);
 }
 
 }  // namespace

@@ -372,3 +372,47 @@ TEST(OceanFiles, TablesOfExactSizeFillTheirTextures) {
         EXPECT_EQ(std::memcmp(bytes.data(), t.image->data(), bytes.size()), 0) << t.file;
     }
 }
+
+// The first sea's tables are started before any ocean exists and taken by
+// the first ocean of that sea only (another sea, or a second ocean of it,
+// computes its own); each set holds the spectra it drew and the variance and
+// table layers summed from them, whichever worker summed a layer.
+TEST(OceanTables, TheFirstSeaIsStartedAheadAndTakenByItsOceanOnce) {
+    osg::ref_ptr<Ocean> ocean = new Ocean;
+    const OceanWaveParameters sea = oceanWaveParameters(*ocean);
+    OceanWaveParameters windier = sea;
+    windier.windSpeed = 9.0f;
+    EXPECT_EQ(oceanTablesAheadState(), OceanTablesAhead::NotStarted);
+    startOceanTablesAhead();
+    EXPECT_EQ(oceanTablesAheadState(), OceanTablesAhead::Waiting);
+    const OceanTablesFuture other = takeOceanTables(windier);
+    EXPECT_EQ(oceanTablesAheadState(), OceanTablesAhead::Waiting) << "another sea computes its own";
+    const OceanTablesFuture ahead = takeOceanTables(sea);
+    EXPECT_EQ(oceanTablesAheadState(), OceanTablesAhead::Taken);
+    startOceanTablesAhead();
+    EXPECT_EQ(oceanTablesAheadState(), OceanTablesAhead::Taken) << "started once per process";
+    const OceanTablesFuture again = takeOceanTables(sea);
+
+    const struct {
+        const OceanTablesFuture& tables;
+        const OceanWaveParameters& sea;
+    } kSets[] = {{other, windier}, {ahead, sea}, {again, sea}};
+    for (const auto& set : kSets) {
+        const OceanTables& t = *set.tables.get();
+        const OceanWaveParameters& p = set.sea;
+        const int n = p.slopeVarianceSize;
+        ASSERT_EQ(t.spectrum12.size(), size_t(4) * p.fftSize * p.fftSize);
+        ASSERT_EQ(t.spectrum34.size(), t.spectrum12.size());
+        ASSERT_EQ(t.layers.size(), size_t(4) * n * n * n);
+        EXPECT_EQ(t.delta, computeSlopeVarianceDelta(p, t.spectrum12.data(), t.spectrum34.data())) << p.windSpeed;
+        const std::vector<FilteredWave> waves = slopeVarianceWaves(p, t.spectrum12.data(), t.spectrum34.data());
+        std::vector<float> layer(size_t(4) * n * n);
+        for (int c : {0, 3, n - 1}) {
+            slopeVarianceLayer(n, waves, t.delta, c, layer.data());
+            EXPECT_TRUE(std::equal(layer.begin(), layer.end(), t.layers.begin() + std::ptrdiff_t(layer.size()) * c))
+                << "layer " << c << " of wind " << p.windSpeed;
+        }
+    }
+    EXPECT_NE(ahead.get()->spectrum12, again.get()->spectrum12) << "a second ocean of the same sea has new phases";
+    EXPECT_NE(ahead.get()->delta, other.get()->delta) << "the windier sea's own tables";
+}

@@ -10,7 +10,9 @@
 #include <osgUtil/CullVisitor>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -118,44 +120,99 @@ int slopeVarianceWorkers(int layers) {
     return std::clamp(cores / 2, 1, std::min(layers, 5));
 }
 
+bool sameSea(const OceanWaveParameters& a, const OceanWaveParameters& b) {
+    return a.fftPasses == b.fftPasses && a.fftSize == b.fftSize && a.slopeVarianceSize == b.slopeVarianceSize &&
+           std::equal(a.gridSizes, a.gridSizes + 4, b.gridSizes) && a.windSpeed == b.windSpeed &&
+           a.inverseWaveAge == b.inverseWaveAge && a.oneWayWaves == b.oneWayWaves && a.amplitude == b.amplitude &&
+           a.minPhaseSpeed == b.minPhaseSpeed && a.capillaryWavenumber == b.capillaryWavenumber;
+}
+
+// The spectra, then the table's layers summed from them on several threads.
+OceanTables computeOceanTables(const OceanWaveParameters& p) {
+    OceanTables t;
+    const size_t texels = size_t(4) * p.fftSize * p.fftSize;
+    t.spectrum12.assign(texels, 0.0f);
+    t.spectrum34.assign(texels, 0.0f);
+    {
+        // One generator for the process: two seas draw their phases one after the other.
+        static std::mutex generatorMutex;
+        std::lock_guard<std::mutex> lock(generatorMutex);
+        generateWaveSpectrum(p, t.spectrum12.data(), t.spectrum34.data());
+    }
+    t.delta = computeSlopeVarianceDelta(p, t.spectrum12.data(), t.spectrum34.data());
+    const std::vector<FilteredWave> waves = slopeVarianceWaves(p, t.spectrum12.data(), t.spectrum34.data());
+    const int n = p.slopeVarianceSize, workers = slopeVarianceWorkers(n);
+    t.layers.assign(size_t(4) * n * n * n, 0.0f);
+    auto sumLayers = [&t, &waves, n, workers](int w) {
+        for (int c = w; c < n; c += workers)
+            slopeVarianceLayer(n, waves, t.delta, c, t.layers.data() + size_t(4) * n * n * c);
+    };
+    std::vector<std::future<void>> work;
+    for (int w = 1; w < workers; ++w) work.push_back(std::async(std::launch::async | std::launch::deferred, sumLayers, w));
+    sumLayers(0);
+    for (auto& f : work) f.get();
+    return t;
+}
+
+OceanTablesFuture startOceanTables(const OceanWaveParameters& p) {
+    return std::async(std::launch::async, [p] { return std::make_shared<const OceanTables>(computeOceanTables(p)); })
+        .share();
+}
+
+// The first sea's tables, started before any ocean exists.
+std::mutex aheadMutex;
+bool aheadStarted = false;
+OceanWaveParameters aheadSea;
+OceanTablesFuture aheadTables;
+
 }  // namespace
+
+void startOceanTablesAhead() {
+    std::lock_guard<std::mutex> lock(aheadMutex);
+    if (aheadStarted) return;
+    aheadStarted = true;
+    osg::ref_ptr<Ocean> sea = new Ocean;
+    aheadSea = oceanWaveParameters(*sea);
+    aheadTables = startOceanTables(aheadSea);
+}
+
+OceanTablesAhead oceanTablesAheadState() {
+    std::lock_guard<std::mutex> lock(aheadMutex);
+    if (!aheadStarted) return OceanTablesAhead::NotStarted;
+    return aheadTables.valid() ? OceanTablesAhead::Waiting : OceanTablesAhead::Taken;
+}
+
+OceanTablesFuture takeOceanTables(const OceanWaveParameters& p) {
+    std::unique_lock<std::mutex> lock(aheadMutex);
+    if (aheadTables.valid() && sameSea(aheadSea, p)) return std::exchange(aheadTables, OceanTablesFuture());
+    lock.unlock();
+    return startOceanTables(p);
+}
 
 SlopeVarianceCallback::SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p,
                                              osg::Image* spectrum12, osg::Image* spectrum34)
-    : image_(table->getImage()), spectrum12_(spectrum12), spectrum34_(spectrum34) {
-    const int n = p.slopeVarianceSize;
-    layers_.assign(size_t(4) * n * n * n, 0.0f);
-    auto* s12 = reinterpret_cast<float*>(spectrum12->data());
-    auto* s34 = reinterpret_cast<float*>(spectrum34->data());
-    // Nothing reads the spectra's images or `delta` before the first cull has waited for all.
-    std::shared_future<std::vector<FilteredWave>> waves =
-        std::async(std::launch::async, [this, p, s12, s34] {
-            generateWaveSpectrum(p, s12, s34);
-            delta = computeSlopeVarianceDelta(p, s12, s34);
-            return slopeVarianceWaves(p, s12, s34);
-        }).share();
-    const int workers = slopeVarianceWorkers(n);
-    for (int w = 0; w < workers; ++w)
-        work_.push_back(std::async(std::launch::async | std::launch::deferred, [this, waves, n, w, workers] {
-            const std::vector<FilteredWave>& filtered = waves.get();
-            for (int c = w; c < n; c += workers)
-                slopeVarianceLayer(n, filtered, delta, c, layers_.data() + size_t(4) * n * n * c);
-        }));
-}
+    : image_(table->getImage()), spectrum12_(spectrum12), spectrum34_(spectrum34), tables_(takeOceanTables(p)) {}
 
 SlopeVarianceCallback::~SlopeVarianceCallback() {
-    for (auto& f : work_) f.wait();
+    if (tables_.valid()) tables_.wait();
 }
 
+namespace {
+// The numbers into an image of exactly their size.
+void fillImage(osg::Image* image, const std::vector<float>& values) {
+    if (!image || image->getTotalSizeInBytes() != values.size() * sizeof(float)) return;
+    std::copy(values.begin(), values.end(), reinterpret_cast<float*>(image->data()));
+    image->dirty();
+}
+}  // namespace
+
 void SlopeVarianceCallback::finish() {
-    for (auto& f : work_) f.get();
-    work_.clear();
-    for (osg::Image* spectrum : {spectrum12_.get(), spectrum34_.get()}) spectrum->dirty();
-    if (image_ && image_->getTotalSizeInBytes() == layers_.size() * sizeof(float)) {
-        std::copy(layers_.begin(), layers_.end(), reinterpret_cast<float*>(image_->data()));
-        image_->dirty();
-    }
-    layers_ = {};
+    const std::shared_ptr<const OceanTables> tables = tables_.get();
+    tables_ = OceanTablesFuture();
+    delta = tables->delta;
+    fillImage(spectrum12_.get(), tables->spectrum12);
+    fillImage(spectrum34_.get(), tables->spectrum34);
+    fillImage(image_.get(), tables->layers);
 }
 
 void SlopeVarianceCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {

@@ -83,9 +83,10 @@ osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean);
 // The empty slope-variance table (10^3 texels, 16-bit float RGBA, linear, clamp to edge).
 osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean);
 // The group that fills the spectra and the table in the first frame only:
-// the spectra are generated and the table's layers summed from them on worker
-// threads from the moment it is made, and its first cull puts them in their
-// images (SlopeVarianceCallback), before the init pass draws with the spectra.
+// the spectra and the table's layers are computed on worker threads (started
+// ahead for the program's first sea, else from the moment it is made), and its
+// first cull puts them in their images (SlopeVarianceCallback), before the
+// init pass draws with the spectra.
 osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
                                                  osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
 // One FFT target (fftSize^2, 16-bit float RGBA, repeat; trilinear when mipmapped, else linear).
@@ -101,12 +102,28 @@ osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targe
 void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> results[5],
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable);
 
+// The first sea's numbers: both spectra (fftSize^2 texels of 4 floats), the
+// variance the patches lack (computeSlopeVarianceDelta) and the slope-variance
+// table's layers (slopeVarianceLayer), computed on worker threads.
+struct OceanTables {
+    std::vector<float> spectrum12, spectrum34, layers;
+    float delta = 0.0f;
+};
+using OceanTablesFuture = std::shared_future<std::shared_ptr<const OceanTables>>;
+// Starts computing the tables of a default ocean's sea, once per process,
+// before any scene exists (the program does so as it starts); the first
+// ocean of that sea takes them, any other computes its own.
+void startOceanTablesAhead();
+// The tables started ahead when they are of this sea (once), else started now.
+OceanTablesFuture takeOceanTables(const OceanWaveParameters& p);
+// Where the tables started ahead are: not started, waiting for their ocean, taken by it.
+enum class OceanTablesAhead { NotStarted, Waiting, Taken };
+OceanTablesAhead oceanTablesAheadState();
+
 // Cull callback of the slope-variance group. Made with the table and the
-// two spectrum images, it generates the spectra (generateWaveSpectrum) on a
-// worker thread, then sums the table's layers from them (slopeVarianceLayer)
-// on several; its first cull waits for them, marks the spectra changed,
-// writes the layers into the table's image and traverses; every later cull
-// returns at once.
+// two spectrum images, it takes the sea's tables (takeOceanTables); its first
+// cull waits for them, writes the spectra and the layers into their images,
+// marks them changed and traverses; every later cull returns at once.
 class SlopeVarianceCallback : public osg::NodeCallback {
 public:
     SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p, osg::Image* spectrum12,
@@ -119,8 +136,7 @@ public:
 private:
     void finish();
     osg::ref_ptr<osg::Image> image_, spectrum12_, spectrum34_;
-    std::vector<float> layers_;
-    std::vector<std::future<void>> work_;
+    OceanTablesFuture tables_;
 };
 
 // Update callback of the init pass's geode: "t" = the Earth's simulation time,
