@@ -85,6 +85,20 @@ protected:
         KST::sceneEffectServices = KST::SceneEffectServices{};
         KST::setGfxFolder(u"");
     }
+    // The state set of the Milky Way's sphere (its panorama on unit 0); null without one.
+    osg::StateSet* milkyWayState() const {
+        if (!earth_ || !earth_->milkyWay.valid()) return nullptr;
+        struct FindState : osg::NodeVisitor {
+            osg::StateSet* found = nullptr;
+            FindState() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+            void apply(osg::Drawable& d) override {
+                if (d.getStateSet() && d.getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
+                    found = d.getStateSet();
+            }
+        } find;
+        earth_->milkyWay->accept(find);
+        return find.found;
+    }
     // Renders a few frames (the first ones compile the programs) and keeps the last.
     void render() {
         buffer_.assign(size_t(kWidth) * kHeight * 3, 0);
@@ -173,17 +187,7 @@ TEST_F(SkyRenderTest, BlueLimbInBlackSpace) {
 // still shows it, hidden and shown again, frame after frame.
 TEST_F(SkyRenderTest, MilkyWayPictureIsCompressedLetGoOnceUploadedAndStillDrawn) {
     open(buildGfx());
-    ASSERT_TRUE(earth_->milkyWay.valid());
-    osg::StateSet* sphereState = nullptr;
-    struct FindState : osg::NodeVisitor {
-        osg::StateSet** found;
-        explicit FindState(osg::StateSet** f) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), found(f) {}
-        void apply(osg::Drawable& d) override {
-            if (d.getStateSet() && d.getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
-                *found = d.getStateSet();
-        }
-    } find(&sphereState);
-    earth_->milkyWay->accept(find);
+    osg::StateSet* sphereState = milkyWayState();
     ASSERT_NE(sphereState, nullptr);
     auto* panorama = dynamic_cast<osg::Texture*>(sphereState->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
     ASSERT_NE(panorama, nullptr);
@@ -225,6 +229,34 @@ TEST_F(SkyRenderTest, MilkyWayPictureIsCompressedLetGoOnceUploadedAndStillDrawn)
                 sum / double(shown.size()), far);
     EXPECT_LT(sum / double(shown.size()), 1.0);
     EXPECT_LT(far, shown.size() / 10000);
+}
+
+// A panorama read ahead of the scene, as the program starts it, is not waited
+// for while the scene is built: the texture takes it at its first draw, and
+// the space around the globe shows it as it shows a panorama read with the scene.
+TEST_F(SkyRenderTest, MilkyWayReadAheadIsTakenAtTheFirstDraw) {
+    std::vector<uint8_t> shown[2];
+    for (bool ahead : {false, true}) {
+        if (ahead) {
+            KST::setGfxFolder(programPath(buildGfx()).c_str());
+            KST::startMilkyWayRead();
+        }
+        open(buildGfx());
+        osg::StateSet* sphereState = milkyWayState();
+        ASSERT_NE(sphereState, nullptr);
+        const osg::Texture* panorama =
+            dynamic_cast<const osg::Texture*>(sphereState->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+        ASSERT_NE(panorama, nullptr);
+        EXPECT_EQ(panorama->getImage(0) != nullptr, !ahead) << "the scene waits for the picture without a read ahead";
+        earth_->setSunPosition(0.0, 0.0);
+        earth_->setEye(0.0, 0.0, 20000000.0, 0.0, 0.0, 0.0);
+        render();
+        shown[ahead] = buffer_;
+        KST::theEarth = nullptr;
+        delete earth_;
+        earth_ = nullptr;
+    }
+    EXPECT_EQ(shown[1], shown[0]);
 }
 
 // The globe hands its tables and shared texts to the objects: a green

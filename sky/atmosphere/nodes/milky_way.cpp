@@ -2,10 +2,11 @@
 // largest range, textured with the equirectangular panorama and seen from
 // inside (front faces culled), drawn before the opaque scene. The panorama
 // (8192 x 4096) is decoded and compressed to BC1 blocks with all its mip
-// levels on a worker thread, started early in the program's start-up: 22 MB
-// in the GL driver where the decoded picture with driver-made mip levels took
-// 179 MB, and nothing left to decode or scale when the first frame uploads
-// it. The blocks are kept only until the texture is uploaded.
+// levels on a worker thread, started early in the program's start-up and
+// taken by the texture's first draw: 22 MB in the GL driver where the decoded
+// picture with driver-made mip levels took 179 MB, and nothing left to decode
+// or scale when the first frame uploads it. The blocks are kept only until the
+// texture is uploaded.
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -28,11 +29,16 @@ namespace KST {
 
 namespace {
 
+constexpr char kMissingPanorama[] = "Error: Couldn't find texture!";
+
 // The panorama's texture: let go once uploaded; a driver without BC1 is
-// given the blocks expanded back to RGB.
+// given the blocks expanded back to RGB. A panorama read ahead is taken at
+// the texture's first draw, so the scene is built while it is still read.
 class PanoramaTexture : public UploadOnceTexture<osg::Texture2D> {
 public:
+    void setPendingImage(std::future<osg::ref_ptr<osg::Image>> read) { pending_ = std::move(read); }
     void apply(osg::State& state) const override {
+        if (pending_.valid()) const_cast<PanoramaTexture*>(this)->takePendingImage();
         if (_image.valid() && _image->getPixelFormat() == GL_COMPRESSED_RGB_S3TC_DXT1_EXT &&
             !state.get<osg::GLExtensions>()->isTextureCompressionS3TCSupported)
             const_cast<PanoramaTexture*>(this)->_image = expandBlocks(*_image);
@@ -40,18 +46,31 @@ public:
     }
 
 private:
+    void takePendingImage() {
+        osg::ref_ptr<osg::Image> image = pending_.get();
+        if (!image) std::cout << kMissingPanorama << std::endl;
+        setImage(image.get());
+    }
     static osg::ref_ptr<osg::Image> expandBlocks(const osg::Image& blocks) {
         osg::ref_ptr<osg::Image> rgb = new osg::Image;
         rgb->allocateImage(blocks.s(), blocks.t(), 1, GL_RGB, GL_UNSIGNED_BYTE, 1);
         decodeBc1(blocks.data(), blocks.s(), blocks.t(), rgb->data());
         return rgb;
     }
+    std::future<osg::ref_ptr<osg::Image>> pending_;
 };
 
 // The read started ahead of the scene, by the file it reads.
 std::mutex panoramaReadMutex;
 std::string panoramaReadPath;
 std::future<osg::ref_ptr<osg::Image>> panoramaRead;
+
+// The read started ahead when it is of this file (once), else none.
+std::future<osg::ref_ptr<osg::Image>> takeMilkyWayRead(const std::string& path) {
+    std::lock_guard<std::mutex> lock(panoramaReadMutex);
+    if (panoramaRead.valid() && panoramaReadPath == path) return std::move(panoramaRead);
+    return {};
+}
 
 }  // namespace
 
@@ -80,14 +99,6 @@ void startMilkyWayRead() {
     panoramaRead = std::async(std::launch::async, readMilkyWayPanorama, panoramaReadPath);
 }
 
-// The panorama read ahead when it is this file, else read now.
-osg::ref_ptr<osg::Image> takeMilkyWayPanorama(const std::string& path) {
-    std::unique_lock<std::mutex> lock(panoramaReadMutex);
-    if (panoramaRead.valid() && panoramaReadPath == path) return panoramaRead.get();
-    lock.unlock();
-    return readMilkyWayPanorama(path);
-}
-
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node = new osg::MatrixTransform;
     node->setMatrix(osg::Matrixd::rotate(1.0, osg::Z_AXIS) * osg::Matrixd::rotate(30.0, osg::Y_AXIS));
@@ -105,10 +116,15 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node->addChild(geode.get());
 
     // Read by its full path in the graphics folder: loaders may change the working directory meanwhile.
-    osg::ref_ptr<osg::Texture2D> texture = new PanoramaTexture;
-    osg::ref_ptr<osg::Image> image = takeMilkyWayPanorama(getGfxFolder() + kMilkyWayImageName);
-    if (!image) std::cout << "Error: Couldn't find texture!" << std::endl;
-    texture->setImage(image.get());
+    osg::ref_ptr<PanoramaTexture> texture = new PanoramaTexture;
+    const std::string path = getGfxFolder() + kMilkyWayImageName;
+    if (std::future<osg::ref_ptr<osg::Image>> read = takeMilkyWayRead(path); read.valid()) {
+        texture->setPendingImage(std::move(read));
+    } else {
+        osg::ref_ptr<osg::Image> image = readMilkyWayPanorama(path);
+        if (!image) std::cout << kMissingPanorama << std::endl;
+        texture->setImage(image.get());
+    }
 
     osg::StateSet* ss = sphere->getOrCreateStateSet();
     ss->setTextureAttributeAndModes(0, texture.get(), osg::StateAttribute::ON);
