@@ -6,6 +6,9 @@
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 
+#include <mutex>
+#include <thread>
+
 #include <osgViewer/api/X11/GraphicsWindowX11>
 
 #include "platform/x11/window_system.h"
@@ -37,6 +40,62 @@ unsigned long chooseGlVisual(void* nativeDisplay, int sampleBuffers, int samples
         return id;
     }
     return 0;
+}
+
+namespace {
+
+// A 1 x 1 pbuffer context on its own connection, made current and cleared once.
+void startDriver() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const int fbAttributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), fbAttributes, &count);
+    if (!configs) return;
+    if (count > 0) {
+        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        const GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pbufferAttributes);
+        const GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        if (context && pbuffer && glXMakeContextCurrent(display, pbuffer, pbuffer, context)) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            glXMakeContextCurrent(display, None, None, nullptr);
+        }
+        if (context) glXDestroyContext(display, context);
+        if (pbuffer) glXDestroyPbuffer(display, pbuffer);
+    }
+    XFree(configs);
+    XSync(display, False);
+}
+
+// Joined before the process ends: a driver still loading must not meet the exit.
+struct DriverLoader {
+    std::mutex mutex;
+    std::thread thread;
+    bool started = false;
+    ~DriverLoader() {
+        if (thread.joinable()) thread.join();
+    }
+};
+DriverLoader driverLoader;
+
+}  // namespace
+
+void loadGraphicsDriverAhead() {
+    std::lock_guard<std::mutex> lock(driverLoader.mutex);
+    if (driverLoader.started) return;
+    driverLoader.started = true;
+    if (!openWindowSystem()) return;   // Xlib made safe for threads first, or no display at all
+    try {
+        driverLoader.thread = std::thread(startDriver);
+    } catch (...) {
+        // no thread to be had: the driver loads with the first context
+    }
+}
+
+void awaitGraphicsDriver() {
+    std::lock_guard<std::mutex> lock(driverLoader.mutex);
+    if (driverLoader.thread.joinable()) driverLoader.thread.join();
 }
 
 osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* window) {

@@ -45,6 +45,7 @@
 #include "export/scene/export_scene.h"
 #include "files/files.h"
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
 #include "globe/scene.h"
 #include "gui/gui.h"
 #include "gui/interaction_loops.h"
@@ -115,6 +116,7 @@ int initGraphics() {
     if (!KST::theEarth) return 0;
     KST::earthServices.createScene = KST::createSceneService;
     KST::installCameraHooks();
+    KST::awaitGraphicsDriver();
     const int kind = KST::theEarth->initGraphics(&preview, 1);
     previewWindow = preview.window;   // a visual with more samples makes a new child window
     setSceneMade(kind > 0);

@@ -17,6 +17,7 @@
 #include "app/wiring/shell_wiring_internal.h"
 #include "dialogs/places.h"
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
 #include "gui/font.h"
 #include "maps/ownmaps/ownmaps.h"
 #include "platform/platform.h"
@@ -71,8 +72,14 @@ void loadPlaces() {
     }
 }
 
-// "particles.tga" of the graphics folder.
-void loadParticles() { loadParticleTexture(utf8ToUtf16(KST::getGfxFolder() + "particles.tga").c_str()); }
+// "particles.tga" of the graphics folder. Being the last load before the
+// start screen shows its choices, it also starts the OpenGL driver's loading
+// on a worker thread (after the loads that read files through the dynamic
+// loader's plug-ins, which that loading would hold up).
+void loadParticles() {
+    loadParticleTexture(utf8ToUtf16(KST::getGfxFolder() + "particles.tga").c_str());
+    KST::loadGraphicsDriverAhead();
+}
 
 void scanMaps() { scanMapDescriptions(); }
 
