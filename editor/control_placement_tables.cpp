@@ -15,6 +15,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_colours.h"
+#include "editor/control_registry_toolbar.h"
 
 #include <iterator>
 
@@ -35,9 +36,7 @@ constexpr ControlPlacement caption(uint32_t id, int16_t y) { return {id, kSP, 0,
 
 constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
-    {450, kBB, 20, 0}, {451, kBB, 56, 0}, {452, kBB, 92, 0}, {453, kBB, 128, 0},
-    {458, kBB, 182, 0}, {460, kBB, 236, 0}, {464, kBB, 290, 0},
-    {461, kBBR, 211, 0}, {462, kBBR, 122, 0}, {456, kBBR, 86, 0}, {457, kBBR, 50, 0},
+    // (its buttons: from the registry)
     {151, kTL, 10, 72}, {152, kTL, 212, 72},
     at(399, 14, 95), at(398, 14, 141),
     at(420, 14, 20), at(419, 50, 20), at(421, 104, 20),                        // Route
@@ -193,6 +192,10 @@ constexpr size_t placedEasyControlCount() {
     return n;
 }
 constexpr size_t kPlacedEasyControls = placedEasyControlCount();
+// The toolbar's buttons at the bar's y, from its left or back from its right end.
+constexpr void placeToolbarButtons(ControlPlacement* out, size_t& f) {
+    for (const ToolbarButtonDef& d : kToolbarButtons) out[f++] = {d.id, d.fromRight ? kBBR : kBB, d.x, 0};
+}
 // The registered colour buttons the pass moves, with their captions at x 0.
 constexpr size_t kPlacedColourButtons = size_t(placedColourCount());
 constexpr void placeColourButtons(ControlPlacement* out, size_t& f) {
@@ -224,7 +227,7 @@ struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
                            kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
-                           kPlacedColourButtons];
+                           kPlacedColourButtons + size_t(kToolbarButtonCount)];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -263,6 +266,7 @@ constexpr PlacedPages placedPages() {
     placeSingles(kElementToggles, out.fixed, f);
     placeEasyControls(out.fixed, f);
     placeColourButtons(out.fixed, f);
+    placeToolbarButtons(out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)
             out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};

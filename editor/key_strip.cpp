@@ -8,6 +8,7 @@
 
 #include "editor/attribute_copy.h"
 #include "editor/control_layout.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
@@ -318,7 +319,7 @@ void updateCameraPointButtons(int blocked) {
 
 void updatePointNavigationButtons() {
     const ProjectHeader& h = projectHeader;
-    setDisabled(464, undoDepth == 0);
+    setDisabled(kUndoButton, undoDepth == 0);
     const bool cameraTab = h.sidePanelTab == kTabCamera;
     if (editorControlList) {
         if (cameraTab) {

@@ -13,6 +13,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
@@ -366,14 +367,14 @@ const CommandRow kFileRows[] = {
     {408, 408, openMapManager},
     {416, 416, exportTheMovie},
     {417, 417, switchToExpertMode},
-    {451, 451, openProject},
-    {452, 452, saveCurrentProject},
-    {453, 453, saveCurrentProjectAs},
-    {456, 456, showAbout},
-    {457, 457, leaveProgram},
-    {458, 458, saveViewAsImage},
-    {461, 461, openProgramSettings},
-    {462, 462, openHelpDocument},
+    {kOpenProjectButton, kOpenProjectButton, openProject},
+    {kSaveProjectButton, kSaveProjectButton, saveCurrentProject},
+    {kSaveProjectAsButton, kSaveProjectAsButton, saveCurrentProjectAs},
+    {kProgramInfoButton, kProgramInfoButton, showAbout},
+    {kExitButton, kExitButton, leaveProgram},
+    {kSaveMapButton, kSaveMapButton, saveViewAsImage},
+    {kProgramSettingsButton, kProgramSettingsButton, openProgramSettings},
+    {kHelpButton, kHelpButton, openHelpDocument},
     {716, 716, loadFontStyle},
     {717, 717, saveFontStyle},
     {4158, 4158, chooseFreeTextFont},

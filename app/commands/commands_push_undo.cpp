@@ -8,6 +8,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "files/settings.h"
@@ -75,9 +76,9 @@ void showPreview(uint32_t, int32_t) {
 }
 
 constexpr CommandRow kUndoProjectCommands[] = {
-    {450, 450, newProject},
-    {460, 460, showPreview},
-    {464, 464, undoButton},
+    {kNewProjectButton, kNewProjectButton, newProject},
+    {kProjectPreviewButton, kProjectPreviewButton, showPreview},
+    {kUndoButton, kUndoButton, undoButton},
 };
 
 }  // namespace

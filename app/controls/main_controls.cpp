@@ -10,6 +10,7 @@
 #include "app/controls/main_controls.h"
 
 #include "app/controls/main_controls_rows.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -510,7 +511,10 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
     buildPackageChoice(list);
     if (gServices.setControlCaptions) gServices.setControlCaptions(list);
     if (uiFonts[0]) setFontColor(uiFonts[0], rgbOf(skinCaptionColors));
-    for (uint16_t id : kShownAtStart) setControlVisible(list, id, 1);
+    for (const ToolbarButtonDef& d : kToolbarButtons) {
+        setControlVisible(list, d.id, 1);
+        setControlTooltip(list, d.id, d.tooltip);
+    }
     for (int32_t i = 0; i < kMainTooltipCount; ++i) setControlTooltip(list, kMainTooltips[i].id, kMainTooltips[i].text);
 }
 

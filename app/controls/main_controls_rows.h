@@ -352,15 +352,13 @@ enum class ElementPart : uint8_t {
 };
 void appendElementPart(std::vector<Row>& plan, ElementPart part);
 
-// The 89 tooltips: control id and UI text.
+// The tooltips but the toolbar buttons': control id and UI text.
 struct TooltipRow {
     uint16_t id;
     int16_t text;
 };
 extern const TooltipRow kMainTooltips[];
 extern const int32_t kMainTooltipCount;
-// The eleven toolbar buttons shown at creation.
-extern const uint16_t kShownAtStart[11];
 
 // Every control in creation order (built once; places still symbolic).
 const std::vector<Row>& creationPlan();

@@ -3,6 +3,7 @@
 // side-panel head, in creation order; the 89 tooltips and the buttons shown
 // at creation.
 #include "app/controls/main_controls_rows.h"
+#include "editor/control_registry_toolbar.h"
 
 namespace main_controls {
 namespace {
@@ -93,13 +94,19 @@ constexpr Row tool(uint16_t id, XPlace x, int8_t position, int triple, int h = 3
     return overTheBar(row);
 }
 
-// Bottom toolbar (y H - 38).
-const Row kToolbar[] = {
-    tool(450, xl(20), kFirst, 0),    tool(451, xl(56), kMiddle, 1), tool(452, xl(92), kMiddle, 2),
-    tool(453, xl(128), kLast, 3),    tool(458, xl(182), kMiddle, 4), tool(460, xl(236), kSingle, 5),
-    tool(464, xl(290), kSingle, 6, 32), tool(461, xw(-211), kSingle, 7), tool(462, xw(-122), kFirst, 8),
-    tool(456, xw(-86), kMiddle, 9),  tool(457, xw(-50), kLast, 10),
+// Bottom toolbar (y H - 38), from the registry's rows (editor/control_registry_toolbar.h).
+struct ToolbarRows {
+    Row rows[kToolbarButtonCount];
 };
+constexpr ToolbarRows toolbarRows() {
+    ToolbarRows t{};
+    for (int i = 0; i < kToolbarButtonCount; ++i) {
+        const ToolbarButtonDef& d = kToolbarButtons[i];
+        t.rows[i] = tool(d.id, d.fromRight ? xw(-d.x) : xl(d.x), int8_t(d.run), d.icon, d.height);
+    }
+    return t;
+}
+constexpr ToolbarRows kToolbar = toolbarRows();
 
 constexpr Row timelineSlider() {
     Row row = sized(base(400, Shape::DragArea, xl(12), vy(-2)), -445, 8);
@@ -159,7 +166,7 @@ const Row kSideHead[] = {
 
 const RowTable kTopBarRows = tableOf(kTopBar);
 const RowTable kViewAreaRows = tableOf(kViewArea);
-const RowTable kToolbarRows = tableOf(kToolbar);
+const RowTable kToolbarRows = {kToolbar.rows, kToolbarButtonCount};
 const RowTable kTimelineRows = tableOf(kTimeline);
 const RowTable kSideHeadRows = tableOf(kSideHead);
 
@@ -215,17 +222,6 @@ const TooltipRow kMainTooltips[] = {
     {441, 886},   // Tool to copy or shift a route
     {442, 793},   // Camea settings for the current point
     {443, 794},   // Global settings for the camera
-    {450, 833},   // Create new project
-    {451, 834},   // Load existing project
-    {452, 835},   // Save current project
-    {453, 836},   // Save current project with file requester
-    {456, 840},   // Program information
-    {457, 841},   // Program exit
-    {458, 842},   // Save current map
-    {460, 844},   // Show preview of current project
-    {461, 845},   // Open the main settings
-    {462, 847},   // Open help file
-    {464, 878},   // Undo: Undo most recent changes
     {901, 868},   // Select new object
     {902, 869},   // Delete current object
     {903, 870},   // Change current object
@@ -256,8 +252,7 @@ const TooltipRow kMainTooltips[] = {
     {7010, 882},   // Create a route from a GPS track
 };
 const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
-static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] == 89, "89 controls explain themselves");
-
-const uint16_t kShownAtStart[11] = {450, 451, 452, 453, 461, 462, 456, 457, 458, 460, 464};
+// With the eleven toolbar buttons' (editor/control_registry_toolbar.h), 89 controls explain themselves.
+static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount == 89, "89 tooltips");
 
 }  // namespace main_controls

@@ -13,6 +13,7 @@
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_colours.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/panel/side_panel.h"
 #include "editor/value_setters.h"
 #include "undo/undo.h"
@@ -716,6 +717,41 @@ TEST(ControlTables, ColourButtons) {
         if (e.offset >= 0) expectUndoSavesHeaderField(e.undo, e.offset, 4);
         const ColourButtonDef& d = kColourButtons[colourButtonIndex(e.id)];
         EXPECT_EQ(d.undo, e.undo);
+    }
+}
+
+// The bottom toolbar's buttons, typed from their documentation: button, x from
+// the bar's left or back from its right end, its place in its run of buttons,
+// its icon, height and tooltip; as created, placed, shown at start-up with its
+// tooltip, and listed as a push button with a command.
+TEST(ControlTables, ToolbarButtons) {
+    struct Expected {
+        uint32_t id;
+        bool right;
+        int x, run, icon, height, tooltip;
+    };
+    const Expected kRows[] = {
+        {450, false, 20, 1, 0, 33, 833},  {451, false, 56, 2, 1, 33, 834},  {452, false, 92, 2, 2, 33, 835},
+        {453, false, 128, 4, 3, 33, 836}, {458, false, 182, 2, 4, 33, 842}, {460, false, 236, 8, 5, 33, 844},
+        {464, false, 290, 8, 6, 32, 878}, {461, true, 211, 8, 7, 33, 845},  {462, true, 122, 1, 8, 33, 847},
+        {456, true, 86, 2, 9, 33, 840},   {457, true, 50, 4, 10, 33, 841},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kToolbarButtonCount));
+    installShellCommands();
+    const Singles tables;
+    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        using XA = main_controls::XAnchor;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, c.position, c.icon.triple, c.w, c.h}),
+                  std::vector<int>({int(Shape::ToolbarButton), int(e.right ? XA::Right : XA::Left), e.right ? -e.x : e.x,
+                                    e.run, e.icon, 36, e.height}));
+        EXPECT_EQ(tables.placeOf(e.id), std::vector<int>({e.x, 0}));
+        const ToolbarButtonDef& d = kToolbarButtons[toolbarButtonIndex(e.id)];
+        EXPECT_EQ(std::vector<int>({d.fromRight, d.tooltip}), std::vector<int>({e.right, e.tooltip}));
+        EXPECT_TRUE(pushIds.count(e.id));
+        EXPECT_NE(findCommand(kControlPushButton, e.id), nullptr);
     }
 }
 

@@ -1,0 +1,55 @@
+// control_registry_toolbar.h: the control registry's buttons of the bottom
+// toolbar: each button's id, where it stands on the bar, its place in its run
+// of buttons, its icon, height and tooltip. The creation rows, the placement,
+// the tooltips, the buttons shown at start-up and the push-button list are made
+// from these rows; each button's command (app/commands) names its id. Only the
+// tables that make them include this header.
+//
+//   const ToolbarButtonDef& b = toolbarButton(kUndoButton);
+//   // 464 at x 290 from the bar's left, on its own, icon 6, 32 px high, tooltip 878
+#pragma once
+
+#include <cstdint>
+
+enum ToolbarButtonId : uint16_t {
+    kNewProjectButton = 450, kOpenProjectButton = 451, kSaveProjectButton = 452, kSaveProjectAsButton = 453,
+    kProgramInfoButton = 456, kExitButton = 457, kSaveMapButton = 458, kProjectPreviewButton = 460,
+    kProgramSettingsButton = 461, kHelpButton = 462, kUndoButton = 464,
+};
+
+// A button's place in its run of buttons on the bar (the skin draws a run's ends rounded).
+enum ToolbarRun : uint8_t { kRunFirst = 1, kRunMiddle = 2, kRunLast = 4, kRunSingle = 8 };
+
+struct ToolbarButtonDef {
+    uint16_t id;
+    bool fromRight;      // x back from the bar's right end; else from its left
+    int16_t x;
+    uint8_t run;         // ToolbarRun
+    int8_t icon;         // the triple of the toolbar's icon set
+    int8_t height;       // px
+    int16_t tooltip;     // UI text
+};
+
+// In creation order; all are shown at start-up.
+inline constexpr ToolbarButtonDef kToolbarButtons[] = {
+    {kNewProjectButton, false, 20, kRunFirst, 0, 33, 833},        // "Create new project"
+    {kOpenProjectButton, false, 56, kRunMiddle, 1, 33, 834},      // "Load existing project"
+    {kSaveProjectButton, false, 92, kRunMiddle, 2, 33, 835},      // "Save current project"
+    {kSaveProjectAsButton, false, 128, kRunLast, 3, 33, 836},     // ... with file requester
+    {kSaveMapButton, false, 182, kRunMiddle, 4, 33, 842},         // "Save current map"
+    {kProjectPreviewButton, false, 236, kRunSingle, 5, 33, 844},  // "Show preview of current project"
+    {kUndoButton, false, 290, kRunSingle, 6, 32, 878},            // "Undo: Undo most recent changes"
+    {kProgramSettingsButton, true, 211, kRunSingle, 7, 33, 845},  // "Open the main settings"
+    {kHelpButton, true, 122, kRunFirst, 8, 33, 847},              // "Open help file"
+    {kProgramInfoButton, true, 86, kRunMiddle, 9, 33, 840},       // "Program information"
+    {kExitButton, true, 50, kRunLast, 10, 33, 841},               // "Program exit"
+};
+constexpr int kToolbarButtonCount = int(sizeof kToolbarButtons / sizeof kToolbarButtons[0]);
+
+constexpr int toolbarButtonIndex(uint32_t id) {
+    for (int i = 0; i < kToolbarButtonCount; ++i)
+        if (kToolbarButtons[i].id == id) return i;
+    return -1;
+}
+// The row of a toolbar button (a compile-time error for any other id).
+constexpr const ToolbarButtonDef& toolbarButton(ToolbarButtonId id) { return kToolbarButtons[toolbarButtonIndex(id)]; }
