@@ -33,6 +33,7 @@
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
+#include "tests/app/plate_carree_store.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/globe/per_pixel_haze.h"
 #include "tests/geo/tile_textures.h"
@@ -1260,6 +1261,88 @@ TEST_F(ReferenceViewsTest, TilesDrawnAgainAfterTheirPicturesWentKeepThePicture) 
     EXPECT_GT(again.uploaded, 0) << "tile textures drawn again";
     EXPECT_EQ(again.uploadedWithPicture, 0) << "pictures decoded again and kept after the second upload";
     KST::theEarth->setOceanEnabled(true);
+}
+
+
+// A lights layer as the program binds one ("VADI": shared and hidden, sampled
+// as "textureCitiesBoundariesLightsLayer" through "vadiMat", its blue channel
+// the city lights), made for the test in the build folder: a plate carree
+// picture of 2048 x 1024 texels, dark but for a lit disc of kCityRadiusDeg
+// around each place.
+constexpr double kCityRadiusDeg = 1.5;
+
+osg::ref_ptr<geo::ImageLayer> lightsLayerWithCities(std::initializer_list<std::pair<double, double>> cities) {
+    constexpr int w = 2048, h = 1024;
+    std::vector<uint8_t> pixels(size_t(w) * h * 4, 0);   // B, G, R, A, rows from the north
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double lat = 90.0 - (y + 0.5) * 180.0 / h, lon = -180.0 + (x + 0.5) * 360.0 / w;
+            uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
+            p[3] = 255;
+            for (auto [cityLat, cityLon] : cities)
+                if (std::hypot(lat - cityLat, (lon - cityLon) * std::cos(cityLat * M_PI / 180.0)) < kCityRadiusDeg)
+                    p[0] = 255;
+        }
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    const std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / "reference_lights_layer";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(kst_test::writePlateCarreeStore(folder / "VADI.mbtiles", u"VADI", pixels, w, h));
+    geo::MBTilesTileSourceOptions store;
+    store.url() = (folder / "VADI.mbtiles").string();
+    store.format() = std::string("JXL");
+    geo::ImageLayerOptions options("VADI", store);
+    options.shared() = true;
+    options.visible() = false;
+    options.shareTexUniformName() = std::string("textureCitiesBoundariesLightsLayer");
+    options.shareTexMatUniformName() = std::string("vadiMat");
+    return new geo::ImageLayer(options);
+}
+
+// The city lights shine on the night side only. The sun over the Sahara
+// (23 N, 10 E), the camera above the evening terminator (23 N, 100 E): a city
+// 50 degrees from the sun's point (its sun 40 degrees high) and one 130
+// degrees from it (40 degrees below the horizon), both lit in the layer. By
+// day the lights add nothing: the city's pixels are those of the picture with
+// the lights off, each byte within 1 level; by night the city shows its lights.
+constexpr double kNightLightsRise = 60.0;   // mean grey levels the lit disc gains at night, at least
+
+TEST_F(ReferenceViewsTest, CityLightsShineOnTheNightSideOnly) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    const std::pair<double, double> day{23.0, 60.0}, night{23.0, 140.0};
+    osg::ref_ptr<geo::ImageLayer> lights = lightsLayerWithCities({day, night});
+    const int shownBefore = earth.getCitylightsLayer();
+    earth.addImageLayer(lights.get());
+    earth.setCitylightsLayer(int(earth.map->getImageLayers().size()) - 1);
+    earth.setOceanEnabled(false);
+    earth.setSunPosition(23.0, 10.0);
+    lookDown(23.0, 100.0, 2.0e7);
+    const View on = render("city_lights");
+    earth.setCitylightsLayer(-1);
+    const View off = render("city_lights_off");
+    earth.removeImageLayer(lights.get());
+    earth.setCitylightsLayer(shownBefore);
+    earth.setOceanEnabled(true);
+
+    const auto discPixels = [&](std::pair<double, double> city, const View& v) {
+        std::vector<std::pair<int, int>> pixels;
+        int cx = 0, cy = 0;
+        EXPECT_TRUE(placeOnPicture(v, city.first, city.second, cx, cy)) << city.first << ", " << city.second;
+        for (int y = std::max(0, cy - 8); y <= std::min(kHeight - 1, cy + 8); ++y)
+            for (int x = std::max(0, cx - 8); x <= std::min(kWidth - 1, cx + 8); ++x) pixels.push_back({x, y});
+        return pixels;
+    };
+    int dayWorst = 0;
+    for (auto [x, y] : discPixels(day, on))
+        for (int c = 0; c < 3; ++c) dayWorst = std::max(dayWorst, std::abs(on.picture.at(x, y)[c] - off.picture.at(x, y)[c]));
+    int nx = 0, ny = 0;
+    ASSERT_TRUE(placeOnPicture(on, night.first, night.second, nx, ny));
+    const rv::Rgb lit = on.picture.mean(nx, ny, 1), dark = off.picture.mean(nx, ny, 1);
+    std::printf("city by day: at most %d levels from the lights off; by night %.0f %.0f %.0f (lights off %.0f %.0f %.0f)\n",
+                dayWorst, lit.r, lit.g, lit.b, dark.r, dark.g, dark.b);
+    EXPECT_LE(dayWorst, 1) << "the city lights shine by day";
+    EXPECT_GE((lit.r + lit.g + lit.b - dark.r - dark.g - dark.b) / 3.0, kNightLightsRise) << "no city lights at night";
 }
 
 }  // namespace
