@@ -53,3 +53,20 @@ constexpr int toolbarButtonIndex(uint32_t id) {
 }
 // The row of a toolbar button (a compile-time error for any other id).
 constexpr const ToolbarButtonDef& toolbarButton(ToolbarButtonId id) { return kToolbarButtons[toolbarButtonIndex(id)]; }
+
+// The push buttons with no main-window control: the window frame's minimise
+// button, and the realtime preview panel's ten, made when the panel opens (left
+// to right below its picture). Their commands name them; the push-button list
+// takes them from here.
+enum OutsideButtonId : uint16_t {
+    kMinimiseButton = 110,
+    kPanelFirstFrameButton = 122, kPanelBackTenButton = 123, kPanelBackOneButton = 124, kPanelPlayButton = 125,
+    kPanelForwardOneButton = 126, kPanelForwardTenButton = 127, kPanelLastFrameButton = 128,
+    kPanelRangeStartButton = 129, kPanelPlayRangeButton = 130, kPanelRangeEndButton = 131,
+};
+inline constexpr uint16_t kOutsideButtons[] = {
+    kMinimiseButton,        kPanelFirstFrameButton, kPanelBackTenButton,    kPanelBackOneButton,
+    kPanelPlayButton,       kPanelForwardOneButton, kPanelForwardTenButton, kPanelLastFrameButton,
+    kPanelRangeStartButton, kPanelPlayRangeButton,  kPanelRangeEndButton,
+};
+constexpr int kOutsideButtonCount = int(sizeof kOutsideButtons / sizeof kOutsideButtons[0]);

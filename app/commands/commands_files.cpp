@@ -362,7 +362,7 @@ void loadFontStyle(uint32_t, int32_t) {
 void saveFontStyle(uint32_t, int32_t) { saveFontStyleFile(); }
 
 const CommandRow kFileRows[] = {
-    {110, 110, minimiseWindow},
+    {kMinimiseButton, kMinimiseButton, minimiseWindow},
     {407, 407, editProjectSettings},
     {408, 408, openMapManager},
     {416, 416, exportTheMovie},

@@ -5,6 +5,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/scene_edit_services.h"
 #include "gui/control.h"
 #include "platform/global_lock.h"
@@ -33,9 +34,9 @@ void step(uint32_t id, int32_t) {
     if (!p) return;
     const int c = p->currentFrame, total = totalAnimationFrames();
     switch (id) {
-    case 122: showFrame(0); break;
-    case 123: showFrame(c >= 10 ? c - 10 : 0); break;
-    case 124:
+    case kPanelFirstFrameButton: showFrame(0); break;
+    case kPanelBackTenButton: showFrame(c >= 10 ? c - 10 : 0); break;
+    case kPanelBackOneButton:
         if (c > 0) {
             showFrame(c - 1);
         } else {
@@ -44,18 +45,18 @@ void step(uint32_t id, int32_t) {
             redrawMainWindow();
         }
         break;
-    case 126:
+    case kPanelForwardOneButton:
         if (c + 1 < total) showFrame(c + 1);
         break;
-    case 127: showFrame(c + 10 < total ? c + 10 : std::max(0, total - 1)); break;
-    case 128: showFrame(std::max(0, total - 1)); break;
+    case kPanelForwardTenButton: showFrame(c + 10 < total ? c + 10 : std::max(0, total - 1)); break;
+    case kPanelLastFrameButton: showFrame(std::max(0, total - 1)); break;
     default: break;
     }
 }
 
 void play(uint32_t id, int32_t) {
     recalculateAllTracks();
-    callService(pushServices.runRealtimePreview, id == 130 ? 1 : 0);
+    callService(pushServices.runRealtimePreview, id == kPanelPlayRangeButton ? 1 : 0);
 }
 
 void setRangeStart(uint32_t, int32_t) {
@@ -73,8 +74,12 @@ void setRangeEnd(uint32_t, int32_t) {
 }
 
 const CommandRow kPanelRows[] = {
-    {122, 124, step}, {125, 125, play}, {126, 128, step},
-    {129, 129, setRangeStart}, {130, 130, play}, {131, 131, setRangeEnd},
+    {kPanelFirstFrameButton, kPanelBackOneButton, step},
+    {kPanelPlayButton, kPanelPlayButton, play},
+    {kPanelForwardOneButton, kPanelLastFrameButton, step},
+    {kPanelRangeStartButton, kPanelRangeStartButton, setRangeStart},
+    {kPanelPlayRangeButton, kPanelPlayRangeButton, play},
+    {kPanelRangeEndButton, kPanelRangeEndButton, setRangeEnd},
 };
 
 }  // namespace
