@@ -746,11 +746,17 @@ bool headObjectChosenInThePicker(Road& r, std::string* why) {
     if (!closeDialog(r, d, d.x + kPickerOkX, d.y + kPickerOkY, &gone)) return *why = "Ok did not close the object picker", false;
     if (!closedWithoutRemains(r, under, open, gone, preview, why)) return false;
     if (!r.waitForChange(panel, 300)) return *why = "the head object page did not change after the choice", false;
-    r.settledShot(sidePanel(r));
-    // The picture box shows the object, no longer the empty placeholder it showed before.
-    r.headObjectBox = r.settledShot(headObjectBox(r));
-    if (changedPixelsIn(panel, r.headObjectBox, headObjectBox(r)) < 500)
-        return *why = "the head object's picture box still shows what it showed before the choice", false;
+    // The picture box shows the object, no longer the empty placeholder it showed before the picker
+    // (`under` holds it). The page is drawn first as the picker closes, before the chosen model is
+    // loaded, with the placeholder, which stands still as long as the loading takes: the object's
+    // picture, once it comes, is what the later steps compare with.
+    const Rect box = headObjectBox(r);
+    const auto showsAnObject = [&](const Shot& s) { return changedPixelsIn(under, s, box) * 4 > box.w * box.h; };
+    if (!waitUntil([&] { return showsAnObject(r.shot(box)); }, 60000))
+        return *why = "the head object's picture box still shows the empty placeholder after Ok", false;
+    r.headObjectBox = r.settledShot(box);
+    if (!showsAnObject(r.headObjectBox))
+        return *why = "the head object's picture box went back to the empty placeholder after Ok", false;
     saveStepPicture(r, "picker_closed");
     return chooseTab(r, kRouteTab, why);
 }
@@ -1252,14 +1258,10 @@ const RoadStep kRoad[] = {
     {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
     {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
     {"PickerAfterAnExport", nullptr, pickerAfterAnExportShowsTheModel},
-    {"CancelKeepsTheHeadObject",
-     "now and then (one walk in five under load) the picture box keeps the empty placeholder after Cancel",
-     cancelKeepsTheHeadObject},
+    {"CancelKeepsTheHeadObject", nullptr, cancelKeepsTheHeadObject},
     {"RouteTabAgain", nullptr, routeTabAgain},
     {"QuitAgain", nullptr, quitEndsWithinFiveSecondsOfYes},
-    {"StartAgainShowsTheHeadObject",
-     "now and then (one walk in four under load) the picture box keeps the empty placeholder after the start again",
-     startAgainShowsTheHeadObject},
+    {"StartAgainShowsTheHeadObject", nullptr, startAgainShowsTheHeadObject},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {
