@@ -97,24 +97,6 @@ void savePicture(const Road& r, const fs::path& file, Window w = 0) {
     saveShot(grab(r.td, w, {0, 0, a.width, a.height}), file);
 }
 
-// A viewable top-level window whose title begins with `title` (the main window's title goes on
-// with the project's name); 0 when there is none.
-Window windowTitled(const TestDisplay& td, const char* title) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(td.d, children[i], &name) && name) {
-            if (std::string(name).rfind(title, 0) == 0 && td.viewable(children[i])) found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
 // The main controls placed for the program's window, as its layout places them.
 void placeControls(Road& r) {
     loadTestSkin();

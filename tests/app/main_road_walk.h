@@ -79,6 +79,24 @@ inline int distinctColours(const Shot& s, int limit = 64) {
     return int(seen.size());
 }
 
+// A viewable top-level window whose title begins with `title` (the main window's title goes on
+// with the project's name); 0 when there is none.
+inline Window windowTitled(const TestDisplay& td, const char* title) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(td.d, children[i], &name) && name) {
+            if (std::string(name).rfind(title, 0) == 0 && td.viewable(children[i])) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 // Polls until done() holds or the time is up; a loaded machine draws slowly.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 120000) {
     return pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); }, done, ms);
