@@ -22,6 +22,7 @@
 #include "catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 int32_t savedRouteForCameraTab = 0;
 
@@ -62,31 +63,6 @@ void installCatalogueDefaults(PanelCommandServices& s) {
         };
 }
 
-// The scene, editor and overlay calls the undo history and the project model reach too:
-// the same owners, looked up when called.
-void installSceneDefaults(PanelCommandServices& s) {
-    if (!s.refreshTimeline) s.refreshTimeline = [] { callService(undoServices().refreshTimeline); };
-    if (!s.updatePointNavigationButtons)
-        s.updatePointNavigationButtons = [] { callService(undoServices().updatePointNavigationButtons); };
-    if (!s.loadPoolObject)
-        s.loadPoolObject = [](const PoolObjectRecord* record, int screenFixed) {
-            return askService<KST::Object*>(nullptr, undoServices().loadPoolObject, record, screenFixed);
-        };
-    if (!s.addObject) s.addObject = [](KST::Object* o) { callService(undoServices().addObject, o); };
-    if (!s.removeObject) s.removeObject = [](KST::Object* o) { callService(projectServices().destroySceneObject, o); };
-    if (!s.destroySceneObject)
-        s.destroySceneObject = [](KST::Object* o) { callService(projectServices().destroySceneObject, o); };
-    if (!s.setTextFont)
-        s.setTextFont = [](KST::Object* t, const char* path) { callService(projectServices().setTextFont, t, path); };
-    if (!s.removeNavigationBall) s.removeNavigationBall = [] { callService(undoServices().removeNavigationBall); };
-    if (!s.updateElevationProfileOverlay)
-        s.updateElevationProfileOverlay = [] { callService(undoServices().updateElevationProfileOverlay); };
-    if (!s.setWater)
-        s.setWater = [](float shininess, float specular, float strength) {
-            callService(undoServices().setWater, shininess, specular, strength);
-        };
-}
-
 }  // namespace
 
 void installPanelCommandDefaults() {
@@ -96,7 +72,6 @@ void installPanelCommandDefaults() {
     if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
     if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
     installCatalogueDefaults(s);
-    installSceneDefaults(s);
 }
 
 PlaybackRenderingScope::PlaybackRenderingScope() : kept_(fullRenderActive) { fullRenderActive = 1; }
@@ -225,14 +200,14 @@ void easyStageFade(uint32_t id, int32_t) {
     recordUndo(kUndoEasyTransportFade);
     projectHeader.easyHeadFade[easyStage()] = int8_t(pickedValue(id));
     applyEasyStagesToRoute();
-    callService(panelCommandServices.refreshTimeline);
+    callService(undoServices().refreshTimeline);
     callService(drawSidePanelHook);
 }
 
 void easyStopTime(uint32_t id, int32_t) {
     recordUndo(kUndoEasyStopTime);
     projectHeader.easyStopSeconds = int8_t(pickedValue(id));
-    callService(panelCommandServices.refreshTimeline);
+    callService(undoServices().refreshTimeline);
 }
 
 void easyStageTransport(uint32_t id, int32_t) {
@@ -377,13 +352,13 @@ void dronesOr(void (*otherwise)()) {
 }
 
 void afterCameraFollows() {
-    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(undoServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     dronesOr(showTrackFromKeys);
 }
 
 void afterCameraCalming() {
-    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(undoServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     if (projectHeader.easyAssist == 1) {
         callService(shellServices.invalidatePreview);
@@ -420,7 +395,7 @@ void showTrackAtKey() {
 }
 
 void afterCameraProfile() {
-    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(undoServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     showTrackAtKey();
 }

@@ -17,6 +17,7 @@
 #include "editor/value_setters.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 int16_t& newFreeObjectKind = projectHeader.newFreeObjectKind;
 
@@ -218,7 +219,7 @@ bool fontPathOf(int style, std::string* path) {
 
 void applyFont(KST::Object* text, int style) {
     std::string path;
-    if (text && fontPathOf(style, &path)) callService(panelCommandServices.setTextFont, text, path.c_str());
+    if (text && fontPathOf(style, &path)) callService(projectServices().setTextFont, text, path.c_str());
 }
 
 void stopoverTextFont(uint32_t id, int32_t) {
@@ -266,7 +267,7 @@ void elementKind(const ElementChoiceDef& c, int32_t v) {
     KST::Object*& node = stopover ? stopoverObjectNodes[index] : headObjectNodes[index];
     const int32_t old = stopover ? w->stopoverObjectKind : w->headObjectKind;
     if (v != old && node) {
-        callService(panelCommandServices.destroySceneObject, node);
+        callService(projectServices().destroySceneObject, node);
         node = nullptr;
     }
     if (stopover)

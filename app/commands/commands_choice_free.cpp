@@ -16,6 +16,7 @@
 #include "catalogue/catalogue.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 namespace {
 
@@ -123,15 +124,15 @@ void freeObjectStyle(uint32_t id, int32_t) {
     if (node) {
         pressState.pressedObject = nullptr;
         clearViewSelection();
-        callService(panelCommandServices.removeObject, node);
+        callService(projectServices().destroySceneObject, node);
         node = nullptr;
     }
     pool = kept;
-    KST::Object* loaded = askService<KST::Object*>(nullptr, panelCommandServices.loadPoolObject, &kept,
+    KST::Object* loaded = askService<KST::Object*>(nullptr, undoServices().loadPoolObject, &kept,
                                                    int(recordField<int16_t>(*r, kFreeObjectScreenFixed)));
     if (loaded) {
         node = loaded;
-        callService(panelCommandServices.addObject, loaded);
+        callService(undoServices().addObject, loaded);
         callService(globeViewServices().setCurrentObject, loaded);
     } else {
         removeFreeObject(i);   // the loader has told the user

@@ -15,6 +15,7 @@
 #include "gui/gui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void waterReflections(uint32_t id, int32_t) {
         // A flat map shows water only with its water switch.
         const bool noWater = flatMapOn() && projectHeader.waterOption2994 == 0;
         const WaterLook& look = kWaterLooks[noWater ? 0 : v];
-        callService(panelCommandServices.setWater, look.shininess, look.specular, look.strength);
+        callService(undoServices().setWater, look.shininess, look.specular, look.strength);
         projectModified = 1;
     }
     callService(drawSidePanelHook);
@@ -195,7 +196,7 @@ void orientationGuide(uint32_t id, int32_t) {
     int16_t& stored = id == 860 ? projectHeader.navigationBallKind : projectHeader.navigationBallStyle;
     recordUndo(id == 860 ? kUndoNavigationBallEarth : kUndoNavigationBallMark);
     if (v == stored) return;
-    callService(panelCommandServices.removeNavigationBall);
+    callService(undoServices().removeNavigationBall);
     stored = int16_t(v);
     callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
@@ -210,7 +211,7 @@ void elevationProfile(uint32_t id, int32_t) {
         recordUndo(kUndoGpsFormat);
         recordField<uint8_t>(projectHeader, 2485) = uint8_t(v);   // coordinate format
     }
-    callService(panelCommandServices.updateElevationProfileOverlay);
+    callService(undoServices().updateElevationProfileOverlay);
     callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }

@@ -13,6 +13,7 @@
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "undo/undo.h"
+#include "project/project.h"
 
 namespace {
 
@@ -31,14 +32,14 @@ void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, 
 
 void releaseStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));
-    callService(panelCommandServices.refreshTimeline);
+    callService(undoServices().refreshTimeline);
     recalculateAllTracks();
     if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
 }
 
 void releaseEasyStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));
-    callService(panelCommandServices.refreshTimeline);
+    callService(undoServices().refreshTimeline);
 }
 
 void releaseZoomCorrection(uint32_t id, int32_t) {

@@ -60,7 +60,7 @@ double objectScaleBase(const PoolObjectRecord& reference, KST::Object* loaded, b
 KST::Object* loadCatalogueObject(const PoolObjectRecord& reference, int screenFixed) {
     callService(undoServices().clearLoadErrorSuppression);
     const PoolObjectRecord copy = reference;
-    KST::Object* object = askService<KST::Object*>(nullptr, panelCommandServices.loadPoolObject, &copy, screenFixed);
+    KST::Object* object = askService<KST::Object*>(nullptr, undoServices().loadPoolObject, &copy, screenFixed);
     callService(undoServices().clearLoadErrorSuppression);
     return object;
 }
@@ -93,7 +93,7 @@ void finishCatalogueObject(int32_t i, KST::Object* object, bool realSize, double
     recordField<double>(r, kFreeObjectScaleBase) = scaleBase;
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
-    callService(panelCommandServices.addObject, object);
+    callService(undoServices().addObject, object);
     callService(globeViewServices().setCurrentObject, object);
     recordUndo(kUndoFreeObjectDrop);
 }
@@ -206,7 +206,7 @@ void addPicture(bool screenFixed) {
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     recordField<double>(r, kFreeObjectScaleBase) = 100.0;
-    callService(panelCommandServices.addObject, picture);
+    callService(undoServices().addObject, picture);
     recordUndo(kUndoFreeObjectDrop);
 }
 
@@ -274,7 +274,7 @@ void placeCatalogueRows(const PoolObjectRecord& chosen, bool realSize) {
         recordField<PoolObjectRecord>(r, kFreeObjectPoolRecord) = reference;
         recordField<int16_t>(r, kFreeObjectScreenFixed) = 0;
         // One failing model silences the others only through the loader's own box.
-        KST::Object* object = askService<KST::Object*>(nullptr, panelCommandServices.loadPoolObject, &reference, 0);
+        KST::Object* object = askService<KST::Object*>(nullptr, undoServices().loadPoolObject, &reference, 0);
         if (!object) continue;
         const int32_t i = appendFreeObject(object);
         placeCatalogueObject(freeObjectRecords[i], reference, v, Placement::Bulk);
@@ -345,7 +345,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
             callService(pushServices.recallFreeObjectSettings);
             recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
             recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
-            callService(panelCommandServices.addObject, object);
+            callService(undoServices().addObject, object);
             callService(globeViewServices().setCurrentObject, object);
             recordUndo(kUndoFreeObjectDrop);
         }

@@ -19,6 +19,7 @@
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void releaseSelection() {
 // The built object takes the old one's place in the scene and becomes current.
 void replaceSceneObject(int32_t i, KST::Object* built) {
     KST::Object*& node = FreeObjectSceneNodes[i];
-    if (node) callService(panelCommandServices.removeObject, node);
+    if (node) callService(projectServices().destroySceneObject, node);
     node = built;
-    callService(panelCommandServices.addObject, built);
+    callService(undoServices().addObject, built);
     callService(globeViewServices().setCurrentObject, built);
 }
 
@@ -122,11 +123,11 @@ void changePicture(int32_t i) {
     }
     recordUndo(kUndoObjectModel);
     KST::Object*& node = FreeObjectSceneNodes[i];
-    if (node) callService(panelCommandServices.removeObject, node);
+    if (node) callService(projectServices().destroySceneObject, node);
     node = built;
     setPictureOfRecord(r, path);
     if (!screenFixed) placePictureOnGlobe(r, path);
-    callService(panelCommandServices.addObject, built);
+    callService(undoServices().addObject, built);
     callService(globeViewServices().setCurrentObject, built);
 }
 
@@ -217,7 +218,7 @@ void removeFreeObjectRecord(int32_t i) {
     if (i < 0 || i >= std::min<int32_t>(h.freeObjectCount, kMaxFreeObjects)) return;
     if (KST::Object*& node = FreeObjectSceneNodes[i]) {
         releaseSelection();
-        callService(panelCommandServices.removeObject, node);
+        callService(projectServices().destroySceneObject, node);
         node = nullptr;
     }
     eraseDenseEntry(freeObjectRecords, FreeObjectSceneNodes, h.freeObjectCount, h.currentFreeObject, i);

@@ -16,6 +16,7 @@
 #include "gui/gui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void removeFreeTextRecord(int32_t i) {
     if (i < 0 || i >= std::min<int32_t>(h.freeTextCount, kMaxFreeTexts)) return;
     if (KST::Object*& node = FreeTextSceneNodes[i]) {
         clearViewSelection();
-        callService(panelCommandServices.removeObject, node);
+        callService(projectServices().destroySceneObject, node);
         node = nullptr;
     }
     eraseDenseEntry(freeTextRecords, FreeTextSceneNodes, h.freeTextCount, h.currentFreeText, i);

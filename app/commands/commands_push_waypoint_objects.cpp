@@ -15,6 +15,7 @@
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
+#include "project/project.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ double channelAt(int channel, int32_t point) {
 }
 
 void destroyNode(KST::Object*& node) {
-    if (node) callService(panelCommandServices.destroySceneObject, node);
+    if (node) callService(projectServices().destroySceneObject, node);
     node = nullptr;
 }
 
@@ -66,7 +67,7 @@ void refreshPanelAndPreview() {
 
 void addToGlobe(KST::Object*& node, KST::Object* object) {
     node = object;
-    callService(panelCommandServices.addObject, object);
+    callService(undoServices().addObject, object);
 }
 
 // ---- 521, 616 --------------------------------------------------------------------------------------

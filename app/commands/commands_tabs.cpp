@@ -12,6 +12,7 @@
 #include "editor/scene_edit_services.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void keyStripCommand(uint32_t, int32_t) {
         redrawTimelineBar();
     }
     callService(shellServices.scrollKeyStripToCurrent);
-    callService(panelCommandServices.updatePointNavigationButtons);
+    callService(undoServices().updatePointNavigationButtons);
     callService(shellServices.refreshCameraKeyStrip, 1);
     callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);

@@ -18,8 +18,6 @@ struct PanelCommandServices {
     void (*applyCameraTrack)(int key, int snap);
     void (*shiftRouteStartsByFlyIn)(uint8_t direction);
     void (*shiftCurrentFrameByFlyIn)(uint8_t direction);
-    void (*refreshTimeline)();
-    void (*updatePointNavigationButtons)();
     int (*keyStripHitTest)(int x, int y);                // camera key under the point, -1 none
     // editor
     void (*applyEasyStageTransport)(int easyStage);
@@ -28,11 +26,6 @@ struct PanelCommandServices {
     double (*terrainHeightAt)(double longitude, double latitude);
     bool (*geoToScreen)(double latitude, double longitude, double height, double* x, double* y);
     // scene objects
-    KST::Object* (*loadPoolObject)(const PoolObjectRecord* record, int screenFixed);   // null: not loaded
-    void (*addObject)(KST::Object* object);
-    void (*removeObject)(KST::Object* object);           // takes it off the Earth and deletes it
-    void (*destroySceneObject)(KST::Object* object);
-    void (*setTextFont)(KST::Object* text, const char* fontPath);
     // the object catalogue (package n = Favourites and n + 1 = Last used after the n packages)
     int (*packageCount)();
     const char16_t* (*packageName)(int package);         // the name records keep
@@ -45,9 +38,6 @@ struct PanelCommandServices {
     PoolObjectRecord* (*catalogueSelection)();
     void (*rebuildPackageChoice)();                      // choice 3700's entries and value table
     // overlays and water
-    void (*removeNavigationBall)();
-    void (*updateElevationProfileOverlay)();
-    void (*setWater)(float shininess, float specular, float oceanStrength);
     // observers (tests): a label's or value field's new text
     void (*labelShown)(uint32_t id, const char16_t* text);
 };

@@ -22,6 +22,7 @@
 #include "editor/value_setters.h"
 #include "files/settings.h"
 #include "platform/edition.h"
+#include "undo/undo.h"
 
 // Static libraries: the edition's constants are linked in through this reference.
 [[maybe_unused]] inline const auto& kPanelEdition = currentEdition();
@@ -51,6 +52,7 @@ public:
     }
     ~PanelHarness() {
         panelCommandServices = PanelCommandServices();
+        setUndoServices(UndoServices());
         setValueSetterServices(ValueSetterServices());
         editorControlList = nullptr;
         clearRegisteredCommands();
@@ -117,8 +119,6 @@ private:
         s.applyCameraTrack = [](int, int) { p().log("applyCameraTrack"); };
         s.shiftRouteStartsByFlyIn = [](uint8_t d) { p().log(d ? "shiftRouteStartsByFlyIn(1)" : "shiftRouteStartsByFlyIn(0)"); };
         s.shiftCurrentFrameByFlyIn = [](uint8_t) { p().log("shiftCurrentFrameByFlyIn"); };
-        s.refreshTimeline = [] { p().log("refreshTimeline"); };
-        s.updatePointNavigationButtons = [] { p().log("updatePointNavigationButtons"); };
         s.keyStripHitTest = [](int, int) { return p().keyUnderPointer; };
         s.applyEasyStageTransport = [](int) { p().log("applyEasyStageTransport"); };
         s.nearestRoutePoint = [](int, int, int) { return p().linePoint; };
@@ -127,14 +127,6 @@ private:
             *x = 100, *y = 100;
             return true;
         };
-        s.loadPoolObject = [](const PoolObjectRecord*, int) {
-            p().log("loadPoolObject");
-            return p().loadedObject;
-        };
-        s.addObject = [](KST::Object*) { p().log("addObject"); };
-        s.removeObject = [](KST::Object*) { p().log("removeObject"); };
-        s.destroySceneObject = [](KST::Object*) { p().log("destroySceneObject"); };
-        s.setTextFont = [](KST::Object*, const char*) { p().log("setTextFont"); };
         s.packageCount = [] { return p().packages; };
         s.packageName = [](int i) { return p().packageNames[i & 3]; };
         s.setCataloguePackage = [](int i) { p().cataloguePackage = i; };
@@ -151,11 +143,26 @@ private:
         s.loadObjectLists = [] { p().log("loadObjectLists"); };
         s.catalogueSelection = [] { return &p().catalogue; };
         s.rebuildPackageChoice = [] { p().log("rebuildPackageChoice"); };
-        s.removeNavigationBall = [] { p().log("removeNavigationBall"); };
-        s.updateElevationProfileOverlay = [] { p().log("updateElevationProfileOverlay"); };
-        s.setWater = [](float, float, float) { p().log("setWater"); };
         s.labelShown = [](uint32_t id, const char16_t* t) { p().shown[id] = t; };
         panelCommandServices = s;
+
+        // The scene calls the commands share with the undo history and the project model.
+        UndoServices u = undoServices();
+        u.refreshTimeline = [] { p().log("refreshTimeline"); };
+        u.updatePointNavigationButtons = [] { p().log("updatePointNavigationButtons"); };
+        u.loadPoolObject = [](const PoolObjectRecord*, int) {
+            p().log("loadPoolObject");
+            return p().loadedObject;
+        };
+        u.addObject = [](KST::Object*) { p().log("addObject"); };
+        u.removeNavigationBall = [] { p().log("removeNavigationBall"); };
+        u.updateElevationProfileOverlay = [] { p().log("updateElevationProfileOverlay"); };
+        u.setWater = [](float, float, float) { p().log("setWater"); };
+        setUndoServices(u);
+        ProjectServices ps = projectServices();
+        ps.destroySceneObject = [](KST::Object*) { p().log("destroySceneObject"); };
+        ps.setTextFont = [](KST::Object*, const char*) { p().log("setTextFont"); };
+        setProjectServices(ps);
 
         // The current route's line: every sampled position is the scripted one.
         SceneEditServices e = sceneEditServices();

@@ -301,7 +301,9 @@ TEST(SceneChoices, WaterReflectionsOnAFlatMapWithoutWaterGiveOff) {
         PanelHarness h;
         static float shininess;
         shininess = -1;
-        panelCommandServices.setWater = [](float s, float, float) { shininess = s; };
+        UndoServices water = undoServices();
+        water.setWater = [](float s, float, float) { shininess = s; };
+        setUndoServices(water);
         projectHeader.flatMapMode = r.flat ? 1 : 0;
         projectHeader.waterOption2994 = r.water;
         projectHeader.displayOptions3682[2] = 0;
@@ -609,7 +611,7 @@ TEST(Catalogue, StyleReloadsTheModel) {
     h.pick(3703, 2);
     EXPECT_EQ(h.newestUndoCode(), 140);
     EXPECT_EQ(FreeObjectSceneNodes[1], fakeObject(9));
-    EXPECT_LT(h.indexOf("removeObject"), h.indexOf("loadPoolObject"));
+    EXPECT_LT(h.indexOf("destroySceneObject"), h.indexOf("loadPoolObject"));
     EXPECT_LT(h.indexOf("loadPoolObject"), h.indexOf("addObject"));
     EXPECT_EQ(projectHeader.freeObjectCount, 2);
     clearFreeObjects(2);
@@ -640,32 +642,6 @@ TEST(Catalogue, FailedStyleOfTheLastObjectSelectsTheOneBefore) {
     EXPECT_EQ(projectHeader.freeObjectCount, 1);
     EXPECT_EQ(projectHeader.currentFreeObject, 0);
     clearFreeObjects(2);
-}
-
-}  // namespace
-
-namespace {
-
-// Without the program's own entries the panel's calls reach the owners the undo history and
-// the project model are given.
-TEST(PanelDefaults, ForwardToTheSameOwners) {
-    static int timeline = 0, destroyed = 0;
-    panelCommandServices = PanelCommandServices();
-    UndoServices u{};
-    u.refreshTimeline = [] { ++timeline; };
-    setUndoServices(u);
-    ProjectServices p{};
-    p.destroySceneObject = [](KST::Object*) { ++destroyed; };
-    setProjectServices(p);
-    installPanelCommandDefaults();
-    panelCommandServices.refreshTimeline();
-    panelCommandServices.destroySceneObject(nullptr);
-    panelCommandServices.setWater(1, 1, 1);   // no owner: nothing
-    EXPECT_EQ(timeline, 1);
-    EXPECT_EQ(destroyed, 1);
-    setUndoServices(UndoServices());
-    setProjectServices(ProjectServices());
-    panelCommandServices = PanelCommandServices();
 }
 
 }  // namespace

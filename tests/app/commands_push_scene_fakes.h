@@ -173,13 +173,6 @@ private:
         setUndoServices(u);
 
         PanelCommandServices& p = panelCommandServices;
-        p.loadPoolObject = [](const PoolObjectRecord* r, int) { return load(r); };
-        p.addObject = [](KST::Object* o) {
-            s().log("addObject");
-            s().live.insert(o);
-        };
-        p.removeObject = remove;
-        p.destroySceneObject = remove;
         p.catalogueSelection = [] { return &s().catalogue; };
 
         ProjectServices ps = projectServices();
