@@ -25,8 +25,8 @@ void applyPreviewViewport() {
 
 // Screen layout for the window's size, the preview's viewport, the controls.
 void layoutEditor() {
-    if (sceneEditServices().layoutEditor) {
-        sceneEditServices().layoutEditor();
+    if (sceneEditServices().relayoutEditor) {
+        sceneEditServices().relayoutEditor();
         return;
     }
     if (GuiWindow* w = mainWindowRecord.mainWindow) computeScreenLayout(w->width, w->height);

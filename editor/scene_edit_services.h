@@ -105,7 +105,7 @@ struct SceneEditServices {
     void (*selectRouteTab)();                           // radio 410
     int (*showMessage)(int uiTextId, int flags);
     void (*redrawWindowNow)();
-    void (*layoutEditor)();                             // screen layout, viewport, controls
+    void (*relayoutEditor)();                             // screen layout, viewport, controls
     void (*recallSettings)(int which);                  // SettingsMemory (null: settings_memory.h)
     void (*rememberSettings)(int which);
 };

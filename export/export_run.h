@@ -85,7 +85,7 @@ struct ExportServices {
     // Camera: the range cache reads the range again at its next use.
     void (*markCameraRangeStale)();
     // Camera: the four camera-changed flags set; camera placed at once.
-    void (*setCameraViewpoint)(double lat, double lon, double range, double heading, double pitch, double roll,
+    void (*setStillCameraViewpoint)(double lat, double lon, double range, double heading, double pitch, double roll,
                                int reset);
     // The AVI codec chooser's parent window (opaque).
     void* (*mainWindow)();

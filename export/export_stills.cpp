@@ -56,9 +56,9 @@ void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int pas
     if (target) target->setStarPointSize(kThumbnailStarPointSize);
     const ExportServices& s = exportServices();
     for (int pass = 0; pass < kThumbnailPasses && target; ++pass) {
-        if (h.cameraMode >= 3 && h.cameraMode <= 5 && s.setCameraViewpoint) {
+        if (h.cameraMode >= 3 && h.cameraMode <= 5 && s.setStillCameraViewpoint) {
             const CameraEditValues& c = cameraEditValues;
-            s.setCameraViewpoint(c.latitude, c.longitude, c.range, c.azimuth, c.pitch, c.horizon, 1);
+            s.setStillCameraViewpoint(c.latitude, c.longitude, c.range, c.azimuth, c.pitch, c.horizon, 1);
         }
         target->setSimulationTime(h.frameRate > 0 ? double(frame) / h.frameRate : 0.0);
         target->renderFrameWithCamera(work.data(), width, height, 0, 0, passMode == 4 ? 0 : 1);

@@ -159,7 +159,7 @@ void installSceneObjectHooks(Earth*) {
         return e && e->mainView.valid() ? e->mainView->getCamera() : nullptr;
     };
     h.atmosphere = objectAtmosphereOf;
-    h.distanceFromCamera = [](Earth* e, double lat, double lon, double alt, double* distance, double* cosine) {
+    h.distanceFromEarthCamera = [](Earth* e, double lat, double lon, double alt, double* distance, double* cosine) {
         if (!e) return false;
         e->distanceFromCamera(lat, lon, alt, *distance, *cosine);
         return true;

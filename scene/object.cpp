@@ -330,8 +330,8 @@ bool Object::isInView() {
     if (auto* cc = dynamic_cast<ObjectClusterCullingCallback*>(node->getCullCallback()))
         deviation = cc->getDeviation();
     double distance = 0, cosine = 1;
-    if (h.distanceFromCamera &&
-        h.distanceFromCamera(earth, getLatitude(), getLongitude(), getAltitude(), &distance, &cosine) &&
+    if (h.distanceFromEarthCamera &&
+        h.distanceFromEarthCamera(earth, getLatitude(), getLongitude(), getAltitude(), &distance, &cosine) &&
         deviation > cosine)
         return false;
     osg::Polytope frustum;

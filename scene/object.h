@@ -87,7 +87,7 @@ struct EarthHooks {
     osg::Camera* (*mainViewCamera)(Earth* earth);           // camera of "MainView"; null: none
     // Distance and cosine of a position (degrees, metres) seen from the camera's
     // focal point at range height; false when unknown.
-    bool (*distanceFromCamera)(Earth* earth, double latDeg, double lonDeg, double altM,
+    bool (*distanceFromEarthCamera)(Earth* earth, double latDeg, double lonDeg, double altM,
                                double* distance, double* cosine);
     const ObjectAtmosphere* (*atmosphere)(Earth* earth);    // null: objects draw without atmosphere
     // Current viewpoint in degrees and metres; false when unknown.

@@ -38,7 +38,7 @@ constexpr int kTextGuideMissing = 60;   // "The user guide is missing: %s"
 
 // The file chooser over the main window.
 int chooseFile(char16_t* path, const std::u16string& filter, int type, int* filterIndex) {
-    if (pushServices.pickFile) return pushServices.pickFile(path, filter.c_str(), type, filterIndex);
+    if (pushServices.pickFileOverMain) return pushServices.pickFileOverMain(path, filter.c_str(), type, filterIndex);
     return pickFile(mainWindow, path, filter.c_str(), type, filterIndex);
 }
 
@@ -256,7 +256,7 @@ void openProgramSettings(uint32_t, int32_t) {
         uiLanguage = programSettings.language;
         updateWindowTitle();
         callService(shellServices.freeCaptionBitmaps);
-        callService(pushServices.setControlCaptions);
+        callService(pushServices.setMainControlCaptions);
         repaintEditor();
     }
 }

@@ -122,7 +122,7 @@ bool chooseGpsFile(char16_t* path) {
     folder = cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut + 1);
     copyText16(path, kFileNameUnits, folder);
     const std::u16string filter = gpsFilter();
-    const int chosen = pushServices.pickFile ? pushServices.pickFile(path, filter.c_str(), kPickFileOpen, nullptr)
+    const int chosen = pushServices.pickFileOverMain ? pushServices.pickFileOverMain(path, filter.c_str(), kPickFileOpen, nullptr)
                                      : pickFile(mainWindow, path, filter.c_str(), kPickFileOpen, nullptr);
     return chosen != 0;
 }

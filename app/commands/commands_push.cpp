@@ -12,6 +12,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/stages.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -195,7 +196,7 @@ void addRouteStageAndShow() {
     h.currentStage[route] = count;
     // The new stage begins and, until points are added, ends at the route's last point.
     h.stageStart[route][count + 1] = h.stageStart[route][count];
-    callService(pushServices.rebuildStageChoice);
+    rebuildCurrentStageChoice();
     setChoiceValue(mainWindow, mainControls, 7000, count);
 }
 

@@ -137,7 +137,7 @@ bool pickPictureFile(char16_t (&path)[kPicturePathUnits], const char16_t* startP
     filter += u'\0';
     filter += u"*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.gif";
     filter += u'\0';
-    const int picked = pushServices.pickFile ? pushServices.pickFile(chosen, filter.c_str(), kPickFileOpen, nullptr)
+    const int picked = pushServices.pickFileOverMain ? pushServices.pickFileOverMain(chosen, filter.c_str(), kPickFileOpen, nullptr)
                                      : pickFile(mainWindow, chosen, filter.c_str(), kPickFileOpen, nullptr);
     // A path longer than a record holds is refused rather than cut to another file's name.
     if (!picked || !chosen[0] || textLength16(chosen, kFileNameUnits) >= kPicturePathUnits) return false;

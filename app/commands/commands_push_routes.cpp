@@ -145,7 +145,7 @@ void startRouteAt(double longitude, double latitude) {
     if (pushServices.addWaypointList)
         pushServices.addWaypointList(nullptr, 0, longitude, latitude, 0, 1);
     else
-        callService(shellServices.addWaypointList, longitude, latitude);
+        callService(shellServices.startRouteAt, longitude, latitude);
 }
 
 void giveNewRouteItsLine(bool easy) {

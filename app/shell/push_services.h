@@ -32,13 +32,12 @@ struct PushServices {
                             int last);
     void (*recallStopoverTextSettings)();
     void (*recallFreeTextSettings)();
-    void (*rebuildStageChoice)();                // choice 7000 from the current route's stage names
     void (*rebuildEasyStageChoice)();            // choice 5000 from the easy stage count
     void (*rebuildAllRouteLineVisuals)();
     void (*invalidateObjectPositions)();
     void (*refreshTimeline)();
     void (*refreshDronesCamera)();
-    void (*setControlCaptions)();
+    void (*setMainControlCaptions)();
     void (*removeSafeAreaOverlay)();
     // the followed object of the current route (false: none)
     bool (*followedObject)(double* longitude, double* latitude, double* minimumAltitude);
@@ -51,7 +50,7 @@ struct PushServices {
     // font chooser: 1 with the chosen file in chosen[80]
     int (*fontChooser)(const char16_t* currentFile, int withColour, int areaWidth, int areaHeight, char16_t* chosen);
     // file chooser (gui pickFile over the main window); null: the toolkit's own
-    int (*pickFile)(char16_t* path, const char16_t* filter, int type, int* filterIndex);
+    int (*pickFileOverMain)(char16_t* path, const char16_t* filter, int type, int* filterIndex);
     // globe
     void (*setFieldOfView)(double degrees);
     double (*lensIndexToAngle)(int index);

@@ -133,7 +133,6 @@ struct ShellServices {
     void (*mouseMotion)(int x, int y);
     // scene objects and routes
     bool (*isMovableObject3D)(KST::Object* object);              // a 3D object that is not static
-    void (*setObjectScale)(KST::Object* object, double scale);
     void (*drawRouteLine)(int route, double routeClock);
     void (*invalidateAllRouteGeometry)();
     void (*removeOverlays)();                                    // every export overlay (their rows)
@@ -155,7 +154,6 @@ struct ShellServices {
     // Called after each turn that leaves nothing moving by itself: the
     // wiring hands back what a busy spell freed once the view has been still.
     void (*loopWentQuiet)();
-    void (*drawStillPreview)();
     void (*setRouteMarkersShown)(int shown);
     void (*highlightRoute)(int route);
     void (*highlightRouteObject)(KST::Itinerary* route);
@@ -163,7 +161,7 @@ struct ShellServices {
     int (*pickSceneElement)(KST::Object* object, int select);   // 4 free object, 8 free text
     void (*dragSelectedElement)(int x, int y, int dx, int dy);
     void (*rotateSelectedByMouse)(int dx, int dy);
-    void (*addWaypointList)(double longitude, double latitude);
+    void (*startRouteAt)(double longitude, double latitude);
     void (*copyCurrentWaypoint)();
     void (*copyCurrentCameraKey)();
     void (*pasteCopiedAttributes)();

@@ -18,6 +18,7 @@
 #include "animation/animation.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/shell_internal.h"
+#include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/minimap.h"
 #include "editor/preview.h"
@@ -64,12 +65,12 @@ void inactiveStillFrame() {
         const int32_t r = currentRoute();
         if (r >= 0 && r < kRouteCount && routeObjects[r]) {
             const double range = askService(0.0, globeViewServices().getCameraRange, 0);
-            callService(sv.setObjectScale, reinterpret_cast<KST::Object*>(routeObjects[r]),
+            callService(editorScene().setObjectScale, reinterpret_cast<KST::Object*>(routeObjects[r]),
                         projectHeader.routeViewSizeEditor * range / 62500.0);
         }
         callService(sv.highlightRoute, r);
     }
-    callService(sv.drawStillPreview);
+    drawStillPreview(mainWindow);
     redrawWindowNow(mainWindow);
 }
 

@@ -248,7 +248,7 @@ void appendToRoute(const PreviewPoint& p) {
 void startRoute(const PreviewPoint& p) {
     double lat = 0, lon = 0;
     if (!askService(false, shellServices.screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
-    callService(shellServices.addWaypointList, lon, lat);
+    callService(shellServices.startRouteAt, lon, lat);
     recordUndo(kUndoRouteStarted);
     const int32_t slot = allocRouteLineSlot();
     WaypointRecord* first = trackRecord(currentRoute(), std::max(0, currentWaypoint()));

@@ -354,7 +354,6 @@ void installShellServices() {
     s.createMainControls = createControls;
     s.freeCaptionBitmaps = releaseControls;
     s.layoutControls = layoutControls;
-    s.drawStillPreview = [] { drawStillPreview(mainWindow); };
     s.releaseGlobe = releaseGlobe;
     s.mouseButtonPress = mouseButtonPress;
     s.mouseButtonRelease = mouseButtonRelease;

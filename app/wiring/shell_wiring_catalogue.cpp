@@ -107,11 +107,11 @@ void installCatalogueWiring() {
 void connectCatalogueGlobe() {
     CatalogueGlobe g{};
     g.earth = KST::theEarth;
-    g.addObject = addObject;
-    g.removeObject = removeObject;
-    g.setSunPosition = setSunPosition;
+    g.addObjectToGlobe = addObject;
+    g.removeObjectFromGlobe = removeObject;
+    g.setGlobeSunPosition = setSunPosition;
     g.renderViewFrame = renderViewFrame;
-    g.renderFrame = renderFrame;
+    g.renderGlobeFrame = renderFrame;
     g.messageRequester = messageRequester;
     setCatalogueGlobe(g);
 }

@@ -100,7 +100,7 @@ void installEditorGlobeWiring() {
     s.redrawTimeline = [](double) { redrawTimelineBar(); };
     s.selectRouteTab = selectRouteTab;
     s.showMessage = projectServices().showMessage;
-    s.layoutEditor = relayoutEditor;
+    s.relayoutEditor = relayoutEditor;
     setSceneEditServices(s);
     catalogueSelection = &dragAndDropRecord;
 
@@ -134,5 +134,5 @@ void fillEditorGlobeWiring(ShellServices& s) {
     s.pickSceneElement = pickSceneElement;
     s.dragSelectedElement = dragStep;
     s.rotateSelectedByMouse = rotateStep;
-    s.addWaypointList = startRouteAt;
+    s.startRouteAt = startRouteAt;
 }

@@ -106,7 +106,7 @@ void fillPushWiring() {
     };
     p.refreshTimeline = redrawTimelineBar;
     p.refreshDronesCamera = refreshDronesCamera;
-    p.setControlCaptions = [] { setControlCaptionsIn(mainControls); };
+    p.setMainControlCaptions = [] { setControlCaptionsIn(mainControls); };
     p.removeSafeAreaOverlay = removeSafeAreaOverlay;
     p.placesBrowser = placesBrowser;
     p.openProgressBox = [](const char16_t* title, int areaWidth, int areaHeight) {
@@ -116,10 +116,9 @@ void fillPushWiring() {
     p.closeProgressBox = closeProgressBoxOverMain;
     p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
     p.fontChooser = fontChooser;
-    p.pickFile = pickFileOverMain;
+    p.pickFileOverMain = pickFileOverMain;
     p.setFieldOfView = setFieldOfView;
     p.applyGraphicsQuality = KST::applyGraphicsQuality;
-    p.rebuildStageChoice = rebuildCurrentStageChoice;
     p.rebuildEasyStageChoice = rebuildEasyStageList;
     p.terrainHeightAt = terrainHeightAt;
     p.setEyePosition = setEyePosition;

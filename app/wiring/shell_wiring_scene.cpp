@@ -88,7 +88,6 @@ void refreshCameraPanelOfPage() {
 
 void fillSceneWiring(ShellServices& s) {
     s.isMovableObject3D = isMovableObject3D;
-    s.setObjectScale = setObjectScale;
     s.resetParticleSystems = resetParticleSystems;
 }
 

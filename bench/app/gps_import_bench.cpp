@@ -62,7 +62,7 @@ void prepareShell() {
         ready = true;
     }
     PushServices p{};
-    p.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+    p.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
         utf8ToUtf16(trackFile(), path, kFileNameUnits);
         return 1;
     };

@@ -137,7 +137,7 @@ bool chooseSource(GuiWindow* window, char16_t* path) {
     filter += u'\0';
     filter += u'\0';
     int32_t index = 1;
-    if (!ownMapFormServices.pickFile || ownMapFormServices.pickFile(window, picked, filter.c_str(), kPickFileOpen, &index) == 0)
+    if (!ownMapFormServices.pickFileOverForm || ownMapFormServices.pickFileOverForm(window, picked, filter.c_str(), kPickFileOpen, &index) == 0)
         return false;
     copyInto(path, kSettingsPathCapacity, picked);
     mapNameFromPath(importedMapName, path);
@@ -148,7 +148,7 @@ bool chooseCacheFolder(GuiWindow* window, char16_t* folder) {
     static char16_t picked[kFileNameUnits];
     copyInto(picked, kFileNameUnits, folder);
     int32_t index = 1;
-    if (!ownMapFormServices.pickFile || ownMapFormServices.pickFile(window, picked, u"Choose folder\0\0", kPickFileFolder, &index) == 0)
+    if (!ownMapFormServices.pickFileOverForm || ownMapFormServices.pickFileOverForm(window, picked, u"Choose folder\0\0", kPickFileFolder, &index) == 0)
         return false;
     size_t n = 0;
     while (picked[n]) ++n;

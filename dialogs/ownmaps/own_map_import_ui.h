@@ -147,7 +147,7 @@ int32_t OwnMapImporter(const char16_t* sourcePath, const char16_t* cacheFolder, 
 // What the form calls for its file and folder choices and for the import
 // (pickFile and OwnMapImporter; tests put scripted ones in).
 struct OwnMapFormServices {
-    int32_t (*pickFile)(GuiWindow* window, char16_t* path, const char16_t* filter, int32_t type, int32_t* filterIndex);
+    int32_t (*pickFileOverForm)(GuiWindow* window, char16_t* path, const char16_t* filter, int32_t type, int32_t* filterIndex);
     int32_t (*importMap)(const char16_t* sourcePath, const char16_t* cacheFolder, const char16_t* mapName,
                          int32_t areaWidth, int32_t areaHeight, uint8_t landMask);
 };

@@ -128,7 +128,7 @@ void installExportScene(KST::Earth* earth) {
     s.applyGraphicsQuality = KST::applyGraphicsQuality;
     s.resetParticleSystems = resetParticleSystems;
     s.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
-    s.setCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
+    s.setStillCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
                               int reset) {
         KST::cameraRefreshPending = 1;
         KST::setCameraViewpoint(lat, lon, range, heading, pitch, roll, reset != 0);

@@ -26,13 +26,13 @@ class Image;
 // A null entry does nothing (and answers 0).
 struct CatalogueGlobe {
     KST::Earth* earth;   // theEarth; null builds the objects without a globe
-    void (*addObject)(KST::Earth* earth, KST::Object* object);
-    bool (*removeObject)(KST::Earth* earth, KST::Object* object);
-    void (*setSunPosition)(KST::Earth* earth, double latDeg, double lonDeg);
+    void (*addObjectToGlobe)(KST::Earth* earth, KST::Object* object);
+    bool (*removeObjectFromGlobe)(KST::Earth* earth, KST::Object* object);
+    void (*setGlobeSunPosition)(KST::Earth* earth, double latDeg, double lonDeg);
     // One frame into the globe view (renderFrameWithCamera with all arguments 0).
     void (*renderViewFrame)();
     // One frame copied into bgr (width x height, B, G, R rows top first); 0 when nothing rendered.
-    int (*renderFrame)(KST::Earth* earth, uint8_t* bgr, int width, int height);
+    int (*renderGlobeFrame)(KST::Earth* earth, uint8_t* bgr, int width, int height);
     // MessageRequester over the main window's size: the answer's bits.
     int (*messageRequester)(const char16_t* text, int flags);
 };

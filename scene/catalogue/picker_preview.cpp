@@ -73,7 +73,7 @@ int placePreviewModel(KST::Object3D* model, double longitude, double latitude) {
     const double r = model->getRadius();
     model->setScale(r > 0 ? 600000.0 / r : 1.0);
     model->setAnimationSpeed(0.75f);
-    if (catalogueGlobe().addObject) catalogueGlobe().addObject(catalogueGlobe().earth, model);
+    if (catalogueGlobe().addObjectToGlobe) catalogueGlobe().addObjectToGlobe(catalogueGlobe().earth, model);
     return 0;
 }
 
@@ -106,7 +106,7 @@ double pickerPreviewRange() { return mapRange(3000000.0); }
 
 void destroyPickerPreviewModel() {
     if (!pickerPreviewModel) return;
-    if (catalogueGlobe().removeObject) catalogueGlobe().removeObject(catalogueGlobe().earth, pickerPreviewModel);
+    if (catalogueGlobe().removeObjectFromGlobe) catalogueGlobe().removeObjectFromGlobe(catalogueGlobe().earth, pickerPreviewModel);
     delete pickerPreviewModel;
     pickerPreviewModel = nullptr;
 }
@@ -180,8 +180,8 @@ void renderPickerPreview(int captureMode) {
         pickerPlate->setLatitude(lat - 4.0 * c);
         pickerPlate->setAltitude(80000.0);
     }
-    if (catalogueGlobe().setSunPosition)
-        catalogueGlobe().setSunPosition(catalogueGlobe().earth, lat + (captureMode ? 73.5 : 40.0), lon);
+    if (catalogueGlobe().setGlobeSunPosition)
+        catalogueGlobe().setGlobeSunPosition(catalogueGlobe().earth, lat + (captureMode ? 73.5 : 40.0), lon);
     if (!captureMode && catalogueGlobe().renderViewFrame) catalogueGlobe().renderViewFrame();
 }
 
@@ -199,8 +199,8 @@ void capturePickerThumbnail(uint8_t* destination) {
         return;   // no memory: nothing is written
     }
     uint8_t* frame = buffer.data();
-    const bool rendered = catalogueGlobe().renderFrame &&
-                          catalogueGlobe().renderFrame(catalogueGlobe().earth, frame, w, h) != 0;
+    const bool rendered = catalogueGlobe().renderGlobeFrame &&
+                          catalogueGlobe().renderGlobeFrame(catalogueGlobe().earth, frame, w, h) != 0;
     if (rendered) {
         keyFrameToRgb(frame, size_t(w) * h);
         const ImageRect roi{0, 0, w, h};
@@ -233,7 +233,7 @@ void createPickerPlate() {
     pickerPlate->setSpecular(1.0f, 1.0f, 0.8f);
     pickerPlate->setScale(60000.0);
     pickerPlate->setPickable(true);
-    if (catalogueGlobe().addObject) catalogueGlobe().addObject(catalogueGlobe().earth, pickerPlate);
+    if (catalogueGlobe().addObjectToGlobe) catalogueGlobe().addObjectToGlobe(catalogueGlobe().earth, pickerPlate);
 }
 
 void restorePickerPlate() {
@@ -256,7 +256,7 @@ void greyPickerPlate() {
 
 void destroyPickerPlate() {
     if (pickerPlate) {
-        if (catalogueGlobe().removeObject) catalogueGlobe().removeObject(catalogueGlobe().earth, pickerPlate);
+        if (catalogueGlobe().removeObjectFromGlobe) catalogueGlobe().removeObjectFromGlobe(catalogueGlobe().earth, pickerPlate);
         delete pickerPlate;
         pickerPlate = nullptr;
     }

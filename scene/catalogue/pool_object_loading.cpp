@@ -87,6 +87,6 @@ KST::Object* loadProjectPoolObject(const PoolObjectRecord* record, int screenFix
 
 void destroySceneObject(KST::Object* object) {
     if (!object) return;
-    if (globe.removeObject) globe.removeObject(globe.earth, object);
+    if (globe.removeObjectFromGlobe) globe.removeObjectFromGlobe(globe.earth, object);
     delete object;
 }

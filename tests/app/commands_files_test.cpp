@@ -198,7 +198,7 @@ TEST_F(FilesFixture, SaveViewAsWebpAddsTheExtension) {
     PushHarness h;
     static std::u16string saved;
     static int savedType = -1;
-    pushServices.pickFile = [](char16_t* path, const char16_t*, int, int* filterIndex) {
+    pushServices.pickFileOverMain = [](char16_t* path, const char16_t*, int, int* filterIndex) {
         copyText16(path, kFileNameUnits, u"/tmp/kst views/globe");
         *filterIndex = 7;   // WEBP
         return 1;
@@ -240,7 +240,7 @@ TEST(FileCommands, ExportRunsTheMovieOfTheFormatUnderItsExtension) {
         exported.clear();
         exports = 0;
         pushServices.videoOutput = [](int, int, int) { return 0; };
-        pushServices.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+        pushServices.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
             copyText16(path, kFileNameUnits, u"/tmp/movie");
             return 1;
         };

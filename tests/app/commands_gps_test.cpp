@@ -24,7 +24,7 @@ struct GpsHarness : PushHarness {
     std::u16string file;          // what the file chooser answers; empty: cancelled
     int thinTo = 2500;            // the options dialog's point count; -1: cancelled
     GpsHarness() {
-        pushServices.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+        pushServices.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
             GpsHarness* g = static_cast<GpsHarness*>(self());
             g->log("pickFile");
             if (g->file.empty()) return 0;

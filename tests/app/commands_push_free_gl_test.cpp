@@ -115,7 +115,7 @@ TEST_F(ShellProgramFree, ScreenFixedTextAndPictureShowInTheMiddleOfTheViewUntilR
     if (!pushServices.recallFreeObjectSettings) pushServices.recallFreeObjectSettings = recallFreeObjectSettings;
     if (!pushServices.recallFreeTextSettings) pushServices.recallFreeTextSettings = recallFreeTextSettings;
     resetSettingsMemory(kAllSettingsMemory);
-    pushServices.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+    pushServices.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
         copyText16(path, kFileNameUnits, pictureToPick.c_str());
         return 1;
     };
@@ -151,7 +151,7 @@ TEST_F(ShellProgramFree, ScreenFixedTextAndPictureShowInTheMiddleOfTheViewUntilR
     EXPECT_TRUE(turnUntil([&] { return magentaCount(middleOfView(td_.d)) == 0; }, 15000))
         << "the picture stayed after its removal";
     newFreeObjectKind = 0;
-    pushServices.pickFile = nullptr;
+    pushServices.pickFileOverMain = nullptr;
     programSettings.suppressedQuestions &= ~(0x40 | 0x80);
 }
 

@@ -206,7 +206,7 @@ private:
         setValueEntryServices(e);
 
         PushServices& push = pushServices;
-        push.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+        push.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
             s().log("pickFile");
             s().pickerStartFolder = path;
             if (s().pictures.empty()) return 0;

@@ -46,7 +46,7 @@ std::u16string gpsFixture(const char* name) {
     return utf8ToUtf16(std::string(root ? root : "tests/data") + "/files/gps/" + name);
 }
 void gpsDialogs(PushHarness&) {
-    pushServices.pickFile = [](char16_t* path, const char16_t*, int, int*) {
+    pushServices.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
         copyText16(path, kFileNameUnits, gpsFixture("track.gpx"));
         return 1;
     };
@@ -112,11 +112,11 @@ const std::vector<CommandRowCase>& cases() {
          [](PushHarness& h) { return h.messages.size() == 1 && h.messages[0].rfind(u"Kestrane 19 Corvane V19.01", 0) == 0; },
          nullptr},
         {457, nullptr, {kAnswerNo}, 463, kSeedUndo, [](PushHarness&) { return quitRequested == 0; }, nullptr},
-        {458, [](PushHarness&) { pushServices.pickFile = [](char16_t*, const char16_t*, int, int*) { return 0; };
+        {458, [](PushHarness&) { pushServices.pickFileOverMain = [](char16_t*, const char16_t*, int, int*) { return 0; };
                                  pushServices.saveMapImage = [](const char16_t*, int) { PushHarness::self()->log("saveMapImage"); return 0; }; },
          {}, 0, kSeedUndo, [](PushHarness& h) { return !h.called("saveMapImage"); }, nullptr},
         {461, [](PushHarness&) { pushServices.programSettings = [](int, int) { programSettings.language = 3; return 2; };
-                                 pushServices.setControlCaptions = [] { PushHarness::self()->log("setControlCaptions"); }; },
+                                 pushServices.setMainControlCaptions = [] { PushHarness::self()->log("setControlCaptions"); }; },
          {}, 0, kSeedUndo, [](PushHarness& h) { return uiLanguage == 3 && h.called("setControlCaptions"); }, nullptr},
         {462, [](PushHarness&) { pushServices.openDocument = [](const char*) { PushHarness::self()->log("openDocument"); }; },
          // No guide beside the test program: one line says so and nothing is opened

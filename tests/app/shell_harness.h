@@ -270,8 +270,8 @@ private:
         s.pickSceneElement = [](KST::Object*, int) { return h().elementKind; };
         s.dragSelectedElement = [](int, int, int, int) { h().log("dragSelectedElement"); };
         s.rotateSelectedByMouse = [](int, int) { h().log("rotateSelectedByMouse"); };
-        s.addWaypointList = [](double lon, double lat) {
-            h().log("addWaypointList");
+        s.startRouteAt = [](double lon, double lat) {
+            h().log("startRouteAt");
             insertWaypoint(0, lon, lat, 0);
         };
         s.copyCurrentWaypoint = [] { h().log("copyCurrentWaypoint"); };

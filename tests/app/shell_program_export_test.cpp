@@ -93,7 +93,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_NE(pushServices.addWaypointList, nullptr);
     chosenMovie = home_ / "trip.mp4";
     chooserCalls = 0;
-    pushServices.pickFile = chooseMovie;
+    pushServices.pickFileOverMain = chooseMovie;
     ASSERT_NE(pushServices.videoOutput, nullptr) << "the export asks for the output format";
     pushServices.videoOutput = confirmOutput;
     outputDialogCalls = 0;
@@ -181,7 +181,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
 // place on the globe projects with the frame's camera.
 TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
     chosenMovie = home_ / "plane.mp4";
-    pushServices.pickFile = chooseMovie;
+    pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
     shellDialogs.messageRequester = recordMessage;
     startShortRoute(kPlaneW, kPlaneH);
@@ -354,7 +354,7 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
     namespace rv = reference_view;
     constexpr int kW = 320, kH = 180;
     chosenMovie = home_ / "globe.mp4";
-    pushServices.pickFile = chooseMovie;
+    pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
     shellDialogs.messageRequester = recordMessage;
     startShortRoute(kW, kH);

@@ -243,7 +243,7 @@ struct GlobeFrame {
 // left black.
 TEST_F(ShellProgramFrameSizes, ExportAndPreviewFillEveryOfferedFrame) {
     chosenMovie = home_ / "frame.mp4";
-    pushServices.pickFile = chooseMovie;
+    pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
     shellDialogs.messageRequester = recordMessage;
     shellDialogs.projectSettings = answerProjectSettings;

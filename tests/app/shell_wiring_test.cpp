@@ -95,7 +95,6 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"SceneEditServices::rememberSettings", e.rememberSettings != nullptr},
         {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
         {"ValueEntryServices::editStartText", v.editStartText != nullptr},
-        {"PushServices::rebuildStageChoice", push.rebuildStageChoice != nullptr},
         {"PushServices::invalidateObjectPositions", push.invalidateObjectPositions != nullptr},
         {"PushServices::followedObject", push.followedObject != nullptr},
         {"PushServices::openProgressBox", push.openProgressBox != nullptr},

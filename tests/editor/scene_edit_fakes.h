@@ -232,7 +232,7 @@ inline void installFakeGlobe() {
         return 1;
     };
     s.redrawWindowNow = [] { log("redrawWindowNow"); };
-    s.layoutEditor = [] { log("layoutEditor"); };
+    s.relayoutEditor = [] { log("layoutEditor"); };
     s.recallSettings = [](int which) { log("recall(" + std::to_string(which) + ")"); };
     s.rememberSettings = [](int which) { log("remember(" + std::to_string(which) + ")"); };
     setSceneEditServices(s);

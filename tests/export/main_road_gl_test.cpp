@@ -48,8 +48,8 @@ void joinSceneObjects(KST::Earth* globe) {
     setProjectServices(p);
     CatalogueGlobe g{};
     g.earth = globe;
-    g.addObject = [](KST::Earth* e, KST::Object* o) { e->addObject(o); };
-    g.removeObject = [](KST::Earth* e, KST::Object* o) { return e->removeObject(o); };
+    g.addObjectToGlobe = [](KST::Earth* e, KST::Object* o) { e->addObject(o); };
+    g.removeObjectFromGlobe = [](KST::Earth* e, KST::Object* o) { return e->removeObject(o); };
     setCatalogueGlobe(g);
     ProjectFileServices f = projectFileServices();
     f.loadPoolObject = loadProjectPoolObject;

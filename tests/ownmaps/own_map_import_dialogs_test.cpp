@@ -218,7 +218,7 @@ struct ImportFormTest : DialogWindowFixture {
         self = this;
         copyText16(programSettings.mapsFolder, kSettingsPathCapacity, u"/srv/maps/old.tif");
         copyText16(programSettings.mapCacheFolder, kSettingsPathCapacity, u"/srv/cache");
-        ownMapFormServices.pickFile = [](GuiWindow*, char16_t* path, const char16_t*, int32_t type, int32_t*) {
+        ownMapFormServices.pickFileOverForm = [](GuiWindow*, char16_t* path, const char16_t*, int32_t type, int32_t*) {
             self->pickedFrom.push_back(path);
             if (type != kPickFileOpen) return 0;
             copyText16(path, kFileNameUnits, u"/srv/maps/Alps.2024.tif");
@@ -276,7 +276,7 @@ TEST_F(ImportFormTest, ChosenFileNamesTheMapEmptyFieldsWarnFailedImportsShowAgai
 }
 
 TEST_F(ImportFormTest, CancelledFileDialogStillOpensTheFormAndCancelReturnsOne) {
-    ownMapFormServices.pickFile = [](GuiWindow*, char16_t* path, const char16_t*, int32_t, int32_t*) {
+    ownMapFormServices.pickFileOverForm = [](GuiWindow*, char16_t* path, const char16_t*, int32_t, int32_t*) {
         self->pickedFrom.push_back(path);
         return 0;
     };

@@ -27,11 +27,11 @@ public:
         root_ = new osg::Group;
         CatalogueGlobe g{};
         g.earth = earth();
-        g.addObject = [](KST::Earth*, KST::Object* o) { current()->add(o); };
-        g.removeObject = [](KST::Earth*, KST::Object* o) { return current()->remove(o); };
-        g.setSunPosition = [](KST::Earth*, double lat, double lon) { current()->sun = {lat, lon}; };
+        g.addObjectToGlobe = [](KST::Earth*, KST::Object* o) { current()->add(o); };
+        g.removeObjectFromGlobe = [](KST::Earth*, KST::Object* o) { return current()->remove(o); };
+        g.setGlobeSunPosition = [](KST::Earth*, double lat, double lon) { current()->sun = {lat, lon}; };
         g.renderViewFrame = [] { ++current()->viewFrames; };
-        g.renderFrame = [](KST::Earth*, uint8_t* bgr, int w, int h) { return current()->render(bgr, w, h); };
+        g.renderGlobeFrame = [](KST::Earth*, uint8_t* bgr, int w, int h) { return current()->render(bgr, w, h); };
         g.messageRequester = [](const char16_t*, int) { return ++current()->messages, 2; };
         setCatalogueGlobe(g);
         GlobeViewServices view{};

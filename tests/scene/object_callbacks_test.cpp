@@ -154,7 +154,7 @@ TEST(ObjectCullingTest, InViewFollowsTheMainCameraAndTheHorizonDeviation) {
     static double cosine = 1.0;
     KST::EarthHooks hooks = KST::earthHooks();
     hooks.mainViewCamera = [](KST::Earth*) { return camera.get(); };
-    hooks.distanceFromCamera = [](KST::Earth*, double, double, double, double* d, double* c) {
+    hooks.distanceFromEarthCamera = [](KST::Earth*, double, double, double, double* d, double* c) {
         *d = 10, *c = cosine;
         return true;
     };
