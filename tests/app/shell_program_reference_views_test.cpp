@@ -9,6 +9,7 @@
 #include <osg/Camera>
 #include <osg/CoordinateSystemNode>
 #include <osg/Image>
+#include <osg/Texture2D>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +32,9 @@
 #include "animation/animation.h"
 #include "export/export_run.h"
 #include "editor/layout.h"
+#include "maps/map_layers.h"
+#include "platform/edition.h"
+#include "tools/demo_data/elevation_store.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
@@ -1122,6 +1127,175 @@ TEST_F(ReferenceViewsTest, UnshownMapLightsAndUnhazedCloudsWorkNoneOutAndKeepThe
                 differingBytes(variants, branching));
     EXPECT_GT(differingBytes(variants, clear), clear.picture.rgb.size() / 20) << "too few clouds to compare";
     EXPECT_EQ(differingBytes(variants, branching), 0u) << "bytes the programs without the branches change";
+}
+
+// What the reflection camera drew in its last pass: its texture's RGBA,
+// bottom row first, read back after the main camera's draw.
+struct ReflectionGrab : osg::Camera::DrawCallback {
+    explicit ReflectionGrab(osg::Texture2D* texture) : texture(texture) {}
+    void operator()(osg::RenderInfo& info) const override {
+        osg::State& state = *info.getState();
+        state.setActiveTextureUnit(0);
+        texture->apply(state);
+        osg::ref_ptr<osg::Image> image = new osg::Image;
+        image->readImageFromCurrentTexture(info.getContextID(), false, GL_UNSIGNED_BYTE);
+        state.haveAppliedTextureAttribute(0, texture.get());
+        w = image->s(), h = image->t();
+        rgba.assign(image->data(), image->data() + size_t(w) * h * 4);
+    }
+    osg::ref_ptr<osg::Texture2D> texture;
+    // Whether the map lies in the mirror at a pixel of the picture (top row first).
+    bool covers(int x, int y) const {
+        if (w != kWidth || h != kHeight) return false;
+        return rgba[(size_t(kHeight - 1 - y) * kWidth + x) * 4 + 3] > 127;
+    }
+    // Saved for the eye beside the views, as "reference_<name>.png".
+    void save(const char* name) const {
+        osg::ref_ptr<osg::Image> image = new osg::Image;
+        image->allocateImage(w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::copy(rgba.begin(), rgba.end(), image->data());
+        const char* bin = std::getenv("KST_BINARY_DIR");
+        const std::string file = "reference_" + std::string(name) + ".png";
+        osgDB::writeImageFile(*image, (std::filesystem::path(bin ? bin : ".") / file).string());
+    }
+    mutable std::vector<uint8_t> rgba;
+    mutable int w = 0, h = 0;
+};
+
+// The fixture's coast: a ridge on the Landes coast (the land mask's straight
+// shore near 1.31 W), 2,500 m high, its crest 1.12 W running north-south
+// and its flanks falling to 0 m over 0.18 degrees of longitude, its ends
+// tapering between 0.12 and 0.3 degrees of latitude from 44.15 N. The sea
+// west of it lies at 0 m.
+// The mirror's lower edge against the computed one: the terrain's tiles at
+// this distance and the coast's pixel.
+constexpr double kMirrorEdgePx = 3.0;
+constexpr double kRidgeLat = 44.15, kRidgeCrestLon = -1.12, kRidgeHalfWidthDeg = 0.18, kRidgeM = 2500.0;
+double ridgeHeightM(double lonDeg, double latDeg) {
+    const double across = std::abs(lonDeg - kRidgeCrestLon) / kRidgeHalfWidthDeg;
+    const double along = std::clamp((std::abs(latDeg - kRidgeLat) - 0.12) / 0.18, 0.0, 1.0);
+    if (across >= 1.0 || along >= 1.0) return 0.0;
+    const double c = std::cos(across * M_PI / 2.0), e = std::cos(along * M_PI / 2.0);
+    return kRidgeM * c * c * e * e;
+}
+
+// The map set up with the relief of that ridge through the program's own map
+// layers: the edition's height set is read from a store of the ridge, which a
+// registry of its own names in place of the installed heights. The
+// program's registry and relief come back on destruction.
+class RidgeAtTheCoast {
+public:
+    explicit RidgeAtTheCoast(const std::filesystem::path& folder) : registry_(std::getenv("KST_REGISTRY")) {
+        const EditionInfo& ed = currentEdition();
+        const std::u16string name(ed.elevationDataSet);
+        const std::filesystem::path dir = folder / "ridge" / nativePath(name);
+        written_ = demo_terrain::writeElevationStore(dir / nativePath(name + u".mbtiles"), name,
+                                                     {ed.elevationMaxLevel}, {-1.6, 43.7, -0.7, 44.6}, ridgeHeightM);
+        // The first section of a name is the one read: the ridge's goes in front.
+        const std::filesystem::path ini = folder / "ridge_registry.ini";
+        std::ofstream out(ini);
+        out << "[SOFTWARE\\Quillmarch\\Kestrane\\EarthMaps\\" << utf16ToUtf8(name) << "]\nMapDir=" << dir.string()
+            << "/\n"
+            << std::ifstream(registry_).rdbuf();
+        out.close();
+        setenv("KST_REGISTRY", ini.c_str(), 1);
+        relief_ = projectHeader.terrainEnabled, scale_ = projectHeader.terrainOption3000;
+        projectHeader.terrainEnabled = 1;
+        projectHeader.terrainOption3000 = 100;
+        projectFileServices().removeMapLayers();
+        projectFileServices().setupMapLayers();
+    }
+    ~RidgeAtTheCoast() {
+        setenv("KST_REGISTRY", registry_.c_str(), 1);
+        projectHeader.terrainEnabled = relief_, projectHeader.terrainOption3000 = scale_;
+        projectFileServices().removeMapLayers();
+        projectFileServices().setupMapLayers();
+    }
+    bool written() const { return written_; }
+
+private:
+    std::string registry_;
+    bool written_ = false;
+    uint8_t relief_ = 0;
+    uint16_t scale_ = 0;
+};
+
+// The water mirrors what stands above it: from 1.4 km above the sea, 20 km
+// off the ridge's coast and looking east at it, the ridge stands above the
+// coastline and its mirror image hangs below it in the water, upside down:
+// in each column the mirror reaches as far below the coastline as the ridge
+// rises above it (its crest at the mirror's lowest edge), and the mirror's
+// depth follows the ridge's outline from column to column. The unmirrored
+// map (the reflection switched off, as the terrain was drawn before the
+// mirror) puts the ridge in the reflection where it stands in the view, above
+// the coast, and nothing below it. The final frame's water shows the mirror.
+TEST_F(ReferenceViewsTest, WaterMirrorsARidgeBelowItsCoast) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->reflectionCamera.valid());
+    KST::Earth& earth = *KST::theEarth;
+    const RidgeAtTheCoast ridge(home_);
+    ASSERT_TRUE(ridge.written());
+    ASSERT_TRUE(mapLayerRefs.elevationLayer.valid()) << "no height layer for the relief";
+    earth.setSunPosition(20.0, -40.0);     // afternoon from the west: the ridge's sea side lit
+    earth.setOceanWavesEnabled(false);     // still water: the same picture every frame
+    KST::setCameraViewpoint(kRidgeLat, -1.31, KST::sceneToEditorRange(2.0e4), 90.0, 86.0, 0.0, true);
+    osg::Camera* main = earth.mainView->getCamera();
+    osg::ref_ptr<ReflectionGrab> grab = new ReflectionGrab(ocean->reflectionTexture.get());
+    osg::ref_ptr<osg::Camera::DrawCallback> finalDraw = main->getFinalDrawCallback();
+    main->setFinalDrawCallback(grab.get());
+    const View mirrored = render("ridge_mirrored");
+    const ReflectionGrab mirror = *grab;
+    earth.setMapReflection(false);
+    const View unmirrored = render("ridge_unmirrored");
+    const ReflectionGrab plain = *grab;
+    earth.setMapReflection(true);
+    earth.setOceanEnabled(false);
+    const View dry = render("ridge_dry");
+    earth.setOceanEnabled(true);
+    earth.setOceanWavesEnabled(true);
+    main->setFinalDrawCallback(finalDraw.get());
+    ASSERT_EQ(mirror.w, kWidth) << "the reflection is the view's size";
+    mirror.save("ridge_reflection_mirrored");
+    plain.save("ridge_reflection_unmirrored");
+
+    // Where the mirror must end below each column: the lowest row of the
+    // ridge's ground mirrored about the sea (every point at minus its height).
+    std::vector<double> lowest(kWidth, -1.0);
+    for (double lat = kRidgeLat - 0.35; lat <= kRidgeLat + 0.35; lat += 0.002)
+        for (double lon = kRidgeCrestLon - kRidgeHalfWidthDeg; lon <= kRidgeCrestLon + kRidgeHalfWidthDeg;
+             lon += 0.002) {
+            double fx = 0, fy = 0;
+            if (!mirrored.camera.project(rv::onEllipsoid(lat, lon, -ridgeHeightM(lon, lat)), fx, fy)) continue;
+            const int x = int(std::lround(fx));
+            if (x >= 0 && x < kWidth) lowest[x] = std::max(lowest[x], fy);
+        }
+    // Per column of the middle half: the coastline (the top of the water),
+    // and the mirror's depth below it (the mirrored map over the water).
+    int columns = 0, onEdge = 0;
+    double depthSum = 0, expectedSum = 0;
+    size_t plainBelow = 0, band = 0, bandChanged = 0;
+    for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x) {
+        int coast = kHeight;
+        while (coast > 0 && waterAt(mirrored, dry, x, coast - 1)) --coast;
+        if (coast == kHeight || coast == 0 || lowest[x] < 0.0) continue;
+        int depth = 0;
+        while (coast + depth < kHeight && mirror.covers(x, coast + depth)) ++depth;
+        for (int y = coast; y < kHeight; ++y) plainBelow += plain.covers(x, y);
+        for (int y = coast; y < coast + depth; ++y, ++band) bandChanged += waterAt(mirrored, unmirrored, x, y);
+        ++columns;
+        depthSum += depth, expectedSum += lowest[x] + 1.0 - coast;
+        onEdge += std::abs(coast + depth - 1 - lowest[x]) <= kMirrorEdgePx;
+    }
+    std::printf("%d columns: the mirror %.1f px below the coast, %.1f px computed, its edge within %g px in %d; the "
+                "unmirrored map covers %zu px below the coast; the mirror changes %zu of its %zu water px\n",
+                columns, depthSum / std::max(columns, 1), expectedSum / std::max(columns, 1), kMirrorEdgePx, onEdge,
+                plainBelow, bandChanged, band);
+    ASSERT_GT(columns, kWidth / 3) << "no coastline across the view";
+    ASSERT_GT(expectedSum / columns, 10.0) << "the ridge's mirror would hardly show below the coast";
+    EXPECT_GT(onEdge, columns * 9 / 10) << "the mirror does not end where the ridge's crest is mirrored";
+    EXPECT_LT(plainBelow, size_t(columns)) << "the unmirrored map lies over the water";
+    EXPECT_GT(bandChanged, band / 2) << "the mirror does not show in the water";
 }
 
 // The ground's haze reads the air's tables once for both sides of its

@@ -8,6 +8,7 @@
 //   LandHeight10/LandHeight10.mbtiles  synthetic heights (demo_terrain.h), level 10
 //   LandHeight/LandHeight.mbtiles      the same heights at level 7 (the smaller edition)
 #include "tools/demo_data/demo_terrain.h"
+#include "tools/demo_data/elevation_store.h"
 
 #include "geo/geo.h"
 #include "maps/maps.h"
@@ -26,17 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The elevation data sets of the editions: name, tile level, grid rows and
-// tile size in degrees (2^(level+1) x 2^level tiles of 257 x 257 samples).
+// The elevation data sets of the editions: name and tile level.
 struct ElevationDataSet {
     const char16_t* name;
-    int level;
-    int gridRows;
-    double tileDeg;
+    demo_terrain::ElevationGrid grid;
 };
 const ElevationDataSet kElevationDataSets[] = {
-    {u"LandHeight10", 10, 1024, 0.17578125},
-    {u"LandHeight", 7, 128, 1.40625},
+    {u"LandHeight10", {10}},
+    {u"LandHeight", {7}},
 };
 
 // The picture as an import raster (B, G, R, A, rows from the north).
@@ -87,43 +85,14 @@ bool writeBaseMap(const fs::path& mapsDir, const fs::path& picture) {
     return status == PyramidStatus::Ok;
 }
 
-// One elevation tile: 257 x 257 heights of the synthetic terrain, sample
-// (x, y) at longitude -180 + (column + x / 256) * tileDeg and latitude
-// 90 - (row + y / 256) * tileDeg (row from the north), rounded to metres.
-std::vector<uint8_t> elevationTile(const ElevationDataSet& set, int column, int row) {
-    const int n = geo::kElevationTileSize;
-    std::vector<uint16_t> samples(size_t(n) * n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            double lon = -180.0 + (column + x / double(n - 1)) * set.tileDeg;
-            double lat = 90.0 - (row + y / double(n - 1)) * set.tileDeg;
-            samples[size_t(y) * n + x] = uint16_t(int16_t(std::lround(demo_terrain::heightM(lon, lat))));
-        }
-    return geo::encodeJxlGray16(samples.data(), n, n);
-}
-
-// The tiles of the block that holds the relief; elsewhere the store has no
-// tile and the height is 0.
+// The block that holds the relief; elsewhere the store has no tile and the
+// height is 0.
 bool writeElevationStore(const fs::path& mapsDir, const ElevationDataSet& set) {
     std::u16string name(set.name);
-    fs::path folder = mapsDir / nativePath(name);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    MBTilesStore store(programPath(folder / nativePath(name + u".mbtiles")).c_str(), set.name, 1, 0,
-                       demo_terrain::kWestDeg, demo_terrain::kSouthDeg, demo_terrain::kEastDeg,
-                       demo_terrain::kNorthDeg);
-    bool ok = store.status() == StoreStatus::Ok;
-    int firstColumn = int(std::lround((demo_terrain::kWestDeg + 180.0) / set.tileDeg));
-    int endColumn = int(std::lround((demo_terrain::kEastDeg + 180.0) / set.tileDeg));
-    int firstRow = int(std::lround((90.0 - demo_terrain::kNorthDeg) / set.tileDeg));
-    int endRow = int(std::lround((90.0 - demo_terrain::kSouthDeg) / set.tileDeg));
-    for (int row = firstRow; row < endRow && ok; ++row)
-        for (int column = firstColumn; column < endColumn && ok; ++column) {
-            std::vector<uint8_t> bytes = elevationTile(set, column, row);
-            ok = !bytes.empty() && store.putTile(bytes.data(), int(bytes.size()), set.level, column,
-                                                 set.gridRows - 1 - row);  // store rows from the south
-        }
-    return store.close() && ok;
+    const demo_terrain::Block block{demo_terrain::kWestDeg, demo_terrain::kSouthDeg, demo_terrain::kEastDeg,
+                                    demo_terrain::kNorthDeg};
+    return demo_terrain::writeElevationStore(mapsDir / nativePath(name) / nativePath(name + u".mbtiles"), name,
+                                             set.grid, block, demo_terrain::heightM);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #version 330 compatibility
-// Terrain vertex, model space: nothing moves for the water reflection here;
-// the reflection camera mirrors the whole scene itself. "reflection" tells
-// the fragment stages which pass draws.
+// Terrain vertex, model space: "reflection" tells the fragment stages which
+// pass draws. The mirroring itself is the reflection camera's own pair of
+// functions (vpMirrorVertexShaderSource.glsl, vpMirrorFragmentShaderSource.glsl),
+// which the terrain takes only in that camera while "reflection" is on, so
+// that no other pass works it out for every vertex.
 uniform bool reflection;
 out float kst_reflectionPass;
 void reflection_setup(inout vec4 vertex)

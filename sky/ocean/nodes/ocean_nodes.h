@@ -233,6 +233,12 @@ void createReflection(Earth& earth, Ocean& ocean, osg::Group* parent, osg::Group
                       int samples);
 // The camera "Reflection" with its RGBA8 texture and its update callback.
 osg::ref_ptr<osg::Camera> createReflectionCamera(Ocean& ocean, osg::Camera* mainCamera, int samples);
+// The map node's terrain mirrored in the reflection camera: a cull callback
+// on its terrain engine that adds the mirror's shader functions (the ground
+// above sea level mirrored below the sea's surface; the sea's ground, drawn
+// clear, set back behind it) while the reflected group's "reflection" is on.
+// Once per terrain engine; nothing without a reflection camera.
+void mirrorTerrainInReflection(Ocean& ocean, geo::MapNode* mapNode);
 
 // Update callback of the reflection camera: the main camera's projection, and
 // the manipulator's view once one is set.

@@ -8,11 +8,74 @@
 #include <osg/Group>
 #include <osg/Viewport>
 
+#include <osgUtil/CullVisitor>
+
+#include "geo/geo.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
 namespace KST {
+
+namespace {
+
+// The reflection's own functions of the terrain (files under "earth/").
+struct MirrorFunction {
+    const char* name;
+    const char* file;
+    geo::ShaderComp::FunctionLocation location;
+    float order;  // after the terrain's own functions of the stage
+};
+const MirrorFunction kMirrorFunctions[] = {
+    {"mirror_setup", "earth/vpMirrorVertexShaderSource.glsl", geo::ShaderComp::LOCATION_VERTEX_MODEL, 3.0f},
+    {"mirror_apply", "earth/vpMirrorFragmentShaderSource.glsl", geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f},
+};
+
+// Cull callback of the terrain engine: in the reflection camera, while the
+// reflected group's "reflection" is on, the terrain is drawn under a state
+// set of its own that adds the mirror's functions to its program; every other
+// camera draws it as it is.
+class MirroredTerrainCallback : public osg::NodeCallback {
+public:
+    MirroredTerrainCallback(osg::Camera* reflection, osg::Uniform* on) : reflection_(reflection), on_(on) {
+        mirror_ = new osg::StateSet;
+        geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(mirror_.get());
+        for (const MirrorFunction& f : kMirrorFunctions)
+            vp->setFunction(f.name, readShaderSource(getGfxFolder() + f.file), f.location, f.order);
+    }
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        auto* cv = dynamic_cast<osgUtil::CullVisitor*>(nv);
+        bool mirrored = false;
+        if (cv && cv->getCurrentCamera() == reflection_.get()) {
+            osg::ref_ptr<osg::Uniform> on;
+            mirrored = !on_.lock(on) || (on->get(mirrored) && mirrored);
+        }
+        if (mirrored) cv->pushStateSet(mirror_.get());
+        traverse(node, nv);
+        if (mirrored) cv->popStateSet();
+    }
+
+private:
+    osg::observer_ptr<osg::Camera> reflection_;
+    osg::observer_ptr<osg::Uniform> on_;
+    osg::ref_ptr<osg::StateSet> mirror_;
+};
+
+MirroredTerrainCallback* mirroredTerrainCallback(osg::Node* engine) {
+    for (osg::Callback* c = engine ? engine->getCullCallback() : nullptr; c; c = c->getNestedCallback())
+        if (auto* m = dynamic_cast<MirroredTerrainCallback*>(c)) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+void mirrorTerrainInReflection(Ocean& ocean, geo::MapNode* mapNode) {
+    osg::Node* engine = mapNode ? mapNode->getTerrainEngine() : nullptr;
+    if (!engine || !ocean.reflectionCamera || mirroredTerrainCallback(engine)) return;
+    osg::Node* reflected = ocean.reflectionCamera->getNumChildren() ? ocean.reflectionCamera->getChild(0) : nullptr;
+    osg::Uniform* on = reflected && reflected->getStateSet() ? reflected->getStateSet()->getUniform("reflection") : nullptr;
+    engine->addCullCallback(new MirroredTerrainCallback(ocean.reflectionCamera.get(), on));
+}
 
 void ReflectionCameraCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
     osg::ref_ptr<osg::Camera> reflection, main;

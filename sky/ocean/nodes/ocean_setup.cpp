@@ -220,6 +220,7 @@ void setOceanManipulator(Ocean& ocean, osgGA::CameraManipulator* manipulator) {
 
 void setOceanMapNode(Ocean& ocean, geo::MapNode* mapNode) {
     if (OceanNodeCallback* c = oceanNodeCallback(ocean)) c->setMapNode(mapNode);
+    mirrorTerrainInReflection(ocean, mapNode);
 }
 
 void setOceanWaveDirection(Ocean& ocean, double degrees) {
