@@ -13,6 +13,7 @@
 
 #include "globe/camera/manipulator.h"
 #include "globe/earth_internal.h"
+#include "globe/terrain_functions.h"
 
 namespace KST {
 
@@ -131,6 +132,12 @@ void remakeVariant(Earth& earth, Variant variant) {
 void setTerrainHaze(Earth& earth) { remakeVariant(earth, Variant::Haze); }
 
 bool terrainLayerLightsOn(const Earth& earth) { return variantsOf(earth).layerLights; }
+
+void setMirrorTerrainFunctions(geo::VirtualProgram& vp) {
+    for (const ShaderFunction& f : kShaderFunctions)
+        if (f.variant == Variant::LayerLights)
+            vp.setFunction(f.name, functionSource(f, {true, false}), f.location, f.order);
+}
 
 // With the boundaries, city names and city lights all off, no pixel reads the
 // lights layer's texture only to leave its colour as it was.

@@ -36,6 +36,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "globe/shadow/shadow_map_ex.h"
+#include "globe/terrain_functions.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
@@ -381,41 +382,54 @@ const TerrainPart kTerrainParts[] = {
     // layer's texture read ("part_ms" below 0: what the empty function saves).
     {"lights_branching", {}, {}, useBranchingLights,
      [](KST::Earth& e) { engineProgram(e)->removeShader("CitiesBoundariesLights_apply"); }},
+    // The water's mirror drawn with the map's own function of its lights
+    // layer in place of the empty one it has ("part_ms" below 0: what the
+    // empty one saves).
+    {"mirror_full_functions", {}, {},
+     [](KST::Earth& e) {
+         if (osg::StateSet* mirror = KST::terrainMirrorState(e.mapNode->getTerrainEngine()))
+             geo::VirtualProgram::getOrCreate(mirror)->removeShader("CitiesBoundariesLights_apply");
+     },
+     [](KST::Earth& e) {
+         if (osg::StateSet* mirror = KST::terrainMirrorState(e.mapNode->getTerrainEngine()))
+             KST::setMirrorTerrainFunctions(*geo::VirtualProgram::getOrCreate(mirror));
+     }},
     // The front cloud shell's haze as first written, a branch on "fog" (false
     // there) around it ("part_ms" below 0: what the shell's own text saves).
     {"clouds_front_branching", [](KST::Earth& e) { frontCloudPrograms(e).useBranching(true); },
      [](KST::Earth& e) { frontCloudPrograms(e).useBranching(false); }, {}, {}},
 };
 
-// The terrain's two sets of programs (the map node's and the terrain
-// engine's state sets): copies made with the part and without it, swapped in
-// between frames, each linked once before the timing; the programs the scene
-// had go back at the end.
+// The terrain's sets of programs (the map node's, the terrain engine's and
+// the engine's mirror in the reflection): copies made with the part and
+// without it, swapped in between frames, each linked once before the timing;
+// the programs the scene had go back at the end.
 class ProgramSwap {
 public:
     ProgramSwap(KST::Earth& e, const TerrainPart& part) {
         if (!part.applyPrograms) return;
-        sets_[0] = e.mapNode->getOrCreateStateSet();
-        sets_[1] = e.mapNode->getTerrainEngine()->getOrCreateStateSet();
-        for (int i = 0; i < 2; ++i) {
-            original_[i] = geo::VirtualProgram::getOrCreate(sets_[i].get());
-            with_[i] = new geo::VirtualProgram(*original_[i]);
-        }
+        osg::Node* engine = e.mapNode->getTerrainEngine();
+        for (osg::StateSet* set : {e.mapNode->getOrCreateStateSet(), engine->getOrCreateStateSet(),
+                                   KST::terrainMirrorState(engine)})
+            if (set) sets_.push_back({set, geo::VirtualProgram::getOrCreate(set)});
+        for (Set& s : sets_) s.with = new geo::VirtualProgram(*s.original);
         part.applyPrograms(e);
-        for (int i = 0; i < 2; ++i) without_[i] = new geo::VirtualProgram(*original_[i]);
+        for (Set& s : sets_) s.without = new geo::VirtualProgram(*s.original);
         part.undoPrograms(e);
     }
-    ~ProgramSwap() { install(original_); }
-    void with() { install(with_); }
-    void without() { install(without_); }
+    ~ProgramSwap() { install(&Set::original); }
+    void with() { install(&Set::with); }
+    void without() { install(&Set::without); }
 
 private:
-    void install(const osg::ref_ptr<geo::VirtualProgram> (&programs)[2]) {
-        for (int i = 0; i < 2; ++i)
-            if (sets_[i] && programs[i]) sets_[i]->setAttribute(programs[i].get(), osg::StateAttribute::ON);
+    struct Set {
+        osg::ref_ptr<osg::StateSet> stateSet;
+        osg::ref_ptr<geo::VirtualProgram> original, with, without;
+    };
+    void install(osg::ref_ptr<geo::VirtualProgram> Set::*programs) {
+        for (Set& s : sets_) s.stateSet->setAttribute((s.*programs).get(), osg::StateAttribute::ON);
     }
-    osg::ref_ptr<osg::StateSet> sets_[2];
-    osg::ref_ptr<geo::VirtualProgram> original_[2], with_[2], without_[2];
+    std::vector<Set> sets_;
 };
 
 void applyPart(KST::Earth& e, const TerrainPart& part, ProgramSwap& programs) {

@@ -35,6 +35,7 @@
 #include "maps/map_layers.h"
 #include "platform/edition.h"
 #include "tools/demo_data/elevation_store.h"
+#include "globe/terrain_functions.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
@@ -1199,6 +1200,9 @@ public:
             << std::ifstream(registry_).rdbuf();
         out.close();
         setenv("KST_REGISTRY", ini.c_str(), 1);
+        // A new map node loads all its tiles: the frames wait for them however long they take.
+        waitS_ = KST::theEarth->pagingWaitMaxSeconds;
+        KST::theEarth->pagingWaitMaxSeconds = 900.0;
         relief_ = projectHeader.terrainEnabled, scale_ = projectHeader.terrainOption3000;
         projectHeader.terrainEnabled = 1;
         projectHeader.terrainOption3000 = 100;
@@ -1210,6 +1214,7 @@ public:
         projectHeader.terrainEnabled = relief_, projectHeader.terrainOption3000 = scale_;
         projectFileServices().removeMapLayers();
         projectFileServices().setupMapLayers();
+        KST::theEarth->pagingWaitMaxSeconds = waitS_;
     }
     bool written() const { return written_; }
 
@@ -1218,6 +1223,7 @@ private:
     bool written_ = false;
     uint8_t relief_ = 0;
     uint16_t scale_ = 0;
+    double waitS_ = 0;
 };
 
 // The water mirrors what stands above it: from 1.4 km above the sea, 20 km
@@ -1296,6 +1302,60 @@ TEST_F(ReferenceViewsTest, WaterMirrorsARidgeBelowItsCoast) {
     EXPECT_GT(onEdge, columns * 9 / 10) << "the mirror does not end where the ridge's crest is mirrored";
     EXPECT_LT(plainBelow, size_t(columns)) << "the unmirrored map lies over the water";
     EXPECT_GT(bandChanged, band / 2) << "the mirror does not show in the water";
+}
+
+// The mirror draws the terrain without its boundaries, city names and city
+// lights, which the water, mixing the mirror in only at grazing angles near
+// coasts, does not show: against the mirror drawn with the map's own
+// function, the ridge's coast from low over the sea and the whole globe by
+// day are the same pictures byte for byte, with the same cover of the mirror.
+TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->reflectionCamera.valid());
+    KST::Earth& earth = *KST::theEarth;
+    const RidgeAtTheCoast ridge(home_);
+    ASSERT_TRUE(ridge.written());
+    osg::StateSet* mirrorState = KST::terrainMirrorState(earth.mapNode->getTerrainEngine());
+    ASSERT_NE(mirrorState, nullptr);
+    geo::VirtualProgram* mirrorProgram = geo::VirtualProgram::getOrCreate(mirrorState);
+    const char* const kCheaper[] = {"CitiesBoundariesLights_apply"};
+    for (const char* name : kCheaper) EXPECT_TRUE(mirrorProgram->hasFunction(name)) << name;
+    earth.setSunPosition(20.0, -40.0);
+    earth.setOceanWavesEnabled(false);
+    osg::Camera* main = earth.mainView->getCamera();
+    osg::ref_ptr<ReflectionGrab> grab = new ReflectionGrab(ocean->reflectionTexture.get());
+    osg::ref_ptr<osg::Camera::DrawCallback> finalDraw = main->getFinalDrawCallback();
+    main->setFinalDrawCallback(grab.get());
+    struct Case {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch;
+    };
+    const Case cases[] = {{"ridge_coast", kRidgeLat, -1.31, 2.0e4, 90.0, 86.0},
+                          {"whole_globe_atlantic", 30.0, -20.0, 2.0e7, 0.0, -90.0}};
+    for (const Case& c : cases) {
+        KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
+        const View cheap = render((std::string("cheap_mirror_") + c.name).c_str());
+        const ReflectionGrab cheapMirror = *grab;
+        for (const char* name : kCheaper) mirrorProgram->removeShader(name);   // the map's own functions
+        const View full = render((std::string("full_mirror_") + c.name).c_str());
+        const ReflectionGrab fullMirror = *grab;
+        KST::setMirrorTerrainFunctions(*mirrorProgram);
+        int most = 0;
+        size_t changed = 0, coverDiffers = 0;
+        for (size_t k = 0; k < cheap.picture.rgb.size(); ++k) {
+            const int d = std::abs(int(cheap.picture.rgb[k]) - int(full.picture.rgb[k]));
+            most = std::max(most, d), changed += d > 0;
+        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) coverDiffers += cheapMirror.covers(x, y) != fullMirror.covers(x, y);
+        std::printf("%s: the cheaper mirror changes %zu bytes, by %d levels at most; its cover differs at %zu px\n",
+                    c.name, changed, most, coverDiffers);
+        EXPECT_EQ(changed, 0u) << c.name;
+        EXPECT_EQ(coverDiffers, 0u) << c.name;
+    }
+    earth.setOceanWavesEnabled(true);
+    main->setFinalDrawCallback(finalDraw.get());
 }
 
 // The ground's haze reads the air's tables once for both sides of its

@@ -239,6 +239,9 @@ osg::ref_ptr<osg::Camera> createReflectionCamera(Ocean& ocean, osg::Camera* main
 // clear, set back behind it) while the reflected group's "reflection" is on.
 // Once per terrain engine; nothing without a reflection camera.
 void mirrorTerrainInReflection(Ocean& ocean, geo::MapNode* mapNode);
+// The state set of a terrain engine's mirror in the reflection (its functions,
+// the terrain's cheaper forms among them), or null.
+osg::StateSet* terrainMirrorState(osg::Node* terrainEngine);
 
 // Update callback of the reflection camera: the main camera's projection, and
 // the manipulator's view once one is set.

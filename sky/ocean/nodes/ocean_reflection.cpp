@@ -13,6 +13,7 @@
 #include "geo/geo.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/terrain_functions.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
 namespace KST {
@@ -33,15 +34,20 @@ const MirrorFunction kMirrorFunctions[] = {
 
 // Cull callback of the terrain engine: in the reflection camera, while the
 // reflected group's "reflection" is on, the terrain is drawn under a state
-// set of its own that adds the mirror's functions to its program; every other
-// camera draws it as it is.
+// set of its own that adds the mirror's functions to its program and puts
+// the cheaper forms of the terrain's own that the mirror needs in place of
+// them (setMirrorTerrainFunctions); every other camera draws it as it is.
 class MirroredTerrainCallback : public osg::NodeCallback {
 public:
-    MirroredTerrainCallback(osg::Camera* reflection, osg::Uniform* on) : reflection_(reflection), on_(on) {
+    MirroredTerrainCallback(osg::Camera* reflection, osg::Uniform* on, int tileVertices)
+        : reflection_(reflection), on_(on) {
         mirror_ = new osg::StateSet;
+        // A tile's vertices: its grid, then its skirts.
+        mirror_->addUniform(new osg::Uniform("kst_tileSkirtStart", tileVertices * tileVertices));
         geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(mirror_.get());
         for (const MirrorFunction& f : kMirrorFunctions)
             vp->setFunction(f.name, readShaderSource(getGfxFolder() + f.file), f.location, f.order);
+        setMirrorTerrainFunctions(*vp);
     }
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
         auto* cv = dynamic_cast<osgUtil::CullVisitor*>(nv);
@@ -54,6 +60,7 @@ public:
         traverse(node, nv);
         if (mirrored) cv->popStateSet();
     }
+    osg::StateSet* mirrorState() const { return mirror_.get(); }
 
 private:
     osg::observer_ptr<osg::Camera> reflection_;
@@ -70,11 +77,18 @@ MirroredTerrainCallback* mirroredTerrainCallback(osg::Node* engine) {
 }  // namespace
 
 void mirrorTerrainInReflection(Ocean& ocean, geo::MapNode* mapNode) {
-    osg::Node* engine = mapNode ? mapNode->getTerrainEngine() : nullptr;
+    geo::QuadtreeTerrainEngine* engine = mapNode ? mapNode->getTerrainEngine() : nullptr;
     if (!engine || !ocean.reflectionCamera || mirroredTerrainCallback(engine)) return;
     osg::Node* reflected = ocean.reflectionCamera->getNumChildren() ? ocean.reflectionCamera->getChild(0) : nullptr;
-    osg::Uniform* on = reflected && reflected->getStateSet() ? reflected->getStateSet()->getUniform("reflection") : nullptr;
-    engine->addCullCallback(new MirroredTerrainCallback(ocean.reflectionCamera.get(), on));
+    osg::StateSet* reflectedState = reflected ? reflected->getStateSet() : nullptr;
+    osg::Uniform* on = reflectedState ? reflectedState->getUniform("reflection") : nullptr;
+    const int tileVertices = geo::terrainTileVertices(engine->getOptions().tileSize().get());
+    engine->addCullCallback(new MirroredTerrainCallback(ocean.reflectionCamera.get(), on, tileVertices));
+}
+
+osg::StateSet* terrainMirrorState(osg::Node* terrainEngine) {
+    MirroredTerrainCallback* m = mirroredTerrainCallback(terrainEngine);
+    return m ? m->mirrorState() : nullptr;
 }
 
 void ReflectionCameraCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
