@@ -1226,41 +1226,61 @@ private:
     double waitS_ = 0;
 };
 
+// The ridge's coast for a look at the water's mirror: the ridge's relief,
+// the sun in the west (the ridge's sea side lit), still water (the same
+// picture every frame) and the reflection texture read back after each
+// frame; all back as they were on destruction.
+class MirrorScene {
+public:
+    explicit MirrorScene(const std::filesystem::path& folder)
+        : ocean(dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get())), ridge_(folder) {
+        if (!ocean || !ocean->reflectionCamera.valid() || !ridge_.written()) return;
+        KST::theEarth->setSunPosition(20.0, -40.0);
+        KST::theEarth->setOceanWavesEnabled(false);
+        osg::Camera* main = KST::theEarth->mainView->getCamera();
+        grab = new ReflectionGrab(ocean->reflectionTexture.get());
+        finalDraw_ = main->getFinalDrawCallback();
+        main->setFinalDrawCallback(grab.get());
+    }
+    ~MirrorScene() {
+        if (!grab) return;
+        KST::theEarth->mainView->getCamera()->setFinalDrawCallback(finalDraw_.get());
+        KST::theEarth->setOceanWavesEnabled(true);
+    }
+    bool ready() const { return grab.valid(); }
+    KST::Ocean* const ocean;
+    osg::ref_ptr<ReflectionGrab> grab;
+
+private:
+    RidgeAtTheCoast ridge_;
+    osg::ref_ptr<osg::Camera::DrawCallback> finalDraw_;
+};
+
 // The water mirrors what stands above it: from 1.4 km above the sea, 20 km
 // off the ridge's coast and looking east at it, the ridge stands above the
 // coastline and its mirror image hangs below it in the water, upside down:
-// in each column the mirror reaches as far below the coastline as the ridge
-// rises above it (its crest at the mirror's lowest edge), and the mirror's
-// depth follows the ridge's outline from column to column. The unmirrored
-// map (the reflection switched off, as the terrain was drawn before the
-// mirror) puts the ridge in the reflection where it stands in the view, above
-// the coast, and nothing below it. The final frame's water shows the mirror.
+// in each column the mirror ends where the ridge's ground mirrored about the
+// sea projects (its crest about the lowest edge), within kMirrorEdgePx. The
+// unmirrored map (the reflection switched off, as the terrain was drawn
+// before the mirror) puts the ridge in the reflection where it stands in the
+// view, above the coast, and nothing below it. The final frame's water shows
+// the mirror.
 TEST_F(ReferenceViewsTest, WaterMirrorsARidgeBelowItsCoast) {
     ASSERT_TRUE(rendering_);
-    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
-    ASSERT_TRUE(ocean && ocean->reflectionCamera.valid());
-    KST::Earth& earth = *KST::theEarth;
-    const RidgeAtTheCoast ridge(home_);
-    ASSERT_TRUE(ridge.written());
+    const MirrorScene scene(home_);
+    ASSERT_TRUE(scene.ready());
     ASSERT_TRUE(mapLayerRefs.elevationLayer.valid()) << "no height layer for the relief";
-    earth.setSunPosition(20.0, -40.0);     // afternoon from the west: the ridge's sea side lit
-    earth.setOceanWavesEnabled(false);     // still water: the same picture every frame
+    KST::Earth& earth = *KST::theEarth;
     KST::setCameraViewpoint(kRidgeLat, -1.31, KST::sceneToEditorRange(2.0e4), 90.0, 86.0, 0.0, true);
-    osg::Camera* main = earth.mainView->getCamera();
-    osg::ref_ptr<ReflectionGrab> grab = new ReflectionGrab(ocean->reflectionTexture.get());
-    osg::ref_ptr<osg::Camera::DrawCallback> finalDraw = main->getFinalDrawCallback();
-    main->setFinalDrawCallback(grab.get());
     const View mirrored = render("ridge_mirrored");
-    const ReflectionGrab mirror = *grab;
+    const ReflectionGrab mirror = *scene.grab;
     earth.setMapReflection(false);
     const View unmirrored = render("ridge_unmirrored");
-    const ReflectionGrab plain = *grab;
+    const ReflectionGrab plain = *scene.grab;
     earth.setMapReflection(true);
     earth.setOceanEnabled(false);
     const View dry = render("ridge_dry");
     earth.setOceanEnabled(true);
-    earth.setOceanWavesEnabled(true);
-    main->setFinalDrawCallback(finalDraw.get());
     ASSERT_EQ(mirror.w, kWidth) << "the reflection is the view's size";
     mirror.save("ridge_reflection_mirrored");
     plain.save("ridge_reflection_unmirrored");
@@ -1311,22 +1331,13 @@ TEST_F(ReferenceViewsTest, WaterMirrorsARidgeBelowItsCoast) {
 // day are the same pictures byte for byte, with the same cover of the mirror.
 TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
     ASSERT_TRUE(rendering_);
-    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
-    ASSERT_TRUE(ocean && ocean->reflectionCamera.valid());
-    KST::Earth& earth = *KST::theEarth;
-    const RidgeAtTheCoast ridge(home_);
-    ASSERT_TRUE(ridge.written());
-    osg::StateSet* mirrorState = KST::terrainMirrorState(earth.mapNode->getTerrainEngine());
+    const MirrorScene scene(home_);
+    ASSERT_TRUE(scene.ready());
+    osg::StateSet* mirrorState = KST::terrainMirrorState(KST::theEarth->mapNode->getTerrainEngine());
     ASSERT_NE(mirrorState, nullptr);
     geo::VirtualProgram* mirrorProgram = geo::VirtualProgram::getOrCreate(mirrorState);
     const char* const kCheaper[] = {"CitiesBoundariesLights_apply"};
     for (const char* name : kCheaper) EXPECT_TRUE(mirrorProgram->hasFunction(name)) << name;
-    earth.setSunPosition(20.0, -40.0);
-    earth.setOceanWavesEnabled(false);
-    osg::Camera* main = earth.mainView->getCamera();
-    osg::ref_ptr<ReflectionGrab> grab = new ReflectionGrab(ocean->reflectionTexture.get());
-    osg::ref_ptr<osg::Camera::DrawCallback> finalDraw = main->getFinalDrawCallback();
-    main->setFinalDrawCallback(grab.get());
     struct Case {
         const char* name;
         double lat, lon, rangeM, heading, pitch;
@@ -1336,10 +1347,10 @@ TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
     for (const Case& c : cases) {
         KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
         const View cheap = render((std::string("cheap_mirror_") + c.name).c_str());
-        const ReflectionGrab cheapMirror = *grab;
+        const ReflectionGrab cheapMirror = *scene.grab;
         for (const char* name : kCheaper) mirrorProgram->removeShader(name);   // the map's own functions
         const View full = render((std::string("full_mirror_") + c.name).c_str());
-        const ReflectionGrab fullMirror = *grab;
+        const ReflectionGrab fullMirror = *scene.grab;
         KST::setMirrorTerrainFunctions(*mirrorProgram);
         int most = 0;
         size_t changed = 0, coverDiffers = 0;
@@ -1354,8 +1365,6 @@ TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
         EXPECT_EQ(changed, 0u) << c.name;
         EXPECT_EQ(coverDiffers, 0u) << c.name;
     }
-    earth.setOceanWavesEnabled(true);
-    main->setFinalDrawCallback(finalDraw.get());
 }
 
 // The ground's haze reads the air's tables once for both sides of its
