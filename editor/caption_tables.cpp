@@ -3,6 +3,7 @@
 #include "editor/captions.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_colours.h"
+#include "editor/control_registry_toolbar.h"
 
 #include <iterator>
 
@@ -36,11 +37,7 @@ constexpr CaptionRow easyControlCaption(EasyControlId id, SkinIconSet off = kTog
 }
 
 constexpr CaptionRow kWrittenRows[] = {
-    // Top-bar push buttons
-    {407, S::TopBarButton, 520, 0, 0, {{0, 0}, {0, 0}}},
-    {408, S::TopBarButton, 521, 0, 0, {{0, 0}, {0, 0}}},
-    {416, S::TopBarButton, 528, 0, 0, {{0, 0}, {0, 0}}},
-    {417, S::TopBarButton, 530, 0, 0, {{0, 0}, {0, 0}}},
+    // (the top bar's push buttons: from the registry, below)
     // Tab buttons
     {409, S::TabButton, 529, 0, 0, {{0, 0}, {0, 0}}},
     {410, S::TabButton, 522, 0, 0, {{0, 0}, {0, 0}}},
@@ -224,11 +221,12 @@ constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
 }
 
 struct CaptionTable {
-    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions];
+    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount)];
 };
 constexpr CaptionTable captionTable() {
     CaptionTable t{};
     size_t n = 0;
+    for (const TopBarButtonDef& d : kTopBarButtons) t.rows[n++] = {d.id, S::TopBarButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (const CaptionRow& r : kWrittenRows) t.rows[n++] = r;
     for (const ColourButtonDef& d : kColourButtons)
         if (d.captionRow) t.rows[n++] = {d.id, S::ColourButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};

@@ -4,6 +4,7 @@
 
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "gui/control.h"
@@ -38,14 +39,14 @@ void placeTopBar(ControlList* list) {
     const int32_t expert = (w - kExpertTopBarWidth) / 2, easy = (w - kEasyTopBarWidth) / 2;
     const int32_t start = projectHeader.easyAssist == 0 ? expert : easy;
     const PlacementAnchor top = PlacementAnchor::Top;
-    place(list, top, start, 0, 407);
-    place(list, top, start + kTopBarStep, 0, 408);
-    place(list, top, start + (projectHeader.easyAssist == 0 ? 8 : 3) * kTopBarStep, 0, 416);
+    place(list, top, start, 0, kProjectSettingsButton);
+    place(list, top, start + kTopBarStep, 0, kMapManagerButton);
+    place(list, top, start + (projectHeader.easyAssist == 0 ? 8 : 3) * kTopBarStep, 0, kExportButton);
     // The tab buttons keep their Expert places and 409 its Easy Assist place in either mode.
     for (uint32_t id = kTabButtonFirst; id <= kTabButtonLast; ++id)
         place(list, top, expert + int32_t(id - kTabButtonFirst + 2) * kTopBarStep, 0, id);
     place(list, top, easy + 2 * kTopBarStep, 0, 409);
-    place(list, top, w - 120, 0, 417);
+    place(list, top, w - 120, 0, kExpertModeButton);
 }
 
 void placeTimelineRow(ControlList* list) {

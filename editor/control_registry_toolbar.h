@@ -70,3 +70,26 @@ inline constexpr uint16_t kOutsideButtons[] = {
     kPanelRangeStartButton, kPanelPlayRangeButton,  kPanelRangeEndButton,
 };
 constexpr int kOutsideButtonCount = int(sizeof kOutsideButtons / sizeof kOutsideButtons[0]);
+
+// The top bar's push buttons (its tabs are radios): where each stands, its caption.
+enum TopBarButtonId : uint16_t {
+    kProjectSettingsButton = 407, kMapManagerButton = 408, kExportButton = 416, kExpertModeButton = 417,
+};
+enum class TopBarPlace : uint8_t {
+    Project,   // from x 407 of the top bar's buttons: after the tabs, or after Easy Assist's tab in Easy Assist
+    Export,    // from the export button's x: Project + 880, or + 330 in Easy Assist
+    Right,     // back from the window's right edge
+};
+struct TopBarButtonDef {
+    uint16_t id;
+    TopBarPlace place;
+    int16_t x;          // from its place
+    int16_t caption;    // UI text
+};
+inline constexpr TopBarButtonDef kTopBarButtons[] = {
+    {kProjectSettingsButton, TopBarPlace::Project, 0, 520},   // "Project"
+    {kMapManagerButton, TopBarPlace::Project, 110, 521},      // "Maps"
+    {kExportButton, TopBarPlace::Export, 0, 528},             // "Export"
+    {kExpertModeButton, TopBarPlace::Right, 120, 530},        // "Expert mode"
+};
+constexpr int kTopBarButtonCount = int(sizeof kTopBarButtons / sizeof kTopBarButtons[0]);

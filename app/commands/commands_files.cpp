@@ -363,10 +363,10 @@ void saveFontStyle(uint32_t, int32_t) { saveFontStyleFile(); }
 
 const CommandRow kFileRows[] = {
     {kMinimiseButton, kMinimiseButton, minimiseWindow},
-    {407, 407, editProjectSettings},
-    {408, 408, openMapManager},
-    {416, 416, exportTheMovie},
-    {417, 417, switchToExpertMode},
+    {kProjectSettingsButton, kProjectSettingsButton, editProjectSettings},
+    {kMapManagerButton, kMapManagerButton, openMapManager},
+    {kExportButton, kExportButton, exportTheMovie},
+    {kExpertModeButton, kExpertModeButton, switchToExpertMode},
     {kOpenProjectButton, kOpenProjectButton, openProject},
     {kSaveProjectButton, kSaveProjectButton, saveCurrentProject},
     {kSaveProjectAsButton, kSaveProjectAsButton, saveCurrentProjectAs},

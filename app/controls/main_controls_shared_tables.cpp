@@ -20,7 +20,14 @@ constexpr Row overTheBar(Row row) {
     row.flags = kControlOverBackground;
     return row;
 }
-constexpr Row topButton(uint16_t id, XPlace x) { return overTheBar(button(id, x, yt(2), 110, 24)); }
+// A top-bar push button of the registry (editor/control_registry_toolbar.h).
+constexpr Row topButton(int index) {
+    const TopBarButtonDef& d = kTopBarButtons[index];
+    const XPlace x = d.place == TopBarPlace::Project  ? XPlace{XAnchor::Project, d.x}
+                     : d.place == TopBarPlace::Export ? XPlace{XAnchor::Export, d.x}
+                                                      : xw(-d.x);
+    return overTheBar(button(d.id, x, yt(2), 110, 24));
+}
 
 // Top bar: the six tabs (UI texts 522-527), Easy Assist (529), Project, Maps, Export, Expert mode.
 const Row kTopBar[] = {
@@ -31,11 +38,9 @@ const Row kTopBar[] = {
     tab(414, tabX(660), 4, 6, Source::SidePanelTab, 0),
     tab(415, tabX(770), 5, 6, Source::SidePanelTab, 0),
     tab(409, {XAnchor::Easy, 220}, 0, 1, Source::None, 1),
-    topButton(407, {XAnchor::Project, 0}),
-    topButton(408, {XAnchor::Project, 110}),
-    topButton(416, {XAnchor::Export, 0}),
-    topButton(417, xw(-120)),
+    topButton(0), topButton(1), topButton(2), topButton(3),
 };
+static_assert(kTopBarButtonCount == 4, "the top bar's four push buttons");
 
 constexpr Row stripScrollBar() {
     Row row = sized(base(218, Shape::ScrollBar, xl(10), vy(154)), -20, 10);

@@ -531,6 +531,13 @@ struct Singles {
     }
 };
 
+// A push button of the list with a command of the program's registry (after installShellCommands()).
+void expectListedPushButtonWithCommand(uint32_t id) {
+    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
+    EXPECT_TRUE(pushIds.count(id)) << id;
+    EXPECT_NE(findCommand(kControlPushButton, id), nullptr) << id;
+}
+
 // The element pages' own toggles, typed from their documentation: toggle,
 // caption label, created row (the label 2 px lower), the y the placement pass
 // moves both to (0: the free object's pages place them), the off and on
@@ -694,7 +701,6 @@ TEST(ControlTables, ColourButtons) {
     installShellCommands();
     const Singles tables;
     const main_controls::YAnchor rows[] = {main_controls::YAnchor::Row, main_controls::YAnchor::EasyRow};
-    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
         const Row& c = tables.created.at(e.id);
@@ -712,8 +718,7 @@ TEST(ControlTables, ColourButtons) {
             EXPECT_EQ(std::vector<int>({int(tables.captions.at(e.id)->skin), tables.captions.at(e.id)->text}),
                       std::vector<int>({int(CaptionSkin::ColourButton), e.caption}));
         }
-        EXPECT_TRUE(pushIds.count(e.id));
-        EXPECT_NE(findCommand(kControlPushButton, e.id), nullptr);
+        expectListedPushButtonWithCommand(e.id);
         if (e.offset >= 0) expectUndoSavesHeaderField(e.undo, e.offset, 4);
         const ColourButtonDef& d = kColourButtons[colourButtonIndex(e.id)];
         EXPECT_EQ(d.undo, e.undo);
@@ -739,7 +744,6 @@ TEST(ControlTables, ToolbarButtons) {
     EXPECT_EQ(std::size(kRows), size_t(kToolbarButtonCount));
     installShellCommands();
     const Singles tables;
-    static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
         const Row& c = tables.created.at(e.id);
@@ -750,8 +754,36 @@ TEST(ControlTables, ToolbarButtons) {
         EXPECT_EQ(tables.placeOf(e.id), std::vector<int>({e.x, 0}));
         const ToolbarButtonDef& d = kToolbarButtons[toolbarButtonIndex(e.id)];
         EXPECT_EQ(std::vector<int>({d.fromRight, d.tooltip}), std::vector<int>({e.right, e.tooltip}));
-        EXPECT_TRUE(pushIds.count(e.id));
-        EXPECT_NE(findCommand(kControlPushButton, e.id), nullptr);
+        expectListedPushButtonWithCommand(e.id);
+    }
+}
+
+// The top bar's push buttons, typed from their documentation: button, its
+// anchor and x (the project buttons after the tabs, the export button from its
+// own anchor, "Expert mode" back from the right edge) and caption; as created,
+// captioned, and listed as a push button with a command.
+TEST(ControlTables, TopBarButtons) {
+    using XA = main_controls::XAnchor;
+    struct Expected {
+        uint32_t id;
+        XA anchor;
+        int x, caption;
+    };
+    const Expected kRows[] = {
+        {407, XA::Project, 0, 520}, {408, XA::Project, 110, 521}, {416, XA::Export, 0, 528}, {417, XA::Right, -120, 530},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kTopBarButtonCount));
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, c.w, c.h}),
+                  std::vector<int>({int(Shape::PushButton), int(e.anchor), e.x, 110, 24}));
+        ASSERT_TRUE(tables.captions.count(e.id));
+        EXPECT_EQ(std::vector<int>({int(tables.captions.at(e.id)->skin), tables.captions.at(e.id)->text}),
+                  std::vector<int>({int(CaptionSkin::TopBarButton), e.caption}));
+        expectListedPushButtonWithCommand(e.id);
     }
 }
 
