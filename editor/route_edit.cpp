@@ -114,7 +114,10 @@ int appendRouteWaypoint(double longitude, double latitude, int pointKind) {
     if (route < 0 || appendWaypoint(longitude, latitude, pointKind, 0, 0) != 1) return -1;
     const int count = trackCount(route);
     KST::Itinerary* object = routeObjects[route];
-    if (object && count >= 2 && projectServices().setControlPointIcon)
+    // The former end point becomes a waypoint (or stopover) when the object had two control points
+    // or more; a route's first point keeps its start icon.
+    const int controlPointsBefore = count - 1;
+    if (object && controlPointsBefore >= 2 && projectServices().setControlPointIcon)
         projectServices().setControlPointIcon(object, count - 2, kindIcon(trackRecord(route, count - 2)));
     const StoredPosition at = storedPosition(route, count - 1);
     if (object && sceneEditServices().appendControlPoint)

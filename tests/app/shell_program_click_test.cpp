@@ -127,6 +127,8 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     ASSERT_TRUE(turnUntil([] { return trackCount(0) == 2; })) << "no waypoint appended";
     EXPECT_EQ(lastUndoCode(), 19);
     EXPECT_EQ(currentRouteObject()->getControlPointCount(), 2);
+    EXPECT_EQ(currentRouteObject()->getControlPointIcon(0), kIconStart) << "the route's first point keeps its start icon";
+    EXPECT_EQ(currentRouteObject()->getControlPointIcon(1), kIconEnd);
     // The time at the route's end: its whole line is drawn.
     currentFrame = totalAnimationFrames();
     shellServices.invalidatePreview();

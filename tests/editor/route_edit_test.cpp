@@ -133,26 +133,33 @@ TEST_F(RouteEditTest, AnAppendedWaypointEndsTheRouteAndItsObject) {
         double firstLongitude, longitude, stored;
         const char* iconBefore;        // the icon the waypoint before gets
     } const cases[] = {
-        {"after a plain waypoint", 0, 10.0, 20.0, 20.0, "setControlPointIcon(0,6)"},
-        {"after a stopover", 1, 10.0, 20.0, 20.0, "setControlPointIcon(0,7)"},
-        {"east over the date line", 0, 170.0, -170.0, 190.0, "setControlPointIcon(0,6)"},
-        {"west over the date line", 0, -170.0, 170.0, -190.0, "setControlPointIcon(0,6)"},
+        {"after a plain waypoint", 0, 10.0, 20.0, 20.0, "setControlPointIcon(1,6)"},
+        {"after a stopover", 1, 10.0, 20.0, 20.0, "setControlPointIcon(1,7)"},
+        {"east over the date line", 0, 170.0, -170.0, 190.0, "setControlPointIcon(1,6)"},
+        {"west over the date line", 0, -170.0, 170.0, -190.0, "setControlPointIcon(1,6)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startRoute(c.firstLongitude, 45.0);
-        trackRecord(kRoute, 0)->pointKind = c.kindBefore;
-        EXPECT_EQ(appendRouteWaypoint(c.longitude, 46.0, 1), 1);
-        EXPECT_EQ(trackCount(kRoute), 2);
-        EXPECT_DOUBLE_EQ(storedLongitude(1), c.stored);
-        EXPECT_DOUBLE_EQ(storedLatitude(1), 46.0);
-        EXPECT_EQ(trackRecord(kRoute, 1)->pointKind, 1);
-        EXPECT_EQ(services->count(c.iconBefore), 1);
-        // The route object's end point is where the keys say, before anything else draws.
+        // The second waypoint: the route's first point keeps its start icon.
+        EXPECT_EQ(appendRouteWaypoint(c.firstLongitude, 45.5, 0), 1);
+        EXPECT_EQ(services->count("setControlPointIcon"), 0);
         ASSERT_EQ(fakeOf(kRoute)->points.size(), 2u);
-        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lat, 46.0);
-        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[1].lon, c.stored);
-        EXPECT_EQ(fakeOf(kRoute)->points[1].icon, kIconEnd);
+        EXPECT_EQ(fakeOf(kRoute)->points[0].icon, kIconStart);
+        trackRecord(kRoute, 1)->pointKind = c.kindBefore;
+        EXPECT_EQ(appendRouteWaypoint(c.longitude, 46.0, 1), 2);
+        EXPECT_EQ(trackCount(kRoute), 3);
+        EXPECT_DOUBLE_EQ(storedLongitude(2), c.stored);
+        EXPECT_DOUBLE_EQ(storedLatitude(2), 46.0);
+        EXPECT_EQ(trackRecord(kRoute, 2)->pointKind, 1);
+        EXPECT_EQ(services->count(c.iconBefore), 1);
+        EXPECT_EQ(services->count("setControlPointIcon"), 1);
+        // The route object's end point is where the keys say, before anything else draws.
+        ASSERT_EQ(fakeOf(kRoute)->points.size(), 3u);
+        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[2].lat, 46.0);
+        EXPECT_DOUBLE_EQ(fakeOf(kRoute)->points[2].lon, c.stored);
+        EXPECT_EQ(fakeOf(kRoute)->points[2].icon, kIconEnd);
+        EXPECT_EQ(fakeOf(kRoute)->points[0].icon, kIconStart);
         deleteAllRouteObjects();
     }
 }
