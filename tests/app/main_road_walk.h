@@ -102,6 +102,37 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 120000) {
     return pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); }, done, ms);
 }
 
+// A started program's main window as a test drives it, its controls placed as the program places them.
+struct ProgramWindow {
+    TestDisplay td;
+    std::filesystem::path folder;
+    pid_t pid = -1;
+    Window main = 0;
+    ScreenLayout layout{};
+    ControlList* controls = nullptr;
+
+    Rect view() const {
+        const LayoutRect& v = layout.previewViewport;
+        return {v.x, v.y, v.width, v.height};
+    }
+    Rect controlRect(uint32_t id) const {
+        const int32_t k = controls ? findControl(controls, id) : -1;
+        if (k < 0) return {};
+        const Control& c = controls->items[k];
+        return {c.x, c.y, c.width, c.height};
+    }
+    Shot shot(const Rect& r) const { return grab(td, main, r); }
+    void clickAt(int x, int y) const {
+        td.moveTo(main, x, y);
+        td.button(1, true);
+        td.button(1, false);
+    }
+    void clickControl(uint32_t id) const {
+        const Rect r = controlRect(id);
+        clickAt(r.x + r.w / 2, r.y + r.h / 2);
+    }
+};
+
 // The walk's shared state.
 struct Road {
     TestDisplay td;

@@ -33,34 +33,7 @@ using kst_road::waitUntil;
 bool inside(const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 // The running program and what the test knows of its main window.
-struct Program {
-    TestDisplay td;
-    fs::path folder;
-    pid_t pid = -1;
-    Window main = 0;
-    ScreenLayout layout{};
-    ControlList* controls = nullptr;
-
-    Rect view() const {
-        const LayoutRect& v = layout.previewViewport;
-        return {v.x, v.y, v.width, v.height};
-    }
-    Rect controlRect(uint32_t id) const {
-        const int32_t k = findControl(controls, id);
-        if (k < 0) return {};
-        const Control& c = controls->items[k];
-        return {c.x, c.y, c.width, c.height};
-    }
-    Shot shot(const Rect& r) const { return grab(td, main, r); }
-    void clickAt(int x, int y) const {
-        td.moveTo(main, x, y);
-        td.button(1, true);
-        td.button(1, false);
-    }
-    void clickControl(uint32_t id) const {
-        const Rect r = controlRect(id);
-        clickAt(r.x + r.w / 2, r.y + r.h / 2);
-    }
+struct Program : kst_road::ProgramWindow {
     // The picture once it holds still for two looks in a row (`moving` aside).
     Shot settled(const Rect& r, const Rect& moving = {}) const {
         Shot last = shot(r), now;

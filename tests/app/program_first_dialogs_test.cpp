@@ -53,30 +53,7 @@ InkSpan inkIn(const Shot& s, int x0, int x1, int y0, int y1) {
     return span;
 }
 
-struct Program {
-    TestDisplay td;
-    fs::path folder;
-    pid_t pid = -1;
-    Window main = 0;
-    ScreenLayout layout{};
-    ControlList* controls = nullptr;
-
-    Shot shot(const Rect& r) const { return grab(td, main, r); }
-    void clickAt(int x, int y) const {
-        td.moveTo(main, x, y);
-        td.button(1, true);
-        td.button(1, false);
-    }
-    Rect controlRect(uint32_t id) const {
-        const int32_t k = findControl(controls, id);
-        if (k < 0) return {};
-        const Control& c = controls->items[k];
-        return {c.x, c.y, c.width, c.height};
-    }
-    void clickControl(uint32_t id) const {
-        const Rect r = controlRect(id);
-        clickAt(r.x + r.w / 2, r.y + r.h / 2);
-    }
+struct Program : kst_road::ProgramWindow {
     Rect dialog(int w, int h) const {
         return {(layout.dialogAreaWidth - w) / 2 + layout.layoutOriginX, (layout.windowHeight - h) / 2, w, h};
     }
