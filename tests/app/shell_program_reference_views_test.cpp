@@ -163,6 +163,11 @@ std::vector<double> waterGapsAtTheRim(const View& wet, const View& dry, const rv
 // Of the directions over the sea, the share whose water reaches the limb
 // (82 % in the view over Africa; the rest end on land).
 constexpr double kWaterToTheRimShare = 0.75;
+// Of the directions whose water reaches the limb, the share in which it
+// covers the last pixel too (within kLastPixel of the limb): 92 % in the view
+// over Africa. Where the water's outline fell a pixel inside the ground's, the
+// map's own sea showed between the water and the rim as a dotted ring (83 %).
+constexpr double kLastPixel = 0.5, kWaterToTheLastPixelShare = 0.9;
 
 // The glint's centre: of the pixels the ocean changes (the water), the
 // brightest.
@@ -326,9 +331,12 @@ TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
     // gaps of up to 8 px in about half of the directions.
     const std::vector<double> gaps = waterGapsAtTheRim(clear, clearDry, computed, 12.0);
     const double reaching = double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g < 2.0; }));
-    std::printf("water to the rim in %.0f of %zu directions\n", reaching, gaps.size());
+    const double lastPixel = double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g < kLastPixel; }));
+    std::printf("water to the rim in %.0f of %zu directions, to its last pixel in %.0f\n", reaching, gaps.size(),
+                lastPixel);
     ASSERT_GT(gaps.size(), 600u);
     EXPECT_GE(reaching / double(gaps.size()), kWaterToTheRimShare) << "ground left between the sea and the limb";
+    EXPECT_GE(lastPixel / reaching, kWaterToTheLastPixelShare) << "a ring of the map's sea between the water and the rim";
 }
 
 // The high latitudes from 8,000 km above the Norwegian Sea, the sun over the
