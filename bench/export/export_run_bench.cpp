@@ -24,6 +24,7 @@
 #include <osg/GL>
 
 #include "bench/export/bench_folder.h"
+#include "platform/platform.h"
 #include "tests/export/main_road_scene.h"
 
 namespace {
@@ -93,6 +94,15 @@ void timeReadBack() {
     if (capture && !dynamic_cast<TimedReadBack*>(capture)) post->setFinalDrawCallback(new TimedReadBack(capture));
 }
 
+// The export's messages (its errors) are kept for the row instead of shown in
+// the program's modal box, which would wait for a click no one gives.
+std::string exportMessage;
+void keepExportMessages() {
+    ExportServices s = exportServices();
+    s.messageRequester = [](const char16_t* text, int) { exportMessage = utf16ToUtf8(text); };
+    setExportServices(s);
+}
+
 // The globe alone: every frame posed and rendered as a progressive export
 // frame. The first row of a size opens the scene; the last one, after the
 // exports, closes it.
@@ -106,6 +116,7 @@ void BM_GlobeRender(benchmark::State& state, Size size, GlobeRow row) {
         }
         scene.warmUp();
         timeReadBack();
+        keepExportMessages();
     }
     if (!exportRenderTarget()) {
         state.SkipWithError("no globe");
@@ -190,6 +201,7 @@ void BM_Export(benchmark::State& state, Size size, bool writerThread) {
         const std::u16string path =
             programPath(benchFolder() / (std::string("export_") + size.name + (size.dv ? ".avi" : ".mp4")));
         readBackSeconds = 0;
+        exportMessage.clear();
         const double cpuBefore = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (size.dv) {
@@ -221,7 +233,12 @@ void BM_Export(benchmark::State& state, Size size, bool writerThread) {
         if (globeSecondsPerFrame > 0) state.counters["fps_to_globe"] = globeSecondsPerFrame * frames / seconds;
         const double slower = std::max(globeSecondsPerFrame, size.dv ? 0.0 : testsrcSecondsPerFrame);
         if (slower > 0) state.counters["time_to_slower_peer"] = seconds / frames / slower;
-        if (run.framesWritten != frames) state.SkipWithError("the export stopped early");
+        if (run.errorTextId != 0) {
+            const std::string error = "the export failed: " + exportMessage;
+            state.SkipWithError(error.c_str());
+        } else if (run.framesWritten != frames) {
+            state.SkipWithError("the export stopped early");
+        }
         if (run.writerThread != writerThread) state.SkipWithError("the writer thread did not start");
     }
     setExportWriterThread(true);
