@@ -1,7 +1,10 @@
 // movie_common.cpp: the frame buffer, exact frame rates, quality bit rates and
 // the temporary target file that every movie writer uses.
+#include <unistd.h>
+
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <system_error>
 
 #include "export/movie_internal.h"
@@ -43,8 +46,10 @@ int64_t videoQualityBitRate(int quality, int64_t outOfRange) {
 
 void TempMovieFile::setTarget(const std::filesystem::path& path) {
     target = path;
+    // The process id in the name: two programs exporting to one target at
+    // once each write their own file, and the one finished last stands.
     temp = path;
-    temp += ".part";
+    temp += ".part" + std::to_string(::getpid());
 }
 
 bool TempMovieFile::commit() {

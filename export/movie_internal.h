@@ -19,7 +19,7 @@ struct AVPacket;
 struct SwsContext;
 
 // ---- Temporary target ----------------------------------------------------------
-// A movie is written to "<target>.part" in the target's folder and renamed over
+// A movie is written to "<target>.part<process id>" in the target's folder and renamed over
 // the target once complete.
 struct TempMovieFile {
     std::filesystem::path target;

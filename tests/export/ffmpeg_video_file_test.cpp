@@ -5,6 +5,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -138,7 +141,7 @@ TEST(FfmpegVideoFile, OlderFileIsReplacedOnlyByAFinishedMovie) {
     const MovieProbe probe = probeMovie(path);
     ASSERT_NE(probe.stream("video"), nullptr);
     EXPECT_EQ(probe.stream("video")->at("nb_read_packets"), "2");
-    EXPECT_FALSE(std::filesystem::exists(dir / "trip.mp4.part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "temporary file left";
 }
 
 TEST(FfmpegVideoFile, EmptyMovieIsStillAMovie) {
@@ -149,4 +152,48 @@ TEST(FfmpegVideoFile, EmptyMovieIsStillAMovie) {
     const MovieProbe probe = probeMovie(dir / "empty.mov");
     ASSERT_TRUE(probe.format.count("format_name"));
     EXPECT_NE(probe.format.at("format_name").find("mov"), std::string::npos);
+}
+
+// Two programs exporting to one file at the same time (two windows, one
+// target): each writes its own temporary file, so both movies finish whole and
+// the one finished last stands. With one shared temporary name the first to
+// finish put the other's half-written frames in place and the second failed.
+TEST(FfmpegVideoFile, TwoProgramsExportingOneFileEachFinishAWholeMovie) {
+    const std::filesystem::path path = scratchFolder("ffmpeg_video_file_two") / "trip.mp4";
+    constexpr int kW = 64, kH = 48, kEach = 12;
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const auto writeMovie = [&](int first, FfmpegVideoFile& movie) {
+        for (int i = first; i < first + kEach; ++i)
+            if (movie.writeFrames(rgbFrame(kW, kH, i).data(), 1, kW, kH) != 1) return false;
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    char token = 0;
+    if (child == 0) {
+        // Opens first, finishes last: frames 100 onwards.
+        FfmpegVideoFile movie;
+        bool ok = movie.open(path.c_str(), mp4CodecId(0), -1, 25, 0, kW, kH) == 0 && writeMovie(100, movie);
+        ok = write(toParent[1], "o", 1) == 1 && ok;
+        ok = read(toChild[0], &token, 1) == 1 && ok;
+        ok = writeMovie(100 + kEach, movie) && ok;
+        _exit(movie.close() == 1 && ok ? 0 : 1);
+    }
+    ASSERT_EQ(read(toParent[0], &token, 1), 1);
+    FfmpegVideoFile movie;
+    EXPECT_EQ(movie.open(path.c_str(), mp4CodecId(0), -1, 25, 0, kW, kH), 0);
+    EXPECT_TRUE(writeMovie(0, movie));
+    EXPECT_EQ(movie.close(), 1);
+    EXPECT_EQ(write(toChild[1], "c", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program's export failed";
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+
+    const auto decoded = decodeFrames(path, "rgb24", kW, kH);
+    ASSERT_EQ(decoded.size(), size_t(2 * kEach));
+    for (int i = 0; i < 2 * kEach; ++i) EXPECT_GT(psnr(decoded[i], rgbFrame(kW, kH, 100 + i)), 30) << "frame " << i;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1) << "temporary files left";
 }
