@@ -1307,47 +1307,31 @@ constexpr int kRegistryPushButtonCount =
 struct RegistryPushButtons {
     uint16_t ids[kRegistryPushButtonCount] = {};
 };
+// Appends the minus and plus buttons of every row of a table.
+template <class Rows>
+constexpr void addMinusPlus(uint16_t* ids, int& n, const Rows& rows) {
+    for (const auto& d : rows) {
+        ids[n++] = d.minus;
+        ids[n++] = d.plus;
+    }
+}
 constexpr RegistryPushButtons registryPushButtons() {
     RegistryPushButtons b;
     int n = 0;
-    for (const CameraRowDef& d : kCameraRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
+    addMinusPlus(b.ids, n, kCameraRows);
     for (int k = 0; k < kElementKindCount; ++k)
         for (int m = 0; m < kMotionCount; ++m) {
             const MotionIds ids = motionIds(ElementKind(k), Motion(m));
             b.ids[n++] = ids.minus;
             b.ids[n++] = ids.plus;
         }
-    for (const PageRowDef& d : kPageRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const LineKnobDef& d : kLineKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const FxKnobDef& d : kFxKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const EasyKnobDef& d : kEasyKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const TimingRowDef& d : kTimingRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const PercentRowDef& d : kPercentRows) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
-    for (const PanelKnobDef& d : kPanelKnobs) {
-        b.ids[n++] = d.minus;
-        b.ids[n++] = d.plus;
-    }
+    addMinusPlus(b.ids, n, kPageRows);
+    addMinusPlus(b.ids, n, kLineKnobs);
+    addMinusPlus(b.ids, n, kFxKnobs);
+    addMinusPlus(b.ids, n, kEasyKnobs);
+    addMinusPlus(b.ids, n, kTimingRows);
+    addMinusPlus(b.ids, n, kPercentRows);
+    addMinusPlus(b.ids, n, kPanelKnobs);
     for (const TextBlockDef& d : kTextBlocks) {
         b.ids[n++] = d.id(kTextFontButton);
         b.ids[n++] = d.id(kTextColourButton);
