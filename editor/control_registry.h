@@ -27,6 +27,7 @@
 //   // knob 3124, minus 3125, plus 3126, field 3128, undo 238, free text +506
 #pragma once
 
+#include "editor/registry_rows.h"
 #include "editor/value_setters.h"
 #include "gui/control.h"
 #include "undo/undo.h"
@@ -1024,14 +1025,6 @@ inline constexpr SwitchDef kSwitches[] = {
 constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
 // The fly-in and fly-out lists' entries on the globe (as created) and on the flat map.
 constexpr int16_t kGlobeFlyEntries = 24, kFlatMapFlyEntries = 19;
-
-// The index of the row with this id in a table of rows that carry an `id`, or -1.
-template <typename Row, size_t N>
-constexpr int rowIndexById(const Row (&rows)[N], uint32_t id) {
-    for (size_t i = 0; i < N; ++i)
-        if (rows[i].id == id) return int(i);
-    return -1;
-}
 
 constexpr int switchIndex(uint32_t id) { return rowIndexById(kSwitches, id); }
 // The row of a registered switch (a compile-time error for any other id).

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/registry_rows.h"
+
 enum ColourButtonId : uint16_t {
     kWholeRouteColourButton = 365,            // the line's colour while "Progression" shows the whole route
     kDiffuseLightColourButton = 661, kAmbientLightColourButton = 662,
@@ -87,11 +89,7 @@ inline constexpr ColourButtonDef kColourButtons[] = {
 };
 constexpr int kColourButtonCount = int(sizeof kColourButtons / sizeof kColourButtons[0]);
 
-constexpr int colourButtonIndex(uint32_t id) {
-    for (int i = 0; i < kColourButtonCount; ++i)
-        if (kColourButtons[i].id == id) return i;
-    return -1;
-}
+constexpr int colourButtonIndex(uint32_t id) { return rowIndexById(kColourButtons, id); }
 // The row of a registered colour button (a compile-time error for any other id).
 constexpr const ColourButtonDef& colourButton(ColourButtonId id) { return kColourButtons[colourButtonIndex(id)]; }
 // The caption rows the language builds again.

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "editor/registry_rows.h"
+
 enum ToolbarButtonId : uint16_t {
     kNewProjectButton = 450, kOpenProjectButton = 451, kSaveProjectButton = 452, kSaveProjectAsButton = 453,
     kProgramInfoButton = 456, kExitButton = 457, kSaveMapButton = 458, kProjectPreviewButton = 460,
@@ -46,11 +48,7 @@ inline constexpr ToolbarButtonDef kToolbarButtons[] = {
 };
 constexpr int kToolbarButtonCount = int(sizeof kToolbarButtons / sizeof kToolbarButtons[0]);
 
-constexpr int toolbarButtonIndex(uint32_t id) {
-    for (int i = 0; i < kToolbarButtonCount; ++i)
-        if (kToolbarButtons[i].id == id) return i;
-    return -1;
-}
+constexpr int toolbarButtonIndex(uint32_t id) { return rowIndexById(kToolbarButtons, id); }
 // The row of a toolbar button (a compile-time error for any other id).
 constexpr const ToolbarButtonDef& toolbarButton(ToolbarButtonId id) { return kToolbarButtons[toolbarButtonIndex(id)]; }
 
