@@ -2,6 +2,7 @@
 // captioned control of the main window.
 #include "editor/captions.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 
@@ -158,14 +159,6 @@ constexpr CaptionRow kWrittenRows[] = {
     {782, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
     {771, S::Choice, 952, 0, 2, {{0, 0}, {0, 0}}},
     {780, S::Choice, 955, 0, 2, {{0, 0}, {0, 0}}},
-    {2500, S::Choice, 143, 0, 3, {{0, 0}, {0, 0}}},
-    {2504, S::Choice, 262, 0, 5, {{0, 0}, {0, 0}}},
-    {2603, S::Choice, 154, 0, 3, {{0, 0}, {0, 0}}},
-    {2606, S::Choice, 156, 0, 5, {{0, 0}, {0, 0}}},
-    {2607, S::Choice, 160, 0, 22, {{0, 0}, {0, 0}}},
-    {2608, S::Choice, 147, 0, 33, {{0, 0}, {0, 0}}},
-    {2609, S::Choice, 152, 0, 3, {{0, 0}, {0, 0}}},
-    {697, S::Choice, 152, 0, 3, {{0, 0}, {0, 0}}},
     elementChoiceCaption(kStopoverObjectKindChoice),
     elementChoiceCaption(kNewFreeObjectKindChoice),
     elementChoiceCaption(kFreeObjectListChoice),
@@ -181,14 +174,6 @@ constexpr CaptionRow kWrittenRows[] = {
     elementChoiceCaption(kEasyCalmMovementChoice),
     elementChoiceCaption(kHeadObjectMotionChoice),
     elementChoiceCaption(kEasyMotionChoice),
-    {699, S::Choice, 370, 0, 3, {{0, 0}, {0, 0}}},
-    {696, S::Choice, 354, 0, 3, {{0, 0}, {0, 0}}},
-    {8000, S::Choice, 399, 0, 4, {{0, 0}, {0, 0}}},
-    {8043, S::Choice, 699, 0, 3, {{0, 0}, {0, 0}}},
-    {682, S::Choice, 385, 0, 3, {{0, 0}, {0, 0}}},
-    {860, S::Choice, 392, 0, 16, {{0, 0}, {0, 0}}},
-    {861, S::Choice, 394, 0, 3, {{0, 0}, {0, 0}}},
-    {750, S::Choice, 417, 0, 6, {{0, 0}, {0, 0}}},
     switchCaption(kCameraMovementChoice),
     switchCaption(kCameraFollowsChoice),
     switchCaption(kCameraProfileChoice),
@@ -197,7 +182,6 @@ constexpr CaptionRow kWrittenRows[] = {
     switchCaption(kFlyOutChoice),
     switchCaption(kFlyInTimeChoice),
     switchCaption(kFlyOutTimeChoice),
-    {7000, S::Choice, 992, 0, 1, {{0, 0}, {0, 0}}},
     easyControlCaption(kEasyStageChoice),
     easyControlCaption(kEasyHeadFadeChoice),
     easyControlCaption(kEasyPictureEffectChoice),
@@ -221,13 +205,15 @@ constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
 }
 
 struct CaptionTable {
-    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount)];
+    CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount) +
+                    size_t(kSceneChoiceCount)];
 };
 constexpr CaptionTable captionTable() {
     CaptionTable t{};
     size_t n = 0;
     for (const TopBarButtonDef& d : kTopBarButtons) t.rows[n++] = {d.id, S::TopBarButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (const CaptionRow& r : kWrittenRows) t.rows[n++] = r;
+    for (const SceneChoiceDef& c : kSceneChoices) t.rows[n++] = choiceCaption(c.id, c.text, c.captionEntries);
     for (const ColourButtonDef& d : kColourButtons)
         if (d.captionRow) t.rows[n++] = {d.id, S::ColourButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (int k = 0; k < kElementKindCount; ++k) {

@@ -71,9 +71,9 @@ void setControlCaptionsIn(ControlList* list) {
         const CaptionRow& r = kCaptionRows[i];
         // The stage choices are built with all their entries; the side panel
         // changes the counts when it shows them.
-        if (r.id == kStageChoice || r.id == kEasyStageChoice) setChoiceEntryCount(list, r.id, r.entries);
+        if (r.id == kRouteStageChoice || r.id == kEasyStageChoice) setChoiceEntryCount(list, r.id, r.entries);
         buildCaption(list, r);
-        if (r.id == kStageChoice) setChoiceEntryCount(list, r.id, 1);
+        if (r.id == kRouteStageChoice) setChoiceEntryCount(list, r.id, 1);
         if (r.id == kEasyStageChoice)
             setChoiceEntryCount(list, r.id, std::clamp<int32_t>(projectHeader.easyStageCount, 0, kMaxEasyStages));
     }

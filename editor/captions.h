@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/control_registry_choices.h"
+
 struct ControlList;
 
 // ---- 1. The caption table ---------------------------------------------------------------------
@@ -51,9 +53,9 @@ extern const size_t kCaptionRowCount;
 // The standard toggle look: off and on icon sets.
 constexpr SkinIconSet kToggleOffLook{550, 339}, kToggleOnLook{463, 339};
 
-// The Route tab's stage choice, whose entry count is set around the build like
-// Easy Assist's (kEasyStageChoice, editor/control_registry.h).
-constexpr uint32_t kStageChoice = 7000;
+// The Route tab's stage choice (kRouteStageChoice, editor/control_registry_choices.h)
+// has its entry count set around the build like Easy Assist's (kEasyStageChoice,
+// editor/control_registry.h).
 
 // ---- 2. Building and freeing -------------------------------------------------------------------
 

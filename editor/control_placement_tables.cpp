@@ -14,6 +14,7 @@
 #include "editor/control_placement_tables.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 
@@ -42,25 +43,20 @@ constexpr ControlPlacement kFixed[] = {
     at(420, 14, 20), at(419, 50, 20), at(421, 104, 20),                        // Route
     at(422, 14, 20), at(423, 50, 20), at(424, 86, 20), at(425, 152, 20),       // Objects
     at(426, 14, 20), at(427, 50, 20), at(428, 104, 20),                        // Texts
-    at(442, 14, 20), at(443, 50, 20), at(750, 104, 24),                        // Camera
+    at(442, 14, 20), at(443, 50, 20),                                          // Camera
     at(432, 14, 20), at(433, 50, 20), at(434, 86, 20), at(435, 122, 20),       // Optical FX
     at(436, 158, 20), at(437, 194, 20), at(438, 230, 20),
     at(440, 14, 20), at(441, 50, 20),                                          // Tools
 
     // ---- 2. Route tab: travel sections and stopover timing
-    single(7000, 85), at(7002, 279, 85), at(7003, 307, 85), caption(7100, 85),
+    at(7002, 279, 85), at(7003, 307, 85),
     caption(7101, 113), at(7001, 128, 120),
     at(7007, 14, 169), at(7008, 42, 169), at(7009, 70, 169), single(7010, 169),
     // Route line look
     at(2508, 14, 61), at(2509, 175, 61),
-    single(2500, 85), caption(3500, 85),
-    single(2603, 113), single(2510, 113), caption(3507, 113), caption(3601, 113),
+    single(2510, 113), caption(3507, 113),
     at(2604, 20, 143), at(2605, 93, 143),
-    single(2606, 169), single(2607, 169), caption(3602, 169), caption(3603, 169),
-    single(2608, 197), caption(3604, 197),
-    single(2609, 225), caption(3605, 225),
-    single(2504, 337), caption(3504, 337),
-    // (the colour buttons of sections 2 and 6: from the registry)
+    // (the choices and colour buttons of sections 2 and 6: from the registry)
 
     // ---- 3. Objects tab: object on the stopover point
     single(521, 141),
@@ -88,20 +84,13 @@ constexpr ControlPlacement kFixed[] = {
     // Font styles
     single(715, 85), caption(1715, 85), at(716, 20, 113), at(717, 180, 113),
 
-    // ---- 6. Optical FX (its toggles and knob rows are placed by the control registry)
+    // ---- 6. Optical FX (its choices, toggles and knob rows are placed by the control registry)
     // page 1: light and shadow
     at(663, 14, 146),
-    // page 2: orientation guides
-    single(682, 85), caption(1678, 85), single(860, 253), caption(1860, 253), single(861, 281), caption(1861, 281),
-    // page 3: elevation profile
-    single(8000, 85), caption(8100, 85),
-    single(8043, 505), caption(8143, 505),
     // page 4: particles, lens flares, depth of field
     at(2700, 14, 174),
-    // page 5: ocean
-    single(696, 85), caption(1688, 85), single(697, 197), caption(1689, 197),
     // page 6: clouds
-    at(698, 14, 62), single(699, 85), caption(1690, 85),
+    at(698, 14, 62),
     // Tools: invert, copy or shift
     single(771, 85), caption(1771, 85), at(770, 20, 141),
     single(780, 85), caption(1780, 85), single(783, 113), caption(1783, 113),
@@ -196,6 +185,19 @@ constexpr size_t kPlacedEasyControls = placedEasyControlCount();
 constexpr void placeToolbarButtons(ControlPlacement* out, size_t& f) {
     for (const ToolbarButtonDef& d : kToolbarButtons) out[f++] = {d.id, d.fromRight ? kBBR : kBB, d.x, 0};
 }
+// The registered scene choices, with their captions at x 0 of the same y.
+constexpr size_t placedSceneChoiceCount() {
+    size_t n = 0;
+    for (const SceneChoiceDef& c : kSceneChoices) n += c.label ? 2 : 1;
+    return n;
+}
+constexpr size_t kPlacedSceneChoices = placedSceneChoiceCount();
+constexpr void placeSceneChoices(ControlPlacement* out, size_t& f) {
+    for (const SceneChoiceDef& c : kSceneChoices) {
+        out[f++] = at(c.id, c.x, c.placeY);
+        if (c.label) out[f++] = caption(c.label, c.placeY);
+    }
+}
 // The registered colour buttons the pass moves, with their captions at x 0.
 constexpr size_t kPlacedColourButtons = size_t(placedColourCount());
 constexpr void placeColourButtons(ControlPlacement* out, size_t& f) {
@@ -227,7 +229,7 @@ struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
                            kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
-                           kPlacedColourButtons + size_t(kToolbarButtonCount)];
+                           kPlacedColourButtons + size_t(kToolbarButtonCount) + kPlacedSceneChoices];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -267,6 +269,7 @@ constexpr PlacedPages placedPages() {
     placeEasyControls(out.fixed, f);
     placeColourButtons(out.fixed, f);
     placeToolbarButtons(out.fixed, f);
+    placeSceneChoices(out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)
             out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};

@@ -1,5 +1,6 @@
 // control_registry.cpp: the registered setting rows and the rows made from them.
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 
 #include "project/project.h"
 
@@ -124,6 +125,19 @@ static_assert(switchDef(kProfileShadowToggle).offset == offsetof(ProjectHeader, 
 static_assert(switchDef(kElevationScaleToggle).offset == offsetof(ProjectHeader, profileOption2480), "toggle 8040");
 static_assert(switchDef(kCurrentElevationToggle).offset == offsetof(ProjectHeader, profileOption2482), "toggle 8041");
 static_assert(switchDef(kProfileCoordinatesToggle).offset == offsetof(ProjectHeader, profileOption2484), "toggle 8042");
+// The scene choices' stored entries are the project header's, of the stored width.
+constexpr bool storesHeaderField(SceneChoiceId id, size_t offset, size_t bytes) {
+    return size_t(sceneChoice(id).offset) == offset && sceneChoice(id).bytes == bytes;
+}
+static_assert(storesHeaderField(kCameraModeChoice, offsetof(ProjectHeader, cameraMode), sizeof(ProjectHeader::cameraMode)), "camera mode");
+static_assert(storesHeaderField(kCompassRoseChoice, offsetof(ProjectHeader, compassRoseKind), sizeof(ProjectHeader::compassRoseKind)), "compass rose");
+static_assert(storesHeaderField(kGuideEarthChoice, offsetof(ProjectHeader, navigationBallKind), sizeof(ProjectHeader::navigationBallKind)), "guide earth");
+static_assert(storesHeaderField(kGuideMarkChoice, offsetof(ProjectHeader, navigationBallStyle), sizeof(ProjectHeader::navigationBallStyle)), "guide mark");
+static_assert(storesHeaderField(kElevationProfileChoice, offsetof(ProjectHeader, profileOption2450), sizeof(ProjectHeader::profileOption2450)), "profile");
+static_assert(storesHeaderField(kProfileCoordinateFormatChoice, offsetof(ProjectHeader, pad2485), sizeof(ProjectHeader::pad2485)), "GPS format");
+static_assert(storesHeaderField(kWaveModeChoice, offsetof(ProjectHeader, option2411), sizeof(ProjectHeader::option2411)), "waves");
+static_assert(storesHeaderField(kWaterGlossChoice, offsetof(ProjectHeader, displayOptions3682[2]), sizeof(int16_t)), "water gloss");
+static_assert(storesHeaderField(kCloudTypeChoice, offsetof(ProjectHeader, cloudOptions3860[3]), sizeof(int16_t)), "cloud type");
 // The Optical FX knobs' stored fields are the project header's, of the stored width.
 constexpr size_t storedSize(StoredType t) {
     return t == StoredType::I8 || t == StoredType::U8 ? 1 : t == StoredType::I16 || t == StoredType::U16 ? 2 : t == StoredType::I32 ? 4 : 8;

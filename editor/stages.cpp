@@ -72,16 +72,16 @@ std::u16string joinedStageNames(int r, int n) {
 void rebuildStageChoice(int r, int n, int value) {
     const std::u16string joined = joinedStageNames(r, n);
     if (sceneEditServices().rebuildStageChoice) {
-        sceneEditServices().rebuildStageChoice(kStageChoice, n, joined.c_str(), value);
+        sceneEditServices().rebuildStageChoice(kRouteStageChoice, n, joined.c_str(), value);
         return;
     }
     ControlList* list = editorControlList;
-    if (!list || findControl(list, kStageChoice) < 0) return;
-    freeControlBitmaps(list, kStageChoice);
-    resetChoiceButton(list, -1, -1, -1, -1, ~0u, kStageChoice, value, n, -1, keepImage(), keepImage(), keepImage(),
+    if (!list || findControl(list, kRouteStageChoice) < 0) return;
+    freeControlBitmaps(list, kRouteStageChoice);
+    resetChoiceButton(list, -1, -1, -1, -1, ~0u, kRouteStageChoice, value, n, -1, keepImage(), keepImage(), keepImage(),
                       keepImage(), keepPointer<const uint8_t* const*>(), -1, nullptr);
-    renderChoiceButtonSkinOnFirstDraw(list, kStageChoice, joined.c_str(), n);
-    setChoiceValue(mainWindowRecord.mainWindow, list, kStageChoice, value);
+    renderChoiceButtonSkinOnFirstDraw(list, kRouteStageChoice, joined.c_str(), n);
+    setChoiceValue(mainWindowRecord.mainWindow, list, kRouteStageChoice, value);
 }
 
 void setEasyStageList(int entries, int value) {

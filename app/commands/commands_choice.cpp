@@ -12,6 +12,7 @@
 #include "app/controls/main_controls.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
@@ -479,12 +480,12 @@ void courseCalculation(uint32_t, int32_t) {
 
 const CommandRow kRouteCameraChoices[] = {
     {151, 151, selectRoute},
-    {7000, 7000, selectStage},
+    {kRouteStageChoice, kRouteStageChoice, selectStage},
     {kEasyStageChoice, kEasyStageChoice, selectEasyStage},
     {kEasyHeadFadeChoice, kEasyHeadFadeChoice, easyStageFade},
     {kEasyStopTimeChoice, kEasyStopTimeChoice, easyStopTime},
     {kEasyTransportChoice, kEasyTransportChoice, easyStageTransport},
-    {750, 750, switchCameraMode},
+    {kCameraModeChoice, kCameraModeChoice, switchCameraMode},
     {kEasyCameraModeChoice, kEasyCameraModeChoice, switchEasyCameraMode},
     {kLineFadeOffChoice, kLineFadeOffChoice, lineFadeOffMode},
     {kCourseCalculationChoice, kCourseCalculationChoice, courseCalculation},

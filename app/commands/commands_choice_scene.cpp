@@ -4,11 +4,14 @@
 // corner presets.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -43,11 +46,10 @@ void routeGeometryChanged() {
 
 constexpr int16_t kLineContinues = 1;
 
-void lineStatus(uint32_t id, int32_t) {
+void lineStatus(const SceneChoiceDef& c, int32_t v) {
     WaypointRecord* w = currentWaypointRecord();
     if (!w) return;
-    const int32_t v = pickedValue(id);
-    recordUndo(kUndoLineBreak);
+    recordUndo(c.undo);
     const int16_t old = w->lineSwitch;
     w->lineSwitch = int16_t(v);
     if (old == kLineContinues && (v == 0 || v == 2)) freeRouteLineSlot(w->routeLineSlot);
@@ -55,7 +57,7 @@ void lineStatus(uint32_t id, int32_t) {
         const int slot = allocRouteLineSlot();
         if (slot == -1) {
             // All 50 slots in use: back to the old status, silently.
-            setChoiceValue(mainWindow, mainControls, id, old);
+            setChoiceValue(mainWindow, mainControls, c.id, old);
             w->lineSwitch = old;
             w->routeLineSlot = 0;
         } else {
@@ -72,15 +74,14 @@ void lineStatus(uint32_t id, int32_t) {
 
 // A slot field set from the picked value; `geometry` when the route's path is sampled again.
 struct SlotChoice {
-    uint32_t id;
-    int16_t undo;            // 0: none
+    SceneChoiceId id;
     void (*store)(int32_t slot, int32_t v);
     bool geometry;
 };
 
 const SlotChoice kSlotChoices[] = {
-    {2504, 27, [](int32_t s, int32_t v) { projectHeader.stripePattern[s] = int16_t(v); }, false},   // dash style
-    {2603, 0,
+    {kLineStyleChoice, [](int32_t s, int32_t v) { projectHeader.stripePattern[s] = int16_t(v); }, false},
+    {kLineKindChoice,
      [](int32_t s, int32_t v) {
          // "As line" spaces its pieces at 930, objects at 100; one object edits the first again.
          projectHeader.lineKind[s] = int16_t(v);
@@ -88,26 +89,26 @@ const SlotChoice kSlotChoices[] = {
          if (v != 2) projectHeader.editedObjectGroup[s] = 0;
      },
      true},
-    {2606, 0, [](int32_t s, int32_t v) { projectHeader.bodyGroup[s].form = int16_t(v); }, true},   // body profile
-    {2607, 0,
+    {kLineBodyProfileChoice, [](int32_t s, int32_t v) { projectHeader.bodyGroup[s].form = int16_t(v); }, true},
+    {kLineObjectChoice,
      [](int32_t s, int32_t v) {
          StyleGroup& g = projectHeader.editedObjectGroup[s] ? projectHeader.objectGroup2[s] : projectHeader.objectGroup1[s];
-         g.form = int16_t(v);   // line object
+         g.form = int16_t(v);
      },
      false},
-    {2608, 0, [](int32_t s, int32_t v) { editedGroup(s).texture = int16_t(v); }, false},
-    {2609, 0, [](int32_t s, int32_t v) { editedGroup(s).surface = int16_t(v); }, false},   // "Shininess"
+    {kLineTextureChoice, [](int32_t s, int32_t v) { editedGroup(s).texture = int16_t(v); }, false},
+    {kLineShininessChoice, [](int32_t s, int32_t v) { editedGroup(s).surface = int16_t(v); }, false},
 };
 
-void slotChoice(uint32_t id, int32_t) {
+void slotChoice(const SceneChoiceDef& c, int32_t v) {
     const int32_t slot = currentSlot();
     if (slot < 0) return;
-    for (const SlotChoice& c : kSlotChoices) {
-        if (c.id != id) continue;
-        if (c.undo) recordUndo(c.undo);
-        c.store(slot, pickedValue(id));
+    for (const SlotChoice& sc : kSlotChoices) {
+        if (sc.id != c.id) continue;
+        if (c.undo) recordUndo(c.undo);   // the line style's code keeps no step
+        sc.store(slot, v);
         rebuildRouteLineVisuals(slot);
-        if (c.geometry) routeGeometryChanged();
+        if (sc.geometry) routeGeometryChanged();
         refreshRouteLine();
         return;
     }
@@ -125,16 +126,26 @@ void lineTransport(uint32_t id, int32_t) {
 
 // ---- Scene options -------------------------------------------------------------------------------
 
-void waterWaves(uint32_t id, int32_t) {
-    const int32_t v = pickedValue(id);
-    recordUndo(kUndoWaterWaves);
-    projectHeader.option2411 = uint8_t(v);
+// The entry a scene choice stores in the project header: a byte, or a signed 16-bit word.
+int32_t storedEntry(const SceneChoiceDef& c) {
+    return c.bytes == 1 ? int32_t(recordField<uint8_t>(projectHeader, c.offset)) : recordField<int16_t>(projectHeader, c.offset);
+}
+void storeEntry(const SceneChoiceDef& c, int32_t v) {
+    if (c.bytes == 1)
+        recordField<uint8_t>(projectHeader, c.offset) = uint8_t(v);
+    else
+        recordField<int16_t>(projectHeader, c.offset) = int16_t(v);
+}
+
+void waveMode(const SceneChoiceDef& c, int32_t v) {
+    recordUndo(c.undo);
+    storeEntry(c, v);
     // Controls 4516-4521 are the wave knobs and buttons; 4522 shows the height, 4523 the direction.
     const bool manual = v == 1, automatic = v == 2;
-    for (uint32_t c = 4516; c <= 4523; ++c) {
-        const bool heightControl = c <= 4518 || c == 4522;
+    for (uint32_t id = 4516; id <= 4523; ++id) {
+        const bool heightControl = id <= 4518 || id == 4522;
         const bool on = manual || (automatic && !heightControl);
-        setControlDisabled(mainWindow, mainControls, c, on ? 0 : 1);
+        setControlDisabled(mainWindow, mainControls, id, on ? 0 : 1);
     }
     if (manual)
         showPanelFormatted(4522, uiText(kTextOnePlaceFormat), projectHeader.waveHeight / 10.0);
@@ -152,12 +163,10 @@ struct WaterLook {
 };
 constexpr WaterLook kWaterLooks[] = {{100, 0, 0}, {100, 1, 0.5f}, {50, 1, 1.0f}};   // "Off", "Middle", "High"
 
-void waterReflections(uint32_t id, int32_t) {
-    const int32_t v = pickedValue(id);
-    int16_t& stored = projectHeader.displayOptions3682[2];
-    if (v != stored && v >= 0 && v <= 2) {
-        recordUndo(kUndoWaterReflections);
-        stored = int16_t(v);
+void waterGloss(const SceneChoiceDef& c, int32_t v) {
+    if (v != storedEntry(c) && v >= 0 && v <= 2) {
+        recordUndo(c.undo);
+        storeEntry(c, v);
         freeAllKeyThumbnails();
         // A flat map shows water only with its water switch.
         const bool noWater = flatMapOn() && projectHeader.waterOption2994 == 0;
@@ -169,12 +178,10 @@ void waterReflections(uint32_t id, int32_t) {
     callService(shellServices.invalidatePreview);
 }
 
-void cloudType(uint32_t id, int32_t) {
-    const int32_t v = pickedValue(id);
-    int16_t& stored = projectHeader.cloudOptions3860[3];
-    if (v != stored) {
-        recordUndo(kUndoCloudType);
-        stored = int16_t(v);
+void cloudType(const SceneChoiceDef& c, int32_t v) {
+    if (v != storedEntry(c)) {
+        recordUndo(c.undo);
+        storeEntry(c, v);
         callService(shellServices.applyCloudTexture);
         freeAllKeyThumbnails();
         projectModified = 1;
@@ -183,37 +190,44 @@ void cloudType(uint32_t id, int32_t) {
     callService(shellServices.invalidatePreview);
 }
 
-void compassRose(uint32_t id, int32_t) {
-    recordUndo(kUndoCompassRose);
-    projectHeader.compassRoseKind = int16_t(pickedValue(id));
+void compassRose(const SceneChoiceDef& c, int32_t v) {
+    recordUndo(c.undo);
+    storeEntry(c, v);
     callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
 // The orientation guide's map and mark: the step is recorded also when nothing changes.
-void orientationGuide(uint32_t id, int32_t) {
-    const int32_t v = pickedValue(id);
-    int16_t& stored = id == 860 ? projectHeader.navigationBallKind : projectHeader.navigationBallStyle;
-    recordUndo(id == 860 ? kUndoNavigationBallEarth : kUndoNavigationBallMark);
-    if (v == stored) return;
+void orientationGuide(const SceneChoiceDef& c, int32_t v) {
+    recordUndo(c.undo);
+    if (v == storedEntry(c)) return;
     callService(undoServices().removeNavigationBall);
-    stored = int16_t(v);
+    storeEntry(c, v);
     callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
 }
 
-void elevationProfile(uint32_t id, int32_t) {
-    const int32_t v = pickedValue(id);
-    if (id == 8000) {
-        recordUndo(kUndoElevationProfile);
-        projectHeader.profileOption2450 = int16_t(v);
-    } else {
-        recordUndo(kUndoGpsFormat);
-        recordField<uint8_t>(projectHeader, 2485) = uint8_t(v);   // coordinate format
-    }
+void elevationProfile(const SceneChoiceDef& c, int32_t v) {
+    recordUndo(c.undo);
+    storeEntry(c, v);
     callService(undoServices().updateElevationProfileOverlay);
     callService(drawSidePanelHook);
     callService(shellServices.invalidatePreview);
+}
+
+// The registered scene choices' commands by what they do (the stage and camera
+// mode choices: commands_choice.cpp).
+void (*const kSceneChoiceRuns[])(const SceneChoiceDef&, int32_t) = {
+    nullptr, nullptr, lineStatus, slotChoice, waveMode, waterGloss, cloudType, compassRose, orientationGuide,
+    elevationProfile,
+};
+static_assert(std::size(kSceneChoiceRuns) == size_t(SceneChoiceCommand::ElevationProfile) + 1, "one per command");
+
+void sceneChoice(uint32_t id, int32_t) {
+    const int i = sceneChoiceIndex(id);
+    if (i < 0) return;
+    const SceneChoiceDef& c = kSceneChoices[i];
+    if (auto run = kSceneChoiceRuns[int(c.command)]) run(c, pickedValue(id));
 }
 
 void easyCornerPreset(uint32_t id, int32_t) {
@@ -230,24 +244,20 @@ void easyCornerPreset(uint32_t id, int32_t) {
     callService(shellServices.invalidatePreview);
 }
 
-constexpr CommandRow kSceneChoices[] = {
-    {2500, 2500, lineStatus},
-    {2504, 2504, slotChoice},
+constexpr CommandRow kSceneChoiceCommands[] = {
     {2510, 2510, lineTransport},
-    {2603, 2603, slotChoice},
-    {2606, 2609, slotChoice},
-    {696, 696, waterWaves},
-    {697, 697, waterReflections},
-    {699, 699, cloudType},
-    {682, 682, compassRose},
-    {860, 861, orientationGuide},
-    {8000, 8000, elevationProfile},
-    {8043, 8043, elevationProfile},
     {kEasyCompassRoseChoice, kEasyViewpointChoice, easyCornerPreset},
 };
 
 }  // namespace
 
 void registerSceneChoiceCommands() {
-    registerCommands(kControlChoiceButton, kSceneChoices, std::size(kSceneChoices));
+    registerCommands(kControlChoiceButton, kSceneChoiceCommands, std::size(kSceneChoiceCommands));
+    static const std::vector<CommandRow> registered = [] {
+        std::vector<CommandRow> out;
+        for (const SceneChoiceDef& c : kSceneChoices)
+            if (kSceneChoiceRuns[int(c.command)]) out.push_back({c.id, c.id, sceneChoice});
+        return out;
+    }();
+    registerCommands(kControlChoiceButton, registered.data(), registered.size());
 }

@@ -12,6 +12,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/stages.h"
 #include "files/files.h"
 #include "files/ui_text_ids.h"
@@ -197,7 +198,7 @@ void addRouteStageAndShow() {
     // The new stage begins and, until points are added, ends at the route's last point.
     h.stageStart[route][count + 1] = h.stageStart[route][count];
     rebuildCurrentStageChoice();
-    setChoiceValue(mainWindow, mainControls, 7000, count);
+    setChoiceValue(mainWindow, mainControls, kRouteStageChoice, count);
 }
 
 void addEasyStageAndShow() {

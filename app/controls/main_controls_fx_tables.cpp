@@ -33,23 +33,23 @@ const Row kFxLight[] = {
 
 // Page 2: compass rose and navigation ball (left step buttons have the higher ids).
 const Row kFxGuide[] = {
-    choice(682, r(0), 3),
+    sceneChoiceRow(kCompassRoseChoice),
     fxKnobSetting(FxKnob::CompassRoseX),
     fxKnobSetting(FxKnob::CompassRoseY),
     fxKnobSetting(FxKnob::CompassRoseSize),
     fxKnobSetting(FxKnob::CompassRoseOpacity),
-    choice(860, r(6), 16),
-    choice(861, r(7), 3),
+    sceneChoiceRow(kGuideEarthChoice),
+    sceneChoiceRow(kGuideMarkChoice),
     fxKnobSetting(FxKnob::NavigationBallX),
     fxKnobSetting(FxKnob::NavigationBallY),
     fxKnobSetting(FxKnob::NavigationBallSize),
-    label(1678, r(0)), fxKnobLabel(FxKnob::CompassRoseX), fxKnobLabel(FxKnob::CompassRoseY), fxKnobLabel(FxKnob::CompassRoseSize), fxKnobLabel(FxKnob::CompassRoseOpacity),
-    label(1860, r(6)), label(1861, r(7)), fxKnobLabel(FxKnob::NavigationBallX), fxKnobLabel(FxKnob::NavigationBallY), fxKnobLabel(FxKnob::NavigationBallSize),
+    sceneChoiceLabel(kCompassRoseChoice), fxKnobLabel(FxKnob::CompassRoseX), fxKnobLabel(FxKnob::CompassRoseY), fxKnobLabel(FxKnob::CompassRoseSize), fxKnobLabel(FxKnob::CompassRoseOpacity),
+    sceneChoiceLabel(kGuideEarthChoice), sceneChoiceLabel(kGuideMarkChoice), fxKnobLabel(FxKnob::NavigationBallX), fxKnobLabel(FxKnob::NavigationBallY), fxKnobLabel(FxKnob::NavigationBallSize),
 };
 
 // Page 3: elevation profile.
 const Row kFxProfile[] = {
-    choice(8000, r(0), 4),
+    sceneChoiceRow(kElevationProfileChoice),
     colourButtonRow(kProfileColour1Button),
     colourButtonRow(kProfileColour2Button),
     switchRow(kProfileShadowToggle),
@@ -60,37 +60,37 @@ const Row kFxProfile[] = {
     colourButtonRow(kProfileBoxColourButton),
     colourButtonRow(kProfileLinesColourButton),
     switchRow(kElevationScaleToggle), switchRow(kCurrentElevationToggle), switchRow(kProfileCoordinatesToggle),
-    choice(8043, r(15), 3),
+    sceneChoiceRow(kProfileCoordinateFormatChoice),
     colourButtonRow(kProfileFontColourButton),
     colourButtonRow(kProfileFontOutlineColourButton),
-    label(8100, r(0)), colourButtonLabel(kProfileColour1Button), colourButtonLabel(kProfileColour2Button), switchLabel(kProfileShadowToggle), fxKnobLabel(FxKnob::ProfileX),
+    sceneChoiceLabel(kElevationProfileChoice), colourButtonLabel(kProfileColour1Button), colourButtonLabel(kProfileColour2Button), switchLabel(kProfileShadowToggle), fxKnobLabel(FxKnob::ProfileX),
     fxKnobLabel(FxKnob::ProfileY), fxKnobLabel(FxKnob::ProfileSize),
     colourButtonLabel(kProfileBackgroundColourButton), colourButtonLabel(kProfileBoxColourButton), colourButtonLabel(kProfileLinesColourButton),
-    switchLabel(kElevationScaleToggle), switchLabel(kCurrentElevationToggle), switchLabel(kProfileCoordinatesToggle), label(8143, r(15)), colourButtonLabel(kProfileFontColourButton),
+    switchLabel(kElevationScaleToggle), switchLabel(kCurrentElevationToggle), switchLabel(kProfileCoordinatesToggle), sceneChoiceLabel(kProfileCoordinateFormatChoice), colourButtonLabel(kProfileFontColourButton),
     colourButtonLabel(kProfileFontOutlineColourButton),
 };
 
 // Pages 4-6: particles and lens flare with the depth of field, ocean, clouds.
 const Row kFxScene[] = {
     switchRow(kParticlesToggle), switchRow(kLensFlareToggle), switchRow(kMoonAndStarsToggle),
-    choice(696, r(0), 3),
+    sceneChoiceRow(kWaveModeChoice),
     fxKnobSetting(FxKnob::WaveHeight),
     fxKnobSetting(FxKnob::WaveDirection),
     switchRow(kWaterMirroringToggle),
-    choice(697, r(4), 3),
+    sceneChoiceRow(kWaterGlossChoice),
     checkBox(2700, r(3, 5)),
     fxKnobSetting(FxKnob::DepthOfFieldStrength),
     fxKnobSetting(FxKnob::DepthOfFieldFocalLength),
     checkBox(698, r(-1, 5)),
-    choice(699, r(0), 3),
+    sceneChoiceRow(kCloudTypeChoice),
     fxKnobSetting(FxKnob::CloudHeight),
     fxKnobSetting(FxKnob::CloudShiftX),
     fxKnobSetting(FxKnob::CloudShiftY),
     fxKnobSetting(FxKnob::WindDirection),
     fxKnobSetting(FxKnob::WindSpeed),
-    switchLabel(kParticlesToggle), switchLabel(kLensFlareToggle), switchLabel(kMoonAndStarsToggle), label(1688, r(0)), fxKnobLabel(FxKnob::WaveHeight),
-    fxKnobLabel(FxKnob::WaveDirection), switchLabel(kWaterMirroringToggle), label(1689, r(4)), fxKnobLabel(FxKnob::DepthOfFieldStrength), fxKnobLabel(FxKnob::DepthOfFieldFocalLength),
-    label(1690, r(0)), fxKnobLabel(FxKnob::CloudHeight), fxKnobLabel(FxKnob::CloudShiftX), fxKnobLabel(FxKnob::CloudShiftY), fxKnobLabel(FxKnob::WindDirection),
+    switchLabel(kParticlesToggle), switchLabel(kLensFlareToggle), switchLabel(kMoonAndStarsToggle), sceneChoiceLabel(kWaveModeChoice), fxKnobLabel(FxKnob::WaveHeight),
+    fxKnobLabel(FxKnob::WaveDirection), switchLabel(kWaterMirroringToggle), sceneChoiceLabel(kWaterGlossChoice), fxKnobLabel(FxKnob::DepthOfFieldStrength), fxKnobLabel(FxKnob::DepthOfFieldFocalLength),
+    sceneChoiceLabel(kCloudTypeChoice), fxKnobLabel(FxKnob::CloudHeight), fxKnobLabel(FxKnob::CloudShiftX), fxKnobLabel(FxKnob::CloudShiftY), fxKnobLabel(FxKnob::WindDirection),
     fxKnobLabel(FxKnob::WindSpeed),
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/controls/main_controls.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
 
 #include <cstdint>
@@ -323,6 +324,15 @@ constexpr Row colourButtonLabel(ColourButtonId id) {
     if (d.rows == ColourRowKind::EasyRow) return label(d.label, k(d.row, d.labelDrop), xs(0), 115, 24);
     return label(d.label, r(d.row, d.labelDrop));
 }
+
+// A registered scene choice (editor/control_registry_choices.h) and its caption
+// label on the same row; the head's choice at its y below the side panel's top.
+constexpr Row sceneChoiceRow(SceneChoiceId id) {
+    const SceneChoiceDef& c = sceneChoice(id);
+    const YPlace y = c.page == SceneChoicePage::CameraHead ? YPlace{YAnchor::Side, 0, c.row} : r(c.row);
+    return choice(c.id, y, c.entries, 0, xs(c.x), c.width);
+}
+constexpr Row sceneChoiceLabel(SceneChoiceId id) { return label(sceneChoice(id).label, r(sceneChoice(id).row)); }
 
 // ---- The tables, in creation order ----------------------------------------------------
 struct RowTable {

@@ -155,7 +155,7 @@ const Row kSideHead[] = {
     page(428, 104, 2, 3, kSingle, Source::TextsPage, 17),
     page(442, 14, 0, 2, kFirst, Source::CameraPage, 7),
     page(443, 50, 1, 2, kLast, Source::CameraPage, 15),
-    choice(750, ys(24), 6, 0, xs(104), 230),
+    sceneChoiceRow(kCameraModeChoice),
     page(432, 14, 0, 7, kFirst, Source::OpticalFxPage, 18),
     page(433, 50, 1, 7, kMiddle, Source::OpticalFxPage, 4),
     page(434, 86, 2, 7, kMiddle, Source::OpticalFxPage, 20),

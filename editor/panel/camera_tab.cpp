@@ -17,6 +17,7 @@
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
@@ -390,9 +391,9 @@ void drawCameraTab() {
     const int32_t page = cameraPage(h);
     drawPageStrip(84, kCameraPageButtons, 2, page);
     drawPanelBox(panelX() + 98, panelY() + 15, 244, 42);
-    showControl(750, 1);
-    paintGround(750);
-    setPanelChoice(750, h.cameraMode);
+    showControl(kCameraModeChoice, 1);
+    paintGround(kCameraModeChoice);
+    setPanelChoice(kCameraModeChoice, h.cameraMode);
     if (page == 1) {
         drawSectionBox(61, 52, 432);
         drawSwitchCaptions({kTimeBaseChoice});

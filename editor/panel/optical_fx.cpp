@@ -10,6 +10,7 @@
 #include "editor/panel/optical_fx.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/panel/side_panel.h"
 #include "files/ui_text.h"
 #include "project/header_fields.h"
@@ -53,19 +54,22 @@ constexpr FxField switchField(SwitchId id) {
     return {uint16_t(s.offset), s.width == 1 ? W::U8 : (s.width == 2 ? W::I16 : W::I32)};
 }
 
+// A registered choice's stored field (editor/control_registry_choices.h).
+constexpr FxField choiceField(SceneChoiceId id) {
+    const SceneChoiceDef& c = sceneChoice(id);
+    return {uint16_t(c.offset), c.bytes == 1 ? W::U8 : W::I16};
+}
+
 // The tab's fields that the record keeps under other names.
 constexpr FxField kDepthOfField{FX_FIELD(option3050)};
-constexpr FxField kWaveMode{FX_FIELD(option2411)};
-constexpr FxField kWaterGloss{FX_FIELD(displayOptions3682[2])};
+constexpr FxField kWaveMode = choiceField(kWaveModeChoice);
 constexpr FxField kCloudsShown{FX_FIELD(cloudOptions3860[2])};
-constexpr FxField kCloudType{FX_FIELD(cloudOptions3860[3])};
 constexpr FxField kAtmosphereEffect{FX_FIELD(cloudOption3044)};
 constexpr FxField kDynamicShadows = switchField(kDynamicShadowToggle);
 constexpr FxField kStaticShadows = switchField(kStaticShadowToggle);
-constexpr FxField kCompassRoseMode{FX_FIELD(compassRoseKind)};
-constexpr FxField kNavigationBallTexture{FX_FIELD(navigationBallKind)};
-constexpr FxField kNavigationBallMark{FX_FIELD(navigationBallStyle)};
-constexpr FxField kElevationProfileType{FX_FIELD(profileOption2450)};
+constexpr FxField kCompassRoseMode = choiceField(kCompassRoseChoice);
+constexpr FxField kNavigationBallTexture = choiceField(kGuideEarthChoice);
+constexpr FxField kElevationProfileType = choiceField(kElevationProfileChoice);
 constexpr FxField kElevationFontColour{FX_FIELD(profileColours[0])};
 constexpr FxField kElevationFontOutlineColour{FX_FIELD(profileColours[1])};
 constexpr FxField kElevationBackgroundColour{FX_FIELD(profileColours[2])};
@@ -73,7 +77,6 @@ constexpr FxField kElevationBoxColour{FX_FIELD(profileColours[3])};
 constexpr FxField kElevationLinesColour{FX_FIELD(profileColours[4])};
 constexpr FxField kElevationProfileColour1{FX_FIELD(profileColours[5])};
 constexpr FxField kElevationProfileColour2{FX_FIELD(profileColours[6])};
-constexpr FxField kProfileCoordinateFormat{FX_FIELD(pad2485)};
 constexpr FxField kDiffuseLightColour{FX_FIELD(lightColour)};
 constexpr FxField kAmbientLightColour{FX_FIELD(ambientColour)};
 
@@ -109,6 +112,14 @@ constexpr FxRow fxToggle(uint8_t page, SwitchId id, FxEnable enable, FxField by)
     const SwitchDef& s = switchDef(id);
     return single(page, s.label, s.caption, K::Toggle, s.id, switchField(id), enable, by);
 }
+// A registered choice: its page, caption label, caption text and stored field from the registry.
+// The tab's page of each choice page (the Route and Camera pages have none here).
+constexpr uint8_t kFxPageOf[] = {0, 0, 0, uint8_t(FxPage::Guides), uint8_t(FxPage::Profile), uint8_t(FxPage::Water),
+                                 uint8_t(FxPage::Clouds)};
+constexpr FxRow fxChoice(SceneChoiceId id, FxEnable enable, FxField by) {
+    const SceneChoiceDef& c = sceneChoice(id);
+    return single(kFxPageOf[int(c.page)], c.label, c.caption, K::Choice, c.id, choiceField(id), enable, by);
+}
 
 const FxRow kRows[] = {
     // Page 0: sizes of all objects.
@@ -130,18 +141,18 @@ const FxRow kRows[] = {
     fxKnobRow(FxKnob::StaticShadowAngle, E::One, kStaticShadows),
     fxKnobRow(FxKnob::StaticShadowIntensity, E::One, kStaticShadows),
     // Page 2: compass rose and navigation ball.
-    single(2, 1678, 384, K::Choice, 682, kCompassRoseMode, E::Untouched, noSwitch),
+    fxChoice(kCompassRoseChoice, E::Untouched, noSwitch),
     fxKnobRow(FxKnob::CompassRoseX, E::NonZero, kCompassRoseMode),
     fxKnobRow(FxKnob::CompassRoseY, E::NonZero, kCompassRoseMode),
     fxKnobRow(FxKnob::CompassRoseSize, E::NonZero, kCompassRoseMode),
     fxKnobRow(FxKnob::CompassRoseOpacity, E::NonZero, kCompassRoseMode),
-    single(2, 1860, 391, K::Choice, 860, kNavigationBallTexture, E::Untouched, noSwitch),
-    single(2, 1861, 393, K::Choice, 861, kNavigationBallMark, E::NonZero, kNavigationBallTexture),
+    fxChoice(kGuideEarthChoice, E::Untouched, noSwitch),
+    fxChoice(kGuideMarkChoice, E::NonZero, kNavigationBallTexture),
     fxKnobRow(FxKnob::NavigationBallX, E::NonZero, kNavigationBallTexture),
     fxKnobRow(FxKnob::NavigationBallY, E::NonZero, kNavigationBallTexture),
     fxKnobRow(FxKnob::NavigationBallSize, E::NonZero, kNavigationBallTexture),
     // Page 3: elevation profile (everything but the type follows the type).
-    single(3, 8100, 398, K::Choice, 8000, kElevationProfileType, E::Untouched, noSwitch),
+    fxChoice(kElevationProfileChoice, E::Untouched, noSwitch),
     single(3, 8101, 400, K::Colour, 8001, kElevationProfileColour1, E::NonZero, kElevationProfileType),
     single(3, 8102, 401, K::Colour, 8002, kElevationProfileColour2, E::NonZero, kElevationProfileType),
     fxToggle(3, kProfileShadowToggle, E::NonZero, kElevationProfileType),
@@ -154,7 +165,7 @@ const FxRow kRows[] = {
     fxToggle(3, kElevationScaleToggle, E::NonZero, kElevationProfileType),
     fxToggle(3, kCurrentElevationToggle, E::NonZero, kElevationProfileType),
     fxToggle(3, kProfileCoordinatesToggle, E::NonZero, kElevationProfileType),
-    single(3, 8143, 698, K::Choice, 8043, kProfileCoordinateFormat, E::NonZero, kElevationProfileType),
+    fxChoice(kProfileCoordinateFormatChoice, E::NonZero, kElevationProfileType),
     single(3, 8144, 412, K::Colour, 8044, kElevationFontColour, E::NonZero, kElevationProfileType),
     single(3, 8145, 413, K::Colour, 8045, kElevationFontOutlineColour, E::NonZero, kElevationProfileType),
     // Page 4: particles, lens flares, moon and stars, depth of field.
@@ -165,14 +176,14 @@ const FxRow kRows[] = {
     fxKnobRow(FxKnob::DepthOfFieldStrength, E::One, kDepthOfField),
     fxKnobRow(FxKnob::DepthOfFieldFocalLength, E::One, kDepthOfField),
     // Page 5: water.
-    single(5, 1688, 353, K::Choice, 696, kWaveMode, E::Untouched, noSwitch),
+    fxChoice(kWaveModeChoice, E::Untouched, noSwitch),
     fxKnobRow(FxKnob::WaveHeight, E::ManualWaves, kWaveMode),
     fxKnobRow(FxKnob::WaveDirection, E::AnyWaves, kWaveMode),
     fxToggle(5, kWaterMirroringToggle, E::Untouched, noSwitch),
-    single(5, 1689, 352, K::Choice, 697, kWaterGloss, E::Untouched, noSwitch),
+    fxChoice(kWaterGlossChoice, E::Untouched, noSwitch),
     // Page 6: clouds.
     single(6, kNone, -1, K::Switch, 698, kCloudsShown, E::Untouched, noSwitch),
-    single(6, 1690, 369, K::Choice, 699, kCloudType, E::One, kCloudsShown),
+    fxChoice(kCloudTypeChoice, E::One, kCloudsShown),
     fxKnobRow(FxKnob::CloudHeight, E::One, kCloudsShown),
     fxKnobRow(FxKnob::CloudShiftX, E::One, kCloudsShown),
     fxKnobRow(FxKnob::CloudShiftY, E::One, kCloudsShown),

@@ -8,6 +8,7 @@
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "gui/control.h"
@@ -60,6 +61,13 @@ constexpr RegistryIds withIds(RegistryIds set, const RegistryIds& more) {
     for (int i = 0; i < more.count; ++i) set.add(more.ids[i]);
     return set;
 }
+// The registered scene choices of one page.
+constexpr RegistryIds sceneChoiceIds(SceneChoicePage page) {
+    RegistryIds set;
+    for (const SceneChoiceDef& c : kSceneChoices)
+        if (c.page == page) set.add(c.id);
+    return set;
+}
 // The registered choices and toggles of an element kind's own page (above its sub-pages).
 constexpr RegistryIds elementPageIds(ChoicePage page, ElementKind kind) {
     RegistryIds set;
@@ -93,14 +101,17 @@ constexpr RegisteredGroups registeredGroups() {
     for (int c = 0; c < kCameraRowGroupCount; ++c) g.camera[c] = runsOf(cameraGroupIds(CameraRowGroup(c)));
     // The line page: the choices, colours and radios, and the line size row.
     RegistryIds line = lineKnobIds(LineKnob::LineSize, LineKnob::LineSize);
-    line = withIds(withIds(withIds(line, 2500, 2500), 2502, 2503), 2508, 2510);
+    line = withIds(withIds(withIds(line, kLineStatusChoice, kLineStatusChoice), 2502, 2503), 2508, 2510);
     g.routeLine = runsOf(line);
     // The line art: the line change, colours, style, the distance row, the line-shape radios and the line setup.
     RegistryIds art = lineKnobIds(LineKnob::ArtDistance, LineKnob::ArtDistance);
-    art = withIds(withIds(withIds(withIds(art, 2500, 2500), 2502, 2504), 2508, 2509), 2603, 2603);
+    art = withIds(withIds(withIds(withIds(art, kLineStatusChoice, kLineStatusChoice), 2502, 2503), 2508, 2509),
+                  kLineKindChoice, kLineKindChoice);
+    art = withIds(art, kLineStyleChoice, kLineStyleChoice);
     g.lineArt = runsOf(art);
     // The body: its profile radios and choices, and the width and height rows.
-    g.lineBody = runsOf(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2609));
+    g.lineBody = runsOf(withIds(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2605),
+                                kLineBodyProfileChoice, kLineShininessChoice));
     // The route globals: their choices and toggles, the colour and the fade-off length row.
     g.lineProgression = runsOf(
         withIds(withIds(switchIds(SwitchPage::RouteGlobals), 365, 365), percentRowIds(PercentRow::LineFadeOffLength)));
@@ -108,17 +119,20 @@ constexpr RegisteredGroups registeredGroups() {
     // The timing rows; the travel sections also show the stage choice, name, buttons and captions.
     for (int t = 0; t < int(TimingGroup::Count); ++t) g.timing[t] = runsOf(timingGroupIds(TimingGroup(t)));
     g.timing[int(TimingGroup::TravelSection)] = runsOf(withIds(
-        withIds(withIds(timingGroupIds(TimingGroup::TravelSection), 7000, 7003), 7007, 7010), 7100, 7102));
+        withIds(withIds(withIds(timingGroupIds(TimingGroup::TravelSection), sceneChoiceIds(SceneChoicePage::RouteStages)),
+                        7001, 7003), 7007, 7010), 7100, 7102));
     // The Optical FX pages: their knob rows and toggles, and the choices, colours and switches beside them.
     auto fx = [&g](FxPage page, RegistryIds set) { g.fx[int(page)] = runsOf(set); };
     fx(FxPage::Sizes, fxKnobIds(FxPage::Sizes));
     fx(FxPage::Light, withIds(withIds(fxKnobIds(FxPage::Light), switchIds(SwitchPage::FxLight)), 661, 663));
-    fx(FxPage::Guides, withIds(withIds(fxKnobIds(FxPage::Guides), 682, 682), 860, 861));
-    fx(FxPage::Profile, withIds(withIds(withIds(withIds(fxKnobIds(FxPage::Profile), switchIds(SwitchPage::FxProfile)),
-                                                8000, 8002), 8020, 8022), 8043, 8045));
+    fx(FxPage::Guides, withIds(fxKnobIds(FxPage::Guides), sceneChoiceIds(SceneChoicePage::FxGuides)));
+    fx(FxPage::Profile, withIds(withIds(withIds(withIds(withIds(fxKnobIds(FxPage::Profile), switchIds(SwitchPage::FxProfile)),
+                                                        sceneChoiceIds(SceneChoicePage::FxProfile)),
+                                                8001, 8002), 8020, 8022), 8044, 8045));
     fx(FxPage::Effects, withIds(withIds(fxKnobIds(FxPage::Effects), switchIds(SwitchPage::FxEffects)), 2700, 2700));
-    fx(FxPage::Water, withIds(withIds(fxKnobIds(FxPage::Water), switchIds(SwitchPage::FxWater)), 696, 697));
-    fx(FxPage::Clouds, withIds(fxKnobIds(FxPage::Clouds), 698, 699));
+    fx(FxPage::Water, withIds(withIds(fxKnobIds(FxPage::Water), switchIds(SwitchPage::FxWater)),
+                              sceneChoiceIds(SceneChoicePage::FxWater)));
+    fx(FxPage::Clouds, withIds(withIds(fxKnobIds(FxPage::Clouds), 698, 698), sceneChoiceIds(SceneChoicePage::FxClouds)));
     // The element pages' own groups: their registered rows, beside the object
     // buttons and the sub-page radios.
     g.easyStage = runsOf(easyStageIds());

@@ -17,6 +17,7 @@
 #include "project/project.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/preview.h"
 
 namespace {
@@ -29,7 +30,9 @@ struct CaptionText {
     uint32_t label;
     int32_t text;
 };
-constexpr CaptionText kStageCaptions[] = {{7100, 991}, {7101, 215}};
+// A registered scene choice's caption.
+constexpr CaptionText choiceCaption(SceneChoiceId id) { return {sceneChoice(id).label, sceneChoice(id).caption}; }
+constexpr CaptionText kStageCaptions[] = {choiceCaption(kRouteStageChoice), {7101, 215}};
 constexpr const TimingRowDef& kStageDuration = timingRow(TimingRow::StageDuration);
 constexpr const TimingRowDef& kStay = timingRow(TimingRow::WaypointStay);
 constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::WaypointEaseIn);
@@ -39,10 +42,10 @@ constexpr const LineKnobDef& kLineSize = lineKnob(LineKnob::LineSize);
 constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
 constexpr const LineKnobDef& kBodyHeight = lineKnob(LineKnob::BodyHeight);
 constexpr const LineKnobDef& kArtDistance = lineKnob(LineKnob::ArtDistance);
-constexpr CaptionText kSmartCaptions[] = {{3500, 142}, {3507, 999}, {3502, 144}, {3503, 145},
+constexpr CaptionText kSmartCaptions[] = {choiceCaption(kLineStatusChoice), {3507, 999}, {3502, 144}, {3503, 145},
                                           {kLineSize.label, kLineSize.caption}};
-constexpr CaptionText kExpertCaptions[] = {{3500, 142}, {3502, 144}, {3503, 145}, {3504, 148}, {kArtDistance.label, kArtDistance.caption},
-                                           {3601, 153}, {3604, 146}, {3605, 151},
+constexpr CaptionText kExpertCaptions[] = {choiceCaption(kLineStatusChoice), {3502, 144}, {3503, 145}, choiceCaption(kLineStyleChoice), {kArtDistance.label, kArtDistance.caption},
+                                           choiceCaption(kLineKindChoice), choiceCaption(kLineTextureChoice), choiceCaption(kLineShininessChoice),
                                            {kBodyWidth.label, kBodyWidth.caption}, {kBodyHeight.label, kBodyHeight.caption}};
 // A registered choice's or toggle's caption.
 constexpr CaptionText switchCaption(SwitchId id) { return {switchDef(id).label, switchDef(id).caption}; }
@@ -91,8 +94,8 @@ void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex)
     beginListText();
     for (int32_t k = 0; valid && k < count; ++k)
         if (!appendListEntry(h.stageName[route][k], 32)) break;
-    rebuildChoice(7000, listTextBuffer, valid ? count : 1);   // no stage: one empty entry
-    setPanelChoice(7000, valid ? stage : 0);
+    rebuildChoice(kRouteStageChoice, listTextBuffer, valid ? count : 1);   // no stage: one empty entry
+    setPanelChoice(kRouteStageChoice, valid ? stage : 0);
     if (valid) setValueRow(kStageDuration.knob, uint16_t(h.stageDuration[route][stage]));
 }
 
@@ -175,9 +178,9 @@ void paintSmartLine(const WaypointRecord& point, int32_t slot) {
     placeColourRows(141, slot);
     drawCaptions(kSmartCaptions);
     showRouteLineGroup(1);
-    for (uint32_t id : {2500u, 2502u, 2503u}) paintGround(id);
+    for (uint32_t id : {uint32_t(kLineStatusChoice), 2502u, 2503u}) paintGround(id);
     paintGroundRun(2508, kLineSize.minus);
-    setPanelChoice(2500, point.lineSwitch);
+    setPanelChoice(kLineStatusChoice, point.lineSwitch);
     setPanelChoice(2510, point.transportCategory);
     setKnob(kLineSize.knob, point.lineSize);
     if (point.lineSwitch == 1) {
@@ -200,11 +203,11 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
     const StyleGroup* group = &h.bodyGroup[slot];
     if (mode == 0) {
         drawPanelUiText(168, 0, panelX() + 20, panelY() + 152);
-        drawCaption(3602, 155);
-        for (uint32_t id : {2606u, 2608u, 2609u}) showControl(id, 1);
+        drawCaption(sceneChoice(kLineBodyProfileChoice).label, 155);   // "Body"
+        for (SceneChoiceId id : {kLineBodyProfileChoice, kLineTextureChoice, kLineShininessChoice}) showControl(id, 1);
         showRun(kBodyWidth.knob, kBodyHeight.field, 1);
         for (uint32_t id : {2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
-        setPanelChoice(2606, group->form);
+        setPanelChoice(kLineBodyProfileChoice, group->form);
     } else {
         if (mode == 1) {
             drawPanelUiText(169, 0, panelX() + 20, panelY() + 152);
@@ -215,14 +218,14 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
             selectRadio(h.editedObjectGroup[slot] == 0 ? 2604 : 2605);
             group = h.editedObjectGroup[slot] == 0 ? &h.objectGroup1[slot] : &h.objectGroup2[slot];
         }
-        drawCaption(3602, 159);
-        showRun(2607, 2609, 1);
+        drawCaption(sceneChoice(kLineBodyProfileChoice).label, 159);   // "Object"
+        showRun(kLineObjectChoice, kLineShininessChoice, 1);
         showRun(kBodyWidth.knob, kBodyHeight.field, 1);
         for (uint32_t id : {2607u, 2608u, 2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
-        setPanelChoice(2607, group->form);
+        setPanelChoice(kLineObjectChoice, group->form);
     }
-    setPanelChoice(2608, group->texture);
-    setPanelChoice(2609, group->surface);
+    setPanelChoice(kLineTextureChoice, group->texture);
+    setPanelChoice(kLineShininessChoice, group->surface);
     setKnob(kBodyWidth.knob, group->width);
     setKnob(kBodyHeight.knob, group->height);
     if (point.lineSwitch == 1) {
@@ -248,29 +251,29 @@ void drawArtDistanceValue(int32_t slot) { drawArtDistance(formatLabelDouble(512,
 // The enabled state of expert mode by the line change and the line setup.
 void enableExpertLine(const WaypointRecord& point, int32_t slot) {
     const ProjectHeader& h = projectHeader;
-    setDisabled(2500, 0);
+    setDisabled(kLineStatusChoice, 0);
     if (point.lineSwitch != 1) {
         for (uint32_t id : {2502u, 2503u}) setDisabled(id, 1);
-        setRunDisabled(2603, 2609, 1);
+        setRunDisabled(kLineKindChoice, kLineShininessChoice, 1);
         setRunDisabled(kBodyWidth.knob, kBodyHeight.field, 1);
-        setRunDisabled(2504, 2507, 1);
+        setRunDisabled(kLineStyleChoice, 2507, 1);
         drawArtDistance(uiText(kNoValueText));
         return;
     }
-    setRunDisabled(2603, 2609, 0);
+    setRunDisabled(kLineKindChoice, kLineShininessChoice, 0);
     setRunDisabled(kBodyWidth.knob, kBodyHeight.field, 0);
     switch (h.lineKind[slot]) {
     case 1:
     case 2:
         setDisabled(2502, 0);
         setDisabled(2503, h.lineKind[slot] == 1 ? 1 : 0);
-        setDisabled(2504, 1);
+        setDisabled(kLineStyleChoice, 1);
         setRunDisabled(kArtDistance.knob, kArtDistance.plus, 0);
         drawArtDistanceValue(slot);
         break;
     case 0:
         setDisabled(2502, 0);
-        setDisabled(2504, 0);
+        setDisabled(kLineStyleChoice, 0);
         if (h.stripePattern[slot] == 0) {
             setDisabled(2503, 1);
             setRunDisabled(kArtDistance.knob, kArtDistance.plus, 1);
@@ -293,13 +296,13 @@ void paintExpertLine(const WaypointRecord& point, int32_t slot) {
     placeColourRows(393, slot);
     drawCaptions(kExpertCaptions);
     showLineArtGroup(1);
-    for (uint32_t id : {2500u, 2502u, 2503u, 2504u}) paintGround(id);
+    for (uint32_t id : {uint32_t(kLineStatusChoice), 2502u, 2503u, uint32_t(kLineStyleChoice)}) paintGround(id);
     paintGroundRun(2506, 2509);
-    setPanelChoice(2603, h.lineKind[slot]);
+    setPanelChoice(kLineKindChoice, h.lineKind[slot]);
     paintLineBody(point, slot);
     enableExpertLine(point, slot);
-    setPanelChoice(2500, point.lineSwitch);
-    setPanelChoice(2504, h.stripePattern[slot]);
+    setPanelChoice(kLineStatusChoice, point.lineSwitch);
+    setPanelChoice(kLineStyleChoice, h.stripePattern[slot]);
     setKnob(kArtDistance.knob, h.lineArtDistance[slot]);
 }
 

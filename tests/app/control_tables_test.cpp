@@ -12,6 +12,7 @@
 #include "editor/captions.h"
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/panel/side_panel.h"
@@ -410,7 +411,7 @@ TEST(ControlTables, ChoicesAndTogglesMatchTheirCaptionRows) {
         const CaptionRow& c = *it->second;
         if (row.shape == Shape::Toggle) {
             EXPECT_EQ(c.skin, CaptionSkin::Toggle) << row.id;
-        } else if (c.skin == CaptionSkin::Choice && row.id != kStageChoice && row.id != kEasyStageChoice) {
+        } else if (c.skin == CaptionSkin::Choice && row.id != kRouteStageChoice && row.id != kEasyStageChoice) {
             EXPECT_EQ(c.entries, row.entries) << row.id;   // the stage choices' counts are set around the build
         }
         ++checked;
@@ -624,6 +625,78 @@ TEST(ControlTables, ElementChoices) {
         tables.expectPlaced(e.id, e.label, e.y);
         if (e.undo) expectUndoSavesField(e.undo, e.record, e.offset, e.bytes);
     }
+}
+
+// The Route tab's, the camera mode's and the Optical FX choices with commands of
+// their own, typed from their documentation: choice, caption label and its
+// text, created row (the camera mode: y below the side panel's top), x and
+// width, the y the placement pass moves both to, the entries' text and count,
+// the side-panel group that shows it, the undo code and the header field it
+// saves (-1: the waypoint's or its line slot's); as created, captioned,
+// placed, grouped, recorded and given a command. What each command stores is
+// run in commands_choice_test.
+TEST(ControlTables, SceneChoices) {
+    struct Expected {
+        uint32_t id, label;
+        int caption, row, x, width, y, text, entries;
+        PanelGroup group;
+        int undo, offset, bytes;
+    };
+    using G = PanelGroup;
+    const Expected kRows[] = {
+        {7000, 7100, 991, 0, 120, 157, 85, 992, 200, G::TravelSection, 0, -1, 0},
+        {750, 0, 0, 24, 104, 230, 24, 417, 6, G::Count, 0, 152, 1},
+        {2500, 3500, 142, 0, 120, 215, 85, 143, 3, G::LineArt, 24, -1, 0},
+        {2504, 3504, 148, 9, 120, 215, 337, 262, 5, G::LineArt, 27, -1, 0},
+        {2603, 3601, 153, 1, 120, 215, 113, 154, 3, G::LineArt, 0, -1, 0},
+        {2606, 3602, 0, 3, 120, 215, 169, 156, 5, G::LineBody, 0, -1, 0},
+        {2607, 3603, 0, 3, 120, 215, 169, 160, 22, G::LineBody, 0, -1, 0},
+        {2608, 3604, 146, 4, 120, 215, 197, 147, 33, G::LineBody, 0, -1, 0},
+        {2609, 3605, 151, 5, 120, 215, 225, 152, 3, G::LineBody, 0, -1, 0},
+        {682, 1678, 384, 0, 120, 215, 85, 385, 3, G::OrientationGuide, 297, 3720, 2},
+        {860, 1860, 391, 6, 120, 215, 253, 392, 16, G::OrientationGuide, 302, 3732, 2},
+        {861, 1861, 393, 7, 120, 215, 281, 394, 3, G::OrientationGuide, 319, 3734, 2},
+        {8000, 8100, 398, 0, 120, 215, 85, 399, 4, G::ElevationProfile, 303, 2450, 2},
+        {8043, 8143, 698, 15, 120, 215, 505, 699, 3, G::ElevationProfile, 315, 2485, 1},
+        {696, 1688, 353, 0, 120, 215, 85, 354, 3, G::Ocean, 277, 2411, 1},
+        {697, 1689, 352, 4, 120, 215, 197, 152, 3, G::Ocean, 294, 3686, 2},
+        {699, 1690, 369, 0, 120, 215, 85, 370, 3, G::Cloud, 281, 3866, 2},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kSceneChoiceCount));
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const int i = sceneChoiceIndex(e.id);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(std::vector<int>({kSceneChoices[i].label, kSceneChoices[i].caption}), std::vector<int>({int(e.label), e.caption}));
+        const Row& c = tables.created.at(e.id);
+        const main_controls::YAnchor anchor = e.label ? main_controls::YAnchor::Row : main_controls::YAnchor::Side;
+        const int createdY = e.label ? c.y.row : c.y.offset;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), createdY, c.x.offset, c.w, c.entries}),
+                  std::vector<int>({int(Shape::Choice), int(anchor), e.row, e.x, e.width, e.entries}));
+        if (e.label) {
+            const Row& label = tables.created.at(e.label);
+            EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}),
+                      std::vector<int>({int(Shape::Label), e.row, 0}));
+            EXPECT_EQ(tables.placeOf(e.label), std::vector<int>({0, e.y}));
+        }
+        EXPECT_EQ(tables.placeOf(e.id), std::vector<int>({e.x, e.y}));
+        ASSERT_TRUE(tables.captions.count(e.id));
+        const CaptionRow& caption = *tables.captions.at(e.id);
+        const int captionEntries = e.id == kRouteStageChoice ? 1 : e.entries;   // rebuilt from the route's stages
+        EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.entries}),
+                  std::vector<int>({int(CaptionSkin::Choice), e.text, captionEntries}));
+        if (e.group != G::Count) {
+            EXPECT_TRUE(groupHolds(panelGroupRow(e.group), e.id));
+        }
+        EXPECT_NE(findCommand(kControlChoiceButton, e.id), nullptr);
+        EXPECT_EQ(std::vector<int>({kSceneChoices[i].undo, kSceneChoices[i].offset}), std::vector<int>({e.undo, e.offset}));
+        if (e.offset >= 0 && e.undo) expectUndoSavesHeaderField(e.undo, e.offset, e.bytes);
+    }
+    // The line status's code saves the waypoint's status word; the line style's keeps no step.
+    expectUndoSavesField(24, UndoSource::Point, 14, 2);
+    EXPECT_EQ(findUndoCode(27), nullptr);
 }
 
 // The element kinds' sub-page choices, typed from their documentation: the View

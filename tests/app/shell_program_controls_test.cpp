@@ -290,7 +290,7 @@ TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
         EXPECT_FALSE(hasPendingImages(c));
         ASSERT_NE(c.normalImage, nullptr);
         ASSERT_NE(c.onPressedImage, nullptr);
-        if (id == kStageChoice || id == kEasyStageChoice) continue;   // the side panel sets their entries
+        if (id == kRouteStageChoice || id == kEasyStageChoice) continue;   // the side panel sets their entries
         const CaptionRow* row = captionRowOf(id);
         ControlList* once = createControlList(1);
         addChoiceButton(once, 0, 0, c.width, c.height, 0, id, 0, row->entries, 1, nullptr, nullptr, nullptr,

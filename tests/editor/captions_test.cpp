@@ -92,7 +92,7 @@ TEST_F(Captions, LanguageChangeRebuildsAndFreesEveryBitmapOnce) {
     ASSERT_FALSE(english410.empty());
     ASSERT_NE(control(list, 2500).onNormalImage, nullptr);
     EXPECT_EQ(control(list, kEasyStageChoice).groupSize, 7);   // the project's easy-assist stages
-    EXPECT_EQ(control(list, kStageChoice).groupSize, 1);
+    EXPECT_EQ(control(list, kRouteStageChoice).groupSize, 1);
 
     const std::vector<uint8_t> english411 = stateBytes(list, 411);
     freeCaptionBitmapsIn(list);
