@@ -2,7 +2,10 @@
 // the same files (`gpsbabel -i gpx|kml|gtrnctr|nmea -f FILE -o unicsv -F
 // /dev/null`) and simplifying to 1,000 points (`-x simplify,count=1000`). The
 // same points are written as GPX (trkpt), KML (one gx:Track) and TCX (one
-// activity lap) and as an NMEA log.
+// activity lap) and as an NMEA log. The thinning is also timed beside
+// gpsbabel's simplify on the first 10,000 points of the track: gpsbabel's
+// simplify grows far faster than the point count (1.2 s for 10,000 points,
+// 13.6 s for 20,000), and at 100,000 one run took over an hour.
 //
 // Time: Google Benchmark wall time per iteration after a warm-up (gpsbabel
 // includes its process start); "fresh_ms" is the wall time of one import in a
@@ -34,9 +37,20 @@ extern char** environ;
 namespace {
 
 constexpr int kPoints = 100000;
+constexpr int kSimplifyPoints = 10000;  // the track of the thinning beside gpsbabel's simplify
+
+const char kGpxHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>Bench</name><trkseg>\n";
+const char kGpxTail[] = "</trkseg></trk>\n</gpx>\n";
+
+void writeGpxPoint(FILE* g, int i, double lat, double lon, int s)
+{
+    std::fprintf(g, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2019-06-21T%02d:%02d:%02dZ</time></trkpt>\n",
+                 lat, lon, 500.0 + 50 * std::sin(i * 0.001), s / 3600, s / 60 % 60, s % 60);
+}
 
 struct TrackFiles {
-    std::string folder, gpx, kml, tcx, nmea;
+    std::string folder, gpx, kml, tcx, nmea, shortGpx;
     TrackFiles()
     {
         char dir[] = "/tmp/kst-gps-bench-XXXXXX";
@@ -45,12 +59,14 @@ struct TrackFiles {
         kml = folder + "/track.kml";
         tcx = folder + "/track.tcx";
         nmea = folder + "/track.log";
+        shortGpx = folder + "/short.gpx";
         FILE* g = std::fopen(gpx.c_str(), "wb");
         FILE* k = std::fopen(kml.c_str(), "wb");
         FILE* t = std::fopen(tcx.c_str(), "wb");
         FILE* n = std::fopen(nmea.c_str(), "wb");
-        std::fprintf(g, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-                        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>Bench</name><trkseg>\n");
+        FILE* sg = std::fopen(shortGpx.c_str(), "wb");
+        std::fputs(kGpxHead, g);
+        std::fputs(kGpxHead, sg);
         std::fprintf(k, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
                         "xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n<Document><name>Bench</name>\n"
                         "<Placemark><name>Bench</name><gx:Track>\n");
@@ -63,8 +79,8 @@ struct TrackFiles {
             double lat = 48.0 + i * 1e-5 + 0.001 * std::sin(i * 0.01);
             double lon = 11.0 + i * 1e-5 + 0.001 * std::cos(i * 0.013);
             int s = i % 86400;
-            std::fprintf(g, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2019-06-21T%02d:%02d:%02dZ</time></trkpt>\n",
-                         lat, lon, 500.0 + 50 * std::sin(i * 0.001), s / 3600, s / 60 % 60, s % 60);
+            writeGpxPoint(g, i, lat, lon, s);
+            if (i < kSimplifyPoints) writeGpxPoint(sg, i, lat, lon, s);
             std::fprintf(k, "<when>2019-06-21T%02d:%02d:%02dZ</when><gx:coord>%.7f %.7f %.1f</gx:coord>\n",
                          s / 3600, s / 60 % 60, s % 60, lon, lat, 500.0 + 50 * std::sin(i * 0.001));
             std::fprintf(t, "<Trackpoint><Time>2019-06-21T%02d:%02d:%02dZ</Time><Position><LatitudeDegrees>%.7f"
@@ -79,17 +95,19 @@ struct TrackFiles {
             for (const char* c = body; *c; ++c) sum ^= unsigned(char(*c));
             std::fprintf(n, "$%s*%02X\r\n", body, sum);
         }
-        std::fprintf(g, "</trkseg></trk>\n</gpx>\n");
+        std::fputs(kGpxTail, g);
+        std::fputs(kGpxTail, sg);
         std::fprintf(k, "</gx:Track></Placemark>\n</Document>\n</kml>\n");
         std::fprintf(t, "</Track>\n</Lap>\n</Activity>\n</Activities>\n</TrainingCenterDatabase>\n");
         std::fclose(g);
         std::fclose(k);
         std::fclose(t);
         std::fclose(n);
+        std::fclose(sg);
     }
     ~TrackFiles()
     {
-        for (const std::string* f : {&gpx, &kml, &tcx, &nmea}) std::remove(f->c_str());
+        for (const std::string* f : {&gpx, &kml, &tcx, &nmea, &shortGpx}) std::remove(f->c_str());
         rmdir(folder.c_str());
     }
 };
@@ -166,7 +184,7 @@ void benchImport(benchmark::State& state, const std::string& path)
     state.counters["aim_MB"] = double(kPoints) * sizeof(GpsPoint) / (1024.0 * 1024.0) + 2 * fileMb;
 }
 
-void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args)
+void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args, int points = kPoints)
 {
     long peak = 0;
     double cpuMs = 0, totalCpuMs = 0;
@@ -176,7 +194,7 @@ void benchGpsbabel(benchmark::State& state, const std::vector<std::string>& args
     }
     if (peak < 0) state.SkipWithError("gpsbabel is missing or failed");
     state.counters["cpu_ms"] = totalCpuMs / double(state.iterations());
-    state.counters["points/s"] = benchmark::Counter(double(kPoints) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(double(points) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak / 1024.0;
 }
 
@@ -201,25 +219,30 @@ void BM_GpsbabelNmea(benchmark::State& state)
     benchGpsbabel(state, {"-i", "nmea", "-f", files().nmea, "-o", "unicsv", "-F", "/dev/null"});
 }
 
-void BM_Thin100kTo1k(benchmark::State& state)
+// The track of the file thinned to 1,000 points, each iteration from the whole track.
+void benchThin(benchmark::State& state, const std::string& path)
 {
-    importGpsFile(utf8ToUtf16(files().gpx).c_str());
-    std::vector<GpsPoint> track(gpsPoints, gpsPoints + gpsPointCount + 2);
+    importGpsFile(utf8ToUtf16(path).c_str());
+    const int points = gpsPointCount;
+    std::vector<GpsPoint> track(gpsPoints, gpsPoints + points + 2);
     for (auto _ : state) {
         state.PauseTiming();
         std::copy(track.begin(), track.end(), gpsPoints);
-        gpsPointCount = kPoints;
+        gpsPointCount = points;
         gpsSegmentCount = 1;
         state.ResumeTiming();
         thinTrack(1000);
     }
     freeGpsPoints();
 }
-// gpsbabel reads, simplifies and writes; compare with its plain read above.
-void BM_GpsbabelSimplifyGpx(benchmark::State& state)
+void BM_Thin100kTo1k(benchmark::State& state) { benchThin(state, files().gpx); }
+void BM_Thin10kTo1k(benchmark::State& state) { benchThin(state, files().shortGpx); }
+// gpsbabel reads, simplifies and writes the 10,000 points; compare with BM_Thin10kTo1k.
+void BM_GpsbabelSimplify10kGpx(benchmark::State& state)
 {
-    benchGpsbabel(state, {"-i", "gpx", "-f", files().gpx, "-x", "simplify,count=1000", "-o", "unicsv", "-F",
-                          "/dev/null"});
+    benchGpsbabel(state, {"-i", "gpx", "-f", files().shortGpx, "-x", "simplify,count=1000", "-o", "unicsv", "-F",
+                          "/dev/null"},
+                  kSimplifyPoints);
 }
 
 BENCHMARK(BM_ImportGpx)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
@@ -231,7 +254,8 @@ BENCHMARK(BM_GpsbabelTcx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportNmea)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_GpsbabelNmea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thin100kTo1k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GpsbabelSimplifyGpx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thin10kTo1k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpsbabelSimplify10kGpx)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
