@@ -14,6 +14,9 @@
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
 // counts what the main view and the reflection draw beside the plain viewer.
+// The peer rows report "cpu_ms" too, the processor time of all the process's
+// threads in a frame (the software renderer's included), which a loaded
+// machine shifts far less than wall time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -594,11 +597,15 @@ void BM_PlainViewerTerrain(benchmark::State& state, bool landMask) {
     const int w = int(state.range(0)), h = int(state.range(1));
     kst_bench::PlainTerrainViewer viewer(w, h, landMask);
     if (!viewer.ready()) return state.SkipWithError("no OpenGL context");
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpu0 = ProfileRun::processCpuMs();
         const auto start = std::chrono::steady_clock::now();
         viewer.frame();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += ProfileRun::processCpuMs() - cpu0;
     }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
 }
 
 void sizes(benchmark::internal::Benchmark* b) {

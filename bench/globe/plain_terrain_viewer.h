@@ -20,6 +20,11 @@ public:
         if (!gc_) return;
         mapNode_ = kst_test::demoMapNode(KST_DEMO_MAPS, landMask);
         viewer_.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+        // Left to itself a single-threaded viewer binds the calling thread to
+        // the first processor, and every GL context made on it afterwards (the
+        // program's globe measured beside this peer) then rasterises on that
+        // one processor: the globe's rows ran 4 times slower after this row.
+        viewer_.setUseConfigureAffinity(false);
         osg::Camera* c = viewer_.getCamera();
         c->setGraphicsContext(gc_.get());
         c->setViewport(0, 0, w, h);
