@@ -14,6 +14,7 @@
 #include <osgViewer/View>
 
 #include "animation/animation.h"
+#include "app/commands/commands_push.h"
 #include "export/export_run.h"
 #include "export/frame_composition.h"
 #include "files/settings.h"
@@ -21,6 +22,7 @@
 #include "globe/scene.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 #include "tests/export/movie_check.h"
 
@@ -49,16 +51,18 @@ inline int recordMessage(const char16_t* text, int, int, int) {
     return 1;
 }
 
-// A short route started with the editor's waypoint list (7.6 E 47.6 N to
-// 8.4 E 49.0 N), one stage of `frames` frames, exported as a progressive MP4
-// of width x height with square pixels.
+// A short route (7.6 E 47.6 N to 8.4 E 49.0 N) started as the place entry
+// starts a route (its first waypoint with a route-line slot of its own, so
+// that the travelled line has its styles), one stage of `frames` frames,
+// exported as a progressive MP4 of width x height with square pixels.
 inline void startShortRoute(int width, int height, int frames = 6) {
     freeAllTrackRecords();
     resetTracks();
     ProjectHeader& h = projectHeader;
     h.currentSlot = 0;
     h.routeInUse[0] = 0;
-    pushServices.addWaypointList(nullptr, 0, 7.6, 47.6, 0, 1);
+    startRouteAt(7.6, 47.6);
+    giveNewRouteItsLine(false);
     ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
     h.stageCount[0] = 1;
     h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
@@ -87,6 +91,7 @@ inline std::vector<std::vector<uint8_t>> exportAndDecode(const char* keptName, i
 // movie's size and pixel aspect; check(k, camera) sees the camera that drew frame k.
 template <class Check>
 void forPosedFrames(std::initializer_list<int> frames, int width, int height, Check check) {
+    const FrameViewRequest cameraTrack(FrameView::CameraTrack);   // as the run: the frames show the camera track
     beginExportRender();
     float ratio = 1.0f;
     if (pixelAspectRatioOf(int(projectHeader.pixelAspect), &ratio)) KST::theEarth->setPixelAspectRatio(ratio);

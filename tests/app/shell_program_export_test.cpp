@@ -14,6 +14,9 @@
 #include "globe/scene.h"
 #include "platform/global_lock.h"
 #include "project/altitude.h"
+#include "maps/maps.h"
+#include "maps/routeline/routeline.h"
+#include "scene/routes/itinerary.h"
 
 #include "tests/app/shell_program_fixture.h"
 
@@ -102,6 +105,9 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ProjectHeader& h = projectHeader;
     startShortRoute(192, 96);   // 2:1, another aspect than the 3D view's
     ASSERT_NE(currentRouteObject(), nullptr);
+    // The grid check looks at the ground: the route line, which crosses the
+    // middle patches, stays off here (TravelledLineCoversThePathToTheHead checks it).
+    h.option108 = 0;
 
     // Without camera keys the export is refused before a file is chosen.
     h.cameraMode = 1;
@@ -421,6 +427,113 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
         for (size_t i = 0; i + 2 < bgr.size(); i += 3)
             dry.rgb[i] = bgr[i + 2], dry.rgb[i + 1] = bgr[i + 1], dry.rgb[i + 2] = bgr[i];
         expectSeaAndLand(picture, dry, camera, k);
+    });
+}
+
+// The travelled route line in exported frames: the short route exported
+// through the button with the automatic camera; each checked frame posed again
+// as the run posed it and drawn once more without the route line. Along the
+// route's sampled path from its start to the head's place (the eased route
+// time of the frame), projected with the frame's camera, at least
+// kLineCoverage of the samples in the picture have a line pixel within
+// kLineReachPx: a pixel of the movie that differs from the line-less picture
+// by more than kLineContrast (the sum of the channels' differences; the
+// encoder's noise stays below 9).
+// The route ahead of the head is not drawn (only the travelled line is on):
+// where it runs more than kAheadClearancePx from the travelled path, at most
+// kAheadLimit of its samples have a line pixel within reach.
+constexpr double kLineCoverage = 0.8, kLineContrast = 60.0, kAheadClearancePx = 6.0, kAheadLimit = 0.2;
+constexpr int kLineReachPx = 2;
+
+// The picture places of the route's sampled path from progress `from` up to
+// `to`, about a pixel apart, in front of the camera.
+std::vector<std::pair<double, double>> pathPlaces(const reference_view::Camera& camera, double from, double to) {
+    const RouteSampledPath& path = routeSampledPaths[0];
+    std::vector<std::pair<double, double>> places;
+    double lastX = -1e9, lastY = -1e9;
+    for (int t = std::max(0, int(std::ceil(from))); t <= int(to) && t < int(path.headPath.size()); ++t) {
+        const RouteHeadSample& s = path.headPath[size_t(t)];
+        const double ground = projectHeader.terrainEnabled ? terrainHeightAt(s.longitude, s.latitude) : 0.0;
+        double x = 0, y = 0;
+        if (!camera.project(reference_view::onEllipsoid(s.latitude, s.longitude, std::max(ground, 0.0)), x, y)) continue;
+        if (std::hypot(x - lastX, y - lastY) < 1.0) continue;
+        places.emplace_back(x, y), lastX = x, lastY = y;
+    }
+    return places;
+}
+
+TEST_F(ShellProgramExport, TravelledLineCoversThePathToTheHead) {
+    namespace rv = reference_view;
+    constexpr int kW = 320, kH = 180, kFrames = 12;
+    chosenMovie = home_ / "line.mp4";
+    pushServices.pickFileOverMain = chooseMovie;
+    pushServices.videoOutput = confirmOutput;
+    shellDialogs.messageRequester = recordMessage;
+    startShortRoute(kW, kH, kFrames);
+    ASSERT_NE(routeObjects[0], nullptr);
+    projectHeader.cameraMode = 0;
+    sceneEditServices().generateCameraTrack();
+    const int frames = totalAnimationFrames();
+    ASSERT_EQ(frames, kFrames);
+    const auto pictures = exportAndDecode("export_route_line.mp4", kW, kH);
+    ASSERT_EQ(pictures.size(), size_t(frames)) << "no movie written";
+    ASSERT_EQ(lastExportRunReport().errorTextId, 0);
+    forPosedFrames({frames / 4, frames / 2, frames - 1}, kW, kH, [&](int k, const osg::Camera& drawn) {
+        rv::Camera camera;
+        camera.view = drawn.getViewMatrix(), camera.projection = drawn.getProjectionMatrix();
+        camera.w = kW, camera.h = kH;
+        // The head's progress in this frame: the route's time as the run set it, eased.
+        const int savedSlot = projectHeader.currentSlot;
+        const double savedTime = trackTime[0];
+        projectHeader.currentSlot = 0;
+        trackTime[0] = trackPositionState.routeDrawPos[0];
+        easeRouteTime();
+        const double head = trackTime[0];
+        trackTime[0] = savedTime;
+        projectHeader.currentSlot = savedSlot;
+        // The same pose without the route line.
+        std::vector<uint8_t> bgr(size_t(kW) * kH * 3);
+        osg::Group* line = routeObjects[0]->routeLineNode();
+        ASSERT_NE(line, nullptr);
+        const osg::Node::NodeMask shown = line->getNodeMask();
+        line->setNodeMask(0);
+        KST::renderFrameWithCamera(bgr.data(), kW, kH, 0, 0, true);
+        line->setNodeMask(shown);
+        const rv::Picture movie{kW, kH, pictures[size_t(k)]};
+        auto linePixel = [&](int x, int y) {
+            const uint8_t* m = movie.at(x, y);
+            const uint8_t* d = &bgr[(size_t(y) * kW + size_t(x)) * 3];
+            return std::abs(m[0] - d[2]) + std::abs(m[1] - d[1]) + std::abs(m[2] - d[0]) > kLineContrast;
+        };
+        // Path samples in the picture, and those with a line pixel within reach.
+        const auto travelled = pathPlaces(camera, 0, head);
+        auto coverage = [&](const std::vector<std::pair<double, double>>& places, bool (*counted)(double)) {
+            std::pair<int, int> c{0, 0};
+            for (const auto& [fx, fy] : places) {
+                const int x = int(std::lround(fx)), y = int(std::lround(fy));
+                if (x < kLineReachPx || y < kLineReachPx || x >= kW - kLineReachPx || y >= kH - kLineReachPx) continue;
+                double nearest = 1e9;
+                for (const auto& [tx, ty] : travelled) nearest = std::min(nearest, std::hypot(tx - fx, ty - fy));
+                if (!counted(nearest)) continue;
+                ++c.first;
+                bool near = false;
+                for (int v = y - kLineReachPx; v <= y + kLineReachPx && !near; ++v)
+                    for (int u = x - kLineReachPx; u <= x + kLineReachPx && !near; ++u) near = linePixel(u, v);
+                c.second += near ? 1 : 0;
+            }
+            return c;
+        };
+        const auto [inPicture, covered] = coverage(travelled, [](double) { return true; });
+        // The route ahead of the head, where it runs clear of the travelled path.
+        const auto [aheadInPicture, aheadCovered] =
+            coverage(pathPlaces(camera, head + 1, kTrackLength), [](double d) { return d > kAheadClearancePx; });
+        std::printf("frame %d: head at progress %.0f; %d samples of the travelled path in the picture, %d with a line "
+                    "pixel within %d px; %d of the route ahead, %d with one\n", k, head, inPicture, covered,
+                    kLineReachPx, aheadInPicture, aheadCovered);
+        ASSERT_GE(inPicture, 20) << "frame " << k << ": the travelled path is in the picture";
+        EXPECT_LE(double(aheadCovered), kAheadLimit * double(aheadInPicture)) << "frame " << k << ": the route ahead is drawn";
+        EXPECT_GE(double(covered), kLineCoverage * double(inPicture))
+            << "frame " << k << ": the travelled line does not cover the path to the head";
     });
 }
 
