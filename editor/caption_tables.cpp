@@ -3,6 +3,7 @@
 #include "editor/captions.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 
@@ -48,8 +49,6 @@ constexpr CaptionRow kWrittenRows[] = {
     {414, S::TabButton, 526, 0, 0, {{0, 0}, {0, 0}}},
     {415, S::TabButton, 527, 0, 0, {{0, 0}, {0, 0}}},
     // Caption push buttons
-    {716, S::Button, 291, 0, 0, {{0, 0}, {0, 0}}},
-    {717, S::Button, 292, 0, 0, {{0, 0}, {0, 0}}},
     {925, S::Button, 201, 0, 0, {{0, 0}, {0, 0}}},
     {955, S::Button, 201, 0, 0, {{0, 0}, {0, 0}}},
     {926, S::Button, 202, 0, 0, {{0, 0}, {0, 0}}},
@@ -58,10 +57,7 @@ constexpr CaptionRow kWrittenRows[] = {
     {957, S::Button, 204, 0, 0, {{0, 0}, {0, 0}}},
     {398, S::Button, 115, 0, 0, {{0, 0}, {0, 0}}},
     {399, S::Button, 111, 0, 0, {{0, 0}, {0, 0}}},
-    {770, S::Button, 950, 0, 0, {{0, 0}, {0, 0}}},
-    {787, S::Button, 959, 0, 0, {{0, 0}, {0, 0}}},
     {377, S::Button, 439, 0, 0, {{0, 0}, {0, 0}}},
-    {384, S::Button, 455, 0, 0, {{0, 0}, {0, 0}}},
     // The text blocks' colour buttons (caption 267 "Choose color"; the others: from the registry, below)
     {4161, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4163, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
@@ -155,17 +151,12 @@ constexpr CaptionRow kWrittenRows[] = {
     // Choice buttons: UI text of "|"-separated entries and the number used (the element
     // sub-pages' view, fade and effect choices: from the registry, below)
     {151, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
-    {781, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
-    {782, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
-    {771, S::Choice, 952, 0, 2, {{0, 0}, {0, 0}}},
-    {780, S::Choice, 955, 0, 2, {{0, 0}, {0, 0}}},
     elementChoiceCaption(kStopoverObjectKindChoice),
     elementChoiceCaption(kNewFreeObjectKindChoice),
     elementChoiceCaption(kFreeObjectListChoice),
     {952, S::Choice, 194, 0, 1, {{0, 0}, {0, 0}}},
     {950, S::Choice, 214, 0, 2, {{0, 0}, {0, 0}}},
     {551, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
-    {715, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     {958, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     switchCaption(kCourseCalculationChoice),
     switchCaption(kLineFadeOffChoice),
@@ -204,9 +195,16 @@ constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
     return {id, S::Choice, text, 0, entries, {{0, 0}, {0, 0}}};
 }
 
+// The registered page controls with caption rows: their choices and buttons.
+constexpr int pageCaptionCount() {
+    int n = 0;
+    for (const PageControlDef& d : kPageControls) n += d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button;
+    return n;
+}
+
 struct CaptionTable {
     CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount) +
-                    size_t(kSceneChoiceCount)];
+                    size_t(kSceneChoiceCount) + size_t(pageCaptionCount())];
 };
 constexpr CaptionTable captionTable() {
     CaptionTable t{};
@@ -214,6 +212,10 @@ constexpr CaptionTable captionTable() {
     for (const TopBarButtonDef& d : kTopBarButtons) t.rows[n++] = {d.id, S::TopBarButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (const CaptionRow& r : kWrittenRows) t.rows[n++] = r;
     for (const SceneChoiceDef& c : kSceneChoices) t.rows[n++] = choiceCaption(c.id, c.text, c.captionEntries);
+    for (const PageControlDef& d : kPageControls) {
+        if (d.kind == PageControlKind::Choice) t.rows[n++] = choiceCaption(d.id, d.text, d.entries);
+        if (d.kind == PageControlKind::Button) t.rows[n++] = {d.id, S::Button, d.text, 0, 0, {{0, 0}, {0, 0}}};
+    }
     for (const ColourButtonDef& d : kColourButtons)
         if (d.captionRow) t.rows[n++] = {d.id, S::ColourButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (int k = 0; k < kElementKindCount; ++k) {

@@ -4,6 +4,7 @@
 
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
@@ -115,7 +116,7 @@ void placeCameraGroup(ControlList* list, const CameraGroupPlacement& g) {
             placeSide(list, 0, g.y + 28 * s.row, s.label);
         }
         break;
-    case CameraGroup::ViewRadios: placeRadioPair(list, 319, 320, g.y); break;
+    case CameraGroup::ViewRadios: placeRadioPair(list, kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, g.y); break;
     case CameraGroup::PositionView:
         placeCameraRows(list, g.y, CameraRowGroup::Position);
         placeCameraRows(list, g.y, CameraRowGroup::View);

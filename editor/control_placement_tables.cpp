@@ -15,6 +15,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 
@@ -81,8 +82,7 @@ constexpr ControlPlacement kFixed[] = {
     at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
     single(947, 477), caption(1947, 477),                                         // view
     single(948, 477), caption(1948, 477), single(949, 533), caption(1949, 533),   // fade
-    // Font styles
-    single(715, 85), caption(1715, 85), at(716, 20, 113), at(717, 180, 113),
+    // (font styles: from the registry)
 
     // ---- 6. Optical FX (its choices, toggles and knob rows are placed by the control registry)
     // page 1: light and shadow
@@ -91,11 +91,7 @@ constexpr ControlPlacement kFixed[] = {
     at(2700, 14, 174),
     // page 6: clouds
     at(698, 14, 62),
-    // Tools: invert, copy or shift
-    single(771, 85), caption(1771, 85), at(770, 20, 141),
-    single(780, 85), caption(1780, 85), single(783, 113), caption(1783, 113),
-    single(784, 141), caption(1784, 141), single(785, 169), caption(1785, 169),
-    single(781, 197), caption(1781, 197), single(782, 225), caption(1782, 225), at(787, 20, 281),
+    // (Tools, invert, copy or shift: from the registry)
 
     // ---- 7. Easy-assist stage panel (own rows)
     // (its choices, toggles, check boxes, radios and text field: from the registry)
@@ -138,7 +134,7 @@ constexpr int placedKindCount() {
     return n;
 }
 constexpr size_t kPlacedPageRows = size_t(placedPageRowCount());
-// The element toggles and choices the pass moves to their row's y, with their captions 2 px lower.
+// The controls of a table the pass moves (placeY not 0), with their captions.
 template <typename Def, size_t N>
 constexpr size_t placedSinglesCount(const Def (&table)[N]) {
     size_t n = 0;
@@ -146,6 +142,7 @@ constexpr size_t placedSinglesCount(const Def (&table)[N]) {
         if (d.placeY) n += d.label ? 2 : 1;
     return n;
 }
+// The element toggles and choices at x 120 of their row's y, their captions 2 px lower.
 template <typename Def, size_t N>
 constexpr void placeSingles(const Def (&table)[N], ControlPlacement* out, size_t& f) {
     for (const Def& d : table) {
@@ -185,19 +182,18 @@ constexpr size_t kPlacedEasyControls = placedEasyControlCount();
 constexpr void placeToolbarButtons(ControlPlacement* out, size_t& f) {
     for (const ToolbarButtonDef& d : kToolbarButtons) out[f++] = {d.id, d.fromRight ? kBBR : kBB, d.x, 0};
 }
-// The registered scene choices, with their captions at x 0 of the same y.
-constexpr size_t placedSceneChoiceCount() {
-    size_t n = 0;
-    for (const SceneChoiceDef& c : kSceneChoices) n += c.label ? 2 : 1;
-    return n;
-}
-constexpr size_t kPlacedSceneChoices = placedSceneChoiceCount();
-constexpr void placeSceneChoices(ControlPlacement* out, size_t& f) {
-    for (const SceneChoiceDef& c : kSceneChoices) {
-        out[f++] = at(c.id, c.x, c.placeY);
-        if (c.label) out[f++] = caption(c.label, c.placeY);
+// The registered scene choices and page controls the pass moves to their x and
+// y, with their captions at x 0 of the same y.
+template <typename Def, size_t N>
+constexpr void placeAt(const Def (&table)[N], ControlPlacement* out, size_t& f) {
+    for (const Def& d : table) {
+        if (d.placeY == 0) continue;
+        out[f++] = at(d.id, d.x, d.placeY);
+        if (d.label) out[f++] = caption(d.label, d.placeY);
     }
 }
+constexpr size_t kPlacedSceneChoices = placedSinglesCount(kSceneChoices);
+constexpr size_t kPlacedPageControls = placedSinglesCount(kPageControls);
 // The registered colour buttons the pass moves, with their captions at x 0.
 constexpr size_t kPlacedColourButtons = size_t(placedColourCount());
 constexpr void placeColourButtons(ControlPlacement* out, size_t& f) {
@@ -229,7 +225,8 @@ struct PlacedPages {
     KnobRowPlacement knobs[kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedPercentRows];
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
                            kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
-                           kPlacedColourButtons + size_t(kToolbarButtonCount) + kPlacedSceneChoices];
+                           kPlacedColourButtons + size_t(kToolbarButtonCount) + kPlacedSceneChoices +
+                           kPlacedPageControls];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -269,7 +266,8 @@ constexpr PlacedPages placedPages() {
     placeEasyControls(out.fixed, f);
     placeColourButtons(out.fixed, f);
     placeToolbarButtons(out.fixed, f);
-    placeSceneChoices(out.fixed, f);
+    placeAt(kSceneChoices, out.fixed, f);
+    placeAt(kPageControls, out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)
         if (kPageKinds[i].placeRow >= 0)
             out.effects[e++] = {motionKind(ElementKind(i)).block, sidePanelRowY(kPageKinds[i].placeRow)};
@@ -289,7 +287,7 @@ const CameraGroupPlacement kAutomatic[] = {
 };
 const CameraGroupPlacement kManual[] = {
     moved(kCameraFollowsChoice, 169), moved(kCameraMovementChoice, 197), {G::ViewRadios, 229, 0, 0, 0},
-    {G::PositionView, 253, 0, 0, 0}, {G::Single, 365, 384, 14, 0}, {G::Single, 398, 360, 14, 0},
+    {G::PositionView, 253, 0, 0, 0}, {G::Single, 365, kAlignCameraButton, 14, 0}, {G::Single, 398, 360, 14, 0},
     {G::Sun, 421, 0, 0, 0},
 };
 const CameraGroupPlacement kStatic[] = {

@@ -6,6 +6,7 @@
 
 #include "animation/animation.h"
 #include "app/commands/commands.h"
+#include "editor/control_registry_pages.h"
 #include "app/commands/commands_camera_keys.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
@@ -344,7 +345,7 @@ void renderKeyPicturesAgain(uint32_t, int32_t) {
     refreshStrip(kStripAll);
 }
 
-// ---- 384 ----------------------------------------------------------------------------------------
+// ---- 384 "Align camera" ------------------------------------------------------------------------
 
 void alignCameraOnObject(double lon, double lat, double minimumAltitude) {
     double h = askService(0.0, pushServices.terrainHeightAt, lon, lat);
@@ -439,7 +440,7 @@ void flyNavigationToPlace(uint32_t, int32_t) {
 const CommandRow kCameraKeyRows[] = {
     {157, 157, flyNavigationToPlace},
     {377, 377, setSunTime},
-    {384, 384, alignCamera},
+    {kAlignCameraButton, kAlignCameraButton, alignCamera},
     {390, 390, flyCameraPanelToPlace},
     {391, 391, renderKeyPicturesAgain},
     {392, 392, setCameraSettings},

@@ -13,6 +13,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "undo/undo.h"
@@ -358,7 +359,7 @@ void textPreset(uint32_t id, int32_t) {
 
 constexpr CommandRow kElementChoiceCommands[] = {
     // fonts and presets
-    {551, 551, stopoverTextFont}, {958, 958, freeTextFont}, {715, 715, fontSettingsStyle},
+    {551, 551, stopoverTextFont}, {958, 958, freeTextFont}, {kFontStyleChoice, kFontStyleChoice, fontSettingsStyle},
     {kEasyPictureEffectChoice, kEasyPictureFadeChoice, picturePreset},
     {kEasyTextEffectChoice, kEasyTextFadeChoice, textPreset},
 };

@@ -14,6 +14,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry_toolbar.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
@@ -375,8 +376,8 @@ const CommandRow kFileRows[] = {
     {kSaveMapButton, kSaveMapButton, saveViewAsImage},
     {kProgramSettingsButton, kProgramSettingsButton, openProgramSettings},
     {kHelpButton, kHelpButton, openHelpDocument},
-    {716, 716, loadFontStyle},
-    {717, 717, saveFontStyle},
+    {kLoadFontStyleButton, kLoadFontStyleButton, loadFontStyle},
+    {kSaveFontStyleButton, kSaveFontStyleButton, saveFontStyle},
     {4158, 4158, chooseFreeTextFont},
     {4358, 4358, chooseWaypointFont},
     {5616, 5616, chooseEasyWaypointFont},

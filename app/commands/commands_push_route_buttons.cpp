@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "project/altitude.h"
 #include "gui/gui.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kIconWaypoint = 6, kIconStopover = 7;
 constexpr int kTextNoRoute = 484, kTextRouteInverted = 489;
 constexpr int kTextNoSourceRoute = 485, kTextGoalOccupied = 486, kTextSameRoute = 487, kTextRouteCopied = 488;
-constexpr uint32_t kReverseModeChoice = 771, kCopyModeChoice = 780, kCopySourceChoice = 781,
-                   kCopyGoalChoice = 782, kKeepHeadToggle = 783, kKeepStopoverToggle = 784, kKeepTextToggle = 785;
 // The view area's zoom row (editor/control_registry.h): its minus zooms out.
 constexpr const PanelKnobDef& kZoomRow = panelKnob(PanelKnob::EasyViewZoom);
 constexpr int kZoomSteps = kZoomRow.maximum;
@@ -197,8 +196,8 @@ constexpr CommandRow kRouteButtonCommands[] = {
     {236, 236, alignmentFlight},
     {398, 398, createStartingPoint},
     {399, 399, makeStopoverPoint},
-    {770, 770, reverseCurrentRoute},
-    {787, 787, copyOrShiftRoute},
+    {kReverseRouteButton, kReverseRouteButton, reverseCurrentRoute},
+    {kCopyRouteButton, kCopyRouteButton, copyOrShiftRoute},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/settings.h"
@@ -50,7 +51,8 @@ constexpr PageRadio kPageRadios[] = {
     {442, 3704, 2, 0, PageExtra::DronesCamera}, {443, 3704, 2, 1, PageExtra::DronesCamera},
     {378, 2992, 1, 0, PageExtra::DronesCamera}, {379, 2992, 1, 1, PageExtra::DronesCamera},
     {361, 110, 1, 0, PageExtra::DronesCamera}, {362, 110, 1, 1, PageExtra::DronesCamera},
-    {319, 3694, 2, 0, PageExtra::DronesCamera}, {320, 3694, 2, 1, PageExtra::DronesCamera},
+    {kCameraEditFirstPageRadio, 3694, 2, 0, PageExtra::DronesCamera},
+    {kCameraEditSecondPageRadio, 3694, 2, 1, PageExtra::DronesCamera},
     // Element sub-pages: Position, View, Fade, Effects
     {545, 164, 2, 0, PageExtra::None}, {546, 164, 2, 1, PageExtra::None},      // stopover object
     {547, 164, 2, 2, PageExtra::None}, {519, 164, 2, 3, PageExtra::None},
@@ -200,7 +202,7 @@ void editedObject(uint32_t id, int32_t) {
 
 constexpr CommandRow kRadioRows[] = {
     {419, 428, pageRadio}, {432, 438, pageRadio}, {440, 443, pageRadio},
-    {378, 379, pageRadio}, {361, 362, pageRadio}, {319, 320, pageRadio},
+    {378, 379, pageRadio}, {361, 362, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
     {545, 547, pageRadio}, {519, 519, pageRadio}, {583, 585, pageRadio}, {587, 588, pageRadio},
     {639, 641, pageRadio}, {929, 931, pageRadio}, {898, 898, pageRadio}, {980, 982, pageRadio},
     {3099, 3099, pageRadio}, {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},

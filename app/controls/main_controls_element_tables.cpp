@@ -60,10 +60,10 @@ constexpr Row halfRadio(uint16_t id, int x, int w, YPlace y, int index, int32_t 
 const Row kStopoverTextOwn[] = {checkBox(550, r(-1, 5))};
 
 const Row kTextSettings[] = {
-    from(choice(715, r(0), 5), Source::CurrentFontStyle),
-    button(716, xs(20), r(1), 155, 24),
-    button(717, xs(180), r(1), 155, 24),
-    label(1715, r(0)),
+    from(pageControlRow(kFontStyleChoice), Source::CurrentFontStyle),
+    pageControlRow(kLoadFontStyleButton),
+    pageControlRow(kSaveFontStyleButton),
+    pageControlLabel(kFontStyleChoice),
 };
 
 const Row kFreeObjectOwn[] = {

@@ -96,22 +96,22 @@ const Row kFxScene[] = {
 
 // Tools page 0: invert the route course.
 const Row kToolsInvert[] = {
-    choice(771, r(0), 2),
-    button(770, xs(20), r(2), 315, 28),
-    label(1771, r(0)),
+    pageControlRow(kReverseModeChoice),
+    pageControlRow(kReverseRouteButton),
+    pageControlLabel(kReverseModeChoice),
 };
 
 // Tools page 1: copy or shift a route; the three toggles start on.
 const Row kToolsCopy[] = {
-    choice(780, r(0), 2),
-    captioned(toggle(783, r(1), 1), 84, 83),
-    captioned(toggle(784, r(2), 1), 84, 83),
-    captioned(toggle(785, r(3), 1), 84, 83),
-    choice(781, r(4), 10, 0),
-    choice(782, r(5), 10, 1),
-    button(787, xs(20), r(7), 315, 24),
-    label(1780, r(0)), label(1783, r(1)), label(1784, r(2)), label(1785, r(3)), label(1781, r(4)),
-    label(1782, r(5)),
+    pageControlRow(kCopyModeChoice),
+    pageControlRow(kKeepHeadToggle),
+    pageControlRow(kKeepStopoverToggle),
+    pageControlRow(kKeepTextToggle),
+    pageControlRow(kCopySourceChoice),
+    pageControlRow(kCopyGoalChoice),
+    pageControlRow(kCopyRouteButton),
+    pageControlLabel(kCopyModeChoice), pageControlLabel(kKeepHeadToggle), pageControlLabel(kKeepStopoverToggle),
+    pageControlLabel(kKeepTextToggle), pageControlLabel(kCopySourceChoice), pageControlLabel(kCopyGoalChoice),
 };
 
 }  // namespace

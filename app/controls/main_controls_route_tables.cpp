@@ -134,11 +134,11 @@ const Row kCameraKeyHead[] = {
     switchLabel(kFlyInTimeChoice),
     switchLabel(kFlyOutChoice),
     switchLabel(kFlyOutTimeChoice),
-    halfLeft(319, r(5, 4), Source::CameraEditPage),
-    halfRight(320, r(5, 4), Source::CameraEditPage),
+    from(pageControlRow(kCameraEditFirstPageRadio), Source::CameraEditPage),
+    from(pageControlRow(kCameraEditSecondPageRadio), Source::CameraEditPage),
 };
 const Row kCameraKeyMiddle[] = {
-    button(384, xs(14), r(10), 321, 28),
+    pageControlRow(kAlignCameraButton),
     halfLeft(378, r(0, 4), Source::FlyInOutShown),
     halfRight(379, r(0, 4), Source::FlyInOutShown),
     halfLeft(361, r(5, 4), Source::SunArrivalShown),

@@ -10,6 +10,7 @@
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
+#include "editor/control_registry_pages.h"
 
 #include <cstdint>
 #include <vector>
@@ -333,6 +334,20 @@ constexpr Row sceneChoiceRow(SceneChoiceId id) {
     return choice(c.id, y, c.entries, 0, xs(c.x), c.width);
 }
 constexpr Row sceneChoiceLabel(SceneChoiceId id) { return label(sceneChoice(id).label, r(sceneChoice(id).row)); }
+
+// A registered page control (editor/control_registry_pages.h) and its caption label on the same row.
+constexpr Row pageControlRow(PageControlId id) {
+    const PageControlDef& d = pageControl(id);
+    switch (d.kind) {
+    case PageControlKind::Choice: return choice(d.id, r(d.row), d.entries, d.initial, xs(d.x), d.w ? d.w : 215);
+    case PageControlKind::Toggle: return captioned(toggle(d.id, r(d.row), d.initial, xs(d.x)), d.text, d.onText);
+    case PageControlKind::Button: break;
+    case PageControlKind::HalfRadio:
+        return radio(d.id, Shape::Radio, xs(d.x), r(d.row, 4), d.entries ? 160 : 161, 24, d.entries, 2);
+    }
+    return button(d.id, xs(d.x), r(d.row), d.w, d.h);
+}
+constexpr Row pageControlLabel(PageControlId id) { return label(pageControl(id).label, r(pageControl(id).row)); }
 
 // ---- The tables, in creation order ----------------------------------------------------
 struct RowTable {

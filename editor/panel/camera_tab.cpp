@@ -18,6 +18,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
@@ -207,7 +208,7 @@ void paintManual() {
     drawRegisteredCaptions({kArrival.knob, kStay.knob, kEaseIn.knob, kEaseOut.knob});
     paintGroundRun(354, 359);
     paintGroundRun(348, 353);
-    groundOf({319, 320, 384});
+    groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, kAlignCameraButton});
     setKnob(kArrival.knob, currentFrame);
     setKnob(kStay.knob, v.stay);
     setKnob(kEaseIn.knob, v.easeIn);
@@ -226,7 +227,7 @@ void paintStatic() {
     drawSectionBox(201, 108, -1);
     drawSectionBox(313, 108, 432);
     paintFlyRows({});
-    groundOf({319, 320});
+    groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio});
 }
 
 // Simple (3) and drones (4): the start and arrival radios and the settings or fly rows.
@@ -236,7 +237,7 @@ void paintSimpleOrDrones(bool drones) {
     drawSectionBox(201, 108, -1);
     drawSectionBox(313, 136, -1);
     showAndGround({361, 362, 377, 378, 379});
-    groundOf({319, 320});
+    groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio});
     if (!drones) {
         paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice});
         return;
@@ -254,7 +255,7 @@ void paintExtended() {
     drawSectionBox(201, 108, -1);
     drawSectionBox(313, 108, -1);
     showAndGround({378, 379});
-    groundOf({319, 320, kCameraMovementChoice, kCameraFollowsChoice});
+    groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, kCameraMovementChoice, kCameraFollowsChoice});
     paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice});
 }
 
@@ -278,7 +279,7 @@ void paintPositionRows(int32_t mode) {
     const CameraRowDef& lon = cameraRow(CameraRow::Longitude);
     const CameraRowDef& lat = cameraRow(CameraRow::Latitude);
     const CameraRowDef& zoom = cameraRow(CameraRow::Zoom);
-    selectRadio(319);
+    selectRadio(kCameraEditFirstPageRadio);
     showCameraPositionGroup(1);
     paintCameraButtonRun(CameraRowGroup::Position);
     const int32_t fixedPosition = mode == kSimple || mode == kDrones || mode == kExtended;
@@ -318,7 +319,7 @@ void paintPositionRows(int32_t mode) {
 // The View rows: azimuth, pitch and horizon in tenths of a degree on the knobs,
 // each read from the working values' field its row names.
 void paintViewRows() {
-    selectRadio(320);
+    selectRadio(kCameraEditSecondPageRadio);
     showCameraOrientationGroup(1);
     paintCameraButtonRun(CameraRowGroup::View);
     forEachCameraRow(CameraRowGroup::View, [](const CameraRowDef& d) { drawCaption(d.label, d.caption); });
@@ -336,7 +337,7 @@ void paintKeyEditor(int32_t mode) {
     else if (page == 1)
         paintViewRows();
     else
-        markRadio(319, 320, -1);
+        markRadio(kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, -1);
 }
 
 void paintSun(int32_t mode) {

@@ -9,6 +9,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "gui/control.h"
@@ -51,6 +52,7 @@ struct RegisteredGroups {
     RegisteredRuns timing[int(TimingGroup::Count)];
     RegisteredRuns fx[int(FxPage::Count)];
     RegisteredRuns easyStage, headObject, stopoverObject, freeObject;
+    RegisteredRuns pageGroups[int(PageGroup::Count)];
 };
 // Ids of a group beside its registered rows.
 constexpr RegistryIds withIds(RegistryIds set, uint16_t first, uint16_t last) {
@@ -61,12 +63,21 @@ constexpr RegistryIds withIds(RegistryIds set, const RegistryIds& more) {
     for (int i = 0; i < more.count; ++i) set.add(more.ids[i]);
     return set;
 }
+// The ids of the rows of `table` that `keep` takes.
+template <typename Def, size_t N, typename Keep>
+constexpr RegistryIds idsOf(const Def (&table)[N], Keep keep) {
+    RegistryIds set;
+    for (const Def& d : table)
+        if (keep(d)) set.add(d.id);
+    return set;
+}
 // The registered scene choices of one page.
 constexpr RegistryIds sceneChoiceIds(SceneChoicePage page) {
-    RegistryIds set;
-    for (const SceneChoiceDef& c : kSceneChoices)
-        if (c.page == page) set.add(c.id);
-    return set;
+    return idsOf(kSceneChoices, [page](const SceneChoiceDef& c) { return c.page == page; });
+}
+// The registered page controls of one group.
+constexpr RegistryIds pageControlIds(PageGroup group) {
+    return idsOf(kPageControls, [group](const PageControlDef& d) { return d.group == group; });
 }
 // The registered choices and toggles of an element kind's own page (above its sub-pages).
 constexpr RegistryIds elementPageIds(ChoicePage page, ElementKind kind) {
@@ -136,6 +147,8 @@ constexpr RegisteredGroups registeredGroups() {
     // The element pages' own groups: their registered rows, beside the object
     // buttons and the sub-page radios.
     g.easyStage = runsOf(easyStageIds());
+    // The pages made of their own controls: the Tools pages, the font styles, the key editor's page radios, "Align camera".
+    for (int p = 0; p < int(PageGroup::Count); ++p) g.pageGroups[p] = runsOf(pageControlIds(PageGroup(p)));
     g.headObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::HeadObject, ElementKind::HeadObject),
                                                   percentRowIds(PercentRow::HeadObjectSize)),
                                           percentRowIds(PercentRow::HeadObjectFlightAltitude)),
@@ -167,6 +180,10 @@ constexpr PanelGroupRow timingGroupRow(const char* name, TimingGroup group) {
     const RegisteredRuns& r = kRegisteredGroups.timing[int(group)];
     return {name, r.runs, r.count};
 }
+constexpr PanelGroupRow pageControlGroupRow(const char* name, PageGroup group) {
+    const RegisteredRuns& r = kRegisteredGroups.pageGroups[int(group)];
+    return {name, r.runs, r.count};
+}
 constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
     const RegisteredRuns& r = kRegisteredGroups.camera[int(group)];
     return {name, r.runs, r.count};
@@ -183,11 +200,6 @@ constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587
                                         textBlockRun(TextBlockPage::StopoverText)};
 constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 982}, {3099, 3099},
                                     textBlockRun(TextBlockPage::FreeText)};
-constexpr IdRun kFontFileGroup[] = {{715, 717}};
-constexpr IdRun kCameraEditPageGroup[] = {{319, 319}, {320, 320}};
-constexpr IdRun kAlignCameraGroup[] = {{384, 384}};
-constexpr IdRun kInvertRouteGroup[] = {{770, 770}, {771, 771}};
-constexpr IdRun kCopyRouteGroup[] = {{780, 785}, {787, 787}};
 
 constexpr PanelGroupRow kPanelGroups[] = {
     {"showEasyStageGroup", kRegisteredGroups.easyStage.runs, kRegisteredGroups.easyStage.count},
@@ -218,7 +230,7 @@ constexpr PanelGroupRow kPanelGroups[] = {
     pageGroupRow("showFreeTextPositionGroup", ElementKind::FreeText, SubPage::Position),
     pageGroupRow("showFreeTextRotationGroup", ElementKind::FreeText, SubPage::View),
     pageGroupRow("showFreeTextFadeGroup", ElementKind::FreeText, SubPage::Fade),
-    {"showFontFileGroup", kFontFileGroup, int32_t(std::size(kFontFileGroup))},
+    pageControlGroupRow("showFontFileGroup", PageGroup::FontFile),
     effectGroupRow("showHeadObjectEffectGroup", ElementKind::HeadObject, EffectGroup::Effect),
     effectGroupRow("showHeadObjectRotateXGroup", ElementKind::HeadObject, EffectGroup::RotateX),
     effectGroupRow("showHeadObjectRotateYGroup", ElementKind::HeadObject, EffectGroup::RotateY),
@@ -254,10 +266,10 @@ constexpr PanelGroupRow kPanelGroups[] = {
     effectGroupRow("showFreeTextBounceGroup", ElementKind::FreeText, EffectGroup::Bounce),
     effectGroupRow("showFreeTextScaleGroup", ElementKind::FreeText, EffectGroup::Scale),
     effectGroupRow("showFreeTextMoveAroundGroup", ElementKind::FreeText, EffectGroup::MoveAround),
-    {"showCameraEditPageGroup", kCameraEditPageGroup, int32_t(std::size(kCameraEditPageGroup))},
+    pageControlGroupRow("showCameraEditPageGroup", PageGroup::CameraEditPage),
     cameraGroupRow("showCameraPositionGroup", CameraRowGroup::Position),
     cameraGroupRow("showCameraOrientationGroup", CameraRowGroup::View),
-    {"showAlignCameraGroup", kAlignCameraGroup, int32_t(std::size(kAlignCameraGroup))},
+    pageControlGroupRow("showAlignCameraGroup", PageGroup::AlignCamera),
     timingGroupRow("showCameraTimingGroup", TimingGroup::CameraTiming),
     timingGroupRow("showCameraEasingGroup", TimingGroup::CameraEasing),
     cameraGroupRow("showSunTimeGroup", CameraRowGroup::Sun),
@@ -269,8 +281,8 @@ constexpr PanelGroupRow kPanelGroups[] = {
     fxGroupRow("showDepthOfFieldGroup", FxPage::Effects),
     fxGroupRow("showOceanGroup", FxPage::Water),
     fxGroupRow("showCloudGroup", FxPage::Clouds),
-    {"showInvertRouteGroup", kInvertRouteGroup, int32_t(std::size(kInvertRouteGroup))},
-    {"showCopyRouteGroup", kCopyRouteGroup, int32_t(std::size(kCopyRouteGroup))},
+    pageControlGroupRow("showInvertRouteGroup", PageGroup::InvertRoute),
+    pageControlGroupRow("showCopyRouteGroup", PageGroup::CopyRoute),
 };
 static_assert(std::size(kPanelGroups) == size_t(PanelGroup::Count), "one row per group");
 

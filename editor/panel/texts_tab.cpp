@@ -12,6 +12,7 @@
 #include "editor/panel/objects_tab.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 
 #include "editor/preview.h"
 #include "files/ui_text.h"
@@ -154,10 +155,11 @@ void drawTextsTab() {
 
 void drawFontStylesPage() {
     drawSectionBox(61, 80, 273);
-    drawCaption(1715, 274);
+    constexpr const PageControlDef& style = pageControl(kFontStyleChoice);
+    drawCaption(style.label, style.caption);
     showFontFileGroup(1);
-    for (uint32_t id : {715u, 716u, 717u}) paintGround(id);
-    setPanelChoice(715, projectHeader.currentFontStyle);
+    for (PageControlId id : {kFontStyleChoice, kLoadFontStyleButton, kSaveFontStyleButton}) paintGround(id);
+    setPanelChoice(kFontStyleChoice, projectHeader.currentFontStyle);
 }
 
 void drawStopoverTextPage() {

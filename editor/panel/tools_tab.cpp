@@ -3,6 +3,8 @@
 // the page's start button is pressed.
 #include "editor/panel/side_panel.h"
 
+#include "editor/control_registry_pages.h"
+
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -10,11 +12,12 @@ namespace {
 
 constexpr uint32_t kToolsPageButtons[] = {440, 441};
 
-struct CaptionText {
-    uint32_t label;
-    int32_t text;
-};
-constexpr CaptionText kCopyCaptions[] = {{1780, 954}, {1783, 960}, {1784, 961}, {1785, 962}, {1781, 956}, {1782, 957}};
+// The captions of a group's registered controls (editor/control_registry_pages.h).
+void drawPageCaptions(PageGroup group) {
+    for (const PageControlDef& d : kPageControls)
+        if (d.group == group && d.label) drawCaption(d.label, d.caption);
+}
+
 
 }  // namespace
 
@@ -24,12 +27,12 @@ void drawToolsTab() {
     if (page == 0) {
         drawSectionBox(61, 52, 949);
         drawSectionBox(117, 52, 958);
-        drawCaption(1771, 951);
+        drawPageCaptions(PageGroup::InvertRoute);
         showInvertRouteGroup(1);
     } else if (page == 1) {
         drawSectionBox(61, 192, 953);
         drawSectionBox(257, 52, 958);
-        for (const CaptionText& c : kCopyCaptions) drawCaption(c.label, c.text);
+        drawPageCaptions(PageGroup::CopyRoute);
         showCopyRouteGroup(1);
     }
 }

@@ -13,6 +13,7 @@
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/panel/side_panel.h"
@@ -697,6 +698,90 @@ TEST(ControlTables, SceneChoices) {
     // The line status's code saves the waypoint's status word; the line style's keeps no step.
     expectUndoSavesField(24, UndoSource::Point, 14, 2);
     EXPECT_EQ(findUndoCode(27), nullptr);
+}
+
+// The controls of the pages made of their own controls, typed from their
+// documentation: the Tools pages, the font styles, the key editor's page radios
+// and "Align camera". Each as created (shape, row, x, size, entries or first
+// value), captioned (a choice's entries, a button's caption, a toggle's off and
+// on captions), with its caption label and text, placed (y 0: the camera-mode
+// groups place it), in its side-panel group, and a push button listed with its
+// command; the Tools pages' choices and toggles are read by their page's button.
+TEST(ControlTables, PageControls) {
+    struct Expected {
+        uint32_t id, label;
+        int caption;
+        Shape shape;
+        int row, x, w, h, text, onText, entries, initial, y;
+        PanelGroup group;
+    };
+    using G = PanelGroup;
+    using S = Shape;
+    const Expected kRows[] = {
+        {771, 1771, 951, S::Choice, 0, 120, 215, 0, 952, 0, 2, 0, 85, G::InvertRoute},
+        {770, 0, 0, S::PushButton, 2, 20, 315, 28, 950, 0, 0, 0, 141, G::InvertRoute},
+        {780, 1780, 954, S::Choice, 0, 120, 215, 0, 955, 0, 2, 0, 85, G::CopyRoute},
+        {783, 1783, 960, S::Toggle, 1, 120, 215, 0, 84, 83, 0, 1, 113, G::CopyRoute},
+        {784, 1784, 961, S::Toggle, 2, 120, 215, 0, 84, 83, 0, 1, 141, G::CopyRoute},
+        {785, 1785, 962, S::Toggle, 3, 120, 215, 0, 84, 83, 0, 1, 169, G::CopyRoute},
+        {781, 1781, 956, S::Choice, 4, 120, 215, 0, 89, 0, 10, 0, 197, G::CopyRoute},
+        {782, 1782, 957, S::Choice, 5, 120, 215, 0, 89, 0, 10, 1, 225, G::CopyRoute},
+        {787, 0, 0, S::PushButton, 7, 20, 315, 24, 959, 0, 0, 0, 281, G::CopyRoute},
+        {715, 1715, 274, S::Choice, 0, 120, 215, 0, 275, 0, 5, 0, 85, G::FontFile},
+        {716, 0, 0, S::PushButton, 1, 20, 155, 24, 291, 0, 0, 0, 113, G::FontFile},
+        {717, 0, 0, S::PushButton, 1, 180, 155, 24, 292, 0, 0, 0, 113, G::FontFile},
+        {319, 0, 0, S::Radio, 5, 14, 161, 24, 0, 0, 2, 0, 0, G::CameraEditPage},
+        {320, 0, 0, S::Radio, 5, 175, 160, 24, 0, 0, 2, 0, 0, G::CameraEditPage},
+        {384, 0, 0, S::PushButton, 10, 14, 321, 28, 455, 0, 0, 0, 0, G::AlignCamera},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kPageControlCount));
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const int i = pageControlIndex(e.id);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(std::vector<int>({kPageControls[i].label, kPageControls[i].caption}), std::vector<int>({int(e.label), e.caption}));
+        const Row& c = tables.created.at(e.id);
+        const bool radio = e.shape == S::Radio;
+        EXPECT_EQ(std::vector<int>({int(c.shape), c.y.row, c.y.offset, c.x.offset, c.w, c.h}),
+                  std::vector<int>({int(e.shape), e.row, radio ? 4 : 0, e.x, e.shape == S::PushButton || radio ? e.w : c.w,
+                                    e.h ? e.h : c.h}));
+        if (e.shape == S::Choice) {
+            EXPECT_EQ(std::vector<int>({c.entries, c.value}), std::vector<int>({e.entries, e.initial}));
+        } else if (e.shape == S::Toggle) {
+            EXPECT_EQ(std::vector<int>({c.captionOff, c.captionOn, c.value}), std::vector<int>({e.text, e.onText, e.initial}));
+        } else if (radio) {
+            EXPECT_EQ(std::vector<int>({c.index, c.entries}), std::vector<int>({e.id == 320 ? 1 : 0, e.entries}));
+        }
+        if (e.shape == S::Choice || e.shape == S::PushButton) {
+            ASSERT_TRUE(tables.captions.count(e.id));
+            const CaptionRow& caption = *tables.captions.at(e.id);
+            const CaptionSkin skin = e.shape == S::Choice ? CaptionSkin::Choice : CaptionSkin::Button;
+            EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.entries}),
+                      std::vector<int>({int(skin), e.text, e.shape == S::Choice ? e.entries : 0}));
+        }
+        if (e.label) {
+            const Row& label = tables.created.at(e.label);
+            EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}),
+                      std::vector<int>({int(Shape::Label), e.row, 0}));
+            EXPECT_EQ(tables.placeOf(e.label), std::vector<int>({0, e.y}));
+        }
+        EXPECT_EQ(tables.placeOf(e.id), e.y ? std::vector<int>({e.x, e.y}) : std::vector<int>{});
+        EXPECT_TRUE(groupHolds(panelGroupRow(e.group), e.id));
+        if (e.shape == S::PushButton) expectListedPushButtonWithCommand(e.id);
+        if (radio) {
+            EXPECT_NE(findCommand(kControlRadioButton, e.id), nullptr);
+        }
+    }
+    // Each group shows its registered controls and nothing else.
+    for (PanelGroup g : {G::InvertRoute, G::CopyRoute, G::FontFile, G::CameraEditPage, G::AlignCamera}) {
+        const PanelGroupRow& group = panelGroupRow(g);
+        for (int32_t r = 0; r < group.runCount; ++r)
+            for (uint32_t id = group.runs[r].first; id <= group.runs[r].last; ++id) {
+                EXPECT_GE(pageControlIndex(id), 0) << group.name << " " << id;
+            }
+    }
 }
 
 // The element kinds' sub-page choices, typed from their documentation: the View
