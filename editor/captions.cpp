@@ -2,12 +2,15 @@
 #include "editor/captions.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "files/files.h"
 #include "gui/control.h"
 #include "gui/skins/skins.h"
+#include "gui/skins/skins_on_first_use.h"
 #include "project/project.h"
 
 namespace {
@@ -31,29 +34,46 @@ void setChoiceEntryCount(ControlList* list, uint32_t id, int32_t count) {
     if (i >= 0 && list->items[i].type == kControlChoiceButton) list->items[i].groupSize = count;
 }
 
-void buildCaption(ControlList* list, const CaptionRow& r) {
-    const char16_t* text = uiText(r.text);
+// The builder call of a caption row, its texts copied (they change with the language).
+SkinBuild captionBuild(const CaptionRow& r) {
+    std::u16string text = uiText(r.text);
     switch (r.skin) {
-    case CaptionSkin::TopBarButton: renderTopBarButtonSkin(list, r.id, text); break;
-    case CaptionSkin::TabButton: renderTabButtonSkin(list, r.id, text); break;
-    case CaptionSkin::Button: renderButtonSkin(list, r.id, text); break;
-    case CaptionSkin::ColourButton: renderColorButtonSkin(list, r.id, text); break;
-    case CaptionSkin::IconCaption: {
-        const IconTriple i = iconsOf(r.icons[0]);
-        renderIconCaptionButtonSkin(list, r.id, text, i.normal, i.hover, i.pressed);
-        break;
-    }
-    case CaptionSkin::Toggle: {
-        const IconTriple off = iconsOf(r.icons[0]), on = iconsOf(r.icons[1]);
-        renderToggleButtonSkin(list, r.id, text, uiText(r.onText), off.normal, off.hover, off.pressed, on.normal,
-                               on.hover, on.pressed);
-        break;
-    }
-    case CaptionSkin::RadioButton: renderRadioButtonSkin(list, r.id, text); break;
-    case CaptionSkin::SmallRadio: renderSmallRadioSkin(list, r.id, text); break;
-    case CaptionSkin::Choice: renderChoiceButtonSkinOnFirstDraw(list, r.id, text, r.entries); break;
+    case CaptionSkin::TopBarButton:
+        return [text](ControlList* l, uint32_t id) { return renderTopBarButtonSkin(l, id, text.c_str()); };
+    case CaptionSkin::TabButton:
+        return [text](ControlList* l, uint32_t id) { return renderTabButtonSkin(l, id, text.c_str()); };
+    case CaptionSkin::Button:
+        return [text](ControlList* l, uint32_t id) { return renderButtonSkin(l, id, text.c_str()); };
+    case CaptionSkin::ColourButton:
+        return [text](ControlList* l, uint32_t id) { return renderColorButtonSkin(l, id, text.c_str()); };
+    case CaptionSkin::IconCaption:
+        return [text, i = iconsOf(r.icons[0])](ControlList* l, uint32_t id) {
+            return renderIconCaptionButtonSkin(l, id, text.c_str(), i.normal, i.hover, i.pressed);
+        };
+    case CaptionSkin::Toggle:
+        return [text, onText = std::u16string(uiText(r.onText)), off = iconsOf(r.icons[0]),
+                on = iconsOf(r.icons[1])](ControlList* l, uint32_t id) {
+            return renderToggleButtonSkin(l, id, text.c_str(), onText.c_str(), off.normal, off.hover, off.pressed,
+                                          on.normal, on.hover, on.pressed);
+        };
+    case CaptionSkin::RadioButton:
+        return [text](ControlList* l, uint32_t id) { return renderRadioButtonSkin(l, id, text.c_str()); };
+    case CaptionSkin::SmallRadio:
+        return [text](ControlList* l, uint32_t id) { return renderSmallRadioSkin(l, id, text.c_str()); };
+    case CaptionSkin::Choice:
     case CaptionSkin::Count: break;
     }
+    return {};
+}
+
+// Each state of a caption's control is made when first drawn; a choice's cells all at its first draw.
+void buildCaption(ControlList* list, const CaptionRow& r) {
+    if (r.skin == CaptionSkin::Choice) {
+        renderChoiceButtonSkinOnFirstDraw(list, r.id, uiText(r.text), r.entries);
+        return;
+    }
+    if (findControl(list, r.id) < 0) return;
+    if (SkinBuild build = captionBuild(r)) renderSkinOnFirstUse(list, r.id, std::move(build));
 }
 
 }  // namespace

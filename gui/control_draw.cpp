@@ -50,6 +50,18 @@ struct BlendSources {
     int32_t t;
 };
 
+// The state bitmaps a draw of the control reads (ControlStateBits): the pair
+// its fade blends, only the first of them when the fade is at its end or the
+// control is greyed; knobs and scroll bars read all theirs.
+uint32_t statesDrawn(const Control& ctl) {
+    if (ctl.type == kControlKnob || ctl.type == kControlScrollBar) return kAllStates;
+    const uint32_t rest = ctl.checked != 0 ? kStateOnNormal : kStateNormal;
+    const int32_t f = std::clamp(ctl.fadeLevel, 0, 200);
+    const uint32_t first = f <= 100 ? rest : rest << 1;
+    const bool blends = f > 0 && (ctl.flags & kControlDisabled) == 0;
+    return first | (blends ? first << 1 : 0u) | kStateMask;
+}
+
 BlendSources blendPair(const Control& ctl) {
     bool on = ctl.checked != 0;
     const uint8_t* normal = on ? ctl.onNormalImage : ctl.normalImage;
@@ -76,6 +88,8 @@ void drawStateBlend(GuiCanvas& c, const Control& ctl, bool disabled) {
     int32_t ox, oy;
     if (!imageOrigin(ctl, &ox, &oy)) return;
     BlendSources s = blendPair(ctl);
+    // At the end of its fade only the first image shows: its partner may not be made yet.
+    if (!s.b && s.t == 0 && hasPendingImages(ctl)) s.b = s.a;
     if (!s.a || (!disabled && !s.b)) return;
     int64_t offset, rowBytes;
     cellLayout(ctl, &offset, &rowBytes);
@@ -180,7 +194,7 @@ void drawControlOn(GuiCanvas& c, Control* items, int32_t index) {
     if (!items || index < 0) return;
     const Control& ctl = items[index];
     if (ctl.visible != 1) return;
-    makePendingImages(items[index]);
+    makePendingStates(items[index], statesDrawn(ctl));
     switch (ctl.type) {
     case kControlTextField:
         drawTextFieldControl(c, ctl);

@@ -290,6 +290,7 @@ void trackChoiceButton(GuiWindow* window, Control* items, int32_t index) {
 void trackListButton(GuiWindow* window, Control* items, int32_t index) {
     if (!window || !items) return;
     Control& c = items[index];
+    makePendingImages(c);
     Grid g{c.x, c.y, c.width, c.height, std::max(c.groupIndex, 1), std::max(c.groupSize, 0), 0};
     if (g.rows <= 0 || c.width <= 0 || c.height <= 0) return;
     if (g.height() + g.y >= window->height) g.y = window->height - g.height();

@@ -19,6 +19,7 @@
 #include "gui/gui.h"
 #include "gui/pending_images.h"
 #include "gui/skins/skins.h"
+#include "gui/skins/skins_on_first_use.h"
 #include "project/project.h"
 #include "catalogue/catalogue.h"
 
@@ -279,10 +280,12 @@ void addPictureChoiceRow(const AddContext& cx, const Row& row, const Placed& p) 
 void addToggleRow(const AddContext& cx, const Row& row, const Placed& p) {
     addToggle(cx.list, p.x, p.y, p.w, p.h, 1, row.id, checkedOf(row), nullptr, nullptr, nullptr, nullptr, nullptr,
               nullptr, nullptr);
-    if (row.captionOff >= 0)
-        renderToggleButtonSkin(cx.list, row.id, uiText(row.captionOff), uiText(row.captionOn), checkMarkIcons[0],
-                               checkMarkIcons[1], checkMarkIcons[2], checkMarkIcons[3], checkMarkIcons[4],
-                               checkMarkIcons[5]);
+    if (row.captionOff < 0) return;
+    renderSkinOnFirstUse(cx.list, row.id, [off = std::u16string(uiText(row.captionOff)),
+                                           on = std::u16string(uiText(row.captionOn))](ControlList* l, uint32_t id) {
+        return renderToggleButtonSkin(l, id, off.c_str(), on.c_str(), checkMarkIcons[0], checkMarkIcons[1],
+                                      checkMarkIcons[2], checkMarkIcons[3], checkMarkIcons[4], checkMarkIcons[5]);
+    });
 }
 
 void addCheckBoxRow(const AddContext& cx, const Row& row, const Placed& p) {
@@ -297,22 +300,32 @@ void addPushButtonRow(const AddContext& cx, const Row& row, const Placed& p) {
 
 void addColourButtonRow(const AddContext& cx, const Row& row, const Placed& p) {
     addPushButtonRow(cx, row, p);
-    if (row.captionOff >= 0) renderColorButtonSkin(cx.list, row.id, uiText(row.captionOff));
+    if (row.captionOff < 0) return;
+    renderSkinOnFirstUse(cx.list, row.id, [caption = std::u16string(uiText(row.captionOff))](ControlList* l,
+                                                                                             uint32_t id) {
+        return renderColorButtonSkin(l, id, caption.c_str());
+    });
 }
 
 void addCaptionIconRow(const AddContext& cx, const Row& row, const Placed& p) {
     addPushButtonRow(cx, row, p);
     const uint8_t* icons[3];
     iconTriple(row.icon, icons);
-    if (row.captionOff >= 0)
-        renderIconCaptionButtonSkin(cx.list, row.id, uiText(row.captionOff), icons[0], icons[1], icons[2]);
+    if (row.captionOff < 0) return;
+    renderSkinOnFirstUse(cx.list, row.id, [caption = std::u16string(uiText(row.captionOff)), n = icons[0],
+                                           h = icons[1], pr = icons[2]](ControlList* l, uint32_t id) {
+        return renderIconCaptionButtonSkin(l, id, caption.c_str(), n, h, pr);
+    });
 }
 
 void addIconButtonRow(const AddContext& cx, const Row& row, const Placed& p) {
     addButton(cx.list, p.x, p.y, p.w, p.h, 1, row.id, nullptr, nullptr, nullptr, nullptr);
     const uint8_t* icons[3];
     iconTriple(row.icon, icons);
-    renderIconButtonSkin(cx.list, row.id, icons[0], icons[1], icons[2], row.position);
+    renderSkinOnFirstUse(cx.list, row.id, [n = icons[0], h = icons[1], pr = icons[2], at = row.position](
+                                              ControlList* l, uint32_t id) {
+        return renderIconButtonSkin(l, id, n, h, pr, at);
+    });
 }
 
 void addToolbarRow(const AddContext& cx, const Row& row, const Placed& p) {
@@ -320,33 +333,39 @@ void addToolbarRow(const AddContext& cx, const Row& row, const Placed& p) {
               nullptr, nullptr);
     const uint8_t* icons[3];
     iconTriple(row.icon, icons);
-    renderToolbarButtonSkin(cx.list, row.id, icons[0], icons[1], icons[2], row.position);
+    renderSkinOnFirstUse(cx.list, row.id, [n = icons[0], h = icons[1], pr = icons[2], at = row.position](
+                                              ControlList* l, uint32_t id) {
+        return renderToolbarButtonSkin(l, id, n, h, pr, at);
+    });
 }
 
 // The six state images of an icon toggle made from the six check-mark images.
-void renderCheckMarkToggle(ControlList* list, uint16_t id) {
+int32_t renderCheckMarkToggle(ControlList* list, uint32_t id) {
     int32_t i = findControl(list, id);
-    if (i < 0) return;
+    if (i < 0) return -1;
     Control& c = list->items[i];
     const size_t bytes = size_t(c.width) * c.height * 3;
     const uint8_t** fields[6] = {&c.normalImage, &c.hoverImage, &c.pressedImage,
                                  &c.onNormalImage, &c.onHoverImage, &c.onPressedImage};
-    for (const uint8_t** f : fields)
-        if (!*f) *f = static_cast<uint8_t*>(memAlloc(bytes));
-    renderIconToggleSkin(list, id, checkMarkIcons[0], checkMarkIcons[1], checkMarkIcons[2], checkMarkIcons[3],
-                         checkMarkIcons[4], checkMarkIcons[5], kSingle);
+    for (int k = 0; k < 6; ++k)
+        if (!*fields[k] && skinStateWanted(k)) *fields[k] = static_cast<uint8_t*>(memAlloc(bytes));
+    return renderIconToggleSkin(list, id, checkMarkIcons[0], checkMarkIcons[1], checkMarkIcons[2],
+                                checkMarkIcons[3], checkMarkIcons[4], checkMarkIcons[5], kSingle);
 }
 
 void addIconToggleRow(const AddContext& cx, const Row& row, const Placed& p) {
     addToggle(cx.list, p.x, p.y, p.w, p.h, 1, row.id, checkedOf(row), nullptr, nullptr, nullptr, nullptr, nullptr,
               nullptr, nullptr);
     if (row.icon.set == IconSet::CheckMarks) {
-        renderCheckMarkToggle(cx.list, row.id);
+        renderSkinOnFirstUse(cx.list, row.id, renderCheckMarkToggle);
         return;
     }
     const uint8_t* icons[3];
     iconTriple(row.icon, icons);
-    renderIconToggleSkinSimple(cx.list, row.id, icons[0], icons[1], icons[2], row.position);
+    renderSkinOnFirstUse(cx.list, row.id, [n = icons[0], h = icons[1], pr = icons[2], at = row.position](
+                                              ControlList* l, uint32_t id) {
+        return renderIconToggleSkinSimple(l, id, n, h, pr, at);
+    });
 }
 
 // Radios with icons: their hover image is also the on-pressed image.
@@ -355,10 +374,10 @@ void addIconRadioRow(const AddContext& cx, const Row& row, const Placed& p) {
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     const uint8_t* icons[3];
     iconTriple(row.icon, icons);
-    if (renderIconToggleSkinSimple(cx.list, row.id, icons[0], icons[1], icons[2], row.position) != 0) return;
-    Control& c = cx.list->items[findControl(cx.list, row.id)];
-    if (c.hoverImage && c.onPressedImage)
-        std::memcpy(const_cast<uint8_t*>(c.onPressedImage), c.hoverImage, size_t(c.width) * c.height * 3);
+    renderSkinOnFirstUse(cx.list, row.id, [n = icons[0], h = icons[1], pr = icons[2], at = row.position](
+                                              ControlList* l, uint32_t id) {
+        return renderIconRadioSkin(l, id, n, h, pr, at);
+    });
 }
 
 void addRadioRow(const AddContext& cx, const Row& row, const Placed& p) {
@@ -443,21 +462,32 @@ Placed placeRow(const Row& row, const MainControlOrigins& o) {
     return p;
 }
 
-// The alignment radios of the texts show the images rendered for 5301-5303.
+// The images of `owner` shown by c, those c's draws need made first.
+void showOwnersImages(ControlList* list, uint32_t ownerId, Control& c, uint32_t states) {
+    const int32_t owner = findControl(list, ownerId);
+    if (owner < 0) return;
+    Control& o = list->items[owner];
+    makePendingStates(o, states);
+    c.normalImage = o.normalImage;
+    c.hoverImage = o.hoverImage;
+    c.pressedImage = o.pressedImage;
+    c.onNormalImage = o.onNormalImage;
+    c.onHoverImage = o.onHoverImage;
+    c.onPressedImage = o.onPressedImage;
+    c.alphaMask = o.alphaMask;
+}
+
+// The alignment radios of the texts show the images rendered for 5301-5303,
+// each state when the radio first draws it.
 void shareAlignmentImages(ControlList* list) {
     for (const Row& row : creationPlan()) {
         if (row.shape != Shape::SharedIconRadio) continue;
-        int32_t i = findControl(list, row.id), owner = findControl(list, row.label);
-        if (i < 0 || owner < 0) continue;
-        Control& c = list->items[i];
-        const Control& o = list->items[owner];
-        c.normalImage = o.normalImage;
-        c.hoverImage = o.hoverImage;
-        c.pressedImage = o.pressedImage;
-        c.onNormalImage = o.onNormalImage;
-        c.onHoverImage = o.onHoverImage;
-        c.onPressedImage = o.onPressedImage;
-        c.alphaMask = o.alphaMask;
+        int32_t i = findControl(list, row.id);
+        if (i < 0 || findControl(list, row.label) < 0) continue;
+        const uint32_t ownerId = row.label;
+        setPendingStates(list->items[i], kAllStates, [list, ownerId](Control& c, uint32_t states) {
+            showOwnersImages(list, ownerId, c, states);
+        });
     }
 }
 
@@ -591,6 +621,7 @@ void freeMainControlImages(ControlList* list) {
         if (i < 0) continue;
         Control& c = list->items[i];
         if (row.shape == Shape::SharedIconRadio) {
+            forgetPendingImages(c);
             c.normalImage = c.hoverImage = c.pressedImage = nullptr;
             c.onNormalImage = c.onHoverImage = c.onPressedImage = c.alphaMask = nullptr;
         } else if (kShapes[int(row.shape)].ownsImages || row.id == 3700) {

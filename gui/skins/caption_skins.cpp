@@ -26,52 +26,54 @@ int32_t renderPush(ControlList* list, uint32_t id, const char16_t* caption, cons
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
     if (!ensureStateBitmaps(*c, 3, size_t(w) * h * 3, look.mask ? size_t(w) * h : 0)) return -1;
-    fillSlices(writable(c->normalImage), w, h, 3, look.normal, look.cap, look.pieceRows);
-    fillSlices(writable(c->hoverImage), w, h, 3, look.hover, look.cap, look.pieceRows);
-    fillSlices(writable(c->pressedImage), w, h, 3, look.pressed, look.cap, look.pieceRows);
-    if (look.mask) fillSlices(writable(c->alphaMask), w, h, 1, *look.mask, look.cap, look.pieceRows);
+    if (look.mask && wanted(kMaskState))
+        fillSlices(writable(c->alphaMask), w, h, 1, *look.mask, look.cap, look.pieceRows);
     uint8_t colour[3];
     captionColourBytes(1, colour);
     if (captionFont()) setFontColor(captionFont(), packRgb(colour));
     int32_t x = w / 2 - captionWidth(caption) / 2, y = (h - captionFontHeight() - look.topSlack) / 2;
-    for (const uint8_t* b : {c->normalImage, c->hoverImage, c->pressedImage})
-        drawCaption(writable(b), w, h, caption, x, y, colour);
+    const Slices* looks[3] = {&look.normal, &look.hover, &look.pressed};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* b = wantedBitmap(*c, i);
+        if (!b) continue;
+        fillSlices(b, w, h, 3, *looks[i], look.cap, look.pieceRows);
+        drawCaption(b, w, h, caption, x, y, colour);
+    }
     return 0;
 }
 
-// How a six-bitmap caption skin fills its bitmaps.
-using SixFill = void (*)(Control& c, uint8_t* const bitmaps[6]);
+// How a six-bitmap caption skin fills bitmap i (0..5).
+using SixFill = void (*)(const Control& c, uint8_t* bitmap, int32_t i);
 
 int32_t renderSix(ControlList* list, uint32_t id, const char16_t* caption, SixFill fill, int32_t topSlack) {
     Control* c = controlById(list, id);
     if (!c) return -1;
     const int32_t w = c->width, h = c->height;
     if (!ensureStateBitmaps(*c, 6, size_t(w) * h * 3, 0)) return -1;
-    uint8_t* bitmaps[6];
-    for (int i = 0; i < 6; ++i) bitmaps[i] = writable(stateBitmap(*c, i));
-    fill(*c, bitmaps);
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     int32_t x = w / 2 - captionWidth(caption) / 2, y = (h - captionFontHeight() - topSlack) / 2;
     uint8_t colour[3];
     for (int i = 0; i < 6; ++i) {
+        uint8_t* b = wantedBitmap(*c, i);
+        if (!b) continue;
+        fill(*c, b, i);
         captionColourBytes(i < 3 ? 1 : 2, colour);
         if (captionFont()) setFontColor(captionFont(), packRgb(colour));
-        drawCaption(bitmaps[i], w, h, caption, x, y, colour, i % 3 + 1);
+        drawCaption(b, w, h, caption, x, y, colour, i % 3 + 1);
     }
     if (captionFont()) setFontColor(captionFont(), saved);
     return 0;
 }
 
 // Off normal, off hover, then the pressed look for off pressed and all three on bitmaps.
-void fillSixFromSlices(Control& c, uint8_t* const b[6], uint8_t* const* set, int32_t cap, int32_t rows) {
-    fillSlices(b[0], c.width, c.height, 3, slicesOf(set, kSliceNormal), cap, rows);
-    fillSlices(b[1], c.width, c.height, 3, slicesOf(set, kSliceHover), cap, rows);
-    for (int i = 2; i < 6; ++i) fillSlices(b[i], c.width, c.height, 3, slicesOf(set, kSlicePressed), cap, rows);
-}
+constexpr int32_t kSixLooks[6] = {kSliceNormal, kSliceHover, kSlicePressed, kSlicePressed, kSlicePressed, kSlicePressed};
+constexpr int32_t kSmallRadioImages[6] = {0, 1, 2, 2, 2, 2};
 
-void fillTab(Control& c, uint8_t* const b[6]) { fillSixFromSlices(c, b, topBarButtonPieces, kCaptionCap, 32); }
-void fillCaptionToggle(Control& c, uint8_t* const b[6]) {
-    fillSixFromSlices(c, b, captionButtonPieces, kCaptionCap, kCaptionPieceRows);
+void fillTab(const Control& c, uint8_t* b, int32_t i) {
+    fillSlices(b, c.width, c.height, 3, slicesOf(topBarButtonPieces, kSixLooks[i]), kCaptionCap, 32);
+}
+void fillCaptionToggle(const Control& c, uint8_t* b, int32_t i) {
+    fillSlices(b, c.width, c.height, 3, slicesOf(captionButtonPieces, kSixLooks[i]), kCaptionCap, kCaptionPieceRows);
 }
 
 // The first w pixels of each row of a 73 x 26 image (the last row and column repeat beyond).
@@ -80,13 +82,11 @@ void copySmallRadio(uint8_t* dst, int32_t w, int32_t h, const uint8_t* image) {
         for (int32_t col = 0; col < w; ++col)
             std::memcpy(dst + (size_t(r) * w + col) * 3, image + (size_t(std::min(r, 25)) * 73 + std::min(col, 72)) * 3, 3);
 }
-void fillSmallRadio(Control& c, uint8_t* const b[6]) {
-    copySmallRadio(b[0], c.width, c.height, smallRadioImages[0]);
-    copySmallRadio(b[1], c.width, c.height, smallRadioImages[1]);
-    for (int i = 2; i < 6; ++i) copySmallRadio(b[i], c.width, c.height, smallRadioImages[2]);
+void fillSmallRadio(const Control& c, uint8_t* b, int32_t i) {
+    copySmallRadio(b, c.width, c.height, smallRadioImages[kSmallRadioImages[i]]);
 }
-void fillRadio(Control& c, uint8_t* const b[6]) {
-    fillSixFromSlices(c, b, radioSlices, 1, 24);
+void fillRadio(const Control& c, uint8_t* b, int32_t i) {
+    fillSlices(b, c.width, c.height, 3, slicesOf(radioSlices, kSixLooks[i]), 1, 24);
 }
 
 }  // namespace
@@ -132,21 +132,20 @@ int32_t renderTwoCaptionToggleSkin(ControlList* list, uint32_t id, const char16_
     if (!ensureStateBitmaps(*c, 6, size_t(w) * h * 3, size_t(w) * h)) return -1;
     const int32_t offStates[2][3] = {{kSliceNormal, kSliceHover, kSlicePressed}, {kSliceHover, kSlicePressed, kSlicePressed}};
     uint8_t* const* onSet = flag ? accentButtonPieces : captionButtonPieces;
-    for (int i = 0; i < 3; ++i) {
-        int32_t state = offStates[flag ? 1 : 0][i];
-        fillSlices(writable(stateBitmap(*c, i)), w, h, 3, slicesOf(captionButtonPieces, state), kCaptionCap, kCaptionPieceRows);
-        fillSlices(writable(stateBitmap(*c, 3 + i)), w, h, 3, slicesOf(onSet, offStates[flag ? 1 : 0][i]), kCaptionCap,
+    if (wanted(kMaskState))
+        fillSlices(writable(c->alphaMask), w, h, 1, slicesOf(captionButtonPieces, kSliceMask), kCaptionCap,
                    kCaptionPieceRows);
-    }
-    fillSlices(writable(c->alphaMask), w, h, 1, slicesOf(captionButtonPieces, kSliceMask), kCaptionCap,
-               kCaptionPieceRows);
     uint8_t colour[3];
     captionColourBytes(1, colour);
     if (captionFont()) setFontColor(captionFont(), packRgb(colour));
     int32_t y = (h - captionFontHeight() - 5) / 2;
     for (int i = 0; i < 6; ++i) {
+        uint8_t* b = wantedBitmap(*c, i);
+        if (!b) continue;
+        uint8_t* const* set = i < 3 ? captionButtonPieces : onSet;
+        fillSlices(b, w, h, 3, slicesOf(set, offStates[flag ? 1 : 0][i % 3]), kCaptionCap, kCaptionPieceRows);
         const char16_t* text = i < 3 ? offCaption : onCaption;
-        drawCaption(writable(stateBitmap(*c, i)), w, h, text, w / 2 - captionWidth(text) / 2, y, colour);
+        drawCaption(b, w, h, text, w / 2 - captionWidth(text) / 2, y, colour);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // frame, a state frame blended over it and the caller's icon over both; the
 // dialogs' check boxes over the shared check-box storage.
 #include "gui/skins/skin_common.h"
+#include "gui/skins/skins_on_first_use.h"
 
 #include <algorithm>
 
@@ -57,19 +58,35 @@ int32_t renderIcons3(ControlList* list, uint32_t id, const uint8_t* const icons[
     if (!ensureStateBitmaps(*c, 3, size_t(c->width) * c->height * 3, 0)) return -1;
     FrameSets f = framesFor(c->width, toolbar);
     const uint8_t* g = groupFrame(f, position);
-    const uint8_t* out[3] = {c->normalImage, c->hoverImage, c->pressedImage};
-    for (int i = 0; i < 3; ++i) compose(writable(out[i]), c->width, c->height, f, g, f.state[i], icons[i]);
+    for (int i = 0; i < 3; ++i)
+        if (uint8_t* b = wantedBitmap(*c, i)) compose(b, c->width, c->height, f, g, f.state[i], icons[i]);
     return 0;
 }
 
+// Each wanted bitmap of the six over the state frame i % 3; all of them must be present.
 int32_t renderIconToggle(Control* c, const uint8_t* const icons[6], int32_t position) {
-    const uint8_t* out[6] = {c->normalImage, c->hoverImage, c->pressedImage,
-                             c->onNormalImage, c->onHoverImage, c->onPressedImage};
-    for (const uint8_t* b : out)
-        if (!b) return -1;
+    for (int i = 0; i < 6; ++i)
+        if (wanted(i) && !stateBitmap(*c, i)) return -1;
     FrameSets f = framesFor(c->width, false);
     const uint8_t* g = groupFrame(f, position);
-    for (int i = 0; i < 6; ++i) compose(writable(out[i]), c->width, c->height, f, g, f.state[i % 3], icons[i]);
+    for (int i = 0; i < 6; ++i)
+        if (uint8_t* b = wantedBitmap(*c, i)) compose(b, c->width, c->height, f, g, f.state[i % 3], icons[i]);
+    return 0;
+}
+
+// Three icons for six bitmaps: the on states look as off hover, off hover and off
+// pressed (or, with onPressedHovers, off hover), each composed as that state is.
+int32_t renderIconToggleSimple(ControlList* list, uint32_t id, const uint8_t* const icons[3], int32_t position,
+                               bool onPressedHovers) {
+    Control* c = controlById(list, id);
+    if (!c) return -1;
+    if (!ensureStateBitmaps(*c, 6, size_t(c->width) * c->height * 3, 0)) return -1;
+    FrameSets f = framesFor(c->width, false);
+    const uint8_t* g = groupFrame(f, position);
+    const int32_t looks[6] = {0, 1, 2, 1, 1, onPressedHovers ? 1 : 2};
+    for (int i = 0; i < 6; ++i)
+        if (uint8_t* b = wantedBitmap(*c, i))
+            compose(b, c->width, c->height, f, g, f.state[looks[i]], icons[looks[i]]);
     return 0;
 }
 
@@ -102,19 +119,15 @@ int32_t renderIconToggleSkin(ControlList* list, uint32_t id, const uint8_t* icon
 int32_t renderIconToggleSkinSimple(ControlList* list, uint32_t id, const uint8_t* icon1, const uint8_t* icon2,
                                    const uint8_t* icon3, int32_t position) {
     SkinLock lock(skinMutex());
-    Control* c = controlById(list, id);
-    if (!c) return -1;
-    size_t bytes = size_t(c->width) * c->height * 3;
-    if (!ensureStateBitmaps(*c, 6, bytes, 0)) return -1;
-    FrameSets f = framesFor(c->width, false);
-    const uint8_t* g = groupFrame(f, position);
-    compose(writable(c->normalImage), c->width, c->height, f, g, f.state[0], icon1);
-    compose(writable(c->hoverImage), c->width, c->height, f, g, f.state[1], icon2);
-    compose(writable(c->pressedImage), c->width, c->height, f, g, f.state[2], icon3);
-    std::copy_n(c->hoverImage, bytes, writable(c->onNormalImage));
-    std::copy_n(c->hoverImage, bytes, writable(c->onHoverImage));
-    std::copy_n(c->pressedImage, bytes, writable(c->onPressedImage));
-    return 0;
+    const uint8_t* icons[3] = {icon1, icon2, icon3};
+    return renderIconToggleSimple(list, id, icons, position, false);
+}
+
+int32_t renderIconRadioSkin(ControlList* list, uint32_t id, const uint8_t* icon1, const uint8_t* icon2,
+                            const uint8_t* icon3, int32_t position) {
+    SkinLock lock(skinMutex());
+    const uint8_t* icons[3] = {icon1, icon2, icon3};
+    return renderIconToggleSimple(list, id, icons, position, true);
 }
 
 void addSkinCheckBox(ControlList* list, int32_t x, int32_t y, uint32_t flags, uint32_t id, int32_t checked) {

@@ -19,9 +19,23 @@ const uint8_t*& stateBitmap(Control& c, int32_t i) {
     return *fields[i];
 }
 
+namespace {
+uint32_t& wantedSlot() {
+    thread_local uint32_t states = kAllStates;
+    return states;
+}
+}  // namespace
+
+uint32_t wantedStates() { return wantedSlot(); }
+WantedStates::WantedStates(uint32_t states) : saved_(wantedSlot()) { wantedSlot() = states; }
+WantedStates::~WantedStates() { wantedSlot() = saved_; }
+
+uint8_t* wantedBitmap(Control& c, int32_t i) { return wanted(i) ? writable(stateBitmap(c, i)) : nullptr; }
+
 bool ensureStateBitmaps(Control& c, int32_t count, size_t bytes, size_t maskBytes) {
-    bool ok = maskBytes == 0 || ensureBitmap(c.alphaMask, maskBytes);
-    for (int32_t i = 0; i < count; ++i) ok = ensureBitmap(stateBitmap(c, i), bytes) && ok;
+    bool ok = maskBytes == 0 || !wanted(kMaskState) || ensureBitmap(c.alphaMask, maskBytes);
+    for (int32_t i = 0; i < count; ++i)
+        if (wanted(i)) ok = ensureBitmap(stateBitmap(c, i), bytes) && ok;
     return ok;
 }
 

@@ -27,9 +27,27 @@ inline uint8_t* writable(const uint8_t* p) { return const_cast<uint8_t*>(p); }
 bool ensureBitmap(const uint8_t*& field, size_t bytes);
 // State bitmap i of a control: normal, hover, pressed, on normal, on hover, on pressed.
 const uint8_t*& stateBitmap(Control& c, int32_t i);
-// Allocates the absent ones of the first `count` state bitmaps (bytes each)
-// and, when maskBytes is not 0, the mask; all are attempted. True when every
-// one asked for is present.
+// The states a builder makes in this run (ControlStateBits): all of them,
+// but in a run that makes a control's states on first use (skins_on_first_use.h).
+uint32_t wantedStates();
+inline bool wanted(int32_t state) { return (wantedStates() >> state & 1u) != 0; }
+constexpr int32_t kMaskState = 6;   // the mask's bit in wantedStates()
+// Sets the states the builders of this thread make while it lives.
+class WantedStates {
+public:
+    explicit WantedStates(uint32_t states);
+    ~WantedStates();
+    WantedStates(const WantedStates&) = delete;
+    WantedStates& operator=(const WantedStates&) = delete;
+
+private:
+    uint32_t saved_;
+};
+// State bitmap i to write when this run makes it, else null.
+uint8_t* wantedBitmap(Control& c, int32_t i);
+// Allocates the absent wanted ones of the first `count` state bitmaps (bytes
+// each) and, when maskBytes is not 0 and the mask is wanted, the mask; all are
+// attempted. True when every one asked for is present.
 bool ensureStateBitmaps(Control& c, int32_t count, size_t bytes, size_t maskBytes);
 
 // Three consecutive pieces of a set: left cap, middle column, right cap.

@@ -41,14 +41,17 @@ int32_t renderSwatchButton(ControlList* list, uint32_t id, const char16_t* capti
     const int32_t w = c->width, h = c->height;
     if (!ensureStateBitmaps(*c, 3, size_t(w) * h * 3, size_t(w) * h)) return -1;
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
-    const uint8_t* out[3] = {c->normalImage, c->hoverImage, c->pressedImage};
-    for (int i = 0; i < 3; ++i) buildSwatchFace(writable(out[i]), w, h, i, icons ? icons[i] : nullptr);
-    buildCaptionMask(writable(c->alphaMask), w, h);
+    if (wanted(kMaskState)) buildCaptionMask(writable(c->alphaMask), w, h);
     uint8_t colour[3];
     captionColourBytes(1, colour);
     if (captionFont()) setFontColor(captionFont(), packRgb(colour));
     int32_t y = (h - captionFontHeight() - 5) / 2 + 1;
-    for (const uint8_t* b : out) drawCaption(writable(b), w, h, caption, kCaptionX, y, colour);
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* b = wantedBitmap(*c, i);
+        if (!b) continue;
+        buildSwatchFace(b, w, h, i, icons ? icons[i] : nullptr);
+        drawCaption(b, w, h, caption, kCaptionX, y, colour);
+    }
     if (captionFont()) setFontColor(captionFont(), saved);
     return 0;
 }
@@ -69,6 +72,8 @@ int32_t renderIconCaptionButtonSkin(ControlList* list, uint32_t id, const char16
 }
 
 void setColorButtonSwatch(ControlList* list, uint32_t id, uint32_t colour, uint32_t flags) {
+    // The swatch is painted over the states: those not made yet are made first.
+    if (Control* pending = controlById(list, id)) makePendingImages(*pending);
     SkinLock lock(skinMutex());
     Control* c = controlById(list, id);
     if (!c || !c->normalImage || !c->hoverImage || !c->pressedImage) return;
@@ -107,13 +112,17 @@ int32_t renderToggleButtonSkin(ControlList* list, uint32_t id, const char16_t* o
         {0, onNormal, onCaption},   {1, onHover, onCaption},   {2, offPressed, offCaption},
     };
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
-    for (int i = 0; i < 6; ++i) buildSwatchFace(writable(stateBitmap(*c, i)), w, h, kLook[i].state, kLook[i].icon);
-    buildCaptionMask(writable(c->alphaMask), w, h);
+    if (wanted(kMaskState)) buildCaptionMask(writable(c->alphaMask), w, h);
     uint8_t colour[3];
     captionColourBytes(1, colour);
     if (captionFont()) setFontColor(captionFont(), packRgb(colour));
     int32_t y = (h - captionFontHeight() - 5) / 2 + 1;
-    for (int i = 0; i < 6; ++i) drawCaption(writable(stateBitmap(*c, i)), w, h, kLook[i].caption, kCaptionX, y, colour);
+    for (int i = 0; i < 6; ++i) {
+        uint8_t* b = wantedBitmap(*c, i);
+        if (!b) continue;
+        buildSwatchFace(b, w, h, kLook[i].state, kLook[i].icon);
+        drawCaption(b, w, h, kLook[i].caption, kCaptionX, y, colour);
+    }
     if (captionFont()) setFontColor(captionFont(), saved);
     return 0;
 }

@@ -419,7 +419,9 @@ TEST(MainControls, FixedStatesOfANewProject) {
         ASSERT_NE(c, nullptr) << s.id;
         EXPECT_EQ(c->checked, s.checked) << s.id;
     }
-    // The text alignment radios show the images of 5301-5303.
+    // The text alignment radios show the images of 5301-5303 (made here as their first draws make them).
+    for (uint32_t id : {4355u, 5301u, 4157u, 5303u, 5607u, 5608u})
+        makePendingImages(b.list->items[findControl(b.list, id)]);
     EXPECT_EQ(b.at(4355)->normalImage, b.at(5301)->normalImage);
     EXPECT_EQ(b.at(4157)->hoverImage, b.at(5303)->hoverImage);
     EXPECT_NE(b.at(5607)->normalImage, nullptr);

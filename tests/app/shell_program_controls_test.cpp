@@ -313,3 +313,34 @@ TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
     }
     EXPECT_GE(compared, 2);
 }
+
+// A page's buttons hold only the looks they have shown: none before their page is first
+// shown, then the look at rest, the hover look once the pointer is over a button, its
+// on looks once it is chosen (the Optical FX tab's page radio 433, clicked with XTest). Every state made at once afterwards leaves the button's pixels as they are.
+TEST_F(ShellProgramControls, ButtonsHoldOnlyTheLooksTheyHaveShown) {
+    toExpertMode();
+    const uint32_t kPageRadio = 433;
+    const Control* radio = control(kPageRadio);
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(radio->visible, 1);
+    EXPECT_EQ(heldStates(*radio), 0u) << "a button of a page not shown holds no look";
+    EXPECT_TRUE(hasPendingImages(*radio));
+    clickControl(414, [&] { return control(kPageRadio)->visible == 1 && control(kPageRadio)->normalImage; });
+    ASSERT_EQ(radio->checked, 0);
+    EXPECT_EQ(heldStates(*radio) & ~(kStateNormal | kStateMask), 0u) << "shown at rest: its normal look alone";
+    td_.moveTo(xid_, radio->x + radio->width / 2, radio->y + radio->height / 2);
+    ASSERT_TRUE(turnUntil([&] { return radio->fadeLevel == 100; })) << "the pointer did not light the button";
+    EXPECT_NE(radio->hoverImage, nullptr);
+    EXPECT_EQ(heldStates(*radio) & (kStatePressed | kStateOnNormal | kStateOnHover | kStateOnPressed), 0u);
+    clickControl(kPageRadio, [&] { return control(kPageRadio)->checked == 1; });
+    ASSERT_TRUE(turnUntil([&] { return radio->fadeLevel == 100; }));
+    EXPECT_NE(radio->onHoverImage, nullptr) << "on and under the pointer, it shows its on-hover look";
+    const int32_t index = findControl(mainControls, kPageRadio);
+    drawControl(mainWindow, mainControls->items, index);
+    const std::vector<uint32_t> onScreen = pixels(radio->x, radio->y, radio->width, radio->height);
+    EXPECT_TRUE(makePendingImages(mainControls->items[index]));
+    EXPECT_EQ(heldStates(*radio) & 63u, 63u);
+    eraseControl(mainWindow, mainControls->items, index);
+    drawControl(mainWindow, mainControls->items, index);
+    EXPECT_EQ(pixels(radio->x, radio->y, radio->width, radio->height), onScreen);
+}

@@ -115,7 +115,9 @@ TEST_F(MainWindowControls, CaptionsThroughALanguageChange) {
     setControlCaptionsIn(list);
     const Control& easyStages = list->items[findControl(list, kEasyStageChoice)];
     EXPECT_EQ(easyStages.groupSize, 4);
-    EXPECT_NE(list->items[findControl(list, 410)].normalImage, nullptr);
+    Control& tab = list->items[findControl(list, 410)];
+    EXPECT_TRUE(makePendingStates(tab, kStateNormal));   // its first draw makes its normal look
+    EXPECT_NE(tab.normalImage, nullptr);
     freeCaptionBitmapsIn(list);
     uiLanguage = 1;
     setControlCaptionsIn(list);
