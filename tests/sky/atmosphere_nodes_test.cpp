@@ -316,6 +316,15 @@ TEST(MilkyWay, SphereStateAndMissingImage) {
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(shape->getRadius(), 32687952.0f);
         EXPECT_GT(shape->getRadius(), 21576525.0 + 6378137.0) << "the eye at the largest range stays inside";
+        // Its arrays hold its vertices and no spare room (they grew to up to twice that as it was built).
+        auto* vertices = dynamic_cast<osg::Vec3Array*>(sphere->getVertexArray());
+        auto* normals = dynamic_cast<osg::Vec3Array*>(sphere->getNormalArray());
+        auto* coords = dynamic_cast<osg::Vec2Array*>(sphere->getTexCoordArray(0));
+        ASSERT_TRUE(vertices && normals && coords);
+        EXPECT_GT(vertices->size(), 100000u);
+        EXPECT_EQ(vertices->capacity(), vertices->size());
+        EXPECT_EQ(normals->capacity(), normals->size());
+        EXPECT_EQ(coords->capacity(), coords->size());
         const osg::StateSet* ss = sphere->getStateSet();
         ASSERT_NE(ss, nullptr);
         auto* texture = dynamic_cast<const osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE));

@@ -111,6 +111,9 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     hints->setCreateNormals(true);
     osg::ref_ptr<osg::ShapeDrawable> sphere =
         new osg::ShapeDrawable(new osg::Sphere(osg::Vec3(0, 0, 0), float(kMilkyWayRadiusM)), hints.get());
+    // The arrays grew as the sphere was built (up to twice what it draws): they keep only their vertices.
+    for (osg::Array* a : {sphere->getVertexArray(), sphere->getNormalArray(), sphere->getTexCoordArray(0)})
+        if (a) a->trim();
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(sphere.get());
     node->addChild(geode.get());
