@@ -5,10 +5,13 @@
 // in through sceneEffectServices; an empty hook leaves its place empty.
 #include <osg/AutoTransform>
 #include <osg/BlendFunc>
+#include <osg/ColorMask>
 #include <osg/CullFace>
 #include <osg/Depth>
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/Shape>
+#include <osg/ShapeDrawable>
 #include <osg/LightSource>
 #include <osg/MatrixTransform>
 #include <osg/Texture2D>
@@ -19,6 +22,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
 
@@ -30,6 +34,10 @@ constexpr double kSunDistanceM = 1.46e11;
 constexpr double kSunRadiusM = 696342000.0;
 constexpr int kOceanColorUnit = 11;
 constexpr int kOceanDisplacementUnit = 12;
+constexpr char kGlobeDiscDepthName[] = "Globe Disc Depth";
+// The disc's sphere under the polar radius: the drawn ground never reaches
+// 190 km down, however deep its sea floor and its vertical scale.
+constexpr double kGlobeDiscRadiusShare = 0.97;
 
 osg::LightSource* newSunLight(const Earth& earth, const char* name) {
     auto* source = new osg::LightSource;
@@ -154,6 +162,66 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
     addIfAny(earth.shadowedScene.get(), earth.clouds.get());
 }
 
+// ---- The globe's disc in depth ------------------------------------------------------------
+
+namespace {
+
+// Traversed while the ground and the Milky Way are drawn, the one for the other.
+class GlobeDiscCallback : public osg::NodeCallback {
+public:
+    explicit GlobeDiscCallback(const Earth* earth) : earth_(earth) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        const unsigned mask = nv->getTraversalMask();
+        const bool ground = earth_->mapNode.valid() && (earth_->mapNode->getNodeMask() & mask);
+        const bool milkyWay = earth_->milkyWay.valid() && (earth_->milkyWay->getNodeMask() & mask);
+        if (ground && milkyWay) traverse(node, nv);
+    }
+
+private:
+    const Earth* earth_;
+};
+
+// A sphere well inside the ground, drawn into depth alone before the sky
+// camera's Milky Way (bin -3) through the main camera's matrices: every pixel
+// it covers is the ground's (its facets lie inside the sphere, the sphere
+// inside the drawn ground), and the Milky Way, drawn at the far depth, passes
+// only where nothing nearer is, so the renderer reads the panorama off the
+// globe alone. The picture is the same: the opaque ground drew over the
+// Milky Way inside its disc.
+osg::Camera* newGlobeDiscDepth(const Earth& earth, double polarRadius) {
+    auto* camera = new osg::Camera;
+    camera->setName(kGlobeDiscDepthName);
+    camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    camera->setRenderOrder(osg::Camera::NESTED_RENDER, 0);
+    camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    camera->setAllowEventFocus(false);
+    camera->setCullCallback(new GlobeDiscCallback(&earth));
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    osg::ref_ptr<osg::ShapeDrawable> sphere =
+        new osg::ShapeDrawable(new osg::Sphere(osg::Vec3(), float(kGlobeDiscRadiusShare * polarRadius)));
+    sphere->setUseDisplayList(false);
+    sphere->setUseVertexBufferObjects(true);
+    geode->addDrawable(sphere.get());
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    const auto onProtected = osg::StateAttribute::ON | osg::StateAttribute::PROTECTED;
+    ss->setAttributeAndModes(new osg::ColorMask(false, false, false, false), onProtected);
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, true), onProtected);
+    ss->setAttributeAndModes(new osg::CullFace(osg::CullFace::BACK), onProtected);
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+    ss->setRenderBinDetails(-3, "RenderBin");
+    camera->addChild(geode.get());
+    return camera;
+}
+
+}  // namespace
+
+osg::Camera* globeDiscDepth(const Earth& earth) {
+    osg::Camera* sky = earth.skyCamera.get();
+    for (unsigned i = 0; sky && i < sky->getNumChildren(); ++i)
+        if (osg::Camera* c = sky->getChild(i)->asCamera(); c && c->getName() == kGlobeDiscDepthName) return c;
+    return nullptr;
+}
+
 // ---- Sky and flares ------------------------------------------------------------------------
 
 void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
@@ -201,6 +269,8 @@ void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
         skyTransform->setMatrix(frame);
     }
     sky->addChild(earth.sunNode.get());
+    sky->addChild(newGlobeDiscDepth(earth, earth.ellipsoid.valid() ? earth.ellipsoid->getRadiusPolar()
+                                                                  : osg::WGS_84_RADIUS_POLAR));
     worldGroup->insertChild(0, sky);
 
     earth.flareCamera = new osg::Camera;

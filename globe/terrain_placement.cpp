@@ -3,6 +3,7 @@
 // the terrain (elevation cache), the terrain intersection of mouse actions,
 // and textured quads.
 #include "globe/earth.h"
+#include "globe/globe_disc_depth.h"
 
 #include <cmath>
 
@@ -62,6 +63,10 @@ void Earth::updateAuxiliaryCameras() {
     if (flareCamera.valid()) flareCamera->setProjectionMatrixAsPerspective(fovy, aspect, f.flareNear, f.flareFar);
     for (osg::Camera* c : {skyCamera.get(), flareCamera.get()})
         if (c) c->setViewMatrix(main->getViewMatrix());
+    if (osg::Camera* disc = globeDiscDepth(*this)) {
+        disc->setProjectionMatrix(main->getProjectionMatrix());
+        disc->setViewMatrix(main->getViewMatrix());
+    }
     if (atmosphereCamera.valid() && atmosphereTargetTexture && v) {
         atmosphereCamera->setViewport(0, 0, int(v->width()), int(v->height()));
         if (earthServices.resizeAtmosphereTarget)

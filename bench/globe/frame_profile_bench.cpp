@@ -37,6 +37,7 @@
 #include <osgViewer/Viewer>
 
 #include "globe/earth.h"
+#include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "globe/shadow/shadow_map_ex.h"
 #include "globe/terrain_functions.h"
@@ -184,6 +185,8 @@ const Pass kProfiledPasses[] = {
     {"atmosphere", [](KST::Earth& e) { return std::vector<osg::Node*>{e.atmosphereNode.get()}; }},
     {"sky_camera", [](KST::Earth& e) { return std::vector<osg::Node*>{e.skyCamera.get()}; }},
     {"milky_way", [](KST::Earth& e) { return std::vector<osg::Node*>{e.milkyWay.get()}; }},
+    // The globe's disc in depth before the Milky Way ("pass_ms" below 0: what it saves).
+    {"globe_disc_depth", [](KST::Earth& e) { return std::vector<osg::Node*>{KST::globeDiscDepth(e)}; }},
     {"moon_and_stars", [](KST::Earth& e) { return std::vector<osg::Node*>{e.ephemeris.get()}; }},
     {"clouds_front", [](KST::Earth& e) { return std::vector<osg::Node*>{e.clouds.get()}; }},
     {"clouds_back", [](KST::Earth& e) { return std::vector<osg::Node*>{e.cloudsBack.get()}; }},

@@ -36,6 +36,7 @@
 #include "platform/edition.h"
 #include "tools/demo_data/elevation_store.h"
 #include "globe/terrain_functions.h"
+#include "globe/globe_disc_depth.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
@@ -1031,6 +1032,64 @@ TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
     EXPECT_EQ(differingBytes(unblended, blended), 0u) << "bytes that blending and the alpha test of the ground change";
     KST::theEarth->setCloudsVisible(false, 0);
     KST::theEarth->setOceanEnabled(true);
+}
+
+// The Milky Way is drawn at the far depth, after the sky camera's depth of
+// the globe's disc (a sphere inside the ground), so the renderer reads the
+// panorama off the globe alone: the pictures with and without the disc are
+// the same within 1 level in views of the whole globe by day and by night,
+// the high latitudes and the horizon from low over a coast by night, each with the
+// Milky Way in it (hiding it changes the picture), with still water and clouds.
+// Counts the draws of a drawable.
+struct DrawCounter : osg::Drawable::DrawCallback {
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        ++draws;
+        drawable->drawImplementation(info);
+    }
+    mutable std::atomic<int> draws{0};
+};
+
+TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    osg::Camera* disc = KST::globeDiscDepth(earth);
+    ASSERT_NE(disc, nullptr);
+    ASSERT_TRUE(earth.milkyWay.valid());
+    osg::Geode* sphere = disc->getNumChildren() ? disc->getChild(0)->asGeode() : nullptr;
+    ASSERT_TRUE(sphere && sphere->getNumDrawables());
+    osg::ref_ptr<DrawCounter> discDraws = new DrawCounter;
+    sphere->getDrawable(0)->setDrawCallback(discDraws.get());
+    earth.setOceanWavesEnabled(false);
+    earth.setCloudsVisible(true, 0);
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+    } kViews[] = {{"disc_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0},
+                  {"disc_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0},
+                  {"disc_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0},
+                  {"disc_low_oblique_night", 39.3, -9.3, 1.0e5, 0.0, 86.0, -20.0, 170.0}};
+    for (const auto& v : kViews) {
+        earth.setSunPosition(v.sunLat, v.sunLon);
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+        discDraws->draws = 0;
+        const View withDisc = render(v.name);
+        EXPECT_GT(discDraws->draws, 0) << v.name << ": the globe's disc is not drawn";
+        const unsigned mask = disc->getNodeMask();
+        disc->setNodeMask(0);
+        const View without = render((std::string(v.name) + "_without").c_str());
+        disc->setNodeMask(mask);
+        earth.setMilkyWayVisible(false);
+        const View noMilkyWay = render((std::string(v.name) + "_no_milky_way").c_str());
+        earth.setMilkyWayVisible(true);
+        std::printf("%s: the disc changes %zu bytes (%zu by more than 1 level); the Milky Way %zu bytes\n", v.name,
+                    differingBytes(withDisc, without), differingBytes(withDisc, without, 1),
+                    differingBytes(without, noMilkyWay));
+        EXPECT_GT(differingBytes(without, noMilkyWay), 0u) << v.name << ": no Milky Way in the view";
+        EXPECT_EQ(differingBytes(withDisc, without, 1), 0u) << v.name;
+    }
+    sphere->getDrawable(0)->setDrawCallback(nullptr);
+    earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
 }
 
 // Whether the terrain's lighting stage, as the program made it on the map

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include <osg/CullFace>
+#include <osg/Depth>
 #include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/MatrixTransform>
@@ -134,6 +135,9 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     ss->setAttributeAndModes(new osg::CullFace(osg::CullFace::FRONT),
                              osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
     ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    // At the far depth: only where nothing nearer is drawn yet (the sky
+    // camera's depth of the globe's disc keeps it off the ground).
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 1.0, 1.0, false), osg::StateAttribute::ON);
     ss->setRenderBinDetails(-2, "DepthSortedBin", osg::StateSet::USE_RENDERBIN_DETAILS);
 }
 
