@@ -400,6 +400,24 @@ const TerrainPart kTerrainParts[] = {
          if (osg::StateSet* mirror = KST::terrainMirrorState(e.mapNode->getTerrainEngine()))
              KST::setMirrorTerrainFunctions(*geo::VirtualProgram::getOrCreate(mirror));
      }},
+    // The mirror's output stage (the sea's ground written farther back with
+    // gl_FragDepth, the skirts discarded) left empty: what writing the depth
+    // and discarding cost, early depth rejection included (the picture is
+    // not the program's without it).
+    {"mirror_fragment_depth", {}, {},
+     [](KST::Earth& e) {
+         if (osg::StateSet* mirror = KST::terrainMirrorState(e.mapNode->getTerrainEngine()))
+             geo::VirtualProgram::getOrCreate(mirror)->setFunction(
+                 "mirror_apply", "#version 330 compatibility\nvoid mirror_apply(inout vec4 c) {}\n",
+                 geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f);
+     },
+     [](KST::Earth& e) {
+         if (osg::StateSet* mirror = KST::terrainMirrorState(e.mapNode->getTerrainEngine()))
+             geo::VirtualProgram::getOrCreate(mirror)->setFunction(
+                 "mirror_apply",
+                 KST::readShaderSource(KST::getGfxFolder() + "earth/vpMirrorFragmentShaderSource.glsl"),
+                 geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f);
+     }},
     // The front cloud shell's haze as first written, a branch on "fog" (false
     // there) around it ("part_ms" below 0: what the shell's own text saves).
     {"clouds_front_branching", [](KST::Earth& e) { frontCloudPrograms(e).useBranching(true); },
