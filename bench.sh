@@ -4,12 +4,14 @@
 # Each benchmark binary gets its own virtual display when none is set, and a
 # time limit (KST_BENCH_LIMIT seconds, default 1200): one that overruns is
 # stopped, named, and the run goes on with the next. The run ends with a line
-# per binary that failed or overran, and fails when there was one.
+# per binary that failed or overran, and fails when there was one. The build
+# runs as many jobs as processors; on a machine shared with others give fewer
+# with KST_BENCH_JOBS.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKST_BUILD_TESTS=OFF -DKST_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)"
+cmake --build build-bench -j"${KST_BENCH_JOBS:-$(nproc)}"
 limit="${KST_BENCH_LIMIT:-1200}"
 failed=()
 start=$SECONDS
