@@ -50,9 +50,7 @@ constexpr ControlPlacement kFixed[] = {
     at(440, 14, 20), at(441, 50, 20),                                          // Tools
 
     // ---- 2. Route tab: travel sections and stopover timing
-    at(7002, 279, 85), at(7003, 307, 85),
-    caption(7101, 113), at(7001, 128, 120),
-    at(7007, 14, 169), at(7008, 42, 169), at(7009, 70, 169), single(7010, 169),
+    // (its stage choice and buttons, the stage's name and the waypoint buttons: from the registry)
     // Route line look
     at(2508, 14, 61), at(2509, 175, 61),
     single(2510, 113), caption(3507, 113),
@@ -184,12 +182,15 @@ constexpr void placeToolbarButtons(ControlPlacement* out, size_t& f) {
 }
 // The registered scene choices and page controls the pass moves to their x and
 // y, with their captions at x 0 of the same y.
+// (a page control created below its row has its caption on the row).
+constexpr int16_t rowY(const SceneChoiceDef& d) { return d.placeY; }
+constexpr int16_t rowY(const PageControlDef& d) { return int16_t(d.placeY - d.drop); }
 template <typename Def, size_t N>
 constexpr void placeAt(const Def (&table)[N], ControlPlacement* out, size_t& f) {
     for (const Def& d : table) {
         if (d.placeY == 0) continue;
         out[f++] = at(d.id, d.x, d.placeY);
-        if (d.label) out[f++] = caption(d.label, d.placeY);
+        if (d.label) out[f++] = caption(d.label, rowY(d));
     }
 }
 constexpr size_t kPlacedSceneChoices = placedSinglesCount(kSceneChoices);

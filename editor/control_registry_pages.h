@@ -1,11 +1,12 @@
 // control_registry_pages.h: the control registry's rows of the side-panel
 // pages made of their own controls: the Tools tab's two pages (invert a route;
 // copy or shift one), the Texts tab's font styles, the Camera tab's key editor
-// page radios and its "Align camera" button. Each row holds the control's id,
+// page radios and its "Align camera" button, the Route tab's stage and waypoint
+// buttons and the stage's name. Each row holds the control's id,
 // kind, group, caption label and its text, where it is created and placed, its
-// entries, captions and first value. The creation rows, caption rows,
-// placement, the pages' captions, the side-panel groups and the push-button
-// list are made from these rows; the commands' tables name them. Only the
+// entries, captions and first value, icon and tooltip. The creation rows,
+// caption rows, placement, tooltips, the pages' captions, the side-panel groups
+// and the push-button list are made from these rows; the commands' tables name them. Only the
 // tables that make them include this header.
 //
 //   const PageControlDef& d = pageControl(kCopySourceChoice);
@@ -32,17 +33,28 @@ enum PageControlId : uint16_t {
     // Camera tab: the key editor's two pages and the alignment of the camera
     kCameraEditFirstPageRadio = 319, kCameraEditSecondPageRadio = 320,
     kAlignCameraButton = 384,      // "Align camera"
+    // Route tab, page 0: the stages of the current route and its waypoints
+    kAddStageButton = 7002, kDeleteStageButton = 7003,
+    kStageNameField = 7001,        // the current stage's name
+    kAddWaypointAtPlaceButton = 7007, kMoveWaypointToPlaceButton = 7008, kDeleteWaypointButton = 7009,
+    kImportTrackButton = 7010,     // a route from a GPS track
 };
 
 // The side-panel group a control is shown and hidden with.
-enum class PageGroup : uint8_t { InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, Count };
+enum class PageGroup : uint8_t { InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, Count };
 
 enum class PageControlKind : uint8_t {
     Choice,     // `w` x 24 (0: 215)
     Toggle,     // 215 x 24, captioned with `text` off and `onText` on
     Button,     // caption push button `w` x `h`
-    HalfRadio,  // one of a pair of caption radios 4 px below the row: index `entries` (0: x 14, 161 wide; 1: x 175, 160)
+    HalfRadio,  // one of a pair of caption radios: index `entries` (0: x 14, 161 wide; 1: x 175, 160)
+    IconButton,         // 28 x 24, an icon of `icons`, its place in its run of buttons `position`
+    CaptionIconButton,  // caption push button 215 x 24 at x 120 with an icon of the caption set, captioned `text`
+    TextField,          // `w` x `h`, left-aligned, `entries` characters
 };
+// The icon set of an icon button.
+enum class PageIcons : uint8_t { None, Icons28, Command28, Caption28 };
+
 
 struct PageControlDef {
     uint16_t id, label;       // the control and its row's caption label (0: none)
@@ -50,34 +62,68 @@ struct PageControlDef {
     PageControlKind kind;
     PageGroup group;
     int16_t x;                // from the side panel's left
-    int8_t row;               // side-panel row it is created on (its label on the same row)
+    int8_t row, drop;         // side-panel row it is created on and how far below (its label on the row)
     int16_t w, h;             // 0: the kind's size
     int16_t text, onText;     // choices: the entries' UI text; toggles: the off and on captions; buttons: the caption
-    int16_t entries;          // choices: entries; radios: the index in the pair
+    int16_t entries;          // choices: entries; radios: the index in the pair; text fields: characters
     int8_t initial;           // entry, state or check at creation
+    PageIcons icons;
+    int8_t icon;              // icon buttons: the triple of their icon set
+    int8_t position;          // icon buttons: ButtonRun (editor/registry_rows.h)
+    int16_t tooltip;          // UI text; 0 none
     int16_t placeY;           // y where the placement pass moves it (at its x, its label at x 0); 0: the camera-mode groups place it
 };
 
 inline constexpr PageControlDef kPageControls[] = {
     // Tools, page 0
-    {kReverseModeChoice, 1771, 951, PageControlKind::Choice, PageGroup::InvertRoute, 120, 0, 0, 0, 952, 0, 2, 0, 85},
-    {kReverseRouteButton, 0, 0, PageControlKind::Button, PageGroup::InvertRoute, 20, 2, 315, 28, 950, 0, 0, 0, 141},
+    {kReverseModeChoice, 1771, 951, PageControlKind::Choice, PageGroup::InvertRoute, 120, 0, 0,
+     0, 0, 952, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85},
+    {kReverseRouteButton, 0, 0, PageControlKind::Button, PageGroup::InvertRoute, 20, 2, 0,
+     315, 28, 950, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 141},
     // Tools, page 1 (the three toggles start on)
-    {kCopyModeChoice, 1780, 954, PageControlKind::Choice, PageGroup::CopyRoute, 120, 0, 0, 0, 955, 0, 2, 0, 85},
-    {kKeepHeadToggle, 1783, 960, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 1, 0, 0, 84, 83, 0, 1, 113},
-    {kKeepStopoverToggle, 1784, 961, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 2, 0, 0, 84, 83, 0, 1, 141},
-    {kKeepTextToggle, 1785, 962, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 3, 0, 0, 84, 83, 0, 1, 169},
-    {kCopySourceChoice, 1781, 956, PageControlKind::Choice, PageGroup::CopyRoute, 120, 4, 0, 0, 89, 0, 10, 0, 197},
-    {kCopyGoalChoice, 1782, 957, PageControlKind::Choice, PageGroup::CopyRoute, 120, 5, 0, 0, 89, 0, 10, 1, 225},
-    {kCopyRouteButton, 0, 0, PageControlKind::Button, PageGroup::CopyRoute, 20, 7, 315, 24, 959, 0, 0, 0, 281},
+    {kCopyModeChoice, 1780, 954, PageControlKind::Choice, PageGroup::CopyRoute, 120, 0, 0,
+     0, 0, 955, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85},
+    {kKeepHeadToggle, 1783, 960, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 1, 0,
+     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 113},
+    {kKeepStopoverToggle, 1784, 961, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 2, 0,
+     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 141},
+    {kKeepTextToggle, 1785, 962, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 3, 0,
+     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 169},
+    {kCopySourceChoice, 1781, 956, PageControlKind::Choice, PageGroup::CopyRoute, 120, 4, 0,
+     0, 0, 89, 0, 10, 0, PageIcons::None, 0, kRunNone, 0, 197},
+    {kCopyGoalChoice, 1782, 957, PageControlKind::Choice, PageGroup::CopyRoute, 120, 5, 0,
+     0, 0, 89, 0, 10, 1, PageIcons::None, 0, kRunNone, 0, 225},
+    {kCopyRouteButton, 0, 0, PageControlKind::Button, PageGroup::CopyRoute, 20, 7, 0,
+     315, 24, 959, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 281},
     // Texts tab, page 2
-    {kFontStyleChoice, 1715, 274, PageControlKind::Choice, PageGroup::FontFile, 120, 0, 0, 0, 275, 0, 5, 0, 85},
-    {kLoadFontStyleButton, 0, 0, PageControlKind::Button, PageGroup::FontFile, 20, 1, 155, 24, 291, 0, 0, 0, 113},
-    {kSaveFontStyleButton, 0, 0, PageControlKind::Button, PageGroup::FontFile, 180, 1, 155, 24, 292, 0, 0, 0, 113},
+    {kFontStyleChoice, 1715, 274, PageControlKind::Choice, PageGroup::FontFile, 120, 0, 0,
+     0, 0, 275, 0, 5, 0, PageIcons::None, 0, kRunNone, 0, 85},
+    {kLoadFontStyleButton, 0, 0, PageControlKind::Button, PageGroup::FontFile, 20, 1, 0,
+     155, 24, 291, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113},
+    {kSaveFontStyleButton, 0, 0, PageControlKind::Button, PageGroup::FontFile, 180, 1, 0,
+     155, 24, 292, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113},
     // Camera tab (placed by the camera-mode groups)
-    {kCameraEditFirstPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 14, 5, 0, 0, 0, 0, 0, 0, 0},
-    {kCameraEditSecondPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 175, 5, 0, 0, 0, 0, 1, 0, 0},
-    {kAlignCameraButton, 0, 0, PageControlKind::Button, PageGroup::AlignCamera, 14, 10, 321, 28, 455, 0, 0, 0, 0},
+    {kCameraEditFirstPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 14, 5, 4,
+     0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+    {kCameraEditSecondPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 175, 5, 4,
+     0, 0, 0, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0},
+    {kAlignCameraButton, 0, 0, PageControlKind::Button, PageGroup::AlignCamera, 14, 10, 0,
+     321, 28, 455, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+    // Route tab, page 0 (the stage choice: editor/control_registry_choices.h)
+    {kAddStageButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 279, 0, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 24, kRunFirst, 898, 85},
+    {kDeleteStageButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 307, 0, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 25, kRunLast, 899, 85},
+    {kStageNameField, 7101, 215, PageControlKind::TextField, PageGroup::TravelSection, 128, 1, 7,
+     207, 14, 0, 0, 30, 0, PageIcons::None, 0, kRunNone, 0, 120},
+    {kAddWaypointAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 14, 3, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 3, kRunFirst, 881, 169},
+    {kMoveWaypointToPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 42, 3, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 5, kRunMiddle, 883, 169},
+    {kDeleteWaypointButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 70, 3, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 169},
+    {kImportTrackButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::TravelSection, 120, 3, 0,
+     0, 0, 78, 0, 0, 0, PageIcons::Caption28, 0, kRunNone, 882, 169},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 
@@ -85,10 +131,21 @@ constexpr int pageControlIndex(uint32_t id) { return rowIndexById(kPageControls,
 // The row of a registered page control (a compile-time error for any other id).
 constexpr const PageControlDef& pageControl(PageControlId id) { return kPageControls[pageControlIndex(id)]; }
 
-// The registered page controls' push buttons.
+// Whether a page control is a push button.
+constexpr bool isPageButton(const PageControlDef& d) {
+    return d.kind == PageControlKind::Button || d.kind == PageControlKind::IconButton ||
+           d.kind == PageControlKind::CaptionIconButton;
+}
+// The registered page controls' push buttons, and the controls with a tooltip.
 constexpr int pageButtonCount() {
     int n = 0;
-    for (const PageControlDef& d : kPageControls) n += d.kind == PageControlKind::Button;
+    for (const PageControlDef& d : kPageControls) n += isPageButton(d);
     return n;
 }
 constexpr int kPageButtonCount = pageButtonCount();
+constexpr int pageTooltipCount() {
+    int n = 0;
+    for (const PageControlDef& d : kPageControls) n += d.tooltip != 0;
+    return n;
+}
+constexpr int kPageTooltipCount = pageTooltipCount();

@@ -19,14 +19,12 @@ enum ToolbarButtonId : uint16_t {
     kProgramSettingsButton = 461, kHelpButton = 462, kUndoButton = 464,
 };
 
-// A button's place in its run of buttons on the bar (the skin draws a run's ends rounded).
-enum ToolbarRun : uint8_t { kRunFirst = 1, kRunMiddle = 2, kRunLast = 4, kRunSingle = 8 };
 
 struct ToolbarButtonDef {
     uint16_t id;
     bool fromRight;      // x back from the bar's right end; else from its left
     int16_t x;
-    uint8_t run;         // ToolbarRun
+    uint8_t run;         // ButtonRun (editor/registry_rows.h)
     int8_t icon;         // the triple of the toolbar's icon set
     int8_t height;       // px
     int16_t tooltip;     // UI text

@@ -1,8 +1,12 @@
-// Lookups shared by the control registry's tables: a row by its control id.
+// Lookups and names shared by the control registry's tables: a row by its
+// control id, a button's place in its run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// An icon button's place in its run of buttons (the skin draws a run's ends rounded).
+enum ButtonRun : uint8_t { kRunNone = 0, kRunFirst = 1, kRunMiddle = 2, kRunLast = 4, kRunSingle = 8 };
 
 // The index of the row with this id in a table of rows that carry an `id`, or -1.
 template <typename Row, size_t N>

@@ -6,6 +6,7 @@
 
 #include "animation/animation.h"
 #include "app/commands/commands.h"
+#include "editor/control_registry_pages.h"
 #include "app/commands/commands_gps.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
@@ -265,7 +266,7 @@ void importGpsEasy(uint32_t, int32_t) { importGpsTrack(kEasyStages); }
 
 const CommandRow kGpsRows[] = {
     {5011, 5011, importGpsEasy},
-    {7010, 7010, importGpsExpert},
+    {kImportTrackButton, kImportTrackButton, importGpsExpert},
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // most one command; 7004 is a knob and has none. The minus and plus buttons of
 // the registered setting rows, the text blocks' buttons, Easy Assist's object
 // button, the colour buttons, the toolbar's and the top bar's, the pages' own
-// start, load, save and align buttons, and the buttons
+// buttons, and the buttons
 // outside the main window's controls (minimise, the realtime preview panel's)
 // come from the control registry; the rest are listed here.
 #include "app/commands/commands_push.h"
@@ -18,8 +18,7 @@ namespace {
 constexpr uint16_t kUnregisteredPushButtons[] = {
     152, 157, 204, 205, 206, 207, 208, 209, 220, 233, 234, 236, 377, 390, 391, 392, 393, 394, 395, 396,
     398, 399, 521, 616, 901, 902, 903, 925, 926, 927, 946, 953, 954,
-    955, 956, 957, 3706, 3712, 3713, 3714, 5001, 5002, 5007, 5008, 5009, 5011, 5201, 5616, 7002, 7003, 7007,
-    7008, 7009, 7010,
+    955, 956, 957, 3706, 3712, 3713, 3714, 5001, 5002, 5007, 5008, 5009, 5011, 5201, 5616,
 };
 constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
 constexpr size_t kIdCount =
@@ -42,7 +41,7 @@ constexpr PushButtonList allPushButtons() {
     for (uint16_t id : kOutsideButtons) list.ids[n++] = id;
     for (const TopBarButtonDef& d : kTopBarButtons) list.ids[n++] = d.id;
     for (const PageControlDef& d : kPageControls)
-        if (d.kind == PageControlKind::Button) list.ids[n++] = d.id;
+        if (isPageButton(d)) list.ids[n++] = d.id;
     for (size_t i = 1; i < n; ++i)
         for (size_t j = i; j > 0 && list.ids[j - 1] > list.ids[j]; --j) {
             const uint32_t t = list.ids[j];

@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/scene_edit_services.h"
@@ -301,11 +302,11 @@ const CommandRow kRouteRows[] = {
     {5007, 5007, addEasyWaypointAtPlace},
     {5008, 5008, moveEasyWaypointToPlace},
     {5009, 5009, deleteWaypointEasyAssist},
-    {7002, 7002, addStage},
-    {7003, 7003, deleteStage},
-    {7007, 7007, addWaypointAtPlace},
-    {7008, 7008, moveWaypointToPlace},
-    {7009, 7009, deleteWaypointExpert},
+    {kAddStageButton, kAddStageButton, addStage},
+    {kDeleteStageButton, kDeleteStageButton, deleteStage},
+    {kAddWaypointAtPlaceButton, kAddWaypointAtPlaceButton, addWaypointAtPlace},
+    {kMoveWaypointToPlaceButton, kMoveWaypointToPlaceButton, moveWaypointToPlace},
+    {kDeleteWaypointButton, kDeleteWaypointButton, deleteWaypointExpert},
 };
 
 }  // namespace

@@ -336,16 +336,24 @@ constexpr Row sceneChoiceRow(SceneChoiceId id) {
 constexpr Row sceneChoiceLabel(SceneChoiceId id) { return label(sceneChoice(id).label, r(sceneChoice(id).row)); }
 
 // A registered page control (editor/control_registry_pages.h) and its caption label on the same row.
+constexpr IconRef pageIcon(const PageControlDef& d) {
+    constexpr IconSet kSets[] = {IconSet::None, IconSet::Icons28, IconSet::Command28, IconSet::Caption28};
+    return {kSets[int(d.icons)], d.icon};
+}
 constexpr Row pageControlRow(PageControlId id) {
     const PageControlDef& d = pageControl(id);
+    const YPlace y = r(d.row, d.drop);
     switch (d.kind) {
-    case PageControlKind::Choice: return choice(d.id, r(d.row), d.entries, d.initial, xs(d.x), d.w ? d.w : 215);
-    case PageControlKind::Toggle: return captioned(toggle(d.id, r(d.row), d.initial, xs(d.x)), d.text, d.onText);
+    case PageControlKind::Choice: return choice(d.id, y, d.entries, d.initial, xs(d.x), d.w ? d.w : 215);
+    case PageControlKind::Toggle: return captioned(toggle(d.id, y, d.initial, xs(d.x)), d.text, d.onText);
     case PageControlKind::Button: break;
     case PageControlKind::HalfRadio:
-        return radio(d.id, Shape::Radio, xs(d.x), r(d.row, 4), d.entries ? 160 : 161, 24, d.entries, 2);
+        return radio(d.id, Shape::Radio, xs(d.x), y, d.entries ? 160 : 161, 24, d.entries, 2);
+    case PageControlKind::IconButton: return iconButton(d.id, xs(d.x), y, d.position, pageIcon(d));
+    case PageControlKind::CaptionIconButton: return captioned(captionIcon(d.id, y, pageIcon(d)), d.text, d.text);
+    case PageControlKind::TextField: return textField(d.id, xs(d.x), y, d.w, d.h, d.entries);
     }
-    return button(d.id, xs(d.x), r(d.row), d.w, d.h);
+    return button(d.id, xs(d.x), y, d.w, d.h);
 }
 constexpr Row pageControlLabel(PageControlId id) { return label(pageControl(id).label, r(pageControl(id).row)); }
 

@@ -249,15 +249,11 @@ const TooltipRow kMainTooltips[] = {
     {5610, 1041},   // Adjust the height position of the text
     {5611, 1041},   // Adjust the height position of the text
     {5612, 1041},   // Adjust the height position of the text
-    {7002, 898},   // Add a new stage
-    {7003, 899},   // Delete the stage
-    {7007, 881},   // Create a waypoint on GPS co-ordinates
-    {7008, 883},   // Shift waypoint with the GPS database
-    {7009, 897},   // Delete a waypoint
-    {7010, 882},   // Create a route from a GPS track
 };
 const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
-// With the eleven toolbar buttons' (editor/control_registry_toolbar.h), 89 controls explain themselves.
-static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount == 89, "89 tooltips");
+// With the eleven toolbar buttons' (editor/control_registry_toolbar.h) and the page
+// controls' (editor/control_registry_pages.h), 89 controls explain themselves.
+static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount + kPageTooltipCount == 89,
+              "89 tooltips");
 
 }  // namespace main_controls

@@ -130,8 +130,9 @@ constexpr RegisteredGroups registeredGroups() {
     // The timing rows; the travel sections also show the stage choice, name, buttons and captions.
     for (int t = 0; t < int(TimingGroup::Count); ++t) g.timing[t] = runsOf(timingGroupIds(TimingGroup(t)));
     g.timing[int(TimingGroup::TravelSection)] = runsOf(withIds(
-        withIds(withIds(withIds(timingGroupIds(TimingGroup::TravelSection), sceneChoiceIds(SceneChoicePage::RouteStages)),
-                        7001, 7003), 7007, 7010), 7100, 7102));
+        withIds(withIds(timingGroupIds(TimingGroup::TravelSection), sceneChoiceIds(SceneChoicePage::RouteStages)),
+                pageControlIds(PageGroup::TravelSection)),
+        7100, 7102));
     // The Optical FX pages: their knob rows and toggles, and the choices, colours and switches beside them.
     auto fx = [&g](FxPage page, RegistryIds set) { g.fx[int(page)] = runsOf(set); };
     fx(FxPage::Sizes, fxKnobIds(FxPage::Sizes));

@@ -18,6 +18,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 
 namespace {
@@ -32,7 +33,8 @@ struct CaptionText {
 };
 // A registered scene choice's caption.
 constexpr CaptionText choiceCaption(SceneChoiceId id) { return {sceneChoice(id).label, sceneChoice(id).caption}; }
-constexpr CaptionText kStageCaptions[] = {choiceCaption(kRouteStageChoice), {7101, 215}};
+constexpr CaptionText kStageCaptions[] = {choiceCaption(kRouteStageChoice),
+                                          {pageControl(kStageNameField).label, pageControl(kStageNameField).caption}};
 constexpr const TimingRowDef& kStageDuration = timingRow(TimingRow::StageDuration);
 constexpr const TimingRowDef& kStay = timingRow(TimingRow::WaypointStay);
 constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::WaypointEaseIn);
@@ -84,13 +86,13 @@ void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex)
     const int32_t count = route >= 0 ? h.stageCount[route] : 0;
     const int32_t stage = route >= 0 ? h.currentStage[route] : -1;
     const bool valid = count >= 1 && count <= kMaxStages && stage >= 0 && stage < count;
-    setFieldText(7001, valid ? h.stageName[route][stage] : u"");
+    setFieldText(kStageNameField, valid ? h.stageName[route][stage] : u"");
     showTravelSectionGroup(1);
-    setDisabled(7008, point ? 0 : 1);
-    setDisabled(7009, point ? 0 : 1);
-    setDisabled(7003, panelRoutePointCount() <= 0 ? 1 : 0);
+    setDisabled(kMoveWaypointToPlaceButton, point ? 0 : 1);
+    setDisabled(kDeleteWaypointButton, point ? 0 : 1);
+    setDisabled(kDeleteStageButton, panelRoutePointCount() <= 0 ? 1 : 0);
     const bool canSplit = valid && point && currentStageWaypointCount() >= 2 && !isStageBoundary(pointIndex);
-    setDisabled(7002, canSplit ? 0 : 1);
+    setDisabled(kAddStageButton, canSplit ? 0 : 1);
     beginListText();
     for (int32_t k = 0; valid && k < count; ++k)
         if (!appendListEntry(h.stageName[route][k], 32)) break;

@@ -701,12 +701,14 @@ TEST(ControlTables, SceneChoices) {
 }
 
 // The controls of the pages made of their own controls, typed from their
-// documentation: the Tools pages, the font styles, the key editor's page radios
-// and "Align camera". Each as created (shape, row, x, size, entries or first
+// documentation: the Tools pages, the font styles, the key editor's page radios,
+// "Align camera", and the Route tab's stage and waypoint buttons and the
+// stage's name. Each as created (shape, row, x, size, entries or first
 // value), captioned (a choice's entries, a button's caption, a toggle's off and
 // on captions), with its caption label and text, placed (y 0: the camera-mode
 // groups place it), in its side-panel group, and a push button listed with its
 // command; the Tools pages' choices and toggles are read by their page's button.
+// The icon buttons' icons and the tooltips as the program sets them.
 TEST(ControlTables, PageControls) {
     struct Expected {
         uint32_t id, label;
@@ -733,6 +735,25 @@ TEST(ControlTables, PageControls) {
         {319, 0, 0, S::Radio, 5, 14, 161, 24, 0, 0, 2, 0, 0, G::CameraEditPage},
         {320, 0, 0, S::Radio, 5, 175, 160, 24, 0, 0, 2, 0, 0, G::CameraEditPage},
         {384, 0, 0, S::PushButton, 10, 14, 321, 28, 455, 0, 0, 0, 0, G::AlignCamera},
+        {7002, 0, 0, S::IconButton, 0, 279, 0, 0, 0, 0, 0, 0, 85, G::TravelSection},
+        {7003, 0, 0, S::IconButton, 0, 307, 0, 0, 0, 0, 0, 0, 85, G::TravelSection},
+        {7001, 7101, 215, S::TextField, 1, 128, 207, 14, 0, 0, 30, 0, 120, G::TravelSection},
+        {7007, 0, 0, S::IconButton, 3, 14, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
+        {7008, 0, 0, S::IconButton, 3, 42, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
+        {7009, 0, 0, S::IconButton, 3, 70, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
+        {7010, 0, 0, S::CaptionIconButton, 3, 120, 215, 24, 78, 78, 0, 0, 169, G::TravelSection},
+    };
+    // The icon buttons' icons and places in their runs, and the tooltips.
+    struct Icon {
+        uint32_t id;
+        main_controls::IconSet set;
+        int triple, position, tooltip;
+    };
+    using I = main_controls::IconSet;
+    const Icon kIcons[] = {
+        {7002, I::Icons28, 24, main_controls::kFirst, 898},   {7003, I::Icons28, 25, main_controls::kLast, 899},
+        {7007, I::Command28, 3, main_controls::kFirst, 881},  {7008, I::Command28, 5, main_controls::kMiddle, 883},
+        {7009, I::Command28, 4, main_controls::kLast, 897},   {7010, I::Caption28, 0, 0, 882},
     };
     EXPECT_EQ(std::size(kRows), size_t(kPageControlCount));
     installShellCommands();
@@ -743,9 +764,10 @@ TEST(ControlTables, PageControls) {
         ASSERT_GE(i, 0);
         EXPECT_EQ(std::vector<int>({kPageControls[i].label, kPageControls[i].caption}), std::vector<int>({int(e.label), e.caption}));
         const Row& c = tables.created.at(e.id);
-        const bool radio = e.shape == S::Radio;
+        const bool radio = e.shape == S::Radio, field = e.shape == S::TextField;
+        const bool sized = e.shape == S::PushButton || e.shape == S::CaptionIconButton || radio || field;
         EXPECT_EQ(std::vector<int>({int(c.shape), c.y.row, c.y.offset, c.x.offset, c.w, c.h}),
-                  std::vector<int>({int(e.shape), e.row, radio ? 4 : 0, e.x, e.shape == S::PushButton || radio ? e.w : c.w,
+                  std::vector<int>({int(e.shape), e.row, radio ? 4 : field ? 7 : 0, e.x, sized ? e.w : c.w,
                                     e.h ? e.h : c.h}));
         if (e.shape == S::Choice) {
             EXPECT_EQ(std::vector<int>({c.entries, c.value}), std::vector<int>({e.entries, e.initial}));
@@ -753,6 +775,10 @@ TEST(ControlTables, PageControls) {
             EXPECT_EQ(std::vector<int>({c.captionOff, c.captionOn, c.value}), std::vector<int>({e.text, e.onText, e.initial}));
         } else if (radio) {
             EXPECT_EQ(std::vector<int>({c.index, c.entries}), std::vector<int>({e.id == 320 ? 1 : 0, e.entries}));
+        } else if (field) {
+            EXPECT_EQ(c.entries, e.entries);
+        } else if (e.shape == S::CaptionIconButton) {
+            EXPECT_EQ(std::vector<int>({c.captionOff, c.captionOn}), std::vector<int>({e.text, e.onText}));
         }
         if (e.shape == S::Choice || e.shape == S::PushButton) {
             ASSERT_TRUE(tables.captions.count(e.id));
@@ -765,16 +791,28 @@ TEST(ControlTables, PageControls) {
             const Row& label = tables.created.at(e.label);
             EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}),
                       std::vector<int>({int(Shape::Label), e.row, 0}));
-            EXPECT_EQ(tables.placeOf(e.label), std::vector<int>({0, e.y}));
+            EXPECT_EQ(tables.placeOf(e.label), std::vector<int>({0, e.y - (field ? 7 : 0)}));   // the caption on the row
         }
         EXPECT_EQ(tables.placeOf(e.id), e.y ? std::vector<int>({e.x, e.y}) : std::vector<int>{});
         EXPECT_TRUE(groupHolds(panelGroupRow(e.group), e.id));
-        if (e.shape == S::PushButton) expectListedPushButtonWithCommand(e.id);
+        if (isPushShape(e.shape)) expectListedPushButtonWithCommand(e.id);
         if (radio) {
             EXPECT_NE(findCommand(kControlRadioButton, e.id), nullptr);
         }
     }
-    // Each group shows its registered controls and nothing else.
+    std::map<uint32_t, int> tooltips;
+    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
+        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    for (const PageControlDef& d : kPageControls)
+        if (d.tooltip) tooltips[d.id] = d.tooltip;
+    for (const Icon& e : kIcons) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.icon.set), c.icon.triple, c.position}),
+                  std::vector<int>({int(e.set), e.triple, e.position}));
+        EXPECT_EQ(tooltips[e.id], e.tooltip);
+    }
+    // Each group of page controls alone shows its registered controls and nothing else.
     for (PanelGroup g : {G::InvertRoute, G::CopyRoute, G::FontFile, G::CameraEditPage, G::AlignCamera}) {
         const PanelGroupRow& group = panelGroupRow(g);
         for (int32_t r = 0; r < group.runCount; ++r)
