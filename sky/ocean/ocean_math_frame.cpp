@@ -220,6 +220,12 @@ bool computeOceanFrame(const OceanFrameInput& in, OceanFrameState& state, OceanF
     out.flipHorizon = state.flipHorizon;
     out.radius = std::fabs(in.radius);
     out.heightOffset = 0.0f;
+    const bool ellipsoid = r > 0.0 && in.polarStretch != 1.0;
+    const Vec3 pole = ellipsoid ? transformDirection(worldToOcean, {0.0, 0.0, 1.0}) : Vec3{0.0, 0.0, 0.0};
+    out.polarAxis[0] = float(pole.x);
+    out.polarAxis[1] = float(pole.y);
+    out.polarAxis[2] = float(pole.z);
+    out.polarStretch = ellipsoid ? float(in.polarStretch) : 1.0f;
     return true;
 }
 

@@ -5,9 +5,10 @@
 // m[row][col], points are row vectors multiplied on the left (p' = p * M), the
 // translation in row 3; so a Matrixd's ptr() copies straight into `m`.
 //
-// The water is a sphere of radius R about the globe's centre, described in an
-// ocean frame whose z axis points from the centre to the camera and whose
-// origin lies on the sphere below it. Each frame the x axis is carried over
+// The water is the globe's ellipsoid through the point R above its centre
+// below the camera (a sphere of radius R where the globe is one), described in
+// an ocean frame whose z axis points from the centre to the camera and whose
+// origin is that point. Each frame the x axis is carried over
 // from the previous frame's y axis, so the frame turns smoothly as the camera
 // moves; the wave direction sets it only at the first frame after a reset.
 #pragma once
@@ -49,6 +50,7 @@ struct OceanFrameInput {
     OceanMatrix projection;     // the main camera's projection
     float radius = 0.0f;        // R, with the accepted ground elevation added
     double worldSunDir[3] = {0.0, 0.0, 1.0};
+    double polarStretch = 1.0;  // the ellipsoid's equatorial over its polar radius (world z is its axis)
 };
 
 // The ocean's uniforms of one frame, single precision as drawn.
@@ -57,6 +59,10 @@ struct OceanFrameUniforms {
     float oceanCameraPos[3], oceanSunDir[3];
     float horizon1[3], horizon2[3];
     float flipHorizon, radius, heightOffset;
+    // The water's shape: the polar axis in the ocean frame (zero where the
+    // water is a sphere or a plane) and the stretch along it that makes the
+    // ellipsoid a sphere of radius R through the frame's origin.
+    float polarAxis[3], polarStretch;
 };
 
 // Computes one frame: the ocean frame (carried in state), the matrices, the sun

@@ -165,9 +165,12 @@ std::vector<double> waterGapsAtTheRim(const View& wet, const View& dry, const rv
 // (82 % in the view over Africa; the rest end on land).
 constexpr double kWaterToTheRimShare = 0.75;
 // Of the directions whose water reaches the limb, the share in which it
-// covers the last pixel too (within kLastPixel of the limb): 92 % in the view
-// over Africa. Where the water's outline fell a pixel inside the ground's, the
-// map's own sea showed between the water and the rim as a dotted ring (83 %).
+// covers the last pixel too (within kLastPixel of the limb): 92.6 % in the
+// view over Africa. The ground's last pixels along the limb are drawn when any
+// of their samples is covered and take the water at their centre, up to half
+// a pixel outside the ground; where the water ended at the limb, the map's own
+// sea showed there as a dotted ring of light and dark pixels (83 % with the
+// water on a sphere, 73 % on the ellipsoid without reaching beyond the limb).
 constexpr double kLastPixel = 0.5, kWaterToTheLastPixelShare = 0.9;
 
 // The glint's centre: of the pixels the ocean changes (the water), the
@@ -795,6 +798,46 @@ TEST_F(ReferenceViewsTest, LowObliqueOverACoastSkyAboveTheHorizon) {
     expectObliqueLandColours(hazed, clear);
     expectNearLandColours(clear);
     expectWaterNearAndFar(hazed);
+}
+
+// The sea out to the horizon seen from high latitudes towards the equator,
+// where the ground's horizon lies on a larger radius of the ellipsoid than
+// the ground below the camera: the water is the ellipsoid too, so it covers
+// the sea's last rows. (On a sphere of the radius below the camera its
+// horizon lay inside the ground's, and a dark line of the map's own sea,
+// 192 to 296 px of these bands, ran between the water and the sky.)
+constexpr int kHorizonBandRows = 12, kDryBelowTheHorizonPx = 12;
+
+TEST_F(ReferenceViewsTest, SeaReachesTheHorizonTowardsTheEquator) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    earth.setSunPosition(40.0, -20.0);
+    earth.setGroundAtmosphereStrength(0.0f);
+    // The camera above the open Atlantic, looking south: eye at 56 N, 630 km;
+    // at 54 N, 180 km; at 57 N, 1,340 km.
+    const struct { double lat, lon, range, pitch; } views[] = {
+        {40.0, -25.0, 2.0e6, 80.0}, {45.0, -25.0, 1.0e6, 84.0}, {35.0, -35.0, 3.0e6, 75.0}};
+    for (const auto& v : views) {
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.range), 180.0, v.pitch, 0.0, true);
+        const std::string name = "horizon_south_of_" + std::to_string(int(v.lat)) + "n";
+        const View wet = render(name.c_str());
+        earth.setOceanEnabled(false);
+        const View dry = render((name + "_without_ocean").c_str());
+        earth.setOceanEnabled(true);
+        const osg::Vec3d eye = wet.camera.eye();
+        const std::vector<int> horizon =
+            horizonRows([&](int x, int y) { return rv::rayMeetsEllipsoid(eye, wet.camera.ray(x, y)) > 0.0; });
+        ASSERT_GT(horizon[kWidth / 2], kHeight / 4) << name;
+        ASSERT_LT(horizon[kWidth / 2], kHeight * 3 / 4) << name;
+        int dryPx = 0;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = horizon[x]; y < std::min(kHeight, horizon[x] + kHorizonBandRows); ++y)
+                dryPx += !waterAt(wet, dry, x, y);
+        std::printf("%s: horizon at row %d; %d px of the %d rows below it without water\n", name.c_str(),
+                    horizon[kWidth / 2], dryPx, kHorizonBandRows);
+        EXPECT_LE(dryPx, kDryBelowTheHorizonPx) << name << ": the map's sea between the water and the horizon";
+    }
+    earth.setGroundAtmosphereStrength(1.0f);
 }
 
 // Along a direction from the disc's centre: the farthest point inside the

@@ -143,6 +143,44 @@ TEST(OceanFrame, HorizonCoefficientsMeetTheTangentGeometry) {
     }
 }
 
+// The water takes the ellipsoid's shape: the shaders get the globe's polar
+// axis (world z) in the ocean frame and the equatorial over polar radius;
+// a sphere (stretch 1) and a flat sea get no axis and no stretch.
+TEST(OceanFrame, PolarAxisInTheOceanFrame) {
+    const double wgs84 = 6378137.0 / 6356752.3142;
+    const struct { V up; double stretch; float radius; bool axis; } cases[] = {
+        {{0.3, -0.5, 0.8}, wgs84, 6360000.0f, true}, {{1.0, 0.0, 0.0}, wgs84, 6378000.0f, true},
+        {{0.0, 0.1, -1.0}, wgs84, 6357000.0f, true}, {{0.3, -0.5, 0.8}, 1.0, 6360000.0f, false},
+        {{0.3, -0.5, 0.8}, wgs84, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        KST::OceanFrameState state;
+        KST::OceanFrameInput in;
+        in.radius = c.radius;
+        in.polarStretch = c.stretch;
+        in.projection = perspective(60, 1.5, 1, 1e7);
+        in.cameraToWorld = cameraLookingEast(c.up, 6378137.0 + 1.0e6, 0.3);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        const V axis{out.polarAxis[0], out.polarAxis[1], out.polarAxis[2]};
+        if (!c.axis) {
+            EXPECT_EQ(norm(axis), 0.0) << c.stretch << ", " << c.radius;
+            EXPECT_EQ(out.polarStretch, 1.0f);
+            continue;
+        }
+        EXPECT_EQ(out.polarStretch, float(c.stretch));
+        // Back in world coordinates (the frame's axes are the columns of worldToOcean): the z axis.
+        const OceanMatrix& w = state.localToOcean;
+        const V world{w.m[0][0] * axis.x + w.m[0][1] * axis.y + w.m[0][2] * axis.z,
+                      w.m[1][0] * axis.x + w.m[1][1] * axis.y + w.m[1][2] * axis.z,
+                      w.m[2][0] * axis.x + w.m[2][1] * axis.y + w.m[2][2] * axis.z};
+        EXPECT_NEAR(world.x, 0.0, 1e-6);
+        EXPECT_NEAR(world.y, 0.0, 1e-6);
+        EXPECT_NEAR(world.z, 1.0, 1e-6);
+        EXPECT_NEAR(axis.z, unit(c.up).z, 1e-6) << "its height in the frame: the sine of the latitude below the camera";
+    }
+}
+
 // A flat sea seen straight down has no horizon row: the last one stays.
 TEST(OceanFrame, UndefinedHorizonKeepsThePreviousValues) {
     KST::OceanFrameState state;

@@ -43,32 +43,12 @@ bool kst_isLand()
     return kst_groundHeight >= 0.0;
 }
 
-// The water's outline and the ground's differ by up to a pixel at the limb
-// (the ocean's grid lies on a sphere of the ground's radius below the camera,
-// the terrain's tiles on the ellipsoid): a sea pixel that the water does not
-// cover takes the water of a neighbour that it covers, so the sea reaches the
-// limb instead of leaving a dotted ring of the map's own sea colour there.
-// Elsewhere every sea pixel has its own water, and this is never searched.
-ivec2 kst_waterAt(ivec2 texel)
-{
-    ivec2 last = textureSize(oceanDispTexture, 0) - 1;
-    if (texelFetch(oceanDispTexture, texel, 0).x < 0.5)
-        return texel;
-    for (int k = 0; k < 8; ++k) {
-        ivec2 step = ivec2(k < 3 ? k - 1 : (k < 5 ? (k == 3 ? -1 : 1) : k - 6), k < 3 ? -1 : (k < 5 ? 0 : 1));
-        ivec2 near = clamp(texel + step, ivec2(0), last);
-        if (texelFetch(oceanDispTexture, near, 0).x < 0.5)
-            return near;
-    }
-    return ivec2(-1);
-}
-
 void kst_oceanComposite(inout vec4 color)
 {
     if (!oceanComposited || kst_oceanOn < 0.5 || shadow_pass < 0 || kst_isLand())
         return;
-    ivec2 texel = kst_waterAt(min(ivec2(gl_FragCoord.xy), textureSize(oceanDispTexture, 0) - 1));
-    if (texel.x < 0)
+    ivec2 texel = min(ivec2(gl_FragCoord.xy), textureSize(oceanDispTexture, 0) - 1);
+    if (texelFetch(oceanDispTexture, texel, 0).x > 0.5)
         return;
     color.rgb = texelFetch(oceanTexture, texel, 0).rgb;
 }

@@ -28,6 +28,8 @@ uniform sampler2D reflectionSampler;
 uniform vec3 oceanCameraPos;
 uniform vec3 oceanSunDir;
 uniform float radius;
+uniform vec3 oceanPolarAxis;        // the water's ellipsoid, as in ocean_vs.glsl
+uniform float oceanPolarStretch;
 uniform vec2 gridSize;              // 8 / viewport size
 uniform vec4 GRID_SIZES;
 uniform float specularStrength;
@@ -120,9 +122,17 @@ float sunGlint(vec3 L, vec3 V, vec3 N, vec3 Tx, vec3 Ty, vec2 sigmaSq)
     return fresnel * p / (4.0 * zV * zH * zH * zH * zH);
 }
 
+// The ellipsoid's normal at a point p from the globe's centre: p stretched
+// twice along the polar axis (the gradient of its stretched length).
+vec3 ellipsoidNormal(vec3 p)
+{
+    float s2 = oceanPolarStretch * oceanPolarStretch;
+    return normalize(p + (s2 - 1.0) * dot(p, oceanPolarAxis) * oceanPolarAxis);
+}
+
 void main()
 {
-    vec3 up = radius > 0.0 ? normalize(oceanP + vec3(0.0, 0.0, radius)) : vec3(0.0, 0.0, 1.0);
+    vec3 up = radius > 0.0 ? ellipsoidNormal(oceanP + vec3(0.0, 0.0, radius)) : vec3(0.0, 0.0, 1.0);
     vec3 V = normalize(vec3(0.0, 0.0, oceanCameraPos.z) - oceanP);
 
     float slopeScale = waveHeight2 / 100.0;

@@ -1,12 +1,19 @@
 // The ocean's projected grid (the set-up puts "#version 130", and "#define
 // FLAT" for calm water, in front). Each vertex is a point of the screen from
-// -1.25 to 1.25; its ray from the camera is cut with the water, a sphere of
-// "radius" about the globe's centre (a plane when the radius is 0), in the
-// ocean frame: z up at the point below the camera, which sits at (0, 0, h).
-// Rays that miss the water are moved onto the limb (see waterPoint). The point is
-// then displaced by the FFT layers of the four wave patches ("waveHeight" is
-// a percentage of the waves' natural height) and projected with the main
-// camera's matrices.
+// -1.25 to 1.25; its ray from the camera is cut with the water in the ocean
+// frame: z up at the point below the camera, which sits at (0, 0, h). The
+// water is the globe's ellipsoid through the point "radius" above the
+// globe's centre below the camera, the shape the terrain's tiles have (a
+// sphere of that radius when "oceanPolarAxis" is zero; a plane when the radius
+// is 0). Rays that miss the water are moved onto the limb (see waterPoint).
+// The point is then displaced by the FFT layers of the four wave patches
+// ("waveHeight" is a percentage of the waves' natural height) and projected
+// with the main camera's matrices.
+//
+// Stretched along the polar axis by "oceanPolarStretch" (equatorial over
+// polar radius), the ellipsoid is a sphere about the globe's centre: rays stay
+// rays, their distances along the unstretched direction keep their
+// parameter, and a ray that grazes the sphere grazes the ellipsoid.
 uniform mat4 screenToCamera;
 uniform mat4 cameraToOcean;
 uniform mat4 oceanToCamera;
@@ -17,6 +24,8 @@ uniform vec3 horizon2;
 uniform float flipHorizon;
 uniform float radius;
 uniform float heightOffset;
+uniform vec3 oceanPolarAxis;  // the globe's polar axis in the ocean frame, or zero
+uniform float oceanPolarStretch;
 uniform vec2 gridSize;        // one grid cell in screen units
 uniform vec4 GRID_SIZES;      // side of each wave patch (m)
 uniform float waveHeight;     // percent
@@ -28,17 +37,32 @@ varying vec2 oceanUv;      // position in the wave field (m)
 varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
 varying float waveLift;    // its height above the undisturbed water (m)
 
+vec3 stretched(vec3 v)
+{
+    return v + (oceanPolarStretch - 1.0) * dot(v, oceanPolarAxis) * oceanPolarAxis;
+}
+
+vec3 unstretched(vec3 v)
+{
+    return v + (1.0 / oceanPolarStretch - 1.0) * dot(v, oceanPolarAxis) * oceanPolarAxis;
+}
+
 // The distance along the unit ray d (ocean frame) from the camera to the
-// water; negative when the ray misses it.
+// water; negative when the ray misses it. Stretched, the camera is at
+// (h + radius) n from the centre and the water a sphere of radius |radius n|,
+// with n the stretched z axis.
 float waterDistance(vec3 d)
 {
     float h = oceanCameraPos.z;
     if (radius == 0.0) return d.z < 0.0 ? (heightOffset - h) / d.z : -1.0;
-    float b = d.z * (h + radius);
-    float c = h * (h + 2.0 * radius);
-    float disc = b * b - c;
+    vec3 n = stretched(vec3(0.0, 0.0, 1.0));
+    vec3 u = stretched(d);
+    float uu = dot(u, u);
+    float b = dot(n, u) * (h + radius);
+    float c = h * (h + 2.0 * radius) * dot(n, n);
+    float disc = b * b - uu * c;
     if (disc < 0.0) return -1.0;
-    return -b - sqrt(disc);
+    return (-b - sqrt(disc)) / uu;
 }
 
 vec3 rayOf(vec2 screen)
@@ -55,20 +79,36 @@ float horizonRow(float x)
     return flipHorizon * (horizon1.x + horizon1.y * x - sqrt(max(s, 0.0)));
 }
 
-// The ray that grazes the sphere in the vertical plane of d (the plane
-// through the camera, the globe's centre and d): its point of contact is the
-// limb seen in d's direction from the point below the camera.
-vec3 limbRay(vec3 d)
+// How far beyond the limb the water reaches, in pixels. The ground is drawn
+// multisampled: its last pixels along the limb are drawn when any of their
+// samples is covered, and they take the water at their centre, which may lie
+// up to half a pixel outside the ground's outline. Beyond the ground the
+// water is never shown.
+const float LIMB_MARGIN_PX = 1.0;
+
+// From the camera to the point where a ray grazes the water, lifted by the
+// margin, in the vertical plane of d (the plane through the camera, the
+// globe's centre and d, taken stretched): the limb seen in d's direction from
+// the point below the camera.
+vec3 limbOffset(vec3 d)
 {
     float h = max(oceanCameraPos.z, 0.0);
-    float sinNadir = radius / (h + radius);
-    float cosNadir = sqrt(h * (h + 2.0 * radius)) / (h + radius);  // precise for a low camera too
-    vec2 across = length(d.xy) > 1e-9 ? normalize(d.xy) : vec2(1.0, 0.0);
-    return vec3(across * sinNadir, -cosNadir);
+    float pixel = gridSize.y / (4.0 * cameraToScreen[1][1]);     // a pixel's angle, radians
+    float lift = min(LIMB_MARGIN_PX * pixel * sqrt(h * (h + 2.0 * radius)), 0.5 * h);
+    float below = h - lift, lifted = radius + lift;               // the camera over the lifted water
+    float cosNadir = sqrt(below * (below + 2.0 * lifted)) / (h + radius);  // precise for a low camera too
+    float sinNadir = lifted / (h + radius);
+    vec3 n = stretched(vec3(0.0, 0.0, 1.0));
+    float reach = length(n) * sqrt(below * (below + 2.0 * lifted));  // from the camera to the limb, stretched
+    n = normalize(n);
+    vec3 u = stretched(d);
+    vec3 across = u - dot(u, n) * n;
+    across = length(across) > 1e-9 * length(u) ? normalize(across) : normalize(vec3(1.0, 0.0, 0.0) - n.x * n);
+    return unstretched(reach * (across * sinNadir - n * cosNadir));
 }
 
 // Where the ray through a screen point meets the water, as a wave-field
-// position; t the distance, d the ray. On the sphere a ray that misses is
+// position; t the distance, d the ray. On the globe a ray that misses is
 // taken to the limb in its own vertical plane, so the cells around the limb
 // reach it from every side (the horizon row follows one side of the limb
 // only: a globe seen whole would lose the cells on its other sides).
@@ -83,8 +123,9 @@ vec2 waterPoint(vec2 screen, out float t, out vec3 d)
             d = rayOf(vec2(screen.x, horizonRow(screen.x)));
             t = waterDistance(d);
         } else {
-            d = limbRay(d);
-            t = -d.z * (oceanCameraPos.z + radius);
+            vec3 limb = limbOffset(d);
+            t = length(limb);
+            d = limb / t;
         }
     }
     return oceanCameraPos.xy + t * d.xy;

@@ -49,6 +49,8 @@ OceanNodeCallback::OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocea
     heightOffset = new osg::Uniform("heightOffset", 0.0f);
     gridSize = new osg::Uniform("gridSize", osg::Vec2f());
     oceanSunDir = new osg::Uniform("oceanSunDir", osg::Vec3f());
+    oceanPolarAxis = new osg::Uniform("oceanPolarAxis", osg::Vec3f());
+    oceanPolarStretch = new osg::Uniform("oceanPolarStretch", 1.0f);
     if (!stateSet) return;
     for (osg::Uniform* u : {cameraToOcean.get(), screenToCamera.get(), cameraToScreen.get(), oceanToCamera.get(),
                             oceanCameraPos.get(), horizon1.get(), horizon2.get(), flipHorizon.get(), radius.get(),
@@ -59,6 +61,8 @@ OceanNodeCallback::OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocea
     const float* g = ocean ? ocean->gridSizes : nullptr;
     stateSet->addUniform(new osg::Uniform("GRID_SIZES", g ? osg::Vec4f(g[0], g[1], g[2], g[3]) : osg::Vec4f()));
     stateSet->addUniform(oceanSunDir.get());
+    stateSet->addUniform(oceanPolarAxis.get());
+    stateSet->addUniform(oceanPolarStretch.get());
 }
 
 void OceanNodeCallback::setMapNode(geo::MapNode* node) {
@@ -110,6 +114,9 @@ void OceanNodeCallback::update() {
     in.cameraToWorld = toOceanMatrix(cameraToWorld);
     in.projection = toOceanMatrix(camera->getProjectionMatrix());
     in.radius = r;
+    // The water takes the shape of the globe's ellipsoid, as the terrain's tiles do.
+    const osg::EllipsoidModel* shape = earth && earth->ellipsoid ? earth->ellipsoid.get() : ellipsoid;
+    if (shape && shape->getRadiusPolar() > 0.0) in.polarStretch = shape->getRadiusEquator() / shape->getRadiusPolar();
     // The sun of this frame (the atmosphere's uniform still holds the last
     // frame's: the very first frame's water was lit by its initial value).
     const osg::Vec3d sun = earth ? worldSunDirection(*earth) : osg::Vec3d(0.0, 0.0, 1.0);
@@ -128,6 +135,8 @@ void OceanNodeCallback::update() {
     flipHorizon->set(out.flipHorizon);
     radius->set(out.radius);
     heightOffset->set(out.heightOffset);
+    oceanPolarAxis->set(osg::Vec3f(out.polarAxis[0], out.polarAxis[1], out.polarAxis[2]));
+    oceanPolarStretch->set(out.polarStretch);
     float size[2];
     if (screenGridSize(screenWidth, screenHeight, size)) {
         lastGridSize[0] = size[0];

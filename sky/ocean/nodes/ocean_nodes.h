@@ -221,7 +221,8 @@ public:
     OceanFrameState frameState;
     float lastGridSize[2] = {0.0f, 0.0f};
     osg::ref_ptr<osg::Uniform> cameraToOcean, screenToCamera, cameraToScreen, oceanToCamera, oceanCameraPos,
-        horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir;
+        horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir, oceanPolarAxis,
+        oceanPolarStretch;
 };
 
 // ---- 5. Reflection -------------------------------------------------------------------------
