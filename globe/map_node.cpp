@@ -40,6 +40,9 @@ struct ShaderFunction {
 enum BuiltInText { kHeader, kFunctions, kTransmittance, kVertex, kFragment };
 constexpr const char* kBuiltIn[] = {"@header", "@functions", "@transmittance", "@vertex", "@fragment"};
 
+// The sampler the lights layer's tiles are bound to (the map layers name it so).
+constexpr const char* kLightsLayerSampler = "textureCitiesBoundariesLightsLayer";
+
 const ShaderFunction kShaderFunctions[] = {
     {"reflection_setup", geo::ShaderComp::LOCATION_VERTEX_MODEL, 1.0f,
      {"earth/vpReflectionVertexShaderSource.glsl"}},
@@ -80,7 +83,18 @@ int intUniform(const osg::Uniform* u) {
 
 bool layerOn(const osg::Uniform* index) { return intUniform(index) >= 0 && intUniform(index) < 16; }
 
+// The lights layer's tiles are bound to the terrain only while a shared layer
+// of their sampler is in the map; a project may switch the boundaries, names
+// or lights on in a build that has no such layer installed.
+bool lightsLayerInMap(const Earth& earth) {
+    if (!earth.mapNode || !earth.mapNode->getMap()) return false;
+    for (const auto& layer : earth.mapNode->getMap()->getImageLayers())
+        if (layer->isShared() && layer->shareTexUniformName() == kLightsLayerSampler) return true;
+    return false;
+}
+
 Variants variantsOf(const Earth& earth) {
+    if (!lightsLayerInMap(earth)) return {earth.groundAtmosphereStrength > 0.0f, false};
     const bool boundaries =
         layerOn(earth.boundariesLayerUniform.get()) &&
         (intUniform(earth.boundariesLandUniform.get()) > 0 || intUniform(earth.boundariesSeaUniform.get()) > 0);
@@ -242,7 +256,7 @@ void Earth::setupVirtualPrograms() {
 // ---- Layers ----------------------------------------------------------------------------
 
 void Earth::addImageLayer(geo::ImageLayer* layer) {
-    if (mapNode && layer) mapNode->getMap()->addImageLayer(layer);
+    if (mapNode && layer) changeLayerLights(*this, [&] { mapNode->getMap()->addImageLayer(layer); });
 }
 
 void Earth::addElevationLayer(geo::ElevationLayer* layer) {
@@ -250,7 +264,7 @@ void Earth::addElevationLayer(geo::ElevationLayer* layer) {
 }
 
 void Earth::removeImageLayer(geo::ImageLayer* layer) {
-    if (mapNode && layer) mapNode->getMap()->removeImageLayer(layer);
+    if (mapNode && layer) changeLayerLights(*this, [&] { mapNode->getMap()->removeImageLayer(layer); });
 }
 
 void Earth::removeElevationLayer(geo::ElevationLayer* layer) {

@@ -1698,4 +1698,31 @@ TEST_F(ReferenceViewsTest, CityLightsShineOnTheNightSideOnly) {
     EXPECT_GE((lit.r + lit.g + lit.b - dark.r - dark.g - dark.b) / 3.0, kNightLightsRise) << "no city lights at night";
 }
 
+// The program's own project in a build without the lights store: the project
+// switches the city lights on and the map set-up gives them the index the
+// lights layer would have had, but no layer is there, so nothing is bound to
+// the lights' sampler. The ground's program is made without the lights
+// function's body (it would read an unbound texture), and the night side is
+// the picture with the lights switched off, byte for byte.
+TEST_F(ReferenceViewsTest, NoLightsStoreLeavesTheLightsOut) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    ASSERT_FALSE(mapLayerRefs.lightsLayers[0].valid()) << "this build has a lights store";
+    const int shown = earth.getCitylightsLayer();
+    std::printf("the project's city lights: %d, layer index %d\n", int(projectHeader.mapOption3782), shown);
+    ASSERT_NE(projectHeader.mapOption3782, 0) << "the project does not switch the lights on";
+    ASSERT_TRUE(shown >= 0 && shown < 16) << "the map set-up gave the lights no index";
+    std::map<std::string, geo::VirtualProgram::Entry> entries;
+    geo::VirtualProgram::get(earth.mapNode->getStateSet())->copyEntriesInto(entries);
+    EXPECT_EQ(entries.at("CitiesBoundariesLights_apply").source.find("textureCitiesBoundariesLightsLayer"),
+              std::string::npos) << "the ground samples the lights of a layer that is not there";
+    earth.setSunPosition(23.0, 10.0);
+    lookDown(23.0, 100.0, 2.0e7);   // the evening terminator, the night side at the left
+    const View set = render("no_lights_store");
+    earth.setCitylightsLayer(-1);
+    const View off = render("no_lights_store_lights_off");
+    earth.setCitylightsLayer(shown);
+    EXPECT_EQ(differingBytes(set, off), 0u);
+}
+
 }  // namespace

@@ -98,14 +98,30 @@ TEST(EarthMapNode, SevenShaderFunctionsFromTheGfxFolder) {
     EXPECT_LT(apply.find("kst_terrainShadowFactor()\n{"), apply.find("void atmo_apply("));
 }
 
+// The lights layer as the map layers add it: shared, its tiles bound to the
+// terrain's sampler of the lights (no tiles in its store here).
+osg::ref_ptr<geo::ImageLayer> sharedLightsLayer() {
+    geo::MBTilesTileSourceOptions store;
+    store.url() = std::string("no_such_folder/VADI.mbtiles");
+    store.format() = std::string("JXL");
+    geo::ImageLayerOptions options("VADI", store);
+    options.shared() = true;
+    options.shareTexUniformName() = std::string("textureCitiesBoundariesLightsLayer");
+    options.shareTexMatUniformName() = std::string("vadiMat");
+    return new geo::ImageLayer(options);
+}
+
 // The map's boundaries, city names and city lights are drawn by a function of
-// the terrain's program that reads their layer's texture; with all of them off
-// the program is made with an empty function of that name instead, and made
-// again as a setter switches one on or the last one off.
+// the terrain's program that reads their layer's texture; with all of them off,
+// or without that layer in the map (a build with no lights store installed:
+// its sampler would be bound to nothing), the program is made with an empty
+// function of that name instead, and made again as a setter switches one on or
+// the last one off, and as the layer comes or goes.
 TEST(EarthMapNode, LayerLightsFunctionOnlyWhileOneOfThemShows) {
     kst_test::GfxFolderScope gfx;
     ASSERT_TRUE(kst_test::GfxFolderScope::haveShaders());
     Earth earth{geo::MapNodeOptions{}};
+    osg::ref_ptr<geo::ImageLayer> lights = sharedLightsLayer();
     const auto readsLayer = [&] {
         std::map<std::string, geo::VirtualProgram::Entry> entries;
         geo::VirtualProgram::get(earth.mapNode->getStateSet())->copyEntriesInto(entries);
@@ -119,6 +135,11 @@ TEST(EarthMapNode, LayerLightsFunctionOnlyWhileOneOfThemShows) {
         std::function<void()> set;
         bool reads;
     } kSteps[] = {
+        {"city lights layer 0 without the layer", [&] { earth.setCitylightsLayer(0); }, false},
+        {"the lights layer added", [&] { earth.addImageLayer(lights.get()); }, true},
+        {"the lights layer removed", [&] { earth.removeImageLayer(lights.get()); }, false},
+        {"city lights off, the layer added", [&] { earth.setCitylightsLayer(-1), earth.addImageLayer(lights.get()); },
+         false},
         {"boundaries layer 3", [&] { earth.setBoundariesLayer(3); }, true},
         {"boundaries neither on land nor at sea", [&] { earth.setBoundariesStyle(1, 0, 0, 1, 0); }, false},
         {"boundaries on land", [&] { earth.setBoundariesStyle(1, 0, 0, 1, 1); }, true},
@@ -135,6 +156,9 @@ TEST(EarthMapNode, LayerLightsFunctionOnlyWhileOneOfThemShows) {
     earth.setCitylightsLayer(2);
     earth.createMap(earth.mapNodeOptions, false);
     EXPECT_TRUE(readsLayer()) << "a rebuilt map node with the lights layer shown";
+    earth.removeImageLayer(lights.get());
+    earth.createMap(earth.mapNodeOptions, false);
+    EXPECT_FALSE(readsLayer()) << "a rebuilt map node without the lights layer";
 }
 
 TEST(EarthMapNode, ShaderTextsJoinUnderOneVersionLine) {
