@@ -75,8 +75,7 @@ constexpr ControlPlacement kFixed[] = {
     single(554, 337), caption(1554, 337), single(558, 393), caption(1559, 393),   // fade
     // Free texts
     single(950, 85), caption(1950, 85),
-    at(953, 20, 113), at(946, 48, 113), at(954, 76, 113), single(952, 113),
-    at(956, 20, 393), at(955, 125, 393), at(957, 230, 393),
+    single(952, 113),   // (its buttons: from the registry)
     at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
     single(947, 477), caption(1947, 477),                                         // view
     single(948, 477), caption(1948, 477), single(949, 533), caption(1949, 533),   // fade

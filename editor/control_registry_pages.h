@@ -2,7 +2,7 @@
 // pages made of their own controls: the Tools tab's two pages (invert a route;
 // copy or shift one), the Texts tab's font styles, the Camera tab's key editor
 // page radios and its "Align camera" button, the Route tab's stage and waypoint
-// buttons and the stage's name. Each row holds the control's id,
+// buttons and the stage's name, the free texts' buttons. Each row holds the control's id,
 // kind, group, caption label and its text, where it is created and placed, its
 // entries, captions and first value, icon and tooltip. The creation rows,
 // caption rows, placement, tooltips, the pages' captions, the side-panel groups
@@ -38,10 +38,15 @@ enum PageControlId : uint16_t {
     kStageNameField = 7001,        // the current stage's name
     kAddWaypointAtPlaceButton = 7007, kMoveWaypointToPlaceButton = 7008, kDeleteWaypointButton = 7009,
     kImportTrackButton = 7010,     // a route from a GPS track
+    // Texts tab, page 1: the free texts and the current one's link to a stopover point
+    kAddFreeTextButton = 953, kAddFreeTextAtPlaceButton = 946, kRemoveFreeTextButton = 954,
+    kShowFreeTextLinkButton = 955, kSetFreeTextLinkButton = 956, kDeleteFreeTextLinkButton = 957,
 };
 
 // The side-panel group a control is shown and hidden with.
-enum class PageGroup : uint8_t { InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, Count };
+enum class PageGroup : uint8_t {
+    InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, FreeText, Count,
+};
 
 enum class PageControlKind : uint8_t {
     Choice,     // `w` x 24 (0: 215)
@@ -124,6 +129,19 @@ inline constexpr PageControlDef kPageControls[] = {
      0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 169},
     {kImportTrackButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::TravelSection, 120, 3, 0,
      0, 0, 78, 0, 0, 0, PageIcons::Caption28, 0, kRunNone, 882, 169},
+    // Texts tab, page 1 (its list choice, view and style: the registry's other tables and the page)
+    {kAddFreeTextButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 20, 1, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 7, kRunFirst, 871, 113},
+    {kAddFreeTextAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 48, 1, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 9, kRunMiddle, 872, 113},
+    {kRemoveFreeTextButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 76, 1, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 8, kRunLast, 873, 113},
+    {kSetFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 20, 11, 0,
+     103, 24, 202, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
+    {kShowFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 125, 11, 0,
+     103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
+    {kDeleteFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 230, 11, 0,
+     103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 

@@ -296,7 +296,7 @@ void removeCurrentRoute(uint32_t, int32_t) {
 
 const CommandRow kRouteRows[] = {
     {152, 152, removeCurrentRoute},
-    {946, 946, addFreeTextAtPlace},
+    {kAddFreeTextAtPlaceButton, kAddFreeTextAtPlaceButton, addFreeTextAtPlace},
     {5001, 5001, addEasyStage},
     {5002, 5002, deleteEasyStage},
     {5007, 5007, addEasyWaypointAtPlace},

@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/gui.h"
@@ -119,7 +120,7 @@ LinkFields currentLink(bool text) {
     return f;
 }
 
-bool isTextLink(uint32_t id) { return id >= 955; }
+bool isTextLink(uint32_t id) { return id >= kShowFreeTextLinkButton; }
 
 void setLink(uint32_t id, int32_t) {
     const LinkFields f = currentLink(isTextLink(id));
@@ -188,11 +189,11 @@ constexpr CommandRow kFreeTextCommands[] = {
     {925, 925, showLink},
     {926, 926, setLink},
     {927, 927, deleteLink},
-    {953, 953, addFreeText},
-    {954, 954, removeFreeText},
-    {955, 955, showLink},
-    {956, 956, setLink},
-    {957, 957, deleteLink},
+    {kAddFreeTextButton, kAddFreeTextButton, addFreeText},
+    {kRemoveFreeTextButton, kRemoveFreeTextButton, removeFreeText},
+    {kShowFreeTextLinkButton, kShowFreeTextLinkButton, showLink},
+    {kSetFreeTextLinkButton, kSetFreeTextLinkButton, setLink},
+    {kDeleteFreeTextLinkButton, kDeleteFreeTextLinkButton, deleteLink},
 };
 
 }  // namespace

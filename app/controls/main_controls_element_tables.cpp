@@ -124,15 +124,15 @@ const Row kCatalogue[] = {
 
 const Row kFreeTextOwn[] = {
     choice(952, r(1), 1),
-    iconButton(953, xs(20), r(1), kFirst, c28(7)),
-    iconButton(946, xs(48), r(1), kMiddle, c28(9)),
-    iconButton(954, xs(76), r(1), kLast, c28(8)),
+    pageControlRow(kAddFreeTextButton),
+    pageControlRow(kAddFreeTextAtPlaceButton),
+    pageControlRow(kRemoveFreeTextButton),
     choice(950, r(0), 2),
 };
 const Row kFreeTextButtons[] = {
-    button(956, xs(20), r(11), 103, 24),
-    button(955, xs(125), r(11), 103, 24),
-    button(957, xs(230), r(11), 103, 24),
+    pageControlRow(kSetFreeTextLinkButton),
+    pageControlRow(kShowFreeTextLinkButton),
+    pageControlRow(kDeleteFreeTextLinkButton),
 };
 const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
 

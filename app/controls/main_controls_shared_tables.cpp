@@ -230,9 +230,6 @@ const TooltipRow kMainTooltips[] = {
     {901, 868},   // Select new object
     {902, 869},   // Delete current object
     {903, 870},   // Change current object
-    {946, 872},   // Select a new text object from GPS database
-    {953, 871},   // Select new text object
-    {954, 873},   // Delete current text object
     {3706, 900},   // Insert all objects from the list
     {3712, 901},   // Insert new object
     {3714, 902},   // Delete selected object

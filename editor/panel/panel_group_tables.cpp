@@ -51,7 +51,7 @@ struct RegisteredGroups {
     RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
     RegisteredRuns timing[int(TimingGroup::Count)];
     RegisteredRuns fx[int(FxPage::Count)];
-    RegisteredRuns easyStage, headObject, stopoverObject, freeObject;
+    RegisteredRuns easyStage, headObject, stopoverObject, freeObject, freeText;
     RegisteredRuns pageGroups[int(PageGroup::Count)];
 };
 // Ids of a group beside its registered rows.
@@ -99,6 +99,11 @@ constexpr RegistryIds easyStageIds() {
         if (d.rows == ColourRowKind::EasyRow) set.add(d.id);
     for (uint16_t id : {5001, 5002, 5007, 5008, 5009, 5011, 5201, 5616}) set.add(id);
     return set;
+}
+// A text page's style block (editor/control_registry.h): its text lines to its font size field.
+constexpr IdRun textBlockRun(TextBlockPage page) {
+    const TextBlockDef& d = textBlock(page);
+    return {d.id(kTextLineFields), panelKnob(d.fontSize).field};
 }
 constexpr RegisteredGroups registeredGroups() {
     RegisteredGroups g;
@@ -150,6 +155,10 @@ constexpr RegisteredGroups registeredGroups() {
     g.easyStage = runsOf(easyStageIds());
     // The pages made of their own controls: the Tools pages, the font styles, the key editor's page radios, "Align camera".
     for (int p = 0; p < int(PageGroup::Count); ++p) g.pageGroups[p] = runsOf(pageControlIds(PageGroup(p)));
+    // The free texts' page: its buttons, beside its list, view, style and font choices, sub-page radios and style block.
+    const IdRun block = textBlockRun(TextBlockPage::FreeText);
+    g.freeText = runsOf(withIds(withIds(pageControlIds(PageGroup::FreeText), RegistryIds{{950, 952, 958, 980, 981, 982, 3099}, 7}),
+                                uint16_t(block.first), uint16_t(block.last)));
     g.headObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::HeadObject, ElementKind::HeadObject),
                                                   percentRowIds(PercentRow::HeadObjectSize)),
                                           percentRowIds(PercentRow::HeadObjectFlightAltitude)),
@@ -192,15 +201,8 @@ constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
 
 // ---- The other groups -----------------------------------------------------------------------
 constexpr IdRun kFreeObjectDropGroup[] = {{897, 900}, {904, 906}, {925, 927}, {929, 931}, {943, 943}, {3050, 3050}, {3700, 3707}, {3710, 3714}};
-// A text page's style block (editor/control_registry.h): its text lines to its font size field.
-constexpr IdRun textBlockRun(TextBlockPage page) {
-    const TextBlockDef& d = textBlock(page);
-    return {d.id(kTextLineFields), panelKnob(d.fontSize).field};
-}
 constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587, 587},
                                         textBlockRun(TextBlockPage::StopoverText)};
-constexpr IdRun kFreeTextGroup[] = {{946, 946}, {950, 950}, {952, 958}, {980, 982}, {3099, 3099},
-                                    textBlockRun(TextBlockPage::FreeText)};
 
 constexpr PanelGroupRow kPanelGroups[] = {
     {"showEasyStageGroup", kRegisteredGroups.easyStage.runs, kRegisteredGroups.easyStage.count},
@@ -227,7 +229,7 @@ constexpr PanelGroupRow kPanelGroups[] = {
     pageGroupRow("showStopoverTextPositionGroup", ElementKind::StopoverText, SubPage::Position),
     pageGroupRow("showStopoverTextRotationGroup", ElementKind::StopoverText, SubPage::View),
     pageGroupRow("showStopoverTextFadeGroup", ElementKind::StopoverText, SubPage::Fade),
-    {"showFreeTextGroup", kFreeTextGroup, int32_t(std::size(kFreeTextGroup))},
+    {"showFreeTextGroup", kRegisteredGroups.freeText.runs, kRegisteredGroups.freeText.count},
     pageGroupRow("showFreeTextPositionGroup", ElementKind::FreeText, SubPage::Position),
     pageGroupRow("showFreeTextRotationGroup", ElementKind::FreeText, SubPage::View),
     pageGroupRow("showFreeTextFadeGroup", ElementKind::FreeText, SubPage::Fade),

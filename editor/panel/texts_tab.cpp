@@ -276,8 +276,8 @@ void drawFreeTextsPage() {
             t->freeTextLinkRoute = -1;
         }
         if (t->freeTextLinkSerial == -1) {
-            setDisabled(955, 1);
-            setDisabled(957, 1);
+            setDisabled(kShowFreeTextLinkButton, 1);
+            setDisabled(kDeleteFreeTextLinkButton, 1);
         }
     }
     setPanelChoice(958, t ? t->fontStyle : 0);

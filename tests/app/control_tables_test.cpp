@@ -702,8 +702,8 @@ TEST(ControlTables, SceneChoices) {
 
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
-// "Align camera", and the Route tab's stage and waypoint buttons and the
-// stage's name. Each as created (shape, row, x, size, entries or first
+// "Align camera", the Route tab's stage and waypoint buttons and the stage's
+// name, and the free texts' buttons. Each as created (shape, row, x, size, entries or first
 // value), captioned (a choice's entries, a button's caption, a toggle's off and
 // on captions), with its caption label and text, placed (y 0: the camera-mode
 // groups place it), in its side-panel group, and a push button listed with its
@@ -742,6 +742,12 @@ TEST(ControlTables, PageControls) {
         {7008, 0, 0, S::IconButton, 3, 42, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
         {7009, 0, 0, S::IconButton, 3, 70, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
         {7010, 0, 0, S::CaptionIconButton, 3, 120, 215, 24, 78, 78, 0, 0, 169, G::TravelSection},
+        {953, 0, 0, S::IconButton, 1, 20, 0, 0, 0, 0, 0, 0, 113, G::FreeText},
+        {946, 0, 0, S::IconButton, 1, 48, 0, 0, 0, 0, 0, 0, 113, G::FreeText},
+        {954, 0, 0, S::IconButton, 1, 76, 0, 0, 0, 0, 0, 0, 113, G::FreeText},
+        {956, 0, 0, S::PushButton, 11, 20, 103, 24, 202, 0, 0, 0, 393, G::FreeText},
+        {955, 0, 0, S::PushButton, 11, 125, 103, 24, 201, 0, 0, 0, 393, G::FreeText},
+        {957, 0, 0, S::PushButton, 11, 230, 103, 24, 204, 0, 0, 0, 393, G::FreeText},
     };
     // The icon buttons' icons and places in their runs, and the tooltips.
     struct Icon {
@@ -754,6 +760,8 @@ TEST(ControlTables, PageControls) {
         {7002, I::Icons28, 24, main_controls::kFirst, 898},   {7003, I::Icons28, 25, main_controls::kLast, 899},
         {7007, I::Command28, 3, main_controls::kFirst, 881},  {7008, I::Command28, 5, main_controls::kMiddle, 883},
         {7009, I::Command28, 4, main_controls::kLast, 897},   {7010, I::Caption28, 0, 0, 882},
+        {953, I::Command28, 7, main_controls::kFirst, 871},   {946, I::Command28, 9, main_controls::kMiddle, 872},
+        {954, I::Command28, 8, main_controls::kLast, 873},
     };
     EXPECT_EQ(std::size(kRows), size_t(kPageControlCount));
     installShellCommands();
