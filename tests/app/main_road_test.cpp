@@ -17,11 +17,13 @@
 #include "app/controls/main_controls.h"
 #include "dialogs/realtime_preview.h"
 #include "editor/control_layout.h"
+#include "editor/key_strip.h"
 #include "editor/panel/side_panel.h"
 #include "files/files.h"
 #include "files/movie_formats.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "gui/font.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "project/frame_view.h"
@@ -236,6 +238,40 @@ bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
         return *why = "no globe with its ground in the 3D view after the settings", false;
     placeControls(r);   // Expert mode's controls
     r.lastView = r.settledShot(r.view());
+    return true;
+}
+
+// "Project" opens the project settings again on the 320 x 240 movie, a size no template has
+// (the dialog matches the template once, as it opens): the template choice names the own
+// format in the English interface's words, "Own format", not the German "Eigenes Format".
+constexpr uint32_t kProjectSettingsButton = 407;
+// The closed caption's place on the choice: from x 43, inside the button's light edges.
+constexpr int kTemplateCaptionX = 200 + 43, kTemplateCaptionY = 65 + 4, kTemplateCaptionW = 239 - 43 - 16, kTemplateCaptionH = 16;
+constexpr int kSettingsCancelX = 346 + 46, kSettingsCancelY = 325 + 12;
+int textWidth(const char16_t* text) { return measureTextWidth(text, uiFonts[0]); }
+
+bool projectSettingsNameTheOwnFormat(Road& r, std::string* why) {
+    const Rect settings = dialogRect(r, kSettingsW, kSettingsH);
+    r.clickControl(kProjectSettingsButton);
+    if (!waitForDialog(r, settings)) return *why = "\"Project\" opened no project settings", false;
+    const Rect caption{settings.x + kTemplateCaptionX, settings.y + kTemplateCaptionY, kTemplateCaptionW, kTemplateCaptionH};
+    const Shot s = r.settledShot(caption);
+    // The caption's light letters on the choice's dark face.
+    int left = -1, right = -1;
+    for (int y = caption.y; y < caption.y + caption.h; ++y)
+        for (int x = caption.x; x < caption.x + caption.w; ++x) {
+            const uint32_t p = s.at(x, y);
+            if (int(p >> 16 & 255) <= 110 || int(p >> 8 & 255) <= 110 || int(p & 255) <= 110) continue;
+            left = left < 0 ? x : std::min(left, x);
+            right = std::max(right, x);
+        }
+    const int width = left < 0 ? 0 : right - left + 1, english = textWidth(u"Own format");
+    if (std::abs(width - english) > 3)
+        return *why = "the template choice's caption is " + std::to_string(width) + " px wide, not \"Own format\" (" +
+                      std::to_string(english) + " px; \"Eigenes Format\" " +
+                      std::to_string(textWidth(u"Eigenes Format")) + " px)", false;
+    r.clickAt(settings.x + kSettingsCancelX, settings.y + kSettingsCancelY);
+    if (!waitForDialogGone(r, settings)) return *why = "Cancel did not close the project settings", false;
     return true;
 }
 
@@ -813,6 +849,8 @@ struct StoredProject {
     std::vector<std::pair<int, int>> headObjects;  // route and waypoint of each head object
     int cameraProfile = 0;
     std::vector<double> cameraKeys;                // the camera channels of every camera key
+    std::vector<int> keyMarks;                     // each camera key's kind: 0 intro, 1 outro, 2 a plain key
+    std::vector<bool> keySun;                      // and whether it sets the sun
     int frames = 0;
     double frameRate = 0;
     std::array<int, 3> video{};
@@ -857,6 +895,12 @@ StoredProject readStoredProject(const fs::path& file) {
     p.points = {trackCount(0), trackCount(1)};
     p.cameraProfile = cameraProfile(projectHeader);
     const TrackSlot& camera = trackSlots[kCameraSlot];
+    for (int i = 0; i < cameraKeyCount(); ++i) {
+        const WaypointRecord* key = trackRecord(kCameraSlot, i);
+        const uint8_t mark = key ? key->generatedKeyFlags : 0;
+        p.keyMarks.push_back(mark & kIntroKeyMark ? 0 : mark & kOutroKeyMark ? 1 : 2);
+        p.keySun.push_back(key && key->keyCurve == 1);
+    }
     for (int i = 0; i < cameraKeyCount(); ++i)
         for (int c = 2; c <= 7; ++c)
             if (i < camera.channels[c].count) p.cameraKeys.push_back(camera.channels[c].keys[i].value);
@@ -988,7 +1032,7 @@ bool cameraTrackFromTheProfile(Road& r, std::string* why) {
     // every click meanwhile: the user waits for them.
     if (!r.waitForChange(strip, 500, 300000)) return *why = "the key strip kept the pictures of the old track", false;
     r.settledShot(r.controlRect(kKeyStripArea), 300000);
-    r.settledShot(r.view());
+    r.cameraTabView = r.settledShot(r.view());
     return chooseTab(r, kRouteTab, why);
 }
 
@@ -1018,6 +1062,8 @@ bool saveKeepsTheHeadObjectAndTheTrack(Road& r, std::string* why) {
         return *why = "the saved camera track is not one made from the new profile", false;
     r.movieFrames = saved.frames;
     r.frameRate = saved.frameRate;
+    r.keyMarks = saved.keyMarks;
+    r.keySun = saved.keySun;
     char line[80];
     std::snprintf(line, sizeof line, "    (the movie: %d frames at %.2f frames per second)\n", r.movieFrames, r.frameRate);
     r.log += line;
@@ -1160,6 +1206,22 @@ bool exportWritesThePngSequence(Road& r, std::string* why) {
     return framesShowTheMovie(frames, why);
 }
 
+// After the exports the Camera tab shows the camera track at the editor's frame again, as it did
+// before them, not the pose of the last frame exported.
+bool cameraTabAfterTheExports(Road& r, std::string* why) {
+    if (!chooseTab(r, kCameraTab, why)) return false;
+    const Shot now = r.settledShot(r.view());
+    const int differ = changedPixels(r.cameraTabView, now);
+    r.log += "    (the Camera tab's view after the exports: " + std::to_string(differ) + " of " +
+             std::to_string(now.px.size()) + " pixels differ from the one before)\n";
+    if (differ * 10 > int(now.px.size())) {
+        saveStepPicture(r, "camera_tab_after_exports");
+        return *why = "the Camera tab's view after the exports differs from the one before them in " +
+                      std::to_string(differ) + " of " + std::to_string(now.px.size()) + " pixels", false;
+    }
+    return chooseTab(r, kRouteTab, why);
+}
+
 // After an export the object picker still shows the turning model in its view (not a piece of
 // the globe), and Cancel closes it.
 constexpr int kPickerCancelX = 769 + 46;
@@ -1210,6 +1272,165 @@ bool startAgainShowsTheHeadObject(Road& r, std::string* why) {
     return chooseTab(r, kRouteTab, why);
 }
 
+// ---- Skin pictures where the user sees them ---------------------------------------------------
+
+// How far a window pixel is from a skin piece's pixel (its first three bytes, in either order).
+int distanceToPiece(uint32_t p, const uint8_t* piece) {
+    const uint32_t rgb = uint32_t(piece[0]) << 16 | uint32_t(piece[1]) << 8 | piece[2];
+    const uint32_t bgr = uint32_t(piece[2]) << 16 | uint32_t(piece[1]) << 8 | piece[0];
+    return std::min(channelDistance(p, rgb), channelDistance(p, bgr));
+}
+
+// The pointer moved off the side panel, so that no button shows its hovered look.
+void pointerAway(const Road& r) { r.td.moveTo(r.main, r.view().x + 8, r.view().y + 8); }
+
+// Pixels of a swatch-field button's icon place (columns 5 to 32 of its 37-pixel field) that
+// differ from the skin's bare field: a button whose icon piece the skin lacks shows none.
+int iconPixels(const Road& r, const Rect& button) {
+    const Shot s = r.shot({button.x, button.y, 37, std::min(button.h, 32)});
+    const uint8_t* bare = swatchFramePieces[0];
+    int n = 0;
+    for (int y = 2; y < s.r.h - 2; ++y)
+        for (int x = 5; x < 33; ++x)
+            n += distanceToPiece(s.at(button.x + x, button.y + y), bare + (size_t(y) * 37 + x) * 4) > 24;
+    return n;
+}
+
+// The button's normal look (the pointer away from it) wears an icon.
+bool wearsIcon(const Road& r, const Rect& button, const std::string& what, std::string* why) {
+    pointerAway(r);
+    r.settledShot(button);
+    const int inked = iconPixels(r, button);
+    if (inked < 30) return *why = what + " shows no icon (" + std::to_string(inked) + " pixels off the bare field)", false;
+    return true;
+}
+
+// The travel page's switches of the current point (216) and the next point (227): 120 from the
+// panel's left, on rows from 337 when the current point is a waypoint and from 365 when it is a
+// stopover point (its timing rows come first).
+constexpr uint32_t kPointKindSwitch = 216, kNextPointKindSwitch = 227;
+Rect pointSwitch(const Road& r, uint32_t id, bool stopover) {
+    const Rect c = r.controlRect(id);
+    const int top = stopover ? 365 : 337;
+    return {r.layout.sidePanel.x + 120, r.layout.sidePanel.y + top + (id == kNextPointKindSwitch ? 84 : 0), c.w, c.h};
+}
+
+// A switch clicked on and off again: both looks wear their icons, different ones; off again, it
+// looks as it did before.
+bool switchWearsBothIcons(Road& r, uint32_t id, const char* what, std::string* why) {
+    const Rect off = pointSwitch(r, id, false);
+    const Rect on = pointSwitch(r, id, id == kPointKindSwitch);   // the point became a stopover point
+    if (!wearsIcon(r, off, std::string(what) + " (off)", why)) return false;
+    const Shot offLook = r.settledShot(off);
+    r.clickAt(off.x + off.w / 2, off.y + off.h / 2);
+    if (!r.waitForChange(offLook, 10)) return *why = std::string(what) + " did not switch on", false;
+    if (!wearsIcon(r, on, std::string(what) + " (on)", why)) return false;
+    const Shot onLook = r.settledShot(on);
+    if (changedPixelsIn(offLook, Shot{offLook.r, onLook.px}, {off.x + 5, off.y, 28, off.h}) < 30)
+        return *why = std::string(what) + " wears the same icon on and off", false;
+    r.clickAt(on.x + on.w / 2, on.y + on.h / 2);
+    pointerAway(r);
+    if (!waitUntil([&] { return changedPixels(offLook, r.shot(off)) == 0; }, 30000))
+        return *why = std::string(what) + " did not come back to its first look when switched off", false;
+    return true;
+}
+
+// The Route tab's buttons whose icons the skin once lacked: "Import GPS route" and both looks
+// of the current and the next point's switches.
+bool routeButtonsWearTheirIcons(Road& r, std::string* why) {
+    if (!wearsIcon(r, r.controlRect(kImportGpsButton), "\"Import GPS route\"", why)) return false;
+    return switchWearsBothIcons(r, kNextPointKindSwitch, "the next point's switch", why) &&
+           switchWearsBothIcons(r, kPointKindSwitch, "the current point's switch", why);
+}
+
+// The head object page's "Select object" wears its icon.
+bool selectObjectWearsItsIcon(Road& r, std::string* why) {
+    if (!chooseTab(r, kObjectsTab, why)) return false;
+    r.clickControl(kHeadObjectPage);
+    r.settledShot(sidePanel(r));
+    if (!wearsIcon(r, r.controlRect(kSelectHeadObject), "\"Select object\"", why)) return false;
+    return chooseTab(r, kRouteTab, why);
+}
+
+// A camera key's cell in the key strip (not scrolled): its picture inside the frame's ring and
+// the mark of its kind below it.
+struct KeyCell {
+    Rect frame, picture, mark;
+};
+KeyCell keyCell(const Road& r, int key) {
+    const int x0 = r.layout.timelineArea.x + kKeyCellWidth * key, y0 = r.layout.timelineArea.y;
+    return {{x0 + 14, y0 + 64, 162, 110}, {x0 + 20, y0 + 70, 150, 80}, {x0 + 20, y0 + 156, 13, 13}};
+}
+
+// Pixels of a key's picture place that show the frame's own opaque pixels (the plain or the
+// selected frame, whichever shows more) where the key's picture should be.
+int framePixelsOverPicture(const Shot& s, const KeyCell& c) {
+    int most = 0;
+    for (const uint8_t* frame : {keyStripImages[3], keyStripImages[4]}) {
+        int n = 0;
+        for (int y = c.picture.y; y < c.picture.y + c.picture.h; ++y)
+            for (int x = c.picture.x; x < c.picture.x + c.picture.w; ++x) {
+                const uint8_t* f = frame + (size_t(y - c.frame.y) * c.frame.w + (x - c.frame.x)) * 4;
+                n += f[3] > 200 && distanceToPiece(s.at(x, y), f) <= 8;
+            }
+        most = std::max(most, n);
+    }
+    return most;
+}
+
+// Pixels of a mark that stand out from the strip's bar beside it (the same row, left of the mark).
+int markInk(const Road& r, const Rect& mark) {
+    const Shot s = r.shot({mark.x - 3, mark.y, mark.w + 3, mark.h});
+    int n = 0;
+    for (int y = mark.y; y < mark.y + mark.h; ++y)
+        for (int x = mark.x; x < mark.x + mark.w; ++x) n += channelDistance(s.at(x, y), s.at(mark.x - 3, y)) > 40;
+    return n;
+}
+
+// The key strip of the camera track: each key's own picture of the globe shows through its
+// frame (not the frame's own pixels, as a frame drawn opaque inside shows), and the keys wear
+// the marks of their kinds as the saved track gives them (intro, outro, key and, beside the key
+// mark, the sun of a key that sets it), each drawn, and marks of different kinds different pictures.
+bool keyStripShowsPicturesAndMarks(Road& r, std::string* why) {
+    if (!chooseTab(r, kCameraTab, why)) return false;
+    r.settledShot(r.controlRect(kKeyStripArea), 300000);
+    const int fit = (r.layout.bottomBar.width - 186) / kKeyCellWidth + 1;
+    const int shown = std::min(int(r.keyMarks.size()), fit);
+    if (shown < 2) return *why = "the key strip shows " + std::to_string(shown) + " keys, fewer than two", false;
+    int fewest = 1 << 30;
+    for (int k = 0; k < shown; ++k) {
+        const KeyCell cell = keyCell(r, k);
+        const Shot picture = r.shot(cell.picture);
+        const int colours = distinctColours(picture, 256), hidden = framePixelsOverPicture(picture, cell);
+        fewest = std::min(fewest, colours);
+        if (colours < 160 || hidden * 10 > cell.picture.w * cell.picture.h)
+            return *why = "key " + std::to_string(k + 1) + "'s cell shows " + std::to_string(colours) +
+                          " colours inside its frame, " + std::to_string(hidden) + " pixels of them the frame's own", false;
+    }
+    const char* const kKinds[4] = {"intro", "outro", "key", "sun"};
+    std::array<Shot, 4> looks;   // the first mark of each kind, moved to the first cell's place
+    for (int k = 0; k < shown; ++k) {
+        const Rect at = keyCell(r, k).mark;
+        std::vector<std::pair<int, Rect>> marks = {{r.keyMarks[k], at}};
+        if (r.keyMarks[k] == 2 && r.keySun[k]) marks.push_back({3, {at.x + 15, at.y, at.w, at.h}});
+        for (const auto& [kind, where] : marks) {
+            const std::string name = std::string("the ") + kKinds[kind] + " mark of key " + std::to_string(k + 1);
+            if (markInk(r, where) < 12) return *why = name + " is not drawn", false;
+            const Shot look{keyCell(r, 0).mark, r.shot(where).px};
+            if (looks[kind].empty()) looks[kind] = look;
+            for (int other = 0; other < 4; ++other)
+                if (other != kind && !looks[other].empty() && changedPixels(looks[other], look) < 10)
+                    return *why = name + " is the " + kKinds[other] + " mark's picture", false;
+        }
+    }
+    std::string kinds;
+    for (int kind = 0; kind < 4; ++kind)
+        if (!looks[kind].empty()) kinds += std::string(" ") + kKinds[kind];
+    r.log += "    (key strip: " + std::to_string(shown) + " keys, at least " + std::to_string(fewest) +
+             " colours in each picture, marks:" + kinds + ")\n";
+    return chooseTab(r, kRouteTab, why);
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -1220,7 +1441,9 @@ const RoadStep kRoad[] = {
     {"StartScreen", nullptr, startScreenShown},
     {"CreateNewProject", nullptr, newProjectOpensModeSelection},
     {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
+    {"ProjectSettingsNameTheOwnFormat", nullptr, projectSettingsNameTheOwnFormat},
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
+    {"RouteButtonsWearTheirIcons", nullptr, routeButtonsWearTheirIcons},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
     {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},
     {"SectionTimeTyped", nullptr, sectionTimeTyped},
@@ -1235,10 +1458,13 @@ const RoadStep kRoad[] = {
     {"RealtimePreviewCancelCloses", nullptr, realtimePreviewCancelCloses},
     {"PlaceFoundAndAddedAsWaypoint", nullptr, placeFoundAndAddedAsWaypoint},
     {"HeadObjectChosenInThePicker", nullptr, headObjectChosenInThePicker},
+    {"SelectObjectWearsItsIcon", nullptr, selectObjectWearsItsIcon},
     {"CameraTrackFromTheProfile", nullptr, cameraTrackFromTheProfile},
     {"SaveKeepsHeadObjectAndTrack", nullptr, saveKeepsTheHeadObjectAndTheTrack},
+    {"KeyStripPicturesAndMarks", nullptr, keyStripShowsPicturesAndMarks},
     {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
     {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
+    {"CameraTabAfterTheExports", "after an export the Camera tab shows another pose than before it", cameraTabAfterTheExports},
     {"PickerAfterAnExport", nullptr, pickerAfterAnExportShowsTheModel},
     {"CancelKeepsTheHeadObject", nullptr, cancelKeepsTheHeadObject},
     {"RouteTabAgain", nullptr, routeTabAgain},

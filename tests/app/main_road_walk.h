@@ -146,9 +146,12 @@ struct Road {
     std::string savedTitle;            // the main window's title once the project was saved
     Shot pickerPreview;                // the object picker's view of the chosen head object
     Shot headObjectBox;                // the head object page's picture box once the object was chosen
+    Shot cameraTabView;                // the 3D view on the Camera tab once the camera track was made
     int cameraProfile = 0;             // the camera profile's entry, as the project was opened
     std::vector<double> cameraKeys;    // the camera track's key values, as the project was opened
     int movieFormat = 0, imageType = 0;   // the video output settings as the program stores them
+    std::vector<int> keyMarks;         // the camera keys' kinds as the project was saved (0 intro, 1 outro, 2 key)
+    std::vector<bool> keySun;          // and which of them set the sun
     int movieFrames = 0;               // the frames of the saved project's movie
     double frameRate = 0;              // and their rate
     std::array<int, 3> video{320, 240, 0};   // the project's movie: width, height, pixel aspect
