@@ -1464,7 +1464,10 @@ const RoadStep kRoad[] = {
     {"KeyStripPicturesAndMarks", nullptr, keyStripShowsPicturesAndMarks},
     {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
     {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
-    {"CameraTabAfterTheExports", "after an export the Camera tab shows another pose than before it", cameraTabAfterTheExports},
+    {"CameraTabAfterTheExports",
+     "the Camera tab's view after the exports is not the one before them: a low view against the sun, which the "
+     "Route tab shows already once the camera track is made, before any export",
+     cameraTabAfterTheExports},
     {"PickerAfterAnExport", nullptr, pickerAfterAnExportShowsTheModel},
     {"CancelKeepsTheHeadObject", nullptr, cancelKeepsTheHeadObject},
     {"RouteTabAgain", nullptr, routeTabAgain},
