@@ -92,9 +92,8 @@ constexpr ControlPlacement kFixed[] = {
 
     // ---- 7. Easy-assist stage panel (own rows)
     // (its choices, toggles, check boxes, radios and text field: from the registry)
-    at(5011, 14, 39), at(5001, 279, 39), at(5002, 307, 39),
-    at(5007, 14, 123), at(5008, 42, 123), at(5009, 70, 123),
-    single(5201, 263), at(5616, 307, 543),
+    // (its stage, waypoint and font buttons: the registry's page controls)
+    single(5201, 263),
     // Easy-assist controls under the preview (x back from the timeline's right end)
     {5450, kTLR, 341, 20}, {5451, kTLR, 231, 20}, {5452, kTLR, 121, 20},
     {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},

@@ -2,7 +2,8 @@
 // pages made of their own controls: the Tools tab's two pages (invert a route;
 // copy or shift one), the Texts tab's font styles, the Camera tab's key editor
 // page radios and its "Align camera" button, the Route tab's stage and waypoint
-// buttons and the stage's name, the free texts' buttons. Each row holds the control's id,
+// buttons and the stage's name, the free texts' buttons, and Easy Assist's
+// stage panel's stage, waypoint and font buttons. Each row holds the control's id,
 // kind, group, caption label and its text, where it is created and placed, its
 // entries, captions and first value, icon and tooltip. The creation rows,
 // caption rows, placement, tooltips, the pages' captions, the side-panel groups
@@ -41,11 +42,17 @@ enum PageControlId : uint16_t {
     // Texts tab, page 1: the free texts and the current one's link to a stopover point
     kAddFreeTextButton = 953, kAddFreeTextAtPlaceButton = 946, kRemoveFreeTextButton = 954,
     kShowFreeTextLinkButton = 955, kSetFreeTextLinkButton = 956, kDeleteFreeTextLinkButton = 957,
+    // Easy Assist's stage panel (on its easy rows): the stages, the waypoints, the text's font
+    kImportEasyTrackButton = 5011, kAddEasyStageButton = 5001, kDeleteEasyStageButton = 5002,
+    kAddEasyWaypointAtPlaceButton = 5007, kMoveEasyWaypointToPlaceButton = 5008, kDeleteEasyWaypointButton = 5009,
+    kEasyTextFontButton = 5616,
 };
 
 // The side-panel group a control is shown and hidden with.
 enum class PageGroup : uint8_t {
-    InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, FreeText, Count,
+    InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, FreeText,
+    EasyStage,   // Easy Assist's stage panel: its rows are easy rows
+    Count,
 };
 
 enum class PageControlKind : uint8_t {
@@ -67,7 +74,7 @@ struct PageControlDef {
     PageControlKind kind;
     PageGroup group;
     int16_t x;                // from the side panel's left
-    int8_t row, drop;         // side-panel row it is created on and how far below (its label on the row)
+    int8_t row, drop;         // side-panel (EasyStage: easy) row it is created on and how far below (its label on the row)
     int16_t w, h;             // 0: the kind's size
     int16_t text, onText;     // choices: the entries' UI text; toggles: the off and on captions; buttons: the caption
     int16_t entries;          // choices: entries; radios: the index in the pair; text fields: characters
@@ -142,6 +149,21 @@ inline constexpr PageControlDef kPageControls[] = {
      103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
     {kDeleteFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 230, 11, 0,
      103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
+    // Easy Assist's stage panel (its other controls: editor/control_registry.h)
+    {kImportEasyTrackButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 14, 0, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 16, kRunSingle, 882, 39},
+    {kAddEasyStageButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 279, 0, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 24, kRunFirst, 898, 39},
+    {kDeleteEasyStageButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 307, 0, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 25, kRunLast, 899, 39},
+    {kAddEasyWaypointAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 14, 3, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 3, kRunFirst, 895, 123},
+    {kMoveEasyWaypointToPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 42, 3, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 5, kRunMiddle, 896, 123},
+    {kDeleteEasyWaypointButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 70, 3, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 123},
+    {kEasyTextFontButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 307, 18, 0,
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 12, kRunSingle, 0, 543},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 

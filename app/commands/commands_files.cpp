@@ -380,7 +380,7 @@ const CommandRow kFileRows[] = {
     {kSaveFontStyleButton, kSaveFontStyleButton, saveFontStyle},
     {4158, 4158, chooseFreeTextFont},
     {4358, 4358, chooseWaypointFont},
-    {5616, 5616, chooseEasyWaypointFont},
+    {kEasyTextFontButton, kEasyTextFontButton, chooseEasyWaypointFont},
 };
 
 }  // namespace

@@ -265,7 +265,7 @@ void importGpsExpert(uint32_t, int32_t) { importGpsTrack(kExpertStages); }
 void importGpsEasy(uint32_t, int32_t) { importGpsTrack(kEasyStages); }
 
 const CommandRow kGpsRows[] = {
-    {5011, 5011, importGpsEasy},
+    {kImportEasyTrackButton, kImportEasyTrackButton, importGpsEasy},
     {kImportTrackButton, kImportTrackButton, importGpsExpert},
 };
 

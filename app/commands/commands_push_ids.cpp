@@ -17,8 +17,7 @@ namespace {
 // Push buttons outside the control registry, ascending.
 constexpr uint16_t kUnregisteredPushButtons[] = {
     152, 157, 204, 205, 206, 207, 208, 209, 220, 233, 234, 236, 377, 390, 391, 392, 393, 394, 395, 396,
-    398, 399, 521, 616, 901, 902, 903, 925, 926, 927, 3706, 3712, 3713, 3714, 5001, 5002, 5007, 5008, 5009,
-    5011, 5201, 5616,
+    398, 399, 521, 616, 901, 902, 903, 925, 926, 927, 3706, 3712, 3713, 3714, 5201,
 };
 constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
 constexpr size_t kIdCount =

@@ -342,7 +342,7 @@ constexpr IconRef pageIcon(const PageControlDef& d) {
 }
 constexpr Row pageControlRow(PageControlId id) {
     const PageControlDef& d = pageControl(id);
-    const YPlace y = r(d.row, d.drop);
+    const YPlace y = d.group == PageGroup::EasyStage ? k(d.row, d.drop) : r(d.row, d.drop);
     switch (d.kind) {
     case PageControlKind::Choice: return choice(d.id, y, d.entries, d.initial, xs(d.x), d.w ? d.w : 215);
     case PageControlKind::Toggle: return captioned(toggle(d.id, y, d.initial, xs(d.x)), d.text, d.onText);

@@ -233,12 +233,6 @@ const TooltipRow kMainTooltips[] = {
     {3706, 900},   // Insert all objects from the list
     {3712, 901},   // Insert new object
     {3714, 902},   // Delete selected object
-    {5001, 898},   // Add a new stage
-    {5002, 899},   // Delete the stage
-    {5007, 895},   // Add a new waypoint using GPS database
-    {5008, 896},   // Move a waypoint using a GPS database
-    {5009, 897},   // Delete a waypoint
-    {5011, 882},   // Create a route from a GPS track
     {5606, 1037},   // The text is displayed flat on the floor
     {5607, 1038},   // The text is directed to the camera via 1 axis
     {5608, 1039},   // The text is directed to the camera via 2 axes

@@ -7,6 +7,7 @@
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -88,8 +89,8 @@ void paintStageRow(bool hasPoints) {
                           keepPointer<int32_t*>());
     }
     setPanelChoice(5000, valid ? h.currentEasyStage : 0);
-    setDisabled(5002, hasPoints ? 0 : 1);
-    setDisabled(5001, lastEasyStageWaypointCount() < 2 ? 1 : 0);
+    setDisabled(kDeleteEasyStageButton, hasPoints ? 0 : 1);
+    setDisabled(kAddEasyStageButton, lastEasyStageWaypointCount() < 2 ? 1 : 0);
     if (valid) setValueRow(5003, uint16_t(h.easyStageDuration[h.currentEasyStage]));
 }
 

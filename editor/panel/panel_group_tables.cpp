@@ -88,8 +88,8 @@ constexpr RegistryIds elementPageIds(ChoicePage page, ElementKind kind) {
         if (t.kind == kind) set.add(t.id);
     return set;
 }
-// Easy Assist's stage panel: its registered controls, knob rows, choices and
-// colour buttons, beside its icon buttons and the head object's picker.
+// Easy Assist's stage panel: its registered controls, knob rows, choices,
+// colour buttons and stage, waypoint and font buttons, beside the head object's picker.
 constexpr RegistryIds easyStageIds() {
     RegistryIds set = elementPageIds(ChoicePage::EasyStage, ElementKind::Count);
     for (const EasyControlDef& d : kEasyControls)
@@ -97,7 +97,8 @@ constexpr RegistryIds easyStageIds() {
     set = withIds(set, knobRowIds(kPanelKnobs, [](const PanelKnobDef& d) { return d.place == KnobPlace::EasyStage; }));
     for (const ColourButtonDef& d : kColourButtons)
         if (d.rows == ColourRowKind::EasyRow) set.add(d.id);
-    for (uint16_t id : {5001, 5002, 5007, 5008, 5009, 5011, 5201, 5616}) set.add(id);
+    set = withIds(set, pageControlIds(PageGroup::EasyStage));
+    set.add(5201);   // the head object's picker
     return set;
 }
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.

@@ -703,7 +703,8 @@ TEST(ControlTables, SceneChoices) {
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
 // "Align camera", the Route tab's stage and waypoint buttons and the stage's
-// name, and the free texts' buttons. Each as created (shape, row, x, size, entries or first
+// name, the free texts' buttons, and Easy Assist's stage panel's stage,
+// waypoint and font buttons (on its easy rows). Each as created (shape, row, x, size, entries or first
 // value), captioned (a choice's entries, a button's caption, a toggle's off and
 // on captions), with its caption label and text, placed (y 0: the camera-mode
 // groups place it), in its side-panel group, and a push button listed with its
@@ -748,6 +749,13 @@ TEST(ControlTables, PageControls) {
         {956, 0, 0, S::PushButton, 11, 20, 103, 24, 202, 0, 0, 0, 393, G::FreeText},
         {955, 0, 0, S::PushButton, 11, 125, 103, 24, 201, 0, 0, 0, 393, G::FreeText},
         {957, 0, 0, S::PushButton, 11, 230, 103, 24, 204, 0, 0, 0, 393, G::FreeText},
+        {5011, 0, 0, S::IconButton, 0, 14, 0, 0, 0, 0, 0, 0, 39, G::EasyStage},
+        {5001, 0, 0, S::IconButton, 0, 279, 0, 0, 0, 0, 0, 0, 39, G::EasyStage},
+        {5002, 0, 0, S::IconButton, 0, 307, 0, 0, 0, 0, 0, 0, 39, G::EasyStage},
+        {5007, 0, 0, S::IconButton, 3, 14, 0, 0, 0, 0, 0, 0, 123, G::EasyStage},
+        {5008, 0, 0, S::IconButton, 3, 42, 0, 0, 0, 0, 0, 0, 123, G::EasyStage},
+        {5009, 0, 0, S::IconButton, 3, 70, 0, 0, 0, 0, 0, 0, 123, G::EasyStage},
+        {5616, 0, 0, S::IconButton, 18, 307, 0, 0, 0, 0, 0, 0, 543, G::EasyStage},
     };
     // The icon buttons' icons and places in their runs, and the tooltips.
     struct Icon {
@@ -761,7 +769,10 @@ TEST(ControlTables, PageControls) {
         {7007, I::Command28, 3, main_controls::kFirst, 881},  {7008, I::Command28, 5, main_controls::kMiddle, 883},
         {7009, I::Command28, 4, main_controls::kLast, 897},   {7010, I::Caption28, 0, 0, 882},
         {953, I::Command28, 7, main_controls::kFirst, 871},   {946, I::Command28, 9, main_controls::kMiddle, 872},
-        {954, I::Command28, 8, main_controls::kLast, 873},
+        {954, I::Command28, 8, main_controls::kLast, 873},    {5011, I::Command28, 16, main_controls::kSingle, 882},
+        {5001, I::Icons28, 24, main_controls::kFirst, 898},   {5002, I::Icons28, 25, main_controls::kLast, 899},
+        {5007, I::Command28, 3, main_controls::kFirst, 895},  {5008, I::Command28, 5, main_controls::kMiddle, 896},
+        {5009, I::Command28, 4, main_controls::kLast, 897},   {5616, I::Command28, 12, main_controls::kSingle, 0},
     };
     EXPECT_EQ(std::size(kRows), size_t(kPageControlCount));
     installShellCommands();
@@ -772,6 +783,8 @@ TEST(ControlTables, PageControls) {
         ASSERT_GE(i, 0);
         EXPECT_EQ(std::vector<int>({kPageControls[i].label, kPageControls[i].caption}), std::vector<int>({int(e.label), e.caption}));
         const Row& c = tables.created.at(e.id);
+        const main_controls::YAnchor rows = e.group == G::EasyStage ? main_controls::YAnchor::EasyRow : main_controls::YAnchor::Row;
+        EXPECT_EQ(c.y.anchor, rows);
         const bool radio = e.shape == S::Radio, field = e.shape == S::TextField;
         const bool sized = e.shape == S::PushButton || e.shape == S::CaptionIconButton || radio || field;
         EXPECT_EQ(std::vector<int>({int(c.shape), c.y.row, c.y.offset, c.x.offset, c.w, c.h}),
