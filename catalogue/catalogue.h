@@ -117,12 +117,7 @@ void resetCatalogue();
 PoolTypeRow* packageRow(int p, int r);
 
 // ---- 3. Services --------------------------------------------------------------------
-struct CatalogueServices {
-    // The toolkit's error box ("Request:") with four lines.
-    void (*errorBox)(const char16_t* line1, const char16_t* line2, const char16_t* line3, const char16_t* line4);
-};
-void setCatalogueServices(const CatalogueServices& services);
-const CatalogueServices& catalogueServices();
+// A refused package is reported in messageBoxServices().errorBox (files/message_boxes.h).
 
 // ---- 4. Package data files ("<name>.kpkg") ------------------------------------------
 // Little-endian: "KPKG", uint32 version, uint32 language count (4: German,

@@ -15,6 +15,7 @@
 
 #include <tinyxml.h>
 
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "platform/platform.h"
@@ -35,7 +36,6 @@ int32_t currentPackage = 0;
 
 namespace {
 std::filesystem::path dataFolder;
-CatalogueServices services{};
 
 constexpr size_t kMaxDescriptionBytes = size_t(32) << 20;
 
@@ -58,8 +58,6 @@ std::filesystem::path catalogueDataFolder() {
 
 void setCatalogueDataFolder(const std::filesystem::path& folder) { dataFolder = folder; }
 
-void setCatalogueServices(const CatalogueServices& s) { services = s; }
-const CatalogueServices& catalogueServices() { return services; }
 
 void resetCatalogue() {
     for (int i = 0; i < kPackageSlots; ++i) releaseSlot(packageTable[i]);
@@ -288,11 +286,12 @@ int packageStatusText(PackageStatus status) { return status == PackageStatus::ob
 
 namespace {
 void reportRefusal(const char16_t* what, PackageStatus why) {
-    if (!services.errorBox) return;
+    const auto errorBox = messageBoxServices().errorBox;
+    if (!errorBox) return;
     if (why == PackageStatus::obsolete)
-        services.errorBox(uiText(kTextObjectPackage), what, uiText(kTextPackageObsolete), uiText(kTextPackageUnusable));
+        errorBox(uiText(kTextObjectPackage), what, uiText(kTextPackageObsolete), uiText(kTextPackageUnusable));
     else
-        services.errorBox(uiText(kTextObjectPackage), what, uiText(packageStatusText(why)), u"");
+        errorBox(uiText(kTextObjectPackage), what, uiText(packageStatusText(why)), u"");
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
+#include "files/message_boxes.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -84,18 +85,18 @@ KeyThumbnail* allocatePicture() {
 
 bool openProgress() {
     const char16_t* title = uiText(kProgressTitleText);
-    if (auto f = timelineServices().openProgressBox) return f(title) == 0;
+    if (auto f = messageBoxServices().openProgressBox) return f(title, 0) == 0;
     return openProgressRequester(title, 0, screenLayout.windowWidth, screenLayout.windowHeight) == 0;
 }
 void updateProgress(float percent) {
-    if (auto f = timelineServices().updateProgressBox)
+    if (auto f = messageBoxServices().updateProgressBox)
         f(percent);
     else
         updateProgressRequester(percent);
 }
 void closeProgress() {
-    if (auto f = timelineServices().closeProgressBox)
-        f();
+    if (auto f = messageBoxServices().closeProgressBox)
+        f(0);
     else
         closeProgressRequester(0);
 }

@@ -81,7 +81,7 @@ void resumeEditorView() {
             if (sceneEditServices().showCurrentCameraKey) sceneEditServices().showCurrentCameraKey();
             editorCamera = false;
         } else {
-            if (sceneEditServices().showMessage) sceneEditServices().showMessage(kNoRouteYetText, kMessageFlags);
+            if (projectServices().showMessage) projectServices().showMessage(kNoRouteYetText, kMessageFlags);
             h.sidePanelTab = 0;
             if (sceneEditServices().selectRouteTab) sceneEditServices().selectRouteTab();
         }

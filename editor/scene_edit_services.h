@@ -41,6 +41,10 @@ struct SceneEditServices {
     void (*insertControlPoint)(KST::Itinerary* route, int index, double lat, double lon, int icon);
     void (*moveControlPoint)(KST::Itinerary* route, int index, double lat, double lon);
     bool (*removeControlPoint)(KST::Itinerary* route, int index);
+    // The route object's control points read back: how many, and point `index`
+    // (degrees) with its icon (false: no such point).
+    int (*controlPointCount)(KST::Itinerary* route);
+    bool (*readControlPoint)(KST::Itinerary* route, int index, double* lat, double* lon, int* icon);
     void (*selectControlPoint)(KST::Itinerary* route, int index);
     // Marked: control points shown and pickable; unmarked: both off.
     void (*setRouteMarked)(KST::Itinerary* route, bool marked);
@@ -103,7 +107,6 @@ struct SceneEditServices {
     void (*setStageListEntries)(int controlId, int entries, int value);
     void (*setKnobAndLabel)(int knobId, int value, int labelId, const char16_t* text);
     void (*selectRouteTab)();                           // radio 410
-    int (*showMessage)(int uiTextId, int flags);
     void (*redrawWindowNow)();
     void (*relayoutEditor)();                             // screen layout, viewport, controls
     void (*recallSettings)(int which);                  // SettingsMemory (null: settings_memory.h)

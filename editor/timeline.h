@@ -32,9 +32,6 @@ struct TimelineServices {
     bool (*attributeCopyHoldsCameraKey)();       // the copy buffer holds a camera key (null: attribute_copy.h)
     KeyThumbnail* (*allocateKeyThumbnail)();     // null: malloc (released with free)
     // The progress box over the main window (null: the toolkit's progress requester).
-    int32_t (*openProgressBox)(const char16_t* title);   // 0 opened, -1 not
-    void (*updateProgressBox)(float percent);
-    void (*closeProgressBox)();
 };
 void setTimelineServices(const TimelineServices& services);   // copied
 const TimelineServices& timelineServices();

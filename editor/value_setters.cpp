@@ -9,6 +9,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/settings_memory.h"
+#include "editor/timeline.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "project/altitude.h"
@@ -159,8 +160,8 @@ void stepRefresh() {
 
 void stepFollow(const SetterRow& row, int32_t stored) {
     switch (row.follow) {
-    case kFollowDofStrength: if (gServices.setDof) gServices.setDof(1, stored); break;
-    case kFollowDofFocus: if (gServices.setDof) gServices.setDof(2, stored); break;
+    case kFollowDofStrength: if (undoServices().setDof) undoServices().setDof(1, stored); break;
+    case kFollowDofFocus: if (undoServices().setDof) undoServices().setDof(2, stored); break;
     default: break;
     }
 }
@@ -389,7 +390,7 @@ void moveCamera(const double pose[6], int reset) {
     if (auto f = globeViewServices().setCameraViewpoint) f(pose, reset);
 }
 void markRangeStale() {
-    if (gServices.markCameraRangeStale) gServices.markCameraRangeStale();
+    if (auto stale = timelineServices().markCameraRangeStale) stale();
 }
 
 // The three branches of the range and angle setters (index: 2 range, 3 heading, 4 pitch, 5 roll).

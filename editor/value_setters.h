@@ -124,16 +124,12 @@ enum SetterFollowUp : int8_t { kFollowNone = 0, kFollowDofStrength, kFollowDofFo
 struct ValueSetterServices {
     // The element settings memory (indexed by RememberOp); null: the editor's own.
     void (*remember[int(RememberOp::Count)])();
-    // Depth of field of the globe scene: 1 strength, 2 focus (percent).
-    void (*setDof)(int which, int value);
     // Observer of step 4 (after the text went into the value field or label).
     void (*valueShown)(int32_t fieldId, const char16_t* text);
     // Step 6; null: invalidatePreview and refreshPreviewFrame of the editor.
     void (*refresh)();
     // Observer of a knob a setter sets back (after setKnobValue on the main window).
     void (*knobSetBack)(int32_t knobId, int32_t value);
-    // The globe reads the camera range again at its next use.
-    void (*markCameraRangeStale)();
     // The four one-shot camera refresh requests of camera modes 3, 4 and 5.
     void (*requestCameraRefresh)();
     // The arrival frame moved: the timeline's progress bar and time label.

@@ -15,6 +15,7 @@
 
 #include "export/export_internal.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,7 +45,7 @@ public:
         if (kind_ != Raw) {
             if (DVLibInit() != 0) {
                 const char16_t* empty = uiText(kTextEmpty);
-                if (exportServices().errorBox) exportServices().errorBox(uiText(kTextDvLibInit), empty, empty, empty);
+                if (auto box = messageBoxServices().errorBox) box(uiText(kTextDvLibInit), empty, empty, empty);
                 return kSilentFailure;
             }
             libraryOpen_ = true;

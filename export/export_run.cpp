@@ -14,7 +14,9 @@
 #include "animation/animation.h"
 #include "editor/layout.h"
 #include "editor/route_objects.h"
+#include "editor/timeline.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "project/frame_view.h"
 #include "project/globe_view.h"
 
@@ -63,7 +65,8 @@ void setExportWriterThread(bool on) { writerThreadOn = on; }
 bool exportWriterThread() { return writerThreadOn; }
 
 void showExportMessage(int textId) {
-    if (textId > 0 && services.messageRequester) services.messageRequester(uiText(textId), kExportMessageFlags);
+    if (textId > 0 && messageBoxServices().messageRequester)
+        messageBoxServices().messageRequester(uiText(textId), kExportMessageFlags);
 }
 
 // ---- 2. Editor state around a render ---------------------------------------------------------
@@ -88,7 +91,7 @@ void endOffscreenRender() {
     setPreviewViewport(editorView.x, editorView.y, editorView.width, editorView.height);
     if (renderTarget) renderTarget->setPixelAspectRatio(1.0f);
     highlightRoute(projectHeader.currentSlot);
-    if (services.resetParticleSystems) services.resetParticleSystems();
+    resetParticleSystems();
     if (services.showPreviewWindow) services.showPreviewWindow(1);
 }
 
@@ -175,7 +178,8 @@ bool tileWaitStopped = false;
 // Asked while a frame waits long for its map tiles: the progress box's Cancel
 // ends the wait (every field's of the frame), and with it the run.
 bool userWaitsForTiles() {
-    if (!tileWaitStopped && services.updateProgressRequester && services.updateProgressRequester(runPercent) == 1)
+    const MessageBoxServices& boxes = messageBoxServices();
+    if (!tileWaitStopped && boxes.updateProgressBox && boxes.updateProgressBox(runPercent) == 1)
         tileWaitStopped = true;
     return !tileWaitStopped;
 }
@@ -203,8 +207,8 @@ int runFrames(RunBuffers& b, const ExportRunSetup& setup, FrameWriterQueue& writ
         report.handOverSeconds += secondsSince(start);
         report.handOverWaitSeconds += writer.waitingSeconds() - waitedBefore;
         if (failure != 0) return failure;
-        if (progressOpen && services.updateProgressRequester &&
-            services.updateProgressRequester(double(i) * 100.0 / double(fields)) == 1) {
+        if (progressOpen && messageBoxServices().updateProgressBox &&
+            messageBoxServices().updateProgressBox(double(i) * 100.0 / double(fields)) == 1) {
             report.cancelled = true;
             break;
         }
@@ -263,14 +267,14 @@ int runExport(ExportSink& sink, const char16_t* path) {
         showExportMessage(report.errorTextId);
         return 0;
     }
-    const bool progressOpen = services.openProgressRequester &&
-                              services.openProgressRequester(uiText(kTextWritingVideo), 1) == 0;
+    const MessageBoxServices& boxes = messageBoxServices();
+    const bool progressOpen = boxes.openProgressBox && boxes.openProgressBox(uiText(kTextWritingVideo), 1) == 0;
     int failure = 0;
     {
         // The movie's frames show the camera track, whatever the editor shows.
         const FrameViewRequest cameraTrack(FrameView::CameraTrack);
         raiseRenderFlags();
-        if (services.markCameraRangeStale) services.markCameraRangeStale();
+        if (auto stale = timelineServices().markCameraRangeStale) stale();
         beginExportRender();
         float ratio = 1.0f;
         if (renderTarget && pixelAspectRatioOf(setup.pixelAspect, &ratio)) renderTarget->setPixelAspectRatio(ratio);
@@ -282,7 +286,7 @@ int runExport(ExportSink& sink, const char16_t* path) {
 
         endOffscreenRender();
     }
-    if (progressOpen && services.closeProgressRequester) services.closeProgressRequester();
+    if (progressOpen && boxes.closeProgressBox) boxes.closeProgressBox(0);
     report.errorTextId = failure > 0 ? failure : 0;
     showExportMessage(report.errorTextId);
     lowerRenderFlags();

@@ -66,24 +66,12 @@ ExportRenderTarget* exportRenderTarget();
 
 // ---- 2. Services ---------------------------------------------------------------------
 struct ExportServices {
-    // GUI toolkit: the modal progress box (0 opened, -1 not), its update (1 = Cancel), close.
-    int (*openProgressRequester)(const char16_t* title, int withCancel);
-    int (*updateProgressRequester)(double percent);
-    void (*closeProgressRequester)();
-    // Dialogs: the modal message box over the main window (flags 0x0a: "Warning", "Ok").
-    void (*messageRequester)(const char16_t* text, int flags);
-    // GUI toolkit: the system error box with four lines.
-    void (*errorBox)(const char16_t* line1, const char16_t* line2, const char16_t* line3, const char16_t* line4);
     // Globe: graphics quality choice 0 low, 1 normal, 2 high.
     void (*applyGraphicsQuality)(int choice);
     // Editor: hide (0) or show (1) the 3D preview child window.
     void (*showPreviewWindow)(int shown);
-    // Animation: restart the particle systems of the 3D objects.
-    void (*resetParticleSystems)();
     // Editor: the realtime preview panel is open.
     int (*realtimePreviewOpen)();
-    // Camera: the range cache reads the range again at its next use.
-    void (*markCameraRangeStale)();
     // Camera: the four camera-changed flags set; camera placed at once.
     void (*setStillCameraViewpoint)(double lat, double lon, double range, double heading, double pitch, double roll,
                                int reset);

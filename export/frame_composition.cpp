@@ -181,7 +181,6 @@ void setSimulationTime(double seconds) {
 
 FramePosingServices posingServicesWithAnimation() {
     FramePosingServices s{};
-    s.resetParticleSystems = resetParticleSystems;
     s.applyFlyInHold = applyFlyInHold;
     s.applyCameraTrack = applyCameraTrack;
     s.updateRouteSymbol = updateRouteSymbol;
@@ -236,7 +235,7 @@ void renderFrameAt(int fieldIndex, int keyPoseFlag) {
     const int savedTrack = h.currentSlot;
     if (fieldIndex <= 0) {
         for (int pass = 0; pass < 2; ++pass) {
-            if (posing.resetParticleSystems) posing.resetParticleSystems();
+            resetParticleSystems();
             setSimulationTime(0.0);
         }
     } else {

@@ -42,8 +42,7 @@ extern TrackPositionState trackPositionState;
 // nothing (getters answer 0). The animation engine's operations are filled in
 // by default; the globe's and the routes' come from installExportScene.
 struct FramePosingServices {
-    // animation engine
-    void (*resetParticleSystems)();
+    // animation engine (its particle systems are reset by resetParticleSystems itself)
     void (*applyFlyInHold)(uint8_t direction);
     void (*applyCameraTrack)(int cameraKey, int keyPoseFlag);
     void (*updateRouteSymbol)();

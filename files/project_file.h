@@ -58,9 +58,6 @@ struct ProjectFileServices {
     // before overwriting), opened in the folder of `path`; the chosen file
     // replaces `path` (capacity units). false when cancelled.
     bool (*pickFile)(int mode, int filterTextId, char16_t* path, size_t capacity);
-    int (*openProgressRequester)(int uiTextId);        // 0 when it opened
-    void (*updateProgressRequester)(int percent);
-    void (*closeProgressRequester)(int how);
     void (*selectRadioButton)(int id);
     // scene objects and the globe
     KST::Object* (*loadPoolObject)(const PoolObjectRecord* record, int screenFixed);

@@ -10,7 +10,9 @@
 //   4. Commit and the finishing steps
 //   5. loadProject, loadProjectHeader, openProjectDialog
 #include "files/file_bytes.h"
+#include "files/message_boxes.h"
 #include "files/project_file_internal.h"
+#include "files/ui_text.h"
 #include "project/globe_view.h"
 
 #include <cmath>
@@ -26,6 +28,8 @@ int32_t previousRouteIndex = 0;
 
 // ---- 1. Layouts, reader, staging copy ---------------------------------------------------
 namespace {
+
+constexpr int kTextLoadingProject = 504;   // the load's progress box
 
 // What follows magic and version, by version (header bytes 0: the legacy header).
 constexpr ProjectFileLayout kProjectFileLayouts[] = {
@@ -117,7 +121,7 @@ void newProjectHeader(ProjectHeader& out, double frameRate) {
 namespace {
 
 void progress(int percent) {
-    if (projectFileServices().updateProgressRequester) projectFileServices().updateProgressRequester(percent);
+    if (messageBoxServices().updateProgressBox) messageBoxServices().updateProgressBox(percent);
 }
 
 ProjectFileStatus stageHeader(ProjectFileReader& in, const ProjectFileLayout& l, ProjectStage& st,
@@ -573,7 +577,7 @@ void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBa
     buildProjectSceneObjects(progressState, 1, total);
     if (progressState == 0) {
         progress(100);
-        if (sv.closeProgressRequester) sv.closeProgressRequester(1);
+        if (messageBoxServices().closeProgressBox) messageBoxServices().closeProgressBox(1);
     }
     finishHeaderValues();
     relinkPoolObjects();
@@ -625,8 +629,7 @@ ProjectStage* stageFile(const uint8_t* data, size_t size, StageMode mode, int pr
     const ProjectFileStatus s = stageProjectFile(in, st->defaults, *st, mode);
     if (s == ProjectFileStatus::ok) return st;
     st->clear();
-    if (progressState == 0 && projectFileServices().closeProgressRequester)
-        projectFileServices().closeProgressRequester(0);
+    if (progressState == 0 && messageBoxServices().closeProgressBox) messageBoxServices().closeProgressBox(0);
     refuse(s);
     return nullptr;
 }
@@ -639,14 +642,13 @@ int loadProjectBytes(const uint8_t* data, size_t size, int fromBackup) {
     if (size >= 8) std::memcpy(head, data, 8);
     const bool known = size >= 8 && projectFileVersion(head[0], int32_t(head[1])) != 0;
     int progressState = -1;
-    if (known && projectFileServices().openProgressRequester)
-        progressState = projectFileServices().openProgressRequester(504);
+    if (known && messageBoxServices().openProgressBox)
+        progressState = messageBoxServices().openProgressBox(uiText(kTextLoadingProject), 0);
     ProjectStage* st = stageFile(data, size, StageMode::wholeProject, progressState);
     if (!st) return -1;
     if (!commitStage(*st)) {
         st->clear();
-        if (progressState == 0 && projectFileServices().closeProgressRequester)
-            projectFileServices().closeProgressRequester(0);
+        if (progressState == 0 && messageBoxServices().closeProgressBox) messageBoxServices().closeProgressBox(0);
         refuse(ProjectFileStatus::noMemory);
         return -1;
     }
@@ -762,7 +764,7 @@ int openProjectDialog() {
                                   h.editorView[3], h.editorView[4], h.editorViewSixth};
     if (auto f = globeViewServices().setCameraViewpoint) f(editorView, 1);
     if (ps.invalidatePreview) ps.invalidatePreview();
-    if (ps.refreshPreviewFrame) ps.refreshPreviewFrame(1, 0);
+    if (ps.refreshPreviewFrame) ps.refreshPreviewFrame();
     refreshViewValues();
     if (sv.setRefreshCountdown) sv.setRefreshCountdown(20);
     return 0;

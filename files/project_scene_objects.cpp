@@ -1,6 +1,7 @@
 // The scene objects that mirror the project's records: head objects, stopover
 // objects and texts of waypoints, free objects and texts, the extra object;
 // building them after a load, removing and forgetting them, emptying the slots.
+#include "files/message_boxes.h"
 #include "files/project_file_internal.h"
 
 #include <cstring>
@@ -83,8 +84,8 @@ struct Build {
     int progressState, mode, total, counter = 0;
     void step() {
         ++counter;
-        if (mode == 1 && progressState == 0 && total > 0 && projectFileServices().updateProgressRequester)
-            projectFileServices().updateProgressRequester(20 + 80 * counter / total);
+        if (mode == 1 && progressState == 0 && total > 0 && messageBoxServices().updateProgressBox)
+            messageBoxServices().updateProgressBox(20 + 80 * counter / total);
     }
 };
 

@@ -638,7 +638,7 @@ struct ProjectServices {
     void (*resetSettingsMemory)(uint32_t mask);
     void (*setSelectedPointIndex)(int index);
     void (*invalidatePreview)();
-    void (*refreshPreviewFrame)(int a, int b);
+    void (*refreshPreviewFrame)();
     void (*drawTimeLabel)();
     // side panel and GUI toolkit
     void (*drawSidePanel)();

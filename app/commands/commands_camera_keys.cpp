@@ -14,6 +14,7 @@
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -312,7 +313,7 @@ void setCameraSettings(uint32_t, int32_t) {
         break;
     }
     recalculateAllTracks();
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
 }
 
@@ -334,8 +335,8 @@ void pasteCameraSettings(uint32_t, int32_t) {
     callService(sceneEditServices().generateCameraTrack);
     callService(shellServices.showCurrentCameraKey);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
     refreshStrip(several ? kStripSelected : kStripOne);
 }
 
@@ -424,8 +425,8 @@ void flyCameraPanelToPlace(uint32_t, int32_t) {
                               start[5], 0};
         std::copy(from, from + 7, f.start);
         std::copy(to, to + 7, f.target);
-        callService(shellServices.invalidatePreview);
-        callService(shellServices.refreshPreviewFrame, 0, 0);
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
     }
     redrawMainWindow();
 }

@@ -16,6 +16,7 @@
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
+#include "files/message_boxes.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -93,22 +94,21 @@ void refreshDronesCamera() {
     double v[6];
     cameraEditViewpoint(v);
     callService(globeViewServices().setCameraViewpoint, v, 1);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 int askCameraSwitch() {
     int32_t& flags = programSettings.suppressedQuestions;
     if (flags & kAskedCameraSwitch) return 1;
-    const int answer = askService(-1, shellDialogs.messageRequester, uiText(kTextCameraSwitch), kAskWithDontAsk,
-                                  clientWidth(), clientHeight());
+    const int answer = askService(-1, messageBoxServices().messageRequester, uiText(kTextCameraSwitch), kAskWithDontAsk);
     if (answer > 0 && (answer & 1) && (answer & 8)) flags |= kAskedCameraSwitch;
     return answer;
 }
 
 void refreshRouteLine() {
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 void showPanelText(uint32_t id, const char16_t* text) {
@@ -164,8 +164,8 @@ void selectRoute(uint32_t id, int32_t) {
     applyRouteStages();
     callService(sceneEditServices().generateCameraTrack);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 void selectStageStartPoint(int start) {
@@ -219,8 +219,8 @@ void easyStageTransport(uint32_t id, int32_t) {
     callService(panelCommandServices.applyEasyStageTransport, int(easyStage()));
     applyEasyStagesToRoute();
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 // ---- Camera mode -------------------------------------------------------------------------------------
@@ -295,8 +295,8 @@ void switchCameraMode(uint32_t id, int32_t) {
     callService(shellServices.scrollKeyStripToCurrent);
     callService(shellServices.refreshCameraKeyStrip, 1);
     callService(shellServices.showCurrentCameraKey);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
     callService(shellServices.layoutControls);
     callService(drawSidePanelHook);
 }
@@ -326,7 +326,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
     callService(shellServices.showCurrentCameraKey);
     callService(drawSidePanelHook);
     if (currentRouteWaypoints() >= 1) {
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         refreshPreviewAsPlayback();
     }
 }
@@ -338,7 +338,7 @@ void showTrackFromKeys() {
     callService(panelCommandServices.applyCameraTrack, -1, 1);
     callService(shellServices.scrollKeyStripToCurrent);
     callService(shellServices.refreshCameraKeyStrip, 1);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
     callService(drawSidePanelHook);
 }
@@ -362,10 +362,10 @@ void afterCameraCalming() {
     callService(undoServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     if (projectHeader.easyAssist == 1) {
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         {
             PlaybackRenderingScope playback;
-            callService(shellServices.refreshPreviewFrame, 0, 0);
+            callService(shellServices.drawAskedFrame);
         }
         callService(drawSidePanelHook);
         return;
@@ -374,8 +374,8 @@ void afterCameraCalming() {
         callService(panelCommandServices.applyCameraTrack, -1, 1);
         callService(shellServices.scrollKeyStripToCurrent);
         callService(shellServices.refreshCameraKeyStrip, 1);
-        callService(shellServices.invalidatePreview);
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
         callService(drawSidePanelHook);
     });
 }
@@ -387,10 +387,10 @@ void showTrackAtKey() {
         callService(shellServices.scrollKeyStripToCurrent);
         callService(shellServices.refreshCameraKeyStrip, 1);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     {
         PlaybackRenderingScope playback;
-        callService(shellServices.refreshPreviewFrame, 0, 0);
+        callService(shellServices.drawAskedFrame);
     }
     callService(drawSidePanelHook);
 }
@@ -413,8 +413,8 @@ void afterTimeBase() {
     callService(shellServices.scrollKeyStripToCurrent);
     callService(shellServices.refreshCameraKeyStrip, 1);
     dronesOr([] {
-        callService(shellServices.invalidatePreview);
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
         callService(drawSidePanelHook);
     });
 }
@@ -474,8 +474,8 @@ void courseCalculation(uint32_t, int32_t) {
     storeRouteChoice(kCourseCalculationChoice);
     callService(shellServices.invalidateAllRouteGeometry);
     redrawOtherRouteLines();
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 const CommandRow kRouteCameraChoices[] = {

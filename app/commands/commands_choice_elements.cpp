@@ -107,7 +107,7 @@ void effectChoice(uint32_t id, int32_t) {
             store16(record, f.field[k], v);
             remember(elementOf(f.kind));
             callService(drawSidePanelHook);
-            callService(shellServices.invalidatePreview);
+            callService(projectServices().invalidatePreview);
             return;
         }
     }
@@ -233,7 +233,7 @@ void stopoverTextFont(uint32_t id, int32_t) {
     remember(Element::StopoverText);
     applyFont(textNodes[currentRoute() * kMaxTrackPoints + currentWaypoint()], v);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void freeTextFont(uint32_t id, int32_t) {
@@ -246,7 +246,7 @@ void freeTextFont(uint32_t id, int32_t) {
     remember(Element::FreeText);
     applyFont(FreeTextSceneNodes[projectHeader.currentFreeText], v);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void fontSettingsStyle(uint32_t id, int32_t) {
@@ -276,7 +276,7 @@ void elementKind(const ElementChoiceDef& c, int32_t v) {
     else
         w->headObjectKind = int16_t(v);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // A motion byte of the current waypoint (or of the easy stage's first one),
@@ -292,7 +292,7 @@ void motionChoice(const ElementChoiceDef& c, int32_t v) {
         keyThumbnailsStale = 1;
         callService(drawSidePanelHook);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void registeredChoice(uint32_t id, int32_t) {
@@ -332,7 +332,7 @@ void picturePreset(uint32_t id, int32_t) {
         memory.lastPictureMovementPreset = recordField<uint8_t>(*w, 54);
         applyPictureFadePreset(v);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void textPreset(uint32_t id, int32_t) {
@@ -354,7 +354,7 @@ void textPreset(uint32_t id, int32_t) {
         memory.lastTextMovementPreset = recordField<uint8_t>(*w, 2145);
         applyTextFadePreset(v);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 constexpr CommandRow kElementChoiceCommands[] = {

@@ -53,7 +53,7 @@ void freeObjectList(uint32_t id, int32_t) {
         }
     }
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void freeTextList(uint32_t id, int32_t) {
@@ -71,7 +71,7 @@ void freeTextList(uint32_t id, int32_t) {
         }
     }
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // ---- The object catalogue ------------------------------------------------------------------------
@@ -138,7 +138,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
         removeFreeObject(i);   // the loader has told the user
     }
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 constexpr CommandRow kFreeElementChoices[] = {

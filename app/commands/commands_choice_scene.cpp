@@ -155,7 +155,7 @@ void waveMode(const SceneChoiceDef& c, int32_t v) {
         showPanelFormatted(4523, uiText(kTextDegreesFormat), int(projectHeader.waveDirection));
     else
         showPanelText(4523, uiText(kTextNoValue));
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 struct WaterLook {
@@ -175,7 +175,7 @@ void waterGloss(const SceneChoiceDef& c, int32_t v) {
         projectModified = 1;
     }
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void cloudType(const SceneChoiceDef& c, int32_t v) {
@@ -187,14 +187,14 @@ void cloudType(const SceneChoiceDef& c, int32_t v) {
         projectModified = 1;
     }
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void compassRose(const SceneChoiceDef& c, int32_t v) {
     recordUndo(c.undo);
     storeEntry(c, v);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // The orientation guide's map and mark: the step is recorded also when nothing changes.
@@ -204,7 +204,7 @@ void orientationGuide(const SceneChoiceDef& c, int32_t v) {
     callService(undoServices().removeNavigationBall);
     storeEntry(c, v);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void elevationProfile(const SceneChoiceDef& c, int32_t v) {
@@ -212,7 +212,7 @@ void elevationProfile(const SceneChoiceDef& c, int32_t v) {
     storeEntry(c, v);
     callService(undoServices().updateElevationProfileOverlay);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // The registered scene choices' commands by what they do (the stage and camera
@@ -241,7 +241,7 @@ void easyCornerPreset(uint32_t id, int32_t) {
         projectHeader.navigationBallPreset = uint8_t(v);
         applyNavigationBallPreset();
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 constexpr CommandRow kSceneChoiceCommands[] = {

@@ -131,8 +131,8 @@ void refreshColour(const ColourRow& row, int32_t slot) {
     if (row.refresh & kRefreshLine) {
         callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
     }
-    callService(shellServices.invalidatePreview);
-    if (row.refresh & kRefreshProgression) callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    if (row.refresh & kRefreshProgression) callService(shellServices.drawAskedFrame);
 }
 
 void colourCommand(uint32_t id, int32_t) { runColourCommand(id); }

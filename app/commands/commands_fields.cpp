@@ -93,7 +93,7 @@ const char16_t* mainFieldText(uint32_t id) {
 
 void redrawPreviewNow() {
     previewFrameDrawn = 0;
-    callService(shellServices.refreshPreviewFrame, 0, 0);
+    callService(shellServices.drawAskedFrame);
 }
 
 void storeNarrowed(uint8_t* field, StoredType type, int32_t value) {

@@ -88,7 +88,7 @@ void editorZoomField(uint32_t id) {
     double v[6];
     editorViewpoint(v);
     callService(globeViewServices().setCameraViewpoint, v, 0);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     redrawPreviewNow();
 }
 
@@ -223,7 +223,7 @@ void textLineField(uint32_t id) {
     }
     if (id == 5304) return;
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 }  // namespace

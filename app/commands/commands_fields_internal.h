@@ -14,7 +14,7 @@ struct FreeTextRecord;
 
 // The text of main-window text field `id` ("" when it has none).
 const char16_t* mainFieldText(uint32_t id);
-// A new preview frame at once: the guard cleared, then refreshPreviewFrame(0, 0).
+// A new preview frame at once: the guard cleared, then drawAskedFrame.
 void redrawPreviewNow();
 // `value` written into a field of the row's stored type.
 void storeNarrowed(uint8_t* field, StoredType type, int32_t value);

@@ -20,12 +20,14 @@
 #include "editor/timeline.h"
 #include "export/export_run.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "files/project_file.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 #include "project/header_fields.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -109,7 +111,7 @@ void saveViewAsImage(uint32_t, int32_t) {
 void restoreViewAfterExport() {
     if (cameraTabOpen()) {
         callService(shellServices.showCurrentCameraKey);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         refreshPreviewAsPlayback();
     } else {
         double view[6];
@@ -172,8 +174,8 @@ void switchToExpertMode(uint32_t, int32_t) {
     recordUndo(kUndoClearHistory);
     callService(shellServices.layoutControls);
     repaintEditor();
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 // The dialog edits the open header; Cancel puts every value back as it was.
@@ -210,8 +212,8 @@ void editProjectSettings(uint32_t, int32_t) {
             callService(globeViewServices().setCameraViewpoint, view, 0);
         }
     }
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 void openMapManager(uint32_t, int32_t) {
@@ -303,7 +305,7 @@ void openHelpDocument(uint32_t, int32_t) {
         const size_t at = line.find(u"%s");
         if (at != std::u16string::npos) line.replace(at, 2, programPath(path));
         std::fprintf(stderr, "%s\n", utf16ToUtf8(line.c_str()).c_str());
-        askService(-1, shellDialogs.messageRequester, line.c_str(), kWarnOk, clientWidth(), clientHeight());
+        askService(-1, messageBoxServices().messageRequester, line.c_str(), kWarnOk);
         return;
     }
     if (pushServices.openDocument)
@@ -318,7 +320,7 @@ void showAbout(uint32_t, int32_t) {
     text += u" V19.01";
     const std::u16string credits = uiText(kTextAbout);
     if (!credits.empty()) text += u"\n" + credits;
-    askService(-1, shellDialogs.messageRequester, text.c_str(), kInfoOk, clientWidth(), clientHeight());
+    askService(-1, messageBoxServices().messageRequester, text.c_str(), kInfoOk);
 }
 
 void minimiseWindow(uint32_t, int32_t) { callService(pushServices.minimiseMainWindow); }
@@ -344,7 +346,7 @@ void chooseStyleFont(int kind, int withColour) {
         copyText16(f.fontFile, 80, chosen);
         applyFontStyleToTexts(style);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void chooseWaypointFont(uint32_t, int32_t) { chooseStyleFont(0, 0); }
@@ -355,7 +357,7 @@ void loadFontStyle(uint32_t, int32_t) {
     recordUndo(kUndoWholeFontStyle);
     if (loadFontStyleFile() == 0) {
         applyFontStyleToTexts(projectHeader.currentFontStyle);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         callService(drawSidePanelHook);
     }
 }

@@ -13,6 +13,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
@@ -194,11 +195,10 @@ int addTracks(const StageKind& k, int tracks) {
 const GpsThinProgress kThinningBox{
     nullptr,
     [](void*) {
-        return pushServices.openProgressBox &&
-               pushServices.openProgressBox(uiText(kTextThinning), clientWidth(), clientHeight()) == 0;
+        return messageBoxServices().openProgressBox && messageBoxServices().openProgressBox(uiText(kTextThinning), 0) == 0;
     },
-    [](void*, float percent) { callService(pushServices.updateProgressBox, percent); },
-    [](void*) { callService(pushServices.closeProgressBox); },
+    [](void*, float percent) { askService(0, messageBoxServices().updateProgressBox, double(percent)); },
+    [](void*) { callService(messageBoxServices().closeProgressBox, 0); },
 };
 
 // Step 4: the file, its options, the new stage when asked for, and the

@@ -9,6 +9,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/value_setters.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -46,8 +47,7 @@ void releaseZoomCorrection(uint32_t id, int32_t) {
     applyRow(id, knob(id));
     if (noCameraTrackFlag == 1) {
         noCameraTrackFlag = 0;
-        askService(-1, shellDialogs.messageRequester, uiText(kTextNoCameraTrack), kNotice, clientWidth(),
-                   clientHeight());
+        askService(-1, messageBoxServices().messageRequester, uiText(kTextNoCameraTrack), kNotice);
     }
     keyThumbnailsStale = 1;
     if (projectHeader.easyAssist != 1) callService(shellServices.refreshCameraKeyStrip, 1);

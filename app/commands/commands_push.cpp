@@ -15,9 +15,11 @@
 #include "editor/control_registry_choices.h"
 #include "editor/stages.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
+#include "project/project.h"
 #include "undo/undo.h"
 
 // ---- Dispatch ---------------------------------------------------------------------------
@@ -50,7 +52,7 @@ int pushCommandTableFaults() {
 // ---- Questions ------------------------------------------------------------------------------
 
 int askUser(int textId, int flags) {
-    return askService(-1, shellDialogs.messageRequester, uiText(textId), flags, clientWidth(), clientHeight());
+    return askService(-1, messageBoxServices().messageRequester, uiText(textId), flags);
 }
 
 int askUserWith(int textId, const char16_t* argument, int flags) {
@@ -62,7 +64,7 @@ int askUserWith(int textId, const char16_t* argument, int flags) {
             break;
         }
     }
-    return askService(-1, shellDialogs.messageRequester, text.c_str(), flags, clientWidth(), clientHeight());
+    return askService(-1, messageBoxServices().messageRequester, text.c_str(), flags);
 }
 
 bool confirmUnlessSuppressed(int32_t bit, int textId) {
@@ -174,8 +176,8 @@ void followCurrentWaypoint() {
     if (cameraTabOpen()) {
         callService(shellServices.showCurrentCameraKey);
         timelineToCameraKey();
-        callService(shellServices.invalidatePreview);
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
     } else {
         startCameraFlight(0, 0, 0);
     }

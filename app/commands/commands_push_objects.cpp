@@ -20,9 +20,11 @@
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
 #include "editor/preview.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
+#include "project/project.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -217,20 +219,21 @@ struct ProgressBox {
     explicit ProgressBox(int32_t total) {
         if (total <= 0) return;
         const char16_t* title = uiText(kTextObjectsLoading);
-        open = pushServices.openProgressBox ? pushServices.openProgressBox(title, clientWidth(), clientHeight()) == 0
-                                    : openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0;
+        const MessageBoxServices& boxes = messageBoxServices();
+        open = boxes.openProgressBox ? boxes.openProgressBox(title, 0) == 0
+                                     : openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0;
     }
     ~ProgressBox() {
         if (!open) return;
-        if (pushServices.closeProgressBox)
-            pushServices.closeProgressBox();
+        if (messageBoxServices().closeProgressBox)
+            messageBoxServices().closeProgressBox(0);
         else
             closeProgressRequester(0);
     }
     void update(float percent) const {
         if (!open) return;
-        if (pushServices.updateProgressBox)
-            pushServices.updateProgressBox(percent);
+        if (messageBoxServices().updateProgressBox)
+            messageBoxServices().updateProgressBox(percent);
         else
             updateProgressRequester(percent);   // no Cancel button: the answer is not used
     }
@@ -289,7 +292,7 @@ namespace {
 
 void refreshPanelAndPreview() {
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void addCatalogueObject(bool screenFixed) {
@@ -354,7 +357,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
     keepCatalogueScroll = 1;
     callService(drawSidePanelHook);
     keepCatalogueScroll = 0;
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void insertCatalogueCategory(uint32_t, int32_t) {

@@ -29,7 +29,7 @@ constexpr uint32_t kObjectListChoice = 900;
 
 void refreshPanelAndPreview() {
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // Nothing is pressed, current or highlighted while an object is changed.

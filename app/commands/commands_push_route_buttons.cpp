@@ -16,6 +16,7 @@
 #include "project/altitude.h"
 #include "gui/gui.h"
 #include "maps/routeline/routeline.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -31,8 +32,8 @@ constexpr int kZoomSteps = kZoomRow.maximum;
 KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]; }
 
 void refreshPreview() {
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 // ---- 398, 399 ---------------------------------------------------------------------------------
@@ -67,7 +68,7 @@ void makeStopoverPoint(uint32_t, int32_t) {
     if (cameraTabOpen())
         callService(shellServices.showCurrentCameraKey);
     else
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
     callService(drawSidePanelHook);
 }
 
@@ -147,7 +148,7 @@ void zoomStep(uint32_t id, int32_t) {
             double v[6];
             editorViewpoint(v);
             callService(globeViewServices().setCameraViewpoint, v, 0);
-            callService(shellServices.invalidatePreview);
+            callService(projectServices().invalidatePreview);
             const double percent =
                 KST::ValueToLogScale(std::fabs(100.0 - (std::sqrt((range - 500.0) * altitudeScale) + 0.5) / 46.45));
             char16_t text[kEntryTextUnits];
@@ -155,8 +156,8 @@ void zoomStep(uint32_t id, int32_t) {
             showFieldText(kZoomRow.field, text);
         }
     }
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 0, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 // ---- 236, 220, 233, 234 -------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -55,8 +56,8 @@ void deleteStage(uint32_t, int32_t) {
     applyRouteStages();
     recalculateAllTracks();
     drawWholeRouteLine();
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
     callService(drawSidePanelHook);
 }
 
@@ -195,8 +196,8 @@ void moveWaypointToPlace(uint32_t, int32_t) {
         callService(shellServices.showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
     callService(drawSidePanelHook);
     redrawMainWindow();
 }
@@ -208,8 +209,8 @@ void moveEasyWaypointToPlace(uint32_t, int32_t) {
         recalculateAllTracks();
         timelineToWaypoint();
         startCameraFlight(0, 0, 0);
-        callService(shellServices.invalidatePreview);
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
         callService(drawSidePanelHook);
     }
     redrawMainWindow();
@@ -270,7 +271,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     selectRadioButton(mainWindow, mainControls, 4359);
     projectModified = 1;
     repaintEditor();
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // ---- Remove the route ----------------------------------------------------------------------------
@@ -288,7 +289,7 @@ void removeCurrentRoute(uint32_t, int32_t) {
         double view[6];
         editorViewpoint(view);
         callService(globeViewServices().setCameraViewpoint, view, 1);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
     } else {
         repaintEditor();
     }

@@ -33,7 +33,7 @@ constexpr int32_t kTextLinesAt = 64, kTextPageWord = 3620;   // "Text input" (0)
 
 void refreshPanelAndPreview() {
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // ---- 953, 954 -------------------------------------------------------------------------------------
@@ -71,7 +71,7 @@ void addFreeText(uint32_t, int32_t) {
     recordField<int16_t>(projectHeader, kTextPageWord) = 0;
     callService(drawSidePanelHook);
     redrawMainWindow();
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void removeFreeText(uint32_t, int32_t) {
@@ -182,7 +182,7 @@ void showLink(uint32_t id, int32_t) {
         }
     }
     refreshPanelAndPreview();
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawAskedFrame);
 }
 
 constexpr CommandRow kFreeTextCommands[] = {

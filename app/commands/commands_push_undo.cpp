@@ -14,6 +14,7 @@
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "project/header_fields.h"
+#include "project/project.h"
 #include "undo/undo.h"
 
 namespace {
@@ -56,7 +57,7 @@ void showPreview(uint32_t, int32_t) {
     askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());
-    callService(shellServices.resetParticleSystems);
+    resetParticleSystems();
     if (cameraTabOpen()) {
         callService(shellServices.showCurrentCameraKey);
     } else {
@@ -68,11 +69,11 @@ void showPreview(uint32_t, int32_t) {
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     if (cameraTabOpen())
         refreshPreviewAsPlayback();
     else
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.drawAskedFrame);
 }
 
 constexpr CommandRow kUndoProjectCommands[] = {

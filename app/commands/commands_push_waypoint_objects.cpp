@@ -62,7 +62,7 @@ KST::Object* choosePicture(char16_t (&stored)[kPicturePathUnits], bool* chosen) 
 
 void refreshPanelAndPreview() {
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void addToGlobe(KST::Object*& node, KST::Object* object) {

@@ -12,9 +12,11 @@
 #include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
+#include "files/message_boxes.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -106,7 +108,7 @@ void pageRadio(uint32_t id, int32_t) {
                 projectHeader.currentFreeObject = -1;
             clearStaleFreeObjectLink();
             callService(drawSidePanelHook);
-            callService(shellServices.invalidatePreview);
+            callService(projectServices().invalidatePreview);
             break;
         }
         case PageExtra::FreeObjects:
@@ -116,7 +118,7 @@ void pageRadio(uint32_t id, int32_t) {
             else
                 clearStaleFreeTextLink();
             callService(drawSidePanelHook);
-            callService(shellServices.invalidatePreview);
+            callService(projectServices().invalidatePreview);
             break;
         }
         return;
@@ -136,7 +138,7 @@ void freeTextAlignment(uint32_t id, int32_t) {
     recordField<int16_t>(*t, 10) = int16_t(id - 4155);
     remember(RememberOp::FreeText);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void stopoverTextAlignment(uint32_t id, int32_t) {
@@ -146,7 +148,7 @@ void stopoverTextAlignment(uint32_t id, int32_t) {
     w->textOption2146 = uint8_t(id - 4355);
     remember(RememberOp::StopoverText);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void easyTextAlignment(uint32_t id, int32_t) {
@@ -160,7 +162,7 @@ void easyTextAlignment(uint32_t id, int32_t) {
     memory.lastTextFadePreset = w->textOption2147;
     memory.lastTextMovementPreset = w->textOption2145;
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void easyTextFacing(uint32_t id, int32_t) {
@@ -181,8 +183,7 @@ void smartMode(uint32_t, int32_t) {
     int32_t& flags = programSettings.suppressedQuestions;
     int answer = 1;
     if (!(flags & kAskedResetValues))
-        answer = askService(-1, shellDialogs.messageRequester, uiText(kTextResetValues), kAskWithDontAsk,
-                            clientWidth(), clientHeight());
+        answer = askService(-1, messageBoxServices().messageRequester, uiText(kTextResetValues), kAskWithDontAsk);
     if (answer < 0 || !(answer & 1)) {
         // Refused: the group shows "Expert mode" again at once.
         selectRadioButton(mainWindow, mainControls, 2509);

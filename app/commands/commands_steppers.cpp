@@ -41,8 +41,8 @@ enum StepExtra : uint8_t {
     kStepTracks = 1,        // refreshTimeline, recalculateAllTracks, the route sampled again
     kStepTimeline = 2,      // refreshTimeline
     kStepSidePanel = 4,     // drawSidePanel
-    kStepInvalidate = 8,    // invalidatePreview
-    kStepFrameNow = 16,     // refreshPreviewFrame(1, 0)
+    kStepInvalidate = 8,    // projectServices().invalidatePreview
+    kStepFrameNow = 16,     // drawAskedFrame
     kStepAtLimitToo = 32,   // knob and setter also at the limit (with the unchanged value)
     kStepPosition = 64,     // a position pair of a free object or free text
 };
@@ -138,7 +138,7 @@ void runStepper(const StepperRow& row, int dir) {
     if (row.undo == StepUndo::First && sr->undoCode > 0) recordUndo(sr->undoCode);
     if (row.extra & kStepPosition) {
         stepPosition(*sr, field, dir);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         return;
     }
     const double v = readValue(field, sr->type);
@@ -172,8 +172,8 @@ void runStepper(const StepperRow& row, int dir) {
         if (auto f = undoServices().refreshTimeline) f();
     }
     if (row.extra & kStepSidePanel) callService(drawSidePanelHook);
-    if (row.extra & kStepInvalidate) callService(shellServices.invalidatePreview);
-    if (row.extra & kStepFrameNow) callService(shellServices.refreshPreviewFrame, 1, 0);
+    if (row.extra & kStepInvalidate) callService(projectServices().invalidatePreview);
+    if (row.extra & kStepFrameNow) callService(shellServices.drawAskedFrame);
 }
 
 // ---- 3. The tables -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "editor/control_registry.h"
 #include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "project/altitude.h"
@@ -58,7 +59,7 @@ void followPanelPose() {
     double v[6];
     cameraEditViewpoint(v);
     moveView(v);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // The view tail of the zoom and angle steppers: index 2 range, 3 heading, 4 pitch, 5 roll.
@@ -68,11 +69,11 @@ void viewTail(int index, double value, bool zoom) {
     v[index] = value;
     if (easyAssistOn() && cameraViewSwitch() == 1) {
         moveView(v);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         callService(sceneEditServices().generateCameraTrack);
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;
-        callService(shellServices.refreshPreviewFrame, 0, 0);
+        callService(shellServices.drawAskedFrame);
         fullRenderActive = saved;
         return;
     }
@@ -82,9 +83,9 @@ void viewTail(int index, double value, bool zoom) {
         followPanelPose();
     } else {
         moveView(v);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
     }
-    if (zoom) callService(shellServices.refreshPreviewFrame, 0, 0);
+    if (zoom) callService(shellServices.drawAskedFrame);
 }
 
 // ---- 2. Position, zoom and angle steppers --------------------------------------------------------
@@ -117,11 +118,11 @@ void positionStepper(const CameraRowDef& row, int dir) {
             currentView(v);
             v[row.view] = x;
             moveView(v);
-            callService(shellServices.invalidatePreview);
+            callService(projectServices().invalidatePreview);
         }
     }
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 0, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 // dir +1 brings the camera closer (a larger knob value).
@@ -177,7 +178,7 @@ void frameStepper(const TimingRowDef& row, int dir) {
     char16_t text[kEntryTextUnits];
     formatFrameTime(value, text);
     showFieldText(row.field, text);
-    if (arrival) callService(shellServices.invalidatePreview);
+    if (arrival) callService(projectServices().invalidatePreview);
 }
 
 void sunStepper(const CameraRowDef& row, int dir) {
@@ -199,8 +200,8 @@ void zoomCorrectionStepper(const TimingRowDef& row, int dir) {
     runKnobCallback(int32_t(row.knob), c);
     if (noCameraTrackFlag == 1) {
         noCameraTrackFlag = 0;
-        if (shellDialogs.messageRequester)
-            shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
+        if (messageBoxServices().messageRequester)
+            messageBoxServices().messageRequester(uiText(kTextNoCameraTrack), 9);
     }
     keyThumbnailsStale = 1;
     if (!easyAssistOn()) callService(shellServices.refreshCameraKeyStrip, 1);

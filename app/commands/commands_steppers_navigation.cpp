@@ -95,7 +95,7 @@ void showKey() {
         callService(shellServices.scrollKeyStripToCurrent);
         callService(shellServices.refreshCameraKeyStrip, 1);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
     callService(drawSidePanelHook);
 }

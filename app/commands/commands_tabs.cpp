@@ -10,8 +10,10 @@
 #include "animation/animation.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
+#include "project/project.h"
 #include "undo/undo.h"
 
 namespace {
@@ -39,8 +41,7 @@ void enterCameraTab() {
         projectHeader.cameraMode = 1;
     }
     if (!cameraTrackUsable()) {
-        askService(-1, shellDialogs.messageRequester, uiText(kTextNoCameraTrack), kNotice, clientWidth(),
-                   clientHeight());
+        askService(-1, messageBoxServices().messageRequester, uiText(kTextNoCameraTrack), kNotice);
         // The refused tab's button was checked by the toolkit: the open tab's button again.
         selectRadioButton(mainWindow, mainControls, kFirstTab + uint32_t(currentTab()));
         return;
@@ -65,8 +66,8 @@ void enterCameraTab() {
     double v[6];
     cameraEditViewpoint(v);
     callService(globeViewServices().setCameraViewpoint, v, 1);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 void leaveCameraTab(int16_t tab) {
@@ -81,11 +82,11 @@ void leaveCameraTab(int16_t tab) {
     relayoutEditor();
     repaintEditorAtStoredSize();
     restoreViewCamera();
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     if (tab == kTabRoute)
         refreshPreviewAsPlayback();
     else
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.drawAskedFrame);
 }
 
 void tabCommand(uint32_t id, int32_t) {
@@ -97,7 +98,7 @@ void tabCommand(uint32_t id, int32_t) {
     if (!cameraTabOpen()) {
         projectHeader.sidePanelTab = tab;
         callService(drawSidePanelHook);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         return;
     }
     leaveCameraTab(tab);
@@ -168,7 +169,7 @@ void keyStripCommand(uint32_t, int32_t) {
     callService(undoServices().updatePointNavigationButtons);
     callService(shellServices.refreshCameraKeyStrip, 1);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
     if (mainWindow) redrawWindowNow(mainWindow);
 }

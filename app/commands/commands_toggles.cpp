@@ -199,8 +199,8 @@ void runFlagToggle(const FlagToggleRow& row) {
         if (auto f = undoServices().updateElevationProfileOverlay) f();
     }
     if (row.refresh & P) callService(drawSidePanelHook);
-    if (row.refresh & I) callService(shellServices.invalidatePreview);
-    if (row.refresh & R) callService(shellServices.refreshPreviewFrame, 1, 0);
+    if (row.refresh & I) callService(projectServices().invalidatePreview);
+    if (row.refresh & R) callService(shellServices.drawAskedFrame);
 }
 
 void toggleCommand(uint32_t id, int32_t) { runToggleCommand(id); }

@@ -22,6 +22,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/control.h"
@@ -56,7 +57,7 @@ void drawCurrentRouteLine() {
 }
 
 void sidePanel() { callService(drawSidePanelHook); }
-void invalidate() { callService(shellServices.invalidatePreview); }
+void invalidate() { callService(projectServices().invalidatePreview); }
 
 // A catalogue object loaded for a waypoint; null when it cannot be built.
 KST::Object* loadObject(const PoolObjectRecord* record) {
@@ -89,7 +90,7 @@ void routeLineProgression(uint32_t) {
     redrawOtherRouteLines();
     sidePanel();
     invalidate();
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawAskedFrame);
 }
 
 void cameraRollMovement(uint32_t) {
@@ -385,8 +386,8 @@ void editorOrCameraView(uint32_t id) {
     if (s == 1 && (keys == 0 || (keys == 1 && projectHeader.cameraMode == 0))) {
         cameraViewSwitch() = 0;
         if (mainControls && findControl(mainControls, id) >= 0) setToggleState(mainWindow, mainControls, id, 0);
-        if (shellDialogs.messageRequester)
-            shellDialogs.messageRequester(uiText(kTextNoCameraTrack), 9, clientWidth(), clientHeight());
+        if (messageBoxServices().messageRequester)
+            messageBoxServices().messageRequester(uiText(kTextNoCameraTrack), 9);
         return;
     }
     if (s == 1) {

@@ -86,8 +86,5 @@ struct PushServices {
     // the EXIF position of a photo; false when it carries none
     bool (*readPhotoGpsPosition)(const char16_t* path, double* longitude, double* latitude);
     // the progress box over the main window without a Cancel button; null: the toolkit's own
-    int (*openProgressBox)(const char16_t* title, int areaWidth, int areaHeight);   // 0 open
-    void (*updateProgressBox)(float percent);
-    void (*closeProgressBox)();
 };
 extern PushServices pushServices;

@@ -139,13 +139,13 @@ struct ShellServices {
     // animation
     void (*showCurrentCameraKey)();
     void (*updateSunForTime)(int a, double b);
-    void (*resetParticleSystems)();
     // editor and side panel
     void (*computeScreenLayout)(int width, int height);          // fills screenLayout
     void (*layoutControls)();
-    void (*invalidatePreview)();
-    void (*refreshPreviewFrame)(int a, int b);
-    // 1 while the loop handles an event: refreshPreviewFrame only asks for
+    // The frame an edit (projectServices().invalidatePreview) or an exposure of
+    // the 3D view asked for, the controls drawn meanwhile shown first.
+    void (*drawAskedFrame)();
+    // 1 while the loop handles an event: drawAskedFrame only asks for
     // the frame; the idle work draws it once the waiting input is taken.
     void (*deferFrameRequests)(int deferred);
     // True while the 3D view changes by itself (tiles arriving, the camera
@@ -190,8 +190,6 @@ extern ShellServices shellServices;
 // ---- 5. ShellDialogs --------------------------------------------------------------------
 
 struct ShellDialogs {
-    // MessageRequester: 1, 2, 4 for the buttons, -1 none.
-    int (*messageRequester)(const char16_t* text, int flags, int areaWidth, int areaHeight);
     int (*modeSelection)(int areaWidth, int areaHeight);                    // 1 Ok
     int (*projectSettings)(int mode, int areaWidth, int areaHeight);        // 0 Ok
     int (*copyPaste)(int areaWidth, int areaHeight);                        // 0 Ok

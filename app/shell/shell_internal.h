@@ -62,7 +62,7 @@ void setCameraEditViewpoint(const double viewpoint[6]);
 // The camera read with `read` and set again (reset 1) within the flat map's
 // extent and at most its greatest range.
 void keepCameraOnFlatMap(bool (*read)(double viewpoint[6]));
-// refreshPreviewFrame(1, 0) with playbackRendering held at 1 during the call.
+// drawAskedFrame with playbackRendering held at 1 during the call.
 void refreshPreviewAsPlayback();
 // A main-window point in preview coordinates: from the preview's top-left, and y from its bottom.
 struct PreviewPoint {

@@ -14,6 +14,7 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/keys.h"
+#include "project/project.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ void copyKey(const GuiEvent& e) {
 void refreshAfterPaste() {
     recalculateAllTracks();
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 constexpr int kCopiedWaypoint = 1, kCopiedCameraKey = 2;
@@ -79,8 +80,8 @@ void routeDigitKey(const GuiEvent& e) {
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     callService(sceneEditServices().generateCameraTrack);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 bool routeHasTwoPoints(const GuiEvent&) { return currentRouteWaypoints() >= 2; }
@@ -90,15 +91,15 @@ void realtimePreviewKey(const GuiEvent& e) {
     askService(-1, shellDialogs.realtimePreview, int(e.key), clientWidth(), clientHeight());
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());
-    callService(shellServices.resetParticleSystems);
+    resetParticleSystems();
     restoreViewCamera();
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);
     KST::cameraRangeStale = true;
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 bool displaySwitchAllowed(const GuiEvent&) { return currentRouteWaypoints() >= 1 && !cameraTabOpen(); }
@@ -120,8 +121,8 @@ void displaySwitchKey(const GuiEvent& e) {
         int16_t& value = displaySwitch(k.index);
         value = int16_t(value ^ 1);
         setToggleState(mainWindow, mainControls, k.toggleId, value);
-        callService(shellServices.invalidatePreview);
-        if (k.refresh) callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(projectServices().invalidatePreview);
+        if (k.refresh) callService(shellServices.drawAskedFrame);
     }
 }
 
@@ -181,7 +182,7 @@ void refreshCameraKey() {
     callService(shellServices.scrollKeyStripToCurrent);
     callService(shellServices.refreshCameraKeyStrip, 1);
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
 }
 
@@ -201,7 +202,7 @@ void showStaticCameraKey() {
     currentFrame = currentCameraKeyFrame();
     redrawTimelineBar();
     callService(drawSidePanelHook);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
 }
 
@@ -258,7 +259,7 @@ void frameKey(const GuiEvent& e) {
         } else {
             callService(shellServices.refreshCameraKeyStrip, 33);
         }
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         refreshPreviewAsPlayback();
         drawTimeLabel();
         callService(timelineServices().refreshCameraPanel);
@@ -268,12 +269,12 @@ void frameKey(const GuiEvent& e) {
     if (currentRouteWaypoints() < 2 || !can) return;
     currentFrame += forward ? 1 : -1;
     drawTimelineBar();
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     if (cameraViewSwitch() == 1) {
         KST::cameraRangeStale = true;
         refreshPreviewAsPlayback();
     } else {
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(shellServices.drawAskedFrame);
     }
     drawTimeLabel();
 }

@@ -24,6 +24,7 @@
 #include "editor/preview.h"
 #include "editor/timeline.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "files/ui_text_ids.h"
 #include "gui/draw.h"
 #include "gui/gui.h"
@@ -32,6 +33,7 @@
 #include "platform/global_lock.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include "project/project.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void settleCamera() {
     double v[6] = {};
     if (askService(false, globeViewServices().getCameraViewpointClamped, v))
         callService(globeViewServices().setCameraViewpoint, v, 1);
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // The animation engine's flight, stepped here on the shell's clock.
@@ -97,15 +99,15 @@ void stepFlight() {
     const int32_t frameBefore = currentFrame;
     const bool framesDiffer = !(cameraFlight.start[6] == cameraFlight.target[6]);
     stepCameraFlight();
-    callService(shellServices.invalidatePreview);   // the camera moved: its frame
+    callService(projectServices().invalidatePreview);   // the camera moved: its frame
     if (framesDiffer) {
         (void)frameBefore;
         redrawTimelineBar();
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         if (cameraViewSwitch() == 1 || cameraTabOpen())
             refreshPreviewAsPlayback();
         else
-            callService(shellServices.refreshPreviewFrame, 1, 0);
+            callService(shellServices.drawAskedFrame);
     }
 }
 
@@ -179,8 +181,8 @@ void rebuildMainWindow() {
     setPreviewViewport(p.x, p.y, p.width, p.height);
     restoreViewCamera();
     redrawOtherRouteLines();
-    callService(sv.invalidatePreview);
-    callService(sv.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(sv.drawAskedFrame);
     invalidateRect(w, 0, 0, width, height);
     redrawWindowNow(w);
     globalUnlock();
@@ -252,7 +254,7 @@ void followCameraPanel() {
             double v[6];
             cameraEditViewpoint(v);
             callService(globeViewServices().setCameraViewpoint, v, 1);
-            callService(sv.invalidatePreview);
+            callService(projectServices().invalidatePreview);
             if (p.rotateState == 3) {
                 p.rotateState = 0;
                 p.basePitch = cameraEditValues.pitch, p.baseHeading = cameraEditValues.azimuth;
@@ -289,7 +291,7 @@ void idleWork() {
         }
         // The frame asked for waits while input waits: the next turn takes it first.
         callService(sv.deferFrameRequests, 0);
-        if (!(mainWindow && nativeInputPending(mainWindow->hwnd))) callService(sv.refreshPreviewFrame, 0, 0);
+        if (!(mainWindow && nativeInputPending(mainWindow->hwnd))) callService(sv.drawAskedFrame);
     }
     callService(sv.deferFrameRequests, 0);
     repaintTimer.stop();
@@ -410,7 +412,7 @@ void handleClose(const GuiEvent&) {
     if (mainWindow && (windowFlags() & kWindowMinimised)) showNativeWindow(mainWindow->hwnd, NativeShow::Normal);
     const ShellDialogs& d = shellDialogs;
     if (projectModified == 0) {
-        if (askService(-1, d.messageRequester, uiText(kTextReallyQuit), kAskYesNo, clientWidth(), clientHeight()) ==
+        if (askService(-1, messageBoxServices().messageRequester, uiText(kTextReallyQuit), kAskYesNo) ==
             1) {
             deleteProjectBackup();
             quitRequested = 1;
@@ -418,7 +420,7 @@ void handleClose(const GuiEvent&) {
         return;
     }
     const int answer =
-        askService(-1, d.messageRequester, uiText(kTextSaveBeforeExit), kAskYesNoCancel, clientWidth(), clientHeight());
+        askService(-1, messageBoxServices().messageRequester, uiText(kTextSaveBeforeExit), kAskYesNoCancel);
     if (answer == 4 || answer == -1) return;
     if (answer == 1) {
         // Only a written file quits: a cancelled or failed save keeps the program and the backup.
@@ -448,12 +450,12 @@ void handleTimer(const GuiEvent& e) {
         if (dragsElement) {
             const LayoutRect& r = screenLayout.previewViewport;
             callService(shellServices.dragSelectedElement, e.x - r.x, r.y + r.height - e.y - 1, dx, dy);
-            callService(shellServices.invalidatePreview);
+            callService(projectServices().invalidatePreview);
         }
     }
     // A new frame on every timer event only while the view changes by itself.
     if (askService(false, shellServices.sceneNeedsFrames))
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
 }
 
 // ---- Shutdown --------------------------------------------------------------------------------

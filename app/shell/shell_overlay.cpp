@@ -10,6 +10,7 @@
 #include "gui/editor_still.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/project.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ void restoreEditorAfterDialogs(GuiWindow* window) {
     presentEditorWithStill(window);
     validatePreviewRect(window);
     restoreViewCamera(false);
-    callService(sv.invalidatePreview);
+    callService(projectServices().invalidatePreview);
     if (mainLoopRunning() == 1) {
         const int32_t kept = cameraViewRendering;
         if (cameraTabOpen()) cameraViewRendering = 1;
-        callService(sv.refreshPreviewFrame, 1, 0);
+        callService(sv.drawAskedFrame);
         cameraViewRendering = kept;
     } else {
         fillWindowRect(window, p.x, p.y, p.width, p.height, 0, 0, 0);

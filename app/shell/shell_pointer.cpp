@@ -12,6 +12,7 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -55,7 +56,7 @@ void handleWheel(const GuiEvent& e) {
             projectHeader.editorView[2] = v[2];
     }
     KST::cameraRangeStale = true;
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // ---- Pointer move ---------------------------------------------------------------------
@@ -142,7 +143,7 @@ void handlePointerMove(const GuiEvent& e) {
                 if (flatMapOn()) keepCameraOnFlatMap(globeViewServices().getCameraViewpoint);
             }
         }
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         s.highlightCleared = 0;
     }
     if (!s.previewButtonHeld && !s.previewRightButtonHeld) showControlHint(e);
@@ -201,7 +202,7 @@ void handleRightButtonDown(const GuiEvent& e) {
             }
         }
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void handleRightButtonUp(const GuiEvent& e) {
@@ -215,7 +216,7 @@ void handleRightButtonUp(const GuiEvent& e) {
     s.lastX = s.lastY = 0;
     callService(shellServices.mouseButtonRelease, p.x, p.y, 3);
     if (cameraTabOpen() && cameraModeEditsPose()) s.rotateState = 3;
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 // ---- Left button ---------------------------------------------------------------------------
@@ -299,5 +300,5 @@ void handleLeftButtonUp(const GuiEvent& e) {
     }
     s.navigationPress = 0;
     s.viewMovedByMouse = 0;
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }

@@ -12,6 +12,7 @@
 #include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "gui/gui.h"
+#include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -22,8 +23,8 @@ constexpr int kElementFreeObject = 4, kElementFreeText = 8;
 
 void refreshAfterPick() {
     redrawTimelineBar();
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
 }
 
 // Step 3: the pick of a control point of the current route selects it; a second press moves the time.
@@ -178,7 +179,7 @@ void pressInPreview(const GuiEvent& e) {
         const bool manipulatorOff = cameraTabOpen() && (m == 0 || m == 3 || m == 4 || m == 5);
         if (!manipulatorOff) toManipulator(p, true);
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 }  // namespace

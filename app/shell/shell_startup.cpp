@@ -16,6 +16,7 @@
 #include "editor/preview.h"
 #include "editor/timeline.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "files/project_file.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -25,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "project/header_fields.h"
+#include "project/project.h"
 #include "undo/undo.h"
 
 uint32_t* allocateMainBackground(int32_t w, int32_t h);
@@ -371,8 +373,8 @@ void loadChosenProject() {
         if (mode == 4) KST::droneCameraPending = 1;
     }
     terrainHeightFlags[0] = terrainHeightFlags[1] = 1;
-    callService(s.invalidatePreview);
-    callService(s.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(s.drawAskedFrame);
     cameraSettleCount = kCameraSettleTurns;
     terrainHeightFlags[0] = terrainHeightFlags[1] = 0;
 }
@@ -393,8 +395,7 @@ StartUpStatus startGraphicsAndProject() {
     recovering = false;
     openProjectChosen = false;
     if (projectBackupExists() == 1 &&
-        askService(-1, shellDialogs.messageRequester, uiText(kTextRecoveryOffer), kAskYesNo, clientWidth(),
-                   clientHeight()) == 1)
+        askService(-1, messageBoxServices().messageRequester, uiText(kTextRecoveryOffer), kAskYesNo) == 1)
         recovering = recoverFromBackup();
     if (!recovering) actOnStartChoice();
     callService(projectFileServices().setupMapLayers);
@@ -404,8 +405,7 @@ StartUpStatus startGraphicsAndProject() {
     callService(s.applyCloudTexture);
     callService(s.hideClouds);
     if (!askService(true, s.mapListReceived) && programSettings.internetOff == 0 &&
-        askService(-1, shellDialogs.messageRequester, uiText(kTextInternetOffer), kAskYesNo, clientWidth(),
-                   clientHeight()) == 1)
+        askService(-1, messageBoxServices().messageRequester, uiText(kTextInternetOffer), kAskYesNo) == 1)
         programSettings.internetOff = 1;
     mainLoopRunning() = 1;
     return StartUpStatus::Ok;

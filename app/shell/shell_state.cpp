@@ -89,7 +89,7 @@ void keepCameraOnFlatMap(bool (*read)(double viewpoint[6])) {
 void refreshPreviewAsPlayback() {
     const int32_t kept = fullRenderActive;
     fullRenderActive = 1;
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(shellServices.drawAskedFrame);
     fullRenderActive = kept;
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
+#include "project/project.h"
 #include "undo/undo.h"
 
 namespace {
@@ -22,7 +23,7 @@ void undoLastEdit(int fromKeyboard) {
     if (currentRouteWaypoints() < 2) {
         // A route of one point has no line to show.
         if (KST::Itinerary* route = currentRouteObjectOrNull()) callService(projectServices().clearCurve, route);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
         callService(drawSidePanelHook);
         return;
     }
@@ -41,7 +42,7 @@ void undoLastEdit(int fromKeyboard) {
         relayoutEditor();
         repaintEditor();
         if (countChanged) startCameraFlight(0, 0, 0);
-        callService(shellServices.invalidatePreview);
+        callService(projectServices().invalidatePreview);
     } else if (cameraAfter) {
         relayoutEditor();
         if (fromKeyboard)
@@ -50,14 +51,14 @@ void undoLastEdit(int fromKeyboard) {
             callService(sceneEditServices().generateCameraTrack);
         repaintEditor();
         callService(shellServices.showCurrentCameraKey);
-        callService(shellServices.invalidatePreview);
-        callService(shellServices.refreshPreviewFrame, 1, 0);
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
         callService(shellServices.refreshCameraKeyStrip, 1);
     } else {
         if (countChanged) startCameraFlight(0, 0, 0);
         callService(drawSidePanelHook);
     }
-    callService(shellServices.invalidatePreview);
-    callService(shellServices.refreshPreviewFrame, 1, 0);
+    callService(projectServices().invalidatePreview);
+    callService(shellServices.drawAskedFrame);
     callService(drawSidePanelHook);
 }

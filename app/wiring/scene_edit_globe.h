@@ -77,6 +77,12 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
     };
     s.moveControlPoint = [](Itinerary* r, int i, double lat, double lon) { r->moveControlPoint(uint32_t(i), lat, lon); };
     s.removeControlPoint = [](Itinerary* r, int i) { return r->removeControlPoint(uint32_t(i)); };
+    s.controlPointCount = [](Itinerary* r) { return r->getControlPointCount(); };
+    s.readControlPoint = [](Itinerary* r, int i, double* lat, double* lon, int* icon) {
+        if (i < 0 || !r->getControlPoint(uint32_t(i), lat, lon)) return false;
+        *icon = r->getControlPointIcon(uint32_t(i));
+        return true;
+    };
     s.selectControlPoint = [](Itinerary* r, int i) { r->selectControlPoint(i); };
     s.setRouteMarked = [](Itinerary* r, bool on) {
         r->setControlPointsVisible(on);

@@ -44,6 +44,7 @@
 #include "editor/preview.h"
 #include "export/scene/export_scene.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 #include "globe/scene.h"
@@ -210,7 +211,7 @@ void drawAskedFrame() {
 
 // The editor's guard decides: a frame only when an edit invalidated the view;
 // while the loop handles an event the frame is only asked for.
-void refreshPreview(int, int) {
+void refreshPreview() {
     if (previewRequestsDeferred == 0) drawAskedFrame();
 }
 void deferFrameRequests(int deferred) { previewRequestsDeferred = deferred != 0 ? 1 : 0; }
@@ -221,7 +222,6 @@ bool sceneNeedsFrames() {
 void interactionIdle(GuiWindow* window) {
     if (window && window == mainWindow) drawAskedFrame();
 }
-void invalidateView() { invalidatePreview(); }
 
 // ---- Main controls ---------------------------------------------------------------------------------
 
@@ -258,7 +258,6 @@ void setScreenSize(int32_t w, int32_t h) {
 
 // ---- 4. Dialogs and the file chooser -------------------------------------------------------------
 
-int messageRequester(const char16_t* text, int flags, int w, int h) { return MessageRequester(text, flags, w, h); }
 int modeSelection(int w, int h) { return ModeSelectionDialog(programSettings, projectHeader, w, h); }
 int projectSettings(int mode, int w, int h) { return ProjectSettingsDialog(projectHeader, programSettings, mode, w, h); }
 
@@ -329,16 +328,30 @@ void renderPreviewFrame() { renderFrameWithCamera(nullptr, 0, 0, 0, 0, false); }
 unsigned long previewFramesDrawn() { return framesDrawn.load(); }
 unsigned long freedMemoryReturns() { return memoryReturns.load(); }
 
-int openProgressBoxOverMain(const char16_t* title) {
-    return openProgressRequester(title, 0, clientWidth(), clientHeight()) == 0 ? 0 : -1;
+// The toolkit's boxes, each centred over the main window.
+void installMessageBoxes() {
+    MessageBoxServices boxes{};
+    boxes.openProgressBox = [](const char16_t* title, int withCancel) {
+        return openProgressRequester(title, withCancel ? kProgressCancelButton : 0, clientWidth(), clientHeight()) == 0
+                   ? 0
+                   : -1;
+    };
+    boxes.updateProgressBox = [](double percent) { return int(updateProgressRequester(float(percent))); };
+    boxes.closeProgressBox = [](int restoreMode) { closeProgressRequester(restoreMode); };
+    boxes.messageRequester = [](const char16_t* text, int flags) {
+        return MessageRequester(text, flags, clientWidth(), clientHeight());
+    };
+    boxes.errorBox = [](const char16_t* a, const char16_t* b, const char16_t* c, const char16_t* d) {
+        errorBox(mainWindow, a, b, c, d);
+    };
+    setMessageBoxServices(boxes);
 }
-void updateProgressBoxOverMain(float percent) { updateProgressRequester(percent); }   // no Cancel to see
-void closeProgressBoxOverMain() { closeProgressRequester(0); }
 
 // ---- 5. Installing -------------------------------------------------------------------------
 
 void installShellServices() {
     setGlobeViewServices(KST::globeViewOfEarth());
+    installMessageBoxes();
 
     ShellServices s{};
     s.prepareGraphics = prepareGraphics;
@@ -359,8 +372,7 @@ void installShellServices() {
     s.mouseButtonRelease = mouseButtonRelease;
     s.mouseMotion = mouseMotion;
     s.computeScreenLayout = computeLayout;
-    s.invalidatePreview = invalidateView;
-    s.refreshPreviewFrame = refreshPreview;
+    s.drawAskedFrame = refreshPreview;
     s.deferFrameRequests = deferFrameRequests;
     s.sceneNeedsFrames = sceneNeedsFrames;
     s.loopWentQuiet = returnFreedMemoryOnceQuiet;
@@ -378,7 +390,6 @@ void installShellServices() {
     installAnimationWiring();
 
     ShellDialogs d{};
-    d.messageRequester = messageRequester;
     d.modeSelection = modeSelection;
     d.projectSettings = projectSettings;
     d.pickProjectFile = pickProjectFile;
@@ -439,6 +450,7 @@ void releaseShellServices() {
     shellServices = ShellServices();
     setGlobeViewServices(GlobeViewServices());
     shellDialogs = ShellDialogs();
+    setMessageBoxServices(MessageBoxServices());
     interactionIdleWork = nullptr;
     previewRequestsDeferred = 0;
     setProjectServices(ProjectServices());

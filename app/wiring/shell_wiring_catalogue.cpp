@@ -37,7 +37,6 @@ void setSunPosition(KST::Earth* earth, double lat, double lon) {
 int renderFrame(KST::Earth* earth, uint8_t* bgr, int width, int height) {
     return earth ? earth->renderFrame(bgr, width, height, 0, 0, true) : 0;
 }
-int messageRequester(const char16_t* text, int flags) { return MessageRequester(text, flags, clientWidth(), clientHeight()); }
 void renderViewFrame() {
     if (auto f = editorScene().renderFrameWithCamera) f(nullptr, 0, 0, 0, 0, false);
 }
@@ -74,19 +73,12 @@ int32_t setSidePanelTab(int32_t tab) {
     projectHeader.sidePanelTab = int16_t(tab);
     return old;
 }
-void errorBoxOverMain(const char16_t* a, const char16_t* b, const char16_t* c, const char16_t* d) {
-    errorBox(mainWindow, a, b, c, d);
-}
 
 }  // namespace
 
 // ---- 3. Installing ---------------------------------------------------------------------------
 
 void installCatalogueWiring() {
-    CatalogueServices services{};
-    services.errorBox = errorBoxOverMain;
-    setCatalogueServices(services);
-
     CatalogueShell shell{};
     shell.mainControls = [] { return mainControls; };
     shell.catalogueArea = catalogueArea;
@@ -112,7 +104,6 @@ void connectCatalogueGlobe() {
     g.setGlobeSunPosition = setSunPosition;
     g.renderViewFrame = renderViewFrame;
     g.renderGlobeFrame = renderFrame;
-    g.messageRequester = messageRequester;
     setCatalogueGlobe(g);
 }
 
@@ -126,5 +117,4 @@ void loadObjectPackages() {
 
 void releaseCatalogueWiring() {
     setCatalogueShell(CatalogueShell{});
-    setCatalogueServices(CatalogueServices{});
 }

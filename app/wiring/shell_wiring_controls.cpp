@@ -61,10 +61,6 @@ void fillControlWiring() {
 
     ValueSetterServices v = valueSetterServices();
     for (int op = 0; op < int(RememberOp::Count); ++op) v.remember[op] = rememberOperation(op);
-    v.setDof = [](int which, int value) {
-        if (auto f = undoServices().setDof) f(which, value);
-    };
-    v.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
     v.requestCameraRefresh = raiseCameraMovedFlags;
     v.arrivalFrameMoved = [](int32_t) {
         drawTimelineBar();

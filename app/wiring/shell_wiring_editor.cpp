@@ -99,7 +99,6 @@ void installEditorGlobeWiring() {
     s.drawSidePanelKeepingStrip = drawSidePanelKeepingStrip;
     s.redrawTimeline = [](double) { redrawTimelineBar(); };
     s.selectRouteTab = selectRouteTab;
-    s.showMessage = projectServices().showMessage;
     s.relayoutEditor = relayoutEditor;
     setSceneEditServices(s);
     catalogueSelection = &dragAndDropRecord;

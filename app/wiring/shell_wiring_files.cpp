@@ -51,10 +51,6 @@ void fillProjectOpenWiring() {
         setPreviewViewport(p.x, p.y, p.width, p.height);
     };
     f.drawWholeRouteLine = drawWholeRouteLine;
-    // The load's box: titled by its UI text; `how` 1 leaves the screen to the load's own repaint.
-    f.openProgressRequester = [](int uiTextId) { return openProgressBoxOverMain(uiText(uiTextId)); };
-    f.updateProgressRequester = [](int percent) { updateProgressBoxOverMain(float(percent)); };
-    f.closeProgressRequester = [](int how) { closeProgressRequester(how); };
     f.setRefreshCountdown = [](int turns) { cameraSettleCount = turns; };
     // The loaded project's layout, repaint and editor view.
     f.layoutEditor = [](int width, int height) {

@@ -73,12 +73,6 @@ void fillEditorGlobeWiring(ShellServices& services);
 // Before installShellCommands, whose defaults fill the remaining entries.
 void fillPanelCommandWiring();
 void releasePanelCommandWiring();
-// The toolkit's progress box over the main window's client area, without a
-// Cancel button, for the long operations' tables: 0 when it opened (only then
-// update and close follow); closing gives the screen under the box back.
-int openProgressBoxOverMain(const char16_t* title);
-void updateProgressBoxOverMain(float percent);
-void closeProgressBoxOverMain();
 // The push buttons' editor, dialog, globe and export entries.
 void fillPushWiring();
 void releasePushWiring();

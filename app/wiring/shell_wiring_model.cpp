@@ -10,6 +10,7 @@
 #include "app/shell/shell.h"
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
+#include "files/message_boxes.h"
 #include "files/project_file.h"
 #include "files/ui_text.h"
 #include "globe/earth.h"
@@ -47,7 +48,7 @@ void setDepthOfField(int which, int value) {
     case 2: earth->setDofFocus(int16_t(value)); break;
     default: break;
     }
-    callService(shellServices.invalidatePreview);
+    callService(projectServices().invalidatePreview);
 }
 
 void setWaterLook(float shininess, float specular, float oceanSpecular) {
@@ -87,8 +88,7 @@ void fillModelWiring() {
     u.setDof = setDepthOfField;
     u.setWater = setWaterLook;
     u.reportUndoFailure = [](int) {
-        askService(-1, shellDialogs.messageRequester, uiText(kTextObjectNotFound), kNoticeOk, clientWidth(),
-                   clientHeight());
+        askService(-1, messageBoxServices().messageRequester, uiText(kTextObjectNotFound), kNoticeOk);
     };
     setUndoServices(u);
 }

@@ -109,11 +109,6 @@ void fillPushWiring() {
     p.setMainControlCaptions = [] { setControlCaptionsIn(mainControls); };
     p.removeSafeAreaOverlay = removeSafeAreaOverlay;
     p.placesBrowser = placesBrowser;
-    p.openProgressBox = [](const char16_t* title, int areaWidth, int areaHeight) {
-        return int(openProgressRequester(title, 0, areaWidth, areaHeight));
-    };
-    p.updateProgressBox = updateProgressBoxOverMain;
-    p.closeProgressBox = closeProgressBoxOverMain;
     p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
     p.fontChooser = fontChooser;
     p.pickFileOverMain = pickFileOverMain;

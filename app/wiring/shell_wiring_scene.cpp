@@ -88,7 +88,6 @@ void refreshCameraPanelOfPage() {
 
 void fillSceneWiring(ShellServices& s) {
     s.isMovableObject3D = isMovableObject3D;
-    s.resetParticleSystems = resetParticleSystems;
 }
 
 void fillEditorSceneWiring(EditorScene& scene) { scene.setObjectScale = setObjectScale; }

@@ -44,9 +44,6 @@ void installTimelineWiring() {
     TimelineServices t{};
     t.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
     t.refreshCameraPanel = refreshCameraPanelOfPage;
-    t.openProgressBox = openProgressBoxOverMain;
-    t.updateProgressBox = updateProgressBoxOverMain;
-    t.closeProgressBox = closeProgressBoxOverMain;
     t.attributeCopyHoldsCameraKey = [] { return askService(0, shellServices.attributeCopyKind) == 2; };
     setTimelineServices(t);
 }

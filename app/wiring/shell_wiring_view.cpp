@@ -80,7 +80,7 @@ void installProjectWiring() {
     p.recordUndo = recordUndo;
     p.uiText = [](int id) { return uiText(UiTextId(id)); };
     p.invalidatePreview = invalidatePreview;
-    p.refreshPreviewFrame = [](int, int) { refreshPreviewFrame(); };
+    p.refreshPreviewFrame = refreshPreviewFrame;
     p.regenerateCameraTrack = generateCameraTrack;
     p.destroySceneObject = destroySceneObject;
     KST::fillTextServices(p);

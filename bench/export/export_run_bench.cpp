@@ -24,6 +24,7 @@
 #include <osg/GL>
 
 #include "bench/export/bench_folder.h"
+#include "files/message_boxes.h"
 #include "platform/platform.h"
 #include "tests/export/main_road_scene.h"
 
@@ -98,9 +99,12 @@ void timeReadBack() {
 // the program's modal box, which would wait for a click no one gives.
 std::string exportMessage;
 void keepExportMessages() {
-    ExportServices s = exportServices();
-    s.messageRequester = [](const char16_t* text, int) { exportMessage = utf16ToUtf8(text); };
-    setExportServices(s);
+    MessageBoxServices boxes = messageBoxServices();
+    boxes.messageRequester = [](const char16_t* text, int) {
+        exportMessage = utf16ToUtf8(text);
+        return 0;
+    };
+    setMessageBoxServices(boxes);
 }
 
 // The globe alone: every frame posed and rendered as a progressive export

@@ -95,8 +95,6 @@ void setRouteAltitude(int route, double metres) {
         static_cast<KST::Object*>(routeObjects[route])->setAltitude(metres);
 }
 
-int mainWindowWidth() { return mainWindowRecord.mainWindow ? mainWindowRecord.mainWindow->width : 0; }
-int mainWindowHeight() { return mainWindowRecord.mainWindow ? mainWindowRecord.mainWindow->height : 0; }
 
 }  // namespace
 
@@ -113,21 +111,7 @@ void installExportScene(KST::Earth* earth) {
     KST::frameCameraServices.exportRenderActive = [] { return int(exportRenderActive); };
 
     ExportServices s = exportServices();
-    s.openProgressRequester = [](const char16_t* title, int withCancel) {
-        return int(openProgressRequester(title, withCancel ? kProgressCancelButton : 0, mainWindowWidth(),
-                                         mainWindowHeight()));
-    };
-    s.updateProgressRequester = [](double percent) { return int(updateProgressRequester(float(percent))); };
-    s.closeProgressRequester = [] { closeProgressRequester(0); };
-    s.messageRequester = [](const char16_t* text, int flags) {
-        MessageRequester(text, flags, mainWindowWidth(), mainWindowHeight());
-    };
-    s.errorBox = [](const char16_t* a, const char16_t* b, const char16_t* c, const char16_t* d) {
-        errorBox(mainWindowRecord.mainWindow, a, b, c, d);
-    };
     s.applyGraphicsQuality = KST::applyGraphicsQuality;
-    s.resetParticleSystems = resetParticleSystems;
-    s.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
     s.setStillCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
                               int reset) {
         KST::cameraRefreshPending = 1;

@@ -33,8 +33,6 @@ struct CatalogueGlobe {
     void (*renderViewFrame)();
     // One frame copied into bgr (width x height, B, G, R rows top first); 0 when nothing rendered.
     int (*renderGlobeFrame)(KST::Earth* earth, uint8_t* bgr, int width, int height);
-    // MessageRequester over the main window's size: the answer's bits.
-    int (*messageRequester)(const char16_t* text, int flags);
 };
 void setCatalogueGlobe(const CatalogueGlobe& globe);
 const CatalogueGlobe& catalogueGlobe();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/animation.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "imaging/imaging.h"
 #include "project/globe_view.h"
@@ -52,7 +53,7 @@ struct PlateTexture {
 const PlateTexture kPlateTexture;
 
 void showMessage(int textId) {
-    if (catalogueGlobe().messageRequester) catalogueGlobe().messageRequester(uiText(textId), kMessageWarningOkCancel);
+    if (auto message = messageBoxServices().messageRequester) message(uiText(textId), kMessageWarningOkCancel);
 }
 
 bool inPackage() { return currentPackage >= 0 && currentPackage < packageCount; }

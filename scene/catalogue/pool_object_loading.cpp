@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "platform/platform.h"
@@ -24,8 +25,9 @@ bool canOpen(const std::filesystem::path& file) {
 constexpr int kLoadErrorFlags = 0x8a;   // "Warning", "Ok" and "Cancel", "Do not show again"
 
 void reportLoadError() {
-    if (suppressObjectLoadErrors || !globe.messageRequester) return;
-    const int answer = globe.messageRequester(uiText(kTextObjectLoadError), kLoadErrorFlags);
+    const auto message = messageBoxServices().messageRequester;
+    if (suppressObjectLoadErrors || !message) return;
+    const int answer = message(uiText(kTextObjectLoadError), kLoadErrorFlags);
     if ((answer & 0x1) && (answer & 0x8)) suppressObjectLoadErrors = 1;
 }
 }  // namespace

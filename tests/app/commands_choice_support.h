@@ -185,7 +185,7 @@ private:
         v.knobSetBack = [](int32_t id, int32_t value) { setKnobValue(nullptr, mainControls, uint32_t(id), value); };
         v.refresh = [] {
             p().log("invalidatePreview");
-            p().log("refreshPreviewFrame(1)");
+            p().log("drawAskedFrame");
         };
         v.remember[int(RememberOp::Waypoint)] = [] { p().log("rememberWaypointSettings"); };
         v.remember[int(RememberOp::StopoverObject)] = [] { p().log("rememberStopoverObjectSettings"); };

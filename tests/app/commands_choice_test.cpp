@@ -264,7 +264,7 @@ TEST(RouteLineChoices, ShapeSpacingAndEditedGroup) {
     h.pick(2609, 2);   // shininess of the first object
     EXPECT_EQ(projectHeader.objectGroup1[slot].surface, 2);
     EXPECT_EQ(undoDepth, 0);
-    EXPECT_EQ(h.indexOf("drawSidePanel") < h.indexOf("refreshPreviewFrame(1)"), true);
+    EXPECT_EQ(h.indexOf("drawSidePanel") < h.indexOf("drawAskedFrame"), true);
 }
 
 TEST(RouteLineChoices, NewLineWithEverySlotInUseGoesBackSilently) {
@@ -354,7 +354,7 @@ TEST(RouteChoices, PickingRouteThreeMakesIndexTwoCurrent) {
     EXPECT_EQ(projectHeader.currentSlot, 2);
     EXPECT_LT(h.indexOf("drawRouteLine"), h.indexOf("highlightRouteObject"));
     EXPECT_LT(h.indexOf("generateCameraTrack"), h.indexOf("drawSidePanel"));
-    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
     EXPECT_EQ(undoDepth, 0);
     h.calls.clear();
     h.pick(151, 2);   // the current route: nothing
@@ -451,7 +451,7 @@ TEST(CameraModeChoice, EasyAutomaticToStaticAsksNothing) {
     EXPECT_FALSE(h.called("messageRequester"));
     EXPECT_EQ(cameraEditValues.range, 10000000.0);
     EXPECT_EQ(projectHeader.panelOptions3704[1], 0);
-    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
     h.answers.push_back(2);
     h.pick(5500, 0);   // back to "Automatic" asks, and No keeps "Static"
     EXPECT_TRUE(h.called("messageRequester"));

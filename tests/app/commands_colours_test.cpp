@@ -47,7 +47,7 @@ const ColourCase kColourCases[] = {
     {4363, Of::PointStyle, 164, 260, 1, "drawSidePanel"},
     {2502, Of::PointSlot, 0, 0, 1, "drawRouteLine"},
     {2503, Of::PointSlot, 1, 0, 1, "drawRouteLine"},
-    {365, Of::Header, 136, 36, 1, "refreshPreviewFrame(1)"},
+    {365, Of::Header, 136, 36, 1, "drawAskedFrame"},
     {661, Of::Header, 124, 265, 0, "invalidatePreview"},
     {662, Of::Header, 128, 266, 0, "invalidatePreview"},
 };

@@ -236,7 +236,7 @@ TEST(EntryFields, CameraLongitudeOnAFlatMap) {
     EXPECT_DOUBLE_EQ(cameraEditValues.longitude, 1.0);
     EXPECT_EQ(f.knob(321), 3600);
     EXPECT_EQ(f.h.view[1], 1.0);
-    EXPECT_TRUE(f.h.called("refreshPreviewFrame(0)"));
+    EXPECT_TRUE(f.h.called("drawAskedFrame"));
     EXPECT_EQ(undoDepth, 0);
 }
 
@@ -287,7 +287,7 @@ TEST(EntryFields, FadePageOnlyRecordsTheStep) {
     f.type(3051, u"10");
     EXPECT_EQ(at<double>(&freeObjectRecords[0], 800), 3.0);
     EXPECT_EQ(f.h.newestUndoCode(), 144);
-    EXPECT_TRUE(f.h.called("refreshPreviewFrame(0)"));
+    EXPECT_TRUE(f.h.called("drawAskedFrame"));
     EXPECT_EQ(f.text(3051), "");
 }
 

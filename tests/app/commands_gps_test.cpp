@@ -9,6 +9,7 @@
 
 #include "app/commands/commands_gps.h"
 #include "commands_push_fakes.h"
+#include "files/message_boxes.h"
 #include "platform/edition.h"
 
 namespace {
@@ -352,13 +353,18 @@ TEST(GpsImport, ThinningShowsItsProgressBox) {
         SCOPED_TRACE(thinTo);
         GpsHarness h;
         title.clear(), shownPercents.clear();
-        pushServices.openProgressBox = [](const char16_t* t, int, int) {
+        MessageBoxServices boxes = messageBoxServices();
+        boxes.openProgressBox = [](const char16_t* t, int) {
             PushHarness::self()->log("openProgressBox");
             title = t;
             return 0;
         };
-        pushServices.updateProgressBox = [](float percent) { shownPercents.push_back(percent); };
-        pushServices.closeProgressBox = [] { PushHarness::self()->log("closeProgressBox"); };
+        boxes.updateProgressBox = [](double percent) {
+            shownPercents.push_back(float(percent));
+            return 0;
+        };
+        boxes.closeProgressBox = [](int) { PushHarness::self()->log("closeProgressBox"); };
+        setMessageBoxServices(boxes);
         h.file = fixture("track.gpx");   // five points
         h.thinTo = thinTo;
         h.push(7010);

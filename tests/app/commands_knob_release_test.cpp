@@ -50,7 +50,7 @@ const ReleaseCase kReleaseCases[] = {
          EXPECT_EQ(h.newestUndoCode(), 38);
          EXPECT_EQ(undoDepth, 1);   // the turn's step and the release's merge
          EXPECT_EQ(h.text(370), u"40%");
-         EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+         EXPECT_TRUE(h.called("drawAskedFrame"));
      }},
     {"CameraEaseInAtZeroShowsZeroPercent", 348, 0, 100, 0,
      [](PanelHarness&) { cameraEditValues.easeIn = 30; },

@@ -13,6 +13,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/route_edit.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "platform/platform.h"
 #include "shell_harness.h"
 
@@ -25,11 +26,13 @@ public:
     PushHarness() {
         self() = this;
         installShellCommands();
-        shellDialogs.messageRequester = [](const char16_t* text, int, int, int) {
+        MessageBoxServices boxes = messageBoxServices();
+        boxes.messageRequester = [](const char16_t* text, int) {
             self()->log("messageRequester");
             self()->messages.emplace_back(text);
             return self()->answer();
         };
+        setMessageBoxServices(boxes);
         PushServices p{};
         p.placesBrowser = [](int, int, int, PlacePick* place) {
             self()->log("placesBrowser");

@@ -100,7 +100,7 @@ TEST_F(RouteButtons, ReverseKeepsTheHistoryWithoutARoute) {
     EXPECT_EQ(routePathSampled[0], 0);
     EXPECT_EQ(keyThumbnailsStale, 1);
     EXPECT_TRUE(h.called("drawRouteLine"));
-    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
 }
 
 TEST_F(RouteButtons, CopyChecksInOrder) {
@@ -173,7 +173,7 @@ TEST_F(RouteButtons, ZoomStepsMoveTheKnobByOne) {
         h.fieldTexts.clear();
         seed();
         h.push(c.id);
-        EXPECT_TRUE(h.called("refreshPreviewFrame(0)"));
+        EXPECT_TRUE(h.called("drawAskedFrame"));
         if (c.k == c.kAfter) {
             EXPECT_EQ(projectHeader.editorView[2], before);
             EXPECT_FALSE(h.called("setCameraViewpoint"));
@@ -202,7 +202,7 @@ TEST_F(RouteButtons, ZoomOnTheCameraTabOnlyRefreshes) {
     seed();
     h.push(230);
     EXPECT_EQ(projectHeader.editorView[2], 10500.0);
-    EXPECT_TRUE(h.called("refreshPreviewFrame(0)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
 }
 
 TEST_F(RouteButtons, AlignmentFlightsLevelTheirAngles) {

@@ -20,6 +20,7 @@
 #include "app/commands/commands_fields.h"
 #include "commands_push_fakes.h"
 #include "catalogue/catalogue.h"
+#include "files/message_boxes.h"
 #include "scene/catalogue/catalogue_ui.h"
 
 class SceneHarness : public PushHarness {
@@ -224,11 +225,16 @@ private:
         push.recallFreeTextSettings = [] { s().log("recallFreeTextSettings"); };
         push.recallStopoverObjectSettings = [] { s().log("recallStopoverObjectSettings"); };
         push.recallWaypointSettings = [] { s().log("recallWaypointSettings"); };
-        push.openProgressBox = [](const char16_t*, int, int) {
+        MessageBoxServices boxes = messageBoxServices();
+        boxes.openProgressBox = [](const char16_t*, int) {
             ++s().progressOpen;
             return 0;
         };
-        push.updateProgressBox = [](float percent) { s().progress.push_back(percent); };
-        push.closeProgressBox = [] { --s().progressOpen; };
+        boxes.updateProgressBox = [](double percent) {
+            s().progress.push_back(float(percent));
+            return 0;
+        };
+        boxes.closeProgressBox = [](int) { --s().progressOpen; };
+        setMessageBoxServices(boxes);
     }
 };

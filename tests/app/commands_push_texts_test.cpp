@@ -190,7 +190,7 @@ TEST_F(FreeTexts, ShowClearsALinkWhoseWaypointIsGone) {
         EXPECT_EQ(linkSerial(c.text), -1);
         EXPECT_EQ(linkRoute(c.text), -1);
         EXPECT_EQ(cameraFlight.active, 0);
-        EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+        EXPECT_TRUE(h.called("drawAskedFrame"));
         appendWaypoint(3, 0, 0, 0, 0);
     }
 }

@@ -195,7 +195,7 @@ TEST_F(UndoProject, PreviewNeedsTwoKeysInAutomaticMode) {
             EXPECT_GT(h.indexOf("highlightRoute"), h.indexOf("realtimePreview"));
             EXPECT_TRUE(h.called("setCameraViewpoint"));
             EXPECT_EQ(h.lastViewReset, 1);
-            EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+            EXPECT_TRUE(h.called("drawAskedFrame"));
         }
     }
     projectHeader.cameraMode = 0;

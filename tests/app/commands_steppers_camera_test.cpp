@@ -20,7 +20,7 @@ TEST(CameraSteppers, PositionWithoutKeysOnlyRendersAgain) {
     f.h.click(322);
     EXPECT_EQ(cameraEditValues.longitude, 5.0);
     EXPECT_FALSE(f.h.called("setCameraViewpoint"));
-    EXPECT_TRUE(f.h.called("refreshPreviewFrame(0)"));
+    EXPECT_TRUE(f.h.called("drawAskedFrame"));
 }
 
 TEST(CameraSteppers, LongitudeRoundsHalfAwayFromZeroThenSteps) {

@@ -502,7 +502,7 @@ TEST(Navigation, CameraTabShowsTheKeyAlsoAtTheFirst) {
     f.h.click(206);
     EXPECT_EQ(currentFrame, currentCameraKeyFrame());
     EXPECT_TRUE(f.h.called("showCurrentCameraKey"));
-    EXPECT_TRUE(f.h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(f.h.called("drawAskedFrame"));
     EXPECT_TRUE(KST::cameraRangeStale);
 }
 

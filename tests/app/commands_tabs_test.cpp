@@ -66,7 +66,7 @@ TEST(Tabs, RouteThreeToCameraAndBack) {
     EXPECT_EQ(projectHeader.currentSlot, 2);
     EXPECT_TRUE(h.called("shiftCurrentFrameByFlyIn"));
     EXPECT_TRUE(h.repainted()) << "the main window painted again at the new layout";
-    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
 }
 
 TEST(Tabs, AFrameOffTheKeysSelectsKeyZeroAtFrameZero) {
@@ -127,7 +127,7 @@ TEST_P(KeyStrip, Selection) {
         if (cameraKeySelected[k]) after.push_back(k);
     EXPECT_EQ(after, c.selectedAfter);
     EXPECT_TRUE(h.called("refreshCameraKeyStrip"));
-    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
 }
 
 constexpr uint32_t kCtrl = 2, kShift = 1;

@@ -318,7 +318,7 @@ TEST(Toggles, ProgressionAndRollMovement) {
     f.toggle(363, 1);
     EXPECT_EQ(projectHeader.option108 & 0x1, 1);
     EXPECT_EQ(f.h.newestUndoCode(), 30);
-    EXPECT_TRUE(f.h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(f.h.called("drawAskedFrame"));
     keyThumbnailsStale = 0;
     f.toggle(761, 1);
     EXPECT_EQ(projectHeader.copyHeadObjectRoll, 1);

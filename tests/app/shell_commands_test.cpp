@@ -59,7 +59,7 @@ const KeyCase kKeyCases[] = {
      [](const ShellHarness& h) {
          EXPECT_EQ(projectHeader.currentSlot, 9);
          EXPECT_TRUE(h.called("generateCameraTrack"));
-         EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+         EXPECT_TRUE(h.called("drawAskedFrame"));
      }},
     {"DigitThreeSelectsTheThirdRoute", nullptr, [](ShellHarness& h) { h.character(u'3'); },
      [](const ShellHarness&) { EXPECT_EQ(projectHeader.currentSlot, 2); }},
@@ -124,7 +124,7 @@ const KeyCase kKeyCases[] = {
      [](ShellHarness& h) { h.character(u'q'); },
      [](const ShellHarness& h) {
          EXPECT_EQ(projectHeader.viewSwitches2412[0], 0);
-         EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+         EXPECT_TRUE(h.called("drawAskedFrame"));
      }},
     {"QOnAnEmptyRouteDoesNothing", [] { projectHeader.viewSwitches2412[0] = 1; },
      [](ShellHarness& h) { h.character(u'q'); },
@@ -334,7 +334,7 @@ TEST(ShellLoop, EventsWithoutHandlersStillRunTheIdleWork) {
     for (int32_t code : {-1, 9, 12, 13, 14}) {
         ShellHarness h;
         h.event(code);
-        EXPECT_TRUE(h.called("refreshPreviewFrame(0)")) << code;
+        EXPECT_TRUE(h.called("drawAskedFrame")) << code;
     }
 }
 
@@ -467,7 +467,7 @@ TEST(ShellLoop, ResizeBelowTheMinimumRebuildsAtTheMinimum) {
     EXPECT_EQ(h.window.outerWidth, kMinimumMainWidth + frameExtraWidth);
     EXPECT_EQ(h.window.background, mainBackground);
     EXPECT_TRUE(ShellHarness::viewPlaced()) << "the 3D view placed in the rebuilt layout";
-    EXPECT_TRUE(h.called("refreshPreviewFrame(1)"));
+    EXPECT_TRUE(h.called("drawAskedFrame"));
 }
 
 TEST(ShellLoop, FailedSaveOnCloseKeepsRunningAndTheBackup) {

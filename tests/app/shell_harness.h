@@ -34,6 +34,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "project/project.h"
@@ -95,6 +96,7 @@ public:
         drawSidePanelHook = nullptr;
         setGlobeViewServices(GlobeViewServices());
         shellDialogs = ShellDialogs();
+        setMessageBoxServices(MessageBoxServices());
         setAnimationServices(AnimationServices());
         setProjectServices(ProjectServices());
         setSceneEditServices(SceneEditServices());
@@ -261,9 +263,7 @@ private:
         s.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
 
         s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
-        s.resetParticleSystems = [] { h().log("resetParticleSystems"); };
-        s.invalidatePreview = [] { h().log("invalidatePreview"); };
-        s.refreshPreviewFrame = [](int a, int) { h().log(a ? "refreshPreviewFrame(1)" : "refreshPreviewFrame(0)"); };
+        s.drawAskedFrame = [] { h().log("drawAskedFrame"); };
         s.highlightRoute = [](int) { h().log("highlightRoute"); };
         s.highlightRouteObject = [](KST::Itinerary*) { h().log("highlightRouteObject"); };
         s.currentRouteObject = [] { return h().routeObject; };
@@ -285,11 +285,14 @@ private:
         // The side panel's painter, the editor's hook (the program's is drawSidePanel).
         drawSidePanelHook = [] { h().log("drawSidePanel"); };
 
-        ShellDialogs d{};
-        d.messageRequester = [](const char16_t*, int, int, int) {
+        MessageBoxServices boxes{};
+        boxes.messageRequester = [](const char16_t*, int) {
             h().log("messageRequester");
             return h().answer();
         };
+        setMessageBoxServices(boxes);
+
+        ShellDialogs d{};
         d.copyPaste = [](int, int) {
             h().log("copyPaste");
             return h().answer();
@@ -306,6 +309,7 @@ private:
 
         ProjectServices p{};
         p.recordUndo = [](int code) { recordUndo(code); };
+        p.invalidatePreview = [] { h().log("invalidatePreview"); };
         p.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
         p.setControlPointIcon = [](KST::Itinerary*, int, int) { h().log("setControlPointIcon"); };
         p.drawSidePanel = [] { h().log("drawSidePanel"); };

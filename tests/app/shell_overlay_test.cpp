@@ -56,9 +56,11 @@ struct OverlayTest : ::testing::Test {
             note(reset == 1 ? "setCameraViewpoint(reset)" : "setCameraViewpoint");
         };
         setGlobeViewServices(view);
-        s.invalidatePreview = [] { note("invalidatePreview"); };
-        s.refreshPreviewFrame = [](int, int) {
-            note("refreshPreviewFrame");
+        ProjectServices project = projectServices();
+        project.invalidatePreview = [] { note("invalidatePreview"); };
+        setProjectServices(project);
+        s.drawAskedFrame = [] {
+            note("drawAskedFrame");
             renderingDuringRefresh = cameraViewRendering;
         };
         modalOverlayHooks.setPreviewShown = [](bool shown) { note(shown ? "show view" : "hide view"); };
@@ -88,9 +90,9 @@ TEST_F(OverlayTest, ClosingTheLastDialogGivesTheEditorBack) {
     // view's window is hidden; the fresh frame follows.
     const Case cases[] = {
         {0, 1, {"hide view", "computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
-                "show view", "setCameraViewpoint(reset)", "invalidatePreview", "refreshPreviewFrame"}, 0},
+                "show view", "setCameraViewpoint(reset)", "invalidatePreview", "drawAskedFrame"}, 0},
         {3, 1, {"hide view", "computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
-                "show view", "showCurrentCameraKey", "invalidatePreview", "refreshPreviewFrame"}, 1},
+                "show view", "showCurrentCameraKey", "invalidatePreview", "drawAskedFrame"}, 1},
         // Before the loop runs the 3D view is painted black instead of rendered.
         {0, 0, {"hide view", "computeScreenLayout", "setPreviewViewport", "layoutControls", "repaintEditor",
                 "show view", "setCameraViewpoint(reset)", "invalidatePreview"}, -1},
@@ -174,7 +176,7 @@ TEST_F(OverlayTest, AResizeDuringADialogRebuildsAtTheMinimumSizeAndStoresIt) {
     EXPECT_EQ(laidOut[1], kMinimumMainHeight);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "computeScreenLayout");
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "refreshPreviewFrame"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "drawAskedFrame"), calls.end());
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     EXPECT_EQ(currentRouteObject()->getControlPointIcon(1), kIconEnd);
     // The time at the route's end: its whole line is drawn.
     currentFrame = totalAnimationFrames();
-    shellServices.invalidatePreview();
+    projectServices().invalidatePreview();
     ASSERT_TRUE(turnUntil([] { return currentRouteObject()->getCurvePointCount() >= 2; })) << "no line drawn";
 
     // The line's middle on the screen, and a click 5 px beside it.

@@ -17,6 +17,7 @@
 #include "app/commands/commands_push.h"
 #include "export/export_run.h"
 #include "export/frame_composition.h"
+#include "files/message_boxes.h"
 #include "files/settings.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -46,9 +47,14 @@ inline int confirmOutput(int, int, int) {
     return 0;
 }
 
-inline int recordMessage(const char16_t* text, int, int, int) {
-    lastMessage = text ? text : u"";
-    return 1;
+// The program's message box answers at once and keeps the text in lastMessage.
+inline void recordMessages() {
+    MessageBoxServices boxes = messageBoxServices();
+    boxes.messageRequester = [](const char16_t* text, int) {
+        lastMessage = text ? text : u"";
+        return 1;
+    };
+    setMessageBoxServices(boxes);
 }
 
 // A short route (7.6 E 47.6 N to 8.4 E 49.0 N) started as the place entry

@@ -100,7 +100,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     ASSERT_NE(pushServices.videoOutput, nullptr) << "the export asks for the output format";
     pushServices.videoOutput = confirmOutput;
     outputDialogCalls = 0;
-    shellDialogs.messageRequester = recordMessage;
+    recordMessages();
 
     ProjectHeader& h = projectHeader;
     startShortRoute(192, 96);   // 2:1, another aspect than the 3D view's
@@ -189,7 +189,7 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
     chosenMovie = home_ / "plane.mp4";
     pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
-    shellDialogs.messageRequester = recordMessage;
+    recordMessages();
     startShortRoute(kPlaneW, kPlaneH);
     ASSERT_NE(trackRecord(0, 0), nullptr);
     trackRecord(0, 0)->headObjectKind = 1;   // the "3D object" choice
@@ -272,7 +272,7 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
     EXPECT_GE(played, before + 2) << "the playback thread drew its fields";
     EXPECT_EQ(exportServices().realtimePreviewOpen ? exportServices().realtimePreviewOpen() : -1, 0);
     // The loop draws again on its own thread afterwards.
-    shellServices.invalidatePreview();
+    projectServices().invalidatePreview();
     settle(300);
     EXPECT_GT(frameNumber(), played);
 }
@@ -362,7 +362,7 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
     chosenMovie = home_ / "globe.mp4";
     pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
-    shellDialogs.messageRequester = recordMessage;
+    recordMessages();
     startShortRoute(kW, kH);
     projectHeader.cameraMode = 0;
     sceneEditServices().generateCameraTrack();
@@ -468,7 +468,7 @@ TEST_F(ShellProgramExport, TravelledLineCoversThePathToTheHead) {
     chosenMovie = home_ / "line.mp4";
     pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
-    shellDialogs.messageRequester = recordMessage;
+    recordMessages();
     startShortRoute(kW, kH, kFrames);
     ASSERT_NE(routeObjects[0], nullptr);
     projectHeader.cameraMode = 0;

@@ -66,7 +66,7 @@ protected:
     // demand: a change made straight in the project draws nothing by itself),
     // and turns for a while.
     static void settle(int ms) {
-        if (shellServices.invalidatePreview) shellServices.invalidatePreview();
+        if (projectServices().invalidatePreview) projectServices().invalidatePreview();
         turnUntil([] { return false; }, ms);
     }
     // Main-window position of a point of the 3D view (fractions of its size).

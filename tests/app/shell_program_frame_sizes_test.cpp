@@ -245,7 +245,7 @@ TEST_F(ShellProgramFrameSizes, ExportAndPreviewFillEveryOfferedFrame) {
     chosenMovie = home_ / "frame.mp4";
     pushServices.pickFileOverMain = chooseMovie;
     pushServices.videoOutput = confirmOutput;
-    shellDialogs.messageRequester = recordMessage;
+    recordMessages();
     shellDialogs.projectSettings = answerProjectSettings;
     for (const OfferedFrame& f : kOfferedFrames) {
         SCOPED_TRACE(f.name);

@@ -148,7 +148,7 @@ TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds)
     const double near[6] = {46.5, 8.0, 20000.0, 0.0, -60.0, 0.0};
     const unsigned long before = previewFramesDrawn();
     globeViewServices().setCameraViewpoint(near, 1);
-    shellServices.invalidatePreview();
+    projectServices().invalidatePreview();
     EXPECT_GE(framesSince(before, "tiles arriving"), 2ul);
     expectStill("tiles arriving", 1500);
 }

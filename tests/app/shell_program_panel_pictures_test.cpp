@@ -113,7 +113,7 @@ TEST_F(ShellProgramPanelPictures, PictureBoxShowsTheChosenObjectAfterCancelAndAt
     for (const int frame : {frames - 1, frames / 2}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         currentFrame = frame;
-        shellServices.refreshPreviewFrame(1, 0);
+        shellServices.drawAskedFrame();
         EXPECT_EQ(kst_road::changedPixels(chosen, drawnBox()), 0) << "the box changed with the editor's time";
     }
 

@@ -11,6 +11,7 @@
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/gps_import.h"
+#include "files/message_boxes.h"
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "gui/gui.h"
@@ -53,7 +54,7 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
     const ValueEntryServices& v = valueEntryServices();
     const PushServices& push = pushServices;
     const ShellServices& s = shellServices;
-    const TimelineServices& t = timelineServices();
+    const MessageBoxServices& boxes = messageBoxServices();
     const struct {
         const char* name;
         bool filled;
@@ -97,15 +98,11 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ValueEntryServices::editStartText", v.editStartText != nullptr},
         {"PushServices::invalidateObjectPositions", push.invalidateObjectPositions != nullptr},
         {"PushServices::followedObject", push.followedObject != nullptr},
-        {"PushServices::openProgressBox", push.openProgressBox != nullptr},
-        {"PushServices::updateProgressBox", push.updateProgressBox != nullptr},
-        {"PushServices::closeProgressBox", push.closeProgressBox != nullptr},
-        {"TimelineServices::openProgressBox", t.openProgressBox != nullptr},
-        {"TimelineServices::updateProgressBox", t.updateProgressBox != nullptr},
-        {"TimelineServices::closeProgressBox", t.closeProgressBox != nullptr},
-        {"ProjectFileServices::openProgressRequester", f.openProgressRequester != nullptr},
-        {"ProjectFileServices::updateProgressRequester", f.updateProgressRequester != nullptr},
-        {"ProjectFileServices::closeProgressRequester", f.closeProgressRequester != nullptr},
+        {"MessageBoxServices::openProgressBox", boxes.openProgressBox != nullptr},
+        {"MessageBoxServices::updateProgressBox", boxes.updateProgressBox != nullptr},
+        {"MessageBoxServices::closeProgressBox", boxes.closeProgressBox != nullptr},
+        {"MessageBoxServices::messageRequester", boxes.messageRequester != nullptr},
+        {"MessageBoxServices::errorBox", boxes.errorBox != nullptr},
         {"PushServices::rebuildEasyStageChoice", push.rebuildEasyStageChoice != nullptr},
         {"MapManagerHost::layerVisibilityDialog", mapManagerHost.layerVisibilityDialog != nullptr},
         {"MapManagerHost::ownMapImportForm", mapManagerHost.ownMapImportForm != nullptr},
@@ -224,27 +221,17 @@ TEST_F(ShellWiringTest, FollowedObjectIsTheMovingModelTheLastFramePlaced) {
     headObjectPose = kept;
 }
 
-// The long operations' progress boxes (objects loaded, key pictures made, a
-// project loaded) are the toolkit's box over the main window: it opens with
+// The long operations' progress box (objects loaded, key pictures made, a
+// project loaded) is the toolkit's box over the main window: it opens with
 // its title, its bar and percentage move with each update, and closing gives
 // the screen and the dialog state back.
 TEST_F(ShellWiringTest, ProgressBoxesOpenMoveAndCloseOverTheMainWindow) {
     struct Entries {
         const char* name;
         int titleId;
-        int (*open)();
-        void (*update)(float percent);
-        void (*close)();
     };
-    const Entries rows[] = {
-        {"objects loaded", 506, [] { return pushServices.openProgressBox(uiText(506), kWidth, kHeight); },
-         [](float p) { pushServices.updateProgressBox(p); }, [] { pushServices.closeProgressBox(); }},
-        {"key pictures", 505, [] { return timelineServices().openProgressBox(uiText(505)); },
-         [](float p) { timelineServices().updateProgressBox(p); }, [] { timelineServices().closeProgressBox(); }},
-        {"project load", 504, [] { return projectFileServices().openProgressRequester(504); },
-         [](float p) { projectFileServices().updateProgressRequester(int(p)); },
-         [] { projectFileServices().closeProgressRequester(0); }},
-    };
+    const Entries rows[] = {{"objects loaded", 506}, {"key pictures", 505}, {"project load", 504}};
+    const MessageBoxServices& boxes = messageBoxServices();
     GuiWindow* const savedMain = mainWindow;
     mainWindow = window;   // the client area the boxes centre in
     static double clock = 0.0;
@@ -276,19 +263,19 @@ TEST_F(ShellWiringTest, ProgressBoxesOpenMoveAndCloseOverTheMainWindow) {
 
         freshScreen();
         const int32_t level = modalLevel, openBefore = dialogOpen;
-        ASSERT_EQ(e.open(), 0);
+        ASSERT_EQ(boxes.openProgressBox(uiText(e.titleId), 0), 0);
         EXPECT_EQ(modalLevel, level + 1);
         EXPECT_EQ(dialogOpen, 1);
         EXPECT_EQ(title(), expectedTitle);
         const uint32_t emptyBar = barAt(0.3);
-        e.update(40.0f);
+        EXPECT_EQ(boxes.updateProgressBox(40.0), 0) << "no Cancel to click";
         EXPECT_EQ(std::u16string(progressPercentText()), u"40.0%");
         EXPECT_NE(barAt(0.3), emptyBar) << "the bar reached 30 %";
         const uint32_t beyond = barAt(0.6);
-        e.update(75.0f);
+        boxes.updateProgressBox(75.0);
         EXPECT_EQ(std::u16string(progressPercentText()), u"75.0%");
         EXPECT_NE(barAt(0.6), beyond) << "the bar moved on to 60 %";
-        e.close();
+        boxes.closeProgressBox(0);
         EXPECT_EQ(modalLevel, level);
         EXPECT_EQ(dialogOpen, openBefore);
     }

@@ -121,6 +121,13 @@ inline void installFakeGlobe() {
         fake(r)->points.erase(fake(r)->points.begin() + i);
         return true;
     };
+    s.controlPointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()); };
+    s.readControlPoint = [](KST::Itinerary* r, int i, double* lat, double* lon, int* icon) {
+        if (i < 0 || size_t(i) >= fake(r)->points.size()) return false;
+        const FakePoint& p = fake(r)->points[size_t(i)];
+        *lat = p.lat, *lon = p.lon, *icon = p.icon;
+        return true;
+    };
     s.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
     s.setRouteMarked = [](KST::Itinerary* r, bool on) { fake(r)->marked = on; };
     s.curvePointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()) * 10; };
@@ -227,15 +234,22 @@ inline void installFakeGlobe() {
         globe().knobs.push_back({knob, value, label, text});
     };
     s.selectRouteTab = [] { log("selectRouteTab"); };
-    s.showMessage = [](int id, int) {
-        globe().messages.push_back(id);
-        return 1;
-    };
     s.redrawWindowNow = [] { log("redrawWindowNow"); };
     s.relayoutEditor = [] { log("layoutEditor"); };
     s.recallSettings = [](int which) { log("recall(" + std::to_string(which) + ")"); };
     s.rememberSettings = [](int which) { log("remember(" + std::to_string(which) + ")"); };
     setSceneEditServices(s);
+
+    // The editor's messages go through the project model's; the project fakes' log keeps them too.
+    static int (*projectMessage)(int, int) = nullptr;
+    static int (*const editorMessage)(int, int) = [](int id, int flags) {
+        globe().messages.push_back(id);
+        return projectMessage ? projectMessage(id, flags) : 1;
+    };
+    ProjectServices project = projectServices();
+    if (project.showMessage != editorMessage) projectMessage = project.showMessage;
+    project.showMessage = editorMessage;
+    setProjectServices(project);
 
     GlobeViewServices view{};
     view.setCameraViewpoint = [](const double v[6], int) {

@@ -11,6 +11,7 @@
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
+#include "files/message_boxes.h"
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -97,13 +98,18 @@ inline void installTimelineFakes() {
         }
         return static_cast<KeyThumbnail*>(std::malloc(sizeof(KeyThumbnail)));
     };
-    t.openProgressBox = [](const char16_t*) {
+    setTimelineServices(t);
+    MessageBoxServices boxes{};
+    boxes.openProgressBox = [](const char16_t*, int) {
         tlog().calls.push_back("openProgress");
         return 0;
     };
-    t.updateProgressBox = [](float p) { tlog().progress.push_back(p); };
-    t.closeProgressBox = [] { tlog().calls.push_back("closeProgress"); };
-    setTimelineServices(t);
+    boxes.updateProgressBox = [](double p) {
+        tlog().progress.push_back(float(p));
+        return 0;
+    };
+    boxes.closeProgressBox = [](int) { tlog().calls.push_back("closeProgress"); };
+    setMessageBoxServices(boxes);
 }
 
 inline void removeTimelineFakes() {
@@ -111,6 +117,7 @@ inline void removeTimelineFakes() {
     setSceneEditServices(SceneEditServices{});
     setGlobeViewServices(GlobeViewServices{});
     setTimelineServices(TimelineServices{});
+    setMessageBoxServices(MessageBoxServices{});
 }
 
 // The controls of the timeline row, the key strip band and the navigation band.

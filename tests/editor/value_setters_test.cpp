@@ -62,9 +62,11 @@ void installObservers() {
         obs.lastField = id;
         obs.lastText = t;
     };
-    s.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
     s.knobSetBack = [](int32_t id, int32_t v) { obs.knobs.push_back({id, v}); };
     setValueSetterServices(s);
+    UndoServices undo = undoServices();   // the undo fakes' other entries kept
+    undo.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
+    setUndoServices(undo);
     SceneEditServices edit{};
     edit.generateCameraTrack = [] {
         ++obs.generated;

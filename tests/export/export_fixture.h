@@ -9,6 +9,7 @@
 #include "export/export_run.h"
 #include "export/frame_composition.h"
 #include "files/files.h"
+#include "files/message_boxes.h"
 #include "project/frame_view.h"
 #include "project/project.h"
 
@@ -121,21 +122,27 @@ struct RunRecord {
 };
 inline RunRecord record;
 
-inline ExportServices recordingServices() {
-    ExportServices s{};
-    s.openProgressRequester = [](const char16_t*, int) { return ++record.progressOpened, 0; };
-    s.updateProgressRequester = [](double percent) {
+inline MessageBoxServices recordingBoxes() {
+    MessageBoxServices s{};
+    s.openProgressBox = [](const char16_t*, int) { return ++record.progressOpened, 0; };
+    s.updateProgressBox = [](double percent) {
         record.progress.push_back(percent);
         if (frameShowsCameraTrack()) ++record.updatesOnCameraTrack;
         if (projectHeader.sidePanelTab != 1) ++record.updatesOffEditorTab;
         return record.cancelAfter >= 0 && int(record.progress.size()) > record.cancelAfter ? 1 : 0;
     };
-    s.closeProgressRequester = [] { ++record.progressClosed; };
+    s.closeProgressBox = [](int) { ++record.progressClosed; };
     s.messageRequester = [](const char16_t* text, int flags) {
         for (int id = 0; id < kUiTextCount; ++id)
             if (uiText(id) == text) record.messages.push_back(flags == 0x0a ? id : -id);
+        return 0;
     };
     s.errorBox = [](const char16_t*, const char16_t*, const char16_t*, const char16_t*) { ++record.errorBoxes; };
+    return s;
+}
+
+inline ExportServices recordingServices() {
+    ExportServices s{};
     s.showPreviewWindow = [](int shown) { record.previewShown = shown; };
     s.applyGraphicsQuality = [](int q) { record.qualities.push_back(q); };
     return s;
@@ -166,6 +173,7 @@ inline void makeProject(int w, int h, double fps, int travelFrames) {
 inline void resetRun(double fps) {
     record = RunRecord{};
     setExportServices(recordingServices());
+    setMessageBoxServices(recordingBoxes());
     setFramePosingServices(FramePosingServices{});
 }
 

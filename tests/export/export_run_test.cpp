@@ -17,6 +17,7 @@
 #include "export/export_internal.h"
 #include "export/movie_check.h"
 #include "export_fixture.h"
+#include "files/message_boxes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -150,9 +151,9 @@ TEST_F(ExportRunTest, FramesWaitForTheirTilesUntilTheUserStops) {
         resetRun(25.0);
         record.cancelAfter = c.cancelAfter;
         if (!c.progressBox) {
-            ExportServices s = exportServices();
-            s.openProgressRequester = [](const char16_t*, int) { return -1; };
-            setExportServices(s);
+            MessageBoxServices boxes = messageBoxServices();
+            boxes.openProgressBox = [](const char16_t*, int) { return -1; };
+            setMessageBoxServices(boxes);
         }
         target_.stuckFrame = 2;
         target_.tilesAfterAsks = c.tilesAfterAsks;

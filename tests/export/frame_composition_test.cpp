@@ -38,7 +38,6 @@ void recordSymbol() {
 
 FramePosingServices recordingPosing() {
     FramePosingServices s{};
-    s.resetParticleSystems = [] { calls.push_back("particles"); };
     s.applyFlyInHold = [](uint8_t d) { calls.push_back("hold " + std::to_string(d)); };
     s.applyCameraTrack = [](int key, int flag) { calls.push_back("camera " + std::to_string(key) + " " + std::to_string(flag)); };
     s.updateRouteSymbol = recordSymbol;
@@ -81,16 +80,29 @@ protected:
         stop.arrivalPause = 2, stop.arrivalSwitch = 2;
         stop.departurePause = 2, stop.departureSwitch = 1;
         setFramePosingServices(recordingPosing());
+        // One particle system, a free model, whose resets are recorded.
+        projectHeader.freeObjectCount = 1;
+        freeObjectRecords[0].objectKind = 0;
+        FreeObjectSceneNodes[0] = reinterpret_cast<KST::Object*>(&particleModel_);
+        savedObjects_ = sceneObjectServices();
+        SceneObjectServices objects = savedObjects_;
+        objects.resetParticles = [](KST::Object*) { calls.push_back("particles"); };
+        setSceneObjectServices(objects);
         setGlobeViewServices(recordingView());
         setExportRenderTarget(&target_);
         seen.clear();
         calls.clear();
     }
     void TearDown() override {
+        FreeObjectSceneNodes[0] = nullptr;
+        projectHeader.freeObjectCount = 0;
+        setSceneObjectServices(savedObjects_);
         setExportRenderTarget(nullptr);
         setGlobeViewServices(GlobeViewServices{});
     }
     PictureTarget target_{25.0};
+    int particleModel_ = 0;   // stands in for the model
+    SceneObjectServices savedObjects_{};
 };
 
 TEST_F(FrameCompositionTest, StopoverWalkFieldByField) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "export/movie_check.h"
+#include "files/message_boxes.h"
 #include "files/project_file.h"
 #include "maps/routeline/routeline.h"
 #include "main_road_scene.h"
@@ -109,9 +110,12 @@ protected:
         rebuildAllRouteLineVisuals();
         // The width the program's frame settings give a route line.
         route_->setLineWidth(kRouteLineWidth);
-        ExportServices s = exportServices();
-        s.messageRequester = [](const char16_t* text, int) { ADD_FAILURE() << utf16ToUtf8(text); };
-        setExportServices(s);
+        MessageBoxServices boxes = messageBoxServices();
+        boxes.messageRequester = [](const char16_t* text, int) {
+            ADD_FAILURE() << utf16ToUtf8(text);
+            return 0;
+        };
+        setMessageBoxServices(boxes);
         ASSERT_EQ(totalAnimationFrames(), frames_);
         scene_.warmUp();
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "files/message_boxes.h"
 #include "platform/platform.h"
 #include "project/globe_view.h"
 
@@ -45,12 +46,6 @@ FileServiceLog& installFakeFileServices() {
         copyText16(path, capacity, gFileLog.pickedPath);
         return true;
     };
-    s.openProgressRequester = [](int id) {
-        log("openProgressRequester(" + std::to_string(id) + ")");
-        return gFileLog.progressOpens;
-    };
-    s.updateProgressRequester = [](int p) { log("progress(" + std::to_string(p) + ")"); };
-    s.closeProgressRequester = [](int how) { log("closeProgressRequester(" + std::to_string(how) + ")"); };
     s.selectRadioButton = [](int id) { log("selectRadioButton(" + std::to_string(id) + ")"); };
     s.loadPoolObject = [](const PoolObjectRecord* r, int screenFixed) -> KST::Object* {
         log("loadPoolObject(" + utf16ToUtf8(r->objectFolder) + "," + std::to_string(screenFixed) + ")");
@@ -100,6 +95,20 @@ FileServiceLog& installFakeFileServices() {
     s.setupMapLayers = [] { log("setupMapLayers"); };
     s.applyCloudTexture = [] { log("applyCloudTexture"); };
     setProjectFileServices(s);
+    // The load's progress box, logged by the UI text of its title.
+    MessageBoxServices boxes{};
+    boxes.openProgressBox = [](const char16_t* title, int) {
+        int id = 0;
+        while (id < 2000 && uiText(id) != title) ++id;
+        log("openProgressRequester(" + std::to_string(id) + ")");
+        return gFileLog.progressOpens;
+    };
+    boxes.updateProgressBox = [](double p) {
+        log("progress(" + std::to_string(int(p)) + ")");
+        return 0;
+    };
+    boxes.closeProgressBox = [](int how) { log("closeProgressRequester(" + std::to_string(how) + ")"); };
+    setMessageBoxServices(boxes);
     GlobeViewServices view = globeViewServices();   // the project fakes' selection entries kept
     view.setCameraViewpoint = [](const double*, int reset) {
         log("setCameraViewpoint(" + std::to_string(reset) + ")");

@@ -69,9 +69,7 @@ ServiceLog& installFakeServices() {
     s.resetSettingsMemory = [](uint32_t m) { log("resetSettingsMemory(" + std::to_string(m) + ")"); };
     s.setSelectedPointIndex = [](int i) { log("setSelectedPointIndex(" + std::to_string(i) + ")"); };
     s.invalidatePreview = [] { log("invalidatePreview"); };
-    s.refreshPreviewFrame = [](int a, int b) {
-        log("refreshPreviewFrame(" + std::to_string(a) + "," + std::to_string(b) + ")");
-    };
+    s.refreshPreviewFrame = [] { log("refreshPreviewFrame"); };
     s.drawTimeLabel = [] { log("drawTimeLabel"); };
     s.drawSidePanel = [] { log("drawSidePanel"); };
     s.drawProgressBar = [](double) { log("drawProgressBar"); };

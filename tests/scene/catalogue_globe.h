@@ -13,6 +13,7 @@
 #include <osgViewer/Viewer>
 
 #include "fake_earth.h"
+#include "files/message_boxes.h"
 #include "project/globe_view.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/object.h"
@@ -32,8 +33,10 @@ public:
         g.setGlobeSunPosition = [](KST::Earth*, double lat, double lon) { current()->sun = {lat, lon}; };
         g.renderViewFrame = [] { ++current()->viewFrames; };
         g.renderGlobeFrame = [](KST::Earth*, uint8_t* bgr, int w, int h) { return current()->render(bgr, w, h); };
-        g.messageRequester = [](const char16_t*, int) { return ++current()->messages, 2; };
         setCatalogueGlobe(g);
+        MessageBoxServices boxes{};
+        boxes.messageRequester = [](const char16_t*, int) { return ++current()->messages, 2; };
+        setMessageBoxServices(boxes);
         GlobeViewServices view{};
         view.setViewpointClamped = [](const double v[6], int) { current()->look(v[0], v[1], v[2], v[3], v[4]); };
         setGlobeViewServices(view);
@@ -56,6 +59,7 @@ public:
     }
     ~CatalogueGlobeView() {
         setCatalogueGlobe(CatalogueGlobe{});
+        setMessageBoxServices(MessageBoxServices{});
         setGlobeViewServices(GlobeViewServices{});
         current() = nullptr;
     }

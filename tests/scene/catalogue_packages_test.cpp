@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue_fixtures.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 
 using namespace catalogue_test;
@@ -227,9 +228,9 @@ TEST(CataloguePackages, KeysRowsAndPlaceList) {
 
 TEST(CataloguePackages, HostilePackagesAreRefusedWithOneErrorEach) {
     const auto data = freshCatalogue("kst_catalogue_hostile");
-    CatalogueServices sv{};
-    sv.errorBox = ErrorLog::box;
-    setCatalogueServices(sv);
+    MessageBoxServices boxes{};
+    boxes.errorBox = ErrorLog::box;
+    setMessageBoxServices(boxes);
     ErrorLog::lines().clear();
     auto pkg = [](const char16_t* file, const char16_t* name, const char16_t* path) {
         TestPackage p;
@@ -273,7 +274,7 @@ TEST(CataloguePackages, HostilePackagesAreRefusedWithOneErrorEach) {
     EXPECT_EQ(ErrorLog::lines(), expected);
     // Nothing was written anywhere by reading.
     EXPECT_FALSE(std::filesystem::exists(data / "x"));
-    setCatalogueServices(CatalogueServices{});
+    setMessageBoxServices(MessageBoxServices{});
 }
 
 // A description's ending is found whatever its letter case; other files are no packages.

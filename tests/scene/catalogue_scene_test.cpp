@@ -10,6 +10,7 @@
 
 #include "catalogue_fixtures.h"
 #include "catalogue_globe.h"
+#include "files/message_boxes.h"
 #include "platform/platform.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/image.h"
@@ -74,15 +75,15 @@ TEST_F(CatalogueScene, LoadingRecordsWithFallbackAndErrors) {
 }
 
 TEST_F(CatalogueScene, DoNotShowAgainSilencesTheBatch) {
-    CatalogueGlobe g = catalogueGlobe();
+    MessageBoxServices boxes = messageBoxServices();
     static int asked = 0;
     static int answer = 0;
-    g.messageRequester = [](const char16_t*, int flags) {
+    boxes.messageRequester = [](const char16_t*, int flags) {
         EXPECT_EQ(flags, 0x8a);
         ++asked;
         return answer;
     };
-    setCatalogueGlobe(g);
+    setMessageBoxServices(boxes);
     struct Case {
         int answer;
         int askedAfterThree;
