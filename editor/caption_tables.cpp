@@ -193,15 +193,13 @@ constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
 }
 
 // The registered page controls with caption rows: their choices and buttons.
-constexpr int pageCaptionCount() {
-    int n = 0;
-    for (const PageControlDef& d : kPageControls) n += d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button;
-    return n;
+constexpr bool hasPageCaptionRow(const PageControlDef& d) {
+    return d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button;
 }
 
 struct CaptionTable {
     CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount) +
-                    size_t(kSceneChoiceCount) + size_t(pageCaptionCount())];
+                    size_t(kSceneChoiceCount) + size_t(countPageControls(hasPageCaptionRow))];
 };
 constexpr CaptionTable captionTable() {
     CaptionTable t{};

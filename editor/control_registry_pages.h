@@ -176,16 +176,13 @@ constexpr bool isPageButton(const PageControlDef& d) {
     return d.kind == PageControlKind::Button || d.kind == PageControlKind::IconButton ||
            d.kind == PageControlKind::CaptionIconButton;
 }
+// How many registered page controls `keep` takes.
+template <typename Keep>
+constexpr int countPageControls(Keep keep) {
+    int n = 0;
+    for (const PageControlDef& d : kPageControls) n += keep(d);
+    return n;
+}
 // The registered page controls' push buttons, and the controls with a tooltip.
-constexpr int pageButtonCount() {
-    int n = 0;
-    for (const PageControlDef& d : kPageControls) n += isPageButton(d);
-    return n;
-}
-constexpr int kPageButtonCount = pageButtonCount();
-constexpr int pageTooltipCount() {
-    int n = 0;
-    for (const PageControlDef& d : kPageControls) n += d.tooltip != 0;
-    return n;
-}
-constexpr int kPageTooltipCount = pageTooltipCount();
+constexpr int kPageButtonCount = countPageControls(isPageButton);
+constexpr int kPageTooltipCount = countPageControls([](const PageControlDef& d) { return d.tooltip != 0; });
