@@ -1725,4 +1725,56 @@ TEST_F(ReferenceViewsTest, NoLightsStoreLeavesTheLightsOut) {
     EXPECT_EQ(differingBytes(set, off), 0u);
 }
 
+// The sea's edge near the limb over the Arctic, the whole globe seen from
+// above central Europe as a new project shows it: the pixels whose ground
+// lies north of 60 N within kLimbBandPx of the limb have water where the land
+// mask (its deepest level, between its four nearest texels) says sea and none
+// where it says land, kMaskEdgeMargin either side of the coast left out. The
+// mask read at the level of the pixel's longer side on it (the filter's own
+// choice at these grazing angles) drew the sea's edge in blocks several
+// pixels wide along the coasts: 5.0 % of the sea without water and 6.5 % of
+// the land with water, against 2.4 % and 2.6 % at the shorter side's level.
+constexpr double kLimbBandPx = 40.0, kArcticMaskMismatchShare = 0.035;
+
+TEST_F(ReferenceViewsTest, ArcticCoastsNearTheLimbFollowTheMask) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    earth.setSunPosition(60.0, 15.0);
+    lookDown(50.0, 15.0, 2.0e7);
+    earth.setGroundAtmosphereStrength(0.0f);
+    const View wet = render("arctic_limb");
+    earth.setOceanEnabled(false);
+    const View dry = render("arctic_limb_without_ocean");
+    earth.setOceanEnabled(true);
+    earth.setGroundAtmosphereStrength(1.0f);
+    kst_test::StoreTexels mask("LandMask");
+    ASSERT_TRUE(mask.valid());
+    osg::EllipsoidModel wgs84;
+    const osg::Vec3d eye = wet.camera.eye();
+    const rv::Disc limb = rv::computedDisc(wet.camera);
+    int sea = 0, land = 0, drySea = 0, wetLand = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double inside = limb.radius - std::hypot(x - limb.x, y - limb.y);
+            if (inside < 1.5 || inside > kLimbBandPx) continue;
+            const osg::Vec3d d = wet.camera.ray(x, y);
+            const double t = rv::rayMeetsEllipsoid(eye, d);
+            if (t <= 0.0) continue;
+            const osg::Vec3d p = eye + d * t;
+            double lat = 0, lon = 0, h = 0;
+            wgs84.convertXYZToLatLongHeight(p.x(), p.y(), p.z(), lat, lon, h);
+            if (lat * 180.0 / M_PI < 60.0) continue;
+            const double m = mask.bilinear(mask.maxLevel(), lat * 180.0 / M_PI, lon * 180.0 / M_PI).r / 255.0;
+            const bool water = waterAt(wet, dry, x, y);
+            if (m < 0.5 - kMaskEdgeMargin) ++sea, drySea += !water;
+            else if (m > 0.5 + kMaskEdgeMargin) ++land, wetLand += water;
+        }
+    std::printf("Arctic near the limb: %d sea pixels (%d without water), %d land pixels (%d with water)\n", sea,
+                drySea, land, wetLand);
+    ASSERT_GT(sea, 1000);
+    ASSERT_GT(land, 1000);
+    EXPECT_LE(drySea, kArcticMaskMismatchShare * sea) << "sea without water near the limb";
+    EXPECT_LE(wetLand, kArcticMaskMismatchShare * land) << "water on land near the limb";
+}
+
 }  // namespace

@@ -33,10 +33,26 @@ in float kst_oceanOn;
 in float kst_groundHeight;
 in vec2 kst_landMaskUv;
 
+// The mask's level of detail: that of the pixel's shorter side on the mask.
+// Seen at a grazing angle (near the limb, towards the horizon) the pixel
+// covers a long strip of the mask across the view and a short one along it;
+// the filter's own choice, the level of the longer side, read texels several
+// pixels wide along the coast there, so the sea's edge ran in blocks.
+// Worked out before any branch on the pixel's own values (derivatives).
+float kst_landMaskLod = 0.0;
+void kst_chooseLandMaskLod()
+{
+    vec2 size = vec2(textureSize(landMaskTexture0, 0));
+    vec2 dx = dFdx(kst_landMaskUv) * size, dy = dFdy(kst_landMaskUv) * size;
+    float longer = max(length(dx), length(dy));
+    float shorter = abs(dx.x * dy.y - dx.y * dy.x) / max(longer, 1e-6);
+    kst_landMaskLod = log2(max(shorter, 1e-6));
+}
+
 bool kst_isLand()
 {
     if (landMaskUsed.x > 0.5) {
-        vec4 mask = texture(landMaskTexture0, kst_landMaskUv);
+        vec4 mask = textureLod(landMaskTexture0, kst_landMaskUv, kst_landMaskLod);
         if (mask.a > 0.5)
             return mask.r > 0.5;
     }
@@ -55,6 +71,8 @@ void kst_oceanComposite(inout vec4 color)
 
 void atmo_apply(inout vec4 color)
 {
+    if (landMaskUsed.x > 0.5)
+        kst_chooseLandMaskLod();
     if (mirrorPass && !kst_isLand()) {
         color = vec4(0.0);
         return;
