@@ -9,13 +9,17 @@
 #include "sky/clouds/cloud_shells.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <osg/BlendFunc>
 #include <osg/CullFace>
 #include <osg/Depth>
+#include <osg/Geode>
 #include <osg/Image>
 #include <osg/MatrixTransform>
+#include <osg/NodeVisitor>
 #include <osg/Program>
+#include <osg/observer_ptr>
 #include <osg/Texture2D>
 #include <osg/Texture3D>
 #include <osgDB/ReadFile>
@@ -39,6 +43,54 @@ const auto kOnOverride = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE
 
 // ---- 1. The tile and its state --------------------------------------------------------------
 
+// The texture last made for a shell's image, held by the tiles that draw it.
+std::mutex cloudTextureMutex;
+osg::observer_ptr<osg::Texture2D> lastCloudTexture;
+
+// A texture made for a shell's image, or the one already made for the same
+// image with the same settings while a tile still draws it: the front and
+// back shells then upload the image once.
+osg::Texture2D* sharedCloudTexture(osg::Texture2D* made) {
+    std::lock_guard<std::mutex> lock(cloudTextureMutex);
+    osg::ref_ptr<osg::Texture2D> held;
+    const bool same = lastCloudTexture.lock(held) && held->getImage() == made->getImage() && held->compare(*made) == 0;
+    if (same) return held.get();
+    lastCloudTexture = made;
+    return made;
+}
+
+// The library's geometry technique whose colour layer 0 takes the texture of
+// sharedCloudTexture in place of the one it made: the same image, filters and
+// wrapping, one object for every tile showing that image.
+class CloudTileTechnique : public osgTerrain::GeometryTechnique {
+public:
+    CloudTileTechnique() = default;
+    CloudTileTechnique(const CloudTileTechnique& other, const osg::CopyOp& op) : GeometryTechnique(other, op) {}
+    META_Object(KST, CloudTileTechnique);
+
+protected:
+    void applyColorLayers(BufferData& buffer) override {
+        GeometryTechnique::applyColorLayers(buffer);
+        osg::StateSet* ss = buffer._geode.valid() ? buffer._geode->getStateSet() : nullptr;
+        auto* made = ss ? dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
+                        : nullptr;
+        if (!made) return;
+        osg::Texture2D* shared = sharedCloudTexture(made);
+        if (shared != made) ss->setTextureAttributeAndModes(0, shared, osg::StateAttribute::ON);
+    }
+};
+
+// The colour texture of the first drawable group under a node.
+class DrawnTextureFinder : public osg::NodeVisitor {
+public:
+    DrawnTextureFinder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Geode& geode) override {
+        osg::StateSet* ss = geode.getStateSet();
+        if (!found && ss) found = dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    }
+    osg::Texture2D* found = nullptr;
+};
+
 osgTerrain::TerrainTile* newCloudTile(osg::Image* image) {
     auto* tile = new osgTerrain::TerrainTile;
     osg::ref_ptr<osgTerrain::Locator> locator = new osgTerrain::Locator;
@@ -59,7 +111,7 @@ osgTerrain::TerrainTile* newCloudTile(osg::Image* image) {
     colour->setLocator(locator.get());
     tile->setColorLayer(0, colour.get());
     tile->setLocator(locator.get());
-    tile->setTerrainTechnique(new osgTerrain::GeometryTechnique);
+    tile->setTerrainTechnique(new CloudTileTechnique);
     tile->setElevationLayer(heights.get());
     tile->setRequiresNormals(true);
     return tile;
@@ -269,6 +321,13 @@ osg::MatrixTransform* createCloudShellPair(osg::Image* image) {
     }
     finishShellTransform(transform.get());
     return transform.release();
+}
+
+osg::Texture2D* cloudShellTexture(osg::Node* shell) {
+    if (!shell) return nullptr;
+    DrawnTextureFinder finder;
+    shell->traverse(finder);  // a hidden shell's tile too
+    return finder.found;
 }
 
 }  // namespace KST

@@ -7,7 +7,9 @@
 
 namespace osg {
 class Image;
+class Node;
 class StateSet;
+class Texture2D;
 class Uniform;
 }  // namespace osg
 
@@ -32,5 +34,9 @@ extern const CloudUniformRow kCloudUniformRows[kCloudUniformCount];
 // returns them in that order.
 std::vector<osg::ref_ptr<osg::Uniform>> cloudShellUniforms(Earth& earth, osg::StateSet* ss, osg::Image* image,
                                                            bool fog);
+
+// The texture a shell's tile draws its image with (the tile is built first
+// when it is new or its image changed); null without an image.
+osg::Texture2D* cloudShellTexture(osg::Node* shell);
 
 }  // namespace KST

@@ -15,6 +15,8 @@
 #include "globe/scene.h"
 #include "scene/routes/itinerary.h"
 #include "scene/text.h"
+#include "sky/clouds/cloud_shells.h"
+#include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
@@ -404,6 +406,27 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     EXPECT_LT(worst, 1.0) << "the route line floats above the terrain";
     EXPECT_LT(worstDrawn, 1.0) << "the route line floats above the terrain as drawn";
     EXPECT_LT(longestNear, kLongestSegmentMetres + 1.0) << "points near the camera are skipped";
+}
+
+// ---- The clouds ---------------------------------------------------------------------------------
+
+// Both cloud shells of the running program draw the weather's image through
+// one texture object, and again after the weather changes it.
+TEST_F(ShellProgramSky, BothCloudShellsDrawOneTexture) {
+    ASSERT_TRUE(KST::theEarth->clouds.valid() && KST::theEarth->cloudsBack.valid());
+    const int16_t weather = cloudWeather(projectHeader);
+    const osg::Image* shown = nullptr;
+    for (int16_t next : {int16_t((weather + 1) % 3), weather}) {
+        osg::Texture2D* front = KST::cloudShellTexture(KST::theEarth->clouds.get());
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(KST::cloudShellTexture(KST::theEarth->cloudsBack.get()), front);
+        ASSERT_NE(front->getImage(), nullptr);
+        EXPECT_NE(front->getImage(), shown) << "the texture shows the weather's new image";
+        shown = front->getImage();
+        cloudWeather(projectHeader) = next;
+        KST::applyCloudTexture();
+        grab();
+    }
 }
 
 // ---- Work started ahead ---------------------------------------------------------------

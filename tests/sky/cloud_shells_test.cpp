@@ -314,6 +314,44 @@ TEST(CloudShells, PairOfShellsUnderOneTransform) {
     }
 }
 
+// ---- One texture for both shells -----------------------------------------------------------------
+
+// The shells showing one image draw it through one texture object, made as
+// the library's technique makes it (same image, filters, wrapping); shells
+// of different images keep their own.
+TEST(CloudShells, ShellsOfOneImageShareOneTexture) {
+    GfxFolder gfx(buildGfx());
+    Earth earth{geo::MapNodeOptions{}};
+    osg::ref_ptr<osg::Image> image = greyImage(64, 32, 200), other = greyImage(64, 32, 90);
+    osg::ref_ptr<osg::MatrixTransform> back = createCloudBackFaces(earth, image.get());
+    osg::ref_ptr<osg::MatrixTransform> front = createClouds(earth, image.get());
+    osg::Texture2D* shared = cloudShellTexture(back.get());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(cloudShellTexture(front.get()), shared);
+    EXPECT_EQ(shared->getImage(), image.get());
+
+    // The library's own technique on a tile of the same image and locator.
+    osg::ref_ptr<osgTerrain::TerrainTile> plain = new osgTerrain::TerrainTile;
+    osg::ref_ptr<osgTerrain::ImageLayer> layer = new osgTerrain::ImageLayer(image.get());
+    layer->setLocator(tileOf(front.get())->getLocator());
+    plain->setColorLayer(0, layer.get());
+    plain->setLocator(tileOf(front.get())->getLocator());
+    plain->setElevationLayer(tileOf(front.get())->getElevationLayer());
+    plain->setTerrainTechnique(new osgTerrain::GeometryTechnique);
+    osg::Texture2D* own = cloudShellTexture(plain.get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(own->compare(*shared), 0) << "the shared texture is made as the library makes it";
+
+    osg::ref_ptr<osg::MatrixTransform> apart = createClouds(earth, other.get());
+    ASSERT_NE(cloudShellTexture(apart.get()), nullptr);
+    EXPECT_NE(cloudShellTexture(apart.get()), shared);
+    EXPECT_EQ(cloudShellTexture(apart.get())->getImage(), other.get());
+    EXPECT_EQ(cloudShellTexture(front.get()), shared) << "a shell keeps its texture";
+    osg::ref_ptr<osg::MatrixTransform> bare = createClouds(earth, nullptr);
+    EXPECT_EQ(cloudShellTexture(bare.get()), nullptr);
+}
+
 // ---- The weather's image ------------------------------------------------------------------------------
 
 namespace {
@@ -399,6 +437,10 @@ TEST_F(WeatherFixture, SwitchingChangesOnlyImageAndTrans) {
         EXPECT_FLOAT_EQ(earth_->getCloudsAlpha(), 0.6f);
         EXPECT_FLOAT_EQ(uniformValue(earth_->cloudsBack.get(), "alpha", 0.0f), 0.6f);
         EXPECT_FALSE(uniformValue(earth_->clouds.get(), "trans", true));
+        // Both rebuilt tiles draw the new image through one texture.
+        ASSERT_NE(cloudShellTexture(earth_->clouds.get()), nullptr);
+        EXPECT_EQ(cloudShellTexture(earth_->clouds.get())->getImage(), imageOf(earth_->clouds.get()));
+        EXPECT_EQ(cloudShellTexture(earth_->cloudsBack.get()), cloudShellTexture(earth_->clouds.get()));
     }
     // An image with its own transparency sets "trans" on both shells.
     const std::string png = (folder_ / "clouds" / "see_through.png").string();
