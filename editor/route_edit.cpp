@@ -112,17 +112,9 @@ void deleteCurrentWaypoint(bool easy) {
 int appendRouteWaypoint(double longitude, double latitude, int pointKind) {
     const int route = currentRouteIndex();
     if (route < 0 || appendWaypoint(longitude, latitude, pointKind, 0, 0) != 1) return -1;
-    const int count = trackCount(route);
-    KST::Itinerary* object = routeObjects[route];
-    // The former end point becomes a waypoint (or stopover) when the object had two control points
-    // or more; a route's first point keeps its start icon.
-    const int controlPointsBefore = count - 1;
-    if (object && controlPointsBefore >= 2 && projectServices().setControlPointIcon)
-        projectServices().setControlPointIcon(object, count - 2, kindIcon(trackRecord(route, count - 2)));
-    const StoredPosition at = storedPosition(route, count - 1);
-    if (object && sceneEditServices().appendControlPoint)
-        sceneEditServices().appendControlPoint(object, at.latitude, at.longitude, kIconEnd);
-    return count - 1;
+    const int index = trackCount(route) - 1;
+    syncRouteControlPoints(route, index);
+    return index;
 }
 
 int insertRouteWaypoint(int index, double longitude, double latitude, int pointKind) {
@@ -133,7 +125,7 @@ int insertRouteWaypoint(int index, double longitude, double latitude, int pointK
     const KeyChannel& lon = trackSlots[route].channels[kChLongitude];
     if (count > 0) longitude = continueLongitude(lon.keys[index > 0 ? index - 1 : 0].value, longitude);
     if (insertWaypoint(index, longitude, latitude, pointKind) != 1) return -1;
-    insertStoredControlPoint(route, index);
+    syncRouteControlPoints(route, index);
     return index;
 }
 
@@ -144,7 +136,7 @@ bool moveRouteWaypoint(int route, int index, double latitude, double longitude) 
     if (index > 0) longitude = continueLongitude(ch[kChLongitude].keys[index - 1].value, longitude);
     ch[kChLongitude].keys[index].value = longitude;
     ch[kChLatitude].keys[index].value = latitude;
-    moveStoredControlPoint(route, index);
+    syncRouteControlPoints(route, index);
     if (sceneEditServices().invalidateRouteGeometry) sceneEditServices().invalidateRouteGeometry();
     return true;
 }
@@ -153,32 +145,81 @@ bool deleteRouteWaypoint(int index) {
     const int route = currentRouteIndex();
     if (route < 0 || index < 0 || index >= trackCount(route)) return false;
     deleteWaypoint(index);
-    KST::Itinerary* object = routeObjects[route];
-    if (object && sceneEditServices().removeControlPoint) sceneEditServices().removeControlPoint(object, index);
+    syncRouteControlPoints(route, index);
     return true;
 }
 
 // ---- The route object after its keys changed ---------------------------------------
 
-void insertStoredControlPoint(int route, int index) {
-    if (route < 0 || route >= kRouteCount || index < 0 || index >= trackCount(route)) return;
-    KST::Itinerary* object = routeObjects[route];
-    if (!object) return;
-    const bool last = index == trackCount(route) - 1;
-    const StoredPosition at = storedPosition(route, index);
-    if (sceneEditServices().insertControlPoint)
-        sceneEditServices().insertControlPoint(object, index, at.latitude, at.longitude,
-                                               last ? kIconEnd : kindIcon(trackRecord(route, index)));
-    if (last && index > 1 && projectServices().setControlPointIcon)
-        projectServices().setControlPointIcon(object, index - 1, kindIcon(trackRecord(route, index - 1)));
+namespace {
+
+// The route object's control points as SceneEditServices reads them back.
+struct RoutePoints {
+    const SceneEditServices& scene;
+    KST::Itinerary* object;
+    int count() const { return scene.controlPointCount ? scene.controlPointCount(object) : 0; }
+    bool holds(int index, StoredPosition at) const {
+        double latitude = 0, longitude = 0;
+        int icon = 0;
+        return scene.readControlPoint && scene.readControlPoint(object, index, &latitude, &longitude, &icon) &&
+               latitude == at.latitude && longitude == at.longitude;
+    }
+};
+
+// Where one control point is inserted (the keys one more) or removed (one
+// fewer): an index below which the points equal the keys and above which they
+// equal them shifted by one. Where a run of equal positions allows several,
+// `hint` (the edited waypoint) when it is one of them, else the first.
+int partingIndex(int route, const RoutePoints& points, int keys, int objectPoints, int hint) {
+    const int shorter = std::min(keys, objectPoints);
+    int prefix = 0;
+    while (prefix < shorter && points.holds(prefix, storedPosition(route, prefix))) ++prefix;
+    int suffix = 0;
+    while (suffix < shorter && points.holds(objectPoints - 1 - suffix, storedPosition(route, keys - 1 - suffix)))
+        ++suffix;
+    const int lowest = std::max(0, shorter - suffix);
+    return hint >= lowest && hint <= prefix ? hint : std::min(prefix, shorter);
 }
 
-void moveStoredControlPoint(int route, int index) {
-    if (route < 0 || route >= kRouteCount || index < 0 || index >= trackCount(route)) return;
+// Inserts the control point of waypoint `index` where its keys say: the end's
+// icon when it is the last waypoint (the waypoint before it, from the third on,
+// back to its own icon), else a stopover's or plain waypoint's.
+void insertControlPointOfKeys(int route, const RoutePoints& points, int index, int keys) {
     const StoredPosition at = storedPosition(route, index);
-    if (sceneEditServices().moveControlPoint)
-        sceneEditServices().moveControlPoint(routeObjects[route], index, at.latitude, at.longitude);
+    if (index < keys - 1) {
+        if (points.scene.insertControlPoint)
+            points.scene.insertControlPoint(points.object, index, at.latitude, at.longitude,
+                                            kindIcon(trackRecord(route, index)));
+        return;
+    }
+    if (index > 1 && projectServices().setControlPointIcon)
+        projectServices().setControlPointIcon(points.object, index - 1, kindIcon(trackRecord(route, index - 1)));
+    if (points.scene.appendControlPoint) points.scene.appendControlPoint(points.object, at.latitude, at.longitude, kIconEnd);
 }
+
+}  // namespace
+
+void syncRouteControlPoints(int route, int editedIndex) {
+    if (route < 0 || route >= kRouteCount || !routeObjects[route]) return;
+    const RoutePoints points{sceneEditServices(), routeObjects[route]};
+    const int keys = trackCount(route);
+    for (int held = points.count(); held != keys; held = points.count()) {
+        const int at = partingIndex(route, points, keys, held, editedIndex);
+        if (held < keys)
+            insertControlPointOfKeys(route, points, at, keys);
+        else if (!points.scene.removeControlPoint || !points.scene.removeControlPoint(points.object, at))
+            return;
+        if (points.count() == held) return;   // the object took no change: nothing more to do
+    }
+    for (int i = 0; i < keys; ++i) {
+        const StoredPosition at = storedPosition(route, i);
+        if (!points.holds(i, at) && points.scene.moveControlPoint)
+            points.scene.moveControlPoint(points.object, i, at.latitude, at.longitude);
+    }
+}
+
+void insertStoredControlPoint(int route, int index) { syncRouteControlPoints(route, index); }
+void moveStoredControlPoint(int route, int index) { syncRouteControlPoints(route, index); }
 
 // ---- Whole operations --------------------------------------------------------------
 

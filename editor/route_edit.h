@@ -1,7 +1,7 @@
 // route_edit.h: the edits of a route's waypoints, each made in one place:
-// the project's records and keys first, then the route object's control
-// points, which are a copy of the stored keys (a control point is never given
-// a position its waypoint's keys do not hold). The click on the globe, the
+// the project's records and keys first, then one sync of the route object's
+// control points, which are a cache of the stored keys (a control point is
+// never given a position its waypoint's keys do not hold). The click on the globe, the
 // drag of a waypoint, a press on the route's line, the Delete key and button
 // and the places browser's "add" and "move to place" all come here.
 //
@@ -38,16 +38,23 @@ bool moveRouteWaypoint(int route, int index, double latitude, double longitude);
 bool deleteRouteWaypoint(int index);
 
 // ---- The route object after its keys changed ---------------------------------------
-// Every edit here, and the undo of an added, deleted or moved waypoint, places
-// control points through these two.
+// Every edit here, and the undo of an added, deleted or moved waypoint, ends
+// in this sync.
 
-// Inserts the control point of waypoint `index` of route `route` where its
-// stored keys say: a stopover's (pointKind 1) or plain waypoint's icon, the
-// end's when it is the last waypoint (the waypoint before it, from the third
-// on, back to its own icon).
+// Brings the control points of route `route`'s object in line with its stored
+// keys, touching only what differs (the points are read back through
+// SceneEditServices): a waypoint more or fewer than points is inserted or
+// removed where the points and the keys part (`editedIndex`, the waypoint
+// edited, where a run of equal positions leaves a choice), then every point
+// off its keys is moved. An inserted point takes a stopover's (pointKind 1) or
+// plain waypoint's icon, the end's when it is the last waypoint (the waypoint
+// before it, from the third on, back to its own icon); other icons are the
+// edits' callers'. Nothing without a route object.
+void syncRouteControlPoints(int route, int editedIndex);
+
+// The undo history's two entries (UndoRouteEdits): the sync after waypoint
+// `index`'s keys were put back in, or moved back.
 void insertStoredControlPoint(int route, int index);
-
-// Moves the control point of waypoint `index` of route `route` to where its stored keys say.
 void moveStoredControlPoint(int route, int index);
 
 // ---- Whole operations --------------------------------------------------------------

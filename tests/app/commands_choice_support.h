@@ -170,7 +170,10 @@ private:
             *lat = p().lineLatitude, *lon = p().lineLongitude;
             return true;
         };
-        e.insertControlPoint = [](KST::Itinerary*, int, double, double, int) { p().log("insertControlPoint"); };
+        e.insertControlPoint = [](KST::Itinerary* r, int i, double lat, double lon, int) {
+            p().log("insertControlPoint");
+            insertHeldPoint(r, i, lat, lon);
+        };
         setSceneEditServices(e);
 
         shellServices.isMovableObject3D = [](KST::Object*) { return p().movableObject; };

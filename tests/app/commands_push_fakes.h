@@ -94,7 +94,10 @@ public:
         return h;
     }
     // The push button `id` as a click would run it.
-    void push(uint32_t id) { dispatchCommand(id); }
+    void push(uint32_t id) {
+        holdRouteKeys();
+        dispatchCommand(id);
+    }
     // Whether message `textId` (its text in the current language) was shown.
     bool shown(int textId) const {
         for (const std::u16string& m : messages)

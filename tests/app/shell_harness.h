@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,13 +121,35 @@ public:
         return h;
     }
 
+    // ---- Route objects ---------------------------------------------------------------
+    // The control points of the route objects as the fakes hold them: before
+    // every input each route object holds its route's keys, as the program's do
+    // between two events.
+    std::map<const KST::Itinerary*, std::vector<std::pair<double, double>>> controlPoints;
+    void holdRouteKeys() {
+        controlPoints.clear();
+        for (int r = 0; r < kRouteCount; ++r) {
+            if (!routeObjects[r]) continue;
+            auto& points = controlPoints[routeObjects[r]];
+            const KeyChannel* ch = trackSlots[r].channels;
+            for (int i = 0; i < trackCount(r); ++i)
+                points.push_back({ch[kChLatitude].keys[i].value, ch[kChLongitude].keys[i].value});
+        }
+    }
+    static void insertHeldPoint(KST::Itinerary* route, int index, double lat, double lon) {
+        auto& points = h().controlPoints[route];
+        points.insert(points.begin() + std::clamp<size_t>(size_t(std::max(index, 0)), 0, points.size()), {lat, lon});
+    }
+
     // ---- Input ---------------------------------------------------------------------
     void event(int32_t code, int32_t key = -1, int32_t x = 0, int32_t y = 0, int32_t control = -1) {
+        holdRouteKeys();
         GuiEvent e{code, control, key, -1, 0, x, y};
         runEventLoopTurnWith(e);
     }
     // A key-down event with InputModifiers held.
     void key(int32_t virtualKey, uint32_t modifiers = 0) {
+        holdRouteKeys();
         window.modifiers = modifiers;
         runEventLoopTurnWith(GuiEvent{kGuiEventKeyDown, -1, virtualKey, -1, 0, 0, 0});
         window.modifiers = 0;
@@ -145,6 +168,7 @@ public:
     void press(uint32_t id, int32_t value) {
         const int32_t k = findControl(mainControls, id);
         if (k < 0) return;
+        holdRouteKeys();
         Control& c = mainControls->items[k];
         if (c.type == kControlKnob) c.value = value;
         if (c.type == kControlChoiceButton || c.type == kControlListButton) c.selectedIndex = value;
@@ -316,8 +340,29 @@ private:
         setProjectServices(p);
 
         SceneEditServices e{};
-        e.appendControlPoint = [](KST::Itinerary*, double, double, int) { h().log("appendControlPoint"); };
-        e.moveControlPoint = [](KST::Itinerary*, int, double, double) { h().log("moveControlPoint"); };
+        e.appendControlPoint = [](KST::Itinerary* r, double lat, double lon, int) {
+            h().log("appendControlPoint");
+            h().controlPoints[r].push_back({lat, lon});
+        };
+        e.insertControlPoint = [](KST::Itinerary* r, int i, double lat, double lon, int) { insertHeldPoint(r, i, lat, lon); };
+        e.moveControlPoint = [](KST::Itinerary* r, int i, double lat, double lon) {
+            h().log("moveControlPoint");
+            auto& points = h().controlPoints[r];
+            if (i >= 0 && size_t(i) < points.size()) points[size_t(i)] = {lat, lon};
+        };
+        e.removeControlPoint = [](KST::Itinerary* r, int i) {
+            auto& points = h().controlPoints[r];
+            if (i < 0 || size_t(i) >= points.size()) return false;
+            points.erase(points.begin() + i);
+            return true;
+        };
+        e.controlPointCount = [](KST::Itinerary* r) { return int(h().controlPoints[r].size()); };
+        e.readControlPoint = [](KST::Itinerary* r, int i, double* lat, double* lon, int* icon) {
+            const auto& points = h().controlPoints[r];
+            if (i < 0 || size_t(i) >= points.size()) return false;
+            *lat = points[size_t(i)].first, *lon = points[size_t(i)].second, *icon = 0;
+            return true;
+        };
         e.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
         e.generateCameraTrack = [] { h().log("generateCameraTrack"); };
         setSceneEditServices(e);

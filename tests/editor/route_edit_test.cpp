@@ -327,4 +327,64 @@ TEST_F(RouteEditTest, ADragOverTheDateLineLeavesKeyAndControlPointAgreeing) {
     }
 }
 
+// The sync after an edit of the keys alone touches only the control points off
+// their keys: one point inserted, removed or moved, or, on an object that lost
+// its points, every point put back (the last with the end's icon). A waypoint
+// put in at the place of its neighbour goes where it was edited.
+TEST_F(RouteEditTest, TheSyncTouchesOnlyThePointsOffTheirKeys) {
+    static int inserted, appended, moved, removed;
+    static SceneEditServices fakes;
+    struct Case {
+        const char* name;
+        void (*editKeys)();
+        int editedIndex;
+        int inserts, appends, moves, removes;
+        int iconsSet;       // setControlPointIcon calls (the point before an appended end)
+        int icon0, icon1;   // the icons of the first two points after the sync (-1: not the sync's)
+    } const cases[] = {
+        {"a waypoint moved", [] { trackSlots[kRoute].channels[kChLatitude].keys[2].value = 30.0; }, 2, 0, 0, 1, 0, 0,
+         kIconStart, -1},
+        {"a waypoint put in", [] { insertWaypoint(1, 11.0, 5.0, 1); }, 1, 1, 0, 0, 0, 0, kIconStart, kIconStopover},
+        {"a waypoint taken out", [] { deleteWaypoint(2); }, 2, 0, 0, 0, 1, 0, kIconStart, -1},
+        {"a waypoint put in first at the first one's place", [] { insertWaypoint(0, 10.0, 0.0, 0); }, 0, 1, 0, 0, 0,
+         0, kIconWaypoint, kIconStart},
+        // The first waypoint of these routes is a stopover: its kind's icon.
+        {"every point lost", [] { fakeOf(kRoute)->points.clear(); }, 0, 3, 1, 0, 0, 1, kIconStopover, kIconWaypoint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeRoute({{10.0, 0.0}, {12.0, 1.0}, {14.0, 2.0}, {16.0, 3.0}});
+        fakes = sceneEditServices();
+        SceneEditServices counting = fakes;
+        counting.insertControlPoint = [](KST::Itinerary* r, int i, double lat, double lon, int icon) {
+            ++inserted;
+            fakes.insertControlPoint(r, i, lat, lon, icon);
+        };
+        counting.appendControlPoint = [](KST::Itinerary* r, double lat, double lon, int icon) {
+            ++appended;
+            fakes.appendControlPoint(r, lat, lon, icon);
+        };
+        counting.moveControlPoint = [](KST::Itinerary* r, int i, double lat, double lon) {
+            ++moved;
+            fakes.moveControlPoint(r, i, lat, lon);
+        };
+        counting.removeControlPoint = [](KST::Itinerary* r, int i) { return ++removed, fakes.removeControlPoint(r, i); };
+        setSceneEditServices(counting);
+        inserted = appended = moved = removed = 0;
+        c.editKeys();
+        syncRouteControlPoints(kRoute, c.editedIndex);
+        EXPECT_EQ(inserted, c.inserts);
+        EXPECT_EQ(appended, c.appends);
+        EXPECT_EQ(moved, c.moves);
+        EXPECT_EQ(removed, c.removes);
+        EXPECT_EQ(services->count("setControlPointIcon"), c.iconsSet);
+        invalidateAllRouteGeometry();
+        recalculateAllTracks();
+        expectOneRoute(false);
+        EXPECT_EQ(fakeOf(kRoute)->points[0].icon, c.icon0);
+        if (c.icon1 >= 0) EXPECT_EQ(fakeOf(kRoute)->points[1].icon, c.icon1);
+        setSceneEditServices(fakes);
+    }
+}
+
 }  // namespace
