@@ -202,34 +202,49 @@ Mesh tower() {
     return m;
 }
 
+// Vehicles face -y at rest: the head object's heading turns a model's -y
+// axis into its direction of travel (0 degrees travelling south, 90 east).
+// They are modelled nose along +x and turned a quarter clockwise, emitters too.
+Mesh facingSouth(Mesh m) {
+    auto turn = [](float* p) {
+        const float x = p[0];
+        p[0] = p[1], p[1] = -x;
+    };
+    for (Tri& t : m.tris)
+        for (int k = 0; k < 3; ++k) turn(&t.v[3 * size_t(k)]);
+    for (ClwWriteEmitter& e : m.emitters) turn(e.position);
+    return m;
+}
+
 Mesh car() {
     Mesh m;
     box(m, -4, -1.7f, 0.5f, 4, 1.7f, 2, {30, 90, 200});
     box(m, -2, -1.5f, 2, 1.5f, 1.5f, 3.2f, {160, 200, 230});
     for (float x : {-2.6f, 2.6f})
         for (float y : {-1.8f, 1.5f}) box(m, x - 0.6f, y, 0, x + 0.6f, y + 0.3f, 1.1f, {30, 30, 30});
-    return m;
+    return facingSouth(m);
 }
 
 Mesh bus() {
     Mesh m;
     m.textures.push_back("livery.tga");
     box(m, -6, -1.3f, 0.4f, 6, 1.3f, 3.4f, {240, 180, 20}, 0);
-    return m;
+    return facingSouth(m);
 }
 
 Mesh plane() {
     Mesh m;
     box(m, -8, -1, 2, 8, 1, 4, {235, 235, 240});
-    box(m, -2, -9, 2.8f, 2, 9, 3.2f, {200, 30, 40});
-    box(m, -8, -0.2f, 4, -6, 0.2f, 7, {200, 30, 40});
+    box(m, -2, -9, 2.8f, 2, 9, 3.2f, {200, 30, 40});       // wings
+    box(m, -8, -0.2f, 4, -6, 0.2f, 7, {200, 30, 40});      // fin
+    box(m, -8, -3.5f, 4, -5.5f, 3.5f, 4.4f, {200, 30, 40});   // tailplane: the tail reads from above
     ClwWriteEmitter smoke;
     smoke.kind = 0;
     smoke.scale = 4;
     smoke.position[0] = -8;   // model axes: the tail, 3 above the ground
     smoke.position[1] = -3;
     m.emitters.push_back(smoke);
-    return m;
+    return facingSouth(m);
 }
 
 Mesh eiffelTower() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <osg/Camera>
@@ -57,22 +58,23 @@ inline void recordMessages() {
     setMessageBoxServices(boxes);
 }
 
-// A short route (7.6 E 47.6 N to 8.4 E 49.0 N) started as the place entry
+// A route through `places` (longitude, latitude) started as the place entry
 // starts a route (its first waypoint with a route-line slot of its own, so
 // that the travelled line has its styles), one stage of `frames` frames,
 // exported as a progressive MP4 of width x height with square pixels.
-inline void startShortRoute(int width, int height, int frames = 6) {
+inline void startRouteThrough(const std::vector<std::pair<double, double>>& places, int width, int height,
+                              int frames) {
     freeAllTrackRecords();
     resetTracks();
     ProjectHeader& h = projectHeader;
     h.currentSlot = 0;
     h.routeInUse[0] = 0;
-    startRouteAt(7.6, 47.6);
+    startRouteAt(places.front().first, places.front().second);
     giveNewRouteItsLine(false);
-    ASSERT_EQ(appendWaypoint(8.4, 49.0, 0, 0, 0), 1);
+    for (size_t i = 1; i < places.size(); ++i) ASSERT_EQ(appendWaypoint(places[i].first, places[i].second, 0, 0, 0), 1);
     h.stageCount[0] = 1;
-    h.stageStart[0][0] = 0, h.stageStart[0][1] = 1;
-    h.stageDuration[0][0] = frames;
+    h.stageStart[0][0] = 0, h.stageStart[0][1] = int16_t(places.size() - 1);
+    h.stageDuration[0][0] = int16_t(frames);
     h.frameRate = 25.0;
     h.videoWidth = width, h.videoHeight = height;
     h.pixelAspect = 0, h.fieldOrder = 0;
@@ -80,6 +82,11 @@ inline void startShortRoute(int width, int height, int frames = 6) {
     recalculateAllTracks();
     programSettings.videoOutputFormat = 7;   // MP4
     programSettings.deinterlaceAllowed = 0;
+}
+
+// The short route of the export tests: 7.6 E 47.6 N to 8.4 E 49.0 N.
+inline void startShortRoute(int width, int height, int frames = 6) {
+    startRouteThrough({{7.6, 47.6}, {8.4, 49.0}}, width, height, frames);
 }
 
 // Export video (416) into the chosen file; the movie's frames (R, G, B, top

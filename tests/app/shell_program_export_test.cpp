@@ -180,17 +180,10 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     EXPECT_NE(mainWindow, nullptr);
 }
 
-// The route's head object in the exported frames: the plane of the build's
-// vehicles package chosen for the route's first waypoint with the Objects
-// tab's "Select object" (616, the picker answering), exported through the
-// button; the movie's frames show its red wings around the point where its
-// place on the globe projects with the frame's camera.
-TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
-    chosenMovie = home_ / "plane.mp4";
-    pushServices.pickFileOverMain = chooseMovie;
-    pushServices.videoOutput = confirmOutput;
-    recordMessages();
-    startShortRoute(kPlaneW, kPlaneH);
+// The plane of the build's vehicles package as the head object of the route's
+// first waypoint, chosen with the Objects tab's "Select object" (616, the
+// picker answering).
+void choosePlaneAsHeadObject() {
     ASSERT_NE(trackRecord(0, 0), nullptr);
     trackRecord(0, 0)->headObjectKind = 1;   // the "3D object" choice
     projectHeader.currentPoint[0] = 0;
@@ -205,6 +198,20 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
     setValueEntryServices(entry);
     dispatchCommand(616);
     setValueEntryServices(programEntry);
+}
+
+// The route's head object in the exported frames: the plane of the build's
+// vehicles package chosen for the route's first waypoint with the Objects
+// tab's "Select object" (616, the picker answering), exported through the
+// button; the movie's frames show its red wings around the point where its
+// place on the globe projects with the frame's camera.
+TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
+    chosenMovie = home_ / "plane.mp4";
+    pushServices.pickFileOverMain = chooseMovie;
+    pushServices.videoOutput = confirmOutput;
+    recordMessages();
+    startShortRoute(kPlaneW, kPlaneH);
+    choosePlaneAsHeadObject();
     ASSERT_NE(headObjectNodes[0], nullptr) << "the plane loads from the build's object packages";
     projectHeader.cameraMode = 0;
     sceneEditServices().generateCameraTrack();
@@ -238,6 +245,115 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
         EXPECT_NEAR(sx / red, px, kPlaneReach) << "frame " << k << ": the head object is not where its place projects";
         EXPECT_NEAR(sy / red, py, kPlaneReach) << "frame " << k;
     });
+}
+
+// The head object faces its way along the route: in exported frames of a
+// route heading north-north-east and of one heading south-east and then south,
+// the plane's nose points where the route goes on from the head. The plane's
+// pixels are where the movie's frame differs from the same pose drawn without
+// it; its red wings, tailplane and fin lie behind the middle of the rest of it
+// (the white body), so the way from the red's centre to the rest's centre is
+// the way the nose points. The route's way is its projected path from
+// kWaySamples samples before the head's place to as many after; the two agree
+// within kHeadingTolerance on the picture.
+constexpr double kHeadingTolerance = 15.0, kPlaneContrast = 60.0;
+constexpr int kWaySamples = 400;
+
+bool wingRed(const uint8_t* p) { return p[0] > 70 && 2 * p[1] < p[0] && 2 * p[2] < p[0]; }
+bool whiteBody(const uint8_t* p) {
+    return std::min({p[0], p[1], p[2]}) > 110 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 45;
+}
+
+// Centre and long axis of a set of pixels.
+struct PixelMoments {
+    double n = 0, x = 0, y = 0, xx = 0, yy = 0, xy = 0;
+    void add(int px, int py) { n += 1, x += px, y += py, xx += double(px) * px, yy += double(py) * py, xy += double(px) * py; }
+    osg::Vec2d centre() const { return {x / n, y / n}; }
+    osg::Vec2d longAxis() const {
+        const osg::Vec2d c = centre();
+        const double a = std::atan2(2 * (xy / n - c.x() * c.y()), (xx / n - c.x() * c.x()) - (yy / n - c.y() * c.y())) / 2;
+        return {std::cos(a), std::sin(a)};
+    }
+};
+
+// The route's way on the picture at the path sample nearest to the head's place.
+osg::Vec2d routeWayAtHead(const reference_view::Camera& camera) {
+    const std::vector<RouteHeadSample>& path = routeSampledPaths[0].headPath;
+    size_t at = 0;
+    double nearest = 1e300;
+    for (size_t t = 0; t <= size_t(kTrackLength) && t < path.size(); ++t) {
+        const double d = std::hypot(path[t].latitude - headObjectPose.latitude,
+                                    (path[t].longitude - headObjectPose.longitude) *
+                                        std::cos(osg::DegreesToRadians(headObjectPose.latitude)));
+        if (d < nearest) nearest = d, at = t;
+    }
+    const RouteHeadSample& a = path[at > size_t(kWaySamples) ? at - size_t(kWaySamples) : 0];
+    const RouteHeadSample& b = path[std::min(at + size_t(kWaySamples), size_t(kTrackLength))];
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    camera.project(reference_view::onEllipsoid(a.latitude, a.longitude, 0.0), ax, ay);
+    camera.project(reference_view::onEllipsoid(b.latitude, b.longitude, 0.0), bx, by);
+    return {bx - ax, by - ay};
+}
+
+TEST_F(ShellProgramExport, HeadObjectFacesItsWay) {
+    namespace rv = reference_view;
+    constexpr int kW = 320, kH = 180, kFrames = 8;
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> places;
+    } routes[] = {
+        {"north-north-east", {{7.6, 47.6}, {8.4, 49.0}}},
+        {"south-east, then south", {{4.9, 52.4}, {8.7, 50.1}, {8.5, 47.4}}},
+    };
+    pushServices.pickFileOverMain = chooseMovie;
+    pushServices.videoOutput = confirmOutput;
+    recordMessages();
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        chosenMovie = home_ / "heading.mp4";
+        std::filesystem::remove(chosenMovie);
+        removeAllSceneObjects();
+        startRouteThrough(route.places, kW, kH, kFrames);
+        choosePlaneAsHeadObject();
+        ASSERT_NE(headObjectNodes[0], nullptr);
+        projectHeader.cameraMode = 0;
+        sceneEditServices().generateCameraTrack();
+        const int frames = totalAnimationFrames();
+        const auto pictures = exportAndDecode("export_head_heading.mp4", kW, kH);
+        ASSERT_EQ(pictures.size(), size_t(frames)) << "no movie written";
+        forCheckedFrames(frames, kW, kH, [&](int k, const osg::Camera& drawn) {
+            rv::Camera camera;
+            camera.view = drawn.getViewMatrix(), camera.projection = drawn.getProjectionMatrix();
+            camera.w = kW, camera.h = kH;
+            KST::Object* plane = headObjectNodes[0];
+            std::vector<uint8_t> bgr(size_t(kW) * kH * 3);
+            plane->setVisible(false);
+            KST::renderFrameWithCamera(bgr.data(), kW, kH, 0, 0, true);
+            plane->setVisible(true);
+            const rv::Picture movie{kW, kH, pictures[size_t(k)]};
+            PixelMoments red, body;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const uint8_t* m = movie.at(x, y);
+                    const uint8_t* d = &bgr[(size_t(y) * kW + size_t(x)) * 3];
+                    if (std::abs(m[0] - d[2]) + std::abs(m[1] - d[1]) + std::abs(m[2] - d[0]) <= kPlaneContrast) continue;
+                    if (wingRed(m)) red.add(x, y);
+                    else if (whiteBody(m)) body.add(x, y);
+                }
+            ASSERT_GT(red.n, 100) << "frame " << k << ": no red wings";
+            ASSERT_GT(body.n, 100) << "frame " << k << ": no white body";
+            // The body's long axis, turned towards the side away from the red's centre.
+            osg::Vec2d nose = body.longAxis();
+            if (nose * (body.centre() - red.centre()) < 0) nose = -nose;
+            const osg::Vec2d way = routeWayAtHead(camera);
+            const double angle = osg::RadiansToDegrees(
+                std::acos(std::clamp(nose * way / (nose.length() * way.length()), -1.0, 1.0)));
+            std::printf("frame %d: %.0f red and %.0f white plane pixels; the nose points %.2f, %.2f, the route goes "
+                        "%.1f, %.1f: %.1f degrees apart\n", k, red.n, body.n, nose.x(), nose.y(), way.x(), way.y(),
+                        angle);
+            EXPECT_LT(angle, kHeadingTolerance) << "frame " << k << ": the head object does not face its way";
+        });
+    }
 }
 
 // The realtime preview's playback renders on its own thread: the 3D view's
