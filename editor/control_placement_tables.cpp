@@ -39,7 +39,7 @@ constexpr ControlPlacement caption(uint32_t id, int16_t y) { return {id, kSP, 0,
 constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
     // (its buttons: from the registry)
-    {151, kTL, 10, 72}, {152, kTL, 212, 72},
+    {151, kTL, 10, 72},   // (the route's removal beside it: from the registry)
     at(399, 14, 95), at(398, 14, 141),
     at(420, 14, 20), at(419, 50, 20), at(421, 104, 20),                        // Route
     at(422, 14, 20), at(423, 50, 20), at(424, 86, 20), at(425, 152, 20),       // Objects
@@ -178,6 +178,11 @@ constexpr size_t kPlacedEasyControls = placedEasyControlCount();
 constexpr void placeToolbarButtons(ControlPlacement* out, size_t& f) {
     for (const ToolbarButtonDef& d : kToolbarButtons) out[f++] = {d.id, d.fromRight ? kBBR : kBB, d.x, 0};
 }
+// The view area's buttons the pass moves, from the timeline's corner.
+constexpr void placeViewButtons(ControlPlacement* out, size_t& f) {
+    for (const ViewButtonDef& d : kViewButtons)
+        if (d.placed) out[f++] = {d.id, kTL, d.x, d.y};
+}
 // The registered scene choices and page controls the pass moves to their x and
 // y, with their captions at x 0 of the same y.
 // (a page control created below its row has its caption on the row).
@@ -225,7 +230,7 @@ struct PlacedPages {
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
                            kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
                            kPlacedColourButtons + size_t(kToolbarButtonCount) + kPlacedSceneChoices +
-                           kPlacedPageControls];
+                           kPlacedPageControls + size_t(placedViewButtonCount())];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -265,6 +270,7 @@ constexpr PlacedPages placedPages() {
     placeEasyControls(out.fixed, f);
     placeColourButtons(out.fixed, f);
     placeToolbarButtons(out.fixed, f);
+    placeViewButtons(out.fixed, f);
     placeAt(kSceneChoices, out.fixed, f);
     placeAt(kPageControls, out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)

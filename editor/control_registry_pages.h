@@ -64,8 +64,6 @@ enum class PageControlKind : uint8_t {
     CaptionIconButton,  // caption push button 215 x 24 at x 120 with an icon of the caption set, captioned `text`
     TextField,          // `w` x `h`, left-aligned, `entries` characters
 };
-// The icon set of an icon button.
-enum class PageIcons : uint8_t { None, Icons28, Command28, Caption28 };
 
 
 struct PageControlDef {

@@ -1,12 +1,15 @@
-// control_registry_toolbar.h: the control registry's buttons of the bottom
-// toolbar: each button's id, where it stands on the bar, its place in its run
-// of buttons, its icon, height and tooltip. The creation rows, the placement,
-// the tooltips, the buttons shown at start-up and the push-button list are made
-// from these rows; each button's command (app/commands) names its id. Only the
-// tables that make them include this header.
+// control_registry_toolbar.h: the control registry's buttons of the bars: the
+// bottom toolbar's (each button's id, where it stands on the bar, its place in
+// its run of buttons, its icon, height and tooltip), the view area's icon
+// buttons under the 3D preview, and the top bar's push buttons. The creation
+// rows, the placement, the tooltips, the buttons shown at start-up and the
+// push-button list are made from these rows; each button's command
+// (app/commands) names its id. Only the tables that make them include this header.
 //
 //   const ToolbarButtonDef& b = toolbarButton(kUndoButton);
 //   // 464 at x 290 from the bar's left, on its own, icon 6, 32 px high, tooltip 878
+//   const ViewButtonDef& v = viewButton(kRemoveRouteButton);
+//   // 152 at (212, 72) below the view's top, on its own, command icon 6, tooltip 798
 #pragma once
 
 #include <cstdint>
@@ -49,6 +52,63 @@ constexpr int kToolbarButtonCount = int(sizeof kToolbarButtons / sizeof kToolbar
 constexpr int toolbarButtonIndex(uint32_t id) { return rowIndexById(kToolbarButtons, id); }
 // The row of a toolbar button (a compile-time error for any other id).
 constexpr const ToolbarButtonDef& toolbarButton(ToolbarButtonId id) { return kToolbarButtons[toolbarButtonIndex(id)]; }
+
+// The view area's icon buttons under the 3D preview (28 x 24; x from the
+// window's left edge or back from its right, y below the view's top): the
+// waypoint navigation, the camera's alignment flights, the camera key strip's
+// buttons, the navigation's place and the current route's removal.
+enum ViewButtonId : uint16_t {
+    kRouteStartButton = 204, kStageStartButton = 205, kPreviousPointButton = 206, kNextPointButton = 207,
+    kStageEndButton = 208, kRouteEndButton = 209,
+    kAlignNorthButton = 220, kLookDownButton = 233, kLevelCameraButton = 234, kResetCameraButton = 236,
+    kKeyPicturesButton = 391, kCameraToPlaceButton = 390, kSetCameraSettingsButton = 392,
+    kCopyCameraSettingsButton = 393, kPasteCameraSettingsButton = 394, kNewCameraKeyButton = 395,
+    kDeleteCameraKeyButton = 396,
+    kNavigationToPlaceButton = 157, kRemoveRouteButton = 152,
+};
+struct ViewButtonDef {
+    uint16_t id;
+    bool fromRight;      // x back from the window's right edge; else from its left
+    int16_t x, y;        // y below the view's top
+    uint8_t run;         // ButtonRun (editor/registry_rows.h)
+    PageIcons icons;
+    int8_t icon;         // the triple of its icon set
+    int16_t tooltip;     // UI text
+    bool placed;         // the placement pass puts it at (x, y) from the timeline's corner
+};
+// In creation order.
+inline constexpr ViewButtonDef kViewButtons[] = {
+    {kRouteStartButton, false, 10, 18, kRunFirst, PageIcons::Icons28, 16, 819, false},
+    {kStageStartButton, false, 38, 18, kRunMiddle, PageIcons::Icons28, 18, 823, false},
+    {kPreviousPointButton, false, 66, 18, kRunMiddle, PageIcons::Icons28, 14, 821, false},
+    {kNextPointButton, false, 94, 18, kRunMiddle, PageIcons::Icons28, 15, 822, false},
+    {kStageEndButton, false, 122, 18, kRunMiddle, PageIcons::Icons28, 19, 824, false},
+    {kRouteEndButton, false, 150, 18, kRunLast, PageIcons::Icons28, 17, 820, false},
+    {kAlignNorthButton, false, 140, 18, kRunFirst, PageIcons::Command28, 14, 799, false},
+    {kLookDownButton, false, 168, 18, kRunMiddle, PageIcons::Icons28, 23, 800, false},
+    {kLevelCameraButton, false, 196, 18, kRunLast, PageIcons::Command28, 15, 801, false},
+    {kResetCameraButton, false, 184, 44, kRunSingle, PageIcons::Command28, 11, 802, false},
+    {kKeyPicturesButton, true, 582, 166, kRunSingle, PageIcons::Icons28, 1, 890, false},
+    {kCameraToPlaceButton, false, 10, 166, kRunSingle, PageIcons::Icons28, 30, 879, false},
+    {kSetCameraSettingsButton, false, 80, 166, kRunSingle, PageIcons::Icons28, 39, 887, false},
+    {kCopyCameraSettingsButton, false, 122, 166, kRunFirst, PageIcons::Icons28, 36, 888, false},
+    {kPasteCameraSettingsButton, false, 150, 166, kRunLast, PageIcons::Icons28, 37, 889, false},
+    {kNewCameraKeyButton, false, 192, 166, kRunFirst, PageIcons::Command28, 0, 791, false},
+    {kDeleteCameraKeyButton, false, 220, 166, kRunLast, PageIcons::Command28, 1, 792, false},
+    {kNavigationToPlaceButton, false, 277, 24, kRunSingle, PageIcons::Icons28, 30, 879, false},
+    {kRemoveRouteButton, false, 212, 72, kRunSingle, PageIcons::Command28, 6, 798, true},
+};
+constexpr int kViewButtonCount = int(sizeof kViewButtons / sizeof kViewButtons[0]);
+
+constexpr int viewButtonIndex(uint32_t id) { return rowIndexById(kViewButtons, id); }
+// The row of a view-area button (a compile-time error for any other id).
+constexpr const ViewButtonDef& viewButton(ViewButtonId id) { return kViewButtons[viewButtonIndex(id)]; }
+// How many view-area buttons the placement pass moves.
+constexpr int placedViewButtonCount() {
+    int n = 0;
+    for (const ViewButtonDef& d : kViewButtons) n += d.placed;
+    return n;
+}
 
 // The push buttons with no main-window control: the window frame's minimise
 // button, and the realtime preview panel's ten, made when the panel opens (left

@@ -7,6 +7,7 @@
 #include "animation/animation.h"
 #include "app/commands/commands.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "app/commands/commands_camera_keys.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
@@ -439,16 +440,16 @@ void flyNavigationToPlace(uint32_t, int32_t) {
 }
 
 const CommandRow kCameraKeyRows[] = {
-    {157, 157, flyNavigationToPlace},
+    {kNavigationToPlaceButton, kNavigationToPlaceButton, flyNavigationToPlace},
     {377, 377, setSunTime},
     {kAlignCameraButton, kAlignCameraButton, alignCamera},
-    {390, 390, flyCameraPanelToPlace},
-    {391, 391, renderKeyPicturesAgain},
-    {392, 392, setCameraSettings},
-    {393, 393, copyCameraSettings},
-    {394, 394, pasteCameraSettings},
-    {395, 395, setCameraPoint},
-    {396, 396, deleteCameraPoints},
+    {kCameraToPlaceButton, kCameraToPlaceButton, flyCameraPanelToPlace},
+    {kKeyPicturesButton, kKeyPicturesButton, renderKeyPicturesAgain},
+    {kSetCameraSettingsButton, kSetCameraSettingsButton, setCameraSettings},
+    {kCopyCameraSettingsButton, kCopyCameraSettingsButton, copyCameraSettings},
+    {kPasteCameraSettingsButton, kPasteCameraSettingsButton, pasteCameraSettings},
+    {kNewCameraKeyButton, kNewCameraKeyButton, setCameraPoint},
+    {kDeleteCameraKeyButton, kDeleteCameraKeyButton, deleteCameraPoints},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The ids of every push button of the main window, ascending. Each id has at
 // most one command; 7004 is a knob and has none. The minus and plus buttons of
 // the registered setting rows, the text blocks' buttons, Easy Assist's object
-// button, the colour buttons, the toolbar's and the top bar's, the pages' own
+// button, the colour buttons, the toolbar's, the view area's and the top bar's, the pages' own
 // buttons, and the buttons
 // outside the main window's controls (minimise, the realtime preview panel's)
 // come from the control registry; the rest are listed here.
@@ -16,13 +16,12 @@ namespace {
 
 // Push buttons outside the control registry, ascending.
 constexpr uint16_t kUnregisteredPushButtons[] = {
-    152, 157, 204, 205, 206, 207, 208, 209, 220, 233, 234, 236, 377, 390, 391, 392, 393, 394, 395, 396,
-    398, 399, 521, 616, 901, 902, 903, 925, 926, 927, 3706, 3712, 3713, 3714, 5201,
+    377, 398, 399, 521, 616, 901, 902, 903, 925, 926, 927, 3706, 3712, 3713, 3714, 5201,
 };
 constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
 constexpr size_t kIdCount =
     kUnregisteredCount + kRegistryPushButtonCount + kColourButtonCount + kToolbarButtonCount + kOutsideButtonCount +
-    kTopBarButtonCount + kPageButtonCount;
+    kTopBarButtonCount + kPageButtonCount + kViewButtonCount;
 
 struct PushButtonList {
     uint32_t ids[kIdCount] = {};
@@ -39,6 +38,7 @@ constexpr PushButtonList allPushButtons() {
     for (const ToolbarButtonDef& d : kToolbarButtons) list.ids[n++] = d.id;
     for (uint16_t id : kOutsideButtons) list.ids[n++] = id;
     for (const TopBarButtonDef& d : kTopBarButtons) list.ids[n++] = d.id;
+    for (const ViewButtonDef& d : kViewButtons) list.ids[n++] = d.id;
     for (const PageControlDef& d : kPageControls)
         if (isPageButton(d)) list.ids[n++] = d.id;
     for (size_t i = 1; i < n; ++i)

@@ -12,6 +12,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "project/altitude.h"
 #include "gui/gui.h"
@@ -160,17 +161,17 @@ void zoomStep(uint32_t id, int32_t) {
     callService(shellServices.drawAskedFrame);
 }
 
-// ---- 236, 220, 233, 234 -------------------------------------------------------------------------
+// ---- The camera's alignment flights -------------------------------------------------------------------------
 
 struct AlignmentRow {
     uint32_t id;
     bool levelPitch, levelHeading, levelRoll;
 };
 constexpr AlignmentRow kAlignments[] = {
-    {236, true, true, true},
-    {220, false, true, false},
-    {233, true, false, false},
-    {234, false, false, true},
+    {kResetCameraButton, true, true, true},
+    {kAlignNorthButton, false, true, false},
+    {kLookDownButton, true, false, false},
+    {kLevelCameraButton, false, false, true},
 };
 
 void alignmentFlight(uint32_t id, int32_t) {
@@ -191,10 +192,10 @@ void alignmentFlight(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kRouteButtonCommands[] = {
-    {220, 220, alignmentFlight},
+    {kAlignNorthButton, kAlignNorthButton, alignmentFlight},
     {kZoomRow.minus, kZoomRow.plus, zoomStep},
-    {233, 234, alignmentFlight},
-    {236, 236, alignmentFlight},
+    {kLookDownButton, kLevelCameraButton, alignmentFlight},
+    {kResetCameraButton, kResetCameraButton, alignmentFlight},
     {398, 398, createStartingPoint},
     {399, 399, makeStopoverPoint},
     {kReverseRouteButton, kReverseRouteButton, reverseCurrentRoute},

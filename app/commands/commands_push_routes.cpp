@@ -12,6 +12,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/scene_edit_services.h"
@@ -296,7 +297,7 @@ void removeCurrentRoute(uint32_t, int32_t) {
 }
 
 const CommandRow kRouteRows[] = {
-    {152, 152, removeCurrentRoute},
+    {kRemoveRouteButton, kRemoveRouteButton, removeCurrentRoute},
     {kAddFreeTextAtPlaceButton, kAddFreeTextAtPlaceButton, addFreeTextAtPlace},
     {kAddEasyStageButton, kAddEasyStageButton, addEasyStage},
     {kDeleteEasyStageButton, kDeleteEasyStageButton, deleteEasyStage},

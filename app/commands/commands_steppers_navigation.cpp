@@ -12,6 +12,7 @@
 #include "animation/animation.h"
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "gui/control.h"
 #include "project/project.h"
@@ -47,36 +48,36 @@ void routeStep(uint32_t id) {
     const int32_t n = currentRouteWaypoints();
     int32_t i = currentWaypoint();
     switch (id) {
-    case 204:
+    case kRouteStartButton:
         if (n == 0) return;   // no waypoint to fly to
         selectWaypoint(0);
         finishRoute(1);
         break;
-    case 205:
+    case kStageStartButton:
         while (i > 0) {
             selectWaypoint(--i);
             if (isStageBoundaryPoint(i)) break;
         }
         finishRoute(1);
         break;
-    case 206:
+    case kPreviousPointButton:
         if (i <= 0) return;
         selectWaypoint(i - 1);
         finishRoute(1);
         break;
-    case 207:
+    case kNextPointButton:
         if (i >= n - 1) return;
         selectWaypoint(i + 1);
         finishRoute(0);
         break;
-    case 208:
+    case kStageEndButton:
         while (i < n - 1) {
             selectWaypoint(++i);
             if (isStageBoundaryPoint(i)) break;
         }
         finishRoute(0);
         break;
-    case 209:
+    case kRouteEndButton:
         // A route without waypoints keeps its index and starts no flight.
         if (n > 0) selectWaypoint(n - 1);
         finishRoute(0);
@@ -104,16 +105,16 @@ void cameraStep(uint32_t id) {
     const int32_t m = cameraKeyCount();
     const int32_t k = projectHeader.currentPoint[kCameraSlot];
     switch (id) {
-    case 204:
+    case kRouteStartButton:
         if (m > 0) selectCameraKey(0);
         break;
-    case 205: case 206:
+    case kStageStartButton: case kPreviousPointButton:
         if (k > 0) selectCameraKey(k - 1);
         break;
-    case 207: case 208:
+    case kNextPointButton: case kStageEndButton:
         if (k < m - 1) selectCameraKey(k + 1);
         break;
-    case 209:
+    case kRouteEndButton:
         if (m > 0) {
             selectCameraKey(m - 1);
             // Only a key index that is also a waypoint of the route marks a control point.
@@ -134,7 +135,7 @@ void navigationCommand(uint32_t id, int32_t) { runNavigationCommand(id); }
 // ---- 3. The command ---------------------------------------------------------------------------------
 
 void runNavigationCommand(uint32_t id) {
-    if (id < 204 || id > 209) return;
+    if (id < kRouteStartButton || id > kRouteEndButton) return;
     KST::cameraRangeStale = true;
     if (cameraTabOpen())
         cameraStep(id);
@@ -143,6 +144,6 @@ void runNavigationCommand(uint32_t id) {
 }
 
 void registerNavigationCommands() {
-    static const CommandRow kRows[] = {{204, 209, navigationCommand}};
+    static const CommandRow kRows[] = {{kRouteStartButton, kRouteEndButton, navigationCommand}};
     registerCommands(kControlPushButton, kRows, sizeof kRows / sizeof kRows[0]);
 }

@@ -546,6 +546,7 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
         setControlTooltip(list, d.id, d.tooltip);
     }
     for (int32_t i = 0; i < kMainTooltipCount; ++i) setControlTooltip(list, kMainTooltips[i].id, kMainTooltips[i].text);
+    for (const ViewButtonDef& d : kViewButtons) setControlTooltip(list, d.id, d.tooltip);
     for (const PageControlDef& d : kPageControls)
         if (d.tooltip) setControlTooltip(list, d.id, d.tooltip);
 }

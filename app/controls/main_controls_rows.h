@@ -336,10 +336,12 @@ constexpr Row sceneChoiceRow(SceneChoiceId id) {
 constexpr Row sceneChoiceLabel(SceneChoiceId id) { return label(sceneChoice(id).label, r(sceneChoice(id).row)); }
 
 // A registered page control (editor/control_registry_pages.h) and its caption label on the same row.
-constexpr IconRef pageIcon(const PageControlDef& d) {
+// A registry row's icon (its set and triple).
+constexpr IconRef registryIcon(PageIcons icons, int8_t triple) {
     constexpr IconSet kSets[] = {IconSet::None, IconSet::Icons28, IconSet::Command28, IconSet::Caption28};
-    return {kSets[int(d.icons)], d.icon};
+    return {kSets[int(icons)], triple};
 }
+constexpr IconRef pageIcon(const PageControlDef& d) { return registryIcon(d.icons, d.icon); }
 constexpr Row pageControlRow(PageControlId id) {
     const PageControlDef& d = pageControl(id);
     const YPlace y = d.group == PageGroup::EasyStage ? k(d.row, d.drop) : r(d.row, d.drop);

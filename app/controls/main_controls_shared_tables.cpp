@@ -29,6 +29,12 @@ constexpr Row topButton(int index) {
     return overTheBar(button(d.id, x, yt(2), 110, 24));
 }
 
+// A view-area icon button of the registry (editor/control_registry_toolbar.h).
+constexpr Row viewButtonRow(ViewButtonId id) {
+    const ViewButtonDef& d = viewButton(id);
+    return iconButton(d.id, d.fromRight ? xw(-d.x) : xl(d.x), vy(d.y), int8_t(d.run), registryIcon(d.icons, d.icon));
+}
+
 // Top bar: the six tabs (UI texts 522-527), Easy Assist (529), Project, Maps, Export, Expert mode.
 const Row kTopBar[] = {
     tab(410, tabX(220), 0, 6, Source::SidePanelTab, 0),
@@ -60,25 +66,25 @@ const Row kViewArea[] = {
     iconToggle(235, xl(184), vy(90), kSingle, i28(7), Source::ViewObjectsByTimeline),
     sized(base(219, Shape::ImageArea, xl(10), vy(61)), -20, 114),
     stripScrollBar(),
-    iconButton(204, xl(10), vy(18), kFirst, i28(16)),
-    iconButton(205, xl(38), vy(18), kMiddle, i28(18)),
-    iconButton(206, xl(66), vy(18), kMiddle, i28(14)),
-    iconButton(207, xl(94), vy(18), kMiddle, i28(15)),
-    iconButton(208, xl(122), vy(18), kMiddle, i28(19)),
-    iconButton(209, xl(150), vy(18), kLast, i28(17)),
-    iconButton(220, xl(140), vy(18), kFirst, c28(14)),
-    iconButton(233, xl(168), vy(18), kMiddle, i28(23)),
-    iconButton(234, xl(196), vy(18), kLast, c28(15)),
-    iconButton(236, xl(184), vy(44), kSingle, c28(11)),
+    viewButtonRow(kRouteStartButton),
+    viewButtonRow(kStageStartButton),
+    viewButtonRow(kPreviousPointButton),
+    viewButtonRow(kNextPointButton),
+    viewButtonRow(kStageEndButton),
+    viewButtonRow(kRouteEndButton),
+    viewButtonRow(kAlignNorthButton),
+    viewButtonRow(kLookDownButton),
+    viewButtonRow(kLevelCameraButton),
+    viewButtonRow(kResetCameraButton),
     from(panelKnobSetting(PanelKnob::RouteViewSize), Source::CameraRouteViewSize),
     panelKnobSetting(PanelKnob::EasyViewZoom),
-    iconButton(391, xw(-582), vy(166), kSingle, i28(1)),
-    iconButton(390, xl(10), vy(166), kSingle, i28(30)),
-    iconButton(392, xl(80), vy(166), kSingle, i28(39)),
-    iconButton(393, xl(122), vy(166), kFirst, i28(36)),
-    iconButton(394, xl(150), vy(166), kLast, i28(37)),
-    iconButton(395, xl(192), vy(166), kFirst, c28(0)),
-    iconButton(396, xl(220), vy(166), kLast, c28(1)),
+    viewButtonRow(kKeyPicturesButton),
+    viewButtonRow(kCameraToPlaceButton),
+    viewButtonRow(kSetCameraSettingsButton),
+    viewButtonRow(kCopyCameraSettingsButton),
+    viewButtonRow(kPasteCameraSettingsButton),
+    viewButtonRow(kNewCameraKeyButton),
+    viewButtonRow(kDeleteCameraKeyButton),
     toggle(216, vy(44), 0, xw(-557)),
     toggle(214, vy(72), 0, xw(-557)),
     toggle(227, vy(128), 0, xw(-557)),
@@ -87,9 +93,9 @@ const Row kViewArea[] = {
     label(3511, r(1)),
     label(3512, r(3)),
     label(3513, r(4)),
-    iconButton(157, xl(277), vy(24), kSingle, i28(30)),
+    viewButtonRow(kNavigationToPlaceButton),
     from(choice(151, vy(72), 10, 0, xl(10), 198), Source::CurrentRoute),
-    iconButton(152, xl(212), vy(72), kSingle, c28(6)),
+    viewButtonRow(kRemoveRouteButton),
 };
 
 constexpr Row tool(uint16_t id, XPlace x, int8_t position, int triple, int h = 33) {
@@ -177,35 +183,16 @@ const RowTable kSideHeadRows = tableOf(kSideHead);
 
 // Control id: UI text of its tooltip.
 const TooltipRow kMainTooltips[] = {
-    {152, 798},   // Remove current itineray
-    {157, 879},   // Set a position from the GPS database
     {200, 807},   // Change the course of the route
     {201, 808},   // Show object Yes/No
     {202, 809},   // Show head object Yes/No
     {203, 810},   // Show texts Yes/No
-    {204, 819},   // Go to the starting point of the route
-    {205, 823},   // Change to the starting point of the stage
-    {206, 821},   // Go to previous supporting point
-    {207, 822},   // Go to next supporting point
-    {208, 824},   // Go to the end of the stage
-    {209, 820},   // Go to the end point of the route
     {214, 876},   // Angular alignment
     {216, 874},   // Convert a stopover point to a supporting point
-    {220, 799},   // Align the map to the north
     {225, 803},   // Set next waypoint with an angular line layout
     {227, 805},   // Set the next waypoint as a base point
     {232, 891},   // Switch between editor and camera view
-    {233, 800},   // Camera perpendicular adjustment
-    {234, 801},   // Camera horizontal adjustment
     {235, 892},   // View objects: Show on or in relation to the timeline
-    {236, 802},   // Resetting the camera
-    {390, 879},   // Set a position from the GPS database
-    {391, 890},   // Recalculation of the preview images
-    {392, 887},   // Set camera settings
-    {393, 888},   // Copy camera settings
-    {394, 889},   // Paste camera settings
-    {395, 791},   // Set new camera point
-    {396, 792},   // Delete current camera point
     {419, 795},   // Itinerary settings for the stop over point
     {420, 796},   // Visual settings for the itineraries
     {421, 797},   // Global settings for the itineraries
@@ -242,9 +229,10 @@ const TooltipRow kMainTooltips[] = {
     {5612, 1041},   // Adjust the height position of the text
 };
 const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
-// With the eleven toolbar buttons' (editor/control_registry_toolbar.h) and the page
-// controls' (editor/control_registry_pages.h), 89 controls explain themselves.
-static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount + kPageTooltipCount == 89,
+// With the eleven toolbar buttons' and the view area's (editor/control_registry_toolbar.h)
+// and the page controls' (editor/control_registry_pages.h), 89 controls explain themselves.
+static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount + kViewButtonCount +
+                      kPageTooltipCount == 89,
               "89 tooltips");
 
 }  // namespace main_controls

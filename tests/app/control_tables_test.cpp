@@ -975,6 +975,55 @@ TEST(ControlTables, ToolbarButtons) {
     }
 }
 
+// The view area's icon buttons, typed from their documentation: button, x from
+// the window's left edge or back from its right, y below the view's top, its
+// place in its run of buttons, its icon and tooltip, and where the placement
+// pass puts it (the route's removal from the timeline's corner, the others stay
+// where they are made); as created, tooltipped, placed, and listed as a push
+// button with a command.
+TEST(ControlTables, ViewAreaButtons) {
+    using I = main_controls::IconSet;
+    struct Expected {
+        uint32_t id;
+        bool right;
+        int x, y, run;
+        I set;
+        int icon, tooltip;
+        bool placed;
+    };
+    const Expected kRows[] = {
+        {204, false, 10, 18, 1, I::Icons28, 16, 819, false},   {205, false, 38, 18, 2, I::Icons28, 18, 823, false},
+        {206, false, 66, 18, 2, I::Icons28, 14, 821, false},   {207, false, 94, 18, 2, I::Icons28, 15, 822, false},
+        {208, false, 122, 18, 2, I::Icons28, 19, 824, false},  {209, false, 150, 18, 4, I::Icons28, 17, 820, false},
+        {220, false, 140, 18, 1, I::Command28, 14, 799, false}, {233, false, 168, 18, 2, I::Icons28, 23, 800, false},
+        {234, false, 196, 18, 4, I::Command28, 15, 801, false}, {236, false, 184, 44, 8, I::Command28, 11, 802, false},
+        {391, true, 582, 166, 8, I::Icons28, 1, 890, false},   {390, false, 10, 166, 8, I::Icons28, 30, 879, false},
+        {392, false, 80, 166, 8, I::Icons28, 39, 887, false},  {393, false, 122, 166, 1, I::Icons28, 36, 888, false},
+        {394, false, 150, 166, 4, I::Icons28, 37, 889, false}, {395, false, 192, 166, 1, I::Command28, 0, 791, false},
+        {396, false, 220, 166, 4, I::Command28, 1, 792, false}, {157, false, 277, 24, 8, I::Icons28, 30, 879, false},
+        {152, false, 212, 72, 8, I::Command28, 6, 798, true},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kViewButtonCount));
+    installShellCommands();
+    const Singles tables;
+    std::map<uint32_t, int> tooltips;
+    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
+        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        using XA = main_controls::XAnchor;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.offset, c.position,
+                                    int(c.icon.set), c.icon.triple}),
+                  std::vector<int>({int(Shape::IconButton), int(e.right ? XA::Right : XA::Left), e.right ? -e.x : e.x,
+                                    int(main_controls::YAnchor::View), e.y, e.run, int(e.set), e.icon}));
+        EXPECT_EQ(tables.placeOf(e.id), e.placed ? std::vector<int>({e.x, e.y}) : std::vector<int>{});
+        EXPECT_EQ(kViewButtons[viewButtonIndex(e.id)].tooltip, e.tooltip);
+        EXPECT_FALSE(tooltips.count(e.id)) << "a second tooltip";
+        expectListedPushButtonWithCommand(e.id);
+    }
+}
+
 // The top bar's push buttons, typed from their documentation: button, its
 // anchor and x (the project buttons after the tabs, the export button from its
 // own anchor, "Expert mode" back from the right edge) and caption; as created,
