@@ -46,6 +46,14 @@ bool loadGlyph(GuiFont* font, uint32_t c, bool render, GlyphMetrics* m) {
     if (!face) return false;
     if (c < 0x20) return false;  // control characters have no glyph and no advance
     FT_UInt index = FT_Get_Char_Index(face, c);  // 0: the face's missing-glyph box
+    // A face with a bitmap strike of this size (Tahoma's small sizes) spaces its
+    // glyphs by the strike's advances, the widths the face was made to set at
+    // that size; its hinted outlines are wider (11 px bold: "Mirroring of water"
+    // 108 px against the strike's 102).
+    int32_t strikeAdvance = -1;
+    if (FT_HAS_FIXED_SIZES(face) && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 &&
+        face->glyph->format == FT_GLYPH_FORMAT_BITMAP)
+        strikeAdvance = int32_t((face->glyph->advance.x + 32) >> 6);
     // Outlines hinted as for bi-level output in both directions, then rendered
     // with grey levels: the crisp stems of small UI text. Embedded bitmap
     // strikes (1-bit in some faces) are left aside.
@@ -54,7 +62,7 @@ bool loadGlyph(GuiFont* font, uint32_t c, bool render, GlyphMetrics* m) {
     if (render && slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return false;
-    m->cellIncX = int16_t((slot->advance.x + 32) >> 6);
+    m->cellIncX = int16_t(strikeAdvance >= 0 ? strikeAdvance : (slot->advance.x + 32) >> 6);
     m->cellIncY = 0;
     if (render) {
         m->blackBoxWidth = slot->bitmap.width;

@@ -15,9 +15,11 @@
 #include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/minimap.h"
+#include "editor/preview.h"
 #include "editor/timeline.h"
 #include "editor/value_setters.h"
 #include "gui/control.h"
+#include "gui/font.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/pending_images.h"
@@ -343,4 +345,53 @@ TEST_F(ShellProgramControls, ButtonsHoldOnlyTheLooksTheyHaveShown) {
     eraseControl(mainWindow, mainControls->items, index);
     drawControl(mainWindow, mainControls->items, index);
     EXPECT_EQ(pixels(radio->x, radio->y, radio->width, radio->height), onScreen);
+}
+
+// The row captions of the Optical FX pages stand inside their section boxes
+// (the boxes start 8 px right of the side panel's left edge, their border 2 px
+// wide): on each page the captions' ink, found by painting the page again with
+// the captions' font in another colour, starts right of the border, and "Mirroring of water" on the water page,
+// the widest of the English captions, is drawn whole (its ink as wide as its
+// measure, right-aligned in its label).
+TEST_F(ShellProgramControls, RowCaptionsStandInsideTheirBoxes) {
+    toExpertMode();
+    clickControl(414, [&] { return control(432)->visible == 1; });
+    const int32_t left = screenLayout.sidePanel.x;
+    const Control* mirroring = control(7516);
+    ASSERT_NE(mirroring, nullptr);
+    for (uint32_t page : {432u, 433u, 434u, 435u, 436u, 437u, 438u}) {
+        SCOPED_TRACE(page);
+        clickControl(page, [&] { return control(page)->checked == 1; });
+        const int32_t top = screenLayout.sidePanel.y, height = screenLayout.sidePanel.height, width = 130;
+        const std::vector<uint32_t> drawn = pixels(left, top, width, height);
+        // The page painted again with the row captions' font in another colour: what changes is their ink.
+        const uint32_t grey = uiFonts[1]->color;
+        setFontColor(uiFonts[1], 0xFF00FF);
+        drawSidePanelHook();
+        const std::vector<uint32_t> bare = pixels(left, top, width, height);
+        setFontColor(uiFonts[1], grey);
+        drawSidePanelHook();
+        ASSERT_EQ(pixels(left, top, width, height), drawn);
+        // The first and last columns of caption ink between two rows of the strip (-1: none).
+        const auto ink = [&](int32_t y0, int32_t y1) {
+            int32_t first = -1, last = -1;
+            for (int32_t y = y0; y < y1; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (drawn[size_t(y) * width + x] != bare[size_t(y) * width + x]) {
+                        first = first < 0 ? x : std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            return std::make_pair(first, last);
+        };
+        const auto [inkLeft, inkRight] = ink(0, height);
+        EXPECT_GT(inkRight, 0) << "the page draws its captions";
+        EXPECT_GE(inkLeft, 10) << "a caption starts over or left of its box's border";
+        if (page != 437) continue;
+        const auto [first, last] = ink(mirroring->y - top, mirroring->y - top + mirroring->height);
+        const int32_t measured = measureTextWidth(uiText(UiTextId(357)), uiFonts[1]);
+        EXPECT_LE(measured, 105);
+        EXPECT_GE(last - first + 1, measured - 3) << "the caption is drawn whole";
+        EXPECT_LE(last, 115);
+        EXPECT_GE(first, 115 - measured);
+    }
 }
