@@ -216,9 +216,10 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
             b.insert(b.end(), row(whole[0]), row(whole[0]) + 640 * 3);
         }
         EXPECT_GE(psnr(lacedOdd, wholeOdd), 35.0) << "frame " << k << ": its first field";
-        // A blank field has no spread; this view's second field has 11.6 (its likeness to the
-        // whole frame is checked below), so the bar stands well above blank and below that.
-        EXPECT_GT(lumaSpread(lacedEven), 8.0) << "frame " << k << ": its second field is drawn";
+        // The second field is the same view half a frame later, so it keeps most of the
+        // frame's detail (0.86 to 1.0 of its spread here); a blank field has none, and its
+        // likeness below alone would pass one of the frame's mean colour (25 dB).
+        EXPECT_GT(lumaSpread(lacedEven), 0.7 * lumaSpread(wholeEven)) << "frame " << k << ": its second field is drawn";
         EXPECT_GE(psnr(lacedEven, wholeEven), 20.0) << "frame " << k << ": half a frame later, the same view";
     }
 
