@@ -14,6 +14,7 @@
 #include "files/project_file_internal.h"
 #include "files/ui_text.h"
 #include "project/globe_view.h"
+#include "project/route_line_slots.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -558,6 +559,20 @@ void clampLegacyLineSlots() {
         if (r && r->routeLineSlot >= kRouteLineSlotCount) r->routeLineSlot = 0;
 }
 
+// The slots the routes' lines are drawn in, taken when the file left them
+// free (an older or damaged file): a stopover that starts a line names its
+// slot. Their styles are built, so the route keeps its line in the movie as
+// in the editor. A route that starts no line of its own names no slot and
+// takes none: it keeps no line, as the file says.
+void takeLineSlotsOfRoutes() {
+    for (int r = 0; r < kRouteCount; ++r)
+        for (int i = 0; i < trackCount(r) && i < kMaxTrackPoints; ++i) {
+            const WaypointRecord* w = trackRecord(r, i);
+            if (w && w->pointKind == 1 && w->lineSwitch == 1 && takeRouteLineSlot(w->routeLineSlot))
+                rebuildRouteLineVisuals(w->routeLineSlot);
+        }
+}
+
 // Steps 16 to 27 of a load, on the committed tables.
 void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBackup) {
     const ProjectFileServices& sv = projectFileServices();
@@ -587,6 +602,7 @@ void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBa
         convertLegacyLineStyles(fullFlavour ? 1 : 0);
         clampLegacyLineSlots();
     }
+    takeLineSlotsOfRoutes();
     const int32_t savedSlot = projectHeader.currentSlot;
     for (int r = 0; r < kRouteCount; ++r) {
         projectHeader.currentSlot = r;

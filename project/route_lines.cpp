@@ -1,8 +1,10 @@
 // Route-line slots: allocation, the 36 transport presets with the width rule,
 // and the translation of a slot into route styles for each of the ten routes.
 #include "project/project_internal.h"
+#include "project/route_line_slots.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -14,11 +16,8 @@ int firstFreeSlot() {
     return -1;
 }
 
-}  // namespace
-
-int allocRouteLineSlot() {
-    const int s = firstFreeSlot();
-    if (s < 0) return -1;
+// The look of a new slot, and the slot taken.
+void fillNewSlot(int s) {
     ProjectHeader& h = projectHeader;
     h.editedObjectGroup[s] = 0;
     h.lineKind[s] = 0;
@@ -30,7 +29,30 @@ int allocRouteLineSlot() {
     h.stripePattern[s] = 0;
     h.lineArtDistance[s] = 930;
     h.lineSlotInUse[s] = 1;
+}
+
+bool holdsNoLook(int s) {
+    const ProjectHeader& h = projectHeader;
+    const StyleGroup none{};
+    const auto same = [&](const StyleGroup& g) { return std::memcmp(&g, &none, sizeof g) == 0; };
+    return h.lineKind[s] == 0 && same(h.bodyGroup[s]) && same(h.objectGroup1[s]) && same(h.objectGroup2[s]) &&
+           h.colour1[s] == 0 && h.colour2[s] == 0 && h.stripePattern[s] == 0 && h.lineArtDistance[s] == 0;
+}
+
+}  // namespace
+
+int allocRouteLineSlot() {
+    const int s = firstFreeSlot();
+    if (s < 0) return -1;
+    fillNewSlot(s);
     return s;
+}
+
+bool takeRouteLineSlot(int slot) {
+    if (!validSlot(slot) || projectHeader.lineSlotInUse[slot] != 0) return false;
+    if (holdsNoLook(slot)) fillNewSlot(slot);
+    projectHeader.lineSlotInUse[slot] = 1;
+    return true;
 }
 
 int copyRouteLineSlot(int source) {

@@ -578,8 +578,72 @@ std::vector<std::pair<double, double>> pathPlaces(const reference_view::Camera& 
     return places;
 }
 
-TEST_F(ShellProgramExport, TravelledLineCoversThePathToTheHead) {
+// The travelled line in movie frame k, posed again as the run posed it and
+// drawn by `drawn`: the samples of the route's path up to the head in the
+// picture, those with a line pixel within reach (against the same pose drawn
+// without the line), and the same of the route ahead where it runs clear of
+// the travelled path.
+struct LineCoverage {
+    double head;
+    int inPicture, covered, aheadInPicture, aheadCovered;
+};
+LineCoverage travelledLineCoverage(const std::vector<uint8_t>& picture, const osg::Camera& drawn, int kW, int kH) {
     namespace rv = reference_view;
+    rv::Camera camera;
+    camera.view = drawn.getViewMatrix(), camera.projection = drawn.getProjectionMatrix();
+    camera.w = kW, camera.h = kH;
+    // The head's progress in this frame: the route's time as the run set it, eased.
+    const int savedSlot = projectHeader.currentSlot;
+    const double savedTime = trackTime[0];
+    projectHeader.currentSlot = 0;
+    trackTime[0] = trackPositionState.routeDrawPos[0];
+    easeRouteTime();
+    const double head = trackTime[0];
+    trackTime[0] = savedTime;
+    projectHeader.currentSlot = savedSlot;
+    // The same pose without the route line.
+    std::vector<uint8_t> bgr(size_t(kW) * kH * 3);
+    osg::Group* line = routeObjects[0] ? routeObjects[0]->routeLineNode() : nullptr;
+    if (!line) return {head, 0, 0, 0, 0};
+    const osg::Node::NodeMask shown = line->getNodeMask();
+    line->setNodeMask(0);
+    KST::renderFrameWithCamera(bgr.data(), kW, kH, 0, 0, true);
+    line->setNodeMask(shown);
+    const rv::Picture movie{kW, kH, picture};
+    auto linePixel = [&](int x, int y) {
+        const uint8_t* m = movie.at(x, y);
+        const uint8_t* d = &bgr[(size_t(y) * kW + size_t(x)) * 3];
+        return std::abs(m[0] - d[2]) + std::abs(m[1] - d[1]) + std::abs(m[2] - d[0]) > kLineContrast;
+    };
+    // Path samples in the picture, and those with a line pixel within reach.
+    const auto travelled = pathPlaces(camera, 0, head);
+    auto coverage = [&](const std::vector<std::pair<double, double>>& places, bool (*counted)(double)) {
+        std::pair<int, int> c{0, 0};
+        for (const auto& [fx, fy] : places) {
+            const int x = int(std::lround(fx)), y = int(std::lround(fy));
+            if (x < kLineReachPx || y < kLineReachPx || x >= kW - kLineReachPx || y >= kH - kLineReachPx) continue;
+            double nearest = 1e9;
+            for (const auto& [tx, ty] : travelled) nearest = std::min(nearest, std::hypot(tx - fx, ty - fy));
+            if (!counted(nearest)) continue;
+            ++c.first;
+            bool near = false;
+            for (int v = y - kLineReachPx; v <= y + kLineReachPx && !near; ++v)
+                for (int u = x - kLineReachPx; u <= x + kLineReachPx && !near; ++u) near = linePixel(u, v);
+            c.second += near ? 1 : 0;
+        }
+        return c;
+    };
+    const auto [inPicture, covered] = coverage(travelled, [](double) { return true; });
+    // The route ahead of the head, where it runs clear of the travelled path.
+    const auto [aheadInPicture, aheadCovered] =
+        coverage(pathPlaces(camera, head + 1, kTrackLength), [](double d) { return d > kAheadClearancePx; });
+    std::printf("frame head at progress %.0f; %d samples of the travelled path in the picture, %d with a line "
+                "pixel within %d px; %d of the route ahead, %d with one\n", head, inPicture, covered,
+                kLineReachPx, aheadInPicture, aheadCovered);
+    return {head, inPicture, covered, aheadInPicture, aheadCovered};
+}
+
+TEST_F(ShellProgramExport, TravelledLineCoversThePathToTheHead) {
     constexpr int kW = 320, kH = 180, kFrames = 12;
     chosenMovie = home_ / "line.mp4";
     pushServices.pickFileOverMain = chooseMovie;
@@ -595,62 +659,89 @@ TEST_F(ShellProgramExport, TravelledLineCoversThePathToTheHead) {
     ASSERT_EQ(pictures.size(), size_t(frames)) << "no movie written";
     ASSERT_EQ(lastExportRunReport().errorTextId, 0);
     forPosedFrames({frames / 4, frames / 2, frames - 1}, kW, kH, [&](int k, const osg::Camera& drawn) {
-        rv::Camera camera;
-        camera.view = drawn.getViewMatrix(), camera.projection = drawn.getProjectionMatrix();
-        camera.w = kW, camera.h = kH;
-        // The head's progress in this frame: the route's time as the run set it, eased.
-        const int savedSlot = projectHeader.currentSlot;
-        const double savedTime = trackTime[0];
-        projectHeader.currentSlot = 0;
-        trackTime[0] = trackPositionState.routeDrawPos[0];
-        easeRouteTime();
-        const double head = trackTime[0];
-        trackTime[0] = savedTime;
-        projectHeader.currentSlot = savedSlot;
-        // The same pose without the route line.
-        std::vector<uint8_t> bgr(size_t(kW) * kH * 3);
-        osg::Group* line = routeObjects[0]->routeLineNode();
-        ASSERT_NE(line, nullptr);
-        const osg::Node::NodeMask shown = line->getNodeMask();
-        line->setNodeMask(0);
-        KST::renderFrameWithCamera(bgr.data(), kW, kH, 0, 0, true);
-        line->setNodeMask(shown);
-        const rv::Picture movie{kW, kH, pictures[size_t(k)]};
-        auto linePixel = [&](int x, int y) {
-            const uint8_t* m = movie.at(x, y);
-            const uint8_t* d = &bgr[(size_t(y) * kW + size_t(x)) * 3];
-            return std::abs(m[0] - d[2]) + std::abs(m[1] - d[1]) + std::abs(m[2] - d[0]) > kLineContrast;
-        };
-        // Path samples in the picture, and those with a line pixel within reach.
-        const auto travelled = pathPlaces(camera, 0, head);
-        auto coverage = [&](const std::vector<std::pair<double, double>>& places, bool (*counted)(double)) {
-            std::pair<int, int> c{0, 0};
-            for (const auto& [fx, fy] : places) {
-                const int x = int(std::lround(fx)), y = int(std::lround(fy));
-                if (x < kLineReachPx || y < kLineReachPx || x >= kW - kLineReachPx || y >= kH - kLineReachPx) continue;
-                double nearest = 1e9;
-                for (const auto& [tx, ty] : travelled) nearest = std::min(nearest, std::hypot(tx - fx, ty - fy));
-                if (!counted(nearest)) continue;
-                ++c.first;
-                bool near = false;
-                for (int v = y - kLineReachPx; v <= y + kLineReachPx && !near; ++v)
-                    for (int u = x - kLineReachPx; u <= x + kLineReachPx && !near; ++u) near = linePixel(u, v);
-                c.second += near ? 1 : 0;
-            }
-            return c;
-        };
-        const auto [inPicture, covered] = coverage(travelled, [](double) { return true; });
-        // The route ahead of the head, where it runs clear of the travelled path.
-        const auto [aheadInPicture, aheadCovered] =
-            coverage(pathPlaces(camera, head + 1, kTrackLength), [](double d) { return d > kAheadClearancePx; });
-        std::printf("frame %d: head at progress %.0f; %d samples of the travelled path in the picture, %d with a line "
-                    "pixel within %d px; %d of the route ahead, %d with one\n", k, head, inPicture, covered,
-                    kLineReachPx, aheadInPicture, aheadCovered);
-        ASSERT_GE(inPicture, 20) << "frame " << k << ": the travelled path is in the picture";
-        EXPECT_LE(double(aheadCovered), kAheadLimit * double(aheadInPicture)) << "frame " << k << ": the route ahead is drawn";
-        EXPECT_GE(double(covered), kLineCoverage * double(inPicture))
+        const LineCoverage c = travelledLineCoverage(pictures[size_t(k)], drawn, kW, kH);
+        ASSERT_GE(c.inPicture, 20) << "frame " << k << ": the travelled path is in the picture";
+        EXPECT_LE(double(c.aheadCovered), kAheadLimit * double(c.aheadInPicture))
+            << "frame " << k << ": the route ahead is drawn";
+        EXPECT_GE(double(c.covered), kLineCoverage * double(c.inPicture))
             << "frame " << k << ": the travelled line does not cover the path to the head";
     });
+}
+
+// A project whose route's first waypoint names a route-line slot that its
+// file leaves free (an older or damaged file: the writer's own file with the
+// slot's in-use flag cleared), opened with "Open project" (451): the route
+// takes the slot, which keeps the look the file holds or, holding none, gets
+// a new slot's, and the movie shows the travelled line.
+TEST_F(ShellProgramExport, OpenedRouteTakesTheLineSlotItNames) {
+    constexpr int kW = 320, kH = 180, kFrames = 12;
+    const struct {
+        const char* name;
+        int slot;
+        uint32_t colour;   // 0: the slot holds no look
+        uint32_t expected;
+    } cases[] = {
+        {"a slot with a look of its own", 41, 0xFFFF4040, 0xFFFF4040},
+        {"a slot holding no look", 47, 0, 0xFFFFFF00},
+    };
+    pushServices.pickFileOverMain = chooseMovie;
+    pushServices.videoOutput = confirmOutput;
+    recordMessages();   // answers yes
+    const ProjectFileServices programFiles = projectFileServices();
+    static std::filesystem::path project;
+    ProjectFileServices files = programFiles;
+    files.pickFile = [](int, int, char16_t* path, size_t capacity) {
+        copyText16(path, capacity, programPath(project).c_str());
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectHeader& h = projectHeader;
+        startShortRoute(kW, kH, kFrames);
+        h.cameraMode = 0;
+        sceneEditServices().generateCameraTrack();
+        WaypointRecord* first = trackRecord(0, 0);
+        ASSERT_NE(first, nullptr);
+        const int taken = first->routeLineSlot;
+        first->routeLineSlot = uint16_t(c.slot);
+        h.lineSlotInUse[c.slot] = 0;
+        h.lineKind[c.slot] = 0, h.stripePattern[c.slot] = 0;
+        h.bodyGroup[c.slot] = c.colour ? h.bodyGroup[taken] : StyleGroup{};
+        h.objectGroup1[c.slot] = h.objectGroup2[c.slot] = StyleGroup{};
+        h.colour1[c.slot] = h.colour2[c.slot] = c.colour;
+        h.lineArtDistance[c.slot] = c.colour ? h.lineArtDistance[taken] : 0;
+        project = home_ / (std::string("line_slot_") + std::to_string(c.slot) + ".kst");
+        ASSERT_EQ(writeProjectFile(programPath(project).c_str()), ProjectFileStatus::ok);
+        for (int v = 0; v < kRouteCount; ++v)
+            ASSERT_EQ(travelStyles[c.slot + kRouteLineSlotCount * v], nullptr) << "no styles yet, as in a fresh start";
+
+        setProjectFileServices(files);
+        programSettings.suppressedQuestions |= 0x1;   // the load question
+        dispatchCommand(451);
+        setProjectFileServices(programFiles);
+        ASSERT_EQ(trackCount(0), 2) << "the project is read";
+        ASSERT_EQ(trackRecord(0, 0)->routeLineSlot, c.slot);
+        EXPECT_EQ(h.lineSlotInUse[c.slot], 1) << "the slot the route names is taken";
+        EXPECT_EQ(h.colour1[c.slot], c.expected);
+
+        // A short movie of the opened route.
+        h.stageDuration[0][0] = kFrames;
+        applyRouteStages();
+        recalculateAllTracks();
+        h.cameraMode = 0;
+        sceneEditServices().generateCameraTrack();
+        ASSERT_EQ(totalAnimationFrames(), kFrames);
+        chosenMovie = home_ / "opened.mp4";
+        std::filesystem::remove(chosenMovie);
+        const auto pictures = exportAndDecode("export_opened_route_line.mp4", kW, kH);
+        ASSERT_EQ(pictures.size(), size_t(kFrames)) << "no movie written";
+        forPosedFrames({kFrames / 2, kFrames - 1}, kW, kH, [&](int k, const osg::Camera& drawn) {
+            const LineCoverage line = travelledLineCoverage(pictures[size_t(k)], drawn, kW, kH);
+            ASSERT_GE(line.inPicture, 20) << "frame " << k;
+            EXPECT_GE(double(line.covered), kLineCoverage * double(line.inPicture))
+                << "frame " << k << ": no travelled line";
+        });
+    }
 }
 
 }  // namespace
