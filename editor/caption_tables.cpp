@@ -48,25 +48,13 @@ constexpr CaptionRow kWrittenRows[] = {
     {413, S::TabButton, 525, 0, 0, {{0, 0}, {0, 0}}},
     {414, S::TabButton, 526, 0, 0, {{0, 0}, {0, 0}}},
     {415, S::TabButton, 527, 0, 0, {{0, 0}, {0, 0}}},
-    // Caption push buttons
-    {925, S::Button, 201, 0, 0, {{0, 0}, {0, 0}}},
-    {926, S::Button, 202, 0, 0, {{0, 0}, {0, 0}}},
-    {927, S::Button, 204, 0, 0, {{0, 0}, {0, 0}}},
-    {398, S::Button, 115, 0, 0, {{0, 0}, {0, 0}}},
-    {399, S::Button, 111, 0, 0, {{0, 0}, {0, 0}}},
-    {377, S::Button, 439, 0, 0, {{0, 0}, {0, 0}}},
+    // (the caption push buttons: from the registry, below)
     // The text blocks' colour buttons (caption 267 "Choose color"; the others: from the registry, below)
     {4161, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4163, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4361, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     {4363, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
-    // Icon-caption buttons: icon set in the skin image
-    {901, S::IconCaption, 192, 0, 0, {{550, 240}, {0, 0}}},
-    {903, S::IconCaption, 193, 0, 0, {{550, 273}, {0, 0}}},
-    {902, S::IconCaption, 191, 0, 0, {{550, 306}, {0, 0}}},
-    {521, S::IconCaption, 187, 0, 0, {{463, 801}, {0, 0}}},
-    {616, S::IconCaption, 187, 0, 0, {{463, 372}, {0, 0}}},
-    {5201, S::IconCaption, 1005, 0, 0, {{463, 372}, {0, 0}}},
+    // Icon-caption buttons: icon set in the skin image (the object pages': from the registry, below)
     easyControlCaption(kEasyStopoverObjectButton, {463, 801}),
     {7010, S::IconCaption, 78, 0, 0, {{550, 867}, {0, 0}}},
     // Toggles: off caption, on caption, off and on icon sets (standard look (550, 339) / (463, 339))
@@ -192,9 +180,10 @@ constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
     return {id, S::Choice, text, 0, entries, {{0, 0}, {0, 0}}};
 }
 
-// The registered page controls with caption rows: their choices and buttons.
+// The registered page controls with caption rows: their choices and buttons,
+// and the caption icon buttons captioned again with the language.
 constexpr bool hasPageCaptionRow(const PageControlDef& d) {
-    return d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button;
+    return d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button || d.skinX != 0;
 }
 
 struct CaptionTable {
@@ -210,6 +199,7 @@ constexpr CaptionTable captionTable() {
     for (const PageControlDef& d : kPageControls) {
         if (d.kind == PageControlKind::Choice) t.rows[n++] = choiceCaption(d.id, d.text, d.entries);
         if (d.kind == PageControlKind::Button) t.rows[n++] = {d.id, S::Button, d.text, 0, 0, {{0, 0}, {0, 0}}};
+        if (d.skinX != 0) t.rows[n++] = {d.id, S::IconCaption, d.text, 0, 0, {{d.skinX, d.skinY}, {0, 0}}};
     }
     for (const ColourButtonDef& d : kColourButtons)
         if (d.captionRow) t.rows[n++] = {d.id, S::ColourButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};

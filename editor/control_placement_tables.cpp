@@ -38,9 +38,8 @@ constexpr ControlPlacement caption(uint32_t id, int16_t y) { return {id, kSP, 0,
 
 constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
-    // (its buttons: from the registry)
+    // (its buttons and the side panel's two waypoint buttons: from the registry)
     {151, kTL, 10, 72},   // (the route's removal beside it: from the registry)
-    at(399, 14, 95), at(398, 14, 141),
     at(420, 14, 20), at(419, 50, 20), at(421, 104, 20),                        // Route
     at(422, 14, 20), at(423, 50, 20), at(424, 86, 20), at(425, 152, 20),       // Objects
     at(426, 14, 20), at(427, 50, 20), at(428, 104, 20),                        // Texts
@@ -57,13 +56,11 @@ constexpr ControlPlacement kFixed[] = {
     at(2604, 20, 143), at(2605, 93, 143),
     // (the choices and colour buttons of sections 2 and 6: from the registry)
 
-    // ---- 3. Objects tab: object on the stopover point
-    single(521, 141),
+    // ---- 3. Objects tab (the object buttons: from the registry): object on the stopover point
     at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
     single(548, 365), caption(1540, 367),                                         // view
     single(800, 365), caption(1800, 365), single(804, 421), caption(1803, 421),   // fade
     // Head object
-    single(616, 141),
     at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
     single(643, 421), caption(1627, 421),                                         // view
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
@@ -92,8 +89,7 @@ constexpr ControlPlacement kFixed[] = {
 
     // ---- 7. Easy-assist stage panel (own rows)
     // (its choices, toggles, check boxes, radios and text field: from the registry)
-    // (its stage, waypoint and font buttons: the registry's page controls)
-    single(5201, 263),
+    // (its stage, waypoint, font and object buttons: the registry's page controls)
     // Easy-assist controls under the preview (x back from the timeline's right end)
     {5450, kTLR, 341, 20}, {5451, kTLR, 231, 20}, {5452, kTLR, 121, 20},
     {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},

@@ -3,7 +3,9 @@
 // copy or shift one), the Texts tab's font styles, the Camera tab's key editor
 // page radios and its "Align camera" button, the Route tab's stage and waypoint
 // buttons and the stage's name, the free texts' buttons, and Easy Assist's
-// stage panel's stage, waypoint and font buttons. Each row holds the control's id,
+// stage panel's stage, waypoint and font buttons, the object pages' object
+// buttons and link buttons, the side panel's two waypoint buttons and the
+// Camera tab's "Set time". Each row holds the control's id,
 // kind, group, caption label and its text, where it is created and placed, its
 // entries, captions and first value, icon and tooltip. The creation rows,
 // caption rows, placement, tooltips, the pages' captions, the side-panel groups
@@ -46,12 +48,22 @@ enum PageControlId : uint16_t {
     kImportEasyTrackButton = 5011, kAddEasyStageButton = 5001, kDeleteEasyStageButton = 5002,
     kAddEasyWaypointAtPlaceButton = 5007, kMoveEasyWaypointToPlaceButton = 5008, kDeleteEasyWaypointButton = 5009,
     kEasyTextFontButton = 5616,
+    // The object pages' buttons: pick the object of a stopover point, of the head, of Easy Assist's stage
+    kStopoverObjectButton = 521, kHeadObjectButton = 616, kEasyHeadObjectButton = 5201,
+    // the free objects: add, change and delete one; its link to a stopover point, set, show and delete
+    kAddFreeObjectButton = 901, kChangeFreeObjectButton = 903, kDeleteFreeObjectButton = 902,
+    kSetFreeObjectLinkButton = 926, kShowFreeObjectLinkButton = 925, kDeleteFreeObjectLinkButton = 927,
+    // The side panel's waypoint buttons under its page strip, and the Camera tab's sun time
+    kMakeStopoverPointButton = 399, kCreateStartingPointButton = 398,
+    kSetSunTimeButton = 377,
 };
 
 // The side-panel group a control is shown and hidden with.
 enum class PageGroup : uint8_t {
     InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, FreeText,
     EasyStage,   // Easy Assist's stage panel: its rows are easy rows
+    StopoverObject, HeadObject, FreeObject,
+    Unshown,     // in no side-panel group: its page's painter shows it
     Count,
 };
 
@@ -82,6 +94,7 @@ struct PageControlDef {
     int8_t position;          // icon buttons: ButtonRun (editor/registry_rows.h)
     int16_t tooltip;          // UI text; 0 none
     int16_t placeY;           // y where the placement pass moves it (at its x, its label at x 0); 0: the camera-mode groups place it
+    int16_t skinX, skinY;     // caption icon buttons captioned again with the language: their icon set in the skin image (0: captioned once)
 };
 
 inline constexpr PageControlDef kPageControls[] = {
@@ -162,6 +175,33 @@ inline constexpr PageControlDef kPageControls[] = {
      0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 123},
     {kEasyTextFontButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 307, 18, 0,
      0, 0, 0, 0, 0, 0, PageIcons::Command28, 12, kRunSingle, 0, 543},
+    {kEasyHeadObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::EasyStage, 120, 8, 0,
+     0, 0, 1005, 0, 0, 0, PageIcons::Caption28, 1, kRunNone, 0, 263, 463, 372},
+    // The object pages (their choices, toggles and knob rows: editor/control_registry.h)
+    {kStopoverObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::StopoverObject, 120, 2, 0,
+     0, 0, 187, 0, 0, 0, PageIcons::Caption28, 1, kRunNone, 0, 141, 463, 801},
+    {kHeadObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::HeadObject, 120, 2, 0,
+     0, 0, 187, 0, 0, 0, PageIcons::Caption28, 1, kRunNone, 0, 141, 463, 372},
+    {kAddFreeObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::FreeObject, 120, 4, 0,
+     0, 0, 192, 0, 0, 0, PageIcons::Caption28, 2, kRunNone, 868, 0, 550, 240},
+    {kChangeFreeObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::FreeObject, 120, 5, 0,
+     0, 0, 193, 0, 0, 0, PageIcons::Caption28, 3, kRunNone, 870, 0, 550, 273},
+    {kDeleteFreeObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::FreeObject, 120, 6, 0,
+     0, 0, 191, 0, 0, 0, PageIcons::Caption28, 4, kRunNone, 869, 0, 550, 306},
+    {kSetFreeObjectLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeObject, 20, 11, 0,
+     103, 24, 202, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+    {kShowFreeObjectLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeObject, 125, 11, 0,
+     103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+    {kDeleteFreeObjectLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeObject, 230, 11, 0,
+     103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+    // The side panel's waypoint buttons (shown by the Route, Objects and Texts tabs' painters)
+    {kMakeStopoverPointButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 0, 10,
+     321, 24, 111, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 95},
+    {kCreateStartingPointButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 2, 0,
+     321, 24, 115, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 141},
+    // The Camera tab's sun time (placed by the camera-mode groups)
+    {kSetSunTimeButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 9, 0,
+     321, 24, 439, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 

@@ -56,7 +56,8 @@ constexpr const ToolbarButtonDef& toolbarButton(ToolbarButtonId id) { return kTo
 // The view area's icon buttons under the 3D preview (28 x 24; x from the
 // window's left edge or back from its right, y below the view's top): the
 // waypoint navigation, the camera's alignment flights, the camera key strip's
-// buttons, the navigation's place and the current route's removal.
+// buttons, the navigation's place, the current route's removal and the free
+// object's drop page's buttons (in creation order with the page's other controls).
 enum ViewButtonId : uint16_t {
     kRouteStartButton = 204, kStageStartButton = 205, kPreviousPointButton = 206, kNextPointButton = 207,
     kStageEndButton = 208, kRouteEndButton = 209,
@@ -65,6 +66,8 @@ enum ViewButtonId : uint16_t {
     kCopyCameraSettingsButton = 393, kPasteCameraSettingsButton = 394, kNewCameraKeyButton = 395,
     kDeleteCameraKeyButton = 396,
     kNavigationToPlaceButton = 157, kRemoveRouteButton = 152,
+    // the free object's drop page: insert every object of the list, insert one, put the list's object in place of the current one
+    kInsertAllObjectsButton = 3706, kInsertObjectButton = 3712, kReplaceFreeObjectButton = 3714,
 };
 struct ViewButtonDef {
     uint16_t id;
@@ -97,6 +100,9 @@ inline constexpr ViewButtonDef kViewButtons[] = {
     {kDeleteCameraKeyButton, false, 220, 166, kRunLast, PageIcons::Command28, 1, 792, false},
     {kNavigationToPlaceButton, false, 277, 24, kRunSingle, PageIcons::Icons28, 30, 879, false},
     {kRemoveRouteButton, false, 212, 72, kRunSingle, PageIcons::Command28, 6, 798, true},
+    {kInsertAllObjectsButton, true, 697, 24, kRunFirst, PageIcons::Command28, 2, 900, false},
+    {kInsertObjectButton, true, 663, 24, kRunFirst, PageIcons::Icons28, 27, 901, false},
+    {kReplaceFreeObjectButton, true, 607, 24, kRunLast, PageIcons::Icons28, 29, 902, false},
 };
 constexpr int kViewButtonCount = int(sizeof kViewButtons / sizeof kViewButtons[0]);
 

@@ -441,7 +441,7 @@ void flyNavigationToPlace(uint32_t, int32_t) {
 
 const CommandRow kCameraKeyRows[] = {
     {kNavigationToPlaceButton, kNavigationToPlaceButton, flyNavigationToPlace},
-    {377, 377, setSunTime},
+    {kSetSunTimeButton, kSetSunTimeButton, setSunTime},
     {kAlignCameraButton, kAlignCameraButton, alignCamera},
     {kCameraToPlaceButton, kCameraToPlaceButton, flyCameraPanelToPlace},
     {kKeyPicturesButton, kKeyPicturesButton, renderKeyPicturesAgain},

@@ -16,7 +16,7 @@ namespace {
 
 // Push buttons outside the control registry, ascending.
 constexpr uint16_t kUnregisteredPushButtons[] = {
-    377, 398, 399, 521, 616, 901, 902, 903, 925, 926, 927, 3706, 3712, 3713, 3714, 5201,
+    3713,
 };
 constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
 constexpr size_t kIdCount =

@@ -20,6 +20,8 @@
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
 #include "editor/preview.h"
+#include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -367,9 +369,9 @@ void insertCatalogueCategory(uint32_t, int32_t) {
 }
 
 constexpr CommandRow kFreeObjectAddCommands[] = {
-    {901, 901, addNewObject},
-    {3706, 3706, insertCatalogueCategory},
-    {3712, 3712, insertCatalogueObject},
+    {kAddFreeObjectButton, kAddFreeObjectButton, addNewObject},
+    {kInsertAllObjectsButton, kInsertAllObjectsButton, insertCatalogueCategory},
+    {kInsertObjectButton, kInsertObjectButton, insertCatalogueObject},
 };
 
 }  // namespace

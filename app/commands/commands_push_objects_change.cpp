@@ -14,6 +14,8 @@
 #include "dialogs/requesters.h"
 #include "editor/control_registry_colours.h"
 #include "editor/preview.h"
+#include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
@@ -204,11 +206,11 @@ void deleteObject(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kFreeObjectChangeCommands[] = {
-    {902, 902, deleteObject},
-    {903, 903, changeObject},
+    {kDeleteFreeObjectButton, kDeleteFreeObjectButton, deleteObject},
+    {kChangeFreeObjectButton, kChangeFreeObjectButton, changeObject},
     {kDropObjectColourButton, kDropObjectColourButton, chooseObjectColour},
     {3713, 3713, deleteObject},
-    {3714, 3714, replaceByCatalogueObject},
+    {kReplaceFreeObjectButton, kReplaceFreeObjectButton, replaceByCatalogueObject},
 };
 
 }  // namespace

@@ -196,8 +196,8 @@ constexpr CommandRow kRouteButtonCommands[] = {
     {kZoomRow.minus, kZoomRow.plus, zoomStep},
     {kLookDownButton, kLevelCameraButton, alignmentFlight},
     {kResetCameraButton, kResetCameraButton, alignmentFlight},
-    {398, 398, createStartingPoint},
-    {399, 399, makeStopoverPoint},
+    {kCreateStartingPointButton, kCreateStartingPointButton, createStartingPoint},
+    {kMakeStopoverPointButton, kMakeStopoverPointButton, makeStopoverPoint},
     {kReverseRouteButton, kReverseRouteButton, reverseCurrentRoute},
     {kCopyRouteButton, kCopyRouteButton, copyOrShiftRoute},
 };

@@ -186,9 +186,9 @@ void showLink(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kFreeTextCommands[] = {
-    {925, 925, showLink},
-    {926, 926, setLink},
-    {927, 927, deleteLink},
+    {kShowFreeObjectLinkButton, kShowFreeObjectLinkButton, showLink},
+    {kSetFreeObjectLinkButton, kSetFreeObjectLinkButton, setLink},
+    {kDeleteFreeObjectLinkButton, kDeleteFreeObjectLinkButton, deleteLink},
     {kAddFreeTextButton, kAddFreeTextButton, addFreeText},
     {kRemoveFreeTextButton, kRemoveFreeTextButton, removeFreeText},
     {kShowFreeTextLinkButton, kShowFreeTextLinkButton, showLink},

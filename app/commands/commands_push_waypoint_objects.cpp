@@ -10,6 +10,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/preview.h"
+#include "editor/control_registry_pages.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "scene/catalogue/catalogue_ui.h"
@@ -188,9 +189,9 @@ void selectEasyHeadObject(uint32_t, int32_t) {
 }
 
 constexpr CommandRow kWaypointObjectCommands[] = {
-    {521, 521, selectStopoverObject},
-    {616, 616, selectHeadObject},
-    {5201, 5201, selectEasyHeadObject},
+    {kStopoverObjectButton, kStopoverObjectButton, selectStopoverObject},
+    {kHeadObjectButton, kHeadObjectButton, selectHeadObject},
+    {kEasyHeadObjectButton, kEasyHeadObjectButton, selectEasyHeadObject},
     {kEasyStopoverObjectButton, kEasyStopoverObjectButton, selectEasyStopoverObject},
 };
 

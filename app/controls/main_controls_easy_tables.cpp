@@ -31,7 +31,7 @@ const Row kEasyStage[] = {
     easyControlLabel(kEasyTransportChoice),
     colourButtonLabel(kEasyLineColour1Button),
     easyControlRow(kEasyHeadObjectCheck),
-    captioned(captionIcon(5201, k(8), {IconSet::Caption28, 1}), 1005, 1005),
+    pageControlRow(kEasyHeadObjectButton),
     elementChoiceRow(kEasyCalmMovementChoice),
     easyControlRow(kEasyHeadFadeChoice),
     elementChoiceRow(kEasyMotionChoice),

@@ -20,7 +20,7 @@ namespace {
 
 const Row kStopoverObjectOwn[] = {
     elementChoiceRow(kStopoverObjectKindChoice),
-    captioned(captionIcon(521, r(2), {IconSet::Caption28, 1}), 187, 187),
+    pageControlRow(kStopoverObjectButton),
     elementToggleRow(kStopoverObjectAnimationToggle),
     elementToggleRow(kStopoverObjectStaticSizeToggle),
     percentSetting(PercentRow::StopoverObjectSize),
@@ -32,7 +32,7 @@ const Row kStopoverObjectOwnLabels[] = {
 
 const Row kHeadObjectOwn[] = {
     elementChoiceRow(kHeadObjectKindChoice),
-    captioned(captionIcon(616, r(2), {IconSet::Caption28, 1}), 187, 187),
+    pageControlRow(kHeadObjectButton),
     elementToggleRow(kHeadObjectAutoDirectionToggle),
     elementChoiceRow(kHeadObjectCalmMovementChoice),
     elementChoiceRow(kHeadObjectMotionChoice),
@@ -70,15 +70,15 @@ const Row kFreeObjectOwn[] = {
     elementChoiceRow(kNewFreeObjectKindChoice),
     elementChoiceRow(kFreeObjectListChoice),
     textField(943, xs(128), r(2, 7), 207, 14, 30),
-    captioned(captionIcon(901, r(4), {IconSet::Caption28, 2}), 192, 192),
-    captioned(captionIcon(903, r(5), {IconSet::Caption28, 3}), 193, 193),
-    captioned(captionIcon(902, r(6), {IconSet::Caption28, 4}), 191, 191),
+    pageControlRow(kAddFreeObjectButton),
+    pageControlRow(kChangeFreeObjectButton),
+    pageControlRow(kDeleteFreeObjectButton),
     elementToggleRow(kFreeObjectAnimationToggle),
     elementToggleRow(kFreeObjectStaticSizeToggle),
     percentSetting(PercentRow::FreeObjectSize),
-    button(926, xs(20), r(11), 103, 24),
-    button(925, xs(125), r(11), 103, 24),
-    button(927, xs(230), r(11), 103, 24),
+    pageControlRow(kSetFreeObjectLinkButton),
+    pageControlRow(kShowFreeObjectLinkButton),
+    pageControlRow(kDeleteFreeObjectLinkButton),
 };
 const Row kFreeObjectOwnLabels[] = {
     elementChoiceLabel(kNewFreeObjectKindChoice), elementChoiceLabel(kFreeObjectListChoice), label(1929, r(2, 2)),
@@ -113,9 +113,9 @@ const Row kCatalogue[] = {
     choice(3701, vy(52), 2, 0, xl(105), 212),
     label(3720, vy(26), xl(0), 100),
     label(3721, vy(54), xl(0), 100),
-    iconButton(3706, xw(-697), vy(24), kFirst, c28(2)),
-    iconButton(3712, xw(-663), vy(24), kFirst, i28(27)),
-    iconButton(3714, xw(-607), vy(24), kLast, i28(29)),
+    viewButtonRow(kInsertAllObjectsButton),
+    viewButtonRow(kInsertObjectButton),
+    viewButtonRow(kReplaceFreeObjectButton),
     captioned(toggle(3710, vy(52), 0, xw(-697), 164), 548, 548),
     captioned(toggle(3707, vy(52), 0, xw(-524), 164), 554, 554),
     stripScrollBar(),

@@ -146,7 +146,7 @@ const Row kCameraKeyMiddle[] = {
     from(checkBox(360, r(9, 5)), Source::EditorSunPositioning),
 };
 const Row kCameraKeyTail[] = {
-    button(377, xs(14), r(9), 321, 24),
+    pageControlRow(kSetSunTimeButton),
     timingSetting(TimingRow::CameraEaseIn),
     timingSetting(TimingRow::CameraEaseOut),
     timingLabel(TimingRow::CameraArrival),

@@ -11,6 +11,7 @@
 #include "editor/control_registry_choices.h"
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 
 #include <cstdint>
 #include <vector>
@@ -356,6 +357,11 @@ constexpr Row pageControlRow(PageControlId id) {
     case PageControlKind::TextField: return textField(d.id, xs(d.x), y, d.w, d.h, d.entries);
     }
     return button(d.id, xs(d.x), y, d.w, d.h);
+}
+// A view-area icon button of the registry (editor/control_registry_toolbar.h).
+constexpr Row viewButtonRow(ViewButtonId id) {
+    const ViewButtonDef& d = viewButton(id);
+    return iconButton(d.id, d.fromRight ? xw(-d.x) : xl(d.x), vy(d.y), int8_t(d.run), registryIcon(d.icons, d.icon));
 }
 constexpr Row pageControlLabel(PageControlId id) { return label(pageControl(id).label, r(pageControl(id).row)); }
 

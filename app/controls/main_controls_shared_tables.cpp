@@ -29,12 +29,6 @@ constexpr Row topButton(int index) {
     return overTheBar(button(d.id, x, yt(2), 110, 24));
 }
 
-// A view-area icon button of the registry (editor/control_registry_toolbar.h).
-constexpr Row viewButtonRow(ViewButtonId id) {
-    const ViewButtonDef& d = viewButton(id);
-    return iconButton(d.id, d.fromRight ? xw(-d.x) : xl(d.x), vy(d.y), int8_t(d.run), registryIcon(d.icons, d.icon));
-}
-
 // Top bar: the six tabs (UI texts 522-527), Easy Assist (529), Project, Maps, Export, Expert mode.
 const Row kTopBar[] = {
     tab(410, tabX(220), 0, 6, Source::SidePanelTab, 0),
@@ -147,8 +141,8 @@ constexpr Row page(uint16_t id, int x, int index, int size, int8_t position, Sou
 
 // Side-panel head (x from SX, y from SY): the two route buttons and the page buttons of every tab.
 const Row kSideHead[] = {
-    button(399, xs(14), ys(95), 321, 24),
-    button(398, xs(14), ys(141), 321, 24),
+    pageControlRow(kMakeStopoverPointButton),
+    pageControlRow(kCreateStartingPointButton),
     page(420, 14, 0, 3, kFirst, Source::RoutePage, 11),
     page(419, 50, 1, 3, kLast, Source::RoutePage, 10),
     page(421, 104, 2, 3, kSingle, Source::RoutePage, 8),
@@ -214,12 +208,6 @@ const TooltipRow kMainTooltips[] = {
     {441, 886},   // Tool to copy or shift a route
     {442, 793},   // Camea settings for the current point
     {443, 794},   // Global settings for the camera
-    {901, 868},   // Select new object
-    {902, 869},   // Delete current object
-    {903, 870},   // Change current object
-    {3706, 900},   // Insert all objects from the list
-    {3712, 901},   // Insert new object
-    {3714, 902},   // Delete selected object
     {5606, 1037},   // The text is displayed flat on the floor
     {5607, 1038},   // The text is directed to the camera via 1 axis
     {5608, 1039},   // The text is directed to the camera via 2 axes

@@ -89,7 +89,7 @@ constexpr RegistryIds elementPageIds(ChoicePage page, ElementKind kind) {
     return set;
 }
 // Easy Assist's stage panel: its registered controls, knob rows, choices,
-// colour buttons and stage, waypoint and font buttons, beside the head object's picker.
+// colour buttons and stage, waypoint, font and head object buttons.
 constexpr RegistryIds easyStageIds() {
     RegistryIds set = elementPageIds(ChoicePage::EasyStage, ElementKind::Count);
     for (const EasyControlDef& d : kEasyControls)
@@ -97,9 +97,7 @@ constexpr RegistryIds easyStageIds() {
     set = withIds(set, knobRowIds(kPanelKnobs, [](const PanelKnobDef& d) { return d.place == KnobPlace::EasyStage; }));
     for (const ColourButtonDef& d : kColourButtons)
         if (d.rows == ColourRowKind::EasyRow) set.add(d.id);
-    set = withIds(set, pageControlIds(PageGroup::EasyStage));
-    set.add(5201);   // the head object's picker
-    return set;
+    return withIds(set, pageControlIds(PageGroup::EasyStage));
 }
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.
 constexpr IdRun textBlockRun(TextBlockPage page) {
@@ -151,8 +149,8 @@ constexpr RegisteredGroups registeredGroups() {
     fx(FxPage::Water, withIds(withIds(fxKnobIds(FxPage::Water), switchIds(SwitchPage::FxWater)),
                               sceneChoiceIds(SceneChoicePage::FxWater)));
     fx(FxPage::Clouds, withIds(withIds(fxKnobIds(FxPage::Clouds), 698, 698), sceneChoiceIds(SceneChoicePage::FxClouds)));
-    // The element pages' own groups: their registered rows, beside the object
-    // buttons and the sub-page radios.
+    // The element pages' own groups: their registered rows and buttons, beside
+    // the sub-page radios.
     g.easyStage = runsOf(easyStageIds());
     // The pages made of their own controls: the Tools pages, the font styles, the key editor's page radios, "Align camera".
     for (int p = 0; p < int(PageGroup::Count); ++p) g.pageGroups[p] = runsOf(pageControlIds(PageGroup(p)));
@@ -163,14 +161,14 @@ constexpr RegisteredGroups registeredGroups() {
     g.headObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::HeadObject, ElementKind::HeadObject),
                                                   percentRowIds(PercentRow::HeadObjectSize)),
                                           percentRowIds(PercentRow::HeadObjectFlightAltitude)),
-                                  RegistryIds{{616, 639, 640, 641, 588}, 5}));
+                                  withIds(pageControlIds(PageGroup::HeadObject), RegistryIds{{639, 640, 641, 588}, 4})));
     g.stopoverObject = runsOf(withIds(withIds(elementPageIds(ChoicePage::StopoverObject, ElementKind::StopoverObject),
                                               percentRowIds(PercentRow::StopoverObjectSize)),
-                                      RegistryIds{{521, 545, 546, 547, 519}, 5}));
+                                      withIds(pageControlIds(PageGroup::StopoverObject), RegistryIds{{545, 546, 547, 519}, 4})));
     g.freeObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::FreeObject, ElementKind::FreeObject),
                                                   percentRowIds(PercentRow::FreeObjectSize)),
-                                          901, 903),
-                                  RegistryIds{{925, 926, 927, 929, 930, 931, 898, 943}, 8}));
+                                          pageControlIds(PageGroup::FreeObject)),
+                                  RegistryIds{{929, 930, 931, 898, 943}, 5}));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();

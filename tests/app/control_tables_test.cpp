@@ -700,6 +700,9 @@ TEST(ControlTables, SceneChoices) {
     EXPECT_EQ(findUndoCode(27), nullptr);
 }
 
+// The page controls' rows typed in ControlTables.PageButtons.
+constexpr size_t kPageButtonsTypedApart = 12;
+
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
 // "Align camera", the Route tab's stage and waypoint buttons and the stage's
@@ -774,7 +777,7 @@ TEST(ControlTables, PageControls) {
         {5007, I::Command28, 3, main_controls::kFirst, 895},  {5008, I::Command28, 5, main_controls::kMiddle, 896},
         {5009, I::Command28, 4, main_controls::kLast, 897},   {5616, I::Command28, 12, main_controls::kSingle, 0},
     };
-    EXPECT_EQ(std::size(kRows), size_t(kPageControlCount));
+    EXPECT_EQ(std::size(kRows) + kPageButtonsTypedApart, size_t(kPageControlCount));
     installShellCommands();
     const Singles tables;
     for (const Expected& e : kRows) {
@@ -840,6 +843,74 @@ TEST(ControlTables, PageControls) {
             for (uint32_t id = group.runs[r].first; id <= group.runs[r].last; ++id) {
                 EXPECT_GE(pageControlIndex(id), 0) << group.name << " " << id;
             }
+    }
+}
+
+// The page buttons of the object pages, the side panel's waypoint buttons and
+// the Camera tab's "Set time", typed from their documentation: button, shape,
+// created row (Easy Assist's head object button on its easy row 8) and how far
+// below it, x and size, caption, the caption icon buttons' icon and their icon
+// set in the skin image (captioned again with the language), tooltip, where the
+// placement pass puts it (0: its page or the camera-mode groups place it) and
+// the side-panel group that shows it (Count: its page's painter shows it); as
+// created, captioned, tooltipped, placed, grouped, and listed as a push button
+// with a command.
+TEST(ControlTables, PageButtons) {
+    using G = PanelGroup;
+    using S = Shape;
+    struct Expected {
+        uint32_t id;
+        Shape shape;
+        int row, drop, x, w, h, text, icon, skinX, skinY, tooltip, y;
+        PanelGroup group;
+    };
+    const Expected kRows[] = {
+        {521, S::CaptionIconButton, 2, 0, 120, 215, 24, 187, 1, 463, 801, 0, 141, G::StopoverObject},
+        {616, S::CaptionIconButton, 2, 0, 120, 215, 24, 187, 1, 463, 372, 0, 141, G::HeadObject},
+        {5201, S::CaptionIconButton, 8, 0, 120, 215, 24, 1005, 1, 463, 372, 0, 263, G::EasyStage},
+        {901, S::CaptionIconButton, 4, 0, 120, 215, 24, 192, 2, 550, 240, 868, 0, G::FreeObject},
+        {903, S::CaptionIconButton, 5, 0, 120, 215, 24, 193, 3, 550, 273, 870, 0, G::FreeObject},
+        {902, S::CaptionIconButton, 6, 0, 120, 215, 24, 191, 4, 550, 306, 869, 0, G::FreeObject},
+        {926, S::PushButton, 11, 0, 20, 103, 24, 202, 0, 0, 0, 0, 0, G::FreeObject},
+        {925, S::PushButton, 11, 0, 125, 103, 24, 201, 0, 0, 0, 0, 0, G::FreeObject},
+        {927, S::PushButton, 11, 0, 230, 103, 24, 204, 0, 0, 0, 0, 0, G::FreeObject},
+        {399, S::PushButton, 0, 10, 14, 321, 24, 111, 0, 0, 0, 0, 95, G::Count},
+        {398, S::PushButton, 2, 0, 14, 321, 24, 115, 0, 0, 0, 0, 141, G::Count},
+        {377, S::PushButton, 9, 0, 14, 321, 24, 439, 0, 0, 0, 0, 0, G::Count},
+    };
+    EXPECT_EQ(std::size(kRows), kPageButtonsTypedApart);
+    installShellCommands();
+    const Singles tables;
+    std::map<uint32_t, int> tooltips;
+    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
+        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    for (const PageControlDef& d : kPageControls)
+        if (d.tooltip) tooltips[d.id] = d.tooltip;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        ASSERT_GE(pageControlIndex(e.id), 0);
+        const Row& c = tables.created.at(e.id);
+        const main_controls::YAnchor rows = e.group == G::EasyStage ? main_controls::YAnchor::EasyRow : main_controls::YAnchor::Row;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), c.y.row, c.y.offset, c.x.offset, c.w, c.h}),
+                  std::vector<int>({int(e.shape), int(rows), e.row, e.drop, e.x, e.w, e.h}));
+        ASSERT_TRUE(tables.captions.count(e.id));
+        const CaptionRow& caption = *tables.captions.at(e.id);
+        if (e.shape == S::CaptionIconButton) {
+            EXPECT_EQ(std::vector<int>({c.captionOff, c.captionOn, int(c.icon.set), c.icon.triple}),
+                      std::vector<int>({e.text, e.text, int(main_controls::IconSet::Caption28), e.icon}));
+            EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.icons[0].x, caption.icons[0].y}),
+                      std::vector<int>({int(CaptionSkin::IconCaption), e.text, e.skinX, e.skinY}));
+        } else {
+            EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text}), std::vector<int>({int(CaptionSkin::Button), e.text}));
+        }
+        EXPECT_EQ(tooltips.count(e.id) ? tooltips[e.id] : 0, e.tooltip);
+        EXPECT_EQ(tables.placeOf(e.id), e.y ? std::vector<int>({e.x, e.y}) : std::vector<int>{});
+        if (e.group != G::Count) {
+            EXPECT_TRUE(groupHolds(panelGroupRow(e.group), e.id));
+        }
+        for (int g = 0; g < kPanelGroupCount && e.group == G::Count; ++g)
+            EXPECT_FALSE(groupHolds(panelGroupRow(PanelGroup(g)), e.id)) << panelGroupRow(PanelGroup(g)).name;
+        expectListedPushButtonWithCommand(e.id);
     }
 }
 
@@ -979,8 +1050,8 @@ TEST(ControlTables, ToolbarButtons) {
 // the window's left edge or back from its right, y below the view's top, its
 // place in its run of buttons, its icon and tooltip, and where the placement
 // pass puts it (the route's removal from the timeline's corner, the others stay
-// where they are made); as created, tooltipped, placed, and listed as a push
-// button with a command.
+// where they are made), the free object's drop page's three among them; as
+// created, tooltipped, placed, and listed as a push button with a command.
 TEST(ControlTables, ViewAreaButtons) {
     using I = main_controls::IconSet;
     struct Expected {
@@ -1002,6 +1073,8 @@ TEST(ControlTables, ViewAreaButtons) {
         {394, false, 150, 166, 4, I::Icons28, 37, 889, false}, {395, false, 192, 166, 1, I::Command28, 0, 791, false},
         {396, false, 220, 166, 4, I::Command28, 1, 792, false}, {157, false, 277, 24, 8, I::Icons28, 30, 879, false},
         {152, false, 212, 72, 8, I::Command28, 6, 798, true},
+        {3706, true, 697, 24, 1, I::Command28, 2, 900, false}, {3712, true, 663, 24, 1, I::Icons28, 27, 901, false},
+        {3714, true, 607, 24, 4, I::Icons28, 29, 902, false},
     };
     EXPECT_EQ(std::size(kRows), size_t(kViewButtonCount));
     installShellCommands();
