@@ -27,6 +27,7 @@
 #include "scene/image.h"
 #include "scene/object.h"
 #include "scene/object3d.h"
+#include "scene/routes/itinerary.h"
 #include "scene/text.h"
 #include "undo/undo.h"
 
@@ -75,7 +76,11 @@ void installObjectWiring() {
     KST::earthServices.newStaticObjectOffsetCallback = [](KST::Earth& earth) -> osg::Callback* {
         return new KST::StaticObjectOffsetCallback(&earth);
     };
-    KST::earthServices.clearModelCache = KST::clearModelCache;
+    // The models and the route markers' program go with the globe, before its context closes.
+    KST::earthServices.clearModelCache = [] {
+        KST::clearModelCache();
+        KST::releaseControlPointMarkerProgram();
+    };
     KST::earthServices.clearImageTextureCache = KST::clearImageTextureCache;
     KST::earthServices.clearModelTextureCache = clearModelTextureCache;
 

@@ -50,6 +50,8 @@ void setMaskBits(osg::Node* n, uint32_t bits, bool on) {
 
 }  // namespace
 
+void releaseControlPointMarkerProgram() { markerProgram = MarkerProgram{}; }
+
 osg::Program* controlPointMarkerProgram(const ObjectAtmosphere* a) {
     const std::string folder = itineraryDataFolder();
     MarkerProgram& m = markerProgram;

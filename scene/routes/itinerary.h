@@ -185,6 +185,11 @@ std::string itineraryDataFolder();
 // atmosphere), shared by every marker made while the atmosphere and the folder
 // stay the same.
 osg::Program* controlPointMarkerProgram(const ObjectAtmosphere* atmosphere);
+// Lets that program go. Its GL objects belong to the globe's context: the
+// globe lets it go while that context is still there (a program kept past
+// it would delete, in the next globe's context of the same number, whatever
+// had taken its old GL names).
+void releaseControlPointMarkerProgram();
 // false when the driver draws no instances: shaders take the instance from the fog coordinate.
 extern bool hardwareInstancing;
 // Use counts of the shared caches (model key, texture key); -1 when absent.

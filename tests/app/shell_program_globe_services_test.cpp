@@ -4,10 +4,15 @@
 // shown where their rows say, and the AVI movie's codec asked in the
 // program's own chooser and written to the file.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <osg/Program>
+#include <osg/observer_ptr>
+
 #include "globe/earth.h"
 #include "scene/clw/clw.h"
 #include "scene/image.h"
+#include "scene/object.h"
 #include "scene/object3d.h"
+#include "scene/routes/itinerary.h"
 
 #include "tests/app/shell_program_fixture.h"
 
@@ -62,6 +67,11 @@ TEST_F(ShellProgramGlobeServices, CachesAreEmptiedWhenTheGlobeGoes) {
     ASSERT_NE(KST::findCachedModel(model.string()), nullptr);
     ASSERT_GT(KST::imageTextureCacheSize(), 0u);
     ASSERT_GT(modelTextureCacheSize(), 0u);
+    // The route markers' program, shared by every marker: its GL objects are
+    // the globe context's, so it may not outlive the globe.
+    const osg::observer_ptr<osg::Program> markers =
+        KST::controlPointMarkerProgram(KST::earthHooks().atmosphere(KST::theEarth));
+    ASSERT_TRUE(markers.valid());
 
     shutDown();
     started_ = false;
@@ -70,6 +80,7 @@ TEST_F(ShellProgramGlobeServices, CachesAreEmptiedWhenTheGlobeGoes) {
     EXPECT_EQ(KST::findCachedModel(model.string()), nullptr);
     EXPECT_EQ(KST::imageTextureCacheSize(), 0u);
     EXPECT_EQ(modelTextureCacheSize(), 0u);
+    EXPECT_FALSE(markers.valid()) << "the markers' program outlives the globe whose context made it";
 }
 
 // The profile's chart heights at a vertical scale, refreshed as the main window does.
