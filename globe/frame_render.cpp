@@ -264,7 +264,12 @@ void Earth::frame(bool waitForPagingFlag) {
     if (hudCamera.valid()) {
         const bool hasChildren = hudCamera->getNumChildren() > 0;
         hudCamera->setNodeMask(hasChildren ? 1u : 0u);
-        if (staticOverlay.valid()) staticOverlay->setNodeMask(hasChildren && getStaticShadowAlpha() > 0.0f ? 1u : 0u);
+        // The drop shadow only while a screen-fixed object casts one: with none
+        // under the overlay camera its texture stays clear, and the quad over
+        // the whole frame would leave every pixel as it was.
+        const bool casters = staticOverlayCamera.valid() && staticOverlayCamera->getNumChildren() > 0;
+        if (staticOverlay.valid())
+            staticOverlay->setNodeMask(hasChildren && casters && getStaticShadowAlpha() > 0.0f ? 1u : 0u);
     }
     if (!viewer || !mainView) return;
     drawnMap = map.get();

@@ -335,6 +335,25 @@ TEST_F(SceneFrameTest, DropShadowFallsDownRightAndAlphaZeroHidesIt) {
     EXPECT_EQ(earth_->staticOverlay->getNodeMask(), 0u);
 }
 
+// The drop shadow's passes (the overlay camera's picture and the quad over the
+// frame) are drawn only while a screen-fixed object hangs under the overlay
+// camera: without one they are skipped, and the picture is byte for byte the
+// one with the passes drawing an object that casts nothing.
+TEST_F(SceneFrameTest, DropShadowPassesOnlyWithAScreenFixedObject) {
+    addHudSquare(osg::Vec4(0, 0, 1, 1), 24.0f);
+    render();  // the first frame loads what the later ones draw
+    const std::vector<uint8_t> skipped = render();
+    EXPECT_EQ(earth_->staticOverlay->getNodeMask(), 0u) << "no screen-fixed object: no drop shadow passes";
+    osg::ref_ptr<osg::Geode> castsNothing = new osg::Geode;
+    earth_->staticOverlayCamera->addChild(castsNothing.get());
+    const std::vector<uint8_t> drawn = render();
+    EXPECT_NE(earth_->staticOverlay->getNodeMask(), 0u);
+    EXPECT_EQ(drawn, skipped) << "the passes of a clear shadow change the picture";
+    earth_->staticOverlayCamera->removeChild(castsNothing.get());
+    render();
+    EXPECT_EQ(earth_->staticOverlay->getNodeMask(), 0u);
+}
+
 TEST_F(SceneFrameTest, DepthOfFieldWidensTheLimb) {
     auto litColumns = [&](int16_t dof) {
         earth_->dofEnabled = dof;
