@@ -56,7 +56,6 @@ constexpr CaptionRow kWrittenRows[] = {
     {4363, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
     // Icon-caption buttons: icon set in the skin image (the object pages': from the registry, below)
     easyControlCaption(kEasyStopoverObjectButton, {463, 801}),
-    {7010, S::IconCaption, 78, 0, 0, {{550, 867}, {0, 0}}},
     // Toggles: off caption, on caption, off and on icon sets (standard look (550, 339) / (463, 339))
     switchCaption(kLineProgressionToggle),
     switchCaption(kLineCourseToggle),

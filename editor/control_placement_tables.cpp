@@ -66,7 +66,7 @@ constexpr ControlPlacement kFixed[] = {
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
 
     // ---- 4. Texts tab (the text blocks are placed from the control registry): text at the stopover point
-    at(550, 14, 62),
+    // (its switch: from the registry)
     at(583, 20, 309), at(584, 99, 309), at(585, 178, 309), at(587, 257, 309),
     single(586, 337), caption(1574, 337),                                         // view
     single(554, 337), caption(1554, 337), single(558, 393), caption(1559, 393),   // fade

@@ -4,8 +4,9 @@
 // page radios and its "Align camera" button, the Route tab's stage and waypoint
 // buttons and the stage's name, the free texts' buttons, and Easy Assist's
 // stage panel's stage, waypoint and font buttons, the object pages' object
-// buttons and link buttons, the side panel's two waypoint buttons and the
-// Camera tab's "Set time". Each row holds the control's id,
+// buttons and link buttons, the drop page's delete button, the stopover text's
+// switch, the side panel's two waypoint buttons and the Camera tab's "Set
+// time". Each row holds the control's id,
 // kind, group, caption label and its text, where it is created and placed, its
 // entries, captions and first value, icon and tooltip. The creation rows,
 // caption rows, placement, tooltips, the pages' captions, the side-panel groups
@@ -56,13 +57,17 @@ enum PageControlId : uint16_t {
     // The side panel's waypoint buttons under its page strip, and the Camera tab's sun time
     kMakeStopoverPointButton = 399, kCreateStartingPointButton = 398,
     kSetSunTimeButton = 377,
+    // The drop page's removal of the current free object (the next listed one becomes current)
+    kDeleteListedObjectButton = 3713,
+    // The text at the stopover point: shown or not
+    kStopoverTextSwitch = 550,
 };
 
 // The side-panel group a control is shown and hidden with.
 enum class PageGroup : uint8_t {
     InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, FreeText,
     EasyStage,   // Easy Assist's stage panel: its rows are easy rows
-    StopoverObject, HeadObject, FreeObject,
+    StopoverObject, HeadObject, FreeObject, FreeObjectDrop, StopoverText,
     Unshown,     // in no side-panel group: its page's painter shows it
     Count,
 };
@@ -75,6 +80,7 @@ enum class PageControlKind : uint8_t {
     IconButton,         // 28 x 24, an icon of `icons`, its place in its run of buttons `position`
     CaptionIconButton,  // caption push button 215 x 24 at x 120 with an icon of the caption set, captioned `text`
     TextField,          // `w` x `h`, left-aligned, `entries` characters
+    CheckBox,           // 23 x 20 with the skin's check-box images
 };
 
 
@@ -100,81 +106,81 @@ struct PageControlDef {
 inline constexpr PageControlDef kPageControls[] = {
     // Tools, page 0
     {kReverseModeChoice, 1771, 951, PageControlKind::Choice, PageGroup::InvertRoute, 120, 0, 0,
-     0, 0, 952, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85},
+     0, 0, 952, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85, 0, 0},
     {kReverseRouteButton, 0, 0, PageControlKind::Button, PageGroup::InvertRoute, 20, 2, 0,
-     315, 28, 950, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 141},
+     315, 28, 950, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 141, 0, 0},
     // Tools, page 1 (the three toggles start on)
     {kCopyModeChoice, 1780, 954, PageControlKind::Choice, PageGroup::CopyRoute, 120, 0, 0,
-     0, 0, 955, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85},
+     0, 0, 955, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85, 0, 0},
     {kKeepHeadToggle, 1783, 960, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 1, 0,
-     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 113},
+     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 113, 0, 0},
     {kKeepStopoverToggle, 1784, 961, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 2, 0,
-     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 141},
+     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 141, 0, 0},
     {kKeepTextToggle, 1785, 962, PageControlKind::Toggle, PageGroup::CopyRoute, 120, 3, 0,
-     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 169},
+     0, 0, 84, 83, 0, 1, PageIcons::None, 0, kRunNone, 0, 169, 0, 0},
     {kCopySourceChoice, 1781, 956, PageControlKind::Choice, PageGroup::CopyRoute, 120, 4, 0,
-     0, 0, 89, 0, 10, 0, PageIcons::None, 0, kRunNone, 0, 197},
+     0, 0, 89, 0, 10, 0, PageIcons::None, 0, kRunNone, 0, 197, 0, 0},
     {kCopyGoalChoice, 1782, 957, PageControlKind::Choice, PageGroup::CopyRoute, 120, 5, 0,
-     0, 0, 89, 0, 10, 1, PageIcons::None, 0, kRunNone, 0, 225},
+     0, 0, 89, 0, 10, 1, PageIcons::None, 0, kRunNone, 0, 225, 0, 0},
     {kCopyRouteButton, 0, 0, PageControlKind::Button, PageGroup::CopyRoute, 20, 7, 0,
-     315, 24, 959, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 281},
+     315, 24, 959, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 281, 0, 0},
     // Texts tab, page 2
     {kFontStyleChoice, 1715, 274, PageControlKind::Choice, PageGroup::FontFile, 120, 0, 0,
-     0, 0, 275, 0, 5, 0, PageIcons::None, 0, kRunNone, 0, 85},
+     0, 0, 275, 0, 5, 0, PageIcons::None, 0, kRunNone, 0, 85, 0, 0},
     {kLoadFontStyleButton, 0, 0, PageControlKind::Button, PageGroup::FontFile, 20, 1, 0,
-     155, 24, 291, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113},
+     155, 24, 291, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113, 0, 0},
     {kSaveFontStyleButton, 0, 0, PageControlKind::Button, PageGroup::FontFile, 180, 1, 0,
-     155, 24, 292, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113},
+     155, 24, 292, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113, 0, 0},
     // Camera tab (placed by the camera-mode groups)
     {kCameraEditFirstPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 14, 5, 4,
-     0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
     {kCameraEditSecondPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 175, 5, 4,
-     0, 0, 0, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     0, 0, 0, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
     {kAlignCameraButton, 0, 0, PageControlKind::Button, PageGroup::AlignCamera, 14, 10, 0,
-     321, 28, 455, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     321, 28, 455, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
     // Route tab, page 0 (the stage choice: editor/control_registry_choices.h)
     {kAddStageButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 279, 0, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 24, kRunFirst, 898, 85},
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 24, kRunFirst, 898, 85, 0, 0},
     {kDeleteStageButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 307, 0, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 25, kRunLast, 899, 85},
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 25, kRunLast, 899, 85, 0, 0},
     {kStageNameField, 7101, 215, PageControlKind::TextField, PageGroup::TravelSection, 128, 1, 7,
-     207, 14, 0, 0, 30, 0, PageIcons::None, 0, kRunNone, 0, 120},
+     207, 14, 0, 0, 30, 0, PageIcons::None, 0, kRunNone, 0, 120, 0, 0},
     {kAddWaypointAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 14, 3, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 3, kRunFirst, 881, 169},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 3, kRunFirst, 881, 169, 0, 0},
     {kMoveWaypointToPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 42, 3, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 5, kRunMiddle, 883, 169},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 5, kRunMiddle, 883, 169, 0, 0},
     {kDeleteWaypointButton, 0, 0, PageControlKind::IconButton, PageGroup::TravelSection, 70, 3, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 169},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 169, 0, 0},
     {kImportTrackButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::TravelSection, 120, 3, 0,
-     0, 0, 78, 0, 0, 0, PageIcons::Caption28, 0, kRunNone, 882, 169},
+     0, 0, 78, 0, 0, 0, PageIcons::Caption28, 0, kRunNone, 882, 169, 550, 867},
     // Texts tab, page 1 (its list choice, view and style: the registry's other tables and the page)
     {kAddFreeTextButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 20, 1, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 7, kRunFirst, 871, 113},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 7, kRunFirst, 871, 113, 0, 0},
     {kAddFreeTextAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 48, 1, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 9, kRunMiddle, 872, 113},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 9, kRunMiddle, 872, 113, 0, 0},
     {kRemoveFreeTextButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 76, 1, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 8, kRunLast, 873, 113},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 8, kRunLast, 873, 113, 0, 0},
     {kSetFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 20, 11, 0,
-     103, 24, 202, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
+     103, 24, 202, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393, 0, 0},
     {kShowFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 125, 11, 0,
-     103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
+     103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393, 0, 0},
     {kDeleteFreeTextLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeText, 230, 11, 0,
-     103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393},
+     103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 393, 0, 0},
     // Easy Assist's stage panel (its other controls: editor/control_registry.h)
     {kImportEasyTrackButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 14, 0, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 16, kRunSingle, 882, 39},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 16, kRunSingle, 882, 39, 0, 0},
     {kAddEasyStageButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 279, 0, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 24, kRunFirst, 898, 39},
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 24, kRunFirst, 898, 39, 0, 0},
     {kDeleteEasyStageButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 307, 0, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 25, kRunLast, 899, 39},
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 25, kRunLast, 899, 39, 0, 0},
     {kAddEasyWaypointAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 14, 3, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 3, kRunFirst, 895, 123},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 3, kRunFirst, 895, 123, 0, 0},
     {kMoveEasyWaypointToPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 42, 3, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 5, kRunMiddle, 896, 123},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 5, kRunMiddle, 896, 123, 0, 0},
     {kDeleteEasyWaypointButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 70, 3, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 123},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 123, 0, 0},
     {kEasyTextFontButton, 0, 0, PageControlKind::IconButton, PageGroup::EasyStage, 307, 18, 0,
-     0, 0, 0, 0, 0, 0, PageIcons::Command28, 12, kRunSingle, 0, 543},
+     0, 0, 0, 0, 0, 0, PageIcons::Command28, 12, kRunSingle, 0, 543, 0, 0},
     {kEasyHeadObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::EasyStage, 120, 8, 0,
      0, 0, 1005, 0, 0, 0, PageIcons::Caption28, 1, kRunNone, 0, 263, 463, 372},
     // The object pages (their choices, toggles and knob rows: editor/control_registry.h)
@@ -189,19 +195,25 @@ inline constexpr PageControlDef kPageControls[] = {
     {kDeleteFreeObjectButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::FreeObject, 120, 6, 0,
      0, 0, 191, 0, 0, 0, PageIcons::Caption28, 4, kRunNone, 869, 0, 550, 306},
     {kSetFreeObjectLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeObject, 20, 11, 0,
-     103, 24, 202, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     103, 24, 202, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
     {kShowFreeObjectLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeObject, 125, 11, 0,
-     103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     103, 24, 201, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
     {kDeleteFreeObjectLinkButton, 0, 0, PageControlKind::Button, PageGroup::FreeObject, 230, 11, 0,
-     103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     103, 24, 204, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
+    // The drop page (placed by its page's own table), above the side panel's first row
+    {kDeleteListedObjectButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeObjectDrop, 307, -3, 10,
+     0, 0, 0, 0, 0, 0, PageIcons::Icons28, 29, kRunSingle, 0, 0, 0, 0},
+    // The text at the stopover point, above the side panel's first row
+    {kStopoverTextSwitch, 0, 0, PageControlKind::CheckBox, PageGroup::StopoverText, 14, -1, 5,
+     0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 62, 0, 0},
     // The side panel's waypoint buttons (shown by the Route, Objects and Texts tabs' painters)
     {kMakeStopoverPointButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 0, 10,
-     321, 24, 111, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 95},
+     321, 24, 111, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 95, 0, 0},
     {kCreateStartingPointButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 2, 0,
-     321, 24, 115, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 141},
+     321, 24, 115, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 141, 0, 0},
     // The Camera tab's sun time (placed by the camera-mode groups)
     {kSetSunTimeButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 9, 0,
-     321, 24, 439, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0},
+     321, 24, 439, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 

@@ -2,9 +2,8 @@
 // most one command; 7004 is a knob and has none. The minus and plus buttons of
 // the registered setting rows, the text blocks' buttons, Easy Assist's object
 // button, the colour buttons, the toolbar's, the view area's and the top bar's, the pages' own
-// buttons, and the buttons
-// outside the main window's controls (minimise, the realtime preview panel's)
-// come from the control registry; the rest are listed here.
+// buttons, and the buttons outside the main window's controls (minimise, the
+// realtime preview panel's): all come from the control registry.
 #include "app/commands/commands_push.h"
 
 #include "editor/control_registry.h"
@@ -14,13 +13,8 @@
 
 namespace {
 
-// Push buttons outside the control registry, ascending.
-constexpr uint16_t kUnregisteredPushButtons[] = {
-    3713,
-};
-constexpr size_t kUnregisteredCount = sizeof kUnregisteredPushButtons / sizeof kUnregisteredPushButtons[0];
 constexpr size_t kIdCount =
-    kUnregisteredCount + kRegistryPushButtonCount + kColourButtonCount + kToolbarButtonCount + kOutsideButtonCount +
+    kRegistryPushButtonCount + kColourButtonCount + kToolbarButtonCount + kOutsideButtonCount +
     kTopBarButtonCount + kPageButtonCount + kViewButtonCount;
 
 struct PushButtonList {
@@ -32,7 +26,6 @@ constexpr PushButtonList allPushButtons() {
     PushButtonList list;
     const RegistryPushButtons registered = registryPushButtons();
     size_t n = 0;
-    for (uint16_t id : kUnregisteredPushButtons) list.ids[n++] = id;
     for (uint16_t id : registered.ids) list.ids[n++] = id;
     for (const ColourButtonDef& d : kColourButtons) list.ids[n++] = d.id;
     for (const ToolbarButtonDef& d : kToolbarButtons) list.ids[n++] = d.id;

@@ -186,7 +186,7 @@ void chooseObjectColour(uint32_t, int32_t) {
     replaceSceneObject(i, built);
 }
 
-// ---- 902, 3713 ---------------------------------------------------------------------------------------
+// ---- Deleting a free object ---------------------------------------------------------------------------------------
 
 void deleteObject(uint32_t id, int32_t) {
     if (!selectedFreeObject()) return;
@@ -194,7 +194,7 @@ void deleteObject(uint32_t id, int32_t) {
         refreshPanelAndPreview();
         return;
     }
-    const bool fromList = id == 3713;
+    const bool fromList = id == kDeleteListedObjectButton;
     // Recorded only when the object goes: undoing a step of an object that stayed would double it.
     if (!fromList) recordUndo(kUndoObjectRemoved);
     removeFreeObjectRecord(projectHeader.currentFreeObject);
@@ -209,7 +209,7 @@ constexpr CommandRow kFreeObjectChangeCommands[] = {
     {kDeleteFreeObjectButton, kDeleteFreeObjectButton, deleteObject},
     {kChangeFreeObjectButton, kChangeFreeObjectButton, changeObject},
     {kDropObjectColourButton, kDropObjectColourButton, chooseObjectColour},
-    {3713, 3713, deleteObject},
+    {kDeleteListedObjectButton, kDeleteListedObjectButton, deleteObject},
     {kReplaceFreeObjectButton, kReplaceFreeObjectButton, replaceByCatalogueObject},
 };
 

@@ -18,6 +18,7 @@
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/minimap.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
@@ -422,7 +423,7 @@ struct SpecialToggle {
 const SpecialToggle kSpecialToggles[] = {
     {kLineProgressionToggle, routeLineProgression}, {kRollMovementToggle, cameraRollMovement},
     {214, angularAlignment},
-    {216, waypointOrStopover},   {550, stopoverText},
+    {216, waypointOrStopover},   {kStopoverTextSwitch, stopoverText},
     {kEasyTextCheck, stopoverText}, {kEasyHeadObjectCheck, easyHeadObject},
     {kEasyStopoverObjectCheck, easyStopoverObject}, {kEasyOwnLineCheck, easyOwnLineStyle},
     {kEasyLineShapeToggle, easyLineShape}, {kEasyAccelerationToggle, easyAcceleration},

@@ -57,7 +57,7 @@ constexpr Row halfRadio(uint16_t id, int x, int w, YPlace y, int index, int32_t 
     return radio(id, Shape::Radio, xs(x), y, w, 24, index, 2, Source::None, checked);
 }
 
-const Row kStopoverTextOwn[] = {checkBox(550, r(-1, 5))};
+const Row kStopoverTextOwn[] = {pageControlRow(kStopoverTextSwitch)};
 
 const Row kTextSettings[] = {
     from(pageControlRow(kFontStyleChoice), Source::CurrentFontStyle),
@@ -103,7 +103,7 @@ constexpr Row objectStrip() {
 
 // The catalogue: four controls on the side panel, the others in the view area.
 const Row kCatalogue[] = {
-    iconButton(3713, xs(307), {YAnchor::Side, 0, 11}, kSingle, i28(29)),
+    pageControlRow(kDeleteListedObjectButton),
     choice(3703, r(5), 4),
     colourButtonRow(kDropObjectColourButton),
     captioned(toggle(3705, r(6)), 536, 536),

@@ -355,6 +355,7 @@ constexpr Row pageControlRow(PageControlId id) {
     case PageControlKind::IconButton: return iconButton(d.id, xs(d.x), y, d.position, pageIcon(d));
     case PageControlKind::CaptionIconButton: return captioned(captionIcon(d.id, y, pageIcon(d)), d.text, d.text);
     case PageControlKind::TextField: return textField(d.id, xs(d.x), y, d.w, d.h, d.entries);
+    case PageControlKind::CheckBox: return checkBox(d.id, y, xs(d.x));
     }
     return button(d.id, xs(d.x), y, d.w, d.h);
 }

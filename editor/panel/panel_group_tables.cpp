@@ -11,6 +11,7 @@
 #include "editor/control_registry_choices.h"
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_colours.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "gui/control.h"
 
@@ -51,7 +52,7 @@ struct RegisteredGroups {
     RegisteredRuns routeLine, lineArt, lineBody, lineProgression, timeZone;
     RegisteredRuns timing[int(TimingGroup::Count)];
     RegisteredRuns fx[int(FxPage::Count)];
-    RegisteredRuns easyStage, headObject, stopoverObject, freeObject, freeText;
+    RegisteredRuns easyStage, headObject, stopoverObject, freeObject, freeObjectDrop, freeText, stopoverText;
     RegisteredRuns pageGroups[int(PageGroup::Count)];
 };
 // Ids of a group beside its registered rows.
@@ -98,6 +99,25 @@ constexpr RegistryIds easyStageIds() {
     for (const ColourButtonDef& d : kColourButtons)
         if (d.rows == ColourRowKind::EasyRow) set.add(d.id);
     return withIds(set, pageControlIds(PageGroup::EasyStage));
+}
+// The free object's drop page: the free object page's toggles, list choice,
+// size row and link buttons, its own delete button, the catalogue's buttons
+// and colour button, beside the sub-page radios, the object's name field and
+// the catalogue's choices, scroll bar, object strip and toggles.
+constexpr RegistryIds freeObjectDropIds() {
+    RegistryIds set;
+    for (const ElementToggleDef& t : kElementToggles)
+        if (t.kind == ElementKind::FreeObject) set.add(t.id);
+    set.add(kFreeObjectListChoice);
+    set = withIds(set, percentRowIds(PercentRow::FreeObjectSize));
+    set = withIds(set, idsOf(kPageControls, [](const PageControlDef& d) {
+                      return d.group == PageGroup::FreeObjectDrop ||
+                             (d.group == PageGroup::FreeObject && d.kind == PageControlKind::Button);
+                  }));
+    for (uint16_t id : {uint16_t(kInsertAllObjectsButton), uint16_t(kInsertObjectButton), uint16_t(kReplaceFreeObjectButton),
+                        uint16_t(kDropObjectColourButton)})
+        set.add(id);
+    return withIds(set, RegistryIds{{929, 930, 931, 898, 943, 3700, 3701, 3702, 3703, 3704, 3705, 3707, 3710}, 13});
 }
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.
 constexpr IdRun textBlockRun(TextBlockPage page) {
@@ -165,6 +185,14 @@ constexpr RegisteredGroups registeredGroups() {
     g.stopoverObject = runsOf(withIds(withIds(elementPageIds(ChoicePage::StopoverObject, ElementKind::StopoverObject),
                                               percentRowIds(PercentRow::StopoverObjectSize)),
                                       withIds(pageControlIds(PageGroup::StopoverObject), RegistryIds{{545, 546, 547, 519}, 4})));
+    g.freeObjectDrop = runsOf(freeObjectDropIds());
+    // The text at the stopover point: its switch, its style block with its style choice, beside the sub-page radios.
+    const TextBlockDef& stopoverText = textBlock(TextBlockPage::StopoverText);
+    const IdRun stopoverBlock = textBlockRun(TextBlockPage::StopoverText);
+    g.stopoverText = runsOf(withIds(withIds(withIds(pageControlIds(PageGroup::StopoverText), stopoverText.styleChoice,
+                                                    stopoverText.styleChoice),
+                                            uint16_t(stopoverBlock.first), uint16_t(stopoverBlock.last)),
+                                    RegistryIds{{583, 584, 585, 587}, 4}));
     g.freeObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::FreeObject, ElementKind::FreeObject),
                                                   percentRowIds(PercentRow::FreeObjectSize)),
                                           pageControlIds(PageGroup::FreeObject)),
@@ -199,9 +227,6 @@ constexpr PanelGroupRow cameraGroupRow(const char* name, CameraRowGroup group) {
 }
 
 // ---- The other groups -----------------------------------------------------------------------
-constexpr IdRun kFreeObjectDropGroup[] = {{897, 900}, {904, 906}, {925, 927}, {929, 931}, {943, 943}, {3050, 3050}, {3700, 3707}, {3710, 3714}};
-constexpr IdRun kStopoverTextGroup[] = {{550, 550}, {551, 551}, {583, 585}, {587, 587},
-                                        textBlockRun(TextBlockPage::StopoverText)};
 
 constexpr PanelGroupRow kPanelGroups[] = {
     {"showEasyStageGroup", kRegisteredGroups.easyStage.runs, kRegisteredGroups.easyStage.count},
@@ -220,11 +245,11 @@ constexpr PanelGroupRow kPanelGroups[] = {
     pageGroupRow("showStopoverObjectRotationGroup", ElementKind::StopoverObject, SubPage::View),
     pageGroupRow("showStopoverObjectFadeGroup", ElementKind::StopoverObject, SubPage::Fade),
     {"showFreeObjectGroup", kRegisteredGroups.freeObject.runs, kRegisteredGroups.freeObject.count},
-    {"showFreeObjectDropGroup", kFreeObjectDropGroup, int32_t(std::size(kFreeObjectDropGroup))},
+    {"showFreeObjectDropGroup", kRegisteredGroups.freeObjectDrop.runs, kRegisteredGroups.freeObjectDrop.count},
     pageGroupRow("showFreeObjectPositionGroup", ElementKind::FreeObject, SubPage::Position),
     pageGroupRow("showFreeObjectRotationGroup", ElementKind::FreeObject, SubPage::View),
     pageGroupRow("showFreeObjectFadeGroup", ElementKind::FreeObject, SubPage::Fade),
-    {"showStopoverTextGroup", kStopoverTextGroup, int32_t(std::size(kStopoverTextGroup))},
+    {"showStopoverTextGroup", kRegisteredGroups.stopoverText.runs, kRegisteredGroups.stopoverText.count},
     pageGroupRow("showStopoverTextPositionGroup", ElementKind::StopoverText, SubPage::Position),
     pageGroupRow("showStopoverTextRotationGroup", ElementKind::StopoverText, SubPage::View),
     pageGroupRow("showStopoverTextFadeGroup", ElementKind::StopoverText, SubPage::Fade),

@@ -701,7 +701,7 @@ TEST(ControlTables, SceneChoices) {
 }
 
 // The page controls' rows typed in ControlTables.PageButtons.
-constexpr size_t kPageButtonsTypedApart = 12;
+constexpr size_t kPageButtonsTypedApart = 14;
 
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
@@ -846,8 +846,10 @@ TEST(ControlTables, PageControls) {
     }
 }
 
-// The page buttons of the object pages, the side panel's waypoint buttons and
-// the Camera tab's "Set time", typed from their documentation: button, shape,
+// The page buttons of the object pages, the drop page's delete button, the
+// side panel's waypoint buttons, the Camera tab's "Set time", the stopover
+// text's switch and the Route tab's GPS track button, typed from their
+// documentation: control, shape,
 // created row (Easy Assist's head object button on its easy row 8) and how far
 // below it, x and size, caption, the caption icon buttons' icon and their icon
 // set in the skin image (captioned again with the language), tooltip, where the
@@ -877,8 +879,11 @@ TEST(ControlTables, PageButtons) {
         {399, S::PushButton, 0, 10, 14, 321, 24, 111, 0, 0, 0, 0, 95, G::Count},
         {398, S::PushButton, 2, 0, 14, 321, 24, 115, 0, 0, 0, 0, 141, G::Count},
         {377, S::PushButton, 9, 0, 14, 321, 24, 439, 0, 0, 0, 0, 0, G::Count},
+        {3713, S::IconButton, -3, 10, 307, 28, 24, 0, 29, 0, 0, 0, 0, G::FreeObjectDrop},
+        {550, S::CheckBox, -1, 5, 14, 0, 0, 0, 0, 0, 0, 0, 62, G::StopoverText},
+        {7010, S::CaptionIconButton, 3, 0, 120, 215, 24, 78, 0, 550, 867, 882, 169, G::TravelSection},
     };
-    EXPECT_EQ(std::size(kRows), kPageButtonsTypedApart);
+    EXPECT_EQ(std::size(kRows), kPageButtonsTypedApart + 1);   // 7010 is typed in PageControls too, here for its caption row
     installShellCommands();
     const Singles tables;
     std::map<uint32_t, int> tooltips;
@@ -891,16 +896,24 @@ TEST(ControlTables, PageButtons) {
         ASSERT_GE(pageControlIndex(e.id), 0);
         const Row& c = tables.created.at(e.id);
         const main_controls::YAnchor rows = e.group == G::EasyStage ? main_controls::YAnchor::EasyRow : main_controls::YAnchor::Row;
+        const bool sized = e.shape == S::PushButton || e.shape == S::CaptionIconButton;
         EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), c.y.row, c.y.offset, c.x.offset, c.w, c.h}),
-                  std::vector<int>({int(e.shape), int(rows), e.row, e.drop, e.x, e.w, e.h}));
-        ASSERT_TRUE(tables.captions.count(e.id));
-        const CaptionRow& caption = *tables.captions.at(e.id);
-        if (e.shape == S::CaptionIconButton) {
+                  std::vector<int>({int(e.shape), int(rows), e.row, e.drop, e.x, sized ? e.w : c.w, sized ? e.h : c.h}));
+        EXPECT_EQ(tables.captions.count(e.id), size_t(e.text != 0));
+        if (e.shape == S::IconButton) {
+            EXPECT_EQ(std::vector<int>({int(c.icon.set), c.icon.triple, c.position}),
+                      std::vector<int>({int(main_controls::IconSet::Icons28), e.icon, main_controls::kSingle}));
+        }
+        if (e.text == 0) {
+            // no caption
+        } else if (e.shape == S::CaptionIconButton) {
+            const CaptionRow& caption = *tables.captions.at(e.id);
             EXPECT_EQ(std::vector<int>({c.captionOff, c.captionOn, int(c.icon.set), c.icon.triple}),
                       std::vector<int>({e.text, e.text, int(main_controls::IconSet::Caption28), e.icon}));
             EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.icons[0].x, caption.icons[0].y}),
                       std::vector<int>({int(CaptionSkin::IconCaption), e.text, e.skinX, e.skinY}));
         } else {
+            const CaptionRow& caption = *tables.captions.at(e.id);
             EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text}), std::vector<int>({int(CaptionSkin::Button), e.text}));
         }
         EXPECT_EQ(tooltips.count(e.id) ? tooltips[e.id] : 0, e.tooltip);
@@ -910,7 +923,11 @@ TEST(ControlTables, PageButtons) {
         }
         for (int g = 0; g < kPanelGroupCount && e.group == G::Count; ++g)
             EXPECT_FALSE(groupHolds(panelGroupRow(PanelGroup(g)), e.id)) << panelGroupRow(PanelGroup(g)).name;
-        expectListedPushButtonWithCommand(e.id);
+        if (e.shape == S::CheckBox) {
+            EXPECT_NE(findCommand(kControlToggle, e.id), nullptr);
+        } else {
+            expectListedPushButtonWithCommand(e.id);
+        }
     }
 }
 
