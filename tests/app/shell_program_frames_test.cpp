@@ -4,17 +4,33 @@
 // more frame, not one per move; each kind of change (camera, scene object,
 // time, settings, map layers, tiles arriving, exposure, window size) draws
 // the frames it needs, and then the view is still again; what the frames
-// freed goes back to the system once the view is still.
+// freed goes back to the system once the view is still; passes that draw one
+// quad over their target hold no depth buffer.
+// OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <osg/Camera>
+#include <osg/FrameBufferObject>
+#include <osgUtil/RenderStage>
+#include <osgUtil/SceneView>
+#include <osgViewer/Renderer>
+#include <osgViewer/View>
+
+#include "globe/earth.h"
+#include "globe/scene.h"
+#include "sky/ocean/nodes/ocean_nodes.h"
+
 #include "files/project_file.h"
 #include "tests/app/shell_program_fixture.h"
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/shell.h"
 #include "app/wiring/shell_wiring.h"
@@ -285,6 +301,87 @@ TEST_F(ShellProgramFrames, AHeldKnobShowsItsValueBeforeItsSlowFrame) {
     // The frame is counted once drawn, before its delay: a value shown only
     // after the frame comes a whole delay later.
     EXPECT_LT(fieldShownMs, frameDrawnMs + kDelayMs / 2) << "the value waited for the 3D frame";
+}
+
+
+// ---- The passes' framebuffers ----------------------------------------------------------
+
+// The render stages of both views' last frame: each view's own and those of
+// the cameras under it, with the framebuffer each drew into.
+void collectStages(osgUtil::RenderStage* stage, std::vector<osgUtil::RenderStage*>& out) {
+    if (!stage) return;
+    out.push_back(stage);
+    for (auto& s : stage->getPreRenderList()) collectStages(s.second.get(), out);
+    for (auto& s : stage->getPostRenderList()) collectStages(s.second.get(), out);
+}
+std::vector<osgUtil::RenderStage*> lastFrameStages() {
+    std::vector<osgUtil::RenderStage*> out;
+    for (osgViewer::View* view : {KST::theEarth->mainView.get(), KST::theEarth->postView.get()}) {
+        auto* renderer = dynamic_cast<osgViewer::Renderer*>(view->getCamera()->getRenderer());
+        for (unsigned i = 0; renderer && i < 2; ++i)
+            if (osgUtil::SceneView* sv = renderer->getSceneView(i)) collectStages(sv->getRenderStage(), out);
+    }
+    return out;
+}
+bool drewWithDepth(const osgUtil::RenderStage* stage) {
+    const osg::FrameBufferObject* fbo = stage->getFrameBufferObject();
+    return fbo && (fbo->hasAttachment(osg::Camera::DEPTH_BUFFER) ||
+                   fbo->hasAttachment(osg::Camera::PACKED_DEPTH_STENCIL_BUFFER));
+}
+// Each camera among `cameras` that drew in the last frame, and whether any of its stages had a depth buffer.
+std::vector<std::pair<const osg::Camera*, bool>> stagesOf(const std::vector<osg::Camera*>& cameras) {
+    std::vector<std::pair<const osg::Camera*, bool>> found;
+    for (const osgUtil::RenderStage* stage : lastFrameStages()) {
+        if (std::find(cameras.begin(), cameras.end(), stage->getCamera()) == cameras.end()) continue;
+        auto it = std::find_if(found.begin(), found.end(), [&](auto& f) { return f.first == stage->getCamera(); });
+        if (it == found.end()) it = found.insert(found.end(), {stage->getCamera(), false});
+        it->second = it->second || drewWithDepth(stage);
+    }
+    return found;
+}
+std::vector<uint8_t> drawnView() {
+    std::vector<uint8_t> bgr(size_t(renderWidth) * size_t(renderHeight) * 3, 0);
+    EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), renderWidth, renderHeight, 0, 0, true), 1);
+    return bgr;
+}
+
+// The ocean's 17 FFT passes each draw one quad over their whole target: they
+// draw into framebuffers without a depth buffer (the driver's would be a
+// quarter of a megabyte each), while the 3D views beside them keep theirs;
+// and the water they make is the same: the view is byte for byte the picture
+// drawn with a depth buffer put back on every pass (the sea's time held).
+TEST_F(ShellProgramFrames, OceanPassesDrawWithoutADepthBuffer) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_NE(ocean, nullptr);
+    std::vector<osg::Camera*> passes;
+    for (unsigned i = 0; i < ocean->getNumChildren(); ++i) {
+        osg::Camera* c = ocean->getChild(i)->asCamera();
+        if (c && c->getViewport() && int(c->getViewport()->width()) == ocean->fftSize) passes.push_back(c);
+    }
+    ASSERT_EQ(passes.size(), size_t(2 * ocean->fftPasses + 1));
+    const auto drawn = stagesOf(passes);
+    EXPECT_EQ(drawn.size(), passes.size()) << "every pass drew in the view's first frames";
+    for (const auto& [camera, depth] : drawn) EXPECT_FALSE(depth) << "a pass drew with a depth buffer";
+    osg::Camera* mainCamera = KST::theEarth->mainView->getCamera();
+    const auto views = stagesOf({mainCamera, ocean->oceanCamera.get()});
+    ASSERT_EQ(views.size(), 2u);
+    for (const auto& [camera, depth] : views) EXPECT_TRUE(depth) << "a 3D view drew without its depth buffer";
+
+    KST::theEarth->setSimulationTime(12.5);
+    const std::vector<uint8_t> without = drawnView();
+    for (osg::Camera* c : passes) {
+        c->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c->setImplicitBufferAttachmentMask(osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT,
+                                           osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT);
+        c->dirtyAttachmentMap();
+    }
+    const std::vector<uint8_t> with = drawnView();
+    for (const auto& [camera, depth] : stagesOf(passes)) EXPECT_TRUE(depth) << "the depth buffer was not put back";
+    size_t differing = 0;
+    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
+    EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
 }
 
 }  // namespace

@@ -259,7 +259,10 @@ osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targe
                                               bool mipmaps) {
     osg::ref_ptr<osg::Camera> camera = new osg::Camera;
     camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // One quad over the whole target: the pass needs no depth buffer (the
+    // driver's would be a quarter of a megabyte for each of the 17 passes).
+    camera->setClearMask(GL_COLOR_BUFFER_BIT);
+    camera->setImplicitBufferAttachmentMask(0, 0);
     camera->setClearColor(osg::Vec4(0, 0, 0, 0));
     camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     camera->setViewport(0, 0, targets[0]->getTextureWidth(), targets[0]->getTextureHeight());
