@@ -46,7 +46,9 @@ void enterCameraTab() {
         selectRadioButton(mainWindow, mainControls, kFirstTab + uint32_t(currentTab()));
         return;
     }
-    savedRouteForCameraTab = currentRoute();
+    // A click on the open tab runs the entry again; the route to go back to is the one it was
+    // entered from, not route 1, which the open tab works on.
+    if (!cameraTabOpen()) savedRouteForCameraTab = currentRoute();
     if (currentRoute() != 0) {
         drawWholeRouteLine();
         projectHeader.currentSlot = 0;

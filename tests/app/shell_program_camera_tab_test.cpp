@@ -1,0 +1,70 @@
+// The Camera tab in the running program, driven with XTest: it works on route 1 through the
+// camera track, and leaving it gives back what entering took, the route the user was on and the
+// editor's view, also after a second click on the open tab (a user clicks again while the
+// program is still busy with the first click). A binary of its own: one route is clicked per
+// process.
+#include <cmath>
+#include <vector>
+
+#include "app/shell/shell.h"
+#include "project/frame_view.h"
+#include "project/project.h"
+
+// After the editor's names: the fixture brings in X11's macros.
+#include "tests/app/shell_program_controls.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using kst_program_test::ShellProgramControls;
+
+constexpr uint32_t kRouteTab = 410, kCameraTab = 413;
+
+std::vector<double> storedEditorView() {
+    const ProjectHeader& h = projectHeader;
+    return {h.editorView[0], h.editorView[1], h.editorView[2], h.editorView[3], h.editorView[4], h.editorViewSixth};
+}
+
+std::vector<double> cameraViewpoint() {
+    std::vector<double> v(6);
+    globeViewServices().getCameraViewpoint(v.data());
+    return v;
+}
+
+// Angles within a millionth of a degree, the range within a millimetre.
+bool samePose(const std::vector<double>& a, const std::vector<double>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > (i == 2 ? 1e-3 : 1e-6)) return false;
+    return true;
+}
+
+TEST_F(ShellProgramControls, CameraTabGivesTheRouteAndTheEditorViewBack) {
+    toExpertMode();
+    ASSERT_NO_FATAL_FAILURE(makeRoute());
+    td_.moveTo(xid_, screenLayout.previewViewport.x + 20, screenLayout.previewViewport.y + 20);
+    td_.key(XK_2, true);
+    td_.key(XK_2, false);
+    ASSERT_TRUE(turnUntil([] { return projectHeader.currentSlot == 1 && eventLoopIdle(); }))
+        << "the key 2 chose no second route";
+    const std::vector<double> editor = storedEditorView();
+    ASSERT_TRUE(samePose(cameraViewpoint(), editor)) << "the editor's camera stands at the stored view";
+
+    clickControl(kCameraTab, [] { return cameraTabOpen() && eventLoopIdle(); });
+    EXPECT_EQ(projectHeader.currentSlot, 0) << "the Camera tab works on route 1";
+    EXPECT_FALSE(samePose(cameraViewpoint(), editor)) << "the Camera tab shows the camera track's pose";
+    // The second click on the open tab, then the Route tab: the loop takes them in order.
+    for (uint32_t id : {kCameraTab, kRouteTab}) {
+        const Control* tab = control(id);
+        td_.moveTo(xid_, tab->x + tab->width / 2, tab->y + tab->height / 2);
+        td_.button(1, true);
+        td_.button(1, false);
+    }
+    ASSERT_TRUE(turnUntil([] { return projectHeader.sidePanelTab == kTabRoute && eventLoopIdle(); }))
+        << "the Route tab did not open";
+    EXPECT_EQ(projectHeader.currentSlot, 1) << "the Route tab came back on another route than the one left";
+    EXPECT_TRUE(samePose(storedEditorView(), editor)) << "the stored editor view changed on the way";
+    EXPECT_TRUE(samePose(cameraViewpoint(), editor)) << "the Route tab's camera is not at the stored editor view";
+}
+
+}  // namespace
