@@ -592,6 +592,7 @@ bool tabLit(const Shot& button) {
 bool chooseTab(Road& r, uint32_t tab, std::string* why) {
     const Rect button = r.controlRect(tab);
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) r.log += "    (the tab " + std::to_string(tab) + " clicked again: not lit within 30 s)\n";
         r.clickControl(tab);
         if (waitUntil([&] { return tabLit(r.shot(button)); }, 30000)) {
             r.settledShot(sidePanel(r));
@@ -1431,6 +1432,58 @@ bool keyStripShowsPicturesAndMarks(Road& r, std::string* why) {
     return chooseTab(r, kRouteTab, why);
 }
 
+// ---- What a failed step leaves to read ---------------------------------------------------------
+
+// The display's top-level windows: title, place and whether shown.
+std::string windowsOnTheDisplay(const Road& r) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::string list;
+    if (!XQueryTree(r.td.d, DefaultRootWindow(r.td.d), &root, &parent, &children, &count)) return list;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(r.td.d, children[i], &a) || a.map_state != IsViewable) continue;
+        char* name = nullptr;
+        const std::string title = XFetchName(r.td.d, children[i], &name) && name ? name : "";
+        if (name) XFree(name);
+        list += "  window \"" + title + "\" at " + std::to_string(a.x) + "," + std::to_string(a.y) + " " +
+                std::to_string(a.width) + " x " + std::to_string(a.height) + "\n";
+    }
+    if (children) XFree(children);
+    return list;
+}
+
+// How the program ended, when it has: its exit code or signal; empty while it runs.
+std::string programEnded(Road& r) {
+    int status = 0;
+    if (r.pid <= 0) return "  (no program running)\n";
+    if (waitpid(r.pid, &status, WNOHANG) != r.pid) return "";
+    r.pid = -1;
+    return WIFSIGNALED(status) ? "  the program ended on signal " + std::to_string(WTERMSIG(status)) + "\n"
+                               : "  the program ended with exit code " + std::to_string(WEXITSTATUS(status)) + "\n";
+}
+
+// Where the running program's project stands, as a save over its file tells: the current route,
+// point and tab, and each point of the current route with its kind and its head object's kind.
+std::string projectStateBySaving(Road& r) {
+    std::error_code ec;
+    if (r.pid <= 0 || !fs::exists(savedProject(r), ec)) return "  (no saved project to save over)\n";
+    const auto before = fs::last_write_time(savedProject(r), ec);
+    r.clickControl(kSaveButton);
+    if (!waitUntil([&] { return fs::last_write_time(savedProject(r), ec) != before && !ec; }, 30000))
+        return "  (Save wrote nothing within 30 s)\n";
+    if (!readStoredProject(savedProject(r)).loaded) return "  (the project saved now does not load)\n";
+    const int route = projectHeader.currentSlot;
+    std::string s = "  saved now: tab " + std::to_string(projectHeader.sidePanelTab) + ", route " +
+                    std::to_string(route + 1) + ", current point " +
+                    std::to_string(route >= 0 && route < kRouteCount ? projectHeader.currentPoint[route] + 1 : 0) +
+                    "; its points (kind/head object kind):";
+    for (int i = 0; route >= 0 && route < kRouteCount && i < trackCount(route); ++i)
+        if (const WaypointRecord* w = trackRecord(route, i))
+            s += " " + std::to_string(i + 1) + ":" + std::to_string(w->pointKind) + "/" + std::to_string(w->headObjectKind);
+    return s + "\n";
+}
+
 struct RoadStep {
     const char* name;
     const char* missing;   // not null: the step waits for behaviour not built yet (the reason)
@@ -1520,9 +1573,16 @@ TEST_P(MainRoad, Step) {
         savePicture(*road, fs::path(pictures) / (std::to_string(++road->picturesSaved + 10) + "_" + step.name + ".ppm"));
     if (!ok) {
         road->broken = true;
-        savePicture(*road, fs::path(std::getenv("KST_BINARY_DIR")) / ("main_road_" + std::string(step.name) + ".ppm"));
+        const char* pictures = std::getenv("KST_ROAD_PICTURES");
+        const fs::path folder = pictures ? pictures : std::getenv("KST_BINARY_DIR");
+        savePicture(*road, folder / ("main_road_" + std::string(step.name) + ".ppm"));
+        savePicture(*road, folder / ("main_road_" + std::string(step.name) + "_screen.ppm"), DefaultRootWindow(road->td.d));
+        const std::string windows = windowsOnTheDisplay(*road), ended = programEnded(*road);
+        const std::string state = ended.empty() ? projectStateBySaving(*road) : ended;
+        // The end of the program's standard error: a sanitizer's report comes last.
         const std::string err = kst_test::readText(road->folder / "stderr.txt");
-        FAIL() << step.name << ": " << why << "\nprogram's standard error:\n" << err.substr(0, 4000);
+        FAIL() << step.name << ": " << why << "\non the display:\n" << windows << state
+               << "program's standard error (its end):\n" << err.substr(err.size() > 6000 ? err.size() - 6000 : 0);
     }
 }
 
