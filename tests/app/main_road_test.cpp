@@ -698,13 +698,27 @@ Rect headObjectBox(const Road& r) {
     return {s.x + 17, s.y + 144, 96, 71};
 }
 
+// The pointer moved off the side panel, so that no button shows its hovered look.
+void pointerAway(const Road& r) { r.td.moveTo(r.main, r.view().x + 8, r.view().y + 8); }
+
 // The object picker opened from the head object page; its turning view's rectangle.
 bool openPicker(Road& r, bool choose3dObject, Rect* dialog, Rect* preview, Shot* under, std::string* why) {
     if (!chooseTab(r, kObjectsTab, why)) return false;
     r.clickControl(kHeadObjectPage);
     r.settledShot(sidePanel(r));
-    // "Select object" takes clicks once the waypoint's head object is a 3D object.
-    if (choose3dObject && !chooseEntry(r, popupOf(r, kHeadObjectKind), kCurrentEntry, kObjectEntry, why)) return false;
+    // "Select object" takes clicks once the waypoint's head object is a 3D object: it is greyed
+    // before, and the click waits for its enabled look.
+    const Rect select = r.controlRect(kSelectHeadObject);
+    if (choose3dObject) {
+        pointerAway(r);
+        r.selectObjectGreyed = r.settledShot(select);
+        if (!chooseEntry(r, popupOf(r, kHeadObjectKind), kCurrentEntry, kObjectEntry, why)) return false;
+        pointerAway(r);
+    }
+    int lit = 0;
+    if (!waitUntil([&] { return (lit = changedPixels(r.selectObjectGreyed, r.shot(select))) >= 30; }, 60000))
+        return *why = "\"Select object\" stays greyed: the current point has no 3D head object", false;
+    r.log += "    (\"Select object\" enabled: " + std::to_string(lit) + " pixels off its greyed look)\n";
     *dialog = dialogRect(r, kPickerW, kPickerH);
     *preview = {dialog->x + 10, dialog->y + 41, 520, 360};
     *under = r.settledShot(*dialog);
@@ -1282,8 +1296,6 @@ int distanceToPiece(uint32_t p, const uint8_t* piece) {
     return std::min(channelDistance(p, rgb), channelDistance(p, bgr));
 }
 
-// The pointer moved off the side panel, so that no button shows its hovered look.
-void pointerAway(const Road& r) { r.td.moveTo(r.main, r.view().x + 8, r.view().y + 8); }
 
 // Pixels of a swatch-field button's icon place (columns 5 to 32 of its 37-pixel field) that
 // differ from the skin's bare field: a button whose icon piece the skin lacks shows none.

@@ -146,6 +146,7 @@ struct Road {
     std::string savedTitle;            // the main window's title once the project was saved
     Shot pickerPreview;                // the object picker's view of the chosen head object
     Shot headObjectBox;                // the head object page's picture box once the object was chosen
+    Shot selectObjectGreyed;           // "Select object" greyed, before the head object's kind was chosen
     Shot cameraTabView;                // the 3D view on the Camera tab once the camera track was made
     int cameraProfile = 0;             // the camera profile's entry, as the project was opened
     std::vector<double> cameraKeys;    // the camera track's key values, as the project was opened
