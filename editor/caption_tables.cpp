@@ -94,28 +94,9 @@ constexpr CaptionRow kWrittenRows[] = {
     {214, S::Toggle, 81, 82, 0, {{550, 768}, {550, 735}}},
     easyControlCaption(kEasyLineShapeToggle, {550, 735}, {550, 768}),
     // Radio buttons
+    // (the element kinds' sub-page radios: from the registry, below)
     {319, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
-    {545, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
-    {583, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
-    {639, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
-    {929, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
-    {980, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
     {320, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
-    {546, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
-    {584, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
-    {640, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
-    {930, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
-    {981, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
-    {547, S::RadioButton, 181, 0, 0, {{0, 0}, {0, 0}}},
-    {585, S::RadioButton, 181, 0, 0, {{0, 0}, {0, 0}}},
-    {641, S::RadioButton, 181, 0, 0, {{0, 0}, {0, 0}}},
-    {931, S::RadioButton, 181, 0, 0, {{0, 0}, {0, 0}}},
-    {982, S::RadioButton, 181, 0, 0, {{0, 0}, {0, 0}}},
-    {519, S::RadioButton, 182, 0, 0, {{0, 0}, {0, 0}}},
-    {587, S::RadioButton, 182, 0, 0, {{0, 0}, {0, 0}}},
-    {588, S::RadioButton, 182, 0, 0, {{0, 0}, {0, 0}}},
-    {898, S::RadioButton, 182, 0, 0, {{0, 0}, {0, 0}}},
-    {3099, S::RadioButton, 182, 0, 0, {{0, 0}, {0, 0}}},
     {361, S::RadioButton, 437, 0, 0, {{0, 0}, {0, 0}}},
     {362, S::RadioButton, 438, 0, 0, {{0, 0}, {0, 0}}},
     {378, S::RadioButton, 442, 0, 0, {{0, 0}, {0, 0}}},
@@ -187,7 +168,8 @@ constexpr bool hasPageCaptionRow(const PageControlDef& d) {
 
 struct CaptionTable {
     CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount) +
-                    size_t(kSceneChoiceCount) + size_t(countPageControls(hasPageCaptionRow))];
+                    size_t(kSceneChoiceCount) + size_t(countPageControls(hasPageCaptionRow)) +
+                    4 * size_t(kSubPageRadioKinds)];
 };
 constexpr CaptionTable captionTable() {
     CaptionTable t{};
@@ -200,6 +182,8 @@ constexpr CaptionTable captionTable() {
         if (d.kind == PageControlKind::Button) t.rows[n++] = {d.id, S::Button, d.text, 0, 0, {{0, 0}, {0, 0}}};
         if (d.skinX != 0) t.rows[n++] = {d.id, S::IconCaption, d.text, 0, 0, {{d.skinX, d.skinY}, {0, 0}}};
     }
+    for (const SubPageRadiosDef& d : kSubPageRadioRows)
+        for (int i = 0; i < 4; ++i) t.rows[n++] = {d.ids[i], S::RadioButton, kSubPageRadioCaptions[i], 0, 0, {{0, 0}, {0, 0}}};
     for (const ColourButtonDef& d : kColourButtons)
         if (d.captionRow) t.rows[n++] = {d.id, S::ColourButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (int k = 0; k < kElementKindCount; ++k) {

@@ -57,23 +57,19 @@ constexpr ControlPlacement kFixed[] = {
     // (the choices and colour buttons of sections 2 and 6: from the registry)
 
     // ---- 3. Objects tab (the object buttons: from the registry): object on the stopover point
-    at(545, 20, 337), at(546, 99, 337), at(547, 178, 337), at(519, 257, 337),
     single(548, 365), caption(1540, 367),                                         // view
     single(800, 365), caption(1800, 365), single(804, 421), caption(1803, 421),   // fade
     // Head object
-    at(639, 20, 393), at(640, 99, 393), at(641, 178, 393), at(588, 257, 393),
     single(643, 421), caption(1627, 421),                                         // view
     single(850, 421), caption(1850, 421), single(854, 477), caption(1853, 477),   // fade
 
     // ---- 4. Texts tab (the text blocks are placed from the control registry): text at the stopover point
     // (its switch: from the registry)
-    at(583, 20, 309), at(584, 99, 309), at(585, 178, 309), at(587, 257, 309),
     single(586, 337), caption(1574, 337),                                         // view
     single(554, 337), caption(1554, 337), single(558, 393), caption(1559, 393),   // fade
     // Free texts
     single(950, 85), caption(1950, 85),
     single(952, 113),   // (its buttons: from the registry)
-    at(980, 20, 449), at(981, 99, 449), at(982, 178, 449), at(3099, 257, 449),
     single(947, 477), caption(1947, 477),                                         // view
     single(948, 477), caption(1948, 477), single(949, 533), caption(1949, 533),   // fade
     // (font styles: from the registry)
@@ -194,6 +190,16 @@ constexpr void placeAt(const Def (&table)[N], ControlPlacement* out, size_t& f) 
 }
 constexpr size_t kPlacedSceneChoices = placedSinglesCount(kSceneChoices);
 constexpr size_t kPlacedPageControls = placedSinglesCount(kPageControls);
+// The element kinds' sub-page radios the pass moves.
+constexpr size_t placedSubPageRadioCount() {
+    size_t n = 0;
+    for (const SubPageRadiosDef& d : kSubPageRadioRows) n += d.placeY ? 4 : 0;
+    return n;
+}
+constexpr void placeSubPageRadios(ControlPlacement* out, size_t& f) {
+    for (const SubPageRadiosDef& d : kSubPageRadioRows)
+        for (int i = 0; i < 4 && d.placeY; ++i) out[f++] = at(d.ids[i], kSubPageRadioX[i], d.placeY);
+}
 // The registered colour buttons the pass moves, with their captions at x 0.
 constexpr size_t kPlacedColourButtons = size_t(placedColourCount());
 constexpr void placeColourButtons(ControlPlacement* out, size_t& f) {
@@ -226,7 +232,7 @@ struct PlacedPages {
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
                            kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
                            kPlacedColourButtons + size_t(kToolbarButtonCount) + kPlacedSceneChoices +
-                           kPlacedPageControls + size_t(placedViewButtonCount())];
+                           kPlacedPageControls + size_t(placedViewButtonCount()) + placedSubPageRadioCount()];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -267,6 +273,7 @@ constexpr PlacedPages placedPages() {
     placeColourButtons(out.fixed, f);
     placeToolbarButtons(out.fixed, f);
     placeViewButtons(out.fixed, f);
+    placeSubPageRadios(out.fixed, f);
     placeAt(kSceneChoices, out.fixed, f);
     placeAt(kPageControls, out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)

@@ -221,6 +221,28 @@ constexpr int pageControlIndex(uint32_t id) { return rowIndexById(kPageControls,
 // The row of a registered page control (a compile-time error for any other id).
 constexpr const PageControlDef& pageControl(PageControlId id) { return kPageControls[pageControlIndex(id)]; }
 
+// The four sub-page radios of each element kind, in the order of ElementKind
+// (stopover object, head object, stopover text, free object, free text): Position,
+// View, Fade and Effects, 79 x 24 at x 20, 99, 178 and 257, 2 px below their row,
+// captioned 178, 180, 181 and 182; where the placement pass moves them and the
+// project header's word that holds the kind's sub-page.
+struct SubPageRadiosDef {
+    uint16_t ids[4];
+    int8_t row;            // side-panel row they are created on
+    int16_t placeY;        // y the placement pass moves them to (0: the kind's pages move them)
+    int16_t pageOffset;    // ProjectHeader: the kind's current sub-page (int16)
+};
+inline constexpr SubPageRadiosDef kSubPageRadioRows[] = {
+    {{545, 546, 547, 519}, 4, 337, 164},
+    {{639, 640, 641, 588}, 5, 393, 166},
+    {{583, 584, 585, 587}, 4, 309, 162},
+    {{929, 930, 931, 898}, 7, 0, 168},
+    {{980, 981, 982, 3099}, 7, 449, 170},
+};
+inline constexpr int16_t kSubPageRadioX[4] = {20, 99, 178, 257};
+inline constexpr int16_t kSubPageRadioCaptions[4] = {178, 180, 181, 182};
+constexpr int kSubPageRadioKinds = int(sizeof kSubPageRadioRows / sizeof kSubPageRadioRows[0]);
+
 // Whether a page control is a push button.
 constexpr bool isPageButton(const PageControlDef& d) {
     return d.kind == PageControlKind::Button || d.kind == PageControlKind::IconButton ||

@@ -55,17 +55,7 @@ constexpr PageRadio kPageRadios[] = {
     {361, 110, 1, 0, PageExtra::DronesCamera}, {362, 110, 1, 1, PageExtra::DronesCamera},
     {kCameraEditFirstPageRadio, 3694, 2, 0, PageExtra::DronesCamera},
     {kCameraEditSecondPageRadio, 3694, 2, 1, PageExtra::DronesCamera},
-    // Element sub-pages: Position, View, Fade, Effects
-    {545, 164, 2, 0, PageExtra::None}, {546, 164, 2, 1, PageExtra::None},      // stopover object
-    {547, 164, 2, 2, PageExtra::None}, {519, 164, 2, 3, PageExtra::None},
-    {583, 162, 2, 0, PageExtra::None}, {584, 162, 2, 1, PageExtra::None},      // stopover text
-    {585, 162, 2, 2, PageExtra::None}, {587, 162, 2, 3, PageExtra::None},
-    {639, 166, 2, 0, PageExtra::None}, {640, 166, 2, 1, PageExtra::None},      // head object
-    {641, 166, 2, 2, PageExtra::None}, {588, 166, 2, 3, PageExtra::None},
-    {929, 168, 2, 0, PageExtra::None}, {930, 168, 2, 1, PageExtra::None},      // free object
-    {931, 168, 2, 2, PageExtra::None}, {898, 168, 2, 3, PageExtra::None},
-    {980, 170, 2, 0, PageExtra::None}, {981, 170, 2, 1, PageExtra::None},      // free text
-    {982, 170, 2, 2, PageExtra::None}, {3099, 170, 2, 3, PageExtra::None},
+    // (the element kinds' sub-page radios: below, from the registry)
     // "Text input" / "Font settings": both pairs set the one word (+3620)
     {4159, 3620, 2, 0, PageExtra::None}, {4160, 3620, 2, 1, PageExtra::None},
     {4359, 3620, 2, 0, PageExtra::None}, {4360, 3620, 2, 1, PageExtra::None},
@@ -85,9 +75,31 @@ void storeHeader(int32_t offset, uint8_t width, int32_t value) {
     }
 }
 
+// The element kinds' sub-page radios (editor/control_registry_pages.h): Position,
+// View, Fade and Effects store 0-3 in the kind's sub-page word.
+struct SubPageRadios {
+    PageRadio rows[4 * kSubPageRadioKinds];
+};
+constexpr SubPageRadios subPageRadios() {
+    SubPageRadios out{};
+    int n = 0;
+    for (const SubPageRadiosDef& d : kSubPageRadioRows)
+        for (int i = 0; i < 4; ++i) out.rows[n++] = {d.ids[i], d.pageOffset, 2, int8_t(i), PageExtra::None};
+    return out;
+}
+constexpr SubPageRadios kSubPageRadios = subPageRadios();
+
+const PageRadio* findPageRadio(uint32_t id) {
+    for (const PageRadio& r : kPageRadios)
+        if (r.id == id) return &r;
+    for (const PageRadio& r : kSubPageRadios.rows)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
 void pageRadio(uint32_t id, int32_t) {
-    for (const PageRadio& r : kPageRadios) {
-        if (r.id != id) continue;
+    if (const PageRadio* found = findPageRadio(id)) {
+        const PageRadio& r = *found;
         storeHeader(r.offset, r.width, r.value);
         switch (r.extra) {
         case PageExtra::None: callService(drawSidePanelHook); break;
@@ -204,16 +216,30 @@ void editedObject(uint32_t id, int32_t) {
 constexpr CommandRow kRadioRows[] = {
     {419, 428, pageRadio}, {432, 438, pageRadio}, {440, 443, pageRadio},
     {378, 379, pageRadio}, {361, 362, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
-    {545, 547, pageRadio}, {519, 519, pageRadio}, {583, 585, pageRadio}, {587, 588, pageRadio},
-    {639, 641, pageRadio}, {929, 931, pageRadio}, {898, 898, pageRadio}, {980, 982, pageRadio},
-    {3099, 3099, pageRadio}, {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},
+    {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},
     {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
     {5606, 5609, easyTextFacing}, {2509, 2509, expertMode}, {2508, 2508, smartMode},
     {2604, 2605, editedObject},
 };
 
+// The sub-page radios' commands, one row each.
+struct SubPageRadioCommands {
+    CommandRow rows[4 * kSubPageRadioKinds];
+};
+constexpr SubPageRadioCommands subPageRadioCommands() {
+    SubPageRadioCommands out{};
+    int n = 0;
+    for (const SubPageRadiosDef& d : kSubPageRadioRows)
+        for (uint16_t id : d.ids) out.rows[n++] = {id, id, pageRadio};
+    return out;
+}
+constexpr SubPageRadioCommands kSubPageRadioCommands = subPageRadioCommands();
+
 }  // namespace
 
-void registerRadioCommands() { registerCommands(kControlRadioButton, kRadioRows, std::size(kRadioRows)); }
+void registerRadioCommands() {
+    registerCommands(kControlRadioButton, kRadioRows, std::size(kRadioRows));
+    registerCommands(kControlRadioButton, kSubPageRadioCommands.rows, std::size(kSubPageRadioCommands.rows));
+}
 
 void runRadioCommand(uint32_t id) { runCommand(kControlRadioButton, id, -1); }

@@ -171,30 +171,27 @@ void appendTextBlock(std::vector<Row>& plan, const TextBlockDef& d) {
 // ---- 2. The element kinds' ids ---------------------------------------------------------------
 
 // What each kind's sub-pages hold beside their knob rows, choices and captions
-// (editor/control_registry.h): the sub-page radios, the first row.
+// (editor/control_registry.h) and their radios (editor/control_registry_pages.h):
+// the value the radios show, the first row.
 struct ElementIds {
-    uint16_t radios[4];               // Position, View, Fade, Effects
-    YPlace radioRow;
     Source page;
     int16_t base;                     // first row of the sub-pages
 };
 
 const ElementIds kElements[] = {
-    {{545, 546, 547, 519}, r(4, 2), Source::StopoverObjectPage, 5},
-    {{639, 640, 641, 588}, r(5, 2), Source::HeadObjectPage, 6},
-    {{583, 584, 585, 587}, r(4, 2), Source::StopoverTextPage, 5},
-    {{929, 930, 931, 898}, r(7, 2), Source::FreeObjectPage, 8},
-    {{980, 981, 982, 3099}, r(7, 2), Source::FreeTextPage, 8},
+    {Source::StopoverObjectPage, 5}, {Source::HeadObjectPage, 6}, {Source::StopoverTextPage, 5},
+    {Source::FreeObjectPage, 8},     {Source::FreeTextPage, 8},
 };
 static_assert(sizeof kElements / sizeof kElements[0] == size_t(ElementKind::Count), "one row per element kind");
+static_assert(kSubPageRadioKinds == int(ElementKind::Count), "one row of sub-page radios per element kind");
 
 // ---- 3. The sub-page pattern --------------------------------------------------------------------
 
 void appendRadios(std::vector<Row>& plan, ElementKind kind) {
-    static const int16_t kX[4] = {20, 99, 178, 257};
-    const ElementIds& e = kElements[int(kind)];
+    const SubPageRadiosDef& d = kSubPageRadioRows[int(kind)];
     for (int i = 0; i < 4; ++i)
-        plan.push_back(radio(e.radios[i], Shape::Radio, xs(kX[i]), e.radioRow, 79, 24, i, 4, e.page));
+        plan.push_back(radio(d.ids[i], Shape::Radio, xs(kSubPageRadioX[i]), r(d.row, 2), 79, 24, i, 4,
+                             kElements[int(kind)].page));
 }
 
 // One of the kind's knob rows (editor/control_registry.h) on its row below the sub-pages' first row `b`.

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kSubPageRadios[4] = {929, 930, 931, 898};
 constexpr SectionBox kBoxes[] = {{61, 220, 196}, {285, 52, 199}, {341, 192, 200}};
 constexpr int32_t kListNameUnits = 20;
 constexpr int32_t kParticleText = 536, kAppearanceText = 539;
@@ -166,7 +165,7 @@ void drawFreeObjectDropPage() {
     showFreeObjectDropGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     if (objectsTabServices().drawCataloguePanel) objectsTabServices().drawCataloguePanel();
-    selectSubPageRadio(kSubPageRadios, freeObjectPage(projectHeader));
+    selectSubPageRadio(ElementKind::FreeObject, freeObjectPage(projectHeader));
     setDisabled(3714, o ? 0 : 1);
     setDisabled(3713, o ? 0 : 1);
     paintFreeObjectHead(o);

@@ -5,6 +5,7 @@
 #include "editor/panel/objects_tab.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kSubPageRadios[4] = {929, 930, 931, 898};
 constexpr int32_t kListNameUnits = 20;      // a name in the list
 constexpr int32_t kNameFieldCapacity = 31;  // the name field: 30 characters and the terminator
 
@@ -231,7 +231,7 @@ void fillListChoice(uint32_t id, int32_t entries, int32_t selected) {
 }
 
 void placeFreeObjectGroups(int32_t Y) {
-    for (int k = 0; k < 4; ++k) movePanelControl(kSubPageRadios[k], 20 + 79 * k, Y - 28);
+    for (int k = 0; k < 4; ++k) movePanelControl(kSubPageRadioRows[int(ElementKind::FreeObject)].ids[k], 20 + 79 * k, Y - 28);
     const auto row = [Y](int k) { return Y + 28 * k; };
     for (int k = 0; k < 3; ++k) {
         placeKnobRow(kPositionRows[k], row(k));
@@ -332,7 +332,7 @@ void drawFreeObjectsPage() {
 
     showFreeObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
-    selectSubPageRadio(kSubPageRadios, freeObjectPage(projectHeader));
+    selectSubPageRadio(ElementKind::FreeObject, freeObjectPage(projectHeader));
     setDisabled(902, o ? 0 : 1);
     setDisabled(903, o ? 0 : 1);
     setPanelChoice(944, projectHeader.newFreeObjectKind);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kSubPageRadios[4] = {639, 640, 641, 588};
 constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
 constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
 
@@ -77,7 +76,7 @@ void drawHeadObjectPage() {
                             percentRow(PercentRow::HeadObjectSize).knob, percentRow(PercentRow::HeadObjectFlightAltitude).knob});
     showHeadObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
-    selectSubPageRadio(kSubPageRadios, headObjectPage(projectHeader));
+    selectSubPageRadio(ElementKind::HeadObject, headObjectPage(projectHeader));
 
     const bool flight = chosen && headObjectMotionMode(w) == 1;
     setDisabled(615, 0);

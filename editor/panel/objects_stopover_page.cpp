@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kSubPageRadios[4] = {545, 546, 547, 519};
 constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
 constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
 
@@ -49,7 +48,7 @@ void drawStopoverObjectPage() {
                             percentRow(PercentRow::StopoverObjectSize).knob});
     showStopoverObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
-    selectSubPageRadio(kSubPageRadios, stopoverObjectPage(projectHeader));
+    selectSubPageRadio(ElementKind::StopoverObject, stopoverObjectPage(projectHeader));
 
     setDisabled(520, 0);
     for (uint32_t id : {521u, 522u, 523u, 524u, 470u, 549u}) setDisabled(id, D ? 1 : 0);

@@ -3,6 +3,8 @@
 // sub-page radios and the View and Fade families.
 #include "editor/panel/objects_tab.h"
 
+#include "editor/control_registry_pages.h"
+
 #include "editor/control_registry.h"
 #include "files/ui_text_ids.h"
 
@@ -215,7 +217,8 @@ void drawPanelSeparator(int32_t top) {
     }
 }
 
-void selectSubPageRadio(const uint32_t (&radios)[4], int32_t page) {
+void selectSubPageRadio(ElementKind kind, int32_t page) {
+    const uint16_t (&radios)[4] = kSubPageRadioRows[int(kind)].ids;
     for (uint32_t id : radios) paintGround(id);
     if (page >= 0 && page < 4) {
         selectRadio(radios[page]);

@@ -71,8 +71,9 @@ void drawSectionBoxes(const SectionBox (&boxes)[N], int32_t separatorTop) {
     drawPanelSeparator(separatorTop);
 }
 
-// The four sub-page radios (Position, View, Fade, Effects); `page` 0-3 selects one.
-void selectSubPageRadio(const uint32_t (&radios)[4], int32_t page);
+enum class ElementKind : uint8_t;   // editor/control_registry.h
+// The kind's four sub-page radios (Position, View, Fade, Effects); `page` 0-3 selects one.
+void selectSubPageRadio(ElementKind kind, int32_t page);
 
 // A double shown as a whole number: truncated toward zero, 0 when it is no number or too large.
 int32_t truncatedValue(double value);

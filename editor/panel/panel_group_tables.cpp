@@ -100,9 +100,14 @@ constexpr RegistryIds easyStageIds() {
         if (d.rows == ColourRowKind::EasyRow) set.add(d.id);
     return withIds(set, pageControlIds(PageGroup::EasyStage));
 }
+// An element kind's sub-page radios.
+constexpr RegistryIds subPageRadioIds(ElementKind kind) {
+    const SubPageRadiosDef& d = kSubPageRadioRows[int(kind)];
+    return RegistryIds{{d.ids[0], d.ids[1], d.ids[2], d.ids[3]}, 4};
+}
 // The free object's drop page: the free object page's toggles, list choice,
-// size row and link buttons, its own delete button, the catalogue's buttons
-// and colour button, beside the sub-page radios, the object's name field and
+// size row, link buttons and sub-page radios, its own delete button, the
+// catalogue's buttons and colour button, beside the object's name field and
 // the catalogue's choices, scroll bar, object strip and toggles.
 constexpr RegistryIds freeObjectDropIds() {
     RegistryIds set;
@@ -117,7 +122,8 @@ constexpr RegistryIds freeObjectDropIds() {
     for (uint16_t id : {uint16_t(kInsertAllObjectsButton), uint16_t(kInsertObjectButton), uint16_t(kReplaceFreeObjectButton),
                         uint16_t(kDropObjectColourButton)})
         set.add(id);
-    return withIds(set, RegistryIds{{929, 930, 931, 898, 943, 3700, 3701, 3702, 3703, 3704, 3705, 3707, 3710}, 13});
+    set = withIds(set, subPageRadioIds(ElementKind::FreeObject));
+    return withIds(set, RegistryIds{{943, 3700, 3701, 3702, 3703, 3704, 3705, 3707, 3710}, 9});
 }
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.
 constexpr IdRun textBlockRun(TextBlockPage page) {
@@ -174,29 +180,31 @@ constexpr RegisteredGroups registeredGroups() {
     g.easyStage = runsOf(easyStageIds());
     // The pages made of their own controls: the Tools pages, the font styles, the key editor's page radios, "Align camera".
     for (int p = 0; p < int(PageGroup::Count); ++p) g.pageGroups[p] = runsOf(pageControlIds(PageGroup(p)));
-    // The free texts' page: its buttons, beside its list, view, style and font choices, sub-page radios and style block.
+    // The free texts' page: its buttons, sub-page radios and style block, beside its list, view and font choices.
     const IdRun block = textBlockRun(TextBlockPage::FreeText);
-    g.freeText = runsOf(withIds(withIds(pageControlIds(PageGroup::FreeText), RegistryIds{{950, 952, 958, 980, 981, 982, 3099}, 7}),
+    g.freeText = runsOf(withIds(withIds(withIds(pageControlIds(PageGroup::FreeText), RegistryIds{{950, 952, 958}, 3}),
+                                        subPageRadioIds(ElementKind::FreeText)),
                                 uint16_t(block.first), uint16_t(block.last)));
     g.headObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::HeadObject, ElementKind::HeadObject),
                                                   percentRowIds(PercentRow::HeadObjectSize)),
                                           percentRowIds(PercentRow::HeadObjectFlightAltitude)),
-                                  withIds(pageControlIds(PageGroup::HeadObject), RegistryIds{{639, 640, 641, 588}, 4})));
+                                  withIds(pageControlIds(PageGroup::HeadObject), subPageRadioIds(ElementKind::HeadObject))));
     g.stopoverObject = runsOf(withIds(withIds(elementPageIds(ChoicePage::StopoverObject, ElementKind::StopoverObject),
                                               percentRowIds(PercentRow::StopoverObjectSize)),
-                                      withIds(pageControlIds(PageGroup::StopoverObject), RegistryIds{{545, 546, 547, 519}, 4})));
+                                      withIds(pageControlIds(PageGroup::StopoverObject),
+                                              subPageRadioIds(ElementKind::StopoverObject))));
     g.freeObjectDrop = runsOf(freeObjectDropIds());
-    // The text at the stopover point: its switch, its style block with its style choice, beside the sub-page radios.
+    // The text at the stopover point: its switch, its style block with its style choice and its sub-page radios.
     const TextBlockDef& stopoverText = textBlock(TextBlockPage::StopoverText);
     const IdRun stopoverBlock = textBlockRun(TextBlockPage::StopoverText);
     g.stopoverText = runsOf(withIds(withIds(withIds(pageControlIds(PageGroup::StopoverText), stopoverText.styleChoice,
                                                     stopoverText.styleChoice),
                                             uint16_t(stopoverBlock.first), uint16_t(stopoverBlock.last)),
-                                    RegistryIds{{583, 584, 585, 587}, 4}));
+                                    subPageRadioIds(ElementKind::StopoverText)));
     g.freeObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::FreeObject, ElementKind::FreeObject),
                                                   percentRowIds(PercentRow::FreeObjectSize)),
                                           pageControlIds(PageGroup::FreeObject)),
-                                  RegistryIds{{929, 930, 931, 898, 943}, 5}));
+                                  withIds(subPageRadioIds(ElementKind::FreeObject), RegistryIds{{943}, 1})));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();

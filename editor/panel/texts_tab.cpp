@@ -30,8 +30,9 @@ constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
 constexpr int32_t kTextNumberText = 205;   // "Textnumber %d"
 constexpr int32_t kListEntryUnits = 20;    // a text in the list: its first 20 units
 
-// A page's text block (editor/control_registry.h) with the page's sub-page radios.
-constexpr TextBlockRow textBlockRowOf(const char* name, TextBlockPage page, const uint32_t (&subPages)[4]) {
+// A page's text block (editor/control_registry.h) with the page's sub-page radios (editor/control_registry_pages.h).
+constexpr TextBlockRow textBlockRowOf(const char* name, TextBlockPage page, ElementKind kind) {
+    const uint16_t (&subPages)[4] = kSubPageRadioRows[int(kind)].ids;
     const TextBlockDef& d = textBlock(page);
     const PanelKnobDef& size = panelKnob(d.fontSize);
     const auto id = [&d](int offset) { return uint32_t(d.id(offset)); };
@@ -45,10 +46,9 @@ constexpr TextBlockRow textBlockRowOf(const char* name, TextBlockPage page, cons
             {subPages[0], subPages[1], subPages[2], subPages[3]}};
 }
 // The stopover text's and the free text's blocks.
-constexpr uint32_t kStopoverTextSubPages[4] = {583, 584, 585, 587}, kFreeTextSubPages[4] = {980, 981, 982, 3099};
 constexpr TextBlockRow kTextBlockRows[] = {
-    textBlockRowOf("stopover text", TextBlockPage::StopoverText, kStopoverTextSubPages),
-    textBlockRowOf("free text", TextBlockPage::FreeText, kFreeTextSubPages),
+    textBlockRowOf("stopover text", TextBlockPage::StopoverText, ElementKind::StopoverText),
+    textBlockRowOf("free text", TextBlockPage::FreeText, ElementKind::FreeText),
 };
 
 // Marks ids[index]; an index outside 0 .. count - 1 marks none.

@@ -18,11 +18,13 @@
 #include "editor/control_registry_toolbar.h"
 #include "editor/panel/side_panel.h"
 #include "editor/value_setters.h"
+#include "project/project.h"
 #include "undo/undo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -929,6 +931,53 @@ TEST(ControlTables, PageButtons) {
             expectListedPushButtonWithCommand(e.id);
         }
     }
+}
+
+// The element kinds' sub-page radios, typed from their documentation: per kind
+// the four radios (Position, View, Fade, Effects), their side-panel row, the y
+// the placement pass moves them to (0: the free object's pages move them), the
+// header word of the kind's sub-page and the side-panel groups that show them;
+// each created 79 x 24 at x 20, 99, 178, 257 two pixels below its row as member
+// i of a group of four, captioned 178, 180, 181 and 182, placed, grouped, and
+// its command storing i in the kind's word.
+TEST(ControlTables, SubPageRadios) {
+    using G = PanelGroup;
+    struct Expected {
+        uint32_t ids[4];
+        int row, y, offset;
+        std::vector<PanelGroup> groups;
+    };
+    const Expected kKinds[] = {
+        {{545, 546, 547, 519}, 4, 337, 164, {G::StopoverObject}},
+        {{639, 640, 641, 588}, 5, 393, 166, {G::HeadObject}},
+        {{583, 584, 585, 587}, 4, 309, 162, {G::StopoverText}},
+        {{929, 930, 931, 898}, 7, 0, 168, {G::FreeObject, G::FreeObjectDrop}},
+        {{980, 981, 982, 3099}, 7, 449, 170, {G::FreeText}},
+    };
+    EXPECT_EQ(std::size(kKinds), size_t(kSubPageRadioKinds));
+    const int kX[4] = {20, 99, 178, 257}, kCaptions[4] = {178, 180, 181, 182};
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kKinds)
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t id = e.ids[i];
+            SCOPED_TRACE(id);
+            const Row& c = tables.created.at(id);
+            EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), c.y.row, c.y.offset, c.x.offset, c.w, c.h, c.index, c.entries}),
+                      std::vector<int>({int(Shape::Radio), int(main_controls::YAnchor::Row), e.row, 2, kX[i], 79, 24, i, 4}));
+            ASSERT_TRUE(tables.captions.count(id));
+            EXPECT_EQ(std::vector<int>({int(tables.captions.at(id)->skin), tables.captions.at(id)->text}),
+                      std::vector<int>({int(CaptionSkin::RadioButton), kCaptions[i]}));
+            EXPECT_EQ(tables.placeOf(id), e.y ? std::vector<int>({kX[i], e.y}) : std::vector<int>{});
+            for (PanelGroup g : e.groups) EXPECT_TRUE(groupHolds(panelGroupRow(g), id)) << panelGroupRow(g).name;
+            int16_t page = -1;
+            std::memcpy(reinterpret_cast<uint8_t*>(&projectHeader) + e.offset, &page, 2);
+            const CommandRow* command = findCommand(kControlRadioButton, id);
+            ASSERT_NE(command, nullptr);
+            command->run(id, -1);
+            std::memcpy(&page, reinterpret_cast<const uint8_t*>(&projectHeader) + e.offset, 2);
+            EXPECT_EQ(page, i);
+        }
 }
 
 // The element kinds' sub-page choices, typed from their documentation: the View
