@@ -40,14 +40,7 @@ constexpr CaptionRow easyControlCaption(EasyControlId id, SkinIconSet off = kTog
 
 constexpr CaptionRow kWrittenRows[] = {
     // (the top bar's push buttons: from the registry, below)
-    // Tab buttons
-    {409, S::TabButton, 529, 0, 0, {{0, 0}, {0, 0}}},
-    {410, S::TabButton, 522, 0, 0, {{0, 0}, {0, 0}}},
-    {411, S::TabButton, 523, 0, 0, {{0, 0}, {0, 0}}},
-    {412, S::TabButton, 524, 0, 0, {{0, 0}, {0, 0}}},
-    {413, S::TabButton, 525, 0, 0, {{0, 0}, {0, 0}}},
-    {414, S::TabButton, 526, 0, 0, {{0, 0}, {0, 0}}},
-    {415, S::TabButton, 527, 0, 0, {{0, 0}, {0, 0}}},
+    // (the tab buttons: from the registry, below)
     // (the caption push buttons: from the registry, below)
     // The text blocks' colour buttons (caption 267 "Choose color"; the others: from the registry, below)
     {4161, S::ColourButton, 267, 0, 0, {{0, 0}, {0, 0}}},
@@ -168,6 +161,7 @@ constexpr bool hasPageCaptionRow(const PageControlDef& d) {
 
 struct CaptionTable {
     CaptionRow rows[std::size(kWrittenRows) + kSubPageChoices + kColourCaptions + size_t(kTopBarButtonCount) +
+                    size_t(kTopBarTabCount) +
                     size_t(kSceneChoiceCount) + size_t(countPageControls(hasPageCaptionRow)) +
                     4 * size_t(kSubPageRadioKinds)];
 };
@@ -175,6 +169,7 @@ constexpr CaptionTable captionTable() {
     CaptionTable t{};
     size_t n = 0;
     for (const TopBarButtonDef& d : kTopBarButtons) t.rows[n++] = {d.id, S::TopBarButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
+    for (const TopBarTabDef& d : kTopBarTabs) t.rows[n++] = {d.id, S::TabButton, d.caption, 0, 0, {{0, 0}, {0, 0}}};
     for (const CaptionRow& r : kWrittenRows) t.rows[n++] = r;
     for (const SceneChoiceDef& c : kSceneChoices) t.rows[n++] = choiceCaption(c.id, c.text, c.captionEntries);
     for (const PageControlDef& d : kPageControls) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kTopBarStep = 110;   // top-bar buttons lie 110 px apart
 constexpr int32_t kExpertTopBarWidth = 990, kEasyTopBarWidth = 440;
-constexpr uint32_t kTabButtonFirst = 410, kTabButtonLast = 415;
 
 void place(ControlList* list, PlacementAnchor anchor, int32_t dx, int32_t dy, uint32_t id) {
     int32_t x = 0, y = 0;
@@ -43,10 +42,8 @@ void placeTopBar(ControlList* list) {
     place(list, top, start, 0, kProjectSettingsButton);
     place(list, top, start + kTopBarStep, 0, kMapManagerButton);
     place(list, top, start + (projectHeader.easyAssist == 0 ? 8 : 3) * kTopBarStep, 0, kExportButton);
-    // The tab buttons keep their Expert places and 409 its Easy Assist place in either mode.
-    for (uint32_t id = kTabButtonFirst; id <= kTabButtonLast; ++id)
-        place(list, top, expert + int32_t(id - kTabButtonFirst + 2) * kTopBarStep, 0, id);
-    place(list, top, easy + 2 * kTopBarStep, 0, 409);
+    // The tabs keep their places in either mode.
+    for (const TopBarTabDef& d : kTopBarTabs) place(list, top, (d.easy ? easy : expert) + d.x, 0, d.id);
     place(list, top, w - 120, 0, kExpertModeButton);
 }
 

@@ -133,6 +133,29 @@ inline constexpr uint16_t kOutsideButtons[] = {
 };
 constexpr int kOutsideButtonCount = int(sizeof kOutsideButtons / sizeof kOutsideButtons[0]);
 
+// The top bar's tabs (110 x 24 tab buttons): the six side-panel tabs of Expert
+// mode, a group of six from x 220 of the normal top bar, and Easy Assist's own
+// tab, a group of one from x 220 of Easy Assist's top bar; each keeps its place
+// in either mode.
+enum TopBarTabId : uint16_t {
+    kRouteTab = 410, kObjectsTab = 411, kTextsTab = 412, kCameraTab = 413, kOpticalFxTab = 414, kToolsTab = 415,
+    kEasyAssistTab = 409,
+};
+struct TopBarTabDef {
+    uint16_t id;
+    bool easy;          // on Easy Assist's top bar; else on the normal one
+    int16_t x;          // from the bar's start
+    int8_t index;       // in its group
+    int16_t caption;    // UI text
+};
+inline constexpr TopBarTabDef kTopBarTabs[] = {
+    {kRouteTab, false, 220, 0, 522},     {kObjectsTab, false, 330, 1, 523},   {kTextsTab, false, 440, 2, 524},
+    {kCameraTab, false, 550, 3, 525},    {kOpticalFxTab, false, 660, 4, 526}, {kToolsTab, false, 770, 5, 527},
+    {kEasyAssistTab, true, 220, 0, 529},
+};
+constexpr int kTopBarTabCount = int(sizeof kTopBarTabs / sizeof kTopBarTabs[0]);
+constexpr int kSidePanelTabCount = 6;   // the normal top bar's group
+
 // The top bar's push buttons (its tabs are radios): where each stands, its caption.
 enum TopBarButtonId : uint16_t {
     kProjectSettingsButton = 407, kMapManagerButton = 408, kExportButton = 416, kExpertModeButton = 417,

@@ -8,6 +8,7 @@
 #include "app/commands/commands_choice.h"
 #include "app/shell/shell_internal.h"
 #include "animation/animation.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "files/message_boxes.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kFirstTab = 410, kCameraTabButton = 413, kKeyStrip = 219;
+constexpr uint32_t kKeyStrip = 219;
 
 void highlightCurrentRoute() {
     const int32_t r = currentRoute();
@@ -43,7 +44,7 @@ void enterCameraTab() {
     if (!cameraTrackUsable()) {
         askService(-1, messageBoxServices().messageRequester, uiText(kTextNoCameraTrack), kNotice);
         // The refused tab's button was checked by the toolkit: the open tab's button again.
-        selectRadioButton(mainWindow, mainControls, kFirstTab + uint32_t(currentTab()));
+        selectRadioButton(mainWindow, mainControls, kRouteTab + uint32_t(currentTab()));
         return;
     }
     // A click on the open tab runs the entry again; the route to go back to is the one it was
@@ -92,11 +93,11 @@ void leaveCameraTab(int16_t tab) {
 }
 
 void tabCommand(uint32_t id, int32_t) {
-    if (id == kCameraTabButton) {
+    if (id == kCameraTab) {
         enterCameraTab();
         return;
     }
-    const int16_t tab = int16_t(id - kFirstTab);
+    const int16_t tab = int16_t(id - kRouteTab);
     if (!cameraTabOpen()) {
         projectHeader.sidePanelTab = tab;
         callService(drawSidePanelHook);
@@ -176,7 +177,7 @@ void keyStripCommand(uint32_t, int32_t) {
     if (mainWindow) redrawWindowNow(mainWindow);
 }
 
-constexpr CommandRow kTabRows[] = {{410, 415, tabCommand}};
+constexpr CommandRow kTabRows[] = {{kRouteTab, kToolsTab, tabCommand}};
 constexpr CommandRow kImageAreaRows[] = {{kKeyStrip, kKeyStrip, keyStripCommand}};
 
 }  // namespace

@@ -12,8 +12,12 @@ constexpr YPlace ys(int d) { return {YAnchor::Side, 0, int16_t(d)}; }
 constexpr YPlace yb(int d) { return {YAnchor::Bottom, 0, int16_t(d)}; }
 constexpr XPlace tabX(int d) { return {XAnchor::Tabs, int16_t(d)}; }
 
-constexpr Row tab(uint16_t id, XPlace x, int index, int size, Source s, int32_t checked) {
-    return radio(id, Shape::TabButton, x, yt(2), 110, 24, index, size, s, checked);
+// A top-bar tab of the registry (editor/control_registry_toolbar.h): the side
+// panel's show the current tab, Easy Assist's alone in its group is checked.
+constexpr Row tabRow(int index) {
+    const TopBarTabDef& d = kTopBarTabs[index];
+    if (d.easy) return radio(d.id, Shape::TabButton, {XAnchor::Easy, d.x}, yt(2), 110, 24, d.index, 1, Source::None, 1);
+    return radio(d.id, Shape::TabButton, tabX(d.x), yt(2), 110, 24, d.index, kSidePanelTabCount, Source::SidePanelTab, 0);
 }
 // The bars' buttons are blended over the bar, which the window keeps as its background.
 constexpr Row overTheBar(Row row) {
@@ -31,16 +35,11 @@ constexpr Row topButton(int index) {
 
 // Top bar: the six tabs (UI texts 522-527), Easy Assist (529), Project, Maps, Export, Expert mode.
 const Row kTopBar[] = {
-    tab(410, tabX(220), 0, 6, Source::SidePanelTab, 0),
-    tab(411, tabX(330), 1, 6, Source::SidePanelTab, 0),
-    tab(412, tabX(440), 2, 6, Source::SidePanelTab, 0),
-    tab(413, tabX(550), 3, 6, Source::SidePanelTab, 0),
-    tab(414, tabX(660), 4, 6, Source::SidePanelTab, 0),
-    tab(415, tabX(770), 5, 6, Source::SidePanelTab, 0),
-    tab(409, {XAnchor::Easy, 220}, 0, 1, Source::None, 1),
+    tabRow(0), tabRow(1), tabRow(2), tabRow(3), tabRow(4), tabRow(5), tabRow(6),
     topButton(0), topButton(1), topButton(2), topButton(3),
 };
 static_assert(kTopBarButtonCount == 4, "the top bar's four push buttons");
+static_assert(kTopBarTabCount == 7, "the top bar's seven tabs");
 
 constexpr Row stripScrollBar() {
     Row row = sized(base(218, Shape::ScrollBar, xl(10), vy(154)), -20, 10);

@@ -1192,6 +1192,40 @@ TEST(ControlTables, TopBarButtons) {
     }
 }
 
+// The top bar's tabs, typed from their documentation: tab, on Easy Assist's
+// top bar or the normal one, x from the bar's start, index in its group and
+// caption; as created (the six side-panel tabs a group of six showing the
+// current tab, Easy Assist's alone and checked), captioned, and the six given
+// the tab command.
+TEST(ControlTables, TopBarTabs) {
+    using XA = main_controls::XAnchor;
+    struct Expected {
+        uint32_t id;
+        bool easy;
+        int x, index, caption;
+    };
+    const Expected kRows[] = {
+        {410, false, 220, 0, 522}, {411, false, 330, 1, 523}, {412, false, 440, 2, 524}, {413, false, 550, 3, 525},
+        {414, false, 660, 4, 526}, {415, false, 770, 5, 527}, {409, true, 220, 0, 529},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kTopBarTabCount));
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        const main_controls::Source source = e.easy ? main_controls::Source::None : main_controls::Source::SidePanelTab;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, c.y.offset, c.w, c.h, c.index, c.entries,
+                                    int(c.source), c.value}),
+                  std::vector<int>({int(Shape::TabButton), int(e.easy ? XA::Easy : XA::Tabs), e.x, 2, 110, 24, e.index,
+                                    e.easy ? 1 : 6, int(source), e.easy ? 1 : 0}));
+        ASSERT_TRUE(tables.captions.count(e.id));
+        EXPECT_EQ(std::vector<int>({int(tables.captions.at(e.id)->skin), tables.captions.at(e.id)->text}),
+                  std::vector<int>({int(CaptionSkin::TabButton), e.caption}));
+        EXPECT_EQ(findCommand(kControlTabButton, e.id) != nullptr, !e.easy);
+    }
+}
+
 // Easy Assist's own controls, typed from their documentation: control, caption
 // label and its UI text, shape, where it is created (the stage panel's from
 // the side panel's left on an easy row, px lower; those under the preview from
