@@ -10,7 +10,8 @@
 // mask bound, which is the program's map. All in one run. The head-up
 // overlays of a project (compass rose, ball, profile) are timed by the export
 // benchmark, which has them. One more row times the water's passes over land,
-// where the sea test leaves them out. The terrain's rows take its cost apart
+// where the sea test leaves them out, and one the FFT passes of a still sea,
+// which keeps its waves. The terrain's rows take its cost apart
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
 // counts what the main view and the reflection draw beside the plain viewer.
@@ -611,6 +612,36 @@ void BM_OceanOverLand(benchmark::State& state) {
     state.counters["saved_ms"] = (forced - tested) / frames;
 }
 
+// A still sea: the clock stopped, frames in which the FFT passes keep the
+// waves of the sea's time in turns with frames drawing them again; the time
+// is the still frame, "forced_ms" the frame with the passes, "saved_cpu_ms"
+// the processor time they cost.
+void BM_StillSea(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    auto* ocean = dynamic_cast<KST::Ocean*>(r.earth->ocean.get());
+    KST::FftPassGate* gate = ocean ? KST::fftPassGate(*ocean) : nullptr;
+    if (!gate) return state.SkipWithError("no FFT ocean");
+    r.earth->stopClock();
+    r.frameMs();
+    double forced = 0, forcedCpu = 0, still = 0, stillCpu = 0;
+    for (auto _ : state) {
+        gate->alwaysDraw = true;
+        forced += r.frameMs();
+        forcedCpu += r.lastCpuMs;
+        gate->alwaysDraw = false;
+        const double ms = r.frameMs();
+        still += ms, stillCpu += r.lastCpuMs;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    r.earth->startClock();
+    const double frames = double(state.iterations());
+    state.counters["forced_ms"] = forced / frames;
+    state.counters["cpu_ms"] = stillCpu / frames;
+    state.counters["forced_cpu_ms"] = forcedCpu / frames;
+    state.counters["saved_cpu_ms"] = (forcedCpu - stillCpu) / frames;
+}
+
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
 // offscreen context of the same size, the same view; with the land mask bound
 // too, the program's map.
@@ -642,6 +673,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("PlainViewerTerrainWithLandMask", BM_PlainViewerTerrain, true)->Apply(sizes);
     benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
+    benchmark::RegisterBenchmark("StillSea", BM_StillSea)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     for (const TerrainPart& part : kTerrainParts)
         benchmark::RegisterBenchmark((std::string("Terrain/") + part.name).c_str(), BM_TerrainPart, part)->Apply(sizes);

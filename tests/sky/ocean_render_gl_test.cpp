@@ -5,7 +5,8 @@
 // globe's own frame shows the water over ground below sea level and nothing
 // of it above the horizon or over land; the shadow cameras leave the ocean
 // alone; with a table missing the frame renders without water after one line,
-// the same frame as the globe's without an ocean.
+// the same frame as the globe's without an ocean; the FFT passes are drawn
+// again only when the sea's time moves.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -276,6 +277,56 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     EXPECT_EQ(std::memcmp(overLand.data() + size_t(3) * kWidth * (kHeight - below), frame_.data() +
                           size_t(3) * kWidth * (kHeight - below), size_t(3) * kWidth * below), 0)
         << "land keeps its colour";
+}
+
+// The FFT passes make the waves of the sea's time: with the clock stopped
+// they are drawn in the first frame only (the init pass and the last one
+// alike), through a wait for the map's tiles and the frames after it, whose
+// waves (the five results the water reads) are the same to the bit as those
+// of a frame that draws the passes again; another time draws them once more
+// and moves the waves.
+TEST_F(OceanRenderTest, WavesAreMadeAgainOnlyWhenTheSeasTimeMoves) {
+    GlobeSetup sea;
+    sea.groundHeightM = -50.0;
+    open(ocean_test::buildGfx(), sea);
+    FftPassGate* gate = fftPassGate(*ocean_);
+    ASSERT_NE(gate, nullptr);
+    const unsigned waterCamera = ocean_->getChildIndex(ocean_->oceanCamera.get());
+    ASSERT_GE(waterCamera, 18u) << "the slope-variance group and the 17 passes come first";
+    osg::ref_ptr<CountDraws> init = new CountDraws, last = new CountDraws;
+    ocean_->getChild(1)->asCamera()->setInitialDrawCallback(init.get());
+    ocean_->getChild(waterCamera - 1)->asCamera()->setInitialDrawCallback(last.get());
+    readBack_->textures.clear();
+    for (unsigned unit = 0; unit < 5; ++unit)
+        readBack_->textures.push_back(dynamic_cast<osg::Texture*>(
+            ocean_->oceanGeode->getStateSet()->getTextureAttribute(unit, osg::StateAttribute::TEXTURE)));
+    ASSERT_TRUE(readBack_->textures.back().valid());
+    lookLevelFrom2Km();
+    earth_->stopClock();
+    render(1, true);
+    render(2);
+    EXPECT_EQ(init->count, 1);
+    EXPECT_EQ(last->count, 1);
+    const std::vector<std::vector<float>> kept = readBack_->data;
+    ASSERT_EQ(kept.size(), 5u);
+    gate->alwaysDraw = true;
+    render(1);
+    gate->alwaysDraw = false;
+    EXPECT_EQ(init->count, 2);
+    EXPECT_EQ(last->count, 2);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i].size(), size_t(4) * 256 * 256) << "result " << i;
+        EXPECT_EQ(std::memcmp(kept[i].data(), readBack_->data[i].data(), kept[i].size() * sizeof(float)), 0)
+            << "result " << i << ": the waves kept between frames are not those of their time";
+    }
+
+    earth_->setSimulationTime(2.0);
+    render(1);
+    EXPECT_EQ(init->count, 3);
+    EXPECT_EQ(last->count, 3);
+    double change = 0.0;
+    for (size_t k = 0; k < kept[0].size(); ++k) change += std::fabs(kept[0][k] - readBack_->data[0][k]);
+    EXPECT_GT(change / kept[0].size(), 1e-4) << "the waves stand still a second later";
 }
 
 // The line, no ocean group contents, and the very frame the globe draws

@@ -287,6 +287,31 @@ void InitCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
     traverse(node, nv);
 }
 
+void FftPassGate::leaveOut(bool out) {
+    if (out == !masks_.empty()) return;
+    if (out) {
+        for (const osg::ref_ptr<osg::Camera>& pass : passes_) masks_.push_back(pass->getNodeMask());
+        for (const osg::ref_ptr<osg::Camera>& pass : passes_) pass->setNodeMask(0);
+        return;
+    }
+    for (size_t i = 0; i < passes_.size(); ++i) passes_[i]->setNodeMask(masks_[i]);
+    masks_.clear();
+}
+
+void FftPassGate::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    if (nv && nv->getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
+        frameTime_ = earth ? earth->getSimulationTime() : 0.0;
+        leaveOut(!alwaysDraw && made_ && frameTime_ != 0.0 && frameTime_ == madeTime_);
+    } else if (nv && nv->getVisitorType() == osg::NodeVisitor::CULL_VISITOR) {
+        made_ = true, madeTime_ = frameTime_;
+    }
+    traverse(node, nv);
+}
+
+FftPassGate* fftPassGate(const Ocean& ocean) {
+    return dynamic_cast<FftPassGate*>(const_cast<osg::Callback*>(ocean.getUpdateCallback()));
+}
+
 namespace {
 
 // The program of a pass: "ocean2/<name>_fs.glsl" over the quad's vertex shader.
@@ -353,6 +378,7 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
                                                float(kTwoPi * n / g[2]), float(kTwoPi * n / g[3]))));
     passGeode(init.get())->setUpdateCallback(new InitCallback(ss, &earth));
     ocean.addChild(init.get());
+    std::vector<osg::ref_ptr<osg::Camera>> gated{init};
 
     osg::ref_ptr<osg::Texture2D> butterfly = createButterflyTexture(ocean);
     // The passes of a direction share one program: their states differ in
@@ -360,11 +386,17 @@ void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> 
     // by the driver for itself.
     const osg::ref_ptr<osg::Program> alongX = passProgram("fftx"), alongY = passProgram("ffty");
     const int passes = ocean.fftPasses;
-    for (int p = 0; p < passes; ++p)
-        ocean.addChild(butterflyPass(ocean, setA, setB, results, butterfly.get(), alongX.get(), p, p, false));
-    for (int p = passes; p < 2 * passes; ++p)
-        ocean.addChild(butterflyPass(ocean, setA, setB, results, butterfly.get(), alongY.get(), p, p - passes,
-                                     p == 2 * passes - 1));
+    for (int p = 0; p < 2 * passes; ++p) {
+        osg::ref_ptr<osg::Camera> pass =
+            p < passes ? butterflyPass(ocean, setA, setB, results, butterfly.get(), alongX.get(), p, p, false)
+                       : butterflyPass(ocean, setA, setB, results, butterfly.get(), alongY.get(), p, p - passes,
+                                       p == 2 * passes - 1);
+        ocean.addChild(pass.get());
+        gated.push_back(pass);
+    }
+    osg::ref_ptr<FftPassGate> gate = new FftPassGate(&earth, std::move(gated));
+    ocean.setUpdateCallback(gate.get());
+    init->setCullCallback(gate.get());
 }
 
 }  // namespace KST

@@ -21,6 +21,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <osg/Camera>
@@ -149,6 +150,35 @@ public:
     Earth* earth;
     osg::ref_ptr<osg::Uniform> time;  // "t"
 };
+
+// When the 17 FFT passes are drawn. Once the spectra are in, the waves they
+// make depend on the sea's time alone (the Earth's simulation time; the
+// ocean's own clock while that is 0, which moves at every update), and their
+// results keep them from frame to frame: the passes are drawn in the first
+// frame and after that only in a frame whose time is not the one they last
+// made (not in a still frame, nor in the frames of a wait for map tiles); all
+// of them or none. As the ocean group's update callback it clears the
+// passes' node masks for a frame that leaves them out (before the init
+// pass's update would set "t") and gives them back otherwise; as the init
+// pass's cull callback it notes the time made. With alwaysDraw they are
+// drawn in every frame.
+class FftPassGate : public osg::NodeCallback {
+public:
+    FftPassGate(Earth* earth, std::vector<osg::ref_ptr<osg::Camera>> passes)
+        : earth(earth), passes_(std::move(passes)) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    Earth* earth;
+    bool alwaysDraw = false;
+
+private:
+    void leaveOut(bool out);
+    std::vector<osg::ref_ptr<osg::Camera>> passes_;
+    std::vector<osg::Node::NodeMask> masks_;  // the passes' own masks while left out
+    bool made_ = false;
+    double madeTime_ = 0.0, frameTime_ = 0.0;
+};
+// The gate of the ocean's FFT passes (null before a successful set-up).
+FftPassGate* fftPassGate(const Ocean& ocean);
 
 // ---- 3. Set-up, camera, grid and setters ------------------------------------------------
 
