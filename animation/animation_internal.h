@@ -28,6 +28,10 @@ inline int16_t& sunTimeBase() { return projectHeader.panelOptions3704[1]; }     
 inline int32_t pathKind() { return projectHeader.defaultKeyCurve; }               // +3776
 inline bool flatMap() { return projectHeader.flatMapMode == 1; }                   // +3680
 inline bool cameraTabOrView() { return frameShowsCameraTrack() || projectHeader.viewMode == 1; }
+// The camera track moves the camera: in a frame rendered as the camera sees it
+// (an export, a key thumbnail), and in the editor's refreshes as the finished
+// animation shows them while the Camera tab or the camera view is shown.
+inline bool cameraTrackDrives() { return cameraViewRendering == 1 || (fullRenderActive == 1 && cameraTabOrView()); }
 
 // The project (start) date and the end date, as minuteDate parts.
 struct DateParts {

@@ -201,7 +201,7 @@ void putCamera(const Pose& p) { anim::setViewpoint(p.v[1], p.v[0], p.v[2], p.v[4
 
 void applyCameraTrack(int keyIndex, int snapFlag) {
     const double savedTime = trackTime[kCameraSlot];
-    if (cameraViewRendering != 1) {
+    if (!anim::cameraTrackDrives()) {
         if (anim::cameraTabOrView()) updateSunForTime(0, anim::minuteDateOf(editDate()));
         else updateSunForTime(1, 0);
         return;

@@ -54,13 +54,27 @@ double cameraRange() { return globeViewServices().getCameraRange ? globeViewServ
 
 void invalidatePreview() { previewFrameDrawn = 0; }
 
+namespace {
+// A deferred request made while the frame was to be rendered as the finished
+// animation shows it (the Camera tab's refreshes: the camera track poses the camera).
+int32_t askedAsPlayback = 0;
+}  // namespace
+
+void askPreviewFrame() {
+    if (fullRenderActive == 1) askedAsPlayback = 1;
+}
+
 void refreshPreviewFrame() {
     if (previewRequestsDeferred == 0) drawRequestedPreviewFrame();
+    else askPreviewFrame();
 }
 
 void drawRequestedPreviewFrame() {
     if (previewFrameDrawn != 0) return;
     previewFrameDrawn = 1;   // first: a refresh asked for while this one runs is ignored
+    const int32_t keptPlayback = fullRenderActive;
+    if (askedAsPlayback == 1) fullRenderActive = 1;
+    askedAsPlayback = 0;
     const EditorScene& scene = editorScene();
     const LayoutRect& v = screenLayout.previewViewport;
     setPreviewViewport(v.x, v.y, v.width, v.height);
@@ -82,6 +96,7 @@ void drawRequestedPreviewFrame() {
     if (scene.renderFrameWithCamera) scene.renderFrameWithCamera(nullptr, 0, 0, 0, 0, false);
     if (cameraPicture) markCurrentRoute(scene, range);   // the scene is left marked for editing
     if (scene.sequenceRenderActive) *scene.sequenceRenderActive = savedSequence;
+    fullRenderActive = keptPlayback;
 }
 
 // ---- Scene settings -----------------------------------------------------------------------------

@@ -41,7 +41,12 @@ void invalidatePreview();
 // requests are not deferred), else returns at once.
 void refreshPreviewFrame();
 // Draws the preview of currentFrame when previewFrameDrawn is 0, deferred or not.
+// A frame asked for while fullRenderActive was 1 is drawn with it at 1, as the
+// finished animation shows it, also when it is drawn after the asking event.
 void drawRequestedPreviewFrame();
+// Asks for the frame while requests are deferred (refreshPreviewFrame does so
+// itself): the frame is drawn later as it was asked for.
+void askPreviewFrame();
 
 // ---- 2. Scene settings of a frame ---------------------------------------------------------------
 

@@ -213,6 +213,7 @@ void drawAskedFrame() {
 // while the loop handles an event the frame is only asked for.
 void refreshPreview() {
     if (previewRequestsDeferred == 0) drawAskedFrame();
+    else askPreviewFrame();
 }
 void deferFrameRequests(int deferred) { previewRequestsDeferred = deferred != 0 ? 1 : 0; }
 bool sceneNeedsFrames() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/shell.h"
+#include "editor/control_registry_toolbar.h"
 #include "project/frame_view.h"
 #include "project/project.h"
 
@@ -39,6 +40,14 @@ bool samePose(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
+// The camera track's pose of key k: where the camera stands at the key's frame.
+bool atCameraKey(const std::vector<double>& v, int k) {
+    const KeyChannel* c = trackSlots[kCameraSlot].channels;
+    const double lon = c[kChViewLongitude].keys[k].value, lat = c[kChViewLatitude].keys[k].value;
+    const double range = c[kChRange].keys[k].value;
+    return std::fabs(v[0] - lat) < 0.5 && std::fabs(v[1] - lon) < 0.5 && std::fabs(v[2] - range) < 0.01 * range;
+}
+
 TEST_F(ShellProgramControls, CameraTabGivesTheRouteAndTheEditorViewBack) {
     toExpertMode();
     ASSERT_NO_FATAL_FAILURE(makeRoute());
@@ -53,6 +62,20 @@ TEST_F(ShellProgramControls, CameraTabGivesTheRouteAndTheEditorViewBack) {
     clickControl(kCameraTab, [] { return cameraTabOpen() && eventLoopIdle(); });
     EXPECT_EQ(projectHeader.currentSlot, 0) << "the Camera tab works on route 1";
     EXPECT_FALSE(samePose(cameraViewpoint(), editor)) << "the Camera tab shows the camera track's pose";
+    // The track's pose at the current key, and at the next key once the user steps to it
+    // (before, the editor's refreshes never let the track move the camera: it stood at
+    // 0 N 0 E 500 m over the sea, the pose of camera values nothing had set).
+    const int key = projectHeader.currentPoint[kCameraSlot];
+    ASSERT_GE(trackCount(kCameraSlot), key + 2) << "the route's camera track has a key after the current one";
+    EXPECT_TRUE(atCameraKey(cameraViewpoint(), key))
+        << "the Camera tab's camera is not at key " << key << ": " << cameraViewpoint()[0] << " "
+        << cameraViewpoint()[1] << " " << cameraViewpoint()[2];
+    clickControl(kNextPointButton, [&] {
+        return projectHeader.currentPoint[kCameraSlot] == key + 1 && eventLoopIdle();
+    });
+    EXPECT_TRUE(atCameraKey(cameraViewpoint(), key + 1))
+        << "the camera did not follow the step to key " << key + 1 << ": " << cameraViewpoint()[0] << " "
+        << cameraViewpoint()[1] << " " << cameraViewpoint()[2];
     // The second click on the open tab, then the Route tab: the loop takes them in order.
     for (uint32_t id : {kCameraTab, kRouteTab}) {
         const Control* tab = control(id);
