@@ -1,8 +1,10 @@
 // choice_skins.cpp: choice buttons (one cell per entry in every state bitmap:
 // the closed look in normal and hover, the pop-up look in pressed and the on
 // set), the two list-button skins and the picture, centred and left-aligned
-// choice skins.
+// choice skins. Built on first draw, a choice makes its closed look when it is
+// first drawn and its pop-up sheets when it first pops up.
 #include "gui/skins/skin_common.h"
+#include "gui/skins/skins_on_first_use.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,17 +18,29 @@ constexpr int32_t kPopupCaptionX = 10;
 constexpr int32_t kClosedCaptionX = 43;
 const uint8_t kPopupGrey[3] = {32, 32, 32};
 
-// The six bitmaps and the mask of a control with `cells` cells.
+// The six bitmaps and the mask of a control with `cells` cells. A bitmap this
+// build does not make (gui/skins/skins_on_first_use.h) is null, and so are its cells.
 struct Cells {
     Control* c = nullptr;
     uint8_t* b[6] = {};   // normal, hover, pressed, on normal, on hover, on pressed
     uint8_t* mask = nullptr;
     int32_t w = 0, h = 0;
-    uint8_t* cell(int k, int32_t i) const { return b[k] + size_t(i) * w * h * 3; }
-    uint8_t* maskCell(int32_t i) const { return mask + size_t(i) * w * h; }
+    uint8_t* cell(int k, int32_t i) const { return b[k] ? b[k] + size_t(i) * w * h * 3 : nullptr; }
+    uint8_t* maskCell(int32_t i) const { return mask ? mask + size_t(i) * w * h : nullptr; }
+    // Slices of a three-slice set into cell i of bitmap k, when this build makes it.
+    void fill(int k, int32_t i, uint8_t* const* set, int32_t slice) const {
+        if (uint8_t* d = cell(k, i)) fillSlices(d, w, h, 3, slicesOf(set, slice), 16, 32);
+    }
+    void caption(int k, int32_t i, const char16_t* text, int32_t x, int32_t y, const uint8_t rgb[3]) const {
+        if (uint8_t* d = cell(k, i)) drawCaption(d, w, h, text, x, y, rgb);
+    }
+    void swatchFace(int k, int32_t i) const {
+        if (uint8_t* d = cell(k, i)) buildSwatchFace(d, w, h, k, choiceArrowIcons[k]);
+    }
 };
 
-// Allocates what is absent: the six bitmaps (or the first three) and the mask.
+// Allocates what is absent of what this build makes: the six bitmaps (or the
+// first three) and the mask.
 bool allocateCells(Control* c, int32_t cells, int32_t bitmaps, Cells& out) {
     if (!c || cells < 0) return false;
     out.c = c;
@@ -34,26 +48,27 @@ bool allocateCells(Control* c, int32_t cells, int32_t bitmaps, Cells& out) {
     out.h = c->height;
     size_t maskBytes = size_t(out.w) * out.h * size_t(cells);
     if (!ensureStateBitmaps(*c, bitmaps, maskBytes * 3, maskBytes)) return false;
-    for (int i = 0; i < bitmaps; ++i) out.b[i] = writable(stateBitmap(*c, i));
-    out.mask = writable(c->alphaMask);
+    for (int i = 0; i < bitmaps; ++i) out.b[i] = wantedBitmap(*c, i);
+    out.mask = wanted(kMaskState) ? writable(c->alphaMask) : nullptr;
     return true;
 }
 
 // The pop-up cells' backgrounds and the mask of cell i.
 void buildPopupCells(const Cells& k, int32_t i) {
-    fillSlices(k.cell(2, i), k.w, k.h, 3, slicesOf(captionButtonPieces, kSlicePressed), 16, 32);
-    fillSlices(k.cell(3, i), k.w, k.h, 3, slicesOf(popupCellPieces, kSliceNormal), 16, 32);
-    fillSlices(k.cell(4, i), k.w, k.h, 3, slicesOf(popupCellPieces, kSliceHover), 16, 32);
-    fillSlices(k.cell(5, i), k.w, k.h, 3, slicesOf(popupCellPieces, kSliceSelected), 16, 32);
-    buildCaptionMask(k.maskCell(i), k.w, k.h);
+    k.fill(2, i, captionButtonPieces, kSlicePressed);
+    k.fill(3, i, popupCellPieces, kSliceNormal);
+    k.fill(4, i, popupCellPieces, kSliceHover);
+    k.fill(5, i, popupCellPieces, kSliceSelected);
+    if (uint8_t* mask = k.maskCell(i)) buildCaptionMask(mask, k.w, k.h);
 }
 
 // The closed look with the list piece at the right end (centred and left-aligned variants).
 void buildListEndCells(const Cells& k, int32_t i) {
-    fillSlices(k.cell(0, i), k.w, k.h, 3, slicesOf(captionButtonPieces, kSliceNormal), 16, 32);
-    fillSlices(k.cell(1, i), k.w, k.h, 3, slicesOf(captionButtonPieces, kSliceHover), 16, 32);
-    copyPiece(k.cell(0, i), k.w, k.h, listArrowPiece, 3, 27, 32, k.w - 27);
-    copyPiece(k.cell(1, i), k.w, k.h, listArrowHoverPiece, 3, 27, 32, k.w - 27);
+    const uint8_t* arrows[2] = {listArrowPiece, listArrowHoverPiece};
+    for (int b : {0, 1}) {
+        k.fill(b, i, captionButtonPieces, b == 0 ? kSliceNormal : kSliceHover);
+        if (uint8_t* d = k.cell(b, i)) copyPiece(d, k.w, k.h, arrows[b], 3, 27, 32, k.w - 27);
+    }
     buildPopupCells(k, i);
 }
 
@@ -61,14 +76,20 @@ void buildListEndCells(const Cells& k, int32_t i) {
 void drawPopupCaption(const Cells& k, int32_t i, const char16_t* text, int32_t x, int32_t y) {
     uint8_t colour[3];
     captionColourBytes(1, colour);
-    for (int b : {2, 4, 5}) drawCaption(k.cell(b, i), k.w, k.h, text, x, y, colour);
-    drawCaption(k.cell(3, i), k.w, k.h, text, x, y, kPopupGrey);
+    for (int b : {2, 4, 5}) k.caption(b, i, text, x, y, colour);
+    k.caption(3, i, text, x, y, kPopupGrey);
 }
 
 void drawClosedCaption(const Cells& k, int32_t i, const char16_t* text, int32_t x, int32_t y) {
     uint8_t colour[3];
     captionColourBytes(1, colour);
-    for (int b : {0, 1}) drawCaption(k.cell(b, i), k.w, k.h, text, x, y, colour);
+    for (int b : {0, 1}) k.caption(b, i, text, x, y, colour);
+}
+
+// A build of every state replaces a maker kept for the control; a build of
+// some states is run by that maker (or beside it).
+void forgetMakerOfWholeBuild(Control* c) {
+    if (c && wantedStates() == kAllStates) forgetPendingImages(*c);
 }
 
 int32_t limitFor(int32_t w, int32_t slack) { return w - slack < 20 ? w : w - slack; }
@@ -79,7 +100,7 @@ using CellPainter = void (*)(const Cells& k, int32_t i, char16_t* entry);
 int32_t renderTextCells(Control* c, const char16_t* entries, int32_t n, void (*background)(const Cells&, int32_t),
                         CellPainter paint) {
     Cells k;
-    if (c) forgetPendingImages(*c);
+    forgetMakerOfWholeBuild(c);
     if (!c || !allocateCells(c, n, 6, k)) return -1;
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     const char16_t* at = entries;
@@ -94,8 +115,8 @@ int32_t renderTextCells(Control* c, const char16_t* entries, int32_t n, void (*b
 }
 
 void choiceBackground(const Cells& k, int32_t i) {
-    buildSwatchFace(k.cell(0, i), k.w, k.h, 0, choiceArrowIcons[0]);
-    buildSwatchFace(k.cell(1, i), k.w, k.h, 1, choiceArrowIcons[1]);
+    k.swatchFace(0, i);
+    k.swatchFace(1, i);
     buildPopupCells(k, i);
 }
 
@@ -181,47 +202,33 @@ namespace {
 
 int32_t renderPictureCells(Control* control, const uint8_t* pictureStrip, int32_t count) {
     Cells k;
-    if (control) forgetPendingImages(*control);
+    forgetMakerOfWholeBuild(control);
     if (!allocateCells(control, count, 6, k)) return -1;
     uint32_t saved = captionFont() ? getFontColor(captionFont()) : 0;
     uint8_t colour[3];
     captionColourBytes(1, colour);
     const uint8_t kNumberGrey[3] = {0x20, 0x20, 0x20};
     for (int32_t i = 0; i < count; ++i) {
-        buildSwatchFace(k.cell(0, i), k.w, k.h, 0, choiceArrowIcons[0]);
-        buildSwatchFace(k.cell(1, i), k.w, k.h, 1, choiceArrowIcons[1]);
-        buildPopupCells(k, i);
+        choiceBackground(k, i);
         char number[16];
         char16_t label[16];
         int len = std::snprintf(number, sizeof number, "%d.", i + 1);
         for (int j = 0; j <= len; ++j) label[j] = char16_t(number[j]);
         int32_t x = 30 - captionWidth(label), y = (k.h - captionFontHeight() - 5) / 2 + 1;
-        for (int b : {4, 5}) drawCaption(k.cell(b, i), k.w, k.h, label, x, y, colour);
-        drawCaption(k.cell(3, i), k.w, k.h, label, x, y, kNumberGrey);
+        for (int b : {4, 5}) k.caption(b, i, label, x, y, colour);
+        k.caption(3, i, label, x, y, kNumberGrey);
     }
     // Pictures over all six; the mask keeps the frame's shape.
     const size_t pixels = size_t(k.w) * k.h * size_t(count);
     if (pictureStrip)
         for (int b = 0; b < 6; ++b)
-            for (size_t p = 0; p < pixels; ++p) {
+            for (size_t p = 0; p < pixels && k.b[b]; ++p) {
                 const uint8_t* s = pictureStrip + p * 4;
                 uint8_t* d = k.b[b] + p * 3;
                 uint32_t a = s[3];
                 for (int c = 0; c < 3; ++c) d[c] = uint8_t((d[c] * (255 - a) + s[c] * a) / 255);
             }
     if (captionFont()) setFontColor(captionFont(), saved);
-    return 0;
-}
-
-// A button that holds its bitmaps is built at once, as a rebuild of the same
-// size reuses them; else the maker keeps what the build needs until the first draw.
-int32_t deferCells(Control* c, ControlImageMaker make) {
-    if (!c) return -1;
-    if (c->normalImage) {
-        make(*c);
-        return 0;
-    }
-    setPendingImages(*c, std::move(make));
     return 0;
 }
 
@@ -232,18 +239,20 @@ int32_t renderPictureChoiceSkin(ControlList* list, uint32_t id, const uint8_t* p
     return renderPictureCells(controlById(list, id), pictureStrip, count);
 }
 
+// The states a choice holds are built again at once (a rebuild of the same
+// size reuses them); each other state is made when a draw or the pop-up first
+// reads it: the closed look at rest by the first draw, the hover look under
+// the pointer, the four pop-up sheets by the first pop-up.
 int32_t renderChoiceButtonSkinOnFirstDraw(ControlList* list, uint32_t id, const char16_t* entries, int32_t n) {
     std::u16string copy = entries ? entries : u"";
-    return deferCells(controlById(list, id), [copy, n](Control& c) {
-        SkinLock lock(skinMutex());
-        renderTextCells(&c, copy.c_str(), n, choiceBackground, choiceCaptions);
+    return renderSkinOnFirstUse(list, id, [copy, n](ControlList* l, uint32_t i) {
+        return renderChoiceButtonSkin(l, i, copy.c_str(), n);
     });
 }
 
 int32_t renderPictureChoiceSkinOnFirstDraw(ControlList* list, uint32_t id, const uint8_t* pictureStrip,
                                            int32_t count) {
-    return deferCells(controlById(list, id), [pictureStrip, count](Control& c) {
-        SkinLock lock(skinMutex());
-        renderPictureCells(&c, pictureStrip, count);
+    return renderSkinOnFirstUse(list, id, [pictureStrip, count](ControlList* l, uint32_t i) {
+        return renderPictureChoiceSkin(l, i, pictureStrip, count);
     });
 }

@@ -2,11 +2,14 @@
 // knob dragged stores its value and shows it in its value field, the Optical
 // FX step buttons step, record and show theirs, the timeline
 // dragged moves the current frame and the time label, a click on the mini-map
-// flies the view there, a page's choices are made when the page is first shown.
+// flies the view there, a page's choices are made when the page is first shown
+// and their pop-up sheets when they first pop up.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "app/shell/shell.h"
@@ -29,6 +32,8 @@
 
 // After the editor's names: the fixture brings in X11's macros.
 #include "tests/app/shell_program_controls.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -260,11 +265,34 @@ TEST_F(ShellProgramControls, EasyAssistControlsStandWhereTheirRowsPlaceThem) {
 
 }  // namespace
 
+namespace {
+
+// The main window's picture over the columns a choice's pop-up covers, top
+// to bottom (0xRRGGBB): the choice's columns and its frame.
+struct PopUpColumns {
+    int32_t left = 0, right = 0;
+    explicit PopUpColumns(const Control& c)
+        : left(std::max(c.x - 2 * int32_t(c.extent), 0)),
+          right(std::min(c.x + c.width * std::max(c.groupIndex, 1) + 2 * int32_t(c.extent), mainWindow->width)) {}
+    std::vector<uint32_t> picture() const {
+        std::vector<uint32_t> out;
+        for (int32_t y = 0; y < mainWindow->height; ++y)
+            for (int32_t x = left; x < right; ++x)
+                out.push_back(mainWindow->backBuffer[size_t(y) * mainWindow->stride + size_t(x)] & 0xFFFFFF);
+        return out;
+    }
+};
+
+}  // namespace
+
 // The choices of the pages not shown yet hold no cells, only what makes them
-// (those of the Easy Assist pages shown at start-up hold theirs). The Optical
-// FX tab and its water page clicked with XTest show the page: its choices are
-// made by their first draw, byte for byte the cells built at once from their
-// captions, and the page shows them.
+// (those of the Easy Assist pages shown at start-up hold their look at rest).
+// The Optical FX tab and its water page clicked with XTest show the page: the
+// first draw of its choices makes their look at rest, byte for byte the cells
+// built at once from their captions, and the page shows them; their hover
+// look and pop-up sheets wait. A choice opened with XTest makes them, byte for
+// byte those built at once, and its pop-up shows the same pixels as it does
+// with every sheet built at once before it opens.
 TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
     toExpertMode();
     std::vector<uint32_t> unmade;
@@ -272,37 +300,46 @@ TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
         const CaptionRow& r = kCaptionRows[i];
         const Control* c = control(r.id);
         if (r.skin != CaptionSkin::Choice || !c) continue;
-        EXPECT_NE(hasPendingImages(*c), c->normalImage != nullptr) << r.id << ": cells or their maker";
-        if (!hasPendingImages(*c)) continue;
+        EXPECT_TRUE(hasPendingImages(*c) || heldStates(*c) == kAllStates) << r.id << ": cells or their maker";
+        if (c->normalImage) continue;
         EXPECT_NE(c->visible, 1) << r.id << " is shown without its cells";
-        EXPECT_EQ(c->onNormalImage, nullptr) << r.id;
-        EXPECT_EQ(c->alphaMask, nullptr) << r.id;
+        EXPECT_EQ(heldStates(*c), 0u) << r.id;
         unmade.push_back(r.id);
     }
     ASSERT_GT(unmade.size(), 90u) << "most of the choices are on pages not shown";
-    int compared = 0;
+    std::vector<uint32_t> compared;
     // The Optical FX tab, then its water page (two choices: the waves and the water's gloss).
     clickControl(414, [&] { return control(432)->visible == 1; });
     clickControl(437, [&] { return control(697)->visible == 1; });
+    // The control of a choice of one list built at once from its captions, as before.
+    const auto builtAtOnce = [](const Control& c) {
+        const CaptionRow* row = captionRowOf(c.id);
+        ControlList* once = createControlList(1);
+        addChoiceButton(once, 0, 0, c.width, c.height, 0, c.id, 0, row->entries, 1, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(renderChoiceButtonSkin(once, c.id, uiText(UiTextId(row->text)), row->entries), 0);
+        return once;
+    };
+    const auto sameSheets = [](const Control& a, const Control& b) {
+        const size_t bytes = size_t(a.width) * a.height * 3 * size_t(std::max(a.groupSize, 1));
+        for (auto image : {&Control::normalImage, &Control::hoverImage, &Control::pressedImage,
+                           &Control::onNormalImage, &Control::onHoverImage, &Control::onPressedImage})
+            if (!(a.*image) || std::memcmp(a.*image, b.*image, bytes) != 0) return false;
+        return a.alphaMask && std::memcmp(a.alphaMask, b.alphaMask, bytes / 3) == 0;
+    };
     for (uint32_t id : unmade) {
         const int32_t index = findControl(mainControls, id);
         Control& c = mainControls->items[index];
         if (c.visible != 1) continue;
         SCOPED_TRACE(id);
-        EXPECT_FALSE(hasPendingImages(c));
-        ASSERT_NE(c.normalImage, nullptr);
-        ASSERT_NE(c.onPressedImage, nullptr);
+        EXPECT_EQ(heldStates(c), uint32_t(kStateNormal | kStateMask)) << "the look at rest, made by the first draw";
+        EXPECT_TRUE(hasPendingImages(c)) << "the pop-up sheets wait for the pop-up";
         if (id == kRouteStageChoice || id == kEasyStageChoice) continue;   // the side panel sets their entries
-        const CaptionRow* row = captionRowOf(id);
-        ControlList* once = createControlList(1);
-        addChoiceButton(once, 0, 0, c.width, c.height, 0, id, 0, row->entries, 1, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, 0, nullptr);
-        ASSERT_EQ(renderChoiceButtonSkin(once, id, uiText(UiTextId(row->text)), row->entries), 0);
+        ControlList* once = builtAtOnce(c);
         const Control& built = once->items[0];
-        const size_t bytes = size_t(c.width) * c.height * 3 * size_t(row->entries);
-        for (auto image : {&Control::normalImage, &Control::hoverImage, &Control::pressedImage,
-                           &Control::onNormalImage, &Control::onHoverImage, &Control::onPressedImage})
-            EXPECT_EQ(std::memcmp(c.*image, built.*image, bytes), 0);
+        const size_t bytes = size_t(c.width) * c.height * 3 * size_t(captionRowOf(id)->entries);
+        ASSERT_NE(c.normalImage, nullptr);
+        EXPECT_EQ(std::memcmp(c.normalImage, built.normalImage, bytes), 0);
         EXPECT_EQ(std::memcmp(c.alphaMask, built.alphaMask, bytes / 3), 0);
         // The page shows the made cells: the control erased and drawn again leaves its pixels.
         const std::vector<uint32_t> onScreen = pixels(c.x, c.y, c.width, c.height);
@@ -311,9 +348,72 @@ TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
         EXPECT_EQ(pixels(c.x, c.y, c.width, c.height), onScreen);
         freeControlBitmaps(once, id);
         freeControlList(once);
-        ++compared;
+        compared.push_back(id);
     }
-    EXPECT_GE(compared, 2);
+    ASSERT_GE(compared.size(), 2u);
+
+    // The picture of choice c's pop-up: XTest opens it with a click on its
+    // middle; another thread waits for the pop-up's columns to change and
+    // hold still, reads them and closes the pop-up with Escape. The loop
+    // turns meanwhile (the pop-up's own loop runs inside it).
+    const auto popUp = [&](const Control& c) {
+        td_.focus(xid_);
+        td_.moveTo(xid_, c.x + c.width / 2, c.y + c.height / 2);
+        EXPECT_TRUE(turnUntil([&] { return eventLoopIdle(); }));
+        const PopUpColumns columns(c);
+        const std::vector<uint32_t> before = columns.picture();
+        std::vector<uint32_t> shown;
+        bool shownInTime = false;
+        size_t changedPixels = 0;
+        std::atomic<bool> closed{false};
+        std::thread user([&] {
+            TestDisplay other;
+            other.button(1, true);
+            other.button(1, false);
+            const auto changed = [&](const std::vector<uint32_t>& now) {
+                size_t n = 0;
+                for (size_t i = 0; i < now.size(); ++i) n += now[i] != before[i];
+                return n;
+            };
+            std::vector<uint32_t> last;
+            shownInTime = pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); },
+                                    [&] {
+                                        std::vector<uint32_t> now = columns.picture();
+                                        const bool still = changed(now) > 0 && now == last;
+                                        last.swap(now);
+                                        return still;
+                                    },
+                                    120000);
+            shown = last;
+            changedPixels = changed(last);
+            other.key(XK_Escape, true);
+            other.key(XK_Escape, false);
+            closed = true;
+        });
+        const bool done = turnUntil([&] { return closed.load(); });
+        user.join();
+        EXPECT_TRUE(shownInTime) << "the pop-up did not show";
+        EXPECT_GT(changedPixels, size_t(c.width)) << "the pop-up shows its entries' captions";
+        EXPECT_TRUE(done) << "the pop-up did not close";
+        EXPECT_TRUE(turnUntil([&] { return eventLoopIdle(); }));
+        EXPECT_TRUE(columns.picture() == before) << "the pop-up left its place as it was";
+        return shown;
+    };
+    // The first choice popped up: its sheets made by the pop-up, then built at once before it opens again.
+    const uint32_t id = compared.front();
+    Control& c = mainControls->items[findControl(mainControls, id)];
+    const std::vector<uint32_t> madeByThePopUp = popUp(c);
+    EXPECT_EQ(heldStates(c), uint32_t(kAllStates));
+    EXPECT_FALSE(hasPendingImages(c));
+    ControlList* once = builtAtOnce(c);
+    EXPECT_TRUE(sameSheets(c, once->items[0])) << "the sheets the pop-up made are those built at once";
+    freeControlBitmaps(once, id);
+    freeControlList(once);
+    const CaptionRow* row = captionRowOf(id);
+    ASSERT_EQ(renderChoiceButtonSkin(mainControls, id, uiText(UiTextId(row->text)), row->entries), 0);
+    const std::vector<uint32_t> builtBefore = popUp(c);
+    ASSERT_FALSE(madeByThePopUp.empty());
+    EXPECT_TRUE(madeByThePopUp == builtBefore) << "the pop-up shows other pixels than with its sheets built at once";
 }
 
 // A page's buttons hold only the looks they have shown: none before their page is first

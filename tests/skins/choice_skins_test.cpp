@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -228,41 +229,87 @@ TEST(ChoiceSkins, StartButtonsOnASecondThreadBesideChoiceSkins) {
     start.join();
 }
 
-// Cells made on first draw: nothing is allocated until the button is drawn;
-// its first draw makes the bytes the builder makes at once, from the entries
-// as they were given (the caller's buffer may change after); the maker runs
-// once; freeing the bitmaps or the list forgets a maker that has not run; a
-// button that holds its bitmaps is built again at once.
+// Cells made on first use: nothing is allocated until the button is drawn;
+// its first draw makes its look at rest (the closed cells and the mask), and
+// its first pop-up (which asks for every state, as the selection list does)
+// the hover look and the four pop-up sheets: every bitmap, made early or
+// late, is byte for byte what the builder makes at once, from the entries as
+// they were given (the caller's buffer may change after), for the text and
+// the picture choices; each is made once. A button that holds some cells is
+// built again at once into them, and its other cells are made later from the
+// new entries; freeing the bitmaps or the list forgets a maker that has not run.
 TEST(ChoiceSkins, CellsMadeOnFirstDrawAreTheCellsBuiltAtOnce) {
     loadTestSkin();
     const int w = 215, h = 24, n = 3, bytes = kCellBytes(w, h) * n;
     const int32_t before = pendingImageCount();
     std::vector<uint8_t> screen(size_t(400) * 100 * 4, 0);
     GuiCanvas canvas = makeCanvas(ImageView{screen.data(), 400, 100, 400 * 4});
+    const auto draw = [&](Choice& c) {
+        c.c().visible = 1;
+        drawControlOn(canvas, c.list->items, 0);
+    };
     char16_t buffer[64];
     std::u16string entries = u"Modern Orange|Classic Blue|Ocean";
-    std::copy(entries.begin(), entries.end() + 1, buffer);
+    std::vector<uint8_t> strip(size_t(w) * h * n * 4);
+    for (size_t p = 0; p < strip.size(); ++p) strip[p] = uint8_t(p * 7 / 5);
 
-    Choice atOnce(w, h, n), onDraw(w, h, n);
-    ASSERT_EQ(renderChoiceButtonSkin(atOnce.list, 7, entries.c_str(), n), 0);
-    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(onDraw.list, 7, buffer, n), 0);
-    buffer[0] = u'X';   // the caller's buffer is its own again
-    EXPECT_EQ(onDraw.c().normalImage, nullptr);
-    EXPECT_EQ(onDraw.c().alphaMask, nullptr);
-    EXPECT_TRUE(hasPendingImages(onDraw.c()));
-    EXPECT_EQ(pendingImageCount(), before + 1);
-    onDraw.c().visible = 1;
-    drawControlOn(canvas, onDraw.list->items, 0);
-    EXPECT_FALSE(hasPendingImages(onDraw.c()));
-    ASSERT_NE(onDraw.c().normalImage, nullptr);
-    EXPECT_TRUE(sameSix(onDraw.c(), atOnce.c(), bytes));
-    EXPECT_FALSE(makePendingImages(onDraw.c())) << "made once";
-    // Built again while it holds its bitmaps: at once, into the same buffers.
-    const uint8_t* normal = onDraw.c().normalImage;
-    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(onDraw.list, 7, u"A|B|C", n), 0);
-    EXPECT_FALSE(hasPendingImages(onDraw.c()));
-    EXPECT_EQ(onDraw.c().normalImage, normal);
-    EXPECT_FALSE(sameSix(onDraw.c(), atOnce.c(), bytes));
+    using Build = std::function<int32_t(ControlList*, const char16_t*)>;
+    const struct {
+        const char* name;
+        Build atOnce, onFirstDraw;
+    } builders[] = {
+        {"text", [&](ControlList* l, const char16_t* e) { return renderChoiceButtonSkin(l, 7, e, n); },
+         [&](ControlList* l, const char16_t* e) { return renderChoiceButtonSkinOnFirstDraw(l, 7, e, n); }},
+        {"picture", [&](ControlList* l, const char16_t*) { return renderPictureChoiceSkin(l, 7, strip.data(), n); },
+         [&](ControlList* l, const char16_t*) {
+             return renderPictureChoiceSkinOnFirstDraw(l, 7, strip.data(), n);
+         }},
+    };
+    for (const auto& b : builders) {
+        SCOPED_TRACE(b.name);
+        std::copy(entries.begin(), entries.end() + 1, buffer);
+        Choice atOnce(w, h, n), onDraw(w, h, n);
+        ASSERT_EQ(b.atOnce(atOnce.list, entries.c_str()), 0);
+        ASSERT_EQ(b.onFirstDraw(onDraw.list, buffer), 0);
+        buffer[0] = u'X';   // the caller's buffer is its own again
+        EXPECT_EQ(heldStates(onDraw.c()), 0u);
+        EXPECT_TRUE(hasPendingImages(onDraw.c()));
+        EXPECT_EQ(pendingImageCount(), before + 1);
+        draw(onDraw);
+        EXPECT_EQ(heldStates(onDraw.c()), uint32_t(kStateNormal | kStateMask)) << "the first draw makes the look at rest";
+        ASSERT_NE(onDraw.c().normalImage, nullptr);
+        EXPECT_EQ(std::memcmp(onDraw.c().normalImage, atOnce.c().normalImage, size_t(bytes)), 0);
+        EXPECT_EQ(std::memcmp(onDraw.c().alphaMask, atOnce.c().alphaMask, size_t(bytes / 3)), 0);
+        EXPECT_TRUE(hasPendingImages(onDraw.c())) << "the pop-up sheets wait for the first pop-up";
+        EXPECT_TRUE(makePendingImages(onDraw.c()));
+        EXPECT_EQ(heldStates(onDraw.c()), uint32_t(kAllStates));
+        EXPECT_FALSE(hasPendingImages(onDraw.c()));
+        EXPECT_TRUE(sameSix(onDraw.c(), atOnce.c(), bytes));
+        EXPECT_FALSE(makePendingImages(onDraw.c())) << "made once";
+    }
+
+    // Built again while it holds every cell: at once, into the same buffers.
+    Choice newAtOnce(w, h, n), whole(w, h, n), rest(w, h, n);
+    ASSERT_EQ(renderChoiceButtonSkin(newAtOnce.list, 7, u"A|B|C", n), 0);
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(whole.list, 7, entries.c_str(), n), 0);
+    draw(whole);
+    makePendingImages(whole.c());
+    const uint8_t* pressed = whole.c().pressedImage;
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(whole.list, 7, u"A|B|C", n), 0);
+    EXPECT_FALSE(hasPendingImages(whole.c()));
+    EXPECT_EQ(whole.c().pressedImage, pressed);
+    EXPECT_TRUE(sameSix(whole.c(), newAtOnce.c(), bytes));
+    // Built again while it holds its look at rest: that at once into its
+    // buffers, the pop-up sheets later from the new entries.
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(rest.list, 7, entries.c_str(), n), 0);
+    draw(rest);
+    const uint8_t* normal = rest.c().normalImage;
+    ASSERT_EQ(renderChoiceButtonSkinOnFirstDraw(rest.list, 7, u"A|B|C", n), 0);
+    EXPECT_EQ(rest.c().normalImage, normal);
+    EXPECT_EQ(heldStates(rest.c()), uint32_t(kStateNormal | kStateMask));
+    EXPECT_EQ(std::memcmp(rest.c().normalImage, newAtOnce.c().normalImage, size_t(bytes)), 0);
+    EXPECT_TRUE(makePendingImages(rest.c()));
+    EXPECT_TRUE(sameSix(rest.c(), newAtOnce.c(), bytes));
 
     // Forgotten unmade: with its bitmaps freed, and with its list.
     Choice freed(w, h, n);
