@@ -94,9 +94,7 @@ constexpr int colourButtonIndex(uint32_t id) { return rowIndexById(kColourButton
 constexpr const ColourButtonDef& colourButton(ColourButtonId id) { return kColourButtons[colourButtonIndex(id)]; }
 // The caption rows the language builds again.
 constexpr int colourCaptionRowCount() {
-    int n = 0;
-    for (const ColourButtonDef& d : kColourButtons) n += d.captionRow;
-    return n;
+    return countRows(kColourButtons, [](const ColourButtonDef& d) { return d.captionRow; });
 }
 // The buttons and labels the placement pass moves.
 constexpr int placedColourCount() {

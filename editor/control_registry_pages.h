@@ -250,11 +250,7 @@ constexpr bool isPageButton(const PageControlDef& d) {
 }
 // How many registered page controls `keep` takes.
 template <typename Keep>
-constexpr int countPageControls(Keep keep) {
-    int n = 0;
-    for (const PageControlDef& d : kPageControls) n += keep(d);
-    return n;
-}
+constexpr int countPageControls(Keep keep) { return countRows(kPageControls, keep); }
 // The registered page controls' push buttons, and the controls with a tooltip.
 constexpr int kPageButtonCount = countPageControls(isPageButton);
 constexpr int kPageTooltipCount = countPageControls([](const PageControlDef& d) { return d.tooltip != 0; });

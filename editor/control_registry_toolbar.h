@@ -111,9 +111,7 @@ constexpr int viewButtonIndex(uint32_t id) { return rowIndexById(kViewButtons, i
 constexpr const ViewButtonDef& viewButton(ViewButtonId id) { return kViewButtons[viewButtonIndex(id)]; }
 // How many view-area buttons the placement pass moves.
 constexpr int placedViewButtonCount() {
-    int n = 0;
-    for (const ViewButtonDef& d : kViewButtons) n += d.placed;
-    return n;
+    return countRows(kViewButtons, [](const ViewButtonDef& d) { return d.placed; });
 }
 
 // The push buttons with no main-window control: the window frame's minimise

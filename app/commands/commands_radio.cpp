@@ -75,16 +75,22 @@ void storeHeader(int32_t offset, uint8_t width, int32_t value) {
     }
 }
 
+void pageRadio(uint32_t id, int32_t);
+
 // The element kinds' sub-page radios (editor/control_registry_pages.h): Position,
-// View, Fade and Effects store 0-3 in the kind's sub-page word.
+// View, Fade and Effects store 0-3 in the kind's sub-page word; a command row each.
 struct SubPageRadios {
     PageRadio rows[4 * kSubPageRadioKinds];
+    CommandRow commands[4 * kSubPageRadioKinds];
 };
 constexpr SubPageRadios subPageRadios() {
     SubPageRadios out{};
     int n = 0;
     for (const SubPageRadiosDef& d : kSubPageRadioRows)
-        for (int i = 0; i < 4; ++i) out.rows[n++] = {d.ids[i], d.pageOffset, 2, int8_t(i), PageExtra::None};
+        for (int i = 0; i < 4; ++i, ++n) {
+            out.rows[n] = {d.ids[i], d.pageOffset, 2, int8_t(i), PageExtra::None};
+            out.commands[n] = {d.ids[i], d.ids[i], pageRadio};
+        }
     return out;
 }
 constexpr SubPageRadios kSubPageRadios = subPageRadios();
@@ -222,24 +228,11 @@ constexpr CommandRow kRadioRows[] = {
     {2604, 2605, editedObject},
 };
 
-// The sub-page radios' commands, one row each.
-struct SubPageRadioCommands {
-    CommandRow rows[4 * kSubPageRadioKinds];
-};
-constexpr SubPageRadioCommands subPageRadioCommands() {
-    SubPageRadioCommands out{};
-    int n = 0;
-    for (const SubPageRadiosDef& d : kSubPageRadioRows)
-        for (uint16_t id : d.ids) out.rows[n++] = {id, id, pageRadio};
-    return out;
-}
-constexpr SubPageRadioCommands kSubPageRadioCommands = subPageRadioCommands();
-
 }  // namespace
 
 void registerRadioCommands() {
     registerCommands(kControlRadioButton, kRadioRows, std::size(kRadioRows));
-    registerCommands(kControlRadioButton, kSubPageRadioCommands.rows, std::size(kSubPageRadioCommands.rows));
+    registerCommands(kControlRadioButton, kSubPageRadios.commands, std::size(kSubPageRadios.commands));
 }
 
 void runRadioCommand(uint32_t id) { runCommand(kControlRadioButton, id, -1); }

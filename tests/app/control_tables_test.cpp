@@ -702,6 +702,16 @@ TEST(ControlTables, SceneChoices) {
     EXPECT_EQ(findUndoCode(27), nullptr);
 }
 
+// The tooltips the program sets from the written list and the page controls' rows, by control.
+std::map<uint32_t, int> pageTooltips() {
+    std::map<uint32_t, int> tooltips;
+    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
+        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    for (const PageControlDef& d : kPageControls)
+        if (d.tooltip) tooltips[d.id] = d.tooltip;
+    return tooltips;
+}
+
 // The page controls' rows typed in ControlTables.PageButtons.
 constexpr size_t kPageButtonsTypedApart = 14;
 
@@ -826,11 +836,7 @@ TEST(ControlTables, PageControls) {
             EXPECT_NE(findCommand(kControlRadioButton, e.id), nullptr);
         }
     }
-    std::map<uint32_t, int> tooltips;
-    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
-        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
-    for (const PageControlDef& d : kPageControls)
-        if (d.tooltip) tooltips[d.id] = d.tooltip;
+    std::map<uint32_t, int> tooltips = pageTooltips();
     for (const Icon& e : kIcons) {
         SCOPED_TRACE(e.id);
         const Row& c = tables.created.at(e.id);
@@ -888,11 +894,7 @@ TEST(ControlTables, PageButtons) {
     EXPECT_EQ(std::size(kRows), kPageButtonsTypedApart + 1);   // 7010 is typed in PageControls too, here for its caption row
     installShellCommands();
     const Singles tables;
-    std::map<uint32_t, int> tooltips;
-    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
-        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
-    for (const PageControlDef& d : kPageControls)
-        if (d.tooltip) tooltips[d.id] = d.tooltip;
+    std::map<uint32_t, int> tooltips = pageTooltips();
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
         ASSERT_GE(pageControlIndex(e.id), 0);
