@@ -715,8 +715,10 @@ bool openPicker(Road& r, bool choose3dObject, Rect* dialog, Rect* preview, Shot*
         if (!chooseEntry(r, popupOf(r, kHeadObjectKind), kCurrentEntry, kObjectEntry, why)) return false;
         pointerAway(r);
     }
+    // The enabled look differs from the greyed one in about a quarter of the button's pixels (1,107
+    // and 1,140 of 4,488 were seen); a pop-up closing over it gives a few dozen.
     int lit = 0;
-    if (!waitUntil([&] { return (lit = changedPixels(r.selectObjectGreyed, r.shot(select))) >= 30; }, 60000))
+    if (!waitUntil([&] { return (lit = changedPixels(r.selectObjectGreyed, r.shot(select))) >= 500; }, 60000))
         return *why = "\"Select object\" stays greyed: the current point has no 3D head object", false;
     r.log += "    (\"Select object\" enabled: " + std::to_string(lit) + " pixels off its greyed look)\n";
     *dialog = dialogRect(r, kPickerW, kPickerH);
@@ -1047,7 +1049,7 @@ bool cameraTrackFromTheProfile(Road& r, std::string* why) {
     // every click meanwhile: the user waits for them.
     if (!r.waitForChange(strip, 500, 300000)) return *why = "the key strip kept the pictures of the old track", false;
     r.settledShot(r.controlRect(kKeyStripArea), 300000);
-    r.cameraTabView = r.settledShot(r.view());
+    r.settledShot(r.view());
     return chooseTab(r, kRouteTab, why);
 }
 
@@ -1222,11 +1224,12 @@ bool exportWritesThePngSequence(Road& r, std::string* why) {
 }
 
 // After the exports the Camera tab shows the camera track at the editor's frame again, as it did
-// before them, not the pose of the last frame exported.
+// before them at the same frame (the key strip's step), not the pose of the last frame exported.
 bool cameraTabAfterTheExports(Road& r, std::string* why) {
     if (!chooseTab(r, kCameraTab, why)) return false;
     const Shot now = r.settledShot(r.view());
     const int differ = changedPixels(r.cameraTabView, now);
+    saveStepPicture(r, "camera_tab_after_exports");
     r.log += "    (the Camera tab's view after the exports: " + std::to_string(differ) + " of " +
              std::to_string(now.px.size()) + " pixels differ from the one before)\n";
     if (differ * 10 > int(now.px.size())) {
@@ -1410,6 +1413,9 @@ bool keyStripShowsPicturesAndMarks(Road& r, std::string* why) {
     const int fit = (r.layout.bottomBar.width - 186) / kKeyCellWidth + 1;
     const int shown = std::min(int(r.keyMarks.size()), fit);
     if (shown < 2) return *why = "the key strip shows " + std::to_string(shown) + " keys, fewer than two", false;
+    // The Camera tab's view at the editor's frame, before the exports.
+    r.cameraTabView = r.settledShot(r.view());
+    saveStepPicture(r, "camera_tab_before_exports");
     int fewest = 1 << 30;
     for (int k = 0; k < shown; ++k) {
         const KeyCell cell = keyCell(r, k);
@@ -1530,8 +1536,8 @@ const RoadStep kRoad[] = {
     {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
     {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
     {"CameraTabAfterTheExports",
-     "the Camera tab's view after the exports is not the one before them: a low view against the sun, which the "
-     "Route tab shows already once the camera track is made, before any export",
+     "entered at the same frame (000:02.00), the Camera tab shows another pose of the camera before the exports "
+     "than after them: before, over the British Isles with route 2's line; after, over Spain with route 1's loop",
      cameraTabAfterTheExports},
     {"PickerAfterAnExport", nullptr, pickerAfterAnExportShowsTheModel},
     {"CancelKeepsTheHeadObject", nullptr, cancelKeepsTheHeadObject},

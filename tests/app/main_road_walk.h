@@ -147,7 +147,7 @@ struct Road {
     Shot pickerPreview;                // the object picker's view of the chosen head object
     Shot headObjectBox;                // the head object page's picture box once the object was chosen
     Shot selectObjectGreyed;           // "Select object" greyed, before the head object's kind was chosen
-    Shot cameraTabView;                // the 3D view on the Camera tab once the camera track was made
+    Shot cameraTabView;                // the 3D view on the Camera tab in the key strip's step, before the exports
     int cameraProfile = 0;             // the camera profile's entry, as the project was opened
     std::vector<double> cameraKeys;    // the camera track's key values, as the project was opened
     int movieFormat = 0, imageType = 0;   // the video output settings as the program stores them
