@@ -316,7 +316,17 @@ void Earth::resizeViewTargets(int width, int height) {
     // The main camera draws into targets of its own, and a resized context
     // leaves such cameras alone: its viewport follows here, so the next frame
     // fills the new size (the window's pass cameras follow the context).
-    if (mainView.valid() && width > 0 && height > 0) mainView->getCamera()->setViewport(0, 0, width, height);
+    // Its projection's aspect follows with it: the frame's cull takes the
+    // projection before the camera's own callback sees the new size, and a
+    // frame culled with the old aspect leaves the tiles outside that old view
+    // out (the view then stands with black bands until something else moves).
+    if (mainView.valid() && width > 0 && height > 0) {
+        osg::Camera* camera = mainView->getCamera();
+        camera->setViewport(0, 0, width, height);
+        double fovy = 30, aspect = 1, zNear = 1, zFar = 10000;
+        camera->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+        camera->setProjectionMatrixAsPerspective(fovy, float(width) / float(height) / pixelAspectRatio, zNear, zFar);
+    }
     if (!postCamera || !blurCamera) return;
     resizePassCamera(postCamera.get(), width, height);
     resizePassCamera(blurCamera.get(), width, height);

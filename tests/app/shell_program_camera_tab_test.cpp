@@ -1,18 +1,26 @@
 // The Camera tab in the running program, driven with XTest: it works on route 1 through the
 // camera track, and leaving it gives back what entering took, the route the user was on and the
 // editor's view, also after a second click on the open tab (a user clicks again while the
-// program is still busy with the first click). A binary of its own: one route is clicked per
-// process.
+// program is still busy with the first click), and the globe drawn back in the larger view
+// shows all its ground. A binary of its own: one route is clicked per process.
 #include <cmath>
 #include <vector>
 
+// OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <osg/Camera>
+#include <osgViewer/View>
+
+#include "globe/earth.h"
+
 #include "app/shell/shell.h"
 #include "editor/control_registry_toolbar.h"
+#include "editor/preview.h"
 #include "project/frame_view.h"
 #include "project/project.h"
 
 // After the editor's names: the fixture brings in X11's macros.
 #include "tests/app/shell_program_controls.h"
+#include "tests/app/view_window_picture.h"
 
 #include <X11/keysym.h>
 
@@ -31,6 +39,16 @@ std::vector<double> cameraViewpoint() {
     std::vector<double> v(6);
     globeViewServices().getCameraViewpoint(v.data());
     return v;
+}
+
+// The loop sleeps with the frame asked for drawn and nothing moving by itself.
+bool viewSettled() { return eventLoopIdle() && previewFrameDrawn == 1 && !shellServices.sceneNeedsFrames(); }
+
+// Seen ground (short of the limb) that the 3D view's window shows space-black.
+int blackGround(const kst_program_test::WindowPicture& p) {
+    int n = 0;
+    for (auto [x, y] : kst_program_test::seenGroundPixels(p.w, p.h)) n += p.spaceBlack(x, y);
+    return n;
 }
 
 // Angles within a millionth of a degree, the range within a millimetre.
@@ -58,6 +76,8 @@ TEST_F(ShellProgramControls, CameraTabGivesTheRouteAndTheEditorViewBack) {
         << "the key 2 chose no second route";
     const std::vector<double> editor = storedEditorView();
     ASSERT_TRUE(samePose(cameraViewpoint(), editor)) << "the editor's camera stands at the stored view";
+    ASSERT_TRUE(turnUntil(viewSettled));
+    const int blackBefore = blackGround(kst_program_test::viewWindowPicture(td_.d));
 
     clickControl(kCameraTab, [] { return cameraTabOpen() && eventLoopIdle(); });
     EXPECT_EQ(projectHeader.currentSlot, 0) << "the Camera tab works on route 1";
@@ -88,6 +108,15 @@ TEST_F(ShellProgramControls, CameraTabGivesTheRouteAndTheEditorViewBack) {
     EXPECT_EQ(projectHeader.currentSlot, 1) << "the Route tab came back on another route than the one left";
     EXPECT_TRUE(samePose(storedEditorView(), editor)) << "the stored editor view changed on the way";
     EXPECT_TRUE(samePose(cameraViewpoint(), editor)) << "the Route tab's camera is not at the stored editor view";
+
+    // The Camera tab's view is smaller (the movie's shape): the globe drawn
+    // back in the larger view shows all its ground, and then the frames stop.
+    ASSERT_TRUE(turnUntil(viewSettled)) << "the view does not settle after the Route tab";
+    const int blackAfter = blackGround(kst_program_test::viewWindowPicture(td_.d));
+    EXPECT_LE(blackAfter, blackBefore + 5) << "ground samples left space-black after the Route tab";
+    const unsigned long frames = previewFramesDrawn();
+    turnUntil([] { return false; }, 1500);
+    EXPECT_EQ(previewFramesDrawn(), frames) << "frames go on in the still view";
 }
 
 }  // namespace
