@@ -1535,10 +1535,7 @@ const RoadStep kRoad[] = {
     {"KeyStripPicturesAndMarks", nullptr, keyStripShowsPicturesAndMarks},
     {"ExportWritesTheMp4", nullptr, exportWritesTheMp4},
     {"ExportWritesThePngSequence", nullptr, exportWritesThePngSequence},
-    {"CameraTabAfterTheExports",
-     "entered at the same frame (000:02.00), the Camera tab shows another pose of the camera before the exports "
-     "than after them: before, over the British Isles with route 2's line; after, over Spain with route 1's loop",
-     cameraTabAfterTheExports},
+    {"CameraTabAfterTheExports", nullptr, cameraTabAfterTheExports},
     {"PickerAfterAnExport", nullptr, pickerAfterAnExportShowsTheModel},
     {"CancelKeepsTheHeadObject", nullptr, cancelKeepsTheHeadObject},
     {"RouteTabAgain", nullptr, routeTabAgain},
