@@ -44,7 +44,6 @@ struct RoutePathSamples {
 // nothing (getters answer 0; the geo conversions fall back to section 9's WGS84).
 struct AnimationServices {
     // globe: geodetic degrees and metres <-> earth-centred metres on its ellipsoid
-    void (*geoToWorld)(double latDeg, double lonDeg, double heightM, double* x, double* y, double* z);
     void (*worldToGeo)(double x, double y, double z, double* latDeg, double* lonDeg, double* heightM);
     // globe: sky date (false without a sky model) and the sun's subsolar point
     bool (*setEphemerisDateTime)(int year, int month, int day, int hour, int minute, int second);
@@ -53,8 +52,6 @@ struct AnimationServices {
     void (*requestTerrainHeights)();
     // editor: pixel aspect of the video format (1.0 square)
     double (*videoPixelAspect)();
-    // editor: timeline bar (percent), time label and preview after a frame change
-    void (*refreshTimeline)(double percent);
     // clock: the system millisecond timer
     uint32_t (*milliseconds)();
     // globe: distance from the camera to a position and the cosine between that

@@ -34,8 +34,10 @@ DateParts splitMinuteDate(double d) {
 }
 
 void geoToWorld(double latDeg, double lonDeg, double heightM, double* x, double* y, double* z) {
-    if (gServices.geoToWorld) {
-        gServices.geoToWorld(latDeg, lonDeg, heightM, x, y, z);
+    if (const auto toWorld = globeViewServices().geoToWorld) {
+        double w[3];
+        toWorld(latDeg, lonDeg, heightM, w);
+        *x = w[0], *y = w[1], *z = w[2];
         return;
     }
     geodeticToEcef(latDeg * kDegToRad, lonDeg * kDegToRad, x, y, z);

@@ -71,8 +71,8 @@ void stepCameraFlight() {
     if (f.start[6] != f.target[6]) {
         currentFrame = int32_t(std::trunc(v[6]));
         const int total = totalAnimationFrames();
-        const AnimationServices& sv = animationServices();
-        if (sv.refreshTimeline) sv.refreshTimeline(total > 0 ? 100.0 * currentFrame / total : 0.0);
+        const ProjectServices& sv = projectServices();
+        if (sv.drawProgressBar) sv.drawProgressBar(total > 0 ? 100.0 * currentFrame / total : 0.0);
     }
 }
 

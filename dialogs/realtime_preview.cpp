@@ -151,9 +151,9 @@ void previewDialogSeek(int32_t n) {
     globalLock();
     previewCurrentFrame = n;
     if (k.framePreparing) *k.framePreparing = 1;
-    if (k.renderFrameAt) {
-        k.renderFrameAt(2 * n, 0);
-        if (n == 0) k.renderFrameAt(0, 0);
+    if (k.renderPreviewField) {
+        k.renderPreviewField(2 * n, 0);
+        if (n == 0) k.renderPreviewField(0, 0);
     }
     if (k.framePreparing) *k.framePreparing = 0;
     if (k.renderPreviewFrame) k.renderPreviewFrame();

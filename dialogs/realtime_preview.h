@@ -18,7 +18,7 @@
 // ---- 1. The frame road ------------------------------------------------------------------
 // A null entry does nothing.
 struct RealtimePreviewHooks {
-    void (*renderFrameAt)(int32_t fieldIndex, int32_t flag);   // poses the scene for a field
+    void (*renderPreviewField)(int32_t fieldIndex, int32_t flag);   // poses the scene for a field
     void (*renderPreviewFrame)();                                // one frame into the 3D view
     void (*setRenderContextCurrent)(int32_t current);            // 1 on the calling thread, 0 released
     void (*redrawRouteLines)();                                  // after a playback: whole route lines

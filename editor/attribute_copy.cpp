@@ -10,6 +10,7 @@
 #include "editor/scene_edit_services.h"
 #include "files/settings.h"
 #include "project/frame_view.h"
+#include "project/globe_objects.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
@@ -51,13 +52,13 @@ void removeSceneObject(KST::Object** entry) {
 KST::Object* buildPointObject(int kind, PoolObjectRecord* model, const char16_t* picture) {
     KST::Object* o = nullptr;
     if (kind == 1) {
-        if (scene().clearLoadErrorSuppression) scene().clearLoadErrorSuppression();
-        if (scene().loadPoolObject) o = scene().loadPoolObject(model);
-        if (scene().clearLoadErrorSuppression) scene().clearLoadErrorSuppression();
-    } else if (kind == 2 && scene().createImage) {
-        o = scene().createImage(picture);
+        if (globeObjectServices().clearLoadErrorSuppression) globeObjectServices().clearLoadErrorSuppression();
+        if (globeObjectServices().loadPoolObjectInPlace) o = globeObjectServices().loadPoolObjectInPlace(model);
+        if (globeObjectServices().clearLoadErrorSuppression) globeObjectServices().clearLoadErrorSuppression();
+    } else if (kind == 2 && globeObjectServices().createImage) {
+        o = globeObjectServices().createImage(picture, 1);
     }
-    if (o && scene().addObject) scene().addObject(o);
+    if (o && globeObjectServices().addObject) globeObjectServices().addObject(o);
     return o;
 }
 

@@ -20,6 +20,7 @@
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
+#include "project/camera_key_view.h"
 #include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
@@ -346,4 +347,10 @@ void updatePointNavigationButtons() {
         setDisabled(214, false);
     }
     for (uint32_t id : kViewRowButtons) setDisabled(id, false);
+}
+
+void fillKeyStripView(CameraKeyViewServices& services) {
+    services.scrollKeyStripToCurrent = scrollKeyStripToCurrent;
+    services.refreshCameraKeyStrip = refreshCameraKeyStrip;
+    services.updatePointNavigationButtons = updatePointNavigationButtons;
 }

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+struct CameraKeyViewServices;
+
 // ---- 1. Geometry and flags ---------------------------------------------------------------
 constexpr int32_t kKeyCellWidth = 166;                // pixels per key
 constexpr uint32_t kKeyStripScrollBarId = 218, kKeyStripAreaId = 219;
@@ -58,3 +60,7 @@ void updateCameraPointButtons(int blocked);
 // Undo button 464 by the undo depth; tooltips and enabled state of the
 // navigation band (200-209 and the view rows) by the tab.
 void updatePointNavigationButtons();
+
+// Fills the key strip's entries of the camera-key view table (scrollKeyStripToCurrent,
+// refreshCameraKeyStrip, updatePointNavigationButtons).
+void fillKeyStripView(CameraKeyViewServices& services);

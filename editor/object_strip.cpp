@@ -12,6 +12,7 @@
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 #include "project/project.h"
 #include "catalogue/catalogue.h"
@@ -161,11 +162,11 @@ void placeDroppedObject(int k, KST::Object* object, const PoolObjectRecord& reco
         setFieldAt<int16_t>(r, 544, 100);
         setFieldAt<double>(r, 864, realSizeScale(record));
     } else {
-        setFieldAt<double>(r, 864, sceneEditServices().objectRadius ? sceneEditServices().objectRadius(object) : 1.0);
+        setFieldAt<double>(r, 864, globeObjectServices().modelRadius ? globeObjectServices().modelRadius(object) : 1.0);
     }
     setFieldAt<int32_t>(r, 552, -1);
     setFieldAt<int16_t>(r, 848, -1);   // the link's route (int16): +850 is "Size static"
-    if (sceneEditServices().addObject) sceneEditServices().addObject(object);
+    if (globeObjectServices().addObject) globeObjectServices().addObject(object);
     if (globeViewServices().setCurrentObject) globeViewServices().setCurrentObject(object);
     drag.objectPlaced = true;
     recordUndo(kUndoFreeObjectDrop);
@@ -183,9 +184,9 @@ void dropIntoView(int x, int y) {
     FreeObjectRecord& r = freeObjectRecords[k];
     std::memcpy(reinterpret_cast<uint8_t*>(&r) + 556, selection, sizeof *selection);
     setFieldAt<int16_t>(r, 546, 0);
-    if (sceneEditServices().clearLoadErrorSuppression) sceneEditServices().clearLoadErrorSuppression();
-    KST::Object* object = sceneEditServices().loadPoolObject ? sceneEditServices().loadPoolObject(selection) : nullptr;
-    if (sceneEditServices().clearLoadErrorSuppression) sceneEditServices().clearLoadErrorSuppression();
+    if (globeObjectServices().clearLoadErrorSuppression) globeObjectServices().clearLoadErrorSuppression();
+    KST::Object* object = globeObjectServices().loadPoolObjectInPlace ? globeObjectServices().loadPoolObjectInPlace(selection) : nullptr;
+    if (globeObjectServices().clearLoadErrorSuppression) globeObjectServices().clearLoadErrorSuppression();
     if (object) {
         const LayoutRect& vp = screenLayout.previewViewport;
         placeDroppedObject(k, object, *selection, x - vp.x, vp.y + vp.height - 1 - y);

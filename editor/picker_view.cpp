@@ -6,6 +6,7 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit_internal.h"
 #include "gui/gui_window.h"
+#include "project/camera_key_view.h"
 #include "project/globe_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
@@ -78,7 +79,7 @@ void resumeEditorView() {
             recalculateAllTracks();
             repaintEditorNow();
             drawSidePanelNow();
-            if (sceneEditServices().showCurrentCameraKey) sceneEditServices().showCurrentCameraKey();
+            if (cameraKeyViewServices().showCurrentCameraKey) cameraKeyViewServices().showCurrentCameraKey();
             editorCamera = false;
         } else {
             if (projectServices().showMessage) projectServices().showMessage(kNoRouteYetText, kMessageFlags);

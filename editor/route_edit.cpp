@@ -88,7 +88,7 @@ void deleteCurrentWaypoint(bool easy) {
     recordUndo(kUndoWaypointDeleted);
     deleteRouteWaypoint(p);
     if (ps.setSelectedPointIndex) ps.setSelectedPointIndex(p);
-    if (sceneEditServices().selectControlPoint) sceneEditServices().selectControlPoint(object, p);
+    if (projectServices().selectControlPoint) projectServices().selectControlPoint(object, p);
     const int left = trackCount(route);
     const int current = projectHeader.currentPoint[route];
     if (current >= 0 && current == left - 1 && ps.setControlPointIcon)
@@ -137,7 +137,7 @@ bool moveRouteWaypoint(int route, int index, double latitude, double longitude) 
     ch[kChLongitude].keys[index].value = longitude;
     ch[kChLatitude].keys[index].value = latitude;
     syncRouteControlPoints(route, index);
-    if (sceneEditServices().invalidateRouteGeometry) sceneEditServices().invalidateRouteGeometry();
+    if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
     return true;
 }
 
@@ -207,7 +207,7 @@ void syncRouteControlPoints(int route, int editedIndex) {
         const int at = partingIndex(route, points, keys, held, editedIndex);
         if (held < keys)
             insertControlPointOfKeys(route, points, at, keys);
-        else if (!points.scene.removeControlPoint || !points.scene.removeControlPoint(points.object, at))
+        else if (!projectServices().removeControlPoint || !projectServices().removeControlPoint(points.object, at))
             return;
         if (points.count() == held) return;   // the object took no change: nothing more to do
     }
@@ -237,8 +237,8 @@ int insertWaypointOnLine(int linePoint, int pointKind) {
     recalculateAllTracks();
     projectHeader.currentPoint[route] = k;
     recordUndo(kUndoInsertPoint);
-    if (KST::Itinerary* object = routeObjects[route]; object && sceneEditServices().selectControlPoint)
-        sceneEditServices().selectControlPoint(object, k);
+    if (KST::Itinerary* object = routeObjects[route]; object && projectServices().selectControlPoint)
+        projectServices().selectControlPoint(object, k);
     drawSidePanelNow();
     currentFrame = currentWaypointFrame();
     redrawTimelineAtCurrentFrame();

@@ -6,6 +6,7 @@
 #include "editor/scene_edit_internal.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 #include "project/project.h"
 
@@ -139,7 +140,7 @@ void deleteRouteOf(int r, bool toRoute0) {
     removeRouteSceneObjects(r);
     freeTrackRecords(r);
     for (KeyChannel& c : trackSlots[r].channels) c.count = 0;
-    if (sceneEditServices().invalidateRouteGeometry) sceneEditServices().invalidateRouteGeometry();
+    if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
     h.currentSlot = saved;
     if (sceneEditServices().removeAndDeleteObject)
         sceneEditServices().removeAndDeleteObject(reinterpret_cast<KST::Object*>(object));
@@ -167,8 +168,8 @@ bool buildRouteObjectFromTables(int r) {
                                      t.channels[kChLongitude].keys[j].value, icon);
     }
     const int current = currentWaypointOf(r);
-    if (current >= 0 && sceneEditServices().selectControlPoint) sceneEditServices().selectControlPoint(object, current);
-    if (sceneEditServices().addObject) sceneEditServices().addObject(reinterpret_cast<KST::Object*>(object));
+    if (current >= 0 && projectServices().selectControlPoint) projectServices().selectControlPoint(object, current);
+    if (globeObjectServices().addObject) globeObjectServices().addObject(reinterpret_cast<KST::Object*>(object));
     setMarked(object, r == projectHeader.currentSlot);
     return true;
 }
@@ -212,7 +213,7 @@ KST::Itinerary* createRouteObject(double longitude, double latitude, int16_t sta
     headObjectNodes[base] = stopoverObjectNodes[base] = textNodes[base] = nullptr;
     h.currentPoint[r] = 0;
     highlightRouteObject(object);
-    if (sceneEditServices().addObject) sceneEditServices().addObject(reinterpret_cast<KST::Object*>(object));
+    if (globeObjectServices().addObject) globeObjectServices().addObject(reinterpret_cast<KST::Object*>(object));
     shiftStageBoundariesUp();
     return object;
 }

@@ -19,6 +19,8 @@
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
 #include "platform/platform.h"
+#include "project/camera_key_view.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -189,7 +191,7 @@ void moveGrabbedElement(const DraggedElement& e, int x, int y, double lat, doubl
 bool dragWaypoint(int r, int w, int x, int y, double* lat, double* lon) {
     if (!screenToGeo(x, y, lat, lon)) return false;
     if (cameraTabOpen()) {
-        if (sceneEditServices().showCurrentCameraKey) sceneEditServices().showCurrentCameraKey();
+        if (cameraKeyViewServices().showCurrentCameraKey) cameraKeyViewServices().showCurrentCameraKey();
         refreshPreviewNow();
         return true;
     }
@@ -330,7 +332,7 @@ void rotateSelectedByMouse(int dx, int /*dy*/) {
 int nearestRoutePoint(int x, int y, double maxPixels) {
     KST::Itinerary* object = currentRouteObject();
     if (!object || !sceneEditServices().curvePointCount || sceneEditServices().curvePointCount(object) < 2) return -1;
-    if (!sceneEditServices().routePathSample || !sceneEditServices().geoToWorld || !sceneEditServices().worldToScreen)
+    if (!sceneEditServices().routePathSample || !globeViewServices().geoToWorld || !sceneEditServices().worldToScreen)
         return -1;
     if (sceneEditServices().routePathValid && !sceneEditServices().routePathValid() &&
         sceneEditServices().sampleRoutePath)
@@ -338,13 +340,13 @@ int nearestRoutePoint(int x, int y, double maxPixels) {
     double lat = 0, lon = 0;
     if (!screenToGeo(x, y, &lat, &lon)) return -1;
     double p[3];
-    sceneEditServices().geoToWorld(lat, lon, 0.0, p);
+    globeViewServices().geoToWorld(lat, lon, 0.0, p);
     int best = -1;
     double bestDistance = 0;
     for (int i = 0; i < kRoutePathSamples; ++i) {
         double sLat, sLon, q[3];
         if (!sceneEditServices().routePathSample(i, &sLat, &sLon)) continue;
-        sceneEditServices().geoToWorld(sLat, sLon, 0.0, q);
+        globeViewServices().geoToWorld(sLat, sLon, 0.0, q);
         const double d = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
                                    (q[2] - p[2]) * (q[2] - p[2]));
         if (best < 0 || d < bestDistance) best = i, bestDistance = d;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include "project/globe_objects.h"
 
 namespace KST {
 class Object;
@@ -31,7 +32,6 @@ enum class ObjectValue : uint8_t { Longitude, Latitude, Scale, RotationX, Rotati
 struct SceneEditServices {
     // -- Route objects (KST::Itinerary on theEarth)
     KST::Itinerary* (*createItinerary)();               // null on failure
-    void (*addObject)(KST::Object* object);             // KST::Earth::addObject
     // KST::Earth::removeObject, then the object is deleted.
     void (*removeAndDeleteObject)(KST::Object* object);
     // Icon pair `icon` of the control points from two image files (full paths).
@@ -40,18 +40,14 @@ struct SceneEditServices {
     void (*appendControlPoint)(KST::Itinerary* route, double lat, double lon, int icon);   // scale 1
     void (*insertControlPoint)(KST::Itinerary* route, int index, double lat, double lon, int icon);
     void (*moveControlPoint)(KST::Itinerary* route, int index, double lat, double lon);
-    bool (*removeControlPoint)(KST::Itinerary* route, int index);
     // The route object's control points read back: how many, and point `index`
     // (degrees) with its icon (false: no such point).
     int (*controlPointCount)(KST::Itinerary* route);
     bool (*readControlPoint)(KST::Itinerary* route, int index, double* lat, double* lon, int* icon);
-    void (*selectControlPoint)(KST::Itinerary* route, int index);
     // Marked: control points shown and pickable; unmarked: both off.
     void (*setRouteMarked)(KST::Itinerary* route, bool marked);
     int (*curvePointCount)(KST::Itinerary* route);
     void (*drawRouteLine)(int route, double routeClock);
-    void (*invalidateRouteGeometry)();                  // the current route
-    void (*invalidateAllRouteGeometry)();
     // The current route's line time (the position up to which its line is drawn).
     double (*routeLineTime)(int route);
     void (*setRouteLineTime)(int route, double time);
@@ -62,7 +58,6 @@ struct SceneEditServices {
 
     // -- The 3D view. View coordinates: pixels of the preview, y up from its bottom.
     bool (*screenToGeo)(double x, double y, double* latitude, double* longitude);   // false: no position
-    void (*geoToWorld)(double latitude, double longitude, double altitudeM, double world[3]);
     bool (*intersectMapAt)(double latitude, double longitude, double world[3]);     // false: no terrain
     void (*worldToScreen)(const double world[3], double* x, double* y);
     // Camera viewpoint: latitude, longitude, range, heading, pitch, roll.
@@ -74,19 +69,10 @@ struct SceneEditServices {
     // The main window's InputModifiers (kModShift, kModCtrl); null: read from the main window.
     uint32_t (*inputModifiers)();
 
-    // -- Scene objects
+    // -- Scene objects (made, put on the globe and destroyed through GlobeObjectServices;
+    //    control points removed and selected, route lines invalidated through ProjectServices)
     void (*setObjectValue)(KST::Object* object, ObjectValue which, double value);
-    KST::Object* (*createText)();                       // a text on theEarth, null on failure
-    void (*setTextFont)(KST::Object* text, const char* fontPath);
-    void (*setText)(KST::Object* text, const char16_t* utf16);
     void (*setTextLook)(KST::Object* text, bool depthTest, double characterSize);
-    void (*clearLoadErrorSuppression)();
-    // The record's model, not yet on the globe; null: failed (its message shown).
-    KST::Object* (*loadPoolObject)(PoolObjectRecord* record);
-    // A picture object of the file (UTF-16 path), not yet on the globe; null: failed (no message).
-    KST::Object* (*createImage)(const char16_t* path);
-    double (*objectRadius)(KST::Object* object);
-    void (*destroySceneObject)(KST::Object* object);
 
     // -- The object catalogue (the strip of the drag-and-drop page)
     PoolObjectRecord* (*catalogueSelection)();          // the record the catalogue controls edit
@@ -97,7 +83,6 @@ struct SceneEditServices {
 
     // -- Animation engine
     void (*generateCameraTrack)();
-    void (*showCurrentCameraKey)();
     void (*startCameraFlight)(int useGivenTarget, double longitude, double latitude);
     void (*resetParticleSystems)();
 

@@ -15,6 +15,7 @@
 #include "gui/control.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -99,8 +100,8 @@ void setEasyStageList(int entries, int value) {
 void selectPoint(int r, int point) {
     projectHeader.currentPoint[r] = point;
     editorDragState.pickedControlPoint = point;
-    if (sceneEditServices().selectControlPoint && routeObjects[r])
-        sceneEditServices().selectControlPoint(routeObjects[r], point);
+    if (projectServices().selectControlPoint && routeObjects[r])
+        projectServices().selectControlPoint(routeObjects[r], point);
 }
 
 // The common end of a join or an easy removal.
@@ -210,18 +211,18 @@ void copyHeadObject(int r, int p, int s) {
     to->headOption21[1] = from->headOption21[1];
     to->headOption21[2] = from->headOption21[2];
     to->headObject = from->headObject;
-    if (headObjectNodes[at] && sceneEditServices().destroySceneObject)
-        sceneEditServices().destroySceneObject(headObjectNodes[at]);
+    if (headObjectNodes[at] && globeObjectServices().destroySceneObject)
+        globeObjectServices().destroySceneObject(headObjectNodes[at]);
     headObjectNodes[at] = nullptr;
     KST::Object* object =
-        sceneEditServices().loadPoolObject ? sceneEditServices().loadPoolObject(&to->headObject) : nullptr;
+        globeObjectServices().loadPoolObjectInPlace ? globeObjectServices().loadPoolObjectInPlace(&to->headObject) : nullptr;
     if (!object) {
         to->headObjectKind = 4;
         return;
     }
     headObjectNodes[at] = object;
-    to->headOption904 = sceneEditServices().objectRadius ? sceneEditServices().objectRadius(object) : 0.0;
-    if (sceneEditServices().addObject) sceneEditServices().addObject(object);
+    to->headOption904 = globeObjectServices().modelRadius ? globeObjectServices().modelRadius(object) : 0.0;
+    if (globeObjectServices().addObject) globeObjectServices().addObject(object);
     TrackSlot& t = trackSlots[r];
     for (int ch = kChHeadRotation; ch <= kChHeadRotZ; ++ch) t.channels[ch].keys[s].value = 0.0;
     t.channels[kChHeadSize].keys[s].value = 100.0;
@@ -279,8 +280,8 @@ void appendEasyStage() {
         copyHeadObject(r, p, s);
     } else if (start) {
         const int at = r * kMaxTrackPoints + s;
-        if (headObjectNodes[at] && sceneEditServices().destroySceneObject)
-            sceneEditServices().destroySceneObject(headObjectNodes[at]);
+        if (headObjectNodes[at] && globeObjectServices().destroySceneObject)
+            globeObjectServices().destroySceneObject(headObjectNodes[at]);
         headObjectNodes[at] = nullptr;
         start->headObjectKind = 4;
     }
@@ -315,7 +316,7 @@ void clearEasyStage(int r, int k) {
 }
 
 void emptyProjectTracks() {
-    if (sceneEditServices().invalidateAllRouteGeometry) sceneEditServices().invalidateAllRouteGeometry();
+    if (projectServices().invalidateAllRouteGeometry) projectServices().invalidateAllRouteGeometry();
     removeAllSceneObjects();
     freeAllTrackRecords();
     deleteAllRouteObjects();
@@ -344,7 +345,7 @@ void removeLastEasyStage() {
         const int s = h.easyStageStart[k];
         for (int i = trackCount(r) - 1; i > s; --i) {
             h.currentPoint[r] = i;
-            if (sceneEditServices().removeControlPoint && object) sceneEditServices().removeControlPoint(object, i);
+            if (projectServices().removeControlPoint && object) projectServices().removeControlPoint(object, i);
             deleteWaypoint(i);
         }
         h.easyStageCount = int16_t(m - 1);

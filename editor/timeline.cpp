@@ -81,9 +81,6 @@ const TimelineServices& timelineServices() { return gServices; }
 
 void fillTimelineUndoServices(UndoServices& services) {
     services.refreshTimeline = refreshTimeline;
-    services.updatePointNavigationButtons = updatePointNavigationButtons;
-    services.scrollKeyStripToCurrent = scrollKeyStripToCurrent;
-    services.refreshCameraKeyStrip = refreshCameraKeyStrip;
     services.freeKeyThumbnail = undoFreeKeyThumbnail;
 }
 

@@ -37,8 +37,7 @@ void setTimelineServices(const TimelineServices& services);   // copied
 const TimelineServices& timelineServices();
 
 // Fills the UndoServices entries the timeline and the key strip own:
-// refreshTimeline, updatePointNavigationButtons, scrollKeyStripToCurrent,
-// refreshCameraKeyStrip and freeKeyThumbnail.
+// refreshTimeline and freeKeyThumbnail.
 void fillTimelineUndoServices(UndoServices& services);
 
 // ---- 2. Controls and the bar's look --------------------------------------------------------

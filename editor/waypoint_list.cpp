@@ -8,6 +8,7 @@
 #include "files/gps_import.h"
 #include "files/settings.h"
 #include "platform/platform.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 #include "project/project.h"
 
@@ -103,7 +104,7 @@ void addStopoverText(const char16_t* name, int nameUnits) {
     WaypointRecord* record = trackRecord(r, w);
     if (!record) return;
     const int at = r * kMaxTrackPoints + w;
-    KST::Object* text = sceneEditServices().createText ? sceneEditServices().createText() : nullptr;
+    KST::Object* text = globeObjectServices().createText ? globeObjectServices().createText(1) : nullptr;
     if (!text) {
         textNodes[at] = nullptr;
         record->hasText = 0;
@@ -111,15 +112,15 @@ void addStopoverText(const char16_t* name, int nameUnits) {
     }
     splitStopoverName(name, nameUnits, record->textLines);
     const std::string font = stopoverFontPath(*record);
-    if (!font.empty() && sceneEditServices().setTextFont) sceneEditServices().setTextFont(text, font.c_str());
+    if (!font.empty() && globeObjectServices().setTextFont) globeObjectServices().setTextFont(text, font.c_str());
     std::u16string joined;
     for (int l = 0; l < kStopoverTextLines; ++l) {
         if (l > 0) joined += u'\n';
         joined += record->textLines[l];
     }
-    if (sceneEditServices().setText) sceneEditServices().setText(text, joined.c_str());
+    if (globeObjectServices().setText) globeObjectServices().setText(text, joined.c_str());
     if (sceneEditServices().setTextLook) sceneEditServices().setTextLook(text, true, kCharacterSize);
-    if (sceneEditServices().addObject) sceneEditServices().addObject(text);
+    if (globeObjectServices().addObject) globeObjectServices().addObject(text);
     textNodes[at] = text;
     if (sceneEditServices().recallSettings) sceneEditServices().recallSettings(kMemoryStopoverText);
     else recallStopoverTextSettings();

@@ -67,8 +67,8 @@ void standAt(int t, double position, int cameraKey, int keyPoseFlag) {
     trackTime[t] = position;
     if (t == kCameraSlot) {
         poseCamera(cameraKey, keyPoseFlag);
-    } else if (posing.drawRouteLine) {
-        posing.drawRouteLine(t, s.routeClockPos[t]);
+    } else if (posing.drawFrameRouteLine) {
+        posing.drawFrameRouteLine(t, s.routeClockPos[t]);
     }
 }
 

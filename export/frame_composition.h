@@ -52,7 +52,7 @@ struct FramePosingServices {
     void (*applyFrameSceneSettings)();
     // routes: the route line of `route` at its track time (trackTime[route]), faded by
     // clockPosition; the route object's altitude
-    void (*drawRouteLine)(int route, double clockPosition);
+    void (*drawFrameRouteLine)(int route, double clockPosition);
     void (*setRouteAltitude)(int route, double metres);
 };
 // Installs the operations (copied); posingServicesWithAnimation() gives the default.

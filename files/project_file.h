@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "project/globe_objects.h"
 #include "project/project.h"
 
 // ---- 1. Formats and status ---------------------------------------------------
@@ -59,14 +60,7 @@ struct ProjectFileServices {
     // replaces `path` (capacity units). false when cancelled.
     bool (*pickFile)(int mode, int filterTextId, char16_t* path, size_t capacity);
     void (*selectRadioButton)(int id);
-    // scene objects and the globe
-    KST::Object* (*loadPoolObject)(const PoolObjectRecord* record, int screenFixed);
-    KST::Object* (*createImage)(int onGlobe, const char16_t* path);
-    KST::Object* (*createText)(int onGlobe);
-    void (*setText)(KST::Object* text, const char16_t* content);
-    void (*setDepthTest)(KST::Object* object, bool on);
-    void (*setCharacterSize)(KST::Object* text, float size);
-    void (*addObjectToEarth)(KST::Object* object);
+    // the globe (its scene objects: GlobeObjectServices)
     void (*renderFrame)();                              // one frame, no capture
     void (*setObjectLoadErrorsMuted)(uint8_t muted);
     void (*relinkPoolObject)(PoolObjectRecord* record);
@@ -83,12 +77,10 @@ struct ProjectFileServices {
     void (*drawWholeRouteLine)(int route, double routeTime);  // then the old time back
     void (*setRefreshCountdown)(int events);
     // map layers and atmosphere
-    void (*invalidateAllRouteGeometry)();
     void (*storeMapSettingsCopy)();                     // the compared copy from the header
     int (*mapSettingsChanged)();                        // -1 differ, 0 equal
     void (*removeMapLayers)();
     void (*setupMapLayers)();
-    void (*applyCloudTexture)();
 };
 void setProjectFileServices(const ProjectFileServices& services);
 const ProjectFileServices& projectFileServices();

@@ -480,7 +480,7 @@ void finishHeaderValues() {
 }
 
 void applyCloudTexture() {
-    if (projectFileServices().applyCloudTexture) projectFileServices().applyCloudTexture();
+    if (projectServices().applyCloudTexture) projectServices().applyCloudTexture();
 }
 
 // The camera panel takes camera key 0; the editor starts at its frame.
@@ -735,7 +735,7 @@ void refreshViewValues() {
 int openProjectDialog() {
     const ProjectFileServices& sv = projectFileServices();
     const ProjectServices& ps = projectServices();
-    if (sv.invalidateAllRouteGeometry) sv.invalidateAllRouteGeometry();
+    if (ps.invalidateAllRouteGeometry) ps.invalidateAllRouteGeometry();
     char16_t work[kSettingsPathCapacity];
     copyText16(work, kSettingsPathCapacity, programSettings.projectPath);
     if (!sv.pickFile || !sv.pickFile(0, kProjectFilterText, work, kSettingsPathCapacity)) {

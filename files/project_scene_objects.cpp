@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 
 KST::Object* projectExtraObject = nullptr;
@@ -25,38 +26,38 @@ void setMuted(uint8_t muted) {
 // Adds a created object to the globe; waypoint objects also show one frame.
 KST::Object* placed(KST::Object* o, bool renderAfter) {
     if (!o) return nullptr;
-    if (projectFileServices().addObjectToEarth) projectFileServices().addObjectToEarth(o);
+    if (globeObjectServices().addObject) globeObjectServices().addObject(o);
     if (renderAfter && projectFileServices().renderFrame) projectFileServices().renderFrame();
     return o;
 }
 
 KST::Object* poolObject(const PoolObjectRecord& r, int screenFixed) {
-    return projectFileServices().loadPoolObject ? projectFileServices().loadPoolObject(&r, screenFixed) : nullptr;
+    return globeObjectServices().loadPoolObject ? globeObjectServices().loadPoolObject(&r, screenFixed) : nullptr;
 }
 
 KST::Object* picture(bool onGlobe, const char16_t* path) {
-    return projectFileServices().createImage ? projectFileServices().createImage(onGlobe ? 1 : 0, path) : nullptr;
+    return globeObjectServices().createImage ? globeObjectServices().createImage(path, onGlobe ? 1 : 0) : nullptr;
 }
 
 // A text object with the five lines, the font of `style`, depth test and size 24.
 KST::Object* text(bool onGlobe, int style, const char16_t (*lines)[41]) {
-    KST::Object* t = projectFileServices().createText ? projectFileServices().createText(onGlobe ? 1 : 0) : nullptr;
+    KST::Object* t = globeObjectServices().createText ? globeObjectServices().createText(onGlobe ? 1 : 0) : nullptr;
     if (!t) return nullptr;
     if (style < 0 || style >= kFontStyleCount) style = 0;
     char16_t name[80];
     copyText16(name, 80, projectHeader.fontStyles[style].fontFile);
     // The font name comes from a file: it must name a file inside the font folder.
     char16_t path[400];
-    if (isPlainName16(name) && joinPath16(path, 400, systemFontFolder, name) && projectServices().setTextFont)
-        projectServices().setTextFont(t, utf16ToUtf8(path).c_str());
+    if (isPlainName16(name) && joinPath16(path, 400, systemFontFolder, name) && globeObjectServices().setTextFont)
+        globeObjectServices().setTextFont(t, utf16ToUtf8(path).c_str());
     std::u16string content;
     for (int k = 0; k < 5; ++k) {
         if (k) content += u'\n';
         content.append(lines[k], textLength16(lines[k], 41));
     }
-    if (projectFileServices().setText) projectFileServices().setText(t, content.c_str());
-    if (projectFileServices().setDepthTest) projectFileServices().setDepthTest(t, true);
-    if (projectFileServices().setCharacterSize) projectFileServices().setCharacterSize(t, kTextCharacterSize);
+    if (globeObjectServices().setText) globeObjectServices().setText(t, content.c_str());
+    if (globeObjectServices().setDepthTest) globeObjectServices().setDepthTest(t, true);
+    if (globeObjectServices().setCharacterSize) globeObjectServices().setCharacterSize(t, kTextCharacterSize);
     return t;
 }
 
@@ -75,7 +76,7 @@ bool isTextCandidate(const WaypointRecord& r) { return r.hasText == 1; }
 int pointsOf(int route) { return std::min(std::max(trackCount(route), 0), kMaxTrackPoints); }
 
 void destroy(KST::Object*& o) {
-    if (o && projectServices().destroySceneObject) projectServices().destroySceneObject(o);
+    if (o && globeObjectServices().destroySceneObject) globeObjectServices().destroySceneObject(o);
     o = nullptr;
 }
 

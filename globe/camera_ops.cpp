@@ -369,6 +369,10 @@ GlobeViewServices globeViewOfEarth() {
     view.setHighlightedObject = [](Object* object) {
         if (EarthViewAdapter* a = theEarth ? theEarth->getViewAdapter() : nullptr) a->setHighlighted(object);
     };
+    view.geoToWorld = [](double lat, double lon, double altitude, double w[3]) {
+        w[0] = w[1] = w[2] = 0;
+        if (theEarth) theEarth->geoToWorld(lat, lon, altitude, w[0], w[1], w[2]);
+    };
     return view;
 }
 

@@ -160,8 +160,6 @@ struct EarthServices {
     // Camera pose (degrees, metres) around a map-node rebuild.
     bool (*getCameraPose)(Earth& earth, double pose[6]);
     void (*setCameraPose)(Earth& earth, const double pose[6]);
-    // Every route samples its path again before it is drawn next.
-    void (*invalidateAllRouteGeometry)();
     // A static object's second copy under the drop-shadow camera.
     osg::Callback* (*newStaticObjectOffsetCallback)(Earth& earth);
     // Whether a scene object is a route (hung apart: main and secondary node). Null: none is.

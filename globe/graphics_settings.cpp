@@ -141,7 +141,7 @@ void applyGraphicsQuality(int choice) {
     double viewpoint[6] = {0, 0, 0, 0, 0, 0};
     const GlobeViewServices& view = globeViewServices();
     const bool haveViewpoint = view.getCameraViewpoint && view.getCameraViewpoint(viewpoint);
-    if (earthServices.invalidateAllRouteGeometry) earthServices.invalidateAllRouteGeometry();
+    if (projectServices().invalidateAllRouteGeometry) projectServices().invalidateAllRouteGeometry();
     static const int kLevelOfChoice[] = {1, 0, 2};  // Performance, Balanced, Quality
     if (choice >= 0 && choice < 3)
         GraphicsSettings::setLevel(kLevelOfChoice[choice], projectHeader.flatMapMode != 0,

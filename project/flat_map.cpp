@@ -1,5 +1,6 @@
 // The flat-map projection (plain or Web-Mercator) between geographic
 // coordinates and flat-map positions, and font restyling of texts.
+#include "project/globe_objects.h"
 #include "project/project_internal.h"
 
 #include "platform/platform.h"
@@ -100,25 +101,25 @@ int fitPlaceToFlatMap(float* latitude, float* longitude) {
 }
 
 void applyFontStyleToTexts(int style) {
-    if (style < 0 || style >= kFontStyleCount || !projectServices().setTextFont) return;
+    if (style < 0 || style >= kFontStyleCount || !globeObjectServices().setTextFont) return;
     char16_t path[400];
     copyText16(path, 400, systemFontFolder);
     FontStyle& f = projectHeader.fontStyles[style];
     terminateText16(f.fontFile, 80);
     if (!appendText16(path, 400, f.fontFile)) return;
     const std::string narrow = nativePath(path).string();
-    const ProjectServices& sv = projectServices();
+    const GlobeObjectServices& objects = globeObjectServices();
     int texts = projectHeader.freeTextCount;
     texts = texts < 0 ? 0 : (texts > kMaxFreeTexts ? kMaxFreeTexts : texts);
     for (int i = 0; i < texts; ++i)
         if (FreeTextSceneNodes[i] && freeTextRecords[i].fontStyle == style)
-            sv.setTextFont(FreeTextSceneNodes[i], narrow.c_str());
+            objects.setTextFont(FreeTextSceneNodes[i], narrow.c_str());
     for (int r = 0; r < kRouteCount; ++r) {
         const int n = trackCount(r);
         for (int p = 0; p < n; ++p) {
             KST::Object* text = textNodes[slotBase(r) + p];
             const WaypointRecord* rec = recordAt(r, p);
-            if (text && rec && rec->textFontStyle == style) sv.setTextFont(text, narrow.c_str());
+            if (text && rec && rec->textFontStyle == style) objects.setTextFont(text, narrow.c_str());
         }
     }
 }

@@ -1,5 +1,6 @@
 // globe_view.h: the globe's view as the folders below the globe reach it:
-// its camera's viewpoint and range, and its current and highlighted object. The program fills the table from the globe in
+// its camera's viewpoint and range, its current and highlighted object, and
+// where a position lies in its world. The program fills the table from the globe in
 // its one wiring function; an entry left null (no globe yet, a test without
 // one) answers false or 0 and sets nothing.
 //
@@ -28,6 +29,8 @@ struct GlobeViewServices {
     // Makes an object the current or the highlighted one; null clears.
     void (*setCurrentObject)(KST::Object* object);
     void (*setHighlightedObject)(KST::Object* object);
+    // Where a geographic position (degrees, metres above the ellipsoid) lies in the globe's world (metres).
+    void (*geoToWorld)(double latitude, double longitude, double altitudeM, double world[3]);
 };
 
 // Installs the entries (copied); a default-constructed table removes them all.

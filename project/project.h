@@ -20,9 +20,11 @@
 //  14. Coordinate, time and date texts; flat-map projection; font restyling
 //
 // Pure logic: no X11 or OpenSceneGraph header. Scene objects appear only as
-// opaque pointers; everything done with them goes through ProjectServices.
+// opaque pointers; what is done with them goes through ProjectServices and
+// GlobeObjectServices (project/globe_objects.h).
 #pragma once
 
+#include "project/globe_objects.h"
 #include "project/route_count.h"
 
 #include <cstddef>
@@ -615,11 +617,11 @@ struct ProjectServices {
     void (*clearElevationCacheState)();
     void (*clearGroundHeightRequests)();
     void (*invalidateRouteGeometry)();                 // the current route
+    void (*invalidateAllRouteGeometry)();              // every route's line built again
+    void (*applyCloudTexture)();                       // the clouds from the project's settings
     // map lists: the scanned description with this name into *out; false when none
     bool (*findMapDescription)(const char16_t* name, MapLayerSettings* out);
     // scene objects and routes
-    void (*destroySceneObject)(KST::Object* object);
-    void (*setTextFont)(KST::Object* textObject, const char* fontPath);
     void (*setControlPoint)(KST::Itinerary* route, int index, double latitude, double longitude,
                             int icon, float alpha);
     void (*setControlPointIcon)(KST::Itinerary* route, int index, int icon);
@@ -642,7 +644,7 @@ struct ProjectServices {
     void (*drawTimeLabel)();
     // side panel and GUI toolkit
     void (*drawSidePanel)();
-    void (*drawProgressBar)(double percent);
+    void (*drawProgressBar)(double percent);           // the timeline bar (and the animation's after a frame change)
     void (*setChoiceValue)(int controlId, int value);
     // shell
     void (*clearShellTextBuffer)();

@@ -1,5 +1,6 @@
 // Waypoint editing of the current route: insert, append, delete and the
 // search by serial number. Every per-point table moves with the keys.
+#include "project/globe_objects.h"
 #include "project/project_internal.h"
 
 #include <cmath>
@@ -120,7 +121,7 @@ void deleteWaypoint(int index) {
     const int base = slotBase(slot);
     KST::Object** tables[3] = {stopoverObjectNodes + base, textNodes + base, headObjectNodes + base};
     for (KST::Object** t : tables) {
-        if (t[index] && projectServices().destroySceneObject) projectServices().destroySceneObject(t[index]);
+        if (t[index] && globeObjectServices().destroySceneObject) globeObjectServices().destroySceneObject(t[index]);
         t[index] = nullptr;
     }
     freeWaypointRecord(waypointRecords[base + index]);

@@ -7,6 +7,7 @@
 #include <osg/Program>
 #include <osgText/Text>
 
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "scene/object_callbacks.h"
 #include "scene/scene.h"
@@ -140,7 +141,7 @@ void ScaledText::update() {
     Text::update();
 }
 
-void fillTextServices(ProjectServices& services) {
+void fillTextServices(GlobeObjectServices& services) {
     services.setTextFont = [](Object* object, const char* fontPath) {
         if (auto* t = dynamic_cast<Text*>(object)) t->setFont(fontPath ? fontPath : "");
     };

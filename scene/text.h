@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "project/globe_objects.h"
 #include "scene/object.h"
 
 namespace osgText {
 class Text;
 }
 
-struct ProjectServices;
+struct GlobeObjectServices;
 
 namespace KST {
 
@@ -66,7 +67,7 @@ public:
 // readable file, else fontconfig's match for the face the name stands for
 // ("arial.ttf" -> Arial's metric twin); empty when nothing matches.
 std::string resolveFontFile(const std::string& fontPath);
-// Fills the text entries of the project's service table (setTextFont).
-void fillTextServices(ProjectServices& services);
+// Fills the text entries of the scene objects' service table (setTextFont).
+void fillTextServices(GlobeObjectServices& services);
 
 }  // namespace KST

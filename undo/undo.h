@@ -10,9 +10,11 @@
 //   4. The table of codes (what each code saves, where, how it merges)
 //
 // Pure logic: no X11 or OpenSceneGraph header. Scene objects are opaque
-// pointers; what is done with them goes through UndoServices and ProjectServices.
+// pointers; what is done with them goes through GlobeObjectServices.
 #pragma once
 
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 
 #include <cstdint>
@@ -56,29 +58,17 @@ extern int32_t undoDepth;
 
 // ---- 2. Services of other subsystems -------------------------------------------
 // Null entries do nothing (and answer null / 0). Tests install recording fakes.
-// Removing and deleting a scene object goes through ProjectServices::destroySceneObject.
+// Scene objects are made, changed and destroyed through GlobeObjectServices (project/globe_objects.h);
+// the key strip and the current camera key shown through CameraKeyViewServices (project/camera_key_view.h).
 struct UndoServices {
     // GUI toolkit: the Undo button (464), knob values, text fields
     void (*setUndoButtonDisabled)(int disabled);
     void (*setKnobValue)(int controlId, int value);
     void (*showFrameTimeField)(int controlId, int frames);   // time text in a text field
-    // scene objects (globe: `theEarth`)
-    void (*clearLoadErrorSuppression)();                  // loadPoolObject shows its error again
-    KST::Object* (*loadPoolObject)(const PoolObjectRecord* record, int withoutEarth);
-    double (*objectRadius)(KST::Object* object);
-    KST::Object* (*createImage)(const char16_t* picturePath, int withEarth);
-    KST::Object* (*createText)(int withEarth);
-    void (*addObject)(KST::Object* object);
-    void (*setText)(KST::Object* text, const char16_t* utf16);
-    void (*setCharacterSize)(KST::Object* text, double size);
-    void (*setDepthTest)(KST::Object* object, int on);
+    // scene objects (made and changed through GlobeObjectServices)
     void (*setPickedSceneObject)(KST::Object* object);
     // editor
-    void (*updatePointNavigationButtons)();
     void (*applyCameraTrack)(int key, int flag);
-    void (*showCurrentCameraKey)();
-    void (*scrollKeyStripToCurrent)();
-    void (*refreshCameraKeyStrip)(int flags);
     void (*freeKeyThumbnail)(int key);
     void (*appendEasyStage)();
     void (*removeLastEasyStage)();
@@ -88,11 +78,9 @@ struct UndoServices {
     void (*setEasyLineSize)(int value);
     void (*setEasyTextHeight)(int value);
     // map layers and overlays
-    void (*invalidateAllRouteGeometry)();
     void (*drawCurrentRouteLineFull)();
     void (*setDof)(int which, int value);                 // 0 enabled, 1 strength, 2 focus
     void (*setWater)(float shininess, float specular, float oceanSpecular);
-    void (*applyCloudTexture)();
     void (*removeNavigationBall)();
     void (*updateElevationProfileOverlay)();    // its heights and layers built again
     // failures the user is told about (the shell shows the message)

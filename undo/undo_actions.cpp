@@ -11,6 +11,8 @@
 //   6. Free objects and free texts
 //   7. Optical effects
 //   8. The hook table
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "undo/undo_internal.h"
 
 #include "platform/platform.h"
@@ -37,16 +39,16 @@ KST::Object** headEntry(int route, int point) { return &headObjectNodes[routeBas
 KST::Object** textEntry(int route, int point) { return &textNodes[routeBase(route) + point]; }
 
 void destroyEntry(KST::Object** entry) {
-    if (*entry) call(projectServices().destroySceneObject, *entry);
+    if (*entry) call(globeObjectServices().destroySceneObject, *entry);
     *entry = nullptr;
 }
 
 KST::Object* loadModelForUndo(const PoolObjectRecord& record, int withoutEarth) {
     // The loader's error box is suppressed process-wide once the user asks;
     // an undo shows it again for its own load.
-    call(undoServices().clearLoadErrorSuppression);
-    KST::Object* o = undoServices().loadPoolObject ? undoServices().loadPoolObject(&record, withoutEarth) : nullptr;
-    call(undoServices().clearLoadErrorSuppression);
+    call(globeObjectServices().clearLoadErrorSuppression);
+    KST::Object* o = globeObjectServices().loadPoolObject ? globeObjectServices().loadPoolObject(&record, withoutEarth) : nullptr;
+    call(globeObjectServices().clearLoadErrorSuppression);
     return o;
 }
 
@@ -60,23 +62,23 @@ void joinTextLines(const char16_t lines[5][41], char16_t* out) {
 }
 
 void setTextObjectFont(KST::Object* text, int fontStyle) {
-    if (!text || fontStyle < 0 || fontStyle >= kFontStyleCount || !projectServices().setTextFont) return;
+    if (!text || fontStyle < 0 || fontStyle >= kFontStyleCount || !globeObjectServices().setTextFont) return;
     std::u16string path(systemFontFolder, strnlen16(systemFontFolder, 260));
     const FontStyle& f = projectHeader.fontStyles[fontStyle];
     path.append(f.fontFile, strnlen16(f.fontFile, 80));
-    projectServices().setTextFont(text, utf16ToUtf8(path).c_str());
+    globeObjectServices().setTextFont(text, utf16ToUtf8(path).c_str());
 }
 
 KST::Object* buildTextObject(const char16_t lines[5][41], int fontStyle, int withEarth) {
-    KST::Object* t = undoServices().createText ? undoServices().createText(withEarth) : nullptr;
+    KST::Object* t = globeObjectServices().createText ? globeObjectServices().createText(withEarth) : nullptr;
     if (!t) return nullptr;
     setTextObjectFont(t, fontStyle);
     char16_t joined[5 * 41];
     joinTextLines(lines, joined);
-    call(undoServices().setText, t, static_cast<const char16_t*>(joined));
-    call(undoServices().setDepthTest, t, 1);
-    call(undoServices().setCharacterSize, t, 24.0);
-    call(undoServices().addObject, t);
+    call(globeObjectServices().setText, t, static_cast<const char16_t*>(joined));
+    call(globeObjectServices().setDepthTest, t, 1);
+    call(globeObjectServices().setCharacterSize, t, 24.0);
+    call(globeObjectServices().addObject, t);
     return t;
 }
 
@@ -92,11 +94,11 @@ KST::Object* buildPointObject(int kind, const PoolObjectRecord& model, const cha
     KST::Object* o = nullptr;
     if (kind == 1) {
         o = loadModelForUndo(model, 0);
-        if (o && undoServices().objectRadius) *radius = undoServices().objectRadius(o);
-    } else if (kind == 2 && undoServices().createImage) {
-        o = undoServices().createImage(picture, 1);
+        if (o && globeObjectServices().boundingRadius) *radius = globeObjectServices().boundingRadius(o);
+    } else if (kind == 2 && globeObjectServices().createImage) {
+        o = globeObjectServices().createImage(picture, 1);
     }
-    if (o) call(undoServices().addObject, o);
+    if (o) call(globeObjectServices().addObject, o);
     return o;
 }
 
@@ -110,31 +112,31 @@ void applyStagesOfMode() {
 // ---- 2. Camera and route-display settings --------------------------------------------
 void afterCameraFollow(const UndoRecord&) {
     setStale();
-    call(undoServices().updatePointNavigationButtons);
+    call(cameraKeyViewServices().updatePointNavigationButtons);
     call(projectServices().regenerateCameraTrack);
     call(undoServices().applyCameraTrack, -1, 1);
-    call(undoServices().scrollKeyStripToCurrent);
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().scrollKeyStripToCurrent);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
 void afterCameraCalm(const UndoRecord&) {
     setStale();
-    call(undoServices().updatePointNavigationButtons);
+    call(cameraKeyViewServices().updatePointNavigationButtons);
     call(projectServices().regenerateCameraTrack);
     if (easyAssist()) return;
     call(undoServices().applyCameraTrack, -1, 1);
-    call(undoServices().scrollKeyStripToCurrent);
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().scrollKeyStripToCurrent);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
 void afterCameraZoom(const UndoRecord&) {
     setStale();
     if (easyAssist()) return;
     call(projectServices().regenerateCameraTrack);
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
 void regenerateStale(const UndoRecord&) {
     call(projectServices().regenerateCameraTrack);
     setStale();
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
 void afterStaticCamera(const UndoRecord& r) {
     // Key 0's restored sun time is also the start and the arrival time.
@@ -143,12 +145,12 @@ void afterStaticCamera(const UndoRecord& r) {
     h.routeDayOfYear = h.cameraDayOfYear = r.waypointImage.dayOfYear;
     h.routeDateYear = h.cameraDateYear = r.waypointImage.year;
     setStale();
-    call(undoServices().updatePointNavigationButtons);
+    call(cameraKeyViewServices().updatePointNavigationButtons);
     regenerateStale(r);
 }
 void afterSimpleCamera(const UndoRecord& r) {
     setStale();
-    call(undoServices().updatePointNavigationButtons);
+    call(cameraKeyViewServices().updatePointNavigationButtons);
     regenerateStale(r);
 }
 void copyKeyToPanel(const UndoRecord& r) {
@@ -164,7 +166,7 @@ void afterCameraKeyValues(const UndoRecord& r) {
     copyKeyToPanel(r);
     // Only a changed sun setting makes every key picture stale.
     setStale();
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     selectCameraKey(r.pointIndex);
     currentFrame = currentCameraKeyFrame();
 }
@@ -185,7 +187,7 @@ void recreateCameraKey(const UndoRecord& r) {
     else insertCameraKey(at, 1, time);
     recalculateAllTracks();
     setStale();
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     currentFrame = currentCameraKeyFrame();
 }
 void removeCameraKey(const UndoRecord& r) {
@@ -195,16 +197,16 @@ void removeCameraKey(const UndoRecord& r) {
     selectCameraKey(r.pointIndex > 0 ? r.pointIndex - 1 : 0);
     recalculateAllTracks();
     setStale();
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     currentFrame = currentCameraKeyFrame();
 }
 void afterSunTimeBase(const UndoRecord&) {
     setStale();
-    call(undoServices().showCurrentCameraKey);
-    call(undoServices().scrollKeyStripToCurrent);
-    call(undoServices().refreshCameraKeyStrip, 1);
+    call(cameraKeyViewServices().showCurrentCameraKey);
+    call(cameraKeyViewServices().scrollKeyStripToCurrent);
+    call(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
-void afterAllRouteGeometry(const UndoRecord&) { call(undoServices().invalidateAllRouteGeometry); }
+void afterAllRouteGeometry(const UndoRecord&) { call(projectServices().invalidateAllRouteGeometry); }
 void afterCurrentStyleSize(const UndoRecord& r) { projectHeader.currentFontStyle = r.savedShort; }
 void afterEasyLineSize(const UndoRecord& r) {
     call(undoServices().setKnobValue, 5600, int(r.savedShort));
@@ -342,7 +344,7 @@ void reloadStopover(const UndoRecord& r, WaypointRecord& w) {
     KST::Object* o = loadModelForUndo(w.stopoverObject, 0);
     if (!o) return;
     *stopoverEntry(r.routeIndex, r.pointIndex) = o;
-    call(undoServices().addObject, o);
+    call(globeObjectServices().addObject, o);
     applyPictureMovementPreset(undoEditorChoices.lastPictureMovementPreset);
     applyPictureFadePreset(undoEditorChoices.lastPictureFadePreset);
 }
@@ -392,7 +394,7 @@ void reloadHeadAtStageStart(const UndoRecord& r, bool onlyWhenOn) {
         undoEditorChoices.lastHeadObjectChoice = w->headObject;
         if (KST::Object* o = loadModelForUndo(w->headObject, 0)) {
             *headEntry(r.routeIndex, start) = o;
-            call(undoServices().addObject, o);
+            call(globeObjectServices().addObject, o);
             KeyChannel* ch = trackSlots[r.routeIndex].channels;
             for (int c = kChHeadRotation; c <= kChHeadRotZ; ++c) ch[c].keys[start].value = 0.0;
             ch[kChHeadSize].keys[start].value = 100.0;
@@ -513,7 +515,7 @@ void setPointText(const UndoRecord& r) {
     if (!t || !w) return;
     char16_t joined[5 * 41];
     joinTextLines(w->textLines, joined);
-    call(undoServices().setText, t, static_cast<const char16_t*>(joined));
+    call(globeObjectServices().setText, t, static_cast<const char16_t*>(joined));
 }
 void afterTextOnOff(const UndoRecord& r) {
     WaypointRecord* w = currentPoint(r);
@@ -566,12 +568,12 @@ KST::Object* buildFreeObject(FreeObjectRecord& o, bool makeCurrent) {
         PoolObjectRecord model;
         std::memcpy(&model, bytes + 556, sizeof model);
         s = loadModelForUndo(model, isStatic);
-        if (s && undoServices().objectRadius) scale = undoServices().objectRadius(s);
-    } else if (undoServices().createImage) {
+        if (s && globeObjectServices().boundingRadius) scale = globeObjectServices().boundingRadius(s);
+    } else if (globeObjectServices().createImage) {
         char16_t path[260];
         std::memcpy(path, bytes + 24, sizeof path);
         path[259] = 0;
-        s = undoServices().createImage(path, isStatic ? 0 : 1);
+        s = globeObjectServices().createImage(path, isStatic ? 0 : 1);
         if (s) {
             // Display name: the file part of the path, at most 29 characters.
             int start = 0, n = 0;
@@ -585,7 +587,7 @@ KST::Object* buildFreeObject(FreeObjectRecord& o, bool makeCurrent) {
     if (!s) return nullptr;
     std::memcpy(bytes + 864, &scale, sizeof scale);
     call(undoServices().setPickedSceneObject, s);
-    call(undoServices().addObject, s);
+    call(globeObjectServices().addObject, s);
     if (makeCurrent) call(globeViewServices().setCurrentObject, s);
     return s;
 }
@@ -662,7 +664,7 @@ void afterFreeTextLines(const UndoRecord& r) {
     char16_t lines[5][41], joined[5 * 41];
     freeTextLines(freeTextRecords[i], lines);
     joinTextLines(lines, joined);
-    call(undoServices().setText, FreeTextSceneNodes[i], static_cast<const char16_t*>(joined));
+    call(globeObjectServices().setText, FreeTextSceneNodes[i], static_cast<const char16_t*>(joined));
 }
 void rebuildFreeText(const UndoRecord& r) {
     const int i = r.freeTextIndex;
@@ -688,7 +690,7 @@ void afterDofEnabled(const UndoRecord& r) { call(undoServices().setDof, 0, int(r
 void afterDofStrength(const UndoRecord& r) { call(undoServices().setDof, 1, int(r.savedShort)); }
 void afterDofFocus(const UndoRecord& r) { call(undoServices().setDof, 2, int(r.savedShort)); }
 void afterCloudTexture(const UndoRecord&) {
-    call(undoServices().applyCloudTexture);
+    call(projectServices().applyCloudTexture);
     freeAllKeyThumbnails();
 }
 void afterWater294(const UndoRecord&) {

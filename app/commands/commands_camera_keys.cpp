@@ -15,6 +15,7 @@
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "gui/gui.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -61,7 +62,7 @@ bool commonDate() { return projectHeader.sunFollowsCameraKeys == 1; }
 
 // ---- Key strip -------------------------------------------------------------------------------
 
-void refreshStrip(int flags) { callService(shellServices.refreshCameraKeyStrip, flags); }
+void refreshStrip(int flags) { callService(cameraKeyViewServices().refreshCameraKeyStrip, flags); }
 
 // The strip's scroll bar fitted to the key count, its position kept.
 void resetKeyStrip() {
@@ -334,7 +335,7 @@ void pasteCameraSettings(uint32_t, int32_t) {
     const bool several = selectedKeyCount() >= 2;
     callService(shellServices.pasteCopiedAttributes);   // records its own undo step
     callService(sceneEditServices().generateCameraTrack);
-    callService(shellServices.showCurrentCameraKey);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
     callService(shellServices.drawAskedFrame);

@@ -22,6 +22,7 @@
 #include "gui/gui.h"
 #include "gui/skins/skins.h"
 #include "catalogue/catalogue.h"
+#include "project/camera_key_view.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 #include "project/project.h"
@@ -85,7 +86,7 @@ void drawWholeRouteLine() {
     const double kept = trackTime[route];
     // The whole line: to the sampling limit, or from 0 while the line fades off.
     trackTime[route] = projectHeader.option109 != 0 ? 0.0 : kTrackLength;
-    callService(shellServices.drawRouteLine, route, kTrackLength);
+    callService(sceneEditServices().drawRouteLine, route, kTrackLength);
     trackTime[route] = kept;
 }
 
@@ -292,9 +293,9 @@ void switchCameraMode(uint32_t id, int32_t) {
         PlaybackRenderingScope playback;
         callService(panelCommandServices.applyCameraTrack, -1, 1);
     }
-    callService(shellServices.scrollKeyStripToCurrent);
-    callService(shellServices.refreshCameraKeyStrip, 1);
-    callService(shellServices.showCurrentCameraKey);
+    callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+    callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
     callService(projectServices().invalidatePreview);
     callService(shellServices.drawAskedFrame);
     callService(shellServices.layoutControls);
@@ -323,7 +324,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
         cameraEditValues.azimuth = cameraEditValues.pitch = cameraEditValues.horizon = 0;
     }
     callService(sceneEditServices().generateCameraTrack);
-    callService(shellServices.showCurrentCameraKey);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
     callService(drawSidePanelHook);
     if (currentRouteWaypoints() >= 1) {
         callService(projectServices().invalidatePreview);
@@ -336,8 +337,8 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
 // The key strip and the preview after the track changed.
 void showTrackFromKeys() {
     callService(panelCommandServices.applyCameraTrack, -1, 1);
-    callService(shellServices.scrollKeyStripToCurrent);
-    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+    callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
     callService(drawSidePanelHook);
@@ -353,13 +354,13 @@ void dronesOr(void (*otherwise)()) {
 }
 
 void afterCameraFollows() {
-    callService(undoServices().updatePointNavigationButtons);
+    callService(cameraKeyViewServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     dronesOr(showTrackFromKeys);
 }
 
 void afterCameraCalming() {
-    callService(undoServices().updatePointNavigationButtons);
+    callService(cameraKeyViewServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     if (projectHeader.easyAssist == 1) {
         callService(projectServices().invalidatePreview);
@@ -372,8 +373,8 @@ void afterCameraCalming() {
     }
     dronesOr([] {
         callService(panelCommandServices.applyCameraTrack, -1, 1);
-        callService(shellServices.scrollKeyStripToCurrent);
-        callService(shellServices.refreshCameraKeyStrip, 1);
+        callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+        callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
         callService(projectServices().invalidatePreview);
         callService(shellServices.drawAskedFrame);
         callService(drawSidePanelHook);
@@ -383,9 +384,9 @@ void afterCameraCalming() {
 // The tail of the profile and fly-in choices: the current key, one playback frame, the panel.
 void showTrackAtKey() {
     if (projectHeader.easyAssist != 1) {
-        callService(shellServices.showCurrentCameraKey);
-        callService(shellServices.scrollKeyStripToCurrent);
-        callService(shellServices.refreshCameraKeyStrip, 1);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
+        callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+        callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     }
     callService(projectServices().invalidatePreview);
     {
@@ -396,7 +397,7 @@ void showTrackAtKey() {
 }
 
 void afterCameraProfile() {
-    callService(undoServices().updatePointNavigationButtons);
+    callService(cameraKeyViewServices().updatePointNavigationButtons);
     callService(sceneEditServices().generateCameraTrack);
     showTrackAtKey();
 }
@@ -409,9 +410,9 @@ void afterFlyInOut() {
 }
 
 void afterTimeBase() {
-    callService(shellServices.showCurrentCameraKey);
-    callService(shellServices.scrollKeyStripToCurrent);
-    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
+    callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+    callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     dronesOr([] {
         callService(projectServices().invalidatePreview);
         callService(shellServices.drawAskedFrame);
@@ -472,7 +473,7 @@ void lineFadeOffMode(uint32_t, int32_t) {
 
 void courseCalculation(uint32_t, int32_t) {
     storeRouteChoice(kCourseCalculationChoice);
-    callService(shellServices.invalidateAllRouteGeometry);
+    callService(projectServices().invalidateAllRouteGeometry);
     redrawOtherRouteLines();
     callService(projectServices().invalidatePreview);
     callService(shellServices.drawAskedFrame);

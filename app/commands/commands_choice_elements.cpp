@@ -16,6 +16,7 @@
 #include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
+#include "project/globe_objects.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 #include "project/project.h"
@@ -220,7 +221,7 @@ bool fontPathOf(int style, std::string* path) {
 
 void applyFont(KST::Object* text, int style) {
     std::string path;
-    if (text && fontPathOf(style, &path)) callService(projectServices().setTextFont, text, path.c_str());
+    if (text && fontPathOf(style, &path)) callService(globeObjectServices().setTextFont, text, path.c_str());
 }
 
 void stopoverTextFont(uint32_t id, int32_t) {
@@ -268,7 +269,7 @@ void elementKind(const ElementChoiceDef& c, int32_t v) {
     KST::Object*& node = stopover ? stopoverObjectNodes[index] : headObjectNodes[index];
     const int32_t old = stopover ? w->stopoverObjectKind : w->headObjectKind;
     if (v != old && node) {
-        callService(projectServices().destroySceneObject, node);
+        callService(globeObjectServices().destroySceneObject, node);
         node = nullptr;
     }
     if (stopover)

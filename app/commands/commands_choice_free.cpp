@@ -14,6 +14,7 @@
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
+#include "project/globe_objects.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 #include "project/project.h"
@@ -124,15 +125,15 @@ void freeObjectStyle(uint32_t id, int32_t) {
     if (node) {
         pressState.pressedObject = nullptr;
         clearViewSelection();
-        callService(projectServices().destroySceneObject, node);
+        callService(globeObjectServices().destroySceneObject, node);
         node = nullptr;
     }
     pool = kept;
-    KST::Object* loaded = askService<KST::Object*>(nullptr, undoServices().loadPoolObject, &kept,
+    KST::Object* loaded = askService<KST::Object*>(nullptr, globeObjectServices().loadPoolObject, &kept,
                                                    int(recordField<int16_t>(*r, kFreeObjectScreenFixed)));
     if (loaded) {
         node = loaded;
-        callService(undoServices().addObject, loaded);
+        callService(globeObjectServices().addObject, loaded);
         callService(globeViewServices().setCurrentObject, loaded);
     } else {
         removeFreeObject(i);   // the loader has told the user

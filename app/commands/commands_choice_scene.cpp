@@ -182,7 +182,7 @@ void cloudType(const SceneChoiceDef& c, int32_t v) {
     if (v != storedEntry(c)) {
         recordUndo(c.undo);
         storeEntry(c, v);
-        callService(shellServices.applyCloudTexture);
+        callService(projectServices().applyCloudTexture);
         freeAllKeyThumbnails();
         projectModified = 1;
     }

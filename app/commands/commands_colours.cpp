@@ -15,6 +15,7 @@
 #include "editor/control_registry.h"
 #include "editor/control_registry_colours.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -129,7 +130,7 @@ void refreshColour(const ColourRow& row, int32_t slot) {
     if (row.refresh & kRefreshLine) rebuildRouteLineVisuals(slot);
     callService(drawSidePanelHook);
     if (row.refresh & kRefreshLine) {
-        callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
+        callService(sceneEditServices().drawRouteLine, projectHeader.currentSlot, kTrackLength);
     }
     callService(projectServices().invalidatePreview);
     if (row.refresh & kRefreshProgression) callService(shellServices.drawAskedFrame);

@@ -16,6 +16,7 @@
 #include "editor/preview.h"
 #include "files/ui_text_ids.h"
 #include "project/altitude.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -219,7 +220,7 @@ void textLineField(uint32_t id) {
             for (int i = 0; i < kTextLineUnits - 1 && s[i]; ++i) joined[n++] = s[i];
         }
         joined[n] = 0;
-        if (auto f = undoServices().setText) f(node, joined);
+        if (auto f = globeObjectServices().setText) f(node, joined);
     }
     if (id == 5304) return;
     callService(drawSidePanelHook);

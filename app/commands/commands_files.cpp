@@ -26,6 +26,7 @@
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
+#include "project/camera_key_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -110,7 +111,7 @@ void saveViewAsImage(uint32_t, int32_t) {
 
 void restoreViewAfterExport() {
     if (cameraTabOpen()) {
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
         callService(projectServices().invalidatePreview);
         refreshPreviewAsPlayback();
     } else {
@@ -190,7 +191,7 @@ void editProjectSettings(uint32_t, int32_t) {
         return;
     }
     projectModified = 1;
-    callService(shellServices.invalidateAllRouteGeometry);
+    callService(projectServices().invalidateAllRouteGeometry);
     callService(pushServices.refreshTimeline);
     drawTimeLabel();
     recalculateAllTracks();

@@ -13,6 +13,7 @@
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
+#include "project/camera_key_view.h"
 #include "undo/undo.h"
 #include "project/project.h"
 
@@ -50,7 +51,7 @@ void releaseZoomCorrection(uint32_t id, int32_t) {
         askService(-1, messageBoxServices().messageRequester, uiText(kTextNoCameraTrack), kNotice);
     }
     keyThumbnailsStale = 1;
-    if (projectHeader.easyAssist != 1) callService(shellServices.refreshCameraKeyStrip, 1);
+    if (projectHeader.easyAssist != 1) callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
 
 void releaseLineFadeOff(uint32_t id, int32_t) { applyRow(id, knob(id)); }

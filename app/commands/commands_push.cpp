@@ -19,6 +19,8 @@
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -124,9 +126,9 @@ void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant) {
     const int32_t point = std::max(0, currentWaypoint());
     WaypointRecord* w = trackRecord(route, point);
     if (!w) return;
-    const UndoServices& u = undoServices();
+    const GlobeObjectServices& objects = globeObjectServices();
     KST::Object*& node = textNodes[route * kMaxTrackPoints + point];
-    KST::Object* text = u.createText ? u.createText(1) : nullptr;
+    KST::Object* text = objects.createText ? objects.createText(1) : nullptr;
     if (!text) {
         node = nullptr;
         w->hasText = 0;
@@ -134,13 +136,13 @@ void attachPlaceNameText(const PlacePick& place, PlaceTextVariant variant) {
     }
     std::memset(w->textLines, 0, sizeof w->textLines);
     const std::string font = textStyleFontPath(w->textFontStyle);
-    if (projectServices().setTextFont) projectServices().setTextFont(text, font.c_str());
+    if (objects.setTextFont) objects.setTextFont(text, font.c_str());
     for (int i = 0; i < 5; ++i) copyText16(w->textLines[i], 41, place.lines[i]);
     const std::u16string joined = joinedLines(w->textLines);
-    callService(u.setText, text, joined.c_str());
-    callService(u.setDepthTest, text, 1);
-    callService(u.setCharacterSize, text, 24.0);
-    callService(u.addObject, text);
+    callService(objects.setText, text, joined.c_str());
+    callService(objects.setDepthTest, text, 1);
+    callService(objects.setCharacterSize, text, 24.0);
+    callService(objects.addObject, text);
     node = text;
     if (variant == PlaceTextVariant::Expert) {
         callService(pushServices.recallStopoverTextSettings);
@@ -174,7 +176,7 @@ void applyStages() {
 
 void followCurrentWaypoint() {
     if (cameraTabOpen()) {
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
         timelineToCameraKey();
         callService(projectServices().invalidatePreview);
         callService(shellServices.drawAskedFrame);

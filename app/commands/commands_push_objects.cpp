@@ -26,6 +26,8 @@
 #include "files/ui_text.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
@@ -49,7 +51,7 @@ bool flatMapGeoreferenced() {
 }
 
 double objectScaleBase(const PoolObjectRecord& reference, KST::Object* loaded, bool realSize, bool mapScaled) {
-    if (!realSize) return askService(0.0, undoServices().objectRadius, loaded);
+    if (!realSize) return askService(0.0, globeObjectServices().boundingRadius, loaded);
     double scale = kRealSizeScale;
     if (!isRegionalObjectPackage(reference.packageName)) {
         const double own = reference.floats[6];
@@ -62,10 +64,10 @@ double objectScaleBase(const PoolObjectRecord& reference, KST::Object* loaded, b
 }
 
 KST::Object* loadCatalogueObject(const PoolObjectRecord& reference, int screenFixed) {
-    callService(undoServices().clearLoadErrorSuppression);
+    callService(globeObjectServices().clearLoadErrorSuppression);
     const PoolObjectRecord copy = reference;
-    KST::Object* object = askService<KST::Object*>(nullptr, undoServices().loadPoolObject, &copy, screenFixed);
-    callService(undoServices().clearLoadErrorSuppression);
+    KST::Object* object = askService<KST::Object*>(nullptr, globeObjectServices().loadPoolObject, &copy, screenFixed);
+    callService(globeObjectServices().clearLoadErrorSuppression);
     return object;
 }
 
@@ -97,7 +99,7 @@ void finishCatalogueObject(int32_t i, KST::Object* object, bool realSize, double
     recordField<double>(r, kFreeObjectScaleBase) = scaleBase;
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
-    callService(undoServices().addObject, object);
+    callService(globeObjectServices().addObject, object);
     callService(globeViewServices().setCurrentObject, object);
     recordUndo(kUndoFreeObjectDrop);
 }
@@ -174,7 +176,7 @@ void placePictureOnGlobe(FreeObjectRecord& r, const char16_t* path) {
     if (answer >= 0 && (answer & kAnswerYes)) {
         position[0] = lon, position[1] = lat;
         if (cameraTabOpen()) {
-            callService(shellServices.showCurrentCameraKey);
+            callService(cameraKeyViewServices().showCurrentCameraKey);
         } else {
             const double to[6] = {lat, lon, v[2], v[3], v[4], v[5]};
             callService(globeViewServices().setViewpointClamped, to, 1);
@@ -190,7 +192,7 @@ namespace {
 void addPicture(bool screenFixed) {
     char16_t path[kPicturePathUnits];
     if (!pickPictureFile(path, lastPicturePath)) return;
-    KST::Object* picture = askService<KST::Object*>(nullptr, undoServices().createImage, path, screenFixed ? 0 : 1);
+    KST::Object* picture = askService<KST::Object*>(nullptr, globeObjectServices().createImage, path, screenFixed ? 0 : 1);
     if (!picture) return;
     const int32_t i = appendFreeObject(picture);
     FreeObjectRecord& r = freeObjectRecords[i];
@@ -210,7 +212,7 @@ void addPicture(bool screenFixed) {
     recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
     recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
     recordField<double>(r, kFreeObjectScaleBase) = 100.0;
-    callService(undoServices().addObject, picture);
+    callService(globeObjectServices().addObject, picture);
     recordUndo(kUndoFreeObjectDrop);
 }
 
@@ -267,7 +269,7 @@ void placeCatalogueRows(const PoolObjectRecord& chosen, bool realSize) {
     double v[6] = {};
     askService(false, globeViewServices().getCameraViewpoint, v);
     ProgressBox box(total);
-    callService(undoServices().clearLoadErrorSuppression);
+    callService(globeObjectServices().clearLoadErrorSuppression);
     int32_t done = 0;
     for (int row = 0; row < rows; ++row) {
         if (typeRowTable[p][row].category != category) continue;
@@ -279,13 +281,13 @@ void placeCatalogueRows(const PoolObjectRecord& chosen, bool realSize) {
         recordField<PoolObjectRecord>(r, kFreeObjectPoolRecord) = reference;
         recordField<int16_t>(r, kFreeObjectScreenFixed) = 0;
         // One failing model silences the others only through the loader's own box.
-        KST::Object* object = askService<KST::Object*>(nullptr, undoServices().loadPoolObject, &reference, 0);
+        KST::Object* object = askService<KST::Object*>(nullptr, globeObjectServices().loadPoolObject, &reference, 0);
         if (!object) continue;
         const int32_t i = appendFreeObject(object);
         placeCatalogueObject(freeObjectRecords[i], reference, v, Placement::Bulk);
         finishCatalogueObject(i, object, realSize, objectScaleBase(reference, object, realSize, true));
     }
-    callService(undoServices().clearLoadErrorSuppression);
+    callService(globeObjectServices().clearLoadErrorSuppression);
 }
 
 namespace {
@@ -350,7 +352,7 @@ void insertCatalogueObject(uint32_t, int32_t) {
             callService(pushServices.recallFreeObjectSettings);
             recordField<int32_t>(r, kFreeObjectLinkSerial) = -1;
             recordField<int16_t>(r, kFreeObjectLinkRoute) = -1;
-            callService(undoServices().addObject, object);
+            callService(globeObjectServices().addObject, object);
             callService(globeViewServices().setCurrentObject, object);
             recordUndo(kUndoFreeObjectDrop);
         }

@@ -18,6 +18,7 @@
 #include "editor/control_registry_toolbar.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
+#include "project/globe_objects.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -43,9 +44,9 @@ void releaseSelection() {
 // The built object takes the old one's place in the scene and becomes current.
 void replaceSceneObject(int32_t i, KST::Object* built) {
     KST::Object*& node = FreeObjectSceneNodes[i];
-    if (node) callService(projectServices().destroySceneObject, node);
+    if (node) callService(globeObjectServices().destroySceneObject, node);
     node = built;
-    callService(undoServices().addObject, built);
+    callService(globeObjectServices().addObject, built);
     callService(globeViewServices().setCurrentObject, built);
 }
 
@@ -118,18 +119,18 @@ void changePicture(int32_t i) {
     KST::Object* built = nullptr;
     const int16_t screenFixed = recordField<int16_t>(r, kFreeObjectScreenFixed);
     if (pickPictureFile(path, lastPicturePath))
-        built = askService<KST::Object*>(nullptr, undoServices().createImage, path, screenFixed ? 0 : 1);
+        built = askService<KST::Object*>(nullptr, globeObjectServices().createImage, path, screenFixed ? 0 : 1);
     if (!built) {
         keepSceneObject(i);   // cancelled or not readable: the picture stays as it is
         return;
     }
     recordUndo(kUndoObjectModel);
     KST::Object*& node = FreeObjectSceneNodes[i];
-    if (node) callService(projectServices().destroySceneObject, node);
+    if (node) callService(globeObjectServices().destroySceneObject, node);
     node = built;
     setPictureOfRecord(r, path);
     if (!screenFixed) placePictureOnGlobe(r, path);
-    callService(undoServices().addObject, built);
+    callService(globeObjectServices().addObject, built);
     callService(globeViewServices().setCurrentObject, built);
 }
 
@@ -220,7 +221,7 @@ void removeFreeObjectRecord(int32_t i) {
     if (i < 0 || i >= std::min<int32_t>(h.freeObjectCount, kMaxFreeObjects)) return;
     if (KST::Object*& node = FreeObjectSceneNodes[i]) {
         releaseSelection();
-        callService(projectServices().destroySceneObject, node);
+        callService(globeObjectServices().destroySceneObject, node);
         node = nullptr;
     }
     eraseDenseEntry(freeObjectRecords, FreeObjectSceneNodes, h.freeObjectCount, h.currentFreeObject, i);

@@ -14,9 +14,11 @@
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "project/altitude.h"
 #include "gui/gui.h"
 #include "maps/routeline/routeline.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -67,7 +69,7 @@ void makeStopoverPoint(uint32_t, int32_t) {
     }
     recalculateAllTracks();
     if (cameraTabOpen())
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
     else
         callService(projectServices().invalidatePreview);
     callService(drawSidePanelHook);
@@ -86,7 +88,7 @@ void reverseCurrentRoute(uint32_t, int32_t) {
     reverseRoute(getChoiceValue(mainControls, kReverseModeChoice));
     applyRouteStages();
     recalculateAllTracks();
-    callService(shellServices.drawRouteLine, currentRoute(), kTrackLength);
+    callService(sceneEditServices().drawRouteLine, currentRoute(), kTrackLength);
     routePathSampled[currentRoute()] = 0;
     keyThumbnailsStale = 1;
     askUser(kTextRouteInverted, kInfoOk);

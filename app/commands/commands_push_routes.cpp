@@ -19,6 +19,8 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/platform.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -194,7 +196,7 @@ void moveWaypointToPlace(uint32_t, int32_t) {
     recalculateAllTracks();
     timelineToWaypoint();
     if (cameraTabOpen())
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);
     callService(projectServices().invalidatePreview);
@@ -233,7 +235,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
         redrawMainWindow();
         return;
     }
-    KST::Object* text = undoServices().createText ? undoServices().createText(1) : nullptr;
+    KST::Object* text = globeObjectServices().createText ? globeObjectServices().createText(1) : nullptr;
     if (!text) return;
     const int16_t index = h.freeTextCount;
     h.freeTextCount = int16_t(index + 1);
@@ -255,15 +257,15 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
     }
     const int32_t noLink[2] = {-1, -1};
     std::memcpy(bytes + kFreeTextLinks, noLink, sizeof noLink);
-    callService(undoServices().setDepthTest, text, 1);
-    callService(undoServices().setText, text, joined.c_str());
-    callService(undoServices().setCharacterSize, text, 24.0);
-    if (projectServices().setTextFont) projectServices().setTextFont(text, textStyleFontPath(r.fontStyle).c_str());
-    callService(undoServices().addObject, text);
+    callService(globeObjectServices().setDepthTest, text, 1);
+    callService(globeObjectServices().setText, text, joined.c_str());
+    callService(globeObjectServices().setCharacterSize, text, 24.0);
+    if (globeObjectServices().setTextFont) globeObjectServices().setTextFont(text, textStyleFontPath(r.fontStyle).c_str());
+    callService(globeObjectServices().addObject, text);
     callService(globeViewServices().setCurrentObject, text);
     recordUndo(kUndoFreeTextAdded);
     if (cameraTabOpen() || cameraViewSwitch() == 1)
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
     else
         startCameraFlight(1, place.longitude, place.latitude);
     const int16_t textInput = 0;

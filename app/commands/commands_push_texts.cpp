@@ -15,6 +15,8 @@
 #include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/gui.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 #include "project/project.h"
@@ -42,7 +44,7 @@ void addFreeText(uint32_t, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeTextCount < 0 || h.freeTextCount >= kMaxFreeTexts) return;
     const bool screenFixed = getChoiceValue(mainControls, kTextKindChoice) == 1;
-    KST::Object* text = askService<KST::Object*>(nullptr, undoServices().createText, screenFixed ? 0 : 1);
+    KST::Object* text = askService<KST::Object*>(nullptr, globeObjectServices().createText, screenFixed ? 0 : 1);
     if (!text) return;
     const int32_t i = h.freeTextCount;
     h.currentFreeText = int16_t(i);
@@ -62,10 +64,10 @@ void addFreeText(uint32_t, int32_t) {
     std::memset(&recordField<char16_t>(t, kTextLinesAt), 0, 5 * 41 * sizeof(char16_t));
     recordField<int32_t>(t, kFreeTextLinkSerial) = -1;
     recordField<int32_t>(t, kFreeTextLinkRoute) = -1;
-    callService(undoServices().setDepthTest, text, 1);
-    callService(undoServices().setText, text, u"");
-    callService(undoServices().setCharacterSize, text, 24.0);
-    callService(undoServices().addObject, text);
+    callService(globeObjectServices().setDepthTest, text, 1);
+    callService(globeObjectServices().setText, text, u"");
+    callService(globeObjectServices().setCharacterSize, text, 24.0);
+    callService(globeObjectServices().addObject, text);
     callService(globeViewServices().setCurrentObject, text);
     recordUndo(kUndoFreeTextAdded);
     recordField<int16_t>(projectHeader, kTextPageWord) = 0;
@@ -165,7 +167,7 @@ void goToLinkedWaypoint(int32_t serial) {
     if (routeObjects[route] && projectServices().selectControlPoint)
         projectServices().selectControlPoint(routeObjects[route], point);
     if (cameraTabOpen())
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
     else
         startCameraFlight(0, 0, 0);
 }
@@ -203,7 +205,7 @@ void removeFreeTextRecord(int32_t i) {
     if (i < 0 || i >= std::min<int32_t>(h.freeTextCount, kMaxFreeTexts)) return;
     if (KST::Object*& node = FreeTextSceneNodes[i]) {
         clearViewSelection();
-        callService(projectServices().destroySceneObject, node);
+        callService(globeObjectServices().destroySceneObject, node);
         node = nullptr;
     }
     eraseDenseEntry(freeTextRecords, FreeTextSceneNodes, h.freeTextCount, h.currentFreeText, i);

@@ -13,6 +13,7 @@
 #include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/gui.h"
+#include "project/camera_key_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -59,7 +60,7 @@ void showPreview(uint32_t, int32_t) {
     callService(shellServices.highlightRoute, currentRoute());
     resetParticleSystems();
     if (cameraTabOpen()) {
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
     } else {
         double v[6];
         editorViewpoint(v);

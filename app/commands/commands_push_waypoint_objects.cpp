@@ -13,6 +13,7 @@
 #include "editor/control_registry_pages.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
+#include "project/globe_objects.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -31,7 +32,7 @@ double channelAt(int channel, int32_t point) {
 }
 
 void destroyNode(KST::Object*& node) {
-    if (node) callService(projectServices().destroySceneObject, node);
+    if (node) callService(globeObjectServices().destroySceneObject, node);
     node = nullptr;
 }
 
@@ -43,14 +44,14 @@ int pickAtWaypoint(PoolObjectRecord* reference) {
 
 // Waypoint objects take 500000 / real size with "real size" (regional packages too), else the radius.
 double waypointScaleBase(const PoolObjectRecord& reference, KST::Object* object, int result) {
-    if (!(result & PickerRealSize)) return askService(0.0, undoServices().objectRadius, object);
+    if (!(result & PickerRealSize)) return askService(0.0, globeObjectServices().boundingRadius, object);
     const double own = reference.floats[6];
     return kRealSizeScale / (own > 0 ? own : 1.0);
 }
 
 KST::Object* createPicture(const char16_t* path) {
     if (!path[0]) return nullptr;
-    return askService<KST::Object*>(nullptr, undoServices().createImage, path, 1);
+    return askService<KST::Object*>(nullptr, globeObjectServices().createImage, path, 1);
 }
 
 // A new picture for `stored` (kept when cancelled); the object, and whether one was chosen.
@@ -68,7 +69,7 @@ void refreshPanelAndPreview() {
 
 void addToGlobe(KST::Object*& node, KST::Object* object) {
     node = object;
-    callService(undoServices().addObject, object);
+    callService(globeObjectServices().addObject, object);
 }
 
 // ---- 521, 616 --------------------------------------------------------------------------------------
@@ -148,7 +149,7 @@ void selectEasyStopoverObject(uint32_t, int32_t) {
         pickAtWaypoint(&w->stopoverObject);
         if (KST::Object* o = loadCatalogueObject(w->stopoverObject, 0)) {
             addToGlobe(node, o);
-            w->stopoverValue352 = askService(0.0, undoServices().objectRadius, o);
+            w->stopoverValue352 = askService(0.0, globeObjectServices().boundingRadius, o);
             undoEditorChoices.lastStopoverObjectChoice = w->stopoverObject;
         }
         callService(e.resumeEditorView);

@@ -22,6 +22,7 @@
 #include "files/ui_text_ids.h"
 #include "project/altitude.h"
 #include "gui/control.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -204,7 +205,7 @@ void zoomCorrectionStepper(const TimingRowDef& row, int dir) {
             messageBoxServices().messageRequester(uiText(kTextNoCameraTrack), 9);
     }
     keyThumbnailsStale = 1;
-    if (!easyAssistOn()) callService(shellServices.refreshCameraKeyStrip, 1);
+    if (!easyAssistOn()) callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
 }
 
 // The Camera tab keeps its own size at +3850, the other tabs theirs at +3848.

@@ -15,6 +15,7 @@
 #include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "gui/control.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 
 namespace {
@@ -89,12 +90,12 @@ void routeStep(uint32_t id) {
 // ---- 2. Camera-key steps ----------------------------------------------------------------------------
 
 void showKey() {
-    callService(shellServices.showCurrentCameraKey);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
     currentFrame = currentCameraKeyFrame();
     redrawTimelineBar();
     if (cameraTabOpen()) {
-        callService(shellServices.scrollKeyStripToCurrent);
-        callService(shellServices.refreshCameraKeyStrip, 1);
+        callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+        callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     }
     callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();

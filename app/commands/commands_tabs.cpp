@@ -14,6 +14,7 @@
 #include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -165,12 +166,12 @@ void keyStripCommand(uint32_t, int32_t) {
         KST::cameraRangeStale = true;
         selectCameraKey(key);
         currentFrame = currentCameraKeyFrame();
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
         redrawTimelineBar();
     }
-    callService(shellServices.scrollKeyStripToCurrent);
-    callService(undoServices().updatePointNavigationButtons);
-    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+    callService(cameraKeyViewServices().updatePointNavigationButtons);
+    callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();

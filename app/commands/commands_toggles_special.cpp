@@ -29,6 +29,8 @@
 #include "gui/control.h"
 #include "gui/gui_window.h"
 #include "platform/platform.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "undo/undo.h"
 #include "undo/undo_names.h"
@@ -44,7 +46,7 @@ int32_t pointIndex() { return projectHeader.currentSlot * kMaxTrackPoints + curr
 
 void destroyNode(KST::Object** node) {
     if (*node) {
-        if (auto f = projectServices().destroySceneObject) f(*node);
+        if (auto f = globeObjectServices().destroySceneObject) f(*node);
     }
     *node = nullptr;
 }
@@ -54,7 +56,7 @@ void invalidateRoute() {
 }
 
 void drawCurrentRouteLine() {
-    callService(shellServices.drawRouteLine, projectHeader.currentSlot, kTrackLength);
+    callService(sceneEditServices().drawRouteLine, projectHeader.currentSlot, kTrackLength);
 }
 
 void sidePanel() { callService(drawSidePanelHook); }
@@ -62,7 +64,7 @@ void invalidate() { callService(projectServices().invalidatePreview); }
 
 // A catalogue object loaded for a waypoint; null when it cannot be built.
 KST::Object* loadObject(const PoolObjectRecord* record) {
-    return undoServices().loadPoolObject ? undoServices().loadPoolObject(record, 0) : nullptr;
+    return globeObjectServices().loadPoolObject ? globeObjectServices().loadPoolObject(record, 0) : nullptr;
 }
 
 // The catalogue picker on `record` at the waypoint's position; its result bits.
@@ -98,8 +100,8 @@ void cameraRollMovement(uint32_t) {
     storeToggle(kRollMovementToggle);
     keyThumbnailsStale = 1;
     if (undoServices().applyCameraTrack) undoServices().applyCameraTrack(-1, 1);
-    callService(shellServices.scrollKeyStripToCurrent);
-    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+    callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     invalidate();
     refreshPreviewAsPlayback();
     drawTimeLabel();
@@ -144,7 +146,7 @@ void waypointOrStopover(uint32_t id) {
     invalidateRoute();
     recalculateAllTracks();
     if (cameraTabOpen())
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
     else
         invalidate();
     sidePanel();
@@ -153,22 +155,22 @@ void waypointOrStopover(uint32_t id) {
 // ---- 3. Stopover text ----------------------------------------------------------------------------
 
 void setFontOfStyle(KST::Object* text, int style) {
-    if (!projectServices().setTextFont || style < 0 || style >= kFontStyleCount) return;
+    if (!globeObjectServices().setTextFont || style < 0 || style >= kFontStyleCount) return;
     std::u16string path(systemFontFolder);
     path += projectHeader.fontStyles[style].fontFile;
-    projectServices().setTextFont(text, utf16ToUtf8(path).c_str());
+    globeObjectServices().setTextFont(text, utf16ToUtf8(path).c_str());
 }
 
 // The empty text object of a waypoint's text: its style's font, size 24, on the globe.
 KST::Object* buildEmptyText(WaypointRecord* w) {
-    KST::Object* t = undoServices().createText ? undoServices().createText(1) : nullptr;
+    KST::Object* t = globeObjectServices().createText ? globeObjectServices().createText(1) : nullptr;
     if (!t) return nullptr;
     std::memset(w->textLines, 0, sizeof w->textLines);
     setFontOfStyle(t, w->textFontStyle);
-    if (undoServices().setText) undoServices().setText(t, w->textLines[0]);
-    if (undoServices().setDepthTest) undoServices().setDepthTest(t, 1);
-    if (undoServices().setCharacterSize) undoServices().setCharacterSize(t, 24.0);
-    if (undoServices().addObject) undoServices().addObject(t);
+    if (globeObjectServices().setText) globeObjectServices().setText(t, w->textLines[0]);
+    if (globeObjectServices().setDepthTest) globeObjectServices().setDepthTest(t, 1);
+    if (globeObjectServices().setCharacterSize) globeObjectServices().setCharacterSize(t, 24.0);
+    if (globeObjectServices().addObject) globeObjectServices().addObject(t);
     return t;
 }
 
@@ -248,8 +250,8 @@ void easyHeadObject(uint32_t id) {
         if (o) {
             *node = o;
             if (picked & 0x4) resetHeadObjectKeys(p);
-            w->headOption904 = undoServices().objectRadius ? undoServices().objectRadius(o) : 0.0;
-            if (undoServices().addObject) undoServices().addObject(o);
+            w->headOption904 = globeObjectServices().boundingRadius ? globeObjectServices().boundingRadius(o) : 0.0;
+            if (globeObjectServices().addObject) globeObjectServices().addObject(o);
         }
         if (viaPicker) callService(valueEntryServices().resumeEditorView);
     }
@@ -279,8 +281,8 @@ void easyStopoverObject(uint32_t id) {
         }
         if (o) {
             *node = o;
-            if (undoServices().addObject) undoServices().addObject(o);
-            w->stopoverValue352 = undoServices().objectRadius ? undoServices().objectRadius(o) : 0.0;
+            if (globeObjectServices().addObject) globeObjectServices().addObject(o);
+            w->stopoverValue352 = globeObjectServices().boundingRadius ? globeObjectServices().boundingRadius(o) : 0.0;
             w->stopoverOption54 = uint8_t(undoEditorChoices.lastPictureMovementPreset);
             w->stopoverOption55 = uint8_t(undoEditorChoices.lastPictureFadePreset);
             applyPictureMovementPreset(undoEditorChoices.lastPictureMovementPreset);

@@ -121,24 +121,22 @@ struct ShellServices {
     void (*startClock)();                                        // the globe's animation clock runs
     void (*stopClock)();                                         // and stands
     void (*applySceneLook)();                                    // star, moon, sun sizes; object colours
-    void (*applyCloudTexture)();
     void (*hideClouds)();
     void (*releaseGlobe)();                                      // deletes theEarth at shutdown
     // view adapter (y from the bottom unless said)
     KST::Object* (*pickObject)(int x, int y);
     KST::Itinerary* (*pickRoutePoint)(int x, int y, int32_t* waypoint);
-    bool (*screenToGeo)(int x, int y, double* latitude, double* longitude);
+    // The globe position under a pixel; false for a pixel beside the globe.
+    bool (*pickGlobePosition)(int x, int y, double* latitude, double* longitude);
     void (*mouseButtonPress)(int x, int y, int button);         // y from the top
     void (*mouseButtonRelease)(int x, int y, int button);
     void (*mouseMotion)(int x, int y);
     // scene objects and routes
     bool (*isMovableObject3D)(KST::Object* object);              // a 3D object that is not static
-    void (*drawRouteLine)(int route, double routeClock);
-    void (*invalidateAllRouteGeometry)();
     void (*removeOverlays)();                                    // every export overlay (their rows)
     // animation
-    void (*showCurrentCameraKey)();
-    void (*updateSunForTime)(int a, double b);
+    // The sun by the date (mode 0, minutes since year 0) or by the camera track (mode 1).
+    void (*updateSunForTime)(int mode, double minuteDate);
     // editor and side panel
     void (*computeScreenLayout)(int width, int height);          // fills screenLayout
     void (*layoutControls)();
@@ -167,8 +165,6 @@ struct ShellServices {
     void (*pasteCopiedAttributes)();
     int (*attributeCopyKind)();                                  // 0 none, 1 waypoint, 2 camera key
     int (*countSelectedCameraKeys)();
-    void (*scrollKeyStripToCurrent)();
-    void (*refreshCameraKeyStrip)(int flags);
     void (*freeCaptionBitmaps)();
     void (*createMainControls)();                                // start-up step 36
     // start-up: graphics, globe, preview window, loaders and map lists

@@ -14,6 +14,7 @@
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/keys.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 
 namespace {
@@ -50,7 +51,7 @@ void pasteKey(const GuiEvent&) {
         if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
         callService(shellServices.pasteCopiedAttributes);
         refreshAfterPaste();
-        callService(shellServices.refreshCameraKeyStrip,
+        callService(cameraKeyViewServices().refreshCameraKeyStrip,
                     askService(0, shellServices.countSelectedCameraKeys) < 2 ? 12 : 4);
     } else if (kind == kCopiedWaypoint && currentRouteWaypoints() >= 1) {
         callService(shellServices.pasteCopiedAttributes);
@@ -71,7 +72,7 @@ void routeDigitKey(const GuiEvent& e) {
     const double kept = trackTime[c];
     trackTime[c] = routeLineMode() != 0 ? 0.0 : kTrackLength;
     previousRouteIndex = c;
-    callService(shellServices.drawRouteLine, c, kTrackLength);
+    callService(sceneEditServices().drawRouteLine, c, kTrackLength);
     trackTime[c] = kept;
     const int32_t route = e.key == '0' ? 9 : e.key - '1';
     projectHeader.currentSlot = route;
@@ -177,10 +178,10 @@ void flyToBookmark(const GuiEvent& e) {
 
 void refreshCameraKey() {
     currentFrame = currentCameraKeyFrame();
-    callService(shellServices.showCurrentCameraKey);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
     redrawTimelineBar();
-    callService(shellServices.scrollKeyStripToCurrent);
-    callService(shellServices.refreshCameraKeyStrip, 1);
+    callService(cameraKeyViewServices().scrollKeyStripToCurrent);
+    callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
     refreshPreviewAsPlayback();
@@ -198,7 +199,7 @@ void stepToWaypoint(int32_t k, int direction) {
 // Camera mode 2 (static) has one key that every stepping key shows.
 void showStaticCameraKey() {
     selectCameraKey(0);
-    callService(shellServices.showCurrentCameraKey);
+    callService(cameraKeyViewServices().showCurrentCameraKey);
     currentFrame = currentCameraKeyFrame();
     redrawTimelineBar();
     callService(drawSidePanelHook);
@@ -222,7 +223,7 @@ void stepKey(const GuiEvent& e) {
         } else if (n >= 1) {   // End
             if (staticMode) return selectCameraKey(0), refreshCameraKey();
             selectCameraKey(n - 1);
-            callService(shellServices.showCurrentCameraKey);
+            callService(cameraKeyViewServices().showCurrentCameraKey);
             refreshCameraKey();
         }
         return;
@@ -255,9 +256,9 @@ void frameKey(const GuiEvent& e) {
         const int32_t k = cameraKeyAtFrame(currentFrame);
         if (k != -1) {
             selectCameraKey(k);
-            callService(shellServices.refreshCameraKeyStrip, 1);
+            callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
         } else {
-            callService(shellServices.refreshCameraKeyStrip, 33);
+            callService(cameraKeyViewServices().refreshCameraKeyStrip, 33);
         }
         callService(projectServices().invalidatePreview);
         refreshPreviewAsPlayback();

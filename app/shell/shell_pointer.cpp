@@ -228,7 +228,7 @@ namespace {
 void appendToRoute(const PreviewPoint& p) {
     const int32_t route = currentRoute();
     double lat = 0, lon = 0;
-    if (!askService(false, shellServices.screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
+    if (!askService(false, shellServices.pickGlobePosition, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     int16_t& stage = projectHeader.currentStage[route];
     stage = int16_t(std::max(0, projectHeader.stageCount[route] - 1));
     const int32_t added = appendRouteWaypoint(lon, lat, newPointsAreStopovers != 0 ? 1 : 0);
@@ -238,7 +238,7 @@ void appendToRoute(const PreviewPoint& p) {
     else
         applyRouteStages();
     recalculateAllTracks();
-    callService(shellServices.drawRouteLine, route, kTrackLength);
+    callService(sceneEditServices().drawRouteLine, route, kTrackLength);
     currentWaypoint() = pressState.pickedWaypoint = added;
     KST::Itinerary* object = routeObjects[route];
     if (projectServices().selectControlPoint && object) projectServices().selectControlPoint(object, added);
@@ -248,7 +248,7 @@ void appendToRoute(const PreviewPoint& p) {
 
 void startRoute(const PreviewPoint& p) {
     double lat = 0, lon = 0;
-    if (!askService(false, shellServices.screenToGeo, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
+    if (!askService(false, shellServices.pickGlobePosition, p.x, p.fromBottom, &lat, &lon)) return;   // beside the globe
     callService(shellServices.startRouteAt, lon, lat);
     recordUndo(kUndoRouteStarted);
     const int32_t slot = allocRouteLineSlot();

@@ -103,7 +103,7 @@ StartUpStatus prepareProcess() {
     createUiFonts(programSettings.colourScheme);
     loadSkin(programSettings.colourScheme);
     callService(shellDialogs.bindSkin);
-    callService(shellServices.invalidateAllRouteGeometry);
+    callService(projectServices().invalidateAllRouteGeometry);
     startTimeMs = shellMilliseconds();
     startTimeStamp = startTimeMs;
     systemLanguage = userPrimaryLanguage;
@@ -261,7 +261,7 @@ void resetToNewProject(bool newProjectCommand) {
     projectModified = 1;
     deleteProjectBackup();
     recordUndo(kUndoClearHistory);
-    callService(shellServices.invalidateAllRouteGeometry);
+    callService(projectServices().invalidateAllRouteGeometry);
     removeAllSceneObjects();
     freeAllTrackRecords();
     if (projectFileServices().deleteAllRouteObjects) projectFileServices().deleteAllRouteObjects();
@@ -402,7 +402,7 @@ StartUpStatus startGraphicsAndProject() {
     updateWindowTitle();
     callService(s.applySceneLook);
     loadChosenProject();
-    callService(s.applyCloudTexture);
+    callService(projectServices().applyCloudTexture);
     callService(s.hideClouds);
     if (!askService(true, s.mapListReceived) && programSettings.internetOff == 0 &&
         askService(-1, messageBoxServices().messageRequester, uiText(kTextInternetOffer), kAskYesNo) == 1)

@@ -7,10 +7,12 @@
 #include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
 #include "editor/layout.h"
+#include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "gui/gui.h"
 #include "platform/clock.h"
+#include "project/camera_key_view.h"
 
 GuiWindow* mainWindow = nullptr;
 ControlList* mainControls = nullptr;
@@ -111,7 +113,7 @@ void redrawOtherRouteLines() {
         projectHeader.currentSlot = i;
         const double kept = trackTime[i];
         trackTime[i] = routeLineMode() != 0 ? 0.0 : kTrackLength;
-        callService(shellServices.drawRouteLine, i, kTrackLength);
+        callService(sceneEditServices().drawRouteLine, i, kTrackLength);
         trackTime[i] = kept;
     }
     projectHeader.currentSlot = c;
@@ -120,7 +122,7 @@ void redrawOtherRouteLines() {
 void restoreViewCamera(bool followViewSwitch) {
     double v[6];
     if (cameraTabOpen()) {
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
         return;
     }
     if (followViewSwitch && cameraViewSwitch() == 1)

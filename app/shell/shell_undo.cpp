@@ -5,6 +5,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
+#include "project/camera_key_view.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -36,8 +37,8 @@ void undoLastEdit(int fromKeyboard) {
     const bool countChanged = currentRouteWaypoints() != countBefore;
     if (cameraBefore && cameraAfter) {
         callService(drawSidePanelHook);
-        callService(shellServices.showCurrentCameraKey);
-        callService(shellServices.refreshCameraKeyStrip, 1);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
+        callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     } else if (cameraBefore) {
         relayoutEditor();
         repaintEditor();
@@ -50,10 +51,10 @@ void undoLastEdit(int fromKeyboard) {
         else
             callService(sceneEditServices().generateCameraTrack);
         repaintEditor();
-        callService(shellServices.showCurrentCameraKey);
+        callService(cameraKeyViewServices().showCurrentCameraKey);
         callService(projectServices().invalidatePreview);
         callService(shellServices.drawAskedFrame);
-        callService(shellServices.refreshCameraKeyStrip, 1);
+        callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     } else {
         if (countChanged) startCameraFlight(0, 0, 0);
         callService(drawSidePanelHook);

@@ -1,8 +1,9 @@
-// scene_edit_globe.h: the globe's entries of SceneEditServices from the
-// program's own globe (theEarth, its view adapter, the route objects, texts,
-// the catalogue's models, the route line and the animation engine). Header
-// only: the program (and the window tests), which link all of those, call
-// fillSceneEditGlobe once at start-up; the editor library itself links none.
+// scene_edit_globe.h: the globe's entries of SceneEditServices and of the
+// scene objects' table (GlobeObjectServices) from the program's own globe
+// (theEarth, its view adapter, the route objects, texts, the catalogue's
+// models, the route line and the animation engine). Header only: the program
+// (and the window tests), which link all of those, call fillSceneEditGlobe
+// and fillGlobeObjects once at start-up; the editor library itself links none.
 #pragma once
 
 #include "animation/animation.h"
@@ -11,6 +12,7 @@
 #include "globe/earth.h"
 #include "globe/view_adapter.h"
 #include "maps/routeline/routeline.h"
+#include "project/globe_objects.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/object.h"
 #include "scene/object3d.h"
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace scene_edit_globe {
 
@@ -41,6 +44,40 @@ inline void setObjectValue(KST::Object* o, ObjectValue which, double v) {
 
 }  // namespace scene_edit_globe
 
+// The scene objects of the program's globe: catalogue models, pictures and
+// texts made, put on theEarth, changed and destroyed (every entry of `g`).
+inline void fillGlobeObjects(GlobeObjectServices& g) {
+    using namespace KST;
+    g.createImage = [](const char16_t* path, int onGlobe) { return createImage(onGlobe ? theEarth : nullptr, path); };
+    g.createText = [](int onGlobe) { return createText(onGlobe ? theEarth : nullptr); };
+    g.loadPoolObject = &loadProjectPoolObject;
+    g.loadPoolObjectInPlace = [](PoolObjectRecord* record) -> Object* { return loadPoolObject(record, 0); };
+    g.clearLoadErrorSuppression = [] { suppressObjectLoadErrors = 0; };
+    g.addObject = [](Object* o) {
+        if (theEarth && o) theEarth->addObject(o);
+    };
+    g.destroySceneObject = &destroySceneObject;
+    g.setText = [](Object* o, const char16_t* content) {
+        if (auto* t = dynamic_cast<Text*>(o)) t->setText(content ? std::u16string(content) : std::u16string());
+    };
+    fillTextServices(g);
+    g.setCharacterSize = [](Object* o, double size) {
+        if (auto* t = dynamic_cast<Text*>(o)) t->setCharacterSize(float(size));
+    };
+    g.setDepthTest = [](Object* o, int on) {
+        if (o) o->setDepthTest(on != 0);
+    };
+    g.boundingRadius = [](Object* o) {
+        if (!o) return 0.0;
+        const osg::BoundingBox box = o->getBoundingBox();
+        return box.valid() ? double(box.radius()) : 0.0;
+    };
+    g.modelRadius = [](Object* o) {
+        auto* model = dynamic_cast<Object3D*>(o);
+        return model ? model->getRadius() : 1.0;
+    };
+}
+
 // Fills every globe, scene-object, route-line and animation entry of `s`;
 // the editor-screen and catalogue entries are left to the shell.
 inline void fillSceneEditGlobe(SceneEditServices& s) {
@@ -48,9 +85,6 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
     using scene_edit_globe::adapter;
     s.createItinerary = []() -> Itinerary* {
         return theEarth ? dynamic_cast<Itinerary*>(createItinerary(theEarth)) : nullptr;
-    };
-    s.addObject = [](Object* o) {
-        if (theEarth && o) theEarth->addObject(o);
     };
     s.removeAndDeleteObject = [](Object* o) {
         if (!o) return;
@@ -76,22 +110,18 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
         r->insertControlPoint(uint32_t(i), lat, lon, icon);
     };
     s.moveControlPoint = [](Itinerary* r, int i, double lat, double lon) { r->moveControlPoint(uint32_t(i), lat, lon); };
-    s.removeControlPoint = [](Itinerary* r, int i) { return r->removeControlPoint(uint32_t(i)); };
     s.controlPointCount = [](Itinerary* r) { return r->getControlPointCount(); };
     s.readControlPoint = [](Itinerary* r, int i, double* lat, double* lon, int* icon) {
         if (i < 0 || !r->getControlPoint(uint32_t(i), lat, lon)) return false;
         *icon = r->getControlPointIcon(uint32_t(i));
         return true;
     };
-    s.selectControlPoint = [](Itinerary* r, int i) { r->selectControlPoint(i); };
     s.setRouteMarked = [](Itinerary* r, bool on) {
         r->setControlPointsVisible(on);
         r->setPickable(on);
     };
     s.curvePointCount = [](Itinerary* r) { return r->getCurvePointCount(); };
     s.drawRouteLine = &drawProjectRouteLine;
-    s.invalidateRouteGeometry = &invalidateRouteGeometry;
-    s.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;
     s.routeLineTime = [](int r) { return r >= 0 && r < kTrackSlotCount ? trackTime[r] : 0.0; };
     s.setRouteLineTime = [](int r, double t) {
         if (r >= 0 && r < kTrackSlotCount) trackTime[r] = t;
@@ -117,10 +147,6 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
         if (std::isnan(la) || std::isnan(lo)) return false;
         *lat = la, *lon = lo;
         return true;
-    };
-    s.geoToWorld = [](double lat, double lon, double alt, double w[3]) {
-        w[0] = w[1] = w[2] = 0;
-        if (theEarth) theEarth->geoToWorld(lat, lon, alt, w[0], w[1], w[2]);
     };
     s.intersectMapAt = [](double lat, double lon, double w[3]) {
         if (!theEarth) return false;
@@ -150,28 +176,12 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
         if (theEarth) theEarth->setCloudsBackVisible(on);
     };
     s.setObjectValue = &scene_edit_globe::setObjectValue;
-    s.createText = []() -> Object* { return theEarth ? createText(theEarth) : nullptr; };
-    s.setTextFont = [](Object* o, const char* path) {
-        if (auto* t = dynamic_cast<Text*>(o)) t->setFont(path);
-    };
-    s.setText = [](Object* o, const char16_t* text) {
-        if (auto* t = dynamic_cast<Text*>(o)) t->setText(text);
-    };
     s.setTextLook = [](Object* o, bool depthTest, double size) {
         if (!o) return;
         o->setDepthTest(depthTest);
         if (auto* t = dynamic_cast<Text*>(o)) t->setCharacterSize(float(size));
     };
-    s.clearLoadErrorSuppression = [] { suppressObjectLoadErrors = 0; };
-    s.loadPoolObject = [](PoolObjectRecord* record) -> Object* { return loadPoolObject(record, 0); };
-    s.createImage = [](const char16_t* path) -> Object* { return theEarth ? createImage(theEarth, path) : nullptr; };
-    s.objectRadius = [](Object* o) {
-        auto* model = dynamic_cast<Object3D*>(o);
-        return model ? model->getRadius() : 1.0;
-    };
-    s.destroySceneObject = &destroySceneObject;
     s.generateCameraTrack = &generateCameraTrack;
-    s.showCurrentCameraKey = &showCurrentCameraKey;
     s.startCameraFlight = [](int given, double lon, double lat) { startCameraFlight(given, lon, lat); };
     s.resetParticleSystems = &resetParticleSystems;
 }

@@ -91,7 +91,6 @@ void installCatalogueWiring() {
     installCatalogueDragImages();
 
     ProjectFileServices files = projectFileServices();
-    files.loadPoolObject = loadProjectPoolObject;
     files.relinkPoolObject = relinkPoolObject;
     setProjectFileServices(files);
 }

@@ -14,6 +14,7 @@
 #include "editor/layout.h"
 #include "editor/panel/side_panel.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 #include "files/files.h"
 #include "files/project_file.h"
@@ -31,7 +32,7 @@ void drawWholeRouteLine(int route, double routeTime) {
     const double kept = trackTime[route];
     projectHeader.currentSlot = route;
     trackTime[route] = routeTime;
-    callService(shellServices.drawRouteLine, route, kTrackLength);
+    callService(sceneEditServices().drawRouteLine, route, kTrackLength);
     trackTime[route] = kept;
     projectHeader.currentSlot = current;
 }

@@ -12,6 +12,7 @@
 #include "animation/animation.h"
 #include "app/shell/shell.h"
 #include "app/shell/shell_internal.h"
+#include "app/wiring/scene_edit_globe.h"
 #include "app/wiring/shell_wiring_internal.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
@@ -22,6 +23,7 @@
 #include "maps/routeline/routeline.h"
 #include "platform/platform.h"
 #include "globe/scene.h"
+#include "project/globe_objects.h"
 #include "scene/catalogue/catalogue_scene.h"
 #include "scene/clw/clw.h"
 #include "scene/image.h"
@@ -35,33 +37,6 @@ namespace {
 
 // ---- 1. Scene objects on the globe -------------------------------------------------------------
 
-KST::Earth* globeOrNone(int onGlobe) { return onGlobe ? KST::theEarth : nullptr; }
-
-KST::Object* createImage(int onGlobe, const char16_t* path) { return KST::createImage(globeOrNone(onGlobe), path); }
-KST::Object* createText(int onGlobe) { return KST::createText(globeOrNone(onGlobe)); }
-void addObject(KST::Object* object) {
-    if (KST::theEarth && object) KST::theEarth->addObject(object);
-}
-void setText(KST::Object* object, const char16_t* content) {
-    if (auto* t = dynamic_cast<KST::Text*>(object)) t->setText(content ? std::u16string(content) : std::u16string());
-}
-void setCharacterSize(KST::Object* object, float size) {
-    if (auto* t = dynamic_cast<KST::Text*>(object)) t->setCharacterSize(size);
-}
-void setDepthTest(KST::Object* object, bool on) {
-    if (object) object->setDepthTest(on);
-}
-// A catalogue model for the undo history, built from a copy of its record.
-KST::Object* loadPoolObjectCopy(const PoolObjectRecord* record, int withoutGlobe) {
-    if (!record) return nullptr;
-    PoolObjectRecord copy = *record;
-    return loadPoolObject(&copy, withoutGlobe);
-}
-double objectRadius(KST::Object* object) {
-    if (!object) return 0.0;
-    const osg::BoundingBox box = object->getBoundingBox();
-    return box.valid() ? box.radius() : 0.0;
-}
 void drawCurrentRouteLineFull() {
     const int32_t r = projectHeader.currentSlot;
     drawProjectRouteLine(r, kTrackLength);
@@ -84,21 +59,14 @@ void installObjectWiring() {
     KST::earthServices.clearImageTextureCache = KST::clearImageTextureCache;
     KST::earthServices.clearModelTextureCache = clearModelTextureCache;
 
+    GlobeObjectServices objects{};
+    fillGlobeObjects(objects);
+    setGlobeObjectServices(objects);
+
     UndoServices u = undoServices();
     u.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, 464, disabled); };
     u.setKnobValue = [](int id, int value) { setKnobValue(mainWindow, mainControls, uint32_t(id), value); };
-    u.clearLoadErrorSuppression = [] { suppressObjectLoadErrors = 0; };
-    u.loadPoolObject = loadPoolObjectCopy;
-    u.objectRadius = objectRadius;
-    u.createImage = [](const char16_t* path, int onGlobe) { return createImage(onGlobe, path); };
-    u.createText = createText;
-    u.addObject = addObject;
-    u.setText = setText;
-    u.setCharacterSize = [](KST::Object* text, double size) { setCharacterSize(text, float(size)); };
-    u.setDepthTest = [](KST::Object* object, int on) { setDepthTest(object, on != 0); };
-    u.showCurrentCameraKey = showCurrentCameraKey;
     u.refreshTimeline = redrawTimelineBar;
-    u.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     u.drawCurrentRouteLineFull = drawCurrentRouteLineFull;
     u.setEasyLineSize = [](int value) { setEasyLineSize(value); };
     u.setEasyTextHeight = [](int value) { setEasyTextHeight(value); };
@@ -112,19 +80,13 @@ void installObjectWiring() {
     setUndoRouteEdits(edits);
 
     ProjectFileServices f = projectFileServices();
-    f.createImage = createImage;
-    f.createText = createText;
-    f.setText = setText;
-    f.setDepthTest = setDepthTest;
-    f.setCharacterSize = setCharacterSize;
-    f.addObjectToEarth = addObject;
     f.renderFrame = renderPreviewFrame;
     f.setObjectLoadErrorsMuted = [](uint8_t muted) { suppressObjectLoadErrors = muted; };
-    f.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
     setProjectFileServices(f);
 }
 
 void releaseObjectWiring() {
+    setGlobeObjectServices(GlobeObjectServices{});
     setUndoServices(UndoServices{});
     setUndoRouteEdits(UndoRouteEdits{});
 }

@@ -43,7 +43,7 @@ void setContextCurrent(int32_t current) {
 
 void fillRealtimePreviewWiring() {
     RealtimePreviewHooks& k = realtimePreviewHooks;
-    k.renderFrameAt = renderField;
+    k.renderPreviewField = renderField;
     k.renderPreviewFrame = renderPreviewFrame;
     k.setRenderContextCurrent = setContextCurrent;
     k.redrawRouteLines = redrawOtherRouteLines;

@@ -39,9 +39,6 @@ void setObjectScale(KST::Object* object, double scale) {
 
 // ---- 2. The animation engine's services -------------------------------------------------------
 
-void geoToWorld(double lat, double lon, double height, double* x, double* y, double* z) {
-    if (KST::theEarth) KST::theEarth->geoToWorld(lat, lon, height, *x, *y, *z);
-}
 void worldToGeo(double x, double y, double z, double* lat, double* lon, double* height) {
     if (KST::theEarth) KST::theEarth->worldToGeo(x, y, z, *lat, *lon, *height);
 }
@@ -94,13 +91,11 @@ void fillEditorSceneWiring(EditorScene& scene) { scene.setObjectScale = setObjec
 
 void installAnimationWiring() {
     AnimationServices a = animationServices();
-    a.geoToWorld = geoToWorld;
     a.worldToGeo = worldToGeo;
     a.setEphemerisDateTime = setEphemerisDateTime;
     a.setSunPosition = setSunPosition;
     a.requestTerrainHeights = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 1; };
     a.videoPixelAspect = videoPixelAspect;
-    a.refreshTimeline = [](double) { redrawTimelineBar(); };
     a.milliseconds = millisecondsNow;
     a.distanceFromCamera = distanceFromCamera;
     a.terrainHeightAt = terrainHeightAt;

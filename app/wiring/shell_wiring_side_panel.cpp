@@ -57,7 +57,6 @@ void fillSidePanelWiring() {
     PanelServices p = panelServices();
     p.identifyPick = [](KST::Object* object) { return pickSceneElement(object, 0); };
     p.redrawKeyStrip = redrawKeyStrip;
-    p.updatePointNavigationButtons = updatePointNavigationButtons;
     p.poolPreview = poolPreview;
     p.scenePicture = scenePicture;
     setPanelServices(p);

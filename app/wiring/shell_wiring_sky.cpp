@@ -78,14 +78,8 @@ void fillSkyWiring() {
     KST::sceneEffectServices.setEphemerisTime = setEphemerisTime;
     KST::sceneEffectServices.getEphemerisTime = getEphemerisTime;
 
-    shellServices.applyCloudTexture = KST::applyCloudTexture;
+    ProjectServices p = projectServices();
+    p.applyCloudTexture = KST::applyCloudTexture;
+    setProjectServices(p);
     shellServices.hideClouds = hideClouds;
-
-    UndoServices u = undoServices();
-    u.applyCloudTexture = KST::applyCloudTexture;
-    setUndoServices(u);
-
-    ProjectFileServices f = projectFileServices();
-    f.applyCloudTexture = KST::applyCloudTexture;
-    setProjectFileServices(f);
 }

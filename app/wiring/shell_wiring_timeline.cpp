@@ -2,12 +2,14 @@
 // lens table joined to the program: the shell's, the side panel's, the push
 // buttons' and the undo history's entries, and what the timeline asks back
 // (the key pictures' progress box among it).
+#include "animation/animation.h"
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell.h"
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
 #include "globe/earth.h"
+#include "project/camera_key_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 #include "editor/key_strip.h"
@@ -26,8 +28,6 @@ void applyLensFieldOfView() {
 
 void fillTimelineWiring(ShellServices& s) {
     s.countSelectedCameraKeys = countSelectedCameraKeys;
-    s.scrollKeyStripToCurrent = scrollKeyStripToCurrent;
-    s.refreshCameraKeyStrip = refreshCameraKeyStrip;
     s.applyLensFieldOfView = applyLensFieldOfView;
 }
 
@@ -41,6 +41,11 @@ void installTimelineWiring() {
     if (shellTimeline) u.refreshTimeline = shellTimeline;   // the shell's bar, as the other commands draw it
     setUndoServices(u);
 
+    CameraKeyViewServices keys{};
+    keys.showCurrentCameraKey = showCurrentCameraKey;
+    fillKeyStripView(keys);
+    setCameraKeyViewServices(keys);
+
     TimelineServices t{};
     t.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
     t.refreshCameraPanel = refreshCameraPanelOfPage;
@@ -48,4 +53,7 @@ void installTimelineWiring() {
     setTimelineServices(t);
 }
 
-void releaseTimelineWiring() { setTimelineServices(TimelineServices{}); }
+void releaseTimelineWiring() {
+    setTimelineServices(TimelineServices{});
+    setCameraKeyViewServices(CameraKeyViewServices{});
+}

@@ -47,7 +47,7 @@ KST::Itinerary* pickRoutePoint(int x, int y, int32_t* waypoint) {
 }
 
 // False for a pixel beside the globe: a click there places nothing.
-bool screenToGeo(int x, int y, double* latitude, double* longitude) {
+bool pickGlobePosition(int x, int y, double* latitude, double* longitude) {
     KST::EarthViewAdapter* a = adapter();
     if (!a || !KST::theEarth->mapNode || !a->hitsGlobe(x, y)) return false;
     double lat = std::numeric_limits<double>::quiet_NaN(), lon = lat;
@@ -82,18 +82,13 @@ void installProjectWiring() {
     p.invalidatePreview = invalidatePreview;
     p.refreshPreviewFrame = refreshPreviewFrame;
     p.regenerateCameraTrack = generateCameraTrack;
-    p.destroySceneObject = destroySceneObject;
-    KST::fillTextServices(p);
     setProjectServices(p);
 }
 
 void fillViewWiring(ShellServices& s) {
     s.pickObject = pickObject;
     s.pickRoutePoint = pickRoutePoint;
-    s.screenToGeo = screenToGeo;
-    s.drawRouteLine = drawProjectRouteLine;
-    s.invalidateAllRouteGeometry = invalidateAllRouteGeometry;
-    s.showCurrentCameraKey = showCurrentCameraKey;
+    s.pickGlobePosition = pickGlobePosition;
     s.updateSunForTime = updateSunForTime;
 }
 

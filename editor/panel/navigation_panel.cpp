@@ -20,6 +20,7 @@
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/camera_key_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -447,7 +448,7 @@ void drawNavigationViewPanel() {
             paintExpertNavigation();
         }
     }
-    if (panelServices().updatePointNavigationButtons) panelServices().updatePointNavigationButtons();
+    if (cameraKeyViewServices().updatePointNavigationButtons) cameraKeyViewServices().updatePointNavigationButtons();
     if (h.easyAssist == 0 && !dragPage && h.sidePanelTab != kTabCamera) {
         for (uint32_t id : {157u, 151u, 152u}) {
             showControl(id, 1);

@@ -71,7 +71,6 @@ struct PanelServices {
     int (*identifyPick)(KST::Object* object);
     // The camera-key strip scrolled to the current key and redrawn (flags 33 or 1).
     void (*redrawKeyStrip)(int flags);
-    void (*updatePointNavigationButtons)();
     // The 112 x 84 RGBA catalogue preview of a chosen object, null when none.
     const uint8_t* (*poolPreview)(const PoolObjectRecord& record);
     // The picture of an image object's scene object; false when it has none.

@@ -121,7 +121,7 @@ void installExportScene(KST::Earth* earth) {
     setExportOverlays(globeExportOverlays());
 
     FramePosingServices p = framePosingServices();
-    p.drawRouteLine = drawRouteLineOfTrack;
+    p.drawFrameRouteLine = drawRouteLineOfTrack;
     p.setRouteAltitude = setRouteAltitude;
     setFramePosingServices(p);
 

@@ -36,7 +36,6 @@ void installRoutes(ProjectServices& services) {
         return buildItineraryStyle(itineraryStyleFrom(desc), index);
     };
     earthServices.isRoute = [](Object* object) { return dynamic_cast<Itinerary*>(object) != nullptr; };
-    earthServices.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;
 }
 
 }  // namespace KST

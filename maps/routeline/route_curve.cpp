@@ -22,7 +22,7 @@ namespace {
 RouteCurveOps curveOps{};
 
 void clearCurveOf(KST::Itinerary* route) {
-    if (curveOps.clearCurve) curveOps.clearCurve(route);
+    if (projectServices().clearCurve) projectServices().clearCurve(route);
 }
 
 int currentRouteIndex() {

@@ -98,9 +98,9 @@ struct RouteCurvePoint {
     double textureDistance;
     float red, green, blue, alpha;
 };
-// Filled by the scene; a null entry does nothing.
+// Filled by the scene; a null entry does nothing. (The curve is emptied through
+// ProjectServices::clearCurve.)
 struct RouteCurveOps {
-    void (*clearCurve)(KST::Itinerary* route);
     void (*setCurrentStyle)(KST::Itinerary* route, osg::Node* style);  // null: points not drawn
     void (*addCurvePoint)(KST::Itinerary* route, const RouteCurvePoint& point);
 };

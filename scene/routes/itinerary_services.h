@@ -9,12 +9,17 @@
 
 namespace KST {
 
-// Curve operations of the per-frame route line.
+inline void clearItineraryCurve(Itinerary* route) {
+    if (route) route->clearCurve();
+}
+
+// Curve operations of the per-frame route line; the curve is emptied through the
+// project's table (ProjectServices::clearCurve), where the editor reaches it too.
 inline void installItineraryCurveOps() {
+    ProjectServices project = projectServices();
+    project.clearCurve = &clearItineraryCurve;
+    setProjectServices(project);
     RouteCurveOps ops{};
-    ops.clearCurve = [](Itinerary* route) {
-        if (route) route->clearCurve();
-    };
     ops.setCurrentStyle = [](Itinerary* route, osg::Node* style) {
         if (route) route->setCurrentStyle(dynamic_cast<Itinerary::StyleImplementation*>(style));
     };
@@ -40,10 +45,9 @@ inline void fillItineraryProjectServices(ProjectServices& s) {
     s.selectControlPoint = [](Itinerary* route, int index) {
         if (route) route->selectControlPoint(index);
     };
-    s.clearCurve = [](Itinerary* route) {
-        if (route) route->clearCurve();
-    };
+    s.clearCurve = &clearItineraryCurve;
     s.invalidateRouteGeometry = &invalidateRouteGeometry;
+    s.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;
     s.buildItineraryStyle = [](const RouteStyleDesc& desc, int index) -> osg::Node* {
         return buildItineraryStyle(itineraryStyleFrom(desc), index);
     };

@@ -29,9 +29,11 @@ FakeGlobe& installFakeGlobe() {
     s.setSunPosition = [](double lat, double lon) { gGlobe.sunPositions.push_back({lat, lon}); };
     s.requestTerrainHeights = [] { ++gGlobe.terrainRequests; };
     s.videoPixelAspect = [] { return gGlobe.pixelAspect; };
-    s.refreshTimeline = [](double percent) { gGlobe.timelinePercents.push_back(percent); };
     s.milliseconds = [] { return gGlobe.nowMs; };
     setAnimationServices(s);
+    ProjectServices project = projectServices();
+    project.drawProgressBar = [](double percent) { gGlobe.timelinePercents.push_back(percent); };
+    setProjectServices(project);
     return gGlobe;
 }
 

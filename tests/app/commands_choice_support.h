@@ -22,6 +22,7 @@
 #include "editor/value_setters.h"
 #include "files/settings.h"
 #include "platform/edition.h"
+#include "project/globe_objects.h"
 #include "undo/undo.h"
 
 // Static libraries: the edition's constants are linked in through this reference.
@@ -53,6 +54,7 @@ public:
     ~PanelHarness() {
         panelCommandServices = PanelCommandServices();
         setUndoServices(UndoServices());
+        setGlobeObjectServices(GlobeObjectServices());
         setValueSetterServices(ValueSetterServices());
         editorControlList = nullptr;
         clearRegisteredCommands();
@@ -149,19 +151,25 @@ private:
         // The scene calls the commands share with the undo history and the project model.
         UndoServices u = undoServices();
         u.refreshTimeline = [] { p().log("refreshTimeline"); };
-        u.updatePointNavigationButtons = [] { p().log("updatePointNavigationButtons"); };
-        u.loadPoolObject = [](const PoolObjectRecord*, int) {
-            p().log("loadPoolObject");
-            return p().loadedObject;
-        };
-        u.addObject = [](KST::Object*) { p().log("addObject"); };
         u.removeNavigationBall = [] { p().log("removeNavigationBall"); };
         u.updateElevationProfileOverlay = [] { p().log("updateElevationProfileOverlay"); };
         u.setWater = [](float, float, float) { p().log("setWater"); };
         setUndoServices(u);
+        CameraKeyViewServices keys = cameraKeyViewServices();
+        keys.updatePointNavigationButtons = [] { p().log("updatePointNavigationButtons"); };
+        setCameraKeyViewServices(keys);
+        GlobeObjectServices objects = globeObjectServices();
+        objects.loadPoolObject = [](const PoolObjectRecord*, int) {
+            p().log("loadPoolObject");
+            return p().loadedObject;
+        };
+        objects.addObject = [](KST::Object*) { p().log("addObject"); };
+        objects.destroySceneObject = [](KST::Object*) { p().log("destroySceneObject"); };
+        objects.setTextFont = [](KST::Object*, const char*) { p().log("setTextFont"); };
+        setGlobeObjectServices(objects);
         ProjectServices ps = projectServices();
-        ps.destroySceneObject = [](KST::Object*) { p().log("destroySceneObject"); };
-        ps.setTextFont = [](KST::Object*, const char*) { p().log("setTextFont"); };
+        ps.invalidateAllRouteGeometry = [] { p().log("invalidateAllRouteGeometry"); };
+        ps.applyCloudTexture = [] { p().log("applyCloudTexture"); };
         setProjectServices(ps);
 
         // The current route's line: every sampled position is the scripted one.
@@ -179,8 +187,6 @@ private:
         shellServices.isMovableObject3D = [](KST::Object*) { return p().movableObject; };
         shellServices.computeScreenLayout = [](int, int) { p().log("computeScreenLayout"); };
         shellServices.layoutControls = [] { p().log("layoutControls"); };
-        shellServices.invalidateAllRouteGeometry = [] { p().log("invalidateAllRouteGeometry"); };
-        shellServices.applyCloudTexture = [] { p().log("applyCloudTexture"); };
 
         ValueSetterServices v{};
         v.valueShown = [](int32_t id, const char16_t* t) { p().shown[uint32_t(id)] = t; };

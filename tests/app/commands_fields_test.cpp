@@ -4,6 +4,7 @@
 #include "app/commands_fields_support.h"
 
 #include "project/altitude.h"
+#include "project/globe_objects.h"
 
 #include <cmath>
 
@@ -295,11 +296,11 @@ TEST(EntryFields, TextLineJoinsFiveLinesIntoTheTextObject) {
     EntryFixture f;
     static std::u16string setText;
     static KST::Object* const kNode = reinterpret_cast<KST::Object*>(0x1000);
-    UndoServices us{};
-    us.setText = [](KST::Object* o, const char16_t* text) {
+    GlobeObjectServices objects{};
+    objects.setText = [](KST::Object* o, const char16_t* text) {
         if (o == kNode) setText = text;
     };
-    setUndoServices(us);
+    setGlobeObjectServices(objects);
     textNodes[projectHeader.currentPoint[0]] = kNode;
     std::u16string lines[5] = {u"one", u"", u"", u"", u"five"};
     for (int l = 0; l < 5; ++l)
@@ -312,7 +313,7 @@ TEST(EntryFields, TextLineJoinsFiveLinesIntoTheTextObject) {
     undoStep();
     EXPECT_EQ(utf16ToUtf8(point().textLines[2]), "");
     textNodes[projectHeader.currentPoint[0]] = nullptr;
-    setUndoServices(UndoServices());
+    setGlobeObjectServices(GlobeObjectServices());
 }
 
 TEST(EntryFields, StageNameCopiedIntoTheCurrentStage) {

@@ -54,11 +54,13 @@ protected:
             chosen().erase(chosen().begin());
             return true;
         };
-        // Scene objects build: a loaded project keeps its free objects and texts.
-        files.loadPoolObject = [](const PoolObjectRecord*, int) { return sceneObject(); };
-        files.createImage = [](int, const char16_t*) { return sceneObject(); };
-        files.createText = [](int) { return sceneObject(); };
         setProjectFileServices(files);
+        // Scene objects build: a loaded project keeps its free objects and texts.
+        GlobeObjectServices objects{};
+        objects.loadPoolObject = [](const PoolObjectRecord*, int) { return sceneObject(); };
+        objects.createImage = [](const char16_t*, int) { return sceneObject(); };
+        objects.createText = [](int) { return sceneObject(); };
+        setGlobeObjectServices(objects);
     }
     static KST::Object* sceneObject() {
         static int object = 0;
@@ -66,6 +68,7 @@ protected:
     }
     void TearDown() override {
         setProjectFileServices(ProjectFileServices());
+        setGlobeObjectServices(GlobeObjectServices());
         deleteProjectBackup();
         fs::remove_all(home);
     }

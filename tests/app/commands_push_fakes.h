@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "files/message_boxes.h"
 #include "platform/platform.h"
+#include "project/globe_objects.h"
 #include "shell_harness.h"
 
 class PushHarness : public ShellHarness {
@@ -64,8 +65,10 @@ public:
         u.appendEasyStage = [] { self()->log("appendEasyStage"); };
         u.removeLastEasyStage = [] { self()->log("removeLastEasyStage"); };
         u.freeKeyThumbnail = [](int) { self()->log("freeKeyThumbnail"); };
-        u.createText = [](int) { return reinterpret_cast<KST::Object*>(&self()->textObject); };
         setUndoServices(u);
+        GlobeObjectServices objects = globeObjectServices();   // a fixture's loader fakes kept
+        objects.createText = [](int) { return reinterpret_cast<KST::Object*>(&self()->textObject); };
+        setGlobeObjectServices(objects);
         // The undo of a waypoint goes the editor's edit path, as the program wires it.
         UndoRouteEdits edits{};
         edits.deleteRouteWaypoint = deleteRouteWaypoint;
@@ -84,6 +87,7 @@ public:
     ~PushHarness() {
         pushServices = PushServices();
         setUndoServices(UndoServices());
+        setGlobeObjectServices(GlobeObjectServices());
         setUndoRouteEdits(UndoRouteEdits());
         clearRegisteredCommands();
         self() = nullptr;

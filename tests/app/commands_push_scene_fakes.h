@@ -148,11 +148,11 @@ private:
     }
 
     void installSceneFakes() {
-        UndoServices u = undoServices();
-        u.clearLoadErrorSuppression = [] { s().log("clearLoadErrorSuppression"); };
-        u.loadPoolObject = [](const PoolObjectRecord* r, int) { return load(r); };
-        u.objectRadius = [](KST::Object*) { return s().radius; };
-        u.createImage = [](const char16_t* path, int) -> KST::Object* {
+        GlobeObjectServices objects = globeObjectServices();
+        objects.clearLoadErrorSuppression = [] { s().log("clearLoadErrorSuppression"); };
+        objects.loadPoolObject = [](const PoolObjectRecord* r, int) { return load(r); };
+        objects.boundingRadius = [](KST::Object*) { return s().radius; };
+        objects.createImage = [](const char16_t* path, int) -> KST::Object* {
             s().log("createImage");
             if (s().failPictures > 0) {
                 --s().failPictures;
@@ -160,24 +160,24 @@ private:
             }
             return s().make(path);
         };
-        u.createText = [](int withEarth) -> KST::Object* {
+        objects.createText = [](int withEarth) -> KST::Object* {
             s().log(withEarth ? "createText(globe)" : "createText(screen)");
             return s().failTexts ? nullptr : s().make(u"text");
         };
-        u.addObject = [](KST::Object* o) {
+        objects.addObject = [](KST::Object* o) {
             s().log("addObject");
             s().live.insert(o);
         };
-        u.setText = [](KST::Object*, const char16_t*) { s().log("setText"); };
-        u.setCharacterSize = [](KST::Object*, double) { s().log("setCharacterSize"); };
-        u.setDepthTest = [](KST::Object*, int) { s().log("setDepthTest"); };
-        setUndoServices(u);
+        objects.setText = [](KST::Object*, const char16_t*) { s().log("setText"); };
+        objects.setCharacterSize = [](KST::Object*, double) { s().log("setCharacterSize"); };
+        objects.setDepthTest = [](KST::Object*, int) { s().log("setDepthTest"); };
+        objects.destroySceneObject = remove;
+        setGlobeObjectServices(objects);
 
         PanelCommandServices& p = panelCommandServices;
         p.catalogueSelection = [] { return &s().catalogue; };
 
         ProjectServices ps = projectServices();
-        ps.destroySceneObject = remove;
         ps.clearCurve = [](KST::Itinerary*) { s().log("clearCurve"); };
         ps.invalidateRouteGeometry = [] { s().log("invalidateRouteGeometry"); };
         setProjectServices(ps);

@@ -5,6 +5,7 @@
 
 #include "app/commands/commands_toggles_internal.h"
 #include "globe/camera_panel.h"
+#include "project/globe_objects.h"
 
 #include <cstring>
 
@@ -263,16 +264,14 @@ TEST(Toggles, StopoverTextOffAndOnGivesAnEmptySize24Text) {
     static int created = 0, destroyed = 0;
     static double size = 0;
     static KST::Object* const kText = reinterpret_cast<KST::Object*>(0x2000);
-    UndoServices us{};
-    us.createText = [](int) {
+    GlobeObjectServices objects{};
+    objects.createText = [](int) {
         ++created;
         return kText;
     };
-    us.setCharacterSize = [](KST::Object*, double s) { size = s; };
-    setUndoServices(us);
-    ProjectServices ps = projectServices();
-    ps.destroySceneObject = [](KST::Object*) { ++destroyed; };
-    setProjectServices(ps);
+    objects.setCharacterSize = [](KST::Object*, double s) { size = s; };
+    objects.destroySceneObject = [](KST::Object*) { ++destroyed; };
+    setGlobeObjectServices(objects);
     const int k = projectHeader.currentPoint[0];
     textNodes[k] = kText;
     point().textLines[0][0] = u'x';
@@ -290,7 +289,7 @@ TEST(Toggles, StopoverTextOffAndOnGivesAnEmptySize24Text) {
     EXPECT_EQ(*reinterpret_cast<int16_t*>(headerAt(3620)), 0);   // "Text input"
     EXPECT_EQ(f.h.newestUndoCode(), 204);
     textNodes[k] = nullptr;
-    setUndoServices(UndoServices());
+    setGlobeObjectServices(GlobeObjectServices());
 }
 
 TEST(Toggles, AngularAlignmentAndStopoverPoint) {

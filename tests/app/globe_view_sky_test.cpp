@@ -26,6 +26,7 @@ namespace {
 
 void keepUndo() {}
 void keepFiles() {}
+void keepProject() {}
 
 class SkyWiring : public ::testing::Test {
 protected:
@@ -41,6 +42,9 @@ protected:
         ProjectFileServices f = projectFileServices();
         f.renderFrame = keepFiles;
         setProjectFileServices(f);
+        ProjectServices p{};
+        p.regenerateCameraTrack = keepProject;
+        setProjectServices(p);
         fillSkyWiring();
     }
     void TearDown() override {
@@ -50,6 +54,7 @@ protected:
         shellServices = ShellServices{};
         setUndoServices(UndoServices{});
         setProjectFileServices(ProjectFileServices{});
+        setProjectServices(ProjectServices{});
         cloudWeather(projectHeader) = 0;
         KST::setGfxFolder(u"");
     }
@@ -73,26 +78,24 @@ TEST_F(SkyWiring, TheGlobesHooksCarryTheSky) {
     EXPECT_NE(KST::earthServices.oceanSetSpecularStrength, nullptr);
 }
 
-// Each of the three callers reaches the same cloud image choice, and the
-// entries other wiring put into the undo and file tables stay.
+// The shell, the undo history and the project loader reach the cloud image
+// choice through the project's one entry; the entries other wiring put into
+// the project, undo and file tables stay.
 TEST_F(SkyWiring, EveryCallerHandsTheWeathersImageToTheGlobe) {
     EXPECT_EQ(undoServices().removeNavigationBall, &keepUndo);
     EXPECT_EQ(projectFileServices().renderFrame, &keepFiles);
+    EXPECT_EQ(projectServices().regenerateCameraTrack, &keepProject);
+    ASSERT_EQ(projectServices().applyCloudTexture, &KST::applyCloudTexture);
     KST::Earth earth{geo::MapNodeOptions{}};
     KST::theEarth = &earth;
     const struct {
-        const char* caller;
-        void (*entry)();
         int weather;
         const char* image;
-    } cases[] = {{"shell", shellServices.applyCloudTexture, 2, "clouds/clouds_storm.jpg"},
-                 {"undo", undoServices().applyCloudTexture, 0, "clouds/clouds_fair.jpg"},
-                 {"project loader", projectFileServices().applyCloudTexture, 1, "clouds/clouds_normal.jpg"}};
+    } cases[] = {{2, "clouds/clouds_storm.jpg"}, {0, "clouds/clouds_fair.jpg"}, {1, "clouds/clouds_normal.jpg"}};
     for (const auto& c : cases) {
-        ASSERT_EQ(c.entry, &KST::applyCloudTexture) << c.caller;
         cloudWeather(projectHeader) = c.weather;
-        c.entry();
-        EXPECT_EQ(earth.cloudTexturePath, KST::getGfxFolder() + c.image) << c.caller;
+        projectServices().applyCloudTexture();
+        EXPECT_EQ(earth.cloudTexturePath, KST::getGfxFolder() + c.image) << "weather " << c.weather;
     }
 }
 

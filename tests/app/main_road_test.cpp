@@ -27,6 +27,7 @@
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "project/frame_view.h"
+#include "project/globe_objects.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 #include "tests/export/movie_check.h"
@@ -900,14 +901,14 @@ int exportedFrames() {
 
 StoredProject readStoredProject(const fs::path& file) {
     StoredProject p;
-    ProjectFileServices services{};
+    GlobeObjectServices services{};
     services.loadPoolObject = recordHeadObject;
-    setProjectFileServices(services);
+    setGlobeObjectServices(services);
     headObjectsAsked = &p.headObjects;
     resetProjectDefaults();
     p.loaded = loadProject(file.u16string().c_str(), 0) == 0;
     headObjectsAsked = nullptr;
-    setProjectFileServices(ProjectFileServices{});
+    setGlobeObjectServices(GlobeObjectServices{});
     if (!p.loaded) return p;
     p.points = {trackCount(0), trackCount(1)};
     p.cameraProfile = cameraProfile(projectHeader);

@@ -38,6 +38,8 @@
 #include "files/message_boxes.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -49,7 +51,7 @@ public:
     // Scripted picks, taken front first; empty: nothing picked.
     std::deque<KST::Object*> objectPicks;
     std::deque<std::pair<KST::Itinerary*, int32_t>> routePicks;
-    double geoLatitude = 45.0, geoLongitude = 7.0;   // what screenToGeo answers
+    double geoLatitude = 45.0, geoLongitude = 7.0;   // what pickGlobePosition answers
     bool geoHit = true;                               // false: the point lies beside the globe
     int elementKind = 0;                              // pickSceneElement's answer
     int attributeKind = 0;                            // 0 none, 1 waypoint, 2 camera key copied
@@ -94,6 +96,8 @@ public:
     }
     ~ShellHarness() {
         shellServices = ShellServices();
+        setCameraKeyViewServices(CameraKeyViewServices());
+        setGlobeObjectServices(GlobeObjectServices());
         drawSidePanelHook = nullptr;
         setGlobeViewServices(GlobeViewServices());
         shellDialogs = ShellDialogs();
@@ -276,17 +280,15 @@ private:
             *waypoint = pick.second;
             return pick.first;
         };
-        s.screenToGeo = [](int, int, double* lat, double* lon) {
-            h().log("screenToGeo");
+        s.pickGlobePosition = [](int, int, double* lat, double* lon) {
+            h().log("pickGlobePosition");
             *lat = h().geoLatitude, *lon = h().geoLongitude;
             return h().geoHit;
         };
         s.mouseButtonPress = [](int, int, int) { h().log("mouseButtonPress"); };
         s.mouseButtonRelease = [](int, int, int) { h().log("mouseButtonRelease"); };
         s.mouseMotion = [](int, int) { h().log("mouseMotion"); };
-        s.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
 
-        s.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
         s.drawAskedFrame = [] { h().log("drawAskedFrame"); };
         s.highlightRoute = [](int) { h().log("highlightRoute"); };
         s.highlightRouteObject = [](KST::Itinerary*) { h().log("highlightRouteObject"); };
@@ -303,9 +305,12 @@ private:
         s.pasteCopiedAttributes = [] { h().log("pasteCopiedAttributes"); };
         s.attributeCopyKind = [] { return h().attributeKind; };
         s.countSelectedCameraKeys = [] { return 0; };
-        s.refreshCameraKeyStrip = [](int) { h().log("refreshCameraKeyStrip"); };
-        s.scrollKeyStripToCurrent = [] { h().log("scrollKeyStripToCurrent"); };
         shellServices = s;
+        CameraKeyViewServices keys{};
+        keys.showCurrentCameraKey = [] { h().log("showCurrentCameraKey"); };
+        keys.refreshCameraKeyStrip = [](int) { h().log("refreshCameraKeyStrip"); };
+        keys.scrollKeyStripToCurrent = [] { h().log("scrollKeyStripToCurrent"); };
+        setCameraKeyViewServices(keys);
         // The side panel's painter, the editor's hook (the program's is drawSidePanel).
         drawSidePanelHook = [] { h().log("drawSidePanel"); };
 
@@ -335,6 +340,12 @@ private:
         p.recordUndo = [](int code) { recordUndo(code); };
         p.invalidatePreview = [] { h().log("invalidatePreview"); };
         p.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
+        p.removeControlPoint = [](KST::Itinerary* r, int i) {
+            auto& points = h().controlPoints[r];
+            if (i < 0 || size_t(i) >= points.size()) return false;
+            points.erase(points.begin() + i);
+            return true;
+        };
         p.setControlPointIcon = [](KST::Itinerary*, int, int) { h().log("setControlPointIcon"); };
         p.drawSidePanel = [] { h().log("drawSidePanel"); };
         setProjectServices(p);
@@ -350,12 +361,6 @@ private:
             auto& points = h().controlPoints[r];
             if (i >= 0 && size_t(i) < points.size()) points[size_t(i)] = {lat, lon};
         };
-        e.removeControlPoint = [](KST::Itinerary* r, int i) {
-            auto& points = h().controlPoints[r];
-            if (i < 0 || size_t(i) >= points.size()) return false;
-            points.erase(points.begin() + i);
-            return true;
-        };
         e.controlPointCount = [](KST::Itinerary* r) { return int(h().controlPoints[r].size()); };
         e.readControlPoint = [](KST::Itinerary* r, int i, double* lat, double* lon, int* icon) {
             const auto& points = h().controlPoints[r];
@@ -363,8 +368,8 @@ private:
             *lat = points[size_t(i)].first, *lon = points[size_t(i)].second, *icon = 0;
             return true;
         };
-        e.selectControlPoint = [](KST::Itinerary*, int) { h().log("selectControlPoint"); };
         e.generateCameraTrack = [] { h().log("generateCameraTrack"); };
+        e.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
         setSceneEditServices(e);
     }
 

@@ -50,7 +50,9 @@ struct OverlayTest : ::testing::Test {
             laidOut[0] = w, laidOut[1] = hh;
         };
         s.layoutControls = [] { note("layoutControls"); };
-        s.showCurrentCameraKey = [] { note("showCurrentCameraKey"); };
+        CameraKeyViewServices keys = cameraKeyViewServices();
+        keys.showCurrentCameraKey = [] { note("showCurrentCameraKey"); };
+        setCameraKeyViewServices(keys);
         GlobeViewServices view = globeViewServices();
         view.setCameraViewpoint = [](const double*, int reset) {
             note(reset == 1 ? "setCameraViewpoint(reset)" : "setCameraViewpoint");

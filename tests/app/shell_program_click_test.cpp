@@ -51,10 +51,10 @@ TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoi
     EXPECT_NE(systemFontFolder[0], u'\0');
     EXPECT_NE(exportRenderTarget(), nullptr);
     EXPECT_NE(sceneObjectServices().setScale, nullptr);
-    ASSERT_NE(animationServices().geoToWorld, nullptr);
-    double x0 = 0, y0 = 0, z0 = 0;
-    animationServices().geoToWorld(0.0, 0.0, 0.0, &x0, &y0, &z0);
-    EXPECT_NEAR(x0, 6378137.0, 1.0) << "the globe's equator at 0 degrees";
+    ASSERT_NE(globeViewServices().geoToWorld, nullptr);
+    double w0[3] = {};
+    globeViewServices().geoToWorld(0.0, 0.0, 0.0, w0);
+    EXPECT_NEAR(w0[0], 6378137.0, 1.0) << "the globe's equator at 0 degrees";
     ASSERT_NE(projectServices().buildItineraryStyle, nullptr) << "the routes are joined to the project model";
     // The lens choice sets the globe's field of view through the lens table.
     cameraFocalLengthIndex(projectHeader) = 3.0f;
@@ -72,7 +72,7 @@ TEST_F(ShellProgramClick, StartedProgramHasItsPartsJoinedAndAClickAppendsAWaypoi
     viewPoint(0.5, 0.5, &x, &y);
     double expectLat = 0, expectLon = 0;
     const LayoutRect& v = screenLayout.previewViewport;
-    ASSERT_TRUE(shellServices.screenToGeo(x - v.x, v.y + v.height - y, &expectLat, &expectLon))
+    ASSERT_TRUE(shellServices.pickGlobePosition(x - v.x, v.y + v.height - y, &expectLat, &expectLon))
         << "the middle of the 3D view shows the globe";
     const int32_t depth = undoDepth;
     click(x, y);
@@ -112,7 +112,7 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     viewPoint(0.3, 0.5, &x, &y);
     const LayoutRect& v = screenLayout.previewViewport;
     double lat0 = 0, lon0 = 0;
-    ASSERT_TRUE(shellServices.screenToGeo(x - v.x, v.y + v.height - y, &lat0, &lon0));
+    ASSERT_TRUE(shellServices.pickGlobePosition(x - v.x, v.y + v.height - y, &lat0, &lon0));
     click(x, y);
     ASSERT_TRUE(turnUntil([] { return trackCount(0) == 1; })) << "no route started";
     ASSERT_NE(currentRouteObject(), nullptr) << "the started route has its object on the globe";

@@ -360,7 +360,7 @@ TEST_F(ShellProgramExport, HeadObjectFacesItsWay) {
 // context is handed over, fields are posed and drawn there, and taken back.
 TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
     const RealtimePreviewHooks& k = realtimePreviewHooks;
-    ASSERT_NE(k.renderFrameAt, nullptr);
+    ASSERT_NE(k.renderPreviewField, nullptr);
     ASSERT_NE(k.renderPreviewFrame, nullptr);
     ASSERT_NE(k.setRenderContextCurrent, nullptr);
     ASSERT_NE(k.realtimePreviewActive, nullptr);
@@ -374,7 +374,7 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
         k.setRenderContextCurrent(1);
         for (int field = 0; field < 4; field += 2) {
             globalLock();
-            k.renderFrameAt(field, 0);
+            k.renderPreviewField(field, 0);
             k.renderPreviewFrame();
             globalUnlock();
         }

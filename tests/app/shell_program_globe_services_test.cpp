@@ -7,6 +7,7 @@
 #include <osg/Program>
 #include <osg/observer_ptr>
 
+#include "editor/scene_edit_services.h"
 #include "globe/earth.h"
 #include "scene/clw/clw.h"
 #include "scene/image.h"
@@ -102,8 +103,8 @@ TEST_F(ShellProgramGlobeServices, ElevationProfileShowsTrueHeightsAtEveryVertica
     pushServices.addWaypointList(nullptr, 0, 10.1, 45.5, 0, 1);
     ASSERT_NE(currentRouteObject(), nullptr);
     ASSERT_EQ(appendWaypoint(11.0, 45.9, 0, 0, 0), 1);
-    ASSERT_NE(shellServices.drawRouteLine, nullptr);
-    shellServices.drawRouteLine(projectHeader.currentSlot, kTrackLength);   // samples the route's path
+    ASSERT_NE(sceneEditServices().drawRouteLine, nullptr);
+    sceneEditServices().drawRouteLine(projectHeader.currentSlot, kTrackLength);   // samples the route's path
     elevationProfileType(projectHeader) = 1;
 
     const std::vector<float> normal = profileHeightsAt(100);

@@ -308,7 +308,7 @@ TEST_F(ShellProgramRefusedLoad, RefusedProjectsLeaveTheOpenProjectAndItsPicture)
     viewPoint(0.5, 0.5, &cx, &cy);
     const LayoutRect& v = screenLayout.previewViewport;
     double lat0 = 0, lon0 = 0;
-    ASSERT_TRUE(shellServices.screenToGeo(cx - v.x, v.y + v.height - cy, &lat0, &lon0)) << "no globe in the view";
+    ASSERT_TRUE(shellServices.pickGlobePosition(cx - v.x, v.y + v.height - cy, &lat0, &lon0)) << "no globe in the view";
     freeAllTrackRecords();
     resetTracks();
     ProjectHeader& h = projectHeader;

@@ -9,6 +9,7 @@
 #include <osgUtil/LineSegmentIntersector>
 #include <osgViewer/View>
 
+#include "editor/scene_edit_services.h"
 #include "globe/earth.h"
 #include "project/altitude.h"
 #include "globe/camera/manipulator.h"
@@ -321,7 +322,7 @@ TEST_F(ShellProgramSky, ScreenTextCastsItsDropShadowAsSet) {
 
 TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     ASSERT_NE(pushServices.addWaypointList, nullptr);
-    ASSERT_NE(shellServices.drawRouteLine, nullptr);
+    ASSERT_NE(sceneEditServices().drawRouteLine, nullptr);
     ProjectHeader& h = projectHeader;
     freeAllTrackRecords();
     resetTracks();
@@ -338,7 +339,7 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     projectFileServices().setupMapLayers();
     // Every line point gets its terrain height (a share each drawing).
     ASSERT_TRUE(turnUntil([&] {
-        shellServices.drawRouteLine(0, kTrackLength);
+        sceneEditServices().drawRouteLine(0, kTrackLength);
         const RouteLineTable& t = routeLineTables[0];
         return t.count > 0 && t.heightCursor >= t.count;
     })) << "the line points never got their heights";
@@ -356,7 +357,7 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
     grab();
     ASSERT_NEAR(KST::getCameraRange(false), 1000.0, 1.0);
     trackTime[0] = kTrackLength;   // the editor shows the whole route
-    shellServices.drawRouteLine(0, kTrackLength);
+    sceneEditServices().drawRouteLine(0, kTrackLength);
     // Frames until the paging wait ends with every tile the view asks for
     // (on a busy machine one wait can end first, with coarser ground in view).
     for (int waits = 0; waits < 20; ++waits) {

@@ -88,7 +88,7 @@ TEST_F(ProgramWiring, EveryEntryIsFilledOrAllowed) {
     std::vector<HookEntry> entries;
     for (int l = 0; l < kHookEntryListCount; ++l)
         entries.insert(entries.end(), kHookEntryLists[l].entries, kHookEntryLists[l].entries + kHookEntryLists[l].count);
-    ASSERT_GT(entries.size(), 500u) << "the headers' tables were listed";
+    ASSERT_GT(entries.size(), 400u) << "the headers' tables were listed";
 
     for (int i = 0; i < kUnreadTableCount; ++i)
         EXPECT_FALSE(kUnreadTables[i].hasSetter)

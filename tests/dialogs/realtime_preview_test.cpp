@@ -50,7 +50,7 @@ Road* road = nullptr;
 
 void installRoad() {
     RealtimePreviewHooks k{};
-    k.renderFrameAt = [](int32_t field, int32_t) {
+    k.renderPreviewField = [](int32_t field, int32_t) {
         std::lock_guard<std::mutex> lock(road->mutex);
         road->fields.push_back(field);
     };

@@ -13,6 +13,7 @@
 #include "editor/scene_edit_services.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "project/globe_objects.h"
 #include "undo/undo_fakes.h"
 
 namespace {
@@ -48,17 +49,29 @@ void installPasteFakes() {
     scene() = PasteScene{};
     SceneEditServices s{};
     s.removeAndDeleteObject = [](KST::Object* o) { scene().calls.push_back(named("remove", o)); };
-    s.addObject = [](KST::Object* o) { scene().calls.push_back(named("add", o)); };
-    s.clearLoadErrorSuppression = [] { scene().calls.push_back("clearLoadErrorSuppression"); };
-    s.loadPoolObject = [](PoolObjectRecord*) {
+    setSceneEditServices(s);
+    // The paste's scene objects are logged here and, as the undo steps' are, in the undo log.
+    static GlobeObjectServices undoObjects;
+    undoObjects = globeObjectServices();
+    GlobeObjectServices objects = undoObjects;
+    objects.addObject = [](KST::Object* o) {
+        scene().calls.push_back(named("add", o));
+        undoObjects.addObject(o);
+    };
+    objects.clearLoadErrorSuppression = [] {
+        scene().calls.push_back("clearLoadErrorSuppression");
+        undoObjects.clearLoadErrorSuppression();
+    };
+    objects.loadPoolObjectInPlace = [](PoolObjectRecord*) {
         scene().calls.push_back("loadPoolObject");
         return nextSceneObject();
     };
-    s.createImage = [](const char16_t*) {
+    objects.createImage = [](const char16_t* path, int onGlobe) {
         scene().calls.push_back("createImage");
+        undoObjects.createImage(path, onGlobe);
         return nextSceneObject();
     };
-    setSceneEditServices(s);
+    setGlobeObjectServices(objects);
     ProjectServices p = projectServices();
     p.setControlPointIcon = [](KST::Itinerary* route, int index, int icon) {
         for (int r = 0; r < kRouteCount; ++r)

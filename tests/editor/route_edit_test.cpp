@@ -51,10 +51,6 @@ protected:
         routeLineSettings.smoothRoutePath = 0;
         invalidateAllRouteGeometry();
         SceneEditServices s = sceneEditServices();
-        s.invalidateRouteGeometry = [] {
-            log("invalidateRouteGeometry");
-            invalidateRouteGeometry();
-        };
         s.routePathValid = [] { return routePathSampled[kRoute] == 1; };
         s.sampleRoutePath = &sampleRoutePath;
         s.routePathSample = [](int i, double* lat, double* lon) {
@@ -66,7 +62,10 @@ protected:
         };
         setSceneEditServices(s);
         ProjectServices p = projectServices();
-        p.invalidateRouteGeometry = [] { invalidateRouteGeometry(); };
+        p.invalidateRouteGeometry = [] {
+            log("invalidateRouteGeometry");
+            invalidateRouteGeometry();
+        };
         setProjectServices(p);
     }
     // A fresh project whose current route runs through the points, made as the
@@ -334,6 +333,7 @@ TEST_F(RouteEditTest, ADragOverTheDateLineLeavesKeyAndControlPointAgreeing) {
 TEST_F(RouteEditTest, TheSyncTouchesOnlyThePointsOffTheirKeys) {
     static int inserted, appended, moved, removed;
     static SceneEditServices fakes;
+    static ProjectServices projectFakes;
     struct Case {
         const char* name;
         void (*editKeys)();
@@ -368,8 +368,13 @@ TEST_F(RouteEditTest, TheSyncTouchesOnlyThePointsOffTheirKeys) {
             ++moved;
             fakes.moveControlPoint(r, i, lat, lon);
         };
-        counting.removeControlPoint = [](KST::Itinerary* r, int i) { return ++removed, fakes.removeControlPoint(r, i); };
         setSceneEditServices(counting);
+        projectFakes = projectServices();
+        ProjectServices countingRemovals = projectFakes;
+        countingRemovals.removeControlPoint = [](KST::Itinerary* r, int i) {
+            return ++removed, projectFakes.removeControlPoint(r, i);
+        };
+        setProjectServices(countingRemovals);
         inserted = appended = moved = removed = 0;
         c.editKeys();
         syncRouteControlPoints(kRoute, c.editedIndex);
@@ -384,6 +389,7 @@ TEST_F(RouteEditTest, TheSyncTouchesOnlyThePointsOffTheirKeys) {
         EXPECT_EQ(fakeOf(kRoute)->points[0].icon, c.icon0);
         if (c.icon1 >= 0) EXPECT_EQ(fakeOf(kRoute)->points[1].icon, c.icon1);
         setSceneEditServices(fakes);
+        setProjectServices(projectFakes);
     }
 }
 

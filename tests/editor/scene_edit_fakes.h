@@ -7,6 +7,8 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit_services.h"
 #include "gui/gui.h"
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 #include "project/project.h"
 #include "tests/project/fakes.h"
@@ -90,11 +92,6 @@ inline void installFakeGlobe() {
         globe().routes.push_back(std::make_unique<FakeRoute>());
         return reinterpret_cast<KST::Itinerary*>(globe().routes.back().get());
     };
-    s.addObject = [](KST::Object* o) {
-        log("addObject");
-        for (auto& r : globe().routes)
-            if (reinterpret_cast<KST::Object*>(r.get()) == o) r->added = true;
-    };
     s.removeAndDeleteObject = [](KST::Object* o) {
         log("removeAndDeleteObject");
         reinterpret_cast<FakeRoute*>(o)->deleted = true;
@@ -116,11 +113,6 @@ inline void installFakeGlobe() {
         fake(r)->points[size_t(i)].lat = lat;
         fake(r)->points[size_t(i)].lon = lon;
     };
-    s.removeControlPoint = [](KST::Itinerary* r, int i) {
-        if (i < 0 || size_t(i) >= fake(r)->points.size()) return false;
-        fake(r)->points.erase(fake(r)->points.begin() + i);
-        return true;
-    };
     s.controlPointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()); };
     s.readControlPoint = [](KST::Itinerary* r, int i, double* lat, double* lon, int* icon) {
         if (i < 0 || size_t(i) >= fake(r)->points.size()) return false;
@@ -128,7 +120,6 @@ inline void installFakeGlobe() {
         *lat = p.lat, *lon = p.lon, *icon = p.icon;
         return true;
     };
-    s.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
     s.setRouteMarked = [](KST::Itinerary* r, bool on) { fake(r)->marked = on; };
     s.curvePointCount = [](KST::Itinerary* r) { return int(fake(r)->points.size()) * 10; };
     s.drawRouteLine = [](int, double) {
@@ -154,8 +145,6 @@ inline void installFakeGlobe() {
     };
     s.showCatalogueChoice = [] { log("showCatalogueChoice"); };
     s.drawSidePanelKeepingStrip = [] { log("drawSidePanelKeepingStrip"); };
-    s.invalidateRouteGeometry = [] { log("invalidateRouteGeometry"); };
-    s.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
     s.routePathValid = [] { return globe().samplesValid; };
     s.sampleRoutePath = [] {
         ++globe().sampled;
@@ -172,13 +161,6 @@ inline void installFakeGlobe() {
         *lat = y * g.degreesPerPixel + g.latOrigin;
         *lon = x * g.degreesPerPixel + g.lonOrigin;
         return true;
-    };
-    // World and screen coincide with the fake view: (longitude, latitude) in pixels.
-    s.geoToWorld = [](double lat, double lon, double, double w[3]) {
-        const FakeGlobe& g = globe();
-        w[0] = (lon - g.lonOrigin) / g.degreesPerPixel;
-        w[1] = (lat - g.latOrigin) / g.degreesPerPixel;
-        w[2] = 0;
     };
     s.intersectMapAt = [](double lat, double lon, double w[3]) {
         const FakeGlobe& g = globe();
@@ -201,27 +183,8 @@ inline void installFakeGlobe() {
     };
     s.inputModifiers = [] { return globe().modifiers; };
     s.setObjectValue = [](KST::Object* o, ObjectValue which, double v) { fakeObj(o)->values[int(which)] = v; };
-    s.createText = []() -> KST::Object* {
-        log("createText");
-        return globe().failText ? nullptr : newFakeObject();
-    };
-    s.setTextFont = [](KST::Object* o, const char* path) { fakeObj(o)->font = path; };
-    s.setText = [](KST::Object* o, const char16_t* t) { fakeObj(o)->text = t; };
     s.setTextLook = [](KST::Object*, bool, double) { log("setTextLook"); };
-    s.clearLoadErrorSuppression = [] { log("clearLoadErrorSuppression"); };
-    s.loadPoolObject = [](PoolObjectRecord*) -> KST::Object* {
-        log("loadPoolObject");
-        if (globe().loadFailures > 0) {
-            --globe().loadFailures;
-            globe().messages.push_back(-1);
-            return nullptr;
-        }
-        return newFakeObject();
-    };
-    s.objectRadius = [](KST::Object*) { return 1234.5; };
-    s.destroySceneObject = [](KST::Object*) { log("destroySceneObject"); };
     s.generateCameraTrack = [] { log("generateCameraTrack"); };
-    s.showCurrentCameraKey = [] { log("showCurrentCameraKey"); };
     s.startCameraFlight = [](int, double, double) { log("startCameraFlight"); };
     s.resetParticleSystems = [] { log("resetParticleSystems"); };
     s.redrawTimeline = [](double) { log("redrawTimeline"); };
@@ -249,7 +212,46 @@ inline void installFakeGlobe() {
     ProjectServices project = projectServices();
     if (project.showMessage != editorMessage) projectMessage = project.showMessage;
     project.showMessage = editorMessage;
+    // The route objects' control points and lines as the project model reaches them.
+    project.removeControlPoint = [](KST::Itinerary* r, int i) {
+        if (i < 0 || size_t(i) >= fake(r)->points.size()) return false;
+        fake(r)->points.erase(fake(r)->points.begin() + i);
+        return true;
+    };
+    project.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
+    project.invalidateRouteGeometry = [] { log("invalidateRouteGeometry"); };
+    project.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
     setProjectServices(project);
+
+    // Scene objects: texts keep their content and font, models and pictures are fake objects.
+    GlobeObjectServices objects{};
+    objects.addObject = [](KST::Object* o) {
+        log("addObject");
+        for (auto& r : globe().routes)
+            if (reinterpret_cast<KST::Object*>(r.get()) == o) r->added = true;
+    };
+    objects.createText = [](int) -> KST::Object* {
+        log("createText");
+        return globe().failText ? nullptr : newFakeObject();
+    };
+    objects.setTextFont = [](KST::Object* o, const char* path) { fakeObj(o)->font = path; };
+    objects.setText = [](KST::Object* o, const char16_t* t) { fakeObj(o)->text = t ? t : u""; };
+    objects.clearLoadErrorSuppression = [] { log("clearLoadErrorSuppression"); };
+    objects.loadPoolObjectInPlace = [](PoolObjectRecord*) -> KST::Object* {
+        log("loadPoolObject");
+        if (globe().loadFailures > 0) {
+            --globe().loadFailures;
+            globe().messages.push_back(-1);
+            return nullptr;
+        }
+        return newFakeObject();
+    };
+    objects.modelRadius = [](KST::Object*) { return 1234.5; };
+    objects.destroySceneObject = [](KST::Object*) { log("destroySceneObject"); };
+    setGlobeObjectServices(objects);
+    CameraKeyViewServices keys{};
+    keys.showCurrentCameraKey = [] { log("showCurrentCameraKey"); };
+    setCameraKeyViewServices(keys);
 
     GlobeViewServices view{};
     view.setCameraViewpoint = [](const double v[6], int) {
@@ -262,6 +264,13 @@ inline void installFakeGlobe() {
     };
     view.setCurrentObject = [](KST::Object* o) { log(o ? "setCurrentObject" : "setCurrentObject(null)"); };
     view.setHighlightedObject = [](KST::Object* o) { log(o ? "setHighlightedObject" : "setHighlightedObject(null)"); };
+    // World and screen coincide with the fake view: (longitude, latitude) in pixels.
+    view.geoToWorld = [](double lat, double lon, double, double w[3]) {
+        const FakeGlobe& g = globe();
+        w[0] = (lon - g.lonOrigin) / g.degreesPerPixel;
+        w[1] = (lat - g.latOrigin) / g.degreesPerPixel;
+        w[2] = 0;
+    };
     setGlobeViewServices(view);
 }
 

@@ -18,6 +18,7 @@
 #include "editor/route_objects.h"
 #include "editor/scene_edit.h"
 #include "app/wiring/scene_edit_globe.h"
+#include "project/globe_objects.h"
 #include "project/altitude.h"
 #include "project/globe_view.h"
 #include "globe/view_adapter.h"
@@ -73,6 +74,10 @@ protected:
         setProjectServices(ps);
         SceneEditServices s{};
         fillSceneEditGlobe(s);
+        GlobeObjectServices objects{};
+        fillGlobeObjects(objects);
+        setGlobeObjectServices(objects);
+        setGlobeViewServices(globeViewOfEarth());
         s.inputModifiers = [] { return heldModifiers; };
         setSceneEditServices(s);
         freeAllTrackRecords();
@@ -99,6 +104,7 @@ protected:
         deleteAllRouteObjects();
         for (Object*& o : FreeObjectSceneNodes) o = nullptr;
         setSceneEditServices(SceneEditServices{});
+        setGlobeObjectServices(GlobeObjectServices{});
         setGlobeViewServices(GlobeViewServices{});
         setProjectServices(ProjectServices{});
         GlobeViewTest::TearDown();

@@ -187,10 +187,12 @@ TEST_F(TimelineTest, UndoServicesReachTheTimelineAndTheStrip) {
     UndoServices u{};
     fillTimelineUndoServices(u);
     EXPECT_EQ(u.refreshTimeline, &refreshTimeline);
-    EXPECT_EQ(u.updatePointNavigationButtons, &updatePointNavigationButtons);
-    EXPECT_EQ(u.scrollKeyStripToCurrent, &scrollKeyStripToCurrent);
-    EXPECT_EQ(u.refreshCameraKeyStrip, &refreshCameraKeyStrip);
     EXPECT_NE(u.freeKeyThumbnail, nullptr);
+    CameraKeyViewServices keys{};
+    fillKeyStripView(keys);
+    EXPECT_EQ(keys.updatePointNavigationButtons, &updatePointNavigationButtons);
+    EXPECT_EQ(keys.scrollKeyStripToCurrent, &scrollKeyStripToCurrent);
+    EXPECT_EQ(keys.refreshCameraKeyStrip, &refreshCameraKeyStrip);
 }
 
 }  // namespace

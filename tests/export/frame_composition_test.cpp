@@ -45,7 +45,7 @@ FramePosingServices recordingPosing() {
     s.updateFreeObjectsAndTexts = [] { calls.push_back("free"); };
     s.applyFrameSceneSettings = [] { calls.push_back("scene"); };
     // The line reads where its route stands from the route's track time.
-    s.drawRouteLine = [](int route, double) {
+    s.drawFrameRouteLine = [](int route, double) {
         calls.push_back("line " + std::to_string(route) + " " + std::to_string(int(std::lround(trackTime[route]))));
     };
     s.setRouteAltitude = [](int route, double m) { calls.push_back("altitude " + std::to_string(route) + " " + std::to_string(m)); };

@@ -15,6 +15,7 @@
 #include "export/movie_check.h"
 #include "files/message_boxes.h"
 #include "files/project_file.h"
+#include "project/globe_objects.h"
 #include "maps/routeline/routeline.h"
 #include "main_road_scene.h"
 #include "scene/catalogue/catalogue_scene.h"
@@ -52,10 +53,10 @@ void joinSceneObjects(KST::Earth* globe) {
     g.addObjectToGlobe = [](KST::Earth* e, KST::Object* o) { e->addObject(o); };
     g.removeObjectFromGlobe = [](KST::Earth* e, KST::Object* o) { return e->removeObject(o); };
     setCatalogueGlobe(g);
-    ProjectFileServices f = projectFileServices();
-    f.loadPoolObject = loadProjectPoolObject;
-    f.addObjectToEarth = [](KST::Object* o) { earth()->addObject(o); };
-    setProjectFileServices(f);
+    GlobeObjectServices objects = globeObjectServices();
+    objects.loadPoolObject = &loadProjectPoolObject;
+    objects.addObject = [](KST::Object* o) { earth()->addObject(o); };
+    setGlobeObjectServices(objects);
     SceneObjectServices o{};
     KST::fillSceneObjectServices(o, globe);
     setSceneObjectServices(o);
@@ -64,6 +65,7 @@ void joinSceneObjects(KST::Earth* globe) {
 void leaveSceneObjects() {
     setSceneObjectServices(SceneObjectServices{});
     setProjectFileServices(ProjectFileServices{});
+    setGlobeObjectServices(GlobeObjectServices{});
     setCatalogueGlobe(CatalogueGlobe{});
     setProjectServices(ProjectServices{});
     // The globe took its registered models with it.

@@ -8,6 +8,7 @@
 
 #include "files/message_boxes.h"
 #include "platform/platform.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 
 static FileServiceLog gFileLog;
@@ -31,12 +32,6 @@ static KST::Object* nextObject() {
 
 FileServiceLog& installFakeFileServices() {
     gProjectLog = &installFakeServices();
-    ProjectServices ps = projectServices();
-    ps.setTextFont = [](KST::Object* o, const char* path) {
-        gFileLog.fonts.push_back(path);
-        log("setTextFont(" + std::to_string(objectIndex(o)) + ")");
-    };
-    setProjectServices(ps);
     gFileLog = FileServiceLog{};
     gNextObject = 1;
     ProjectFileServices s{};
@@ -47,26 +42,6 @@ FileServiceLog& installFakeFileServices() {
         return true;
     };
     s.selectRadioButton = [](int id) { log("selectRadioButton(" + std::to_string(id) + ")"); };
-    s.loadPoolObject = [](const PoolObjectRecord* r, int screenFixed) -> KST::Object* {
-        log("loadPoolObject(" + utf16ToUtf8(r->objectFolder) + "," + std::to_string(screenFixed) + ")");
-        if (gFileLog.missingModels.count(r->objectFolder)) return nullptr;
-        return nextObject();
-    };
-    s.createImage = [](int onGlobe, const char16_t* path) -> KST::Object* {
-        log("createImage(" + std::to_string(onGlobe) + "," + utf16ToUtf8(path) + ")");
-        if (gFileLog.missingPictures.count(path)) return nullptr;
-        return nextObject();
-    };
-    s.createText = [](int onGlobe) {
-        log("createText(" + std::to_string(onGlobe) + ")");
-        return nextObject();
-    };
-    s.setText = [](KST::Object*, const char16_t* t) { gFileLog.texts.push_back(t); };
-    s.setDepthTest = [](KST::Object*, bool on) { log(std::string("setDepthTest(") + (on ? "1" : "0") + ")"); };
-    s.setCharacterSize = [](KST::Object*, float size) {
-        log("setCharacterSize(" + std::to_string(int(size)) + ")");
-    };
-    s.addObjectToEarth = [](KST::Object* o) { log("addObject(" + std::to_string(objectIndex(o)) + ")"); };
     s.renderFrame = [] { log("renderFrame"); };
     s.setObjectLoadErrorsMuted = [](uint8_t m) { log("muted(" + std::to_string(m) + ")"); };
     s.relinkPoolObject = [](PoolObjectRecord* r) { log("relink(" + utf16ToUtf8(r->objectFolder) + ")"); };
@@ -85,7 +60,6 @@ FileServiceLog& installFakeFileServices() {
         log("drawWholeRouteLine(" + std::to_string(r) + "," + std::to_string(int(t)) + ")");
     };
     s.setRefreshCountdown = [](int n) { log("refreshCountdown(" + std::to_string(n) + ")"); };
-    s.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
     s.storeMapSettingsCopy = [] { log("storeMapSettingsCopy"); };
     s.mapSettingsChanged = [] {
         log("mapSettingsChanged");
@@ -93,8 +67,38 @@ FileServiceLog& installFakeFileServices() {
     };
     s.removeMapLayers = [] { log("removeMapLayers"); };
     s.setupMapLayers = [] { log("setupMapLayers"); };
-    s.applyCloudTexture = [] { log("applyCloudTexture"); };
     setProjectFileServices(s);
+    ProjectServices ps = projectServices();
+    ps.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
+    ps.applyCloudTexture = [] { log("applyCloudTexture"); };
+    setProjectServices(ps);
+    // The loaded project's scene objects; destroying them stays the project fakes'.
+    GlobeObjectServices objects = globeObjectServices();
+    objects.setTextFont = [](KST::Object* o, const char* path) {
+        gFileLog.fonts.push_back(path);
+        log("setTextFont(" + std::to_string(objectIndex(o)) + ")");
+    };
+    objects.loadPoolObject = [](const PoolObjectRecord* r, int screenFixed) -> KST::Object* {
+        log("loadPoolObject(" + utf16ToUtf8(r->objectFolder) + "," + std::to_string(screenFixed) + ")");
+        if (gFileLog.missingModels.count(r->objectFolder)) return nullptr;
+        return nextObject();
+    };
+    objects.createImage = [](const char16_t* path, int onGlobe) -> KST::Object* {
+        log("createImage(" + std::to_string(onGlobe) + "," + utf16ToUtf8(path) + ")");
+        if (gFileLog.missingPictures.count(path)) return nullptr;
+        return nextObject();
+    };
+    objects.createText = [](int onGlobe) {
+        log("createText(" + std::to_string(onGlobe) + ")");
+        return nextObject();
+    };
+    objects.setText = [](KST::Object*, const char16_t* t) { gFileLog.texts.push_back(t); };
+    objects.setDepthTest = [](KST::Object*, int on) { log(std::string("setDepthTest(") + (on ? "1" : "0") + ")"); };
+    objects.setCharacterSize = [](KST::Object*, double size) {
+        log("setCharacterSize(" + std::to_string(int(size)) + ")");
+    };
+    objects.addObject = [](KST::Object* o) { log("addObject(" + std::to_string(objectIndex(o)) + ")"); };
+    setGlobeObjectServices(objects);
     // The load's progress box, logged by the UI text of its title.
     MessageBoxServices boxes{};
     boxes.openProgressBox = [](const char16_t* title, int) {

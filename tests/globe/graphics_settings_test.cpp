@@ -106,7 +106,10 @@ TEST(GraphicsSettings, ChoicesSetLevelsAndKeepTheViewpoint) {
         log.push_back("set " + std::to_string(int(vp[0])) + " " + std::to_string(int(vp[5])));
     };
     setGlobeViewServices(view);
-    KST::earthServices.invalidateAllRouteGeometry = [] { log.push_back("routes"); };
+    const ProjectServices savedProject = projectServices();
+    ProjectServices project = savedProject;
+    project.invalidateAllRouteGeometry = [] { log.push_back("routes"); };
+    setProjectServices(project);
     const struct {
         int choice, startLevel, level;
     } rows[] = {{0, 0, 1}, {1, 2, 0}, {2, 0, 2}, {3, 2, 2}, {-1, 1, 1}};
@@ -118,6 +121,7 @@ TEST(GraphicsSettings, ChoicesSetLevelsAndKeepTheViewpoint) {
         EXPECT_EQ(log, (std::vector<std::string>{"get", "routes", "set 10 15"})) << "choice " << r.choice;
     }
     KST::earthServices = saved;
+    setProjectServices(savedProject);
     setGlobeViewServices(GlobeViewServices{});
     GraphicsSettings::level = 0;
 }

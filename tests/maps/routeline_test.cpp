@@ -36,11 +36,13 @@ int clears = 0;
 double cameraRange = 700, cameraLat = 0, cameraLon = 10;
 
 void installFakes() {
-    RouteCurveOps ops{};
-    ops.clearCurve = [](KST::Itinerary*) {
+    ProjectServices project = projectServices();
+    project.clearCurve = [](KST::Itinerary*) {
         recorded.clear();
         ++clears;
     };
+    setProjectServices(project);
+    RouteCurveOps ops{};
     ops.setCurrentStyle = [](KST::Itinerary*, osg::Node* n) { currentStyle = n; };
     ops.addCurvePoint = [](KST::Itinerary*, const RouteCurvePoint& p) { recorded.push_back({p, currentStyle}); };
     setRouteCurveOps(ops);

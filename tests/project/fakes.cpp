@@ -1,5 +1,6 @@
 #include "fakes.h"
 
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 
 #include <cstring>
@@ -32,12 +33,6 @@ ServiceLog& installFakeServices() {
         if (!gLog.haveMapDescription || std::u16string(name) != gLog.mapDescription.name) return false;
         *out = gLog.mapDescription;
         return true;
-    };
-    s.destroySceneObject = [](KST::Object* o) {
-        log("destroySceneObject(" + std::to_string(reinterpret_cast<int*>(o) - fakeSceneObjects) + ")");
-    };
-    s.setTextFont = [](KST::Object* o, const char* path) {
-        log("setTextFont(" + std::to_string(reinterpret_cast<int*>(o) - fakeSceneObjects) + "," + path + ")");
     };
     s.setControlPoint = [](KST::Itinerary*, int i, double, double, int icon, float) {
         log("setControlPoint(" + std::to_string(i) + "," + std::to_string(icon) + ")");
@@ -84,6 +79,16 @@ ServiceLog& installFakeServices() {
     s.recordUndo = [](int code) { log("recordUndo(" + std::to_string(code) + ")"); };
     s.uiText = nullptr;
     setProjectServices(s);
+    // Scene objects: destroying and restyling are logged; the other entries stay the fakes that made
+    // the objects (undo's, the loader's).
+    GlobeObjectServices objects = globeObjectServices();
+    objects.destroySceneObject = [](KST::Object* o) {
+        log("destroySceneObject(" + std::to_string(reinterpret_cast<int*>(o) - fakeSceneObjects) + ")");
+    };
+    objects.setTextFont = [](KST::Object* o, const char* path) {
+        log("setTextFont(" + std::to_string(reinterpret_cast<int*>(o) - fakeSceneObjects) + "," + path + ")");
+    };
+    setGlobeObjectServices(objects);
     // The view's selection logs here unless fakes of their own (undo's) already hold it.
     GlobeViewServices view = globeViewServices();
     if (!view.setCurrentObject) {

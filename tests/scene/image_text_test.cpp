@@ -12,6 +12,7 @@
 #include <osgText/Text>
 
 #include "platform/platform.h"
+#include "project/globe_objects.h"
 #include "project/project.h"
 #include "scene/image.h"
 #include "scene/scene.h"
@@ -218,7 +219,7 @@ TEST(TextFontTest, StyleFontsResolveToTheirMetricTwins) {
     const std::string direct = KST::resolveFontFile("arial.ttf");
     EXPECT_EQ(KST::resolveFontFile(direct), direct);  // an existing file is used as it stands
 
-    ProjectServices services{};
+    GlobeObjectServices services{};
     KST::fillTextServices(services);
     ASSERT_NE(services.setTextFont, nullptr);
     KST::Text text(nullptr);

@@ -27,7 +27,7 @@ TEST(RoutesProgram, OneCallJoinsTheRoutesToTheProgram) {
     ProjectServices services{};
     KST::installRoutes(services);
     ASSERT_TRUE(services.buildItineraryStyle && services.releaseItineraryStyle && services.setControlPoint &&
-                services.clearCurve && services.invalidateRouteGeometry);
+                services.clearCurve && services.invalidateRouteGeometry && services.invalidateAllRouteGeometry);
     struct Case {
         bool instancing;
     } cases[] = {{false}, {true}};
@@ -64,8 +64,7 @@ TEST(RoutesProgram, OneCallJoinsTheRoutesToTheProgram) {
         EXPECT_EQ(route->getCurvePointCount(), 0);
         for (auto& s : travelStyles) s = nullptr;
         EXPECT_EQ(services.releaseItineraryStyle(style), 1);
-        ASSERT_TRUE(KST::earthServices.invalidateAllRouteGeometry);
-        KST::earthServices.invalidateAllRouteGeometry();
+        services.invalidateAllRouteGeometry();
         EXPECT_EQ(routePathSampled[0], 0);
     }
     KST::instancedDrawingAvailable = true;

@@ -128,7 +128,7 @@ const CodeCase kCases[] = {
      [] {
          flipUndoFields(46);
          current()->stopoverObjectKind = 0;
-         projectServices().destroySceneObject(stopoverObjectNodes[kPoint]);
+         globeObjectServices().destroySceneObject(stopoverObjectNodes[kPoint]);
          stopoverObjectNodes[kPoint] = nullptr;
      },
      [](const Logs& l) {

@@ -1,5 +1,7 @@
 #include "undo_fakes.h"
 
+#include "project/camera_key_view.h"
+#include "project/globe_objects.h"
 #include "project/globe_view.h"
 
 #include <cstring>
@@ -30,32 +32,40 @@ UndoLog& installUndoFakes() {
     UndoServices s{};
     s.setUndoButtonDisabled = [](int d) { note("undoButton(" + std::to_string(d) + ")"); };
     s.setKnobValue = [](int id, int v) { note("knob(" + std::to_string(id) + "," + std::to_string(v) + ")"); };
-    s.clearLoadErrorSuppression = [] { note("clearLoadErrorSuppression"); };
-    s.loadPoolObject = [](const PoolObjectRecord*, int) -> KST::Object* {
-        note("loadPoolObject");
-        return gUndoLog.loadFails ? nullptr : nextObject();
-    };
-    s.objectRadius = [](KST::Object*) { return 7.5; };
-    s.createImage = [](const char16_t*, int) -> KST::Object* {
-        note("createImage");
-        return gUndoLog.loadFails ? nullptr : nextObject();
-    };
-    s.createText = [](int withEarth) -> KST::Object* {
-        note("createText(" + std::to_string(withEarth) + ")");
-        return gUndoLog.loadFails ? nullptr : nextObject();
-    };
-    s.addObject = [](KST::Object* o) { note("addObject(" + std::to_string(fakeIndex(o)) + ")"); };
-    s.setText = [](KST::Object* o, const char16_t*) { note("setText(" + std::to_string(fakeIndex(o)) + ")"); };
-    s.updatePointNavigationButtons = [] { note("updatePointNavigationButtons"); };
     s.appendEasyStage = [] { note("appendEasyStage"); };
     s.removeLastEasyStage = [] { note("removeLastEasyStage"); };
     s.insertStageBoundary = [] { note("insertStageBoundary"); };
     s.removeStageBoundary = [] { note("removeStageBoundary"); };
-    s.refreshCameraKeyStrip = [](int f) { note("refreshCameraKeyStrip(" + std::to_string(f) + ")"); };
     s.removeNavigationBall = [] { note("removeNavigationBall"); };
     s.updateElevationProfileOverlay = [] { note("updateElevationProfileOverlay"); };
     s.reportUndoFailure = [](int code) { note("reportUndoFailure(" + std::to_string(code) + ")"); };
     setUndoServices(s);
+    // The scene objects the steps build again; destroying and restyling stay the project fakes'.
+    const GlobeObjectServices project = globeObjectServices();
+    GlobeObjectServices objects{};
+    objects.destroySceneObject = project.destroySceneObject;
+    objects.setTextFont = project.setTextFont;
+    objects.clearLoadErrorSuppression = [] { note("clearLoadErrorSuppression"); };
+    objects.loadPoolObject = [](const PoolObjectRecord*, int) -> KST::Object* {
+        note("loadPoolObject");
+        return gUndoLog.loadFails ? nullptr : nextObject();
+    };
+    objects.boundingRadius = [](KST::Object*) { return 7.5; };
+    objects.createImage = [](const char16_t*, int) -> KST::Object* {
+        note("createImage");
+        return gUndoLog.loadFails ? nullptr : nextObject();
+    };
+    objects.createText = [](int withEarth) -> KST::Object* {
+        note("createText(" + std::to_string(withEarth) + ")");
+        return gUndoLog.loadFails ? nullptr : nextObject();
+    };
+    objects.addObject = [](KST::Object* o) { note("addObject(" + std::to_string(fakeIndex(o)) + ")"); };
+    objects.setText = [](KST::Object* o, const char16_t*) { note("setText(" + std::to_string(fakeIndex(o)) + ")"); };
+    setGlobeObjectServices(objects);
+    CameraKeyViewServices keys{};
+    keys.updatePointNavigationButtons = [] { note("updatePointNavigationButtons"); };
+    keys.refreshCameraKeyStrip = [](int f) { note("refreshCameraKeyStrip(" + std::to_string(f) + ")"); };
+    setCameraKeyViewServices(keys);
     GlobeViewServices view{};
     view.setCurrentObject = [](KST::Object* o) { note("setCurrentObject(" + std::to_string(fakeIndex(o)) + ")"); };
     view.setHighlightedObject = [](KST::Object* o) {

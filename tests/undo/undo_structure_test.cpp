@@ -32,7 +32,7 @@ std::vector<uint8_t> routeBytes(int route) {
 // Deletes the current free object as the shell's delete command does.
 void deleteCurrentFreeObject() {
     const int i = projectHeader.currentFreeObject;
-    projectServices().destroySceneObject(FreeObjectSceneNodes[i]);
+    globeObjectServices().destroySceneObject(FreeObjectSceneNodes[i]);
     std::memmove(&freeObjectRecords[i], &freeObjectRecords[i + 1], sizeof(FreeObjectRecord) * size_t(kMaxFreeObjects - 1 - i));
     std::memmove(&FreeObjectSceneNodes[i], &FreeObjectSceneNodes[i + 1], sizeof(void*) * size_t(kMaxFreeObjects - 1 - i));
     --projectHeader.freeObjectCount;
