@@ -351,7 +351,7 @@ void renderKeyPicturesAgain(uint32_t, int32_t) {
 // ---- 384 "Align camera" ------------------------------------------------------------------------
 
 void alignCameraOnObject(double lon, double lat, double minimumAltitude) {
-    double h = askService(0.0, pushServices.terrainHeightAt, lon, lat);
+    double h = askService(0.0, animationServices().terrainHeightAt, lon, lat);
     h = std::max(h, minimumAltitude);
     double eye[6] = {};   // latitude, longitude, altitude, pitch, heading, roll
     askService(false, shellServices.getEye, eye);

@@ -42,7 +42,6 @@ struct ValueEntryServices {
     PoolObjectRecord** catalogueSelection;
     int32_t* catalogueRealSize;
     // The stopover text's remembered settings given to the current waypoint.
-    void (*recallStopoverTextSettings)();
 };
 void setValueEntryServices(const ValueEntryServices& services);   // copied
 const ValueEntryServices& valueEntryServices();

@@ -192,7 +192,7 @@ void editProjectSettings(uint32_t, int32_t) {
     }
     projectModified = 1;
     callService(projectServices().invalidateAllRouteGeometry);
-    callService(pushServices.refreshTimeline);
+    callService(undoServices().refreshTimeline);
     drawTimeLabel();
     recalculateAllTracks();
     if (h.videoWidth != keptHeader.videoWidth || h.videoHeight != keptHeader.videoHeight ||
@@ -253,7 +253,7 @@ void openMapManager(uint32_t, int32_t) {
 void openProgramSettings(uint32_t, int32_t) {
     const int32_t quality = programSettings.previewQuality;
     const int result = askService(1, pushServices.programSettings, clientWidth(), clientHeight());
-    callService(pushServices.removeSafeAreaOverlay);
+    callService(sceneEditServices().removeSafeAreaOverlay);
     if (result == 0 && programSettings.previewQuality != quality)
         callService(pushServices.applyGraphicsQuality, programSettings.previewQuality);
     if (result == 2) {

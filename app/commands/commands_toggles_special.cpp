@@ -16,6 +16,7 @@
 #include "app/commands/commands_toggles_internal.h"
 
 #include "animation/animation.h"
+#include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
@@ -197,7 +198,7 @@ void stopoverText(uint32_t id) {
         if (!*node) {
             w->hasText = 0;
         } else if (!easy) {
-            callService(valueEntryServices().recallStopoverTextSettings);
+            callService(pushServices.recallStopoverTextSettings);
             const int16_t textInputPage = 0;
             std::memcpy(reinterpret_cast<uint8_t*>(&projectHeader) + 3620, &textInputPage, 2);
             sidePanel();

@@ -23,7 +23,6 @@ struct PanelCommandServices {
     void (*applyEasyStageTransport)(int easyStage);
     // view adapter and routes (y from the bottom)
     int (*nearestRoutePoint)(int x, int y, int tolerance);   // sampled line position, -1 none
-    double (*terrainHeightAt)(double longitude, double latitude);
     bool (*geoToScreen)(double latitude, double longitude, double height, double* x, double* y);
     // scene objects
     // the object catalogue (package n = Favourites and n + 1 = Last used after the n packages)

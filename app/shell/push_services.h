@@ -35,10 +35,8 @@ struct PushServices {
     void (*rebuildEasyStageChoice)();            // choice 5000 from the easy stage count
     void (*rebuildAllRouteLineVisuals)();
     void (*invalidateObjectPositions)();
-    void (*refreshTimeline)();
     void (*refreshDronesCamera)();
     void (*setMainControlCaptions)();
-    void (*removeSafeAreaOverlay)();
     // the followed object of the current route (false: none)
     bool (*followedObject)(double* longitude, double* latitude, double* minimumAltitude);
     // dialogs: 0 chosen / Ok unless said
@@ -55,7 +53,6 @@ struct PushServices {
     void (*setFieldOfView)(double degrees);
     double (*lensIndexToAngle)(int index);
     void (*applyGraphicsQuality)(int choice);
-    double (*terrainHeightAt)(double longitude, double latitude);
     void (*setEyePosition)(double latitude, double longitude, double altitude);
     void (*lookAtPosition)(double latitude, double longitude, double altitude);
     void (*runUpdateTraversal)();

@@ -56,7 +56,7 @@ void grabFreeObject(const FreeObjectRecord& r, const GuiEvent& e) {
     const double lon = recordField<const double>(r, kFreeObjectLongitude);
     const double lat = recordField<const double>(r, kFreeObjectLongitude + 8);
     const double altitude = recordField<const double>(r, kFreeObjectLongitude + 16);
-    const double height = std::max(askService(0.0, panelCommandServices.terrainHeightAt, lon, lat), altitude);
+    const double height = std::max(askService(0.0, animationServices().terrainHeightAt, lon, lat), altitude);
     double sx = 0, sy = 0;
     askService(false, panelCommandServices.geoToScreen, lat, lon, height, &sx, &sy);
     const LayoutRect& v = screenLayout.previewViewport;

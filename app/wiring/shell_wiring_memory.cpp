@@ -40,6 +40,5 @@ void installSettingsMemoryWiring() {
     push.recallWaypointSettings = recallWaypointSettings;
 
     ValueEntryServices v = valueEntryServices();
-    v.recallStopoverTextSettings = recallStopoverTextSettings;
     setValueEntryServices(v);
 }

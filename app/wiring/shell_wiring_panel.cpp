@@ -44,7 +44,6 @@ void fillPanelCommandWiring() {
     PanelCommandServices& s = panelCommandServices;
     s.nearestRoutePoint = [](int x, int y, int tolerance) { return nearestRoutePoint(x, y, double(tolerance)); };
     s.geoToScreen = geoToScreen;
-    s.terrainHeightAt = terrainHeightAt;
     s.catalogueSelection = [] { return catalogueSelection; };
     s.drawCataloguePanel = drawCataloguePanel;
 

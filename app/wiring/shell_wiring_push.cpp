@@ -104,10 +104,8 @@ void fillPushWiring() {
         *longitude = head.longitude, *latitude = head.latitude, *minimumAltitude = head.altitude;
         return true;
     };
-    p.refreshTimeline = redrawTimelineBar;
     p.refreshDronesCamera = refreshDronesCamera;
     p.setMainControlCaptions = [] { setControlCaptionsIn(mainControls); };
-    p.removeSafeAreaOverlay = removeSafeAreaOverlay;
     p.placesBrowser = placesBrowser;
     p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
     p.fontChooser = fontChooser;
@@ -115,7 +113,6 @@ void fillPushWiring() {
     p.setFieldOfView = setFieldOfView;
     p.applyGraphicsQuality = KST::applyGraphicsQuality;
     p.rebuildEasyStageChoice = rebuildEasyStageList;
-    p.terrainHeightAt = terrainHeightAt;
     p.setEyePosition = setEyePosition;
     p.lookAtPosition = lookAtPosition;
     p.runUpdateTraversal = runUpdateTraversal;

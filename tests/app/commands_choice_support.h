@@ -124,7 +124,6 @@ private:
         s.keyStripHitTest = [](int, int) { return p().keyUnderPointer; };
         s.applyEasyStageTransport = [](int) { p().log("applyEasyStageTransport"); };
         s.nearestRoutePoint = [](int, int, int) { return p().linePoint; };
-        s.terrainHeightAt = [](double, double) { return 0.0; };
         s.geoToScreen = [](double, double, double, double* x, double* y) {
             *x = 100, *y = 100;
             return true;

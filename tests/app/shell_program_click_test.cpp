@@ -142,7 +142,7 @@ TEST_F(ShellProgramClick, EditorOnTheGlobeStartsInsertsAndDragsWaypoints) {
     if (!scene.routePathValid()) scene.sampleRoutePath();
     ASSERT_TRUE(scene.routePathSample(linePoint, &midLat, &midLon));
     double sx = 0, sy = 0;
-    ASSERT_TRUE(panelCommandServices.geoToScreen(midLat, midLon, panelCommandServices.terrainHeightAt(midLon, midLat),
+    ASSERT_TRUE(panelCommandServices.geoToScreen(midLat, midLon, animationServices().terrainHeightAt(midLon, midLat),
                                                  &sx, &sy));
     ASSERT_GE(panelCommandServices.nearestRoutePoint(int(sx), int(sy) + 5, 8), 0) << "5 px beside the line is on it";
     EXPECT_EQ(panelCommandServices.nearestRoutePoint(int(sx), int(sy) + 40, 8), -1) << "40 px beside it is not";

@@ -94,7 +94,6 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ProjectServices::drawSidePanel", p.drawSidePanel != nullptr},
         {"SceneEditServices::recallSettings", e.recallSettings != nullptr},
         {"SceneEditServices::rememberSettings", e.rememberSettings != nullptr},
-        {"ValueEntryServices::recallStopoverTextSettings", v.recallStopoverTextSettings != nullptr},
         {"ValueEntryServices::editStartText", v.editStartText != nullptr},
         {"PushServices::invalidateObjectPositions", push.invalidateObjectPositions != nullptr},
         {"PushServices::followedObject", push.followedObject != nullptr},
