@@ -10,6 +10,7 @@
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
 #include <osgDB/DatabasePager>
+#include <osgUtil/CullVisitor>
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/Renderer>
 #include <osgViewer/View>
@@ -88,6 +89,24 @@ osg::Camera* newHudCamera(int w, int h) {
     hud->setAllowEventFocus(false);
     return hud;
 }
+
+// The drop shadow hangs under the main scene's root and under the HUD camera,
+// but is drawn under the HUD camera alone: there its quad lies over the
+// finished frame, so the shadow darkens the globe and the sky alike by its
+// alpha. Under the root its quad, drawn before the globe, showed only over the
+// sky, which the HUD's quad then darkened a second time, and its overlay
+// camera drew the shifted copies twice a frame.
+class UnderHudCameraOnly : public osg::NodeCallback {
+public:
+    explicit UnderHudCameraOnly(osg::Camera* hud) : hud_(hud) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        auto* cv = nv ? nv->asCullVisitor() : nullptr;
+        if (!cv || cv->getCurrentCamera() == hud_.get()) traverse(node, nv);
+    }
+
+private:
+    osg::observer_ptr<osg::Camera> hud_;
+};
 
 // Depth test, blending, alpha test, material and the uniforms of the root,
 // with a 1 x 1 depth texture on unit 7 for passes outside the shadowed scene.
@@ -201,6 +220,7 @@ int Earth::createScene(osg::GraphicsContext* context) {
     if (auto* group = dynamic_cast<osg::Group*>(staticOverlay.get()); group && group->getNumChildren() > 1)
         staticOverlayCamera = dynamic_cast<osg::Camera*>(group->getChild(1));
     hudCamera->addChild(staticOverlay.get());
+    staticOverlay->setCullCallback(new UnderHudCameraOnly(hudCamera.get()));
     buildSkyAndFlares(*this, worldGroup.get());
 
     osg::ref_ptr<osg::Group> mainSceneRoot = new osg::Group;

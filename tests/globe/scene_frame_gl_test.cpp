@@ -321,8 +321,23 @@ TEST_F(SceneFrameTest, DropShadowFallsDownRightAndAlphaZeroHidesIt) {
     copy->setCullCallback(new KST::StaticObjectOffsetCallback(earth_));
     earth_->staticOverlayCamera->addChild(copy.get());
 
+    // Counts the overlay camera's pictures of the shifted copies.
+    struct DrawCounter : osg::Camera::DrawCallback {
+        void operator()(osg::RenderInfo&) const override { ++draws; }
+        mutable int draws = 0;
+    };
+    osg::ref_ptr<DrawCounter> copies = new DrawCounter;
+    earth_->staticOverlayCamera->setInitialDrawCallback(copies.get());
+
     auto grey = [&](const std::vector<uint8_t>& b, int x, int y) { return int(b[(size_t(kHeight - 1 - y) * kWidth + x) * 3]); };
+    render();
+    copies->draws = 0;
     const std::vector<uint8_t> shadowed = render();
+    EXPECT_EQ(copies->draws, 1) << "the shifted copies drawn once a frame";
+    earth_->staticOverlayCamera->setInitialDrawCallback(nullptr);
+    // Where all nine softening samples fall inside the copy, the alpha of 0.5
+    // darkens the background (the sky, where the globe is not) once: 204 -> 102.
+    EXPECT_NEAR(grey(shadowed, 61, 45), 102, 4) << "right of the square, inside its shadow";
     EXPECT_LT(grey(shadowed, 62, 38), 160) << "below right of the square: in its shadow";
     EXPECT_LT(grey(shadowed, 45, 38), 160);
     EXPECT_NEAR(grey(shadowed, 62, 62), 204, 3) << "above right: no shadow";
