@@ -40,13 +40,7 @@ constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
     // (its buttons and the side panel's two waypoint buttons: from the registry)
     {151, kTL, 10, 72},   // (the route's removal beside it: from the registry)
-    at(420, 14, 20), at(419, 50, 20), at(421, 104, 20),                        // Route
-    at(422, 14, 20), at(423, 50, 20), at(424, 86, 20), at(425, 152, 20),       // Objects
-    at(426, 14, 20), at(427, 50, 20), at(428, 104, 20),                        // Texts
-    at(442, 14, 20), at(443, 50, 20),                                          // Camera
-    at(432, 14, 20), at(433, 50, 20), at(434, 86, 20), at(435, 122, 20),       // Optical FX
-    at(436, 158, 20), at(437, 194, 20), at(438, 230, 20),
-    at(440, 14, 20), at(441, 50, 20),                                          // Tools
+    // (the page strips: from the registry)
 
     // ---- 2. Route tab: travel sections and stopover timing
     // (its stage choice and buttons, the stage's name and the waypoint buttons: from the registry)
@@ -175,6 +169,10 @@ constexpr void placeViewButtons(ControlPlacement* out, size_t& f) {
     for (const ViewButtonDef& d : kViewButtons)
         if (d.placed) out[f++] = {d.id, kTL, d.x, d.y};
 }
+// The page strips' radios where they are created.
+constexpr void placePageStrips(ControlPlacement* out, size_t& f) {
+    for (const PageStripRadioDef& d : kPageStripRadios) out[f++] = at(d.id, d.x, kPageStripY);
+}
 // The registered scene choices and page controls the pass moves to their x and
 // y, with their captions at x 0 of the same y.
 // (a page control created below its row has its caption on the row).
@@ -232,7 +230,8 @@ struct PlacedPages {
     ControlPlacement fixed[std::size(kFixed) + kPlacedPanelKnobs + kPlacedPageRows + kTimingRowCount + kPlacedToggles +
                            kPlacedPercentRows + kPlacedChoices + kPlacedTextBlocks + kPlacedEasyControls +
                            kPlacedColourButtons + size_t(kToolbarButtonCount) + kPlacedSceneChoices +
-                           kPlacedPageControls + size_t(placedViewButtonCount()) + placedSubPageRadioCount()];
+                           kPlacedPageControls + size_t(placedViewButtonCount()) + placedSubPageRadioCount() +
+                           size_t(kPageStripRadioCount)];
     EffectBlock effects[kPlacedKinds];
 };
 constexpr PlacedPages placedPages() {
@@ -274,6 +273,7 @@ constexpr PlacedPages placedPages() {
     placeToolbarButtons(out.fixed, f);
     placeViewButtons(out.fixed, f);
     placeSubPageRadios(out.fixed, f);
+    placePageStrips(out.fixed, f);
     placeAt(kSceneChoices, out.fixed, f);
     placeAt(kPageControls, out.fixed, f);
     for (int i = 0; i < kElementKindCount; ++i)

@@ -254,3 +254,92 @@ constexpr int countPageControls(Keep keep) { return countRows(kPageControls, kee
 // The registered page controls' push buttons, and the controls with a tooltip.
 constexpr int kPageButtonCount = countPageControls(isPageButton);
 constexpr int kPageTooltipCount = countPageControls([](const PageControlDef& d) { return d.tooltip != 0; });
+
+// The side panel's page strips: each tab's radios of 36 x 33 page buttons at
+// y 20 from the panel's top, in a translucent box 42 high from x 8; the button
+// of the tab's current page is checked (none for a page out of range).
+enum PageStripRadioId : uint16_t {
+    // Route: the stages and waypoints, the route line's look, the whole route
+    kRouteTravelPageRadio = 420, kRouteLinePageRadio = 419, kRouteGlobalPageRadio = 421,
+    // Objects: the head object, the stopover object, the free objects, their drag and drop
+    kHeadObjectPageRadio = 422, kStopoverObjectPageRadio = 423, kFreeObjectsPageRadio = 424,
+    kDropObjectsPageRadio = 425,
+    // Texts: the stopover text, the free texts, the text settings
+    kStopoverTextPageRadio = 426, kFreeTextsPageRadio = 427, kTextSettingsPageRadio = 428,
+    // Camera: the current point's camera, the camera's global settings
+    kPointCameraPageRadio = 442, kGlobalCameraPageRadio = 443,
+    // Optical FX: sizes, light and shadow, orientation guide, elevation profile, particles and flares, ocean, clouds
+    kFxSizePageRadio = 432, kFxLightPageRadio = 433, kFxGuidePageRadio = 434, kFxProfilePageRadio = 435,
+    kFxScenePageRadio = 436, kFxOceanPageRadio = 437, kFxCloudsPageRadio = 438,
+    // Tools: invert a route, copy or shift one
+    kInvertRoutePageRadio = 440, kCopyRoutePageRadio = 441,
+};
+
+// The tabs with a page strip, in the order their strips are created.
+enum class PageStrip : uint8_t { Route, Objects, Texts, Camera, OpticalFx, Tools, Count };
+constexpr int kPageStripCount = int(PageStrip::Count);
+
+struct PageStripDef {
+    int16_t boxWidth;      // the strip's box, from x 8
+    int16_t pageOffset;    // ProjectHeader: the tab's current page
+    uint8_t pageBytes;     // 2, or 4 for the Tools tab's
+};
+// In the order of PageStrip.
+inline constexpr PageStripDef kPageStrips[kPageStripCount] = {
+    {138, 156, 2}, {120, 158, 2}, {138, 3710, 2}, {84, 3704, 2}, {264, 160, 2}, {84, 3748, 4},
+};
+constexpr const PageStripDef& pageStrip(PageStrip s) { return kPageStrips[int(s)]; }
+
+struct PageStripRadioDef {
+    uint16_t id;
+    PageStrip strip;
+    int8_t page;           // the tab's page it shows: its index in the strip's group
+    int16_t x;             // from the side panel's left
+    uint8_t run;           // ButtonRun (editor/registry_rows.h)
+    int8_t icon;           // the triple of the 36 px icon set
+    int16_t tooltip;       // UI text
+};
+constexpr int16_t kPageStripY = 20;
+// In creation order (the Route tab's first button shows its page 0).
+inline constexpr PageStripRadioDef kPageStripRadios[] = {
+    {kRouteTravelPageRadio, PageStrip::Route, 0, 14, kRunFirst, 11, 796},
+    {kRouteLinePageRadio, PageStrip::Route, 1, 50, kRunLast, 10, 795},
+    {kRouteGlobalPageRadio, PageStrip::Route, 2, 104, kRunSingle, 8, 797},
+    {kHeadObjectPageRadio, PageStrip::Objects, 0, 14, kRunFirst, 12, 852},
+    {kStopoverObjectPageRadio, PageStrip::Objects, 1, 50, kRunMiddle, 16, 850},
+    {kFreeObjectsPageRadio, PageStrip::Objects, 2, 86, kRunLast, 2, 865},
+    {kDropObjectsPageRadio, PageStrip::Objects, 3, 152, kRunSingle, 6, 866},
+    {kStopoverTextPageRadio, PageStrip::Texts, 0, 14, kRunFirst, 9, 854},
+    {kFreeTextsPageRadio, PageStrip::Texts, 1, 50, kRunLast, 3, 867},
+    {kTextSettingsPageRadio, PageStrip::Texts, 2, 104, kRunSingle, 17, 856},
+    {kPointCameraPageRadio, PageStrip::Camera, 0, 14, kRunFirst, 7, 793},
+    {kGlobalCameraPageRadio, PageStrip::Camera, 1, 50, kRunLast, 15, 794},
+    {kFxSizePageRadio, PageStrip::OpticalFx, 0, 14, kRunFirst, 18, 269},
+    {kFxLightPageRadio, PageStrip::OpticalFx, 1, 50, kRunMiddle, 4, 859},
+    {kFxGuidePageRadio, PageStrip::OpticalFx, 2, 86, kRunMiddle, 20, 860},
+    {kFxProfilePageRadio, PageStrip::OpticalFx, 3, 122, kRunMiddle, 0, 861},
+    {kFxScenePageRadio, PageStrip::OpticalFx, 4, 158, kRunMiddle, 13, 862},
+    {kFxOceanPageRadio, PageStrip::OpticalFx, 5, 194, kRunMiddle, 1, 863},
+    {kFxCloudsPageRadio, PageStrip::OpticalFx, 6, 230, kRunLast, 19, 864},
+    {kInvertRoutePageRadio, PageStrip::Tools, 0, 14, kRunFirst, 5, 885},
+    {kCopyRoutePageRadio, PageStrip::Tools, 1, 50, kRunLast, 14, 886},
+};
+constexpr int kPageStripRadioCount = int(sizeof kPageStripRadios / sizeof kPageStripRadios[0]);
+
+// How many pages a tab's strip shows.
+constexpr int pageStripSize(PageStrip s) {
+    return countRows(kPageStripRadios, [s](const PageStripRadioDef& d) { return d.strip == s; });
+}
+// A strip's radios by page.
+constexpr int kMostStripPages = 7;
+struct PageStripIds {
+    uint32_t ids[kMostStripPages];
+    int count;
+};
+constexpr PageStripIds pageStripIds(PageStrip s) {
+    PageStripIds out{};
+    for (const PageStripRadioDef& d : kPageStripRadios)
+        if (d.strip == s) out.ids[d.page] = d.id, ++out.count;
+    return out;
+}
+static_assert(pageStripSize(PageStrip::OpticalFx) == kMostStripPages, "the Optical FX tab's seven pages");

@@ -36,21 +36,8 @@ struct PageRadio {
 };
 
 constexpr PageRadio kPageRadios[] = {
-    // Route tab (+156)
-    {420, 156, 2, 0, PageExtra::None}, {419, 156, 2, 1, PageExtra::None}, {421, 156, 2, 2, PageExtra::None},
-    // Objects tab (+158): head object, stopover object, free objects, drag and drop
-    {422, 158, 2, 0, PageExtra::None}, {423, 158, 2, 1, PageExtra::None},
-    {424, 158, 2, 2, PageExtra::FreeObjects}, {425, 158, 2, 3, PageExtra::DragAndDrop},
-    // Texts tab (+3710): stopover text, free text, text settings
-    {426, 3710, 2, 0, PageExtra::None}, {427, 3710, 2, 1, PageExtra::FreeTexts}, {428, 3710, 2, 2, PageExtra::None},
-    // Optical FX tab (+160)
-    {432, 160, 2, 0, PageExtra::None}, {433, 160, 2, 1, PageExtra::None}, {434, 160, 2, 2, PageExtra::None},
-    {435, 160, 2, 3, PageExtra::None}, {436, 160, 2, 4, PageExtra::None}, {437, 160, 2, 5, PageExtra::None},
-    {438, 160, 2, 6, PageExtra::None},
-    // Tools tab (+3748, 32-bit)
-    {440, 3748, 4, 0, PageExtra::None}, {441, 3748, 4, 1, PageExtra::None},
-    // Camera tab (+3704) and the camera panel's boxes: fly-in (+2992), sun time (+110), key editor rows (+3694)
-    {442, 3704, 2, 0, PageExtra::DronesCamera}, {443, 3704, 2, 1, PageExtra::DronesCamera},
+    // (the page strips: below, from the registry)
+    // The camera panel's boxes: fly-in (+2992), sun time (+110), key editor rows (+3694)
     {378, 2992, 1, 0, PageExtra::DronesCamera}, {379, 2992, 1, 1, PageExtra::DronesCamera},
     {361, 110, 1, 0, PageExtra::DronesCamera}, {362, 110, 1, 1, PageExtra::DronesCamera},
     {kCameraEditFirstPageRadio, 3694, 2, 0, PageExtra::DronesCamera},
@@ -77,6 +64,32 @@ void storeHeader(int32_t offset, uint8_t width, int32_t value) {
 
 void pageRadio(uint32_t id, int32_t);
 
+// The page strips (editor/control_registry_pages.h): each radio stores its page
+// in its tab's page word; the Camera tab's also redraw the drones camera, and
+// the free objects', the drop page's and the free texts' pages have more to do.
+constexpr PageExtra stripExtra(const PageStripRadioDef& d) {
+    if (d.strip == PageStrip::Camera) return PageExtra::DronesCamera;
+    return d.id == kFreeObjectsPageRadio   ? PageExtra::FreeObjects
+           : d.id == kDropObjectsPageRadio ? PageExtra::DragAndDrop
+           : d.id == kFreeTextsPageRadio   ? PageExtra::FreeTexts
+                                           : PageExtra::None;
+}
+struct PageStripRadios {
+    PageRadio rows[kPageStripRadioCount];
+    CommandRow commands[kPageStripRadioCount];
+};
+constexpr PageStripRadios pageStripRadios() {
+    PageStripRadios out{};
+    for (int i = 0; i < kPageStripRadioCount; ++i) {
+        const PageStripRadioDef& d = kPageStripRadios[i];
+        const PageStripDef& strip = pageStrip(d.strip);
+        out.rows[i] = {d.id, strip.pageOffset, strip.pageBytes, d.page, stripExtra(d)};
+        out.commands[i] = {d.id, d.id, pageRadio};
+    }
+    return out;
+}
+constexpr PageStripRadios kPageStripCommands = pageStripRadios();
+
 // The element kinds' sub-page radios (editor/control_registry_pages.h): Position,
 // View, Fade and Effects store 0-3 in the kind's sub-page word; a command row each.
 struct SubPageRadios {
@@ -99,6 +112,8 @@ const PageRadio* findPageRadio(uint32_t id) {
     for (const PageRadio& r : kPageRadios)
         if (r.id == id) return &r;
     for (const PageRadio& r : kSubPageRadios.rows)
+        if (r.id == id) return &r;
+    for (const PageRadio& r : kPageStripCommands.rows)
         if (r.id == id) return &r;
     return nullptr;
 }
@@ -220,7 +235,6 @@ void editedObject(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kRadioRows[] = {
-    {419, 428, pageRadio}, {432, 438, pageRadio}, {440, 443, pageRadio},
     {378, 379, pageRadio}, {361, 362, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
     {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},
     {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
@@ -233,6 +247,7 @@ constexpr CommandRow kRadioRows[] = {
 void registerRadioCommands() {
     registerCommands(kControlRadioButton, kRadioRows, std::size(kRadioRows));
     registerCommands(kControlRadioButton, kSubPageRadios.commands, std::size(kSubPageRadios.commands));
+    registerCommands(kControlRadioButton, kPageStripCommands.commands, std::size(kPageStripCommands.commands));
 }
 
 void runRadioCommand(uint32_t id) { runCommand(kControlRadioButton, id, -1); }

@@ -549,6 +549,7 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
     for (const ViewButtonDef& d : kViewButtons) setControlTooltip(list, d.id, d.tooltip);
     for (const PageControlDef& d : kPageControls)
         if (d.tooltip) setControlTooltip(list, d.id, d.tooltip);
+    for (const PageStripRadioDef& d : kPageStripRadios) setControlTooltip(list, d.id, d.tooltip);
 }
 
 namespace {

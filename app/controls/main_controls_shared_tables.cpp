@@ -134,37 +134,35 @@ const Row kTimeline[] = {
     miniMap(),
 };
 
-constexpr Row page(uint16_t id, int x, int index, int size, int8_t position, Source s, int icon) {
-    return iconRadio(radio(id, Shape::PageButton, xs(x), ys(20), 36, 33, index, size, s), position, i36(icon));
+// A page-strip radio of the registry (editor/control_registry_pages.h), checked
+// while its tab shows its page.
+constexpr Source kStripSources[kPageStripCount] = {
+    Source::RoutePage, Source::ObjectsPage, Source::TextsPage, Source::CameraPage, Source::OpticalFxPage,
+    Source::ToolsPage,
+};
+constexpr Row pageStripRow(const PageStripRadioDef& d) {
+    return iconRadio(radio(d.id, Shape::PageButton, xs(d.x), ys(kPageStripY), 36, 33, d.page, pageStripSize(d.strip),
+                           kStripSources[int(d.strip)]),
+                     int8_t(d.run), i36(d.icon));
 }
 
-// Side-panel head (x from SX, y from SY): the two route buttons and the page buttons of every tab.
-const Row kSideHead[] = {
-    pageControlRow(kMakeStopoverPointButton),
-    pageControlRow(kCreateStartingPointButton),
-    page(420, 14, 0, 3, kFirst, Source::RoutePage, 11),
-    page(419, 50, 1, 3, kLast, Source::RoutePage, 10),
-    page(421, 104, 2, 3, kSingle, Source::RoutePage, 8),
-    page(422, 14, 0, 4, kFirst, Source::ObjectsPage, 12),
-    page(423, 50, 1, 4, kMiddle, Source::ObjectsPage, 16),
-    page(424, 86, 2, 4, kLast, Source::ObjectsPage, 2),
-    page(425, 152, 3, 4, kSingle, Source::ObjectsPage, 6),
-    page(426, 14, 0, 3, kFirst, Source::TextsPage, 9),
-    page(427, 50, 1, 3, kLast, Source::TextsPage, 3),
-    page(428, 104, 2, 3, kSingle, Source::TextsPage, 17),
-    page(442, 14, 0, 2, kFirst, Source::CameraPage, 7),
-    page(443, 50, 1, 2, kLast, Source::CameraPage, 15),
-    sceneChoiceRow(kCameraModeChoice),
-    page(432, 14, 0, 7, kFirst, Source::OpticalFxPage, 18),
-    page(433, 50, 1, 7, kMiddle, Source::OpticalFxPage, 4),
-    page(434, 86, 2, 7, kMiddle, Source::OpticalFxPage, 20),
-    page(435, 122, 3, 7, kMiddle, Source::OpticalFxPage, 0),
-    page(436, 158, 4, 7, kMiddle, Source::OpticalFxPage, 13),
-    page(437, 194, 5, 7, kMiddle, Source::OpticalFxPage, 1),
-    page(438, 230, 6, 7, kLast, Source::OpticalFxPage, 19),
-    page(440, 14, 0, 2, kFirst, Source::ToolsPage, 5),
-    page(441, 50, 1, 2, kLast, Source::ToolsPage, 14),
+// Side-panel head (x from SX, y from SY): the two route buttons and the page
+// strips of every tab, the camera mode choice after the Camera tab's.
+struct SideHeadRows {
+    Row rows[2 + kPageStripRadioCount + 1];
 };
+constexpr SideHeadRows sideHeadRows() {
+    SideHeadRows t{};
+    int n = 0;
+    t.rows[n++] = pageControlRow(kMakeStopoverPointButton);
+    t.rows[n++] = pageControlRow(kCreateStartingPointButton);
+    for (const PageStripRadioDef& d : kPageStripRadios) {
+        if (d.strip == PageStrip::OpticalFx && d.page == 0) t.rows[n++] = sceneChoiceRow(kCameraModeChoice);
+        t.rows[n++] = pageStripRow(d);
+    }
+    return t;
+}
+constexpr SideHeadRows kSideHead = sideHeadRows();
 
 }  // namespace
 
@@ -172,7 +170,7 @@ const RowTable kTopBarRows = tableOf(kTopBar);
 const RowTable kViewAreaRows = tableOf(kViewArea);
 const RowTable kToolbarRows = {kToolbar.rows, kToolbarButtonCount};
 const RowTable kTimelineRows = tableOf(kTimeline);
-const RowTable kSideHeadRows = tableOf(kSideHead);
+const RowTable kSideHeadRows = tableOf(kSideHead.rows);
 
 // Control id: UI text of its tooltip.
 const TooltipRow kMainTooltips[] = {
@@ -186,27 +184,6 @@ const TooltipRow kMainTooltips[] = {
     {227, 805},   // Set the next waypoint as a base point
     {232, 891},   // Switch between editor and camera view
     {235, 892},   // View objects: Show on or in relation to the timeline
-    {419, 795},   // Itinerary settings for the stop over point
-    {420, 796},   // Visual settings for the itineraries
-    {421, 797},   // Global settings for the itineraries
-    {422, 852},   // Head object settings
-    {423, 850},   // Object on stopover point
-    {424, 865},   // Free objects settings
-    {425, 866},   // Drag&Drop function for free 3D objects
-    {426, 854},   // Text at stopover point
-    {427, 867},   // Free text settings
-    {428, 856},   // Text settings
-    {432, 269},   // Global size setting for objects
-    {433, 859},   // Light and shadow settings
-    {434, 860},   // Settings for orientation guide
-    {435, 861},   // Settings for displaying the elevation profile
-    {436, 862},   // Settings for particle and lens flare
-    {437, 863},   // Settings for ocean
-    {438, 864},   // Settings for clouds
-    {440, 885},   // Tool to invert the route course
-    {441, 886},   // Tool to copy or shift a route
-    {442, 793},   // Camea settings for the current point
-    {443, 794},   // Global settings for the camera
     {5606, 1037},   // The text is displayed flat on the floor
     {5607, 1038},   // The text is directed to the camera via 1 axis
     {5608, 1039},   // The text is directed to the camera via 2 axes
@@ -217,9 +194,9 @@ const TooltipRow kMainTooltips[] = {
 };
 const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
 // With the eleven toolbar buttons' and the view area's (editor/control_registry_toolbar.h)
-// and the page controls' (editor/control_registry_pages.h), 89 controls explain themselves.
+// and the page controls' and page strips' (editor/control_registry_pages.h), 89 controls explain themselves.
 static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount + kViewButtonCount +
-                      kPageTooltipCount == 89,
+                      kPageTooltipCount + kPageStripRadioCount == 89,
               "89 tooltips");
 
 }  // namespace main_controls

@@ -12,6 +12,8 @@
 #include "animation/frame_pose.h"
 #include "app/shell/push_services.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/timeline.h"
@@ -234,12 +236,12 @@ bool recoverFromBackup() {
 }
 
 void resetSidePanelPages() {
-    static constexpr uint32_t kFirstPageButtons[] = {420, 422, 426, 442, 432, 440};
     previousRouteIndex = 0;
     for (int16_t& page : projectHeader.sidePanelPages) page = 0;
-    for (uint32_t id : kFirstPageButtons) selectRadioButton(mainWindow, mainControls, id);
+    for (const PageStripRadioDef& d : kPageStripRadios)
+        if (d.page == 0) selectRadioButton(mainWindow, mainControls, d.id);
     projectHeader.sidePanelTab = kTabRoute;
-    selectRadioButton(mainWindow, mainControls, 410);
+    selectRadioButton(mainWindow, mainControls, kRouteTab);
 }
 
 void applyDefaultCamera() {

@@ -38,7 +38,6 @@ namespace {
 
 // ---- 1. Tables and small helpers ------------------------------------------------------------------
 
-constexpr uint32_t kCameraPageButtons[] = {442, 443};
 
 enum CameraMode : int32_t { kAutomatic = 0, kManual, kStatic, kSimple, kDrones, kExtended };
 
@@ -390,7 +389,7 @@ void paintSun(int32_t mode) {
 void drawCameraTab() {
     const ProjectHeader& h = projectHeader;
     const int32_t page = cameraPage(h);
-    drawPageStrip(84, kCameraPageButtons, 2, page);
+    drawPageStrip(PageStrip::Camera, page);
     drawPanelBox(panelX() + 98, panelY() + 15, 244, 42);
     showControl(kCameraModeChoice, 1);
     paintGround(kCameraModeChoice);

@@ -22,7 +22,6 @@ namespace {
 
 ObjectsTabServices gServices{};
 
-constexpr uint32_t kObjectsPageButtons[] = {422, 423, 424, 425};
 
 // ---- Position family -----------------------------------------------------------------------------
 
@@ -156,7 +155,7 @@ const ObjectsTabServices& objectsTabServices() { return gServices; }
 
 void drawObjectsTab() {
     const int16_t page = objectsPage(projectHeader);
-    drawPageStrip(120, kObjectsPageButtons, 4, page);
+    drawPageStrip(PageStrip::Objects, page);
     drawPanelBox(panelX() + 146, panelY() + 15, 48, 42);
     switch (page) {
     case 0: drawHeadObjectPage(); break;

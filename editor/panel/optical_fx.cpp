@@ -11,6 +11,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_pages.h"
 #include "editor/panel/side_panel.h"
 #include "files/ui_text.h"
 #include "project/header_fields.h"
@@ -202,7 +203,7 @@ const FxBox kBoxes[] = {
     {6, 61, 192, 368, true},
 };
 
-constexpr uint32_t kPageButtons[kOpticalFxPageCount] = {432, 433, 434, 435, 436, 437, 438};
+static_assert(pageStripSize(PageStrip::OpticalFx) == kOpticalFxPageCount, "a group per page of the strip");
 void (*const kPageGroups[kOpticalFxPageCount])(int) = {
     showGlobalObjectSizeGroup, showLightShadowGroup, showOrientationGuideGroup, showElevationProfileGroup,
     showDepthOfFieldGroup,     showOceanGroup,       showCloudGroup};
@@ -277,7 +278,7 @@ const FxBox* opticalFxBoxes(int32_t* count) {
 
 void drawOpticalFxTab() {
     const int32_t page = opticalFxPage(projectHeader);
-    drawPageStrip(264, kPageButtons, kOpticalFxPageCount, page);
+    drawPageStrip(PageStrip::OpticalFx, page);
     if (page < 0 || page >= kOpticalFxPageCount) return;
     for (const FxBox& box : kBoxes) {
         if (box.page != page) continue;

@@ -4,6 +4,7 @@
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
@@ -44,9 +45,8 @@ void formatLabel(int32_t formatTextId, A value) {
     utf8ToUtf16(buffer, LabelTextBuffer, kLabelTextUnits);
 }
 
-// The page buttons of every tab and the Camera tab's controls that no group holds.
-constexpr IdRun kForeignPageControls[] = {{419, 428}, {432, 438}, {440, 443}, {750, 756}, {760, 761},
-                                          {361, 362}, {377, 383}};
+// The Camera tab's controls that no group holds.
+constexpr IdRun kForeignPageControls[] = {{750, 756}, {760, 761}, {361, 362}, {377, 383}};
 
 }  // namespace
 
@@ -115,19 +115,21 @@ void drawPanelText(const char16_t* text, int font, int32_t x, int32_t y) {
 void drawPanelUiText(int32_t textId, int font, int32_t x, int32_t y) { drawPanelText(uiText(textId), font, x, y); }
 
 void hideForeignPageControls() {
+    for (const PageStripRadioDef& d : kPageStripRadios) showControl(d.id, 0);
     for (const IdRun& run : kForeignPageControls) showRun(run.first, run.last, 0);
 }
 
-void drawPageStrip(int32_t width, const uint32_t* buttons, int32_t buttonCount, int32_t page) {
-    drawPanelBox(panelX() + 8, panelY() + 15, width, 42);
+void drawPageStrip(PageStrip strip, int32_t page) {
+    const PageStripIds buttons = pageStripIds(strip);
+    drawPanelBox(panelX() + 8, panelY() + 15, pageStrip(strip).boxWidth, 42);
     hideForeignPageControls();
-    for (int32_t k = 0; k < buttonCount; ++k) showControl(buttons[k], 1);
-    if (page >= 0 && page < buttonCount) {
-        selectRadio(buttons[page]);
+    for (int32_t k = 0; k < buttons.count; ++k) showControl(buttons.ids[k], 1);
+    if (page >= 0 && page < buttons.count) {
+        selectRadio(buttons.ids[page]);
     } else {
         // No page button marked: clear the whole radio group.
-        for (int32_t k = 0; k < buttonCount; ++k)
-            if (Control* c = controlOf(buttons[k])) c->checked = 0;
+        for (int32_t k = 0; k < buttons.count; ++k)
+            if (Control* c = controlOf(buttons.ids[k])) c->checked = 0;
     }
 }
 

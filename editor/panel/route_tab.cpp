@@ -25,7 +25,6 @@ namespace {
 
 // ---- 1. Tables ----------------------------------------------------------------------------------
 
-constexpr uint32_t kRoutePageButtons[] = {420, 419, 421};   // pages 0, 1, 2
 
 struct CaptionText {
     uint32_t label;
@@ -372,8 +371,9 @@ void paintProgressionPage() {
 
 void drawRouteTab() {
     const int16_t page = routePage(projectHeader);
-    drawPageStrip(138, kRoutePageButtons, 3, page);
-    paintGroundRun(419, 421);
+    drawPageStrip(PageStrip::Route, page);
+    for (const PageStripRadioDef& d : kPageStripRadios)
+        if (d.strip == PageStrip::Route) paintGround(d.id);
     switch (page) {
     case 0: paintTravelPage(); break;
     case 1: paintLinePage(); break;

@@ -254,12 +254,13 @@ int32_t panelY();
 void drawPanelBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags = 3);
 // A box with the engraved line 21 px below its top (window pixels).
 void drawPanelTitledBox(int32_t x, int32_t y, int32_t w, int32_t h);
-// Convention 1: the page strip box (x + 8, y + 15), width x 42; the page button
-// of `page` among `buttons` selected (none when out of range), the tab's own
-// buttons shown and every other tab's page button hidden, and the Camera
-// tab's controls no group holds hidden.
-void drawPageStrip(int32_t width, const uint32_t* buttons, int32_t buttonCount, int32_t page);
-// Hides every tab's page buttons (419-428, 432-438, 440-443) and 750-756, 760, 761, 361, 362, 377-383.
+// Convention 1: the tab's page strip (editor/control_registry_pages.h) in its
+// box at (x + 8, y + 15), 42 high; the page button of `page` selected (none
+// when out of range), the tab's own buttons shown and every other tab's page
+// button hidden, and the Camera tab's controls no group holds hidden.
+enum class PageStrip : uint8_t;
+void drawPageStrip(PageStrip strip, int32_t page);
+// Hides every tab's page buttons and 750-756, 760, 761, 361, 362, 377-383.
 void hideForeignPageControls();
 // Convention 2: a titled section box at (x + 8, y + top), 334 wide, with its title in font 0.
 void drawSectionBox(int32_t top, int32_t height, int32_t titleTextId);

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kTextsPageButtons[] = {426, 427, 428};
 constexpr int32_t kTextNumberText = 205;   // "Textnumber %d"
 constexpr int32_t kListEntryUnits = 20;    // a text in the list: its first 20 units
 
@@ -147,7 +146,7 @@ void paintTextBlock(TextOwner owner, char16_t (*lines)[kTextRecordLineUnits], in
 
 void drawTextsTab() {
     const int32_t page = textsPage(projectHeader);
-    drawPageStrip(138, kTextsPageButtons, 3, page);
+    drawPageStrip(PageStrip::Texts, page);
     if (page == 0) drawStopoverTextPage();
     if (page == 1) drawFreeTextsPage();
     if (page == 2) drawFontStylesPage();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kToolsPageButtons[] = {440, 441};
 
 // The captions of a group's registered controls (editor/control_registry_pages.h).
 void drawPageCaptions(PageGroup group) {
@@ -23,7 +22,7 @@ void drawPageCaptions(PageGroup group) {
 
 void drawToolsTab() {
     const int32_t page = toolsPage(projectHeader);
-    drawPageStrip(84, kToolsPageButtons, 2, page);
+    drawPageStrip(PageStrip::Tools, page);
     if (page == 0) {
         drawSectionBox(61, 52, 949);
         drawSectionBox(117, 52, 958);

@@ -1228,6 +1228,71 @@ TEST(ControlTables, TopBarTabs) {
     }
 }
 
+// The side panel's page strips, typed from their documentation: each tab's
+// page buttons (36 x 33 icon radios at y 20, a group of the tab's pages, checked
+// by the tab's page word), x, place in the run, icon, tooltip, and the header
+// word its command stores the page in; as created, placed where created, given
+// their tooltips (no second one in the written list), and each button's command
+// storing its page.
+TEST(ControlTables, PageStrips) {
+    using S = main_controls::Source;
+    struct Tab {
+        S source;
+        int offset, bytes, box;
+        std::vector<std::vector<int>> buttons;   // id, x, run, icon, tooltip; in page order
+    };
+    const Tab kTabs[] = {
+        {S::RoutePage, 156, 2, 138, {{420, 14, 1, 11, 796}, {419, 50, 4, 10, 795}, {421, 104, 8, 8, 797}}},
+        {S::ObjectsPage, 158, 2, 120,
+         {{422, 14, 1, 12, 852}, {423, 50, 2, 16, 850}, {424, 86, 4, 2, 865}, {425, 152, 8, 6, 866}}},
+        {S::TextsPage, 3710, 2, 138, {{426, 14, 1, 9, 854}, {427, 50, 4, 3, 867}, {428, 104, 8, 17, 856}}},
+        {S::CameraPage, 3704, 2, 84, {{442, 14, 1, 7, 793}, {443, 50, 4, 15, 794}}},
+        {S::OpticalFxPage, 160, 2, 264,
+         {{432, 14, 1, 18, 269}, {433, 50, 2, 4, 859}, {434, 86, 2, 20, 860}, {435, 122, 2, 0, 861},
+          {436, 158, 2, 13, 862}, {437, 194, 2, 1, 863}, {438, 230, 4, 19, 864}}},
+        {S::ToolsPage, 3748, 4, 84, {{440, 14, 1, 5, 885}, {441, 50, 4, 14, 886}}},
+    };
+    EXPECT_EQ(std::size(kTabs), size_t(kPageStripCount));
+    installShellCommands();
+    const Singles tables;
+    std::map<uint32_t, int> tooltips;
+    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
+        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    std::map<uint32_t, int> registryTooltips;
+    for (const PageStripRadioDef& d : kPageStripRadios) registryTooltips[d.id] = d.tooltip;
+    int buttons = 0;
+    for (size_t t = 0; t < std::size(kTabs); ++t) {
+        const Tab& tab = kTabs[t];
+        const PageStripIds ids = pageStripIds(PageStrip(t));
+        EXPECT_EQ(pageStrip(PageStrip(t)).boxWidth, tab.box) << t;
+        ASSERT_EQ(ids.count, int(tab.buttons.size())) << t;
+        for (int page = 0; page < ids.count; ++page, ++buttons) {
+            const std::vector<int>& b = tab.buttons[size_t(page)];
+            const uint32_t id = uint32_t(b[0]);
+            SCOPED_TRACE(id);
+            EXPECT_EQ(ids.ids[page], id);
+            const Row& c = tables.created.at(id);
+            EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.offset, c.w, c.h,
+                                        c.index, c.entries, int(c.source), c.position, int(c.icon.set), c.icon.triple}),
+                      std::vector<int>({int(Shape::PageButton), int(main_controls::XAnchor::Side), b[1],
+                                        int(main_controls::YAnchor::Side), 20, 36, 33, page, ids.count, int(tab.source),
+                                        b[2], int(main_controls::IconSet::Icons36), b[3]}));
+            EXPECT_EQ(tables.placeOf(id), std::vector<int>({b[1], 20}));
+            EXPECT_EQ(registryTooltips.at(id), b[4]);
+            EXPECT_FALSE(tooltips.count(id)) << "a second tooltip";
+            uint8_t* word = reinterpret_cast<uint8_t*>(&projectHeader) + tab.offset;
+            std::memset(word, 0xff, size_t(tab.bytes));
+            const CommandRow* command = findCommand(kControlRadioButton, id);
+            ASSERT_NE(command, nullptr);
+            command->run(id, -1);
+            int32_t stored = 0;
+            std::memcpy(&stored, word, size_t(tab.bytes));
+            EXPECT_EQ(stored, page);
+        }
+    }
+    EXPECT_EQ(buttons, kPageStripRadioCount);
+}
+
 // Easy Assist's own controls, typed from their documentation: control, caption
 // label and its UI text, shape, where it is created (the stage panel's from
 // the side panel's left on an easy row, px lower; those under the preview from
