@@ -1,9 +1,10 @@
 // control_registry_toolbar.h: the control registry's buttons of the bars: the
 // bottom toolbar's (each button's id, where it stands on the bar, its place in
 // its run of buttons, its icon, height and tooltip), the view area's icon
-// buttons under the 3D preview, and the top bar's push buttons. The creation
-// rows, the placement, the tooltips, the buttons shown at start-up and the
-// push-button list are made from these rows; each button's command
+// buttons and toggles under the 3D preview, and the top bar's tabs and push
+// buttons. The creation rows, the placement, the tooltips, the buttons shown
+// at start-up, the push-button list and the view toggles' stored words are
+// made from these rows; each button's command
 // (app/commands) names its id. Only the tables that make them include this header.
 //
 //   const ToolbarButtonDef& b = toolbarButton(kUndoButton);
@@ -113,6 +114,54 @@ constexpr const ViewButtonDef& viewButton(ViewButtonId id) { return kViewButtons
 constexpr int placedViewButtonCount() {
     return countRows(kViewButtons, [](const ViewButtonDef& d) { return d.placed; });
 }
+
+// The view area's toggles: the display switches and the view's own over the
+// preview (icon toggles 28 x 24, the camera view's a caption toggle), and the
+// route editing switches back from the window's right edge (caption toggles);
+// x from the window's left edge or back from its right, y below the view's
+// top. A toggle with a header word stores its state there (or its inverse);
+// the others' commands do their own work.
+enum ViewToggleId : uint16_t {
+    kShowRouteCourseToggle = 200, kShowObjectsToggle = 201, kShowHeadObjectsToggle = 202, kShowTextsToggle = 203,
+    kCameraViewToggle = 232,             // the editor's view or the camera's
+    kObjectsByTimelineToggle = 235,      // objects shown as the timeline stands, or all
+    kSupportingPointToggle = 216,        // the current waypoint a stopover or a supporting point
+    kAngularAlignmentToggle = 214,
+    kNextAsBasePointToggle = 227,        // the next waypoint made a base point
+    kAngularLayoutToggle = 225,          // the next waypoint laid out at an angle
+};
+struct ViewToggleDef {
+    uint16_t id;
+    bool fromRight;      // x back from the window's right edge; else from its left
+    int16_t x, y;        // y below the view's top
+    int16_t w;           // a caption toggle's width; 0: an icon toggle
+    uint8_t run;         // ButtonRun (editor/registry_rows.h) of an icon toggle
+    PageIcons icons;
+    int8_t icon;         // the triple of its icon set
+    int16_t tooltip;     // UI text
+    int16_t offset;      // ProjectHeader: the int16 word it stores; -1: its command does its own work
+    bool inverse;        // stores 1 when off
+};
+// In creation order: the four display switches, the camera view and the
+// timeline's objects (before the key strip), the route editing switches (after
+// the camera key buttons).
+inline constexpr ViewToggleDef kViewToggles[] = {
+    {kShowRouteCourseToggle, false, 10, 18, 0, kRunFirst, PageIcons::Icons28, 33, 807, 2412, false},
+    {kShowHeadObjectsToggle, false, 38, 18, 0, kRunMiddle, PageIcons::Command28, 10, 809, 2416, false},
+    {kShowObjectsToggle, false, 66, 18, 0, kRunMiddle, PageIcons::Icons28, 5, 808, 2414, false},
+    {kShowTextsToggle, false, 94, 18, 0, kRunLast, PageIcons::Icons28, 31, 810, 2418, false},
+    {kCameraViewToggle, false, 10, 90, 198, kRunNone, PageIcons::None, 0, 891, -1, false},
+    {kObjectsByTimelineToggle, false, 184, 90, 0, kRunSingle, PageIcons::Icons28, 7, 892, 3672, false},
+    {kSupportingPointToggle, true, 557, 44, 215, kRunNone, PageIcons::None, 0, 874, -1, false},
+    {kAngularAlignmentToggle, true, 557, 72, 215, kRunNone, PageIcons::None, 0, 876, -1, false},
+    {kNextAsBasePointToggle, true, 557, 128, 215, kRunNone, PageIcons::None, 0, 805, 3860, false},
+    {kAngularLayoutToggle, true, 557, 156, 215, kRunNone, PageIcons::None, 0, 803, 3858, true},
+};
+constexpr int kViewToggleCount = int(sizeof kViewToggles / sizeof kViewToggles[0]);
+
+constexpr int viewToggleIndex(uint32_t id) { return rowIndexById(kViewToggles, id); }
+// The row of a view-area toggle (a compile-time error for any other id).
+constexpr const ViewToggleDef& viewToggle(ViewToggleId id) { return kViewToggles[viewToggleIndex(id)]; }
 
 // The push buttons with no main-window control: the window frame's minimise
 // button, and the realtime preview panel's ten, made when the panel opens (left

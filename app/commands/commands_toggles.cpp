@@ -14,6 +14,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "globe/camera_panel.h"
@@ -67,6 +68,13 @@ constexpr FlagToggleRow registered(SwitchId id, uint8_t refresh) {
     return {s.id, s.undo, FT::Header, s.offset, s.width, s.bit ? FV::Bit : FV::State, s.bit, RO::None, refresh};
 }
 
+// A view-area toggle of the control registry: its header word, stored as it
+// shows or inverted.
+constexpr FlagToggleRow viewToggleFlag(ViewToggleId id, uint8_t refresh) {
+    const ViewToggleDef& d = viewToggle(id);
+    return {d.id, 0, FT::Header, d.offset, 2, d.inverse ? FV::Inverse : FV::State, 0, RO::None, refresh};
+}
+
 // An element toggle of the control registry: the current waypoint's or the selected free object's field.
 constexpr FlagToggleRow element(ElementToggleId id) {
     const ElementToggleDef& t = elementToggle(id);
@@ -84,11 +92,11 @@ constexpr FlagToggleRow styleToggle(TextBlockPage page, TextStyleSetting TextBlo
 
 const FlagToggleRow kFlagToggles[] = {
     // Display and view settings
-    header(200, 0, 2412, 2, I | R),
-    header(201, 0, 2414, 2, I),
-    header(202, 0, 2416, 2, I),
-    header(203, 0, 2418, 2, I),
-    header(235, 0, 3672, 2, 0),
+    viewToggleFlag(kShowRouteCourseToggle, I | R),
+    viewToggleFlag(kShowObjectsToggle, I),
+    viewToggleFlag(kShowHeadObjectsToggle, I),
+    viewToggleFlag(kShowTextsToggle, I),
+    viewToggleFlag(kObjectsByTimelineToggle, 0),
     {360, 0, FT::SunSwitch, 0, 2, FV::State, 0, RO::None, P | I},
     registered(kLineCourseToggle, P | I | R),
     registered(kLineStaticWidthToggle, P | I | R),
@@ -124,8 +132,8 @@ const FlagToggleRow kFlagToggles[] = {
     styleToggle(TextBlockPage::FreeText, &TextBlockDef::staticToggle),
     styleToggle(TextBlockPage::FreeText, &TextBlockDef::borderToggle),
     // Route editing defaults and the object catalogue
-    {225, 0, FT::Header, 3858, 2, FV::Inverse, 0, RO::None, 0},
-    header(227, 0, 3860, 2, 0),
+    viewToggleFlag(kAngularLayoutToggle, 0),
+    viewToggleFlag(kNextAsBasePointToggle, 0),
     {3707, 0, FT::Catalogue, 0, 4, FV::Bit, 0x400000, RO::None, 0},
     {3710, 0, FT::Catalogue, 0, 4, FV::Bit, 0x200000, RO::None, 0},
 };

@@ -20,6 +20,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/minimap.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
@@ -395,7 +396,7 @@ void editorOrCameraView(uint32_t id) {
         return;
     }
     if (s == 1) {
-        setMainControlDisabled(235, 1);
+        setMainControlDisabled(kObjectsByTimelineToggle, 1);
         callService(sceneEditServices().generateCameraTrack);
         shiftCurrentFrameByFlyIn(0);
         editorViewpoint(keptEditorView);
@@ -408,7 +409,7 @@ void editorOrCameraView(uint32_t id) {
         cameraEditViewpoint(target);
         startViewFlight(target);
     } else {
-        setMainControlDisabled(235, 0);
+        setMainControlDisabled(kObjectsByTimelineToggle, 0);
         shiftCurrentFrameByFlyIn(1);
         startViewFlight(keptEditorView);
     }
@@ -425,13 +426,13 @@ struct SpecialToggle {
 };
 const SpecialToggle kSpecialToggles[] = {
     {kLineProgressionToggle, routeLineProgression}, {kRollMovementToggle, cameraRollMovement},
-    {214, angularAlignment},
-    {216, waypointOrStopover},   {kStopoverTextSwitch, stopoverText},
+    {kAngularAlignmentToggle, angularAlignment},
+    {kSupportingPointToggle, waypointOrStopover},   {kStopoverTextSwitch, stopoverText},
     {kEasyTextCheck, stopoverText}, {kEasyHeadObjectCheck, easyHeadObject},
     {kEasyStopoverObjectCheck, easyStopoverObject}, {kEasyOwnLineCheck, easyOwnLineStyle},
     {kEasyLineShapeToggle, easyLineShape}, {kEasyAccelerationToggle, easyAcceleration},
     {kEasyWaterReflectionToggle, waterReflections},
-    {232, editorOrCameraView},
+    {kCameraViewToggle, editorOrCameraView},
 };
 
 }  // namespace

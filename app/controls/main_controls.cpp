@@ -547,6 +547,7 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
     }
     for (int32_t i = 0; i < kMainTooltipCount; ++i) setControlTooltip(list, kMainTooltips[i].id, kMainTooltips[i].text);
     for (const ViewButtonDef& d : kViewButtons) setControlTooltip(list, d.id, d.tooltip);
+    for (const ViewToggleDef& d : kViewToggles) setControlTooltip(list, d.id, d.tooltip);
     for (const PageControlDef& d : kPageControls)
         if (d.tooltip) setControlTooltip(list, d.id, d.tooltip);
     for (const PageStripRadioDef& d : kPageStripRadios) setControlTooltip(list, d.id, d.tooltip);

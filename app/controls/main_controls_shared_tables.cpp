@@ -49,14 +49,37 @@ constexpr Row stripScrollBar() {
     return row;
 }
 
+// The project values the view area's toggles show when created (the others start off).
+struct ViewToggleSource {
+    ViewToggleId id;
+    Source source;
+};
+constexpr ViewToggleSource kViewToggleSources[] = {
+    {kShowRouteCourseToggle, Source::ShowRouteCourse}, {kShowHeadObjectsToggle, Source::ShowHeadObjects},
+    {kShowObjectsToggle, Source::ShowObjects},         {kShowTextsToggle, Source::ShowTexts},
+    {kCameraViewToggle, Source::CameraView},           {kObjectsByTimelineToggle, Source::ViewObjectsByTimeline},
+};
+constexpr Source viewToggleSource(uint32_t id) {
+    for (const ViewToggleSource& s : kViewToggleSources)
+        if (s.id == id) return s.source;
+    return Source::None;
+}
+// A view-area toggle of the registry (editor/control_registry_toolbar.h).
+constexpr Row viewToggleRow(ViewToggleId id) {
+    const ViewToggleDef& d = viewToggle(id);
+    const XPlace x = d.fromRight ? xw(-d.x) : xl(d.x);
+    if (d.w) return from(toggle(d.id, vy(d.y), 0, x, d.w), viewToggleSource(d.id));
+    return iconToggle(d.id, x, vy(d.y), int8_t(d.run), registryIcon(d.icons, d.icon), viewToggleSource(d.id));
+}
+
 // View area under the preview (x from the window's left edge, y from VY).
 const Row kViewArea[] = {
-    iconToggle(200, xl(10), vy(18), kFirst, i28(33), Source::ShowRouteCourse),
-    iconToggle(202, xl(38), vy(18), kMiddle, c28(10), Source::ShowHeadObjects),
-    iconToggle(201, xl(66), vy(18), kMiddle, i28(5), Source::ShowObjects),
-    iconToggle(203, xl(94), vy(18), kLast, i28(31), Source::ShowTexts),
-    from(toggle(232, vy(90), 0, xl(10), 198), Source::CameraView),
-    iconToggle(235, xl(184), vy(90), kSingle, i28(7), Source::ViewObjectsByTimeline),
+    viewToggleRow(kShowRouteCourseToggle),
+    viewToggleRow(kShowHeadObjectsToggle),
+    viewToggleRow(kShowObjectsToggle),
+    viewToggleRow(kShowTextsToggle),
+    viewToggleRow(kCameraViewToggle),
+    viewToggleRow(kObjectsByTimelineToggle),
     sized(base(219, Shape::ImageArea, xl(10), vy(61)), -20, 114),
     stripScrollBar(),
     viewButtonRow(kRouteStartButton),
@@ -78,10 +101,10 @@ const Row kViewArea[] = {
     viewButtonRow(kPasteCameraSettingsButton),
     viewButtonRow(kNewCameraKeyButton),
     viewButtonRow(kDeleteCameraKeyButton),
-    toggle(216, vy(44), 0, xw(-557)),
-    toggle(214, vy(72), 0, xw(-557)),
-    toggle(227, vy(128), 0, xw(-557)),
-    toggle(225, vy(156), 0, xw(-557)),
+    viewToggleRow(kSupportingPointToggle),
+    viewToggleRow(kAngularAlignmentToggle),
+    viewToggleRow(kNextAsBasePointToggle),
+    viewToggleRow(kAngularLayoutToggle),
     label(3510, r(0)),
     label(3511, r(1)),
     label(3512, r(3)),
@@ -174,16 +197,6 @@ const RowTable kSideHeadRows = tableOf(kSideHead.rows);
 
 // Control id: UI text of its tooltip.
 const TooltipRow kMainTooltips[] = {
-    {200, 807},   // Change the course of the route
-    {201, 808},   // Show object Yes/No
-    {202, 809},   // Show head object Yes/No
-    {203, 810},   // Show texts Yes/No
-    {214, 876},   // Angular alignment
-    {216, 874},   // Convert a stopover point to a supporting point
-    {225, 803},   // Set next waypoint with an angular line layout
-    {227, 805},   // Set the next waypoint as a base point
-    {232, 891},   // Switch between editor and camera view
-    {235, 892},   // View objects: Show on or in relation to the timeline
     {5606, 1037},   // The text is displayed flat on the floor
     {5607, 1038},   // The text is directed to the camera via 1 axis
     {5608, 1039},   // The text is directed to the camera via 2 axes
@@ -194,9 +207,10 @@ const TooltipRow kMainTooltips[] = {
 };
 const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
 // With the eleven toolbar buttons' and the view area's (editor/control_registry_toolbar.h)
-// and the page controls' and page strips' (editor/control_registry_pages.h), 89 controls explain themselves.
+// and toggles and the page controls' and page strips' (editor/control_registry_pages.h), 89 controls
+// explain themselves.
 static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount + kViewButtonCount +
-                      kPageTooltipCount + kPageStripRadioCount == 89,
+                      kViewToggleCount + kPageTooltipCount + kPageStripRadioCount == 89,
               "89 tooltips");
 
 }  // namespace main_controls

@@ -5,6 +5,7 @@
 // row whose key range and condition hold runs.
 #include "animation/animation.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/minimap.h"
 #include "editor/preview.h"
@@ -113,7 +114,8 @@ struct DisplaySwitchKey {
     bool refresh;
 };
 constexpr DisplaySwitchKey kDisplaySwitchKeys[] = {
-    {'q', 0, 200, true}, {'w', 1, 202, false}, {'e', 2, 201, false}, {'r', 3, 203, false},
+    {'q', 0, kShowRouteCourseToggle, true}, {'w', 1, kShowHeadObjectsToggle, false},
+    {'e', 2, kShowObjectsToggle, false},    {'r', 3, kShowTextsToggle, false},
 };
 
 void displaySwitchKey(const GuiEvent& e) {

@@ -1165,6 +1165,63 @@ TEST(ControlTables, ViewAreaButtons) {
     }
 }
 
+// The view area's toggles, typed from their documentation: toggle, x from the
+// window's left edge or back from its right, y below the view's top, a caption
+// toggle's width (0: an icon toggle with its place in its run, icon set and
+// triple), the project value it shows when created, its tooltip, and the header
+// word it stores (-1: a command of its own), inverted or not; as created, given
+// their tooltips (no second one in the written list), and each with a toggle
+// command. What the header toggles store is run through their command in
+// commands_toggles_test.
+TEST(ControlTables, ViewToggles) {
+    using I = main_controls::IconSet;
+    using S = main_controls::Source;
+    struct Expected {
+        uint32_t id;
+        bool right;
+        int x, y, w, run;
+        I set;
+        int icon;
+        S source;
+        int tooltip, offset;
+        bool inverse;
+    };
+    const Expected kRows[] = {
+        {200, false, 10, 18, 0, 1, I::Icons28, 33, S::ShowRouteCourse, 807, 2412, false},
+        {202, false, 38, 18, 0, 2, I::Command28, 10, S::ShowHeadObjects, 809, 2416, false},
+        {201, false, 66, 18, 0, 2, I::Icons28, 5, S::ShowObjects, 808, 2414, false},
+        {203, false, 94, 18, 0, 4, I::Icons28, 31, S::ShowTexts, 810, 2418, false},
+        {232, false, 10, 90, 198, 0, I::None, 0, S::CameraView, 891, -1, false},
+        {235, false, 184, 90, 0, 8, I::Icons28, 7, S::ViewObjectsByTimeline, 892, 3672, false},
+        {216, true, 557, 44, 215, 0, I::None, 0, S::None, 874, -1, false},
+        {214, true, 557, 72, 215, 0, I::None, 0, S::None, 876, -1, false},
+        {227, true, 557, 128, 215, 0, I::None, 0, S::None, 805, 3860, false},
+        {225, true, 557, 156, 215, 0, I::None, 0, S::None, 803, 3858, true},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kViewToggleCount));
+    installShellCommands();
+    const Singles tables;
+    std::map<uint32_t, int> tooltips;
+    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
+        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        using XA = main_controls::XAnchor;
+        const Shape shape = e.w ? Shape::Toggle : Shape::IconToggle;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.offset, c.w,
+                                    c.position, int(c.icon.set), c.icon.triple, int(c.source), c.value}),
+                  std::vector<int>({int(shape), int(e.right ? XA::Right : XA::Left), e.right ? -e.x : e.x,
+                                    int(main_controls::YAnchor::View), e.y, e.w, e.run, int(e.set), e.icon,
+                                    int(e.source), 0}));
+        EXPECT_TRUE(tables.placeOf(e.id).empty());
+        const ViewToggleDef& d = kViewToggles[viewToggleIndex(e.id)];
+        EXPECT_EQ(std::vector<int>({d.tooltip, d.offset, d.inverse}), std::vector<int>({e.tooltip, e.offset, e.inverse}));
+        EXPECT_FALSE(tooltips.count(e.id)) << "a second tooltip";
+        EXPECT_NE(findCommand(kControlToggle, e.id), nullptr);
+    }
+}
+
 // The top bar's push buttons, typed from their documentation: button, its
 // anchor and x (the project buttons after the tabs, the export button from its
 // own anchor, "Expert mode" back from the right edge) and caption; as created,
