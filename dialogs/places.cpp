@@ -94,6 +94,8 @@ PlaceImage placeFileImage;
 std::unique_ptr<PlaceRecord[]> placePool;
 uint32_t placePoolCapacity = 0;
 PlaceRecord* lastPlaceCreated = nullptr;
+// The region nodes by slot (slot k at k - 1); they are owned by the country list.
+std::vector<PlaceRegionNode*> placeRegions;
 
 // Names of the tables hold at most 39 units, so a sort key fits twice that.
 constexpr size_t kSortKeyUnits = 2 * 40;
@@ -163,6 +165,20 @@ void appendPlaceRecord(PlaceRegionNode* region, const PlaceFileRecord& head, con
     lastPlaceCreated = place;
 }
 
+// A new region node with the next slot; null when it cannot be allocated.
+PlaceRegionNode* newRegion(PlaceCountryNode* country, uint32_t regionId) {
+    auto* region = new (std::nothrow)
+        PlaceRegionNode{nullptr, nullptr, country, nullptr, regionId, uint32_t(placeRegions.size() + 1)};
+    if (!region) return nullptr;
+    try {
+        placeRegions.push_back(region);
+    } catch (const std::bad_alloc&) {
+        delete region;
+        return nullptr;
+    }
+    return region;
+}
+
 // Adds one accepted record to the tree. Returns false when it was left out.
 bool addPlaceToCountry(const PlaceFileRecord& head, const char16_t* name, const char16_t* alternates) {
     if (placePoolUsed >= placePoolCapacity) {
@@ -193,7 +209,7 @@ bool addPlaceToCountry(const PlaceFileRecord& head, const char16_t* name, const 
         while (region && region->regionId != head.regionId) region = region->next;
     }
     if (!region) {
-        region = new (std::nothrow) PlaceRegionNode{nullptr, nullptr, country, nullptr, head.regionId};
+        region = newRegion(country, head.regionId);
         if (!region) {
             ++placeLoadReport.nodeAllocFailures;
             if (newCountry) {
@@ -294,6 +310,8 @@ void freePlaceDatabase() {
         c = next;
     }
     placeCountryList = nullptr;
+    placeRegions.clear();
+    placeRegions.shrink_to_fit();
     placeFileImage.reset();
     placePool.reset();
     placePoolCapacity = 0;
@@ -348,6 +366,19 @@ int loadPlaceDatabase() {
 }
 
 uint32_t placePoolSize() { return placePoolCapacity; }
+
+PlaceRecord* placeRecordAt(uint32_t slot) {
+    return slot && slot <= placePoolCapacity ? &placePool[slot - 1] : nullptr;
+}
+
+uint32_t placeRecordSlot(const PlaceRecord* record) {
+    const PlaceRecord* first = placePool.get();
+    return first && record >= first && record < first + placePoolCapacity ? uint32_t(record - first + 1) : 0;
+}
+
+PlaceRegionNode* placeRegionAt(uint32_t slot) { return slot && slot <= placeRegions.size() ? placeRegions[slot - 1] : nullptr; }
+
+uint32_t placeRegionSlot(const PlaceRegionNode* region) { return region->slot; }
 
 const char16_t* countryName(uint16_t code) {
     const CountryNameRow* row = kCountryNames;

@@ -34,14 +34,42 @@ constexpr int16_t kPlaceKindMarkedB = 1004;
 
 // ---- Tree -----------------------------------------------------------------------
 
+struct PlaceRecord;
 struct PlaceRegionNode;
 struct PlaceCountryNode;
 
-// One place; names point into the file image.
+// The node a slot of the loaded database names (slots count from 1; null for
+// 0 and slots past the end), and a node's slot: the record's place in the
+// pool, the region's number (0 for a record outside the pool).
+PlaceRecord* placeRecordAt(uint32_t slot);
+uint32_t placeRecordSlot(const PlaceRecord* record);
+PlaceRegionNode* placeRegionAt(uint32_t slot);
+uint32_t placeRegionSlot(const PlaceRegionNode* region);
+
+// A record's link to another node, held as the node's 32-bit slot (0: none)
+// rather than a pointer, since the pool holds hundreds of thousands of
+// records. It reads and is assigned as a pointer to a node of the database.
+template <typename Node, Node* (*nodeAt)(uint32_t), uint32_t (*slotOf)(const Node*)>
+class PlaceLink {
+public:
+    PlaceLink() = default;
+    PlaceLink(Node* node) : slot_(node ? slotOf(node) : 0) {}
+    operator Node*() const { return nodeAt(slot_); }
+    Node* operator->() const { return nodeAt(slot_); }
+
+private:
+    uint32_t slot_ = 0;
+};
+using PlaceRecordLink = PlaceLink<PlaceRecord, placeRecordAt, placeRecordSlot>;
+using PlaceRegionLink = PlaceLink<PlaceRegionNode, placeRegionAt, placeRegionSlot>;
+
+// One place; names point into the file image. Packed to 4 bytes: 44 bytes a
+// record instead of 48.
+#pragma pack(push, 4)
 struct PlaceRecord {
-    PlaceRecord* prev;
-    PlaceRecord* next;
-    PlaceRegionNode* region;
+    PlaceRecordLink prev;
+    PlaceRecordLink next;
+    PlaceRegionLink region;
     float latitude;
     float longitude;
     uint32_t population;
@@ -49,6 +77,8 @@ struct PlaceRecord {
     const char16_t* name;
     const char16_t* alternateNames;  // comma separated; empty when its first unit is 0
 };
+#pragma pack(pop)
+static_assert(sizeof(PlaceRecord) == 44, "a place record is 44 bytes");
 
 // One first-level division within a country.
 struct PlaceRegionNode {
@@ -57,6 +87,7 @@ struct PlaceRegionNode {
     PlaceCountryNode* country;
     PlaceRecord* firstPlace;
     uint32_t regionId;
+    uint32_t slot;  // its number in the database's region table, from 1
 };
 
 // One country code present in the file.
