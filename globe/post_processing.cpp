@@ -37,12 +37,13 @@ osg::Texture2D* newPassTarget(int width, int height) {
     return t;
 }
 
+// The pass draws one quad over its whole target and reads the main view's
+// depth as a texture: its framebuffer holds no depth buffer of its own (the
+// driver's would be as large as the view's colour).
 void attachPassTarget(osg::Camera* camera, osg::Texture2D* target) {
     camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
     camera->attach(osg::Camera::COLOR_BUFFER, target, 0, 0, true);
-    camera->setImplicitBufferAttachmentMask(osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT,
-                                            osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT |
-                                                osg::Camera::IMPLICIT_COLOR_BUFFER_ATTACHMENT);
+    camera->setImplicitBufferAttachmentMask(0, 0);
 }
 
 // A geode with one full-viewport quad and the pass state shared by all passes.

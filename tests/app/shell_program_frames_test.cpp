@@ -5,7 +5,8 @@
 // time, settings, map layers, tiles arriving, exposure, window size) draws
 // the frames it needs, and then the view is still again; what the frames
 // freed goes back to the system once the view is still; passes that draw one
-// quad over their target hold no depth buffer.
+// quad over their target (the sea's waves, the resolve and the blur of the
+// post-processing) hold no depth buffer.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
 #include <osg/FrameBufferObject>
@@ -382,6 +383,48 @@ TEST_F(ShellProgramFrames, OceanPassesDrawWithoutADepthBuffer) {
     for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
     EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
     EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
+}
+
+// The resolve pass and the blur pass of the post-processing each draw one quad
+// over a target of the view's size: without depth of field (the new project's
+// view) and with it, they draw without a depth buffer, and the view is byte
+// for byte the picture they draw with one put back.
+TEST_F(ShellProgramFrames, PostProcessingPassesDrawWithoutADepthBuffer) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    KST::Earth& earth = *KST::theEarth;
+    const std::vector<osg::Camera*> passes{earth.postCamera.get(), earth.blurCamera.get()};
+    // The masks the program gave them, put back after each case.
+    std::vector<std::pair<int, int>> masks;
+    for (osg::Camera* p : passes)
+        masks.emplace_back(p->getImplicitBufferAttachmentRenderMask(false), p->getImplicitBufferAttachmentResolveMask(false));
+    const struct { int16_t dof; size_t drawing; } cases[] = {{0, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dof ? "depth of field on" : "depth of field off");
+        earth.setDofEnabled(c.dof);
+        earth.setDofStrength(100);
+        earth.setSimulationTime(12.5);
+        const std::vector<uint8_t> without = drawnView();
+        const auto drawn = stagesOf(passes);
+        EXPECT_EQ(drawn.size(), c.drawing) << "passes that drew";
+        for (const auto& [camera, depth] : drawn) EXPECT_FALSE(depth) << "a pass drew with a depth buffer";
+        for (osg::Camera* p : passes) {
+            p->setImplicitBufferAttachmentMask(osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT,
+                                               osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT);
+            p->dirtyAttachmentMap();
+        }
+        earth.setSimulationTime(12.5);
+        const std::vector<uint8_t> with = drawnView();
+        for (const auto& [camera, depth] : stagesOf(passes)) EXPECT_TRUE(depth) << "the depth buffer was not put back";
+        size_t differing = 0;
+        for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
+        EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
+        EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
+        for (size_t i = 0; i < passes.size(); ++i) {
+            passes[i]->setImplicitBufferAttachmentMask(masks[i].first, masks[i].second);
+            passes[i]->dirtyAttachmentMap();
+        }
+    }
+    earth.setDofEnabled(0);
 }
 
 }  // namespace
