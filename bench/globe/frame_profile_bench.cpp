@@ -20,7 +20,9 @@
 // machine shifts far less than wall time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -28,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include <osg/Geode>
 #include <osg/Program>
+#include <osg/ShapeDrawable>
 #include <osgShadow/ShadowedScene>
 #include <osgUtil/RenderStage>
 #include <osgUtil/SceneView>
@@ -555,6 +559,35 @@ void BM_TerrainLoad(benchmark::State& state) {
     state.counters["plain_mask_triangles"] = plainMasked.triangles;
 }
 
+// The cameras that cull the terrain in a frame, by name ("main" for the
+// unnamed main camera): each counter the number of times a frame.
+struct CamerasOfTerrain : osg::NodeCallback {
+    std::map<std::string, int> culls;
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        if (auto* cv = nv->asCullVisitor()) {
+            const osg::Camera* c = cv->getCurrentCamera();
+            const std::string name = c && !c->getName().empty() ? c->getName() : "main";
+            ++culls[name];
+        }
+        traverse(node, nv);
+    }
+};
+
+void BM_TerrainCameras(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    osg::Node* engine = r.earth->mapNode->getTerrainEngine();
+    osg::ref_ptr<CamerasOfTerrain> counter = new CamerasOfTerrain;
+    engine->addCullCallback(counter.get());
+    int frames = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        ++frames;
+    }
+    engine->removeCullCallback(counter.get());
+    for (const auto& [name, n] : counter->culls) state.counters["culls_" + name] = double(n) / frames;
+}
+
 void BM_WholeFrame(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
@@ -586,30 +619,37 @@ void BM_Pass(benchmark::State& state, const Pass& pass) {
     state.counters["nodes"] = double(nodes.size());
 }
 
-// The water over land: the Graian Alps from 40 km straight above (no lake of
-// the land mask near), frames with the sea test, which leaves out the water's
-// passes and the reflection, in turns with frames forcing them; the time is
-// the frame with the test, "forced_ms" the frame with the passes.
+// The water over land: the Hoggar mountains from 40 km straight above (no
+// lake of the land mask within a cell of the sea test; the Alps have lakes in
+// the mask's intermediate shorelines, so the test rightly draws the water
+// there), frames with the sea test, which leaves out the water's passes and
+// the reflection, in turns with frames forcing them; the time is the frame
+// with the test, "forced_ms" the frame with the passes, "saved_cpu_ms" the
+// processor time the test saves.
 void BM_OceanOverLand(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
     auto* ocean = dynamic_cast<KST::Ocean*>(r.earth->ocean.get());
     KST::SeaInView* sea = ocean ? KST::seaInView(*ocean) : nullptr;
     if (!sea || !sea->waitForCells()) return state.SkipWithError("no land mask");
-    r.lookAt(45.35, 7.38, 4.0e4, -90.0);
-    double forced = 0, tested = 0;
+    r.lookAt(23.3, 5.6, 4.0e4, -90.0);
+    if (sea->inView()) return state.SkipWithError("the sea test sees water over the Hoggar");
+    double forced = 0, tested = 0, forcedCpu = 0, testedCpu = 0;
     for (auto _ : state) {
         sea->alwaysDraw = true;
         forced += r.frameMs();
+        forcedCpu += r.lastCpuMs;
         sea->alwaysDraw = false;
         const double ms = r.frameMs();
-        tested += ms;
+        tested += ms, testedCpu += r.lastCpuMs;
         state.SetIterationTime(ms / 1000.0);
     }
     r.lookAtWholeGlobe();
     const double frames = double(state.iterations());
     state.counters["forced_ms"] = forced / frames;
     state.counters["saved_ms"] = (forced - tested) / frames;
+    state.counters["cpu_ms"] = testedCpu / frames;
+    state.counters["saved_cpu_ms"] = (forcedCpu - testedCpu) / frames;
 }
 
 // A still sea: the clock stopped, frames in which the FFT passes keep the
@@ -640,6 +680,56 @@ void BM_StillSea(benchmark::State& state) {
     state.counters["cpu_ms"] = stillCpu / frames;
     state.counters["forced_cpu_ms"] = forcedCpu / frames;
     state.counters["saved_cpu_ms"] = (forcedCpu - stillCpu) / frames;
+}
+
+// The Milky Way's sphere at a coarser detail ratio than the program's 10:
+// frames with the program's sphere in turns with frames with the coarser one,
+// looking at the whole globe and low over the sea towards the horizon (more
+// sky); "saved_cpu_ms" the processor time the coarser mesh saves, and the
+// share of picture bytes that differ by more than 1 and by more than 8 levels.
+void BM_MilkyWayMesh(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    ProfileRun& r = profileRun(w, h);
+    if (!r.ready || !r.earth->milkyWay.valid()) return state.SkipWithError("no globe on this display");
+    auto* geode = dynamic_cast<osg::Geode*>(r.earth->milkyWay->asGroup()->getChild(0));
+    auto* own = geode ? dynamic_cast<osg::ShapeDrawable*>(geode->getDrawable(0)) : nullptr;
+    if (!own) return state.SkipWithError("no sphere");
+    osg::ref_ptr<osg::ShapeDrawable> keep = own;
+    osg::ref_ptr<osg::TessellationHints> hints = new osg::TessellationHints(*own->getTessellationHints());
+    hints->setDetailRatio(float(state.range(2)));
+    osg::ref_ptr<osg::ShapeDrawable> coarse = new osg::ShapeDrawable(own->getShape(), hints.get());
+    coarse->setStateSet(own->getStateSet());
+    auto use = [&](osg::ShapeDrawable* d) { geode->setDrawable(0, d); };
+    std::vector<uint8_t> a(size_t(w) * h * 3), b(a.size());
+    double over1 = 0, over8 = 0, maxDiff = 0;
+    r.earth->stopClock();  // the same waves in both pictures
+    for (int view = 0; view < 2; ++view) {
+        if (view == 0) r.lookAtWholeGlobe(); else r.lookAt(38.0, -12.0, 3.0e5, -8.0);
+        use(keep.get());
+        for (int i = 0; i < 2; ++i) r.earth->renderFrame(a.data(), w, h, 0, 0, false);
+        use(coarse.get());
+        for (int i = 0; i < 2; ++i) r.earth->renderFrame(b.data(), w, h, 0, 0, false);
+        for (size_t k = 0; k < a.size(); ++k) {
+            const int d = std::abs(int(a[k]) - int(b[k]));
+            over1 += d > 1, over8 += d > 8, maxDiff = std::max(maxDiff, double(d));
+        }
+    }
+    r.earth->startClock();
+    r.lookAtWholeGlobe();
+    double own_ = 0, coarse_ = 0;
+    for (auto _ : state) {
+        use(keep.get());
+        r.frameMs();
+        own_ += r.lastCpuMs;
+        use(coarse.get());
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        coarse_ += r.lastCpuMs;
+    }
+    use(keep.get());
+    state.counters["saved_cpu_ms"] = (own_ - coarse_) / double(state.iterations());
+    state.counters["bytes_over_1_pct"] = 100.0 * over1 / double(2 * a.size());
+    state.counters["bytes_over_8_pct"] = 100.0 * over8 / double(2 * a.size());
+    state.counters["max_diff"] = maxDiff;
 }
 
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
@@ -675,6 +765,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
     benchmark::RegisterBenchmark("StillSea", BM_StillSea)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
+    benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
+    benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
+        ->Args({640, 360, 2})->Args({640, 360, 4})->Args({1280, 720, 4})
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);
     for (const TerrainPart& part : kTerrainParts)
         benchmark::RegisterBenchmark((std::string("Terrain/") + part.name).c_str(), BM_TerrainPart, part)->Apply(sizes);
     for (const Pass& pass : kProfiledPasses)
