@@ -7,6 +7,7 @@
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/shown_box.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ Layout layoutFor(int32_t flags) {
 
 int32_t MessageRequester(const char16_t* text, int32_t flags, int32_t areaWidth, int32_t areaHeight) {
     if (!text) text = u"";
+    const ShownBox shown(text);
     DialogFrame frame("message");
     frame.open();
     GuiFont* textFont = dialogSkin.fonts[1];

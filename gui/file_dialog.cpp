@@ -15,6 +15,7 @@
 #include "gui/file_dialog_layout.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/shown_box.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
@@ -405,7 +406,10 @@ int32_t pickFile(GuiWindow*, char16_t* path, const char16_t* filter, int32_t typ
     if (start.empty() || !fs::is_directory(start, ec)) start = fs::current_path(ec);
     d.enterFolder(start);
     int32_t result = 0;
-    if (d.open()) result = runFileDialog(d, path);
+    if (d.open()) {
+        const ShownBox shown(d.window->className);
+        result = runFileDialog(d, path);
+    }
     if (type == kPickFileSave && filterIndex) *filterIndex = d.filters.empty() ? 0 : d.filter + 1;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "files/ui_text.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
+#include "gui/shown_box.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
@@ -21,7 +22,17 @@ namespace {
 constexpr int32_t kBoxWidth = 420, kMargin = 16, kButtonGap = 10;
 constexpr uint32_t kDialogGrey = 0x00383838;  // B, G, R, X
 
+std::vector<const char16_t*>& shownBoxes() {
+    static std::vector<const char16_t*> boxes;
+    return boxes;
+}
+
 }  // namespace
+
+const char16_t* shownBoxText() { return shownBoxes().empty() ? nullptr : shownBoxes().back(); }
+
+ShownBox::ShownBox(const char16_t* text) { shownBoxes().push_back(text ? text : u""); }
+ShownBox::~ShownBox() { shownBoxes().pop_back(); }
 
 void renderCaptionButton(uint8_t* const images[3], int32_t width, int32_t height, const char16_t* caption,
                          GuiFont* font) {
@@ -50,6 +61,7 @@ bool openDialogFont(GuiFont* font) {
 int32_t runMessageBox(const char16_t* caption, const char16_t* text, const char16_t* const* buttons,
                       int32_t buttonCount) {
     if (!openWindowSystem()) return -1;
+    const ShownBox shown(text);
     GuiFont font{};
     const bool haveFont = openDialogFont(&font);
     const int32_t textWidth = kBoxWidth - 2 * kMargin;

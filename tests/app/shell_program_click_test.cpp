@@ -7,8 +7,12 @@
 // starts one with its route object, a click 5 px beside the route's line
 // inserts a waypoint there, a waypoint pressed and dragged moves with one
 // undo step. The Undo button takes an inserted, a deleted and a moved
-// waypoint back through the editor's one edit path.
+// waypoint back through the editor's one edit path. A click whose command
+// opens a message box inside a wait of the loop ends the wait at once, as a
+// failure naming the box, instead of holding it until its time is up.
 #include "tests/app/shell_program_fixture.h"
+
+#include <gtest/gtest-spi.h>
 
 #include "animation/animation.h"
 #include "animation/frame_pose.h"
@@ -18,6 +22,8 @@
 #include "editor/minimap.h"
 #include "editor/route_edit.h"
 #include "editor/route_objects.h"
+#include "files/ui_text.h"
+#include "gui/shown_box.h"
 #include "globe/earth.h"
 #include "project/header_fields.h"
 #include "editor/scene_edit.h"
@@ -35,6 +41,7 @@
 #include "x11_test_input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -280,6 +287,38 @@ TEST_F(ShellProgramClick, UndoPutsInsertedDeletedAndMovedWaypointsBackOnTheOneRo
         ASSERT_TRUE(runCommand(kControlPushButton, 464, -1));
         expectOneRoute(route);
     }
+}
+
+// The toolbar's "New project" clicked: the program asks first whether a new
+// project should replace this one, in a message box opened inside the turn
+// that takes the click. The box's loop runs inside that turn; the wait ends
+// with it at once, failing with the box's text; the box is gone unanswered
+// and the project stays.
+TEST_F(ShellProgramClick, AWaitThatMeetsAMessageBoxFailsNamingIt) {
+    constexpr uint32_t kNewProjectButton = 450;
+    constexpr UiTextId kTextNewProject = 458;
+    const int32_t k = findControl(mainControls, kNewProjectButton);
+    ASSERT_GE(k, 0);
+    const Control& c = mainControls->items[k];
+    ASSERT_EQ(c.visible, 1) << "the button is on the screen";
+    const int32_t points = trackCount(0);
+    td_.focus(xid_);
+    td_.moveTo(xid_, c.x + c.width / 2, c.y + c.height / 2);
+    ASSERT_TRUE(turnUntil([] { return eventLoopIdle(); }));
+    td_.button(1, true);
+    td_.button(1, false);
+    constexpr int kLimitMs = 180000;
+    const auto start = std::chrono::steady_clock::now();
+    bool met = true;
+    EXPECT_NONFATAL_FAILURE(met = turnUntil([] { return false; }, kLimitMs),
+                            "\"" + utf16ToUtf8(uiText(kTextNewProject)) + "\"");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_FALSE(met);
+    EXPECT_LT(waited.count(), kLimitMs / 2) << "the wait ended with the box, not with its time";
+    EXPECT_EQ(shownBoxText(), nullptr) << "the box closed";
+    EXPECT_EQ(trackCount(0), points) << "the project stays";
+    // The loop goes on as before: a wait without a box is met.
+    EXPECT_TRUE(turnUntil([] { return eventLoopIdle(); }));
 }
 
 }  // namespace

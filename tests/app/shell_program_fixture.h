@@ -1,6 +1,11 @@
 // The program's own start-up and loop in this process, on the virtual display
 // with this build's registry and a fresh data folder, for the program tests:
 // the loop turned until a condition holds, points of the 3D view, XTest clicks.
+//
+// A box that opens inside a turn (a message, a question, the file chooser)
+// runs a loop of its own that nobody in a test answers: while a wait turns the
+// loop, the messages come through a source that ends such a box at once,
+// unanswered, as a lost display would, and the wait fails naming the box.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +21,8 @@
 #include "app/wiring/shell_wiring.h"
 #include "editor/layout.h"
 #include "files/project_file.h"
+#include "gui/gui_window.h"
+#include "gui/shown_box.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
@@ -57,10 +64,30 @@ protected:
     // Between the program's installation of its services and its start-up
     // (a test's own start screen or answers go in here).
     virtual void installed() {}
-    // Loop turns until done() or the time is up.
-    // A loaded machine renders slowly: conditions get three minutes.
+    // Loop turns until done() or the time is up; false, and a failure naming
+    // it, when a box opened meanwhile. A loaded machine renders slowly:
+    // conditions get three minutes.
     static bool turnUntil(const std::function<bool()>& done, int ms = 180000) {
-        return pumpUntil([] { runEventLoopTurn(); }, done, ms);
+        endedBox().clear();
+        setGuiMessageSource(&endingBoxes);
+        const bool met = pumpUntil([] { runEventLoopTurn(); }, [&] { return !endedBox().empty() || done(); }, ms);
+        setGuiMessageSource(nullptr);
+        if (endedBox().empty()) return met;
+        ADD_FAILURE() << "a box opened while the test waited, and nobody answers it there: \""
+                      << utf16ToUtf8(endedBox()) << "\"";
+        return false;
+    }
+    // The text of the box the last wait ended; empty when none opened.
+    static std::u16string& endedBox() {
+        static std::u16string text;
+        return text;
+    }
+    static bool endingBoxes(GuiWindow* window, NativeEvent* event, bool wait) {
+        if (const char16_t* text = shownBoxText()) {
+            endedBox() = text;
+            return false;   // no message: the box's loop ends without an answer
+        }
+        return nextNativeEvent(window->hwnd, event, wait);
     }
     // Asks for a frame of the 3D view, as an edit does (the view is drawn on
     // demand: a change made straight in the project draws nothing by itself),
