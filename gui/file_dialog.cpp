@@ -365,7 +365,16 @@ int32_t runFileDialog(FileDialog& d, char16_t* path) {
                 break;
             }
             case kFiles: clickFile(d, rowAt(kFileDialogFiles, d.fileTop, e.y)); break;
-            case kName: d.list->items[kName].textColor = kNameColour; break;
+            case kName:
+                d.list->items[kName].textColor = kNameColour;
+                // The edit's last message is the one that ended it: Return and
+                // Escape in the name field are the chooser's Ok and Cancel, as
+                // they are before the field is clicked.
+                if (d.window->eventCode == kGuiEventKeyDown && d.window->keyCode == kVkReturn)
+                    result = acceptChoice(d, path);
+                else if (d.window->eventCode == kGuiEventKeyDown && d.window->keyCode == kVkEscape)
+                    return 0;
+                break;
             case kFilter:
                 if (!d.filters.empty()) d.filter = (d.filter + 1) % int32_t(d.filters.size());
                 d.readFolder();

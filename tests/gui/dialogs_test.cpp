@@ -1,5 +1,6 @@
 // The modal overlay stack, the progress box, the sorted name list, the error
-// box and the file chooser, with scripted input on the virtual display.
+// box and the file chooser, with scripted input on the virtual display; the
+// file chooser's name field also with XTest input.
 #include "scripted_input.h"
 
 #include "gui/file_dialog_layout.h"
@@ -7,10 +8,13 @@
 #include "files/ui_text.h"
 #include "platform/platform.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using S = ScriptedInput;
@@ -203,10 +207,11 @@ struct DialogTest : ::testing::Test {
     static void clickAt(const FileDialogRect& r, int32_t row = 0) {
         S::click(r.x + 8, r.y + row * kFileDialogRowHeight + 4);
     }
-    static void typeName(const char16_t* name) {
+    // The name typed into the field after a click on it; the key ends the edit.
+    static void typeName(const char16_t* name, int32_t key = kVkReturn) {
         clickAt(kFileDialogName);
         S::type(name);
-        S::key(kVkReturn);
+        S::key(key);
     }
 };
 
@@ -288,4 +293,104 @@ TEST_F(DialogTest, OpenManyAndChooseFolder) {
     EXPECT_EQ(pickFile(nullptr, path, nullptr, kPickFileFolder, nullptr), 1);
     EXPECT_EQ(std::u16string(path), folder16() + u"/sub");
     EXPECT_EQ(pickFile(nullptr, path, nullptr, 7, nullptr), 0);
+}
+
+// How the name field's edit ends: Return is the chooser's Ok and Escape its
+// Cancel, as they are before the field is clicked. A Return that only ended
+// the edit would leave the chooser waiting until the script runs out (0); an
+// Escape that only restored the name would let the Ok click after it choose.
+TEST_F(DialogTest, ReturnAndEscapeInTheNameFieldAreOkAndCancel) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool pickListedFirst;   // a.prj clicked in the list before the field
+        const char16_t* typed;
+        int32_t key;
+        const char16_t* typedNext;   // typed after the first Return, or null
+        const char16_t* chosen;      // the chosen path under the folder, null: cancelled
+        size_t leftInQueue;          // messages the chooser did not read
+    };
+    const Case kCases[] = {
+        {"open, Return", kPickFileOpen, false, u"c.PRJ", kVkReturn, nullptr, u"/c.PRJ", 1},
+        {"save a new name, Return", kPickFileSave, false, u"new.prj", kVkReturn, nullptr, u"/new.prj", 1},
+        {"a folder's name and Return open it", kPickFileSave, false, u"sub", kVkReturn, u"inner.prj", u"/sub/inner.prj", 1},
+        {"Escape after a listed file", kPickFileOpen, true, u"x", kVkEscape, nullptr, nullptr, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        setPath(folder / "old.prj");
+        S::queue().clear();
+        if (c.pickListedFirst) clickAt(kFileDialogFiles, 0);
+        typeName(c.typed, c.key);
+        if (c.typedNext) typeName(c.typedNext);
+        if (c.key == kVkEscape) clickAt(kFileDialogOk);
+        const int32_t result = pickFile(nullptr, path, filter, c.type, nullptr);
+        EXPECT_EQ(result != 0, c.chosen != nullptr);
+        if (c.chosen) EXPECT_EQ(std::u16string(path), folder16() + c.chosen);
+        EXPECT_EQ(S::queue().size(), c.leftInQueue);
+    }
+}
+
+// The real chooser on the display, driven as a user drives it (XTest): a name
+// typed into the field after a click on it, then Return, saves under that name.
+TEST(FileChooser, ANameTypedIntoItsFieldIsChosenOnReturn) {
+    KST_REQUIRE_DISPLAY();
+    const fs::path folder = fs::temp_directory_path() / ("kst_chooser_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    char16_t path[kFileNameUnits] = {};
+    copyText16(path, kFileNameUnits, programPath(folder / "old.prj"));
+    const std::string title = utf16ToUtf8(uiText(kUiTextSave));
+    std::atomic<bool> typed{false};
+    std::thread user([&] {
+        TestDisplay td;
+        const auto chooser = [&] {
+            Window root = 0, parent = 0, *children = nullptr, found = 0;
+            unsigned count = 0;
+            XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count);
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char* name = nullptr;
+                if (XFetchName(td.d, children[i], &name) && name) {
+                    if (title == name && td.viewable(children[i])) found = children[i];
+                    XFree(name);
+                }
+            }
+            if (children) XFree(children);
+            return found;
+        };
+        Window w = 0;
+        if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+                       [&] { return (w = chooser()) != 0; }, 60000))
+            return;
+        const FileDialogRect& n = kFileDialogName;
+        td.moveTo(w, n.x + n.w / 2, n.y + n.h / 2);
+        td.button(1, true);
+        td.button(1, false);
+        const auto focused = [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(td.d, &focus, &revert);
+            return focus == w;
+        };
+        if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, focused, 60000)) return;
+        const auto press = [&](KeySym k) {
+            td.key(k, true);
+            td.key(k, false);
+        };
+        for (KeySym k : {XK_t, XK_y, XK_p, XK_e, XK_d, XK_period, XK_p, XK_r, XK_j, XK_Return}) press(k);
+        typed = true;
+        // A chooser still open after Return is left with Escape (twice: the first may
+        // only end the field's edit), so that the test fails instead of waiting for ever.
+        if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+                       [&] { return !td.viewable(w); }, 30000)) {
+            press(XK_Escape);
+            press(XK_Escape);
+        }
+    });
+    const int32_t result = pickFile(nullptr, path, u"Projects\0*.prj\0", kPickFileSave, nullptr);
+    user.join();
+    EXPECT_TRUE(typed) << "the chooser did not show or did not get the keyboard";
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(utf16ToUtf8(path), (folder / "typed.prj").string());
+    fs::remove_all(folder);
 }
