@@ -9,6 +9,7 @@
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/pending_images.h"
+#include "gui/skins/skins.h"
 #include "project/project.h"
 #include "skins/skin_test_support.h"
 
@@ -240,6 +241,49 @@ TEST(MainControls, EveryCaptionFitsItsControlInEveryLanguage) {
                     << "control " << r.id << " (" << c->width << " wide), text " << r.text << " in " << kLanguages[l];
         }
     }
+}
+
+// Every icon button and toggle of the caption table wears the icons the table
+// names, in each of its looks: the icon place of the look's face (columns 5 to
+// 32 of its 37-pixel field) differs from the skin's bare field of that state.
+// A look whose icon piece the skin lacks shows the bare field there. Among
+// them the head object's "Select object" of both modes (616, 5201), "Import
+// GPS route" (7010) and both looks of the point switches (216, 227).
+TEST(MainControls, EveryCaptionIconIsWorn) {
+    Built b(1920, 1080);
+    b.create();
+    setControlCaptionsIn(b.list);
+    makePendingImagesIn(b.list);
+    std::set<uint32_t> checked;
+    for (size_t i = 0; i < kCaptionRowCount; ++i) {
+        const CaptionRow& r = kCaptionRows[i];
+        const bool toggle = r.skin == CaptionSkin::Toggle;
+        if (!toggle && r.skin != CaptionSkin::IconCaption) continue;
+        const Control* c = b.at(r.id);
+        ASSERT_NE(c, nullptr) << r.id;
+        // The looks by the state of the field they stand on (a toggle's pressed looks show the other side).
+        const struct { const uint8_t* face; int state; const char* name; } kLooks[6] = {
+            {c->normalImage, 0, "normal"},   {c->hoverImage, 1, "hover"},   {c->pressedImage, 2, "pressed"},
+            {c->onNormalImage, 0, "on"},     {c->onHoverImage, 1, "on hover"}, {c->onPressedImage, 2, "on pressed"}};
+        for (int look = 0; look < (toggle ? 6 : 3); ++look) {
+            const uint8_t* face = kLooks[look].face;
+            ASSERT_NE(face, nullptr) << r.id << " " << kLooks[look].name;
+            const uint8_t* bare = swatchFramePieces[kLooks[look].state];
+            int inked = 0;
+            for (int32_t y = 2; y < std::min(c->height, 32) - 2; ++y)
+                for (int32_t x = 5; x < 33; ++x) {
+                    const uint8_t* p = face + (size_t(y) * c->width + x) * 3;
+                    const uint8_t* q = bare + (size_t(y) * 37 + x) * 4;
+                    int d = 0;
+                    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(p[k]) - int(q[k])));
+                    inked += d > 8;   // the field is copied as it is: any change is the icon
+                }
+            EXPECT_GE(inked, 30) << "control " << r.id << " shows no icon in its " << kLooks[look].name << " look";
+        }
+        checked.insert(r.id);
+    }
+    for (uint32_t id : {616u, 5201u, 7010u, 216u, 227u}) EXPECT_TRUE(checked.count(id)) << id;
+    freeCaptionBitmapsIn(b.list);
 }
 
 // The closed look of every choice of the caption table, as the program builds

@@ -50,6 +50,20 @@ protected:
         });
         return last;
     }
+    // Pixels of a shot of the box that show the preview frame's own opaque pixels: the frame
+    // (102 x 77, its corner 3 pixels up and left of the box's) is a ring that leaves the box's
+    // picture to show; a frame drawn opaque inside shows itself over the whole box.
+    static int framePixelsOverBox(const Shot& box) {
+        const uint8_t* frame = sidePanelImages[0];
+        int n = 0;
+        for (int y = 0; y < box.r.h; ++y)
+            for (int x = 0; x < box.r.w; ++x) {
+                const uint8_t* f = frame + (size_t(y + 3) * 102 + (x + 3)) * 4;
+                const uint32_t rgb = uint32_t(f[0]) << 16 | uint32_t(f[1]) << 8 | f[2];
+                n += f[3] > 200 && kst_road::channelDistance(box.px[size_t(y) * box.r.w + x], rgb) <= 8;
+            }
+        return n;
+    }
     // The side panel drawn and presented; the box then.
     Shot drawnBox() {
         drawSidePanel();
@@ -105,6 +119,8 @@ TEST_F(ShellProgramPanelPictures, PictureBoxShowsTheChosenObjectAfterCancelAndAt
     pickAndClick(kPickerOkX);
     ASSERT_NE(headObjectNodes[point], nullptr) << "Ok gave the waypoint its object";
     const Shot chosen = drawnBox();
+    EXPECT_LT(framePixelsOverBox(chosen), int(chosen.px.size() / 20))
+        << "the preview frame hides the object's picture";
     ASSERT_GT(kst_road::changedPixels(empty, chosen), int(chosen.px.size() / 4))
         << "the box still shows the empty picture after Ok";
 

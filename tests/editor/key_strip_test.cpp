@@ -363,7 +363,7 @@ TEST_F(KeyStripTest, CurrentKeyBeyondTheTrackFromAFile) {
 
 namespace {
 
-// The four icons painted in colours of their own (the generated skin draws them alike).
+// The four icons painted in colours of their own, each told by one pixel.
 TEST_F(KeyStripTest, IntroKeyShowsTheIntroIconAndNoSunIcon) {
     const uint8_t intro[3] = {224, 16, 16}, outro[3] = {16, 224, 16}, key[3] = {16, 16, 224}, sun[3] = {224, 224, 16};
     PaintedPiece introIcon(keyStripImages[5], 13, 13, intro), outroIcon(keyStripImages[6], 13, 13, outro),

@@ -6,6 +6,7 @@
 
 #include "tools/make_skin_atlas_jpeg.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -185,14 +186,29 @@ TEST(SkinAtlas, PictureFramesAreHollowAndKeyMarksDiffer) {
         EXPECT_GT(alpha(f.piece, f.w, 0, f.h / 2) + alpha(f.piece, f.w, 1, f.h / 2), 100) << f.name;
         EXPECT_GT(alpha(f.piece, f.w, f.w / 2, 0) + alpha(f.piece, f.w, f.w / 2, 1), 100) << f.name;
     }
+    // The marks as the strip shows them, blended over its bar: two marks that differ only in
+    // colours their coverage hides would look alike.
+    const auto shown = [](const uint8_t* mark) {
+        std::array<int, 13 * 13 * 3> out{};
+        for (int p = 0; p < 13 * 13; ++p)
+            for (int k = 0; k < 3; ++k) out[size_t(p) * 3 + k] = (mark[p * 4 + k] * mark[p * 4 + 3] + 96 * (255 - mark[p * 4 + 3])) / 255;
+        return out;
+    };
     const char* const kMarks[4] = {"intro", "outro", "key", "sun"};
     for (int a = 5; a < 9; ++a) {
         int inked = 0;
         for (int p = 0; p < 13 * 13; ++p) inked += keyStripImages[a][p * 4 + 3] > 128;
         EXPECT_GT(inked, 12) << kMarks[a - 5];
-        for (int b = a + 1; b < 9; ++b)
-            EXPECT_NE(std::memcmp(keyStripImages[a], keyStripImages[b], 13 * 13 * 4), 0)
-                << kMarks[a - 5] << " and " << kMarks[b - 5];
+        for (int b = a + 1; b < 9; ++b) {
+            const auto one = shown(keyStripImages[a]), other = shown(keyStripImages[b]);
+            int differ = 0;
+            for (int p = 0; p < 13 * 13; ++p) {
+                int d = 0;
+                for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(one[size_t(p) * 3 + k] - other[size_t(p) * 3 + k]));
+                differ += d > 40;
+            }
+            EXPECT_GE(differ, 12) << "the " << kMarks[a - 5] << " and " << kMarks[b - 5] << " marks look alike";
+        }
     }
 }
 
