@@ -2,7 +2,9 @@
 // virtual display, driven only by XTest pointer and keys, every step checked
 // on the screen (XGetImage) or on disk. The steps are rows of one table, run
 // in order on one running program; each row's time is printed at the end.
-// A step that fails stops the walk: the rows after it are skipped.
+// A step that fails stops the walk: the rows after it are skipped. The walk
+// of ./test.sh makes a small movie (320 x 240) so that its exports are quick;
+// the longer walk (label "long") walks the same road with a bigger one.
 #include "main_road_walk.h"
 
 #include <X11/XKBlib.h>
@@ -23,6 +25,7 @@
 #include "files/movie_formats.h"
 #include "files/project_file.h"
 #include "files/settings.h"
+#include "gui/file_dialog_layout.h"
 #include "gui/font.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
@@ -37,6 +40,15 @@ namespace kst_road {
 
 // Static libraries: the edition's constants are linked in through this reference.
 [[maybe_unused]] const auto& kEdition = currentEdition();
+
+// The project's movie, a size no video template has; the build names the walk's own.
+#ifndef KST_ROAD_MOVIE_WIDTH
+#define KST_ROAD_MOVIE_WIDTH 320
+#define KST_ROAD_MOVIE_HEIGHT 240
+#define KST_ROAD_NAME "main_road"
+#endif
+constexpr int kMovieWidth = KST_ROAD_MOVIE_WIDTH, kMovieHeight = KST_ROAD_MOVIE_HEIGHT;
+constexpr const char* kWalkName = KST_ROAD_NAME;   // the prefix of the pictures a failed step leaves
 
 Rect Road::controlRect(uint32_t id) const {
     const int32_t k = controls ? findControl(controls, id) : -1;
@@ -106,8 +118,8 @@ void placeControls(Road& r) {
     XWindowAttributes a{};
     XGetWindowAttributes(r.td.d, r.main, &a);
     resetProjectDefaults();
-    projectHeader.easyAssist = 0;   // the walk chooses Expert mode and a video 320 x 240
-    projectHeader.videoWidth = 320, projectHeader.videoHeight = 240;
+    projectHeader.easyAssist = 0;   // the walk chooses Expert mode and its movie's size
+    projectHeader.videoWidth = kMovieWidth, projectHeader.videoHeight = kMovieHeight;
     computeScreenLayout(a.width, a.height);
     r.layout = screenLayout;
     if (!r.controls) {
@@ -208,7 +220,7 @@ bool newProjectOpensModeSelection(Road& r, std::string* why) {
     return true;
 }
 
-// Expert mode on the globe; the project's video made small (320 x 240) so that the export is quick.
+// Expert mode on the globe; the project's video given the walk's movie size.
 constexpr int kModeExpertX = 82, kModeExpertY = 263;
 constexpr int kSettingsWidthX = 317, kSettingsWidthY = 105, kSettingsHeightY = 135, kSettingsOkX = 298, kSettingsOkY = 336;
 
@@ -221,8 +233,9 @@ bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
     if (!r.waitForChange(before, 20)) return *why = "the expert mode's picture was not marked", false;
     r.clickAt(mode.x + kModeOkX + 40, mode.y + kModeOkY + 12);
     if (!waitForDialog(r, settings)) return *why = "Ok in the mode selection opened no project settings", false;
-    // The movie 320 x 240: each size typed into its field.
-    for (const auto& [y, value] : {std::pair<int, const char*>{kSettingsWidthY, "320"}, {kSettingsHeightY, "240"}}) {
+    // The movie's size: each typed into its field.
+    const std::string width = std::to_string(kMovieWidth), height = std::to_string(kMovieHeight);
+    for (const auto& [y, value] : {std::pair<int, const std::string&>{kSettingsWidthY, width}, {kSettingsHeightY, height}}) {
         const Rect field{settings.x + kSettingsWidthX - 100, settings.y + y - 8, 200, 16};
         before = r.settledShot(field);
         r.clickAt(settings.x + kSettingsWidthX, settings.y + y);
@@ -242,7 +255,7 @@ bool modeAndSettingsGiveTheGlobe(Road& r, std::string* why) {
     return true;
 }
 
-// "Project" opens the project settings again on the 320 x 240 movie, a size no template has
+// "Project" opens the project settings again on the walk's movie, a size no template has
 // (the dialog matches the template once, as it opens): the template choice names the own
 // format in the English interface's words, "Own format", not the German "Eigenes Format".
 constexpr uint32_t kProjectSettingsButton = 407;
@@ -364,9 +377,11 @@ Window otherWindow(const Road& r) {
     return found;
 }
 
-// A file chosen in the program's file chooser by typing its path, as a user
-// does in the window that has just opened (no click into it first).
-bool chooseFileByTyping(Road& r, const fs::path& file, std::string* why) {
+// A file chosen in the program's file chooser by typing its path and Return, as a user
+// does in the window that has just opened: straight away, or after a click into its name field.
+enum class NameTyped { Straight, IntoTheField };
+
+bool chooseFileByTyping(Road& r, const fs::path& file, std::string* why, NameTyped how = NameTyped::Straight) {
     Window chooser = 0;
     if (!waitUntil([&] { return (chooser = otherWindow(r)) != 0; })) return *why = "no file chooser opened", false;
     // A user starts typing once the window is there; the keys must reach it.
@@ -377,11 +392,20 @@ bool chooseFileByTyping(Road& r, const fs::path& file, std::string* why) {
         return focus == chooser;
     };
     if (!waitUntil(focused, 20000)) return *why = "the new file chooser did not get the keyboard", false;
+    if (how == NameTyped::IntoTheField) {
+        const FileDialogRect& n = kFileDialogName;
+        r.td.moveTo(chooser, n.x + n.w / 2, n.y + n.h / 2);
+        r.td.button(1, true);
+        r.td.button(1, false);
+    }
     r.typeText(file.string());
     r.key(XK_Return);
     if (!waitUntil([&] { return !r.td.viewable(chooser); }, 20000)) {
-        savePicture(r, fs::path(std::getenv("KST_BINARY_DIR")) / "main_road_file_chooser.ppm", chooser);
-        return *why = "the file chooser took no typed name (the keys went elsewhere)", false;
+        savePicture(r, fs::path(std::getenv("KST_BINARY_DIR")) / (std::string(kWalkName) + "_file_chooser.ppm"), chooser);
+        return *why = how == NameTyped::IntoTheField
+                          ? "the file chooser stayed open after Return in its name field"
+                          : "the file chooser took no typed name (the keys went elsewhere)",
+               false;
     }
     return true;
 }
@@ -797,14 +821,14 @@ bool headObjectChosenInThePicker(Road& r, std::string* why) {
     return chooseTab(r, kRouteTab, why);
 }
 
-// Save: the file chooser takes the typed name and the project is written there.
+// Save: the file chooser takes the name typed into its field, Return, and the project is written there.
 constexpr uint32_t kSaveButton = 452, kExitButton = 457;
 
 fs::path savedProject(const Road& r) { return r.files / "road.prj"; }
 
 bool saveWritesTheProject(Road& r, std::string* why) {
     r.clickControl(kSaveButton);
-    if (!chooseFileByTyping(r, savedProject(r), why)) return false;
+    if (!chooseFileByTyping(r, savedProject(r), why, NameTyped::IntoTheField)) return false;
     // Written once its size holds still.
     std::uintmax_t size = 0;
     if (!waitUntil([&] {
@@ -1548,6 +1572,7 @@ class MainRoad : public ::testing::TestWithParam<RoadStep> {
 protected:
     static void SetUpTestSuite() {
         road = new Road;
+        road->video = {kMovieWidth, kMovieHeight, 0};
         road->folder = fs::temp_directory_path() / ("kstroad-" + std::to_string(getpid()));
         fs::remove_all(road->folder);
         road->home = road->folder / "home";
@@ -1591,8 +1616,8 @@ TEST_P(MainRoad, Step) {
         road->broken = true;
         const char* pictures = std::getenv("KST_ROAD_PICTURES");
         const fs::path folder = pictures ? pictures : std::getenv("KST_BINARY_DIR");
-        savePicture(*road, folder / ("main_road_" + std::string(step.name) + ".ppm"));
-        savePicture(*road, folder / ("main_road_" + std::string(step.name) + "_screen.ppm"), DefaultRootWindow(road->td.d));
+        savePicture(*road, folder / (std::string(kWalkName) + "_" + step.name + ".ppm"));
+        savePicture(*road, folder / (std::string(kWalkName) + "_" + step.name + "_screen.ppm"), DefaultRootWindow(road->td.d));
         const std::string windows = windowsOnTheDisplay(*road), ended = programEnded(*road);
         const std::string state = ended.empty() ? projectStateBySaving(*road) : ended;
         // The end of the program's standard error: a sanitizer's report comes last.
