@@ -343,3 +343,69 @@ constexpr PageStripIds pageStripIds(PageStrip s) {
     return out;
 }
 static_assert(pageStripSize(PageStrip::OpticalFx) == kMostStripPages, "the Optical FX tab's seven pages");
+
+// The catalogue of the free object's drop page: the choices and toggles on the
+// side panel (the next object's look and particles) and those in the view area
+// over the object strip (the package and category, the GPS place and real size
+// switches). Each row holds where the control is created and where the drop
+// page moves it, its caption label and text, its entries or caption, and a
+// toggle's stored bit: of the selected free object's record or of the
+// catalogue's selected record.
+enum CatalogueControlId : uint16_t {
+    kCatalogueStyleChoice = 3703,       // the object's style (in place of the colour button)
+    kCatalogueParticlesToggle = 3705,   // the object's particles
+    kCataloguePackageChoice = 3700, kCatalogueCategoryChoice = 3701,
+    kCataloguePlaceToggle = 3710,       // drop at the object's GPS co-ordinates
+    kCatalogueRealSizeToggle = 3707,    // drop at the object's original size
+};
+enum class CatalogueArea : uint8_t {
+    SidePanel,   // x from the panel's left, created on `row`, moved to (placeX, placeY)
+    ViewLeft,    // x from the window's left, y below the view's top; moved from the timeline area's left
+    ViewRight,   // x back from the window's right; moved back from the timeline area's right end
+};
+enum class CatalogueStore : uint8_t {
+    None,          // a choice: its command does the work
+    FreeObject,    // a bit of the selected free object's flags, with an undo step
+    Catalogue,     // a bit of the flags of the catalogue's selected record
+};
+struct CatalogueControlDef {
+    uint16_t id;
+    bool toggle;            // else a choice
+    CatalogueArea area;
+    int16_t x, y;           // created (SidePanel: y is the side-panel row)
+    int16_t w;              // 0: 215
+    int16_t entries;        // choices: entries at creation
+    int16_t caption;        // toggles: the caption in both states
+    uint16_t label;         // caption label (0: none; the style's is the colour button's, created with it)
+    int16_t labelText;      // UI text drawn on it
+    int16_t placeX, placeY; // where the drop page moves it
+    CatalogueStore store;
+    int16_t undo;           // CatalogueStore::FreeObject
+    int16_t offset;         // FreeObjectRecord: the flags word (uint32)
+    uint32_t bit;
+};
+// In creation order (the labels are created after the side panel's toggle and after the view's choices);
+// a label is moved to x 0 of its area, 2 px below its control.
+inline constexpr CatalogueControlDef kCatalogueControls[] = {
+    {kCatalogueStyleChoice, false, CatalogueArea::SidePanel, 120, 5, 0, 4, 0, 3723, 539, 120, 225,
+     CatalogueStore::None, 0, 0, 0},
+    {kCatalogueParticlesToggle, true, CatalogueArea::SidePanel, 120, 6, 0, 0, 536, 3722, 536, 120, 253,
+     CatalogueStore::FreeObject, 178, 564, 0x8000},
+    {kCataloguePackageChoice, false, CatalogueArea::ViewLeft, 105, 24, 212, 2, 0, 3720, 531, 105, 24,
+     CatalogueStore::None, 0, 0, 0},
+    {kCatalogueCategoryChoice, false, CatalogueArea::ViewLeft, 105, 52, 212, 2, 0, 3721, 533, 105, 52,
+     CatalogueStore::None, 0, 0, 0},
+    {kCataloguePlaceToggle, true, CatalogueArea::ViewRight, 697, 52, 164, 0, 548, 0, 0, 347, 52,
+     CatalogueStore::Catalogue, 0, 0, 0x200000},
+    {kCatalogueRealSizeToggle, true, CatalogueArea::ViewRight, 524, 52, 164, 0, 554, 0, 0, 174, 52,
+     CatalogueStore::Catalogue, 0, 0, 0x400000},
+};
+constexpr int kCatalogueControlCount = int(sizeof kCatalogueControls / sizeof kCatalogueControls[0]);
+// A caption label 2 px below its control; in the view area 100 wide at x 0.
+constexpr int16_t kCatalogueLabelWidth = 100, kCatalogueLabelDrop = 2;
+
+constexpr int catalogueControlIndex(uint32_t id) { return rowIndexById(kCatalogueControls, id); }
+// The row of a catalogue control (a compile-time error for any other id).
+constexpr const CatalogueControlDef& catalogueControl(CatalogueControlId id) {
+    return kCatalogueControls[catalogueControlIndex(id)];
+}

@@ -4,6 +4,7 @@
 // Sections: the drag's state, choosing the item, dropping, the callback.
 #include "editor/object_strip.h"
 
+#include "editor/control_registry_pages.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/scene_edit.h"
@@ -25,7 +26,7 @@ using namespace scene_edit;
 
 namespace {
 
-constexpr uint32_t kStripScrollBar = 3702, kOriginalSizeToggle = 3707;
+constexpr uint32_t kStripScrollBar = 3702, kOriginalSizeToggle = kCatalogueRealSizeToggle;
 constexpr int kNoPosition = -1000;
 constexpr uint32_t kHasPosition = 0x20000, kUsePlace = 0x200000, kRealSize = 0x100000, kRealSizeOn = 0x400000;
 constexpr uint32_t kColourable = 0x3;

@@ -11,6 +11,7 @@
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
@@ -86,10 +87,10 @@ void cataloguePackage(uint32_t id, int32_t) {
         PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection);
         PoolObjectRecord first{};
         if (selection && askService(false, panelCommandServices.listedRecord, v - packages, &first)) *selection = first;
-        setControlDisabled(mainWindow, mainControls, 3701, 1);
+        setControlDisabled(mainWindow, mainControls, kCatalogueCategoryChoice, 1);
     } else {
         callService(panelCommandServices.fillCatalogueSelection, v, 0);
-        setControlDisabled(mainWindow, mainControls, 3701, 0);
+        setControlDisabled(mainWindow, mainControls, kCatalogueCategoryChoice, 0);
     }
     callService(panelCommandServices.drawCataloguePanel);
 }
@@ -145,9 +146,9 @@ void freeObjectStyle(uint32_t id, int32_t) {
 constexpr CommandRow kFreeElementChoices[] = {
     {kFreeObjectListChoice, kFreeObjectListChoice, freeObjectList},
     {952, 952, freeTextList},
-    {3700, 3700, cataloguePackage},
-    {3701, 3701, catalogueCategory},
-    {3703, 3703, freeObjectStyle},
+    {kCataloguePackageChoice, kCataloguePackageChoice, cataloguePackage},
+    {kCatalogueCategoryChoice, kCatalogueCategoryChoice, catalogueCategory},
+    {kCatalogueStyleChoice, kCatalogueStyleChoice, freeObjectStyle},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
@@ -75,6 +76,14 @@ constexpr FlagToggleRow viewToggleFlag(ViewToggleId id, uint8_t refresh) {
     return {d.id, 0, FT::Header, d.offset, 2, d.inverse ? FV::Inverse : FV::State, 0, RO::None, refresh};
 }
 
+// A catalogue toggle of the control registry: a bit of the selected free
+// object's flags (with its undo step) or of the catalogue's selected record.
+constexpr FlagToggleRow catalogueFlag(CatalogueControlId id) {
+    const CatalogueControlDef& d = catalogueControl(id);
+    const FT target = d.store == CatalogueStore::FreeObject ? FT::FreeObject : FT::Catalogue;
+    return {d.id, d.undo, target, d.offset, 4, FV::Bit, d.bit, RO::None, 0};
+}
+
 // An element toggle of the control registry: the current waypoint's or the selected free object's field.
 constexpr FlagToggleRow element(ElementToggleId id) {
     const ElementToggleDef& t = elementToggle(id);
@@ -126,7 +135,7 @@ const FlagToggleRow kFlagToggles[] = {
     element(kStopoverObjectAnimationToggle),
     element(kFreeObjectStaticSizeToggle),
     element(kFreeObjectAnimationToggle),
-    {3705, 178, FT::FreeObject, 564, 4, FV::Bit, 0x8000, RO::None, 0},
+    catalogueFlag(kCatalogueParticlesToggle),
     styleToggle(TextBlockPage::StopoverText, &TextBlockDef::staticToggle),
     styleToggle(TextBlockPage::StopoverText, &TextBlockDef::borderToggle),
     styleToggle(TextBlockPage::FreeText, &TextBlockDef::staticToggle),
@@ -134,8 +143,8 @@ const FlagToggleRow kFlagToggles[] = {
     // Route editing defaults and the object catalogue
     viewToggleFlag(kAngularLayoutToggle, 0),
     viewToggleFlag(kNextAsBasePointToggle, 0),
-    {3707, 0, FT::Catalogue, 0, 4, FV::Bit, 0x400000, RO::None, 0},
-    {3710, 0, FT::Catalogue, 0, 4, FV::Bit, 0x200000, RO::None, 0},
+    catalogueFlag(kCatalogueRealSizeToggle),
+    catalogueFlag(kCataloguePlaceToggle),
 };
 
 // ---- 2. Applying a row ----------------------------------------------------------------------

@@ -101,23 +101,39 @@ constexpr Row objectStrip() {
     return row;
 }
 
+// A catalogue choice or toggle of the registry (editor/control_registry_pages.h) and its caption label.
+constexpr Row catalogueRow(CatalogueControlId id) {
+    const CatalogueControlDef& d = catalogueControl(id);
+    const bool panel = d.area == CatalogueArea::SidePanel;
+    const XPlace x = panel ? xs(d.x) : d.area == CatalogueArea::ViewLeft ? xl(d.x) : xw(-d.x);
+    const YPlace y = panel ? r(d.y) : vy(d.y);
+    const int w = d.w ? d.w : 215;
+    if (d.toggle) return captioned(toggle(d.id, y, 0, x, w), d.caption, d.caption);
+    return choice(d.id, y, d.entries, 0, x, w);
+}
+constexpr Row catalogueLabel(CatalogueControlId id) {
+    const CatalogueControlDef& d = catalogueControl(id);
+    if (d.area == CatalogueArea::SidePanel) return label(d.label, r(d.y, kCatalogueLabelDrop));
+    return label(d.label, vy(d.y + kCatalogueLabelDrop), xl(0), kCatalogueLabelWidth);
+}
+
 // The catalogue: four controls on the side panel, the others in the view area.
 const Row kCatalogue[] = {
     pageControlRow(kDeleteListedObjectButton),
-    choice(3703, r(5), 4),
+    catalogueRow(kCatalogueStyleChoice),
     colourButtonRow(kDropObjectColourButton),
-    captioned(toggle(3705, r(6)), 536, 536),
+    catalogueRow(kCatalogueParticlesToggle),
     colourButtonLabel(kDropObjectColourButton),
-    label(3722, r(6, 2)),
-    choice(3700, vy(24), 2, 0, xl(105), 212),
-    choice(3701, vy(52), 2, 0, xl(105), 212),
-    label(3720, vy(26), xl(0), 100),
-    label(3721, vy(54), xl(0), 100),
+    catalogueLabel(kCatalogueParticlesToggle),
+    catalogueRow(kCataloguePackageChoice),
+    catalogueRow(kCatalogueCategoryChoice),
+    catalogueLabel(kCataloguePackageChoice),
+    catalogueLabel(kCatalogueCategoryChoice),
     viewButtonRow(kInsertAllObjectsButton),
     viewButtonRow(kInsertObjectButton),
     viewButtonRow(kReplaceFreeObjectButton),
-    captioned(toggle(3710, vy(52), 0, xw(-697), 164), 548, 548),
-    captioned(toggle(3707, vy(52), 0, xw(-524), 164), 554, 554),
+    catalogueRow(kCataloguePlaceToggle),
+    catalogueRow(kCatalogueRealSizeToggle),
     stripScrollBar(),
     objectStrip(),
 };

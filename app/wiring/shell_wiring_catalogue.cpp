@@ -11,11 +11,13 @@
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
 #include "dialogs/requesters.h"
+#include "editor/control_registry_pages.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "export/scene/export_scene.h"
 #include "files/project_file.h"
+#include "files/ui_text_ids.h"
 #include "globe/earth.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
@@ -23,6 +25,15 @@
 #include "scene/catalogue/catalogue_ui.h"
 #include "scene/object.h"
 
+
+// The catalogue panel paints and reads the registry's catalogue controls by its own names.
+static_assert(kCataloguePackageChoice == kCatalogueMainChoice && kCatalogueCategoryChoice == kCatalogueSubChoice &&
+                  kCatalogueRealSizeToggle == kCatalogueRealSize && kCataloguePlaceToggle == kCatalogueUsePlace &&
+                  catalogueControl(kCataloguePackageChoice).label == kCatalogueMainLabel &&
+                  catalogueControl(kCatalogueCategoryChoice).label == kCatalogueSubLabel &&
+                  catalogueControl(kCataloguePackageChoice).labelText == kTextMainCategory &&
+                  catalogueControl(kCatalogueCategoryChoice).labelText == kTextSubcategory,
+              "the catalogue panel's controls");
 namespace {
 
 // ---- 1. The globe ---------------------------------------------------------------------------

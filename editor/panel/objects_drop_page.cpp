@@ -7,6 +7,7 @@
 
 #include "editor/layout.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
@@ -25,15 +26,16 @@ namespace {
 
 constexpr SectionBox kBoxes[] = {{61, 220, 196}, {285, 52, 199}, {341, 192, 200}};
 constexpr int32_t kListNameUnits = 20;
-constexpr int32_t kParticleText = 536, kAppearanceText = 539;
-constexpr uint32_t kParticlesSwitchable = 0x4000, kParticlesOn = 0x8000;
+// The catalogue's style choice and particles toggle with their captions (editor/control_registry_pages.h).
+constexpr const CatalogueControlDef& kStyleRow = catalogueControl(kCatalogueStyleChoice);
+constexpr const CatalogueControlDef& kParticlesRow = catalogueControl(kCatalogueParticlesToggle);
+constexpr uint32_t kParticlesSwitchable = 0x4000, kParticlesOn = kParticlesRow.bit;
 
 
 constexpr PanelPlace kPagePlaces[] = {
     {900, 120, 85},  {943, 128, 120}, {897, 120, 141}, {899, 120, 169},  {904, 138, 197},  {905, 120, 197},
     {906, 218, 197}, {3050, 244, 203}, {926, 20, 309}, {925, 125, 309},  {927, 230, 309},  {1902, 0, 171},
-    {1903, 0, 199},  {3713, 307, 85}, {3703, 120, 225}, {3711, 120, 225}, {3705, 120, 253}, {3723, 0, 227},
-    {3722, 0, 255},
+    {1903, 0, 199},  {3713, 307, 85}, {3711, 120, 225},
 };
 constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 897, 899, 3712, 3713, 3714, 905, 906};
 
@@ -49,11 +51,24 @@ void placeCatalogueControls() {
     };
     const Place places[] = {
         {3706, tx + W - 347, ty + 24}, {3712, tx + W - 313, ty + 24}, {3714, tx + W - 285, ty + 24},
-        {3700, tx + 105, ty + 24},     {3701, tx + 105, ty + 52},     {3720, tx, ty + 26},
-        {3721, tx, ty + 54},           {3710, tx + W - 347, ty + 52}, {3707, tx + W - 174, ty + 52},
     };
     for (const Place& p : places) moveControl(list, p.x, p.y, p.id);
+    for (const CatalogueControlDef& d : kCatalogueControls) {
+        if (d.area == CatalogueArea::SidePanel) continue;
+        const int32_t x = d.area == CatalogueArea::ViewLeft ? tx + d.placeX : tx + W - d.placeX;
+        moveControl(list, x, ty + d.placeY, d.id);
+        if (d.label) moveControl(list, tx, ty + d.placeY + kCatalogueLabelDrop, d.label);
+    }
     drawPanelBox(tx + 4, ty + 20, W - 8, 60);
+}
+
+// The catalogue's side-panel controls and their captions.
+void placeCatalogueOnPanel() {
+    for (const CatalogueControlDef& d : kCatalogueControls) {
+        if (d.area != CatalogueArea::SidePanel) continue;
+        movePanelControl(d.id, d.placeX, d.placeY);
+        movePanelControl(d.label, 0, int16_t(d.placeY + kCatalogueLabelDrop));
+    }
 }
 
 bool listedOnThisPage(const FreeObjectRecord& r) { return r.objectKind == 0 && r.objectVariant == 0; }
@@ -78,9 +93,9 @@ void paintObjectList(FreeObjectRecord* selected) {
 void showColourRow(uint32_t colour, bool enabled) {
     setSwatch(3711, colour);
     showControl(3711, 1);
-    showControl(3703, 0);
+    showControl(kCatalogueStyleChoice, 0);
     setDisabled(3711, enabled ? 0 : 1);
-    setDisabled(3703, enabled ? 0 : 1);
+    setDisabled(kCatalogueStyleChoice, enabled ? 0 : 1);
     paintGround(3711);
 }
 
@@ -109,7 +124,7 @@ bool appendStyleName(int32_t package, const PoolTypeRow& row, int32_t i) {
 }
 
 void paintAppearance(const PoolObjectRecord& record) {
-    drawCaption(3723, kAppearanceText);
+    drawCaption(kStyleRow.label, kStyleRow.labelText);
     const int32_t package = packageIndexOf(poolPackagePath(record));
     const int32_t match = package >= 0 ? package : 0;
     // No package, or a row the package does not have: nothing to choose.
@@ -130,24 +145,24 @@ void paintAppearance(const PoolObjectRecord& record) {
     beginListText();
     int32_t entries = 0;
     while (entries < n && appendStyleName(match, *row, entries)) ++entries;
-    fillListChoice(3703, entries, poolStyleIndex(record));
+    fillListChoice(kCatalogueStyleChoice, entries, poolStyleIndex(record));
     showControl(3711, 0);
-    showControl(3703, 1);
-    setDisabled(3703, 0);
+    showControl(kCatalogueStyleChoice, 1);
+    setDisabled(kCatalogueStyleChoice, 0);
     setDisabled(3711, 0);
-    setPanelChoice(3703, poolStyleIndex(record));
+    setPanelChoice(kCatalogueStyleChoice, poolStyleIndex(record));
 }
 
 void paintParticles(const PoolObjectRecord& record) {
-    drawCaption(3722, kParticleText);
+    drawCaption(kParticlesRow.label, kParticlesRow.labelText);
     const uint32_t flags = poolFlags(record);
     if (flags & kParticlesSwitchable) {
-        setDisabled(3705, 0);
-        paintGround(3705);
-        setToggle(3705, (flags & kParticlesOn) ? 1 : 0);
+        setDisabled(kCatalogueParticlesToggle, 0);
+        paintGround(kCatalogueParticlesToggle);
+        setToggle(kCatalogueParticlesToggle, (flags & kParticlesOn) ? 1 : 0);
     } else {
-        setDisabled(3705, 1);
-        setToggle(3705, 0);
+        setDisabled(kCatalogueParticlesToggle, 1);
+        setToggle(kCatalogueParticlesToggle, 0);
     }
 }
 
@@ -157,6 +172,7 @@ void drawFreeObjectDropPage() {
     FreeObjectRecord* o = panelSelectedFreeObject();
     drawSectionBoxes(kBoxes, 386);
     placeOnPanel(kPagePlaces);
+    placeCatalogueOnPanel();
     placeCatalogueControls();
     placeFreeObjectGroups(393);
     drawRegisteredCaptions({percentRow(PercentRow::FreeObjectSize).knob, kFreeObjectStaticSizeToggle});
@@ -171,9 +187,9 @@ void drawFreeObjectDropPage() {
     paintFreeObjectHead(o);
     drawObjectPreviewBox(87, freeObjectPreview(o));
     if (!o) {
-        drawCaption(3722, kParticleText);
-        setDisabled(3705, 1);
-        drawCaption(3723, kAppearanceText);
+        drawCaption(kParticlesRow.label, kParticlesRow.labelText);
+        setDisabled(kCatalogueParticlesToggle, 1);
+        drawCaption(kStyleRow.label, kStyleRow.labelText);
         showColourRow(0, false);
     } else {
         paintFreeObjectLink(o);

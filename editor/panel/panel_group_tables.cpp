@@ -107,8 +107,8 @@ constexpr RegistryIds subPageRadioIds(ElementKind kind) {
 }
 // The free object's drop page: the free object page's toggles, list choice,
 // size row, link buttons and sub-page radios, its own delete button, the
-// catalogue's buttons and colour button, beside the object's name field and
-// the catalogue's choices, scroll bar, object strip and toggles.
+// catalogue's buttons, colour button, choices and toggles, beside the object's
+// name field and the catalogue's scroll bar and object strip.
 constexpr RegistryIds freeObjectDropIds() {
     RegistryIds set;
     for (const ElementToggleDef& t : kElementToggles)
@@ -123,7 +123,8 @@ constexpr RegistryIds freeObjectDropIds() {
                         uint16_t(kDropObjectColourButton)})
         set.add(id);
     set = withIds(set, subPageRadioIds(ElementKind::FreeObject));
-    return withIds(set, RegistryIds{{943, 3700, 3701, 3702, 3703, 3704, 3705, 3707, 3710}, 9});
+    for (const CatalogueControlDef& d : kCatalogueControls) set.add(d.id);
+    return withIds(set, RegistryIds{{943, 3702, 3704}, 3});
 }
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.
 constexpr IdRun textBlockRun(TextBlockPage page) {

@@ -1222,6 +1222,65 @@ TEST(ControlTables, ViewToggles) {
     }
 }
 
+// The catalogue's choices and toggles, typed from their documentation:
+// control, toggle or choice, created on a side-panel row or in the view area
+// (x from the window's left, or back from its right; y below the view's top),
+// width, entries or caption, caption label and its UI text, where the drop page
+// moves it (on the side panel from its left; in the view area from the
+// timeline area's left, or back from its right end) and the bit a toggle
+// stores, with its undo code; as created with their labels (2 px lower; in
+// the view area 100 wide at x 0), shown with the drop page's group, and each
+// with its command. What the toggles store is run through their command in
+// commands_toggles_test, the choices in commands_choice_test.
+TEST(ControlTables, CatalogueControls) {
+    using A = CatalogueArea;
+    using St = CatalogueStore;
+    struct Expected {
+        uint32_t id;
+        bool toggle;
+        A area;
+        int x, y, w, entries, caption, label, labelText, placeX, placeY;
+        St store;
+        int undo, offset;
+        uint32_t bit;
+    };
+    const Expected kRows[] = {
+        {3703, false, A::SidePanel, 120, 5, 215, 4, 0, 3723, 539, 120, 225, St::None, 0, 0, 0},
+        {3705, true, A::SidePanel, 120, 6, 215, 0, 536, 3722, 536, 120, 253, St::FreeObject, 178, 564, 0x8000},
+        {3700, false, A::ViewLeft, 105, 24, 212, 2, 0, 3720, 531, 105, 24, St::None, 0, 0, 0},
+        {3701, false, A::ViewLeft, 105, 52, 212, 2, 0, 3721, 533, 105, 52, St::None, 0, 0, 0},
+        {3710, true, A::ViewRight, 697, 52, 164, 0, 548, 0, 0, 347, 52, St::Catalogue, 0, 0, 0x200000},
+        {3707, true, A::ViewRight, 524, 52, 164, 0, 554, 0, 0, 174, 52, St::Catalogue, 0, 0, 0x400000},
+    };
+    EXPECT_EQ(std::size(kRows), size_t(kCatalogueControlCount));
+    installShellCommands();
+    const Singles tables;
+    using XA = main_controls::XAnchor;
+    using YA = main_controls::YAnchor;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const bool panel = e.area == A::SidePanel;
+        const Row& c = tables.created.at(e.id);
+        const XA xAnchor = panel ? XA::Side : e.area == A::ViewLeft ? XA::Left : XA::Right;
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), panel ? c.y.row : c.y.offset,
+                                    c.w, c.entries, c.captionOff, c.captionOn}),
+                  std::vector<int>({int(e.toggle ? Shape::Toggle : Shape::Choice), int(xAnchor),
+                                    e.area == A::ViewRight ? -e.x : e.x, int(panel ? YA::Row : YA::View), e.y, e.w,
+                                    e.entries, e.toggle ? e.caption : -1, e.toggle ? e.caption : -1}));
+        const CatalogueControlDef& d = kCatalogueControls[catalogueControlIndex(e.id)];
+        EXPECT_EQ(std::vector<int>({d.label, d.labelText, d.placeX, d.placeY, int(d.store), d.undo, d.offset, int(d.bit)}),
+                  std::vector<int>({e.label, e.labelText, e.placeX, e.placeY, int(e.store), e.undo, e.offset, int(e.bit)}));
+        if (e.label && e.label != 3723) {   // 3723 is the colour button's, created with it
+            const Row& l = tables.created.at(e.label);
+            EXPECT_EQ(std::vector<int>({int(l.shape), int(l.x.anchor), l.x.offset, panel ? l.y.row : 0, l.y.offset, l.w}),
+                      std::vector<int>({int(Shape::Label), int(panel ? XA::Side : XA::Left), 0, panel ? e.y : 0,
+                                        panel ? 2 : e.y + 2, panel ? 115 : 100}));
+        }
+        EXPECT_TRUE(groupHolds(panelGroupRow(PanelGroup::FreeObjectDrop), e.id));
+        EXPECT_NE(findCommand(e.toggle ? kControlToggle : kControlChoiceButton, e.id), nullptr);
+    }
+}
+
 // The top bar's push buttons, typed from their documentation: button, its
 // anchor and x (the project buttons after the tabs, the export button from its
 // own anchor, "Expert mode" back from the right edge) and caption; as created,
