@@ -51,7 +51,8 @@ void placeTimelineRow(ControlList* list) {
     const TimelineArea& t = screenLayout.timelineArea;
     const int32_t right = t.x + t.width;
     setControlRect(list, t.x + 12, t.y - 2, t.width - 95, 8, 400);
-    setControlRect(list, right - 69, t.y - 4, 50, 16, 1400);
+    const TimelineLabelDef& time = kTimeLabelRow;
+    setControlRect(list, right - time.placeX, t.y + time.placeY, time.w, time.h, time.id);
     setControlRect(list, right - 336, t.y + 49, 330, 165, 880);
     for (size_t i = 0; i < kEasyTimelineKnobRows.count; ++i) {
         const TimelineKnobRow& r = kEasyTimelineKnobRows.rows[i];

@@ -163,6 +163,19 @@ constexpr int viewToggleIndex(uint32_t id) { return rowIndexById(kViewToggles, i
 // The row of a view-area toggle (a compile-time error for any other id).
 constexpr const ViewToggleDef& viewToggle(ViewToggleId id) { return kViewToggles[viewToggleIndex(id)]; }
 
+// The timeline row's time label, the time of the current frame: created back
+// from the window's right edge below the view's top, moved back from the
+// timeline area's right end (its y from the area's top).
+enum TimelineLabelId : uint16_t { kTimeLabel = 1400 };
+struct TimelineLabelDef {
+    uint16_t id;
+    int16_t x, y;            // created
+    int16_t placeX, placeY;  // moved
+    int16_t w, h;
+    uint32_t flags;          // the label's alignment
+};
+inline constexpr TimelineLabelDef kTimeLabelRow = {kTimeLabel, 419, -4, 69, -4, 50, 16, 0x400};
+
 // The push buttons with no main-window control: the window frame's minimise
 // button, and the realtime preview panel's ten, made when the panel opens (left
 // to right below its picture). Their commands name them; the push-button list

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "editor/control_registry_toolbar.h"
+
 struct Control;
 struct KeyThumbnail;
 struct ProgressBarStyle;
@@ -42,7 +44,7 @@ void fillTimelineUndoServices(UndoServices& services);
 
 // ---- 2. Controls and the bar's look --------------------------------------------------------
 constexpr uint32_t kTimelineBarId = 400;     // drag area over the bar
-constexpr uint32_t kTimeLabelId = 1400;      // the time text
+constexpr uint32_t kTimeLabelId = kTimeLabel;   // the time text (editor/control_registry_toolbar.h)
 // The bar's rectangle: (tx + 12, ty - 2, tw - 95, 8) of the timeline area.
 constexpr int32_t kTimelineBarInsetX = 12, kTimelineBarInsetY = -2, kTimelineBarWidthLess = 95,
                   kTimelineBarHeight = 8;

@@ -153,7 +153,8 @@ constexpr Row miniMap() {
 // Timeline slider, time label and mini-map (after currentFrame is clamped).
 const Row kTimeline[] = {
     timelineSlider(),
-    label(1400, vy(-4), xw(-419), 50, 16, 0x400),
+    label(kTimeLabelRow.id, vy(kTimeLabelRow.y), xw(-kTimeLabelRow.x), kTimeLabelRow.w, kTimeLabelRow.h,
+          kTimeLabelRow.flags),
     miniMap(),
 };
 

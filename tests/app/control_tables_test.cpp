@@ -10,6 +10,8 @@
 #include "app/shell/command_registry.h"
 
 #include "editor/captions.h"
+#include "editor/control_layout.h"
+#include "editor/layout.h"
 #include "editor/control_placement_tables.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
@@ -17,7 +19,9 @@
 #include "editor/control_registry_colours.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/panel/side_panel.h"
+#include "editor/preview.h"
 #include "editor/value_setters.h"
+#include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
 
@@ -1279,6 +1283,29 @@ TEST(ControlTables, CatalogueControls) {
         EXPECT_TRUE(groupHolds(panelGroupRow(PanelGroup::FreeObjectDrop), e.id));
         EXPECT_NE(findCommand(e.toggle ? kControlToggle : kControlChoiceButton, e.id), nullptr);
     }
+}
+
+// The timeline row's time label, typed from its documentation: 50 x 16,
+// left-aligned, created at W - 419, VY - 4 and moved by the layout to 69 back
+// from the timeline area's right end, 4 px above its top.
+TEST(ControlTables, TimeLabel) {
+    const Singles tables;
+    const Row& c = tables.created.at(1400);
+    EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.offset, c.w, c.h,
+                                int(c.flags)}),
+              std::vector<int>({int(Shape::Label), int(main_controls::XAnchor::Right), -419,
+                                int(main_controls::YAnchor::View), -4, 50, 16, 0x400}));
+    ControlList* list = createControlList(1);
+    ASSERT_NE(list, nullptr);
+    addLabel(list, -1, -1, 10, 10, 0, 1400);
+    computeScreenLayout(1600, 1000);
+    layoutControlsIn(list);
+    const TimelineArea& t = screenLayout.timelineArea;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    getControlRect(list, 1400, &x, &y, &w, &h);
+    EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({t.x + t.width - 69, t.y - 4, 50, 16}));
+    editorControlList = nullptr;
+    freeControlList(list);
 }
 
 // The top bar's push buttons, typed from their documentation: button, its
