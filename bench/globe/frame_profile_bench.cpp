@@ -294,8 +294,7 @@ void restoreFunctions(KST::Earth& e, const TerrainFunction (&functions)[N]) {
 // The ground without the air's haze: nothing worked out at its vertices, and
 // its lighting stage with the sea's composite and the shadow factor as the
 // program joins them, without the atmosphere's texts in front.
-void groundWithoutHaze(KST::Earth& e) {
-    geo::VirtualProgram* vp = engineProgram(e);
+void withoutHaze(geo::VirtualProgram* vp) {
     if (!vp) return;
     const std::string gfx = KST::getGfxFolder();
     std::string text = KST::readShaderSource(gfx + "earth/vpShadowFragmentShaderSource.glsl") + "\n" +
@@ -306,6 +305,15 @@ void groundWithoutHaze(KST::Earth& e) {
     vp->setFunction("atmo_apply", text, geo::ShaderComp::LOCATION_FRAGMENT_LIGHTING, 1.0f);
     vp->setFunction("atmo_setup", "#version 330 compatibility\nvoid atmo_setup(inout vec4 v) {}\n",
                     geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f);
+}
+
+void groundWithoutHaze(KST::Earth& e) { withoutHaze(engineProgram(e)); }
+
+// The water's mirror alone without the ground's haze: its program set apart
+// from the terrain engine's, which keeps the haze in the main view.
+geo::VirtualProgram* mirrorProgram(KST::Earth& e) {
+    osg::StateSet* mirror = KST::terrainMirrorState(e.mapNode->getTerrainEngine());
+    return mirror ? geo::VirtualProgram::getOrCreate(mirror) : nullptr;
 }
 
 void useBranchingLights(KST::Earth& e) {
@@ -374,6 +382,14 @@ const TerrainPart kTerrainParts[] = {
      [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
     // The haze of the ground alone (the sea's composite and the shadow factor kept).
     {"ground_haze", {}, {}, groundWithoutHaze, [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
+    // The haze of the ground in the water's mirror alone.
+    {"mirror_haze", {}, {}, [](KST::Earth& e) { withoutHaze(mirrorProgram(e)); },
+     [](KST::Earth& e) {
+         if (geo::VirtualProgram* vp = mirrorProgram(e)) {
+             vp->removeShader("atmo_apply");
+             vp->removeShader("atmo_setup");
+         }
+     }},
     // The haze read as first written, each side of its branches reading the
     // air's tables itself ("part_ms" below 0: what reading them once saves).
     {"haze_branching", {}, {}, [](KST::Earth& e) { kst_test::usePerPixelHaze(e, true, true); },
