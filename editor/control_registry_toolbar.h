@@ -141,21 +141,27 @@ struct ViewToggleDef {
     int16_t tooltip;     // UI text
     int16_t offset;      // ProjectHeader: the int16 word it stores; -1: its command does its own work
     bool inverse;        // stores 1 when off
+    // The route editing switches, which the Route tab moves onto the side panel
+    // at x 120: their caption label (at x 0), its UI text and the side-panel row
+    // below the switches' first, where the label is also created. 0: none.
+    uint16_t label;
+    int16_t caption;
+    int8_t panelRow;
 };
 // In creation order: the four display switches, the camera view and the
 // timeline's objects (before the key strip), the route editing switches (after
 // the camera key buttons).
 inline constexpr ViewToggleDef kViewToggles[] = {
-    {kShowRouteCourseToggle, false, 10, 18, 0, kRunFirst, PageIcons::Icons28, 33, 807, 2412, false},
-    {kShowHeadObjectsToggle, false, 38, 18, 0, kRunMiddle, PageIcons::Command28, 10, 809, 2416, false},
-    {kShowObjectsToggle, false, 66, 18, 0, kRunMiddle, PageIcons::Icons28, 5, 808, 2414, false},
-    {kShowTextsToggle, false, 94, 18, 0, kRunLast, PageIcons::Icons28, 31, 810, 2418, false},
-    {kCameraViewToggle, false, 10, 90, 198, kRunNone, PageIcons::None, 0, 891, -1, false},
-    {kObjectsByTimelineToggle, false, 184, 90, 0, kRunSingle, PageIcons::Icons28, 7, 892, 3672, false},
-    {kSupportingPointToggle, true, 557, 44, 215, kRunNone, PageIcons::None, 0, 874, -1, false},
-    {kAngularAlignmentToggle, true, 557, 72, 215, kRunNone, PageIcons::None, 0, 876, -1, false},
-    {kNextAsBasePointToggle, true, 557, 128, 215, kRunNone, PageIcons::None, 0, 805, 3860, false},
-    {kAngularLayoutToggle, true, 557, 156, 215, kRunNone, PageIcons::None, 0, 803, 3858, true},
+    {kShowRouteCourseToggle, false, 10, 18, 0, kRunFirst, PageIcons::Icons28, 33, 807, 2412, false, 0, 0, 0},
+    {kShowHeadObjectsToggle, false, 38, 18, 0, kRunMiddle, PageIcons::Command28, 10, 809, 2416, false, 0, 0, 0},
+    {kShowObjectsToggle, false, 66, 18, 0, kRunMiddle, PageIcons::Icons28, 5, 808, 2414, false, 0, 0, 0},
+    {kShowTextsToggle, false, 94, 18, 0, kRunLast, PageIcons::Icons28, 31, 810, 2418, false, 0, 0, 0},
+    {kCameraViewToggle, false, 10, 90, 198, kRunNone, PageIcons::None, 0, 891, -1, false, 0, 0, 0},
+    {kObjectsByTimelineToggle, false, 184, 90, 0, kRunSingle, PageIcons::Icons28, 7, 892, 3672, false, 0, 0, 0},
+    {kSupportingPointToggle, true, 557, 44, 215, kRunNone, PageIcons::None, 0, 874, -1, false, 3510, 125, 0},
+    {kAngularAlignmentToggle, true, 557, 72, 215, kRunNone, PageIcons::None, 0, 876, -1, false, 3511, 130, 1},
+    {kNextAsBasePointToggle, true, 557, 128, 215, kRunNone, PageIcons::None, 0, 805, 3860, false, 3512, 125, 3},
+    {kAngularLayoutToggle, true, 557, 156, 215, kRunNone, PageIcons::None, 0, 803, 3858, true, 3513, 130, 4},
 };
 constexpr int kViewToggleCount = int(sizeof kViewToggles / sizeof kViewToggles[0]);
 

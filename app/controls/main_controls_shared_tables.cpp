@@ -71,6 +71,8 @@ constexpr Row viewToggleRow(ViewToggleId id) {
     if (d.w) return from(toggle(d.id, vy(d.y), 0, x, d.w), viewToggleSource(d.id));
     return iconToggle(d.id, x, vy(d.y), int8_t(d.run), registryIcon(d.icons, d.icon), viewToggleSource(d.id));
 }
+// A route editing switch's caption label, on its side-panel row.
+constexpr Row viewToggleLabel(ViewToggleId id) { return label(viewToggle(id).label, r(viewToggle(id).panelRow)); }
 
 // View area under the preview (x from the window's left edge, y from VY).
 const Row kViewArea[] = {
@@ -105,10 +107,10 @@ const Row kViewArea[] = {
     viewToggleRow(kAngularAlignmentToggle),
     viewToggleRow(kNextAsBasePointToggle),
     viewToggleRow(kAngularLayoutToggle),
-    label(3510, r(0)),
-    label(3511, r(1)),
-    label(3512, r(3)),
-    label(3513, r(4)),
+    viewToggleLabel(kSupportingPointToggle),
+    viewToggleLabel(kAngularAlignmentToggle),
+    viewToggleLabel(kNextAsBasePointToggle),
+    viewToggleLabel(kAngularLayoutToggle),
     viewButtonRow(kNavigationToPlaceButton),
     from(choice(151, vy(72), 10, 0, xl(10), 198), Source::CurrentRoute),
     viewButtonRow(kRemoveRouteButton),

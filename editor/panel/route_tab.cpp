@@ -19,6 +19,7 @@
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 
 namespace {
@@ -38,7 +39,13 @@ constexpr const TimingRowDef& kStageDuration = timingRow(TimingRow::StageDuratio
 constexpr const TimingRowDef& kStay = timingRow(TimingRow::WaypointStay);
 constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::WaypointEaseIn);
 constexpr const TimingRowDef& kEaseOut = timingRow(TimingRow::WaypointEaseOut);
-constexpr CaptionText kSwitchCaptions[] = {{3510, 125}, {3511, 130}, {3512, 125}, {3513, 130}};
+// The route editing switches of the current and the next point (editor/control_registry_toolbar.h).
+constexpr ViewToggleId kPointSwitches[] = {kSupportingPointToggle, kAngularAlignmentToggle, kNextAsBasePointToggle,
+                                           kAngularLayoutToggle};
+constexpr CaptionText pointSwitchCaption(ViewToggleId id) { return {viewToggle(id).label, viewToggle(id).caption}; }
+constexpr CaptionText kSwitchCaptions[] = {
+    pointSwitchCaption(kSupportingPointToggle), pointSwitchCaption(kAngularAlignmentToggle),
+    pointSwitchCaption(kNextAsBasePointToggle), pointSwitchCaption(kAngularLayoutToggle)};
 constexpr const LineKnobDef& kLineSize = lineKnob(LineKnob::LineSize);
 constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
 constexpr const LineKnobDef& kBodyHeight = lineKnob(LineKnob::BodyHeight);
@@ -102,25 +109,25 @@ void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex)
 
 // The four switches of the current and the next point, on rows from `top`.
 void paintPointSwitches(int32_t route, const WaypointRecord* point, int32_t pointIndex, int32_t top) {
-    const uint32_t ids[] = {216, 214, 227, 225};
-    const int32_t rows[] = {top, top + 28, top + 84, top + 112};
-    for (int k = 0; k < 4; ++k) {
-        movePanelControl(ids[k], 120, rows[k]);
-        movePanelControl(kSwitchCaptions[k].label, 0, rows[k]);
-        showControl(ids[k], 1);
-        paintGround(ids[k]);
+    for (ViewToggleId id : kPointSwitches) {
+        const ViewToggleDef& d = viewToggle(id);
+        const int32_t y = top + 28 * d.panelRow;
+        movePanelControl(d.id, 120, y);
+        movePanelControl(d.label, 0, y);
+        showControl(d.id, 1);
+        paintGround(d.id);
     }
     drawCaptions(kSwitchCaptions);
     const ProjectHeader& h = projectHeader;
     if (route >= 0 && h.routeInUse[route] == 1 && point) {
-        setToggle(216, point->pointKind != 0);
-        setToggle(214, point->curvePoint == 0);
-        setToggle(227, nextPointStopover(h) != 0);
-        setToggle(225, nextPointAngular(h) == 0);
-        for (uint32_t id : {214u, 225u, 227u}) setDisabled(id, 0);
-        setDisabled(216, pointIndex == 0 ? 1 : 0);   // the start point keeps its kind
+        setToggle(kSupportingPointToggle, point->pointKind != 0);
+        setToggle(kAngularAlignmentToggle, point->curvePoint == 0);
+        setToggle(kNextAsBasePointToggle, nextPointStopover(h) != 0);
+        setToggle(kAngularLayoutToggle, nextPointAngular(h) == 0);
+        for (ViewToggleId id : {kAngularAlignmentToggle, kAngularLayoutToggle, kNextAsBasePointToggle}) setDisabled(id, 0);
+        setDisabled(kSupportingPointToggle, pointIndex == 0 ? 1 : 0);   // the start point keeps its kind
     } else {
-        for (uint32_t id : ids) setDisabled(id, 1);
+        for (ViewToggleId id : kPointSwitches) setDisabled(id, 1);
     }
 }
 

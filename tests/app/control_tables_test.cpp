@@ -1172,8 +1172,10 @@ TEST(ControlTables, ViewAreaButtons) {
 // The view area's toggles, typed from their documentation: toggle, x from the
 // window's left edge or back from its right, y below the view's top, a caption
 // toggle's width (0: an icon toggle with its place in its run, icon set and
-// triple), the project value it shows when created, its tooltip, and the header
-// word it stores (-1: a command of its own), inverted or not; as created, given
+// triple), the project value it shows when created, its tooltip, the header
+// word it stores (-1: a command of its own), inverted or not, and a route
+// editing switch's caption label, its text and side-panel row (the Route tab
+// moves the switch there); as created with their labels, given
 // their tooltips (no second one in the written list), and each with a toggle
 // command. What the header toggles store is run through their command in
 // commands_toggles_test.
@@ -1189,18 +1191,19 @@ TEST(ControlTables, ViewToggles) {
         S source;
         int tooltip, offset;
         bool inverse;
+        int label, caption, panelRow;
     };
     const Expected kRows[] = {
-        {200, false, 10, 18, 0, 1, I::Icons28, 33, S::ShowRouteCourse, 807, 2412, false},
-        {202, false, 38, 18, 0, 2, I::Command28, 10, S::ShowHeadObjects, 809, 2416, false},
-        {201, false, 66, 18, 0, 2, I::Icons28, 5, S::ShowObjects, 808, 2414, false},
-        {203, false, 94, 18, 0, 4, I::Icons28, 31, S::ShowTexts, 810, 2418, false},
-        {232, false, 10, 90, 198, 0, I::None, 0, S::CameraView, 891, -1, false},
-        {235, false, 184, 90, 0, 8, I::Icons28, 7, S::ViewObjectsByTimeline, 892, 3672, false},
-        {216, true, 557, 44, 215, 0, I::None, 0, S::None, 874, -1, false},
-        {214, true, 557, 72, 215, 0, I::None, 0, S::None, 876, -1, false},
-        {227, true, 557, 128, 215, 0, I::None, 0, S::None, 805, 3860, false},
-        {225, true, 557, 156, 215, 0, I::None, 0, S::None, 803, 3858, true},
+        {200, false, 10, 18, 0, 1, I::Icons28, 33, S::ShowRouteCourse, 807, 2412, false, 0, 0, 0},
+        {202, false, 38, 18, 0, 2, I::Command28, 10, S::ShowHeadObjects, 809, 2416, false, 0, 0, 0},
+        {201, false, 66, 18, 0, 2, I::Icons28, 5, S::ShowObjects, 808, 2414, false, 0, 0, 0},
+        {203, false, 94, 18, 0, 4, I::Icons28, 31, S::ShowTexts, 810, 2418, false, 0, 0, 0},
+        {232, false, 10, 90, 198, 0, I::None, 0, S::CameraView, 891, -1, false, 0, 0, 0},
+        {235, false, 184, 90, 0, 8, I::Icons28, 7, S::ViewObjectsByTimeline, 892, 3672, false, 0, 0, 0},
+        {216, true, 557, 44, 215, 0, I::None, 0, S::None, 874, -1, false, 3510, 125, 0},
+        {214, true, 557, 72, 215, 0, I::None, 0, S::None, 876, -1, false, 3511, 130, 1},
+        {227, true, 557, 128, 215, 0, I::None, 0, S::None, 805, 3860, false, 3512, 125, 3},
+        {225, true, 557, 156, 215, 0, I::None, 0, S::None, 803, 3858, true, 3513, 130, 4},
     };
     EXPECT_EQ(std::size(kRows), size_t(kViewToggleCount));
     installShellCommands();
@@ -1220,7 +1223,14 @@ TEST(ControlTables, ViewToggles) {
                                     int(e.source), 0}));
         EXPECT_TRUE(tables.placeOf(e.id).empty());
         const ViewToggleDef& d = kViewToggles[viewToggleIndex(e.id)];
-        EXPECT_EQ(std::vector<int>({d.tooltip, d.offset, d.inverse}), std::vector<int>({e.tooltip, e.offset, e.inverse}));
+        EXPECT_EQ(std::vector<int>({d.tooltip, d.offset, d.inverse, d.label, d.caption, d.panelRow}),
+                  std::vector<int>({e.tooltip, e.offset, e.inverse, e.label, e.caption, e.panelRow}));
+        if (e.label) {
+            const Row& l = tables.created.at(uint32_t(e.label));
+            EXPECT_EQ(std::vector<int>({int(l.shape), int(l.x.anchor), l.x.offset, int(l.y.anchor), l.y.row, l.y.offset}),
+                      std::vector<int>({int(Shape::Label), int(main_controls::XAnchor::Side), 0,
+                                        int(main_controls::YAnchor::Row), e.panelRow, 0}));
+        }
         EXPECT_FALSE(tooltips.count(e.id)) << "a second tooltip";
         EXPECT_NE(findCommand(kControlToggle, e.id), nullptr);
     }
