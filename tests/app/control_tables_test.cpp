@@ -706,11 +706,16 @@ TEST(ControlTables, SceneChoices) {
     EXPECT_EQ(findUndoCode(27), nullptr);
 }
 
-// The tooltips the program sets from the written list and the page controls' rows, by control.
-std::map<uint32_t, int> pageTooltips() {
+// The tooltips the program sets from the written list, by control.
+std::map<uint32_t, int> writtenTooltips() {
     std::map<uint32_t, int> tooltips;
     for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
         tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    return tooltips;
+}
+// ... and from the page controls' rows.
+std::map<uint32_t, int> pageTooltips() {
+    std::map<uint32_t, int> tooltips = writtenTooltips();
     for (const PageControlDef& d : kPageControls)
         if (d.tooltip) tooltips[d.id] = d.tooltip;
     return tooltips;
@@ -1151,9 +1156,7 @@ TEST(ControlTables, ViewAreaButtons) {
     EXPECT_EQ(std::size(kRows), size_t(kViewButtonCount));
     installShellCommands();
     const Singles tables;
-    std::map<uint32_t, int> tooltips;
-    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
-        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    const std::map<uint32_t, int> tooltips = writtenTooltips();
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
         const Row& c = tables.created.at(e.id);
@@ -1208,9 +1211,7 @@ TEST(ControlTables, ViewToggles) {
     EXPECT_EQ(std::size(kRows), size_t(kViewToggleCount));
     installShellCommands();
     const Singles tables;
-    std::map<uint32_t, int> tooltips;
-    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
-        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    const std::map<uint32_t, int> tooltips = writtenTooltips();
     for (const Expected& e : kRows) {
         SCOPED_TRACE(e.id);
         const Row& c = tables.created.at(e.id);
@@ -1408,9 +1409,7 @@ TEST(ControlTables, PageStrips) {
     EXPECT_EQ(std::size(kTabs), size_t(kPageStripCount));
     installShellCommands();
     const Singles tables;
-    std::map<uint32_t, int> tooltips;
-    for (int32_t i = 0; i < main_controls::kMainTooltipCount; ++i)
-        tooltips[main_controls::kMainTooltips[i].id] = main_controls::kMainTooltips[i].text;
+    const std::map<uint32_t, int> tooltips = writtenTooltips();
     std::map<uint32_t, int> registryTooltips;
     for (const PageStripRadioDef& d : kPageStripRadios) registryTooltips[d.id] = d.tooltip;
     int buttons = 0;
