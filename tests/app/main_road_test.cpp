@@ -600,7 +600,7 @@ bool chooseEntry(Road& r, const ChoicePopup& p, int from, int to, std::string* w
 }
 
 // The side panel's tabs.
-constexpr uint32_t kRouteTab = 410, kObjectsTab = 411;
+constexpr uint32_t kRouteTab = 410, kObjectsTab = 411, kCameraTab = 413;
 
 // A tab of the side panel chosen: its button lights up in the skin's orange (a hovered tab
 // only brightens), and the panel shows its pages. A click that comes while the program is still
@@ -625,6 +625,19 @@ bool chooseTab(Road& r, uint32_t tab, std::string* why) {
         }
     }
     return *why = "the tab " + std::to_string(tab) + " did not light up", false;
+}
+
+// The Camera tab chosen from the Route tab, and its 3D view drawn: the tab's entry asks for the
+// view's frame after the click's event, which a loaded machine draws seconds after the side
+// panel and the key strip, and until then the view holds the Route tab's picture as still as
+// a drawn one. The walk's Route tab shows route 2's editor view (the imported track), the
+// Camera tab route 1's camera track: the view changes.
+bool chooseCameraTab(Road& r, std::string* why) {
+    const Shot routeTab = r.settledShot(r.view());
+    if (!chooseTab(r, kCameraTab, why)) return false;
+    if (!r.waitForChange(routeTab, int(routeTab.px.size() / 10), 120000))
+        return *why = "the Camera tab's 3D view kept the Route tab's picture", false;
+    return true;
 }
 
 // A place found in the places browser by its name and added to the current route as its
@@ -1059,10 +1072,10 @@ bool realtimePreviewCancelCloses(Road& r, std::string* why) {
 
 // The camera track made again as the user does: the Camera tab, and another "Camera profile"
 // chosen in its pop-up (the project's camera is the automatic one). The camera's view changes.
-constexpr uint32_t kCameraTab = 413, kCameraProfile = 752, kKeyStripArea = 219;
+constexpr uint32_t kCameraProfile = 752, kKeyStripArea = 219;
 
 bool cameraTrackFromTheProfile(Road& r, std::string* why) {
-    if (!chooseTab(r, kCameraTab, why)) return false;
+    if (!chooseCameraTab(r, why)) return false;
     const Shot view = r.settledShot(r.view());
     const int to = r.cameraProfile == 2 ? 3 : 2;   // "Sideglance 45°", or 70° when 45° is chosen
     const Shot strip = r.settledShot(r.controlRect(kKeyStripArea));
@@ -1251,7 +1264,7 @@ bool exportWritesThePngSequence(Road& r, std::string* why) {
 // After the exports the Camera tab shows the camera track at the editor's frame again, as it did
 // before them at the same frame (the key strip's step), not the pose of the last frame exported.
 bool cameraTabAfterTheExports(Road& r, std::string* why) {
-    if (!chooseTab(r, kCameraTab, why)) return false;
+    if (!chooseCameraTab(r, why)) return false;
     const Shot now = r.settledShot(r.view());
     const int differ = changedPixels(r.cameraTabView, now);
     saveStepPicture(r, "camera_tab_after_exports");
@@ -1433,7 +1446,7 @@ int markInk(const Road& r, const Rect& mark) {
 // the marks of their kinds as the saved track gives them (intro, outro, key and, beside the key
 // mark, the sun of a key that sets it), each drawn, and marks of different kinds different pictures.
 bool keyStripShowsPicturesAndMarks(Road& r, std::string* why) {
-    if (!chooseTab(r, kCameraTab, why)) return false;
+    if (!chooseCameraTab(r, why)) return false;
     r.settledShot(r.controlRect(kKeyStripArea), 300000);
     const int fit = (r.layout.bottomBar.width - 186) / kKeyCellWidth + 1;
     const int shown = std::min(int(r.keyMarks.size()), fit);
