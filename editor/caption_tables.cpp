@@ -112,8 +112,6 @@ constexpr CaptionRow kWrittenRows[] = {
     elementChoiceCaption(kStopoverObjectKindChoice),
     elementChoiceCaption(kNewFreeObjectKindChoice),
     elementChoiceCaption(kFreeObjectListChoice),
-    {952, S::Choice, 194, 0, 1, {{0, 0}, {0, 0}}},
-    {950, S::Choice, 214, 0, 2, {{0, 0}, {0, 0}}},
     {551, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     {958, S::Choice, 275, 0, 5, {{0, 0}, {0, 0}}},
     switchCaption(kCourseCalculationChoice),

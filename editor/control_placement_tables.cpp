@@ -62,8 +62,7 @@ constexpr ControlPlacement kFixed[] = {
     single(586, 337), caption(1574, 337),                                         // view
     single(554, 337), caption(1554, 337), single(558, 393), caption(1559, 393),   // fade
     // Free texts
-    single(950, 85), caption(1950, 85),
-    single(952, 113),   // (its buttons: from the registry)
+    // (its kind and list choices and its buttons: from the registry)
     single(947, 477), caption(1947, 477),                                         // view
     single(948, 477), caption(1948, 477), single(949, 533), caption(1949, 533),   // fade
     // (font styles: from the registry)

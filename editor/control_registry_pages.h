@@ -2,7 +2,8 @@
 // pages made of their own controls: the Tools tab's two pages (invert a route;
 // copy or shift one), the Texts tab's font styles, the Camera tab's key editor
 // page radios and its "Align camera" button, the Route tab's stage and waypoint
-// buttons and the stage's name, the free texts' buttons, and Easy Assist's
+// buttons and the stage's name, the free texts' kind and list choices and
+// buttons, and Easy Assist's
 // stage panel's stage, waypoint and font buttons, the object pages' object
 // buttons and link buttons, the drop page's delete button, the stopover text's
 // switch, the side panel's two waypoint buttons and the Camera tab's "Set
@@ -42,7 +43,9 @@ enum PageControlId : uint16_t {
     kStageNameField = 7001,        // the current stage's name
     kAddWaypointAtPlaceButton = 7007, kMoveWaypointToPlaceButton = 7008, kDeleteWaypointButton = 7009,
     kImportTrackButton = 7010,     // a route from a GPS track
-    // Texts tab, page 1: the free texts and the current one's link to a stopover point
+    // Texts tab, page 1: the kind of a new free text, the free texts and the current one's link to a stopover point
+    kNewFreeTextKindChoice = 950,  // "Dynamic text" or "Static text"
+    kFreeTextListChoice = 952,     // the current free text
     kAddFreeTextButton = 953, kAddFreeTextAtPlaceButton = 946, kRemoveFreeTextButton = 954,
     kShowFreeTextLinkButton = 955, kSetFreeTextLinkButton = 956, kDeleteFreeTextLinkButton = 957,
     // Easy Assist's stage panel (on its easy rows): the stages, the waypoints, the text's font
@@ -153,7 +156,12 @@ inline constexpr PageControlDef kPageControls[] = {
      0, 0, 0, 0, 0, 0, PageIcons::Command28, 4, kRunLast, 897, 169, 0, 0},
     {kImportTrackButton, 0, 0, PageControlKind::CaptionIconButton, PageGroup::TravelSection, 120, 3, 0,
      0, 0, 78, 0, 0, 0, PageIcons::Caption28, 0, kRunNone, 882, 169, 550, 867},
-    // Texts tab, page 1 (its list choice, view and style: the registry's other tables and the page)
+    // Texts tab, page 1 (its view and style: the registry's other tables and the page; the list reads "---"
+    // until texts exist)
+    {kNewFreeTextKindChoice, 1950, 213, PageControlKind::Choice, PageGroup::FreeText, 120, 0, 0,
+     0, 0, 214, 0, 2, 0, PageIcons::None, 0, kRunNone, 0, 85, 0, 0},
+    {kFreeTextListChoice, 0, 0, PageControlKind::Choice, PageGroup::FreeText, 120, 1, 0,
+     0, 0, 194, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 113, 0, 0},
     {kAddFreeTextButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 20, 1, 0,
      0, 0, 0, 0, 0, 0, PageIcons::Command28, 7, kRunFirst, 871, 113, 0, 0},
     {kAddFreeTextAtPlaceButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeText, 48, 1, 0,

@@ -145,7 +145,7 @@ void freeObjectStyle(uint32_t id, int32_t) {
 
 constexpr CommandRow kFreeElementChoices[] = {
     {kFreeObjectListChoice, kFreeObjectListChoice, freeObjectList},
-    {952, 952, freeTextList},
+    {kFreeTextListChoice, kFreeTextListChoice, freeTextList},
     {kCataloguePackageChoice, kCataloguePackageChoice, cataloguePackage},
     {kCatalogueCategoryChoice, kCatalogueCategoryChoice, catalogueCategory},
     {kCatalogueStyleChoice, kCatalogueStyleChoice, freeObjectStyle},

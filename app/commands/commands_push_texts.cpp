@@ -27,7 +27,6 @@ static_assert(offsetof(FreeObjectRecord, linkCompanion) == kFreeObjectLinkRoute 
                   sizeof(FreeObjectRecord::linkCompanion) == sizeof(int16_t),
               "a free object's link route is the record's int16 linkCompanion");
 
-constexpr uint32_t kTextKindChoice = 950;      // "Dynamic text|Static text"
 constexpr int32_t kAskRemoveText = 0x80, kAskLinkNote = 0x1000;
 constexpr int kTextRemoveText = 465, kTextLinkNote = 203, kTextNeedsTwoPoints = 474;
 constexpr int kOkWithDontShowAgain = 137;
@@ -43,7 +42,7 @@ void refreshPanelAndPreview() {
 void addFreeText(uint32_t, int32_t) {
     ProjectHeader& h = projectHeader;
     if (h.freeTextCount < 0 || h.freeTextCount >= kMaxFreeTexts) return;
-    const bool screenFixed = getChoiceValue(mainControls, kTextKindChoice) == 1;
+    const bool screenFixed = getChoiceValue(mainControls, kNewFreeTextKindChoice) == 1;
     KST::Object* text = askService<KST::Object*>(nullptr, globeObjectServices().createText, screenFixed ? 0 : 1);
     if (!text) return;
     const int32_t i = h.freeTextCount;

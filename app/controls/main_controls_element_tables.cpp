@@ -139,18 +139,18 @@ const Row kCatalogue[] = {
 };
 
 const Row kFreeTextOwn[] = {
-    choice(952, r(1), 1),
+    pageControlRow(kFreeTextListChoice),
     pageControlRow(kAddFreeTextButton),
     pageControlRow(kAddFreeTextAtPlaceButton),
     pageControlRow(kRemoveFreeTextButton),
-    choice(950, r(0), 2),
+    pageControlRow(kNewFreeTextKindChoice),
 };
 const Row kFreeTextButtons[] = {
     pageControlRow(kSetFreeTextLinkButton),
     pageControlRow(kShowFreeTextLinkButton),
     pageControlRow(kDeleteFreeTextLinkButton),
 };
-const Row kFreeTextOwnLabels[] = {label(1950, r(0))};
+const Row kFreeTextOwnLabels[] = {pageControlLabel(kNewFreeTextKindChoice)};
 
 // The style block of a text page (editor/control_registry.h): alignment radios,
 // style choice and font button, the radios of its halves, the five shared text

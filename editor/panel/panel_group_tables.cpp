@@ -183,7 +183,7 @@ constexpr RegisteredGroups registeredGroups() {
     for (int p = 0; p < int(PageGroup::Count); ++p) g.pageGroups[p] = runsOf(pageControlIds(PageGroup(p)));
     // The free texts' page: its buttons, sub-page radios and style block, beside its list, view and font choices.
     const IdRun block = textBlockRun(TextBlockPage::FreeText);
-    g.freeText = runsOf(withIds(withIds(withIds(pageControlIds(PageGroup::FreeText), RegistryIds{{950, 952, 958}, 3}),
+    g.freeText = runsOf(withIds(withIds(withIds(pageControlIds(PageGroup::FreeText), RegistryIds{{958}, 1}),
                                         subPageRadioIds(ElementKind::FreeText)),
                                 uint16_t(block.first), uint16_t(block.last)));
     g.headObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::HeadObject, ElementKind::HeadObject),

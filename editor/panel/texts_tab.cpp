@@ -244,7 +244,8 @@ void drawFreeTextsPage() {
     drawSectionBox(369, 52, 207);
     drawSectionBox(425, 192, 208);
     drawEngravedLine(9, 470);
-    drawCaption(1950, 213);
+    constexpr const PageControlDef& kind = pageControl(kNewFreeTextKindChoice);
+    drawCaption(kind.label, kind.caption);
 
     // The list: each text by its first line that is not empty, sorted; the
     // table maps each entry to its text. As many as the list text holds.
@@ -255,10 +256,10 @@ void drawFreeTextsPage() {
         if (!appendListEntry(freeTextListEntry(freeTextRecords[i], i), kListEntryUnits)) break;
         ++listed;
     }
-    fillListChoice(952, listed, t ? h.currentFreeText : 0);
+    fillListChoice(kFreeTextListChoice, listed, t ? h.currentFreeText : 0);
 
     showFreeTextGroup(1);
-    for (uint32_t id : {952u, 950u, 955u, 956u, 957u, 953u, 946u, 954u, 958u}) paintGround(id);
+    for (uint32_t id : {uint32_t(kFreeTextListChoice), uint32_t(kNewFreeTextKindChoice), 955u, 956u, 957u, 953u, 946u, 954u, 958u}) paintGround(id);
     const TextBlockRow& b = textBlockRow(TextOwner::FreeText);
     for (uint32_t id : b.subPages) paintGround(id);
     markOneOf(b.subPages, 4, freeTextPage(h));
@@ -267,7 +268,7 @@ void drawFreeTextsPage() {
     // Without a selected text the fields keep the buffers they last had, shown disabled.
     paintTextBlock(TextOwner::FreeText, t ? t->freeTextLines : nullptr, t ? t->freeTextAlignment : 0,
                    t ? textFontStyleAt(t->fontStyle) : nullptr, !none);
-    setPanelChoice(952, t ? h.currentFreeText : 0);
+    setPanelChoice(kFreeTextListChoice, t ? h.currentFreeText : 0);
     if (t) {
         // A link to a stopover point that no longer exists is dropped.
         if (t->freeTextLinkSerial != -1 && findWaypointIndexBySerial(t->freeTextLinkSerial) < 0) {

@@ -727,7 +727,7 @@ constexpr size_t kPageButtonsTypedApart = 14;
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
 // "Align camera", the Route tab's stage and waypoint buttons and the stage's
-// name, the free texts' buttons, and Easy Assist's stage panel's stage,
+// name, the free texts' kind and list choices and buttons, and Easy Assist's stage panel's stage,
 // waypoint and font buttons (on its easy rows). Each as created (shape, row, x, size, entries or first
 // value), captioned (a choice's entries, a button's caption, a toggle's off and
 // on captions), with its caption label and text, placed (y 0: the camera-mode
@@ -767,6 +767,8 @@ TEST(ControlTables, PageControls) {
         {7008, 0, 0, S::IconButton, 3, 42, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
         {7009, 0, 0, S::IconButton, 3, 70, 0, 0, 0, 0, 0, 0, 169, G::TravelSection},
         {7010, 0, 0, S::CaptionIconButton, 3, 120, 215, 24, 78, 78, 0, 0, 169, G::TravelSection},
+        {950, 1950, 213, S::Choice, 0, 120, 215, 0, 214, 0, 2, 0, 85, G::FreeText},
+        {952, 0, 0, S::Choice, 1, 120, 215, 0, 194, 0, 1, 0, 113, G::FreeText},
         {953, 0, 0, S::IconButton, 1, 20, 0, 0, 0, 0, 0, 0, 113, G::FreeText},
         {946, 0, 0, S::IconButton, 1, 48, 0, 0, 0, 0, 0, 0, 113, G::FreeText},
         {954, 0, 0, S::IconButton, 1, 76, 0, 0, 0, 0, 0, 0, 113, G::FreeText},
