@@ -10,8 +10,8 @@
 // mask bound, which is the program's map. All in one run. The head-up
 // overlays of a project (compass rose, ball, profile) are timed by the export
 // benchmark, which has them. One more row times the water's passes over land,
-// where the sea test leaves them out, and one the FFT passes of a still sea,
-// which keeps its waves. The terrain's rows take its cost apart
+// where the sea test leaves them out, one the FFT passes of a still sea,
+// which keeps its waves, and one the clouds' shadow map of still clouds. The terrain's rows take its cost apart
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
 // counts what the main view and the reflection draw beside the plain viewer.
@@ -698,6 +698,42 @@ void BM_StillSea(benchmark::State& state) {
     state.counters["saved_cpu_ms"] = (forcedCpu - stillCpu) / frames;
 }
 
+// Still clouds: the clock stopped, frames in which the clouds' shadow map is
+// kept in turns with frames drawing it again and frames without its pass at
+// all; the time is the kept frame, "forced_cpu_ms" the processor time of the
+// frame drawing the map, "saved_cpu_ms" what keeping it saves and
+// "left_cpu_ms" what the kept pass still costs against none (its cull and the
+// comparison of what it would draw).
+void BM_StillClouds(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    osgShadow::ShadowMapEx* technique = shadowTechnique(*r.earth);
+    osg::Camera* camera = technique ? technique->cloudsShadowCamera.get() : nullptr;
+    if (!camera) return state.SkipWithError("no clouds' shadow map");
+    r.earth->stopClock();
+    for (int i = 0; i < 2; ++i) r.frameMs();
+    const osg::Node::NodeMask mask = camera->getNodeMask();
+    double forcedCpu = 0, keptCpu = 0, noneCpu = 0;
+    for (auto _ : state) {
+        technique->redrawAlways = true;
+        r.frameMs();
+        forcedCpu += r.lastCpuMs;
+        technique->redrawAlways = false;
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        keptCpu += r.lastCpuMs;
+        camera->setNodeMask(0);
+        r.frameMs();
+        noneCpu += r.lastCpuMs;
+        camera->setNodeMask(mask);
+    }
+    r.earth->startClock();
+    const double frames = double(state.iterations());
+    state.counters["cpu_ms"] = keptCpu / frames;
+    state.counters["forced_cpu_ms"] = forcedCpu / frames;
+    state.counters["saved_cpu_ms"] = (forcedCpu - keptCpu) / frames;
+    state.counters["left_cpu_ms"] = (keptCpu - noneCpu) / frames;
+}
+
 // The Milky Way's sphere at a coarser detail ratio than the program's 10:
 // frames with the program's sphere in turns with frames with the coarser one,
 // looking at the whole globe and low over the sea towards the horizon (more
@@ -780,6 +816,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("WholeGlobeFrame", BM_WholeFrame)->Apply(sizes);
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
     benchmark::RegisterBenchmark("StillSea", BM_StillSea)->Apply(sizes);
+    benchmark::RegisterBenchmark("StillClouds", BM_StillClouds)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)

@@ -6,7 +6,8 @@
 // of it above the horizon or over land; the shadow cameras leave the ocean
 // alone; with a table missing the frame renders without water after one line,
 // the same frame as the globe's without an ocean; the FFT passes are drawn
-// again only when the sea's time moves.
+// again only when the sea's time moves, and the clouds' shadow map only
+// when the light or the clouds moved.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,11 +17,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <osgShadow/ShadowedScene>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/shadow/shadow_map_ex.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
@@ -365,4 +370,72 @@ TEST_F(OceanRenderTest, MissingTableRendersWithoutWater) {
     render();
     EXPECT_EQ(leftOut, frame_);
     std::filesystem::remove_all(folder);
+}
+
+// The clouds' shadow map of the globe's own scene is drawn again only when
+// what it shows moved: a still frame after the first two draws no pass and the
+// map it keeps is bit for bit the one a pass draws; the clock running alone
+// draws none either; the sun moved, the
+// clouds turned, their opacity changed and another cloud image each draw it
+// once, and the frame after is still again.
+TEST_F(OceanRenderTest, CloudShadowIsDrawnAgainOnlyWhenTheLightOrTheCloudsMoved) {
+    GlobeSetup setup;
+    setup.shadows = true;
+    open(ocean_test::buildGfx(), setup);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(earth_->shadowedScene->getShadowTechnique());
+    ASSERT_NE(technique, nullptr);
+    technique->setTextureSize(osg::Vec2s(512, 512));
+    earth_->setOceanEnabled(false);  // its waves run on a clock of their own
+    earth_->setCloudsTexture(utf8ToUtf16(cloudImagePath(1)).c_str());
+    earth_->setCloudsVisible(true, 0);
+    earth_->setSunPosition(23.0, 10.0);
+    earth_->setViewpointAt(23.0, 10.0, 0.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 0.0, true);
+    earth_->stopClock();
+    render(1, true);
+    render(1);  // the first frame gives the view its viewport and colour mask and the sky's table
+                // its image: both maps are drawn once more
+    ASSERT_TRUE(technique->cloudsShadowCamera.valid());
+    ASSERT_TRUE(technique->cloudMapMade()) << "the clouds cast no shadow in this view";
+    osg::ref_ptr<CountDraws> passes = new CountDraws;
+    technique->cloudsShadowCamera->setInitialDrawCallback(passes.get());
+    readBack_->textures = {technique->cloudsShadowColorTexture.get()};
+    earth_->mainView->getCamera()->setFinalDrawCallback(readBack_.get());
+    render(2);
+    EXPECT_EQ(passes->count, 0) << "a still frame drew the clouds' shadow again";
+    ASSERT_EQ(readBack_->data.size(), 1u);
+    const std::vector<float> kept = readBack_->data[0];
+    ASSERT_EQ(kept.size(), size_t(4) * 512 * 512);
+    technique->redrawAlways = true;
+    render(1);
+    technique->redrawAlways = false;
+    EXPECT_EQ(passes->count, 1);
+    ASSERT_EQ(readBack_->data[0].size(), kept.size());
+    EXPECT_EQ(std::memcmp(kept.data(), readBack_->data[0].data(), kept.size() * sizeof(float)), 0)
+        << "the kept clouds' shadow is not the one a pass draws";
+    size_t covered = 0;
+    for (size_t i = 3; i < kept.size(); i += 4) covered += kept[i] > 0.1f;
+    EXPECT_GT(covered, kept.size() / 4 / 20) << "no clouds in the map";
+    passes->count = 0;
+    earth_->startClock();
+    render(2);
+    earth_->stopClock();
+    EXPECT_EQ(passes->count, 0) << "the clock running alone drew the clouds' shadow again";
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } kMoves[] = {
+        {"the sun moved", [&] { earth_->setSunPosition(20.0, 10.0); }},
+        {"the clouds turned", [&] { earth_->setCloudsRotation(0.0f, 0.0f, 0.05f); }},
+        {"the clouds' opacity", [&] { earth_->setCloudsAlpha(0.5f); }},
+        {"another cloud image", [&] { earth_->setCloudsTexture(utf8ToUtf16(cloudImagePath(2)).c_str()); }},
+    };
+    for (const auto& move : kMoves) {
+        passes->count = 0;
+        move.change();
+        render(1, true);
+        EXPECT_EQ(passes->count, 1) << move.what;
+        render(1);
+        EXPECT_EQ(passes->count, 1) << move.what << ": the frame after drew it again";
+    }
 }
