@@ -74,16 +74,17 @@ void prepareGraphics() {
 }
 
 // The Earth over the edition's heights (the same scene as kst-globe's); the
-// project's map choices bring its image layers (setupMapLayers). Two tables
+// project's map choices bring its image layers (setupMapLayers). Tables
 // and pictures the main window's first 3D frame needs are started on worker
 // threads here, so they are made while the start screen waits for a choice:
-// the Milky Way's panorama (decoded and compressed) and the first sea's
-// spectra and slope-variance table.
+// the Milky Way's panorama (decoded and compressed), the first sea's
+// spectra and slope-variance table, and the water's sky tables.
 void createEarth() {
     globe.layersFromProject = true;
     openGlobeScene(globe);
     KST::startMilkyWayRead();
     KST::startOceanTablesAhead();
+    KST::startWaterTablesAhead();
     connectGlobeWiring();
     connectCatalogueGlobe();
     connectExportGlobe();

@@ -439,4 +439,10 @@ TEST_F(ShellProgramSky, TheOceanTookTheFirstSeasTablesStartedAhead) {
     EXPECT_EQ(KST::oceanTablesAheadState(), KST::OceanTablesAhead::Taken);
 }
 
+// The water's sky tables too are read as the program starts, and its ocean
+// took all three from there (none read again on the way to the first frame).
+TEST_F(ShellProgramSky, TheOceanTookTheWaterTablesReadAhead) {
+    EXPECT_EQ(KST::waterTablesAheadState(), KST::WaterTablesAhead::Taken);
+}
+
 }  // namespace

@@ -373,6 +373,52 @@ TEST(OceanFiles, TablesOfExactSizeFillTheirTextures) {
     }
 }
 
+// The water's three sky tables are read ahead once per process and taken by
+// the first ocean only, holding each file's floats exactly; a later ocean
+// reads its own, and a table that cannot be read ahead is read (and
+// reported) by the ocean that takes it.
+TEST(WaterTables, ReadAheadOnceAndTakenByTheFirstOcean) {
+    OceanFolder folder;
+    const auto fileBytes = [](const char* file) {
+        std::ifstream in(buildGfx() / "ocean2" / file, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto expectFiles = [&](const WaterTableImages& t, const char* which) {
+        const struct {
+            const osg::Image* image;
+            const char* file;
+        } kTables[] = {{t.irradiance.get(), "irradiance.raw"},
+                       {t.transmittance.get(), "transmittance.raw"},
+                       {t.inscatter.get(), "inscatter.raw"}};
+        for (const auto& k : kTables) {
+            ASSERT_NE(k.image, nullptr) << which << " " << k.file;
+            const std::vector<char> bytes = fileBytes(k.file);
+            ASSERT_EQ(bytes.size(), k.image->getTotalSizeInBytes()) << which << " " << k.file;
+            EXPECT_EQ(std::memcmp(bytes.data(), k.image->data(), bytes.size()), 0) << which << " " << k.file;
+            EXPECT_EQ(k.image->getInternalTextureFormat(), 0x881B) << which << " " << k.file;
+        }
+    };
+    EXPECT_EQ(waterTablesAheadState(), WaterTablesAhead::NotStarted);
+    startWaterTablesAhead();
+    EXPECT_EQ(waterTablesAheadState(), WaterTablesAhead::Waiting);
+    const WaterTableImages ahead = takeWaterTables();
+    EXPECT_EQ(waterTablesAheadState(), WaterTablesAhead::Taken);
+    expectFiles(ahead, "read ahead");
+    startWaterTablesAhead();
+    EXPECT_EQ(waterTablesAheadState(), WaterTablesAhead::Taken) << "started once per process";
+    const WaterTableImages later = takeWaterTables();
+    expectFiles(later, "read by a later ocean");
+    EXPECT_NE(later.inscatter.get(), ahead.inscatter.get()) << "a later ocean reads its own";
+    // A table gone: its image is null, with the one line that names it.
+    folder.remove("transmittance.raw");
+    testing::internal::CaptureStderr();
+    const WaterTableImages without = takeWaterTables();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(without.transmittance, nullptr);
+    EXPECT_NE(err.find("transmittance.raw"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 // The first sea's tables are started before any ocean exists and taken by
 // the first ocean of that sea only (another sea, or a second ocean of it,
 // computes its own); each set holds the spectra it drew and the variance and

@@ -1,13 +1,20 @@
 // ocean_files.cpp: the ocean's files under the graphics folder's "ocean2/":
 // the shader programs and the water's three sky tables, checked before use.
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <osg/Image>
 #include <osg/Shader>
 
 #include "globe/earth.h"
-#include "sky/atmosphere/atmosphere.h"
 #include "sky/atmosphere/nodes/upload_once_texture.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
@@ -49,23 +56,63 @@ std::string tableProblem(const WaterTable& table) {
     return std::string();
 }
 
-// The table's floats in an image of its size (16-bit float RGB inside the
-// texture); null with one line on standard error when the file is not usable.
-osg::ref_ptr<osg::Image> readWaterTable(const WaterTable& table) {
-    const std::string problem = tableProblem(table);
-    AtmosphereTableRead read;
-    if (problem.empty()) read = readAtmosphereTable(oceanFilePath(table.fileName), tableBytes(table));
-    if (read.status != AtmosphereTableStatus::Ok) {
-        std::fprintf(stderr, "%s\n",
-                     problem.empty() ? ("Ocean left out: cannot read " + oceanFilePath(table.fileName)).c_str()
-                                     : problem.c_str());
+// An image over a private mapping of its table file: its pages are the
+// file's (no heap block, wherever it was read), and they go with the image,
+// which for the large table is once the driver holds it.
+class MappedTableImage : public osg::Image {
+public:
+    MappedTableImage(void* pages, size_t bytes) : pages_(pages), bytes_(bytes) {}
+
+protected:
+    ~MappedTableImage() override { munmap(pages_, bytes_); }
+
+private:
+    void* pages_;
+    size_t bytes_;
+};
+
+// A table file mapped privately and read-only, its pages faulted in.
+struct TableMapping {
+    void* pages = MAP_FAILED;
+    size_t bytes = 0;
+};
+
+// Maps the file at `path` when it is exactly `bytes` long (it may have changed
+// since the check). Makes no heap block, so a worker thread that only maps
+// holds no allocator arena of its own afterwards.
+TableMapping mapTable(const char* path, size_t bytes) {
+    TableMapping m;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && uint64_t(st.st_size) == bytes) {
+        m.pages = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        m.bytes = bytes;
+    }
+    if (fd >= 0) close(fd);
+    return m;
+}
+
+// The mapped table as an image of its size (16-bit float RGB inside the
+// texture); null when it is not mapped, with one line on standard error when `report`.
+osg::ref_ptr<osg::Image> tableImage(const WaterTable& table, TableMapping m, bool report) {
+    if (m.pages == MAP_FAILED) {
+        if (report) {
+            const std::string problem = tableProblem(table);
+            std::fprintf(stderr, "%s\n",
+                         problem.empty() ? ("Ocean left out: cannot read " + oceanFilePath(table.fileName)).c_str()
+                                         : problem.c_str());
+        }
         return nullptr;
     }
-    osg::ref_ptr<osg::Image> image = new osg::Image;
-    image->allocateImage(table.s, table.t, table.r, table.channels == 4 ? GL_RGBA : GL_RGB, GL_FLOAT, 1);
-    image->setInternalTextureFormat(kRgb16f);
-    std::copy(read.data.begin(), read.data.end(), reinterpret_cast<float*>(image->data()));
+    osg::ref_ptr<osg::Image> image = new MappedTableImage(m.pages, m.bytes);
+    const GLenum format = table.channels == 4 ? GL_RGBA : GL_RGB;
+    image->setImage(table.s, table.t, table.r, kRgb16f, format, GL_FLOAT, static_cast<unsigned char*>(m.pages),
+                    osg::Image::NO_DELETE, 1);
     return image;
+}
+
+osg::ref_ptr<osg::Image> readWaterTable(const WaterTable& table, bool report = true) {
+    return tableImage(table, mapTable(oceanFilePath(table.fileName).c_str(), size_t(tableBytes(table))), report);
 }
 
 template <class T>
@@ -79,13 +126,16 @@ void setTableSampling(T* texture) {
     texture->setResizeNonPowerOfTwoHint(false);
 }
 
-osg::ref_ptr<osg::Texture2D> loadTable2D(const WaterTable& table) {
-    osg::ref_ptr<osg::Image> image = readWaterTable(table);
-    if (!image) return nullptr;
-    osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(image.get());
-    setTableSampling(texture.get());
-    return texture;
+WaterTableImages readWaterTables(bool report) {
+    return {readWaterTable(kIrradiance, report), readWaterTable(kTransmittance, report),
+            readWaterTable(kInscatter, report)};
 }
+
+// The tables mapped ahead for the first ocean.
+using AheadMappings = std::array<TableMapping, 3>;
+std::mutex aheadMutex;
+bool aheadStarted = false, aheadReadAgain = false;
+std::future<AheadMappings> aheadTables;
 
 osg::ref_ptr<osg::Shader> oceanShader(osg::Shader::Type type, const std::string& name, const std::string& prefix) {
     return new osg::Shader(type, prefix + readShaderSource(oceanFilePath(name)));
@@ -122,16 +172,61 @@ osg::ref_ptr<osg::Program> loadOceanProgram(const std::string& fragmentName, con
     return program;
 }
 
-osg::ref_ptr<osg::Texture2D> loadIrradianceTable() { return loadTable2D(kIrradiance); }
-osg::ref_ptr<osg::Texture2D> loadTransmittanceTable() { return loadTable2D(kTransmittance); }
-
-osg::ref_ptr<osg::Texture3D> loadInscatterTable() {
-    osg::ref_ptr<osg::Image> image = readWaterTable(kInscatter);
+osg::ref_ptr<osg::Texture2D> waterTable2D(osg::Image* image) {
     if (!image) return nullptr;
-    // 16 MB of floats: let go once the driver holds the table.
-    osg::ref_ptr<osg::Texture3D> texture = new UploadOnceTexture<osg::Texture3D>(image.get());
+    osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(image);
     setTableSampling(texture.get());
     return texture;
+}
+
+osg::ref_ptr<osg::Texture3D> waterTable3D(osg::Image* image) {
+    if (!image) return nullptr;
+    // 16 MB of floats: let go once the driver holds the table.
+    osg::ref_ptr<osg::Texture3D> texture = new UploadOnceTexture<osg::Texture3D>(image);
+    setTableSampling(texture.get());
+    return texture;
+}
+
+osg::ref_ptr<osg::Texture2D> loadIrradianceTable() { return waterTable2D(readWaterTable(kIrradiance).get()); }
+osg::ref_ptr<osg::Texture2D> loadTransmittanceTable() { return waterTable2D(readWaterTable(kTransmittance).get()); }
+osg::ref_ptr<osg::Texture3D> loadInscatterTable() { return waterTable3D(readWaterTable(kInscatter).get()); }
+
+void startWaterTablesAhead() {
+    std::lock_guard<std::mutex> lock(aheadMutex);
+    if (aheadStarted) return;
+    aheadStarted = true;
+    // The paths are made here: the worker only maps.
+    std::array<std::string, 3> paths;
+    for (size_t i = 0; i < paths.size(); ++i) paths[i] = oceanFilePath(kWaterTables[i]->fileName);
+    aheadTables = std::async(std::launch::async, [paths] {
+        AheadMappings m;
+        for (size_t i = 0; i < m.size(); ++i) m[i] = mapTable(paths[i].c_str(), size_t(tableBytes(*kWaterTables[i])));
+        return m;
+    });
+}
+
+WaterTablesAhead waterTablesAheadState() {
+    std::lock_guard<std::mutex> lock(aheadMutex);
+    if (!aheadStarted) return WaterTablesAhead::NotStarted;
+    if (aheadTables.valid()) return WaterTablesAhead::Waiting;
+    return aheadReadAgain ? WaterTablesAhead::ReadAgain : WaterTablesAhead::Taken;
+}
+
+WaterTableImages takeWaterTables() {
+    std::unique_lock<std::mutex> lock(aheadMutex);
+    std::future<AheadMappings> ahead = std::move(aheadTables);
+    lock.unlock();
+    if (ahead.valid()) {
+        // Each mapping becomes its image, which unmaps it when it goes.
+        const AheadMappings m = ahead.get();
+        WaterTableImages tables{tableImage(kIrradiance, m[0], false), tableImage(kTransmittance, m[1], false),
+                                tableImage(kInscatter, m[2], false)};
+        if (tables.irradiance && tables.transmittance && tables.inscatter) return tables;
+        lock.lock();
+        aheadReadAgain = true;
+        lock.unlock();
+    }
+    return readWaterTables(true);
 }
 
 }  // namespace KST

@@ -75,6 +75,25 @@ osg::ref_ptr<osg::Texture2D> loadIrradianceTable();     // 64 x 16 RGB, 12,288 b
 osg::ref_ptr<osg::Texture2D> loadTransmittanceTable();  // 256 x 64 RGB, 196,608 bytes
 osg::ref_ptr<osg::Texture3D> loadInscatterTable();      // 256 x 128 x 32 RGBA, 16,777,216 bytes
 
+// The three tables as the images their textures take (null where a file is not usable).
+struct WaterTableImages {
+    osg::ref_ptr<osg::Image> irradiance, transmittance, inscatter;
+};
+// Starts reading the tables on a worker thread, once per process, before any
+// scene exists (the program does so as it starts, while the start screen
+// waits); the first ocean takes them, any later one reads its own.
+void startWaterTablesAhead();
+// The tables read ahead (once, when every one was read), else read now
+// (reporting a file that is not usable).
+WaterTableImages takeWaterTables();
+// Where the tables read ahead are: not started, waiting for their ocean,
+// taken by it, or not all read ahead (the first ocean then read its own).
+enum class WaterTablesAhead { NotStarted, Waiting, Taken, ReadAgain };
+WaterTablesAhead waterTablesAheadState();
+// The textures of the tables' images (null for a null image).
+osg::ref_ptr<osg::Texture2D> waterTable2D(osg::Image* image);
+osg::ref_ptr<osg::Texture3D> waterTable3D(osg::Image* image);
+
 // ---- 2. Spectrum and FFT pipeline -----------------------------------------------------
 
 // The wave parameters the globe's group carries.

@@ -136,9 +136,10 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     }
     if (!mainCamera) return false;
     // The tables first: a file that went away since the check still leaves nothing built.
-    osg::ref_ptr<osg::Texture2D> irradiance = loadIrradianceTable();
-    osg::ref_ptr<osg::Texture2D> transmittance = loadTransmittanceTable();
-    osg::ref_ptr<osg::Texture3D> inscatter = loadInscatterTable();
+    const WaterTableImages tables = takeWaterTables();
+    osg::ref_ptr<osg::Texture2D> irradiance = waterTable2D(tables.irradiance.get());
+    osg::ref_ptr<osg::Texture2D> transmittance = waterTable2D(tables.transmittance.get());
+    osg::ref_ptr<osg::Texture3D> inscatter = waterTable3D(tables.inscatter.get());
     if (!irradiance || !transmittance || !inscatter) return false;
 
     osg::ref_ptr<osg::Texture2D> results[5];
