@@ -70,9 +70,8 @@ void stepCameraFlight() {
     }
     if (f.start[6] != f.target[6]) {
         currentFrame = int32_t(std::trunc(v[6]));
-        const int total = totalAnimationFrames();
         const ProjectServices& sv = projectServices();
-        if (sv.drawProgressBar) sv.drawProgressBar(total > 0 ? 100.0 * currentFrame / total : 0.0);
+        if (sv.redrawTimelineBar) sv.redrawTimelineBar();
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "editor/preview.h"
 #include "editor/scene_edit_internal.h"
-#include "editor/timeline.h"
 #include "gui/gui_window.h"
 #include "project/project.h"
 
@@ -59,13 +58,7 @@ bool isDefaultStageName(const char16_t name[32], int number) {
 }
 
 void redrawTimelineAtCurrentFrame() {
-    const double percent = timelinePercent(currentFrame);
-    if (sceneEditServices().redrawTimeline) {
-        sceneEditServices().redrawTimeline(percent);
-        return;
-    }
-    if (projectServices().drawProgressBar) projectServices().drawProgressBar(percent);
-    if (projectServices().drawTimeLabel) projectServices().drawTimeLabel();
+    if (projectServices().redrawTimelineBar) projectServices().redrawTimelineBar();
 }
 
 void repaintEditorNow() {

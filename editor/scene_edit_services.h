@@ -87,7 +87,6 @@ struct SceneEditServices {
     void (*resetParticleSystems)();
 
     // -- The editor's screen (null: the editor's own function where it has one)
-    void (*redrawTimeline)(double percent);             // progress bar and time label
     void (*rebuildStageChoice)(int controlId, int entries, const char16_t* joinedNames, int value);
     void (*setStageListEntries)(int controlId, int entries, int value);
     void (*setKnobAndLabel)(int knobId, int value, int labelId, const char16_t* text);

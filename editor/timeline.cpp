@@ -80,7 +80,6 @@ void setTimelineServices(const TimelineServices& services) { gServices = service
 const TimelineServices& timelineServices() { return gServices; }
 
 void fillTimelineUndoServices(UndoServices& services) {
-    services.refreshTimeline = refreshTimeline;
     services.freeKeyThumbnail = undoFreeKeyThumbnail;
 }
 

@@ -38,8 +38,7 @@ struct TimelineServices {
 void setTimelineServices(const TimelineServices& services);   // copied
 const TimelineServices& timelineServices();
 
-// Fills the UndoServices entries the timeline and the key strip own:
-// refreshTimeline and freeKeyThumbnail.
+// Fills the UndoServices entry the key strip owns: freeKeyThumbnail.
 void fillTimelineUndoServices(UndoServices& services);
 
 // ---- 2. Controls and the bar's look --------------------------------------------------------

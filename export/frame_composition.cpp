@@ -55,7 +55,7 @@ void placeRouteLinesForCamera() {
 }
 
 void poseCamera(int cameraKey, int keyPoseFlag) {
-    if (posing.applyCameraTrack) posing.applyCameraTrack(cameraKey, keyPoseFlag);
+    if (posing.poseCameraTrack) posing.poseCameraTrack(cameraKey, keyPoseFlag);
     placeRouteLinesForCamera();
     if (posing.applyFrameSceneSettings) posing.applyFrameSceneSettings();
 }
@@ -182,7 +182,7 @@ void setSimulationTime(double seconds) {
 FramePosingServices posingServicesWithAnimation() {
     FramePosingServices s{};
     s.applyFlyInHold = applyFlyInHold;
-    s.applyCameraTrack = applyCameraTrack;
+    s.poseCameraTrack = applyCameraTrack;
     s.updateRouteSymbol = updateRouteSymbol;
     s.updateWaypointMedia = updateWaypointMedia;
     s.updateFreeObjectsAndTexts = updateFreeObjectsAndTexts;
@@ -216,7 +216,7 @@ void updateSceneForTime(int fieldIndex, int keyPoseFlag, int cameraKey) {
             if (posing.updateWaypointMedia) posing.updateWaypointMedia();
         }
         if (t == kCameraSlot) {
-            if (posing.applyCameraTrack) posing.applyCameraTrack(cameraKey, keyPoseFlag);
+            if (posing.poseCameraTrack) posing.poseCameraTrack(cameraKey, keyPoseFlag);
             if (posing.applyFrameSceneSettings) posing.applyFrameSceneSettings();
         }
     }

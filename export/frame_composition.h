@@ -44,7 +44,7 @@ extern TrackPositionState trackPositionState;
 struct FramePosingServices {
     // animation engine (its particle systems are reset by resetParticleSystems itself)
     void (*applyFlyInHold)(uint8_t direction);
-    void (*applyCameraTrack)(int cameraKey, int keyPoseFlag);
+    void (*poseCameraTrack)(int cameraKey, int keyPoseFlag);   // the camera at the field (applyCameraTrack)
     void (*updateRouteSymbol)();
     void (*updateWaypointMedia)();
     void (*updateFreeObjectsAndTexts)();
@@ -63,7 +63,7 @@ FramePosingServices posingServicesWithAnimation();
 
 // ---- 3. Frame composition -------------------------------------------------------------------
 // Poses field `fieldIndex` (frame x 2, + 1 for the second field); keyPoseFlag
-// goes to applyCameraTrack (1 from the key thumbnails).
+// goes to poseCameraTrack (1 from the key thumbnails).
 void renderFrameAt(int fieldIndex, int keyPoseFlag);
 // Seconds renderFrameAt has spent refreshing the screen overlays since the program started.
 double overlayRefreshSeconds();

@@ -644,7 +644,7 @@ struct ProjectServices {
     void (*drawTimeLabel)();
     // side panel and GUI toolkit
     void (*drawSidePanel)();
-    void (*drawProgressBar)(double percent);           // the timeline bar (and the animation's after a frame change)
+    void (*redrawTimelineBar)();                       // the timeline bar and the time label at currentFrame
     void (*setChoiceValue)(int controlId, int value);
     // shell
     void (*clearShellTextBuffer)();

@@ -74,7 +74,6 @@ struct UndoServices {
     void (*removeLastEasyStage)();
     void (*insertStageBoundary)();
     void (*removeStageBoundary)();
-    void (*refreshTimeline)();
     void (*setEasyLineSize)(int value);
     void (*setEasyTextHeight)(int value);
     // map layers and overlays

@@ -412,7 +412,7 @@ void transportOnOff(const UndoRecord& r) {
 void transportChoice(const UndoRecord& r) { reloadHeadAtStageStart(r, false); }
 void afterEasyFade(const UndoRecord&) {
     applyEasyStagesToRoute();
-    call(undoServices().refreshTimeline);
+    call(projectServices().redrawTimelineBar);
 }
 WaypointRecord* stageStart(const UndoRecord& r) {
     return undoPointRecord(r.routeIndex, projectHeader.easyStageStart[r.stageIndex]);
@@ -466,7 +466,7 @@ void afterEasyRounded(const UndoRecord& r) {
 }
 void afterCompassPreset(const UndoRecord&) { applyCompassRosePreset(); }
 void afterNavigationPreset(const UndoRecord&) { applyNavigationBallPreset(); }
-void afterTimeline(const UndoRecord&) { call(undoServices().refreshTimeline); }
+void afterTimeline(const UndoRecord&) { call(projectServices().redrawTimelineBar); }
 void waterToGlobe() {
     const ProjectHeader& h = projectHeader;
     const int16_t quality = headerI16(3686);
@@ -479,12 +479,12 @@ void afterWater65(const UndoRecord&) { waterToGlobe(); }
 void afterEasyDuration(const UndoRecord& r) {
     call(undoServices().setKnobValue, 5003, int(uint16_t(r.savedShort)));
     call(undoServices().showFrameTimeField, 5012, int(uint16_t(r.savedShort)));
-    call(undoServices().refreshTimeline);
+    call(projectServices().redrawTimelineBar);
 }
 void afterStageDuration(const UndoRecord& r) {
     call(undoServices().setKnobValue, 7004, int(uint16_t(r.savedShort)));
     call(undoServices().showFrameTimeField, 7103, int(uint16_t(r.savedShort)));
-    call(undoServices().refreshTimeline);
+    call(projectServices().redrawTimelineBar);
 }
 
 // ---- 5. Stopover object, head object, texts ----------------------------------------------

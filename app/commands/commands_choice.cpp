@@ -41,7 +41,7 @@ namespace {
 
 // The chosen catalogue object of a package and category: its first object, first style.
 void fillSelection(int package, int category) {
-    PoolObjectRecord* r = panelCommandServices.catalogueSelection ? panelCommandServices.catalogueSelection() : nullptr;
+    PoolObjectRecord* r = askService<PoolObjectRecord*>(nullptr, sceneEditServices().catalogueSelection);
     if (!r || package < 0 || package >= packageCount) return;
     setPoolCategory(*r, category);
     setPoolStyleIndex(*r, 0);
@@ -49,11 +49,9 @@ void fillSelection(int package, int category) {
 }
 
 void installCatalogueDefaults(PanelCommandServices& s) {
-    if (!s.packageCount) s.packageCount = [] { return int(packageCount); };
     if (!s.packageName)
         s.packageName = [](int i) -> const char16_t* { return i >= 0 && i < packageCount ? packageTable[i].path : nullptr; };
     if (!s.setCataloguePackage) s.setCataloguePackage = [](int i) { currentPackage = i; };
-    if (!s.cataloguePackageIndex) s.cataloguePackageIndex = [] { return int(currentPackage); };
     if (!s.rebuildPackageChoice) s.rebuildPackageChoice = [] { buildPackageChoice(mainControls); };
     if (!s.loadObjectLists) s.loadObjectLists = [] { loadObjectLists(); };
     if (!s.fillCatalogueSelection) s.fillCatalogueSelection = fillSelection;
@@ -68,9 +66,13 @@ void installCatalogueDefaults(PanelCommandServices& s) {
 
 }  // namespace
 
+void placeCameraOnTrack(int key, int snap) {
+    if (undoServices().applyCameraTrack) undoServices().applyCameraTrack(key, snap);
+    else applyCameraTrack(key, snap);
+}
+
 void installPanelCommandDefaults() {
     PanelCommandServices& s = panelCommandServices;
-    if (!s.applyCameraTrack) s.applyCameraTrack = [](int key, int snap) { applyCameraTrack(key, snap); };
     if (!s.shiftRouteStartsByFlyIn) s.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
     if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
     if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
@@ -202,14 +204,14 @@ void easyStageFade(uint32_t id, int32_t) {
     recordUndo(kUndoEasyTransportFade);
     projectHeader.easyHeadFade[easyStage()] = int8_t(pickedValue(id));
     applyEasyStagesToRoute();
-    callService(undoServices().refreshTimeline);
+    callService(projectServices().redrawTimelineBar);
     callService(drawSidePanelHook);
 }
 
 void easyStopTime(uint32_t id, int32_t) {
     recordUndo(kUndoEasyStopTime);
     projectHeader.easyStopSeconds = int8_t(pickedValue(id));
-    callService(undoServices().refreshTimeline);
+    callService(projectServices().redrawTimelineBar);
 }
 
 void easyStageTransport(uint32_t id, int32_t) {
@@ -291,7 +293,7 @@ void switchCameraMode(uint32_t id, int32_t) {
     callService(sceneEditServices().generateCameraTrack);
     {
         PlaybackRenderingScope playback;
-        callService(panelCommandServices.applyCameraTrack, -1, 1);
+        placeCameraOnTrack(-1, 1);
     }
     callService(cameraKeyViewServices().scrollKeyStripToCurrent);
     callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
@@ -336,7 +338,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
 
 // The key strip and the preview after the track changed.
 void showTrackFromKeys() {
-    callService(panelCommandServices.applyCameraTrack, -1, 1);
+    placeCameraOnTrack(-1, 1);
     callService(cameraKeyViewServices().scrollKeyStripToCurrent);
     callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
     callService(projectServices().invalidatePreview);
@@ -372,7 +374,7 @@ void afterCameraCalming() {
         return;
     }
     dronesOr([] {
-        callService(panelCommandServices.applyCameraTrack, -1, 1);
+        placeCameraOnTrack(-1, 1);
         callService(cameraKeyViewServices().scrollKeyStripToCurrent);
         callService(cameraKeyViewServices().refreshCameraKeyStrip, 1);
         callService(projectServices().invalidatePreview);

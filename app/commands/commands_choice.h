@@ -53,6 +53,9 @@ void registerRadioCommands();
 void registerTabCommands();
 
 // ---- 3. Shared routines -------------------------------------------------------------------------
+// The camera at key `key` of the camera track (-1: at the track's time; snap 1 takes the key's
+// date and frame): UndoServices::applyCameraTrack, or the animation's own where none is installed.
+void placeCameraOnTrack(int key, int snap);
 // The current route's whole line drawn into the scene (before the current route changes).
 void drawWholeRouteLine();
 // Camera mode 4: the camera moved to the camera panel's pose.

@@ -9,10 +9,13 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
+#include "app/controls/main_controls.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
+#include "editor/panel/objects_tab.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "project/globe_objects.h"
@@ -80,11 +83,11 @@ void freeTextList(uint32_t id, int32_t) {
 
 void cataloguePackage(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    const int32_t packages = askService(0, panelCommandServices.packageCount);
+    const int32_t packages = mainControlServices().packageCount();
     callService(panelCommandServices.setCataloguePackage, v);
     if (v >= packages) {
         // "• Favorite" and "• Last used": their first entry; no categories to choose.
-        PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection);
+        PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, sceneEditServices().catalogueSelection);
         PoolObjectRecord first{};
         if (selection && askService(false, panelCommandServices.listedRecord, v - packages, &first)) *selection = first;
         setControlDisabled(mainWindow, mainControls, kCatalogueCategoryChoice, 1);
@@ -92,16 +95,16 @@ void cataloguePackage(uint32_t id, int32_t) {
         callService(panelCommandServices.fillCatalogueSelection, v, 0);
         setControlDisabled(mainWindow, mainControls, kCatalogueCategoryChoice, 0);
     }
-    callService(panelCommandServices.drawCataloguePanel);
+    callService(objectsTabServices().drawCataloguePanel);
 }
 
 void catalogueCategory(uint32_t id, int32_t) {
     const int32_t v = pickedValue(id);
-    const PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection);
+    const PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, sceneEditServices().catalogueSelection);
     if (selection && v == poolCategory(*selection)) return;
-    const int32_t package = askService(0, panelCommandServices.cataloguePackageIndex);
+    const int32_t package = mainControlServices().cataloguePackageIndex();
     callService(panelCommandServices.fillCatalogueSelection, package, v);
-    callService(panelCommandServices.drawCataloguePanel);
+    callService(objectsTabServices().drawCataloguePanel);
 }
 
 // Removes free object i (its scene object already gone); the current object is shown as current.

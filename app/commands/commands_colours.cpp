@@ -11,11 +11,11 @@
 
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
-#include "dialogs/requesters.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
+#include "files/message_boxes.h"
 #include "gui/control.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -112,9 +112,7 @@ uint8_t* colourOf(const ColourRow& row, int32_t* slot) {
 }
 
 int openRequester(uint8_t* colour, int flags) {
-    const ValueEntryServices& s = valueEntryServices();
-    if (s.colorRequester) return s.colorRequester(colour, flags, clientWidth(), clientHeight());
-    return ColorRequester(colour, flags, clientWidth(), clientHeight());
+    return askService(1, messageBoxServices().colorRequester, colour, flags, clientWidth(), clientHeight());
 }
 
 void refreshColour(const ColourRow& row, int32_t slot) {

@@ -189,7 +189,7 @@ void runStoredField(const StoredFieldRow& s, const SetterRow& row) {
     showFieldText(s.fieldId, text);
     setMainKnob(uint32_t(row.knobId), stored);
     if (s.extra == StoredExtra::StageTime) {
-        if (auto f = undoServices().refreshTimeline) f();
+        if (auto f = projectServices().redrawTimelineBar) f();
         recalculateAllTracks();
         if (auto f = projectServices().invalidateRouteGeometry) f();
     } else if (s.extra == StoredExtra::Altitude) {

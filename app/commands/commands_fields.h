@@ -25,9 +25,6 @@ struct ValueEntryServices {
     // A knob's value callback with a typed or stepped value; null: the knob's value setter.
     // False: the setter found no element and changed nothing.
     bool (*runValueCallback)(int32_t knobId, int32_t value);
-    // The colour requester on a colour word (red, green, blue, transparency bytes);
-    // flags bit 0: the transparency is edited. Null: the dialogs' ColorRequester.
-    int (*colorRequester)(uint8_t* colour, int flags, int areaWidth, int areaHeight);
     // Observer of every text these commands write into a field or a label.
     void (*textShown)(uint32_t controlId, const char16_t* text);
     // The text a text-line field held when its editing began (null: not known).
@@ -38,8 +35,8 @@ struct ValueEntryServices {
     // The editor's view is handed to a dialog and taken back.
     void (*suspendEditorView)();
     void (*resumeEditorView)();
-    // The object catalogue's selected record and its original-size state (null: no catalogue).
-    PoolObjectRecord** catalogueSelection;
+    // The object catalogue's original-size state (null: no catalogue); its selected record is
+    // SceneEditServices::catalogueSelection.
     int32_t* catalogueRealSize;
     // The stopover text's remembered settings given to the current waypoint.
 };

@@ -74,7 +74,7 @@ void openProject(uint32_t, int32_t) {
     callService(shellServices.applyLensFieldOfView);
     applyStages();
     rebuildAllRouteLineVisuals();
-    callService(pushServices.applyGraphicsQuality, programSettings.previewQuality);
+    callService(exportServices().applyGraphicsQuality, programSettings.previewQuality);
 }
 
 // The same questions as closing the window: only a written file or "No" quits.
@@ -192,7 +192,7 @@ void editProjectSettings(uint32_t, int32_t) {
     }
     projectModified = 1;
     callService(projectServices().invalidateAllRouteGeometry);
-    callService(undoServices().refreshTimeline);
+    callService(projectServices().redrawTimelineBar);
     drawTimeLabel();
     recalculateAllTracks();
     if (h.videoWidth != keptHeader.videoWidth || h.videoHeight != keptHeader.videoHeight ||
@@ -255,7 +255,7 @@ void openProgramSettings(uint32_t, int32_t) {
     const int result = askService(1, pushServices.programSettings, clientWidth(), clientHeight());
     callService(sceneEditServices().removeSafeAreaOverlay);
     if (result == 0 && programSettings.previewQuality != quality)
-        callService(pushServices.applyGraphicsQuality, programSettings.previewQuality);
+        callService(exportServices().applyGraphicsQuality, programSettings.previewQuality);
     if (result == 2) {
         uiLanguage = programSettings.language;
         updateWindowTitle();

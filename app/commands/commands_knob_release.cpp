@@ -34,14 +34,14 @@ void showPercent(uint32_t labelId, int32_t value) { showPanelFormatted(labelId, 
 
 void releaseStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));
-    callService(undoServices().refreshTimeline);
+    callService(projectServices().redrawTimelineBar);
     recalculateAllTracks();
     if (projectServices().invalidateRouteGeometry) projectServices().invalidateRouteGeometry();
 }
 
 void releaseEasyStageDuration(uint32_t id, int32_t) {
     applyRow(id, storedValue(id));
-    callService(undoServices().refreshTimeline);
+    callService(projectServices().redrawTimelineBar);
 }
 
 void releaseZoomCorrection(uint32_t id, int32_t) {

@@ -22,6 +22,7 @@
 #include "editor/preview.h"
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
+#include "editor/scene_edit_services.h"
 #include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "gui/gui.h"
@@ -125,7 +126,7 @@ int runObjectPicker(PoolObjectRecord* record, int mode, double longitude, double
 }
 
 PoolObjectRecord* cataloguePanelRecord() {
-    return askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection);
+    return askService<PoolObjectRecord*>(nullptr, sceneEditServices().catalogueSelection);
 }
 
 bool catalogueRealSizeOn() {

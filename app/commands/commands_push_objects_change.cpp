@@ -11,11 +11,11 @@
 #include "app/commands/commands_push.h"
 #include "app/commands/commands_push_objects_internal.h"
 #include "app/shell/shell_internal.h"
-#include "dialogs/requesters.h"
 #include "editor/control_registry_colours.h"
 #include "editor/preview.h"
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
+#include "files/message_boxes.h"
 #include "gui/gui.h"
 #include "catalogue/catalogue.h"
 #include "project/globe_objects.h"
@@ -168,9 +168,7 @@ void replaceByCatalogueObject(uint32_t, int32_t) {
 }
 
 int runColourRequester(uint8_t* colour) {
-    const ValueEntryServices& e = valueEntryServices();
-    if (e.colorRequester) return e.colorRequester(colour, 0, clientWidth(), clientHeight());
-    return ColorRequester(colour, 0, clientWidth(), clientHeight());
+    return askService(1, messageBoxServices().colorRequester, colour, 0, clientWidth(), clientHeight());
 }
 
 void chooseObjectColour(uint32_t, int32_t) {

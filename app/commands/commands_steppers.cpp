@@ -38,8 +38,8 @@ enum class StepUndo : uint8_t { First, OnChange, None };
 enum class StepFinish : uint8_t { Setter, Field };
 enum StepExtra : uint8_t {
     kStepNoExtra = 0,
-    kStepTracks = 1,        // refreshTimeline, recalculateAllTracks, the route sampled again
-    kStepTimeline = 2,      // refreshTimeline
+    kStepTracks = 1,        // redrawTimelineBar, recalculateAllTracks, the route sampled again
+    kStepTimeline = 2,      // redrawTimelineBar
     kStepSidePanel = 4,     // drawSidePanel
     kStepInvalidate = 8,    // projectServices().invalidatePreview
     kStepFrameNow = 16,     // drawAskedFrame
@@ -164,12 +164,12 @@ void runStepper(const StepperRow& row, int dir) {
     else
         showStepped(*sr, knob);
     if (row.extra & kStepTracks) {
-        if (auto f = undoServices().refreshTimeline) f();
+        if (auto f = projectServices().redrawTimelineBar) f();
         recalculateAllTracks();
         if (auto f = projectServices().invalidateRouteGeometry) f();
     }
     if (row.extra & kStepTimeline) {
-        if (auto f = undoServices().refreshTimeline) f();
+        if (auto f = projectServices().redrawTimelineBar) f();
     }
     if (row.extra & kStepSidePanel) callService(drawSidePanelHook);
     if (row.extra & kStepInvalidate) callService(projectServices().invalidatePreview);

@@ -65,7 +65,7 @@ void enterCameraTab() {
     selectCameraKey(key);
     relayoutEditor();
     PlaybackRenderingScope playback;
-    callService(panelCommandServices.applyCameraTrack, cameraKeyAtFrame(currentFrame), 1);
+    placeCameraOnTrack(cameraKeyAtFrame(currentFrame), 1);
     repaintEditorAtStoredSize();
     double v[6];
     cameraEditViewpoint(v);

@@ -17,6 +17,7 @@
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"
 #include "globe/camera_panel.h"
 #include "gui/control.h"
@@ -175,8 +176,8 @@ uint8_t* flagField(const FlagToggleRow& row) {
     }
     case FT::SunSwitch: return reinterpret_cast<uint8_t*>(&KST::cameraPanelState.sunTimeSwitch);
     case FT::Catalogue: {
-        PoolObjectRecord** selection = valueEntryServices().catalogueSelection;
-        return selection && *selection ? reinterpret_cast<uint8_t*>(&(*selection)->value8) : nullptr;
+        PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, sceneEditServices().catalogueSelection);
+        return selection ? reinterpret_cast<uint8_t*>(&selection->value8) : nullptr;
     }
     }
     return nullptr;

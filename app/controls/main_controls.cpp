@@ -33,7 +33,16 @@ namespace main_controls {
 // ---- 1. Services, origins, places and project values ------------------------------
 
 namespace {
-MainControlServices gServices;
+// The object catalogue's own tables where the services name none.
+MainControlServices withCatalogueDefaults(MainControlServices s) {
+    if (!s.packageCount) s.packageCount = [] { return std::clamp<int32_t>(packageCount, 0, kPackageSlots); };
+    if (!s.packageDisplayName)
+        s.packageDisplayName = [](int32_t i) { return packageText(i, uint32_t(packageTable[i].displayNameId)); };
+    if (!s.cataloguePackageIndex) s.cataloguePackageIndex = [] { return currentPackage; };
+    return s;
+}
+
+MainControlServices gServices = withCatalogueDefaults(MainControlServices{});
 }  // namespace
 
 int32_t placeX(XPlace p, const MainControlOrigins& o) {
@@ -504,7 +513,7 @@ using namespace main_controls;
 
 // ---- 5. Creation --------------------------------------------------------------------------
 
-void setMainControlServices(const MainControlServices& services) { gServices = services; }
+void setMainControlServices(const MainControlServices& services) { gServices = withCatalogueDefaults(services); }
 const MainControlServices& mainControlServices() { return gServices; }
 
 MainControlOrigins mainControlOriginsFor(int32_t width, int32_t height, int32_t viewY) {
@@ -553,42 +562,21 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
     for (const PageStripRadioDef& d : kPageStripRadios) setControlTooltip(list, d.id, d.tooltip);
 }
 
-namespace {
-
-// The packages as the services give them, or the object catalogue's tables.
-struct PackageSource {
-    int32_t (*count)();
-    const char16_t* (*name)(int32_t index);
-    int32_t (*current)();
-};
-PackageSource packageSource() {
-    const MainControlServices& s = gServices;
-    if (s.packageCount || s.packageName || s.cataloguePackageIndex)
-        return {s.packageCount ? s.packageCount : [] { return 0; },
-                s.packageName ? s.packageName : [](int32_t) -> const char16_t* { return nullptr; },
-                s.cataloguePackageIndex ? s.cataloguePackageIndex : [] { return 0; }};
-    return {[] { return std::clamp<int32_t>(packageCount, 0, kPackageSlots); },
-            [](int32_t i) { return packageText(i, uint32_t(packageTable[i].displayNameId)); },
-            [] { return currentPackage; }};
-}
-
-}  // namespace
-
 // Package names, then "|• Favorite|• Last used" (its leading "|" only after a
 // name); a name that no longer fits the list text is left out, and the value
 // table still maps every entry to its package index (count = Favourites,
 // count + 1 = Last used).
 void buildPackageChoice(ControlList* list) {
     if (!list || findControl(list, 3700) < 0) return;
-    const PackageSource source = packageSource();
-    const int32_t packages = source.count();
+    const MainControlServices& source = gServices;
+    const int32_t packages = source.packageCount();
     const char16_t* tail = uiText(kTextPackageListTail);
     const size_t tailUnits = std::char_traits<char16_t>::length(tail);
     std::vector<int32_t> packageOf;   // listed entry -> package index
     size_t used = 0;
     listTextBuffer[0] = 0;
     for (int32_t i = 0; i < packages; ++i) {
-        const char16_t* name = source.name(i);
+        const char16_t* name = source.packageDisplayName(i);
         if (!name) continue;
         const size_t units = std::char_traits<char16_t>::length(name);
         const size_t separator = packageOf.empty() ? 0 : 1;
@@ -613,7 +601,7 @@ void buildPackageChoice(ControlList* list) {
             table[k] = table[k] < listed ? packageOf[size_t(table[k])] : packages + (table[k] - listed);
     // The old bitmaps have the old entry count: released before the new render.
     freeToggleBitmaps(list, 3700);
-    resetChoiceButton(list, -1, -1, -1, -1, ~0u, 3700, source.current(), entries, -1,
+    resetChoiceButton(list, -1, -1, -1, -1, ~0u, 3700, source.cataloguePackageIndex(), entries, -1,
                       keepImage(), keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
                       table);
     renderChoiceButtonSkinOnFirstDraw(list, 3700, listTextBuffer, entries);

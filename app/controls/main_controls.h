@@ -36,9 +36,10 @@ struct MainControlServices {
     void (*(*callbackNamed)(const char* name))();
     // Object packages in table order: their count and display names (wide, terminated);
     // the catalogue's current package (package count = Favourites, count + 1 = Last used).
-    // All three null: the object catalogue's own tables.
+    // For the controls, the shell and the commands; setMainControlServices fills a null one
+    // with the object catalogue's own.
     int32_t (*packageCount)();
-    const char16_t* (*packageName)(int32_t index);
+    const char16_t* (*packageDisplayName)(int32_t index);
     int32_t (*cataloguePackageIndex)();
     // The editor's own sun-positioning switch (1 = ticked).
     int32_t (*editorSunPositioning)();

@@ -15,7 +15,6 @@ class Object;
 // fills the entries that have an owner linked into the shell.
 struct PanelCommandServices {
     // animation and the camera-key strip
-    void (*applyCameraTrack)(int key, int snap);
     void (*shiftRouteStartsByFlyIn)(uint8_t direction);
     void (*shiftCurrentFrameByFlyIn)(uint8_t direction);
     int (*keyStripHitTest)(int x, int y);                // camera key under the point, -1 none
@@ -25,16 +24,13 @@ struct PanelCommandServices {
     int (*nearestRoutePoint)(int x, int y, int tolerance);   // sampled line position, -1 none
     bool (*geoToScreen)(double latitude, double longitude, double height, double* x, double* y);
     // scene objects
-    // the object catalogue (package n = Favourites and n + 1 = Last used after the n packages)
-    int (*packageCount)();
+    // the object catalogue (package n = Favourites and n + 1 = Last used after the n packages;
+    // their count and the current one are MainControlServices')
     const char16_t* (*packageName)(int package);         // the name records keep
     void (*setCataloguePackage)(int package);            // the package choice 3700 shows
-    int (*cataloguePackageIndex)();
     bool (*listedRecord)(int list, PoolObjectRecord* out);   // list 0 favourites, 1 last used: first entry
     void (*fillCatalogueSelection)(int package, int category);
-    void (*drawCataloguePanel)();
     void (*loadObjectLists)();
-    PoolObjectRecord* (*catalogueSelection)();
     void (*rebuildPackageChoice)();                      // choice 3700's entries and value table
     // overlays and water
     // observers (tests): a label's or value field's new text

@@ -52,7 +52,6 @@ struct PushServices {
     // globe
     void (*setFieldOfView)(double degrees);
     double (*lensIndexToAngle)(int index);
-    void (*applyGraphicsQuality)(int choice);
     void (*setEyePosition)(double latitude, double longitude, double altitude);
     void (*lookAtPosition)(double latitude, double longitude, double altitude);
     void (*runUpdateTraversal)();

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "animation/animation.h"
+#include "app/controls/main_controls.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/panel_command_services.h"
 #include "app/shell/shell_internal.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
+#include "editor/scene_edit_services.h"
 #include "gui/gui.h"
 #include "project/project.h"
 #include "undo/undo.h"
@@ -74,7 +76,7 @@ bool samePackageName(const char16_t* a, const char16_t* b) {
 
 // The package choice shows the package of the grabbed object (package 0 when none has its name).
 void showPackageOf(const PoolObjectRecord& record) {
-    const int count = askService(0, panelCommandServices.packageCount);
+    const int count = mainControlServices().packageCount();
     int package = 0;
     for (int i = 0; i < count; ++i) {
         const char16_t* name = askService<const char16_t*>(nullptr, panelCommandServices.packageName, i);
@@ -99,7 +101,7 @@ void pressOnDragAndDropPage(KST::Object* o, const GuiEvent& e) {
     const FreeObjectRecord* r = selectedFreeObject();
     if (!r) return;
     const PoolObjectRecord& pool = recordField<const PoolObjectRecord>(*r, kFreeObjectPoolRecord);
-    if (PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, panelCommandServices.catalogueSelection))
+    if (PoolObjectRecord* selection = askService<PoolObjectRecord*>(nullptr, sceneEditServices().catalogueSelection))
         *selection = pool;
     grabFreeObject(*r, e);
     showPackageOf(pool);

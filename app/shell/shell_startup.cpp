@@ -17,6 +17,7 @@
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/timeline.h"
+#include "export/export_run.h"
 #include "files/files.h"
 #include "files/message_boxes.h"
 #include "files/project_file.h"
@@ -302,7 +303,7 @@ void resetToNewProject(bool newProjectCommand) {
         h.globalSizes[2] = 100;           // text objects
     }
     callService(shellServices.updateSunForTime, 1, 0.0);
-    if (newProjectCommand) callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
+    if (newProjectCommand) callService(exportServices().applyGraphicsQuality, int(programSettings.previewQuality));
     repaintEditor();
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
 }
@@ -389,7 +390,7 @@ StartUpStatus startGraphicsAndProject() {
     // The working directory stays as it is: every file is opened by its full path.
     rendererKind = askService(0, s.initGraphics);
     // The globe was made at the high level; the settings' choice replaces it.
-    callService(pushServices.applyGraphicsQuality, int(programSettings.previewQuality));
+    callService(exportServices().applyGraphicsQuality, int(programSettings.previewQuality));
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);
     repaintEditor();

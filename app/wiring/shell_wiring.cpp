@@ -346,6 +346,7 @@ void installMessageBoxes() {
     boxes.errorBox = [](const char16_t* a, const char16_t* b, const char16_t* c, const char16_t* d) {
         errorBox(mainWindow, a, b, c, d);
     };
+    boxes.colorRequester = ColorRequester;
     setMessageBoxServices(boxes);
 }
 

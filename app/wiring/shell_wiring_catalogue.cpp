@@ -97,7 +97,6 @@ void installCatalogueWiring() {
     shell.setOverlayObjectsShown = setOverlayObjectsShown;
     shell.setAtmosphereStrengths = setAtmosphereStrengths;
     shell.setSidePanelTab = setSidePanelTab;
-    shell.colorRequester = ColorRequester;
     setCatalogueShell(shell);
     installCatalogueDragImages();
 

@@ -97,7 +97,6 @@ void installEditorGlobeWiring() {
     s.freeCataloguePreview = freeCataloguePreview;
     s.showCatalogueChoice = showCatalogueChoice;
     s.drawSidePanelKeepingStrip = drawSidePanelKeepingStrip;
-    s.redrawTimeline = [](double) { redrawTimelineBar(); };
     s.selectRouteTab = selectRouteTab;
     s.relayoutEditor = relayoutEditor;
     setSceneEditServices(s);

@@ -72,7 +72,7 @@ void fillModelWiring() {
     p.setChoiceValue = [](int id, int value) {
         if (mainWindow && mainControls) setChoiceValue(mainWindow, mainControls, uint32_t(id), value);
     };
-    p.drawProgressBar = [](double) { redrawTimelineBar(); };   // the bar at currentFrame
+    p.redrawTimelineBar = redrawTimelineBar;
     p.buildRouteSceneObjects = buildRouteSceneObjects;
     p.findMapDescription = findBaseMapDescription;
     p.clearGroundHeightRequests = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 0; };

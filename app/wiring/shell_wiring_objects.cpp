@@ -66,7 +66,6 @@ void installObjectWiring() {
     UndoServices u = undoServices();
     u.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, 464, disabled); };
     u.setKnobValue = [](int id, int value) { setKnobValue(mainWindow, mainControls, uint32_t(id), value); };
-    u.refreshTimeline = redrawTimelineBar;
     u.drawCurrentRouteLineFull = drawCurrentRouteLineFull;
     u.setEasyLineSize = [](int value) { setEasyLineSize(value); };
     u.setEasyTextHeight = [](int value) { setEasyTextHeight(value); };

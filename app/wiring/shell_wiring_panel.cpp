@@ -44,14 +44,11 @@ void fillPanelCommandWiring() {
     PanelCommandServices& s = panelCommandServices;
     s.nearestRoutePoint = [](int x, int y, int tolerance) { return nearestRoutePoint(x, y, double(tolerance)); };
     s.geoToScreen = geoToScreen;
-    s.catalogueSelection = [] { return catalogueSelection; };
-    s.drawCataloguePanel = drawCataloguePanel;
 
     ValueEntryServices v = valueEntryServices();
     v.objectPicker = ObjectPickerDialog;
     v.suspendEditorView = suspendEditorView;
     v.resumeEditorView = resumeEditorView;
-    v.catalogueSelection = &catalogueSelection;
     v.catalogueRealSize = &catalogueRealSize;
     // One field is edited at a time: the text it held when its editing began.
     v.editStartText = [](uint32_t) -> const char16_t* { return editTextBackup; };

@@ -111,7 +111,6 @@ void fillPushWiring() {
     p.fontChooser = fontChooser;
     p.pickFileOverMain = pickFileOverMain;
     p.setFieldOfView = setFieldOfView;
-    p.applyGraphicsQuality = KST::applyGraphicsQuality;
     p.rebuildEasyStageChoice = rebuildEasyStageList;
     p.setEyePosition = setEyePosition;
     p.lookAtPosition = lookAtPosition;

@@ -36,9 +36,7 @@ void installTimelineWiring() {
     pushServices.lensIndexToAngle = [](int index) { return double(lensIndexToAngle(float(index))); };
 
     UndoServices u = undoServices();
-    const auto shellTimeline = u.refreshTimeline;
     fillTimelineUndoServices(u);
-    if (shellTimeline) u.refreshTimeline = shellTimeline;   // the shell's bar, as the other commands draw it
     setUndoServices(u);
 
     CameraKeyViewServices keys{};

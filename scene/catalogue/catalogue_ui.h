@@ -41,8 +41,6 @@ struct CatalogueShell {
     void (*setOverlayObjectsShown)(bool shown);
     void (*setAtmosphereStrengths)(float strength);
     int32_t (*setSidePanelTab)(int32_t tab);
-    // ColorRequester over the area: 0 Ok (colour written back), 1 cancel.
-    int32_t (*colorRequester)(uint8_t* argb, int32_t flags, int32_t areaWidth, int32_t areaHeight);
 };
 void setCatalogueShell(const CatalogueShell& shell);
 const CatalogueShell& catalogueShell();

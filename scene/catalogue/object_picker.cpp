@@ -14,6 +14,7 @@
 #include "dialogs/dialog_frame.h"
 #include "editor/layout.h"
 #include "editor/route_objects.h"
+#include "files/message_boxes.h"
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
@@ -305,9 +306,8 @@ void chooseColour() {
     uint32_t colour = pickerColour;
     uint8_t argb[4];
     std::memcpy(argb, &colour, 4);
-    const int32_t answer = catalogueShell().colorRequester
-                               ? catalogueShell().colorRequester(argb, 0, picker.areaWidth, picker.areaHeight)
-                               : 1;
+    const MessageBoxServices& boxes = messageBoxServices();
+    const int32_t answer = boxes.colorRequester ? boxes.colorRequester(argb, 0, picker.areaWidth, picker.areaHeight) : 1;
     if (answer != 0) return;   // cancelled: nothing changes and nothing is written
     std::memcpy(&pickerColour, argb, 4);
     rec().colour = pickerColour;

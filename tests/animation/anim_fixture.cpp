@@ -32,7 +32,7 @@ FakeGlobe& installFakeGlobe() {
     s.milliseconds = [] { return gGlobe.nowMs; };
     setAnimationServices(s);
     ProjectServices project = projectServices();
-    project.drawProgressBar = [](double percent) { gGlobe.timelinePercents.push_back(percent); };
+    project.redrawTimelineBar = [] { gGlobe.timelineFrames.push_back(currentFrame); };
     setProjectServices(project);
     return gGlobe;
 }

@@ -22,7 +22,7 @@ struct FakeGlobe {
     std::vector<std::pair<double, double>> sunPositions;  // lat, lon
     int terrainRequests = 0;
     double pixelAspect = 1.0;
-    std::vector<double> timelinePercents;
+    std::vector<int32_t> timelineFrames;   // currentFrame at each redraw of the timeline bar
     uint32_t nowMs = 0;
 };
 

@@ -29,13 +29,28 @@ TEST_F(FlightTest, LinearStepsAndLanding) {
     EXPECT_DOUBLE_EQ(globe->setViews[0].range, 5000);
     EXPECT_EQ(projectHeader.editorView[1], 10);
     EXPECT_EQ(cameraFlight.active, 1);
-    EXPECT_TRUE(globe->timelinePercents.empty());   // start and target frame are equal
+    EXPECT_TRUE(globe->timelineFrames.empty());   // start and target frame are equal
     globe->nowMs = 2000;
     stepCameraFlight();
     EXPECT_EQ(globe->setViews[1].lon, 40);
     EXPECT_EQ(cameraFlight.active, 0);
     stepCameraFlight();
     EXPECT_EQ(globe->setViews.size(), 2u);
+}
+
+// A flight to a waypoint at another frame moves the current frame with the
+// camera and redraws the timeline bar at each step, the landing at the target.
+TEST_F(FlightTest, AFlightAcrossFramesRedrawsTheTimelineAtItsFrame) {
+    globe->nowMs = 1000;
+    startCameraFlight(1, 40, 8);
+    cameraFlight.start[6] = 0;
+    cameraFlight.target[6] = 40;
+    for (uint32_t ms : {1250u, 1500u, 2000u}) {
+        globe->nowMs = ms;
+        stepCameraFlight();
+    }
+    EXPECT_EQ(globe->timelineFrames, (std::vector<int32_t>{10, 20, 40}));
+    EXPECT_EQ(currentFrame, 40);
 }
 
 TEST_F(FlightTest, CameraViewKeepsTheEditorView) {

@@ -15,8 +15,10 @@
 
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
+#include "app/controls/main_controls.h"
 #include "app/shell_harness.h"
 #include "app/shell/shell_internal.h"
+#include "editor/panel/objects_tab.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"
@@ -45,6 +47,10 @@ public:
 
     PanelHarness() {
         panel() = this;
+        keptProject_ = projectServices();
+        keptSceneEdit_ = sceneEditServices();
+        keptControls_ = mainControlServices();
+        keptObjectsTab_ = objectsTabServices();
         editorControlList = mainControls;
         programSettings.suppressedQuestions = 0;
         installFakes();
@@ -56,6 +62,10 @@ public:
         setUndoServices(UndoServices());
         setGlobeObjectServices(GlobeObjectServices());
         setValueSetterServices(ValueSetterServices());
+        setProjectServices(keptProject_);
+        setSceneEditServices(keptSceneEdit_);
+        setMainControlServices(keptControls_);
+        setObjectsTabServices(keptObjectsTab_);
         editorControlList = nullptr;
         clearRegisteredCommands();
         panel() = nullptr;
@@ -115,10 +125,14 @@ public:
 
 private:
     static PanelHarness& p() { return *panel(); }
+    // The tables the fakes go into, as they were before (their fakes end with the harness).
+    ProjectServices keptProject_{};
+    SceneEditServices keptSceneEdit_{};
+    MainControlServices keptControls_{};
+    ObjectsTabServices keptObjectsTab_{};
 
     void installFakes() {
         PanelCommandServices s{};
-        s.applyCameraTrack = [](int, int) { p().log("applyCameraTrack"); };
         s.shiftRouteStartsByFlyIn = [](uint8_t d) { p().log(d ? "shiftRouteStartsByFlyIn(1)" : "shiftRouteStartsByFlyIn(0)"); };
         s.shiftCurrentFrameByFlyIn = [](uint8_t) { p().log("shiftCurrentFrameByFlyIn"); };
         s.keyStripHitTest = [](int, int) { return p().keyUnderPointer; };
@@ -128,7 +142,6 @@ private:
             *x = 100, *y = 100;
             return true;
         };
-        s.packageCount = [] { return p().packages; };
         s.packageName = [](int i) { return p().packageNames[i & 3]; };
         s.setCataloguePackage = [](int i) { p().cataloguePackage = i; };
         s.listedRecord = [](int, PoolObjectRecord* out) {
@@ -140,16 +153,14 @@ private:
             p().log("fillCatalogueSelection");
             p().catalogue.shorts[1] = int16_t(category);
         };
-        s.drawCataloguePanel = [] { p().log("drawCataloguePanel"); };
         s.loadObjectLists = [] { p().log("loadObjectLists"); };
-        s.catalogueSelection = [] { return &p().catalogue; };
         s.rebuildPackageChoice = [] { p().log("rebuildPackageChoice"); };
         s.labelShown = [](uint32_t id, const char16_t* t) { p().shown[id] = t; };
         panelCommandServices = s;
 
         // The scene calls the commands share with the undo history and the project model.
         UndoServices u = undoServices();
-        u.refreshTimeline = [] { p().log("refreshTimeline"); };
+        u.applyCameraTrack = [](int, int) { p().log("applyCameraTrack"); };
         u.removeNavigationBall = [] { p().log("removeNavigationBall"); };
         u.updateElevationProfileOverlay = [] { p().log("updateElevationProfileOverlay"); };
         u.setWater = [](float, float, float) { p().log("setWater"); };
@@ -169,10 +180,12 @@ private:
         ProjectServices ps = projectServices();
         ps.invalidateAllRouteGeometry = [] { p().log("invalidateAllRouteGeometry"); };
         ps.applyCloudTexture = [] { p().log("applyCloudTexture"); };
+        ps.redrawTimelineBar = [] { p().log("redrawTimelineBar"); };
         setProjectServices(ps);
 
         // The current route's line: every sampled position is the scripted one.
         SceneEditServices e = sceneEditServices();
+        e.catalogueSelection = [] { return &p().catalogue; };
         e.routePathSample = [](int, double* lat, double* lon) {
             *lat = p().lineLatitude, *lon = p().lineLongitude;
             return true;
@@ -182,6 +195,12 @@ private:
             insertHeldPoint(r, i, lat, lon);
         };
         setSceneEditServices(e);
+        MainControlServices controls = mainControlServices();
+        controls.packageCount = [] { return int32_t(p().packages); };
+        setMainControlServices(controls);
+        ObjectsTabServices objectsTab = objectsTabServices();
+        objectsTab.drawCataloguePanel = [] { p().log("drawCataloguePanel"); };
+        setObjectsTabServices(objectsTab);
 
         shellServices.isMovableObject3D = [](KST::Object*) { return p().movableObject; };
         shellServices.computeScreenLayout = [](int, int) { p().log("computeScreenLayout"); };

@@ -14,7 +14,9 @@
 #include "app/commands/commands_fields.h"
 #include "app/controls/main_controls.h"
 #include "app/shell_harness.h"
+#include "files/message_boxes.h"
 #include "editor/preview.h"
+#include "editor/scene_edit_services.h"
 #include "editor/value_setters.h"
 #include "gui/gui_window.h"
 #include "platform/edition.h"
@@ -27,7 +29,7 @@ public:
     std::map<uint32_t, std::u16string> shown;   // the newest text per field or label
     std::vector<std::pair<int32_t, int32_t>> callbacks;   // knob, value of every value callback
 
-    EntryFixture() {
+    EntryFixture() : keptSceneEdit_(sceneEditServices()) {
         instance() = this;
         harnessControls = mainControls;
         mainControls = sharedControls();
@@ -49,15 +51,18 @@ public:
             const SetterRow* row = findSetterRow(knob);
             return row && applySetter(*row, value);
         };
-        s.colorRequester = [](uint8_t* colour, int flags, int, int) {
+        setValueEntryServices(s);
+        // The colour requester as the toolkit's answers: 0 Ok (the colour written), 1 Cancel.
+        MessageBoxServices boxes = messageBoxServices();
+        boxes.colorRequester = [](uint8_t* colour, int flags, int, int) {
             EntryFixture& f = *instance();
             f.h.log("colorRequester");
             f.requesterFlags = flags;
-            if (f.requesterAnswer != 1) return 2;
+            if (f.requesterAnswer != 1) return 1;
             for (int i = 0; i < 4; ++i) colour[i] = uint8_t(f.requesterColour >> (8 * i));
-            return 1;
+            return 0;
         };
-        setValueEntryServices(s);
+        setMessageBoxServices(boxes);
         ValueSetterServices vs{};
         vs.valueShown = [](int32_t id, const char16_t* text) { instance()->shown[uint32_t(id)] = text; };
         vs.refresh = [] { instance()->h.log("setterRefresh"); };
@@ -67,6 +72,7 @@ public:
     }
     ~EntryFixture() {
         setValueEntryServices(ValueEntryServices());
+        setSceneEditServices(keptSceneEdit_);
         setValueSetterServices(ValueSetterServices());
         mainControls = harnessControls;
         editorControlList = nullptr;
@@ -85,6 +91,7 @@ public:
         return list;
     }
     ControlList* harnessControls = nullptr;
+    SceneEditServices keptSceneEdit_;   // as before the fixture (a test may fake the catalogue's record)
 
     static EntryFixture*& instance() {
         static EntryFixture* f = nullptr;

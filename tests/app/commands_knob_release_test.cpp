@@ -151,7 +151,7 @@ const ReleaseCase kReleaseCases[] = {
          EXPECT_EQ(projectHeader.stageDuration[0][0], 500);
          EXPECT_EQ(h.newestUndoCode(), 67);
          EXPECT_EQ(undoDepth, 1);
-         EXPECT_TRUE(h.called("refreshTimeline"));
+         EXPECT_TRUE(h.called("redrawTimelineBar"));
      }},
     {"EasyStageDuration", 5003, 12, 60000, 300,
      [](PanelHarness&) {
@@ -160,7 +160,7 @@ const ReleaseCase kReleaseCases[] = {
      },
      [](const PanelHarness& h) {
          EXPECT_EQ(projectHeader.easyStageDuration[0], 300);
-         EXPECT_TRUE(h.called("refreshTimeline"));
+         EXPECT_TRUE(h.called("redrawTimelineBar"));
      }},
     {"ZoomCorrectionWithoutKeysShowsTheNoticeOnce", 753, 0, 2000, 1200,
      [](PanelHarness&) { projectHeader.cameraZoomCorrection = 1000; },
@@ -182,7 +182,7 @@ TEST(KnobReleaseTable, UnlistedKnobDoesNothing) {
     h.knob(9999, 0, 10);
     h.turn(9999, 5);
     EXPECT_EQ(undoDepth, 0);
-    EXPECT_TRUE(h.calls.empty() || !h.called("refreshTimeline"));
+    EXPECT_TRUE(h.calls.empty() || !h.called("redrawTimelineBar"));
     EXPECT_NE(findCommand(kControlKnob, 753), nullptr);
     EXPECT_EQ(findCommand(kControlKnob, 754), nullptr);
 }

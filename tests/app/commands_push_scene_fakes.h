@@ -20,6 +20,7 @@
 #include "app/commands/commands_fields.h"
 #include "commands_push_fakes.h"
 #include "catalogue/catalogue.h"
+#include "editor/scene_edit_services.h"
 #include "files/message_boxes.h"
 #include "scene/catalogue/catalogue_ui.h"
 
@@ -52,7 +53,7 @@ public:
     int32_t realSize = 0;                            // the panel's "Original size"
     std::map<uint32_t, std::u16string> fieldTexts;   // texts written into value fields
 
-    SceneHarness() {
+    SceneHarness() : keptSceneEdit_(sceneEditServices()), keptBoxes_(messageBoxServices()) {
         scene() = this;
         installSceneFakes();
     }
@@ -64,6 +65,8 @@ public:
         projectHeader.freeObjectCount = projectHeader.freeTextCount = 0;
         panelCommandServices = PanelCommandServices();
         setValueEntryServices(ValueEntryServices());
+        setSceneEditServices(keptSceneEdit_);
+        setMessageBoxServices(keptBoxes_);
         scene() = nullptr;
     }
 
@@ -134,6 +137,10 @@ public:
     }
 
 private:
+    // The tables some fakes go into, as they were before (their fakes end with the harness).
+    SceneEditServices keptSceneEdit_;
+    MessageBoxServices keptBoxes_;
+
     static KST::Object* load(const PoolObjectRecord* record) {
         s().log("loadPoolObject");
         if (s().failLoads > 0) {
@@ -174,8 +181,9 @@ private:
         objects.destroySceneObject = remove;
         setGlobeObjectServices(objects);
 
-        PanelCommandServices& p = panelCommandServices;
-        p.catalogueSelection = [] { return &s().catalogue; };
+        SceneEditServices edit = sceneEditServices();
+        edit.catalogueSelection = [] { return &s().catalogue; };
+        setSceneEditServices(edit);
 
         ProjectServices ps = projectServices();
         ps.clearCurve = [](KST::Itinerary*) { s().log("clearCurve"); };
@@ -194,14 +202,6 @@ private:
         };
         e.suspendEditorView = [] { s().log("suspendEditorView"); };
         e.resumeEditorView = [] { s().log("resumeEditorView"); };
-        e.colorRequester = [](uint8_t* colour, int, int, int) {
-            s().log("colorRequester");
-            if (s().colours.empty()) return 1;   // Cancel
-            const uint32_t c = s().colours.front();
-            s().colours.pop_front();
-            std::memcpy(colour, &c, 4);
-            return 0;
-        };
         e.catalogueRealSize = &realSize;
         e.textShown = [](uint32_t id, const char16_t* text) { s().fieldTexts[id] = text; };
         setValueEntryServices(e);
@@ -235,6 +235,14 @@ private:
             return 0;
         };
         boxes.closeProgressBox = [](int) { --s().progressOpen; };
+        boxes.colorRequester = [](uint8_t* colour, int, int, int) {
+            s().log("colorRequester");
+            if (s().colours.empty()) return 1;   // Cancel
+            const uint32_t c = s().colours.front();
+            s().colours.pop_front();
+            std::memcpy(colour, &c, 4);
+            return 0;
+        };
         setMessageBoxServices(boxes);
     }
 };

@@ -99,9 +99,11 @@ class FlagToggles : public ::testing::TestWithParam<FlagCase> {};
 TEST_P(FlagToggles, StoreTheStateAndUndo) {
     EntryFixture f;
     ValueEntryServices s = valueEntryServices();
-    s.catalogueSelection = &catalogueRecordPointer;
     s.catalogueRealSize = &catalogueOriginalSize;
     setValueEntryServices(s);
+    SceneEditServices edit = sceneEditServices();
+    edit.catalogueSelection = [] { return catalogueRecordPointer; };
+    setSceneEditServices(edit);
     const FlagCase& c = GetParam();
     std::memset(whereOf(c), 0, size_t(c.width));
     if (c.offValue) std::memcpy(whereOf(c), &c.offValue, size_t(c.width));

@@ -583,7 +583,7 @@ void usePackages(std::vector<std::u16string> names, int32_t index) {
     gCatalogueIndex = index;
     MainControlServices s{};
     s.packageCount = [] { return int32_t(gPackages.size()); };
-    s.packageName = [](int32_t i) { return gPackages[size_t(i)].c_str(); };
+    s.packageDisplayName = [](int32_t i) { return gPackages[size_t(i)].c_str(); };
     s.cataloguePackageIndex = [] { return gCatalogueIndex; };
     setMainControlServices(s);
 }

@@ -12,6 +12,7 @@
 #include "files/project_file.h"
 #include "app/commands/commands_push.h"
 #include "app/shell_harness.h"
+#include "export/export_run.h"
 #include "editor/layout.h"
 #include "project/header_fields.h"
 #include "platform/edition.h"
@@ -107,6 +108,13 @@ TEST(ShellRecovery, BackupLoadsAsLastSavePointAndGoesOnlyWithTheSave) {
 
 // ---- Graphics quality -----------------------------------------------------------------------------
 
+// The globe's graphics quality as the export's table applies it, recorded.
+void fakeGraphicsQuality(void (*apply)(int choice)) {
+    ExportServices s = exportServices();
+    s.applyGraphicsQuality = apply;
+    setExportServices(s);
+}
+
 // The globe is made at the high level; once the graphics are up the settings'
 // choice replaces it, before the 3D view is placed and before any map layer.
 TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
@@ -124,11 +132,11 @@ TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
         applied.clear();
         static bool placedAtQuality;
         placedAtQuality = false;
-        pushServices.applyGraphicsQuality = [](int c) {
+        fakeGraphicsQuality([](int c) {
             applied.push_back(c);
             harness->log("applyGraphicsQuality");
             placedAtQuality = placedAtQuality || ShellHarness::viewPlaced();
-        };
+        });
         h.watchRepaint();
         ProjectFileServices files{};
         files.setupMapLayers = [] { harness->log("setupMapLayers"); };
@@ -147,6 +155,7 @@ TEST(ShellStartUp, TheSettingsGraphicsQualityIsAppliedOnceTheGraphicsAreUp) {
         EXPECT_GT(h.indexOf("repaintEditor"), at);
         EXPECT_GT(h.indexOf("setupMapLayers"), at) << "the map layers set up before the quality";
         pushServices = PushServices{};
+        setExportServices(ExportServices{});
         setProjectFileServices(ProjectFileServices());
     }
     std::filesystem::remove_all(home);
@@ -183,7 +192,7 @@ TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
             atCamera = {p.globalSizes[0], p.cameraZoomCorrection, atmosphereEffect(p)};
         };
         setGlobeViewServices(view);
-        pushServices.applyGraphicsQuality = [](int) { harness->log("applyGraphicsQuality"); };
+        fakeGraphicsQuality([](int) { harness->log("applyGraphicsQuality"); });
         projectHeader.flatMapMode = 1, projectHeader.easyAssist = 1;
         atmosphereEffect(projectHeader) = 1;
         h.calls.clear();
@@ -219,6 +228,7 @@ TEST(ShellNewProject, TheNewCommandsStepsComeAtTheirPoints) {
         }
         EXPECT_EQ(p.flatMapMode, 1);
         pushServices = PushServices{};
+        setExportServices(ExportServices{});
         setProjectFileServices(ProjectFileServices());
         projectHeader.flatMapMode = 0, projectHeader.easyAssist = 0;
         altitudeScale = 1.0;

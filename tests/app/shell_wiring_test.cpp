@@ -281,3 +281,25 @@ TEST_F(ShellWiringTest, ProgressBoxesOpenMoveAndCloseOverTheMainWindow) {
     progressClockSeconds = nullptr;
     mainWindow = savedMain;
 }
+
+// The colour buttons' commands and the object picker ask the one table for a
+// colour: it opens the toolkit's colour requester, whose Ok writes the colour
+// word and whose Cancel leaves it.
+TEST_F(ShellWiringTest, ColourRequestsOpenTheToolkitsRequester) {
+    const MessageBoxServices& boxes = messageBoxServices();
+    ASSERT_NE(boxes.colorRequester, nullptr);
+    const struct {
+        std::vector<uint32_t> clicks;   // the requester's red plus, then Ok or Cancel
+        std::vector<uint8_t> after;     // blue, green, red, alpha
+        int result;
+    } cases[] = {{{120, 130}, {10, 20, 31, 40}, 0}, {{120, 131}, {10, 20, 30, 40}, 1}};
+    for (const auto& c : cases) {
+        uint8_t colour[4] = {10, 20, 30, 40};
+        then([&] {
+            for (uint32_t id : c.clicks) clickControl(id);
+        });
+        EXPECT_EQ(boxes.colorRequester(colour, 0, kWidth, kHeight), c.result);
+        EXPECT_EQ(std::vector<uint8_t>(colour, colour + 4), c.after) << c.clicks.back();
+        ScriptedInput::queue().clear();
+    }
+}

@@ -187,7 +187,6 @@ inline void installFakeGlobe() {
     s.generateCameraTrack = [] { log("generateCameraTrack"); };
     s.startCameraFlight = [](int, double, double) { log("startCameraFlight"); };
     s.resetParticleSystems = [] { log("resetParticleSystems"); };
-    s.redrawTimeline = [](double) { log("redrawTimeline"); };
     s.rebuildStageChoice = [](int id, int n, const char16_t* joined, int value) {
         globe().stageChoices.push_back({n, joined});
         log("rebuildStageChoice(" + std::to_string(id) + "," + std::to_string(value) + ")");
@@ -221,6 +220,7 @@ inline void installFakeGlobe() {
     project.selectControlPoint = [](KST::Itinerary* r, int i) { fake(r)->selected = i; };
     project.invalidateRouteGeometry = [] { log("invalidateRouteGeometry"); };
     project.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
+    project.redrawTimelineBar = [] { log("redrawTimelineBar"); };
     setProjectServices(project);
 
     // Scene objects: texts keep their content and font, models and pictures are fake objects.

@@ -160,7 +160,7 @@ TEST_F(StagesTest, JoiningStagesSumsDurationsAndRenumbersDefaultNames) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(h.stageStart[2][i], c.starts[i]) << i;
         EXPECT_EQ(h.stageDuration[2][199], 250) << "10 seconds at 25 frames per second";
         EXPECT_EQ(globe().count("drawRouteLine"), 1);
-        EXPECT_EQ(globe().count("redrawTimeline"), 1);
+        EXPECT_EQ(globe().count("redrawTimelineBar"), 1);
         deleteAllRouteObjects();
     }
 }

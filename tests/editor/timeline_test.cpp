@@ -186,7 +186,6 @@ TEST_F(TimelineTest, PercentIsTheShareOfTheAnimationWithinZeroToHundred) {
 TEST_F(TimelineTest, UndoServicesReachTheTimelineAndTheStrip) {
     UndoServices u{};
     fillTimelineUndoServices(u);
-    EXPECT_EQ(u.refreshTimeline, &refreshTimeline);
     EXPECT_NE(u.freeKeyThumbnail, nullptr);
     CameraKeyViewServices keys{};
     fillKeyStripView(keys);

@@ -39,7 +39,7 @@ void recordSymbol() {
 FramePosingServices recordingPosing() {
     FramePosingServices s{};
     s.applyFlyInHold = [](uint8_t d) { calls.push_back("hold " + std::to_string(d)); };
-    s.applyCameraTrack = [](int key, int flag) { calls.push_back("camera " + std::to_string(key) + " " + std::to_string(flag)); };
+    s.poseCameraTrack = [](int key, int flag) { calls.push_back("camera " + std::to_string(key) + " " + std::to_string(flag)); };
     s.updateRouteSymbol = recordSymbol;
     s.updateWaypointMedia = [] { calls.push_back("media"); };
     s.updateFreeObjectsAndTexts = [] { calls.push_back("free"); };

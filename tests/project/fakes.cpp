@@ -67,7 +67,7 @@ ServiceLog& installFakeServices() {
     s.refreshPreviewFrame = [] { log("refreshPreviewFrame"); };
     s.drawTimeLabel = [] { log("drawTimeLabel"); };
     s.drawSidePanel = [] { log("drawSidePanel"); };
-    s.drawProgressBar = [](double) { log("drawProgressBar"); };
+    s.redrawTimelineBar = [] { log("redrawTimelineBar"); };
     s.setChoiceValue = [](int c, int v) {
         log("setChoiceValue(" + std::to_string(c) + "," + std::to_string(v) + ")");
     };
