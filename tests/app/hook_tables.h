@@ -2,12 +2,15 @@
 // libraries' headers at build time (tests/app/hook_tables.py), for the wiring test.
 #pragma once
 
+#include <cstdint>
+
 // One function-pointer entry (or array of them) of a table, or a lone hook (table "").
 struct HookEntry {
     const char* table;
     const char* entry;
     int count;               // 1, or the array's length
     bool (*isNull)(int i);   // whether element i is null now
+    uintptr_t (*address)(int i);   // what element i points to now (0: null)
 };
 // A table with function-pointer entries and no process-wide object the walk can read.
 struct UnreadTable {

@@ -46,7 +46,7 @@ def main():
     for folder in LIBRARY_FOLDERS:
         out = [banner, '#include "app/hook_tables.h"']
         out += ['#include "%s"' % h for h in sorted(headers_of[folder])]
-        out += ["", "#include <type_traits>", "", "namespace {", "",
+        out += ["", "#include <cstdint>", "#include <cstring>", "#include <type_traits>", "", "namespace {", "",
                 "template <typename T>",
                 "bool nullAt(const T& entry, int i) {",
                 "    if constexpr (std::is_array_v<T>) {",
@@ -55,14 +55,29 @@ def main():
                 "        return (void)i, entry == nullptr;",
                 "    }",
                 "}",
+                "template <typename P>",
+                "uintptr_t addressOf(P pointer) {",
+                "    uintptr_t address = 0;",
+                "    std::memcpy(&address, &pointer, sizeof pointer);",
+                "    return address;",
+                "}",
+                "template <typename T>",
+                "uintptr_t addressAt(const T& entry, int i) {",
+                "    if constexpr (std::is_array_v<T>) {",
+                "        return addressOf(entry[i]);",
+                "    } else {",
+                "        return (void)i, addressOf(entry);",
+                "    }",
+                "}",
                 "template <typename T>",
                 "constexpr int countOf() { return std::is_array_v<T> ? int(std::extent_v<T>) : 1; }",
                 "", "}  // namespace", "",
                 "extern const HookEntry kHookEntries_%s[] = {" % folder]
         for table, member, expr in rows[folder]:
             out.append('    {"%s", "%s", countOf<std::remove_reference_t<decltype(%s)>>(), '
-                       '[](int i) { return nullAt(%s, i); }},' % (table, member, expr, expr))
-        out += ["    {nullptr, nullptr, 0, nullptr},", "};",
+                       '[](int i) { return nullAt(%s, i); }, [](int i) { return addressAt(%s, i); }},'
+                       % (table, member, expr, expr, expr))
+        out += ["    {nullptr, nullptr, 0, nullptr, nullptr},", "};",
                 "extern const int kHookEntryCount_%s = %d;" % (folder, len(rows[folder])), ""]
         write_if_changed(os.path.join(output, "hook_tables_%s.cpp" % folder), "\n".join(out))
 

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -70,6 +72,28 @@ const AllowedNulls kAllowedNulls[] = {
      {"ProjectFileServices::setFrameCopySuppressed"}},
     {"scaled texts take no value from the viewpoint; reading it would move a camera below 500 m",
      {"KST::EarthHooks::cameraViewpoint"}},
+};
+
+// Functions the program installs in more than one table, each group "A = B"
+// (sorted by name), with the reason each keeps its entry. The list only
+// shrinks: a function offered twice has one owner to be asked.
+struct SharedFunction {
+    const char* group;
+    const char* reason;
+};
+const SharedFunction kSharedFunctions[] = {
+    {"DragImageSource::copy = SceneEditServices::copyCataloguePreview",
+     "the toolkit's drag-image source, which the catalogue fills itself; the editor still asks its own entry"},
+    {"DragImageSource::release = SceneEditServices::freeCataloguePreview", "as copyCataloguePreview"},
+    {"FramePosingServices::poseCameraTrack = UndoServices::applyCameraTrack",
+     "the export's posing step, the animation's own by default so that the posing's order can be watched; undo "
+     "stands beside the animation"},
+    {"ProjectFileServices::renderFrame = RealtimePreviewHooks::renderPreviewFrame",
+     "one frame into the 3D view for the files and for the realtime preview dialog, which could ask the files' table"},
+    {"ProjectServices::drawSidePanel = drawSidePanelHook",
+     "the side panel's painter for the project model, below the editor whose hook it is"},
+    {"ProjectServices::regenerateCameraTrack = SceneEditServices::generateCameraTrack",
+     "the camera track's generation for project/, below the animation, and for the editor's callers"},
 };
 
 // "Table::entry", "hook", with "[i]" for an array's element.
@@ -118,6 +142,32 @@ TEST_F(ProgramWiring, EveryEntryIsFilledOrAllowed) {
     for (const AllowedNulls& a : kAllowedNulls)
         for (const char* entry : a.entries) EXPECT_TRUE(listed.count(entry)) << entry << " is no entry any more";
     shellDialogs.startStartScreen = nullptr;
+}
+
+// One function stands in one table: where two tables (or a table and a hook)
+// hold the same function, the caller of one could have asked the other.
+TEST_F(ProgramWiring, NoFunctionIsInstalledInTwoTables) {
+    std::map<uintptr_t, std::set<std::string>> holders;   // what an entry points to -> its entries
+    for (int l = 0; l < kHookEntryListCount; ++l)
+        for (int k = 0; k < kHookEntryLists[l].count; ++k) {
+            const HookEntry& e = kHookEntryLists[l].entries[k];
+            for (int i = 0; i < e.count; ++i)
+                if (!e.isNull(i)) holders[e.address(i)].insert(entryName(e, i));
+        }
+    auto tableOf = [](const std::string& name) { return name.substr(0, name.find("::")); };
+    std::set<std::string> shared;
+    for (const auto& held : holders) {
+        std::set<std::string> tables;
+        for (const std::string& name : held.second) tables.insert(tableOf(name));
+        if (tables.size() < 2) continue;
+        std::string group;
+        for (const std::string& name : held.second) group += (group.empty() ? "" : " = ") + name;
+        shared.insert(group);
+    }
+    std::set<std::string> allowed;
+    for (const SharedFunction& s : kSharedFunctions) allowed.insert(s.group);
+    for (const std::string& group : shared) EXPECT_TRUE(allowed.count(group)) << group << ": one function, two tables";
+    for (const std::string& group : allowed) EXPECT_TRUE(shared.count(group)) << group << " is gone: take it off the list";
 }
 
 // Every knob of the main window turns through its value setter; the
