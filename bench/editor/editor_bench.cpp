@@ -4,9 +4,6 @@
 // 32-bit image into the same window, on the X display.
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <string>
 #include <vector>
 
@@ -21,6 +18,10 @@
 #include "gui/skins/skins.h"
 #include "platform/x11/window_system.h"
 #include "project/project.h"
+
+// Last: Xlib defines None, a word the program's own headers use as a name.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
