@@ -35,6 +35,9 @@ constexpr ControlPlacement at(uint32_t id, int16_t x, int16_t y) { return {id, k
 constexpr ControlPlacement single(uint32_t id, int16_t y) { return {id, kSP, 120, y}; }
 // A row caption at x 0.
 constexpr ControlPlacement caption(uint32_t id, int16_t y) { return {id, kSP, 0, y}; }
+// A registered picture choice at its x and y, and its caption label at x 0 of the same y.
+constexpr ControlPlacement placedPicture(const PictureChoiceDef& c) { return at(c.id, c.x, c.placeY); }
+constexpr ControlPlacement captionOf(const PictureChoiceDef& c) { return caption(c.label, c.placeY); }
 
 constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
@@ -46,7 +49,7 @@ constexpr ControlPlacement kFixed[] = {
     // (its stage choice and buttons, the stage's name and the waypoint buttons: from the registry)
     // Route line look
     at(2508, 14, 61), at(2509, 175, 61),
-    single(2510, 113), caption(3507, 113),
+    placedPicture(pictureChoice(kLineTransportChoice)), captionOf(pictureChoice(kLineTransportChoice)),
     at(2604, 20, 143), at(2605, 93, 143),
     // (the choices and colour buttons of sections 2 and 6: from the registry)
 

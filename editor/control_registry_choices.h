@@ -1,6 +1,7 @@
 // control_registry_choices.h: the control registry's choices of the Route tab
 // (the stage choice and the route line's), the camera mode choice and the
-// Optical FX choices, whose commands do their own work: each choice's id, its
+// Optical FX choices, whose commands do their own work, and the route line's
+// picture choice: each choice's id, its
 // caption label and text, where it is created and placed, its entries, the
 // command that runs it, the field it stores and its undo code. The creation
 // rows, caption rows, placement, the pages' captions, the side-panel groups
@@ -115,6 +116,26 @@ inline constexpr SceneChoiceDef kSceneChoices[] = {
      SceneChoiceCommand::CloudType, 3866, 2, kUndoCloudType},
 };
 constexpr int kSceneChoiceCount = int(sizeof kSceneChoices / sizeof kSceneChoices[0]);
+
+// The picture choices of the side panel's pages: a choice of the skin's 36
+// transport pictures, its caption label on its row and the label's text.
+enum PictureChoiceId : uint16_t {
+    kLineTransportChoice = 2510,   // the transport preset of the line from the current waypoint ("Line shape")
+};
+struct PictureChoiceDef {
+    uint16_t id, label;   // the choice and its caption label
+    int16_t caption;      // UI text drawn on the label
+    int8_t row;           // side-panel row it and its label are created on
+    int16_t x;            // from the side panel's left
+    int16_t placeY;       // y where the placement pass moves it and its label
+};
+inline constexpr PictureChoiceDef kPictureChoices[] = {
+    // Route tab, page 1 (smart mode)
+    {kLineTransportChoice, 3507, 999, 1, 120, 113},
+};
+constexpr int pictureChoiceIndex(uint32_t id) { return rowIndexById(kPictureChoices, id); }
+// The row of a registered picture choice (a compile-time error for any other id).
+constexpr const PictureChoiceDef& pictureChoice(PictureChoiceId id) { return kPictureChoices[pictureChoiceIndex(id)]; }
 
 constexpr int sceneChoiceIndex(uint32_t id) { return rowIndexById(kSceneChoices, id); }
 // The row of a registered scene choice (a compile-time error for any other id).

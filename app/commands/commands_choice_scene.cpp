@@ -245,7 +245,7 @@ void easyCornerPreset(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kSceneChoiceCommands[] = {
-    {2510, 2510, lineTransport},
+    {kLineTransportChoice, kLineTransportChoice, lineTransport},
     {kEasyCompassRoseChoice, kEasyViewpointChoice, easyCornerPreset},
 };
 

@@ -336,6 +336,13 @@ constexpr Row sceneChoiceRow(SceneChoiceId id) {
 }
 constexpr Row sceneChoiceLabel(SceneChoiceId id) { return label(sceneChoice(id).label, r(sceneChoice(id).row)); }
 
+// A registered picture choice (editor/control_registry_choices.h) and its caption label on the same row.
+constexpr Row pictureChoiceRow(PictureChoiceId id) {
+    const PictureChoiceDef& c = pictureChoice(id);
+    return base(c.id, Shape::PictureChoice, xs(c.x), r(c.row));
+}
+constexpr Row pictureChoiceLabel(PictureChoiceId id) { return label(pictureChoice(id).label, r(pictureChoice(id).row)); }
+
 // A registered page control (editor/control_registry_pages.h) and its caption label on the same row.
 // A registry row's icon (its set and triple).
 constexpr IconRef registryIcon(PageIcons icons, int8_t triple) {

@@ -143,7 +143,7 @@ constexpr RegisteredGroups registeredGroups() {
     for (int c = 0; c < kCameraRowGroupCount; ++c) g.camera[c] = runsOf(cameraGroupIds(CameraRowGroup(c)));
     // The line page: the choices, colours and radios, and the line size row.
     RegistryIds line = lineKnobIds(LineKnob::LineSize, LineKnob::LineSize);
-    line = withIds(withIds(withIds(line, kLineStatusChoice, kLineStatusChoice), 2502, 2503), 2508, 2510);
+    line = withIds(withIds(withIds(line, kLineStatusChoice, kLineStatusChoice), 2502, 2503), 2508, kLineTransportChoice);
     g.routeLine = runsOf(line);
     // The line art: the line change, colours, style, the distance row, the line-shape radios and the line setup.
     RegistryIds art = lineKnobIds(LineKnob::ArtDistance, LineKnob::ArtDistance);

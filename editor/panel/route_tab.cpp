@@ -50,7 +50,8 @@ constexpr const LineKnobDef& kLineSize = lineKnob(LineKnob::LineSize);
 constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
 constexpr const LineKnobDef& kBodyHeight = lineKnob(LineKnob::BodyHeight);
 constexpr const LineKnobDef& kArtDistance = lineKnob(LineKnob::ArtDistance);
-constexpr CaptionText kSmartCaptions[] = {choiceCaption(kLineStatusChoice), {3507, 999}, {3502, 144}, {3503, 145},
+constexpr const PictureChoiceDef& kTransport = pictureChoice(kLineTransportChoice);
+constexpr CaptionText kSmartCaptions[] = {choiceCaption(kLineStatusChoice), {kTransport.label, kTransport.caption}, {3502, 144}, {3503, 145},
                                           {kLineSize.label, kLineSize.caption}};
 constexpr CaptionText kExpertCaptions[] = {choiceCaption(kLineStatusChoice), {3502, 144}, {3503, 145}, choiceCaption(kLineStyleChoice), {kArtDistance.label, kArtDistance.caption},
                                            choiceCaption(kLineKindChoice), choiceCaption(kLineTextureChoice), choiceCaption(kLineShininessChoice),
@@ -189,17 +190,17 @@ void paintSmartLine(const WaypointRecord& point, int32_t slot) {
     for (uint32_t id : {uint32_t(kLineStatusChoice), 2502u, 2503u}) paintGround(id);
     paintGroundRun(2508, kLineSize.minus);
     setPanelChoice(kLineStatusChoice, point.lineSwitch);
-    setPanelChoice(2510, point.transportCategory);
+    setPanelChoice(kTransport.id, point.transportCategory);
     setKnob(kLineSize.knob, point.lineSize);
     if (point.lineSwitch == 1) {
         setDisabled(2502, 0);
         const bool oneColour = h.lineKind[slot] == 1 || (h.lineKind[slot] == 0 && h.stripePattern[slot] == 0);
         setDisabled(2503, oneColour ? 1 : 0);
-        setRunDisabled(2510, kLineSize.field, 0);
+        setRunDisabled(kTransport.id, kLineSize.field, 0);
         setFieldDouble(kLineSize.field, 516, point.lineSize / 10.0);
     } else {
         setRunDisabled(2502, 2503, 1);
-        setRunDisabled(2510, kLineSize.field, 1);
+        setRunDisabled(kTransport.id, kLineSize.field, 1);
         setNoValue(kLineSize.field);
     }
 }

@@ -706,6 +706,37 @@ TEST(ControlTables, SceneChoices) {
     EXPECT_EQ(findUndoCode(27), nullptr);
 }
 
+// The route line's picture choice of the 36 transport pictures, typed from its
+// documentation: created on its row at x 120 with its caption label "Line
+// shape", both moved to y 113, shown with the route line's page and given its
+// command.
+TEST(ControlTables, PictureChoices) {
+    struct Expected {
+        uint32_t id, label;
+        int caption, row, x, y;
+        PanelGroup group;
+    };
+    const Expected kRows[] = {{2510, 3507, 999, 1, 120, 113, PanelGroup::RouteLine}};
+    EXPECT_EQ(std::size(kRows), std::size(kPictureChoices));
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const int i = pictureChoiceIndex(e.id);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(std::vector<int>({kPictureChoices[i].label, kPictureChoices[i].caption}), std::vector<int>({int(e.label), e.caption}));
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.y.anchor), c.y.row, c.y.offset, c.x.offset}),
+                  std::vector<int>({int(Shape::PictureChoice), int(main_controls::YAnchor::Row), e.row, 0, e.x}));
+        const Row& label = tables.created.at(e.label);
+        EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}), std::vector<int>({int(Shape::Label), e.row, 0}));
+        EXPECT_EQ(tables.placeOf(e.id), std::vector<int>({e.x, e.y}));
+        EXPECT_EQ(tables.placeOf(e.label), std::vector<int>({0, e.y}));
+        EXPECT_TRUE(groupHolds(panelGroupRow(e.group), e.id));
+        EXPECT_NE(findCommand(kControlChoiceButton, e.id), nullptr);
+    }
+}
+
 // The tooltips the program sets from the written list, by control.
 std::map<uint32_t, int> writtenTooltips() {
     std::map<uint32_t, int> tooltips;
