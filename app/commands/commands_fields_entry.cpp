@@ -13,6 +13,7 @@
 #include "app/commands/commands_fields_internal.h"
 
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "files/ui_text_ids.h"
 #include "project/altitude.h"
@@ -231,16 +232,16 @@ void textLineField(uint32_t id) {
 
 // ---- 5. The table ---------------------------------------------------------------------------------
 
-const uint32_t kEntryFieldRanges[] = {385, 387, 814, 814, 943, 943, 3051, 3052, 3069, 3070, 4150, 4154,
-                                      4350, 4354, 5304, 5304, 7001, 7001, 0};
+const uint32_t kEntryFieldRanges[] = {385, 387, 814, 814, kFreeObjectNameField, kFreeObjectNameField, 3051, 3052, 3069, 3070,
+                                      4150, 4154, 4350, 4354, 5304, 5304, kStageNameField, kStageNameField, 0};
 
 bool runEntryFieldCommand(uint32_t id) {
     switch (id) {
     case 385: case 386: cameraPositionField(id); return true;
     case 387: cameraZoomField(id); return true;
     case 814: editorZoomField(id); return true;
-    case 7001: stageNameField(id); return true;
-    case 943: callService(drawSidePanelHook); return true;
+    case kStageNameField: stageNameField(id); return true;
+    case kFreeObjectNameField: callService(drawSidePanelHook); return true;
     case 5304: textLineField(id); return true;
     default: break;
     }

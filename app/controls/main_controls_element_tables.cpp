@@ -69,7 +69,7 @@ const Row kTextSettings[] = {
 const Row kFreeObjectOwn[] = {
     elementChoiceRow(kNewFreeObjectKindChoice),
     elementChoiceRow(kFreeObjectListChoice),
-    textField(943, xs(128), r(2, 7), 207, 14, 30),
+    pageControlRow(kFreeObjectNameField),
     pageControlRow(kAddFreeObjectButton),
     pageControlRow(kChangeFreeObjectButton),
     pageControlRow(kDeleteFreeObjectButton),
@@ -81,7 +81,7 @@ const Row kFreeObjectOwn[] = {
     pageControlRow(kDeleteFreeObjectLinkButton),
 };
 const Row kFreeObjectOwnLabels[] = {
-    elementChoiceLabel(kNewFreeObjectKindChoice), elementChoiceLabel(kFreeObjectListChoice), label(1929, r(2, 2)),
+    elementChoiceLabel(kNewFreeObjectKindChoice), elementChoiceLabel(kFreeObjectListChoice), pageControlLabel(kFreeObjectNameField),
     elementToggleLabel(kFreeObjectAnimationToggle), elementToggleLabel(kFreeObjectStaticSizeToggle),
     percentLabel(PercentRow::FreeObjectSize),
 };

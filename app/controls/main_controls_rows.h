@@ -343,7 +343,7 @@ constexpr Row pictureChoiceRow(PictureChoiceId id) {
 }
 constexpr Row pictureChoiceLabel(PictureChoiceId id) { return label(pictureChoice(id).label, r(pictureChoice(id).row)); }
 
-// A registered page control (editor/control_registry_pages.h) and its caption label on the same row.
+// A registered page control (editor/control_registry_pages.h) and its caption label on its row (or below it).
 // A registry row's icon (its set and triple).
 constexpr IconRef registryIcon(PageIcons icons, int8_t triple) {
     constexpr IconSet kSets[] = {IconSet::None, IconSet::Icons28, IconSet::Command28, IconSet::Caption28};
@@ -371,7 +371,10 @@ constexpr Row viewButtonRow(ViewButtonId id) {
     const ViewButtonDef& d = viewButton(id);
     return iconButton(d.id, d.fromRight ? xw(-d.x) : xl(d.x), vy(d.y), int8_t(d.run), registryIcon(d.icons, d.icon));
 }
-constexpr Row pageControlLabel(PageControlId id) { return label(pageControl(id).label, r(pageControl(id).row)); }
+constexpr Row pageControlLabel(PageControlId id) {
+    const PageControlDef& d = pageControl(id);
+    return label(d.label, r(d.row, d.labelDrop));
+}
 
 // ---- The tables, in creation order ----------------------------------------------------
 struct RowTable {

@@ -176,13 +176,14 @@ void paintFade(FreeObjectRecord* o) {
 
 // ---- Page 2 -------------------------------------------------------------------------------------------
 
+constexpr const PageControlDef& kNameField = pageControl(kFreeObjectNameField);
 constexpr PanelPlace kPagePlaces[] = {
-    {944, 120, 85},   {900, 120, 113},  {943, 128, 148},  {901, 120, 197},  {903, 120, 225},  {902, 120, 253},
+    {944, 120, 85},   {900, 120, 113},  {kFreeObjectNameField, 128, 148},  {901, 120, 197},  {903, 120, 225},  {902, 120, 253},
     {897, 120, 281},  {899, 120, 309},  {904, 138, 337},  {905, 120, 337},  {906, 218, 337},  {3050, 244, 343},
-    {926, 20, 393},   {925, 125, 393},  {927, 230, 393},  {1944, 0, 87},    {1930, 0, 115},   {1929, 0, 143},
+    {926, 20, 393},   {925, 125, 393},  {927, 230, 393},  {1944, 0, 87},    {1930, 0, 115},   {kNameField.label, 0, 143},
     {1901, 0, 283},   {1902, 0, 311},   {1903, 0, 339},
 };
-constexpr uint32_t kCaptions[][2] = {{1929, 215}};
+constexpr uint32_t kCaptions[][2] = {{kNameField.label, uint32_t(kNameField.caption)}};
 constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 944, 897, 899, 901, 902, 903, 905, 906};
 constexpr SectionBox kBoxes[] = {{61, 108, 195}, {173, 192, 196}, {369, 52, 199}, {425, 192, 200}};
 
@@ -280,7 +281,7 @@ void paintFreeObjectLink(FreeObjectRecord* o) {
 }
 
 void paintFreeObjectHead(FreeObjectRecord* o) {
-    setDisabled(943, o ? 0 : 1);
+    setDisabled(kFreeObjectNameField, o ? 0 : 1);
     for (uint32_t id : {925u, 926u, 927u}) setDisabled(id, o ? 0 : 1);
     for (uint32_t id : {899u, 904u, 905u, 906u, 3050u}) setDisabled(id, o ? 0 : 1);
     setDisabled(kFreeObjectAnimationToggle, o && (o->objectKind & 1) == 0 ? 0 : 1);
@@ -289,7 +290,7 @@ void paintFreeObjectHead(FreeObjectRecord* o) {
     if (editorControlList) {
         char16_t* buffer = o ? o->poolRecord.displayName : gNameFieldBuffer;
         if (!o) gNameFieldBuffer[0] = 0;
-        setTextFieldBuffer(window(), editorControlList, 943, buffer, kNameFieldCapacity);
+        setTextFieldBuffer(window(), editorControlList, kFreeObjectNameField, buffer, kNameFieldCapacity);
     }
     setKnob(904, o ? o->size : 0);
     setFieldInt(3050, kTextPercentFormat, o ? o->size : 0);

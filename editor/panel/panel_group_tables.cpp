@@ -124,7 +124,7 @@ constexpr RegistryIds freeObjectDropIds() {
         set.add(id);
     set = withIds(set, subPageRadioIds(ElementKind::FreeObject));
     for (const CatalogueControlDef& d : kCatalogueControls) set.add(d.id);
-    return withIds(set, RegistryIds{{943, 3702, 3704}, 3});
+    return withIds(set, RegistryIds{{kFreeObjectNameField, 3702, 3704}, 3});
 }
 // A text page's style block (editor/control_registry.h): its text lines to its font size field.
 constexpr IdRun textBlockRun(TextBlockPage page) {
@@ -205,7 +205,7 @@ constexpr RegisteredGroups registeredGroups() {
     g.freeObject = runsOf(withIds(withIds(withIds(elementPageIds(ChoicePage::FreeObject, ElementKind::FreeObject),
                                                   percentRowIds(PercentRow::FreeObjectSize)),
                                           pageControlIds(PageGroup::FreeObject)),
-                                  withIds(subPageRadioIds(ElementKind::FreeObject), RegistryIds{{943}, 1})));
+                                  subPageRadioIds(ElementKind::FreeObject)));
     return g;
 }
 constexpr RegisteredGroups kRegisteredGroups = registeredGroups();

@@ -758,7 +758,7 @@ constexpr size_t kPageButtonsTypedApart = 14;
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
 // "Align camera", the Route tab's stage and waypoint buttons and the stage's
-// name, the free texts' kind and list choices and buttons, and Easy Assist's stage panel's stage,
+// name, the free texts' kind and list choices and buttons, the free object's name, and Easy Assist's stage panel's stage,
 // waypoint and font buttons (on its easy rows). Each as created (shape, row, x, size, entries or first
 // value), captioned (a choice's entries, a button's caption, a toggle's off and
 // on captions), with its caption label and text, placed (y 0: the camera-mode
@@ -806,6 +806,7 @@ TEST(ControlTables, PageControls) {
         {956, 0, 0, S::PushButton, 11, 20, 103, 24, 202, 0, 0, 0, 393, G::FreeText},
         {955, 0, 0, S::PushButton, 11, 125, 103, 24, 201, 0, 0, 0, 393, G::FreeText},
         {957, 0, 0, S::PushButton, 11, 230, 103, 24, 204, 0, 0, 0, 393, G::FreeText},
+        {943, 1929, 215, S::TextField, 2, 128, 207, 14, 0, 0, 30, 0, 0, G::FreeObject},
         {5011, 0, 0, S::IconButton, 0, 14, 0, 0, 0, 0, 0, 0, 39, G::EasyStage},
         {5001, 0, 0, S::IconButton, 0, 279, 0, 0, 0, 0, 0, 0, 39, G::EasyStage},
         {5002, 0, 0, S::IconButton, 0, 307, 0, 0, 0, 0, 0, 0, 39, G::EasyStage},
@@ -866,10 +867,13 @@ TEST(ControlTables, PageControls) {
                       std::vector<int>({int(skin), e.text, e.shape == S::Choice ? e.entries : 0}));
         }
         if (e.label) {
+            // The free object's name has its caption 2 px below its row (its pages place both).
+            const int labelDrop = e.id == 943 ? 2 : 0;
             const Row& label = tables.created.at(e.label);
             EXPECT_EQ(std::vector<int>({int(label.shape), label.y.row, label.y.offset}),
-                      std::vector<int>({int(Shape::Label), e.row, 0}));
-            EXPECT_EQ(tables.placeOf(e.label), std::vector<int>({0, e.y - (field ? 7 : 0)}));   // the caption on the row
+                      std::vector<int>({int(Shape::Label), e.row, labelDrop}));
+            EXPECT_EQ(tables.placeOf(e.label),
+                      e.y ? std::vector<int>({0, e.y - (field ? 7 : 0)}) : std::vector<int>{});   // the caption on the row
         }
         EXPECT_EQ(tables.placeOf(e.id), e.y ? std::vector<int>({e.x, e.y}) : std::vector<int>{});
         EXPECT_TRUE(groupHolds(panelGroupRow(e.group), e.id));
