@@ -1411,8 +1411,14 @@ bool selectObjectWearsItsIcon(Road& r, std::string* why) {
 struct KeyCell {
     Rect frame, picture, mark;
 };
+// The strip lies in the timeline area of the Camera tab's layout: that tab's view takes the
+// movie's shape, lower than the Route tab's for a movie wider than it, and the area comes up.
 KeyCell keyCell(const Road& r, int key) {
-    const int x0 = r.layout.timelineArea.x + kKeyCellWidth * key, y0 = r.layout.timelineArea.y;
+    const int16_t tab = projectHeader.sidePanelTab;
+    projectHeader.sidePanelTab = kTabCamera;
+    const TimelineArea area = layoutForWindow(r.layout.windowWidth, r.layout.windowHeight, currentLayoutInputs()).timelineArea;
+    projectHeader.sidePanelTab = tab;
+    const int x0 = area.x + kKeyCellWidth * key, y0 = area.y;
     return {{x0 + 14, y0 + 64, 162, 110}, {x0 + 20, y0 + 70, 150, 80}, {x0 + 20, y0 + 156, 13, 13}};
 }
 
@@ -1598,6 +1604,9 @@ protected:
         setDefaultSettings(*settings, u"");
         road->movieFormat = settings->videoOutputFormat;
         road->imageType = settings->imageSequenceType;
+        // The places the walk clicks come from the program's layout, which a first start makes
+        // with the editor's view filling its space: a movie wider than 4:3 shows it.
+        programSettings.maximumEditorView = settings->maximumEditorView;
     }
     static void TearDownTestSuite() {
         std::printf("The main road, step by step:\n%s", road->log.c_str());
