@@ -6,6 +6,7 @@
 // known sea and none over known land, and no grid over the sea or the high
 // latitudes. Each view is saved as "reference_<name>.png" in the build folder.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <array>
 #include <osg/Camera>
 #include <osg/CoordinateSystemNode>
 #include <osg/Image>
@@ -341,6 +342,102 @@ TEST_F(ReferenceViewsTest, WholeGlobeAtNoonLimbSpaceLandAndNoGrid) {
     ASSERT_GT(gaps.size(), 600u);
     EXPECT_GE(reaching / double(gaps.size()), kWaterToTheRimShare) << "ground left between the sea and the limb";
     EXPECT_GE(lastPixel / reaching, kWaterToTheLastPixelShare) << "a ring of the map's sea between the water and the rim";
+}
+
+// Near land seen from straight above at noon: the camera 200 km and 30 km
+// above points of the Sahara, the Libyan desert and the Sahel's savanna, the
+// sun at the zenith of the first (8-13 degrees from it at the others). Below
+// the camera and beside it, in clear air (the ground's haze at 0) the pixel is
+// the base map's colour between its four nearest texels (the deepest level,
+// magnified here) times the ground's light, each channel within
+// kNoonTolerance. The ground's haze as the program draws it then changes that
+// colour as the air does on a short vertical path, the same for every place
+// seen from the same height (the 30 km views): in linear light each channel becomes T x colour + S, the
+// ground's light dimmed by the path's extinction (T between kHazeLeastT and 1)
+// plus the light the air scatters in (S between 0 and kHazeMostS, bluest in
+// the blue: blue >= green >= red, as the air's scattering goes). T and S are
+// fitted over those places (bright desert and dark savanna) and the fit
+// holds each within kHazeFitLevels. Over bright desert the change is a few
+// levels, within kNoonTolerance (from 200 km too); over the savanna's dark
+// blue channel the same added light is 36 levels.
+constexpr double kHazeLeastT = 0.8, kHazeMostS = 0.12, kHazeFitLevels = 4.0;
+
+double linearLight(double level) {
+    const double v = level / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+double levelOfLight(double light) {
+    const double v = light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1.0 / 2.4) - 0.055;
+    return std::clamp(v, 0.0, 1.0) * 255.0;
+}
+
+TEST_F(ReferenceViewsTest, NearLandFromAboveAtNoonInTheBaseMapsColours) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    kst_test::StoreTexels map("BlueMarble");
+    const struct {
+        const char* name;
+        double lat, lon, rangeM;
+        bool fitted;   // seen through the same air as the others fitted; else bright desert within kNoonTolerance
+    } views[] = {{"sahara_200km", 23.0, 10.0, 2.0e5, false}, {"sahara_30km", 23.0, 10.0, 3.0e4, true},
+                 {"libyan_desert_30km", 26.0, 22.0, 3.0e4, true}, {"sahel_30km", 12.5, 15.0, 3.0e4, true}};
+    std::vector<std::array<double, 3>> expected, hazedSeen;   // per place: the lit map colour, the hazed pixel
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        lookDown(v.lat, v.lon, v.rangeM);
+        const View hazed = render(("near_land_" + std::string(v.name)).c_str());
+        KST::theEarth->setGroundAtmosphereStrength(0.0f);
+        const View clear = render(("near_land_" + std::string(v.name) + "_clear_air").c_str());
+        KST::theEarth->setGroundAtmosphereStrength(1.0f);
+        const double step = v.rangeM / 1.0e7;   // degrees: a few dozen pixels apart
+        for (auto [dLat, dLon] : {std::pair{0.0, 0.0}, {1.0, -1.0}, {-1.0, 1.0}, {1.0, 1.0}, {-1.0, -1.0}}) {
+            const double lat = v.lat + dLat * step, lon = v.lon + dLon * step;
+            int x = 0, y = 0;
+            ASSERT_TRUE(placeOnPicture(hazed, lat, lon, x, y)) << lat << ", " << lon;
+            const double light = kst_test::groundLightLevel(lat, lon, 23.0, 10.0);
+            const rv::Rgb m = map.bilinear(1, lat, lon), c = clear.picture.mean(x, y, 0), h = hazed.picture.mean(x, y, 0);
+            std::printf("%s (%.3f, %.3f) at %d, %d: base map %.0f %.0f %.0f x light %.2f; clear air %.0f %.0f %.0f, "
+                        "hazed %.0f %.0f %.0f\n", v.name, lat, lon, x, y, m.r, m.g, m.b, light, c.r, c.g, c.b, h.r,
+                        h.g, h.b);
+            EXPECT_NEAR(c.r, m.r * light, kNoonTolerance) << lat << ", " << lon;
+            EXPECT_NEAR(c.g, m.g * light, kNoonTolerance) << lat << ", " << lon;
+            EXPECT_NEAR(c.b, m.b * light, kNoonTolerance) << lat << ", " << lon;
+            if (!v.fitted) {
+                EXPECT_NEAR(h.r, m.r * light, kNoonTolerance) << "hazed " << lat << ", " << lon;
+                EXPECT_NEAR(h.g, m.g * light, kNoonTolerance) << "hazed " << lat << ", " << lon;
+                EXPECT_NEAR(h.b, m.b * light, kNoonTolerance) << "hazed " << lat << ", " << lon;
+                continue;
+            }
+            expected.push_back({m.r * light, m.g * light, m.b * light});
+            hazedSeen.push_back({h.r, h.g, h.b});
+        }
+    }
+    // The haze's T and S per channel, fitted in linear light.
+    double scattered[3] = {};
+    for (int ch = 0; ch < 3; ++ch) {
+        double mx = 0, my = 0;
+        for (size_t i = 0; i < expected.size(); ++i) mx += linearLight(expected[i][ch]), my += linearLight(hazedSeen[i][ch]);
+        mx /= double(expected.size()), my /= double(expected.size());
+        double sxy = 0, sxx = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const double dx = linearLight(expected[i][ch]) - mx;
+            sxy += dx * (linearLight(hazedSeen[i][ch]) - my), sxx += dx * dx;
+        }
+        ASSERT_GT(sxx, 0.0) << "the places' colours differ";
+        const double t = sxy / sxx, added = my - t * mx;
+        double worst = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            worst = std::max(worst, std::abs(levelOfLight(t * linearLight(expected[i][ch]) + added) - hazedSeen[i][ch]));
+        std::printf("haze, channel %d: T %.3f, S %.4f, the fit within %.1f levels\n", ch, t, added, worst);
+        EXPECT_GE(t, kHazeLeastT) << "channel " << ch;
+        EXPECT_LE(t, 1.0 + 0.02) << "channel " << ch;
+        EXPECT_GE(added, 0.0) << "channel " << ch;
+        EXPECT_LE(added, kHazeMostS) << "channel " << ch;
+        EXPECT_LE(worst, kHazeFitLevels) << "channel " << ch << ": the haze is not the same change everywhere";
+        scattered[ch] = added;
+    }
+    EXPECT_GE(scattered[2], scattered[1]) << "the scattered light is bluest in the blue";
+    EXPECT_GE(scattered[1], scattered[0]) << "the scattered light is bluest in the blue";
 }
 
 // The high latitudes from 8,000 km above the Norwegian Sea, the sun over the
