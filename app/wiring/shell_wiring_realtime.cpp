@@ -7,6 +7,7 @@
 #include <osg/GraphicsContext>
 #include <osgViewer/View>
 
+#include "animation/animation.h"
 #include "app/shell/shell.h"
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
@@ -21,10 +22,16 @@ namespace {
 int32_t previewOpen = 0;      // 1 while the dialog is open
 int32_t framePreparing = 0;   // 1 while a field is being posed
 
-// The route lines draw as the finished animation shows them while the dialog is open.
+// The route lines draw as the finished animation shows them while the dialog
+// is open, and every field is posed as the camera track sees it, as a movie's
+// frame is: the camera flies the track (the preview command puts the editor's
+// view back afterwards).
 void renderField(int32_t fieldIndex, int32_t flag) {
     routeFrameState.realtimePreviewActive = uint8_t(previewOpen != 0);
+    const int32_t kept = cameraViewRendering;
+    cameraViewRendering = 1;
     renderFrameAt(fieldIndex, flag);
+    cameraViewRendering = kept;
 }
 
 // The 3D view's context: current on the calling thread (1) or released (0).

@@ -393,6 +393,48 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
     EXPECT_GT(frameNumber(), played);
 }
 
+// The realtime preview's fields are drawn as the camera track sees them, as
+// the movie's frames are: with every key 15,000 km above its point, the
+// dialog's field road (the program's own) moves the camera out to the
+// track's range, from the editor's view that stands elsewhere; the Route tab
+// gets the editor's view back when the dialog closes (the preview command).
+TEST_F(ShellProgramExport, PreviewFieldsFlyTheCameraTrack) {
+    constexpr double kKeyRange = 1.5e7;
+    startShortRoute(192, 96);
+    projectHeader.cameraMode = 0;
+    sceneEditServices().generateCameraTrack();
+    KeyChannel* channels = trackSlots[kCameraSlot].channels;
+    ASSERT_GT(channels[kChRange].count, 0);
+    for (int k = 0; k < channels[kChRange].count; ++k) {
+        channels[kChRange].keys[k].value = KST::sceneToEditorRange(kKeyRange);
+        channels[kChPitch].keys[k].value = 0.0;
+        channels[kChAzimuth].keys[k].value = 0.0;
+        channels[kChHorizon].keys[k].value = 0.0;
+    }
+    projectHeader.cameraMode = 1;
+    settle(300);
+    const double editorRange = KST::theEarth->getViewpointRange();
+    ASSERT_GT(std::abs(editorRange / kKeyRange - 1.0), 0.1) << "the editor's view stands at the track's range";
+    const RealtimePreviewHooks& k = realtimePreviewHooks;
+    ASSERT_NE(k.renderPreviewField, nullptr);
+    ASSERT_NE(k.realtimePreviewActive, nullptr);
+    // As the dialog holds them while it plays.
+    const int16_t tab = projectHeader.sidePanelTab;
+    projectHeader.sidePanelTab = 3;
+    *k.realtimePreviewActive = 1;
+    if (k.sequenceRenderActive) *k.sequenceRenderActive = 1;
+    globalLock();
+    k.renderPreviewField(0, 0);
+    k.renderPreviewFrame();
+    globalUnlock();
+    const double posed = KST::theEarth->getViewpointRange();
+    if (k.sequenceRenderActive) *k.sequenceRenderActive = 0;
+    *k.realtimePreviewActive = 0;
+    projectHeader.sidePanelTab = tab;
+    std::printf("editor range %.0f m, the preview's first field %.0f m (keys %.0f m)\n", editorRange, posed, kKeyRange);
+    EXPECT_NEAR(posed / kKeyRange, 1.0, 0.01) << "the preview's field is not posed by the camera track";
+}
+
 // Exported frames of the whole globe: the air's rim at least kRimLevel bright
 // (its brightest channel; about 150 measured), space beyond it below
 // kSpaceMean on average and kSpacePercentile99 at its 99th percentile (3.1 and
