@@ -345,6 +345,16 @@ std::vector<uint8_t> drawnView() {
     EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), renderWidth, renderHeight, 0, 0, true), 1);
     return bgr;
 }
+// The passes draw the view again with their depth buffer put back: they have
+// it, and the view is byte for byte the one drawn without it.
+void expectSameViewWithDepth(const std::vector<osg::Camera*>& passes, const std::vector<uint8_t>& without) {
+    const std::vector<uint8_t> with = drawnView();
+    for (const auto& [camera, depth] : stagesOf(passes)) EXPECT_TRUE(depth) << "the depth buffer was not put back";
+    size_t differing = 0;
+    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
+    EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
+}
 
 // The ocean's 17 FFT passes each draw one quad over their whole target: they
 // draw into framebuffers without a depth buffer (the driver's would be a
@@ -377,12 +387,7 @@ TEST_F(ShellProgramFrames, OceanPassesDrawWithoutADepthBuffer) {
                                            osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT);
         c->dirtyAttachmentMap();
     }
-    const std::vector<uint8_t> with = drawnView();
-    for (const auto& [camera, depth] : stagesOf(passes)) EXPECT_TRUE(depth) << "the depth buffer was not put back";
-    size_t differing = 0;
-    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
-    EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
-    EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
+    expectSameViewWithDepth(passes, without);
 }
 
 // The resolve pass and the blur pass of the post-processing each draw one quad
@@ -413,12 +418,7 @@ TEST_F(ShellProgramFrames, PostProcessingPassesDrawWithoutADepthBuffer) {
             p->dirtyAttachmentMap();
         }
         earth.setSimulationTime(12.5);
-        const std::vector<uint8_t> with = drawnView();
-        for (const auto& [camera, depth] : stagesOf(passes)) EXPECT_TRUE(depth) << "the depth buffer was not put back";
-        size_t differing = 0;
-        for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
-        EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
-        EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
+        expectSameViewWithDepth(passes, without);
         for (size_t i = 0; i < passes.size(); ++i) {
             passes[i]->setImplicitBufferAttachmentMask(masks[i].first, masks[i].second);
             passes[i]->dirtyAttachmentMap();
