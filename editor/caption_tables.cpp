@@ -29,12 +29,13 @@ constexpr CaptionRow elementToggleCaption(ElementToggleId id) {
     return {t.id, S::Toggle, t.offText, t.onText, 0, {kToggleOffLook, kToggleOnLook}};
 }
 // A registered Easy Assist choice (its entries' text), toggle (its off and on
-// captions, the standard look unless given) or icon caption button (its icon set).
+// captions, the standard look unless given), caption radio or icon caption button (its icon set).
 constexpr CaptionRow easyControlCaption(EasyControlId id, SkinIconSet off = kToggleOffLook,
                                         SkinIconSet on = kToggleOnLook) {
     const EasyControlDef& d = easyControl(id);
     if (d.kind == EasyControlKind::Choice) return {d.id, S::Choice, d.text, 0, d.entries, {{0, 0}, {0, 0}}};
     if (d.kind == EasyControlKind::Toggle) return {d.id, S::Toggle, d.text, d.onText, 0, {off, on}};
+    if (d.kind == EasyControlKind::Radio) return {d.id, S::RadioButton, d.text, 0, 0, {{0, 0}, {0, 0}}};
     return {d.id, S::IconCaption, d.text, 0, 0, {off, {0, 0}}};
 }
 
@@ -88,24 +89,18 @@ constexpr CaptionRow kWrittenRows[] = {
     easyControlCaption(kEasyLineShapeToggle, {550, 735}, {550, 768}),
     // Radio buttons
     // (the element kinds' sub-page radios: from the registry, below)
-    {319, S::RadioButton, 178, 0, 0, {{0, 0}, {0, 0}}},
-    {320, S::RadioButton, 180, 0, 0, {{0, 0}, {0, 0}}},
+    // (the key editor's page radios and the route line's mode and object radios: from the registry, below)
     {361, S::RadioButton, 437, 0, 0, {{0, 0}, {0, 0}}},
     {362, S::RadioButton, 438, 0, 0, {{0, 0}, {0, 0}}},
     {378, S::RadioButton, 442, 0, 0, {{0, 0}, {0, 0}}},
     {379, S::RadioButton, 443, 0, 0, {{0, 0}, {0, 0}}},
-    {2508, S::RadioButton, 170, 0, 0, {{0, 0}, {0, 0}}},
-    {2509, S::RadioButton, 171, 0, 0, {{0, 0}, {0, 0}}},
     {4159, S::RadioButton, 245, 0, 0, {{0, 0}, {0, 0}}},
     {4359, S::RadioButton, 245, 0, 0, {{0, 0}, {0, 0}}},
     {4160, S::RadioButton, 246, 0, 0, {{0, 0}, {0, 0}}},
     {4360, S::RadioButton, 246, 0, 0, {{0, 0}, {0, 0}}},
-    {5450, S::RadioButton, 1047, 0, 0, {{0, 0}, {0, 0}}},
-    {5451, S::RadioButton, 443, 0, 0, {{0, 0}, {0, 0}}},
-    {5452, S::RadioButton, 1031, 0, 0, {{0, 0}, {0, 0}}},
-    // Small radio buttons of fixed size
-    {2604, S::SmallRadio, 164, 0, 0, {{0, 0}, {0, 0}}},
-    {2605, S::SmallRadio, 165, 0, 0, {{0, 0}, {0, 0}}},
+    easyControlCaption(kEasyCameraPageRadio),
+    easyControlCaption(kEasyFlyPageRadio),
+    easyControlCaption(kEasyGlobalPageRadio),
     // Choice buttons: UI text of "|"-separated entries and the number used (the element
     // sub-pages' view, fade and effect choices: from the registry, below)
     {151, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
@@ -151,10 +146,11 @@ constexpr CaptionRow choiceCaption(uint32_t id, int16_t text, int16_t entries) {
     return {id, S::Choice, text, 0, entries, {{0, 0}, {0, 0}}};
 }
 
-// The registered page controls with caption rows: their choices and buttons,
-// and the caption icon buttons captioned again with the language.
+// The registered page controls with caption rows: their choices, buttons and
+// radios, and the caption icon buttons captioned again with the language.
 constexpr bool hasPageCaptionRow(const PageControlDef& d) {
-    return d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button || d.skinX != 0;
+    return d.kind == PageControlKind::Choice || d.kind == PageControlKind::Button ||
+           d.kind == PageControlKind::HalfRadio || d.kind == PageControlKind::SmallRadio || d.skinX != 0;
 }
 
 struct CaptionTable {
@@ -173,6 +169,8 @@ constexpr CaptionTable captionTable() {
     for (const PageControlDef& d : kPageControls) {
         if (d.kind == PageControlKind::Choice) t.rows[n++] = choiceCaption(d.id, d.text, d.entries);
         if (d.kind == PageControlKind::Button) t.rows[n++] = {d.id, S::Button, d.text, 0, 0, {{0, 0}, {0, 0}}};
+        if (d.kind == PageControlKind::HalfRadio) t.rows[n++] = {d.id, S::RadioButton, d.text, 0, 0, {{0, 0}, {0, 0}}};
+        if (d.kind == PageControlKind::SmallRadio) t.rows[n++] = {d.id, S::SmallRadio, d.text, 0, 0, {{0, 0}, {0, 0}}};
         if (d.skinX != 0) t.rows[n++] = {d.id, S::IconCaption, d.text, 0, 0, {{d.skinX, d.skinY}, {0, 0}}};
     }
     for (const SubPageRadiosDef& d : kSubPageRadioRows)

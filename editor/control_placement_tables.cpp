@@ -47,10 +47,8 @@ constexpr ControlPlacement kFixed[] = {
 
     // ---- 2. Route tab: travel sections and stopover timing
     // (its stage choice and buttons, the stage's name and the waypoint buttons: from the registry)
-    // Route line look
-    at(2508, 14, 61), at(2509, 175, 61),
+    // Route line look (its mode and object radios: from the registry)
     placedPicture(pictureChoice(kLineTransportChoice)), captionOf(pictureChoice(kLineTransportChoice)),
-    at(2604, 20, 143), at(2605, 93, 143),
     // (the choices and colour buttons of sections 2 and 6: from the registry)
 
     // ---- 3. Objects tab (the object buttons: from the registry): object on the stopover point
@@ -83,7 +81,7 @@ constexpr ControlPlacement kFixed[] = {
     // (its choices, toggles, check boxes, radios and text field: from the registry)
     // (its stage, waypoint, font and object buttons: the registry's page controls)
     // Easy-assist controls under the preview (x back from the timeline's right end)
-    {5450, kTLR, 341, 20}, {5451, kTLR, 231, 20}, {5452, kTLR, 121, 20},
+    // (the navigation box's page radios: from the registry)
     {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},
 };
 

@@ -1166,8 +1166,9 @@ constexpr const ElementChoiceDef& elementChoice(ElementChoiceId id) { return kEl
 // ---- 15. Easy Assist's own controls ----------------------------------------------------------
 
 // The choices, toggles, check boxes, alignment radios, text field and object
-// button of Easy Assist's stage panel and of its controls under the preview;
-// each runs a command of its own (app/commands).
+// button of Easy Assist's stage panel and of its controls under the preview
+// with the navigation box's page radios; each runs a command of its own
+// (app/commands).
 enum EasyControlId : uint16_t {
     kEasyStageChoice = 5000,                 // the current easy stage ("Stage 1" ... "Stage 50")
     kEasyAccelerationToggle = 5006,          // the stage accelerates and slows down
@@ -1184,6 +1185,8 @@ enum EasyControlId : uint16_t {
     kEasyStopoverObjectButton = 5401,        // "Select object"
     kEasyPictureEffectChoice = 5402, kEasyPictureFadeChoice = 5403,
     kEasyCompassRoseChoice = 5460, kEasyViewpointChoice = 5461,
+    // the navigation box's pages: "Camera", "Fly In/Out", "Global"
+    kEasyCameraPageRadio = 5450, kEasyFlyPageRadio = 5451, kEasyGlobalPageRadio = 5452,
     kEasyCameraModeChoice = 5500,            // "Automatic", "Static", "Simple camera"
     kEasyStopTimeChoice = 5617,              // "No stop time" ... "4 seconds"
     kEasyWaterReflectionToggle = 5618,
@@ -1196,6 +1199,7 @@ enum class EasyControlKind : uint8_t {
     CheckBox,           // 23 x 20, the skin's check-box images
     IconToggle,         // 28 x 24, a check-mark icon; its caption label stands right of it
     IconRadio,          // 28 x 24, an icon of the 28 px set
+    Radio,              // caption radio `w` x `h`, captioned `text`
     TextField,          // left-aligned, its own buffer
     CaptionIconButton,  // caption push button with an icon, 215 x 24
 };
@@ -1220,7 +1224,7 @@ struct EasyControlDef {
     int16_t w, h;            // 0: the kind's standard size
     int16_t text, onText;    // choices: the entries' UI text; toggles: the off and on captions; the button: its caption
     int16_t entries;         // choices: entries; radios: the group's size; the text field: its capacity
-    int8_t index;            // radios: place in the group
+    int8_t index;            // radios: place in the group (the navigation box's: the page it shows)
     int8_t icon;             // icon controls: the triple of their icon set
     int8_t initial;          // checked state or entry at creation
     bool panelPlaces;        // its panel moves it and its label (the camera page); else the placement pass
@@ -1268,7 +1272,15 @@ inline constexpr EasyControlDef kEasyControls[] = {
      0, 0, 0, 1, false},
     {kEasyCameraModeChoice, 6501, 1048, EasyControlKind::Choice, EasyPanel::ViewRight, 226, 44, 0, 0, 0, 1049, 0, 3, 0,
      0, 0, true},
+    {kEasyCameraPageRadio, 0, 0, EasyControlKind::Radio, EasyPanel::ViewRight, 341, 20, 0, 110, 24, 1047, 0, 3, 0, 0, 1,
+     false},
+    {kEasyFlyPageRadio, 0, 0, EasyControlKind::Radio, EasyPanel::ViewRight, 231, 20, 0, 110, 24, 443, 0, 3, 1, 0, 0,
+     false},
+    {kEasyGlobalPageRadio, 0, 0, EasyControlKind::Radio, EasyPanel::ViewRight, 121, 20, 0, 110, 24, 1031, 0, 3, 2, 0, 0,
+     false},
 };
+// ProjectHeader: the navigation box's page (uint8), the index of its checked page radio.
+constexpr int16_t kEasyViewPageOffset = 3048;
 constexpr int kEasyControlCount = int(sizeof kEasyControls / sizeof kEasyControls[0]);
 
 constexpr int easyControlIndex(uint32_t id) { return rowIndexById(kEasyControls, id); }

@@ -66,12 +66,17 @@ enum PageControlId : uint16_t {
     kFreeObjectNameField = 943,
     // The text at the stopover point: shown or not
     kStopoverTextSwitch = 550,
+    // Route tab, page 1: the current waypoint's line in "Smart mode" or "Expert mode", and which of
+    // its slot's two line objects ("Object 1", "Object 2") the line body's settings edit
+    kSmartModeRadio = 2508, kExpertModeRadio = 2509,
+    kLineObject1Radio = 2604, kLineObject2Radio = 2605,
 };
 
 // The side-panel group a control is shown and hidden with.
 enum class PageGroup : uint8_t {
     InvertRoute, CopyRoute, FontFile, CameraEditPage, AlignCamera, TravelSection, FreeText,
     EasyStage,   // Easy Assist's stage panel: its rows are easy rows
+    LineMode, LineBody,   // the route line's mode radios; the line body's object radios
     StopoverObject, HeadObject, FreeObject, FreeObjectDrop, StopoverText,
     Unshown,     // in no side-panel group: its page's painter shows it
     Count,
@@ -81,7 +86,8 @@ enum class PageControlKind : uint8_t {
     Choice,     // `w` x 24 (0: 215)
     Toggle,     // 215 x 24, captioned with `text` off and `onText` on
     Button,     // caption push button `w` x `h`
-    HalfRadio,  // one of a pair of caption radios: index `entries` (0: x 14, 161 wide; 1: x 175, 160)
+    HalfRadio,  // one of a pair of caption radios 24 high, captioned `text`: index `entries`, x 14 161 wide, x 175 160
+    SmallRadio, // one of a pair of small caption radios `w` x `h`, captioned `text`: index `entries`
     IconButton,         // 28 x 24, an icon of `icons`, its place in its run of buttons `position`
     CaptionIconButton,  // caption push button 215 x 24 at x 120 with an icon of the caption set, captioned `text`
     TextField,          // `w` x `h`, left-aligned, `entries` characters
@@ -99,7 +105,7 @@ struct PageControlDef {
     int16_t w, h;             // 0: the kind's size
     int16_t text, onText;     // choices: the entries' UI text; toggles: the off and on captions; buttons: the caption
     int16_t entries;          // choices: entries; radios: the index in the pair; text fields: characters
-    int8_t initial;           // entry, state or check at creation
+    int8_t initial;           // entry, state or check at creation (radios: checked)
     PageIcons icons;
     int8_t icon;              // icon buttons: the triple of their icon set
     int8_t position;          // icon buttons: ButtonRun (editor/registry_rows.h)
@@ -139,9 +145,9 @@ inline constexpr PageControlDef kPageControls[] = {
      155, 24, 292, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 113, 0, 0, 0},
     // Camera tab (placed by the camera-mode groups)
     {kCameraEditFirstPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 14, 5, 4,
-     0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+     0, 0, 178, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
     {kCameraEditSecondPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::CameraEditPage, 175, 5, 4,
-     0, 0, 0, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+     0, 0, 180, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
     {kAlignCameraButton, 0, 0, PageControlKind::Button, PageGroup::AlignCamera, 14, 10, 0,
      321, 28, 455, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
     // Route tab, page 0 (the stage choice: editor/control_registry_choices.h)
@@ -217,6 +223,16 @@ inline constexpr PageControlDef kPageControls[] = {
     // The drop page (placed by its page's own table), above the side panel's first row
     {kDeleteListedObjectButton, 0, 0, PageControlKind::IconButton, PageGroup::FreeObjectDrop, 307, -3, 10,
      0, 0, 0, 0, 0, 0, PageIcons::Icons28, 29, kRunSingle, 0, 0, 0, 0, 0},
+    // Route tab, page 1: the line's mode above the side panel's first row (Expert mode is created first
+    // and is the pair's first), the line body's objects (Object 1 checked at creation)
+    {kExpertModeRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::LineMode, 175, -1, 4,
+     0, 0, 171, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 61, 0, 0, 0},
+    {kSmartModeRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::LineMode, 14, -1, 4,
+     0, 0, 170, 0, 1, 1, PageIcons::None, 0, kRunNone, 0, 61, 0, 0, 0},
+    {kLineObject1Radio, 0, 0, PageControlKind::SmallRadio, PageGroup::LineBody, 20, 2, 2,
+     73, 26, 164, 0, 0, 1, PageIcons::None, 0, kRunNone, 0, 143, 0, 0, 0},
+    {kLineObject2Radio, 0, 0, PageControlKind::SmallRadio, PageGroup::LineBody, 93, 2, 2,
+     73, 26, 165, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 143, 0, 0, 0},
     // The text at the stopover point, above the side panel's first row
     {kStopoverTextSwitch, 0, 0, PageControlKind::CheckBox, PageGroup::StopoverText, 14, -1, 5,
      0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 62, 0, 0, 0},

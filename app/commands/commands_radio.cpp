@@ -3,6 +3,7 @@
 // easy-assist text facing, the route line's smart or expert mode and the
 // object it edits). The toolkit has checked the clicked button already.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "app/commands/commands.h"
@@ -46,8 +47,7 @@ constexpr PageRadio kPageRadios[] = {
     // "Text input" / "Font settings": both pairs set the one word (+3620)
     {4159, 3620, 2, 0, PageExtra::None}, {4160, 3620, 2, 1, PageExtra::None},
     {4359, 3620, 2, 0, PageExtra::None}, {4360, 3620, 2, 1, PageExtra::None},
-    // easy-assist camera box (+3048)
-    {5450, 3048, 1, 0, PageExtra::None}, {5451, 3048, 1, 1, PageExtra::None}, {5452, 3048, 1, 2, PageExtra::None},
+    // (the easy-assist navigation box's page radios: below, from the registry)
 };
 
 void storeHeader(int32_t offset, uint8_t width, int32_t value) {
@@ -108,8 +108,20 @@ constexpr SubPageRadios subPageRadios() {
 }
 constexpr SubPageRadios kSubPageRadios = subPageRadios();
 
+// The easy-assist navigation box's page radios (editor/control_registry.h):
+// each stores its index as the box's page.
+static_assert(offsetof(ProjectHeader, option3048) == kEasyViewPageOffset, "the navigation box's page word");
+constexpr PageRadio easyPageRadio(EasyControlId id) {
+    return {id, kEasyViewPageOffset, 1, easyControl(id).index, PageExtra::None};
+}
+constexpr PageRadio kEasyPageRadios[] = {
+    easyPageRadio(kEasyCameraPageRadio), easyPageRadio(kEasyFlyPageRadio), easyPageRadio(kEasyGlobalPageRadio),
+};
+
 const PageRadio* findPageRadio(uint32_t id) {
     for (const PageRadio& r : kPageRadios)
+        if (r.id == id) return &r;
+    for (const PageRadio& r : kEasyPageRadios)
         if (r.id == id) return &r;
     for (const PageRadio& r : kSubPageRadios.rows)
         if (r.id == id) return &r;
@@ -219,7 +231,7 @@ void smartMode(uint32_t, int32_t) {
         answer = askService(-1, messageBoxServices().messageRequester, uiText(kTextResetValues), kAskWithDontAsk);
     if (answer < 0 || !(answer & 1)) {
         // Refused: the group shows "Expert mode" again at once.
-        selectRadioButton(mainWindow, mainControls, 2509);
+        selectRadioButton(mainWindow, mainControls, kExpertModeRadio);
         return;
     }
     if (answer & 8) flags |= kAskedResetValues;
@@ -230,16 +242,17 @@ void smartMode(uint32_t, int32_t) {
 
 void editedObject(uint32_t id, int32_t) {
     const WaypointRecord* w = currentWaypointRecord();
-    if (w && w->routeLineSlot < kRouteLineSlotCount) projectHeader.editedObjectGroup[w->routeLineSlot] = int16_t(id - 2604);
+    const int object = pageControl(id == kLineObject2Radio ? kLineObject2Radio : kLineObject1Radio).entries;
+    if (w && w->routeLineSlot < kRouteLineSlotCount) projectHeader.editedObjectGroup[w->routeLineSlot] = int16_t(object);
     callService(drawSidePanelHook);
 }
 
 constexpr CommandRow kRadioRows[] = {
     {378, 379, pageRadio}, {361, 362, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
-    {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {5450, 5452, pageRadio},
+    {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {kEasyCameraPageRadio, kEasyGlobalPageRadio, pageRadio},
     {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
-    {5606, 5609, easyTextFacing}, {2509, 2509, expertMode}, {2508, 2508, smartMode},
-    {2604, 2605, editedObject},
+    {5606, 5609, easyTextFacing}, {kExpertModeRadio, kExpertModeRadio, expertMode},
+    {kSmartModeRadio, kSmartModeRadio, smartMode}, {kLineObject1Radio, kLineObject2Radio, editedObject},
 };
 
 }  // namespace

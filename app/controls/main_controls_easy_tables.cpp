@@ -73,9 +73,9 @@ constexpr Row facing(uint16_t id, int x, int index, int8_t position, IconRef ico
 
 // Navigation-and-view panel.
 const Row kEasyView[] = {
-    radio(5450, Shape::Radio, xw(-691), vy(20), 110, 24, 0, 3, Source::None, 1),
-    radio(5451, Shape::Radio, xw(-581), vy(20), 110, 24, 1, 3),
-    radio(5452, Shape::Radio, xw(-471), vy(20), 110, 24, 2, 3),
+    easyControlRow(kEasyCameraPageRadio),
+    easyControlRow(kEasyFlyPageRadio),
+    easyControlRow(kEasyGlobalPageRadio),
     from(easyControlRow(kEasyCompassRoseChoice), Source::EasyCompassRose),
     from(easyControlRow(kEasyViewpointChoice), Source::EasyViewpoint),
     easyKnobSetting(EasyKnob::LineSize),

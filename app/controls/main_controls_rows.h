@@ -304,6 +304,7 @@ constexpr Row easyControlRow(EasyControlId id) {
         return iconRadio(radio(d.id, Shape::IconRadio, x, y, 28, 24, d.index, d.entries, Source::None, d.initial),
                          position, i28(d.icon));
     }
+    case K::Radio: return radio(d.id, Shape::Radio, x, y, d.w, d.h, d.index, d.entries, Source::None, d.initial);
     case K::TextField: return textField(d.id, x, y, d.w, d.h, d.entries);
     case K::CaptionIconButton: break;
     }
@@ -358,7 +359,9 @@ constexpr Row pageControlRow(PageControlId id) {
     case PageControlKind::Toggle: return captioned(toggle(d.id, y, d.initial, xs(d.x)), d.text, d.onText);
     case PageControlKind::Button: break;
     case PageControlKind::HalfRadio:
-        return radio(d.id, Shape::Radio, xs(d.x), y, d.entries ? 160 : 161, 24, d.entries, 2);
+        return radio(d.id, Shape::Radio, xs(d.x), y, d.x == 14 ? 161 : 160, 24, d.entries, 2, Source::None, d.initial);
+    case PageControlKind::SmallRadio:
+        return radio(d.id, Shape::Radio, xs(d.x), y, d.w, d.h, d.entries, 2, Source::None, d.initial);
     case PageControlKind::IconButton: return iconButton(d.id, xs(d.x), y, d.position, pageIcon(d));
     case PageControlKind::CaptionIconButton: return captioned(captionIcon(d.id, y, pageIcon(d)), d.text, d.text);
     case PageControlKind::TextField: return textField(d.id, xs(d.x), y, d.w, d.h, d.entries);

@@ -126,7 +126,7 @@ void hideCameraChoices() {
 
 void paintGlobalPage() {
     const ProjectHeader& h = projectHeader;
-    selectRadio(5452);
+    selectRadio(kEasyGlobalPageRadio);
     showGlobalPage(1);
     showControl(5500, 0);
     showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
@@ -154,7 +154,7 @@ void paintGlobalPage() {
 
 void paintFlyPage() {
     const ProjectHeader& h = projectHeader;
-    selectRadio(5451);
+    selectRadio(kEasyFlyPageRadio);
     const bool flat = h.flatMapMode == 1;
     const int32_t count = flat ? kFlatMapFlyEntries : kGlobeFlyEntries;
     rebuildChoice(kFlyInChoice, uiText(flat ? kTextFlatMapFlyIn : kTextGlobeFlyIn), count);
@@ -220,7 +220,7 @@ void paintCameraRows(bool roll) {
 
 void paintCameraPage() {
     const ProjectHeader& h = projectHeader;
-    selectRadio(5450);
+    selectRadio(kEasyCameraPageRadio);
     showGlobalPage(0);
     hideCameraChoices();
     showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
@@ -300,7 +300,9 @@ void paintEasyLayout() {
     moveTo(232, tx() + 10, ty() + 184);
     moveTo(235, tx() + 212, ty() + 184);
     placeRightBox();
-    for (uint32_t id : {5450u, 5451u, 5452u, 5460u, 5461u}) showControl(id, 1);
+    for (EasyControlId id : {kEasyCameraPageRadio, kEasyFlyPageRadio, kEasyGlobalPageRadio, kEasyCompassRoseChoice,
+                             kEasyViewpointChoice})
+        showControl(id, 1);
     showCameraPositionGroup(0);
     showCameraOrientationGroup(0);
     showAlignCameraGroup(0);
@@ -332,7 +334,9 @@ void paintEasyLayout() {
 
 // Every control of the easy navigation box and of the left box hidden (step 3.1).
 void hideNavigationControls() {
-    for (uint32_t id : {5450u, 5451u, 5452u, 5460u, 5461u, 5500u}) showControl(id, 0);
+    for (EasyControlId id : {kEasyCameraPageRadio, kEasyFlyPageRadio, kEasyGlobalPageRadio, kEasyCompassRoseChoice,
+                             kEasyViewpointChoice, kEasyCameraModeChoice})
+        showControl(id, 0);
     showRun(5600, 5615, 0);
     showRun(5617, 5622, 0);
     showRun(200, 209, 0);

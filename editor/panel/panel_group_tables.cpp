@@ -143,16 +143,19 @@ constexpr RegisteredGroups registeredGroups() {
     for (int c = 0; c < kCameraRowGroupCount; ++c) g.camera[c] = runsOf(cameraGroupIds(CameraRowGroup(c)));
     // The line page: the choices, colours and radios, and the line size row.
     RegistryIds line = lineKnobIds(LineKnob::LineSize, LineKnob::LineSize);
-    line = withIds(withIds(withIds(line, kLineStatusChoice, kLineStatusChoice), 2502, 2503), 2508, kLineTransportChoice);
+    line = withIds(withIds(withIds(withIds(line, kLineStatusChoice, kLineStatusChoice), kLineColour1Button, kLineColour2Button),
+                           pageControlIds(PageGroup::LineMode)),
+                   kLineTransportChoice, kLineTransportChoice);
     g.routeLine = runsOf(line);
     // The line art: the line change, colours, style, the distance row, the line-shape radios and the line setup.
     RegistryIds art = lineKnobIds(LineKnob::ArtDistance, LineKnob::ArtDistance);
-    art = withIds(withIds(withIds(withIds(art, kLineStatusChoice, kLineStatusChoice), 2502, 2503), 2508, 2509),
+    art = withIds(withIds(withIds(withIds(art, kLineStatusChoice, kLineStatusChoice), kLineColour1Button, kLineColour2Button),
+                          pageControlIds(PageGroup::LineMode)),
                   kLineKindChoice, kLineKindChoice);
     art = withIds(art, kLineStyleChoice, kLineStyleChoice);
     g.lineArt = runsOf(art);
     // The body: its profile radios and choices, and the width and height rows.
-    g.lineBody = runsOf(withIds(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), 2604, 2605),
+    g.lineBody = runsOf(withIds(withIds(lineKnobIds(LineKnob::BodyWidth, LineKnob::BodyHeight), pageControlIds(PageGroup::LineBody)),
                                 kLineBodyProfileChoice, kLineShininessChoice));
     // The route globals: their choices and toggles, the colour and the fade-off length row.
     g.lineProgression = runsOf(

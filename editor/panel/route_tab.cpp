@@ -18,6 +18,7 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_colours.h"
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
@@ -171,14 +172,14 @@ void paintTravelPage() {
 
 void setNoValue(uint32_t fieldId) { setFieldText(fieldId, uiText(kNoValueText)); }
 
-// The two colour rows (2502, 2503 and their labels) from `row` on, with the slot's colours.
+// The two colour rows (the line's colour buttons and their labels) from `row` on, with the slot's colours.
 void placeColourRows(int32_t row, int32_t slot) {
-    movePanelControl(2502, 120, row);
-    movePanelControl(2503, 120, row + 28);
+    movePanelControl(kLineColour1Button, 120, row);
+    movePanelControl(kLineColour2Button, 120, row + 28);
     movePanelControl(3502, 0, row);
     movePanelControl(3503, 0, row + 28);
-    setSwatch(2502, projectHeader.colour1[slot]);
-    setSwatch(2503, projectHeader.colour2[slot]);
+    setSwatch(kLineColour1Button, projectHeader.colour1[slot]);
+    setSwatch(kLineColour2Button, projectHeader.colour2[slot]);
 }
 
 void paintSmartLine(const WaypointRecord& point, int32_t slot) {
@@ -187,19 +188,19 @@ void paintSmartLine(const WaypointRecord& point, int32_t slot) {
     placeColourRows(141, slot);
     drawCaptions(kSmartCaptions);
     showRouteLineGroup(1);
-    for (uint32_t id : {uint32_t(kLineStatusChoice), 2502u, 2503u}) paintGround(id);
-    paintGroundRun(2508, kLineSize.minus);
+    for (uint32_t id : {uint32_t(kLineStatusChoice), uint32_t(kLineColour1Button), uint32_t(kLineColour2Button)}) paintGround(id);
+    paintGroundRun(kSmartModeRadio, kLineSize.minus);
     setPanelChoice(kLineStatusChoice, point.lineSwitch);
     setPanelChoice(kTransport.id, point.transportCategory);
     setKnob(kLineSize.knob, point.lineSize);
     if (point.lineSwitch == 1) {
-        setDisabled(2502, 0);
+        setDisabled(kLineColour1Button, 0);
         const bool oneColour = h.lineKind[slot] == 1 || (h.lineKind[slot] == 0 && h.stripePattern[slot] == 0);
-        setDisabled(2503, oneColour ? 1 : 0);
+        setDisabled(kLineColour2Button, oneColour ? 1 : 0);
         setRunDisabled(kTransport.id, kLineSize.field, 0);
         setFieldDouble(kLineSize.field, 516, point.lineSize / 10.0);
     } else {
-        setRunDisabled(2502, 2503, 1);
+        setRunDisabled(kLineColour1Button, kLineColour2Button, 1);
         setRunDisabled(kTransport.id, kLineSize.field, 1);
         setNoValue(kLineSize.field);
     }
@@ -222,9 +223,9 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
             drawPanelUiText(169, 0, panelX() + 20, panelY() + 152);
             group = &h.objectGroup1[slot];
         } else {
-            showRun(2604, 2605, 1);
-            paintGroundRun(2604, 2605);
-            selectRadio(h.editedObjectGroup[slot] == 0 ? 2604 : 2605);
+            showRun(kLineObject1Radio, kLineObject2Radio, 1);
+            paintGroundRun(kLineObject1Radio, kLineObject2Radio);
+            selectRadio(h.editedObjectGroup[slot] == 0 ? kLineObject1Radio : kLineObject2Radio);
             group = h.editedObjectGroup[slot] == 0 ? &h.objectGroup1[slot] : &h.objectGroup2[slot];
         }
         drawCaption(sceneChoice(kLineBodyProfileChoice).label, 159);   // "Object"
@@ -262,10 +263,10 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
     const ProjectHeader& h = projectHeader;
     setDisabled(kLineStatusChoice, 0);
     if (point.lineSwitch != 1) {
-        for (uint32_t id : {2502u, 2503u}) setDisabled(id, 1);
+        setRunDisabled(kLineColour1Button, kLineColour2Button, 1);
         setRunDisabled(kLineKindChoice, kLineShininessChoice, 1);
         setRunDisabled(kBodyWidth.knob, kBodyHeight.field, 1);
-        setRunDisabled(kLineStyleChoice, 2507, 1);
+        setRunDisabled(kLineStyleChoice, kArtDistance.plus, 1);
         drawArtDistance(uiText(kNoValueText));
         return;
     }
@@ -274,21 +275,21 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
     switch (h.lineKind[slot]) {
     case 1:
     case 2:
-        setDisabled(2502, 0);
-        setDisabled(2503, h.lineKind[slot] == 1 ? 1 : 0);
+        setDisabled(kLineColour1Button, 0);
+        setDisabled(kLineColour2Button, h.lineKind[slot] == 1 ? 1 : 0);
         setDisabled(kLineStyleChoice, 1);
         setRunDisabled(kArtDistance.knob, kArtDistance.plus, 0);
         drawArtDistanceValue(slot);
         break;
     case 0:
-        setDisabled(2502, 0);
+        setDisabled(kLineColour1Button, 0);
         setDisabled(kLineStyleChoice, 0);
         if (h.stripePattern[slot] == 0) {
-            setDisabled(2503, 1);
+            setDisabled(kLineColour2Button, 1);
             setRunDisabled(kArtDistance.knob, kArtDistance.plus, 1);
             drawArtDistance(uiText(kNoValueText));
         } else {
-            setDisabled(2503, 0);
+            setDisabled(kLineColour2Button, 0);
             setRunDisabled(kArtDistance.knob, kArtDistance.plus, 0);
             drawArtDistanceValue(slot);
         }
@@ -305,8 +306,9 @@ void paintExpertLine(const WaypointRecord& point, int32_t slot) {
     placeColourRows(393, slot);
     drawCaptions(kExpertCaptions);
     showLineArtGroup(1);
-    for (uint32_t id : {uint32_t(kLineStatusChoice), 2502u, 2503u, uint32_t(kLineStyleChoice)}) paintGround(id);
-    paintGroundRun(2506, 2509);
+    for (uint32_t id : {uint32_t(kLineStatusChoice), uint32_t(kLineColour1Button), uint32_t(kLineColour2Button), uint32_t(kLineStyleChoice)})
+        paintGround(id);
+    paintGroundRun(kArtDistance.minus, kExpertModeRadio);
     setPanelChoice(kLineKindChoice, h.lineKind[slot]);
     paintLineBody(point, slot);
     enableExpertLine(point, slot);
@@ -317,7 +319,7 @@ void paintExpertLine(const WaypointRecord& point, int32_t slot) {
 
 void paintLinePage() {
     WaypointRecord* point = panelCurrentWaypoint();
-    if (point) selectRadio(point->lineOn == 1 ? 2508 : 2509);
+    if (point) selectRadio(point->lineOn == 1 ? kSmartModeRadio : kExpertModeRadio);
     if (!point) {
         drawPointHint(61, 112, 113, 114, 398);
         return;

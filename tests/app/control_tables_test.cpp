@@ -752,8 +752,9 @@ std::map<uint32_t, int> pageTooltips() {
     return tooltips;
 }
 
-// The page controls' rows typed in ControlTables.PageButtons.
+// The page controls' rows typed in ControlTables.PageButtons and ControlTables.PageRadios.
 constexpr size_t kPageButtonsTypedApart = 14;
+constexpr size_t kPageRadiosTypedApart = 4;
 
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
@@ -832,7 +833,7 @@ TEST(ControlTables, PageControls) {
         {5007, I::Command28, 3, main_controls::kFirst, 895},  {5008, I::Command28, 5, main_controls::kMiddle, 896},
         {5009, I::Command28, 4, main_controls::kLast, 897},   {5616, I::Command28, 12, main_controls::kSingle, 0},
     };
-    EXPECT_EQ(std::size(kRows) + kPageButtonsTypedApart, size_t(kPageControlCount));
+    EXPECT_EQ(std::size(kRows) + kPageButtonsTypedApart + kPageRadiosTypedApart, size_t(kPageControlCount));
     installShellCommands();
     const Singles tables;
     for (const Expected& e : kRows) {
@@ -897,6 +898,55 @@ TEST(ControlTables, PageControls) {
             for (uint32_t id = group.runs[r].first; id <= group.runs[r].last; ++id) {
                 EXPECT_GE(pageControlIndex(id), 0) << group.name << " " << id;
             }
+    }
+}
+
+// The radio pairs of the side-panel pages, typed from their documentation: the
+// Route tab's line mode ("Expert mode", the pair's first, and "Smart mode",
+// checked at creation) and the line body's objects ("Object 1" checked, "Object
+// 2", in the small radios' skin), the key editor's two pages: created x, row and
+// how far below it, size, index in the pair and checked state, caption skin and
+// text, where the placement pass puts it (0: the camera-mode groups) and the
+// side-panel groups that show it; as created, captioned, placed, shown by those
+// groups and no other, and each with its command. What the commands store is run
+// in commands_radio_test.
+TEST(ControlTables, PageRadios) {
+    using G = PanelGroup;
+    using C = CaptionSkin;
+    struct Expected {
+        uint32_t id;
+        int x, row, drop, w, h, index, checked;
+        C skin;
+        int caption, placeY;
+        std::vector<G> groups;
+    };
+    const Expected kRows[] = {
+        {2509, 175, -1, 4, 160, 24, 0, 0, C::RadioButton, 171, 61, {G::RouteLine, G::LineArt}},
+        {2508, 14, -1, 4, 161, 24, 1, 1, C::RadioButton, 170, 61, {G::RouteLine, G::LineArt}},
+        {2604, 20, 2, 2, 73, 26, 0, 1, C::SmallRadio, 164, 143, {G::LineBody}},
+        {2605, 93, 2, 2, 73, 26, 1, 0, C::SmallRadio, 165, 143, {G::LineBody}},
+        {319, 14, 5, 4, 161, 24, 0, 0, C::RadioButton, 178, 0, {G::CameraEditPage}},
+        {320, 175, 5, 4, 160, 24, 1, 0, C::RadioButton, 180, 0, {G::CameraEditPage}},
+    };
+    installShellCommands();
+    const Singles tables;
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        EXPECT_GE(pageControlIndex(e.id), 0);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.row, c.y.offset, c.w,
+                                    c.h, c.index, c.entries, c.value}),
+                  std::vector<int>({int(Shape::Radio), int(main_controls::XAnchor::Side), e.x,
+                                    int(main_controls::YAnchor::Row), e.row, e.drop, e.w, e.h, e.index, 2, e.checked}));
+        ASSERT_TRUE(tables.captions.count(e.id));
+        const CaptionRow& caption = *tables.captions.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text}), std::vector<int>({int(e.skin), e.caption}));
+        EXPECT_EQ(tables.placeOf(e.id), e.placeY ? std::vector<int>({e.x, e.placeY}) : std::vector<int>{});
+        for (int g = 0; g < kPanelGroupCount; ++g) {
+            const bool shown = std::find(e.groups.begin(), e.groups.end(), G(g)) != e.groups.end();
+            EXPECT_EQ(groupHolds(panelGroupRow(G(g)), e.id), shown) << panelGroupRow(G(g)).name;
+        }
+        EXPECT_NE(findCommand(kControlRadioButton, e.id), nullptr);
     }
 }
 
@@ -1489,7 +1539,8 @@ TEST(ControlTables, PageStrips) {
 // entries and their text (toggles: the off and on captions, the button: its
 // caption), where the placement pass puts it and its label (the camera mode
 // choice: its panel), and its caption row; the object button as a listed push
-// button.
+// button; the navigation box's page radios each storing its page through its
+// command.
 TEST(ControlTables, EasyControls) {
     using main_controls::XAnchor;
     using main_controls::YAnchor;
@@ -1532,9 +1583,14 @@ TEST(ControlTables, EasyControls) {
         {5617, 6609, 1043, Shape::Choice, W, -576, V, 0, 156, 215, 1044, 0, 5, 0, TR, 226, 156, 346, 156},
         {5618, 6610, 1045, Shape::Toggle, W, -576, V, 0, 184, 215, 84, 83, 0, 1, TR, 226, 184, 346, 184},
         {5500, 6501, 1048, Shape::Choice, W, -576, V, 0, 44, 215, 1049, 0, 3, 0, TR, 0, 0, 0, 0},
+        {5450, 0, 0, Shape::Radio, W, -691, V, 0, 20, 110, 1047, 0, 3, 1, TR, 341, 20, 0, 0},
+        {5451, 0, 0, Shape::Radio, W, -581, V, 0, 20, 110, 443, 0, 3, 0, TR, 231, 20, 0, 0},
+        {5452, 0, 0, Shape::Radio, W, -471, V, 0, 20, 110, 1031, 0, 3, 0, TR, 121, 20, 0, 0},
     };
     EXPECT_EQ(std::size(kRows), size_t(kEasyControlCount));
+    installShellCommands();
     const Singles tables;
+    int pageRadios = 0;
     auto placement = [](uint32_t id) {
         for (size_t i = 0; i < kFixedPlacements.count; ++i)
             if (kFixedPlacements.rows[i].id == id) {
@@ -1552,8 +1608,18 @@ TEST(ControlTables, EasyControls) {
         if (e.width) {
             EXPECT_EQ(c.w, e.width);
         }
-        if (e.shape == Shape::Choice || e.shape == Shape::IconRadio || e.shape == Shape::TextField) {
+        if (e.shape == Shape::Choice || e.shape == Shape::IconRadio || e.shape == Shape::Radio ||
+            e.shape == Shape::TextField) {
             EXPECT_EQ(c.entries, e.entries);
+        }
+        if (e.shape == Shape::Radio) {
+            // The navigation box's page radios: the n-th shows page n of the box.
+            EXPECT_EQ(std::vector<int>({c.index, c.h}), std::vector<int>({pageRadios, 24}));
+            projectHeader.option3048 = 0xff;
+            const CommandRow* command = findCommand(kControlRadioButton, e.id);
+            ASSERT_NE(command, nullptr);
+            command->run(e.id, -1);
+            EXPECT_EQ(projectHeader.option3048, pageRadios++);
         }
         EXPECT_EQ(c.value, e.on);
         const bool placed = e.placeX || e.placeY;
@@ -1574,15 +1640,18 @@ TEST(ControlTables, EasyControls) {
             const EasyControlDef& d = kEasyControls[easyControlIndex(e.id)];
             EXPECT_EQ(std::vector<int>({int(d.label), d.caption}), std::vector<int>({int(e.label), e.caption}));
         }
-        const bool captioned = e.shape == Shape::Choice || e.shape == Shape::Toggle || e.shape == Shape::CaptionIconButton;
+        const bool captioned = e.shape == Shape::Choice || e.shape == Shape::Toggle ||
+                               e.shape == Shape::CaptionIconButton || e.shape == Shape::Radio;
         ASSERT_EQ(tables.captions.count(e.id), size_t(captioned));
         if (captioned) {
             const CaptionRow& caption = *tables.captions.at(e.id);
-            EXPECT_EQ(std::vector<int>({caption.text, caption.onText, caption.entries}),
-                      std::vector<int>({e.text, e.onText, e.entries}));
+            const CaptionSkin skin = e.shape == Shape::Radio ? CaptionSkin::RadioButton : caption.skin;
+            EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.onText, caption.entries}),
+                      std::vector<int>({int(skin), e.text, e.onText, e.shape == Shape::Radio ? 0 : e.entries}));
         }
         EXPECT_EQ(pushIds.count(e.id), size_t(e.shape == Shape::CaptionIconButton));
     }
+    EXPECT_EQ(pageRadios, 3);
 }
 
 // The text pages' style block, typed from its documentation: each page's first
