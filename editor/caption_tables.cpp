@@ -103,7 +103,7 @@ constexpr CaptionRow kWrittenRows[] = {
     easyControlCaption(kEasyGlobalPageRadio),
     // Choice buttons: UI text of "|"-separated entries and the number used (the element
     // sub-pages' view, fade and effect choices: from the registry, below)
-    {151, S::Choice, 89, 0, 10, {{0, 0}, {0, 0}}},
+    {kRouteChoiceRow.id, S::Choice, kRouteChoiceRow.text, 0, kRouteChoiceRow.entries, {{0, 0}, {0, 0}}},
     elementChoiceCaption(kStopoverObjectKindChoice),
     elementChoiceCaption(kNewFreeObjectKindChoice),
     elementChoiceCaption(kFreeObjectListChoice),

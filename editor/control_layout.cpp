@@ -171,8 +171,8 @@ void layoutControlsIn(ControlList* list) {
     }
     for (const SwitchDef& s : kSwitches) {
         if (!s.placeY) continue;
-        placeSide(list, 120, s.placeY, s.id);
-        placeSide(list, 0, s.placeY, s.label);
+        placeSide(list, switchX(s), s.placeY, s.id);
+        if (s.label) placeSide(list, 0, s.placeY, s.label);
     }
     for (size_t i = 0; i < kEffectBlocks.count; ++i)
         placeEffectBlock(list, kEffectBlocks.rows[i].base, kEffectBlocks.rows[i].y);

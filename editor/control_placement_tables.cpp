@@ -42,7 +42,7 @@ constexpr ControlPlacement captionOf(const PictureChoiceDef& c) { return caption
 constexpr ControlPlacement kFixed[] = {
     // ---- 1. Bottom toolbar (at the bar's y), timeline row, side-panel buttons, page strips
     // (its buttons and the side panel's two waypoint buttons: from the registry)
-    {151, kTL, 10, 72},   // (the route's removal beside it: from the registry)
+    {kRouteChoiceRow.id, kTL, kRouteChoiceRow.x, kRouteChoiceRow.y},   // (the route's removal beside it: from the registry)
     // (the page strips: from the registry)
 
     // ---- 2. Route tab: travel sections and stopover timing
@@ -68,13 +68,7 @@ constexpr ControlPlacement kFixed[] = {
     single(948, 477), caption(1948, 477), single(949, 533), caption(1949, 533),   // fade
     // (font styles: from the registry)
 
-    // ---- 6. Optical FX (its choices, toggles and knob rows are placed by the control registry)
-    // page 1: light and shadow
-    at(663, 14, 146),
-    // page 4: particles, lens flares, depth of field
-    at(2700, 14, 174),
-    // page 6: clouds
-    at(698, 14, 62),
+    // ---- 6. Optical FX (its choices, toggles, check boxes and knob rows are placed by the control registry)
     // (Tools, invert, copy or shift: from the registry)
 
     // ---- 7. Easy-assist stage panel (own rows)
@@ -295,7 +289,7 @@ const CameraGroupPlacement kAutomatic[] = {
 };
 const CameraGroupPlacement kManual[] = {
     moved(kCameraFollowsChoice, 169), moved(kCameraMovementChoice, 197), {G::ViewRadios, 229, 0, 0, 0},
-    {G::PositionView, 253, 0, 0, 0}, {G::Single, 365, kAlignCameraButton, 14, 0}, {G::Single, 398, 360, 14, 0},
+    {G::PositionView, 253, 0, 0, 0}, {G::Single, 365, kAlignCameraButton, 14, 0}, {G::Single, 398, kSunPositionCheck, pageControl(kSunPositionCheck).x, 0},
     {G::Sun, 421, 0, 0, 0},
 };
 const CameraGroupPlacement kStatic[] = {
@@ -312,7 +306,7 @@ const CameraGroupPlacement kSimpleAndDrones[] = {
 constexpr size_t kSimpleRows = 7;
 const CameraGroupPlacement kExtended[] = {
     {G::SubPages, 61, 0, 0, 0}, {G::FlyInOut, 85, 0, 0, 0}, {G::ViewRadios, 201, 0, 0, 0},
-    {G::PositionView, 225, 0, 0, 0}, {G::Single, 314, 360, 14, 0}, {G::Sun, 337, 0, 0, 0},
+    {G::PositionView, 225, 0, 0, 0}, {G::Single, 314, kSunPositionCheck, pageControl(kSunPositionCheck).x, 0}, {G::Sun, 337, 0, 0, 0},
 };
 
 template <typename T, size_t N>

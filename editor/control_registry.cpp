@@ -125,6 +125,12 @@ static_assert(switchDef(kProfileShadowToggle).offset == offsetof(ProjectHeader, 
 static_assert(switchDef(kElevationScaleToggle).offset == offsetof(ProjectHeader, profileOption2480), "toggle 8040");
 static_assert(switchDef(kCurrentElevationToggle).offset == offsetof(ProjectHeader, profileOption2482), "toggle 8041");
 static_assert(switchDef(kProfileCoordinatesToggle).offset == offsetof(ProjectHeader, profileOption2484), "toggle 8042");
+static_assert(switchDef(kAtmosphereEffectCheck).offset == offsetof(ProjectHeader, cloudOption3044) &&
+                  switchDef(kAtmosphereEffectCheck).width == sizeof(ProjectHeader::cloudOption3044), "check box 663");
+static_assert(switchDef(kDepthOfFieldCheck).offset == offsetof(ProjectHeader, option3050) &&
+                  switchDef(kDepthOfFieldCheck).width == sizeof(ProjectHeader::option3050), "check box 2700");
+static_assert(switchDef(kCloudsCheck).offset == offsetof(ProjectHeader, cloudOptions3860[2]) &&
+                  switchDef(kCloudsCheck).width == sizeof(ProjectHeader::cloudOptions3860[2]), "check box 698");
 // The scene choices' stored entries are the project header's, of the stored width.
 constexpr bool storesHeaderField(SceneChoiceId id, size_t offset, size_t bytes) {
     return size_t(sceneChoice(id).offset) == offset && sceneChoice(id).bytes == bytes;

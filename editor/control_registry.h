@@ -912,7 +912,7 @@ constexpr RegistryIds effectGroupIds(ElementKind kind, EffectGroup group) {
 
 // The choices and toggles that store one project-wide value: the Route tab's
 // globals, the Camera tab's globals, fly-in and fly-out and its time zone, the
-// Optical FX toggles.
+// Optical FX toggles and the check boxes in front of its boxes' titles.
 enum SwitchId : uint16_t {
     kLineProgressionToggle = 363,   // "Progression": bit 0x1 of the route-line option
     kLineCourseToggle = 364,        // "Course": bit 0x2 of the route-line option
@@ -940,22 +940,30 @@ enum SwitchId : uint16_t {
     kElevationScaleToggle = 8040,       // "Elevation scale"
     kCurrentElevationToggle = 8041,     // "Current elevation"
     kProfileCoordinatesToggle = 8042,   // "Coordinates" of the elevation profile
+    // Optical FX check boxes: the whole box on or off
+    kAtmosphereEffectCheck = 663,       // "Earth's atmosphere"
+    kDepthOfFieldCheck = 2700,          // "Depth of field settings"
+    kCloudsCheck = 698,                 // "Settings for Clouds"
 };
 
-enum class SwitchKind : uint8_t { Choice, Toggle };
+// A check box (23 x 20 at x 14, the skin's check-box images) stands in front
+// of its box's title and has no caption label.
+enum class SwitchKind : uint8_t { Choice, Toggle, CheckBox };
+constexpr int16_t kSwitchCheckBoxX = 14;
 // The side-panel page a switch is created on.
 enum class SwitchPage : uint8_t {
     RouteGlobals, CameraGlobals, CameraKeys, TimeZone,
-    FxLight, FxProfile, FxEffects, FxWater,   // the Optical FX pages with toggles
+    FxLight, FxProfile, FxEffects, FxWater, FxClouds,   // the Optical FX pages with toggles or check boxes
 };
 
 struct SwitchDef {
-    uint16_t id, label;     // the control and its row's caption label
-    int16_t caption;        // UI text drawn on the label
+    uint16_t id, label;     // the control and its row's caption label (check boxes: none)
+    int16_t caption;        // UI text drawn on the label (check boxes: their box's title)
     SwitchKind kind;
     SwitchPage page;
     int8_t row;             // side-panel row it is created on
     int16_t placeY;         // y of its row below the side panel's top in both editor modes; 0: the camera-mode groups place it
+                            // (a check box: its own y, created as far below its row)
     int16_t text, onText;   // choices: UI text of the entries; toggles: the off and the on caption
     int16_t entries;        // choices: entries
     int16_t offset;         // ProjectHeader byte offset of the stored value
@@ -1021,12 +1029,24 @@ inline constexpr SwitchDef kSwitches[] = {
      kUndoCurrentElevation},
     {kProfileCoordinatesToggle, 8142, 411, SwitchKind::Toggle, SwitchPage::FxProfile, 14, 477, 84, 83, 0, 2484, 1, 0,
      kUndoProfileCoordinates},
+    // Optical FX check boxes
+    {kAtmosphereEffectCheck, 0, 337, SwitchKind::CheckBox, SwitchPage::FxLight, 2, 146, 0, 0, 0, 3044, 1, 0,
+     kUndoAtmosphereEffect},
+    {kDepthOfFieldCheck, 0, 1062, SwitchKind::CheckBox, SwitchPage::FxEffects, 3, 174, 0, 0, 0, 3050, 1, 0,
+     kUndoDepthOfField},
+    {kCloudsCheck, 0, 368, SwitchKind::CheckBox, SwitchPage::FxClouds, -1, 62, 0, 0, 0, 3864, 2, 0, kUndoCloudsShown},
 };
 constexpr int kSwitchCount = int(sizeof kSwitches / sizeof kSwitches[0]);
 // The fly-in and fly-out lists' entries on the globe (as created) and on the flat map.
 constexpr int16_t kGlobeFlyEntries = 24, kFlatMapFlyEntries = 19;
 
 constexpr int switchIndex(uint32_t id) { return rowIndexById(kSwitches, id); }
+// How far below its row a switch is created: a check box at its own y, the others on the row.
+constexpr int8_t switchDrop(const SwitchDef& s) {
+    return s.kind == SwitchKind::CheckBox ? int8_t(s.placeY - sidePanelRowY(s.row)) : int8_t(0);
+}
+// The x a switch is placed at: a check box's, or 120.
+constexpr int16_t switchX(const SwitchDef& s) { return s.kind == SwitchKind::CheckBox ? kSwitchCheckBoxX : 120; }
 // The row of a registered switch (a compile-time error for any other id).
 constexpr const SwitchDef& switchDef(SwitchId id) { return kSwitches[switchIndex(id)]; }
 // The row whose control is `id`; null when none.

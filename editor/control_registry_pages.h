@@ -57,9 +57,10 @@ enum PageControlId : uint16_t {
     // the free objects: add, change and delete one; its link to a stopover point, set, show and delete
     kAddFreeObjectButton = 901, kChangeFreeObjectButton = 903, kDeleteFreeObjectButton = 902,
     kSetFreeObjectLinkButton = 926, kShowFreeObjectLinkButton = 925, kDeleteFreeObjectLinkButton = 927,
-    // The side panel's waypoint buttons under its page strip, and the Camera tab's sun time
+    // The side panel's waypoint buttons under its page strip, and the Camera tab's sun time: set from the
+    // arrival, and the sun positioned by hand in the editor ("Settings for sun positioning")
     kMakeStopoverPointButton = 399, kCreateStartingPointButton = 398,
-    kSetSunTimeButton = 377,
+    kSetSunTimeButton = 377, kSunPositionCheck = 360,
     // The drop page's removal of the current free object (the next listed one becomes current)
     kDeleteListedObjectButton = 3713,
     // The current free object's name, edited in its record
@@ -97,7 +98,7 @@ enum class PageControlKind : uint8_t {
 
 struct PageControlDef {
     uint16_t id, label;       // the control and its row's caption label (0: none)
-    int16_t caption;          // UI text its page draws on the label
+    int16_t caption;          // UI text its page draws on the label (a check box without: beside it)
     PageControlKind kind;
     PageGroup group;
     int16_t x;                // from the side panel's left
@@ -244,6 +245,8 @@ inline constexpr PageControlDef kPageControls[] = {
     // The Camera tab's sun time (placed by the camera-mode groups)
     {kSetSunTimeButton, 0, 0, PageControlKind::Button, PageGroup::Unshown, 14, 9, 0,
      321, 24, 439, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+    {kSunPositionCheck, 0, 432, PageControlKind::CheckBox, PageGroup::Unshown, 14, 9, 5,
+     0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 

@@ -2,9 +2,9 @@
 // bottom toolbar's (each button's id, where it stands on the bar, its place in
 // its run of buttons, its icon, height and tooltip), the view area's icon
 // buttons and toggles under the 3D preview, and the top bar's tabs and push
-// buttons. The creation rows, the placement, the tooltips, the buttons shown
-// at start-up, the push-button list and the view toggles' stored words are
-// made from these rows; each button's command
+// buttons, and the view area's route choice. The creation rows, the placement,
+// the tooltips, the buttons shown at start-up, the push-button list and the
+// view toggles' stored words are made from these rows; each button's command
 // (app/commands) names its id. Only the tables that make them include this header.
 //
 //   const ToolbarButtonDef& b = toolbarButton(kUndoButton);
@@ -181,6 +181,18 @@ struct TimelineLabelDef {
     uint32_t flags;          // the label's alignment
 };
 inline constexpr TimelineLabelDef kTimeLabelRow = {kTimeLabel, 419, -4, 69, -4, 50, 16, 0x400};
+
+// The view area's choice of the current route, beside the navigation's place
+// and the route's removal: created and placed at x from the window's left edge
+// and y below the view's top; its entries ("Route 1" ... "Route 10") are the
+// project's routes.
+enum RouteChoiceId : uint16_t { kCurrentRouteChoice = 151 };
+struct RouteChoiceDef {
+    uint16_t id;
+    int16_t x, y, w;
+    int16_t text, entries;   // UI text of the entries, and how many
+};
+inline constexpr RouteChoiceDef kRouteChoiceRow = {kCurrentRouteChoice, 10, 72, 198, 89, 10};
 
 // The push buttons with no main-window control: the window frame's minimise
 // button, and the realtime preview panel's ten, made when the panel opens (left

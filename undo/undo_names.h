@@ -86,11 +86,13 @@ constexpr int kUndoStopoverTextAlignment = 249;
 constexpr int kUndoFreeTextAlignment = 250;
 constexpr int kUndoWholeFontStyle = 256;      // a font style loaded or its font chosen
 // Optical effects
+constexpr int kUndoAtmosphereEffect = 267;    // check box 663, the whole atmosphere box
 constexpr int kUndoAtmosphereObjects = 268;   // toggle 664
 constexpr int kUndoAtmosphereImages = 269;    // toggle 665
 constexpr int kUndoAtmosphereTexts = 270;     // toggle 666
 constexpr int kUndoAtmosphereRouteLines = 271;  // toggle 660
 constexpr int kUndoMoonAndStars = 272;        // toggle 2710
+constexpr int kUndoDepthOfField = 274;        // check box 2700
 constexpr int kUndoWaterMirroring = 280;      // toggle 4525
 constexpr int kUndoDynamicShadow = 287;       // toggle 667
 constexpr int kUndoStaticShadow = 288;        // toggle 672
@@ -100,6 +102,7 @@ constexpr int kUndoProfileShadow = 311;       // toggle 8003
 constexpr int kUndoElevationScale = 312;      // toggle 8040
 constexpr int kUndoCurrentElevation = 313;    // toggle 8041
 constexpr int kUndoProfileCoordinates = 314;  // toggle 8042
+constexpr int kUndoCloudsShown = 324;         // check box 698, the whole clouds box
 // Optical effects: the knobs of the scene settings
 constexpr int kUndoDepthOfFieldStrength = 275;
 constexpr int kUndoDepthOfFieldFocalLength = 276;

@@ -13,6 +13,7 @@
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
@@ -156,6 +157,8 @@ void clearStaleFreeTextLink() { clearStaleLink<int32_t>(selectedFreeText(), kFre
 // ---- Route and stage selection -------------------------------------------------------------------
 
 namespace {
+
+static_assert(kRouteChoiceRow.entries == kRouteCount, "the route choice lists every route");
 
 void selectRoute(uint32_t id, int32_t) {
     const int32_t route = pickedValue(id);
@@ -482,7 +485,7 @@ void courseCalculation(uint32_t, int32_t) {
 }
 
 const CommandRow kRouteCameraChoices[] = {
-    {151, 151, selectRoute},
+    {kCurrentRouteChoice, kCurrentRouteChoice, selectRoute},
     {kRouteStageChoice, kRouteStageChoice, selectStage},
     {kEasyStageChoice, kEasyStageChoice, selectEasyStage},
     {kEasyHeadFadeChoice, kEasyHeadFadeChoice, easyStageFade},

@@ -60,10 +60,6 @@ using FV = FlagValue;
 using RO = RememberOp;
 constexpr uint8_t P = kRefreshP, I = kRefreshI, R = kRefreshR, E = kRefreshE;
 
-constexpr FlagToggleRow header(uint32_t id, int16_t undo, int32_t offset, uint8_t width, uint8_t refresh) {
-    return {id, undo, FT::Header, offset, width, FV::State, 0, RO::None, refresh};
-}
-
 // A toggle of the control registry: its stored field, bit and undo code.
 constexpr FlagToggleRow registered(SwitchId id, uint8_t refresh) {
     const SwitchDef& s = switchDef(id);
@@ -107,11 +103,11 @@ const FlagToggleRow kFlagToggles[] = {
     viewToggleFlag(kShowHeadObjectsToggle, I),
     viewToggleFlag(kShowTextsToggle, I),
     viewToggleFlag(kObjectsByTimelineToggle, 0),
-    {360, 0, FT::SunSwitch, 0, 2, FV::State, 0, RO::None, P | I},
+    {kSunPositionCheck, 0, FT::SunSwitch, 0, 2, FV::State, 0, RO::None, P | I},
     registered(kLineCourseToggle, P | I | R),
     registered(kLineStaticWidthToggle, P | I | R),
     // Optical effects
-    header(663, 267, 3044, 1, P | I),
+    registered(kAtmosphereEffectCheck, P | I),
     registered(kAtmosphereObjectsToggle, P | I),
     registered(kAtmosphereImagesToggle, P | I),
     registered(kAtmosphereTextsToggle, P | I),
@@ -121,9 +117,9 @@ const FlagToggleRow kFlagToggles[] = {
     registered(kParticlesToggle, P | I),
     registered(kLensFlareToggle, P | I),
     registered(kMoonAndStarsToggle, I),
-    header(2700, 274, 3050, 1, P | I),
+    registered(kDepthOfFieldCheck, P | I),
     registered(kWaterMirroringToggle, I),
-    header(698, 324, 3864, 2, P | I),
+    registered(kCloudsCheck, P | I),
     registered(kProfileShadowToggle, E | P | I),
     registered(kElevationScaleToggle, E | P | I),
     registered(kCurrentElevationToggle, E | P | I),
@@ -207,7 +203,7 @@ void runFlagToggle(const FlagToggleRow& row) {
         break;
     }
     }
-    if (row.id == 2700) {
+    if (row.id == kDepthOfFieldCheck) {
         if (auto f = undoServices().setDof) f(0, int(s));
     }
     if (row.memory != RO::None) {

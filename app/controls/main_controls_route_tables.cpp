@@ -143,7 +143,7 @@ const Row kCameraKeyMiddle[] = {
     halfRight(379, r(0, 4), Source::FlyInOutShown),
     halfLeft(361, r(5, 4), Source::SunArrivalShown),
     halfRight(362, r(5, 4), Source::SunArrivalShown),
-    from(checkBox(360, r(9, 5)), Source::EditorSunPositioning),
+    from(pageControlRow(kSunPositionCheck), Source::EditorSunPositioning),
 };
 const Row kCameraKeyTail[] = {
     pageControlRow(kSetSunTimeButton),

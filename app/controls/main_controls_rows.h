@@ -187,6 +187,7 @@ constexpr Row checkBox(uint16_t id, YPlace y, XPlace x = xs(14)) { return base(i
 // A registered choice or toggle and its row's caption (editor/control_registry.h).
 constexpr Row switchRow(SwitchId id) {
     const SwitchDef& s = switchDef(id);
+    if (s.kind == SwitchKind::CheckBox) return checkBox(s.id, r(s.row, switchDrop(s)), xs(kSwitchCheckBoxX));
     return s.kind == SwitchKind::Choice ? choice(s.id, r(s.row), s.entries) : toggle(s.id, r(s.row));
 }
 constexpr Row switchLabel(SwitchId id) { return label(switchDef(id).label, r(switchDef(id).row)); }

@@ -112,7 +112,9 @@ const Row kViewArea[] = {
     viewToggleLabel(kNextAsBasePointToggle),
     viewToggleLabel(kAngularLayoutToggle),
     viewButtonRow(kNavigationToPlaceButton),
-    from(choice(151, vy(72), 10, 0, xl(10), 198), Source::CurrentRoute),
+    from(choice(kRouteChoiceRow.id, vy(kRouteChoiceRow.y), kRouteChoiceRow.entries, 0, xl(kRouteChoiceRow.x),
+                kRouteChoiceRow.w),
+         Source::CurrentRoute),
     viewButtonRow(kRemoveRouteButton),
 };
 

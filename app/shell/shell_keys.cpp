@@ -77,7 +77,7 @@ void routeDigitKey(const GuiEvent& e) {
     trackTime[c] = kept;
     const int32_t route = e.key == '0' ? 9 : e.key - '1';
     projectHeader.currentSlot = route;
-    setChoiceValue(mainWindow, mainControls, 151, route);
+    setChoiceValue(mainWindow, mainControls, kCurrentRouteChoice, route);
     callService(shellServices.highlightRouteObject,
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     callService(sceneEditServices().generateCameraTrack);

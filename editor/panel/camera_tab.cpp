@@ -364,12 +364,12 @@ void paintSun(int32_t mode) {
         const int32_t x = panelX(), y = panelY();
         if (globalSunPosition(h) == 0) {
             const int16_t sunSwitch = panelServices().cameraSunSwitch ? panelServices().cameraSunSwitch() : 0;
-            showAndGround({360});
-            setToggle(360, sunSwitch);
-            drawPanelUiText(432, 0, x + 41, y + (mode == kManual ? 404 : 320));
+            showAndGround({kSunPositionCheck});
+            setToggle(kSunPositionCheck, sunSwitch);
+            drawPanelUiText(pageControl(kSunPositionCheck).caption, 0, x + 41, y + (mode == kManual ? 404 : 320));
             disabled = sunSwitch == 1 ? 0 : 1;
         } else {
-            drawPanelUiText(432, 0, x + 20, y + (mode == kManual ? 348 : 292));
+            drawPanelUiText(pageControl(kSunPositionCheck).caption, 0, x + 20, y + (mode == kManual ? 348 : 292));
         }
     } else if (generated) {
         markRadio(361, 362, sunArrivalShown(h) != 0 ? 1 : 0);

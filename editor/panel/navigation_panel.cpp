@@ -13,6 +13,7 @@
 #include "editor/timeline.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
@@ -319,7 +320,7 @@ void paintEasyLayout() {
     showRun(229, 231, 1);
     showRun(218, 219, 0);
     showRun(390, 396, 0);
-    showRun(151, 152, 0);
+    showRun(kCurrentRouteChoice, kRemoveRouteButton, 0);
     fillViewRows();
     setPanelChoice(5460, easyCompassRose(h));
     setPanelChoice(5461, viewpointGuideMode(h));
@@ -343,7 +344,9 @@ void hideNavigationControls() {
     showControl(220, 0);
     showRun(222, 224, 0);
     showRun(229, 236, 0);
-    for (uint32_t id : {814u, 815u, 218u, 219u, 151u, 152u, 157u}) showControl(id, 0);
+    for (uint32_t id : {814u, 815u, 218u, 219u, uint32_t(kCurrentRouteChoice), uint32_t(kRemoveRouteButton),
+                        uint32_t(kNavigationToPlaceButton)})
+        showControl(id, 0);
     showRun(390, 396, 0);
 }
 
@@ -454,10 +457,10 @@ void drawNavigationViewPanel() {
     }
     if (cameraKeyViewServices().updatePointNavigationButtons) cameraKeyViewServices().updatePointNavigationButtons();
     if (h.easyAssist == 0 && !dragPage && h.sidePanelTab != kTabCamera) {
-        for (uint32_t id : {157u, 151u, 152u}) {
+        for (uint32_t id : {uint32_t(kNavigationToPlaceButton), uint32_t(kCurrentRouteChoice), uint32_t(kRemoveRouteButton)}) {
             showControl(id, 1);
             paintGround(id);
         }
-        setPanelChoice(151, panelCurrentRoute() >= 0 ? panelCurrentRoute() : 0);
+        setPanelChoice(kCurrentRouteChoice, panelCurrentRoute() >= 0 ? panelCurrentRoute() : 0);
     }
 }

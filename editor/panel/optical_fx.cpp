@@ -62,10 +62,11 @@ constexpr FxField choiceField(SceneChoiceId id) {
 }
 
 // The tab's fields that the record keeps under other names.
-constexpr FxField kDepthOfField{FX_FIELD(option3050)};
+// The check boxes' fields, which switch their boxes' rows on.
+constexpr FxField kDepthOfField = switchField(kDepthOfFieldCheck);
 constexpr FxField kWaveMode = choiceField(kWaveModeChoice);
-constexpr FxField kCloudsShown{FX_FIELD(cloudOptions3860[2])};
-constexpr FxField kAtmosphereEffect{FX_FIELD(cloudOption3044)};
+constexpr FxField kCloudsShown = switchField(kCloudsCheck);
+constexpr FxField kAtmosphereEffect = switchField(kAtmosphereEffectCheck);
 constexpr FxField kDynamicShadows = switchField(kDynamicShadowToggle);
 constexpr FxField kStaticShadows = switchField(kStaticShadowToggle);
 constexpr FxField kCompassRoseMode = choiceField(kCompassRoseChoice);
@@ -113,6 +114,10 @@ constexpr FxRow fxToggle(uint8_t page, SwitchId id, FxEnable enable, FxField by)
     const SwitchDef& s = switchDef(id);
     return single(page, s.label, s.caption, K::Toggle, s.id, switchField(id), enable, by);
 }
+// A registered check box in front of its box's title: its stored field from the registry.
+constexpr FxRow fxCheckBox(uint8_t page, SwitchId id) {
+    return single(page, kNone, -1, K::Switch, switchDef(id).id, switchField(id), E::Untouched, noSwitch);
+}
 // A registered choice: its page, caption label, caption text and stored field from the registry.
 // The tab's page of each choice page (the Route and Camera pages have none here).
 constexpr uint8_t kFxPageOf[] = {0, 0, 0, uint8_t(FxPage::Guides), uint8_t(FxPage::Profile), uint8_t(FxPage::Water),
@@ -130,7 +135,7 @@ const FxRow kRows[] = {
     // Page 1: light, atmosphere, shadows.
     single(1, 1661, 335, K::Colour, 661, kDiffuseLightColour, E::Always, noSwitch),
     single(1, 1662, 367, K::Colour, 662, kAmbientLightColour, E::Always, noSwitch),
-    single(1, kNone, -1, K::Switch, 663, kAtmosphereEffect, E::Untouched, noSwitch),
+    fxCheckBox(1, kAtmosphereEffectCheck),
     fxToggle(1, kAtmosphereObjectsToggle, E::NonZero, kAtmosphereEffect),
     fxToggle(1, kAtmosphereImagesToggle, E::NonZero, kAtmosphereEffect),
     fxToggle(1, kAtmosphereTextsToggle, E::NonZero, kAtmosphereEffect),
@@ -173,7 +178,7 @@ const FxRow kRows[] = {
     fxToggle(4, kParticlesToggle, E::Untouched, noSwitch),
     fxToggle(4, kLensFlareToggle, E::Untouched, noSwitch),
     fxToggle(4, kMoonAndStarsToggle, E::Untouched, noSwitch),
-    single(4, kNone, -1, K::Switch, 2700, kDepthOfField, E::Untouched, noSwitch),
+    fxCheckBox(4, kDepthOfFieldCheck),
     fxKnobRow(FxKnob::DepthOfFieldStrength, E::One, kDepthOfField),
     fxKnobRow(FxKnob::DepthOfFieldFocalLength, E::One, kDepthOfField),
     // Page 5: water.
@@ -183,7 +188,7 @@ const FxRow kRows[] = {
     fxToggle(5, kWaterMirroringToggle, E::Untouched, noSwitch),
     fxChoice(kWaterGlossChoice, E::Untouched, noSwitch),
     // Page 6: clouds.
-    single(6, kNone, -1, K::Switch, 698, kCloudsShown, E::Untouched, noSwitch),
+    fxCheckBox(6, kCloudsCheck),
     fxChoice(kCloudTypeChoice, E::One, kCloudsShown),
     fxKnobRow(FxKnob::CloudHeight, E::One, kCloudsShown),
     fxKnobRow(FxKnob::CloudShiftX, E::One, kCloudsShown),
@@ -192,15 +197,18 @@ const FxRow kRows[] = {
     fxKnobRow(FxKnob::WindSpeed, E::One, kCloudsShown),
 };
 
-// The section boxes of each page; a title behind a switch starts at x + 41.
+// The section boxes of each page; a title behind a switch starts at x + 41 (its
+// text the check box's).
+constexpr int16_t checkBoxTitle(SwitchId id) { return switchDef(id).caption; }
 const FxBox kBoxes[] = {
     {0, 61, 108, 269, false},
-    {1, 61, 80, 330, false},  {1, 145, 136, 337, true}, {1, 285, 80, 343, false}, {1, 369, 136, 379, false},
+    {1, 61, 80, 330, false},  {1, 145, 136, checkBoxTitle(kAtmosphereEffectCheck), true}, {1, 285, 80, 343, false},
+    {1, 369, 136, 379, false},
     {2, 61, 164, 383, false}, {2, 229, 164, 390, false},
     {3, 61, 220, 395, false}, {3, 285, 108, 396, false}, {3, 397, 192, 397, false},
-    {4, 61, 108, 347, false}, {4, 173, 80, 1062, true},
+    {4, 61, 108, 347, false}, {4, 173, 80, checkBoxTitle(kDepthOfFieldCheck), true},
     {5, 61, 164, 351, false},
-    {6, 61, 192, 368, true},
+    {6, 61, 192, checkBoxTitle(kCloudsCheck), true},
 };
 
 static_assert(pageStripSize(PageStrip::OpticalFx) == kOpticalFxPageCount, "a group per page of the strip");

@@ -170,15 +170,17 @@ constexpr RegisteredGroups registeredGroups() {
     // The Optical FX pages: their knob rows and toggles, and the choices, colours and switches beside them.
     auto fx = [&g](FxPage page, RegistryIds set) { g.fx[int(page)] = runsOf(set); };
     fx(FxPage::Sizes, fxKnobIds(FxPage::Sizes));
-    fx(FxPage::Light, withIds(withIds(fxKnobIds(FxPage::Light), switchIds(SwitchPage::FxLight)), 661, 663));
+    fx(FxPage::Light, withIds(withIds(fxKnobIds(FxPage::Light), switchIds(SwitchPage::FxLight)), kDiffuseLightColourButton,
+                              kAmbientLightColourButton));
     fx(FxPage::Guides, withIds(fxKnobIds(FxPage::Guides), sceneChoiceIds(SceneChoicePage::FxGuides)));
     fx(FxPage::Profile, withIds(withIds(withIds(withIds(withIds(fxKnobIds(FxPage::Profile), switchIds(SwitchPage::FxProfile)),
                                                         sceneChoiceIds(SceneChoicePage::FxProfile)),
                                                 8001, 8002), 8020, 8022), 8044, 8045));
-    fx(FxPage::Effects, withIds(withIds(fxKnobIds(FxPage::Effects), switchIds(SwitchPage::FxEffects)), 2700, 2700));
+    fx(FxPage::Effects, withIds(fxKnobIds(FxPage::Effects), switchIds(SwitchPage::FxEffects)));
     fx(FxPage::Water, withIds(withIds(fxKnobIds(FxPage::Water), switchIds(SwitchPage::FxWater)),
                               sceneChoiceIds(SceneChoicePage::FxWater)));
-    fx(FxPage::Clouds, withIds(withIds(fxKnobIds(FxPage::Clouds), 698, 698), sceneChoiceIds(SceneChoicePage::FxClouds)));
+    fx(FxPage::Clouds, withIds(withIds(fxKnobIds(FxPage::Clouds), switchIds(SwitchPage::FxClouds)),
+                               sceneChoiceIds(SceneChoicePage::FxClouds)));
     // The element pages' own groups: their registered rows and buttons, beside
     // the sub-page radios.
     g.easyStage = runsOf(easyStageIds());

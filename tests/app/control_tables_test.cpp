@@ -430,6 +430,9 @@ TEST(ControlTables, ChoicesAndTogglesMatchTheirCaptionRows) {
         }
 }
 
+// The registered switches typed in ControlTables.OpticalFxCheckBoxes.
+constexpr size_t kSwitchCheckBoxesTypedApart = 3;
+
 // The registered choices and toggles, typed from their documentation: control,
 // caption label and its text, created row, entries and their UI text (toggles: the off and on
 // captions), the undo code, and the field the command stores, which must be the
@@ -457,7 +460,7 @@ TEST(ControlTables, RegisteredChoicesAndToggles) {
         {8003, 8103, 402, true, 3, 0, 84, 83, 311, 2491, 1},  {8040, 8140, 409, true, 12, 0, 84, 83, 312, 2480, 2},
         {8041, 8141, 410, true, 13, 0, 84, 83, 313, 2482, 2}, {8042, 8142, 411, true, 14, 0, 84, 83, 314, 2484, 1},
     };
-    EXPECT_EQ(std::size(kRows), size_t(kSwitchCount));
+    EXPECT_EQ(std::size(kRows) + kSwitchCheckBoxesTypedApart, size_t(kSwitchCount));
     std::map<uint32_t, Row> created;
     for (const Row& row : main_controls::creationPlan()) created.emplace(row.id, row);
     for (const Expected& e : kRows) {
@@ -544,6 +547,60 @@ void expectListedPushButtonWithCommand(uint32_t id) {
     static const std::set<uint32_t> pushIds(kPushButtonIds, kPushButtonIds + kPushButtonIdCount);
     EXPECT_TRUE(pushIds.count(id)) << id;
     EXPECT_NE(findCommand(kControlPushButton, id), nullptr) << id;
+}
+
+// The Optical FX check boxes in front of their boxes' titles, typed from their
+// documentation: check box, page, created row and how far below it (at x 14 of
+// the side panel, no caption label), its box's title, the undo code and the
+// header field it stores; as created, placed by the layout at x 14 and its own y
+// in both editor modes, shown with its page's group, with its command, and the
+// field the one the undo code saves. What the command stores is run in
+// commands_toggles_test.
+TEST(ControlTables, OpticalFxCheckBoxes) {
+    struct Expected {
+        uint32_t id;
+        PanelGroup group;
+        int row, drop, title, undo, offset, width;
+    };
+    const Expected kRows[] = {
+        {663, PanelGroup::LightShadow, 2, 5, 337, 267, 3044, 1},
+        {2700, PanelGroup::DepthOfField, 3, 5, 1062, 274, 3050, 1},
+        {698, PanelGroup::Cloud, -1, 5, 368, 324, 3864, 2},
+    };
+    installShellCommands();
+    const Singles tables;
+    ControlList* list = createControlList(int32_t(std::size(kRows)));
+    ASSERT_NE(list, nullptr);
+    for (const Expected& e : kRows) addLabel(list, -1, -1, 23, 20, 0, e.id);
+    for (const Expected& e : kRows) {
+        SCOPED_TRACE(e.id);
+        const SwitchDef* s = findSwitch(e.id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(std::vector<int>({int(s->label), s->caption, s->undo, s->offset, s->width}),
+                  std::vector<int>({0, e.title, e.undo, e.offset, e.width}));
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.row, c.y.offset}),
+                  std::vector<int>({int(Shape::CheckBox), int(main_controls::XAnchor::Side), 14,
+                                    int(main_controls::YAnchor::Row), e.row, e.drop}));
+        for (int easy : {0, 1}) {
+            projectHeader.easyAssist = int16_t(easy);
+            computeScreenLayout(1600, 1000);
+            layoutControlsIn(list);
+            const LayoutRect& side = screenLayout.sidePanel;
+            int32_t x = 0, y = 0, w = 0, h = 0;
+            getControlRect(list, e.id, &x, &y, &w, &h);
+            EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({side.x + 14, side.y + 85 + 28 * e.row + e.drop}))
+                << "easy " << easy;
+        }
+        for (int g = 0; g < kPanelGroupCount; ++g)
+            EXPECT_EQ(groupHolds(panelGroupRow(PanelGroup(g)), e.id), PanelGroup(g) == e.group)
+                << panelGroupRow(PanelGroup(g)).name;
+        EXPECT_NE(findCommand(kControlToggle, e.id), nullptr);
+        expectUndoSavesHeaderField(e.undo, e.offset, e.width);
+    }
+    projectHeader.easyAssist = 0;
+    editorControlList = nullptr;
+    freeControlList(list);
 }
 
 // The element pages' own toggles, typed from their documentation: toggle,
@@ -753,7 +810,7 @@ std::map<uint32_t, int> pageTooltips() {
 }
 
 // The page controls' rows typed in ControlTables.PageButtons and ControlTables.PageRadios.
-constexpr size_t kPageButtonsTypedApart = 14;
+constexpr size_t kPageButtonsTypedApart = 15;
 constexpr size_t kPageRadiosTypedApart = 4;
 
 // The controls of the pages made of their own controls, typed from their
@@ -951,7 +1008,7 @@ TEST(ControlTables, PageRadios) {
 }
 
 // The page buttons of the object pages, the drop page's delete button, the
-// side panel's waypoint buttons, the Camera tab's "Set time", the stopover
+// side panel's waypoint buttons, the Camera tab's "Set time" and sun positioning check box, the stopover
 // text's switch and the Route tab's GPS track button, typed from their
 // documentation: control, shape,
 // created row (Easy Assist's head object button on its easy row 8) and how far
@@ -983,6 +1040,7 @@ TEST(ControlTables, PageButtons) {
         {399, S::PushButton, 0, 10, 14, 321, 24, 111, 0, 0, 0, 0, 95, G::Count},
         {398, S::PushButton, 2, 0, 14, 321, 24, 115, 0, 0, 0, 0, 141, G::Count},
         {377, S::PushButton, 9, 0, 14, 321, 24, 439, 0, 0, 0, 0, 0, G::Count},
+        {360, S::CheckBox, 9, 5, 14, 0, 0, 0, 0, 0, 0, 0, 0, G::Count},
         {3713, S::IconButton, -3, 10, 307, 28, 24, 0, 29, 0, 0, 0, 0, G::FreeObjectDrop},
         {550, S::CheckBox, -1, 5, 14, 0, 0, 0, 0, 0, 0, 0, 62, G::StopoverText},
         {7010, S::CaptionIconButton, 3, 0, 120, 215, 24, 78, 0, 550, 867, 882, 169, G::TravelSection},
@@ -1404,6 +1462,36 @@ TEST(ControlTables, TimeLabel) {
     EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({t.x + t.width - 69, t.y - 4, 50, 16}));
     editorControlList = nullptr;
     freeControlList(list);
+}
+
+// The view area's route choice, typed from its documentation: 198 wide at x 10
+// from the window's left edge and 72 below the view's top, where the placement
+// pass also puts it (from the timeline area's left), showing the current route
+// among its ten entries "Route 1" ... "Route 10" (UI text 89); as created,
+// captioned, placed and with its command.
+TEST(ControlTables, RouteChoice) {
+    installShellCommands();
+    const Singles tables;
+    EXPECT_EQ(kRouteChoiceRow.id, 151);   // the registry's row makes it
+    const Row& c = tables.created.at(151);
+    EXPECT_EQ(std::vector<int>({int(c.shape), int(c.x.anchor), c.x.offset, int(c.y.anchor), c.y.offset, c.w, c.entries,
+                                c.value, int(c.source)}),
+              std::vector<int>({int(Shape::Choice), int(main_controls::XAnchor::Left), 10,
+                                int(main_controls::YAnchor::View), 72, 198, 10, 0,
+                                int(main_controls::Source::CurrentRoute)}));
+    ASSERT_TRUE(tables.captions.count(151));
+    const CaptionRow& caption = *tables.captions.at(151);
+    EXPECT_EQ(std::vector<int>({int(caption.skin), caption.text, caption.entries}),
+              std::vector<int>({int(CaptionSkin::Choice), 89, 10}));
+    int placed = 0;
+    for (size_t i = 0; i < kFixedPlacements.count; ++i) {
+        const ControlPlacement& p = kFixedPlacements.rows[i];
+        if (p.id != 151) continue;
+        ++placed;
+        EXPECT_EQ(std::vector<int>({int(p.anchor), p.dx, p.dy}), std::vector<int>({int(PlacementAnchor::Timeline), 10, 72}));
+    }
+    EXPECT_EQ(placed, 1);
+    EXPECT_NE(findCommand(kControlChoiceButton, 151), nullptr);
 }
 
 // The top bar's push buttons, typed from their documentation: button, its
