@@ -72,8 +72,10 @@ void showExportMessage(int textId) {
 // ---- 2. Editor state around a render ---------------------------------------------------------
 
 void beginOffscreenRender(int width, int height) {
-    setPreviewViewport(0, 0, width, height);
+    // Hidden first: moved and sized to the frame while shown, the view would
+    // lie over the main window's controls until they are painted again.
     if (services.showPreviewWindow) services.showPreviewWindow(0);
+    setPreviewViewport(0, 0, width, height);
     setRouteMarkersShown(0);
     clearViewSelection();
 }
