@@ -78,6 +78,18 @@ constexpr double kNearestRange = 500.0;
 extern double trackTime[kTrackSlotCount];
 // 1 while a frame is rendered as the camera track sees it.
 extern int32_t cameraViewRendering;
+// Holds cameraViewRendering at a value for its lifetime and puts back the
+// value it found (nested holders unwind in order).
+class CameraViewRenderingHeld {
+public:
+    explicit CameraViewRenderingHeld(int32_t value = 1) : kept_(cameraViewRendering) { cameraViewRendering = value; }
+    ~CameraViewRenderingHeld() { cameraViewRendering = kept_; }
+    CameraViewRenderingHeld(const CameraViewRenderingHeld&) = delete;
+    CameraViewRenderingHeld& operator=(const CameraViewRenderingHeld&) = delete;
+
+private:
+    int32_t kept_;
+};
 // Requests for the frame entry: turn to the route head; drone heading correction.
 extern uint8_t lookAtRequest;
 extern uint8_t droneHeadingRequest;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "animation/animation.h"
 #include "export/export_run.h"
 
 // The message box of the run: "Warning" with one "Ok" button.
@@ -85,7 +86,16 @@ private:
 int runExport(ExportSink& sink, const char16_t* path);
 // The message box of a UI text (nothing for 0).
 void showExportMessage(int textId);
-// sequenceRenderActive, animationRenderBusy and exportRenderActive together, with
-// the animation's cameraViewRendering raised for the same time.
-void raiseRenderFlags();
-void lowerRenderFlags();
+// sequenceRenderActive, animationRenderBusy and exportRenderActive raised for
+// the holder's lifetime, and the animation's cameraViewRendering with them:
+// frames for output are rendered as the camera track sees them.
+class RenderFlagsRaised {
+public:
+    RenderFlagsRaised();
+    ~RenderFlagsRaised();
+    RenderFlagsRaised(const RenderFlagsRaised&) = delete;
+    RenderFlagsRaised& operator=(const RenderFlagsRaised&) = delete;
+
+private:
+    CameraViewRenderingHeld cameraView_;
+};

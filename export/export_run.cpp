@@ -97,24 +97,16 @@ void endOffscreenRender() {
     if (services.showPreviewWindow) services.showPreviewWindow(1);
 }
 
-namespace {
-int32_t cameraViewBeforeRender = 0;
-}  // namespace
-
-// Frames for output are rendered as the camera track sees them.
-void raiseRenderFlags() {
+RenderFlagsRaised::RenderFlagsRaised() {
     sequenceRenderActive() = 1;
     animationRenderBusy = 1;
     exportRenderActive = 1;
-    cameraViewBeforeRender = cameraViewRendering;
-    cameraViewRendering = 1;
 }
 
-void lowerRenderFlags() {
+RenderFlagsRaised::~RenderFlagsRaised() {
     exportRenderActive = 0;
     animationRenderBusy = 0;
     sequenceRenderActive() = 0;
-    cameraViewRendering = cameraViewBeforeRender;
 }
 
 // ---- 3. The run ----------------------------------------------------------------------------
@@ -272,10 +264,11 @@ int runExport(ExportSink& sink, const char16_t* path) {
     const MessageBoxServices& boxes = messageBoxServices();
     const bool progressOpen = boxes.openProgressBox && boxes.openProgressBox(uiText(kTextWritingVideo), 1) == 0;
     int failure = 0;
+    // Raised until the run's message has been answered.
+    const RenderFlagsRaised raised;
     {
         // The movie's frames show the camera track, whatever the editor shows.
         const FrameViewRequest cameraTrack(FrameView::CameraTrack);
-        raiseRenderFlags();
         if (auto stale = timelineServices().markCameraRangeStale) stale();
         beginExportRender();
         float ratio = 1.0f;
@@ -291,6 +284,5 @@ int runExport(ExportSink& sink, const char16_t* path) {
     if (progressOpen && boxes.closeProgressBox) boxes.closeProgressBox(0);
     report.errorTextId = failure > 0 ? failure : 0;
     showExportMessage(report.errorTextId);
-    lowerRenderFlags();
     return 0;
 }

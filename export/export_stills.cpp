@@ -18,7 +18,7 @@ constexpr float kThumbnailStarPointSize = 0.5f;
 int saveMapImage(const char16_t* path, int imageType) {
     const ProjectHeader& h = projectHeader;
     const FrameViewRequest cameraTrack(FrameView::CameraTrack);   // the picture shows the camera track
-    raiseRenderFlags();
+    const RenderFlagsRaised raised;
     beginExportRender();
     ExportFrameBuffer frame;
     if (!frame.allocate(h.videoWidth, h.videoHeight)) {
@@ -34,7 +34,6 @@ int saveMapImage(const char16_t* path, int imageType) {
             showExportMessage(kTextCannotCreate);
     }
     endOffscreenRender();
-    lowerRenderFlags();
     return 0;
 }
 
@@ -48,7 +47,7 @@ void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int pas
     }
     const ProjectHeader& h = projectHeader;
     const FrameViewRequest cameraTrack(FrameView::CameraTrack);   // the picture shows the camera track
-    raiseRenderFlags();
+    const RenderFlagsRaised raised;
     ExportRenderTarget* target = exportRenderTarget();
     if (target) target->setPixelAspectRatio(1.0f);
     renderFrameAt(2 * frame, 1);
@@ -70,5 +69,4 @@ void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int pas
         rgba[4 * p + 2] = work[3 * p + 2];
         rgba[4 * p + 3] = 255;
     }
-    lowerRenderFlags();
 }

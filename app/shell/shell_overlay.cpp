@@ -37,10 +37,8 @@ void restoreEditorAfterDialogs(GuiWindow* window) {
     restoreViewCamera(false);
     callService(projectServices().invalidatePreview);
     if (mainLoopRunning() == 1) {
-        const int32_t kept = cameraViewRendering;
-        if (cameraTabOpen()) cameraViewRendering = 1;
+        const CameraViewRenderingHeld cameraView(cameraTabOpen() ? 1 : cameraViewRendering);
         callService(sv.drawAskedFrame);
-        cameraViewRendering = kept;
     } else {
         fillWindowRect(window, p.x, p.y, p.width, p.height, 0, 0, 0);
     }

@@ -28,10 +28,8 @@ int32_t framePreparing = 0;   // 1 while a field is being posed
 // view back afterwards).
 void renderField(int32_t fieldIndex, int32_t flag) {
     routeFrameState.realtimePreviewActive = uint8_t(previewOpen != 0);
-    const int32_t kept = cameraViewRendering;
-    cameraViewRendering = 1;
+    const CameraViewRenderingHeld cameraView;
     renderFrameAt(fieldIndex, flag);
-    cameraViewRendering = kept;
 }
 
 // The 3D view's context: current on the calling thread (1) or released (0).
