@@ -15,6 +15,7 @@
 //   4. The key editor and the sun
 //   5. The painter
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
@@ -199,10 +200,10 @@ void paintManual() {
     showCameraTimingGroup(1);
     showCameraEasingGroup(1);
     showAlignCameraGroup(1);
-    drawSectionBox(61, 80, 133);
-    drawSectionBox(145, 80, 310);
+    drawSectionBox(61, 80, kTextStopoverTimeTitle);
+    drawSectionBox(145, 80, kTextStopoverEasingTitle);
     drawSectionBox(229, 108, -1);
-    drawSectionBox(341, 52, 454);
+    drawSectionBox(341, 52, kTextCameraAlignmentTitle);
     drawSectionBox(397, 108, -1);
     drawRegisteredCaptions({kArrival.knob, kStay.knob, kEaseIn.knob, kEaseOut.knob});
     paintGroundRun(354, 359);
@@ -222,9 +223,9 @@ void paintManual() {
 }
 
 void paintStatic() {
-    drawSectionBox(61, 136, 444);
+    drawSectionBox(61, 136, kTextFlyInOutTitle);
     drawSectionBox(201, 108, -1);
-    drawSectionBox(313, 108, 432);
+    drawSectionBox(313, 108, kTextSunPositionTitle);
     paintFlyRows({});
     groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio});
 }
@@ -395,7 +396,7 @@ void drawCameraTab() {
     paintGround(kCameraModeChoice);
     setPanelChoice(kCameraModeChoice, h.cameraMode);
     if (page == 1) {
-        drawSectionBox(61, 52, 432);
+        drawSectionBox(61, 52, kTextSunPositionTitle);
         drawSwitchCaptions({kTimeBaseChoice});
         showTimeZoneGroup(1);
         setPanelChoice(kTimeBaseChoice, sunTimeBase(h));

@@ -9,6 +9,7 @@
 //   3. Easy-assist and expert layouts
 //   4. drawNavigationViewPanel
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 #include "editor/scene_edit_services.h"
 #include "editor/timeline.h"
 
@@ -177,13 +178,16 @@ void paintFlyPage() {
 }
 
 // The zoom-correction row (753-756, label 1753) on a row of the right box.
+constexpr const TimingRowDef& kZoomCorrection = timingRow(TimingRow::ZoomCorrection);
+
 void placeZoomCorrection(int32_t row) {
+    const TimingRowDef& d = kZoomCorrection;
     const int32_t right = tx() + tw(), y = ty() + row;
-    moveTo(753, right - 208, y);
-    moveTo(754, right - 226, y);
-    moveTo(755, right - 128, y);
-    moveTo(756, right - 102, y + 6);
-    moveTo(1753, right - 346, y);
+    moveTo(d.knob, right - 208, y);
+    moveTo(d.minus, right - 226, y);
+    moveTo(d.plus, right - 128, y);
+    moveTo(d.field, right - 102, y + 6);
+    moveTo(d.label, right - 346, y);
 }
 
 // Simple, manual and the other modes: the camera zoom and view rows.
@@ -227,9 +231,9 @@ void paintCameraPage() {
     showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
     const int32_t right = tx() + tw();
     if (cameraKeyCount() == 0) {
-        drawPanelUiText(121, 0, right - 338, ty() + 52);
-        drawPanelUiText(122, 1, right - 338, ty() + 80);
-        drawPanelUiText(123, 1, right - 338, ty() + 108);
+        drawPanelUiText(kTextCameraInformationTitle, 0, right - 338, ty() + 52);
+        drawPanelUiText(kTextCameraNeedsPointLine1, 1, right - 338, ty() + 80);
+        drawPanelUiText(kTextCameraNeedsPointLine2, 1, right - 338, ty() + 108);
         return;
     }
     showControl(5500, 1);
@@ -238,26 +242,28 @@ void paintCameraPage() {
     if (mode == 0) {
         placeZoomCorrection(128);
         showControl(kCameraMovementChoice, 1);
-        showRun(kCameraProfileChoice, 756, 1);
+        showRun(kCameraProfileChoice, kZoomCorrection.field, 1);
         setPanelChoice(kCameraMovementChoice, calmMovement(h));
         setPanelChoice(kCameraProfileChoice, cameraProfile(h));
-        setKnob(753, h.cameraZoomCorrection);
-        for (uint32_t id : {uint32_t(kCameraMovementChoice), uint32_t(kCameraProfileChoice), 754u, 755u}) paintGround(id);
+        setKnob(kZoomCorrection.knob, h.cameraZoomCorrection);
+        for (uint32_t id : {uint32_t(kCameraMovementChoice), uint32_t(kCameraProfileChoice), uint32_t(kZoomCorrection.minus),
+                            uint32_t(kZoomCorrection.plus)})
+            paintGround(id);
         drawSwitchCaptions({kCameraMovementChoice});
         drawRegisteredCaptions({kEasyCameraModeChoice});
         drawSwitchCaptions({kCameraProfileChoice});
     } else if (mode == 2) {
         placeZoomCorrection(72);
         showControl(kCameraProfileChoice, 0);
-        showRun(753, 756, 1);
-        setKnob(753, h.cameraZoomCorrection);
+        showRun(kZoomCorrection.knob, kZoomCorrection.field, 1);
+        setKnob(kZoomCorrection.knob, h.cameraZoomCorrection);
         drawRegisteredCaptions({kEasyCameraModeChoice});
     } else {
         paintCameraRows(mode != 3);
     }
     if (mode == 0 || mode == 2) {
-        drawCaption(1753, 427);
-        setFieldDouble(756, 516, h.cameraZoomCorrection / 10.0);
+        drawCaption(kZoomCorrection.label, kZoomCorrection.caption);
+        setFieldDouble(kZoomCorrection.field, kTextOnePlaceFormat, h.cameraZoomCorrection / 10.0);
     }
 }
 
@@ -293,7 +299,7 @@ void paintEasyLayout() {
     drawTimelineProgress();
     drawPanelTitledBox(tx() + 4, ty() + 20, 242, 194);
     drawPanelTitledBox(tx() + tw() - 346, ty() + 20, 342, 193);
-    drawPanelUiText(1046, 0, tx() + 11, ty() + 27);
+    drawPanelUiText(kTextNavigationAndViewTitle, 0, tx() + 11, ty() + 27);
     for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
     moveTo(236, tx() + 184, ty() + 44);
     moveTo(157, tx() + 212, ty() + 44);
@@ -378,7 +384,7 @@ void paintExpertNavigation() {
         setDisabled(id, 0);
         drawShownControl(id);
     }
-    drawPanelUiText(1046, 0, tx() + 11, ty() + 27);
+    drawPanelUiText(kTextNavigationAndViewTitle, 0, tx() + 11, ty() + 27);
 }
 
 void paintCameraTabStrip() {

@@ -1,6 +1,7 @@
 // object_effects.cpp: the Effects family of the side panel: the owners'
 // instances, the six effects' rows and their painter.
 #include "editor/panel/object_effects.h"
+#include "editor/panel/panel_titles.h"
 #include "files/ui_text_ids.h"
 
 #include "editor/control_registry.h"
@@ -127,7 +128,7 @@ void paintEffectsGroup(EffectsOwner owner, int32_t shown, const EffectValues& va
     setPanelGroupVisible(editorControlList, group, 1);
     drawCaption(C + e.title, e.titleText);
     for (int32_t k = 0; k < e.knobCount; ++k) drawCaption(C + e.knobs[k].caption, e.knobs[k].captionText);
-    if (e.mode) drawCaption(C + e.modeCaption, 972);
+    if (e.mode) drawCaption(C + e.modeCaption, kTextEffectModeCaption);
     paintGround(B + e.onOff);
     for (int32_t k = 0; k < e.knobCount; ++k)
         for (uint8_t id : {e.knobs[k].knob, e.knobs[k].minus, e.knobs[k].plus}) paintGround(B + id);

@@ -172,15 +172,7 @@ WaypointRecord* objectsStopoverPoint() {
     WaypointRecord* point = panelCurrentWaypoint();
     const bool stopover = point && point->pointKind != 0;
     if (stopover) return point;
-    // A titled box with two secondary lines and the button that starts or converts a point.
-    const int32_t title = point ? 108 : 112, line1 = point ? 109 : 113, line2 = point ? 110 : 114;
-    const uint32_t button = point ? 399 : 398;
-    drawSectionBox(61, 108, title);
-    drawPanelUiText(line1, 1, panelX() + 20, panelY() + 96);
-    drawPanelUiText(line2, 1, panelX() + 20, panelY() + 124);
-    movePanelControl(button, 14, 141);
-    showControl(button, 1);
-    paintGround(button);
+    drawPointHint(61, point != nullptr);
     return nullptr;
 }
 

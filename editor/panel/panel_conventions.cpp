@@ -2,6 +2,7 @@
 // strips, captions, value rows, choices, switches, enabled state, grounds and
 // previews; the look, the services and the checked reads of the project.
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
@@ -145,6 +146,27 @@ void drawCaptionText(uint32_t labelId, const char16_t* text) {
 }
 
 void drawCaption(uint32_t labelId, int32_t textId) { drawCaptionText(labelId, uiText(textId)); }
+
+namespace {
+struct PointHint {
+    int32_t title, line1, line2;
+    PageControlId button;
+};
+constexpr PointHint kPointHints[] = {
+    {kTextRouteCreationTitle, kTextRouteCreationLine1, kTextRouteCreationLine2, kCreateStartingPointButton},
+    {kTextSupportingPointTitle, kTextSupportingPointLine1, kTextSupportingPointLine2, kMakeStopoverPointButton},
+};
+}  // namespace
+
+void drawPointHint(int32_t top, bool supportingPoint) {
+    const PointHint& h = kPointHints[supportingPoint ? 1 : 0];
+    drawSectionBox(top, 108, h.title);
+    drawPanelUiText(h.line1, 1, panelX() + 20, panelY() + top + 35);
+    drawPanelUiText(h.line2, 1, panelX() + 20, panelY() + top + 63);
+    movePanelControl(h.button, 14, top + 80);
+    showControl(h.button, 1);
+    paintGround(h.button);
+}
 
 void drawSwitchCaptions(std::initializer_list<uint32_t> switchIds) {
     for (uint32_t id : switchIds)

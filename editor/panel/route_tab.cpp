@@ -8,6 +8,7 @@
 //   3. Page 1: route line, smart and expert mode
 //   4. Page 2: line progression
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 
 #include "files/ui_text.h"
 #include "gui/control.h"
@@ -73,21 +74,11 @@ void drawCaptions(const CaptionText (&rows)[N]) {
     drawCaptions(rows, N);
 }
 
-// A titled box with two secondary lines and the button that starts or converts a point.
-void drawPointHint(int32_t top, int32_t title, int32_t line1, int32_t line2, uint32_t button) {
-    drawSectionBox(top, 108, title);
-    drawPanelUiText(line1, 1, panelX() + 20, panelY() + top + 35);
-    drawPanelUiText(line2, 1, panelX() + 20, panelY() + top + 63);
-    movePanelControl(button, 14, top + 80);
-    showControl(button, 1);
-    paintGround(button);
-}
-
 // ---- 2. Page 0 ------------------------------------------------------------------------------------
 
 // The stage choice, name, add and delete buttons and the duration row.
 void paintStages(int32_t route, const WaypointRecord* point, int32_t pointIndex) {
-    drawSectionBox(61, 136, 990);
+    drawSectionBox(61, 136, kTextTravelSectionTitle);
     drawCaptions(kStageCaptions);
     drawRegisteredCaptions({kStageDuration.knob});
     ProjectHeader& h = projectHeader;
@@ -134,8 +125,8 @@ void paintPointSwitches(int32_t route, const WaypointRecord* point, int32_t poin
 }
 
 void paintStopoverTiming(WaypointRecord& point) {
-    drawSectionBox(201, 52, 133);
-    drawSectionBox(257, 80, 310);
+    drawSectionBox(201, 52, kTextStopoverTimeTitle);
+    drawSectionBox(257, 80, kTextStopoverEasingTitle);
     drawRegisteredCaptions({kStay.knob, kEaseIn.knob, kEaseOut.knob});
     showStopoverTimingGroup(1);
     setRunDisabled(504, 507, 0);
@@ -152,19 +143,19 @@ void paintTravelPage() {
     const int32_t pointIndex = panelCurrentWaypointIndex();
     paintStages(route, point, pointIndex);
     if (!point) {
-        drawPointHint(201, 112, 113, 114, 398);
+        drawPointHint(201, false);
         return;
     }
     if (point->pointKind == 0) {
-        drawPointHint(201, 108, 109, 110, 399);
-        drawSectionBox(313, 80, 74);
-        drawSectionBox(397, 80, 75);
+        drawPointHint(201, true);
+        drawSectionBox(313, 80, kTextChangeWaypointTitle);
+        drawSectionBox(397, 80, kTextNextWaypointTitle);
         paintPointSwitches(route, point, pointIndex, 337);
         return;
     }
     paintStopoverTiming(*point);
-    drawSectionBox(341, 80, 74);
-    drawSectionBox(425, 80, 75);
+    drawSectionBox(341, 80, kTextChangeWaypointTitle);
+    drawSectionBox(425, 80, kTextNextWaypointTitle);
     paintPointSwitches(route, point, pointIndex, 365);
 }
 
@@ -212,15 +203,15 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
     const int16_t mode = h.lineKind[slot];
     const StyleGroup* group = &h.bodyGroup[slot];
     if (mode == 0) {
-        drawPanelUiText(168, 0, panelX() + 20, panelY() + 152);
-        drawCaption(sceneChoice(kLineBodyProfileChoice).label, 155);   // "Body"
+        drawPanelUiText(kTextLineBodyTitle, 0, panelX() + 20, panelY() + 152);
+        drawCaption(sceneChoice(kLineBodyProfileChoice).label, kTextBodyCaption);
         for (SceneChoiceId id : {kLineBodyProfileChoice, kLineTextureChoice, kLineShininessChoice}) showControl(id, 1);
         showRun(kBodyWidth.knob, kBodyHeight.field, 1);
         for (uint32_t id : {2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
         setPanelChoice(kLineBodyProfileChoice, group->form);
     } else {
         if (mode == 1) {
-            drawPanelUiText(169, 0, panelX() + 20, panelY() + 152);
+            drawPanelUiText(kTextLineObjectTitle, 0, panelX() + 20, panelY() + 152);
             group = &h.objectGroup1[slot];
         } else {
             showRun(kLineObject1Radio, kLineObject2Radio, 1);
@@ -228,7 +219,7 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
             selectRadio(h.editedObjectGroup[slot] == 0 ? kLineObject1Radio : kLineObject2Radio);
             group = h.editedObjectGroup[slot] == 0 ? &h.objectGroup1[slot] : &h.objectGroup2[slot];
         }
-        drawCaption(sceneChoice(kLineBodyProfileChoice).label, 159);   // "Object"
+        drawCaption(sceneChoice(kLineBodyProfileChoice).label, kTextObjectCaption);
         showRun(kLineObjectChoice, kLineShininessChoice, 1);
         showRun(kBodyWidth.knob, kBodyHeight.field, 1);
         for (uint32_t id : {2607u, 2608u, 2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
@@ -300,9 +291,9 @@ void enableExpertLine(const WaypointRecord& point, int32_t slot) {
 
 void paintExpertLine(const WaypointRecord& point, int32_t slot) {
     const ProjectHeader& h = projectHeader;
-    drawSectionBox(61, 80, 166);
+    drawSectionBox(61, 80, kTextLineArtTitle);
     drawSectionBox(145, 164, -1);   // titled by the line setup below
-    drawSectionBox(313, 136, 139);
+    drawSectionBox(313, 136, kTextExtendedLineTitle);
     placeColourRows(393, slot);
     drawCaptions(kExpertCaptions);
     showLineArtGroup(1);
@@ -321,11 +312,11 @@ void paintLinePage() {
     WaypointRecord* point = panelCurrentWaypoint();
     if (point) selectRadio(point->lineOn == 1 ? kSmartModeRadio : kExpertModeRadio);
     if (!point) {
-        drawPointHint(61, 112, 113, 114, 398);
+        drawPointHint(61, false);
         return;
     }
     if (point->pointKind == 0) {
-        drawPointHint(61, 108, 109, 110, 399);
+        drawPointHint(61, true);
         return;
     }
     const int32_t slot = panelCurrentLineSlot();
@@ -340,8 +331,8 @@ void paintLinePage() {
 
 void paintProgressionPage() {
     ProjectHeader& h = projectHeader;
-    drawSectionBox(61, 164, 252);
-    drawSectionBox(229, 80, 254);
+    drawSectionBox(61, 164, kTextLineProgressionTitle);
+    drawSectionBox(229, 80, kTextLineDesignTitle);
     setSwatch(365, h.wholeRouteColour);
     drawCaptions(kProgressionCaptions);
     showLineProgressionGroup(1);

@@ -1,6 +1,7 @@
 // side_panel.cpp: drawSidePanel, the frame around the preview and the panel,
 // the marking of the tab and the dispatch to the tab painters.
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 
 #include "editor/layout.h"
 #include "editor/minimap.h"
@@ -45,7 +46,7 @@ void drawFrame() {
     if (projectHeader.easyAssist == 0 && !cameraTabOpen() && !dragPage) {
         drawTitledBoxTall(canvas, t.x + t.width - 338, t.y + 20, 334, 190, 24, look.boxColour[0], look.boxColour[1],
                           look.boxColour[2], 255, 3, look.boxPieces);
-        drawPanelUiText(414, 0, t.x + t.width - 326, t.y + 30);
+        drawPanelUiText(kTextNavigationAidTitle, 0, t.x + t.width - 326, t.y + 30);
         drawMiniMap();
         showControl(880, 1);
     } else {

@@ -264,6 +264,10 @@ void drawPageStrip(PageStrip strip, int32_t page);
 void hideForeignPageControls();
 // Convention 2: a titled section box at (x + 8, y + top), 334 wide, with its title in font 0.
 void drawSectionBox(int32_t top, int32_t height, int32_t titleTextId);
+// The information box at `top` (108 high) with its two lines and its button: no
+// waypoint yet ("Create starting point") or a supporting point ("Convert
+// supporting point to stopover point", when `supportingPoint`).
+void drawPointHint(int32_t top, bool supportingPoint);
 // Text in font 0 or 1 at window pixels; a UI text id in the variant.
 void drawPanelText(const char16_t* text, int font, int32_t x, int32_t y);
 void drawPanelUiText(int32_t textId, int font, int32_t x, int32_t y);

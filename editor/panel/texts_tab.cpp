@@ -10,6 +10,7 @@
 #include "editor/panel/texts_tab.h"
 
 #include "editor/panel/objects_tab.h"
+#include "editor/panel/panel_titles.h"
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
@@ -68,13 +69,7 @@ void markOneOf(const uint32_t* ids, int32_t count, int32_t index) {
 WaypointRecord* stopoverPointOrHint() {
     WaypointRecord* point = panelCurrentWaypoint();
     if (point && point->pointKind != 0) return point;
-    const uint32_t button = point ? 399 : 398;
-    drawSectionBox(61, 108, point ? 108 : 112);
-    drawPanelUiText(point ? 109 : 113, 1, panelX() + 20, panelY() + 96);
-    drawPanelUiText(point ? 110 : 114, 1, panelX() + 20, panelY() + 124);
-    movePanelControl(button, 14, 141);
-    showControl(button, 1);
-    paintGround(button);
+    drawPointHint(61, point != nullptr);
     return nullptr;
 }
 
@@ -153,7 +148,7 @@ void drawTextsTab() {
 }
 
 void drawFontStylesPage() {
-    drawSectionBox(61, 80, 273);
+    drawSectionBox(61, 80, kTextFontSettingsTitle);
     constexpr const PageControlDef& style = pageControl(kFontStyleChoice);
     drawCaption(style.label, style.caption);
     showFontFileGroup(1);
@@ -172,9 +167,9 @@ void drawStopoverTextPage() {
     const bool shown = point->hasText != 0 && hasObject;
 
     drawSectionBox(61, 220, -1);
-    drawPanelUiText(228, 0, panelX() + 41, panelY() + 68);
+    drawPanelUiText(kTextStopoverTextTitle, 0, panelX() + 41, panelY() + 68);
     drawEngravedLine(9, 134);
-    drawSectionBox(285, 192, 229);
+    drawSectionBox(285, 192, kTextStopoverTextObjectTitle);
     drawEngravedLine(9, 330);
     showStopoverTextGroup(1);
     paintGround(550);
@@ -238,11 +233,11 @@ void drawFreeTextsPage() {
     FreeTextRecord* t = panelSelectedFreeText();
     const bool none = t == nullptr;
 
-    drawSectionBox(61, 80, 210);
-    drawSectionBox(145, 220, 211);
+    drawSectionBox(61, 80, kTextSelectTextObjectTitle);
+    drawSectionBox(145, 220, kTextFreeTextTitle);
     drawEngravedLine(9, 218);
-    drawSectionBox(369, 52, 207);
-    drawSectionBox(425, 192, 208);
+    drawSectionBox(369, 52, kTextTextLinkTitle);
+    drawSectionBox(425, 192, kTextFreeTextObjectTitle);
     drawEngravedLine(9, 470);
     constexpr const PageControlDef& kind = pageControl(kNewFreeTextKindChoice);
     drawCaption(kind.label, kind.caption);

@@ -2,6 +2,7 @@
 // (page 1). The tool settings live in the controls; the shell reads them when
 // the page's start button is pressed.
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 
 #include "editor/control_registry_pages.h"
 
@@ -24,13 +25,13 @@ void drawToolsTab() {
     const int32_t page = toolsPage(projectHeader);
     drawPageStrip(PageStrip::Tools, page);
     if (page == 0) {
-        drawSectionBox(61, 52, 949);
-        drawSectionBox(117, 52, 958);
+        drawSectionBox(61, 52, kTextInvertRouteTitle);
+        drawSectionBox(117, 52, kTextStartTransferTitle);
         drawPageCaptions(PageGroup::InvertRoute);
         showInvertRouteGroup(1);
     } else if (page == 1) {
-        drawSectionBox(61, 192, 953);
-        drawSectionBox(257, 52, 958);
+        drawSectionBox(61, 192, kTextCopyRouteTitle);
+        drawSectionBox(257, 52, kTextStartTransferTitle);
         drawPageCaptions(PageGroup::CopyRoute);
         showCopyRouteGroup(1);
     }

@@ -10,9 +10,13 @@
 #include "project/globe_view.h"
 #include "editor/golden.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -281,6 +285,66 @@ TEST_F(PanelWindow, BoxesSitWhereThePagesPutThem) {
     for (int32_t dx : {90, 95, 100}) {
         EXPECT_EQ(pixel(x + dx, y + 36), box) << dx;
         EXPECT_EQ(pixel(x + dx, y + 14), ground) << dx;
+    }
+}
+
+// The information box of the Route tab's pages and the Texts tab's stopover text
+// page without a route ("Information for route creation" and its two lines,
+// "Create starting point") and at a supporting point ("Information on
+// supporting point", "Convert supporting point to stopover point"): the title
+// 7 px below the box's top at x + 20, the lines 35 and 63 px below it, the
+// button 80 px below it at x + 14, the other button hidden.
+TEST_F(PanelWindow, InformationBoxesOfTheRouteAndTextsTabs) {
+    struct Case {
+        const char* name;
+        int16_t tab, page;
+        bool supporting;
+        int32_t top;
+        const char* lines[3];
+        uint32_t button;
+    };
+    const char* const kRouteCreation[3] = {"Information for route creation", "In order to create a route, you",
+                                           "must first set a starting point!"};
+    const char* const kSupporting[3] = {"Information on supporting point", "Here, further settings can only be",
+                                        "adjusted at a stopover point!"};
+    const Case kCases[] = {
+        {"route 0, no point", 0, 0, false, 201, {kRouteCreation[0], kRouteCreation[1], kRouteCreation[2]}, 398},
+        {"route 0, supporting point", 0, 0, true, 201, {kSupporting[0], kSupporting[1], kSupporting[2]}, 399},
+        {"route 1, no point", 0, 1, false, 61, {kRouteCreation[0], kRouteCreation[1], kRouteCreation[2]}, 398},
+        {"route 1, supporting point", 0, 1, true, 61, {kSupporting[0], kSupporting[1], kSupporting[2]}, 399},
+        {"texts 0, no point", 2, 0, false, 61, {kRouteCreation[0], kRouteCreation[1], kRouteCreation[2]}, 398},
+        {"texts 0, supporting point", 2, 0, true, 61, {kSupporting[0], kSupporting[1], kSupporting[2]}, 399},
+    };
+    static std::vector<std::tuple<int32_t, int32_t, std::string>> drawn;
+    PanelServices services{};
+    services.textDrawn = [](uint32_t label, int32_t x, int32_t y, const char16_t* text) {
+        if (label == 0) drawn.emplace_back(x, y, utf16ToUtf8(text));
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        resetProjectForTest();
+        projectHeader.currentSlot = 0;
+        setAllControlsVisible(list, 0);
+        projectHeader.sidePanelTab = c.tab;
+        if (c.tab == 0) routePage(projectHeader) = c.page;
+        else textsPage(projectHeader) = c.page;
+        if (c.supporting) {
+            makeTestRoute({1, 0, 1});
+            selectPoint(1);
+        }
+        drawn.clear();
+        setPanelServices(services);
+        drawSidePanel();
+        setPanelServices(PanelServices{});
+        const int32_t x = panelX(), y = panelY();
+        for (int i = 0; i < 3; ++i) {
+            const auto at = std::make_tuple(x + 20, y + c.top + (i == 0 ? 7 : i == 1 ? 35 : 63), std::string(c.lines[i]));
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), at), drawn.end()) << c.lines[i];
+        }
+        EXPECT_TRUE(shown(c.button));
+        EXPECT_FALSE(shown(c.button == 398 ? 399 : 398));
+        EXPECT_EQ(std::vector<int32_t>({control(c.button)->x, control(c.button)->y}),
+                  std::vector<int32_t>({x + 14, y + c.top + 80}));
     }
 }
 
