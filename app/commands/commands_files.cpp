@@ -24,6 +24,7 @@
 #include "files/project_file.h"
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
+#include "gui/gui_window.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
 #include "project/camera_key_view.h"
@@ -96,6 +97,16 @@ const ImageFilterRow kImageFilters[] = {   // by ImageFileType
 };
 constexpr int kImageFilterCount = int(sizeof kImageFilters / sizeof kImageFilters[0]);
 
+// The place the file chooser covered shows the editor again, its controls and
+// the 3D view's picture drawn now: a render that follows holds the loop for
+// seconds, and the closed chooser's picture would stay on the screen meanwhile.
+void presentEditorBeforeRender() {
+    if (!mainWindow) return;
+    drawStillPreview(mainWindow);
+    invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
+    redrawWindowNow(mainWindow);
+}
+
 void saveViewAsImage(uint32_t, int32_t) {
     std::u16string filter;
     for (const ImageFilterRow& f : kImageFilters) appendFilter(filter, f.description, f.patterns);
@@ -106,6 +117,7 @@ void saveViewAsImage(uint32_t, int32_t) {
     const int type = std::clamp(filterIndex - 1, 0, kImageFilterCount - 1);
     kImageFilters[type].ensure(path, kFileNameUnits);
     copyText16(programSettings.imagesFolder, kSettingsPathCapacity, path);
+    presentEditorBeforeRender();
     if (pushServices.saveMapImage) pushServices.saveMapImage(path, type);
 }
 
@@ -137,6 +149,7 @@ void exportTheMovie(uint32_t, int32_t) {
             const MovieFormat* format = chosenMovieFormat();
             if (format && format->extension) ensureExtension(path, kFileNameUnits, format->extension);
             copyText16(programSettings.videosFolder, kSettingsPathCapacity, path);
+            presentEditorBeforeRender();
             callService(shellServices.stopClock);
             if (format && pushServices.exportMovie) pushServices.exportMovie(path);
             callService(shellServices.startClock);

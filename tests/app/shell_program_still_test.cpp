@@ -19,8 +19,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -33,6 +35,7 @@
 #include "editor/route_objects.h"
 #include "export/export_run.h"
 #include "files/settings.h"
+#include "gui/file_dialog_layout.h"
 #include "project/frame_view.h"
 #include "project/globe_view.h"
 #include "tests/app/shell_program_export_support.h"
@@ -299,10 +302,49 @@ TEST_F(ShellProgramStill, SavedViewFillsTheProjectFrame) {
     }
 }
 
-// A still larger than the main window (1920 x 1080 in 1024 x 720): while it
-// renders and after it, the window shows its own controls as before (the
-// screen's pixels outside the 3D view unchanged, watched from a connection
-// of their own while the still renders) and the 3D view its picture.
+// The program's own file chooser answered as a user answers it, from a
+// display connection of its own while the command waits in the chooser: once
+// its window (a top-level window of the chooser's size) is viewable, a click
+// into its name field, the name typed, Return.
+void answerChooserWith(const char* name, std::atomic<bool>* answered) {
+    TestDisplay td;
+    Window chooser = 0;
+    const auto found = [&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count)) return false;
+        for (unsigned i = 0; i < count && !chooser; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(td.d, children[i], &a) && a.map_state == IsViewable &&
+                a.width == kFileDialogWidth && a.height == kFileDialogHeight)
+                chooser = children[i];
+        }
+        if (children) XFree(children);
+        return chooser != 0;
+    };
+    if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, found, 180000)) return;
+    // Its controls take input once it has been drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    td.moveTo(chooser, kFileDialogName.x + 100, kFileDialogName.y + kFileDialogName.h / 2);
+    td.button(1, true);
+    td.button(1, false);
+    for (const char* c = name; *c; ++c) {
+        const char letter[2] = {*c, 0};
+        td.key(XStringToKeysym(letter), true);
+        td.key(XStringToKeysym(letter), false);
+    }
+    td.key(XK_Return, true);
+    td.key(XK_Return, false);
+    *answered = true;
+}
+
+// A still larger than the main window (1920 x 1080 in 1024 x 720), its name
+// given in the program's own file chooser: while the still renders and after
+// it, the window shows its own controls as before the button was pressed
+// (the screen's pixels outside the 3D view unchanged, watched from a
+// connection of their own while the still renders: neither the view's
+// picture at the frame's size nor the closed chooser's lies over them) and
+// the 3D view its picture.
 TEST_F(ShellProgramStill, WindowKeepsItsPictureWhileTheStillRenders) {
     startRouteThrough({{7.6, 47.6}, {8.4, 49.0}, {9.4, 48.2}, {10.0, 49.4}}, 1920, 1080, 25);
     KST::theEarth->setViewpoint(48.5, 8.8, 6.0e5, 0, -90, 0);
@@ -312,7 +354,7 @@ TEST_F(ShellProgramStill, WindowKeepsItsPictureWhileTheStillRenders) {
     ASSERT_LT(w, 1920) << "the still is larger than the window";
     const LayoutRect view = screenLayout.previewViewport;
     const ScreenPicture before = screenPicture(td_, xid_, w, h);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, answered{false};
     std::atomic<int> grabs{0}, controls{0}, viewPixels{0};
     std::thread watcher([&] {
         TestDisplay td;
@@ -325,13 +367,19 @@ TEST_F(ShellProgramStill, WindowKeepsItsPictureWhileTheStillRenders) {
             viewPixels = std::max(viewPixels.load(), c.view);
         }
     });
-    saveStill("still_window.png");
+    std::thread user(answerChooserWith, "stillwindow", &answered);
+    recordMessages();
+    lastMessage.clear();
+    dispatchCommand(458);
+    user.join();
     done = true;
     watcher.join();
+    ASSERT_TRUE(answered) << "the file chooser did not open";
+    EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
     std::printf("%d looks at the window while the still rendered: at most %d pixels of the controls and %d of the "
                 "3D view changed\n", grabs.load(), controls.load(), viewPixels.load());
     ASSERT_GT(grabs, 0) << "the window was not seen while the still rendered";
-    EXPECT_EQ(controls, 0) << "the still's view lay over the window's controls";
+    EXPECT_EQ(controls, 0) << "the window's controls were covered while the still rendered";
     ASSERT_TRUE(turnUntil([] { return eventLoopIdle() && previewFrameDrawn == 1; }));
     const WindowChange after = changeBetween(before, screenPicture(td_, xid_, w, h), view);
     std::printf("after the still: %d pixels of the controls and %d of the 3D view changed\n", after.controls,
