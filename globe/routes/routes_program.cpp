@@ -33,7 +33,7 @@ void installRoutes(ProjectServices& services) {
     fillItineraryProjectServices(services);
     services.buildItineraryStyle = [](const RouteStyleDesc& desc, int index) -> osg::Node* {
         followGlobe();
-        return buildItineraryStyle(itineraryStyleFrom(desc), index);
+        return buildItineraryStyleInColours(itineraryStyleFrom(desc), index);
     };
     earthServices.isRoute = [](Object* object) { return dynamic_cast<Itinerary*>(object) != nullptr; };
 }

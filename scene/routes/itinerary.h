@@ -167,6 +167,11 @@ namespace KST {
 // textures on first use; null for a model style without a model file. index
 // is the caller's style table index (keys of the generated textures).
 Itinerary::StyleImplementation* buildItineraryStyle(const ItineraryStyle& style, int index);
+// buildItineraryStyle in the style's own colours: the cache hands back one node
+// for styles that differ only in their pattern fields (a route-line slot given
+// other colours), so the node found takes those fields, and its generated
+// colour textures, lines drawn with it included, are painted again with them.
+Itinerary::StyleImplementation* buildItineraryStyleInColours(const ItineraryStyle& style, int index);
 // Drops one use of the node's model, program and textures; false for a null
 // node or one whose style was never built.
 bool releaseItineraryStyle(Itinerary::StyleImplementation* node);

@@ -49,7 +49,7 @@ inline void fillItineraryProjectServices(ProjectServices& s) {
     s.invalidateRouteGeometry = &invalidateRouteGeometry;
     s.invalidateAllRouteGeometry = &invalidateAllRouteGeometry;
     s.buildItineraryStyle = [](const RouteStyleDesc& desc, int index) -> osg::Node* {
-        return buildItineraryStyle(itineraryStyleFrom(desc), index);
+        return buildItineraryStyleInColours(itineraryStyleFrom(desc), index);
     };
     s.releaseItineraryStyle = [](osg::Node* style) {
         return int(releaseItineraryStyle(dynamic_cast<Itinerary::StyleImplementation*>(style)));

@@ -164,16 +164,17 @@ osg::ref_ptr<osg::Texture2D> namedTexture(const std::string& name, int unit) {
     return t;
 }
 
+// The generated colour texture's picture: the style's pattern in every row.
+osg::ref_ptr<osg::Image> patternImage(const ItineraryStyle& s) {
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(kPatternTextureSize, kPatternTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    const auto row = patternTextureRow(s);
+    for (int y = 0; y < kPatternTextureSize; ++y) std::copy(row.begin(), row.end(), image->data(0, y));
+    return image;
+}
+
 osg::ref_ptr<osg::Texture2D> patternTexture(const ItineraryStyle& s, int unit) {
-    osg::ref_ptr<osg::Image> image;
-    if (unit == 2) {
-        image = onePixel(128, 128, 255);
-    } else {
-        image = new osg::Image;
-        image->allocateImage(kPatternTextureSize, kPatternTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE);
-        const auto row = patternTextureRow(s);
-        for (int y = 0; y < kPatternTextureSize; ++y) std::copy(row.begin(), row.end(), image->data(0, y));
-    }
+    osg::ref_ptr<osg::Image> image = unit == 2 ? onePixel(128, 128, 255) : patternImage(s);
     osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image.get());
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
@@ -293,6 +294,26 @@ Itinerary::StyleImplementation* buildItineraryStyle(const ItineraryStyle& style,
                                               : osg::StateAttribute::ON);
     }
     return node.get();
+}
+
+Itinerary::StyleImplementation* buildItineraryStyleInColours(const ItineraryStyle& style, int index) {
+    Itinerary::StyleImplementation* node = buildItineraryStyle(style, index);
+    if (!node || (node->patternColourA == style.patternColourA && node->patternColourB == style.patternColourB &&
+                  node->pattern == style.pattern && node->patternWhite == style.patternWhite))
+        return node;
+    node->patternColourA = style.patternColourA;
+    node->patternColourB = style.patternColourB;
+    node->pattern = style.pattern;
+    node->patternWhite = style.patternWhite;
+    // The node's own textures take the new picture in place: the lines drawn
+    // with it hold them too (their states are shallow copies of the node's).
+    osg::StateSet* ss = node->getStateSet();
+    for (int unit = 0; unit < int(node->textures.size()) && ss; ++unit) {
+        if (unit == 2 || !node->textures[size_t(unit)].empty()) continue;
+        auto* t = dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(unsigned(unit), osg::StateAttribute::TEXTURE));
+        if (t) t->setImage(patternImage(*node).get());
+    }
+    return node;
 }
 
 bool releaseItineraryStyle(Itinerary::StyleImplementation* node) {

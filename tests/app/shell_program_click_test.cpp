@@ -9,7 +9,11 @@
 // undo step. The Undo button takes an inserted, a deleted and a moved
 // waypoint back through the editor's one edit path. A click whose command
 // opens a message box inside a wait of the loop ends the wait at once, as a
-// failure naming the box, instead of holding it until its time is up.
+// failure naming the box, instead of holding it until its time is up. A
+// colour chosen for a route's line ("Color 1" of the Route tab and of Easy
+// Assist) shows on the line in the view.
+#include <osgViewer/View>   // before X11's macros
+
 #include "tests/app/shell_program_fixture.h"
 
 #include <gtest/gtest-spi.h>
@@ -18,6 +22,7 @@
 #include "animation/frame_pose.h"
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
+#include "app/commands/commands_push.h"
 #include "gui/control.h"
 #include "editor/minimap.h"
 #include "editor/route_edit.h"
@@ -39,10 +44,16 @@
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 #include "x11_test_input.h"
+#include "app/wiring/shell_wiring.h"
+#include "editor/preview.h"
+#include "files/message_boxes.h"
+#include "maps/routeline/routeline.h"
+#include "tests/app/view_window_picture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -320,5 +331,91 @@ TEST_F(ShellProgramClick, AWaitThatMeetsAMessageBoxFailsNamingIt) {
     // The loop goes on as before: a wait without a box is met.
     EXPECT_TRUE(turnUntil([] { return eventLoopIdle(); }));
 }
+
+// ---- Line colours -----------------------------------------------------------------------------
+
+// Ok on cyan in the colour requester.
+constexpr uint32_t kCyan = 0xFF00FFFF;   // 0xAARRGGBB
+int answerCyan(uint8_t* colour, int, int, int) {
+    std::memcpy(colour, &kCyan, sizeof kCyan);
+    return 1;
+}
+
+// A window pixel (B, G, R, X) as red, green, blue.
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgbOf(uint32_t pixel) { return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)}; }
+bool yellowish(Rgb c) { return c.r > 150 && c.g > 150 && c.b + 25 < std::min(c.r, c.g); }
+
+// The loop asleep with the frame asked for drawn, after at least one frame
+// more than `before`.
+bool drawnAndStill(unsigned long before) {
+    return previewFramesDrawn() > before && eventLoopIdle() && previewFrameDrawn == 1 &&
+           !shellServices.sceneNeedsFrames();
+}
+
+struct LineColourCase {
+    const char* name;
+    uint8_t easyAssist;
+    uint32_t button;   // its "Color 1"
+};
+void PrintTo(const LineColourCase& c, std::ostream* out) { *out << c.name; }
+class ShellProgramLineColour : public kst_program_test::ShellProgram,
+                               public ::testing::WithParamInterface<LineColourCase> {};
+
+// A new route's line shows its slot's first colour, yellow; "Color 1" of the
+// Route tab or of Easy Assist's stage, Ok on cyan in the requester: the line on
+// the globe turns cyan (the pixels that change lose their red and gain blue).
+TEST_P(ShellProgramLineColour, ChosenColourShowsOnTheRouteLine) {
+    const LineColourCase& c = GetParam();
+    MessageBoxServices boxes = messageBoxServices();
+    boxes.colorRequester = answerCyan;
+    setMessageBoxServices(boxes);
+    freeAllTrackRecords();
+    resetTracks();
+    projectHeader.currentSlot = 0;
+    projectHeader.routeInUse[0] = 0;
+    projectHeader.sidePanelTab = 0;
+    projectHeader.easyAssist = c.easyAssist;
+    sceneEditServices().relayoutEditor();
+    settle(300);
+    for (const double fx : {0.3, 0.7}) {
+        int x = 0, y = 0;
+        viewPoint(fx, 0.5, &x, &y);
+        const int points = trackCount(0);
+        click(x, y);
+        ASSERT_TRUE(turnUntil([&] { return trackCount(0) == points + 1; })) << "no waypoint";
+    }
+    currentFrame = totalAnimationFrames();
+    projectHeader.currentPoint[0] = 0;   // the line runs from the first waypoint
+    unsigned long frames = previewFramesDrawn();
+    projectServices().invalidatePreview();
+    ASSERT_TRUE(turnUntil([&] { return drawnAndStill(frames); })) << "the line is not drawn";
+    const kst_program_test::WindowPicture before = kst_program_test::viewWindowPicture(td_.d);
+
+    frames = previewFramesDrawn();
+    dispatchCommand(c.button);
+    ASSERT_TRUE(turnUntil([&] { return drawnAndStill(frames); })) << "no frame after the colour";
+    const kst_program_test::WindowPicture after = kst_program_test::viewWindowPicture(td_.d);
+    ASSERT_EQ(after.px.size(), before.px.size());
+    size_t changed = 0, wasYellow = 0, recoloured = 0;
+    for (size_t i = 0; i < before.px.size(); ++i) {
+        const Rgb was = rgbOf(before.px[i]), is = rgbOf(after.px[i]);
+        if (std::abs(was.r - is.r) + std::abs(was.g - is.g) + std::abs(was.b - is.b) <= 60) continue;
+        ++changed;
+        wasYellow += yellowish(was);
+        recoloured += was.r - is.r > 40 && is.b - was.b > 10;   // in the light and haze of its place
+    }
+    std::printf("after the colour %zu pixels changed, %zu of them yellow before, %zu lost red and gained blue\n",
+                changed, wasYellow, recoloured);
+    EXPECT_GE(changed, 300u) << "the line did not take the chosen colour";
+    EXPECT_GE(wasYellow * 2, changed) << "the line did not show its slot's yellow before";
+    EXPECT_GE(recoloured * 10, changed * 9) << "what changed did not turn cyan";
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourButtons, ShellProgramLineColour,
+                         ::testing::Values(LineColourCase{"RouteTab", 0, 2502}, LineColourCase{"EasyAssist", 1, 5102}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

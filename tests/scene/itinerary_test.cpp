@@ -7,9 +7,11 @@
 #include <cstdlib>
 
 #include <osg/Material>
+#include <osg/Texture2D>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -207,6 +209,20 @@ TEST(ItineraryStyleCacheTest, SharedNodesAndUseCounts) {
     recoloured.patternColourA = 0xFF00FF00;
     EXPECT_EQ(KST::buildItineraryStyle(recoloured, 7), a);
     EXPECT_EQ(a->patternColourA, 0xFFFF0000u);
+    EXPECT_EQ(KST::itineraryModelUses("[#G"), 1);
+    // Built in its own colours, the same node takes them, in its generated colour textures too.
+    const auto colourTexture = [&](unsigned unit) {
+        return dynamic_cast<osg::Texture2D*>(a->getStateSet()->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+    };
+    ASSERT_NE(colourTexture(0), nullptr);
+    const osg::Texture2D* diffuse = colourTexture(0);
+    EXPECT_EQ(KST::buildItineraryStyleInColours(recoloured, 7), a);
+    EXPECT_EQ(a->patternColourA, 0xFF00FF00u);
+    EXPECT_EQ(colourTexture(0), diffuse) << "the texture the drawn lines hold";
+    for (unsigned unit : {0u, 1u}) {
+        const unsigned char* texel = colourTexture(unit)->getImage()->data(0, 0);
+        EXPECT_EQ(std::vector<int>(texel, texel + 4), (std::vector<int>{0, 255, 0, 255})) << "unit " << unit;
+    }
     EXPECT_EQ(KST::itineraryModelUses("[#G"), 1);
     // Another owner shares the model and counts one more use.
     KST::ItineraryStyle other = prism;
