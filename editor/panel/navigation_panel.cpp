@@ -14,6 +14,7 @@
 #include "editor/timeline.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
@@ -62,7 +63,7 @@ void forEachNavigationRow(Fn fn) {
         if (d.group == CameraRowGroup::View) fn(d, k++);
 }
 
-// The percentage of field 814: how far the view is zoomed in, from the view range.
+// The percentage of the zoom row's field: how far the view is zoomed in, from the view range.
 double viewZoomPercent(double range) {
     const double root = std::sqrt(std::max(0.0, range - kMinimumRangeM) * altitudeScale);
     return std::fabs(100.0 - (0.5 + root) / 46.45);
@@ -79,16 +80,20 @@ void drawTimelineProgress(bool clampFrame = true) {
     drawTimeLabel();
 }
 
-// Zoom and route-size rows: knobs, toggles 232 and 235 and the two fields.
+// The view area's zoom and route-size rows.
+constexpr const PanelKnobDef& kViewZoom = panelKnob(PanelKnob::EasyViewZoom);
+constexpr const PanelKnobDef& kRouteSize = panelKnob(PanelKnob::RouteViewSize);
+
+// Zoom and route-size rows: knobs, the camera view and timeline toggles and the two fields.
 void fillViewRows() {
     const ProjectHeader& h = projectHeader;
-    setKnob(222, editorRouteViewSize(h));
-    setKnob(229, zoomKnobOfRange(editorViewRange(h)));
-    setToggle(232, cameraView(h));
-    setToggle(235, viewObjectsByTimeline(h));
-    setDisabled(235, cameraView(h) == 1 ? 1 : 0);
-    setFieldInt(815, 510, editorRouteViewSize(h));
-    setFieldDouble(814, 516, viewZoomPercent(editorViewRange(h)));
+    setKnob(kRouteSize.knob, editorRouteViewSize(h));
+    setKnob(kViewZoom.knob, zoomKnobOfRange(editorViewRange(h)));
+    setToggle(kCameraViewToggle, cameraView(h));
+    setToggle(kObjectsByTimelineToggle, viewObjectsByTimeline(h));
+    setDisabled(kObjectsByTimelineToggle, cameraView(h) == 1 ? 1 : 0);
+    setFieldInt(kRouteSize.field, kTextPercentFormat, editorRouteViewSize(h));
+    setFieldDouble(kViewZoom.field, kTextOnePlaceFormat, viewZoomPercent(editorViewRange(h)));
 }
 
 // The zoom and size rows of the left box, in the easy-assist or the expert layout.
@@ -101,7 +106,8 @@ void placeViewRows(bool easyAssist) {
     }
 }
 
-constexpr uint32_t kTopRowButtons[] = {220, 233, 234, 204, 206, 207, 209};
+constexpr uint32_t kTopRowButtons[] = {kAlignNorthButton, kLookDownButton, kLevelCameraButton, kRouteStartButton,
+                                       kPreviousPointButton, kNextPointButton, kRouteEndButton};
 constexpr int32_t kTopRowOffsets[] = {215, 187, 159, 122, 94, 66, 38};
 
 // The seven small buttons on the top row (Objects page 3 and the Camera tab).
@@ -120,17 +126,17 @@ void showGlobalPage(int32_t visible) {
     showRun(5617, 5622, visible);
 }
 void hideCameraChoices() {
-    showControl(5500, 0);
+    showControl(kEasyCameraModeChoice, 0);
     showRun(kCameraMovementChoice, kRollMovementToggle, 0);
     showRun(361, 362, 0);
-    showControl(377, 0);
+    showControl(kSetSunTimeButton, 0);
 }
 
 void paintGlobalPage() {
     const ProjectHeader& h = projectHeader;
     selectRadio(kEasyGlobalPageRadio);
     showGlobalPage(1);
-    showControl(5500, 0);
+    showControl(kEasyCameraModeChoice, 0);
     showRun(kFlyInChoice, kFlyOutTimeChoice, 0);
     for (const EasyKnobDef& d : kEasyKnobs)
         if (d.label) drawCaption(d.label, d.caption);
@@ -138,8 +144,8 @@ void paintGlobalPage() {
     const bool points = panelRoutePointCount() > 0;
     if (points) {
         for (const EasyKnobDef& d : kEasyKnobs) setValueRow(d.knob, storedSetterValue(*findSetterRow(d.knob)));
-        setPanelChoice(5617, h.easyStopSeconds);
-        setToggle(5618, waterGloss(h) != 0);
+        setPanelChoice(kEasyStopTimeChoice, h.easyStopSeconds);
+        setToggle(kEasyWaterReflectionToggle, waterGloss(h) != 0);
         const int8_t o = h.easyTextOrientation;
         selectRadio(o == 1 ? 5609 : o == 2 ? 5608 : o == 3 ? 5607 : 5606);
     } else {
@@ -177,7 +183,7 @@ void paintFlyPage() {
     drawSwitchCaptions({kFlyInChoice, kFlyInTimeChoice, kFlyOutChoice, kFlyOutTimeChoice});
 }
 
-// The zoom-correction row (753-756, label 1753) on a row of the right box.
+// The zoom-correction row on a row of the right box.
 constexpr const TimingRowDef& kZoomCorrection = timingRow(TimingRow::ZoomCorrection);
 
 void placeZoomCorrection(int32_t row) {
@@ -194,7 +200,7 @@ void placeZoomCorrection(int32_t row) {
 void paintCameraRows(bool roll) {
     const ProjectHeader& h = projectHeader;
     showControl(kCameraMovementChoice, 1);
-    showRun(kCameraProfileChoice, 756, 0);
+    showRun(kCameraProfileChoice, kZoomCorrection.field, 0);
     const CameraRowDef& zoom = cameraRow(CameraRow::Zoom);
     for (uint32_t id : {zoom.knob, zoom.plus, zoom.minus}) showControl(id, 1);
     showControl(zoom.field, roll ? 0 : 1);
@@ -236,9 +242,9 @@ void paintCameraPage() {
         drawPanelUiText(kTextCameraNeedsPointLine2, 1, right - 338, ty() + 108);
         return;
     }
-    showControl(5500, 1);
+    showControl(kEasyCameraModeChoice, 1);
     const uint8_t mode = h.cameraMode;
-    if (mode == 0 || mode == 2 || mode == 3) setPanelChoice(5500, mode == 0 ? 0 : mode == 2 ? 1 : 2);
+    if (mode == 0 || mode == 2 || mode == 3) setPanelChoice(kEasyCameraModeChoice, mode == 0 ? 0 : mode == 2 ? 1 : 2);
     if (mode == 0) {
         placeZoomCorrection(128);
         showControl(kCameraMovementChoice, 1);
@@ -282,8 +288,8 @@ void placeRightBox() {
     moveTo(kCameraMovementChoice, right - 226, y + 72);
     moveTo(kCameraProfileChoice, right - 226, y + 100);
     moveTo(mode.label, right - kEasyViewLabelX, y + mode.y);
-    moveTo(1758, right - 346, y + 72);
-    moveTo(1752, right - 346, y + 100);
+    moveTo(switchDef(kCameraMovementChoice).label, right - 346, y + 72);
+    moveTo(switchDef(kCameraProfileChoice).label, right - 346, y + 100);
     forEachNavigationRow([&](const CameraRowDef& d, int k) {
         const int32_t row = y + 100 + 28 * k;
         moveTo(d.knob, right - 208, row);
@@ -300,12 +306,12 @@ void paintEasyLayout() {
     drawPanelTitledBox(tx() + 4, ty() + 20, 242, 194);
     drawPanelTitledBox(tx() + tw() - 346, ty() + 20, 342, 193);
     drawPanelUiText(kTextNavigationAndViewTitle, 0, tx() + 11, ty() + 27);
-    for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
-    moveTo(236, tx() + 184, ty() + 44);
-    moveTo(157, tx() + 212, ty() + 44);
+    for (int k = 0; k < 6; ++k) moveTo(kRouteStartButton + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
+    moveTo(kResetCameraButton, tx() + 184, ty() + 44);
+    moveTo(kNavigationToPlaceButton, tx() + 212, ty() + 44);
     placeViewRows(true);
-    moveTo(232, tx() + 10, ty() + 184);
-    moveTo(235, tx() + 212, ty() + 184);
+    moveTo(kCameraViewToggle, tx() + 10, ty() + 184);
+    moveTo(kObjectsByTimelineToggle, tx() + 212, ty() + 184);
     placeRightBox();
     for (EasyControlId id : {kEasyCameraPageRadio, kEasyFlyPageRadio, kEasyGlobalPageRadio, kEasyCompassRoseChoice,
                              kEasyViewpointChoice})
@@ -318,25 +324,28 @@ void paintEasyLayout() {
     case 1: paintFlyPage(); break;
     default: paintCameraPage(); break;
     }
-    for (uint32_t id : {220u, 233u, 234u}) showControl(id, 0);
-    showRun(200, 203, 0);
-    showRun(204, 209, 1);
-    for (uint32_t id : {232u, 235u, 236u, 157u, 815u, 814u}) showControl(id, 1);
-    showRun(222, 224, 1);
-    showRun(229, 231, 1);
+    for (ViewButtonId id : {kAlignNorthButton, kLookDownButton, kLevelCameraButton}) showControl(id, 0);
+    showRun(kShowRouteCourseToggle, kShowTextsToggle, 0);
+    showRun(kRouteStartButton, kRouteEndButton, 1);
+    for (uint32_t id : {uint32_t(kCameraViewToggle), uint32_t(kObjectsByTimelineToggle), uint32_t(kResetCameraButton),
+                        uint32_t(kNavigationToPlaceButton), uint32_t(kRouteSize.field), uint32_t(kViewZoom.field)})
+        showControl(id, 1);
+    showRun(kRouteSize.knob, kRouteSize.plus, 1);
+    showRun(kViewZoom.knob, kViewZoom.plus, 1);
     showRun(218, 219, 0);
-    showRun(390, 396, 0);
+    showRun(kCameraToPlaceButton, kDeleteCameraKeyButton, 0);
     showRun(kCurrentRouteChoice, kRemoveRouteButton, 0);
     fillViewRows();
-    setPanelChoice(5460, easyCompassRose(h));
-    setPanelChoice(5461, viewpointGuideMode(h));
-    paintGroundRun(204, 209);
-    for (uint32_t id : {236u, 157u, 235u}) paintGround(id);
-    paintGroundRun(222, 224);
-    paintGroundRun(229, 232);
+    setPanelChoice(kEasyCompassRoseChoice, easyCompassRose(h));
+    setPanelChoice(kEasyViewpointChoice, viewpointGuideMode(h));
+    paintGroundRun(kRouteStartButton, kRouteEndButton);
+    for (uint32_t id : {uint32_t(kResetCameraButton), uint32_t(kNavigationToPlaceButton), uint32_t(kObjectsByTimelineToggle)})
+        paintGround(id);
+    paintGroundRun(kRouteSize.knob, kRouteSize.plus);
+    paintGroundRun(kViewZoom.knob, kCameraViewToggle);
     const bool noReference = h.flatMapMode == 1 && h.flatMapWest == 0 && h.flatMapSouth == 0 && h.flatMapEast == 0 &&
                              h.flatMapNorth == 0;
-    setDisabled(5461, (h.flatMapMode != 0 && h.flatMapMode != 1) || noReference ? 1 : 0);
+    setDisabled(kEasyViewpointChoice, (h.flatMapMode != 0 && h.flatMapMode != 1) || noReference ? 1 : 0);
 }
 
 // Every control of the easy navigation box and of the left box hidden (step 3.1).
@@ -346,14 +355,14 @@ void hideNavigationControls() {
         showControl(id, 0);
     showRun(5600, 5615, 0);
     showRun(5617, 5622, 0);
-    showRun(200, 209, 0);
-    showControl(220, 0);
-    showRun(222, 224, 0);
-    showRun(229, 236, 0);
-    for (uint32_t id : {814u, 815u, 218u, 219u, uint32_t(kCurrentRouteChoice), uint32_t(kRemoveRouteButton),
-                        uint32_t(kNavigationToPlaceButton)})
+    showRun(kShowRouteCourseToggle, kRouteEndButton, 0);
+    showControl(kAlignNorthButton, 0);
+    showRun(kRouteSize.knob, kRouteSize.plus, 0);
+    showRun(kViewZoom.knob, kResetCameraButton, 0);
+    for (uint32_t id : {uint32_t(kViewZoom.field), uint32_t(kRouteSize.field), 218u, 219u, uint32_t(kCurrentRouteChoice),
+                        uint32_t(kRemoveRouteButton), uint32_t(kNavigationToPlaceButton)})
         showControl(id, 0);
-    showRun(390, 396, 0);
+    showRun(kCameraToPlaceButton, kDeleteCameraKeyButton, 0);
 }
 
 void paintExpertNavigation() {
@@ -361,26 +370,29 @@ void paintExpertNavigation() {
     drawTimelineProgress();
     drawPanelTitledBox(tx() + 4, ty() + 20, 242, 164);
     const int32_t right = tx() + tw();
-    const uint32_t small[] = {220, 233, 234, 200, 202, 201, 203};
+    const uint32_t small[] = {kAlignNorthButton,      kLookDownButton,    kLevelCameraButton, kShowRouteCourseToggle,
+                              kShowHeadObjectsToggle, kShowObjectsToggle, kShowTextsToggle};
     const int32_t offsets[] = {216, 188, 160, 123, 95, 67, 39};
     for (int k = 0; k < 7; ++k) moveTo(small[k], right - offsets[k], ty() + 22);
-    for (int k = 0; k < 6; ++k) moveTo(204 + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
-    moveTo(157, tx() + 212, ty() + 44);
+    for (int k = 0; k < 6; ++k) moveTo(kRouteStartButton + uint32_t(k), tx() + 10 + 28 * k, ty() + 44);
+    moveTo(kNavigationToPlaceButton, tx() + 212, ty() + 44);
     placeViewRows(false);
-    moveTo(232, tx() + 10, ty() + 156);
-    moveTo(235, tx() + 212, ty() + 156);
-    showRun(200, 209, 1);
-    showControl(220, 1);
-    showRun(222, 224, 1);
-    showRun(229, 235, 1);
-    showRun(814, 815, 1);
-    for (int k = 0; k < 4; ++k) setToggle(200 + uint32_t(k), editorDisplaySwitches(h, k));
+    moveTo(kCameraViewToggle, tx() + 10, ty() + 156);
+    moveTo(kObjectsByTimelineToggle, tx() + 212, ty() + 156);
+    showRun(kShowRouteCourseToggle, kRouteEndButton, 1);
+    showControl(kAlignNorthButton, 1);
+    showRun(kRouteSize.knob, kRouteSize.plus, 1);
+    showRun(kViewZoom.knob, kObjectsByTimelineToggle, 1);
+    showRun(kViewZoom.field, kRouteSize.field, 1);
+    for (int k = 0; k < 4; ++k) setToggle(kShowRouteCourseToggle + uint32_t(k), editorDisplaySwitches(h, k));
     fillViewRows();
-    paintGroundRun(204, 209);
-    for (uint32_t id : {220u, 233u, 234u, 235u}) paintGround(id);
-    paintGroundRun(222, 224);
-    paintGroundRun(229, 232);
-    for (uint32_t id = 200; id <= 203; ++id) {
+    paintGroundRun(kRouteStartButton, kRouteEndButton);
+    for (uint32_t id : {uint32_t(kAlignNorthButton), uint32_t(kLookDownButton), uint32_t(kLevelCameraButton),
+                        uint32_t(kObjectsByTimelineToggle)})
+        paintGround(id);
+    paintGroundRun(kRouteSize.knob, kRouteSize.plus);
+    paintGroundRun(kViewZoom.knob, kCameraViewToggle);
+    for (uint32_t id = kShowRouteCourseToggle; id <= kShowTextsToggle; ++id) {
         setDisabled(id, 0);
         drawShownControl(id);
     }
