@@ -322,9 +322,20 @@ void answerChooserWith(const char* name, std::atomic<bool>* answered) {
         if (children) XFree(children);
         return chooser != 0;
     };
-    if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, found, 180000)) return;
-    // Its controls take input once it has been drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto poll = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    if (!pumpUntil(poll, found, 180000)) return;
+    // Its controls take input once they are drawn: the name field's dark ground on the screen.
+    const auto nameFieldDrawn = [&] {
+        int x = 0, y = 0;
+        td.clientOrigin(chooser, &x, &y);
+        XImage* img = XGetImage(td.d, DefaultRootWindow(td.d), x + kFileDialogName.x + kFileDialogName.w - 4,
+                                y + kFileDialogName.y + kFileDialogName.h / 2, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return false;
+        const bool dark = (XGetPixel(img, 0, 0) & 0xffffff) == 0x181818;
+        XDestroyImage(img);
+        return dark;
+    };
+    if (!pumpUntil(poll, nameFieldDrawn, 180000)) return;
     td.moveTo(chooser, kFileDialogName.x + 100, kFileDialogName.y + kFileDialogName.h / 2);
     td.button(1, true);
     td.button(1, false);
@@ -360,7 +371,10 @@ TEST_F(ShellProgramStill, WindowKeepsItsPictureWhileTheStillRenders) {
         TestDisplay td;
         const volatile int32_t& rendering = exportRenderActive;
         while (!done) {
-            if (rendering != 1) continue;
+            if (rendering != 1) {
+                std::this_thread::yield();
+                continue;
+            }
             const WindowChange c = changeBetween(before, screenPicture(td, xid_, w, h), view);
             ++grabs;
             controls = std::max(controls.load(), c.controls);
