@@ -153,6 +153,12 @@ void setMirrorTerrainFunctions(geo::VirtualProgram& vp) {
             vp.setFunction(f.name, functionSource(f, {true, false}), f.location, f.order);
 }
 
+void setMirrorDepthPassFunctions(geo::VirtualProgram& vp) {
+    for (const ShaderFunction& f : kShaderFunctions)
+        if (f.variant == Variant::Haze && f.location >= geo::ShaderComp::LOCATION_FRAGMENT_COLORING)
+            vp.setFunction(f.name, functionSource(f, {false, false}), f.location, f.order);
+}
+
 // With the boundaries, city names and city lights all off, no pixel reads the
 // lights layer's texture only to leave its colour as it was.
 void setTerrainLayerLights(Earth& earth) { remakeVariant(earth, Variant::LayerLights); }

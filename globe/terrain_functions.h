@@ -16,4 +16,10 @@ namespace KST {
 // 46 levels near a coast.
 void setMirrorTerrainFunctions(geo::VirtualProgram& vp);
 
+// Puts into vp the fragment functions of the mirror's first pass, which lays
+// down the mirror's depth and its clear sea: the ground's haze left out (the
+// second pass draws the land in front with it). The vertex stage stays the
+// mirror's, so that both passes put every fragment at the same depth.
+void setMirrorDepthPassFunctions(geo::VirtualProgram& vp);
+
 }  // namespace KST

@@ -8,6 +8,7 @@
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <array>
 #include <osg/Camera>
+#include <osg/ColorMask>
 #include <osg/CoordinateSystemNode>
 #include <osg/Image>
 #include <osg/Texture2D>
@@ -1571,6 +1572,66 @@ TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
                     c.name, changed, most, coverDiffers);
         EXPECT_EQ(changed, 0u) << c.name;
         EXPECT_EQ(coverDiffers, 0u) << c.name;
+    }
+}
+
+// The mirror draws the terrain in two passes, the ground's haze only in the
+// second, for the land left in front: against the mirror drawn in one pass
+// with the haze on every fragment (the first pass given the haze, the second
+// drawing nothing), the reflection and the final frame are the same byte for
+// byte, from low over the sea at grazing angles (the ridge's coast, the
+// Riviera) and from high above at steep ones (the Gulf of Lion, the whole
+// globe over the Atlantic), each with land in the mirror and clear sea.
+TEST_F(ReferenceViewsTest, MirrorInTwoPassesKeepsThePicture) {
+    ASSERT_TRUE(rendering_);
+    const MirrorScene scene(home_);
+    ASSERT_TRUE(scene.ready());
+    osg::Node* engine = KST::theEarth->mapNode->getTerrainEngine();
+    osg::StateSet* depthPass = KST::terrainMirrorPassState(engine, 0);
+    osg::StateSet* landPass = KST::terrainMirrorPassState(engine, 1);
+    ASSERT_TRUE(depthPass && landPass);
+    geo::VirtualProgram* depthProgram = geo::VirtualProgram::getOrCreate(depthPass);
+    ASSERT_TRUE(depthProgram->hasFunction("atmo_apply")) << "the first pass has its own lighting stage";
+    struct Case {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch;
+    };
+    const Case cases[] = {{"ridge_coast_grazing", kRidgeLat, -1.31, 2.0e4, 90.0, 86.0},
+                          {"riviera_grazing", 43.3, 7.0, 3.0e4, 0.0, 80.0},
+                          {"gulf_of_lion_steep", 42.8, 4.0, 3.0e5, 0.0, -60.0},
+                          {"whole_globe_atlantic", 30.0, -20.0, 2.0e7, 0.0, -90.0}};
+    for (const Case& c : cases) {
+        KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
+        const View two = render((std::string("mirror_two_passes_") + c.name).c_str());
+        const ReflectionGrab twoMirror = *scene.grab;
+        depthProgram->removeShader("atmo_apply");
+        landPass->setAttributeAndModes(new osg::ColorMask(false, false, false, false),
+                                       osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        const View one = render((std::string("mirror_one_pass_") + c.name).c_str());
+        const ReflectionGrab oneMirror = *scene.grab;
+        landPass->removeAttribute(osg::StateAttribute::COLORMASK);
+        KST::setMirrorDepthPassFunctions(*depthProgram);
+        int frameMost = 0, mirrorMost = 0;
+        double frameSum = 0;
+        size_t mirrorChanged = 0, land = 0, clearSea = 0;
+        for (size_t k = 0; k < two.picture.rgb.size(); ++k) {
+            const int d = std::abs(int(two.picture.rgb[k]) - int(one.picture.rgb[k]));
+            frameMost = std::max(frameMost, d), frameSum += d;
+        }
+        for (size_t k = 0; k < twoMirror.rgba.size() && k < oneMirror.rgba.size(); ++k) {
+            const int d = std::abs(int(twoMirror.rgba[k]) - int(oneMirror.rgba[k]));
+            mirrorMost = std::max(mirrorMost, d), mirrorChanged += d > 0;
+        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) (oneMirror.covers(x, y) ? land : clearSea) += 1;
+        std::printf("%s: the frame differs by %d levels at most, %.4f on average; the mirror in %zu bytes, by %d "
+                    "levels at most; land covers %zu px of the mirror, %zu px clear\n",
+                    c.name, frameMost, frameSum / std::max<size_t>(two.picture.rgb.size(), 1), mirrorChanged,
+                    mirrorMost, land, clearSea);
+        EXPECT_EQ(frameMost, 0) << c.name;
+        EXPECT_EQ(mirrorChanged, 0u) << c.name;
+        EXPECT_GT(land, 0u) << c.name << ": no land in the mirror";
+        EXPECT_GT(clearSea, 0u) << c.name << ": no clear sea in the mirror";
     }
 }
 

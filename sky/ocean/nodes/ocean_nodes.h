@@ -292,6 +292,10 @@ void mirrorTerrainInReflection(Ocean& ocean, geo::MapNode* mapNode);
 // The state set of a terrain engine's mirror in the reflection (its functions,
 // the terrain's cheaper forms among them), or null.
 osg::StateSet* terrainMirrorState(osg::Node* terrainEngine);
+// The state set of one of the mirror's two passes of the terrain, under the
+// mirror's own: 0 lays down the mirror's depth and its clear sea without the
+// ground's haze, 1 draws the land left in front with it; null without a mirror.
+osg::StateSet* terrainMirrorPassState(osg::Node* terrainEngine, int pass);
 
 // Update callback of the reflection camera: the main camera's projection, and
 // the manipulator's view once one is set.

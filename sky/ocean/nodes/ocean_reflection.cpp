@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <osg/BlendFunc>
+#include <osg/Depth>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
@@ -31,12 +32,28 @@ const MirrorFunction kMirrorFunctions[] = {
     {"mirror_setup", "earth/vpMirrorVertexShaderSource.glsl", geo::ShaderComp::LOCATION_VERTEX_MODEL, 3.0f},
     {"mirror_apply", "earth/vpMirrorFragmentShaderSource.glsl", geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f},
 };
+// The second pass's output stage in place of the first's.
+const MirrorFunction kMirrorLandOutput = {"mirror_apply", "earth/vpMirrorLandFragmentShaderSource.glsl",
+                                          geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f};
+
+void setFunction(geo::VirtualProgram& vp, const MirrorFunction& f) {
+    vp.setFunction(f.name, readShaderSource(getGfxFolder() + f.file), f.location, f.order);
+}
 
 // Cull callback of the terrain engine: in the reflection camera, while the
 // reflected group's "reflection" is on, the terrain is drawn under a state
 // set of its own that adds the mirror's functions to its program and puts
 // the cheaper forms of the terrain's own that the mirror needs in place of
 // them (setMirrorTerrainFunctions); every other camera draws it as it is.
+// The mirror draws the terrain twice. The first pass writes every fragment
+// as the mirror has it (the sea's ground clear and pushed back, the land at
+// its own depth) without the ground's haze; the second, after everything
+// else of the view's opaque bin, draws the land with its haze where the
+// first left land in front: its depth test passes on equal depth only and
+// writes nothing. The sea's ground, pushed back, fails that test before its
+// fragment program runs, so the haze is worked out for the land alone (a
+// software rasterizer runs the body of a branch for every pixel of a block,
+// and drew the sea's pixels clear only after their haze).
 class MirroredTerrainCallback : public osg::NodeCallback {
 public:
     MirroredTerrainCallback(osg::Camera* reflection, osg::Uniform* on, int tileVertices)
@@ -45,9 +62,15 @@ public:
         // A tile's vertices: its grid, then its skirts.
         mirror_->addUniform(new osg::Uniform("kst_tileSkirtStart", tileVertices * tileVertices));
         geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(mirror_.get());
-        for (const MirrorFunction& f : kMirrorFunctions)
-            vp->setFunction(f.name, readShaderSource(getGfxFolder() + f.file), f.location, f.order);
+        for (const MirrorFunction& f : kMirrorFunctions) setFunction(*vp, f);
         setMirrorTerrainFunctions(*vp);
+        depthPass_ = new osg::StateSet;
+        setMirrorDepthPassFunctions(*geo::VirtualProgram::getOrCreate(depthPass_.get()));
+        landPass_ = new osg::StateSet;
+        setFunction(*geo::VirtualProgram::getOrCreate(landPass_.get()), kMirrorLandOutput);
+        landPass_->setAttributeAndModes(new osg::Depth(osg::Depth::EQUAL, 0.0, 1.0, false),
+                                        osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        landPass_->setRenderBinDetails(1, "RenderBin");
     }
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
         auto* cv = dynamic_cast<osgUtil::CullVisitor*>(nv);
@@ -56,16 +79,27 @@ public:
             osg::ref_ptr<osg::Uniform> on;
             mirrored = !on_.lock(on) || (on->get(mirrored) && mirrored);
         }
-        if (mirrored) cv->pushStateSet(mirror_.get());
-        traverse(node, nv);
-        if (mirrored) cv->popStateSet();
+        if (!mirrored) {
+            traverse(node, nv);
+            return;
+        }
+        cv->pushStateSet(mirror_.get());
+        for (osg::StateSet* pass : {depthPass_.get(), landPass_.get()}) {
+            cv->pushStateSet(pass);
+            traverse(node, nv);
+            cv->popStateSet();
+        }
+        cv->popStateSet();
     }
     osg::StateSet* mirrorState() const { return mirror_.get(); }
+    osg::StateSet* passState(int pass) const {
+        return pass == 0 ? depthPass_.get() : pass == 1 ? landPass_.get() : nullptr;
+    }
 
 private:
     osg::observer_ptr<osg::Camera> reflection_;
     osg::observer_ptr<osg::Uniform> on_;
-    osg::ref_ptr<osg::StateSet> mirror_;
+    osg::ref_ptr<osg::StateSet> mirror_, depthPass_, landPass_;
 };
 
 MirroredTerrainCallback* mirroredTerrainCallback(osg::Node* engine) {
@@ -89,6 +123,11 @@ void mirrorTerrainInReflection(Ocean& ocean, geo::MapNode* mapNode) {
 osg::StateSet* terrainMirrorState(osg::Node* terrainEngine) {
     MirroredTerrainCallback* m = mirroredTerrainCallback(terrainEngine);
     return m ? m->mirrorState() : nullptr;
+}
+
+osg::StateSet* terrainMirrorPassState(osg::Node* terrainEngine, int pass) {
+    MirroredTerrainCallback* m = mirroredTerrainCallback(terrainEngine);
+    return m ? m->passState(pass) : nullptr;
 }
 
 void ReflectionCameraCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
