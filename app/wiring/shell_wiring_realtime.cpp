@@ -22,26 +22,33 @@ namespace {
 int32_t previewOpen = 0;      // 1 while the dialog is open
 int32_t framePreparing = 0;   // 1 while a field is being posed
 
-// The route lines draw as the finished animation shows them while the dialog
-// is open, and every field is posed as the camera track sees it, as a movie's
-// frame is: the camera flies the track (the preview command puts the editor's
-// view back afterwards).
+// The route lines of a field draw as the finished animation shows them, and
+// every field is posed as the camera track sees it, as a movie's frame is: the
+// camera flies the track (the preview command puts the editor's view back
+// afterwards). Both hold for the field alone: the editor's frames after the
+// dialog draw the route ahead of the time again.
 void renderField(int32_t fieldIndex, int32_t flag) {
+    const uint8_t keptRoutes = routeFrameState.realtimePreviewActive;
     routeFrameState.realtimePreviewActive = uint8_t(previewOpen != 0);
     const CameraViewRenderingHeld cameraView;
     renderFrameAt(fieldIndex, flag);
+    routeFrameState.realtimePreviewActive = keptRoutes;
 }
 
-// The 3D view's context: current on the calling thread (1) or released (0).
+// The 3D view's context: taken by the calling thread's frames (1) or released
+// (0). Each frame makes the context current on its thread and releases it at
+// its end. The software GL driver takes the window's size anew only at the
+// first making current or drawing after a buffer swap: made current here with
+// no frame after it, the context would settle on the playback's view size, and
+// the editor's first frame after the dialog, its view sized back, would go into
+// a back buffer of the playback's size, shown shifted under a band of the
+// playback's last picture (the next frame would be right, but the editor asks
+// for none). So a thread that takes the context leaves that to its frames.
 void setContextCurrent(int32_t current) {
     KST::Earth* earth = KST::theEarth;
-    if (!earth || !earth->mainView) return;
+    if (current || !earth || !earth->mainView) return;
     osg::GraphicsContext* gc = earth->mainView->getCamera()->getGraphicsContext();
-    if (!gc || !gc->valid()) return;
-    if (current)
-        gc->makeCurrent();
-    else
-        gc->releaseContext();
+    if (gc && gc->valid()) gc->releaseContext();
 }
 
 }  // namespace

@@ -309,9 +309,28 @@ bool lineBetween(const Shot& before, const Shot& now, int x0, int y0, int x1, in
 // Four clicks on the globe: four waypoints, their markers and the line between them, all at once.
 const double kWaypointFractions[4][2] = {{0.42, 0.42}, {0.58, 0.40}, {0.60, 0.58}, {0.44, 0.60}};
 
+// What the view `now` lacks of the clicked route against the view `empty` before it: a
+// marker, or the line between two waypoints; empty when the route shows whole.
+std::string routeMissing(const Road& r, const Shot& empty, const Shot& now) {
+    for (size_t i = 0; i < r.waypoints.size(); ++i) {
+        const auto [x, y] = r.waypoints[i];
+        if (changedPixelsIn(empty, now, {x - 12, y - 12, 24, 24}) < 10)
+            return "the marker of waypoint " + std::to_string(i + 1) + " went";
+    }
+    for (size_t i = 0; i + 1 < r.waypoints.size(); ++i) {
+        const auto [x0, y0] = r.waypoints[i];
+        const auto [x1, y1] = r.waypoints[i + 1];
+        if (!lineBetween(empty, now, x0, y0, x1, y1))
+            return "no route line between waypoints " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                   " at time 0:00";
+    }
+    return "";
+}
+
 bool fourWaypointsShowMarkersAndLine(Road& r, std::string* why) {
     const Rect v = r.view();
     const Shot empty = r.settledShot(v);
+    r.viewWithoutRoute = empty;
     r.waypoints.clear();
     for (const auto& f : kWaypointFractions) {
         const int x = v.x + int(v.w * f[0]), y = v.y + int(v.h * f[1]);
@@ -324,22 +343,8 @@ bool fourWaypointsShowMarkersAndLine(Road& r, std::string* why) {
     // The markers and the line between each two of them. The line's pieces come from the
     // program's own frames after the last click: they are waited for, as a user sees them come.
     Shot now;
-    auto missing = [&]() -> std::string {
-        for (size_t i = 0; i < r.waypoints.size(); ++i) {
-            const auto [x, y] = r.waypoints[i];
-            if (changedPixelsIn(empty, now, {x - 12, y - 12, 24, 24}) < 10)
-                return "the marker of waypoint " + std::to_string(i + 1) + " went";
-        }
-        for (size_t i = 0; i + 1 < r.waypoints.size(); ++i) {
-            const auto [x0, y0] = r.waypoints[i];
-            const auto [x1, y1] = r.waypoints[i + 1];
-            if (!lineBetween(empty, now, x0, y0, x1, y1))
-                return "no route line between waypoints " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
-                       " at time 0:00";
-        }
-        return "";
-    };
-    if (!waitUntil([&] { return now = r.settledShot(v), missing().empty(); }, 60000)) return *why = missing(), false;
+    if (!waitUntil([&] { return now = r.settledShot(v), routeMissing(r, empty, now).empty(); }, 60000))
+        return *why = routeMissing(r, empty, now), false;
     r.lastView = now;
     return true;
 }
@@ -1068,6 +1073,24 @@ bool realtimePreviewCancelCloses(Road& r, std::string* why) {
     return true;
 }
 
+// The realtime preview opened over the four waypoints and cancelled at once: the editor's view
+// shows their markers and the line between them again at the time 0:00 (the dialog's fields
+// draw the route as the animation shows it, the editor's frames after it the way ahead).
+bool realtimePreviewLeavesTheRouteLine(Road& r, std::string* why) {
+    Rect d;
+    previewOf(r, &d);
+    r.clickControl(kPreviewButton);
+    if (!waitForDialog(r, d)) return *why = "no realtime preview", false;
+    r.clickAt(d.x + d.w - 115 + kDialogButtonWidth / 2, d.y + d.h - 40 + kDialogButtonHeight / 2);
+    if (!waitForDialogGone(r, d)) return *why = "Cancel did not close the realtime preview", false;
+    Shot now;
+    if (!waitUntil([&] { return now = r.settledShot(r.view()), routeMissing(r, r.viewWithoutRoute, now).empty(); },
+                   60000))
+        return *why = "after the realtime preview: " + routeMissing(r, r.viewWithoutRoute, now), false;
+    r.lastView = now;
+    return true;
+}
+
 // ---- The camera track, the saved head object, the movie ------------------------------------
 
 // The camera track made again as the user does: the Camera tab, and another "Camera profile"
@@ -1558,6 +1581,7 @@ const RoadStep kRoad[] = {
     {"ModeAndSettingsDialogs", nullptr, modeAndSettingsGiveTheGlobe},
     {"ProjectSettingsNameTheOwnFormat", nullptr, projectSettingsNameTheOwnFormat},
     {"FourWaypointsOnTheGlobe", nullptr, fourWaypointsShowMarkersAndLine},
+    {"RealtimePreviewLeavesTheLine", nullptr, realtimePreviewLeavesTheRouteLine},
     {"RouteButtonsWearTheirIcons", nullptr, routeButtonsWearTheirIcons},
     {"WheelAndDragMoveTheView", nullptr, wheelAndDragMoveTheView},
     {"KnobDragStoresItsValue", nullptr, knobDragStoresItsValue},

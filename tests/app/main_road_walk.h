@@ -142,6 +142,7 @@ struct Road {
     ScreenLayout layout{};
     ControlList* controls = nullptr;   // the main controls as the program places them, for their places
     Shot lastView;                     // the 3D view as a step left it
+    Shot viewWithoutRoute;             // the 3D view before the four waypoints were clicked
     Shot sidePanelAtQuit;              // the side panel as the program quit
     std::string savedTitle;            // the main window's title once the project was saved
     Shot pickerPreview;                // the object picker's view of the chosen head object

@@ -8,10 +8,12 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "app/controls/main_controls.h"
+#include "dialogs/realtime_preview.h"
 #include "editor/control_layout.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
@@ -236,6 +238,12 @@ void startOnTheDefaultProject(Program& p) {
     ASSERT_TRUE(waitUntil([&] { return globeShown(p.shot(p.view())); }, 300000)) << "no globe in the 3D view";
 }
 
+// Where the route's two waypoints are clicked in the 3D view.
+std::pair<int, int> waypointClick(const Rect& view, int k) {
+    constexpr double kAt[2][2] = {{0.45, 0.42}, {0.56, 0.55}};
+    return {view.x + int(view.w * kAt[k][0]), view.y + int(view.h * kAt[k][1])};
+}
+
 // The default project with two waypoints on the globe: the transport's switch then opens the
 // object picker.
 void startWithARoute(Program& p) {
@@ -243,8 +251,8 @@ void startWithARoute(Program& p) {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_GT(p.controlRect(kTransportSwitch).w, 0);
     const Rect v = p.view();
-    for (const auto& f : {std::pair<double, double>{0.45, 0.42}, {0.56, 0.55}}) {
-        const int x = v.x + int(v.w * f.first), y = v.y + int(v.h * f.second);
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = waypointClick(v, k);
         const Shot before = p.settled(v);
         p.clickAt(x, y);
         ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixelsIn(before, p.shot(v), {x - 12, y - 12, 24, 24}) >= 10; }))
@@ -323,6 +331,86 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
             p.td.key(XK_Escape, false);
             ASSERT_TRUE(waitUntil([&] { return p.otherWindows().empty(); })) << "the file chooser stayed";
         }
+    }
+}
+
+// ---- The realtime preview ---------------------------------------------------------------------
+
+// The editor's view after the realtime preview against the view before it (the editor's time
+// and camera are put back): the pixels that differ, the rows mostly changed (a band of the
+// dialog's last picture over the editor's globe), and the route line's light pixels along the
+// leg between the two waypoints (at the time 0:00 the whole route lies ahead).
+struct ViewAgain {
+    int changed = 0, changedRows = 0, line = 0, legLength = 0;
+    bool same(const Shot& s) const {
+        return changed * 50 <= int(s.px.size()) && changedRows == 0 && line >= legLength;
+    }
+};
+ViewAgain viewAgain(const Shot& before, const Shot& now, const std::pair<int, int> (&leg)[2]) {
+    auto light = [](uint32_t p) { return int(p >> 16 & 255) > 190 && int(p >> 8 & 255) > 190 && int(p & 255) > 190; };
+    const double x0 = leg[0].first, y0 = leg[0].second, dx = leg[1].first - x0, dy = leg[1].second - y0;
+    const double length = std::hypot(dx, dy);
+    ViewAgain v;
+    v.legLength = int(length);
+    for (int y = 0; y < before.r.h; ++y) {
+        int row = 0;
+        for (int x = 0; x < before.r.w; ++x) {
+            const uint32_t a = before.px[size_t(y) * before.r.w + x], b = now.px[size_t(y) * before.r.w + x];
+            row += channelDistance(a, b) > 24;
+            // Within 6 px of the leg, the markers (12 px round its ends) left out.
+            const double wx = now.r.x + x - x0, wy = now.r.y + y - y0, along = (wx * dx + wy * dy) / length;
+            if (along > 12 && along < length - 12 && std::abs(wx * dy - wy * dx) / length <= 6) v.line += light(b);
+        }
+        v.changed += row;
+        v.changedRows += row * 4 > before.r.w;
+    }
+    return v;
+}
+
+// Cancel in the realtime preview, at once or while it plays: the editor's view comes back at
+// its own size as it stood before, the globe whole with the route line ahead of the time 0:00
+// (not the playback's last picture in a band over a shifted globe, nor the markers without
+// their line), drawn by the program's own frames on demand.
+TEST_F(ProgramDialogClose, RealtimePreviewCancelGivesTheEditorsViewBack) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startWithARoute(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    constexpr uint32_t kPreviewButton = 460;
+    const PreviewGeometry g = previewGeometry(projectHeader.videoWidth, projectHeader.videoHeight,
+                                              projectHeader.pixelAspect, p.layout.windowWidth, p.layout.windowHeight);
+    const Rect d{g.x + p.layout.layoutOriginX, g.y, g.width, g.height};
+    const Rect dialogView{d.x + g.viewX, d.y + 49, g.viewWidth, g.viewHeight};
+    const Rect cancel{d.x + d.w - 115, d.y + d.h - 40, kDialogButtonWidth, kDialogButtonHeight};
+    const Rect view = p.view();
+    const std::pair<int, int> leg[2] = {waypointClick(view, 0), waypointClick(view, 1)};
+    for (const bool play : {false, true}) {
+        SCOPED_TRACE(play ? "Cancel while it plays" : "Cancel at once");
+        const Shot before = p.settled(view), under = p.settled(cancel);
+        p.clickControl(kPreviewButton);
+        ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; }))
+            << "no realtime preview\n" << programErrors();
+        Shot last = p.settled(dialogView);
+        if (play) {
+            p.td.key(XK_p, true);
+            p.td.key(XK_p, false);
+            int pictures = 1;
+            ASSERT_TRUE(waitUntil([&] {
+                Shot now = p.shot(dialogView);
+                if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
+                return pictures >= 3;
+            })) << "the preview did not play\n" << programErrors();
+        }
+        p.clickAt(cancel.x + cancel.w / 2, cancel.y + cancel.h / 2);
+        ViewAgain v;
+        Shot now;
+        EXPECT_TRUE(waitUntil([&] { return v = viewAgain(before, now = p.settled(view), leg), v.same(now); }, 60000))
+            << "after the preview the editor's view differs from the one before it in " << v.changed << " of "
+            << now.px.size() << " pixels (" << v.changedRows << " of its " << now.r.h << " rows mostly), and "
+            << v.line << " light pixels lie along the route's leg of " << v.legLength << " px\n" << programErrors();
+        std::printf("%s: %d of %zu pixels differ, %d rows mostly, %d light pixels along the leg of %d px\n",
+                    play ? "played" : "at once", v.changed, now.px.size(), v.changedRows, v.line, v.legLength);
     }
 }
 
