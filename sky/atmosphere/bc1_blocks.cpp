@@ -170,9 +170,11 @@ void decodeBc1(const uint8_t* blocks, int w, int h, uint8_t* rgb) {
         }
 }
 
-std::vector<uint8_t> halveRgb(const uint8_t* rgb, int w, int h) {
+namespace {
+
+// `rgb` (w x h) halved into `out` (max(w/2,1) x max(h/2,1)).
+void halveRgbInto(const uint8_t* rgb, int w, int h, uint8_t* out) {
     const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
-    std::vector<uint8_t> out(size_t(hw) * hh * 3);
     for (int y = 0; y < hh; ++y) {
         const uint8_t* r0 = rgb + size_t(std::min(2 * y, h - 1)) * w * 3;
         const uint8_t* r1 = rgb + size_t(std::min(2 * y + 1, h - 1)) * w * 3;
@@ -182,29 +184,52 @@ std::vector<uint8_t> halveRgb(const uint8_t* rgb, int w, int h) {
                 out[(size_t(y) * hw + x) * 3 + k] = uint8_t((r0[x0 + k] + r0[x1 + k] + r1[x0 + k] + r1[x1 + k] + 2) / 4);
         }
     }
+}
+
+size_t halvedBytes(int w, int h) { return size_t(std::max(w / 2, 1)) * std::max(h / 2, 1) * 3; }
+
+}  // namespace
+
+std::vector<uint8_t> halveRgb(const uint8_t* rgb, int w, int h) {
+    std::vector<uint8_t> out(halvedBytes(w, h));
+    halveRgbInto(rgb, w, h, out.data());
     return out;
+}
+
+size_t bc1MipChainSize(int w, int h, std::vector<size_t>* offsets) {
+    size_t total = 0;
+    for (int lw = w, lh = h;; lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1)) {
+        if (offsets && total > 0) offsets->push_back(total);
+        total += bc1Size(lw, lh);
+        if (lw == 1 && lh == 1) break;
+    }
+    return total;
+}
+
+// The first two halved levels: each level is made from the one above, the
+// two buffers taking turns (a level is no larger than the one two above it).
+size_t bc1MipChainScratch(int w, int h) {
+    return halvedBytes(w, h) + halvedBytes(std::max(w / 2, 1), std::max(h / 2, 1));
+}
+
+void encodeBc1MipChainInto(const uint8_t* rgb, int w, int h, uint8_t* out, uint8_t* scratch) {
+    uint8_t* turns[2] = {scratch, scratch + halvedBytes(w, h)};
+    const uint8_t* source = rgb;
+    for (int lw = w, lh = h, turn = 0;; turn ^= 1) {
+        encodeBc1(source, lw, lh, out);
+        out += bc1Size(lw, lh);
+        if (lw == 1 && lh == 1) break;
+        halveRgbInto(source, lw, lh, turns[turn]);
+        source = turns[turn];
+        lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1);
+    }
 }
 
 Bc1MipChain encodeBc1MipChain(const uint8_t* rgb, int w, int h) {
     Bc1MipChain chain;
-    size_t total = 0;
-    for (int lw = w, lh = h;; lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1)) {
-        total += bc1Size(lw, lh);
-        if (lw == 1 && lh == 1) break;
-    }
-    chain.blocks.resize(total);
-    std::vector<uint8_t> level;
-    const uint8_t* source = rgb;
-    size_t at = 0;
-    for (int lw = w, lh = h;;) {
-        encodeBc1(source, lw, lh, chain.blocks.data() + at);
-        at += bc1Size(lw, lh);
-        if (lw == 1 && lh == 1) break;
-        level = halveRgb(source, lw, lh);
-        source = level.data();
-        lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1);
-        chain.offsets.push_back(at);
-    }
+    chain.blocks.resize(bc1MipChainSize(w, h, &chain.offsets));
+    std::vector<uint8_t> scratch(bc1MipChainScratch(w, h));
+    encodeBc1MipChainInto(rgb, w, h, chain.blocks.data(), scratch.data());
     return chain;
 }
 

@@ -34,5 +34,11 @@ struct Bc1MipChain {
     std::vector<size_t> offsets;   // the start of each level after the first (level 0 at 0)
 };
 Bc1MipChain encodeBc1MipChain(const uint8_t* rgb, int w, int h);
+// The same chain into buffers of the caller's: `out` of bc1MipChainSize
+// bytes (the offsets as encodeBc1MipChain gives them), the halved levels
+// made in `scratch` of bc1MipChainScratch bytes.
+size_t bc1MipChainSize(int w, int h, std::vector<size_t>* offsets = nullptr);
+size_t bc1MipChainScratch(int w, int h);
+void encodeBc1MipChainInto(const uint8_t* rgb, int w, int h, uint8_t* out, uint8_t* scratch);
 
 }  // namespace KST

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "sky/atmosphere/bc1_blocks.h"
@@ -124,6 +125,36 @@ TEST(Bc1Blocks, HalvingAndMipChain) {
     EXPECT_EQ(chain.offsets, (std::vector<size_t>{32, 48, 56, 64}));
     ASSERT_EQ(chain.blocks.size(), 72u);
     for (size_t b = 0; b < chain.blocks.size(); b += 8) EXPECT_EQ(chain.blocks[b + 1], 0xF8) << "every level red";
+}
+
+// The chain made in the caller's buffers (the panorama's own pages) holds,
+// level by level, the blocks of the picture halved from the level above, for
+// pictures of odd and of long sides; its halved levels take turns in a
+// scratch of two levels, and none is made from a level already overwritten.
+TEST(Bc1Blocks, MipChainInCallersBuffersIsEveryHalvedLevel) {
+    std::mt19937 random(11);
+    for (const auto& [w, h] : {std::pair{13, 7}, std::pair{64, 4}, std::pair{1, 9}, std::pair{37, 37}}) {
+        std::vector<uint8_t> px(size_t(w) * h * 3);
+        for (uint8_t& v : px) v = uint8_t(random() % 256);
+        std::vector<uint8_t> expected;
+        std::vector<size_t> expectedOffsets;
+        std::vector<uint8_t> level = px;
+        for (int lw = w, lh = h;;) {
+            if (!expected.empty()) expectedOffsets.push_back(expected.size());
+            std::vector<uint8_t> blocks(bc1Size(lw, lh));
+            encodeBc1(level.data(), lw, lh, blocks.data());
+            expected.insert(expected.end(), blocks.begin(), blocks.end());
+            if (lw == 1 && lh == 1) break;
+            level = KST::halveRgb(level.data(), lw, lh);
+            lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1);
+        }
+        std::vector<size_t> offsets;
+        const size_t size = KST::bc1MipChainSize(w, h, &offsets);
+        std::vector<uint8_t> out(size), scratch(KST::bc1MipChainScratch(w, h));
+        KST::encodeBc1MipChainInto(px.data(), w, h, out.data(), scratch.data());
+        EXPECT_EQ(offsets, expectedOffsets) << w << " x " << h;
+        EXPECT_EQ(out, expected) << w << " x " << h;
+    }
 }
 
 // A picture large enough to be encoded in bands on several threads gives the

@@ -24,6 +24,7 @@
 #include "globe/earth.h"
 #include "sky/atmosphere/bc1_blocks.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/atmosphere/nodes/mapped_image.h"
 #include "sky/atmosphere/nodes/upload_once_texture.h"
 
 namespace KST {
@@ -81,14 +82,20 @@ osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
         decoded->getRowSizeInBytes() != decoded->getRowStepInBytes() || decoded->r() != 1)
         return decoded;   // a picture of another layout is uploaded as it is
     const int w = decoded->s(), h = decoded->t();
-    Bc1MipChain chain = encodeBc1MipChain(decoded->data(), w, h);
+    // The blocks and the halved levels (22 and 31 MB) in pages of their own:
+    // freed into the worker's arena they would stay there for good.
+    std::vector<size_t> offsets;
+    AnonymousPages blocks(bc1MipChainSize(w, h, &offsets));
+    AnonymousPages scratch(bc1MipChainScratch(w, h));
+    if (!blocks.valid() || !scratch.valid()) return decoded;
+    encodeBc1MipChainInto(decoded->data(), w, h, blocks.data(), scratch.data());
     decoded = nullptr;
-    auto* blocks = new unsigned char[chain.blocks.size()];
-    std::copy(chain.blocks.begin(), chain.blocks.end(), blocks);
-    osg::ref_ptr<osg::Image> image = new osg::Image;
+    const size_t bytes = blocks.size();
+    unsigned char* data = blocks.data();
+    osg::ref_ptr<osg::Image> image = new MappedImage(blocks.release(), bytes);
     image->setImage(w, h, 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE,
-                    blocks, osg::Image::USE_NEW_DELETE);
-    image->setMipmapLevels(osg::Image::MipmapDataType(chain.offsets.begin(), chain.offsets.end()));
+                    data, osg::Image::NO_DELETE);
+    image->setMipmapLevels(osg::Image::MipmapDataType(offsets.begin(), offsets.end()));
     image->setFileName(path);
     return image;
 }

@@ -15,6 +15,7 @@
 #include <osg/Shader>
 
 #include "globe/earth.h"
+#include "sky/atmosphere/nodes/mapped_image.h"
 #include "sky/atmosphere/nodes/upload_once_texture.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
@@ -56,21 +57,6 @@ std::string tableProblem(const WaterTable& table) {
     return std::string();
 }
 
-// An image over a private mapping of its table file: its pages are the
-// file's (no heap block, wherever it was read), and they go with the image,
-// which for the large table is once the driver holds it.
-class MappedTableImage : public osg::Image {
-public:
-    MappedTableImage(void* pages, size_t bytes) : pages_(pages), bytes_(bytes) {}
-
-protected:
-    ~MappedTableImage() override { munmap(pages_, bytes_); }
-
-private:
-    void* pages_;
-    size_t bytes_;
-};
-
 // A table file mapped privately and read-only, its pages faulted in.
 struct TableMapping {
     void* pages = MAP_FAILED;
@@ -104,7 +90,10 @@ osg::ref_ptr<osg::Image> tableImage(const WaterTable& table, TableMapping m, boo
         }
         return nullptr;
     }
-    osg::ref_ptr<osg::Image> image = new MappedTableImage(m.pages, m.bytes);
+    // Over a private mapping of its table file: its pages are the file's (no
+    // heap block, wherever it was read), and they go with the image, which
+    // for the large table is once the driver holds it.
+    osg::ref_ptr<osg::Image> image = new MappedImage(m.pages, m.bytes);
     const GLenum format = table.channels == 4 ? GL_RGBA : GL_RGB;
     image->setImage(table.s, table.t, table.r, kRgb16f, format, GL_FLOAT, static_cast<unsigned char*>(m.pages),
                     osg::Image::NO_DELETE, 1);
