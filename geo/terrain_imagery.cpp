@@ -62,14 +62,13 @@ void halveLevel(const uint8_t* from, int w, int h, uint8_t* to) {
     }
 }
 
-// The layer's picture of a tile, null where its source has none.
+// The layer's picture of a tile, null where its source has none; a root
+// tile read ahead for the layer's source is taken from there.
 osg::ref_ptr<osg::Image> decodeTile(ImageLayer* layer, const TileKey& key) {
-    TileSource* src = layer ? layer->tileSource() : nullptr;
-    TileImage tile;
-    if (src && src->createGeodeticImage(key, kLayerImageSize, tile) == TileStatus::Ok && tile.width > 0 &&
-        tile.rgba.size() == size_t(tile.width) * tile.height * 4)
-        return imageFromTile(tile);
-    return nullptr;
+    if (!layer) return nullptr;
+    if (key.level == 0)
+        if (osg::ref_ptr<osg::Image> ahead = takeRootImageAhead(layer->driverConfig(), key)) return ahead;
+    return decodeSourceTile(layer->tileSource(), key);
 }
 
 // A tile's texture lets its picture go once the GL driver holds it: nothing
@@ -108,6 +107,14 @@ bool isGlslIdentifier(const std::string& s) {
 }
 
 }  // namespace
+
+osg::ref_ptr<osg::Image> decodeSourceTile(TileSource* src, const TileKey& key) {
+    TileImage tile;
+    if (src && src->createGeodeticImage(key, kLayerImageSize, tile) == TileStatus::Ok && tile.width > 0 &&
+        tile.rgba.size() == size_t(tile.width) * tile.height * 4)
+        return imageFromTile(tile);
+    return nullptr;
+}
 
 // The shared textures of decoded tiles: (layer, level, x, y) -> texture, null
 // where the layer has no tile. Pager threads share it; a thread that wants a

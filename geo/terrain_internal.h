@@ -95,6 +95,12 @@ void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery);
 // the mean of 2 x 2 texels of the one above, rounded half up (a side one
 // texel long pairs its texel with itself).
 osg::ref_ptr<osg::Image> imageFromTile(const TileImage& tile);
+// The picture of a tile of a source as the terrain's textures take it (the
+// layer image size, global-geodetic); null where the source has none.
+osg::ref_ptr<osg::Image> decodeSourceTile(TileSource* src, const TileKey& key);
+// The root tile (level 0) of the source with this driver configuration read
+// ahead (readRootImageryAhead), once; null when none was read ahead for it.
+osg::ref_ptr<osg::Image> takeRootImageAhead(const Config& source, const TileKey& key);
 // Tile coordinates of `key` -> texture coordinates of its ancestor's tile.
 osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor);
 

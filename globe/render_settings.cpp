@@ -14,6 +14,7 @@
 //   6. Water and the ocean
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <osg/AutoTransform>
 #include <osg/CullFace>
@@ -32,6 +33,7 @@
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
+#include "globe/cloud_image_ahead.h"
 #include "globe/earth.h"
 #include "globe/earth_internal.h"
 #include "globe/scene.h"
@@ -83,6 +85,18 @@ osg::Uniform* alphaUniformOf(osg::Node* node) {
 osg::ref_ptr<osg::Image> readImageFile(const std::string& path) {
     if (path.empty()) return nullptr;
     return osgDB::readRefImageFile(resolveDataFile(path), osgDB::Registry::instance()->getOptions());
+}
+
+// The cloud image read ahead, by the file it reads.
+struct CloudImageRead {
+    std::mutex mutex;
+    std::string path;
+    osg::ref_ptr<osg::Image> image;
+    CloudImageAhead state = CloudImageAhead::NotRead;
+};
+CloudImageRead& cloudImageRead() {
+    static CloudImageRead r;
+    return r;
 }
 
 // The cloud tiles of a shell take the image.
@@ -346,11 +360,42 @@ void Earth::setCloudsTexture(const char16_t* path) {
     // The path is kept even when the image cannot be read: the next scene
     // build reads it again.
     cloudTexturePath = utf16ToUtf8(path);
-    osg::ref_ptr<osg::Image> image = readImageFile(cloudTexturePath);
+    osg::ref_ptr<osg::Image> image = takeCloudImageAhead(cloudTexturePath);
+    if (!image.valid()) image = readImageFile(cloudTexturePath);
     if (!image.valid()) return;
     setCloudTileImages(clouds.get(), image.get());
     setCloudTileImages(cloudsBack.get(), image.get());
     showCloudsAgain(*this);
+}
+
+void readCloudImageAhead(const std::string& path) {
+    CloudImageRead& r = cloudImageRead();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.state != CloudImageAhead::NotRead || path.empty()) return;
+    }
+    osg::ref_ptr<osg::Image> image = readImageFile(path);
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!image.valid()) return;
+    r.path = path;
+    r.image = image;
+    r.state = CloudImageAhead::Waiting;
+}
+
+osg::ref_ptr<osg::Image> takeCloudImageAhead(const std::string& path) {
+    CloudImageRead& r = cloudImageRead();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.state != CloudImageAhead::Waiting) return nullptr;
+    osg::ref_ptr<osg::Image> image = std::move(r.image);
+    const bool same = r.path == path;
+    r.state = same ? CloudImageAhead::Taken : CloudImageAhead::Dropped;
+    return same ? image : nullptr;
+}
+
+CloudImageAhead cloudImageAheadState() {
+    CloudImageRead& r = cloudImageRead();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.state;
 }
 
 // ---- 4. Camera effects, output and clock ----------------------------------------------------

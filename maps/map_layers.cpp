@@ -19,8 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "geo/geo.h"
+#include "geo/imagery_ahead.h"
 #include "maps/map_folders.h"
 #include "maps/ownmaps/ownmaps.h"
 #include "platform/edition.h"
@@ -213,6 +215,18 @@ void renameOldMap(MapLayerSettings& m) {
         if (compareText16(m.name, r[0]) == 0) copyText16(m.name, 32, r[1]);
 }
 
+// The folder of the base map record's map: a web map's own, else the
+// registered folder of its name; false when it has none.
+bool baseMapFolder(const MapLayerSettings& m, std::u16string& folder) {
+    if (m.option1157 == 1)
+        folder = text16(m.path, 260);
+    else if (lookupMapDir(m.name) == 0)
+        folder = text16(mapDirBuffer, kMapDirCapacity);
+    else
+        return false;
+    return true;
+}
+
 void setUpBaseMap(int& counter) {
     MapLayerSettings& m = baseMapLayer();
     clearPair(mapTintFilters);
@@ -221,12 +235,7 @@ void setUpBaseMap(int& counter) {
     if (!usable(m)) return;
     const bool web = m.option1157 == 1;
     std::u16string folder;
-    if (web)
-        folder = text16(m.path, 260);
-    else if (lookupMapDir(m.name) == 0)
-        folder = text16(mapDirBuffer, kMapDirCapacity);
-    else
-        return;
+    if (!baseMapFolder(m, folder)) return;
     const std::string name = nameOf(m);
     osg::ref_ptr<geo::ImageLayer> layer;
     if (m.option1156 == 1) {
@@ -276,10 +285,9 @@ void setUpFlags(int& counter) {
     }
 }
 
-void setUpLightsLayer(int& counter) {
-    clearPair(lightsTintFilters);
-    writeLayerRecord(extraMapLayer(0), kExtraLayer, u"VADI", 262144.0, 131072.0, 10, 512);
-    if (lookupMapDir(u"VADI") != 0) return;
+// The lights layer "VADI" over its registered store; null when it has none.
+osg::ref_ptr<geo::ImageLayer> lightsLayer() {
+    if (lookupMapDir(u"VADI") != 0) return nullptr;
     geo::MBTilesTileSourceOptions store;
     store.url() = mbtilesPath(nativePath(text16(mapDirBuffer, kMapDirCapacity)), "VADI").u8string();
     store.format() = std::string("JXL");
@@ -288,7 +296,14 @@ void setUpLightsLayer(int& counter) {
     options.visible() = projectHeader.mapOption3780 == 1;
     options.shareTexUniformName() = std::string("textureCitiesBoundariesLightsLayer");
     options.shareTexMatUniformName() = std::string("vadiMat");
-    osg::ref_ptr<geo::ImageLayer> layer = new geo::ImageLayer(options);
+    return new geo::ImageLayer(options);
+}
+
+void setUpLightsLayer(int& counter) {
+    clearPair(lightsTintFilters);
+    writeLayerRecord(extraMapLayer(0), kExtraLayer, u"VADI", 262144.0, 131072.0, 10, 512);
+    osg::ref_ptr<geo::ImageLayer> layer = lightsLayer();
+    if (!layer) return;
     // Its own pair: the flat-map update writes only the base map's.
     if (projectHeader.mapOption3780 == 1) addTintPair(*layer, projectHeader.mapColour3784, lightsTintFilters);
     mapLayerRefs.lightsLayers[0] = layer;
@@ -313,31 +328,37 @@ bool installedLandMask(MapLayerSettings& m) {
     return readable(mbtilesPath(folderPath(m.path, 260), nameOf(m)));
 }
 
-void setUpLandMasks() {
+// Land mask i over its store (found by findOverlayStore).
+osg::ref_ptr<geo::ImageLayer> landMaskLayer(int i, const MapLayerSettings& m, const fs::path& store) {
     static const char* const kSamplers[] = {"landMaskTexture0", "landMaskTexture1", "landMaskTexture2"};
     static const char* const kMatrices[] = {"landMaskMatrix0", "landMaskMatrix1", "landMaskMatrix2"};
+    const std::string name = nameOf(m);
+    geo::ImageLayerOptions options;
+    if (m.option1156 == 1) {
+        geo::MBTilesTileSourceOptions source;
+        source.url() = store.u8string();
+        source.format() = formatOf(m);
+        options = geo::ImageLayerOptions(name, source);
+    } else {
+        options = geo::ImageLayerOptions(name, tmsOptions(store.u8string(), m));
+    }
+    options.shared() = true;
+    options.visible() = false;
+    options.shareTexUniformName() = std::string(kSamplers[i]);
+    options.shareTexMatUniformName() = std::string(kMatrices[i]);
+    osg::ref_ptr<geo::ImageLayer> layer = new geo::ImageLayer(options);
+    layer->setShareImageUnit(13 + i);
+    return layer;
+}
+
+void setUpLandMasks() {
     for (int i = 0; i < 3; ++i) {
         MapLayerSettings m = readBlock(landMaskBlock(i));
         const bool installed = i == 0 && m.name[0] == 0 && installedLandMask(m);
         if (!usable(m)) continue;
         fs::path store = findOverlayStore(m, landmaskLayerList, landmaskLayerCount);
         if (!installed) writeBlock(landMaskBlock(i), m);
-        const std::string name = nameOf(m);
-        geo::ImageLayerOptions options;
-        if (m.option1156 == 1) {
-            geo::MBTilesTileSourceOptions source;
-            source.url() = store.u8string();
-            source.format() = formatOf(m);
-            options = geo::ImageLayerOptions(name, source);
-        } else {
-            options = geo::ImageLayerOptions(name, tmsOptions(store.u8string(), m));
-        }
-        options.shared() = true;
-        options.visible() = false;
-        options.shareTexUniformName() = std::string(kSamplers[i]);
-        options.shareTexMatUniformName() = std::string(kMatrices[i]);
-        osg::ref_ptr<geo::ImageLayer> layer = new geo::ImageLayer(options);
-        layer->setShareImageUnit(13 + i);
+        osg::ref_ptr<geo::ImageLayer> layer = landMaskLayer(i, m, store);
         mapLayerRefs.landMaskLayers[i] = layer;
         addImage(layer.get());
         if (mapLayerGlobe.setLandMaskLayer) mapLayerGlobe.setLandMaskLayer(layer.get(), i);
@@ -423,11 +444,34 @@ void setupMapLayers() {
     setUpLandMasks();
     setUpElevation();
     if (mapLayerGlobe.createMap) mapLayerGlobe.createMap();
+    // The first map is built: root tiles read ahead that it did not take are let go.
+    geo::endRootImageryAhead();
     if (mapLayerRefs.lightsLayers[0].valid() && mapLayerGlobe.setCitiesBoundariesLightsLayer)
         mapLayerGlobe.setCitiesBoundariesLightsLayer(mapLayerRefs.lightsLayers[0].get());
     mapLayersActive = 1;
     if (haveViewpoint && view.setViewpointClamped) view.setViewpointClamped(viewpoint, 1);
     saveMapChoices();
+}
+
+void readMapImageryAhead() {
+    std::vector<geo::Config> sources;
+    const auto add = [&](const osg::ref_ptr<geo::ImageLayer>& layer) {
+        if (layer) sources.push_back(layer->driverConfig());
+    };
+    // Layers over MBTiles stores only: a folder map's set-up writes its descriptor first.
+    MapLayerSettings base = baseMapLayer();
+    renameOldMap(base);
+    std::u16string folder;
+    if (usable(base) && base.option1156 == 1 && baseMapFolder(base, folder))
+        add(mbtilesLayer(nameOf(base), mbtilesPath(nativePath(folder), nameOf(base)), formatOf(base)));
+    add(lightsLayer());
+    for (int i = 0; i < 3; ++i) {
+        MapLayerSettings m = readBlock(landMaskBlock(i));
+        if (i == 0 && m.name[0] == 0) installedLandMask(m);
+        if (!usable(m) || m.option1156 != 1) continue;
+        add(landMaskLayer(i, m, findOverlayStore(m, landmaskLayerList, landmaskLayerCount)));
+    }
+    geo::readRootImageryAhead(sources);
 }
 
 void removeMapLayers() {

@@ -89,6 +89,11 @@ extern SavedMapChoices savedMapChoices;
 // (indexes, the lights and elevation records, corrected folders) and keeps a
 // copy of the choices it applied.
 void setupMapLayers();
+// Decodes the root tiles of the MBTiles layers projectHeader's choices bring
+// (the base map, the lights layer, the land masks), which the first
+// setupMapLayers' terrain then takes; the program calls it while it waits
+// for the start screen's choice, with the new project's choices.
+void readMapImageryAhead();
 // Removes every layer setupMapLayers added and drops the references.
 void removeMapLayers();
 // -1 when the map choices of projectHeader differ from savedMapChoices, else 0.

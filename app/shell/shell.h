@@ -105,8 +105,10 @@ void resetStartScreenHandshake(StartScreenHandshake& handshake);
 // the user closed the start screen (choice 8). A start screen that ended
 // without a choice (-1) ends the wait too.
 bool postStartText(StartScreenHandshake& handshake, const char16_t* text);
-// Shows the buttons and waits for a choice; the choice.
-int32_t waitForStartChoice(StartScreenHandshake& handshake);
+// Shows the buttons and waits for a choice; the choice. `whileWaiting`, when
+// given, runs once as soon as the buttons are asked for (a choice made
+// meanwhile is taken after it).
+int32_t waitForStartChoice(StartScreenHandshake& handshake, void (*whileWaiting)() = nullptr);
 
 // ---- 4. ShellServices ------------------------------------------------------------------
 // Viewpoints are six doubles: latitude, longitude, range (m), heading, pitch, roll.
@@ -171,6 +173,10 @@ struct ShellServices {
     void (*prepareGraphics)();                                   // adapter, pager hints, codecs
     void (*openElevationStore)();
     void (*createEarth)();                                       // gfx folder, quality 2, theEarth
+    // Decodes what the new project's first 3D frame shows (its root map
+    // tiles, its cloud image); the UI thread does it while it waits for the
+    // start screen's choice.
+    void (*readProjectAhead)();
     bool (*createPreviewWindow)(int x, int y, int w, int h);     // the "KstPreview" child of mainWindow
     void (*loadObjectPackages)();
     bool (*loadFonts)();                                         // FreeType and the font folders; false: no FreeType

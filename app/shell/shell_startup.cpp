@@ -162,7 +162,8 @@ StartUpStatus checkDisplayAndChoose() {
     pressState = ShellPressState();
     const int32_t* r = programSettings.windowRect;
     callService(shellServices.computeScreenLayout, r[2], r[3]);
-    startChoice = waitForStartChoice(startScreenHandshake);
+    // The new project's pictures are decoded while the user chooses.
+    startChoice = waitForStartChoice(startScreenHandshake, shellServices.readProjectAhead);
     if (startChoice == kStartScreenClosed) return StartUpStatus::StartScreenClosed;
     if (programSettings.internetOff == 0) callService(shellServices.downloadMapList);
     callService(shellServices.scanMapDescriptions);

@@ -26,8 +26,9 @@ bool postStartText(StartScreenHandshake& h, const char16_t* text) {
     }
 }
 
-int32_t waitForStartChoice(StartScreenHandshake& h) {
+int32_t waitForStartChoice(StartScreenHandshake& h, void (*whileWaiting)()) {
     h.showButtons = 1;
+    if (whileWaiting) whileWaiting();
     int32_t choice;
     while ((choice = h.choice.load()) == kStartNoChoice) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return choice;

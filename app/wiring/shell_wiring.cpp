@@ -45,6 +45,7 @@
 #include "export/scene/export_scene.h"
 #include "files/files.h"
 #include "files/message_boxes.h"
+#include "globe/cloud_image_ahead.h"
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 #include "globe/scene.h"
@@ -52,9 +53,12 @@
 #include "gui/interaction_loops.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include "maps/map_layers.h"
+#include "project/header_fields.h"
 #include "project/project.h"
 #include "scene/object.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/clouds/cloud_shells.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
 namespace {
@@ -88,6 +92,13 @@ void createEarth() {
     connectGlobeWiring();
     connectCatalogueGlobe();
     connectExportGlobe();
+}
+
+// The new project's root map tiles and cloud image, decoded while the start
+// screen waits for a choice; the first map and the first clouds take them.
+void readProjectAhead() {
+    readMapImageryAhead();
+    KST::readCloudImageAhead(KST::cloudImagePath(cloudWeather(projectHeader)));
 }
 
 bool createPreviewWindow(int x, int y, int w, int h) {
@@ -359,6 +370,7 @@ void installShellServices() {
     ShellServices s{};
     s.prepareGraphics = prepareGraphics;
     s.createEarth = createEarth;
+    s.readProjectAhead = readProjectAhead;
     s.createPreviewWindow = createPreviewWindow;
     s.initGraphics = initGraphics;
     s.setEyeRotationMode = setEyeRotationMode;

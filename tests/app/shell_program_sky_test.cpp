@@ -10,6 +10,8 @@
 #include <osgViewer/View>
 
 #include "editor/scene_edit_services.h"
+#include "geo/imagery_ahead.h"
+#include "globe/cloud_image_ahead.h"
 #include "globe/earth.h"
 #include "project/altitude.h"
 #include "globe/camera/manipulator.h"
@@ -443,6 +445,19 @@ TEST_F(ShellProgramSky, TheOceanTookTheFirstSeasTablesStartedAhead) {
 // took all three from there (none read again on the way to the first frame).
 TEST_F(ShellProgramSky, TheOceanTookTheWaterTablesReadAhead) {
     EXPECT_EQ(KST::waterTablesAheadState(), KST::WaterTablesAhead::Taken);
+}
+
+// The new project's root map tiles and cloud image are decoded while the
+// program waits for the start screen's choice: its first map took every root
+// tile from there (none let go, none decoded again on the way to the first
+// frame), and its clouds took the image.
+TEST_F(ShellProgramSky, TheFirstMapAndCloudsTookWhatWasReadAhead) {
+    const geo::RootImageryAheadCounts ahead = geo::rootImageryAheadCounts();
+    EXPECT_TRUE(ahead.read);
+    EXPECT_GE(ahead.decoded, 2u) << "the base map's two root tiles at least";
+    EXPECT_EQ(ahead.taken, ahead.decoded);
+    EXPECT_EQ(ahead.dropped, 0u);
+    EXPECT_EQ(KST::cloudImageAheadState(), KST::CloudImageAhead::Taken);
 }
 
 }  // namespace

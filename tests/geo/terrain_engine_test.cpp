@@ -1,6 +1,7 @@
 // Terrain geometry on the ellipsoid, the quadtree under the map node, rays
 // that the manipulator and picking send down onto it, and the tile pictures
 // with their mipmaps.
+#include "geo/imagery_ahead.h"
 #include "geo/terrain_internal.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,57 @@ TEST(MapNode, ImageLayersTakeUnitsOutsideTheOffLimitsOnes) {
     EXPECT_EQ(unitOf("oe_layer_tex1"), 3);
     EXPECT_EQ(engine->getOrCreateStateSet()->getUniform("oe_layer_tex2"), nullptr);
     EXPECT_EQ(engine->getTextureImageUnitRequestor(4), "");
+}
+
+// Root tiles read ahead for a map to come: the first map's terrain takes
+// each tile of a layer over the same source once, the very picture the layer
+// would decode (every mipmap level); a layer over the same store with another
+// driver configuration, or a later map, decodes its own; the first map's end
+// lets the untaken ones go. A store that cannot be opened reads nothing.
+TEST(RootImageryAhead, TheFirstMapTakesEachTileOfItsSourceOnce) {
+    const auto store = [](const char* file, const char* format) {
+        geo::MBTilesTileSourceOptions o;
+        o.url() = (kst_test::testStores() / file).string();
+        if (format) o.format() = std::string(format);
+        return o;
+    };
+    osg::ref_ptr<geo::ImageLayer> geodetic = new geo::ImageLayer("g", store("image_geodetic.mbtiles", nullptr));
+    osg::ref_ptr<geo::ImageLayer> mercator = new geo::ImageLayer("m", store("image_mercator.mbtiles", nullptr));
+    osg::ref_ptr<geo::ImageLayer> broken = new geo::ImageLayer("b", store("broken.mbtiles", nullptr));
+    // Tiles of their own from the same store: what the other layers took is not theirs.
+    osg::ref_ptr<geo::ImageLayer> own = new geo::ImageLayer("o", store("image_mercator.mbtiles", "png"));
+    EXPECT_FALSE(geo::rootImageryAheadCounts().read);
+    geo::readRootImageryAhead({geodetic->driverConfig(), mercator->driverConfig(), broken->driverConfig()});
+    geo::RootImageryAheadCounts counts = geo::rootImageryAheadCounts();
+    EXPECT_TRUE(counts.read);
+    ASSERT_EQ(counts.decoded, 4u) << "two root tiles of each store that opens";
+
+    const auto bytes = [](const osg::Image* image) {
+        return image ? std::vector<uint8_t>(image->data(), image->data() + image->getTotalSizeInBytesIncludingMipmaps())
+                     : std::vector<uint8_t>();
+    };
+    const geo::TileKey east{0, 1, 0};
+    const osg::ref_ptr<osg::Image> mine = geo::decodeSourceTile(mercator->tileSource(), east);
+    ASSERT_TRUE(mine.valid());
+    const osg::ref_ptr<osg::Image> taken = geo::takeRootImageAhead(mercator->driverConfig(), east);
+    ASSERT_TRUE(taken.valid());
+    EXPECT_EQ(taken->getMipmapLevels(), mine->getMipmapLevels());
+    EXPECT_EQ(bytes(taken.get()), bytes(mine.get())) << "the layer's own picture of the tile";
+    EXPECT_EQ(geo::takeRootImageAhead(mercator->driverConfig(), east), nullptr) << "taken once";
+    EXPECT_EQ(geo::takeRootImageAhead(own->driverConfig(), {0, 0, 0}), nullptr) << "another driver configuration";
+
+    // The first map: its terrain's two root tiles of the geodetic layer come from the read ahead.
+    osg::ref_ptr<geo::Map> map = new geo::Map;
+    map->addImageLayer(geodetic.get());
+    osg::ref_ptr<geo::MapNode> mapNode = new geo::MapNode(map.get());
+    counts = geo::rootImageryAheadCounts();
+    EXPECT_EQ(counts.taken, 3u);
+    geo::endRootImageryAhead();
+    counts = geo::rootImageryAheadCounts();
+    EXPECT_EQ(counts.dropped, 1u) << "the mercator store's western tile, untaken";
+    EXPECT_EQ(geo::takeRootImageAhead(mercator->driverConfig(), {0, 0, 0}), nullptr);
+    geo::readRootImageryAhead({geodetic->driverConfig()});
+    EXPECT_EQ(geo::rootImageryAheadCounts().decoded, 4u) << "read once per process";
 }
 
 TEST(MapNode, RayDownMeetsTheElevationCacheHeightTimesTheVerticalScale) {
