@@ -89,11 +89,8 @@ constexpr CaptionRow kWrittenRows[] = {
     easyControlCaption(kEasyLineShapeToggle, {550, 735}, {550, 768}),
     // Radio buttons
     // (the element kinds' sub-page radios: from the registry, below)
-    // (the key editor's page radios and the route line's mode and object radios: from the registry, below)
-    {361, S::RadioButton, 437, 0, 0, {{0, 0}, {0, 0}}},
-    {362, S::RadioButton, 438, 0, 0, {{0, 0}, {0, 0}}},
-    {378, S::RadioButton, 442, 0, 0, {{0, 0}, {0, 0}}},
-    {379, S::RadioButton, 443, 0, 0, {{0, 0}, {0, 0}}},
+    // (the Camera tab's page, sun time and key editor radios and the route line's mode and object radios:
+    // from the registry, below)
     {4159, S::RadioButton, 245, 0, 0, {{0, 0}, {0, 0}}},
     {4359, S::RadioButton, 245, 0, 0, {{0, 0}, {0, 0}}},
     {4160, S::RadioButton, 246, 0, 0, {{0, 0}, {0, 0}}},

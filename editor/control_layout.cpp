@@ -106,7 +106,7 @@ void placeCameraRows(ControlList* list, int32_t y, CameraRowGroup group) {
 
 void placeCameraGroup(ControlList* list, const CameraGroupPlacement& g) {
     switch (g.group) {
-    case CameraGroup::SubPages: placeRadioPair(list, 378, 379, g.y); break;
+    case CameraGroup::SubPages: placeRadioPair(list, kCameraSettingsPageRadio, kFlyInOutPageRadio, g.y); break;
     case CameraGroup::FlyInOut:
         for (const SwitchDef& s : kSwitches) {
             if (s.page != SwitchPage::CameraKeys) continue;
@@ -119,7 +119,7 @@ void placeCameraGroup(ControlList* list, const CameraGroupPlacement& g) {
         placeCameraRows(list, g.y, CameraRowGroup::Position);
         placeCameraRows(list, g.y, CameraRowGroup::View);
         break;
-    case CameraGroup::TimeRadios: placeRadioPair(list, 361, 362, g.y); break;
+    case CameraGroup::TimeRadios: placeRadioPair(list, kSunStartTimeRadio, kSunArrivalTimeRadio, g.y); break;
     case CameraGroup::Sun: placeCameraRows(list, g.y, CameraRowGroup::Sun); break;
     case CameraGroup::Single:
         placeSide(list, g.x, g.y, g.id);

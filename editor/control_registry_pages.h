@@ -37,6 +37,8 @@ enum PageControlId : uint16_t {
     kLoadFontStyleButton = 716, kSaveFontStyleButton = 717,
     // Camera tab: the key editor's two pages and the alignment of the camera
     kCameraEditFirstPageRadio = 319, kCameraEditSecondPageRadio = 320,
+    // Camera tab: its settings or its fly-in and fly-out, and the sun's time from the start or the arrival
+    kCameraSettingsPageRadio = 378, kFlyInOutPageRadio = 379, kSunStartTimeRadio = 361, kSunArrivalTimeRadio = 362,
     kAlignCameraButton = 384,      // "Align camera"
     // Route tab, page 0: the stages of the current route and its waypoints
     kAddStageButton = 7002, kDeleteStageButton = 7003,
@@ -247,6 +249,16 @@ inline constexpr PageControlDef kPageControls[] = {
      321, 24, 439, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
     {kSunPositionCheck, 0, 432, PageControlKind::CheckBox, PageGroup::Unshown, 14, 9, 5,
      0, 0, 0, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+    // The Camera tab's page radios ("Camera settings", "Fly In/Out") and sun time radios ("Start time",
+    // "Arrival time"), placed by the camera-mode groups
+    {kCameraSettingsPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::Unshown, 14, 0, 4,
+     0, 0, 442, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+    {kFlyInOutPageRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::Unshown, 175, 0, 4,
+     0, 0, 443, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+    {kSunStartTimeRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::Unshown, 14, 5, 4,
+     0, 0, 437, 0, 0, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
+    {kSunArrivalTimeRadio, 0, 0, PageControlKind::HalfRadio, PageGroup::Unshown, 175, 5, 4,
+     0, 0, 438, 0, 1, 0, PageIcons::None, 0, kRunNone, 0, 0, 0, 0, 0},
 };
 constexpr int kPageControlCount = int(sizeof kPageControls / sizeof kPageControls[0]);
 

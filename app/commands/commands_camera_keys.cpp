@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kSunToggle = kSunPositionCheck, kArrivalTimeRadio = 362, kKeyStripScrollBar = 218;
+constexpr uint32_t kSunToggle = kSunPositionCheck, kArrivalTimeRadio = kSunArrivalTimeRadio, kKeyStripScrollBar = 218;
 constexpr int kTextFirstKeyTime = 41, kTextStayBefore = 42, kTextKeyExists = 43, kTextKeyZero = 461;
 constexpr int kKeyStripPitch = 166;   // pixels per key picture in the strip
 constexpr int kStripAll = 1, kStripSelected = 4, kStripOne = 12;

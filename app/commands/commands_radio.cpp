@@ -39,8 +39,8 @@ struct PageRadio {
 constexpr PageRadio kPageRadios[] = {
     // (the page strips: below, from the registry)
     // The camera panel's boxes: fly-in (+2992), sun time (+110), key editor rows (+3694)
-    {378, 2992, 1, 0, PageExtra::DronesCamera}, {379, 2992, 1, 1, PageExtra::DronesCamera},
-    {361, 110, 1, 0, PageExtra::DronesCamera}, {362, 110, 1, 1, PageExtra::DronesCamera},
+    {kCameraSettingsPageRadio, 2992, 1, 0, PageExtra::DronesCamera}, {kFlyInOutPageRadio, 2992, 1, 1, PageExtra::DronesCamera},
+    {kSunStartTimeRadio, 110, 1, 0, PageExtra::DronesCamera}, {kSunArrivalTimeRadio, 110, 1, 1, PageExtra::DronesCamera},
     {kCameraEditFirstPageRadio, 3694, 2, 0, PageExtra::DronesCamera},
     {kCameraEditSecondPageRadio, 3694, 2, 1, PageExtra::DronesCamera},
     // (the element kinds' sub-page radios: below, from the registry)
@@ -248,7 +248,7 @@ void editedObject(uint32_t id, int32_t) {
 }
 
 constexpr CommandRow kRadioRows[] = {
-    {378, 379, pageRadio}, {361, 362, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
+    {kCameraSettingsPageRadio, kFlyInOutPageRadio, pageRadio}, {kSunStartTimeRadio, kSunArrivalTimeRadio, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
     {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {kEasyCameraPageRadio, kEasyGlobalPageRadio, pageRadio},
     {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
     {5606, 5609, easyTextFacing}, {kExpertModeRadio, kExpertModeRadio, expertMode},

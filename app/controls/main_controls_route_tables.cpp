@@ -9,14 +9,6 @@
 namespace main_controls {
 namespace {
 
-// A pair of half-width caption radios at x 14 and 175 (161 and 160 wide, touching at 175).
-constexpr Row halfLeft(uint16_t id, YPlace y, Source s, int32_t checked = 0) {
-    return radio(id, Shape::Radio, xs(14), y, 161, 24, 0, 2, s, checked);
-}
-constexpr Row halfRight(uint16_t id, YPlace y, Source s, int32_t checked = 0) {
-    return radio(id, Shape::Radio, xs(175), y, 160, 24, 1, 2, s, checked);
-}
-
 // Route page 0: stages of the current route, waypoint timing.
 const Row kRouteStage[] = {
     sceneChoiceRow(kRouteStageChoice),
@@ -139,10 +131,10 @@ const Row kCameraKeyHead[] = {
 };
 const Row kCameraKeyMiddle[] = {
     pageControlRow(kAlignCameraButton),
-    halfLeft(378, r(0, 4), Source::FlyInOutShown),
-    halfRight(379, r(0, 4), Source::FlyInOutShown),
-    halfLeft(361, r(5, 4), Source::SunArrivalShown),
-    halfRight(362, r(5, 4), Source::SunArrivalShown),
+    from(pageControlRow(kCameraSettingsPageRadio), Source::FlyInOutShown),
+    from(pageControlRow(kFlyInOutPageRadio), Source::FlyInOutShown),
+    from(pageControlRow(kSunStartTimeRadio), Source::SunArrivalShown),
+    from(pageControlRow(kSunArrivalTimeRadio), Source::SunArrivalShown),
     from(pageControlRow(kSunPositionCheck), Source::EditorSunPositioning),
 };
 const Row kCameraKeyTail[] = {

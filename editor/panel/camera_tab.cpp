@@ -166,7 +166,7 @@ void paintSettingsRows(std::initializer_list<uint32_t> settings) {
 // The first box of the generated modes: camera settings (0) or fly-in and fly-out (1).
 void paintSettingsOrFly(std::initializer_list<uint32_t> settings) {
     const int32_t shown = flyInOutShown(projectHeader);
-    markRadio(378, 379, shown);
+    markRadio(kCameraSettingsPageRadio, kFlyInOutPageRadio, shown);
     if (shown != 0)
         paintFlyRows(settings);
     else
@@ -179,7 +179,7 @@ void paintAutomatic() {
     const ProjectHeader& h = projectHeader;
     drawSectionBox(61, 136, -1);
     drawSectionBox(201, 136, -1);
-    showAndGround({361, 362, 377, 378, 379});
+    showAndGround({kSunStartTimeRadio, kSunArrivalTimeRadio, kSetSunTimeButton, kCameraSettingsPageRadio, kFlyInOutPageRadio});
     paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice, kCameraProfileChoice, 753, 754, 755, 756});
     if (flyInOutShown(h) != 0) return;
     paintGround(kCameraProfileChoice);
@@ -236,7 +236,7 @@ void paintSimpleOrDrones(bool drones) {
     drawSectionBox(61, 136, -1);
     drawSectionBox(201, 108, -1);
     drawSectionBox(313, 136, -1);
-    showAndGround({361, 362, 377, 378, 379});
+    showAndGround({kSunStartTimeRadio, kSunArrivalTimeRadio, kSetSunTimeButton, kCameraSettingsPageRadio, kFlyInOutPageRadio});
     groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio});
     if (!drones) {
         paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice});
@@ -254,7 +254,7 @@ void paintExtended() {
     drawSectionBox(61, 136, -1);
     drawSectionBox(201, 108, -1);
     drawSectionBox(313, 108, -1);
-    showAndGround({378, 379});
+    showAndGround({kCameraSettingsPageRadio, kFlyInOutPageRadio});
     groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, kCameraMovementChoice, kCameraFollowsChoice});
     paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice});
 }
@@ -373,7 +373,7 @@ void paintSun(int32_t mode) {
             drawPanelUiText(pageControl(kSunPositionCheck).caption, 0, x + 20, y + (mode == kManual ? 348 : 292));
         }
     } else if (generated) {
-        markRadio(361, 362, sunArrivalShown(h) != 0 ? 1 : 0);
+        markRadio(kSunStartTimeRadio, kSunArrivalTimeRadio, sunArrivalShown(h) != 0 ? 1 : 0);
     }
     forEachCameraRow(CameraRowGroup::Sun, [&](const CameraRowDef& d) {
         for (uint32_t id : {d.knob, d.minus, d.plus, d.field}) setDisabled(id, disabled);

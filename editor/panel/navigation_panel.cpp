@@ -128,7 +128,7 @@ void showGlobalPage(int32_t visible) {
 void hideCameraChoices() {
     showControl(kEasyCameraModeChoice, 0);
     showRun(kCameraMovementChoice, kRollMovementToggle, 0);
-    showRun(361, 362, 0);
+    showRun(kSunStartTimeRadio, kSunArrivalTimeRadio, 0);
     showControl(kSetSunTimeButton, 0);
 }
 

@@ -811,7 +811,7 @@ std::map<uint32_t, int> pageTooltips() {
 
 // The page controls' rows typed in ControlTables.PageButtons and ControlTables.PageRadios.
 constexpr size_t kPageButtonsTypedApart = 15;
-constexpr size_t kPageRadiosTypedApart = 4;
+constexpr size_t kPageRadiosTypedApart = 8;
 
 // The controls of the pages made of their own controls, typed from their
 // documentation: the Tools pages, the font styles, the key editor's page radios,
@@ -961,7 +961,9 @@ TEST(ControlTables, PageControls) {
 // The radio pairs of the side-panel pages, typed from their documentation: the
 // Route tab's line mode ("Expert mode", the pair's first, and "Smart mode",
 // checked at creation) and the line body's objects ("Object 1" checked, "Object
-// 2", in the small radios' skin), the key editor's two pages: created x, row and
+// 2", in the small radios' skin), the key editor's two pages, the Camera tab's
+// settings or fly-in and fly-out pages and its sun time from the start or the
+// arrival (shown by its painter, in no group): created x, row and
 // how far below it, size, index in the pair and checked state, caption skin and
 // text, where the placement pass puts it (0: the camera-mode groups) and the
 // side-panel groups that show it; as created, captioned, placed, shown by those
@@ -984,6 +986,10 @@ TEST(ControlTables, PageRadios) {
         {2605, 93, 2, 2, 73, 26, 1, 0, C::SmallRadio, 165, 143, {G::LineBody}},
         {319, 14, 5, 4, 161, 24, 0, 0, C::RadioButton, 178, 0, {G::CameraEditPage}},
         {320, 175, 5, 4, 160, 24, 1, 0, C::RadioButton, 180, 0, {G::CameraEditPage}},
+        {378, 14, 0, 4, 161, 24, 0, 0, C::RadioButton, 442, 0, {}},
+        {379, 175, 0, 4, 160, 24, 1, 0, C::RadioButton, 443, 0, {}},
+        {361, 14, 5, 4, 161, 24, 0, 0, C::RadioButton, 437, 0, {}},
+        {362, 175, 5, 4, 160, 24, 1, 0, C::RadioButton, 438, 0, {}},
     };
     installShellCommands();
     const Singles tables;
