@@ -18,6 +18,7 @@
 
 #include "dialogs/dialog_frame.h"
 #include "files/files.h"
+#include "files/project_file.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
@@ -156,7 +157,7 @@ void previewDialogSeek(int32_t n) {
         if (n == 0) k.renderPreviewField(0, 0);
     }
     if (k.framePreparing) *k.framePreparing = 0;
-    if (k.renderPreviewFrame) k.renderPreviewFrame();
+    if (projectFileServices().renderFrame) projectFileServices().renderFrame();
     globalUnlock();
 }
 

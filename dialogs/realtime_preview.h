@@ -16,10 +16,10 @@
 #include <cstdint>
 
 // ---- 1. The frame road ------------------------------------------------------------------
-// A null entry does nothing.
+// A null entry does nothing. Each frame goes into the 3D view through
+// ProjectFileServices::renderFrame.
 struct RealtimePreviewHooks {
     void (*renderPreviewField)(int32_t fieldIndex, int32_t flag);   // poses the scene for a field
-    void (*renderPreviewFrame)();                                // one frame into the 3D view
     void (*setRenderContextCurrent)(int32_t current);            // 1 on the calling thread, 0 released
     void (*redrawRouteLines)();                                  // after a playback: whole route lines
     int32_t* sequenceRenderActive;                               // 1 while the dialog is open

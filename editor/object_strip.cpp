@@ -57,8 +57,7 @@ void eraseShownImage() {
 void releaseImages() {
     std::free(drag.saved.pixels);
     drag.saved = DragImage{};
-    if (drag.image.pixels && sceneEditServices().freeCataloguePreview)
-        sceneEditServices().freeCataloguePreview(&drag.image);
+    if (drag.image.pixels && dragImageSource.release) dragImageSource.release(&drag.image);
     drag.image = DragImage{};
 }
 
@@ -113,8 +112,7 @@ void pressItem(Control* controls, int32_t index, int x, int y) {
     if (!chooseItem(*record, n)) return;
     if (sceneEditServices().showCatalogueChoice) sceneEditServices().showCatalogueChoice();
     releaseImages();
-    if (sceneEditServices().copyCataloguePreview)
-        drag.image = sceneEditServices().copyCataloguePreview(controls, index);
+    if (dragImageSource.copy) drag.image = dragImageSource.copy(controls, index);
     if (drag.image.pixels && drag.image.width > 0 && drag.image.height > 0) {
         drag.saved.width = drag.image.width, drag.saved.height = drag.image.height;
         drag.saved.pixels =

@@ -22,7 +22,6 @@
 int32_t previewFrameDrawn = 0;
 int32_t previewRequestsDeferred = 0;
 ControlList* editorControlList = nullptr;
-void (*drawSidePanelHook)() = nullptr;
 
 namespace {
 

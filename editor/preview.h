@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "project/frame_view.h"   // drawSidePanelHook, the side panel's painter
+
 struct ControlList;
 struct GuiWindow;
 struct ProjectHeader;
@@ -27,8 +29,6 @@ struct ProjectHeader;
 extern int32_t previewFrameDrawn;
 // The main window's control list (set by the shell; null: nothing is placed or drawn).
 extern ControlList* editorControlList;
-// The side panel's painter (null until the side panel exists).
-extern void (*drawSidePanelHook)();
 
 // 1 while an event of the main window is being handled: refreshPreviewFrame
 // only asks for the frame, and the event loop draws it once, when the input

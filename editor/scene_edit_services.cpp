@@ -73,10 +73,7 @@ void presentWindowNow() {
 }
 
 void drawSidePanelNow() {
-    if (drawSidePanelHook)
-        drawSidePanelHook();
-    else if (projectServices().drawSidePanel)
-        projectServices().drawSidePanel();
+    if (drawSidePanelHook) drawSidePanelHook();
 }
 
 void refreshPreviewNow() {

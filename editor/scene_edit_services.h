@@ -74,10 +74,9 @@ struct SceneEditServices {
     void (*setObjectValue)(KST::Object* object, ObjectValue which, double value);
     void (*setTextLook)(KST::Object* text, bool depthTest, double characterSize);
 
-    // -- The object catalogue (the strip of the drag-and-drop page)
+    // -- The object catalogue (the strip of the drag-and-drop page; its drag
+    //    image comes from the toolkit's dragImageSource, which the catalogue fills)
     PoolObjectRecord* (*catalogueSelection)();          // the record the catalogue controls edit
-    DragImage (*copyCataloguePreview)(Control* controls, int index);   // 112 x 84, no pixels: none
-    void (*freeCataloguePreview)(DragImage* image);
     void (*showCatalogueChoice)();                      // the catalogue's switches and strip redrawn
     void (*drawSidePanelKeepingStrip)();                // the side panel, the strip's scroll bar kept
 

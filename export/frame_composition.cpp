@@ -9,6 +9,7 @@
 #include "export/export_run.h"
 #include "export/frame_composition.h"
 #include "project/globe_view.h"
+#include "undo/undo.h"
 
 TrackPositionState trackPositionState;
 
@@ -54,8 +55,17 @@ void placeRouteLinesForCamera() {
         if (routeObjects[r]) posing.setRouteAltitude(r, altitude);
 }
 
+// The camera at the field on the camera track: UndoServices::applyCameraTrack,
+// or the animation's own where none is installed.
+void poseCameraTrack(int cameraKey, int keyPoseFlag) {
+    if (undoServices().applyCameraTrack)
+        undoServices().applyCameraTrack(cameraKey, keyPoseFlag);
+    else
+        applyCameraTrack(cameraKey, keyPoseFlag);
+}
+
 void poseCamera(int cameraKey, int keyPoseFlag) {
-    if (posing.poseCameraTrack) posing.poseCameraTrack(cameraKey, keyPoseFlag);
+    poseCameraTrack(cameraKey, keyPoseFlag);
     placeRouteLinesForCamera();
     if (posing.applyFrameSceneSettings) posing.applyFrameSceneSettings();
 }
@@ -182,7 +192,6 @@ void setSimulationTime(double seconds) {
 FramePosingServices posingServicesWithAnimation() {
     FramePosingServices s{};
     s.applyFlyInHold = applyFlyInHold;
-    s.poseCameraTrack = applyCameraTrack;
     s.updateRouteSymbol = updateRouteSymbol;
     s.updateWaypointMedia = updateWaypointMedia;
     s.updateFreeObjectsAndTexts = updateFreeObjectsAndTexts;
@@ -216,7 +225,7 @@ void updateSceneForTime(int fieldIndex, int keyPoseFlag, int cameraKey) {
             if (posing.updateWaypointMedia) posing.updateWaypointMedia();
         }
         if (t == kCameraSlot) {
-            if (posing.poseCameraTrack) posing.poseCameraTrack(cameraKey, keyPoseFlag);
+            poseCameraTrack(cameraKey, keyPoseFlag);
             if (posing.applyFrameSceneSettings) posing.applyFrameSceneSettings();
         }
     }

@@ -40,11 +40,13 @@ extern TrackPositionState trackPositionState;
 // ---- 2. Posing operations ----------------------------------------------------------------
 // What frame composition calls besides the project model. A null entry does
 // nothing (getters answer 0). The animation engine's operations are filled in
-// by default; the globe's and the routes' come from installExportScene.
+// by default; the globe's and the routes' come from installExportScene. The
+// camera is put at the field on the camera track through
+// UndoServices::applyCameraTrack (undo/undo.h), the animation's own where none
+// is installed.
 struct FramePosingServices {
     // animation engine (its particle systems are reset by resetParticleSystems itself)
     void (*applyFlyInHold)(uint8_t direction);
-    void (*poseCameraTrack)(int cameraKey, int keyPoseFlag);   // the camera at the field (applyCameraTrack)
     void (*updateRouteSymbol)();
     void (*updateWaypointMedia)();
     void (*updateFreeObjectsAndTexts)();
@@ -63,7 +65,7 @@ FramePosingServices posingServicesWithAnimation();
 
 // ---- 3. Frame composition -------------------------------------------------------------------
 // Poses field `fieldIndex` (frame x 2, + 1 for the second field); keyPoseFlag
-// goes to poseCameraTrack (1 from the key thumbnails).
+// goes to UndoServices::applyCameraTrack (1 from the key thumbnails).
 void renderFrameAt(int fieldIndex, int keyPoseFlag);
 // Seconds renderFrameAt has spent refreshing the screen overlays since the program started.
 double overlayRefreshSeconds();

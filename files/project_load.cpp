@@ -13,6 +13,7 @@
 #include "files/message_boxes.h"
 #include "files/project_file_internal.h"
 #include "files/ui_text.h"
+#include "project/frame_view.h"
 #include "project/globe_view.h"
 #include "project/route_line_slots.h"
 
@@ -775,7 +776,7 @@ int openProjectDialog() {
     for (int r = 0; r < kRouteCount; ++r)
         if (r != h.currentSlot && routeObjects[r] && sv.drawWholeRouteLine)
             sv.drawWholeRouteLine(r, h.option109 ? 0.0 : kTrackLength);
-    if (ps.drawSidePanel) ps.drawSidePanel();
+    if (drawSidePanelHook) drawSidePanelHook();
     const double editorView[6] = {h.editorView[0], h.editorView[1], h.editorView[2],
                                   h.editorView[3], h.editorView[4], h.editorViewSixth};
     if (auto f = globeViewServices().setCameraViewpoint) f(editorView, 1);

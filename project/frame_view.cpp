@@ -6,6 +6,8 @@ namespace {
 int8_t requestedView = -1;   // -1: no request runs
 }  // namespace
 
+void (*drawSidePanelHook)() = nullptr;
+
 bool cameraTabOpen() { return projectHeader.sidePanelTab == kTabCamera; }
 
 FrameView editorFrameView() { return cameraTabOpen() ? FrameView::CameraTrack : FrameView::Editor; }

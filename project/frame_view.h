@@ -14,6 +14,10 @@ enum class FrameView : uint8_t { Editor, CameraTrack };
 enum SidePanelTab : int16_t { kTabRoute = 0, kTabObjects = 1, kTabTexts = 2, kTabCamera = 3 };
 // The Camera tab is open; the editor's own frames then show the camera track.
 bool cameraTabOpen();
+// The side panel's painter (the editor's side panel sets it; null until the
+// side panel exists): every folder that shows a change there calls it, the
+// project files' load too.
+extern void (*drawSidePanelHook)();
 
 // The view of the frames made now: the latest running request's, else the editor's.
 FrameView frameView();

@@ -642,8 +642,7 @@ struct ProjectServices {
     void (*invalidatePreview)();
     void (*refreshPreviewFrame)();
     void (*drawTimeLabel)();
-    // side panel and GUI toolkit
-    void (*drawSidePanel)();
+    // side panel and GUI toolkit (the side panel's painter is drawSidePanelHook, project/frame_view.h)
     void (*redrawTimelineBar)();                       // the timeline bar and the time label at currentFrame
     void (*setChoiceValue)(int controlId, int value);
     // shell

@@ -93,8 +93,6 @@ void installEditorGlobeWiring() {
     fillSceneEditGlobe(s);
     s.removeSafeAreaOverlay = removeSafeAreaOverlay;
     s.catalogueSelection = [] { return catalogueSelection; };
-    s.copyCataloguePreview = copyCataloguePreview;
-    s.freeCataloguePreview = freeCataloguePreview;
     s.showCatalogueChoice = showCatalogueChoice;
     s.drawSidePanelKeepingStrip = drawSidePanelKeepingStrip;
     s.selectRouteTab = selectRouteTab;

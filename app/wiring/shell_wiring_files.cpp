@@ -67,7 +67,6 @@ void fillProjectOpenWiring() {
 
     // The project model's side panel and time label.
     ProjectServices p = projectServices();
-    p.drawSidePanel = drawSidePanel;
     p.drawTimeLabel = drawTimeLabel;
     setProjectServices(p);
 }

@@ -56,7 +56,6 @@ void setContextCurrent(int32_t current) {
 void fillRealtimePreviewWiring() {
     RealtimePreviewHooks& k = realtimePreviewHooks;
     k.renderPreviewField = renderField;
-    k.renderPreviewFrame = renderPreviewFrame;
     k.setRenderContextCurrent = setContextCurrent;
     k.redrawRouteLines = redrawOtherRouteLines;
     k.sequenceRenderActive = &sequenceRenderActive();

@@ -347,7 +347,6 @@ private:
             return true;
         };
         p.setControlPointIcon = [](KST::Itinerary*, int, int) { h().log("setControlPointIcon"); };
-        p.drawSidePanel = [] { h().log("drawSidePanel"); };
         setProjectServices(p);
 
         SceneEditServices e{};

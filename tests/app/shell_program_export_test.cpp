@@ -361,7 +361,7 @@ TEST_F(ShellProgramExport, HeadObjectFacesItsWay) {
 TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
     const RealtimePreviewHooks& k = realtimePreviewHooks;
     ASSERT_NE(k.renderPreviewField, nullptr);
-    ASSERT_NE(k.renderPreviewFrame, nullptr);
+    ASSERT_NE(projectFileServices().renderFrame, nullptr);
     ASSERT_NE(k.setRenderContextCurrent, nullptr);
     ASSERT_NE(k.realtimePreviewActive, nullptr);
     ASSERT_NE(KST::theEarth, nullptr);
@@ -375,7 +375,7 @@ TEST_F(ShellProgramExport, PreviewPlaybackRendersOnItsOwnThread) {
         for (int field = 0; field < 4; field += 2) {
             globalLock();
             k.renderPreviewField(field, 0);
-            k.renderPreviewFrame();
+            projectFileServices().renderFrame();
             globalUnlock();
         }
         if (k.redrawRouteLines) k.redrawRouteLines();
@@ -425,7 +425,7 @@ TEST_F(ShellProgramExport, PreviewFieldsFlyTheCameraTrack) {
     if (k.sequenceRenderActive) *k.sequenceRenderActive = 1;
     globalLock();
     k.renderPreviewField(0, 0);
-    k.renderPreviewFrame();
+    projectFileServices().renderFrame();
     globalUnlock();
     const double posed = KST::theEarth->getViewpointRange();
     if (k.sequenceRenderActive) *k.sequenceRenderActive = 0;

@@ -82,16 +82,6 @@ struct SharedFunction {
     const char* reason;
 };
 const SharedFunction kSharedFunctions[] = {
-    {"DragImageSource::copy = SceneEditServices::copyCataloguePreview",
-     "the toolkit's drag-image source, which the catalogue fills itself; the editor still asks its own entry"},
-    {"DragImageSource::release = SceneEditServices::freeCataloguePreview", "as copyCataloguePreview"},
-    {"FramePosingServices::poseCameraTrack = UndoServices::applyCameraTrack",
-     "the export's posing step, the animation's own by default so that the posing's order can be watched; undo "
-     "stands beside the animation"},
-    {"ProjectFileServices::renderFrame = RealtimePreviewHooks::renderPreviewFrame",
-     "one frame into the 3D view for the files and for the realtime preview dialog, which could ask the files' table"},
-    {"ProjectServices::drawSidePanel = drawSidePanelHook",
-     "the side panel's painter for the project model, below the editor whose hook it is"},
     {"ProjectServices::regenerateCameraTrack = SceneEditServices::generateCameraTrack",
      "the camera track's generation for project/, below the animation, and for the editor's callers"},
 };

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "dialogs/ownmaps/map_manager.h"
 #include "platform/edition.h"
+#include "project/frame_view.h"
 #include "project/project.h"
 
 // After the map manager's names: the fixture brings in X11's macros.
@@ -91,7 +92,7 @@ TEST_F(ShellWiringTest, EntriesTheProgramFills) {
         {"ProjectFileServices::repaintEditor", f.repaintEditor != nullptr},
         {"GlobeViewServices::setCameraViewpoint", globeViewServices().setCameraViewpoint != nullptr},
         {"ProjectFileServices::setRefreshCountdown", f.setRefreshCountdown != nullptr},
-        {"ProjectServices::drawSidePanel", p.drawSidePanel != nullptr},
+        {"drawSidePanelHook", drawSidePanelHook != nullptr},
         {"SceneEditServices::recallSettings", e.recallSettings != nullptr},
         {"SceneEditServices::rememberSettings", e.rememberSettings != nullptr},
         {"ValueEntryServices::editStartText", v.editStartText != nullptr},

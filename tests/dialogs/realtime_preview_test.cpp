@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/realtime_preview.h"
+#include "files/project_file.h"
 #include "project/project.h"
 
 namespace {
@@ -54,15 +55,17 @@ void installRoad() {
         std::lock_guard<std::mutex> lock(road->mutex);
         road->fields.push_back(field);
     };
-    k.renderPreviewFrame = [] {
-        std::lock_guard<std::mutex> lock(road->mutex);
-        ++road->renders;
-    };
     k.setRenderContextCurrent = [](int32_t on) {
         std::lock_guard<std::mutex> lock(road->mutex);
         road->context.emplace_back(on, std::this_thread::get_id());
     };
     realtimePreviewHooks = k;
+    ProjectFileServices files = projectFileServices();
+    files.renderFrame = [] {
+        std::lock_guard<std::mutex> lock(road->mutex);
+        ++road->renders;
+    };
+    setProjectFileServices(files);
     dialogHost.setPreviewViewport = [](int32_t x, int32_t y, int32_t w, int32_t h) {
         const int32_t v[4] = {x, y, w, h};
         std::copy(v, v + 4, road->viewport);

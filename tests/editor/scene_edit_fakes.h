@@ -133,16 +133,6 @@ inline void installFakeGlobe() {
     s.setCloudsVisible = [](bool on, int) { log(on ? "setCloudsVisible(1)" : "setCloudsVisible(0)"); };
     s.setCloudsBackVisible = [](bool on) { log(on ? "setCloudsBackVisible(1)" : "setCloudsBackVisible(0)"); };
     s.catalogueSelection = [] { return &globe().selection; };
-    s.copyCataloguePreview = [](Control*, int) {
-        ++globe().previewsCopied;
-        DragImage image{112, 84, static_cast<uint32_t*>(std::calloc(112 * 84, 4))};
-        return image;
-    };
-    s.freeCataloguePreview = [](DragImage* image) {
-        ++globe().previewsFreed;
-        std::free(image->pixels);
-        image->pixels = nullptr;
-    };
     s.showCatalogueChoice = [] { log("showCatalogueChoice"); };
     s.drawSidePanelKeepingStrip = [] { log("drawSidePanelKeepingStrip"); };
     s.routePathValid = [] { return globe().samplesValid; };
@@ -201,6 +191,16 @@ inline void installFakeGlobe() {
     s.recallSettings = [](int which) { log("recall(" + std::to_string(which) + ")"); };
     s.rememberSettings = [](int which) { log("remember(" + std::to_string(which) + ")"); };
     setSceneEditServices(s);
+    // The catalogue's drag images, counted.
+    dragImageSource.copy = [](Control*, int32_t) {
+        ++globe().previewsCopied;
+        return DragImage{112, 84, static_cast<uint32_t*>(std::calloc(112 * 84, 4))};
+    };
+    dragImageSource.release = [](DragImage* image) {
+        ++globe().previewsFreed;
+        std::free(image->pixels);
+        image->pixels = nullptr;
+    };
 
     // The editor's messages go through the project model's; the project fakes' log keeps them too.
     static int (*projectMessage)(int, int) = nullptr;

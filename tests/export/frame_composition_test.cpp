@@ -11,6 +11,7 @@
 #include "animation/animation.h"
 #include "export_fixture.h"
 #include "project/globe_view.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ void recordSymbol() {
 FramePosingServices recordingPosing() {
     FramePosingServices s{};
     s.applyFlyInHold = [](uint8_t d) { calls.push_back("hold " + std::to_string(d)); };
-    s.poseCameraTrack = [](int key, int flag) { calls.push_back("camera " + std::to_string(key) + " " + std::to_string(flag)); };
     s.updateRouteSymbol = recordSymbol;
     s.updateWaypointMedia = [] { calls.push_back("media"); };
     s.updateFreeObjectsAndTexts = [] { calls.push_back("free"); };
@@ -80,6 +80,12 @@ protected:
         stop.arrivalPause = 2, stop.arrivalSwitch = 2;
         stop.departurePause = 2, stop.departureSwitch = 1;
         setFramePosingServices(recordingPosing());
+        // The camera put on its track, recorded.
+        UndoServices undo{};
+        undo.applyCameraTrack = [](int key, int flag) {
+            calls.push_back("camera " + std::to_string(key) + " " + std::to_string(flag));
+        };
+        setUndoServices(undo);
         // One particle system, a free model, whose resets are recorded.
         projectHeader.freeObjectCount = 1;
         freeObjectRecords[0].objectKind = 0;
@@ -99,6 +105,7 @@ protected:
         setSceneObjectServices(savedObjects_);
         setExportRenderTarget(nullptr);
         setGlobeViewServices(GlobeViewServices{});
+        setUndoServices(UndoServices{});
     }
     PictureTarget target_{25.0};
     int particleModel_ = 0;   // stands in for the model

@@ -66,7 +66,6 @@ ServiceLog& installFakeServices() {
     s.invalidatePreview = [] { log("invalidatePreview"); };
     s.refreshPreviewFrame = [] { log("refreshPreviewFrame"); };
     s.drawTimeLabel = [] { log("drawTimeLabel"); };
-    s.drawSidePanel = [] { log("drawSidePanel"); };
     s.redrawTimelineBar = [] { log("redrawTimelineBar"); };
     s.setChoiceValue = [](int c, int v) {
         log("setChoiceValue(" + std::to_string(c) + "," + std::to_string(v) + ")");
