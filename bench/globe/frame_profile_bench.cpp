@@ -360,7 +360,7 @@ FrontCloudPrograms& frontCloudPrograms(KST::Earth& e) {
 }
 
 unsigned savedEngineMask = ~0u;
-unsigned reflectedMapIndex = 0;
+unsigned reflectedMapIndex = 0, reflectedAtmosphereIndex = 0, reflectedCloudsIndex = 0;
 
 const TerrainPart kTerrainParts[] = {
     // The terrain engine alone (the map node also holds the sky pass node).
@@ -377,6 +377,19 @@ const TerrainPart kTerrainParts[] = {
          e.reflectionGroup->removeChild(e.mapNode.get());
      },
      [](KST::Earth& e) { e.reflectionGroup->insertChild(reflectedMapIndex, e.mapNode.get()); }, {}, {}},
+    // The sky pass and the back cloud shell drawn again into the water's reflection.
+    {"atmosphere_in_reflection",
+     [](KST::Earth& e) {
+         reflectedAtmosphereIndex = e.reflectionGroup->getChildIndex(e.atmosphereNode.get());
+         e.reflectionGroup->removeChild(e.atmosphereNode.get());
+     },
+     [](KST::Earth& e) { e.reflectionGroup->insertChild(reflectedAtmosphereIndex, e.atmosphereNode.get()); }, {}, {}},
+    {"clouds_back_in_reflection",
+     [](KST::Earth& e) {
+         reflectedCloudsIndex = e.reflectionGroup->getChildIndex(e.cloudsBack.get());
+         e.reflectionGroup->removeChild(e.cloudsBack.get());
+     },
+     [](KST::Earth& e) { e.reflectionGroup->insertChild(reflectedCloudsIndex, e.cloudsBack.get()); }, {}, {}},
     // The ground seen through the air (with the sea's composite and the shadow factor).
     {"ground_atmosphere", {}, {}, [](KST::Earth& e) { emptyFunctions(e, kGroundAtmosphere); },
      [](KST::Earth& e) { restoreFunctions(e, kGroundAtmosphere); }},
