@@ -1575,9 +1575,10 @@ TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
     }
 }
 
-// The mirror draws the terrain in two passes, the ground's haze only in the
-// second, for the land left in front: against the mirror drawn in one pass
-// with the haze on every fragment (the first pass given the haze, the second
+// The mirror draws the terrain in two passes, the layers' colours and the
+// ground's haze only in the second, for the land left in front: against the
+// mirror drawn in one pass with them on every fragment (the first pass with
+// the mirror's program as it is, none of its own functions, the second
 // drawing nothing), the reflection and the final frame are the same byte for
 // byte, from low over the sea at grazing angles (the ridge's coast, the
 // Riviera) and from high above at steep ones (the Gulf of Lion, the whole
@@ -1590,8 +1591,10 @@ TEST_F(ReferenceViewsTest, MirrorInTwoPassesKeepsThePicture) {
     osg::StateSet* depthPass = KST::terrainMirrorPassState(engine, 0);
     osg::StateSet* landPass = KST::terrainMirrorPassState(engine, 1);
     ASSERT_TRUE(depthPass && landPass);
-    geo::VirtualProgram* depthProgram = geo::VirtualProgram::getOrCreate(depthPass);
-    ASSERT_TRUE(depthProgram->hasFunction("atmo_apply")) << "the first pass has its own lighting stage";
+    const osg::ref_ptr<geo::VirtualProgram> depthProgram = geo::VirtualProgram::getOrCreate(depthPass);
+    for (const char* name : {"atmo_apply", "oe_terrain_imagery"})
+        ASSERT_TRUE(depthProgram->hasFunction(name)) << "the first pass has its own " << name;
+    const osg::ref_ptr<geo::VirtualProgram> mirrorsOwn = new geo::VirtualProgram;
     struct Case {
         const char* name;
         double lat, lon, rangeM, heading, pitch;
@@ -1604,13 +1607,13 @@ TEST_F(ReferenceViewsTest, MirrorInTwoPassesKeepsThePicture) {
         KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
         const View two = render((std::string("mirror_two_passes_") + c.name).c_str());
         const ReflectionGrab twoMirror = *scene.grab;
-        depthProgram->removeShader("atmo_apply");
+        depthPass->setAttribute(mirrorsOwn.get(), osg::StateAttribute::ON);
         landPass->setAttributeAndModes(new osg::ColorMask(false, false, false, false),
                                        osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
         const View one = render((std::string("mirror_one_pass_") + c.name).c_str());
         const ReflectionGrab oneMirror = *scene.grab;
         landPass->removeAttribute(osg::StateAttribute::COLORMASK);
-        KST::setMirrorDepthPassFunctions(*depthProgram);
+        depthPass->setAttribute(depthProgram.get(), osg::StateAttribute::ON);
         int frameMost = 0, mirrorMost = 0;
         double frameSum = 0;
         size_t mirrorChanged = 0, land = 0, clearSea = 0;

@@ -32,6 +32,9 @@ const MirrorFunction kMirrorFunctions[] = {
     {"mirror_setup", "earth/vpMirrorVertexShaderSource.glsl", geo::ShaderComp::LOCATION_VERTEX_MODEL, 3.0f},
     {"mirror_apply", "earth/vpMirrorFragmentShaderSource.glsl", geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f},
 };
+// The first pass's colouring stage in place of the terrain's own.
+const MirrorFunction kMirrorDepthColoring = {"oe_terrain_imagery", "earth/vpMirrorDepthColorShaderSource.glsl",
+                                             geo::ShaderComp::LOCATION_FRAGMENT_COLORING, 0.0f};
 // The second pass's output stage in place of the first's.
 const MirrorFunction kMirrorLandOutput = {"mirror_apply", "earth/vpMirrorLandFragmentShaderSource.glsl",
                                           geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f};
@@ -47,7 +50,8 @@ void setFunction(geo::VirtualProgram& vp, const MirrorFunction& f) {
 // them (setMirrorTerrainFunctions); every other camera draws it as it is.
 // The mirror draws the terrain twice. The first pass writes every fragment
 // as the mirror has it (the sea's ground clear and pushed back, the land at
-// its own depth) without the ground's haze; the second, after everything
+// its own depth) without the ground's haze and without reading the layers'
+// textures; the second, after everything
 // else of the view's opaque bin, draws the land with its haze where the
 // first left land in front: its depth test passes on equal depth only and
 // writes nothing. The sea's ground, pushed back, fails that test before its
@@ -65,7 +69,9 @@ public:
         for (const MirrorFunction& f : kMirrorFunctions) setFunction(*vp, f);
         setMirrorTerrainFunctions(*vp);
         depthPass_ = new osg::StateSet;
-        setMirrorDepthPassFunctions(*geo::VirtualProgram::getOrCreate(depthPass_.get()));
+        geo::VirtualProgram* depthProgram = geo::VirtualProgram::getOrCreate(depthPass_.get());
+        setMirrorDepthPassFunctions(*depthProgram);
+        setFunction(*depthProgram, kMirrorDepthColoring);
         landPass_ = new osg::StateSet;
         setFunction(*geo::VirtualProgram::getOrCreate(landPass_.get()), kMirrorLandOutput);
         landPass_->setAttributeAndModes(new osg::Depth(osg::Depth::EQUAL, 0.0, 1.0, false),
