@@ -80,8 +80,7 @@ struct SceneEditServices {
     void (*showCatalogueChoice)();                      // the catalogue's switches and strip redrawn
     void (*drawSidePanelKeepingStrip)();                // the side panel, the strip's scroll bar kept
 
-    // -- Animation engine
-    void (*generateCameraTrack)();
+    // -- Animation engine (the camera track is generated through ProjectServices::regenerateCameraTrack)
     void (*startCameraFlight)(int useGivenTarget, double longitude, double latitude);
     void (*resetParticleSystems)();
 

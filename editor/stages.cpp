@@ -118,7 +118,7 @@ void finishStageRemoval() {
 }
 
 void finishStageAddition() {
-    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
+    if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
     projectModified = 1;
     repaintEditorNow();
     presentWindowNow();
@@ -286,7 +286,7 @@ void appendEasyStage() {
         start->headObjectKind = 4;
     }
     applyEasyStagesToRoute();
-    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
+    if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
     if (sceneEditServices().startCameraFlight) sceneEditServices().startCameraFlight(0, 0.0, 0.0);
     projectModified = 1;
     repaintEditorNow();

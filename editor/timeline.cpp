@@ -104,7 +104,7 @@ void scrubTimelineRebuilding(Control*, int32_t, int32_t, int32_t mouseX, int32_t
                              int32_t) {
     const ProjectHeader& h = projectHeader;
     if (cameraView(h) == 1 && h.sidePanelTab != kTabCamera) {
-        if (auto f = sceneEditServices().generateCameraTrack) f();
+        if (auto f = projectServices().regenerateCameraTrack) f();
     }
     scrubStep(mouseX, controlX);
     scrubStep(mouseX, controlX);

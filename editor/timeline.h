@@ -11,9 +11,10 @@
 //
 // UI thread only; the three drag callbacks run inside the toolkit's drag loop
 // with the global lock held. Besides this table the timeline uses the
-// editor's own tables: SceneEditServices (generateCameraTrack,
-// startCameraFlight, setCameraViewpoint, redrawWindowNow) and EditorScene
-// (getCameraViewpoint and the export's off-screen rendering).
+// editor's own tables: SceneEditServices (startCameraFlight,
+// setCameraViewpoint, redrawWindowNow), EditorScene (getCameraViewpoint and
+// the export's off-screen rendering) and the project model's
+// ProjectServices::regenerateCameraTrack.
 #pragma once
 
 #include <cstdint>

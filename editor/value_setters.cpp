@@ -401,7 +401,7 @@ void applyCameraBranches(int index, double value) {
     if (projectHeader.easyAssist == 1) {
         moveCamera(pose, 1);
         invalidatePreview();
-        if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
+        if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;   // rendered as the finished animation shows it
         stepRefresh();
@@ -478,7 +478,7 @@ bool setCameraZoomCorrection(const SetterRow& row, int32_t value) {
     markRangeStale();
     const int16_t old = projectHeader.cameraZoomCorrection;
     projectHeader.cameraZoomCorrection = int16_t(clampToRow(row, value));
-    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
+    if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
     if (!cameraTrackHasKeys()) {
         noCameraTrackFlag = 1;
         projectHeader.cameraZoomCorrection = old;

@@ -295,7 +295,7 @@ void setCameraSettings(uint32_t, int32_t) {
         if (WaypointRecord* w = keyRecord(0)) setKeyDate(*w, editSun());
         setStartDate(editSun());
         setArrivalDate(editSun());
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
         keyThumbnailsStale = 1;
         refreshStrip(kStripAll);
         break;
@@ -303,7 +303,7 @@ void setCameraSettings(uint32_t, int32_t) {
     case 4:
         recordUndo(kUndoCameraKeyView);
         pose[2] = e.range, pose[3] = e.azimuth, pose[4] = e.pitch, pose[5] = e.horizon;
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
         keyThumbnailsStale = 1;
         refreshStrip(kStripAll);
         break;
@@ -334,7 +334,7 @@ void pasteCameraSettings(uint32_t, int32_t) {
     if (askService(-1, shellDialogs.copyPaste, clientWidth(), clientHeight()) != 0) return;
     const bool several = selectedKeyCount() >= 2;
     callService(shellServices.pasteCopiedAttributes);   // records its own undo step
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     callService(cameraKeyViewServices().showCurrentCameraKey);
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
@@ -405,7 +405,7 @@ void setSunTime(uint32_t, int32_t) {
         if (startDate() == arrivalDate()) setArrivalDate(editSun());
         setStartDate(editSun());
     }
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     keyThumbnailsStale = 1;
     refreshStrip(kStripAll);
     if (projectHeader.cameraMode == 4) callService(pushServices.refreshDronesCamera);

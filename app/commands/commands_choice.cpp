@@ -168,7 +168,7 @@ void selectRoute(uint32_t id, int32_t) {
     callService(shellServices.highlightRouteObject,
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
     applyRouteStages();
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
     callService(shellServices.drawAskedFrame);
@@ -286,14 +286,14 @@ void switchCameraMode(uint32_t id, int32_t) {
     keyThumbnailsStale = 1;
     if (old == 1) callService(panelCommandServices.shiftRouteStartsByFlyIn, uint8_t(1));
     if (mode == 1) {
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
         callService(panelCommandServices.shiftRouteStartsByFlyIn, uint8_t(0));
         clearGeneratedKeyFlags();
     }
     projectHeader.cameraMode = uint8_t(mode);
     projectHeader.cameraZoomCorrection = kNoZoomCorrection;
     if (fixedPoseMode(mode)) computeFixedCameraPose();
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     {
         PlaybackRenderingScope playback;
         placeCameraOnTrack(-1, 1);
@@ -318,7 +318,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
     keyThumbnailsStale = 1;
     if (projectHeader.cameraMode == 2) {
         projectHeader.cameraMode = 0;
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
     }
     projectHeader.cameraMode = mode;
     projectHeader.cameraZoomCorrection = kNoZoomCorrection;
@@ -328,7 +328,7 @@ void switchEasyCameraMode(uint32_t id, int32_t) {
         cameraEditValues.range = flatMapOn() ? kFlatMapFixedRange : kGlobeFixedRange;
         cameraEditValues.azimuth = cameraEditValues.pitch = cameraEditValues.horizon = 0;
     }
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     callService(cameraKeyViewServices().showCurrentCameraKey);
     callService(drawSidePanelHook);
     if (currentRouteWaypoints() >= 1) {
@@ -360,13 +360,13 @@ void dronesOr(void (*otherwise)()) {
 
 void afterCameraFollows() {
     callService(cameraKeyViewServices().updatePointNavigationButtons);
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     dronesOr(showTrackFromKeys);
 }
 
 void afterCameraCalming() {
     callService(cameraKeyViewServices().updatePointNavigationButtons);
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     if (projectHeader.easyAssist == 1) {
         callService(projectServices().invalidatePreview);
         {
@@ -403,12 +403,12 @@ void showTrackAtKey() {
 
 void afterCameraProfile() {
     callService(cameraKeyViewServices().updatePointNavigationButtons);
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     showTrackAtKey();
 }
 
 void afterFlyInOut() {
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     // A shorter track pulls the time back to the current key.
     currentFrame = std::min(currentFrame, currentCameraKeyFrame());
     showTrackAtKey();

@@ -164,7 +164,7 @@ void switchToExpertMode(uint32_t, int32_t) {
     if (!confirmUnlessSuppressed(kAskExpertMode, kTextExpertMode)) return;
     ProjectHeader& h = projectHeader;
     applyEasyStagesToRoute();
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     h.easyAssist = 0;
     const int16_t count = std::clamp<int16_t>(h.easyStageCount, 0, kMaxEasyStages);
     h.stageCount[0] = count;

@@ -245,7 +245,7 @@ void finishImport(const StageKind& k) {
     applyStages();
     recalculateAllTracks();
     callService(projectServices().invalidateRouteGeometry);
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     startCameraFlight(0, 0, 0);
     projectModified = 1;
 }

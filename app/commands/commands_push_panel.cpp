@@ -17,7 +17,7 @@ RealtimePanelState* panel() { return pushServices.realtimePanel ? pushServices.r
 // Frame n rendered under the lock the panel's playback thread also takes.
 void showFrame(int frame) {
     globalLock();
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     callService(pushServices.renderRealtimePreviewFrame, frame, 1);
     callService(pushServices.drawRealtimePreviewProgress);
     globalUnlock();

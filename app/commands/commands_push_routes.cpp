@@ -98,7 +98,7 @@ void newRouteAtPlace(const PlacePick& place, PlaceAdd how) {
     const PlaceTextVariant variant = easy ? PlaceTextVariant::Easy : PlaceTextVariant::Expert;
     if (how == PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
     applyStages();
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     if (how != PlaceAdd::ExpertTextFirst && place.makeText == 1) attachPlaceNameText(place, variant);
 }
 
@@ -166,7 +166,7 @@ void giveNewRouteItsLine(bool easy) {
     if (easy) {
         applyEasyStageTransport(easyStage);
         applyEasyStagesToRoute();
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
     } else {
         applyWaypointTransport();
         rebuildRouteLineVisuals(slot);

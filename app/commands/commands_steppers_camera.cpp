@@ -71,7 +71,7 @@ void viewTail(int index, double value, bool zoom) {
     if (easyAssistOn() && cameraViewSwitch() == 1) {
         moveView(v);
         callService(projectServices().invalidatePreview);
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
         const int32_t saved = fullRenderActive;
         fullRenderActive = 1;
         callService(shellServices.drawAskedFrame);

@@ -34,12 +34,12 @@ bool cameraTrackUsable() {
 }
 
 void enterCameraTab() {
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     KST::cameraRangeStale = true;
     if (projectHeader.cameraMode == 1 && cameraKeyCount() == 0) {
         // A manual camera without keys starts from the static camera's track.
         projectHeader.cameraMode = 2;
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
         projectHeader.cameraMode = 1;
     }
     if (!cameraTrackUsable()) {

@@ -397,7 +397,7 @@ void editorOrCameraView(uint32_t id) {
     }
     if (s == 1) {
         setMainControlDisabled(kObjectsByTimelineToggle, 1);
-        callService(sceneEditServices().generateCameraTrack);
+        callService(projectServices().regenerateCameraTrack);
         shiftCurrentFrameByFlyIn(0);
         editorViewpoint(keptEditorView);
         const int32_t saved = fullRenderActive;

@@ -80,7 +80,7 @@ void routeDigitKey(const GuiEvent& e) {
     setChoiceValue(mainWindow, mainControls, kCurrentRouteChoice, route);
     callService(shellServices.highlightRouteObject,
                 projectHeader.routeInUse[route] == 1 ? routeObjects[route] : nullptr);
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
     callService(shellServices.drawAskedFrame);

@@ -269,7 +269,7 @@ void startRoute(const PreviewPoint& p) {
         applyEasyStagesToRoute();
     else
         applyRouteStages();
-    callService(sceneEditServices().generateCameraTrack);
+    callService(projectServices().regenerateCameraTrack);
     projectModified = 1;
     repaintEditor();
 }

@@ -49,7 +49,7 @@ void undoLastEdit(int fromKeyboard) {
         if (fromKeyboard)
             recalculateAllTracks();
         else
-            callService(sceneEditServices().generateCameraTrack);
+            callService(projectServices().regenerateCameraTrack);
         repaintEditor();
         callService(cameraKeyViewServices().showCurrentCameraKey);
         callService(projectServices().invalidatePreview);

@@ -181,7 +181,6 @@ inline void fillSceneEditGlobe(SceneEditServices& s) {
         o->setDepthTest(depthTest);
         if (auto* t = dynamic_cast<Text*>(o)) t->setCharacterSize(float(size));
     };
-    s.generateCameraTrack = &generateCameraTrack;
     s.startCameraFlight = [](int given, double lon, double lat) { startCameraFlight(given, lon, lat); };
     s.resetParticleSystems = &resetParticleSystems;
 }

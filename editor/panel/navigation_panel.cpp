@@ -412,7 +412,7 @@ void paintCameraTabStrip() {
     const int32_t W = s.windowWidth;
     drawPanelBox(tx() + 4, ty() + 20, aw() - 8, 32);
     drawPanelBox(tx() + 4, ty() + 56, W - 8, 138);
-    if (sceneEditServices().generateCameraTrack) sceneEditServices().generateCameraTrack();
+    if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
     placeTopRowButtons();
     ControlList* list = editorControlList;
     const int32_t bar = list ? findControl(list, 218) : -1;

@@ -347,6 +347,7 @@ private:
             return true;
         };
         p.setControlPointIcon = [](KST::Itinerary*, int, int) { h().log("setControlPointIcon"); };
+        p.regenerateCameraTrack = [] { h().log("generateCameraTrack"); };
         setProjectServices(p);
 
         SceneEditServices e{};
@@ -367,7 +368,6 @@ private:
             *lat = points[size_t(i)].first, *lon = points[size_t(i)].second, *icon = 0;
             return true;
         };
-        e.generateCameraTrack = [] { h().log("generateCameraTrack"); };
         e.drawRouteLine = [](int, double) { h().log("drawRouteLine"); };
         setSceneEditServices(e);
     }

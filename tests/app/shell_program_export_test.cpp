@@ -121,7 +121,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
 
     // With the automatic camera track: every frame into the chosen file.
     h.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     ASSERT_GT(cameraKeyCount(), 0);
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
@@ -214,7 +214,7 @@ TEST_F(ShellProgramExport, HeadObjectShowsWhereItsPlaceProjects) {
     choosePlaneAsHeadObject();
     ASSERT_NE(headObjectNodes[0], nullptr) << "the plane loads from the build's object packages";
     projectHeader.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
     const auto pictures = exportAndDecode("export_head_object.mp4", kPlaneW, kPlaneH);
@@ -317,7 +317,7 @@ TEST_F(ShellProgramExport, HeadObjectFacesItsWay) {
         choosePlaneAsHeadObject();
         ASSERT_NE(headObjectNodes[0], nullptr);
         projectHeader.cameraMode = 0;
-        sceneEditServices().generateCameraTrack();
+        projectServices().regenerateCameraTrack();
         const int frames = totalAnimationFrames();
         const auto pictures = exportAndDecode("export_head_heading.mp4", kW, kH);
         ASSERT_EQ(pictures.size(), size_t(frames)) << "no movie written";
@@ -402,7 +402,7 @@ TEST_F(ShellProgramExport, PreviewFieldsFlyTheCameraTrack) {
     constexpr double kKeyRange = 1.5e7;
     startShortRoute(192, 96);
     projectHeader.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     KeyChannel* channels = trackSlots[kCameraSlot].channels;
     ASSERT_GT(channels[kChRange].count, 0);
     for (int k = 0; k < channels[kChRange].count; ++k) {
@@ -523,7 +523,7 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
     recordMessages();
     startShortRoute(kW, kH);
     projectHeader.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     KeyChannel* channels = trackSlots[kCameraSlot].channels;
     ASSERT_GT(channels[kChRange].count, 0);
     for (int k = 0; k < channels[kChRange].count; ++k) {
@@ -694,7 +694,7 @@ TEST_F(ShellProgramExport, TravelledLineCoversThePathToTheHead) {
     startShortRoute(kW, kH, kFrames);
     ASSERT_NE(routeObjects[0], nullptr);
     projectHeader.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     const int frames = totalAnimationFrames();
     ASSERT_EQ(frames, kFrames);
     const auto pictures = exportAndDecode("export_route_line.mp4", kW, kH);
@@ -741,7 +741,7 @@ TEST_F(ShellProgramExport, OpenedRouteTakesTheLineSlotItNames) {
         ProjectHeader& h = projectHeader;
         startShortRoute(kW, kH, kFrames);
         h.cameraMode = 0;
-        sceneEditServices().generateCameraTrack();
+        projectServices().regenerateCameraTrack();
         WaypointRecord* first = trackRecord(0, 0);
         ASSERT_NE(first, nullptr);
         const int taken = first->routeLineSlot;
@@ -771,7 +771,7 @@ TEST_F(ShellProgramExport, OpenedRouteTakesTheLineSlotItNames) {
         applyRouteStages();
         recalculateAllTracks();
         h.cameraMode = 0;
-        sceneEditServices().generateCameraTrack();
+        projectServices().regenerateCameraTrack();
         ASSERT_EQ(totalAnimationFrames(), kFrames);
         chosenMovie = home_ / "opened.mp4";
         std::filesystem::remove(chosenMovie);

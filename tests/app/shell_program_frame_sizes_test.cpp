@@ -194,7 +194,7 @@ protected:
 // (manual: the run flies the keys as they stand); its frame count.
 int flyStraightDown(double rangeM) {
     projectHeader.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     KeyChannel* channels = trackSlots[kCameraSlot].channels;
     for (int k = 0; k < channels[kChRange].count; ++k) {
         channels[kChRange].keys[k].value = KST::sceneToEditorRange(rangeM);

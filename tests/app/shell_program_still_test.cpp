@@ -225,7 +225,7 @@ TEST_F(ShellProgramStill, SavedStillsShowTheRouteLine) {
     startRouteThrough({{7.6, 47.6}, {8.4, 49.0}, {9.4, 48.2}, {10.0, 49.4}}, 640, 480, 25);
     ASSERT_NE(routeObjects[0], nullptr);
     projectHeader.cameraMode = 0;
-    sceneEditServices().generateCameraTrack();
+    projectServices().regenerateCameraTrack();
     KST::theEarth->setViewpoint(48.5, 8.8, 6.0e5, 0, -90, 0);
     refreshEditor();
     const struct {

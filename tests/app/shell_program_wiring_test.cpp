@@ -75,15 +75,13 @@ const AllowedNulls kAllowedNulls[] = {
 };
 
 // Functions the program installs in more than one table, each group "A = B"
-// (sorted by name), with the reason each keeps its entry. The list only
-// shrinks: a function offered twice has one owner to be asked.
+// (sorted by name), with the reason each keeps its entry. The list is empty
+// and stays so: a function offered twice has one owner to be asked.
 struct SharedFunction {
     const char* group;
     const char* reason;
 };
-const SharedFunction kSharedFunctions[] = {
-    {"ProjectServices::regenerateCameraTrack = SceneEditServices::generateCameraTrack",
-     "the camera track's generation for project/, below the animation, and for the editor's callers"},
+const std::vector<SharedFunction> kSharedFunctions = {
 };
 
 // "Table::entry", "hook", with "[i]" for an array's element.

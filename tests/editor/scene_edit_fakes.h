@@ -174,7 +174,6 @@ inline void installFakeGlobe() {
     s.inputModifiers = [] { return globe().modifiers; };
     s.setObjectValue = [](KST::Object* o, ObjectValue which, double v) { fakeObj(o)->values[int(which)] = v; };
     s.setTextLook = [](KST::Object*, bool, double) { log("setTextLook"); };
-    s.generateCameraTrack = [] { log("generateCameraTrack"); };
     s.startCameraFlight = [](int, double, double) { log("startCameraFlight"); };
     s.resetParticleSystems = [] { log("resetParticleSystems"); };
     s.rebuildStageChoice = [](int id, int n, const char16_t* joined, int value) {
@@ -221,6 +220,14 @@ inline void installFakeGlobe() {
     project.invalidateRouteGeometry = [] { log("invalidateRouteGeometry"); };
     project.invalidateAllRouteGeometry = [] { log("invalidateAllRouteGeometry"); };
     project.redrawTimelineBar = [] { log("redrawTimelineBar"); };
+    // The camera track's generation, in this log and the project fakes' one.
+    static void (*projectRegenerate)() = nullptr;
+    static void (*const editorRegenerate)() = [] {
+        log("generateCameraTrack");
+        if (projectRegenerate) projectRegenerate();
+    };
+    if (project.regenerateCameraTrack != editorRegenerate) projectRegenerate = project.regenerateCameraTrack;
+    project.regenerateCameraTrack = editorRegenerate;
     setProjectServices(project);
 
     // Scene objects: texts keep their content and font, models and pictures are fake objects.

@@ -76,10 +76,12 @@ inline void installTimelineFakes() {
     scene.endOffscreenRender = [] { tlog().calls.push_back("endOffscreen"); };
     setEditorScene(scene);
     SceneEditServices edit{};
-    edit.generateCameraTrack = [] { tlog().calls.push_back("generateCameraTrack"); };
     edit.redrawWindowNow = [] { tlog().calls.push_back("redrawWindowNow"); };
     edit.startCameraFlight = [](int, double lon, double lat) { tlog().flights.emplace_back(lon, lat); };
     setSceneEditServices(edit);
+    ProjectServices project = projectServices();
+    project.regenerateCameraTrack = [] { tlog().calls.push_back("generateCameraTrack"); };
+    setProjectServices(project);
     GlobeViewServices view{};
     view.getCameraViewpoint = [](double v[6]) {
         for (int i = 0; i < 6; ++i) v[i] = tlog().viewpoint[i];

@@ -67,12 +67,13 @@ void installObservers() {
     UndoServices undo = undoServices();   // the undo fakes' other entries kept
     undo.setDof = [](int which, int v) { obs.dof.push_back({which, v}); };
     setUndoServices(undo);
-    SceneEditServices edit{};
-    edit.generateCameraTrack = [] {
+    setSceneEditServices(SceneEditServices{});
+    ProjectServices project = projectServices();
+    project.regenerateCameraTrack = [] {
         ++obs.generated;
         for (KeyChannel& ch : trackSlots[kCameraSlot].channels) ch.count = generatedKeys;
     };
-    setSceneEditServices(edit);
+    setProjectServices(project);
     GlobeViewServices view{};
     view.setCameraViewpoint = [](const double pose[6], int) { obs.poses.push_back(std::vector<double>(pose, pose + 6)); };
     setGlobeViewServices(view);
