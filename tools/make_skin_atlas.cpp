@@ -408,6 +408,17 @@ void drawSlice(const Piece& p, const std::string& look, const std::string& part)
     }
     Rgba face = lookColour(p, look);
     bool rgba = p.row->kind == 1;
+    if (look == "slider") {
+        // A frame laid over what it surrounds (the colour requester's swatch):
+        // a two-pixel rim of the bar shape, clear inside.
+        for (int y = 0; y < p.h(); ++y)
+            for (int x = 0; x < p.w(); ++x) {
+                double d = sdf(x + 0.5 + ox, y + 0.5);
+                double rim = std::min(1.0, std::max(0.0, 0.5 - d)) * std::min(1.0, std::max(0.0, d + 2.5));
+                p.blend(x, y, face, rim);
+            }
+        return;
+    }
     if (!rgba) p.fill(shade(rgb(p.colour("dialogfill")), 0));
     for (int y = 0; y < p.h(); ++y) {
         double t = std::min(1.0, y / 23.0);

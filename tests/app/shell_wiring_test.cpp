@@ -304,3 +304,42 @@ TEST_F(ShellWiringTest, ColourRequestsOpenTheToolkitsRequester) {
         ScriptedInput::queue().clear();
     }
 }
+
+// The requester's swatch shows the picked colour through the skin's frame:
+// opaque without the transparency row, over the black and grey checker by its
+// alpha with it. Each case picks once (the red plus) and reads the swatch's
+// inside, clear of the frame's rounded edge.
+TEST_F(ShellWiringTest, ColourRequesterSwatchShowsThePickedColour) {
+    const MessageBoxServices& boxes = messageBoxServices();
+    const struct {
+        int32_t flags;
+        uint8_t alpha;
+    } cases[] = {{0, 0}, {1, 255}, {1, 102}};
+    for (const auto& c : cases) {
+        uint8_t colour[4] = {10, 40, 200, c.alpha};   // blue, green, red, alpha
+        std::vector<std::string> wrong;
+        then([&] {
+            clickControl(120);
+            then([&] {
+                const Control* ok = control(130);
+                ASSERT_NE(ok, nullptr);
+                const int32_t x = ok->x - 134, y = ok->y;   // the swatch, 93 x 24, left of Ok
+                const int32_t a = c.flags ? c.alpha : 255;
+                for (int32_t i = 4; i < 20; ++i)
+                    for (int32_t j = 4; j < 89; ++j) {
+                        const uint32_t under = ((j / 6 + i / 6) & 1) ? 128 : 0;
+                        auto mix = [&](uint32_t v) { return (under * (255 - a) + v * a) / 255; };
+                        const uint32_t want = mix(201) << 16 | mix(40) << 8 | mix(10);
+                        const uint32_t seen = pixel(x + j, y + i);
+                        if (seen != want && wrong.size() < 4)
+                            wrong.push_back(std::to_string(j) + "," + std::to_string(i) + ": " + std::to_string(seen) +
+                                            " not " + std::to_string(want));
+                    }
+                clickControl(131);
+            });
+        });
+        EXPECT_EQ(boxes.colorRequester(colour, c.flags, kWidth, kHeight), 1);
+        EXPECT_TRUE(wrong.empty()) << "flags " << c.flags << " alpha " << int(c.alpha) << ": " << wrong.front();
+        ScriptedInput::queue().clear();
+    }
+}
