@@ -47,7 +47,9 @@ constexpr int32_t kCtrlP = 16;
 constexpr int32_t kUiTextRealtimePreview = 720;
 
 // Transport buttons: id, offset from the middle of the view, iconButtonIcons28
-// index of the normal icon (hover and pressed follow), group position, key.
+// index of the normal icon (hover and pressed follow), group position, key. Go to
+// start, one back, one forward and go to end wear pieces of their own, not the
+// down arrow, minus and plus of the look-down and zoom buttons.
 struct TransportRow {
     uint32_t id;
     int32_t offset;
@@ -56,9 +58,9 @@ struct TransportRow {
     int32_t key;   // the character with the same effect, 0 none
 };
 constexpr TransportRow kTransport[] = {
-    {kGoToStart, -140, 69, 1, 0},   {kBackTen, -112, 12, 2, '-'},  {kBackOne, -84, 75, 2, 0},
-    {kPlayAll, -56, 0, 2, 'p'},     {kForwardOne, -28, 72, 2, 0},  {kForwardTen, 0, 78, 2, '+'},
-    {kGoToEnd, 28, 66, 4, 0},       {kSetInPoint, 84, 9, 1, 'i'},  {kPlayRange, 112, 3, 2, kCtrlP},
+    {kGoToStart, -140, 33, 1, 0},   {kBackTen, -112, 12, 2, '-'},  {kBackOne, -84, 36, 2, 0},
+    {kPlayAll, -56, 0, 2, 'p'},     {kForwardOne, -28, 39, 2, 0},  {kForwardTen, 0, 78, 2, '+'},
+    {kGoToEnd, 28, 27, 4, 0},       {kSetInPoint, 84, 9, 1, 'i'},  {kPlayRange, 112, 3, 2, kCtrlP},
     {kSetOutPoint, 140, 6, 4, 'o'},
 };
 

@@ -958,6 +958,39 @@ void drawCommandIcon(const Piece& p, const std::string& name, char state) {
     p.shape([&](double x, double y) { return commandShape(name, (x - ox) / s, (y - oy) / s) * s; }, iconInk(p, state));
 }
 
+// The realtime preview's transport icons, drawn in the top 24 rows of a 28 x 32
+// piece (its buttons are 24 high): go to start and end, back and forward ten
+// frames and one frame, play, set the in point, play the range, set the out
+// point. Each backward icon is its forward partner mirrored about the piece's
+// middle column, so that the row reads as pairs; play and the range point right.
+double transportShape(const std::string& name, double x, double y) {
+    const auto arrow = [&](double tip, double base, double half) {
+        return triangle(x, y, tip, 12, base, 12 - half, base, 12 + half);
+    };
+    const auto bar = [&](double x0, double x1, double half) { return roundRect(x, y, x0, 12 - half, x1, 12 + half, 0.6); };
+    // "[" at x0 (its upright 2.5 wide, its serifs 5 long), "]" as its mirror at 28 - x0
+    const auto bracket = [&](double x0, bool closing) {
+        const double px = closing ? 28 - x : x;
+        return std::min({roundRect(px, y, x0, 5.5, x0 + 2.5, 18.5, 0.6), roundRect(px, y, x0, 5.5, x0 + 5, 7.5, 0.6),
+                         roundRect(px, y, x0, 16.5, x0 + 5, 18.5, 0.6)});
+    };
+    static const std::map<std::string, std::string> kMirrorOf = {
+        {"end", "start"}, {"fwd10", "back10"}, {"fwd1", "back1"}, {"out", "in"}};
+    if (name == "start") return std::min(bar(7, 9.5, 5.5), arrow(10, 20, 5.5));
+    if (name == "back10") return std::min(arrow(5, 14, 5), arrow(14, 23, 5));
+    if (name == "back1") return std::min(arrow(9, 17, 5), bar(18.5, 20.5, 5));
+    if (name == "play") return arrow(21, 9, 6.5);
+    if (name == "in") return std::min(bracket(7, false), arrow(20, 13, 4));
+    if (name == "range") return std::min({bracket(4.5, false), bracket(4.5, true), arrow(18, 11, 4.5)});
+    const auto m = kMirrorOf.find(name);
+    return m != kMirrorOf.end() ? transportShape(m->second, 28 - x, y) : 1e9;
+}
+
+void drawTransportIcon(const Piece& p, const std::string& name, char state) {
+    p.fill({0, 0, 0, 0});
+    p.shape([&](double x, double y) { return transportShape(name, x, y); }, iconInk(p, state));
+}
+
 // An icon with a badge ("camera+plus"): the base a little smaller towards the
 // top left, the piece cleared round the badge at the lower right so that the
 // two stand apart, then the badge.
@@ -1029,6 +1062,7 @@ bool drawRecipe(const Piece& p, const char* worldPath) {
         drawBadgedIcon(p, arg(1).substr(0, arg(1).find('+')), arg(1).substr(arg(1).find('+') + 1), st(2));
     else if (k == "icon" && isCommandIcon(arg(1))) drawCommandIcon(p, arg(1), st(2));
     else if (k == "icon") drawIcon(p, arg(1), st(2));
+    else if (k == "tp") drawTransportIcon(p, arg(1), st(2));
     else if (k == "keyframe") drawKeyFrame(p, arg(1));
     else if (k == "keymark") drawKeyMark(p, arg(1));
     else if (k == "dot") drawDot(p, st(1));

@@ -8,6 +8,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -367,6 +369,30 @@ ViewAgain viewAgain(const Shot& before, const Shot& now, const std::pair<int, in
     return v;
 }
 
+// The realtime preview dialog over the program's main window, where the program lays it out.
+struct PreviewDialog {
+    PreviewGeometry g;
+    Rect box, view, cancel;
+};
+PreviewDialog previewDialog(const Program& p) {
+    PreviewDialog dlg;
+    dlg.g = previewGeometry(projectHeader.videoWidth, projectHeader.videoHeight, projectHeader.pixelAspect,
+                            p.layout.windowWidth, p.layout.windowHeight);
+    const Rect d{dlg.g.x + p.layout.layoutOriginX, dlg.g.y, dlg.g.width, dlg.g.height};
+    dlg.box = d;
+    dlg.view = {d.x + dlg.g.viewX, d.y + 49, dlg.g.viewWidth, dlg.g.viewHeight};
+    dlg.cancel = {d.x + d.w - 115, d.y + d.h - 40, kDialogButtonWidth, kDialogButtonHeight};
+    return dlg;
+}
+// The toolbar's preview button pressed: whether the dialog's Cancel button came where it belongs.
+bool openPreview(const Program& p, const PreviewDialog& dlg) {
+    constexpr uint32_t kPreviewButton = 460;
+    const Rect& cancel = dlg.cancel;
+    const Shot under = p.settled(cancel);
+    p.clickControl(kPreviewButton);
+    return waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; });
+}
+
 // Cancel in the realtime preview, at once or while it plays: the editor's view comes back at
 // its own size as it stood before, the globe whole with the route line ahead of the time 0:00
 // (not the playback's last picture in a band over a shifted globe, nor the markers without
@@ -377,20 +403,14 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelGivesTheEditorsViewBack) {
     ASSERT_NE(p.td.d, nullptr);
     startWithARoute(p);
     if (HasFatalFailure()) FAIL() << programErrors();
-    constexpr uint32_t kPreviewButton = 460;
-    const PreviewGeometry g = previewGeometry(projectHeader.videoWidth, projectHeader.videoHeight,
-                                              projectHeader.pixelAspect, p.layout.windowWidth, p.layout.windowHeight);
-    const Rect d{g.x + p.layout.layoutOriginX, g.y, g.width, g.height};
-    const Rect dialogView{d.x + g.viewX, d.y + 49, g.viewWidth, g.viewHeight};
-    const Rect cancel{d.x + d.w - 115, d.y + d.h - 40, kDialogButtonWidth, kDialogButtonHeight};
+    const PreviewDialog dlg = previewDialog(p);
+    const Rect &dialogView = dlg.view, &cancel = dlg.cancel;
     const Rect view = p.view();
     const std::pair<int, int> leg[2] = {waypointClick(view, 0), waypointClick(view, 1)};
     for (const bool play : {false, true}) {
         SCOPED_TRACE(play ? "Cancel while it plays" : "Cancel at once");
-        const Shot before = p.settled(view), under = p.settled(cancel);
-        p.clickControl(kPreviewButton);
-        ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; }))
-            << "no realtime preview\n" << programErrors();
+        const Shot before = p.settled(view);
+        ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
         Shot last = p.settled(dialogView);
         if (play) {
             p.td.key(XK_p, true);
@@ -412,6 +432,67 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelGivesTheEditorsViewBack) {
         std::printf("%s: %d of %zu pixels differ, %d rows mostly, %d light pixels along the leg of %d px\n",
                     play ? "played" : "at once", v.changed, now.px.size(), v.changedRows, v.line, v.legLength);
     }
+}
+
+// The realtime preview's transport row as the user sees it: every button shows an icon of
+// its own, and the row reads as pairs, each backward button the mirror of its forward
+// partner (go to start and go to end, ten back and ten forward, one back and one forward, the
+// in and the out point), while play and the range play point one way.
+TEST_F(ProgramDialogClose, RealtimePreviewTransportButtonsWearTheirOwnIcons) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startWithARoute(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    const PreviewDialog dlg = previewDialog(p);
+    const Rect& cancel = dlg.cancel;
+    const Rect row{dlg.box.x + dlg.g.panelWidth / 2 - 140, dlg.box.y + dlg.box.h - 40, 280 + 28, 24};
+    ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
+    const Shot shown = p.settled(row);
+    // A button's icon: its light ink (the faces are dark in both schemes) inside the frame's edge.
+    constexpr int kX0 = 3, kX1 = 25, kY0 = 3, kY1 = 21;
+    using Ink = std::array<bool, 28 * 24>;
+    const auto inkOf = [&](int offset) {
+        Ink ink{};
+        for (int y = kY0; y < kY1; ++y)
+            for (int x = kX0; x < kX1; ++x) {
+                const uint32_t c = shown.at(row.x + 140 + offset + x, row.y + y);
+                ink[size_t(y * 28 + x)] = std::min({c >> 16 & 255, c >> 8 & 255, c & 255}) >= 160;
+            }
+        return ink;
+    };
+    const auto mirrored = [](const Ink& a) {
+        Ink m{};
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 28; ++x) m[size_t(y * 28 + x)] = a[size_t(y * 28 + 27 - x)];
+        return m;
+    };
+    const auto differ = [](const Ink& a, const Ink& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    struct Button { const char* name; int offset; };
+    const Button kButtons[10] = {{"go to start", -140}, {"back 10", -112}, {"back 1", -84}, {"play", -56},
+                                 {"forward 1", -28},    {"forward 10", 0},  {"go to end", 28}, {"in point", 84},
+                                 {"play range", 112},   {"out point", 140}};
+    Ink ink[10];
+    for (int i = 0; i < 10; ++i) {
+        ink[i] = inkOf(kButtons[i].offset);
+        EXPECT_GE(std::count(ink[i].begin(), ink[i].end(), true), 20) << kButtons[i].name << " shows no icon";
+    }
+    for (int a = 0; a < 10; ++a)
+        for (int b = a + 1; b < 10; ++b)
+            EXPECT_GE(differ(ink[a], ink[b]), 12) << kButtons[a].name << " and " << kButtons[b].name << " look alike";
+    const std::pair<int, int> kPairs[] = {{0, 6}, {1, 5}, {2, 4}, {7, 9}};
+    for (const auto& [back, forward] : kPairs)
+        EXPECT_LE(differ(mirrored(ink[back]), ink[forward]), 4)
+            << kButtons[back].name << " is not " << kButtons[forward].name << " mirrored";
+    for (const int oneWay : {3, 8})
+        EXPECT_GE(differ(mirrored(ink[oneWay]), ink[oneWay]), 12) << kButtons[oneWay].name << " points no way";
+    p.clickAt(cancel.x + cancel.w / 2, cancel.y + cancel.h / 2);
+    EXPECT_TRUE(waitUntil([&] { return kst_road::changedPixels(shown, p.shot(row)) > row.w * row.h / 4; }))
+        << "the preview did not close\n" << programErrors();
 }
 
 // The bars' buttons under the user's pointer: each one hovered and left, and Export pressed (the
