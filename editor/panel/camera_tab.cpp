@@ -195,6 +195,12 @@ constexpr const TimingRowDef& kStay = timingRow(TimingRow::CameraStay);
 constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::CameraEaseIn);
 constexpr const TimingRowDef& kEaseOut = timingRow(TimingRow::CameraEaseOut);
 
+// The knob and its minus and plus buttons of each row.
+void paintKnobButtons(std::initializer_list<const TimingRowDef*> rows) {
+    for (const TimingRowDef* d : rows)
+        for (uint32_t id : {d->knob, d->minus, d->plus}) paintGround(id);
+}
+
 void paintManual() {
     const CameraEditValues& v = cameraEditValues;
     showCameraTimingGroup(1);
@@ -206,8 +212,7 @@ void paintManual() {
     drawSectionBox(341, 52, kTextCameraAlignmentTitle);
     drawSectionBox(397, 108, -1);
     drawRegisteredCaptions({kArrival.knob, kStay.knob, kEaseIn.knob, kEaseOut.knob});
-    paintGroundRun(354, 359);
-    paintGroundRun(348, 353);
+    paintKnobButtons({&kArrival, &kStay, &kEaseIn, &kEaseOut});
     groundOf({kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, kAlignCameraButton});
     setKnob(kArrival.knob, currentFrame);
     setKnob(kStay.knob, v.stay);
@@ -215,7 +220,8 @@ void paintManual() {
     setKnob(kEaseOut.knob, v.easeOut);
     setPercentOrOff(kEaseIn.field, v.easeIn);
     setPercentOrOff(kEaseOut.field, v.easeOut);
-    setRunDisabled(348, 353, 0);
+    for (const TimingRowDef* d : {&kEaseIn, &kEaseOut})
+        for (uint32_t id : {d->knob, d->minus, d->plus}) setDisabled(id, 0);
     setDisabled(kEaseOut.field, 0);
     setDisabled(kEaseIn.field, 0);
     setFrameTimeField(kArrival.field, currentFrame);

@@ -120,10 +120,23 @@ void placeTopRowButtons() {
 
 // ---- 2. Easy-assist: the view pages ----------------------------------------------------------------
 
-// The global page's controls (5616 belongs to the stage panel).
+// The global page's radios of how the texts face the camera.
+enum TextFacingRadio : uint32_t {
+    kTextFlatRadio = 5606, kTextOneAxisRadio = 5607, kTextTwoAxesRadio = 5608, kTextThreeAxesRadio = 5609,
+};
+
+// Runs `f` on each control of the global page: its knob rows, the text facing
+// radios, the stop time and the water reflection (the text font button belongs
+// to the stage panel).
+template <class F>
+void forGlobalPageControls(F f) {
+    for (const EasyKnobDef& d : kEasyKnobs)
+        for (uint32_t id : {d.knob, d.minus, d.plus, d.field}) f(id);
+    for (uint32_t id : {kTextFlatRadio, kTextOneAxisRadio, kTextTwoAxesRadio, kTextThreeAxesRadio}) f(id);
+    for (uint32_t id : {kEasyStopTimeChoice, kEasyWaterReflectionToggle}) f(id);
+}
 void showGlobalPage(int32_t visible) {
-    showRun(5600, 5615, visible);
-    showRun(5617, 5622, visible);
+    forGlobalPageControls([visible](uint32_t id) { showControl(id, visible); });
 }
 void hideCameraChoices() {
     showControl(kEasyCameraModeChoice, 0);
@@ -147,17 +160,16 @@ void paintGlobalPage() {
         setPanelChoice(kEasyStopTimeChoice, h.easyStopSeconds);
         setToggle(kEasyWaterReflectionToggle, waterGloss(h) != 0);
         const int8_t o = h.easyTextOrientation;
-        selectRadio(o == 1 ? 5609 : o == 2 ? 5608 : o == 3 ? 5607 : 5606);
+        selectRadio(o == 1 ? kTextThreeAxesRadio : o == 2 ? kTextTwoAxesRadio : o == 3 ? kTextOneAxisRadio : kTextFlatRadio);
     } else {
-        setFieldDouble(5619, 512, 100.0);
-        setFieldInt(5620, 510, 100);
-        setFieldInt(5621, 510, 100);
-        setFieldDouble(5622, 512, 0.0);
-        setDisabled(5616, 1);
+        setFieldDouble(easyKnob(EasyKnob::LineSize).field, kTextTwoPlacesFormat, 100.0);
+        setFieldInt(easyKnob(EasyKnob::ObjectSize).field, kTextPercentFormat, 100);
+        setFieldInt(easyKnob(EasyKnob::FontSize).field, kTextPercentFormat, 100);
+        setFieldDouble(easyKnob(EasyKnob::TextHeight).field, kTextTwoPlacesFormat, 0.0);
+        setDisabled(kEasyTextFontButton, 1);
     }
     const int32_t disabled = points ? 0 : 1;
-    setRunDisabled(5600, 5615, disabled);
-    setRunDisabled(5617, 5622, disabled);
+    forGlobalPageControls([disabled](uint32_t id) { setDisabled(id, disabled); });
 }
 
 void paintFlyPage() {
@@ -217,9 +229,9 @@ void paintCameraRows(bool roll) {
     forEachNavigationRow([](const CameraRowDef& d, int k) {
         if (k > 0) setKnob(d.knob, int32_t(std::lround(cameraEditDouble(d) * 10)));
     });
-    if (!roll) setFieldDouble(zoom.field, 512, zoomPercentOfRange(std::max(v.range, kMinimumRangeM)));
+    if (!roll) setFieldDouble(zoom.field, kTextTwoPlacesFormat, zoomPercentOfRange(std::max(v.range, kMinimumRangeM)));
     forEachNavigationRow([](const CameraRowDef& d, int k) {
-        if (k > 0) setFieldDouble(d.field, 516, cameraEditDouble(d));
+        if (k > 0) setFieldDouble(d.field, kTextOnePlaceFormat, cameraEditDouble(d));
     });
     if (roll) {
         showControl(kRollMovementToggle, 1);
@@ -353,8 +365,7 @@ void hideNavigationControls() {
     for (EasyControlId id : {kEasyCameraPageRadio, kEasyFlyPageRadio, kEasyGlobalPageRadio, kEasyCompassRoseChoice,
                              kEasyViewpointChoice, kEasyCameraModeChoice})
         showControl(id, 0);
-    showRun(5600, 5615, 0);
-    showRun(5617, 5622, 0);
+    showGlobalPage(0);
     showRun(kShowRouteCourseToggle, kRouteEndButton, 0);
     showControl(kAlignNorthButton, 0);
     showRun(kRouteSize.knob, kRouteSize.plus, 0);

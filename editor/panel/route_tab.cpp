@@ -53,9 +53,15 @@ constexpr const LineKnobDef& kBodyWidth = lineKnob(LineKnob::BodyWidth);
 constexpr const LineKnobDef& kBodyHeight = lineKnob(LineKnob::BodyHeight);
 constexpr const LineKnobDef& kArtDistance = lineKnob(LineKnob::ArtDistance);
 constexpr const PictureChoiceDef& kTransport = pictureChoice(kLineTransportChoice);
-constexpr CaptionText kSmartCaptions[] = {choiceCaption(kLineStatusChoice), {kTransport.label, kTransport.caption}, {3502, 144}, {3503, 145},
+// The route line's two colour rows: their buttons' caption labels, "Color 1" and "Color 2".
+constexpr const ColourButtonDef& kLineColour1 = colourButton(kLineColour1Button);
+constexpr const ColourButtonDef& kLineColour2 = colourButton(kLineColour2Button);
+constexpr UiTextId kTextLineColour1 = 144, kTextLineColour2 = 145;
+constexpr CaptionText kLineColour1Caption = {kLineColour1.label, kTextLineColour1};
+constexpr CaptionText kLineColour2Caption = {kLineColour2.label, kTextLineColour2};
+constexpr CaptionText kSmartCaptions[] = {choiceCaption(kLineStatusChoice), {kTransport.label, kTransport.caption}, kLineColour1Caption, kLineColour2Caption,
                                           {kLineSize.label, kLineSize.caption}};
-constexpr CaptionText kExpertCaptions[] = {choiceCaption(kLineStatusChoice), {3502, 144}, {3503, 145}, choiceCaption(kLineStyleChoice), {kArtDistance.label, kArtDistance.caption},
+constexpr CaptionText kExpertCaptions[] = {choiceCaption(kLineStatusChoice), kLineColour1Caption, kLineColour2Caption, choiceCaption(kLineStyleChoice), {kArtDistance.label, kArtDistance.caption},
                                            choiceCaption(kLineKindChoice), choiceCaption(kLineTextureChoice), choiceCaption(kLineShininessChoice),
                                            {kBodyWidth.label, kBodyWidth.caption}, {kBodyHeight.label, kBodyHeight.caption}};
 // A registered choice's or toggle's caption.
@@ -167,8 +173,8 @@ void setNoValue(uint32_t fieldId) { setFieldText(fieldId, uiText(kNoValueText));
 void placeColourRows(int32_t row, int32_t slot) {
     movePanelControl(kLineColour1Button, 120, row);
     movePanelControl(kLineColour2Button, 120, row + 28);
-    movePanelControl(3502, 0, row);
-    movePanelControl(3503, 0, row + 28);
+    movePanelControl(kLineColour1.label, 0, row);
+    movePanelControl(kLineColour2.label, 0, row + 28);
     setSwatch(kLineColour1Button, projectHeader.colour1[slot]);
     setSwatch(kLineColour2Button, projectHeader.colour2[slot]);
 }
