@@ -130,6 +130,11 @@ void restoreViewAfterExport() {
         double view[6];
         editorViewpoint(view);
         callService(globeViewServices().setCameraViewpoint, view, 1);
+        // The run's frames and the editor drawn under its boxes were posed as the
+        // camera sees them, with the camera track's date for the sun: the editor's
+        // own frame poses the scene again, its sun following the editor's camera.
+        callService(projectServices().invalidatePreview);
+        callService(shellServices.drawAskedFrame);
     }
     callService(drawSidePanelHook);
 }
