@@ -7,8 +7,10 @@
 #include "editor/panel/side_panel.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 #include "editor/control_registry_pages.h"
 #include "editor/preview.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "project/header_fields.h"
@@ -32,7 +34,25 @@ constexpr EasyBox kEasyBoxes[] = {
 // The two preview places (box corner) and their frames.
 constexpr int32_t kTransportPreviewY = 266, kStopoverPreviewY = 434, kPreviewX = 17;
 
-// An empty, unused first text line for field 5304 when the route has no point.
+// The stage panel's controls that go together.
+constexpr uint32_t kStageSwitches[] = {kEasyAccelerationToggle, kMoveEasyWaypointToPlaceButton, kDeleteEasyWaypointButton,
+                                       kEasyLineShapeToggle, kEasyHeadObjectCheck, kEasyTextCheck,
+                                       kEasyStopoverObjectCheck, kEasyTextFontButton};
+constexpr uint32_t kHeadObjectRow[] = {kEasyHeadObjectButton, kEasyCalmMovementChoice, kEasyHeadFadeChoice,
+                                       kEasyMotionChoice};
+constexpr const PanelKnobDef& kFlightAltitude = panelKnob(PanelKnob::EasyStageFlightAltitude);
+constexpr uint32_t kFlightAltitudeRow[] = {kFlightAltitude.knob, kFlightAltitude.minus, kFlightAltitude.plus,
+                                           kFlightAltitude.field};
+constexpr uint32_t kTextRow[] = {kEasyTextLeftRadio, kEasyTextCentredRadio, kEasyTextRightRadio,
+                                 kEasyTextField,     kEasyTextEffectChoice, kEasyTextFadeChoice};
+constexpr uint32_t kStopoverObjectRow[] = {kEasyStopoverObjectButton, kEasyPictureEffectChoice, kEasyPictureFadeChoice};
+constexpr uint32_t kEmptyChoices[] = {kEasyTransportChoice, kEasyHeadFadeChoice,  kEasyMotionChoice,
+                                      kEasyTextEffectChoice, kEasyTextFadeChoice, kEasyCalmMovementChoice};
+constexpr uint32_t kEmptyToggles[] = {kEasyOwnLineCheck, kEasyHeadObjectCheck, kEasyTextCheck,
+                                      kEasyStopoverObjectCheck, kEasyLineShapeToggle, kEasyAccelerationToggle};
+constexpr uint32_t kLineRow[] = {kEasyOwnLineCheck, kEasyTransportChoice, kEasyLineColour1Button, kEasyLineColour2Button};
+
+// An empty, unused first text line for the text field when the route has no point.
 char16_t emptyTextLine[41];
 
 // The shared record of "no point": every field 0.
@@ -43,10 +63,10 @@ const WaypointRecord& noPoint() {
 
 GuiWindow* window() { return mainWindowRecord.mainWindow; }
 
-// Field 5304 edits the given 41-unit line (not drawn here: the final drawing does it).
+// The text field edits the given 41-unit line (not drawn here: the final drawing does it).
 void pointTextField(char16_t* line) {
     if (line == emptyTextLine) emptyTextLine[0] = 0;
-    if (editorControlList) setTextFieldBuffer(nullptr, editorControlList, 5304, line, 41);
+    if (editorControlList) setTextFieldBuffer(nullptr, editorControlList, kEasyTextField, line, 41);
 }
 
 void drawEmptyPreview(int32_t y, const uint8_t* piece) {
@@ -84,14 +104,15 @@ void paintStageRow(bool hasPoints) {
                        h.currentEasyStage < h.easyStageCount;
     if (valid && editorControlList) {
         // The 50 entry texts stay those rendered at creation; only the count follows.
-        resetChoiceButton(editorControlList, -1, -1, -1, -1, ~0u, 5000, -1, h.easyStageCount, -1, keepImage(),
-                          keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
+        resetChoiceButton(editorControlList, -1, -1, -1, -1, ~0u, kEasyStageChoice, -1, h.easyStageCount, -1,
+                          keepImage(), keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
                           keepPointer<int32_t*>());
     }
-    setPanelChoice(5000, valid ? h.currentEasyStage : 0);
+    setPanelChoice(kEasyStageChoice, valid ? h.currentEasyStage : 0);
     setDisabled(kDeleteEasyStageButton, hasPoints ? 0 : 1);
     setDisabled(kAddEasyStageButton, lastEasyStageWaypointCount() < 2 ? 1 : 0);
-    if (valid) setValueRow(5003, uint16_t(h.easyStageDuration[h.currentEasyStage]));
+    if (valid)
+        setValueRow(panelKnob(PanelKnob::EasyStageDuration).knob, uint16_t(h.easyStageDuration[h.currentEasyStage]));
 }
 
 void paintWithPoints(int32_t route, int32_t stage) {
@@ -105,8 +126,8 @@ void paintWithPoints(int32_t route, int32_t stage) {
     const WaypointRecord* startRecord = trackRecord(route, startIndex);
     const WaypointRecord& start = startRecord ? *startRecord : noPoint();
     const int32_t slot = panelCurrentLineSlot();
-    setSwatch(5102, slot >= 0 ? h.colour1[slot] : 0);
-    setSwatch(5103, slot >= 0 ? h.colour2[slot] : 0);
+    setSwatch(kEasyLineColour1Button, slot >= 0 ? h.colour1[slot] : 0);
+    setSwatch(kEasyLineColour2Button, slot >= 0 ? h.colour2[slot] : 0);
     const PanelLook& look = panelLook();
     const bool transportOn = h.easyMotionMode[stage] == 1;
     KST::Object* head = transportOn && startRecord ? headObjectNodes[route * kMaxTrackPoints + startIndex] : nullptr;
@@ -117,39 +138,40 @@ void paintWithPoints(int32_t route, int32_t stage) {
     drawObjectPreview(kStopoverPreviewY, object, cur.stopoverObjectKind == 2, cur.stopoverObject,
                       look.emptyStopoverObjectPreview);
     drawPreviewFrame(panelX() + 14, panelY() + 431);
-    setPanelChoice(5101, h.easyTransport[stage]);
-    setPanelChoice(5203, h.easyHeadFade[stage]);
-    setPanelChoice(5204, headObjectMotionMode(start));
-    setKnob(5205, start.flightAltitude);
-    setPanelChoice(5402, stopoverObjectEasyEffect(cur));
-    setPanelChoice(5403, stopoverObjectEasyFade(cur));
-    setPanelChoice(5202, headObjectCalmMovement(start));
-    setToggle(5100, h.easyLineShown[stage]);
-    setToggle(5200, h.easyMotionMode[stage]);
-    setToggle(5300, cur.hasText);
-    setToggle(5400, cur.stopoverObjectKind != 0);
-    setToggle(5010, h.easySmooth[stage]);
-    setToggle(5006, h.easyEase[stage]);
-    for (uint32_t id : {5006u, 5008u, 5009u, 5010u, 5100u, 5200u, 5300u, 5400u, 5616u}) setDisabled(id, 0);
+    setPanelChoice(kEasyTransportChoice, h.easyTransport[stage]);
+    setPanelChoice(kEasyHeadFadeChoice, h.easyHeadFade[stage]);
+    setPanelChoice(kEasyMotionChoice, headObjectMotionMode(start));
+    setKnob(kFlightAltitude.knob, start.flightAltitude);
+    setPanelChoice(kEasyPictureEffectChoice, stopoverObjectEasyEffect(cur));
+    setPanelChoice(kEasyPictureFadeChoice, stopoverObjectEasyFade(cur));
+    setPanelChoice(kEasyCalmMovementChoice, headObjectCalmMovement(start));
+    setToggle(kEasyOwnLineCheck, h.easyLineShown[stage]);
+    setToggle(kEasyHeadObjectCheck, h.easyMotionMode[stage]);
+    setToggle(kEasyTextCheck, cur.hasText);
+    setToggle(kEasyStopoverObjectCheck, cur.stopoverObjectKind != 0);
+    setToggle(kEasyLineShapeToggle, h.easySmooth[stage]);
+    setToggle(kEasyAccelerationToggle, h.easyEase[stage]);
+    for (uint32_t id : kStageSwitches) setDisabled(id, 0);
+    setDisabled(kEasyOwnLineCheck, 0);
     const bool lineOn = h.easyLineShown[stage] != 0;
-    setDisabled(5101, lineOn ? 0 : 1);
-    setDisabled(5102, lineOn ? 0 : 1);
-    setDisabled(5103, lineOn && (h.easyTransport[stage] & 1) ? 0 : 1);
+    setDisabled(kEasyTransportChoice, lineOn ? 0 : 1);
+    setDisabled(kEasyLineColour1Button, lineOn ? 0 : 1);
+    setDisabled(kEasyLineColour2Button, lineOn && (h.easyTransport[stage] & 1) ? 0 : 1);
     const bool flight = transportOn && headObjectMotionMode(start) == 1;
-    setRunDisabled(5201, 5204, transportOn ? 0 : 1);
-    setRunDisabled(5205, 5208, flight ? 0 : 1);
-    setFieldInt(5208, 510, flight ? start.flightAltitude : 0);
+    for (uint32_t id : kHeadObjectRow) setDisabled(id, transportOn ? 0 : 1);
+    for (uint32_t id : kFlightAltitudeRow) setDisabled(id, flight ? 0 : 1);
+    setFieldInt(kFlightAltitude.field, kTextPercentFormat, flight ? start.flightAltitude : 0);
     if (cur.hasText != 0) {
         const uint8_t align = textAlignment(cur);
-        selectRadio(align == 1 ? 5302 : align == 2 ? 5303 : 5301);
-        setRunDisabled(5301, 5306, 0);
+        selectRadio(align == 1 ? kEasyTextCentredRadio : align == 2 ? kEasyTextRightRadio : kEasyTextLeftRadio);
+        for (uint32_t id : kTextRow) setDisabled(id, 0);
     } else {
-        selectRadio(5301);
-        setRunDisabled(5301, 5306, 1);
+        selectRadio(kEasyTextLeftRadio);
+        for (uint32_t id : kTextRow) setDisabled(id, 1);
     }
-    setPanelChoice(5305, textEasyEffect(cur));
-    setPanelChoice(5306, textEasyFade(cur));
-    setRunDisabled(5401, 5403, cur.stopoverObjectKind != 0 ? 0 : 1);
+    setPanelChoice(kEasyTextEffectChoice, textEasyEffect(cur));
+    setPanelChoice(kEasyTextFadeChoice, textEasyFade(cur));
+    for (uint32_t id : kStopoverObjectRow) setDisabled(id, cur.stopoverObjectKind != 0 ? 0 : 1);
 }
 
 void paintWithoutPoints() {
@@ -162,16 +184,17 @@ void paintWithoutPoints() {
     for (int32_t y : {kTransportPreviewY, kStopoverPreviewY})
         blendWindowRect(window(), panelX() + kPreviewX, panelY() + y, 96, 71, look.boxColour[0], look.boxColour[1],
                         look.boxColour[2], 128);
-    setSwatch(5102, 0);
-    setSwatch(5103, 0);
-    for (uint32_t id : {5101u, 5203u, 5204u, 5305u, 5306u, 5202u}) setPanelChoice(id, 0);
-    for (uint32_t id : {5100u, 5200u, 5300u, 5400u, 5010u, 5006u}) setToggle(id, 0);
-    for (uint32_t id : {5006u, 5008u, 5009u, 5010u, 5200u, 5300u, 5400u, 5616u}) setDisabled(id, 1);
-    setRunDisabled(5100, 5103, 1);
-    setRunDisabled(5201, 5208, 1);
-    setRunDisabled(5301, 5306, 1);
-    setRunDisabled(5401, 5403, 1);
-    setFieldInt(5208, 510, 0);
+    setSwatch(kEasyLineColour1Button, 0);
+    setSwatch(kEasyLineColour2Button, 0);
+    for (uint32_t id : kEmptyChoices) setPanelChoice(id, 0);
+    for (uint32_t id : kEmptyToggles) setToggle(id, 0);
+    for (uint32_t id : kStageSwitches) setDisabled(id, 1);
+    for (uint32_t id : kLineRow) setDisabled(id, 1);
+    for (uint32_t id : kHeadObjectRow) setDisabled(id, 1);
+    for (uint32_t id : kFlightAltitudeRow) setDisabled(id, 1);
+    for (uint32_t id : kTextRow) setDisabled(id, 1);
+    for (uint32_t id : kStopoverObjectRow) setDisabled(id, 1);
+    setFieldInt(kFlightAltitude.field, kTextPercentFormat, 0);
 }
 
 }  // namespace
