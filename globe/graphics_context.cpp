@@ -3,6 +3,8 @@
 // scene assembly as the last step.
 #include "globe/earth.h"
 
+#include <osg/GLExtensions>
+
 namespace KST {
 
 ContextAttempt contextAttempt = attemptPreviewContext;
@@ -25,6 +27,21 @@ osg::GraphicsContext* createGraphicsContext(osg::GraphicsContext::Traits* traits
     return contextAttempt(traits);
 }
 
+// OpenSceneGraph takes its multisample texture storage entry from the
+// direct-state function of that name, whose first argument is a texture
+// name, not a target: every multisample texture it makes with a sized format
+// (the sky pass's 1 x 1 ocean image, multisample pass targets) is refused
+// (invalid operation) and left without storage. The context's table gets the
+// target-taking function the calls are written for.
+static void mendMultisampleStorage(osg::GraphicsContext& context) {
+    osg::State* state = context.getState();
+    osg::GLExtensions* ext = state ? state->get<osg::GLExtensions>() : nullptr;
+    if (!ext) return;
+    using Storage = decltype(ext->glTexStorage2DMultisample);
+    if (void* f = osg::getGLExtensionFuncPtr("glTexStorage2DMultisample"))
+        ext->glTexStorage2DMultisample = reinterpret_cast<Storage>(f);
+}
+
 int Earth::initGraphics(PreviewWindow* window, int antialiasMode) {
     if (!window || !window->window) return 0;
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = previewContextTraits(window);
@@ -32,6 +49,7 @@ int Earth::initGraphics(PreviewWindow* window, int antialiasMode) {
     osg::ref_ptr<osg::GraphicsContext> context = createGraphicsContext(traits.get(), antialiasMode);
     if (!context) return 0;
     if (!context->realize() || !context->makeCurrent()) return 0;
+    mendMultisampleStorage(*context);
     if (!isGlExtensionSupported("GL_ARB_vertex_program") || !isGlExtensionSupported("GL_ARB_fragment_program")) {
         context->releaseContext();
         return 0;

@@ -31,6 +31,7 @@
 #include "scene/text.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "tests/scene/clw_fixtures.h"
+#include "tests/support/gl_error_reports.h"
 #include "tests/support/program_collector.h"
 
 using KST::Earth;
@@ -178,6 +179,23 @@ TEST_F(SkyRenderTest, BlueLimbInBlackSpace) {
     const uint8_t* limb = pixel(x + 1, y);
     EXPECT_GT(limb[0], limb[2]) << "blue over red at the limb: " << int(limb[2]) << " " << int(limb[1]) << " "
                                 << int(limb[0]);
+}
+
+// The sky's frames raise no GL error, with OpenSceneGraph's texture storage
+// on as the Earth's own start leaves it (the program's start turns it off):
+// the sky pass's 1 x 1 multisample ocean image gets its storage, where the
+// multisample storage call was refused (invalid operation) and left the
+// texture bound without any.
+TEST_F(SkyRenderTest, SkyFramesRaiseNoGlError) {
+    open(buildGfx());
+    kst_test::GlReports& reports = kst_test::glReports();
+    reports.reset();
+    ASSERT_TRUE(kst_test::listenToGl(earth_->mainView->getCamera()->getGraphicsContext()))
+        << "GL's debug output could not be switched on";
+    earth_->setSunPosition(0.0, 0.0);
+    earth_->setEye(0.0, 0.0, 20000000.0, 0.0, 0.0, 0.0);
+    render();
+    EXPECT_EQ(reports.errors.load(), 0) << "GL refused calls of the sky's frames:\n" << reports.firstErrorsText();
 }
 
 // The Milky Way's panorama goes to the driver as BC1 blocks with all their
