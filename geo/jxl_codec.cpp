@@ -32,13 +32,17 @@ constexpr uint64_t kOneThreadDecodePixels = 1024 * 1024;
 // libjxl works in buffers of a few MB per image that it frees at the end.
 // With glibc's sliding thresholds those go back to the system after every
 // tile and are faulted in again for the next one, which cost several times
-// the decoding itself; the process keeps up to 64 MiB of freed memory at
-// the top of its heap instead, and serves blocks under 32 MiB from it.
+// the decoding itself; blocks under 32 MiB are served from the heaps instead,
+// and each heap keeps up to 8 MiB of freed memory at its top. That bound is
+// what a tile-loading thread holds once the tiles have come: the top of a
+// thread's heap goes back only through that thread's own frees, when it
+// passes the bound (the quiet program's malloc_trim hands back the main
+// heap's top and the free pages inside every heap, not a thread heap's top).
 void keepDecoderMemory() {
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 8 << 20);
     });
 }
 

@@ -304,7 +304,7 @@ void renderFrameForDialogs() {
 }
 // The frames of a busy spell free what they no longer need (tile pictures
 // and tables once uploaded, decoder buffers), and the allocator keeps freed
-// memory for the next use, up to 64 MB at the top of each thread's heap.
+// memory for the next use, up to 8 MB at the top of each thread's heap.
 // Once the view has drawn nothing for half a second after frames were drawn,
 // the whole free pages go back to the system: once a spell, never between
 // the frames of a start-up, a camera flight or a drag (the loop is not quiet
