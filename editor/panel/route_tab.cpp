@@ -11,6 +11,7 @@
 #include "editor/panel/panel_titles.h"
 
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -195,13 +196,16 @@ void paintSmartLine(const WaypointRecord& point, int32_t slot) {
         const bool oneColour = h.lineKind[slot] == 1 || (h.lineKind[slot] == 0 && h.stripePattern[slot] == 0);
         setDisabled(kLineColour2Button, oneColour ? 1 : 0);
         setRunDisabled(kTransport.id, kLineSize.field, 0);
-        setFieldDouble(kLineSize.field, 516, point.lineSize / 10.0);
+        setFieldDouble(kLineSize.field, kTextOnePlaceFormat, point.lineSize / 10.0);
     } else {
         setRunDisabled(kLineColour1Button, kLineColour2Button, 1);
         setRunDisabled(kTransport.id, kLineSize.field, 1);
         setNoValue(kLineSize.field);
     }
 }
+
+// The line body rows' plus and minus buttons, painted as ground.
+constexpr uint32_t kBodyStepButtons[] = {kBodyWidth.plus, kBodyWidth.minus, kBodyHeight.plus, kBodyHeight.minus};
 
 // The middle box of expert mode: the line body or the line objects.
 void paintLineBody(const WaypointRecord& point, int32_t slot) {
@@ -213,7 +217,8 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
         drawCaption(sceneChoice(kLineBodyProfileChoice).label, kTextBodyCaption);
         for (SceneChoiceId id : {kLineBodyProfileChoice, kLineTextureChoice, kLineShininessChoice}) showControl(id, 1);
         showRun(kBodyWidth.knob, kBodyHeight.field, 1);
-        for (uint32_t id : {2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
+        paintGround(kLineShininessChoice);
+        for (uint32_t id : kBodyStepButtons) paintGround(id);
         setPanelChoice(kLineBodyProfileChoice, group->form);
     } else {
         if (mode == 1) {
@@ -228,7 +233,8 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
         drawCaption(sceneChoice(kLineBodyProfileChoice).label, kTextObjectCaption);
         showRun(kLineObjectChoice, kLineShininessChoice, 1);
         showRun(kBodyWidth.knob, kBodyHeight.field, 1);
-        for (uint32_t id : {2607u, 2608u, 2609u, 2612u, 2613u, 2616u, 2617u}) paintGround(id);
+        for (SceneChoiceId id : {kLineObjectChoice, kLineTextureChoice, kLineShininessChoice}) paintGround(id);
+        for (uint32_t id : kBodyStepButtons) paintGround(id);
         setPanelChoice(kLineObjectChoice, group->form);
     }
     setPanelChoice(kLineTextureChoice, group->texture);
@@ -236,8 +242,8 @@ void paintLineBody(const WaypointRecord& point, int32_t slot) {
     setKnob(kBodyWidth.knob, group->width);
     setKnob(kBodyHeight.knob, group->height);
     if (point.lineSwitch == 1) {
-        setFieldDouble(kBodyWidth.field, 512, group->width / 100.0);
-        setFieldDouble(kBodyHeight.field, 512, group->height / 100.0);
+        setFieldDouble(kBodyWidth.field, kTextTwoPlacesFormat, group->width / 100.0);
+        setFieldDouble(kBodyHeight.field, kTextTwoPlacesFormat, group->height / 100.0);
     } else {
         setNoValue(kBodyWidth.field);
         setNoValue(kBodyHeight.field);
@@ -253,7 +259,7 @@ void drawArtDistance(const char16_t* text) {
     if (panelServices().textDrawn) panelServices().textDrawn(kArtDistance.field, 0, 0, text);
 }
 
-void drawArtDistanceValue(int32_t slot) { drawArtDistance(formatLabelDouble(512, projectHeader.lineArtDistance[slot] / 10.0)); }
+void drawArtDistanceValue(int32_t slot) { drawArtDistance(formatLabelDouble(kTextTwoPlacesFormat, projectHeader.lineArtDistance[slot] / 10.0)); }
 
 // The enabled state of expert mode by the line change and the line setup.
 void enableExpertLine(const WaypointRecord& point, int32_t slot) {
