@@ -86,15 +86,6 @@ protected:
     int (*programVideoOutput_)(int, int, int) = nullptr;   // the program's own video output settings
 };
 
-// The still's file chooser answers with a PNG in the test's folder.
-std::filesystem::path chosenStill;
-int chooseStill(char16_t* path, const char16_t*, int type, int* filterIndex) {
-    if (type != kPickFileSave) return 0;
-    copyText16(path, kFileNameUnits, programPath(chosenStill).c_str());
-    if (filterIndex) *filterIndex = 3;
-    return 1;
-}
-
 // The editor over a short route with its camera track, its camera away from
 // the track's (the editor's sun follows the editor's camera, the camera
 // track's keys carry the project's date), each command as a user gives it;

@@ -41,6 +41,16 @@ inline int chooseMovie(char16_t* path, const char16_t*, int type, int*) {
     return 1;
 }
 
+// The still's file chooser answers with `chosenStill` and the PNG filter (the
+// third of the chooser's filters).
+inline std::filesystem::path chosenStill;
+inline int chooseStill(char16_t* path, const char16_t*, int type, int* filterIndex) {
+    if (type != kPickFileSave) return 0;
+    copyText16(path, kFileNameUnits, programPath(chosenStill).c_str());
+    if (filterIndex) *filterIndex = 3;
+    return 1;
+}
+
 // The output dialog confirmed as it stands (its own test drives it): the stored format.
 inline int outputDialogCalls = 0;
 inline int confirmOutput(int, int, int) {

@@ -47,16 +47,6 @@ namespace {
 namespace rv = reference_view;
 using namespace kst_export_test;
 
-// The file chooser answers with the test's picture and the PNG filter (the
-// third of the chooser's filters).
-std::filesystem::path chosenStill;
-int chooseStill(char16_t* path, const char16_t*, int type, int* filterIndex) {
-    if (type != kPickFileSave) return 0;
-    copyText16(path, kFileNameUnits, programPath(chosenStill).c_str());
-    if (filterIndex) *filterIndex = 3;
-    return 1;
-}
-
 // A saved picture read back (R, G, B, top row first); empty when unreadable.
 rv::Picture readStill(const std::filesystem::path& file) {
     rv::Picture p;
