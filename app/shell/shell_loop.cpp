@@ -244,7 +244,6 @@ void followZoomControls() {
 // In modes 3, 4, 5 the right drag turns the panel's pose; otherwise the pose follows the view.
 void followCameraPanel() {
     if (trackCount(kCameraSlot) < 1) return;
-    const ShellServices& sv = shellServices;
     ShellPressState& p = pressState;
     if (cameraModeEditsPose()) {
         if (p.rotateState == 2 || p.rotateState == 3) {
@@ -410,7 +409,6 @@ int runEventLoop() {
 
 void handleClose(const GuiEvent&) {
     if (mainWindow && (windowFlags() & kWindowMinimised)) showNativeWindow(mainWindow->hwnd, NativeShow::Normal);
-    const ShellDialogs& d = shellDialogs;
     if (projectModified == 0) {
         if (askService(-1, messageBoxServices().messageRequester, uiText(kTextReallyQuit), kAskYesNo) ==
             1) {
