@@ -11,10 +11,7 @@ namespace {
 
 constexpr uint32_t kFlightMs = 1000;
 
-uint32_t nowMs() {
-    const AnimationServices& sv = animationServices();
-    return sv.milliseconds ? sv.milliseconds() : 0;
-}
+uint32_t nowMs() { return animationServices().milliseconds ? animationServices().milliseconds() : 0; }
 
 }  // namespace
 
@@ -70,8 +67,7 @@ void stepCameraFlight() {
     }
     if (f.start[6] != f.target[6]) {
         currentFrame = int32_t(std::trunc(v[6]));
-        const ProjectServices& sv = projectServices();
-        if (sv.redrawTimelineBar) sv.redrawTimelineBar();
+        if (projectServices().redrawTimelineBar) projectServices().redrawTimelineBar();
     }
 }
 

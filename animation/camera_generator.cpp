@@ -466,8 +466,7 @@ void planRun(Run& run) {
     const int before = run.inMove ? routeKeys + inKeys : routeKeyCount(n, 0);
     if (run.outMove && before + outKeys > kMaxTrackPoints) run.outMove = nullptr;
 
-    const AnimationServices& sv = animationServices();
-    const double pixelAspect = sv.videoPixelAspect ? sv.videoPixelAspect() : 1.0;
+    const double pixelAspect = animationServices().videoPixelAspect ? animationServices().videoPixelAspect() : 1.0;
     const double aspect = h.videoHeight > 0 ? h.videoWidth * pixelAspect / h.videoHeight : 1.0;
     double w, ht;
     viewExtent(&w, &ht, &run.viewCentreX, &run.viewCentreY);

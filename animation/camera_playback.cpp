@@ -241,8 +241,7 @@ void applyCameraTrack(int keyIndex, int snapFlag) {
         setEditKeyValues(keyIndex >= 0 ? trackRecord(kCameraSlot, keyIndex) : nullptr);
     }
     setEditPose(p);
-    const AnimationServices& sv = animationServices();
-    if (sv.requestTerrainHeights) sv.requestTerrainHeights();
+    if (animationServices().requestTerrainHeights) animationServices().requestTerrainHeights();
     putCamera(p);
     updateSunForTime(0, d);
     trackTime[kCameraSlot] = savedTime;

@@ -152,18 +152,18 @@ void poseFreeText(const FreeFrame& f, const FreeTextRecord& rec, const Anchor& a
 
 void updateFreeObjectsAndTexts() {
     const ProjectHeader& hdr = projectHeader;
-    const AnimationServices& sv = animationServices();
     FreeFrame f{};
     f.sw = readPosingSwitches();
     f.range = anim::cameraRangeM();
-    if (sv.overlayModel)
-        for (int which = 0; which < 3; ++which) setShadows(sv.overlayModel(which), hdr.option2432 != 0);
+    if (animationServices().overlayModel)
+        for (int which = 0; which < 3; ++which)
+            setShadows(animationServices().overlayModel(which), hdr.option2432 != 0);
     f.heading = anim::cameraViewpoint().heading;
     f.track = hdr.currentSlot;
     f.clock = effectClock(f.track);
     f.horizon = horizonLimit();
     int32_t w = 0, h = 0;
-    if (sv.viewportSize) sv.viewportSize(&w, &h);
+    if (animationServices().viewportSize) animationServices().viewportSize(&w, &h);
     f.viewWidth = w;
     f.viewHeight = h;
     f.widthScale = w / 720.0;

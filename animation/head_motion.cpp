@@ -89,9 +89,8 @@ struct ArcProfile {
 
 RoutePathSamples currentPathSamples(int route) {
     RoutePathSamples s{};
-    const AnimationServices& sv = animationServices();
-    if (route < 0 || route >= kRouteCount || !sv.routePathSamples || !sv.routePathSamples(route, &s) ||
-        !s.position || !s.heading || !s.stepLength || s.count < 0)
+    if (route < 0 || route >= kRouteCount || !animationServices().routePathSamples ||
+        !animationServices().routePathSamples(route, &s) || !s.position || !s.heading || !s.stepLength || s.count < 0)
         return RoutePathSamples{};
     return s;
 }

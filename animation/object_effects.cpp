@@ -140,8 +140,7 @@ double effectClock(int track) {
     const FramePose& fp = framePose();
     if (fp.sequenceRenderActive == 1 && track >= 0 && track < kTrackSlotCount)
         return fp.animationMilliseconds[track] / 1.5;
-    const AnimationServices& sv = animationServices();
-    const uint32_t now = sv.milliseconds ? sv.milliseconds() : 0u;
+    const uint32_t now = animationServices().milliseconds ? animationServices().milliseconds() : 0u;
     return double(uint32_t(now - startTimeStamp)) / 1.5;
 }
 

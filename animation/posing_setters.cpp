@@ -108,8 +108,7 @@ void styleText(KST::Object* text, const FontStyle& style, double alpha, int alig
 }
 
 double terrainHeight(double lonDeg, double latDeg) {
-    const AnimationServices& sv = animationServices();
-    return sv.terrainHeightAt ? sv.terrainHeightAt(lonDeg, latDeg) : 0.0;
+    return animationServices().terrainHeightAt ? animationServices().terrainHeightAt(lonDeg, latDeg) : 0.0;
 }
 
 void placeOnGlobe(KST::Object* o, const EffectFields& fx, double clock, double lonDeg, double latDeg, double A,

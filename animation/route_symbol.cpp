@@ -73,11 +73,12 @@ bool stopNudge(int r, double T, int U) {
 
 // The model's animation: with "Stop at stopover" it plays only while travelling.
 void stepModelAnimation(KST::Object* model, const WaypointRecord* rec) {
-    const SceneObjectServices& so = sceneObjectServices();
-    const bool playing = so.isAnimationPlaying && so.isAnimationPlaying(model);
+    const bool playing = sceneObjectServices().isAnimationPlaying && sceneObjectServices().isAnimationPlaying(model);
     const bool wanted = fieldAt<uint8_t>(rec, kWpStopAnimation) != 1 || framePose().routeHeadPhase == 1;
-    if (wanted && !playing && so.playAnimation) so.playAnimation(model);
-    else if (!wanted && playing && so.stopAnimation) so.stopAnimation(model);
+    if (wanted && !playing && sceneObjectServices().playAnimation)
+        sceneObjectServices().playAnimation(model);
+    else if (!wanted && playing && sceneObjectServices().stopAnimation)
+        sceneObjectServices().stopAnimation(model);
 }
 
 }  // namespace
@@ -102,8 +103,8 @@ void updateRouteSymbol() {
     KST::Object* obj = headObjectNodes[r * kMaxTrackPoints + U];
     if (!rec || !obj || (rec->headObjectKind != 1 && rec->headObjectKind != 2)) return;
     KST::Object* model = rec->headObjectKind == 1 ? obj : nullptr;
-    const SceneObjectServices& so = sceneObjectServices();
-    if (model && so.setAlignToTerrain) so.setAlignToTerrain(model, fieldAt<uint8_t>(rec, kWpTerrainTilt) != 0);
+    if (model && sceneObjectServices().setAlignToTerrain)
+        sceneObjectServices().setAlignToTerrain(model, fieldAt<uint8_t>(rec, kWpTerrainTilt) != 0);
     materialStep(obj, hdr.displayOptions3682[1]);
     if (!(hdr.viewSwitches2412[2] == 1 || (sw.sequence && sw.cameraRender) || sw.cameraTab)) {
         setShown(obj, false);

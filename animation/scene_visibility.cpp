@@ -38,22 +38,20 @@ uint32_t serialSlot(int32_t serial) { return (uint32_t(serial) * 2654435761u) >>
 namespace pose {
 
 HorizonLimit horizonLimit() {
-    const AnimationServices& sv = animationServices();
     const anim::Viewpoint v = anim::cameraViewpoint();
     double d = 0, c = 0;
-    if (!sv.distanceFromCamera || !sv.distanceFromCamera(v.lat, v.lon, 0.0, &d, &c)) return {false, 0};
+    if (!animationServices().distanceFromCamera || !animationServices().distanceFromCamera(v.lat, v.lon, 0.0, &d, &c))
+        return {false, 0};
     const double H = d * c + std::sqrt(d * d + (d * c) * (d * c) + 40680631590769.0) - kEarthRadius;
     return {true, 113000.0 * std::sqrt(H / 1000.0)};
 }
 
 bool withinHorizon(KST::Object* o, const HorizonLimit& h) {
     if (!h.known) return true;
-    const SceneObjectServices& so = sceneObjectServices();
-    const AnimationServices& sv = animationServices();
-    const double lat = so.getLatitude ? so.getLatitude(o) : 0.0;
-    const double lon = so.getLongitude ? so.getLongitude(o) : 0.0;
+    const double lat = sceneObjectServices().getLatitude ? sceneObjectServices().getLatitude(o) : 0.0;
+    const double lon = sceneObjectServices().getLongitude ? sceneObjectServices().getLongitude(o) : 0.0;
     double D = 0, c = 0;
-    if (!sv.distanceFromCamera(lat, lon, 0.0, &D, &c)) return true;
+    if (!animationServices().distanceFromCamera(lat, lon, 0.0, &D, &c)) return true;
     return D < h.limit;
 }
 

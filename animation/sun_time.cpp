@@ -131,11 +131,11 @@ DateTimeRecord sunDateTimeFor(int mode, double x) {
 
 void updateSunForTime(int mode, double minuteDate) {
     const DateTimeRecord d = sunDateTimeFor(mode, minuteDate);
-    const AnimationServices& sv = animationServices();
-    if (sv.setEphemerisDateTime) sv.setEphemerisDateTime(d.year, d.month, d.day, d.hour, d.minute, d.second);
+    if (animationServices().setEphemerisDateTime)
+        animationServices().setEphemerisDateTime(d.year, d.month, d.day, d.hour, d.minute, d.second);
     const Vec3 light = sunLightDirection(d);
     const Vec3 sph = cartesianToSpherical(-light.x, -light.y, -light.z);
-    if (sv.setSunPosition) sv.setSunPosition(sph.y * kRadToDeg, sph.z * kRadToDeg);
+    if (animationServices().setSunPosition) animationServices().setSunPosition(sph.y * kRadToDeg, sph.z * kRadToDeg);
 }
 
 double cameraDateAt(int k) {

@@ -29,45 +29,46 @@ void copyPieces(const uint8_t* (&to)[N], uint8_t* const* from) {
 }  // namespace
 
 void bindDialogSkin() {
-    DialogSkin& s = dialogSkin;
-    for (int k = 0; k < 3; ++k) s.fonts[k] = uiFonts[k];
+    for (int k = 0; k < 3; ++k) dialogSkin.fonts[k] = uiFonts[k];
     for (int k = 0; k < 3; ++k) {
-        s.dialogFill[k] = dialogFillColor[k];
-        s.panelColour[k] = panelColourPiece ? panelColourPiece[k] : 0;
-        s.insetFill[k] = insetFillColor ? insetFillColor[k] : 0;
+        dialogSkin.dialogFill[k] = dialogFillColor[k];
+        dialogSkin.panelColour[k] = panelColourPiece ? panelColourPiece[k] : 0;
+        dialogSkin.insetFill[k] = insetFillColor ? insetFillColor[k] : 0;
     }
-    s.captionColour1 = skinCaptionColor1();
-    copyPieces(s.dialogFramePieces, dialogFramePieces);
-    copyPieces(s.panelFramePieces, panelFramePieces);
-    copyPieces(s.insetFramePieces, insetFramePieces);
-    copyPieces(s.scrollTroughPieces, scrollTroughPieces);
-    copyPieces(s.messageIcons, messageIcons);
-    for (int k = 0; k < 6; ++k) s.checkBoxPieces[k] = checkBoxPieces[k];
-    copyPieces(s.checkMarkIcons, checkMarkIcons);
+    dialogSkin.captionColour1 = skinCaptionColor1();
+    copyPieces(dialogSkin.dialogFramePieces, dialogFramePieces);
+    copyPieces(dialogSkin.panelFramePieces, panelFramePieces);
+    copyPieces(dialogSkin.insetFramePieces, insetFramePieces);
+    copyPieces(dialogSkin.scrollTroughPieces, scrollTroughPieces);
+    copyPieces(dialogSkin.messageIcons, messageIcons);
+    for (int k = 0; k < 6; ++k) dialogSkin.checkBoxPieces[k] = checkBoxPieces[k];
+    copyPieces(dialogSkin.checkMarkIcons, checkMarkIcons);
     for (int state = 0; state < 3; ++state)
-        for (int part = 0; part < 3; ++part) s.captionButtonPieces[state][part] = captionButtonPieces[state * 3 + part];
-    s.knobStrip = knobImages[0];
-    s.knobPressedStrip = knobImages[1];
-    s.knobMaskStrip = knobImages[2];
-    copyPieces(s.stepImages, stepButtonImages);
-    s.colourWheelImage = colorWheelImage;
-    copyPieces(s.sliderTrackPieces, sliderTrackPieces);
-    copyPieces(s.listScrollBarPieces, listScrollBarPieces);
-    copyPieces(s.listScrollButtonImages, listScrollButtonImages);
-    s.renderButtonSkin = renderButtonSkin;
-    s.freeButtonBitmaps = freeButtonBitmaps;
-    s.renderColorButtonSkin = renderColorButtonSkin;
-    s.setColorButtonSwatch = swatch;
-    s.renderToggleButtonSkin = captionToggle;
-    s.freeToggleBitmaps = freeToggleBitmaps;
-    s.renderIconToggleSkin = iconToggle;
+        for (int part = 0; part < 3; ++part)
+            dialogSkin.captionButtonPieces[state][part] = captionButtonPieces[state * 3 + part];
+    dialogSkin.knobStrip = knobImages[0];
+    dialogSkin.knobPressedStrip = knobImages[1];
+    dialogSkin.knobMaskStrip = knobImages[2];
+    copyPieces(dialogSkin.stepImages, stepButtonImages);
+    dialogSkin.colourWheelImage = colorWheelImage;
+    copyPieces(dialogSkin.sliderTrackPieces, sliderTrackPieces);
+    copyPieces(dialogSkin.listScrollBarPieces, listScrollBarPieces);
+    copyPieces(dialogSkin.listScrollButtonImages, listScrollButtonImages);
+    dialogSkin.renderButtonSkin = renderButtonSkin;
+    dialogSkin.freeButtonBitmaps = freeButtonBitmaps;
+    dialogSkin.renderColorButtonSkin = renderColorButtonSkin;
+    dialogSkin.setColorButtonSwatch = swatch;
+    dialogSkin.renderToggleButtonSkin = captionToggle;
+    dialogSkin.freeToggleBitmaps = freeToggleBitmaps;
+    dialogSkin.renderIconToggleSkin = iconToggle;
 
     // The progress box: its title in the title font, the percentage and Cancel
     // in the caption font, framed as the dialogs; the bar framed as the inset boxes.
     ProgressRequesterLook& p = progressLook;
     p.largeFont = uiFonts[2];
     p.smallFont = uiFonts[0];
-    for (int k = 0; k < 3; ++k) p.dialogColour[k] = s.dialogFill[k], p.panelColour[k] = s.panelColour[k];
+    for (int k = 0; k < 3; ++k)
+        p.dialogColour[k] = dialogSkin.dialogFill[k], p.panelColour[k] = dialogSkin.panelColour[k];
     copyPieces(p.dialogPieces, dialogFramePieces);
     copyPieces(p.panelPieces, panelFramePieces);
     p.progressGradient = progressGradientColumn;

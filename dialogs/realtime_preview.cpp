@@ -149,16 +149,15 @@ namespace {
 // Shows a frame: posed (frame 0 twice, so that its camera settles) and rendered.
 // Dropped while a frame is being prepared elsewhere.
 void previewDialogSeek(int32_t n) {
-    const RealtimePreviewHooks& k = realtimePreviewHooks;
-    if (k.framePreparing && *k.framePreparing) return;
+    if (realtimePreviewHooks.framePreparing && *realtimePreviewHooks.framePreparing) return;
     globalLock();
     previewCurrentFrame = n;
-    if (k.framePreparing) *k.framePreparing = 1;
-    if (k.renderPreviewField) {
-        k.renderPreviewField(2 * n, 0);
-        if (n == 0) k.renderPreviewField(0, 0);
+    if (realtimePreviewHooks.framePreparing) *realtimePreviewHooks.framePreparing = 1;
+    if (realtimePreviewHooks.renderPreviewField) {
+        realtimePreviewHooks.renderPreviewField(2 * n, 0);
+        if (n == 0) realtimePreviewHooks.renderPreviewField(0, 0);
     }
-    if (k.framePreparing) *k.framePreparing = 0;
+    if (realtimePreviewHooks.framePreparing) *realtimePreviewHooks.framePreparing = 0;
     if (projectFileServices().renderFrame) projectFileServices().renderFrame();
     globalUnlock();
 }
@@ -263,8 +262,7 @@ struct PreviewDialog {
     // ---- 4. Playback --------------------------------------------------------------------------
 
     static void playLoop(bool range) {
-        const RealtimePreviewHooks& k = realtimePreviewHooks;
-        if (k.setRenderContextCurrent) k.setRenderContextCurrent(1);
+        if (realtimePreviewHooks.setRenderContextCurrent) realtimePreviewHooks.setRenderContextCurrent(1);
         const int32_t L = animationLength();
         globalLock();
         if (range) {
@@ -302,9 +300,9 @@ struct PreviewDialog {
             std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
         }
         globalLock();
-        if (k.redrawRouteLines) k.redrawRouteLines();
+        if (realtimePreviewHooks.redrawRouteLines) realtimePreviewHooks.redrawRouteLines();
         globalUnlock();
-        if (k.setRenderContextCurrent) k.setRenderContextCurrent(0);
+        if (realtimePreviewHooks.setRenderContextCurrent) realtimePreviewHooks.setRenderContextCurrent(0);
     }
 
     void stop() {
@@ -424,9 +422,8 @@ void clampRange() {
 }  // namespace
 
 int32_t RealtimePreviewDialog(int32_t startKey, int32_t areaWidth, int32_t areaHeight) {
-    const RealtimePreviewHooks& k = realtimePreviewHooks;
     if (!mainWindowRecord.mainWindow || openPreview) return -1;
-    if (k.rereadCameraRange) k.rereadCameraRange();
+    if (realtimePreviewHooks.rereadCameraRange) realtimePreviewHooks.rereadCameraRange();
     auto* d = new PreviewDialog;
     openPreview = d;
     d->frame.open();
@@ -441,8 +438,8 @@ int32_t RealtimePreviewDialog(int32_t startKey, int32_t areaWidth, int32_t areaH
         d->paint();
         // The playback's frames show the camera track, whatever the editor shows.
         const FrameViewRequest cameraTrack(FrameView::CameraTrack);
-        if (k.sequenceRenderActive) *k.sequenceRenderActive = 1;
-        if (k.realtimePreviewActive) *k.realtimePreviewActive = 1;
+        if (realtimePreviewHooks.sequenceRenderActive) *realtimePreviewHooks.sequenceRenderActive = 1;
+        if (realtimePreviewHooks.realtimePreviewActive) *realtimePreviewHooks.realtimePreviewActive = 1;
         if (dialogHost.stillPreviewSuppressed) *dialogHost.stillPreviewSuppressed = 0;
         clampRange();
         d->drawMarkers();
@@ -452,9 +449,9 @@ int32_t RealtimePreviewDialog(int32_t startKey, int32_t areaWidth, int32_t areaH
         d->run(startKey);
     }
     d->freeTransportBitmaps();
-    if (k.realtimePreviewActive) *k.realtimePreviewActive = 0;
-    if (k.sequenceRenderActive) *k.sequenceRenderActive = 0;
-    if (k.rereadCameraRange) k.rereadCameraRange();
+    if (realtimePreviewHooks.realtimePreviewActive) *realtimePreviewHooks.realtimePreviewActive = 0;
+    if (realtimePreviewHooks.sequenceRenderActive) *realtimePreviewHooks.sequenceRenderActive = 0;
+    if (realtimePreviewHooks.rereadCameraRange) realtimePreviewHooks.rereadCameraRange();
     const int32_t result = previewDialogResult;
     d->frame.close(0);
     if (mainWindowRecord.mainWindow) redrawWindowNow(mainWindowRecord.mainWindow);

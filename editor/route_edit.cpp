@@ -80,20 +80,19 @@ void deleteCurrentWaypoint(bool easy) {
     if (count <= 1 || !object) return;
     const int p = projectHeader.currentPoint[route];
     if (p < 0 || p >= count) return;
-    const ProjectServices& ps = projectServices();
     if (!stagesAllowDeletion(p, easy)) {
-        if (ps.showMessage) ps.showMessage(kTextStageBoundaryKept, kMessageOk);
+        if (projectServices().showMessage) projectServices().showMessage(kTextStageBoundaryKept, kMessageOk);
         return;
     }
     recordUndo(kUndoWaypointDeleted);
     deleteRouteWaypoint(p);
-    if (ps.setSelectedPointIndex) ps.setSelectedPointIndex(p);
+    if (projectServices().setSelectedPointIndex) projectServices().setSelectedPointIndex(p);
     if (projectServices().selectControlPoint) projectServices().selectControlPoint(object, p);
     const int left = trackCount(route);
     const int current = projectHeader.currentPoint[route];
-    if (current >= 0 && current == left - 1 && ps.setControlPointIcon)
-        ps.setControlPointIcon(object, current, kIconEnd);
-    if (left <= 1 && ps.clearCurve) ps.clearCurve(object);
+    if (current >= 0 && current == left - 1 && projectServices().setControlPointIcon)
+        projectServices().setControlPointIcon(object, current, kIconEnd);
+    if (left <= 1 && projectServices().clearCurve) projectServices().clearCurve(object);
     if (easy)
         applyEasyStagesToRoute();
     else

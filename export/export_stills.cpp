@@ -53,11 +53,11 @@ void renderKeyThumbnail(int frame, uint8_t* rgba, int width, int height, int pas
     renderFrameAt(2 * frame, 1);
     const float starSize = target ? target->getStarPointSize() : 0.0f;
     if (target) target->setStarPointSize(kThumbnailStarPointSize);
-    const ExportServices& s = exportServices();
     for (int pass = 0; pass < kThumbnailPasses && target; ++pass) {
-        if (h.cameraMode >= 3 && h.cameraMode <= 5 && s.setStillCameraViewpoint) {
+        if (h.cameraMode >= 3 && h.cameraMode <= 5 && exportServices().setStillCameraViewpoint) {
             const CameraEditValues& c = cameraEditValues;
-            s.setStillCameraViewpoint(c.latitude, c.longitude, c.range, c.azimuth, c.pitch, c.horizon, 1);
+            exportServices().setStillCameraViewpoint(c.latitude, c.longitude, c.range, c.azimuth, c.pitch, c.horizon,
+                                                     1);
         }
         target->setSimulationTime(h.frameRate > 0 ? double(frame) / h.frameRate : 0.0);
         target->renderFrameWithCamera(work.data(), width, height, 0, 0, passMode == 4 ? 0 : 1);

@@ -576,7 +576,6 @@ void takeLineSlotsOfRoutes() {
 
 // Steps 16 to 27 of a load, on the committed tables.
 void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBackup) {
-    const ProjectFileServices& sv = projectFileServices();
     takeFirstCameraKey();
     progress(10);
     if (fromBackup) {
@@ -587,7 +586,7 @@ void finishLoad(int32_t version, bool fullFlavour, int progressState, int fromBa
     }
     if (version <= 2560) upgradeLegacyProjectData();
     if (version <= 2816) defaultCameraGeneratorSettings();
-    if (sv.rebuildAllRouteObjects) sv.rebuildAllRouteObjects();
+    if (projectFileServices().rebuildAllRouteObjects) projectFileServices().rebuildAllRouteObjects();
     progress(20);
     const int total = buildProjectSceneObjects(progressState, 0, 0);
     buildProjectSceneObjects(progressState, 1, total);
@@ -734,55 +733,55 @@ void refreshViewValues() {
 }  // namespace
 
 int openProjectDialog() {
-    const ProjectFileServices& sv = projectFileServices();
-    const ProjectServices& ps = projectServices();
-    if (ps.invalidateAllRouteGeometry) ps.invalidateAllRouteGeometry();
+    if (projectServices().invalidateAllRouteGeometry) projectServices().invalidateAllRouteGeometry();
     char16_t work[kSettingsPathCapacity];
     copyText16(work, kSettingsPathCapacity, programSettings.projectPath);
-    if (!sv.pickFile || !sv.pickFile(0, kProjectFilterText, work, kSettingsPathCapacity)) {
+    if (!projectFileServices().pickFile ||
+        !projectFileServices().pickFile(0, kProjectFilterText, work, kSettingsPathCapacity)) {
         setProjectFileStatus(ProjectFileStatus::cancelled);
         refreshViewValues();
         return -1;
     }
     terminateText16(work, kSettingsPathCapacity);
-    if (sv.storeMapSettingsCopy) sv.storeMapSettingsCopy();
+    if (projectFileServices().storeMapSettingsCopy) projectFileServices().storeMapSettingsCopy();
     if (loadProjectHeader(work) != 0) {
         refreshViewValues();
         return -1;
     }
-    if (sv.mapSettingsChanged && sv.mapSettingsChanged() != 0) {
-        if (sv.removeMapLayers) sv.removeMapLayers();
-        if (sv.setupMapLayers) sv.setupMapLayers();
+    if (projectFileServices().mapSettingsChanged && projectFileServices().mapSettingsChanged() != 0) {
+        if (projectFileServices().removeMapLayers) projectFileServices().removeMapLayers();
+        if (projectFileServices().setupMapLayers) projectFileServices().setupMapLayers();
     }
-    if (sv.setFrameCopySuppressed) sv.setFrameCopySuppressed(true);
+    if (projectFileServices().setFrameCopySuppressed) projectFileServices().setFrameCopySuppressed(true);
     if (loadProject(work, 0) != 0) {
-        if (sv.setFrameCopySuppressed) sv.setFrameCopySuppressed(false);
+        if (projectFileServices().setFrameCopySuppressed) projectFileServices().setFrameCopySuppressed(false);
         refreshViewValues();
         return -1;
     }
-    if (sv.requestFullRedraw) sv.requestFullRedraw();
+    if (projectFileServices().requestFullRedraw) projectFileServices().requestFullRedraw();
     resetSidePanelPages();
     copyText16(programSettings.projectPath, kSettingsPathCapacity, work);
-    if (sv.setRealtimePanelFrame) sv.setRealtimePanelFrame(0);
+    if (projectFileServices().setRealtimePanelFrame) projectFileServices().setRealtimePanelFrame(0);
     const int total = totalAnimationFrames();
     if (currentFrame > total) currentFrame = total;
-    if (sv.layoutEditor) sv.layoutEditor(programSettings.windowRect[2], programSettings.windowRect[3]);
+    if (projectFileServices().layoutEditor)
+        projectFileServices().layoutEditor(programSettings.windowRect[2], programSettings.windowRect[3]);
     recalculateAllTracks();
-    if (sv.repaintEditor) sv.repaintEditor();
-    if (ps.drawTimeLabel) ps.drawTimeLabel();
-    if (sv.setFrameCopySuppressed) sv.setFrameCopySuppressed(false);
-    if (sv.restorePreviewViewport) sv.restorePreviewViewport();
+    if (projectFileServices().repaintEditor) projectFileServices().repaintEditor();
+    if (projectServices().drawTimeLabel) projectServices().drawTimeLabel();
+    if (projectFileServices().setFrameCopySuppressed) projectFileServices().setFrameCopySuppressed(false);
+    if (projectFileServices().restorePreviewViewport) projectFileServices().restorePreviewViewport();
     const ProjectHeader& h = projectHeader;
     for (int r = 0; r < kRouteCount; ++r)
-        if (r != h.currentSlot && routeObjects[r] && sv.drawWholeRouteLine)
-            sv.drawWholeRouteLine(r, h.option109 ? 0.0 : kTrackLength);
+        if (r != h.currentSlot && routeObjects[r] && projectFileServices().drawWholeRouteLine)
+            projectFileServices().drawWholeRouteLine(r, h.option109 ? 0.0 : kTrackLength);
     if (drawSidePanelHook) drawSidePanelHook();
     const double editorView[6] = {h.editorView[0], h.editorView[1], h.editorView[2],
                                   h.editorView[3], h.editorView[4], h.editorViewSixth};
     if (auto f = globeViewServices().setCameraViewpoint) f(editorView, 1);
-    if (ps.invalidatePreview) ps.invalidatePreview();
-    if (ps.refreshPreviewFrame) ps.refreshPreviewFrame();
+    if (projectServices().invalidatePreview) projectServices().invalidatePreview();
+    if (projectServices().refreshPreviewFrame) projectServices().refreshPreviewFrame();
     refreshViewValues();
-    if (sv.setRefreshCountdown) sv.setRefreshCountdown(20);
+    if (projectFileServices().setRefreshCountdown) projectFileServices().setRefreshCountdown(20);
     return 0;
 }

@@ -147,8 +147,7 @@ bool namesFileWithExtension(const char16_t* path) {
 int saveProjectAs() {
     char16_t work[kWorkCapacity];
     copyText16(work, kWorkCapacity, programSettings.projectPath);
-    const ProjectFileServices& sv = gFileServices;
-    if (!sv.pickFile || !sv.pickFile(1, kProjectFilterText, work, kWorkCapacity)) {
+    if (!gFileServices.pickFile || !gFileServices.pickFile(1, kProjectFilterText, work, kWorkCapacity)) {
         setProjectFileStatus(ProjectFileStatus::cancelled);
         return -1;
     }

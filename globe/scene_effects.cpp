@@ -113,7 +113,6 @@ void Earth::resizeOcean(int width, int height) {
 // ---- Shadowed scene ------------------------------------------------------------------------
 
 void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuffers, int width, int height) {
-    const SceneEffectServices& fx = sceneEffectServices;
     earth.routeGroup = new osg::Group;
     earth.objectsGroup = new osg::Group;
     earth.routeSecondaryGroup = new osg::Group;
@@ -121,7 +120,9 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
     earth.shadowedScene->setReceivesShadowTraversalMask(EarthMaskBits::kReceivesShadowMask);
     earth.shadowedScene->setCastsShadowTraversalMask(EarthMaskBits::kCastsShadowMask);
     osg::ref_ptr<osgShadow::ShadowTechnique> technique =
-        fx.newShadowTechnique ? fx.newShadowTechnique(earth, shadowTextureSize(sampleBuffers)) : nullptr;
+        sceneEffectServices.newShadowTechnique
+            ? sceneEffectServices.newShadowTechnique(earth, shadowTextureSize(sampleBuffers))
+            : nullptr;
     if (technique.valid()) earth.shadowedScene->setShadowTechnique(technique.get());
     for (osg::Node* n : {static_cast<osg::Node*>(earth.routeGroup.get()), static_cast<osg::Node*>(earth.objectsGroup.get()),
                          static_cast<osg::Node*>(earth.routeSecondaryGroup.get()), static_cast<osg::Node*>(earth.mapRoot.get())})
@@ -130,7 +131,8 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
     osg::Camera* mainCamera = earth.mainView->getCamera();
     osg::ref_ptr<Ocean> ocean = new Ocean;
     earth.ocean = ocean;
-    if (fx.oceanInit) fx.oceanInit(earth, *ocean, mainCamera, earth.manipulator.get(), width, height);
+    if (sceneEffectServices.oceanInit)
+        sceneEffectServices.oceanInit(earth, *ocean, mainCamera, earth.manipulator.get(), width, height);
     earth.reflectionGroup = new osg::Group;
     addIfAny(earth.reflectionGroup.get(), earth.atmosphereNode.get());
     earth.reflectionGroup->addChild(earth.objectsGroup.get());
@@ -140,8 +142,8 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
                                   osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
     earth.reflectionUniform = new osg::Uniform("reflection", true);
     reflectionState->addUniform(earth.reflectionUniform.get());
-    if (fx.oceanCreateReflection)
-        fx.oceanCreateReflection(earth, *ocean, worldGroup, earth.reflectionGroup.get(), mainCamera);
+    if (sceneEffectServices.oceanCreateReflection)
+        sceneEffectServices.oceanCreateReflection(earth, *ocean, worldGroup, earth.reflectionGroup.get(), mainCamera);
     if (earthServices.oceanSetManipulator) earthServices.oceanSetManipulator(earth, earth.manipulator.get());
     if (earthServices.oceanSetMapNode) earthServices.oceanSetMapNode(earth, earth.mapNode.get());
     bindOceanTextures(*ocean, mainCamera);
@@ -151,14 +153,18 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
     worldGroup->addChild(earth.shadowedScene.get());
 
     earth.dynamicSunLight = newSunLight(earth, "Dynamic Sun Light");
-    if (technique.valid() && fx.setShadowLight) fx.setShadowLight(technique.get(), earth.dynamicSunLight->getLight());
+    if (technique.valid() && sceneEffectServices.setShadowLight)
+        sceneEffectServices.setShadowLight(technique.get(), earth.dynamicSunLight->getLight());
     earth.shadowedScene->addChild(earth.dynamicSunLight.get());
 
     osg::ref_ptr<osg::Image> cloudImage = readSceneImage(earth.cloudTexturePath);
-    earth.cloudsBack = fx.createCloudBackFaces ? fx.createCloudBackFaces(earth, cloudImage.get()) : nullptr;
+    earth.cloudsBack = sceneEffectServices.createCloudBackFaces
+                           ? sceneEffectServices.createCloudBackFaces(earth, cloudImage.get())
+                           : nullptr;
     addIfAny(earth.shadowedScene.get(), earth.cloudsBack.get());
     addIfAny(earth.reflectionGroup.get(), earth.cloudsBack.get());
-    earth.clouds = fx.createClouds ? fx.createClouds(earth, cloudImage.get()) : nullptr;
+    earth.clouds =
+        sceneEffectServices.createClouds ? sceneEffectServices.createClouds(earth, cloudImage.get()) : nullptr;
     addIfAny(earth.shadowedScene.get(), earth.clouds.get());
 }
 
@@ -225,12 +231,12 @@ osg::Camera* globeDiscDepth(const Earth& earth) {
 // ---- Sky and flares ------------------------------------------------------------------------
 
 void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
-    const SceneEffectServices& fx = sceneEffectServices;
     earth.staticSunLight = newSunLight(earth, "Static Sun Light");
     earth.hudCamera->addChild(earth.staticSunLight.get());
 
     double observer[3] = {0.0, 0.0, 0.0};
-    osg::ref_ptr<osg::Group> ephemeris = fx.createEphemeris ? fx.createEphemeris(earth, observer) : nullptr;
+    osg::ref_ptr<osg::Group> ephemeris =
+        sceneEffectServices.createEphemeris ? sceneEffectServices.createEphemeris(earth, observer) : nullptr;
     earth.ephemeris = ephemeris;
     if (ephemeris.valid()) {
         earth.starPointSizeUniform = new osg::Uniform("pointSize", 1.0f);
@@ -257,7 +263,7 @@ void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
     sky->setAllowEventFocus(false);
     osg::ref_ptr<osg::MatrixTransform> skyTransform = new osg::MatrixTransform;
     sky->addChild(skyTransform.get());
-    earth.milkyWay = fx.createMilkyWay ? fx.createMilkyWay(earth) : nullptr;
+    earth.milkyWay = sceneEffectServices.createMilkyWay ? sceneEffectServices.createMilkyWay(earth) : nullptr;
     addIfAny(sky, earth.milkyWay.get());
     if (ephemeris.valid()) {
         osg::Matrixd frame;

@@ -94,9 +94,9 @@ void recalculateTrackTimes() {
 }
 
 void recalculateAllTracks() {
-    const ProjectServices& sv = projectServices();
-    if (sv.clearGroundHeightRequests) sv.clearGroundHeightRequests();
-    if (projectHeader.cameraMode == 0 && sv.regenerateCameraTrack) sv.regenerateCameraTrack();
+    if (projectServices().clearGroundHeightRequests) projectServices().clearGroundHeightRequests();
+    if (projectHeader.cameraMode == 0 && projectServices().regenerateCameraTrack)
+        projectServices().regenerateCameraTrack();
     const int saved = projectHeader.currentSlot;
     const int total = totalAnimationFrames();
     if (currentFrame > total) currentFrame = total;
@@ -104,7 +104,7 @@ void recalculateAllTracks() {
         projectHeader.currentSlot = slot;
         recalculateTrackTimes();
     }
-    if (sv.regenerateCameraTrack) sv.regenerateCameraTrack();
+    if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
     projectHeader.currentSlot = saved;
 }
 

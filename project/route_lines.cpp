@@ -228,9 +228,8 @@ void buildBodyStyle(RouteStyleDesc st, int s, int styleId, int prefix, osg::Node
 void buildObjectStyle(RouteStyleDesc st, const StyleGroup& g, int styleId, int prefix, osg::Node*& out) {
     applyGroupLook(st, g);
     const char* name = lineObjectNames[(g.form >= 0 && g.form < 22) ? g.form : 0];
-    const ProjectServices& sv = projectServices();
-    st.modelFile = std::string(sv.gfxFolder ? sv.gfxFolder() : "") + "itinerary/objects/" + name + "/" +
-                   name + ".clw";
+    st.modelFile = std::string(projectServices().gfxFolder ? projectServices().gfxFolder() : "") +
+                   "itinerary/objects/" + name + "/" + name + ".clw";
     st.profileSides = 0;
     st.rotation[0] = st.rotation[1] = 0.0f;
     st.rotation[2] = 180.0f;

@@ -155,7 +155,6 @@ void copyRoute(int source, int destination, int mode, int keepHeadObjects, int k
                int keepStopoverTexts) {
     if (source < 0 || source >= kRouteCount || destination < 0 || destination >= kRouteCount) return;
     if (source == destination || !routeObjects[source]) return;
-    const ProjectServices& sv = projectServices();
     clearViewSelection();
     const int n = trackCount(source);
     // All records first, so that a failed allocation leaves the destination empty.
@@ -197,14 +196,14 @@ void copyRoute(int source, int destination, int mode, int keepHeadObjects, int k
     std::memcpy(h.stageStart[destination], h.stageStart[source], sizeof h.stageStart[0]);
     h.stageCount[destination] = h.stageCount[source];
     h.currentStage[destination] = h.currentStage[source];
-    if (sv.rebuildRouteObject) sv.rebuildRouteObject(destination);
-    if (sv.buildRouteSceneObjects) sv.buildRouteSceneObjects(destination);
+    if (projectServices().rebuildRouteObject) projectServices().rebuildRouteObject(destination);
+    if (projectServices().buildRouteSceneObjects) projectServices().buildRouteSceneObjects(destination);
     h.currentPoint[destination] = 0;
     if (mode == 1) {
         const int saved = h.currentSlot;
         h.currentSlot = source;
         h.currentPoint[source] = 0;
-        if (sv.deleteCurrentRouteObject) sv.deleteCurrentRouteObject();
+        if (projectServices().deleteCurrentRouteObject) projectServices().deleteCurrentRouteObject();
         h.currentSlot = saved;
     }
 }

@@ -210,7 +210,6 @@ void applyRouteStages() {
     const StageList l = routeStages();
     const int n = trackCount(r);
     KST::Itinerary* route = routeObjects[r];
-    const ProjectServices& sv = projectServices();
     walkStages(l, n, [&](int j, int i, bool boundary, bool first) {
         WaypointRecord* rec = recordAt(r, j);
         int icon;
@@ -230,9 +229,10 @@ void applyRouteStages() {
                 rec->legDuration = projectHeader.stageDuration[r][i - 1];
             }
         }
-        if (route && sv.setControlPoint) {
+        if (route && projectServices().setControlPoint) {
             const KeyChannel* ch = trackSlots[r].channels;
-            sv.setControlPoint(route, j, ch[kChLatitude].keys[j].value, ch[kChLongitude].keys[j].value, icon, 1.0f);
+            projectServices().setControlPoint(route, j, ch[kChLatitude].keys[j].value, ch[kChLongitude].keys[j].value,
+                                              icon, 1.0f);
         }
     });
 }
@@ -244,7 +244,6 @@ void applyEasyStagesToRoute() {
     const int n = trackCount(r);
     const ProjectHeader& h = projectHeader;
     KST::Itinerary* route = routeObjects[r];
-    const ProjectServices& sv = projectServices();
     walkStages(l, n, [&](int j, int i, bool boundary, bool first) {
         WaypointRecord* rec = recordAt(r, j);
         if (!rec) return;
@@ -285,7 +284,7 @@ void applyEasyStagesToRoute() {
             setCurveKind(r, j, smooth);
             icon = i == l.current ? 6 : 0;
         }
-        if (route && sv.setControlPointIcon) sv.setControlPointIcon(route, j, icon);
+        if (route && projectServices().setControlPointIcon) projectServices().setControlPointIcon(route, j, icon);
     });
 }
 

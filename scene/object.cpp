@@ -39,14 +39,10 @@ EarthHooks& hookSlot() {
 void setEarthHooks(const EarthHooks& hooks) { hookSlot() = hooks; }
 const EarthHooks& earthHooks() { return hookSlot(); }
 
-osg::Node* getTerrain(Earth* earth) {
-    const EarthHooks& h = earthHooks();
-    return earth && h.terrain ? h.terrain(earth) : nullptr;
-}
+osg::Node* getTerrain(Earth* earth) { return earth && earthHooks().terrain ? earthHooks().terrain(earth) : nullptr; }
 
 float getVerticalScale(Earth* earth) {
-    const EarthHooks& h = earthHooks();
-    return earth && h.verticalScale ? h.verticalScale(earth) : 1.0f;
+    return earth && earthHooks().verticalScale ? earthHooks().verticalScale(earth) : 1.0f;
 }
 
 osg::Vec3d clampToTerrain(Earth* earth, const osg::Vec3d& world, const osg::Vec3d& offset) {
@@ -249,8 +245,7 @@ void Object::setNodeMaskBits(uint32_t bits, bool on) {
 bool Object::hasNodeMaskBits(uint32_t bits) { return node && (node->getNodeMask() & bits) != 0; }
 
 osg::EllipsoidModel* Object::getEllipsoidModel() const {
-    const EarthHooks& h = earthHooks();
-    return earth && h.ellipsoidModel ? h.ellipsoidModel(earth) : nullptr;
+    return earth && earthHooks().ellipsoidModel ? earthHooks().ellipsoidModel(earth) : nullptr;
 }
 
 osg::Vec3d Object::terrainGroundPoint(const osg::Vec3d& ellipsoidPoint) {
@@ -323,15 +318,14 @@ bool Object::buildNode() {
 bool Object::isInView() {
     if (!node) return false;
     if (isStatic()) return true;
-    const EarthHooks& h = earthHooks();
-    osg::Camera* camera = h.mainViewCamera ? h.mainViewCamera(earth) : nullptr;
+    osg::Camera* camera = earthHooks().mainViewCamera ? earthHooks().mainViewCamera(earth) : nullptr;
     if (!camera) return false;
     double deviation = 0;
     if (auto* cc = dynamic_cast<ObjectClusterCullingCallback*>(node->getCullCallback()))
         deviation = cc->getDeviation();
     double distance = 0, cosine = 1;
-    if (h.distanceFromEarthCamera &&
-        h.distanceFromEarthCamera(earth, getLatitude(), getLongitude(), getAltitude(), &distance, &cosine) &&
+    if (earthHooks().distanceFromEarthCamera &&
+        earthHooks().distanceFromEarthCamera(earth, getLatitude(), getLongitude(), getAltitude(), &distance, &cosine) &&
         deviation > cosine)
         return false;
     osg::Polytope frustum;
@@ -353,8 +347,7 @@ osg::BoundingBox Object::getBoundingBox() {
 // object that passes culling, for no change of its position.
 void Object::markDrawn(osg::Node*) {
     if (isStatic()) return;
-    const EarthHooks& h = earthHooks();
-    const int32_t frame = h.frameCounter ? h.frameCounter(earth) : 0;
+    const int32_t frame = earthHooks().frameCounter ? earthHooks().frameCounter(earth) : 0;
     if (frame > drawnFrame) {
         drawnFrame = frame;
         invalidate();

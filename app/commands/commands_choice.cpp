@@ -73,11 +73,13 @@ void placeCameraOnTrack(int key, int snap) {
 }
 
 void installPanelCommandDefaults() {
-    PanelCommandServices& s = panelCommandServices;
-    if (!s.shiftRouteStartsByFlyIn) s.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
-    if (!s.shiftCurrentFrameByFlyIn) s.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
-    if (!s.applyEasyStageTransport) s.applyEasyStageTransport = applyEasyStageTransport;
-    installCatalogueDefaults(s);
+    if (!panelCommandServices.shiftRouteStartsByFlyIn)
+        panelCommandServices.shiftRouteStartsByFlyIn = shiftRouteStartsByFlyIn;
+    if (!panelCommandServices.shiftCurrentFrameByFlyIn)
+        panelCommandServices.shiftCurrentFrameByFlyIn = shiftCurrentFrameByFlyIn;
+    if (!panelCommandServices.applyEasyStageTransport)
+        panelCommandServices.applyEasyStageTransport = applyEasyStageTransport;
+    installCatalogueDefaults(panelCommandServices);
 }
 
 PlaybackRenderingScope::PlaybackRenderingScope() : kept_(fullRenderActive) { fullRenderActive = 1; }

@@ -202,8 +202,7 @@ void textLineField(uint32_t id) {
     KST::Object* node = nullptr;
     char16_t* lines = textLinesOf(kind, &node);
     if (!lines) return;   // no current waypoint or free text
-    const ValueEntryServices& es = valueEntryServices();
-    recordTextUndo(kind, line, es.editStartText ? es.editStartText(id) : nullptr);
+    recordTextUndo(kind, line, valueEntryServices().editStartText ? valueEntryServices().editStartText(id) : nullptr);
     // A field that does not edit the record in place hands its text over.
     char16_t* target = lines + line * kTextLineUnits;
     const char16_t* typed = mainFieldText(id);

@@ -120,8 +120,8 @@ bool freeObjectTableFull() {
 }
 
 int runObjectPicker(PoolObjectRecord* record, int mode, double longitude, double latitude) {
-    const ValueEntryServices& e = valueEntryServices();
-    if (e.objectPicker) return e.objectPicker(record, mode, clientWidth(), clientHeight(), longitude, latitude);
+    if (valueEntryServices().objectPicker)
+        return valueEntryServices().objectPicker(record, mode, clientWidth(), clientHeight(), longitude, latitude);
     return ObjectPickerDialog(record, mode, clientWidth(), clientHeight(), longitude, latitude);
 }
 
@@ -130,8 +130,7 @@ PoolObjectRecord* cataloguePanelRecord() {
 }
 
 bool catalogueRealSizeOn() {
-    const ValueEntryServices& e = valueEntryServices();
-    if (e.catalogueRealSize) return *e.catalogueRealSize != 0;
+    if (valueEntryServices().catalogueRealSize) return *valueEntryServices().catalogueRealSize != 0;
     return getToggleState(mainControls, kCatalogueRealSize) != 0;
 }
 
@@ -301,14 +300,13 @@ void refreshPanelAndPreview() {
 }
 
 void addCatalogueObject(bool screenFixed) {
-    const ValueEntryServices& e = valueEntryServices();
-    callService(e.suspendEditorView);
+    callService(valueEntryServices().suspendEditorView);
     double v[6] = {};
     askService(false, globeViewServices().getCameraViewpoint, v);
     const int32_t slot = projectHeader.freeObjectCount;
     PoolObjectRecord picked = recordField<PoolObjectRecord>(freeObjectRecords[slot], kFreeObjectPoolRecord);
     const int result = runObjectPicker(&picked, screenFixed ? 0 : 1, v[1], v[0]);
-    callService(e.resumeEditorView);
+    callService(valueEntryServices().resumeEditorView);
     if (!(result & PickerAccepted)) return;
     const bool realSize = (result & PickerRealSize) != 0;
     if (result & PickerImportAll) {

@@ -92,8 +92,7 @@ void chooseFromList() {
 void changeCatalogueObject(int32_t i) {
     FreeObjectRecord& r = freeObjectRecords[i];
     PoolObjectRecord chosen = recordField<PoolObjectRecord>(r, kFreeObjectPoolRecord);
-    const ValueEntryServices& e = valueEntryServices();
-    callService(e.suspendEditorView);
+    callService(valueEntryServices().suspendEditorView);
     const double* place = &recordField<double>(r, kFreeObjectLongitude);
     const int result = runObjectPicker(&chosen, (newFreeObjectKind & 0x2) ? 0 : 1, place[0], place[1]);
     if (result & PickerAccepted) {
@@ -110,7 +109,7 @@ void changeCatalogueObject(int32_t i) {
     } else {
         keepSceneObject(i);
     }
-    callService(e.resumeEditorView);
+    callService(valueEntryServices().resumeEditorView);
 }
 
 void changePicture(int32_t i) {

@@ -80,9 +80,8 @@ void selectStopoverObject(uint32_t, int32_t) {
     recordUndo(kUndoStopoverObjectModel);
     KST::Object*& node = stopoverObjectNodes[nodeIndex()];
     destroyNode(node);
-    const ValueEntryServices& e = valueEntryServices();
     if (w->stopoverObjectKind == kCatalogueObject) {
-        callService(e.suspendEditorView);
+        callService(valueEntryServices().suspendEditorView);
         const int result = pickAtWaypoint(&w->stopoverObject);
         if (KST::Object* o = loadCatalogueObject(w->stopoverObject, 0)) {
             node = o;
@@ -90,7 +89,7 @@ void selectStopoverObject(uint32_t, int32_t) {
             addToGlobe(node, o);
             if (result) w->stopoverValue352 = waypointScaleBase(w->stopoverObject, o, result);
         }
-        callService(e.resumeEditorView);
+        callService(valueEntryServices().resumeEditorView);
     } else if (w->stopoverObjectKind == kPictureObject) {
         bool chosen = false;
         if (KST::Object* o = choosePicture(w->stopoverPicture, &chosen)) {
@@ -109,9 +108,8 @@ void selectHeadObject(uint32_t, int32_t) {
     recordUndo(kUndoHeadObjectModel);
     KST::Object*& node = headObjectNodes[nodeIndex()];
     destroyNode(node);
-    const ValueEntryServices& e = valueEntryServices();
     if (w->headObjectKind == kCatalogueObject) {
-        callService(e.suspendEditorView);
+        callService(valueEntryServices().suspendEditorView);
         const int result = pickAtWaypoint(&w->headObject);
         if (KST::Object* o = loadCatalogueObject(w->headObject, 0)) {
             node = o;
@@ -119,7 +117,7 @@ void selectHeadObject(uint32_t, int32_t) {
             if (result) w->headOption904 = waypointScaleBase(w->headObject, o, result);
             addToGlobe(node, o);
         }
-        callService(e.resumeEditorView);
+        callService(valueEntryServices().resumeEditorView);
     } else if (w->headObjectKind == kPictureObject) {
         bool chosen = false;
         if (KST::Object* o = choosePicture(w->headPicture, &chosen)) {
@@ -142,8 +140,7 @@ void selectEasyStopoverObject(uint32_t, int32_t) {
     KST::Object*& node = stopoverObjectNodes[nodeIndex()];
     destroyNode(node);
     if (w->stopoverObjectKind == kCatalogueObject) {
-        const ValueEntryServices& e = valueEntryServices();
-        callService(e.suspendEditorView);
+        callService(valueEntryServices().suspendEditorView);
         // An empty reference offers the last easy-assist stopover object.
         if (!poolHasObject(w->stopoverObject)) w->stopoverObject = undoEditorChoices.lastStopoverObjectChoice;
         pickAtWaypoint(&w->stopoverObject);
@@ -152,7 +149,7 @@ void selectEasyStopoverObject(uint32_t, int32_t) {
             w->stopoverValue352 = askService(0.0, globeObjectServices().boundingRadius, o);
             undoEditorChoices.lastStopoverObjectChoice = w->stopoverObject;
         }
-        callService(e.resumeEditorView);
+        callService(valueEntryServices().resumeEditorView);
     }
     refreshPanelAndPreview();
 }
@@ -167,8 +164,7 @@ void selectEasyHeadObject(uint32_t, int32_t) {
         KST::Object*& node = headObjectNodes[nodeIndex()];
         destroyNode(node);
         w->headObjectKind = kCatalogueObject;
-        const ValueEntryServices& e = valueEntryServices();
-        callService(e.suspendEditorView);
+        callService(valueEntryServices().suspendEditorView);
         if (!poolHasObject(w->headObject)) w->headObject = undoEditorChoices.lastHeadObjectChoice;
         const int result = pickAtWaypoint(&w->headObject);
         if (KST::Object* o = loadCatalogueObject(w->headObject, 0)) {
@@ -183,7 +179,7 @@ void selectEasyHeadObject(uint32_t, int32_t) {
             w->headOption904 = waypointScaleBase(w->headObject, o, result);
             addToGlobe(node, o);
         }
-        callService(e.resumeEditorView);
+        callService(valueEntryServices().resumeEditorView);
     }
     currentWaypoint() = kept;
     refreshPanelAndPreview();

@@ -57,9 +57,8 @@ void inactiveStillFrame() {
     }
     if (inactiveStillDrawn) return;
     inactiveStillDrawn = true;
-    const ShellServices& sv = shellServices;
     if (cameraViewSwitch() == 1 || cameraTabOpen()) {
-        callService(sv.setRouteMarkersShown, 0);
+        callService(shellServices.setRouteMarkersShown, 0);
         if (cameraTabOpen()) {
             clearViewSelection();
         }
@@ -70,7 +69,7 @@ void inactiveStillFrame() {
             callService(editorScene().setObjectScale, reinterpret_cast<KST::Object*>(routeObjects[r]),
                         projectHeader.routeViewSizeEditor * range / 62500.0);
         }
-        callService(sv.highlightRoute, r);
+        callService(shellServices.highlightRoute, r);
     }
     drawStillPreview(mainWindow);
     redrawWindowNow(mainWindow);
@@ -169,20 +168,19 @@ void rebuildMainWindow() {
     w->width = width, w->height = height, w->backBuffer = back, w->stride = uint32_t(width);
     w->background = mainBackground;
     attachBackBuffer(w);
-    const ShellServices& sv = shellServices;
-    callService(sv.computeScreenLayout, width, height);
+    callService(shellServices.computeScreenLayout, width, height);
     const int32_t* rect = programSettings.windowRect;
     if (rect[0] != kNoSavedPosition && rect[1] != kNoSavedPosition && (windowFlags() & kWindowWindowed))
         moveNativeWindow(w->hwnd, rect[0], rect[1]);
     resizeNativeWindow(w->hwnd, width, height);
-    callService(sv.layoutControls);
+    callService(shellServices.layoutControls);
     repaintEditor();
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);
     restoreViewCamera();
     redrawOtherRouteLines();
     callService(projectServices().invalidatePreview);
-    callService(sv.drawAskedFrame);
+    callService(shellServices.drawAskedFrame);
     invalidateRect(w, 0, 0, width, height);
     redrawWindowNow(w);
     globalUnlock();
@@ -278,7 +276,6 @@ void followCameraPanel() {
 }
 
 void idleWork() {
-    const ShellServices& sv = shellServices;
     zoomFollowPending = false;   // asked again below while the controls lag behind the camera
     if (!(windowFlags() & (kWindowMinimised | kWindowInactive))) {
         if (pressState.viewMovedByMouse != 1) {
@@ -289,10 +286,10 @@ void idleWork() {
                 followCameraPanel();
         }
         // The frame asked for waits while input waits: the next turn takes it first.
-        callService(sv.deferFrameRequests, 0);
-        if (!(mainWindow && nativeInputPending(mainWindow->hwnd))) callService(sv.drawAskedFrame);
+        callService(shellServices.deferFrameRequests, 0);
+        if (!(mainWindow && nativeInputPending(mainWindow->hwnd))) callService(shellServices.drawAskedFrame);
     }
-    callService(sv.deferFrameRequests, 0);
+    callService(shellServices.deferFrameRequests, 0);
     repaintTimer.stop();
     if (repaintTimer.elapsedSeconds() >= kRepaintSeconds) {
         redrawWindowNow(mainWindow);
@@ -459,11 +456,10 @@ void handleTimer(const GuiEvent& e) {
 // ---- Shutdown --------------------------------------------------------------------------------
 
 int shutDown() {
-    const ShellServices& sv = shellServices;
     mainLoopRunning() = 0;
-    callService(sv.removeOverlays);
-    callService(sv.releaseGlobe);
-    callService(sv.freeCaptionBitmaps);
+    callService(shellServices.removeOverlays);
+    callService(shellServices.releaseGlobe);
+    callService(shellServices.freeCaptionBitmaps);
     freeAllKeyThumbnails();
     if (mainWindow && mainWindow->hwnd) {
         int32_t x = 0, y = 0, w = 0, h = 0;

@@ -25,12 +25,11 @@ void presentEditorWithStill(GuiWindow* window) {
 }
 
 void restoreEditorAfterDialogs(GuiWindow* window) {
-    const ShellServices& sv = shellServices;
     if (modalOverlayHooks.setPreviewShown) modalOverlayHooks.setPreviewShown(false);
-    callService(sv.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
+    callService(shellServices.computeScreenLayout, programSettings.windowRect[2], programSettings.windowRect[3]);
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);
-    callService(sv.layoutControls);
+    callService(shellServices.layoutControls);
     repaintEditor();
     presentEditorWithStill(window);
     validatePreviewRect(window);
@@ -38,7 +37,7 @@ void restoreEditorAfterDialogs(GuiWindow* window) {
     callService(projectServices().invalidatePreview);
     if (mainLoopRunning() == 1) {
         const CameraViewRenderingHeld cameraView(cameraTabOpen() ? 1 : cameraViewRendering);
-        callService(sv.drawAskedFrame);
+        callService(shellServices.drawAskedFrame);
     } else {
         fillWindowRect(window, p.x, p.y, p.width, p.height, 0, 0, 0);
     }

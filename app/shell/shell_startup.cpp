@@ -312,16 +312,16 @@ void resetToNewProject(bool newProjectCommand) {
 namespace {
 
 void actOnStartChoice() {
-    const ShellDialogs& d = shellDialogs;
     const int32_t w = clientWidth(), h = clientHeight();
     if (startChoice == kStartNewProject) {
-        if (askService(-1, d.modeSelection, w, h) == 1 && askService(-1, d.projectSettings, 1, w, h) == 0)
+        if (askService(-1, shellDialogs.modeSelection, w, h) == 1 &&
+            askService(-1, shellDialogs.projectSettings, 1, w, h) == 0)
             resetToNewProject();
     } else if (startChoice == kStartOpenProject) {
         rebuildAllRouteLineVisuals();
         char16_t path[kFileNameUnits];
         copyText16(path, kFileNameUnits, programSettings.projectPath);
-        openProjectChosen = askService(0, d.pickProjectFile, path, int(kPickFileOpen)) != 0;
+        openProjectChosen = askService(0, shellDialogs.pickProjectFile, path, int(kPickFileOpen)) != 0;
         if (openProjectChosen) {
             if (loadProjectHeader(path) == 0) {
                 copyText16(programSettings.projectPath, kSettingsPathCapacity, path);
@@ -339,7 +339,6 @@ void actOnStartChoice() {
 }
 
 void loadChosenProject() {
-    const ShellServices& s = shellServices;
     const bool load =
         startChoice == kStartLastProject || (startChoice == kStartOpenProject && openProjectChosen) || recovering;
     if (!load || (!recovering && !programSettings.projectPath[0])) {
@@ -359,8 +358,8 @@ void loadChosenProject() {
     }
     if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
     resetSidePanelPages();
-    callService(s.computeScreenLayout, clientWidth(), clientHeight());
-    callService(s.layoutControls);
+    callService(shellServices.computeScreenLayout, clientWidth(), clientHeight());
+    callService(shellServices.layoutControls);
     recalculateAllTracks();
     repaintEditor();
     drawTimeLabel();
@@ -378,7 +377,7 @@ void loadChosenProject() {
     }
     terrainHeightFlags[0] = terrainHeightFlags[1] = 1;
     callService(projectServices().invalidatePreview);
-    callService(s.drawAskedFrame);
+    callService(shellServices.drawAskedFrame);
     cameraSettleCount = kCameraSettleTurns;
     terrainHeightFlags[0] = terrainHeightFlags[1] = 0;
 }
@@ -386,10 +385,9 @@ void loadChosenProject() {
 }  // namespace
 
 StartUpStatus startGraphicsAndProject() {
-    const ShellServices& s = shellServices;
     quitRequested = 0;
     // The working directory stays as it is: every file is opened by its full path.
-    rendererKind = askService(0, s.initGraphics);
+    rendererKind = askService(0, shellServices.initGraphics);
     // The globe was made at the high level; the settings' choice replaces it.
     callService(exportServices().applyGraphicsQuality, int(programSettings.previewQuality));
     const LayoutRect& p = screenLayout.previewViewport;
@@ -404,11 +402,11 @@ StartUpStatus startGraphicsAndProject() {
     if (!recovering) actOnStartChoice();
     callService(projectFileServices().setupMapLayers);
     updateWindowTitle();
-    callService(s.applySceneLook);
+    callService(shellServices.applySceneLook);
     loadChosenProject();
     callService(projectServices().applyCloudTexture);
-    callService(s.hideClouds);
-    if (!askService(true, s.mapListReceived) && programSettings.internetOff == 0 &&
+    callService(shellServices.hideClouds);
+    if (!askService(true, shellServices.mapListReceived) && programSettings.internetOff == 0 &&
         askService(-1, messageBoxServices().messageRequester, uiText(kTextInternetOffer), kAskYesNo) == 1)
         programSettings.internetOff = 1;
     mainLoopRunning() = 1;

@@ -59,15 +59,15 @@ void fillControlWiring() {
     controls.editorSunPositioning = [] { return int32_t(KST::cameraPanelState.sunTimeSwitch); };
     setMainControlServices(controls);
 
-    ValueSetterServices v = valueSetterServices();
-    for (int op = 0; op < int(RememberOp::Count); ++op) v.remember[op] = rememberOperation(op);
-    v.requestCameraRefresh = raiseCameraMovedFlags;
-    v.arrivalFrameMoved = [](int32_t) {
+    ValueSetterServices valueSetters = valueSetterServices();
+    for (int op = 0; op < int(RememberOp::Count); ++op) valueSetters.remember[op] = rememberOperation(op);
+    valueSetters.requestCameraRefresh = raiseCameraMovedFlags;
+    valueSetters.arrivalFrameMoved = [](int32_t) {
         drawTimelineBar();
         drawTimeLabel();
         presentMainWindowNow();
     };
-    setValueSetterServices(v);
+    setValueSetterServices(valueSetters);
 }
 
 void releaseControlWiring() {

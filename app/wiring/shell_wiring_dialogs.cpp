@@ -68,10 +68,9 @@ void fillDialogWiring(ShellServices& services, ShellDialogs& dialogs) {
     // A new flat-map project opens the map manager; the caller sets the layers up again.
     services.runMapManager = [](int, int w, int h) { runMapManager(w, h); };
 
-    PushServices& p = pushServices;
-    p.gpsImportOptions = gpsImportOptions;
-    p.videoOutput = videoOutput;
-    p.mapManager = mapManager;
+    pushServices.gpsImportOptions = gpsImportOptions;
+    pushServices.videoOutput = videoOutput;
+    pushServices.mapManager = mapManager;
 
     mapManagerHost.layerVisibilityDialog = layerVisibility;
     mapManagerHost.ownMapImportForm = OwnMapImportForm;

@@ -100,21 +100,21 @@ void installEditorGlobeWiring() {
     setSceneEditServices(s);
     catalogueSelection = &dragAndDropRecord;
 
-    ProjectServices p = projectServices();
-    ProjectFileServices f = projectFileServices();
-    fillRouteObjectServices(p, f);
-    p.setSelectedPointIndex = [](int index) { pressState.pickedWaypoint = index; };   // the mouse-picked point
-    setProjectServices(p);
-    setProjectFileServices(f);
+    ProjectServices project = projectServices();
+    ProjectFileServices projectFile = projectFileServices();
+    fillRouteObjectServices(project, projectFile);
+    project.setSelectedPointIndex = [](int index) { pressState.pickedWaypoint = index; };  // the mouse-picked point
+    setProjectServices(project);
+    setProjectFileServices(projectFile);
 
-    UndoServices u = undoServices();
-    fillStageUndoServices(u);
-    setUndoServices(u);
+    UndoServices undo = undoServices();
+    fillStageUndoServices(undo);
+    setUndoServices(undo);
 
-    CatalogueShell c = catalogueShell();
-    c.objectListPress = onObjectListMouse;
-    c.objectListDrop = objectListNoopCallback;
-    setCatalogueShell(c);
+    CatalogueShell catalogue = catalogueShell();
+    catalogue.objectListPress = onObjectListMouse;
+    catalogue.objectListDrop = objectListNoopCallback;
+    setCatalogueShell(catalogue);
 }
 
 void releaseEditorGlobeWiring() {

@@ -121,16 +121,16 @@ void connectExportGlobe() {
     // The editor's posing and the export run keep one frame state.
     useFramePose(&trackPositionState.pose);
     installExportScene(KST::theEarth);
-    ExportServices s = exportServices();
-    s.showPreviewWindow = showPreviewWindow;
-    s.mainWindow = []() -> void* { return mainWindow; };
-    s.renderViewportSize = renderViewportSize;
-    s.realtimePreviewOpen = realtimePreviewIsOpen;
-    setExportServices(s);
+    ExportServices exporting = exportServices();
+    exporting.showPreviewWindow = showPreviewWindow;
+    exporting.mainWindow = []() -> void* { return mainWindow; };
+    exporting.renderViewportSize = renderViewportSize;
+    exporting.realtimePreviewOpen = realtimePreviewIsOpen;
+    setExportServices(exporting);
 
-    FramePosingServices p = framePosingServices();
-    p.applyFrameSceneSettings = applyFrameSceneSettings;
-    setFramePosingServices(p);
+    FramePosingServices framePosing = framePosingServices();
+    framePosing.applyFrameSceneSettings = applyFrameSceneSettings;
+    setFramePosingServices(framePosing);
 
     OverlayServices o{};
     o.dataFolder = dataFolder;

@@ -40,33 +40,33 @@ void drawWholeRouteLine(int route, double routeTime) {
 }  // namespace
 
 void fillProjectOpenWiring() {
-    ProjectFileServices f = projectFileServices();
-    f.selectRadioButton = [](int id) {
+    ProjectFileServices projectFile = projectFileServices();
+    projectFile.selectRadioButton = [](int id) {
         if (mainWindow && mainControls) selectRadioButton(mainWindow, mainControls, uint32_t(id));
     };
-    f.requestFullRedraw = [] {
+    projectFile.requestFullRedraw = [] {
         if (mainWindow) invalidateRect(mainWindow, 0, 0, mainWindow->width, mainWindow->height);
     };
-    f.restorePreviewViewport = [] {
+    projectFile.restorePreviewViewport = [] {
         const LayoutRect& p = screenLayout.previewViewport;
         setPreviewViewport(p.x, p.y, p.width, p.height);
     };
-    f.drawWholeRouteLine = drawWholeRouteLine;
-    f.setRefreshCountdown = [](int turns) { cameraSettleCount = turns; };
+    projectFile.drawWholeRouteLine = drawWholeRouteLine;
+    projectFile.setRefreshCountdown = [](int turns) { cameraSettleCount = turns; };
     // The loaded project's layout, repaint and editor view.
-    f.layoutEditor = [](int width, int height) {
+    projectFile.layoutEditor = [](int width, int height) {
         callService(shellServices.computeScreenLayout, width, height);
         callService(shellServices.layoutControls);
     };
-    f.repaintEditor = repaintEditor;
-    setProjectFileServices(f);
+    projectFile.repaintEditor = repaintEditor;
+    setProjectFileServices(projectFile);
     // The main window's title names the project and marks unsaved changes.
     setWindowTitleSink([](const char16_t* t) {
         if (mainWindow) setNativeWindowTitle(mainWindow->hwnd, utf16ToUtf8(t).c_str());
     });
 
     // The project model's side panel and time label.
-    ProjectServices p = projectServices();
-    p.drawTimeLabel = drawTimeLabel;
-    setProjectServices(p);
+    ProjectServices project = projectServices();
+    project.drawTimeLabel = drawTimeLabel;
+    setProjectServices(project);
 }

@@ -24,10 +24,10 @@ void removeLayers() {
 
 void fillMapLayerWiring() {
     KST::installMapLayerHooks();
-    ProjectFileServices f = projectFileServices();
-    f.setupMapLayers = setUpLayers;
-    f.removeMapLayers = removeLayers;
-    f.storeMapSettingsCopy = saveMapChoices;
-    f.mapSettingsChanged = mapSettingsChanged;
-    setProjectFileServices(f);
+    ProjectFileServices projectFile = projectFileServices();
+    projectFile.setupMapLayers = setUpLayers;
+    projectFile.removeMapLayers = removeLayers;
+    projectFile.storeMapSettingsCopy = saveMapChoices;
+    projectFile.mapSettingsChanged = mapSettingsChanged;
+    setProjectFileServices(projectFile);
 }

@@ -13,24 +13,23 @@
 #include "project/project.h"
 
 void installSettingsMemoryWiring() {
-    ProjectServices p = projectServices();
-    p.resetSettingsMemory = resetSettingsMemory;
-    setProjectServices(p);
+    ProjectServices project = projectServices();
+    project.resetSettingsMemory = resetSettingsMemory;
+    setProjectServices(project);
 
-    ProjectFileServices f = projectFileServices();
-    f.resetAttributeCopyWaypoint = resetAttributeCopyRecord;
-    setProjectFileServices(f);
+    ProjectFileServices projectFile = projectFileServices();
+    projectFile.resetAttributeCopyWaypoint = resetAttributeCopyRecord;
+    setProjectFileServices(projectFile);
 
-    SceneEditServices e = sceneEditServices();
-    e.recallSettings = recallSettingsOf;
-    e.rememberSettings = rememberSettingsOf;
-    setSceneEditServices(e);
+    SceneEditServices sceneEdit = sceneEditServices();
+    sceneEdit.recallSettings = recallSettingsOf;
+    sceneEdit.rememberSettings = rememberSettingsOf;
+    setSceneEditServices(sceneEdit);
 
-    ShellServices& s = shellServices;
-    s.copyCurrentWaypoint = copyCurrentWaypoint;
-    s.copyCurrentCameraKey = copyCurrentCameraKey;
-    s.pasteCopiedAttributes = pasteCopiedAttributes;
-    s.attributeCopyKind = attributeCopyKind;
+    shellServices.copyCurrentWaypoint = copyCurrentWaypoint;
+    shellServices.copyCurrentCameraKey = copyCurrentCameraKey;
+    shellServices.pasteCopiedAttributes = pasteCopiedAttributes;
+    shellServices.attributeCopyKind = attributeCopyKind;
 
     PushServices& push = pushServices;
     push.recallStopoverTextSettings = recallStopoverTextSettings;
@@ -39,6 +38,6 @@ void installSettingsMemoryWiring() {
     push.recallStopoverObjectSettings = recallStopoverObjectSettings;
     push.recallWaypointSettings = recallWaypointSettings;
 
-    ValueEntryServices v = valueEntryServices();
-    setValueEntryServices(v);
+    ValueEntryServices valueEntry = valueEntryServices();
+    setValueEntryServices(valueEntry);
 }

@@ -68,27 +68,27 @@ bool installedMapPreviewPath(const char16_t* name, char16_t* path, int capacity)
 }
 
 void fillModelWiring() {
-    ProjectServices p = projectServices();
-    p.setChoiceValue = [](int id, int value) {
+    ProjectServices project = projectServices();
+    project.setChoiceValue = [](int id, int value) {
         if (mainWindow && mainControls) setChoiceValue(mainWindow, mainControls, uint32_t(id), value);
     };
-    p.redrawTimelineBar = redrawTimelineBar;
-    p.buildRouteSceneObjects = buildRouteSceneObjects;
-    p.findMapDescription = findBaseMapDescription;
-    p.clearGroundHeightRequests = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 0; };
-    setProjectServices(p);
+    project.redrawTimelineBar = redrawTimelineBar;
+    project.buildRouteSceneObjects = buildRouteSceneObjects;
+    project.findMapDescription = findBaseMapDescription;
+    project.clearGroundHeightRequests = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 0; };
+    setProjectServices(project);
 
-    UndoServices u = undoServices();
-    u.showFrameTimeField = [](int id, int frames) {
+    UndoServices undo = undoServices();
+    undo.showFrameTimeField = [](int id, int frames) {
         char16_t text[kEntryTextUnits];
         formatFrameTime(frames, text);
         showFieldText(uint32_t(id), text);
     };
-    u.applyCameraTrack = applyCameraTrack;
-    u.setDof = setDepthOfField;
-    u.setWater = setWaterLook;
-    u.reportUndoFailure = [](int) {
+    undo.applyCameraTrack = applyCameraTrack;
+    undo.setDof = setDepthOfField;
+    undo.setWater = setWaterLook;
+    undo.reportUndoFailure = [](int) {
         askService(-1, messageBoxServices().messageRequester, uiText(kTextObjectNotFound), kNoticeOk);
     };
-    setUndoServices(u);
+    setUndoServices(undo);
 }

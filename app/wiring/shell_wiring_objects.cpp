@@ -63,14 +63,14 @@ void installObjectWiring() {
     fillGlobeObjects(objects);
     setGlobeObjectServices(objects);
 
-    UndoServices u = undoServices();
-    u.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, 464, disabled); };
-    u.setKnobValue = [](int id, int value) { setKnobValue(mainWindow, mainControls, uint32_t(id), value); };
-    u.drawCurrentRouteLineFull = drawCurrentRouteLineFull;
-    u.setEasyLineSize = [](int value) { setEasyLineSize(value); };
-    u.setEasyTextHeight = [](int value) { setEasyTextHeight(value); };
-    fillUndoOverlayWiring(u);
-    setUndoServices(u);
+    UndoServices undo = undoServices();
+    undo.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, 464, disabled); };
+    undo.setKnobValue = [](int id, int value) { setKnobValue(mainWindow, mainControls, uint32_t(id), value); };
+    undo.drawCurrentRouteLineFull = drawCurrentRouteLineFull;
+    undo.setEasyLineSize = [](int value) { setEasyLineSize(value); };
+    undo.setEasyTextHeight = [](int value) { setEasyTextHeight(value); };
+    fillUndoOverlayWiring(undo);
+    setUndoServices(undo);
     // The undo of an added, deleted or moved waypoint goes the editor's one edit path.
     UndoRouteEdits edits{};
     edits.deleteRouteWaypoint = deleteRouteWaypoint;
@@ -78,10 +78,10 @@ void installObjectWiring() {
     edits.moveStoredControlPoint = moveStoredControlPoint;
     setUndoRouteEdits(edits);
 
-    ProjectFileServices f = projectFileServices();
-    f.renderFrame = renderPreviewFrame;
-    f.setObjectLoadErrorsMuted = [](uint8_t muted) { suppressObjectLoadErrors = muted; };
-    setProjectFileServices(f);
+    ProjectFileServices projectFile = projectFileServices();
+    projectFile.renderFrame = renderPreviewFrame;
+    projectFile.setObjectLoadErrorsMuted = [](uint8_t muted) { suppressObjectLoadErrors = muted; };
+    setProjectFileServices(projectFile);
 }
 
 void releaseObjectWiring() {

@@ -41,18 +41,19 @@ bool geoToScreen(double latitude, double longitude, double height, double* x, do
 // ---- 2. Installing -----------------------------------------------------------------------------
 
 void fillPanelCommandWiring() {
-    PanelCommandServices& s = panelCommandServices;
-    s.nearestRoutePoint = [](int x, int y, int tolerance) { return nearestRoutePoint(x, y, double(tolerance)); };
-    s.geoToScreen = geoToScreen;
+    panelCommandServices.nearestRoutePoint = [](int x, int y, int tolerance) {
+        return nearestRoutePoint(x, y, double(tolerance));
+    };
+    panelCommandServices.geoToScreen = geoToScreen;
 
-    ValueEntryServices v = valueEntryServices();
-    v.objectPicker = ObjectPickerDialog;
-    v.suspendEditorView = suspendEditorView;
-    v.resumeEditorView = resumeEditorView;
-    v.catalogueRealSize = &catalogueRealSize;
+    ValueEntryServices valueEntry = valueEntryServices();
+    valueEntry.objectPicker = ObjectPickerDialog;
+    valueEntry.suspendEditorView = suspendEditorView;
+    valueEntry.resumeEditorView = resumeEditorView;
+    valueEntry.catalogueRealSize = &catalogueRealSize;
     // One field is edited at a time: the text it held when its editing began.
-    v.editStartText = [](uint32_t) -> const char16_t* { return editTextBackup; };
-    setValueEntryServices(v);
+    valueEntry.editStartText = [](uint32_t) -> const char16_t* { return editTextBackup; };
+    setValueEntryServices(valueEntry);
 }
 
 void releasePanelCommandWiring() {

@@ -92,49 +92,50 @@ bool hitsGlobe(int x, int y) {
 // ---- 3. Installing ------------------------------------------------------------------------------
 
 void fillPushWiring() {
-    PushServices& p = pushServices;
-    p.addWaypointList = [](const GpsPoint* points, int count, double longitude, double latitude, int append,
-                           int last) { addWaypointList(points, count, longitude, latitude, append, uint8_t(last)); };
-    p.rebuildAllRouteLineVisuals = rebuildAllRouteLineVisuals;
-    p.invalidateObjectPositions = invalidateObjectPositions;
+    pushServices.addWaypointList = [](const GpsPoint* points, int count, double longitude, double latitude, int append,
+                                      int last) {
+        addWaypointList(points, count, longitude, latitude, append, uint8_t(last));
+    };
+    pushServices.rebuildAllRouteLineVisuals = rebuildAllRouteLineVisuals;
+    pushServices.invalidateObjectPositions = invalidateObjectPositions;
     // The current route's moving model as the last frame placed it.
-    p.followedObject = [](double* longitude, double* latitude, double* minimumAltitude) {
+    pushServices.followedObject = [](double* longitude, double* latitude, double* minimumAltitude) {
         const HeadObjectPose& head = headObjectPose;
         if (head.activeWaypoint < 0) return false;
         *longitude = head.longitude, *latitude = head.latitude, *minimumAltitude = head.altitude;
         return true;
     };
-    p.refreshDronesCamera = refreshDronesCamera;
-    p.setMainControlCaptions = [] { setControlCaptionsIn(mainControls); };
-    p.placesBrowser = placesBrowser;
-    p.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
-    p.fontChooser = fontChooser;
-    p.pickFileOverMain = pickFileOverMain;
-    p.setFieldOfView = setFieldOfView;
-    p.rebuildEasyStageChoice = rebuildEasyStageList;
-    p.setEyePosition = setEyePosition;
-    p.lookAtPosition = lookAtPosition;
-    p.runUpdateTraversal = runUpdateTraversal;
-    p.hitsGlobe = hitsGlobe;
-    p.interpolateRoutePosition = [](double* longitude, double* latitude) {
+    pushServices.refreshDronesCamera = refreshDronesCamera;
+    pushServices.setMainControlCaptions = [] { setControlCaptionsIn(mainControls); };
+    pushServices.placesBrowser = placesBrowser;
+    pushServices.programSettings = [](int w, int h) { return int(ProgramSettingsDialog(programSettings, w, h)); };
+    pushServices.fontChooser = fontChooser;
+    pushServices.pickFileOverMain = pickFileOverMain;
+    pushServices.setFieldOfView = setFieldOfView;
+    pushServices.rebuildEasyStageChoice = rebuildEasyStageList;
+    pushServices.setEyePosition = setEyePosition;
+    pushServices.lookAtPosition = lookAtPosition;
+    pushServices.runUpdateTraversal = runUpdateTraversal;
+    pushServices.hitsGlobe = hitsGlobe;
+    pushServices.interpolateRoutePosition = [](double* longitude, double* latitude) {
         double height = 0;
         interpolateRoutePosition(longitude, latitude, &height);
     };
-    p.evalRouteChannel = evalRouteChannel;
-    p.minimiseMainWindow = [] {
+    pushServices.evalRouteChannel = evalRouteChannel;
+    pushServices.minimiseMainWindow = [] {
         if (mainWindow) showNativeWindow(mainWindow->hwnd, NativeShow::Minimised);
     };
     // The movie of the stored output format (the command's format is that one).
-    p.exportMovie = exportMovie;
-    p.saveMapImage = saveMapImage;
-    p.openDocument = [](const char* path) { shellOpen(path); };
-    p.redrawMainWindow = [] {
+    pushServices.exportMovie = exportMovie;
+    pushServices.saveMapImage = saveMapImage;
+    pushServices.openDocument = [](const char* path) { shellOpen(path); };
+    pushServices.redrawMainWindow = [] {
         if (mainWindow) redrawWindowNow(mainWindow);
     };
-    p.controlPointIcon = [](KST::Itinerary* route, int index) {
+    pushServices.controlPointIcon = [](KST::Itinerary* route, int index) {
         return route && index >= 0 ? route->getControlPointIcon(uint32_t(index)) : -1;
     };
-    p.readPhotoGpsPosition = [](const char16_t* path, double* longitude, double* latitude) {
+    pushServices.readPhotoGpsPosition = [](const char16_t* path, double* longitude, double* latitude) {
         return readPhotoGpsPosition(path, longitude, latitude) != 0;
     };
 }

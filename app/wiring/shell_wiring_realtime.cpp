@@ -54,14 +54,13 @@ void setContextCurrent(int32_t current) {
 }  // namespace
 
 void fillRealtimePreviewWiring() {
-    RealtimePreviewHooks& k = realtimePreviewHooks;
-    k.renderPreviewField = renderField;
-    k.setRenderContextCurrent = setContextCurrent;
-    k.redrawRouteLines = redrawOtherRouteLines;
-    k.sequenceRenderActive = &sequenceRenderActive();
-    k.realtimePreviewActive = &previewOpen;
-    k.framePreparing = &framePreparing;
-    k.rereadCameraRange = [] { KST::cameraRangeStale = true; };
+    realtimePreviewHooks.renderPreviewField = renderField;
+    realtimePreviewHooks.setRenderContextCurrent = setContextCurrent;
+    realtimePreviewHooks.redrawRouteLines = redrawOtherRouteLines;
+    realtimePreviewHooks.sequenceRenderActive = &sequenceRenderActive();
+    realtimePreviewHooks.realtimePreviewActive = &previewOpen;
+    realtimePreviewHooks.framePreparing = &framePreparing;
+    realtimePreviewHooks.rereadCameraRange = [] { KST::cameraRangeStale = true; };
 }
 
 int realtimePreviewIsOpen() { return previewOpen; }

@@ -90,18 +90,18 @@ void fillSceneWiring(ShellServices& s) {
 void fillEditorSceneWiring(EditorScene& scene) { scene.setObjectScale = setObjectScale; }
 
 void installAnimationWiring() {
-    AnimationServices a = animationServices();
-    a.worldToGeo = worldToGeo;
-    a.setEphemerisDateTime = setEphemerisDateTime;
-    a.setSunPosition = setSunPosition;
-    a.requestTerrainHeights = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 1; };
-    a.videoPixelAspect = videoPixelAspect;
-    a.milliseconds = millisecondsNow;
-    a.distanceFromCamera = distanceFromCamera;
-    a.terrainHeightAt = terrainHeightAt;
-    a.routePathSamples = routePathSamples;
-    a.viewportSize = viewportSize;
-    setAnimationServices(a);
+    AnimationServices animation = animationServices();
+    animation.worldToGeo = worldToGeo;
+    animation.setEphemerisDateTime = setEphemerisDateTime;
+    animation.setSunPosition = setSunPosition;
+    animation.requestTerrainHeights = [] { terrainHeightFlags[0] = terrainHeightFlags[1] = 1; };
+    animation.videoPixelAspect = videoPixelAspect;
+    animation.milliseconds = millisecondsNow;
+    animation.distanceFromCamera = distanceFromCamera;
+    animation.terrainHeightAt = terrainHeightAt;
+    animation.routePathSamples = routePathSamples;
+    animation.viewportSize = viewportSize;
+    setAnimationServices(animation);
 }
 
 void connectGlobeWiring() {

@@ -54,12 +54,12 @@ bool scenePicture(KST::Object* object, ScenePicture* out) {
 }  // namespace
 
 void fillSidePanelWiring() {
-    PanelServices p = panelServices();
-    p.identifyPick = [](KST::Object* object) { return pickSceneElement(object, 0); };
-    p.redrawKeyStrip = redrawKeyStrip;
-    p.poolPreview = poolPreview;
-    p.scenePicture = scenePicture;
-    setPanelServices(p);
+    PanelServices panel = panelServices();
+    panel.identifyPick = [](KST::Object* object) { return pickSceneElement(object, 0); };
+    panel.redrawKeyStrip = redrawKeyStrip;
+    panel.poolPreview = poolPreview;
+    panel.scenePicture = scenePicture;
+    setPanelServices(panel);
 }
 
 void releaseSidePanelWiring() { setPanelServices(PanelServices{}); }

@@ -78,8 +78,8 @@ void fillSkyWiring() {
     KST::sceneEffectServices.setEphemerisTime = setEphemerisTime;
     KST::sceneEffectServices.getEphemerisTime = getEphemerisTime;
 
-    ProjectServices p = projectServices();
-    p.applyCloudTexture = KST::applyCloudTexture;
-    setProjectServices(p);
+    ProjectServices project = projectServices();
+    project.applyCloudTexture = KST::applyCloudTexture;
+    setProjectServices(project);
     shellServices.hideClouds = hideClouds;
 }

@@ -35,9 +35,9 @@ void installTimelineWiring() {
     panelCommandServices.keyStripHitTest = keyStripHitTest;
     pushServices.lensIndexToAngle = [](int index) { return double(lensIndexToAngle(float(index))); };
 
-    UndoServices u = undoServices();
-    fillTimelineUndoServices(u);
-    setUndoServices(u);
+    UndoServices undo = undoServices();
+    fillTimelineUndoServices(undo);
+    setUndoServices(undo);
 
     CameraKeyViewServices keys{};
     keys.showCurrentCameraKey = showCurrentCameraKey;

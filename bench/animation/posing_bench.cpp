@@ -248,12 +248,11 @@ BENCHMARK(BM_PoseOneFrame)->Unit(benchmark::kMicrosecond);
 // The floor: the same number of setter calls with constant values.
 void BM_SetterFloor(benchmark::State& state) {
     const long calls = callsPerFrame();
-    const SceneObjectServices& so = sceneObjectServices();
     const size_t objects = gObjects.size();
     for (auto _ : state) {
         size_t o = 0;
         for (long i = 0; i < calls; ++i) {
-            so.setAltitude(objectAt(o), 100.0);
+            sceneObjectServices().setAltitude(objectAt(o), 100.0);
             if (++o == objects) o = 0;
         }
         benchmark::ClobberMemory();

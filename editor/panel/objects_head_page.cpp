@@ -24,15 +24,14 @@ double channelValue(int32_t route, int32_t channel, int32_t index) {
 // The head object in force at the current point, looked up as the animation
 // does while a sequence renders (the search stops at the first later point).
 ObjectPreview headObjectInForce(int32_t route, int32_t index) {
-    const ObjectsTabServices& sv = objectsTabServices();
-    if (!sv.activeModelWaypointAt) return {};
+    if (!objectsTabServices().activeModelWaypointAt) return {};
     const KeyChannel& times = trackSlots[route].channels[kChLongitude];
     const double time = index < times.count ? times.keys[index].time : 0.0;
     int32_t held = 0;
-    int32_t* flag = sv.sequenceRenderActive ? sv.sequenceRenderActive : &held;
+    int32_t* flag = objectsTabServices().sequenceRenderActive ? objectsTabServices().sequenceRenderActive : &held;
     const int32_t saved = *flag;
     *flag = 1;
-    const int32_t m = sv.activeModelWaypointAt(time);
+    const int32_t m = objectsTabServices().activeModelWaypointAt(time);
     *flag = saved;
     // A point outside the route means no head object.
     if (m < 0 || m >= trackCount(route)) return {};

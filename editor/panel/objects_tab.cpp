@@ -179,7 +179,6 @@ WaypointRecord* objectsStopoverPoint() {
 void drawObjectPreviewBox(int32_t top, const ObjectPreview& preview) {
     const int32_t x = panelX() + 17, y = panelY() + top + 1;
     drawPreviewBar(x, y);
-    const PanelServices& sv = panelServices();
     switch (preview.kind) {
     case ObjectPreview::Empty:
         if (const uint8_t* piece = panelLook().emptyObjectPreview)
@@ -187,14 +186,14 @@ void drawObjectPreviewBox(int32_t top, const ObjectPreview& preview) {
         break;
     case ObjectPreview::Picture: {
         ScenePicture p{};
-        if (preview.node && sv.scenePicture && sv.scenePicture(preview.node, &p))
+        if (preview.node && panelServices().scenePicture && panelServices().scenePicture(preview.node, &p))
             if (const uint32_t format = blitFormatOf(p.format))
                 drawPreviewImage(x, y, p.pixels, p.width, p.height, format, true);
         break;
     }
     case ObjectPreview::Catalogue:
-        if (preview.record && sv.poolPreview)
-            if (const uint8_t* pixels = sv.poolPreview(*preview.record))
+        if (preview.record && panelServices().poolPreview)
+            if (const uint8_t* pixels = panelServices().poolPreview(*preview.record))
                 drawPreviewImage(x, y, pixels, 112, 84, kImageRgba, false);
         break;
     }

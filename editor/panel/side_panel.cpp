@@ -56,7 +56,6 @@ void drawFrame() {
 
 // The 3D view's current object for the free object or free text the page edits.
 void markViewSelection() {
-    const PanelServices& sv = panelServices();
     const GlobeViewServices& view = globeViewServices();
     auto setBoth = [&](KST::Object* current) {
         if (view.setCurrentObject) view.setCurrentObject(current);
@@ -65,7 +64,7 @@ void markViewSelection() {
     const ProjectHeader& h = projectHeader;
     auto pickAs = [&](KST::Object* node, int kind) {
         if (!node) return;   // no scene object: the view keeps what it has
-        const int code = sv.identifyPick ? sv.identifyPick(node) : 0;
+        const int code = panelServices().identifyPick ? panelServices().identifyPick(node) : 0;
         setBoth(code == kind ? node : nullptr);
     };
     const int16_t page = h.sidePanelTab == kTabObjects ? objectsPage(h) : textsPage(h);

@@ -110,22 +110,22 @@ void installExportScene(KST::Earth* earth) {
     });
     KST::frameCameraServices.exportRenderActive = [] { return int(exportRenderActive); };
 
-    ExportServices s = exportServices();
-    s.applyGraphicsQuality = KST::applyGraphicsQuality;
-    s.setStillCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch, double roll,
-                              int reset) {
+    ExportServices exporting = exportServices();
+    exporting.applyGraphicsQuality = KST::applyGraphicsQuality;
+    exporting.setStillCameraViewpoint = [](double lat, double lon, double range, double heading, double pitch,
+                                           double roll, int reset) {
         KST::cameraRefreshPending = 1;
         KST::setCameraViewpoint(lat, lon, range, heading, pitch, roll, reset != 0);
     };
-    setExportServices(s);
+    setExportServices(exporting);
     setExportOverlays(globeExportOverlays());
 
-    FramePosingServices p = framePosingServices();
-    p.drawFrameRouteLine = drawRouteLineOfTrack;
-    p.setRouteAltitude = setRouteAltitude;
-    setFramePosingServices(p);
+    FramePosingServices framePosing = framePosingServices();
+    framePosing.drawFrameRouteLine = drawRouteLineOfTrack;
+    framePosing.setRouteAltitude = setRouteAltitude;
+    setFramePosingServices(framePosing);
 
-    AnimationServices a = animationServices();
-    a.overlayModel = overlayModel;
-    setAnimationServices(a);
+    AnimationServices animation = animationServices();
+    animation.overlayModel = overlayModel;
+    setAnimationServices(animation);
 }

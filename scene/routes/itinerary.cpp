@@ -222,8 +222,7 @@ void Itinerary::markDrawn(osg::Node* n) {
     Object::markDrawn(n);
     if (!earth) return;
     auto* marker = dynamic_cast<ItineraryControlPointMatrixTransform*>(n);
-    const EarthHooks& h = earthHooks();
-    const int32_t frame = h.frameCounter ? h.frameCounter(earth) : 0;
+    const int32_t frame = earthHooks().frameCounter ? earthHooks().frameCounter(earth) : 0;
     if (marker && marker->drawnFrame < frame) {
         marker->drawnFrame = frame;
         marker->markerBounds.init();

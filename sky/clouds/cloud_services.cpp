@@ -19,23 +19,24 @@ osgShadow::ShadowMapEx* shadowMapOf(osgShadow::ShadowTechnique* technique) {
 
 void installCloudShadowServices() {
     shadowGfxFolder = getGfxFolder;
-    SceneEffectServices& fx = sceneEffectServices;
-    fx.createClouds = [](Earth& earth, osg::Image* image) -> osg::Node* { return createClouds(earth, image); };
-    fx.createCloudBackFaces = [](Earth& earth, osg::Image* image) -> osg::Node* {
+    sceneEffectServices.createClouds = [](Earth& earth, osg::Image* image) -> osg::Node* {
+        return createClouds(earth, image);
+    };
+    sceneEffectServices.createCloudBackFaces = [](Earth& earth, osg::Image* image) -> osg::Node* {
         return createCloudBackFaces(earth, image);
     };
-    fx.newShadowTechnique = [](Earth&, int textureSize) -> osgShadow::ShadowTechnique* {
+    sceneEffectServices.newShadowTechnique = [](Earth&, int textureSize) -> osgShadow::ShadowTechnique* {
         auto* technique = new osgShadow::ShadowMapEx;
         technique->setTextureSize(osg::Vec2s(short(textureSize), short(textureSize)));
         return technique;
     };
-    fx.setShadowLight = [](osgShadow::ShadowTechnique* technique, osg::Light* light) {
+    sceneEffectServices.setShadowLight = [](osgShadow::ShadowTechnique* technique, osg::Light* light) {
         if (osgShadow::ShadowMapEx* map = shadowMapOf(technique)) map->setLight(light);
     };
-    fx.setShadowAmbientBias = [](osgShadow::ShadowTechnique* technique, float first, float second) {
+    sceneEffectServices.setShadowAmbientBias = [](osgShadow::ShadowTechnique* technique, float first, float second) {
         if (osgShadow::ShadowMapEx* map = shadowMapOf(technique)) map->setAmbientBias(osg::Vec2(first, second));
     };
-    fx.getShadowAmbientBias = [](osgShadow::ShadowTechnique* technique, float bias[2]) {
+    sceneEffectServices.getShadowAmbientBias = [](osgShadow::ShadowTechnique* technique, float bias[2]) {
         osgShadow::ShadowMapEx* map = shadowMapOf(technique);
         if (!map) return false;
         bias[0] = map->getAmbientBias().x();
