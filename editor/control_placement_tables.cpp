@@ -75,8 +75,7 @@ constexpr ControlPlacement kFixed[] = {
     // (its choices, toggles, check boxes, radios and text field: from the registry)
     // (its stage, waypoint, font and object buttons: the registry's page controls)
     // Easy-assist controls under the preview (x back from the timeline's right end)
-    // (the navigation box's page radios: from the registry)
-    {5606, kTLR, 341, 128}, {5607, kTLR, 313, 128}, {5608, kTLR, 285, 128}, {5609, kTLR, 257, 128},
+    // (the navigation box's page radios and the global page's text facing radios: from the registry)
 };
 
 // ---- 8. Knob rows -------------------------------------------------------------------------------

@@ -1210,6 +1210,9 @@ enum EasyControlId : uint16_t {
     kEasyCameraModeChoice = 5500,            // "Automatic", "Static", "Simple camera"
     kEasyStopTimeChoice = 5617,              // "No stop time" ... "4 seconds"
     kEasyWaterReflectionToggle = 5618,
+    // the global page's radios of how the texts face the camera
+    kEasyTextFlatRadio = 5606, kEasyTextOneAxisRadio = 5607, kEasyTextTwoAxesRadio = 5608,
+    kEasyTextThreeAxesRadio = 5609,
 };
 
 enum class EasyControlKind : uint8_t {
@@ -1219,6 +1222,7 @@ enum class EasyControlKind : uint8_t {
     CheckBox,           // 23 x 20, the skin's check-box images
     IconToggle,         // 28 x 24, a check-mark icon; its caption label stands right of it
     IconRadio,          // 28 x 24, an icon of the 28 px set
+    CommandIconRadio,   // 28 x 24, an icon of the 28 px command set
     Radio,              // caption radio `w` x `h`, captioned `text`
     TextField,          // left-aligned, its own buffer
     CaptionIconButton,  // caption push button with an icon, 215 x 24
@@ -1248,6 +1252,7 @@ struct EasyControlDef {
     int8_t icon;             // icon controls: the triple of their icon set
     int8_t initial;          // checked state or entry at creation
     bool panelPlaces;        // its panel moves it and its label (the camera page); else the placement pass
+    int16_t tooltip = 0;     // UI text; 0 none
 };
 
 inline constexpr EasyControlDef kEasyControls[] = {
@@ -1290,6 +1295,14 @@ inline constexpr EasyControlDef kEasyControls[] = {
      0, 0, false},
     {kEasyWaterReflectionToggle, 6610, 1045, EasyControlKind::Toggle, EasyPanel::ViewRight, 226, 184, 0, 0, 0, 84, 83,
      0, 0, 0, 1, false},
+    {kEasyTextFlatRadio, 0, 0, EasyControlKind::IconRadio, EasyPanel::ViewRight, 341, 128, 0, 0, 0, 0, 0, 4, 0, 10, 1,
+     false, 1037},   // "The text is displayed flat on the floor"
+    {kEasyTextOneAxisRadio, 0, 0, EasyControlKind::IconRadio, EasyPanel::ViewRight, 313, 128, 0, 0, 0, 0, 0, 4, 1, 34,
+     0, false, 1038},
+    {kEasyTextTwoAxesRadio, 0, 0, EasyControlKind::CommandIconRadio, EasyPanel::ViewRight, 285, 128, 0, 0, 0, 0, 0, 4,
+     2, 13, 0, false, 1039},
+    {kEasyTextThreeAxesRadio, 0, 0, EasyControlKind::IconRadio, EasyPanel::ViewRight, 257, 128, 0, 0, 0, 0, 0, 4, 3, 8,
+     0, false, 1040},
     {kEasyCameraModeChoice, 6501, 1048, EasyControlKind::Choice, EasyPanel::ViewRight, 226, 44, 0, 0, 0, 1049, 0, 3, 0,
      0, 0, true},
     {kEasyCameraPageRadio, 0, 0, EasyControlKind::Radio, EasyPanel::ViewRight, 341, 20, 0, 110, 24, 1047, 0, 3, 0, 0, 1,
@@ -1302,6 +1315,12 @@ inline constexpr EasyControlDef kEasyControls[] = {
 // ProjectHeader: the navigation box's page (uint8), the index of its checked page radio.
 constexpr int16_t kEasyViewPageOffset = 3048;
 constexpr int kEasyControlCount = int(sizeof kEasyControls / sizeof kEasyControls[0]);
+// The registered Easy Assist controls with a tooltip.
+constexpr int easyTooltipCount() {
+    int n = 0;
+    for (const EasyControlDef& d : kEasyControls) n += d.tooltip != 0;
+    return n;
+}
 
 constexpr int easyControlIndex(uint32_t id) { return rowIndexById(kEasyControls, id); }
 // The row of a registered Easy Assist control (a compile-time error for any other id).

@@ -53,6 +53,7 @@ struct ColourButtonDef {
     int16_t undo;           // UndoCodes
     uint8_t flags;          // requester flags: bit 0 edits the transparency
     uint8_t refresh;        // ColourRefresh bits
+    int16_t labelText = 0;  // UI text the side panel draws on its caption label (0: the label's page draws its own)
 };
 
 inline constexpr ColourButtonDef kColourButtons[] = {
@@ -63,13 +64,13 @@ inline constexpr ColourButtonDef kColourButtons[] = {
     {kAmbientLightColourButton, 1662, ColourRowKind::SidePanel, 1, 0, 120, 215, 267, true, 113, ColourOf::Header, 128,
      266, 0, kRefreshSidePanel},
     {kLineColour1Button, 3502, ColourRowKind::SidePanel, 11, 0, 120, 215, 267, true, 393, ColourOf::PointSlot, 0, 25,
-     1, kRefreshLine},
+     1, kRefreshLine, 144},   // "Color 1"
     {kLineColour2Button, 3503, ColourRowKind::SidePanel, 12, 0, 120, 215, 267, true, 421, ColourOf::PointSlot, 1, 26,
-     1, kRefreshLine},
+     1, kRefreshLine, 145},   // "Color 2"
     {kDropObjectColourButton, 3723, ColourRowKind::SidePanel, 5, 2, 120, 215, 267, false, 0, ColourOf::Own, 0, 0, 0,
      0},
     {kEasyLineColour1Button, 6101, ColourRowKind::EasyRow, 6, 2, 120, 106, 1002, true, 207, ColourOf::EasySlot, 0, 58,
-     1, kRefreshEasyBoth | kRefreshLine},
+     1, kRefreshEasyBoth | kRefreshLine, 1001},
     {kEasyLineColour2Button, 0, ColourRowKind::EasyRow, 6, 2, 229, 106, 1003, true, 207, ColourOf::EasySlot, 1, 59, 1,
      kRefreshLine},
     {kProfileColour1Button, 8101, ColourRowKind::SidePanel, 1, 0, 120, 215, 267, true, 113, ColourOf::Header, 2472,

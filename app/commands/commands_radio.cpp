@@ -211,9 +211,9 @@ void easyTextAlignment(uint32_t id, int32_t) {
 }
 
 void easyTextFacing(uint32_t id, int32_t) {
-    static constexpr int8_t kFacing[] = {0, 3, 2, 1};   // 5606 flat, 5607 one axis, 5608 two, 5609 three
+    static constexpr int8_t kFacing[] = {0, 3, 2, 1};   // flat, one axis, two axes, three axes
     recordUndo(kUndoEasyTextFacing);
-    projectHeader.easyTextOrientation = kFacing[id - 5606];
+    projectHeader.easyTextOrientation = kFacing[id - kEasyTextFlatRadio];
     applyEasyStagesToRoute();
 }
 
@@ -251,7 +251,7 @@ constexpr CommandRow kRadioRows[] = {
     {kCameraSettingsPageRadio, kFlyInOutPageRadio, pageRadio}, {kSunStartTimeRadio, kSunArrivalTimeRadio, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
     {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {kEasyCameraPageRadio, kEasyGlobalPageRadio, pageRadio},
     {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
-    {5606, 5609, easyTextFacing}, {kExpertModeRadio, kExpertModeRadio, expertMode},
+    {kEasyTextFlatRadio, kEasyTextThreeAxesRadio, easyTextFacing}, {kExpertModeRadio, kExpertModeRadio, expertMode},
     {kSmartModeRadio, kSmartModeRadio, smartMode}, {kLineObject1Radio, kLineObject2Radio, editedObject},
 };
 

@@ -560,6 +560,8 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
     for (const PageControlDef& d : kPageControls)
         if (d.tooltip) setControlTooltip(list, d.id, d.tooltip);
     for (const PageStripRadioDef& d : kPageStripRadios) setControlTooltip(list, d.id, d.tooltip);
+    for (const EasyControlDef& d : kEasyControls)
+        if (d.tooltip) setControlTooltip(list, d.id, d.tooltip);
 }
 
 // Package names, then "|• Favorite|• Last used" (its leading "|" only after a

@@ -66,10 +66,6 @@ constexpr Row easyKnobSetting(EasyKnob k) {
                       d.maximum, d.initial);
 }
 constexpr Row easyKnobLabel(EasyKnob k) { return label(easyKnob(k).label, vy(easyKnob(k).y), xw(-696), 115, 24); }
-constexpr Row facing(uint16_t id, int x, int index, int8_t position, IconRef icon) {
-    return iconRadio(radio(id, Shape::IconRadio, xw(x), vy(128), 28, 24, index, 4, Source::None, index == 0),
-                     position, icon);
-}
 
 // Navigation-and-view panel.
 const Row kEasyView[] = {
@@ -82,10 +78,10 @@ const Row kEasyView[] = {
     easyKnobSetting(EasyKnob::ObjectSize),
     from(easyKnobSetting(EasyKnob::FontSize), Source::EasyFontSize),
     easyKnobSetting(EasyKnob::TextHeight),
-    facing(5606, -691, 0, kFirst, i28(10)),
-    facing(5607, -663, 1, kMiddle, i28(34)),
-    facing(5608, -635, 2, kMiddle, c28(13)),
-    facing(5609, -607, 3, kLast, i28(8)),
+    easyControlRow(kEasyTextFlatRadio),
+    easyControlRow(kEasyTextOneAxisRadio),
+    easyControlRow(kEasyTextTwoAxesRadio),
+    easyControlRow(kEasyTextThreeAxesRadio),
     easyControlRow(kEasyStopTimeChoice),
     easyControlRow(kEasyWaterReflectionToggle),
     easyKnobLabel(EasyKnob::LineSize),

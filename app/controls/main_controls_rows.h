@@ -300,10 +300,10 @@ constexpr Row easyControlRow(EasyControlId id) {
     case K::Toggle: return toggle(d.id, y, d.initial, x, w);
     case K::CheckBox: return checkBox(d.id, y, x);
     case K::IconToggle: return iconToggle(d.id, x, y, kSingle, {IconSet::CheckMarks, d.icon});
-    case K::IconRadio: {
+    case K::IconRadio: case K::CommandIconRadio: {
         const int8_t position = d.index == 0 ? kFirst : d.index + 1 == d.entries ? kLast : kMiddle;
         return iconRadio(radio(d.id, Shape::IconRadio, x, y, 28, 24, d.index, d.entries, Source::None, d.initial),
-                         position, i28(d.icon));
+                         position, d.kind == K::IconRadio ? i28(d.icon) : c28(d.icon));
     }
     case K::Radio: return radio(d.id, Shape::Radio, x, y, d.w, d.h, d.index, d.entries, Source::None, d.initial);
     case K::TextField: return textField(d.id, x, y, d.w, d.h, d.entries);

@@ -202,20 +202,17 @@ const RowTable kSideHeadRows = tableOf(kSideHead.rows);
 
 // Control id: UI text of its tooltip.
 const TooltipRow kMainTooltips[] = {
-    {5606, 1037},   // The text is displayed flat on the floor
-    {5607, 1038},   // The text is directed to the camera via 1 axis
-    {5608, 1039},   // The text is directed to the camera via 2 axes
-    {5609, 1040},   // The text is directed to the camera via 3 axes
     {5610, 1041},   // Adjust the height position of the text
     {5611, 1041},   // Adjust the height position of the text
     {5612, 1041},   // Adjust the height position of the text
 };
 const int32_t kMainTooltipCount = int32_t(sizeof kMainTooltips / sizeof kMainTooltips[0]);
 // With the eleven toolbar buttons' and the view area's (editor/control_registry_toolbar.h)
-// and toggles and the page controls' and page strips' (editor/control_registry_pages.h), 89 controls
+// and toggles, the page controls' and page strips' (editor/control_registry_pages.h) and Easy Assist's
+// text facing radios (editor/control_registry.h), 89 controls
 // explain themselves.
 static_assert(sizeof kMainTooltips / sizeof kMainTooltips[0] + kToolbarButtonCount + kViewButtonCount +
-                      kViewToggleCount + kPageTooltipCount + kPageStripRadioCount == 89,
+                      kViewToggleCount + kPageTooltipCount + kPageStripRadioCount + easyTooltipCount() == 89,
               "89 tooltips");
 
 }  // namespace main_controls

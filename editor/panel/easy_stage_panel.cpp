@@ -5,6 +5,7 @@
 // The painter only reads the project. Emptying a point's text lines when its
 // text is switched off belongs to the switch's command, after its undo step.
 #include "editor/panel/side_panel.h"
+#include "editor/panel/panel_titles.h"
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_colours.h"
@@ -18,18 +19,15 @@
 
 namespace {
 
-struct CaptionText {
-    uint32_t label;
-    int32_t text;
-};
-constexpr CaptionText kEasyCaptions[] = {{6101, 1001}};
-
 // The boxes: top, height, title and where the title sits (x offset).
 struct EasyBox {
     int16_t top, height, title, titleX;
 };
-constexpr EasyBox kEasyBoxes[] = {
-    {15, 136, 990, 14}, {155, 80, 998, 41}, {239, 164, 1004, 41}, {407, 108, 1026, 41}, {519, 108, 1021, 41}};
+constexpr EasyBox kEasyBoxes[] = {{15, 136, kTextTravelSectionTitle, 14},
+                                   {155, 80, kTextStageRouteLineTitle, 41},
+                                   {239, 164, kTextStageTransportTitle, 41},
+                                   {407, 108, kTextWaypointObjectTitle, 41},
+                                   {519, 108, kTextWaypointTextTitle, 41}};
 
 // The two preview places (box corner) and their frames.
 constexpr int32_t kTransportPreviewY = 266, kStopoverPreviewY = 434, kPreviewX = 17;
@@ -83,17 +81,16 @@ void drawObjectPreview(int32_t y, KST::Object* node, bool picture, const PoolObj
     }
     const int32_t x = panelX() + kPreviewX, top = panelY() + y;
     drawPreviewBar(x, top);
-    const PanelServices& sv = panelServices();
     if (picture) {
         ScenePicture p{};
-        if (sv.scenePicture && sv.scenePicture(node, &p)) {
+        if (panelServices().scenePicture && panelServices().scenePicture(node, &p)) {
             const uint32_t format = p.format == 1   ? uint32_t(kImageRgb)
                                     : p.format == 2  ? uint32_t(kImageRgba)
                                     : p.format == 64 ? uint32_t(kImageGrey)
                                                      : 0u;
             if (format) drawPreviewImage(x, top, p.pixels, p.width, p.height, format, true);
         }
-    } else if (const uint8_t* preview = sv.poolPreview ? sv.poolPreview(record) : nullptr) {
+    } else if (const uint8_t* preview = panelServices().poolPreview ? panelServices().poolPreview(record) : nullptr) {
         drawPreviewImage(x, top, preview, 112, 84, kImageRgba, false);
     }
 }
@@ -201,16 +198,15 @@ void paintWithoutPoints() {
 
 void drawEasyStagePanel() {
     pointTextField(emptyTextLine);   // before anything draws it: its record may be gone
-    showControl(398, 0);
-    showControl(399, 0);
+    showControl(kCreateStartingPointButton, 0);
+    showControl(kMakeStopoverPointButton, 0);
     hideForeignPageControls();
     showEasyStageGroup(1);
     for (const EasyBox& b : kEasyBoxes) {
         drawPanelTitledBox(panelX() + 8, panelY() + b.top, 334, b.height);
         drawPanelUiText(b.title, 0, panelX() + b.titleX, panelY() + b.top + 7);
     }
-    for (const CaptionText& c : kEasyCaptions) drawCaption(c.label, c.text);
-    drawRegisteredCaptions({kEasyStageChoice, panelKnob(PanelKnob::EasyStageDuration).knob, kEasyAccelerationToggle,
+    drawRegisteredCaptions({kEasyLineColour1Button, kEasyStageChoice, panelKnob(PanelKnob::EasyStageDuration).knob, kEasyAccelerationToggle,
                             kEasyTransportChoice, kEasyMotionChoice, panelKnob(PanelKnob::EasyStageFlightAltitude).knob,
                             kEasyTextEffectChoice, kEasyTextFadeChoice});
     const bool hasPoints = panelRoutePointCount() > 0;

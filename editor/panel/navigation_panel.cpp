@@ -16,6 +16,7 @@
 #include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
+#include "editor/key_strip.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
@@ -120,11 +121,6 @@ void placeTopRowButtons() {
 
 // ---- 2. Easy-assist: the view pages ----------------------------------------------------------------
 
-// The global page's radios of how the texts face the camera.
-enum TextFacingRadio : uint32_t {
-    kTextFlatRadio = 5606, kTextOneAxisRadio = 5607, kTextTwoAxesRadio = 5608, kTextThreeAxesRadio = 5609,
-};
-
 // Runs `f` on each control of the global page: its knob rows, the text facing
 // radios, the stop time and the water reflection (the text font button belongs
 // to the stage panel).
@@ -132,7 +128,7 @@ template <class F>
 void forGlobalPageControls(F f) {
     for (const EasyKnobDef& d : kEasyKnobs)
         for (uint32_t id : {d.knob, d.minus, d.plus, d.field}) f(id);
-    for (uint32_t id : {kTextFlatRadio, kTextOneAxisRadio, kTextTwoAxesRadio, kTextThreeAxesRadio}) f(id);
+    for (uint32_t id : {kEasyTextFlatRadio, kEasyTextOneAxisRadio, kEasyTextTwoAxesRadio, kEasyTextThreeAxesRadio}) f(id);
     for (uint32_t id : {kEasyStopTimeChoice, kEasyWaterReflectionToggle}) f(id);
 }
 void showGlobalPage(int32_t visible) {
@@ -160,7 +156,10 @@ void paintGlobalPage() {
         setPanelChoice(kEasyStopTimeChoice, h.easyStopSeconds);
         setToggle(kEasyWaterReflectionToggle, waterGloss(h) != 0);
         const int8_t o = h.easyTextOrientation;
-        selectRadio(o == 1 ? kTextThreeAxesRadio : o == 2 ? kTextTwoAxesRadio : o == 3 ? kTextOneAxisRadio : kTextFlatRadio);
+        selectRadio(o == 1   ? kEasyTextThreeAxesRadio
+                    : o == 2 ? kEasyTextTwoAxesRadio
+                    : o == 3 ? kEasyTextOneAxisRadio
+                             : kEasyTextFlatRadio);
     } else {
         setFieldDouble(easyKnob(EasyKnob::LineSize).field, kTextTwoPlacesFormat, 100.0);
         setFieldInt(easyKnob(EasyKnob::ObjectSize).field, kTextPercentFormat, 100);
@@ -344,7 +343,7 @@ void paintEasyLayout() {
         showControl(id, 1);
     showRun(kRouteSize.knob, kRouteSize.plus, 1);
     showRun(kViewZoom.knob, kViewZoom.plus, 1);
-    showRun(218, 219, 0);
+    showRun(kKeyStripScrollBarId, kKeyStripAreaId, 0);
     showRun(kCameraToPlaceButton, kDeleteCameraKeyButton, 0);
     showRun(kCurrentRouteChoice, kRemoveRouteButton, 0);
     fillViewRows();
@@ -426,26 +425,33 @@ void paintCameraTabStrip() {
     if (projectServices().regenerateCameraTrack) projectServices().regenerateCameraTrack();
     placeTopRowButtons();
     ControlList* list = editorControlList;
-    const int32_t bar = list ? findControl(list, 218) : -1;
+    const int32_t bar = list ? findControl(list, kKeyStripScrollBarId) : -1;
     if (bar >= 0) {
         // The scroll bar keeps its thumb pieces and its callback; only its place and range change.
         const Control old = list->items[bar];
-        resetScrollBar(list, tx() + 10, ty() + 179, W - 20, 10, old.flags, 218, old.position, cameraKeyCount() * 166,
+        resetScrollBar(list, tx() + 10, ty() + 179, W - 20, 10, old.flags, kKeyStripScrollBarId, old.position,
+                       cameraKeyCount() * kKeyCellWidth,
                        W - 20, 12, 3, old.normalImage, old.hoverImage, old.pressedImage, old.onNormalImage,
                        old.onHoverImage, old.onPressedImage, reinterpret_cast<ControlChangeCallback>(old.callback));
     }
-    if (list) setControlRect(list, tx() + 10, ty() + 61, W - 20, 114, 219);
-    const uint32_t points[] = {390, 392, 393, 394, 395, 396, 391};
+    if (list)
+        setControlRect(list, tx() + kKeyStripInsetX, ty() + kKeyStripInsetY, W - 20, kKeyStripHeight, kKeyStripAreaId);
+    const uint32_t points[] = {kCameraToPlaceButton,      kSetCameraSettingsButton, kCopyCameraSettingsButton,
+                               kPasteCameraSettingsButton, kNewCameraKeyButton,      kDeleteCameraKeyButton,
+                               kKeyPicturesButton};
     const int32_t xs[] = {10, 80, 122, 150, 192, 220, 290};
     for (int k = 0; k < 7; ++k) moveTo(points[k], tx() + xs[k], ty() + 24);
     if (panelServices().redrawKeyStrip) panelServices().redrawKeyStrip(cameraKeyAtFrame(currentFrame) < 0 ? 33 : 1);
     drawTimelineProgress(false);
-    showRun(200, 203, 0);
-    for (uint32_t id : {204u, 206u, 207u, 209u, 220u, 233u, 234u, 218u, 219u}) showControl(id, 1);
-    showRun(390, 396, 1);
-    drawShownControl(218);
-    for (uint32_t id : {204u, 206u, 207u, 209u, 220u, 233u, 234u}) paintGround(id);
-    paintGroundRun(390, 396);
+    showRun(kShowRouteCourseToggle, kShowTextsToggle, 0);
+    const uint32_t buttons[] = {kRouteStartButton, kPreviousPointButton, kNextPointButton, kRouteEndButton,
+                                kAlignNorthButton, kLookDownButton,      kLevelCameraButton};
+    for (uint32_t id : buttons) showControl(id, 1);
+    showRun(kKeyStripScrollBarId, kKeyStripAreaId, 1);
+    showRun(kCameraToPlaceButton, kDeleteCameraKeyButton, 1);
+    drawShownControl(kKeyStripScrollBarId);
+    for (uint32_t id : buttons) paintGround(id);
+    paintGroundRun(kCameraToPlaceButton, kDeleteCameraKeyButton);
 }
 
 }  // namespace

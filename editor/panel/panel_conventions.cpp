@@ -5,6 +5,7 @@
 #include "editor/panel/panel_titles.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 #include "editor/control_registry_pages.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
@@ -185,6 +186,9 @@ void drawRegisteredCaptions(std::initializer_list<uint32_t> ids) {
             if (k.knob == id && k.caption) drawCaption(k.label, k.caption);
         const int easy = easyControlIndex(id);
         if (easy >= 0 && kEasyControls[easy].label) drawCaption(kEasyControls[easy].label, kEasyControls[easy].caption);
+        const int colour = colourButtonIndex(id);
+        if (colour >= 0 && kColourButtons[colour].labelText)
+            drawCaption(kColourButtons[colour].label, kColourButtons[colour].labelText);
     }
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 // Route tab
-constexpr int kTextTravelSectionTitle = 990;      // "Travel section"
+constexpr int kTextTravelSectionTitle = 990;      // "Travel section" (also Easy Assist's stage panel's)
 constexpr int kTextStopoverTimeTitle = 133;       // "Time settings at stopover point" (also the Camera tab's)
 constexpr int kTextStopoverEasingTitle = 310;     // "Accelerate and Brake at stopover points" (also the Camera tab's)
 constexpr int kTextChangeWaypointTitle = 74;      // "Change waypoint"
@@ -30,6 +30,12 @@ constexpr int kTextCameraAlignmentTitle = 454;    // "Automatic alignment of cam
 constexpr int kTextCameraInformationTitle = 121;  // "Information about camera settings"
 constexpr int kTextCameraNeedsPointLine1 = 122, kTextCameraNeedsPointLine2 = 123;   // "... you must first set a waypoint!"
 constexpr int kTextNavigationAndViewTitle = 1046; // "Navigation and View"
+
+// Easy Assist's stage panel
+constexpr int kTextStageRouteLineTitle = 998;     // "Route line for stage"
+constexpr int kTextStageTransportTitle = 1004;    // "Transportation for stage"
+constexpr int kTextWaypointObjectTitle = 1026;    // "Object at waypoint"
+constexpr int kTextWaypointTextTitle = 1021;      // "Text at waypoint"
 
 // Texts tab
 constexpr int kTextStopoverTextTitle = 228;       // "Text at stopover point" (behind its switch)

@@ -57,9 +57,8 @@ constexpr const PictureChoiceDef& kTransport = pictureChoice(kLineTransportChoic
 // The route line's two colour rows: their buttons' caption labels, "Color 1" and "Color 2".
 constexpr const ColourButtonDef& kLineColour1 = colourButton(kLineColour1Button);
 constexpr const ColourButtonDef& kLineColour2 = colourButton(kLineColour2Button);
-constexpr UiTextId kTextLineColour1 = 144, kTextLineColour2 = 145;
-constexpr CaptionText kLineColour1Caption = {kLineColour1.label, kTextLineColour1};
-constexpr CaptionText kLineColour2Caption = {kLineColour2.label, kTextLineColour2};
+constexpr CaptionText kLineColour1Caption = {kLineColour1.label, kLineColour1.labelText};
+constexpr CaptionText kLineColour2Caption = {kLineColour2.label, kLineColour2.labelText};
 constexpr CaptionText kSmartCaptions[] = {choiceCaption(kLineStatusChoice), {kTransport.label, kTransport.caption}, kLineColour1Caption, kLineColour2Caption,
                                           {kLineSize.label, kLineSize.caption}};
 constexpr CaptionText kExpertCaptions[] = {choiceCaption(kLineStatusChoice), kLineColour1Caption, kLineColour2Caption, choiceCaption(kLineStyleChoice), {kArtDistance.label, kArtDistance.caption},

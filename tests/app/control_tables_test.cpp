@@ -1634,7 +1634,7 @@ TEST(ControlTables, PageStrips) {
 // caption), where the placement pass puts it and its label (the camera mode
 // choice: its panel), and its caption row; the object button as a listed push
 // button; the navigation box's page radios each storing its page through its
-// command.
+// command; the text facing radios' icons, tooltips and command.
 TEST(ControlTables, EasyControls) {
     using main_controls::XAnchor;
     using main_controls::YAnchor;
@@ -1680,6 +1680,10 @@ TEST(ControlTables, EasyControls) {
         {5450, 0, 0, Shape::Radio, W, -691, V, 0, 20, 110, 1047, 0, 3, 1, TR, 341, 20, 0, 0},
         {5451, 0, 0, Shape::Radio, W, -581, V, 0, 20, 110, 443, 0, 3, 0, TR, 231, 20, 0, 0},
         {5452, 0, 0, Shape::Radio, W, -471, V, 0, 20, 110, 1031, 0, 3, 0, TR, 121, 20, 0, 0},
+        {5606, 0, 0, Shape::IconRadio, W, -691, V, 0, 128, 28, 0, 0, 4, 1, TR, 341, 128, 0, 0},
+        {5607, 0, 0, Shape::IconRadio, W, -663, V, 0, 128, 28, 0, 0, 4, 0, TR, 313, 128, 0, 0},
+        {5608, 0, 0, Shape::IconRadio, W, -635, V, 0, 128, 28, 0, 0, 4, 0, TR, 285, 128, 0, 0},
+        {5609, 0, 0, Shape::IconRadio, W, -607, V, 0, 128, 28, 0, 0, 4, 0, TR, 257, 128, 0, 0},
     };
     EXPECT_EQ(std::size(kRows), size_t(kEasyControlCount));
     installShellCommands();
@@ -1746,6 +1750,30 @@ TEST(ControlTables, EasyControls) {
         EXPECT_EQ(pushIds.count(e.id), size_t(e.shape == Shape::CaptionIconButton));
     }
     EXPECT_EQ(pageRadios, 3);
+    // The global page's text facing radios: place in their group, icon and tooltip (none in the written list).
+    using I = main_controls::IconSet;
+    const struct {
+        uint32_t id;
+        int index, position;
+        I set;
+        int icon, tooltip;
+    } kFacing[] = {{5606, 0, main_controls::kFirst, I::Icons28, 10, 1037},
+                   {5607, 1, main_controls::kMiddle, I::Icons28, 34, 1038},
+                   {5608, 2, main_controls::kMiddle, I::Command28, 13, 1039},
+                   {5609, 3, main_controls::kLast, I::Icons28, 8, 1040}};
+    const std::map<uint32_t, int> tooltips = writtenTooltips();
+    int withTooltip = 0;
+    for (const EasyControlDef& d : kEasyControls) withTooltip += d.tooltip != 0;
+    EXPECT_EQ(withTooltip, int(std::size(kFacing)));
+    for (const auto& e : kFacing) {
+        SCOPED_TRACE(e.id);
+        const Row& c = tables.created.at(e.id);
+        EXPECT_EQ(std::vector<int>({c.index, c.position, int(c.icon.set), c.icon.triple}),
+                  std::vector<int>({e.index, e.position, int(e.set), e.icon}));
+        EXPECT_EQ(kEasyControls[easyControlIndex(e.id)].tooltip, e.tooltip);
+        EXPECT_FALSE(tooltips.count(e.id)) << "a second tooltip";
+        EXPECT_NE(findCommand(kControlRadioButton, e.id), nullptr);
+    }
 }
 
 // The text pages' style block, typed from its documentation: each page's first
