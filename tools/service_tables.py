@@ -7,7 +7,9 @@ a hook is a lone `extern` function pointer. The program fills both in its one
 wiring function (app/wiring/shell_wiring.cpp). This script prints every table with
 its entries and fails on:
   - an entry name that stands in two tables (one capability, one table),
-  - an entry with an unnamed parameter (`void (*f)(int, int)`).
+  - an entry with an unnamed parameter (`void (*f)(int, int)`),
+  - a one- or two-letter local name for a table in the program's sources
+    (`const PanelServices& sv = panelServices();`): callers name the table.
 Names listed in the allow file (one a line, `#` starts a comment) may still
 stand in more than one table; the file only shrinks, and a listed name that no
 longer repeats is reported so that its line goes.
@@ -203,6 +205,25 @@ def service_tables(source):
             for name in sorted(tables) if name in instances]
 
 
+def short_aliases(source, tables):
+    """(file, line, alias, table) of each local one- or two-letter name for a table outside the tests."""
+    if not tables:
+        return []
+    declaration = re.compile(r"\b(?:" + IDENT + r"::)*(" + "|".join(sorted(tables)) +
+                             r")\s*&?\s+([a-z][a-z0-9]?)\s*=[^=]")
+    out = []
+    for folder in LIBRARY_FOLDERS + ["bench"]:
+        for root, _, files in os.walk(os.path.join(source, folder)):
+            for f in sorted(files):
+                if f.endswith((".h", ".cpp")):
+                    path = os.path.join(root, f)
+                    text = strip_comments(open(path, encoding="utf-8").read())
+                    for m in declaration.finditer(text):
+                        out.append((os.path.relpath(path, source), text.count("\n", 0, m.start()) + 1, m.group(2),
+                                    m.group(1)))
+    return sorted(out)
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.stderr.write(__doc__)
@@ -225,6 +246,8 @@ def main():
             print("    %s(%s)" % (member, " ".join((params or "").split())))
             for p in unnamed_parameters(params or ""):
                 problems.append("%s::%s has an unnamed parameter `%s` (%s)" % (table, member, p, header))
+    for path, line, alias, table in short_aliases(source, [table for table, _, _ in tables]):
+        problems.append("%s:%d: `%s` stands for %s: name the table itself" % (path, line, alias, table))
     repeated = {name: where for name, where in owners.items() if len(where) > 1}
     for name in sorted(repeated):
         if name not in allowed:

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The service tables' shape check: the program's own headers pass with the
 allow list of names still repeated, and a small tree with an entry name in two
-tables, an unnamed parameter or a stale allow line fails with it named, while
-distinct, named entries pass.
+tables, an unnamed parameter, a stale allow line or a one- or two-letter local
+name for a table fails with it named, while distinct, named entries and tables
+called by their own names pass.
 
     service_tables_test.py <service_tables.py> <source dir> <allow file>
 """
@@ -33,6 +34,18 @@ unnamed = TABLE % ("ExportNeeds", "void (*setViewport)(int x, int, int width, in
 alias = TABLE % ("ExportNeeds", "using Step = void (*)(int);\n    Step stepDone;\n    "
                  "void (*(*callbackNamed)(const char* name))();\n    bool (*pick)(const double pose[6], void (*done)(int code));",
                  "extern ExportNeeds exportNeeds;")
+aliased = """#include "editor/e.h"
+void refresh() {
+    const EditorNeeds& en = editorNeeds();   // const EditorNeeds& e = editorNeeds();
+    en.refreshPreviewFrame(true);
+}
+"""
+named = """#include "editor/e.h"
+void refresh() {
+    EditorNeeds editor = editorNeeds();
+    if (editor.refreshPreviewFrame == editorNeeds().refreshPreviewFrame) editorNeeds().refreshPreviewFrame(true);
+}
+"""
 unread = TABLE % ("LocalRows", "void (*refreshPreviewFrame)(bool force);", "")
 # (case, files of the small tree, allow file, expected exit, text expected in stderr)
 cases = [
@@ -44,6 +57,10 @@ cases = [
      "entry refreshPreviewFrame no longer repeats"),
     ("an unnamed parameter", {"export/x.h": unnamed}, "", 1,
      "ExportNeeds::setViewport has an unnamed parameter `int` (export/x.h)"),
+    ("a short local name for a table", {"editor/e.h": editor, "editor/e.cpp": aliased}, "", 1,
+     "editor/e.cpp:3: `en` stands for EditorNeeds: name the table itself"),
+    ("tables by their own names, a short name in the tests",
+     {"editor/e.h": editor, "editor/e.cpp": named, "tests/editor/e_test.cpp": aliased}, "", 0, ""),
     ("a struct without an instance is no table", {"editor/e.h": editor, "export/x.h": unread}, "", 0, ""),
 ]
 failures += check_tree_cases(script, cases, "allowed.txt")
