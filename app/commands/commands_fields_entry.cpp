@@ -13,6 +13,7 @@
 #include "app/commands/commands_fields_internal.h"
 
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "files/ui_text_ids.h"
@@ -198,7 +199,7 @@ char16_t* textLinesOf(int kind, KST::Object** node) {
 
 void textLineField(uint32_t id) {
     const int kind = (id >= 4150 && id <= 4154) ? 1 : 0;
-    const int line = id == 5304 ? 0 : int(id - (kind == 1 ? 4150 : 4350));
+    const int line = id == kEasyTextField ? 0 : int(id - (kind == 1 ? 4150 : 4350));
     KST::Object* node = nullptr;
     char16_t* lines = textLinesOf(kind, &node);
     if (!lines) return;   // no current waypoint or free text
@@ -222,7 +223,7 @@ void textLineField(uint32_t id) {
         joined[n] = 0;
         if (auto f = globeObjectServices().setText) f(node, joined);
     }
-    if (id == 5304) return;
+    if (id == kEasyTextField) return;
     callService(drawSidePanelHook);
     callService(projectServices().invalidatePreview);
 }
@@ -241,7 +242,7 @@ bool runEntryFieldCommand(uint32_t id) {
     case 814: editorZoomField(id); return true;
     case kStageNameField: stageNameField(id); return true;
     case kFreeObjectNameField: callService(drawSidePanelHook); return true;
-    case 5304: textLineField(id); return true;
+    case kEasyTextField: textLineField(id); return true;
     default: break;
     }
     if ((id >= 4350 && id <= 4354) || (id >= 4150 && id <= 4154)) {

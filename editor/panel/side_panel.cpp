@@ -2,6 +2,7 @@
 // the marking of the tab and the dispatch to the tab painters.
 #include "editor/panel/side_panel.h"
 #include "editor/panel/panel_titles.h"
+#include "editor/control_registry_pages.h"
 
 #include "editor/layout.h"
 #include "editor/minimap.h"
@@ -98,7 +99,7 @@ void drawSidePanel() {
     drawFrame();
     const bool easy = projectHeader.easyAssist != 0;
     hideAllPanelGroups(list, easy);
-    showControl(360, 0);
+    showControl(kSunPositionCheck, 0);
     for (uint32_t id : {216u, 214u, 225u, 227u}) showControl(id, 0);
     if (easy) {
         drawEasyStagePanel();
@@ -108,8 +109,8 @@ void drawSidePanel() {
             selectRadio(410 + uint32_t(tab));
             markViewSelection();
         }
-        showControl(398, 0);
-        showControl(399, 0);
+        showControl(kCreateStartingPointButton, 0);
+        showControl(kMakeStopoverPointButton, 0);
         kTabPainters[tab >= 0 && tab <= 5 ? tab : 5]();
     }
     drawNavigationViewPanel();
