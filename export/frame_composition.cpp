@@ -190,12 +190,12 @@ void setSimulationTime(double seconds) {
 }  // namespace
 
 FramePosingServices posingServicesWithAnimation() {
-    FramePosingServices s{};
-    s.applyFlyInHold = applyFlyInHold;
-    s.updateRouteSymbol = updateRouteSymbol;
-    s.updateWaypointMedia = updateWaypointMedia;
-    s.updateFreeObjectsAndTexts = updateFreeObjectsAndTexts;
-    return s;
+    FramePosingServices framePosing{};
+    framePosing.applyFlyInHold = applyFlyInHold;
+    framePosing.updateRouteSymbol = updateRouteSymbol;
+    framePosing.updateWaypointMedia = updateWaypointMedia;
+    framePosing.updateFreeObjectsAndTexts = updateFreeObjectsAndTexts;
+    return framePosing;
 }
 
 void setFramePosingServices(const FramePosingServices& services) { posing = services; }

@@ -139,32 +139,32 @@ const ObjectAtmosphere* objectAtmosphereOf(Earth* earth) {
 }  // namespace
 
 void installSceneObjectHooks(Earth*) {
-    EarthHooks h{};
-    h.ellipsoidModel = [](Earth* e) { return e ? e->ellipsoid.get() : nullptr; };
-    h.terrain = [](Earth* e) -> osg::Node* {
+    EarthHooks hooks{};
+    hooks.ellipsoidModel = [](Earth* e) { return e ? e->ellipsoid.get() : nullptr; };
+    hooks.terrain = [](Earth* e) -> osg::Node* {
         return e && e->mapNode.valid() ? e->mapNode->getTerrainEngine() : nullptr;
     };
-    h.verticalScale = [](Earth* e) { return e ? e->getVerticalScale() : 1.0f; };
-    h.clampToTerrain = [](Earth* e, osg::Vec3d& world, const osg::Vec3d& offset) {
+    hooks.verticalScale = [](Earth* e) { return e ? e->getVerticalScale() : 1.0f; };
+    hooks.clampToTerrain = [](Earth* e, osg::Vec3d& world, const osg::Vec3d& offset) {
         if (e)
             e->clampToTerrain(world, offset);
         else
             world += offset;
     };
-    h.frameCounter = [](Earth* e) -> int32_t {
+    hooks.frameCounter = [](Earth* e) -> int32_t {
         return e && e->viewer.valid() && e->viewer->getFrameStamp() ? int32_t(e->viewer->getFrameStamp()->getFrameNumber())
                                                                     : 0;
     };
-    h.mainViewCamera = [](Earth* e) -> osg::Camera* {
+    hooks.mainViewCamera = [](Earth* e) -> osg::Camera* {
         return e && e->mainView.valid() ? e->mainView->getCamera() : nullptr;
     };
-    h.atmosphere = objectAtmosphereOf;
-    h.distanceFromEarthCamera = [](Earth* e, double lat, double lon, double alt, double* distance, double* cosine) {
+    hooks.atmosphere = objectAtmosphereOf;
+    hooks.distanceFromEarthCamera = [](Earth* e, double lat, double lon, double alt, double* distance, double* cosine) {
         if (!e) return false;
         e->distanceFromCamera(lat, lon, alt, *distance, *cosine);
         return true;
     };
-    setEarthHooks(h);
+    setEarthHooks(hooks);
 }
 
 void removeSceneObjectHooks(Earth* earth) {

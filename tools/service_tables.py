@@ -210,7 +210,7 @@ def short_aliases(source, tables):
     if not tables:
         return []
     declaration = re.compile(r"\b(?:" + IDENT + r"::)*(" + "|".join(sorted(tables)) +
-                             r")\s*&?\s+([a-z][a-z0-9]?)\s*=[^=]")
+                             r")\s*&?\s+([a-z][a-z0-9]?)\s*(?:=[^=]|\{|;)")
     out = []
     for folder in LIBRARY_FOLDERS + ["bench"]:
         for root, _, files in os.walk(os.path.join(source, folder)):

@@ -106,14 +106,14 @@ void installCatalogueWiring() {
 }
 
 void connectCatalogueGlobe() {
-    CatalogueGlobe g{};
-    g.earth = KST::theEarth;
-    g.addObjectToGlobe = addObject;
-    g.removeObjectFromGlobe = removeObject;
-    g.setGlobeSunPosition = setSunPosition;
-    g.renderViewFrame = renderViewFrame;
-    g.renderGlobeFrame = renderFrame;
-    setCatalogueGlobe(g);
+    CatalogueGlobe globe{};
+    globe.earth = KST::theEarth;
+    globe.addObjectToGlobe = addObject;
+    globe.removeObjectFromGlobe = removeObject;
+    globe.setGlobeSunPosition = setSunPosition;
+    globe.renderViewFrame = renderViewFrame;
+    globe.renderGlobeFrame = renderFrame;
+    setCatalogueGlobe(globe);
 }
 
 void disconnectCatalogueGlobe() { setCatalogueGlobe(CatalogueGlobe{}); }

@@ -89,15 +89,15 @@ void startRouteAt(double longitude, double latitude) { addWaypointList(nullptr, 
 // ---- 3. Installing -------------------------------------------------------------------------
 
 void installEditorGlobeWiring() {
-    SceneEditServices s{};
-    fillSceneEditGlobe(s);
-    s.removeSafeAreaOverlay = removeSafeAreaOverlay;
-    s.catalogueSelection = [] { return catalogueSelection; };
-    s.showCatalogueChoice = showCatalogueChoice;
-    s.drawSidePanelKeepingStrip = drawSidePanelKeepingStrip;
-    s.selectRouteTab = selectRouteTab;
-    s.relayoutEditor = relayoutEditor;
-    setSceneEditServices(s);
+    SceneEditServices sceneEdit{};
+    fillSceneEditGlobe(sceneEdit);
+    sceneEdit.removeSafeAreaOverlay = removeSafeAreaOverlay;
+    sceneEdit.catalogueSelection = [] { return catalogueSelection; };
+    sceneEdit.showCatalogueChoice = showCatalogueChoice;
+    sceneEdit.drawSidePanelKeepingStrip = drawSidePanelKeepingStrip;
+    sceneEdit.selectRouteTab = selectRouteTab;
+    sceneEdit.relayoutEditor = relayoutEditor;
+    setSceneEditServices(sceneEdit);
     catalogueSelection = &dragAndDropRecord;
 
     ProjectServices project = projectServices();

@@ -132,11 +132,11 @@ void connectExportGlobe() {
     framePosing.applyFrameSceneSettings = applyFrameSceneSettings;
     setFramePosingServices(framePosing);
 
-    OverlayServices o{};
-    o.dataFolder = dataFolder;
-    o.mapPreviewPath = installedMapPreviewPath;
-    o.trueTerrainHeightAt = trueTerrainHeightAt;   // the profile's heights whatever the exaggeration
-    setOverlayServices(o);
+    OverlayServices overlays{};
+    overlays.dataFolder = dataFolder;
+    overlays.mapPreviewPath = installedMapPreviewPath;
+    overlays.trueTerrainHeightAt = trueTerrainHeightAt;   // the profile's heights whatever the exaggeration
+    setOverlayServices(overlays);
     KST::frameCameraServices.cameraFlightElapsed = cameraFlightElapsed;
 }
 

@@ -44,11 +44,11 @@ void installTimelineWiring() {
     fillKeyStripView(keys);
     setCameraKeyViewServices(keys);
 
-    TimelineServices t{};
-    t.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
-    t.refreshCameraPanel = refreshCameraPanelOfPage;
-    t.attributeCopyHoldsCameraKey = [] { return askService(0, shellServices.attributeCopyKind) == 2; };
-    setTimelineServices(t);
+    TimelineServices timeline{};
+    timeline.markCameraRangeStale = [] { KST::cameraRangeStale = true; };
+    timeline.refreshCameraPanel = refreshCameraPanelOfPage;
+    timeline.attributeCopyHoldsCameraKey = [] { return askService(0, shellServices.attributeCopyKind) == 2; };
+    setTimelineServices(timeline);
 }
 
 void releaseTimelineWiring() {

@@ -73,16 +73,16 @@ int showMessage(int textId, int flags) {
 }  // namespace
 
 void installProjectWiring() {
-    ProjectServices p{};
-    KST::installRoutes(p);
-    p.gfxFolder = gfxFolder;
-    p.showMessage = showMessage;
-    p.recordUndo = recordUndo;
-    p.uiText = [](int id) { return uiText(UiTextId(id)); };
-    p.invalidatePreview = invalidatePreview;
-    p.refreshPreviewFrame = refreshPreviewFrame;
-    p.regenerateCameraTrack = generateCameraTrack;
-    setProjectServices(p);
+    ProjectServices project{};
+    KST::installRoutes(project);
+    project.gfxFolder = gfxFolder;
+    project.showMessage = showMessage;
+    project.recordUndo = recordUndo;
+    project.uiText = [](int id) { return uiText(UiTextId(id)); };
+    project.invalidatePreview = invalidatePreview;
+    project.refreshPreviewFrame = refreshPreviewFrame;
+    project.regenerateCameraTrack = generateCameraTrack;
+    setProjectServices(project);
 }
 
 void fillViewWiring(ShellServices& s) {

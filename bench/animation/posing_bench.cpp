@@ -44,38 +44,38 @@ void setFlag(KST::Object* o, bool on) {
 }
 
 SceneObjectServices benchServices() {
-    SceneObjectServices s{};
-    s.getLongitude = [](KST::Object* o) { return of(o).values[1]; };
-    s.getLatitude = [](KST::Object* o) { return of(o).values[2]; };
-    s.setLongitude = [](KST::Object* o, double v) { of(o).values[1] = v, ++gCalls; };
-    s.setLatitude = [](KST::Object* o, double v) { of(o).values[2] = v, ++gCalls; };
-    s.setAltitude = setValue;
-    s.setRotationX = setValue;
-    s.setRotationY = setValue;
-    s.setRotationZ = setValue;
-    s.setAutoRotateMode = [](KST::Object* o, int32_t m) { setValue(o, m); };
-    s.setScale = setValue;
-    s.setAlpha = setValue;
-    s.setColor = [](KST::Object* o, double r, double, double, double) { setValue(o, r); };
-    s.setPickable = setFlag;
-    s.setVisible = [](KST::Object* o, bool on) { of(o).flags[1] = on, ++gCalls; };
-    s.isVisible = [](KST::Object* o) { return of(o).flags[1]; };
-    s.setCastsShadow = setFlag;
-    s.setReceivesShadow = setFlag;
-    s.setSpecular = [](KST::Object* o, float r, float, float) { setValue(o, r); };
-    s.setShininess = [](KST::Object* o, float v) { setValue(o, v); };
-    s.showParticles = setFlag;
-    s.setupParticles = setFlag;
-    s.resetParticles = [](KST::Object* o) { setFlag(o, false); };
-    s.setAnimationSpeed = [](KST::Object* o, float v) { setValue(o, v); };
-    s.playAnimation = [](KST::Object* o) { of(o).flags[2] = true, ++gCalls; };
-    s.stopAnimation = [](KST::Object* o) { of(o).flags[2] = false, ++gCalls; };
-    s.isAnimationPlaying = [](KST::Object* o) { return of(o).flags[2]; };
-    s.setAlignToTerrain = setFlag;
-    s.setBackdropColor = [](KST::Object* o, float r, float, float, float) { setValue(o, r); };
-    s.setOutline = setFlag;
-    s.setTextAlignment = [](KST::Object* o, int32_t a) { setValue(o, a); };
-    return s;
+    SceneObjectServices sceneObjects{};
+    sceneObjects.getLongitude = [](KST::Object* o) { return of(o).values[1]; };
+    sceneObjects.getLatitude = [](KST::Object* o) { return of(o).values[2]; };
+    sceneObjects.setLongitude = [](KST::Object* o, double v) { of(o).values[1] = v, ++gCalls; };
+    sceneObjects.setLatitude = [](KST::Object* o, double v) { of(o).values[2] = v, ++gCalls; };
+    sceneObjects.setAltitude = setValue;
+    sceneObjects.setRotationX = setValue;
+    sceneObjects.setRotationY = setValue;
+    sceneObjects.setRotationZ = setValue;
+    sceneObjects.setAutoRotateMode = [](KST::Object* o, int32_t m) { setValue(o, m); };
+    sceneObjects.setScale = setValue;
+    sceneObjects.setAlpha = setValue;
+    sceneObjects.setColor = [](KST::Object* o, double r, double, double, double) { setValue(o, r); };
+    sceneObjects.setPickable = setFlag;
+    sceneObjects.setVisible = [](KST::Object* o, bool on) { of(o).flags[1] = on, ++gCalls; };
+    sceneObjects.isVisible = [](KST::Object* o) { return of(o).flags[1]; };
+    sceneObjects.setCastsShadow = setFlag;
+    sceneObjects.setReceivesShadow = setFlag;
+    sceneObjects.setSpecular = [](KST::Object* o, float r, float, float) { setValue(o, r); };
+    sceneObjects.setShininess = [](KST::Object* o, float v) { setValue(o, v); };
+    sceneObjects.showParticles = setFlag;
+    sceneObjects.setupParticles = setFlag;
+    sceneObjects.resetParticles = [](KST::Object* o) { setFlag(o, false); };
+    sceneObjects.setAnimationSpeed = [](KST::Object* o, float v) { setValue(o, v); };
+    sceneObjects.playAnimation = [](KST::Object* o) { of(o).flags[2] = true, ++gCalls; };
+    sceneObjects.stopAnimation = [](KST::Object* o) { of(o).flags[2] = false, ++gCalls; };
+    sceneObjects.isAnimationPlaying = [](KST::Object* o) { return of(o).flags[2]; };
+    sceneObjects.setAlignToTerrain = setFlag;
+    sceneObjects.setBackdropColor = [](KST::Object* o, float r, float, float, float) { setValue(o, r); };
+    sceneObjects.setOutline = setFlag;
+    sceneObjects.setTextAlignment = [](KST::Object* o, int32_t a) { setValue(o, a); };
+    return sceneObjects;
 }
 
 // Sampled paths of the routes, served through the animation services.
@@ -188,23 +188,23 @@ void buildScene() {
     };
     view.getCameraRange = [](int) { return 2000000.0; };
     setGlobeViewServices(view);
-    AnimationServices s{};
-    s.distanceFromCamera = [](double lat, double lon, double, double* d, double* c) {
+    AnimationServices animation{};
+    animation.distanceFromCamera = [](double lat, double lon, double, double* d, double* c) {
         *d = std::fabs(lat - 40) * 111000 + std::fabs(lon - 10) * 85000;
         *c = 0.7;
         return true;
     };
-    s.terrainHeightAt = [](double lon, double lat) { return 100 + 10 * std::sin(lon) * std::cos(lat); };
-    s.routePathSamples = [](int route, RoutePathSamples* out) {
+    animation.terrainHeightAt = [](double lon, double lat) { return 100 + 10 * std::sin(lon) * std::cos(lat); };
+    animation.routePathSamples = [](int route, RoutePathSamples* out) {
         out->position = gPositions[route].data();
         out->heading = gHeadings[route].data();
         out->stepLength = gSteps[route].data();
         out->count = kSamples;
         return true;
     };
-    s.viewportSize = [](int32_t* w, int32_t* h) { *w = 1920, *h = 1080; };
-    s.milliseconds = [] { return 123456u; };
-    setAnimationServices(s);
+    animation.viewportSize = [](int32_t* w, int32_t* h) { *w = 1920, *h = 1080; };
+    animation.milliseconds = [] { return 123456u; };
+    setAnimationServices(animation);
     FramePose& fp = framePose();
     fp.sequenceRenderActive = 1;
     fp.trackTimePerField = kTrackLength / (2.0 * 1500);

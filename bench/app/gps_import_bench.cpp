@@ -61,17 +61,17 @@ void prepareShell() {
         installShellCommands();
         ready = true;
     }
-    PushServices p{};
-    p.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
+    PushServices push{};
+    push.pickFileOverMain = [](char16_t* path, const char16_t*, int, int*) {
         utf8ToUtf16(trackFile(), path, kFileNameUnits);
         return 1;
     };
-    p.gpsImportOptions = [](int, int, int, int* n) {
+    push.gpsImportOptions = [](int, int, int, int* n) {
         *n = kThinnedPoints;
         return 0;
     };
     // The editor's list adder: the first point starts the route, the others follow it.
-    p.addWaypointList = [](const GpsPoint* points, int n, double, double, int, int) {
+    push.addWaypointList = [](const GpsPoint* points, int n, double, double, int, int) {
         for (int i = 0; i < n; ++i) {
             if (trackCount(projectHeader.currentSlot) == 0)
                 insertWaypoint(0, points[i].longitude, points[i].latitude, 0);
@@ -79,7 +79,7 @@ void prepareShell() {
                 appendWaypoint(points[i].longitude, points[i].latitude, 0, 0, 0);
         }
     };
-    pushServices = p;
+    pushServices = push;
 }
 
 void resetProject() {

@@ -31,16 +31,16 @@ osg::EllipsoidModel* benchEllipsoid() {
 // The globe as the objects see it: the WGS84 ellipsoid, a terrain at height 0.
 void installHooks() {
     static osg::ref_ptr<osg::Node> terrain = new osg::Group;
-    KST::EarthHooks h{};
-    h.ellipsoidModel = [](KST::Earth*) { return benchEllipsoid(); };
-    h.terrain = [](KST::Earth*) { return terrain.get(); };
-    h.clampToTerrain = [](KST::Earth*, osg::Vec3d& p, const osg::Vec3d& offset) {
+    KST::EarthHooks hooks{};
+    hooks.ellipsoidModel = [](KST::Earth*) { return benchEllipsoid(); };
+    hooks.terrain = [](KST::Earth*) { return terrain.get(); };
+    hooks.clampToTerrain = [](KST::Earth*, osg::Vec3d& p, const osg::Vec3d& offset) {
         const osg::Vec3d q = p + offset;
         double lat, lon, height;
         benchEllipsoid()->convertXYZToLatLongHeight(q.x(), q.y(), q.z(), lat, lon, height);
         benchEllipsoid()->convertLatLongHeightToXYZ(lat, lon, 0.0, p.x(), p.y(), p.z());
     };
-    KST::setEarthHooks(h);
+    KST::setEarthHooks(hooks);
 }
 
 // A cube model written once; the objects share its subgraph through the model cache.
