@@ -4,11 +4,15 @@
 // alone, the ffmpeg command line encoding those frames from a pipe (libx264
 // at the export's bit rate, dvvideo) and ffmpeg encoding its own test picture
 // (testsrc2) of the same size with the export's H.264 settings. The export
-// runs twice, writing each frame before the next renders ("serial") and on
-// the writer thread ("writer_thread"); each row splits its frame into posing
-// (the overlays' refresh counted apart), rendering, read-back, packing,
-// hand-over (the wait for the queue counted apart), conversion, encoding
-// (with the file) and finishing, and gives its ratios to the peers. One run each.
+// runs in two rounds, each after a globe row of its own, writing each frame
+// before the next renders ("serial") and on the writer thread
+// ("writer_thread"); each row splits its frame into posing (the overlays'
+// refresh counted apart), rendering, read-back, packing, hand-over (the wait
+// for the queue counted apart), conversion, encoding (with the file) and
+// finishing, and gives its ratios to the peers: frames per second to the
+// globe's and to testsrc's, process CPU per frame to the globe's, and its
+// frame time to the slower peer's. One run each; every row also runs alone
+// (--benchmark_filter), opening the scene itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,8 +45,10 @@ const Size kSizes[] = {{"h264_640x360", 640, 360, false},
                        {"h264_1280x720", 1280, 720, false},
                        {"dv_720x576", 720, 576, true}};
 
-// Seconds per frame of the peers of the size being measured.
-double globeSecondsPerFrame = 0, testsrcSecondsPerFrame = 0;
+// Seconds per frame of the peers of the size being measured, and the process
+// CPU seconds per frame of the globe alone (steadier than the wall clock on a
+// loaded machine).
+double globeSecondsPerFrame = 0, testsrcSecondsPerFrame = 0, globeCpuSecondsPerFrame = 0;
 
 std::filesystem::path benchFolder() {
     static const std::filesystem::path dir = makeBenchFolder("kst_bench_export_run");
@@ -107,57 +113,80 @@ void keepExportMessages() {
     setMessageBoxServices(boxes);
 }
 
-// The globe alone: every frame posed and rendered as a progressive export
-// frame. The first row of a size opens the scene; the last one, after the
-// exports, closes it.
-enum class GlobeRow { Opens, Closes };
-void BM_GlobeRender(benchmark::State& state, Size size, GlobeRow row) {
-    if (row == GlobeRow::Opens) {
-        main_road::makeProject(size.width, size.height, kLegFrames);
-        if (!scene.open(size.width, size.height)) {
-            state.SkipWithError(scene.failure().c_str());
-            return;
-        }
-        scene.warmUp();
-        timeReadBack();
-        keepExportMessages();
+// The scene of the size being measured: opened by the first row of the size
+// that needs it, so that any row also runs alone (a filtered run); closed
+// when another size opens it, and at the end of the run, before the
+// program's own objects go.
+const Size* openSize = nullptr;
+void closeScene() {
+    if (!openSize) return;
+    scene.close();
+    renderedFrames.clear();
+    openSize = nullptr;
+}
+// Empty when the size's scene is open, else why it is not.
+std::string sceneFor(const Size& size) {
+    if (openSize == &size) return {};
+    closeScene();
+    globeSecondsPerFrame = testsrcSecondsPerFrame = globeCpuSecondsPerFrame = 0;
+    main_road::makeProject(size.width, size.height, kLegFrames);
+    if (!scene.open(size.width, size.height)) return "the scene did not open: " + scene.failure();
+    scene.warmUp();
+    timeReadBack();
+    keepExportMessages();
+    openSize = &size;
+    return {};
+}
+
+// Every frame posed and rendered as a progressive export frame into
+// renderedFrames: the seconds it took.
+double renderGlobeFrames(const Size& size) {
+    const int frames = totalAnimationFrames();
+    renderedFrames.assign(size_t(frames), std::vector<uint8_t>(size_t(size.width) * size.height * 3));
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+        ExportFrameBuffer frame;
+        frame.allocate(size.width, size.height);
+        renderExportFields(*exportRenderTarget(), frame, 2 * f, projectHeader.frameRate, 0, renderFrameAt);
+        renderedFrames[size_t(f)] = std::move(frame.pixels);
     }
-    if (!exportRenderTarget()) {
-        state.SkipWithError("no globe");
+    const double seconds = secondsSince(start);
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
+    return seconds;
+}
+
+// The globe alone, the peer of the export rows after it until the next one.
+void BM_GlobeRender(benchmark::State& state, Size size) {
+    const std::string failure = sceneFor(size);
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
         return;
     }
     const int frames = totalAnimationFrames();
     for (auto _ : state) {
-        renderedFrames.assign(size_t(frames), std::vector<uint8_t>(size_t(size.width) * size.height * 3));
-        sequenceRenderActive() = 1;
-        cameraViewRendering = 1;
         readBackSeconds = 0;
         const double cpuBefore = processSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) {
-            ExportFrameBuffer frame;
-            frame.allocate(size.width, size.height);
-            renderExportFields(*exportRenderTarget(), frame, 2 * f, projectHeader.frameRate, 0, renderFrameAt);
-            renderedFrames[size_t(f)] = std::move(frame.pixels);
-        }
-        const double seconds = secondsSince(start);
-        report(state, seconds, frames, processSeconds() - cpuBefore);
+        const double seconds = renderGlobeFrames(size);
+        const double cpuSeconds = processSeconds() - cpuBefore;
+        report(state, seconds, frames, cpuSeconds);
         state.counters["readback_ms"] = 1000.0 * readBackSeconds / frames;
-        if (row == GlobeRow::Opens) globeSecondsPerFrame = seconds / frames;
-        cameraViewRendering = 0;
-        sequenceRenderActive() = 0;
+        globeSecondsPerFrame = seconds / frames;
+        globeCpuSecondsPerFrame = cpuSeconds / frames;
     }
-    if (row == GlobeRow::Opens) return;
-    scene.close();
-    renderedFrames.clear();
 }
 
 // ffmpeg encoding the rendered frames from a pipe with the export's codec and bit rate.
 void BM_FfmpegPipe(benchmark::State& state, Size size) {
-    if (renderedFrames.empty()) {
-        state.SkipWithError("no rendered frames");
+    const std::string failure = sceneFor(size);
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
         return;
     }
+    // Run alone, the row renders the frames it encodes first (not timed).
+    if (renderedFrames.empty()) renderGlobeFrames(size);
     const std::string out = (benchFolder() / (std::string(size.name) + (size.dv ? ".dv" : ".mp4"))).string();
     const std::string codec = size.dv ? "-c:v dvvideo -pix_fmt yuv420p" : "-c:v libx264 -b:v 20M -pix_fmt yuv420p";
     const std::string command = "ffmpeg -y -v error -f rawvideo -pix_fmt bgr24 -s " + std::to_string(size.width) +
@@ -180,7 +209,7 @@ void BM_FfmpegPipe(benchmark::State& state, Size size) {
 // H.264 settings (libx264's default preset, 20 Mbit/s, key frames every 5,
 // no B-frames, one reference, two threads): the encoder's floor.
 void BM_FfmpegTestsrc(benchmark::State& state, Size size) {
-    const int frames = std::max(totalAnimationFrames(), 1);
+    const int frames = main_road::projectFrames(kLegFrames);
     const std::string out = (benchFolder() / (std::string("testsrc_") + size.name + ".mp4")).string();
     const std::string command = "ffmpeg -y -v error -f lavfi -i testsrc2=size=" + std::to_string(size.width) + "x" +
                                 std::to_string(size.height) + ":rate=25 -frames:v " + std::to_string(frames) +
@@ -199,6 +228,11 @@ void BM_FfmpegTestsrc(benchmark::State& state, Size size) {
 // The whole export run of the project (MP4 H.264 quality 3, or DV AVI type 2),
 // with or without the writer thread.
 void BM_Export(benchmark::State& state, Size size, bool writerThread) {
+    const std::string failure = sceneFor(size);
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
     const int frames = totalAnimationFrames();
     setExportWriterThread(writerThread);
     for (auto _ : state) {
@@ -216,7 +250,8 @@ void BM_Export(benchmark::State& state, Size size, bool writerThread) {
             exportMp4(path.c_str());
         }
         const double seconds = secondsSince(start);
-        report(state, seconds, frames, processSeconds() - cpuBefore);
+        const double cpuSeconds = processSeconds() - cpuBefore;
+        report(state, seconds, frames, cpuSeconds);
         const ExportRunReport& run = lastExportRunReport();
         const struct {
             const char* name;
@@ -235,10 +270,14 @@ void BM_Export(benchmark::State& state, Size size, bool writerThread) {
         };
         for (const auto& step : steps) state.counters[step.name] = 1000.0 * step.seconds / frames;
         if (globeSecondsPerFrame > 0) state.counters["fps_to_globe"] = globeSecondsPerFrame * frames / seconds;
+        if (globeCpuSecondsPerFrame > 0) state.counters["cpu_to_globe"] = cpuSeconds / frames / globeCpuSecondsPerFrame;
+        if (testsrcSecondsPerFrame > 0 && !size.dv)
+            state.counters["fps_to_testsrc"] = testsrcSecondsPerFrame * frames / seconds;
         const double slower = std::max(globeSecondsPerFrame, size.dv ? 0.0 : testsrcSecondsPerFrame);
         if (slower > 0) state.counters["time_to_slower_peer"] = seconds / frames / slower;
         if (run.errorTextId != 0) {
-            const std::string error = "the export failed: " + exportMessage;
+            const std::string error = "the export failed: " +
+                                      (exportMessage.empty() ? "text " + std::to_string(run.errorTextId) : exportMessage);
             state.SkipWithError(error.c_str());
         } else if (run.framesWritten != frames) {
             state.SkipWithError("the export stopped early");
@@ -257,22 +296,27 @@ int main(int argc, char** argv) {
 #ifdef KST_BENCH_BINARY_DIR
     setenv("KST_BINARY_DIR", KST_BENCH_BINARY_DIR, 0);
 #endif
-    // Per size: the globe alone, the encoder peers, the export without and
-    // with the writer thread in two alternating rounds (the machine's load
-    // moves), and the globe alone once more.
+    // Per size, in two rounds (the machine's load moves): the globe alone,
+    // then the export without and with the writer thread, each export row
+    // against the globe row of its round; the encoder peers after the first
+    // globe row.
     const auto add = [](const std::string& name, auto function, auto... arguments) {
         benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     };
     for (const Size& size : kSizes) {
-        add(std::string("GlobeRender/") + size.name, BM_GlobeRender, size, GlobeRow::Opens);
-        add(std::string("FfmpegPipe/") + size.name, BM_FfmpegPipe, size);
-        if (!size.dv) add(std::string("FfmpegTestsrc/") + size.name, BM_FfmpegTestsrc, size);
-        for (const char* round : {"", "/2"})
+        for (const char* round : {"", "/2"}) {
+            add(std::string("GlobeRender/") + size.name + round, BM_GlobeRender, size);
+            if (round[0] == 0) {
+                add(std::string("FfmpegPipe/") + size.name, BM_FfmpegPipe, size);
+                if (!size.dv) add(std::string("FfmpegTestsrc/") + size.name, BM_FfmpegTestsrc, size);
+            }
             for (const bool writerThread : {false, true})
                 add(std::string("Export/") + size.name + (writerThread ? "/writer_thread" : "/serial") + round,
                     BM_Export, size, writerThread);
-        add(std::string("GlobeRender/") + size.name + "/again", BM_GlobeRender, size, GlobeRow::Closes);
+        }
     }
-    return runBenchmarksThenRemove(argc, argv, benchFolder());
+    const int result = runBenchmarksThenRemove(argc, argv, benchFolder());
+    closeScene();
+    return result;
 }
