@@ -7,7 +7,9 @@
 #include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
+#include "editor/minimap.h"
 #include "editor/preview.h"
+#include "editor/timeline.h"
 #include "gui/control.h"
 #include "project/project.h"
 
@@ -50,10 +52,10 @@ void placeTopBar(ControlList* list) {
 void placeTimelineRow(ControlList* list) {
     const TimelineArea& t = screenLayout.timelineArea;
     const int32_t right = t.x + t.width;
-    setControlRect(list, t.x + 12, t.y - 2, t.width - 95, 8, 400);
+    setControlRect(list, t.x + 12, t.y - 2, t.width - 95, 8, kTimelineBarId);
     const TimelineLabelDef& time = kTimeLabelRow;
     setControlRect(list, right - time.placeX, t.y + time.placeY, time.w, time.h, time.id);
-    setControlRect(list, right - 336, t.y + 49, 330, 165, 880);
+    setControlRect(list, right - 336, t.y + 49, kMiniMapWidth, kMiniMapHeight, kMiniMapAreaId);
     for (size_t i = 0; i < kEasyTimelineKnobRows.count; ++i) {
         const TimelineKnobRow& r = kEasyTimelineKnobRows.rows[i];
         const PlacementAnchor a = PlacementAnchor::TimelineRight;
@@ -69,12 +71,12 @@ void placeTimelineRow(ControlList* list) {
 // The six effects of one element kind from its base id B and top row Y.
 void placeEffectBlock(ControlList* list, uint32_t b, int32_t y) {
     placeSide(list, 120, y, b);
-    placeSide(list, 0, y, b + 1000);
+    placeSide(list, 0, y, b + kEffectLabelDistance);
     // The effects' on/off and mode choices (editor/control_registry.h) on their rows.
     for (const EffectChoice& c : kEffectChoices) placeSide(list, 120, y + 28 * c.row, b + uint32_t(c.offset));
     // The effects' titles beside their on/off choices, and the scale mode's caption.
-    const uint32_t switchCaptions[] = {1001, 1004, 1007, 1020, 1030, 1040};
-    for (uint32_t caption : switchCaptions) placeSide(list, 0, y + 28, b + caption);
+    const uint32_t switchCaptions[] = {1, 4, 7, 20, 30, 40};   // offsets in the kind's label block
+    for (uint32_t caption : switchCaptions) placeSide(list, 0, y + 28, b + kEffectLabelDistance + caption);
     // The nine motion rows of the kind whose block starts at B.
     for (int k = 0; k < kElementKindCount; ++k) {
         if (motionKind(ElementKind(k)).block != b) continue;
@@ -85,7 +87,7 @@ void placeEffectBlock(ControlList* list, uint32_t b, int32_t y) {
             placeSide(list, 0, row, ids.label);
         }
     }
-    placeSide(list, 0, y + 112, b + 1035);
+    placeSide(list, 0, y + 112, b + kEffectLabelDistance + 35);
 }
 
 // Two radio buttons at x 14 and 175 of row y.

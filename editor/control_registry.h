@@ -1332,6 +1332,23 @@ constexpr int16_t easyControlY(const EasyControlDef& d) {
 // The x of an icon toggle's caption label from the side panel's left: right of the toggle.
 constexpr int16_t easyIconToggleLabelX(const EasyControlDef& d) { return int16_t(d.x + 34); }
 
+// The text orientation (ProjectHeader::easyTextOrientation, handed to each
+// stage's WaypointRecord::textOrientation) that each facing radio stores, by the
+// radio's place in its group: flat 0, one axis 3, two axes 2, three axes 1.
+inline constexpr int8_t kEasyTextFacingOrientations[] = {0, 3, 2, 1};
+inline constexpr EasyControlId kEasyTextFacingRadios[] = {kEasyTextFlatRadio, kEasyTextOneAxisRadio,
+                                                          kEasyTextTwoAxesRadio, kEasyTextThreeAxesRadio};
+// The orientation a facing radio stores.
+constexpr int8_t easyTextFacingOrientation(EasyControlId radio) {
+    return kEasyTextFacingOrientations[easyControl(radio).index];
+}
+// The facing radio checked for an orientation (the flat one for a value no radio stores).
+constexpr EasyControlId easyTextFacingRadio(int orientation) {
+    for (EasyControlId radio : kEasyTextFacingRadios)
+        if (easyTextFacingOrientation(radio) == orientation) return radio;
+    return kEasyTextFlatRadio;
+}
+
 // ---- 16. The push buttons the registry owns ---------------------------------------------------
 
 // Easy Assist's registered push buttons.

@@ -4,7 +4,7 @@
 // the colour word it opens the colour requester on, its undo code, whether the
 // requester edits the transparency too, and what is drawn again after it. The
 // creation rows, caption rows, placement, push-button list and colour commands
-// are made from these rows. Only the tables that make them include this header.
+// are made from these rows; the painters and commands name the buttons by their ids.
 //
 //   const ColourButtonDef& b = colourButton(kProfileFontColourButton);
 //   // 8044 at x 120 of row 16 of the elevation profile page, caption 8144, header +2452, undo 309
@@ -53,16 +53,16 @@ struct ColourButtonDef {
     int16_t undo;           // UndoCodes
     uint8_t flags;          // requester flags: bit 0 edits the transparency
     uint8_t refresh;        // ColourRefresh bits
-    int16_t labelText = 0;  // UI text the side panel draws on its caption label (0: the label's page draws its own)
+    int16_t labelText = 0;  // UI text of its caption label (0: the label's page draws its own caption)
 };
 
 inline constexpr ColourButtonDef kColourButtons[] = {
     {kWholeRouteColourButton, 1356, ColourRowKind::SidePanel, 7, 0, 120, 215, 267, true, 281, ColourOf::Header, 136,
-     36, 1, kRefreshProgression},
+     36, 1, kRefreshProgression, 265},
     {kDiffuseLightColourButton, 1661, ColourRowKind::SidePanel, 0, 0, 120, 215, 267, true, 85, ColourOf::Header, 124,
-     265, 0, kRefreshSidePanel},
+     265, 0, kRefreshSidePanel, 335},
     {kAmbientLightColourButton, 1662, ColourRowKind::SidePanel, 1, 0, 120, 215, 267, true, 113, ColourOf::Header, 128,
-     266, 0, kRefreshSidePanel},
+     266, 0, kRefreshSidePanel, 367},
     {kLineColour1Button, 3502, ColourRowKind::SidePanel, 11, 0, 120, 215, 267, true, 393, ColourOf::PointSlot, 0, 25,
      1, kRefreshLine, 144},   // "Color 1"
     {kLineColour2Button, 3503, ColourRowKind::SidePanel, 12, 0, 120, 215, 267, true, 421, ColourOf::PointSlot, 1, 26,
@@ -74,19 +74,19 @@ inline constexpr ColourButtonDef kColourButtons[] = {
     {kEasyLineColour2Button, 0, ColourRowKind::EasyRow, 6, 2, 229, 106, 1003, true, 207, ColourOf::EasySlot, 1, 59, 1,
      kRefreshLine},
     {kProfileColour1Button, 8101, ColourRowKind::SidePanel, 1, 0, 120, 215, 267, true, 113, ColourOf::Header, 2472,
-     304, 0, kRefreshProfile},
+     304, 0, kRefreshProfile, 400},
     {kProfileColour2Button, 8102, ColourRowKind::SidePanel, 2, 0, 120, 215, 267, true, 141, ColourOf::Header, 2476,
-     305, 0, kRefreshProfile},
+     305, 0, kRefreshProfile, 401},
     {kProfileBackgroundColourButton, 8120, ColourRowKind::SidePanel, 8, 0, 120, 215, 267, true, 309, ColourOf::Header,
-     2460, 306, 1, kRefreshProfile},
+     2460, 306, 1, kRefreshProfile, 406},
     {kProfileBoxColourButton, 8121, ColourRowKind::SidePanel, 9, 0, 120, 215, 267, true, 337, ColourOf::Header, 2464,
-     307, 1, kRefreshProfile},
+     307, 1, kRefreshProfile, 407},
     {kProfileLinesColourButton, 8122, ColourRowKind::SidePanel, 10, 0, 120, 215, 267, true, 365, ColourOf::Header,
-     2468, 308, 1, kRefreshProfile},
+     2468, 308, 1, kRefreshProfile, 408},
     {kProfileFontColourButton, 8144, ColourRowKind::SidePanel, 16, 0, 120, 215, 267, true, 533, ColourOf::Header, 2452,
-     309, 0, kRefreshProfile},
+     309, 0, kRefreshProfile, 412},
     {kProfileFontOutlineColourButton, 8145, ColourRowKind::SidePanel, 17, 0, 120, 215, 267, true, 561,
-     ColourOf::Header, 2456, 310, 0, kRefreshProfile},
+     ColourOf::Header, 2456, 310, 0, kRefreshProfile, 413},
 };
 constexpr int kColourButtonCount = int(sizeof kColourButtons / sizeof kColourButtons[0]);
 

@@ -8,6 +8,7 @@
 
 #include "editor/attribute_copy.h"
 #include "editor/control_layout.h"
+#include "editor/control_registry.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/editor_scene.h"
 #include "editor/layout.h"
@@ -269,7 +270,8 @@ namespace {
 // D disabled, E enabled, B disabled while blocked, C like B while the copy
 // buffer holds a camera key, else disabled.
 enum class PointButton : uint8_t { D, E, B, C };
-constexpr uint32_t kCameraPointButtons[6] = {390, 392, 393, 394, 395, 396};
+constexpr uint32_t kCameraPointButtons[6] = {kCameraToPlaceButton,      kSetCameraSettingsButton, kCopyCameraSettingsButton,
+                                             kPasteCameraSettingsButton, kNewCameraKeyButton,      kDeleteCameraKeyButton};
 using PB = PointButton;
 // Rows: camera modes 0 automatic, 1 manual, 2 static, 3 simple, 4 drones, 5 extended (and any other).
 constexpr PointButton kCameraPointStates[6][6] = {
@@ -293,12 +295,20 @@ struct TooltipRow {
     int32_t text;
 };
 // Outside the Camera tab: the route's points and stages.
-constexpr TooltipRow kRouteTooltips[] = {{204, 819}, {205, 823}, {206, 821}, {207, 822}, {208, 824}, {209, 820}};
+constexpr TooltipRow routeTooltip(ViewButtonId id) { return {id, viewButton(id).tooltip}; }
+constexpr TooltipRow kRouteTooltips[] = {routeTooltip(kRouteStartButton), routeTooltip(kStageStartButton),
+                                         routeTooltip(kPreviousPointButton), routeTooltip(kNextPointButton),
+                                         routeTooltip(kStageEndButton), routeTooltip(kRouteEndButton)};
 // In the Camera tab: the camera points.
-constexpr TooltipRow kCameraTooltips[] = {{204, 811}, {206, 816}, {207, 817}, {209, 818}};
-// Enabled with a route in use: the view rows (and 214 outside the Camera tab).
-constexpr uint32_t kViewRowButtons[] = {220, 222, 223, 224, 229, 230, 231};
-constexpr uint32_t kCameraPointNavigation[] = {204, 206, 207, 209};
+constexpr TooltipRow kCameraTooltips[] = {
+    {kRouteStartButton, 811}, {kPreviousPointButton, 816}, {kNextPointButton, 817}, {kRouteEndButton, 818}};
+// Enabled with a route in use: the view rows (and the angular alignment outside the Camera tab).
+constexpr const PanelKnobDef& kRouteSize = panelKnob(PanelKnob::RouteViewSize);
+constexpr const PanelKnobDef& kViewZoom = panelKnob(PanelKnob::EasyViewZoom);
+constexpr uint32_t kViewRowButtons[] = {kAlignNorthButton, kRouteSize.knob, kRouteSize.minus, kRouteSize.plus,
+                                        kViewZoom.knob,    kViewZoom.minus, kViewZoom.plus};
+constexpr uint32_t kCameraPointNavigation[] = {kRouteStartButton, kPreviousPointButton, kNextPointButton,
+                                               kRouteEndButton};
 
 }  // namespace
 
@@ -334,17 +344,17 @@ void updatePointNavigationButtons() {
     const int route = h.currentSlot;
     const bool inUse = route >= 0 && route < kRouteCount && h.routeInUse[route] == 1;
     if (!inUse) {
-        setDisabledRun(200, 209, true);
-        setDisabled(220, false);
-        setDisabledRun(222, 224, true);
+        setDisabledRun(kShowRouteCourseToggle, kRouteEndButton, true);
+        setDisabled(kAlignNorthButton, false);
+        setDisabledRun(kRouteSize.knob, kRouteSize.plus, true);
         return;
     }
     if (cameraTab) {
-        setDisabledRun(200, 203, true);
+        setDisabledRun(kShowRouteCourseToggle, kShowTextsToggle, true);
         for (uint32_t id : kCameraPointNavigation) setDisabled(id, h.cameraMode == 2);
     } else {
-        setDisabledRun(200, 209, false);
-        setDisabled(214, false);
+        setDisabledRun(kShowRouteCourseToggle, kRouteEndButton, false);
+        setDisabled(kAngularAlignmentToggle, false);
     }
     for (uint32_t id : kViewRowButtons) setDisabled(id, false);
 }

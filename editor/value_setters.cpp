@@ -823,7 +823,7 @@ uint8_t* setterTargetField(const SetterRow& row) {
 int32_t storedSetterValue(const SetterRow& row) {
     const uint8_t* p = setterTargetField(row);
     if (!p) return 0;
-    if (row.knobId == 354) return currentFrame;
+    if (row.knobId == timingRow(TimingRow::CameraArrival).knob) return currentFrame;
     if (row.format == F::Coordinate || row.format == F::Zoom || row.format == F::ZoomTenths ||
         (row.target == T::CameraEdit && row.type == ST::F64)) {
         double d;

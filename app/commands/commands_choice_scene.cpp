@@ -140,21 +140,23 @@ void storeEntry(const SceneChoiceDef& c, int32_t v) {
 void waveMode(const SceneChoiceDef& c, int32_t v) {
     recordUndo(c.undo);
     storeEntry(c, v);
-    // Controls 4516-4521 are the wave knobs and buttons; 4522 shows the height, 4523 the direction.
+    // The height row is set by hand only; the direction row by hand or by the automatic mode.
+    const FxKnobDef& height = fxKnob(FxKnob::WaveHeight);
+    const FxKnobDef& direction = fxKnob(FxKnob::WaveDirection);
     const bool manual = v == 1, automatic = v == 2;
-    for (uint32_t id = 4516; id <= 4523; ++id) {
-        const bool heightControl = id <= 4518 || id == 4522;
-        const bool on = manual || (automatic && !heightControl);
-        setControlDisabled(mainWindow, mainControls, id, on ? 0 : 1);
+    for (const FxKnobDef* row : {&height, &direction}) {
+        const bool on = manual || (automatic && row == &direction);
+        for (uint32_t id : {row->knob, row->minus, row->plus, row->field})
+            setControlDisabled(mainWindow, mainControls, id, on ? 0 : 1);
     }
     if (manual)
-        showPanelFormatted(4522, uiText(kTextOnePlaceFormat), projectHeader.waveHeight / 10.0);
+        showPanelFormatted(height.field, uiText(kTextOnePlaceFormat), projectHeader.waveHeight / 10.0);
     else
-        showPanelText(4522, uiText(kTextNoValue));
+        showPanelText(height.field, uiText(kTextNoValue));
     if (manual || automatic)
-        showPanelFormatted(4523, uiText(kTextDegreesFormat), int(projectHeader.waveDirection));
+        showPanelFormatted(direction.field, uiText(kTextDegreesFormat), int(projectHeader.waveDirection));
     else
-        showPanelText(4523, uiText(kTextNoValue));
+        showPanelText(direction.field, uiText(kTextNoValue));
     callService(projectServices().invalidatePreview);
 }
 

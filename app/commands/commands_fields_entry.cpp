@@ -27,6 +27,16 @@
 
 namespace {
 
+// The key editor's position and zoom rows, the editor view's zoom row under the preview.
+constexpr const CameraRowDef& kCameraLongitude = cameraRow(CameraRow::Longitude);
+constexpr const CameraRowDef& kCameraLatitude = cameraRow(CameraRow::Latitude);
+constexpr const CameraRowDef& kCameraZoom = cameraRow(CameraRow::Zoom);
+constexpr const PanelKnobDef& kViewZoom = panelKnob(PanelKnob::EasyViewZoom);
+// The five text line fields of the free text's and the stopover text's blocks.
+constexpr uint32_t kFreeTextLines = textBlock(TextBlockPage::FreeText).id(kTextLineFields);
+constexpr uint32_t kStopoverTextLines = textBlock(TextBlockPage::StopoverText).id(kTextLineFields);
+constexpr int kTextLineCount = 5;
+
 // ---- 1. Helpers ----------------------------------------------------------------------------
 
 // The camera range of a typed zoom percentage (0 the farthest, 100 about 500.25 m).
@@ -47,8 +57,8 @@ int32_t zoomKnobOfTypedRange(double range) {
 // ---- 2. Camera position and zoom -----------------------------------------------------------
 
 void cameraPositionField(uint32_t id) {
-    const bool longitude = id == 385;
-    const uint32_t knob = longitude ? 321 : 324;
+    const bool longitude = id == kCameraLongitude.field;
+    const uint32_t knob = longitude ? kCameraLongitude.knob : kCameraLatitude.knob;
     double v[6] = {};
     askService(false, globeViewServices().getCameraViewpointClamped, v);
     const char16_t* typed = mainFieldText(id);
@@ -72,19 +82,19 @@ void cameraPositionField(uint32_t id) {
     redrawPreviewNow();
 }
 
-// The key editor's zoom: knob 229 of the navigation panel moves, the key editor's
-// range follows through the value setter of knob 327 (which itself stays).
+// The key editor's zoom: the view zoom knob of the navigation panel moves, the key
+// editor's range follows through the value setter of its zoom knob (which itself stays).
 void cameraZoomField(uint32_t id) {
     const int32_t k = zoomKnobOfTypedRange(rangeOfTypedZoom(mainFieldText(id)));
-    setMainKnob(229, k);
-    runKnobCallback(327, k);
+    setMainKnob(kViewZoom.knob, k);
+    runKnobCallback(kCameraZoom.knob, k);
 }
 
 void editorZoomField(uint32_t id) {
     KST::cameraRangeStale = true;
     const double range = rangeOfTypedZoom(mainFieldText(id));
     projectHeader.editorView[2] = range;
-    setMainKnob(229, zoomKnobOfTypedRange(range));
+    setMainKnob(kViewZoom.knob, zoomKnobOfTypedRange(range));
     char16_t text[kEntryTextUnits];
     formatUiText(text, kTextZoomPercent, zoomPercentOfRange(range));
     showFieldText(id, text);
@@ -97,16 +107,17 @@ void editorZoomField(uint32_t id) {
 
 // ---- 3. Element position fields --------------------------------------------------------------
 
+// A free kind's longitude row (its Rotation row) or latitude row (its Distance row).
 struct PositionFieldRow {
-    uint32_t fieldId, knobId;
-    int16_t undoCode;
+    const PageRowDef& row;
     bool freeText, longitude;
 };
+constexpr const PageRowDef& freePageRow(ElementKind kind, PageRow row) { return kPageRows[pageRowIndex(kind, row)]; }
 constexpr PositionFieldRow kPositionFields[] = {
-    {3051, 907, 144, false, true},
-    {3052, 910, 145, false, false},
-    {3069, 961, 223, true, true},
-    {3070, 964, 224, true, false},
+    {freePageRow(ElementKind::FreeObject, PageRow::Rotation), false, true},
+    {freePageRow(ElementKind::FreeObject, PageRow::Distance), false, false},
+    {freePageRow(ElementKind::FreeText, PageRow::Rotation), true, true},
+    {freePageRow(ElementKind::FreeText, PageRow::Distance), true, false},
 };
 
 // The coordinate field of the current element and its screen-fixed flag; null without an element.
@@ -131,16 +142,16 @@ void elementPositionField(const PositionFieldRow& p) {
     int16_t screenFixed = 0;
     double* field = elementCoordinate(p, &screenFixed);
     if (!field) return;   // no current element: nothing recorded, nothing stored
-    recordUndo(p.undoCode);
+    recordUndo(p.row.undo);
     const int16_t page = projectHeader.sidePanelPages[p.freeText ? 7 : 6];
     if (page == 0) {
-        const char16_t* typed = mainFieldText(p.fieldId);
+        const char16_t* typed = mainFieldText(p.row.field);
         char16_t text[kEntryTextUnits];
         if (screenFixed != 0) {
             const int32_t v = parseScaledIntClamped(typed, 100, 0, 10000);
             storeCoordinate(field, v / 100.0);
             formatUiText(text, kTextTwoPlacesFormat, v / 100.0);
-            setMainKnob(p.knobId, v);
+            setMainKnob(p.row.knob, v);
         } else if (flatMapOn()) {
             const int32_t v = parseScaledIntClamped(typed, 100, 0, 10000);
             int32_t q = int32_t(int64_t(v) * 3600 / 10000);
@@ -149,7 +160,7 @@ void elementPositionField(const PositionFieldRow& p) {
             if (clampToFlatMap(&c, p.longitude, &hi)) q = int32_t(c * 3600.0);
             storeCoordinate(field, c);
             formatUiText(text, kTextTwoPlacesFormat, flatMapPercent(c, hi));
-            setMainKnob(p.knobId, q);
+            setMainKnob(p.row.knob, q);
         } else {
             const double c = p.longitude ? parseLongitudeText(typed) : parseLatitudeText(typed);
             storeCoordinate(field, c);
@@ -157,9 +168,9 @@ void elementPositionField(const PositionFieldRow& p) {
                 formatLongitudeText(text, c);
             else
                 formatLatitudeText(text, c);
-            setMainKnob(p.knobId, int32_t(c * 60.0));
+            setMainKnob(p.row.knob, int32_t(c * 60.0));
         }
-        showFieldText(p.fieldId, text);
+        showFieldText(p.row.field, text);
     }
     redrawPreviewNow();
 }
@@ -198,8 +209,8 @@ char16_t* textLinesOf(int kind, KST::Object** node) {
 }
 
 void textLineField(uint32_t id) {
-    const int kind = (id >= 4150 && id <= 4154) ? 1 : 0;
-    const int line = id == kEasyTextField ? 0 : int(id - (kind == 1 ? 4150 : 4350));
+    const int kind = (id >= kFreeTextLines && id < kFreeTextLines + kTextLineCount) ? 1 : 0;
+    const int line = id == kEasyTextField ? 0 : int(id - (kind == 1 ? kFreeTextLines : kStopoverTextLines));
     KST::Object* node = nullptr;
     char16_t* lines = textLinesOf(kind, &node);
     if (!lines) return;   // no current waypoint or free text
@@ -232,25 +243,34 @@ void textLineField(uint32_t id) {
 
 // ---- 5. The table ---------------------------------------------------------------------------------
 
-const uint32_t kEntryFieldRanges[] = {385, 387, 814, 814, kFreeObjectNameField, kFreeObjectNameField, 3051, 3052, 3069, 3070,
-                                      4150, 4154, 4350, 4354, 5304, 5304, kStageNameField, kStageNameField, 0};
+const uint32_t kEntryFieldRanges[] = {kCameraLongitude.field, kCameraZoom.field,
+                                      kViewZoom.field, kViewZoom.field,
+                                      kFreeObjectNameField, kFreeObjectNameField,
+                                      kPositionFields[0].row.field, kPositionFields[1].row.field,
+                                      kPositionFields[2].row.field, kPositionFields[3].row.field,
+                                      kFreeTextLines, kFreeTextLines + kTextLineCount - 1,
+                                      kStopoverTextLines, kStopoverTextLines + kTextLineCount - 1,
+                                      kEasyTextField, kEasyTextField,
+                                      kStageNameField, kStageNameField,
+                                      0};
 
 bool runEntryFieldCommand(uint32_t id) {
     switch (id) {
-    case 385: case 386: cameraPositionField(id); return true;
-    case 387: cameraZoomField(id); return true;
-    case 814: editorZoomField(id); return true;
+    case kCameraLongitude.field: case kCameraLatitude.field: cameraPositionField(id); return true;
+    case kCameraZoom.field: cameraZoomField(id); return true;
+    case kViewZoom.field: editorZoomField(id); return true;
     case kStageNameField: stageNameField(id); return true;
     case kFreeObjectNameField: callService(drawSidePanelHook); return true;
     case kEasyTextField: textLineField(id); return true;
     default: break;
     }
-    if ((id >= 4350 && id <= 4354) || (id >= 4150 && id <= 4154)) {
+    if ((id >= kStopoverTextLines && id < kStopoverTextLines + kTextLineCount) ||
+        (id >= kFreeTextLines && id < kFreeTextLines + kTextLineCount)) {
         textLineField(id);
         return true;
     }
     for (const PositionFieldRow& p : kPositionFields)
-        if (p.fieldId == id) {
+        if (p.row.field == id) {
             elementPositionField(p);
             return true;
         }

@@ -21,6 +21,11 @@ namespace {
 
 int32_t knob(uint32_t id) { return getKnobValue(mainControls, id); }
 
+constexpr const TimingRowDef& kCameraEaseIn = timingRow(TimingRow::CameraEaseIn);
+constexpr const TimingRowDef& kCameraEaseOut = timingRow(TimingRow::CameraEaseOut);
+// The knob of a free object's page row.
+constexpr uint16_t freeObjectKnob(PageRow row) { return kPageRows[pageRowIndex(ElementKind::FreeObject, row)].knob; }
+
 void applyRow(uint32_t id, int32_t value) {
     if (const SetterRow* row = findSetterRow(int32_t(id))) applySetter(*row, value);
 }
@@ -59,12 +64,12 @@ void releaseLineFadeOff(uint32_t id, int32_t) { applyRow(id, knob(id)); }
 // The camera key editor's ease values: no undo step, "0%" rather than "Off".
 void releaseCameraEase(uint32_t id, int32_t) {
     const int32_t v = knob(id);
-    if (id == 348) {
+    if (id == kCameraEaseIn.knob) {
         cameraEditValues.easeIn = v;
-        showPercent(859, v);
+        showPercent(kCameraEaseIn.field, v);
     } else {
         cameraEditValues.easeOut = v;
-        showPercent(858, v);
+        showPercent(kCameraEaseOut.field, v);
     }
 }
 
@@ -95,22 +100,27 @@ void releaseFreeObject(uint32_t id, int32_t) {
     applyRow(id, knob(id));
 }
 
+// One knob's release.
+constexpr CommandRow releaseOf(uint32_t knobId, void (*run)(uint32_t id, int32_t controlIndex)) {
+    return {knobId, knobId, run};
+}
+
 const CommandRow kKnobReleases[] = {
-    {7004, 7004, releaseStageDuration},   // "Section time"
-    {5003, 5003, releaseEasyStageDuration},
-    {753, 753, releaseZoomCorrection},
-    {367, 367, releaseLineFadeOff},       // "Fadeoff length"
-    {348, 348, releaseCameraEase},        // camera "Acc. distance"
-    {351, 351, releaseCameraEase},        // camera "Bra. distance"
-    {509, 509, releaseWithKnobValue},     // "Acc. distance"
-    {513, 513, releaseWithKnobValue},     // "Bra. distance"
-    {lineKnob(LineKnob::BodyWidth).knob, lineKnob(LineKnob::BodyWidth).knob, releaseLineBody},
-    {lineKnob(LineKnob::BodyHeight).knob, lineKnob(LineKnob::BodyHeight).knob, releaseLineBody},
-    {505, 505, releaseStay},              // "Pause"
-    {222, 222, releaseWithKnobValue},     // route display size
-    {907, 907, releaseFreeObject},        // free object "Longitude"
-    {910, 910, releaseFreeObject},        // free object "Latitude"
-    {913, 913, releaseFreeObject},        // free object "Altitude"
+    releaseOf(timingRow(TimingRow::StageDuration).knob, releaseStageDuration),   // "Section time"
+    releaseOf(panelKnob(PanelKnob::EasyStageDuration).knob, releaseEasyStageDuration),
+    releaseOf(timingRow(TimingRow::ZoomCorrection).knob, releaseZoomCorrection),
+    releaseOf(percentRow(PercentRow::LineFadeOffLength).knob, releaseLineFadeOff),   // "Fadeoff length"
+    releaseOf(kCameraEaseIn.knob, releaseCameraEase),                           // camera "Acc. distance"
+    releaseOf(kCameraEaseOut.knob, releaseCameraEase),                          // camera "Bra. distance"
+    releaseOf(timingRow(TimingRow::WaypointEaseIn).knob, releaseWithKnobValue),    // "Acc. distance"
+    releaseOf(timingRow(TimingRow::WaypointEaseOut).knob, releaseWithKnobValue),   // "Bra. distance"
+    releaseOf(lineKnob(LineKnob::BodyWidth).knob, releaseLineBody),
+    releaseOf(lineKnob(LineKnob::BodyHeight).knob, releaseLineBody),
+    releaseOf(timingRow(TimingRow::WaypointStay).knob, releaseStay),            // "Pause"
+    releaseOf(panelKnob(PanelKnob::RouteViewSize).knob, releaseWithKnobValue),  // route display size
+    releaseOf(freeObjectKnob(PageRow::Rotation), releaseFreeObject),            // free object "Longitude"
+    releaseOf(freeObjectKnob(PageRow::Distance), releaseFreeObject),            // free object "Latitude"
+    releaseOf(freeObjectKnob(PageRow::Altitude), releaseFreeObject),            // free object "Altitude"
 };
 
 }  // namespace

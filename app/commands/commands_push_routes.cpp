@@ -270,8 +270,7 @@ void addFreeTextAtPlace(uint32_t, int32_t) {
         startCameraFlight(1, place.longitude, place.latitude);
     const int16_t textInput = 0;
     std::memcpy(h.pad3620, &textInput, 2);   // the text pages show "Text input"
-    selectRadioButton(mainWindow, mainControls, 4159);
-    selectRadioButton(mainWindow, mainControls, 4359);
+    for (const TextBlockDef& block : kTextBlocks) selectRadioButton(mainWindow, mainControls, block.id(kTextInputRadio));
     projectModified = 1;
     repaintEditor();
     callService(projectServices().invalidatePreview);

@@ -211,9 +211,8 @@ void easyTextAlignment(uint32_t id, int32_t) {
 }
 
 void easyTextFacing(uint32_t id, int32_t) {
-    static constexpr int8_t kFacing[] = {0, 3, 2, 1};   // flat, one axis, two axes, three axes
     recordUndo(kUndoEasyTextFacing);
-    projectHeader.easyTextOrientation = kFacing[id - kEasyTextFlatRadio];
+    projectHeader.easyTextOrientation = easyTextFacingOrientation(EasyControlId(id));
     applyEasyStagesToRoute();
 }
 

@@ -10,6 +10,7 @@
 #include "app/controls/main_controls.h"
 
 #include "app/controls/main_controls_rows.h"
+#include "editor/control_registry_pages.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
 #include "files/ui_text.h"
@@ -569,7 +570,7 @@ void createMainControls(ControlList* list, const MainControlOrigins& origins) {
 // table still maps every entry to its package index (count = Favourites,
 // count + 1 = Last used).
 void buildPackageChoice(ControlList* list) {
-    if (!list || findControl(list, 3700) < 0) return;
+    if (!list || findControl(list, kCataloguePackageChoice) < 0) return;
     const MainControlServices& source = gServices;
     const int32_t packages = source.packageCount();
     const char16_t* tail = uiText(kTextPackageListTail);
@@ -602,11 +603,11 @@ void buildPackageChoice(ControlList* list) {
         for (int32_t k = 0; k < entries; ++k)
             table[k] = table[k] < listed ? packageOf[size_t(table[k])] : packages + (table[k] - listed);
     // The old bitmaps have the old entry count: released before the new render.
-    freeToggleBitmaps(list, 3700);
-    resetChoiceButton(list, -1, -1, -1, -1, ~0u, 3700, source.cataloguePackageIndex(), entries, -1,
+    freeToggleBitmaps(list, kCataloguePackageChoice);
+    resetChoiceButton(list, -1, -1, -1, -1, ~0u, kCataloguePackageChoice, source.cataloguePackageIndex(), entries, -1,
                       keepImage(), keepImage(), keepImage(), keepImage(), keepPointer<const uint8_t* const*>(), -1,
                       table);
-    renderChoiceButtonSkinOnFirstDraw(list, 3700, listTextBuffer, entries);
+    renderChoiceButtonSkinOnFirstDraw(list, kCataloguePackageChoice, listTextBuffer, entries);
 }
 
 void freeMainControlImages(ControlList* list) {
@@ -619,7 +620,7 @@ void freeMainControlImages(ControlList* list) {
             forgetPendingImages(c);
             c.normalImage = c.hoverImage = c.pressedImage = nullptr;
             c.onNormalImage = c.onHoverImage = c.onPressedImage = c.alphaMask = nullptr;
-        } else if (kShapes[int(row.shape)].ownsImages || row.id == 3700) {
+        } else if (kShapes[int(row.shape)].ownsImages || row.id == kCataloguePackageChoice) {
             freeControlBitmaps(list, row.id);
         }
     }

@@ -13,6 +13,7 @@
 #include "app/shell/shell.h"
 #include "app/shell/shell_internal.h"
 #include "app/wiring/shell_wiring_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/editor_scene.h"
 #include "editor/object_strip.h"
 #include "editor/panel/side_panel.h"
@@ -48,7 +49,7 @@ void drawSidePanelKeepingStrip() {
     callService(drawSidePanelHook);
     keepCatalogueScroll = 0;
 }
-void selectRouteTab() { selectRadioButton(mainWindow, mainControls, 410); }
+void selectRouteTab() { selectRadioButton(mainWindow, mainControls, kRouteTab); }
 
 // ---- 2. The mouse ---------------------------------------------------------------------------
 // The shell's press handling keeps what a press grabbed (ShellPressState); each

@@ -14,6 +14,7 @@
 #include "app/shell/shell_internal.h"
 #include "app/wiring/scene_edit_globe.h"
 #include "app/wiring/shell_wiring_internal.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
 #include "editor/value_setters.h"
@@ -64,7 +65,7 @@ void installObjectWiring() {
     setGlobeObjectServices(objects);
 
     UndoServices undo = undoServices();
-    undo.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, 464, disabled); };
+    undo.setUndoButtonDisabled = [](int disabled) { setControlDisabled(mainWindow, mainControls, kUndoButton, disabled); };
     undo.setKnobValue = [](int id, int value) { setKnobValue(mainWindow, mainControls, uint32_t(id), value); };
     undo.drawCurrentRouteLineFull = drawCurrentRouteLineFull;
     undo.setEasyLineSize = [](int value) { setEasyLineSize(value); };

@@ -177,17 +177,19 @@ void paintSettingsOrFly(std::initializer_list<uint32_t> settings) {
 
 void paintAutomatic() {
     const ProjectHeader& h = projectHeader;
+    const TimingRowDef& zoom = timingRow(TimingRow::ZoomCorrection);
     drawSectionBox(61, 136, -1);
     drawSectionBox(201, 136, -1);
     showAndGround({kSunStartTimeRadio, kSunArrivalTimeRadio, kSetSunTimeButton, kCameraSettingsPageRadio, kFlyInOutPageRadio});
-    paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice, kCameraProfileChoice, 753, 754, 755, 756});
+    paintSettingsOrFly({kCameraMovementChoice, kCameraFollowsChoice, kCameraProfileChoice, zoom.knob, zoom.minus, zoom.plus,
+                        zoom.field});
     if (flyInOutShown(h) != 0) return;
     paintGround(kCameraProfileChoice);
     setPanelChoice(kCameraProfileChoice, cameraProfile(h));
-    setKnob(753, h.cameraZoomCorrection);
-    setFieldDouble(756, kTextOnePlaceFormat, h.cameraZoomCorrection / 10.0);
+    setKnob(zoom.knob, h.cameraZoomCorrection);
+    setFieldDouble(zoom.field, kTextOnePlaceFormat, h.cameraZoomCorrection / 10.0);
     drawSwitchCaptions({kCameraProfileChoice});
-    drawRegisteredCaptions({timingRow(TimingRow::ZoomCorrection).knob});
+    drawRegisteredCaptions({zoom.knob});
 }
 
 constexpr const TimingRowDef& kArrival = timingRow(TimingRow::CameraArrival);

@@ -155,11 +155,7 @@ void paintGlobalPage() {
         for (const EasyKnobDef& d : kEasyKnobs) setValueRow(d.knob, storedSetterValue(*findSetterRow(d.knob)));
         setPanelChoice(kEasyStopTimeChoice, h.easyStopSeconds);
         setToggle(kEasyWaterReflectionToggle, waterGloss(h) != 0);
-        const int8_t o = h.easyTextOrientation;
-        selectRadio(o == 1   ? kEasyTextThreeAxesRadio
-                    : o == 2 ? kEasyTextTwoAxesRadio
-                    : o == 3 ? kEasyTextOneAxisRadio
-                             : kEasyTextFlatRadio);
+        selectRadio(easyTextFacingRadio(h.easyTextOrientation));
     } else {
         setFieldDouble(easyKnob(EasyKnob::LineSize).field, kTextTwoPlacesFormat, 100.0);
         setFieldInt(easyKnob(EasyKnob::ObjectSize).field, kTextPercentFormat, 100);
@@ -369,7 +365,8 @@ void hideNavigationControls() {
     showControl(kAlignNorthButton, 0);
     showRun(kRouteSize.knob, kRouteSize.plus, 0);
     showRun(kViewZoom.knob, kResetCameraButton, 0);
-    for (uint32_t id : {uint32_t(kViewZoom.field), uint32_t(kRouteSize.field), 218u, 219u, uint32_t(kCurrentRouteChoice),
+    for (uint32_t id : {uint32_t(kViewZoom.field), uint32_t(kRouteSize.field), kKeyStripScrollBarId, kKeyStripAreaId,
+                        uint32_t(kCurrentRouteChoice),
                         uint32_t(kRemoveRouteButton), uint32_t(kNavigationToPlaceButton)})
         showControl(id, 0);
     showRun(kCameraToPlaceButton, kDeleteCameraKeyButton, 0);
@@ -475,7 +472,7 @@ void placeNavigationViewRow(ControlList* list, int32_t row, bool easyAssist) {
 
 void drawNavigationViewPanel() {
     const ProjectHeader& h = projectHeader;
-    showControl(400, 1);
+    showControl(kTimelineBarId, 1);
     const bool dragPage = h.sidePanelTab == kTabObjects && objectsPage(h) == 3;
     if (h.easyAssist != 0) {
         paintEasyLayout();

@@ -7,7 +7,9 @@
 
 #include "editor/layout.h"
 #include "editor/control_registry.h"
+#include "editor/control_registry_colours.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
 #include "gui/control.h"
@@ -32,12 +34,30 @@ constexpr const CatalogueControlDef& kParticlesRow = catalogueControl(kCatalogue
 constexpr uint32_t kParticlesSwitchable = 0x4000, kParticlesOn = kParticlesRow.bit;
 
 
+// The selected object's size row.
+constexpr const PercentRowDef& kObjectSize = percentRow(PercentRow::FreeObjectSize);
+
 constexpr PanelPlace kPagePlaces[] = {
-    {900, 120, 85},  {kFreeObjectNameField, 128, 120}, {897, 120, 141}, {899, 120, 169},  {904, 138, 197},  {905, 120, 197},
-    {906, 218, 197}, {3050, 244, 203}, {926, 20, 309}, {925, 125, 309},  {927, 230, 309},  {1902, 0, 171},
-    {1903, 0, 199},  {3713, 307, 85}, {3711, 120, 225},
+    {kFreeObjectListChoice, 120, 85},
+    {kFreeObjectNameField, 128, 120},
+    {kFreeObjectAnimationToggle, 120, 141},
+    {kFreeObjectStaticSizeToggle, 120, 169},
+    {kObjectSize.knob, 138, 197},
+    {kObjectSize.minus, 120, 197},
+    {kObjectSize.plus, 218, 197},
+    {kObjectSize.field, 244, 203},
+    {kSetFreeObjectLinkButton, 20, 309},
+    {kShowFreeObjectLinkButton, 125, 309},
+    {kDeleteFreeObjectLinkButton, 230, 309},
+    {elementToggle(kFreeObjectStaticSizeToggle).label, 0, 171},
+    {kObjectSize.label, 0, 199},
+    {kDeleteListedObjectButton, 307, 85},
+    {kDropObjectColourButton, 120, 225},
 };
-constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 897, 899, 3712, 3713, 3714, 905, 906};
+constexpr uint32_t kGrounded[] = {kFreeObjectListChoice,     kShowFreeObjectLinkButton, kSetFreeObjectLinkButton,
+                                  kDeleteFreeObjectLinkButton, kFreeObjectAnimationToggle, kFreeObjectStaticSizeToggle,
+                                  kInsertObjectButton,       kDeleteListedObjectButton, kReplaceFreeObjectButton,
+                                  kObjectSize.minus,         kObjectSize.plus};
 
 // The catalogue controls in the timeline area (tx, ty its origin, W its width).
 void placeCatalogueControls() {
@@ -50,7 +70,8 @@ void placeCatalogueControls() {
         int32_t x, y;
     };
     const Place places[] = {
-        {3706, tx + W - 347, ty + 24}, {3712, tx + W - 313, ty + 24}, {3714, tx + W - 285, ty + 24},
+        {kInsertAllObjectsButton, tx + W - 347, ty + 24}, {kInsertObjectButton, tx + W - 313, ty + 24},
+        {kReplaceFreeObjectButton, tx + W - 285, ty + 24},
     };
     for (const Place& p : places) moveControl(list, p.x, p.y, p.id);
     for (const CatalogueControlDef& d : kCatalogueControls) {
@@ -85,18 +106,18 @@ void paintObjectList(FreeObjectRecord* selected) {
         if (&r == selected) position = listed;
         ++listed;
     }
-    fillListChoice(900, listed, position);
-    setPanelChoice(900, selected ? position : 0);
+    fillListChoice(kFreeObjectListChoice, listed, position);
+    setPanelChoice(kFreeObjectListChoice, selected ? position : 0);
 }
 
 // The colour button in place of the style choice.
 void showColourRow(uint32_t colour, bool enabled) {
-    setSwatch(3711, colour);
-    showControl(3711, 1);
+    setSwatch(kDropObjectColourButton, colour);
+    showControl(kDropObjectColourButton, 1);
     showControl(kCatalogueStyleChoice, 0);
-    setDisabled(3711, enabled ? 0 : 1);
+    setDisabled(kDropObjectColourButton, enabled ? 0 : 1);
     setDisabled(kCatalogueStyleChoice, enabled ? 0 : 1);
-    paintGround(3711);
+    paintGround(kDropObjectColourButton);
 }
 
 // Appends style i's name: from the style folder's "info.txt", or from the package
@@ -146,10 +167,10 @@ void paintAppearance(const PoolObjectRecord& record) {
     int32_t entries = 0;
     while (entries < n && appendStyleName(match, *row, entries)) ++entries;
     fillListChoice(kCatalogueStyleChoice, entries, poolStyleIndex(record));
-    showControl(3711, 0);
+    showControl(kDropObjectColourButton, 0);
     showControl(kCatalogueStyleChoice, 1);
     setDisabled(kCatalogueStyleChoice, 0);
-    setDisabled(3711, 0);
+    setDisabled(kDropObjectColourButton, 0);
     setPanelChoice(kCatalogueStyleChoice, poolStyleIndex(record));
 }
 
@@ -175,15 +196,15 @@ void drawFreeObjectDropPage() {
     placeCatalogueOnPanel();
     placeCatalogueControls();
     placeFreeObjectGroups(393);
-    drawRegisteredCaptions({percentRow(PercentRow::FreeObjectSize).knob, kFreeObjectStaticSizeToggle});
+    drawRegisteredCaptions({kObjectSize.knob, kFreeObjectStaticSizeToggle});
     paintObjectList(o);
 
     showFreeObjectDropGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     if (objectsTabServices().drawCataloguePanel) objectsTabServices().drawCataloguePanel();
     selectSubPageRadio(ElementKind::FreeObject, freeObjectPage(projectHeader));
-    setDisabled(3714, o ? 0 : 1);
-    setDisabled(3713, o ? 0 : 1);
+    setDisabled(kReplaceFreeObjectButton, o ? 0 : 1);
+    setDisabled(kDeleteListedObjectButton, o ? 0 : 1);
     paintFreeObjectHead(o);
     drawObjectPreviewBox(87, freeObjectPreview(o));
     if (!o) {

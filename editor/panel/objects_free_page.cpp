@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int32_t kListNameUnits = 20;      // a name in the list
+// The selected object's size row.
+constexpr const PercentRowDef& kObjectSize = percentRow(PercentRow::FreeObjectSize);
 constexpr int32_t kNameFieldCapacity = 31;  // the name field: 30 characters and the terminator
 
 // The name field's own buffer while no object is selected.
@@ -40,11 +42,23 @@ void placeKnobRow(const KnobRow& k, int32_t r) {
     movePanelControl(k.field, 244, r + 6);
 }
 
-constexpr KnobRow kPositionRows[3] = {{907, 908, 909, 3051}, {910, 911, 912, 3052}, {913, 914, 915, 3053}};
-constexpr uint32_t kPositionCaptions[3] = {1906, 1908, 1910};
-constexpr KnobRow kViewRows[3] = {{916, 917, 918, 3054}, {919, 920, 921, 3055}, {922, 923, 924, 3056}};
-constexpr uint32_t kViewCaptions[4] = {1945, 1913, 1915, 1917};
-constexpr uint32_t kFadeCaptions[5] = {1921, 1922, 1923, 1924, 1925};
+// The free object's registered page rows, their choices and captions (editor/control_registry.h).
+constexpr const PageRowDef& freeObjectRow(PageRow row) { return kPageRows[pageRowIndex(ElementKind::FreeObject, row)]; }
+constexpr KnobRow knobRowOf(PageRow row) {
+    return {freeObjectRow(row).knob, freeObjectRow(row).minus, freeObjectRow(row).plus, freeObjectRow(row).field};
+}
+constexpr const PageKind& kFreeObjectKind = pageKind(ElementKind::FreeObject);
+constexpr KnobRow kPositionRows[3] = {knobRowOf(PageRow::Rotation), knobRowOf(PageRow::Distance),
+                                      knobRowOf(PageRow::Altitude)};
+constexpr uint32_t kPositionCaptions[3] = {freeObjectRow(PageRow::Rotation).label, freeObjectRow(PageRow::Distance).label,
+                                           freeObjectRow(PageRow::Altitude).label};
+constexpr KnobRow kViewRows[3] = {knobRowOf(PageRow::RotationX), knobRowOf(PageRow::RotationY),
+                                  knobRowOf(PageRow::RotationZ)};
+constexpr uint32_t kViewCaptions[4] = {kFreeObjectKind.viewLabel, freeObjectRow(PageRow::RotationX).label,
+                                       freeObjectRow(PageRow::RotationY).label, freeObjectRow(PageRow::RotationZ).label};
+constexpr uint32_t kFadeCaptions[5] = {kFreeObjectKind.fadeInLabel, freeObjectRow(PageRow::FadeInTime).label,
+                                       kFreeObjectKind.fadeOutLabel, freeObjectRow(PageRow::FadeOutTime).label,
+                                       freeObjectRow(PageRow::StopTime).label};
 
 // ---- Position group ---------------------------------------------------------------------------------
 
@@ -178,13 +192,33 @@ void paintFade(FreeObjectRecord* o) {
 
 constexpr const PageControlDef& kNameField = pageControl(kFreeObjectNameField);
 constexpr PanelPlace kPagePlaces[] = {
-    {944, 120, 85},   {900, 120, 113},  {kFreeObjectNameField, 128, 148},  {901, 120, 197},  {903, 120, 225},  {902, 120, 253},
-    {897, 120, 281},  {899, 120, 309},  {904, 138, 337},  {905, 120, 337},  {906, 218, 337},  {3050, 244, 343},
-    {926, 20, 393},   {925, 125, 393},  {927, 230, 393},  {1944, 0, 87},    {1930, 0, 115},   {kNameField.label, 0, 143},
-    {1901, 0, 283},   {1902, 0, 311},   {1903, 0, 339},
+    {kNewFreeObjectKindChoice, 120, 85},
+    {kFreeObjectListChoice, 120, 113},
+    {kFreeObjectNameField, 128, 148},
+    {kAddFreeObjectButton, 120, 197},
+    {kChangeFreeObjectButton, 120, 225},
+    {kDeleteFreeObjectButton, 120, 253},
+    {kFreeObjectAnimationToggle, 120, 281},
+    {kFreeObjectStaticSizeToggle, 120, 309},
+    {kObjectSize.knob, 138, 337},
+    {kObjectSize.minus, 120, 337},
+    {kObjectSize.plus, 218, 337},
+    {kObjectSize.field, 244, 343},
+    {kSetFreeObjectLinkButton, 20, 393},
+    {kShowFreeObjectLinkButton, 125, 393},
+    {kDeleteFreeObjectLinkButton, 230, 393},
+    {elementChoice(kNewFreeObjectKindChoice).label, 0, 87},
+    {elementChoice(kFreeObjectListChoice).label, 0, 115},
+    {kNameField.label, 0, 143},
+    {elementToggle(kFreeObjectAnimationToggle).label, 0, 283},
+    {elementToggle(kFreeObjectStaticSizeToggle).label, 0, 311},
+    {kObjectSize.label, 0, 339},
 };
 constexpr uint32_t kCaptions[][2] = {{kNameField.label, uint32_t(kNameField.caption)}};
-constexpr uint32_t kGrounded[] = {900, 925, 926, 927, 944, 897, 899, 901, 902, 903, 905, 906};
+constexpr uint32_t kGrounded[] = {kFreeObjectListChoice,       kShowFreeObjectLinkButton,  kSetFreeObjectLinkButton,
+                                  kDeleteFreeObjectLinkButton, kNewFreeObjectKindChoice,   kFreeObjectAnimationToggle,
+                                  kFreeObjectStaticSizeToggle, kAddFreeObjectButton,       kDeleteFreeObjectButton,
+                                  kChangeFreeObjectButton,     kObjectSize.minus,          kObjectSize.plus};
 constexpr SectionBox kBoxes[] = {{61, 108, 195}, {173, 192, 196}, {369, 52, 199}, {425, 192, 200}};
 
 // The object list: every free object's name in index order, sorted; the table
@@ -196,7 +230,7 @@ void paintObjectList(int32_t count, int32_t selected) {
         if (!appendListEntry(freeObjectRecords[i].poolRecord.displayName, kListNameUnits)) break;
         ++listed;
     }
-    fillListChoice(900, listed, selected);
+    fillListChoice(kFreeObjectListChoice, listed, selected);
 }
 
 }  // namespace
@@ -238,14 +272,14 @@ void placeFreeObjectGroups(int32_t Y) {
         placeKnobRow(kPositionRows[k], row(k));
         movePanelControl(kPositionCaptions[k], 0, row(k) + 2);
     }
-    movePanelControl(945, 120, row(0));
+    movePanelControl(kFreeObjectKind.viewChoice, 120, row(0));
     for (int k = 0; k < 4; ++k) movePanelControl(kViewCaptions[k], 0, row(k) + 2);
     for (int k = 0; k < 3; ++k) placeKnobRow(kViewRows[k], row(k + 1));
-    movePanelControl(932, 120, row(0));
-    placeKnobRow({933, 934, 935, 3057}, row(1));
-    movePanelControl(936, 120, row(2));
-    placeKnobRow({937, 938, 939, 3058}, row(3));
-    placeKnobRow({940, 941, 942, 3059}, row(4));
+    movePanelControl(kFreeObjectKind.fadeInChoice, 120, row(0));
+    placeKnobRow(knobRowOf(PageRow::FadeInTime), row(1));
+    movePanelControl(kFreeObjectKind.fadeOutChoice, 120, row(2));
+    placeKnobRow(knobRowOf(PageRow::FadeOutTime), row(3));
+    placeKnobRow(knobRowOf(PageRow::StopTime), row(4));
     for (int k = 0; k < 5; ++k) movePanelControl(kFadeCaptions[k], 0, row(k));
     // Effects: the choice, then each effect's switch, knob rows and mode on rows 1-4.
     const EffectsFamilyRow& f = effectsFamilyRow(EffectsOwner::FreeObject);
@@ -275,15 +309,18 @@ void paintFreeObjectLink(FreeObjectRecord* o) {
         o->linkCompanion = -1;
     }
     if (o->linkedStopoverSerial == -1) {
-        setDisabled(925, 1);
-        setDisabled(927, 1);
+        setDisabled(kShowFreeObjectLinkButton, 1);
+        setDisabled(kDeleteFreeObjectLinkButton, 1);
     }
 }
 
 void paintFreeObjectHead(FreeObjectRecord* o) {
     setDisabled(kFreeObjectNameField, o ? 0 : 1);
-    for (uint32_t id : {925u, 926u, 927u}) setDisabled(id, o ? 0 : 1);
-    for (uint32_t id : {899u, 904u, 905u, 906u, 3050u}) setDisabled(id, o ? 0 : 1);
+    for (PageControlId id : {kShowFreeObjectLinkButton, kSetFreeObjectLinkButton, kDeleteFreeObjectLinkButton})
+        setDisabled(id, o ? 0 : 1);
+    for (uint32_t id : {uint32_t(kFreeObjectStaticSizeToggle), uint32_t(kObjectSize.knob), uint32_t(kObjectSize.minus),
+                        uint32_t(kObjectSize.plus), uint32_t(kObjectSize.field)})
+        setDisabled(id, o ? 0 : 1);
     setDisabled(kFreeObjectAnimationToggle, o && (o->objectKind & 1) == 0 ? 0 : 1);
     setToggle(kFreeObjectAnimationToggle, o ? o->animationOn : 0);
     setToggle(kFreeObjectStaticSizeToggle, o ? o->sizeStatic : 0);
@@ -292,8 +329,8 @@ void paintFreeObjectHead(FreeObjectRecord* o) {
         if (!o) gNameFieldBuffer[0] = 0;
         setTextFieldBuffer(window(), editorControlList, kFreeObjectNameField, buffer, kNameFieldCapacity);
     }
-    setKnob(904, o ? o->size : 0);
-    setFieldInt(3050, kTextPercentFormat, o ? o->size : 0);
+    setKnob(kObjectSize.knob, o ? o->size : 0);
+    setFieldInt(kObjectSize.field, kTextPercentFormat, o ? o->size : 0);
 }
 
 ObjectPreview freeObjectPreview(FreeObjectRecord* o) {
@@ -309,7 +346,7 @@ void paintFreeObjectSubPage(FreeObjectRecord* o) {
     case 1: {
         const double zeros[3] = {0, 0, 0};
         paintViewGroup(ObjectOwner::FreeObject, o ? o->faceCamera : 0, o ? o->freeObjectRotation : zeros, none);
-        if (o && o->objectVariant == 1) setDisabled(945, 1);   // a static object faces the view
+        if (o && o->objectVariant == 1) setDisabled(kFreeObjectKind.viewChoice, 1);   // a static object faces the view
         break;
     }
     case 2: paintFade(o); break;
@@ -327,19 +364,19 @@ void drawFreeObjectsPage() {
     placeFreeObjectGroups(477);
     drawSectionBoxes(kBoxes, 470);
     for (const auto& c : kCaptions) drawCaption(c[0], int32_t(c[1]));
-    drawRegisteredCaptions({kNewFreeObjectKindChoice, kFreeObjectListChoice, kFreeObjectStaticSizeToggle, kFreeObjectAnimationToggle, percentRow(PercentRow::FreeObjectSize).knob});
+    drawRegisteredCaptions({kNewFreeObjectKindChoice, kFreeObjectListChoice, kFreeObjectStaticSizeToggle, kFreeObjectAnimationToggle, kObjectSize.knob});
     const int32_t count = panelFreeObjectCount();
     paintObjectList(count, o ? projectHeader.currentFreeObject : 0);
 
     showFreeObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     selectSubPageRadio(ElementKind::FreeObject, freeObjectPage(projectHeader));
-    setDisabled(902, o ? 0 : 1);
-    setDisabled(903, o ? 0 : 1);
-    setPanelChoice(944, projectHeader.newFreeObjectKind);
+    setDisabled(kDeleteFreeObjectButton, o ? 0 : 1);
+    setDisabled(kChangeFreeObjectButton, o ? 0 : 1);
+    setPanelChoice(kNewFreeObjectKindChoice, projectHeader.newFreeObjectKind);
     paintFreeObjectHead(o);
     drawObjectPreviewBox(199, freeObjectPreview(o));
-    setPanelChoice(900, o ? projectHeader.currentFreeObject : 0);
+    setPanelChoice(kFreeObjectListChoice, o ? projectHeader.currentFreeObject : 0);
     paintFreeObjectLink(o);
     paintFreeObjectSubPage(o);
 }

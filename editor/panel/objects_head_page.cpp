@@ -5,6 +5,7 @@
 #include "files/ui_text_ids.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -14,7 +15,13 @@
 namespace {
 
 constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
-constexpr uint32_t kGrounded[] = {615, 616, 638, 645, 648, 649, 647, 618, 619, 644};
+// The flight altitude's and the size's knob rows.
+constexpr const PercentRowDef& kFlightAltitude = percentRow(PercentRow::HeadObjectFlightAltitude);
+constexpr const PercentRowDef& kSize = percentRow(PercentRow::HeadObjectSize);
+constexpr uint32_t kGrounded[] = {kHeadObjectKindChoice,         kHeadObjectButton,  kHeadObjectAutoDirectionToggle,
+                                  kHeadObjectCalmMovementChoice, kHeadObjectMotionChoice, kFlightAltitude.knob,
+                                  kHeadObjectContinueToggle,     kSize.minus,        kSize.plus,
+                                  kHeadObjectStaticSizeToggle};
 
 double channelValue(int32_t route, int32_t channel, int32_t index) {
     const KeyChannel& c = trackSlots[route].channels[channel];
@@ -72,28 +79,32 @@ void drawHeadObjectPage() {
 
     drawSectionBoxes(kBoxes, 414);
     drawRegisteredCaptions({kHeadObjectKindChoice, kHeadObjectMotionChoice, kHeadObjectContinueToggle, kHeadObjectStaticSizeToggle,
-                            percentRow(PercentRow::HeadObjectSize).knob, percentRow(PercentRow::HeadObjectFlightAltitude).knob});
+                            kSize.knob, kFlightAltitude.knob});
     showHeadObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     selectSubPageRadio(ElementKind::HeadObject, headObjectPage(projectHeader));
 
     const bool flight = chosen && headObjectMotionMode(w) == 1;
-    setDisabled(615, 0);
-    for (uint32_t id : {616u, 638u, 645u, 648u, 647u, 644u}) setDisabled(id, chosen ? 0 : 1);
-    for (uint32_t id : {649u, 650u, 651u, 652u}) setDisabled(id, flight ? 0 : 1);
-    for (uint32_t id : {617u, 618u, 619u, 653u}) setDisabled(id, sized ? 0 : 1);
+    setDisabled(kHeadObjectKindChoice, 0);
+    for (uint32_t id : {uint32_t(kHeadObjectButton), uint32_t(kHeadObjectAutoDirectionToggle),
+                        uint32_t(kHeadObjectCalmMovementChoice), uint32_t(kHeadObjectMotionChoice),
+                        uint32_t(kHeadObjectContinueToggle), uint32_t(kHeadObjectStaticSizeToggle)})
+        setDisabled(id, chosen ? 0 : 1);
+    for (uint32_t id : {kFlightAltitude.knob, kFlightAltitude.minus, kFlightAltitude.plus, kFlightAltitude.field})
+        setDisabled(id, flight ? 0 : 1);
+    for (uint32_t id : {kSize.knob, kSize.minus, kSize.plus, kSize.field}) setDisabled(id, sized ? 0 : 1);
 
     const int32_t size = truncatedValue(channelValue(route, kChHeadSize, index));
-    setPanelChoice(615, K);
+    setPanelChoice(kHeadObjectKindChoice, K);
     setToggle(kHeadObjectAutoDirectionToggle, headObjectAutoDirection(w));
-    setPanelChoice(645, headObjectCalmMovement(w));
-    setPanelChoice(648, headObjectMotionMode(w));
+    setPanelChoice(kHeadObjectCalmMovementChoice, headObjectCalmMovement(w));
+    setPanelChoice(kHeadObjectMotionChoice, headObjectMotionMode(w));
     setToggle(kHeadObjectContinueToggle, 1 - headObjectStopsAtStopover(w));
     setToggle(kHeadObjectStaticSizeToggle, headObjectSizeStatic(w));
-    setKnob(649, headObjectFlightAltitude(w));
-    setKnob(617, size);
-    setFieldInt(652, kTextPercentFormat, headObjectMotionMode(w) == 1 ? headObjectFlightAltitude(w) : 0);
-    setFieldInt(653, kTextPercentFormat, size);
+    setKnob(kFlightAltitude.knob, headObjectFlightAltitude(w));
+    setKnob(kSize.knob, size);
+    setFieldInt(kFlightAltitude.field, kTextPercentFormat, headObjectMotionMode(w) == 1 ? headObjectFlightAltitude(w) : 0);
+    setFieldInt(kSize.field, kTextPercentFormat, size);
 
     drawObjectPreviewBox(143, headObjectInForce(route, index));
 

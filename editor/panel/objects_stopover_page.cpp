@@ -5,6 +5,7 @@
 #include "files/ui_text_ids.h"
 
 #include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -14,7 +15,10 @@
 namespace {
 
 constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
-constexpr uint32_t kGrounded[] = {520, 518, 549, 521, 523, 524};
+// The object's size row.
+constexpr const PercentRowDef& kSize = percentRow(PercentRow::StopoverObjectSize);
+constexpr uint32_t kGrounded[] = {kStopoverObjectKindChoice, kStopoverObjectAnimationToggle, kStopoverObjectStaticSizeToggle,
+                                  kStopoverObjectButton,     kSize.minus,                    kSize.plus};
 
 void paintFade(const WaypointRecord& w, bool shown) {
     FadeValues v{};
@@ -45,14 +49,16 @@ void drawStopoverObjectPage() {
 
     drawSectionBoxes(kBoxes, 358);
     drawRegisteredCaptions({kStopoverObjectKindChoice, kStopoverObjectAnimationToggle, kStopoverObjectStaticSizeToggle,
-                            percentRow(PercentRow::StopoverObjectSize).knob});
+                            kSize.knob});
     showStopoverObjectGroup(1);
     for (uint32_t id : kGrounded) paintGround(id);
     selectSubPageRadio(ElementKind::StopoverObject, stopoverObjectPage(projectHeader));
 
-    setDisabled(520, 0);
-    for (uint32_t id : {521u, 522u, 523u, 524u, 470u, 549u}) setDisabled(id, D ? 1 : 0);
-    setDisabled(518, K == 1 ? 0 : 1);
+    setDisabled(kStopoverObjectKindChoice, 0);
+    for (uint32_t id : {uint32_t(kStopoverObjectButton), uint32_t(kSize.knob), uint32_t(kSize.minus), uint32_t(kSize.plus),
+                        uint32_t(kSize.field), uint32_t(kStopoverObjectStaticSizeToggle)})
+        setDisabled(id, D ? 1 : 0);
+    setDisabled(kStopoverObjectAnimationToggle, K == 1 ? 0 : 1);
 
     KST::Object* node = stopoverObjectNodes[route * kMaxTrackPoints + index];
     ObjectPreview preview{};
@@ -62,11 +68,11 @@ void drawStopoverObjectPage() {
         preview = {ObjectPreview::Catalogue, nullptr, &stopoverObjectPoolRecord(w)};
     drawObjectPreviewBox(143, preview);
 
-    setPanelChoice(520, K);
+    setPanelChoice(kStopoverObjectKindChoice, K);
     setToggle(kStopoverObjectAnimationToggle, stopoverObjectAnimation(w));
     setToggle(kStopoverObjectStaticSizeToggle, stopoverObjectSizeStatic(w));
-    setKnob(522, w.stopoverObjectSize);
-    setFieldInt(470, kTextPercentFormat, w.stopoverObjectSize);
+    setKnob(kSize.knob, w.stopoverObjectSize);
+    setFieldInt(kSize.field, kTextPercentFormat, w.stopoverObjectSize);
 
     switch (stopoverObjectPage(projectHeader)) {
     case 0: paintPlacementGroup(ObjectOwner::StopoverObject, stopoverObjectPlacement(w), D); break;

@@ -11,9 +11,11 @@
 
 #include "editor/control_registry.h"
 #include "editor/control_registry_choices.h"
+#include "editor/control_registry_colours.h"
 #include "editor/control_registry_pages.h"
 #include "editor/panel/side_panel.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "project/header_fields.h"
 #include "project/project.h"
 
@@ -93,7 +95,7 @@ constexpr FxWidth widthOf(StoredType t) {
     }
 }
 // The value field's format text: "%d%%", "%d°" or "%.1f%%" of value / 10.
-constexpr int16_t kPercent = 510, kDegrees = 511, kTenths = 516;
+constexpr int16_t kPercent = kTextPercentFormat, kDegrees = kTextDegreesFormat, kTenths = kTextOnePlaceFormat;
 constexpr int16_t formatText(SetterFormat f) {
     return f == SetterFormat::Degrees ? kDegrees : (f == SetterFormat::Tenths ? kTenths : kPercent);
 }
@@ -109,6 +111,12 @@ constexpr FxRow single(uint8_t page, uint16_t label, int16_t caption, FxKind kin
     return {page, label, caption, kind, id, 0, 0, 0, at.offset, at.width, 0, 1, enable, by.offset, by.width};
 }
 constexpr FxField noSwitch{0, W::U8};
+// A registered colour button: its caption label and text from the registry; one that edits the
+// transparency too is a ColourAlpha row.
+constexpr FxRow fxColour(uint8_t page, ColourButtonId id, FxField at, FxEnable enable, FxField by) {
+    const ColourButtonDef& b = colourButton(id);
+    return single(page, b.label, b.labelText, (b.flags & 1) ? K::ColourAlpha : K::Colour, b.id, at, enable, by);
+}
 // A registered toggle: its caption label, caption text and stored field from the registry.
 constexpr FxRow fxToggle(uint8_t page, SwitchId id, FxEnable enable, FxField by) {
     const SwitchDef& s = switchDef(id);
@@ -133,8 +141,8 @@ const FxRow kRows[] = {
     fxKnobRow(FxKnob::GlobalImageObjectSize, E::Untouched, noSwitch),
     fxKnobRow(FxKnob::GlobalTextObjectSize, E::Untouched, noSwitch),
     // Page 1: light, atmosphere, shadows.
-    single(1, 1661, 335, K::Colour, 661, kDiffuseLightColour, E::Always, noSwitch),
-    single(1, 1662, 367, K::Colour, 662, kAmbientLightColour, E::Always, noSwitch),
+    fxColour(1, kDiffuseLightColourButton, kDiffuseLightColour, E::Always, noSwitch),
+    fxColour(1, kAmbientLightColourButton, kAmbientLightColour, E::Always, noSwitch),
     fxCheckBox(1, kAtmosphereEffectCheck),
     fxToggle(1, kAtmosphereObjectsToggle, E::NonZero, kAtmosphereEffect),
     fxToggle(1, kAtmosphereImagesToggle, E::NonZero, kAtmosphereEffect),
@@ -159,21 +167,21 @@ const FxRow kRows[] = {
     fxKnobRow(FxKnob::NavigationBallSize, E::NonZero, kNavigationBallTexture),
     // Page 3: elevation profile (everything but the type follows the type).
     fxChoice(kElevationProfileChoice, E::Untouched, noSwitch),
-    single(3, 8101, 400, K::Colour, 8001, kElevationProfileColour1, E::NonZero, kElevationProfileType),
-    single(3, 8102, 401, K::Colour, 8002, kElevationProfileColour2, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileColour1Button, kElevationProfileColour1, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileColour2Button, kElevationProfileColour2, E::NonZero, kElevationProfileType),
     fxToggle(3, kProfileShadowToggle, E::NonZero, kElevationProfileType),
     fxKnobRow(FxKnob::ProfileX, E::NonZero, kElevationProfileType),
     fxKnobRow(FxKnob::ProfileY, E::NonZero, kElevationProfileType),
     fxKnobRow(FxKnob::ProfileSize, E::NonZero, kElevationProfileType),
-    single(3, 8120, 406, K::ColourAlpha, 8020, kElevationBackgroundColour, E::NonZero, kElevationProfileType),
-    single(3, 8121, 407, K::ColourAlpha, 8021, kElevationBoxColour, E::NonZero, kElevationProfileType),
-    single(3, 8122, 408, K::ColourAlpha, 8022, kElevationLinesColour, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileBackgroundColourButton, kElevationBackgroundColour, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileBoxColourButton, kElevationBoxColour, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileLinesColourButton, kElevationLinesColour, E::NonZero, kElevationProfileType),
     fxToggle(3, kElevationScaleToggle, E::NonZero, kElevationProfileType),
     fxToggle(3, kCurrentElevationToggle, E::NonZero, kElevationProfileType),
     fxToggle(3, kProfileCoordinatesToggle, E::NonZero, kElevationProfileType),
     fxChoice(kProfileCoordinateFormatChoice, E::NonZero, kElevationProfileType),
-    single(3, 8144, 412, K::Colour, 8044, kElevationFontColour, E::NonZero, kElevationProfileType),
-    single(3, 8145, 413, K::Colour, 8045, kElevationFontOutlineColour, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileFontColourButton, kElevationFontColour, E::NonZero, kElevationProfileType),
+    fxColour(3, kProfileFontOutlineColourButton, kElevationFontOutlineColour, E::NonZero, kElevationProfileType),
     // Page 4: particles, lens flares, moon and stars, depth of field.
     fxToggle(4, kParticlesToggle, E::Untouched, noSwitch),
     fxToggle(4, kLensFlareToggle, E::Untouched, noSwitch),

@@ -42,6 +42,9 @@ constexpr const TimingRowDef& kStageDuration = timingRow(TimingRow::StageDuratio
 constexpr const TimingRowDef& kStay = timingRow(TimingRow::WaypointStay);
 constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::WaypointEaseIn);
 constexpr const TimingRowDef& kEaseOut = timingRow(TimingRow::WaypointEaseOut);
+// The line's fade-off length row: knob, minus, plus and field.
+constexpr const PercentRowDef& kFadeOffLength = percentRow(PercentRow::LineFadeOffLength);
+constexpr RegistryIds kFadeOffLengthIds = percentRowIds(PercentRow::LineFadeOffLength);
 // The route editing switches of the current and the next point (editor/control_registry_toolbar.h).
 constexpr ViewToggleId kPointSwitches[] = {kSupportingPointToggle, kAngularAlignmentToggle, kNextAsBasePointToggle,
                                            kAngularLayoutToggle};
@@ -68,9 +71,13 @@ constexpr CaptionText kExpertCaptions[] = {choiceCaption(kLineStatusChoice), kLi
 constexpr CaptionText switchCaption(SwitchId id) { return {switchDef(id).label, switchDef(id).caption}; }
 constexpr CaptionText kProgressionCaptions[] = {
     switchCaption(kLineProgressionToggle), switchCaption(kCourseCalculationChoice), switchCaption(kLineStaticWidthToggle),
-    switchCaption(kLineFadeOffChoice), {percentRow(PercentRow::LineFadeOffLength).label, percentRow(PercentRow::LineFadeOffLength).caption},
-    switchCaption(kLineCourseToggle), {1356, 265}};
+    switchCaption(kLineFadeOffChoice), {kFadeOffLength.label, kFadeOffLength.caption},
+    switchCaption(kLineCourseToggle), {colourButton(kWholeRouteColourButton).label, colourButton(kWholeRouteColourButton).labelText}};
 constexpr int32_t kNoValueText = 194;   // "---"
+
+void setIdsDisabled(const RegistryIds& set, int32_t disabled) {
+    for (int i = 0; i < set.count; ++i) setDisabled(set.ids[i], disabled);
+}
 
 void drawCaptions(const CaptionText* rows, size_t count) {
     for (size_t i = 0; i < count; ++i) drawCaption(rows[i].label, rows[i].text);
@@ -135,9 +142,7 @@ void paintStopoverTiming(WaypointRecord& point) {
     drawSectionBox(257, 80, kTextStopoverEasingTitle);
     drawRegisteredCaptions({kStay.knob, kEaseIn.knob, kEaseOut.knob});
     showStopoverTimingGroup(1);
-    setRunDisabled(504, 507, 0);
-    setRunDisabled(509, 511, 0);
-    setRunDisabled(513, 517, 0);
+    setIdsDisabled(timingGroupIds(TimingGroup::StopoverTiming), 0);
     setValueRow(kEaseIn.knob, point.easeIn);
     setValueRow(kEaseOut.knob, point.easeOut);
     setValueRow(kStay.knob, point.stay);
@@ -344,7 +349,7 @@ void paintProgressionPage() {
     ProjectHeader& h = projectHeader;
     drawSectionBox(61, 164, kTextLineProgressionTitle);
     drawSectionBox(229, 80, kTextLineDesignTitle);
-    setSwatch(365, h.wholeRouteColour);
+    setSwatch(kWholeRouteColourButton, h.wholeRouteColour);
     drawCaptions(kProgressionCaptions);
     showLineProgressionGroup(1);
     setDisabled(kCourseCalculationChoice, 0);
@@ -352,30 +357,32 @@ void paintProgressionPage() {
     if (flags == 0) {
         setDisabled(kLineStaticWidthToggle, 1);
         setDisabled(kLineFadeOffChoice, 1);
-        setRunDisabled(367, 370, 1);
+        setIdsDisabled(kFadeOffLengthIds, 1);
         setDisabled(kLineCourseToggle, 0);
     } else if (flags == 1) {
         setDisabled(kLineStaticWidthToggle, 0);
         setDisabled(kLineFadeOffChoice, 0);
-        setRunDisabled(367, 370, fadeOffMode(h) != 0 ? 0 : 1);
+        setIdsDisabled(kFadeOffLengthIds, fadeOffMode(h) != 0 ? 0 : 1);
         setDisabled(kLineCourseToggle, fadeOffMode(h) == 0 ? 0 : 1);
     } else {
         // The course is shown: fading the line off is not possible with it.
         setDisabled(kLineStaticWidthToggle, 0);
         setDisabled(kLineCourseToggle, 0);
-        setRunDisabled(kLineFadeOffChoice, 370, 1);
+        setDisabled(kLineFadeOffChoice, 1);
+        setIdsDisabled(kFadeOffLengthIds, 1);
         fadeOffMode(h) = 0;
         setPanelChoice(kLineFadeOffChoice, 0);
     }
-    setDisabled(365, (flags & 2) ? 0 : 1);
+    setDisabled(kWholeRouteColourButton, (flags & 2) ? 0 : 1);
     setToggle(kLineProgressionToggle, flags & 1);
     setToggle(kLineCourseToggle, (flags & 2) ? 1 : 0);
     setToggle(kLineStaticWidthToggle, routeWidthFollowsRange(h) != 0);
     setPanelChoice(kCourseCalculationChoice, routeCalculation(h));
     setPanelChoice(kLineFadeOffChoice, fadeOffMode(h));
-    setValueRow(367, h.lineFadeOffLength);
-    const uint32_t grounded[] = {kLineProgressionToggle, kCourseCalculationChoice, kLineCourseToggle, 365,
-                                 kLineStaticWidthToggle,  368, 369, kLineFadeOffChoice};
+    setValueRow(kFadeOffLength.knob, h.lineFadeOffLength);
+    const uint32_t grounded[] = {kLineProgressionToggle, kCourseCalculationChoice, kLineCourseToggle,
+                                 kWholeRouteColourButton, kLineStaticWidthToggle,  kFadeOffLength.minus,
+                                 kFadeOffLength.plus,     kLineFadeOffChoice};
     for (uint32_t id : grounded) paintGround(id);
 }
 

@@ -3,6 +3,7 @@
 #include "editor/panel/side_panel.h"
 #include "editor/panel/panel_titles.h"
 #include "editor/control_registry_pages.h"
+#include "editor/control_registry_toolbar.h"
 
 #include "editor/layout.h"
 #include "editor/minimap.h"
@@ -49,9 +50,9 @@ void drawFrame() {
                           look.boxColour[2], 255, 3, look.boxPieces);
         drawPanelUiText(kTextNavigationAidTitle, 0, t.x + t.width - 326, t.y + 30);
         drawMiniMap();
-        showControl(880, 1);
+        showControl(kMiniMapAreaId, 1);
     } else {
-        showControl(880, 0);
+        showControl(kMiniMapAreaId, 0);
     }
 }
 
@@ -100,13 +101,15 @@ void drawSidePanel() {
     const bool easy = projectHeader.easyAssist != 0;
     hideAllPanelGroups(list, easy);
     showControl(kSunPositionCheck, 0);
-    for (uint32_t id : {216u, 214u, 225u, 227u}) showControl(id, 0);
+    for (ViewToggleId id : {kSupportingPointToggle, kAngularAlignmentToggle, kAngularLayoutToggle, kNextAsBasePointToggle})
+        showControl(id, 0);
     if (easy) {
         drawEasyStagePanel();
     } else {
         const int16_t tab = projectHeader.sidePanelTab;
         if (tab >= 0 && tab <= 5) {
-            selectRadio(410 + uint32_t(tab));
+            for (const TopBarTabDef& d : kTopBarTabs)
+                if (!d.easy && d.index == tab) selectRadio(d.id);
             markViewSelection();
         }
         showControl(kCreateStartingPointButton, 0);

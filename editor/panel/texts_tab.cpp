@@ -172,10 +172,11 @@ void drawStopoverTextPage() {
     drawSectionBox(285, 192, kTextStopoverTextObjectTitle);
     drawEngravedLine(9, 330);
     showStopoverTextGroup(1);
-    paintGround(550);
-    paintGround(551);
-    setToggle(550, shown ? 1 : 0);
-    setPanelChoice(551, point->textFontStyle);
+    const uint16_t styleChoice = textBlock(TextBlockPage::StopoverText).styleChoice;
+    paintGround(kStopoverTextSwitch);
+    paintGround(styleChoice);
+    setToggle(kStopoverTextSwitch, shown ? 1 : 0);
+    setPanelChoice(styleChoice, point->textFontStyle);
     paintTextBlock(TextOwner::StopoverText, point->textLines, shown ? textAlignment(*point) : 0,
                    textFontStyleAt(int8_t(point->textFontStyle)), available);
 
@@ -254,11 +255,16 @@ void drawFreeTextsPage() {
     fillListChoice(kFreeTextListChoice, listed, t ? h.currentFreeText : 0);
 
     showFreeTextGroup(1);
-    for (uint32_t id : {uint32_t(kFreeTextListChoice), uint32_t(kNewFreeTextKindChoice), 955u, 956u, 957u, 953u, 946u, 954u, 958u}) paintGround(id);
+    for (uint32_t id : {uint32_t(kFreeTextListChoice), uint32_t(kNewFreeTextKindChoice), uint32_t(kShowFreeTextLinkButton),
+                        uint32_t(kSetFreeTextLinkButton), uint32_t(kDeleteFreeTextLinkButton), uint32_t(kAddFreeTextButton),
+                        uint32_t(kAddFreeTextAtPlaceButton), uint32_t(kRemoveFreeTextButton),
+                        uint32_t(textBlock(TextBlockPage::FreeText).styleChoice)})
+        paintGround(id);
     const TextBlockRow& b = textBlockRow(TextOwner::FreeText);
     for (uint32_t id : b.subPages) paintGround(id);
     markOneOf(b.subPages, 4, freeTextPage(h));
-    for (uint32_t id : {955u, 956u, 957u, 954u}) setDisabled(id, none ? 1 : 0);
+    for (PageControlId id : {kShowFreeTextLinkButton, kSetFreeTextLinkButton, kDeleteFreeTextLinkButton, kRemoveFreeTextButton})
+        setDisabled(id, none ? 1 : 0);
 
     // Without a selected text the fields keep the buffers they last had, shown disabled.
     paintTextBlock(TextOwner::FreeText, t ? t->freeTextLines : nullptr, t ? t->freeTextAlignment : 0,
@@ -275,7 +281,7 @@ void drawFreeTextsPage() {
             setDisabled(kDeleteFreeTextLinkButton, 1);
         }
     }
-    setPanelChoice(958, t ? t->fontStyle : 0);
+    setPanelChoice(textBlock(TextBlockPage::FreeText).styleChoice, t ? t->fontStyle : 0);
 
     switch (freeTextPage(h)) {
     case 0: paintFreePositionGroup(ObjectOwner::FreeText, t ? &t->freeTextLongitude : nullptr, t && t->freeTextPlacement != 0); break;
@@ -287,7 +293,7 @@ void drawFreeTextsPage() {
             rotation[2] = t->freeTextRotationZ;
         }
         paintViewGroup(ObjectOwner::FreeText, t ? t->freeTextFaceCamera : 0, rotation, none);
-        if (t && t->freeTextPlacement == 1) setDisabled(947, 1);   // a static text faces the view
+        if (t && t->freeTextPlacement == 1) setDisabled(pageKind(ElementKind::FreeText).viewChoice, 1);   // a static text faces the view
         break;
     }
     case 2:
