@@ -87,6 +87,9 @@ public:
     // bytes, top row first (another size is scaled bicubically to the movie size).
     // 1 when all were written, else the negative code of the first failure (-1 not open).
     int32_t writeFrames(const uint8_t* images, int32_t count, int32_t width, int32_t height);
+    // Writes one packed B,G,R image, top row first, as the export renders it
+    // (converted to the movie's pixels without an R,G,B copy); results as writeFrames.
+    int32_t writeBgrFrame(const uint8_t* bgr, int32_t width, int32_t height);
     // Drains the encoder, writes the trailer and puts the file in place: 1 on success,
     // else a negative code (the movie then is not put in place). Also after a failed frame.
     int32_t close();
@@ -96,6 +99,8 @@ public:
     double conversionSeconds() const;
 
 private:
+    // One packed picture of AVPixelFormat `sourceFormat`; a failure is kept.
+    int writePacked(const uint8_t* image, int32_t width, int32_t height, int sourceFormat);
     std::unique_ptr<FfmpegMovieStream> stream_;
     bool opened_ = false;
     bool failed_ = false;

@@ -147,7 +147,8 @@ private:
 
 // ---- 3. FFmpeg movies and Windows Media ----------------------------------------------------------
 
-// QuickTime or MP4: frames go as R,G,B; codecs by FFmpeg's own ids.
+// QuickTime or MP4: frames go as they are rendered, B,G,R, to the encoder's
+// conversion; codecs by FFmpeg's own ids.
 class FfmpegSink : public ExportSink {
 public:
     FfmpegSink(int codecId, int quality) : codecId_(codecId), quality_(quality) {}
@@ -160,22 +161,14 @@ public:
                        setup.height) < 0)
             return kTextCannotCreate;
         opened_ = true;
-        rgb_.assign(size_t(setup.outputWidth) * setup.height * 3, 0);
         return 0;
     }
     int frame(const ExportFrameBuffer& output, int) override {
-        const auto converting = std::chrono::steady_clock::now();
-        const size_t n = std::min(rgb_.size(), output.pixels.size());
-        for (size_t i = 0; i + 2 < n; i += 3) {
-            rgb_[i] = output.pixels[i + 2];
-            rgb_[i + 1] = output.pixels[i + 1];
-            rgb_[i + 2] = output.pixels[i];
-        }
-        swapSeconds_ += secondsSince(converting);
-        return file_.writeFrames(rgb_.data(), 1, output.width, output.height) < 0 ? kTextCompressionError : 0;
+        if (output.pixels.size() < output.rowBytes() * size_t(output.height)) return kTextCompressionError;
+        return file_.writeBgrFrame(output.pixels.data(), output.width, output.height) < 0 ? kTextCompressionError
+                                                                                          : 0;
     }
-    // The byte swap here and the encoder's pixel format in the file.
-    double conversionSeconds() const override { return swapSeconds_ + file_.conversionSeconds(); }
+    double conversionSeconds() const override { return file_.conversionSeconds(); }
     // Closed in every case: a failed movie is removed, a finished one put in place.
     int finish(bool) override {
         if (!opened_) return 0;
@@ -185,10 +178,8 @@ public:
 
 private:
     int codecId_, quality_;
-    double swapSeconds_ = 0;
     bool opened_ = false;
     FfmpegVideoFile file_;
-    std::vector<uint8_t> rgb_;
 };
 
 // Windows Media: the profile filled for the size and rate; frames bottom row first, packed.

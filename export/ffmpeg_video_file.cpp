@@ -81,21 +81,31 @@ int32_t FfmpegVideoFile::open(const char* path, int32_t codecId, int32_t pixelFo
     return 0;
 }
 
+int32_t FfmpegVideoFile::writePacked(const uint8_t* image, int32_t width, int32_t height, int sourceFormat) {
+    const int r = stream_->writePicture(image, width, height, ptrdiff_t(width) * 3, sourceFormat);
+    if (r < 0) {
+        std::fputs(stream_->failedStep() == MovieStep::Encode ? "Failed to encode frame\n"
+                                                              : "Failed to write packet\n", stderr);
+        failed_ = true;
+    }
+    return r;
+}
+
 int32_t FfmpegVideoFile::writeFrames(const uint8_t* images, int32_t count, int32_t width, int32_t height) {
     if (!opened_ || failed_) return -1;
     if (!images || count < 0 || width <= 0 || height <= 0) return AVERROR(EINVAL);
     const size_t imageBytes = size_t(width) * size_t(height) * 3;
-    for (int32_t i = 0; i < count; ++i) {
-        const int r = stream_->writePicture(images + size_t(i) * imageBytes, width, height,
-                                            ptrdiff_t(width) * 3, AV_PIX_FMT_RGB24);
-        if (r < 0) {
-            std::fputs(stream_->failedStep() == MovieStep::Encode ? "Failed to encode frame\n"
-                                                                  : "Failed to write packet\n", stderr);
-            failed_ = true;
+    for (int32_t i = 0; i < count; ++i)
+        if (const int r = writePacked(images + size_t(i) * imageBytes, width, height, AV_PIX_FMT_RGB24); r < 0)
             return r;
-        }
-    }
     return 1;
+}
+
+int32_t FfmpegVideoFile::writeBgrFrame(const uint8_t* bgr, int32_t width, int32_t height) {
+    if (!opened_ || failed_) return -1;
+    if (!bgr || width <= 0 || height <= 0) return AVERROR(EINVAL);
+    const int r = writePacked(bgr, width, height, AV_PIX_FMT_BGR24);
+    return r < 0 ? r : 1;
 }
 
 int32_t FfmpegVideoFile::close() {

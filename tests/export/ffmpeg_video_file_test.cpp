@@ -31,7 +31,7 @@ struct MovieCase {
 
 std::vector<uint8_t> rgbFrame(int w, int h, int i) {
     std::vector<uint8_t> f = syntheticFrame(w, h, i);
-    for (size_t p = 0; p < f.size(); p += 3) std::swap(f[p], f[p + 2]);   // as the driver hands them over
+    for (size_t p = 0; p < f.size(); p += 3) std::swap(f[p], f[p + 2]);   // as writeFrames takes them
     return f;
 }
 }  // namespace
@@ -101,6 +101,60 @@ TEST(FfmpegVideoFile, MoviesPlayAtTheirRateWithEveryFrame) {
         EXPECT_GT(psnr(decoded.front(), given.front()), psnr(decoded.front(), given[1]));
         EXPECT_GT(psnr(decoded.back(), given.back()), psnr(decoded.back(), given[kFrames - 2]));
     }
+}
+
+// The export hands its B,G,R frames to the movie as they are: the movie is
+// the one their R,G,B copies make, to the byte of every decoded frame, for
+// each codec and also for frames of another size (scaled to the movie's).
+TEST(FfmpegVideoFile, BgrFramesMakeTheMovieTheirRgbCopiesMake) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        int codecId;
+        int width, height;          // the movie
+        int frameWidth, frameHeight;  // the frames handed over
+    };
+    const Case cases[] = {
+        {"h264", ".mp4", mp4CodecId(0), 198, 110, 198, 110},
+        {"h264_hd", ".mp4", mp4CodecId(0), 640, 360, 640, 360},
+        {"mpeg4", ".mp4", mp4CodecId(1), 198, 110, 198, 110},
+        {"prores", ".mov", quickTimeCodecId(0), 198, 110, 198, 110},
+        {"mjpeg", ".mov", quickTimeCodecId(1), 198, 110, 198, 110},
+        {"h264_scaled", ".mp4", mp4CodecId(0), 64, 48, 128, 96},
+    };
+    constexpr int kMovieFrames = 6;
+    const std::filesystem::path dir = scratchFolder("ffmpeg_video_file_bgr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path bgrPath = dir / (std::string(c.name) + "_bgr" + c.extension);
+        const std::filesystem::path rgbPath = dir / (std::string(c.name) + "_rgb" + c.extension);
+        FfmpegVideoFile bgrMovie, rgbMovie;
+        ASSERT_EQ(bgrMovie.open(bgrPath.c_str(), c.codecId, -1, 25, videoQualityBitRate(3, 0), c.width, c.height), 0);
+        ASSERT_EQ(rgbMovie.open(rgbPath.c_str(), c.codecId, -1, 25, videoQualityBitRate(3, 0), c.width, c.height), 0);
+        for (int i = 0; i < kMovieFrames; ++i) {
+            ASSERT_EQ(bgrMovie.writeBgrFrame(syntheticFrame(c.frameWidth, c.frameHeight, i).data(), c.frameWidth,
+                                             c.frameHeight), 1);
+            ASSERT_EQ(rgbMovie.writeFrames(rgbFrame(c.frameWidth, c.frameHeight, i).data(), 1, c.frameWidth,
+                                           c.frameHeight), 1);
+        }
+        ASSERT_EQ(bgrMovie.close(), 1);
+        ASSERT_EQ(rgbMovie.close(), 1);
+        const auto fromBgr = decodeFrames(bgrPath, "rgb24", c.width, c.height);
+        const auto fromRgb = decodeFrames(rgbPath, "rgb24", c.width, c.height);
+        ASSERT_EQ(fromBgr.size(), size_t(kMovieFrames));
+        ASSERT_EQ(fromRgb.size(), size_t(kMovieFrames));
+        for (int i = 0; i < kMovieFrames; ++i) EXPECT_TRUE(fromBgr[i] == fromRgb[i]) << "frame " << i;
+        EXPECT_GT(psnr(fromBgr[0], rgbFrame(c.width, c.height, 0)), c.frameWidth == c.width ? 28 : 15);
+    }
+    // Refused without a movie or without pixels.
+    FfmpegVideoFile closed;
+    const std::vector<uint8_t> frame = syntheticFrame(64, 48, 0);
+    EXPECT_EQ(closed.writeBgrFrame(frame.data(), 64, 48), -1);
+    FfmpegVideoFile open;
+    ASSERT_EQ(open.open((dir / "refused.mp4").c_str(), mp4CodecId(0), -1, 25, 0, 64, 48), 0);
+    EXPECT_LT(open.writeBgrFrame(nullptr, 64, 48), 0);
+    EXPECT_LT(open.writeBgrFrame(frame.data(), 0, 48), 0);
+    EXPECT_EQ(open.close(), 1);
 }
 
 TEST(FfmpegVideoFile, FailuresAreReportedAndLeaveNoFile) {
