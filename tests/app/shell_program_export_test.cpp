@@ -9,6 +9,7 @@
 
 #include "dialogs/realtime_preview.h"
 #include "editor/layout.h"
+#include "editor/preview.h"
 #include "editor/scene_edit_services.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -19,6 +20,11 @@
 #include "scene/routes/itinerary.h"
 
 #include "tests/app/shell_program_fixture.h"
+
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <tuple>
 
 #include "animation/animation.h"
 #include "app/commands/commands_fields.h"
@@ -433,6 +439,130 @@ TEST_F(ShellProgramExport, PreviewFieldsFlyTheCameraTrack) {
     projectHeader.sidePanelTab = tab;
     std::printf("editor range %.0f m, the preview's first field %.0f m (keys %.0f m)\n", editorRange, posed, kKeyRange);
     EXPECT_NEAR(posed / kKeyRange, 1.0, 0.01) << "the preview's field is not posed by the camera track";
+}
+
+// The realtime preview's view as a user sees it: the short route's keys taken
+// 25,000 km out and straight down, the dialog opened with the toolbar's
+// "Preview" (460); its first frame read from the screen where the dialog
+// shows its view, then Cancel clicked (from a display connection of its own
+// while the dialog runs its loop). The globe's lit disc is round and where the
+// camera of the preview's frame 0 puts it with the view's own aspect (centre
+// and radius within 2 px).
+TEST_F(ShellProgramExport, PreviewShowsTheRoundGlobeWhereItsCameraPutsIt) {
+    namespace rv = reference_view;
+    constexpr int kW = 320, kH = 180, kLitLevel = 32;
+    constexpr double kReachPx = 2.0;
+    startShortRoute(kW, kH);
+    projectHeader.cameraMode = 0;
+    projectServices().regenerateCameraTrack();
+    KeyChannel* channels = trackSlots[kCameraSlot].channels;
+    ASSERT_GT(channels[kChRange].count, 0);
+    for (int k = 0; k < channels[kChRange].count; ++k) {
+        channels[kChRange].keys[k].value = KST::sceneToEditorRange(2.5e7);
+        channels[kChPitch].keys[k].value = 0.0;   // straight down
+        channels[kChAzimuth].keys[k].value = 0.0;
+        channels[kChHorizon].keys[k].value = 0.0;
+    }
+    projectHeader.cameraMode = 1;   // manual: the preview flies the keys as they stand
+    // The editor's frame of the changed keys drawn and the loop idle before the dialog opens.
+    projectServices().invalidatePreview();
+    ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
+    // Where the dialog shows its view in the main window, as it places itself.
+    const int areaW = clientWidth(), areaH = clientHeight();
+    const PreviewGeometry g = previewGeometry(kW, kH, 0, areaW, areaH);
+    const int dialogX = (areaW - g.width) / 2 + screenLayout.layoutOriginX, dialogY = (areaH - g.height) / 2;
+    const int viewX = dialogX + g.viewX, viewY = dialogY + 49;
+    ASSERT_EQ(g.viewWidth, kW);
+    ASSERT_EQ(g.viewHeight, kH);
+    // The dialog's view as the screen shows it.
+    const auto grabView = [&](const TestDisplay& td) {
+        rv::Picture p;
+        int x = 0, y = 0;
+        td.clientOrigin(xid_, &x, &y);
+        XImage* img = XGetImage(td.d, DefaultRootWindow(td.d), x + viewX, y + viewY, kW, kH, AllPlanes, ZPixmap);
+        if (!img) return p;
+        p.w = kW, p.h = kH;
+        p.rgb.resize(size_t(kW) * kH * 3);
+        for (int v = 0; v < kH; ++v)
+            for (int u = 0; u < kW; ++u) {
+                const unsigned long c = XGetPixel(img, u, v);
+                uint8_t* o = &p.rgb[(size_t(v) * kW + size_t(u)) * 3];
+                o[0] = uint8_t(c >> 16), o[1] = uint8_t(c >> 8), o[2] = uint8_t(c);
+            }
+        XDestroyImage(img);
+        return p;
+    };
+    // The dialog has shown its first frame once it waits for the user: its
+    // messages come through a source that notes the first wait. (A frame counted
+    // after the button is no such sign: the first is the editor's still copy
+    // under the dialog, and while the dialog's frame 0 renders, its view, just
+    // sized to the dialog's, still holds the corner of the editor's picture.)
+    static std::atomic<bool> dialogWaits;
+    dialogWaits = false;
+    setGuiMessageSource([](GuiWindow* window, NativeEvent* event, bool wait) {
+        if (wait) dialogWaits = true;
+        return nextNativeEvent(window->hwnd, event, wait);
+    });
+    rv::Picture seen;
+    std::atomic<bool> answered{false};
+    std::thread user([&] {
+        TestDisplay td;
+        const auto poll = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+        if (!pumpUntil(poll, [] { return dialogWaits.load(); }, 180000)) return;
+        // The first frame on the screen: a lit disc, the same in two looks one after the other.
+        rv::Picture last;
+        const auto shown = [&] {
+            rv::Picture now = grabView(td);
+            const bool lit = !now.rgb.empty() && rv::litDisc(now, kLitLevel).radius > 10.0;
+            const bool same = lit && now.rgb == last.rgb;
+            last = std::move(now);
+            return same;
+        };
+        if (!pumpUntil(poll, shown, 180000)) return;
+        seen = last;
+        td.moveTo(xid_, dialogX + g.width - 115 + 46, dialogY + g.height - 40 + 12);
+        td.button(1, true);
+        td.button(1, false);
+        answered = true;
+    });
+    dispatchCommand(460);
+    user.join();
+    setGuiMessageSource(nullptr);
+    ASSERT_TRUE(answered) << "the preview showed no globe";
+    // The camera of the preview's frame 0, posed again as the dialog posed it.
+    const RealtimePreviewHooks& k = realtimePreviewHooks;
+    rv::Camera camera;
+    {
+        const FrameViewRequest cameraTrack(FrameView::CameraTrack);
+        if (k.sequenceRenderActive) *k.sequenceRenderActive = 1;
+        *k.realtimePreviewActive = 1;
+        globalLock();
+        k.renderPreviewField(0, 0);
+        k.renderPreviewField(0, 0);
+        const osg::Camera& drawn = *KST::theEarth->mainView->getCamera();
+        double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
+        drawn.getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+        camera.view = drawn.getViewMatrix();
+        camera.projection = osg::Matrixd::perspective(fovy, double(kW) / kH, zNear, zFar);
+        camera.w = kW, camera.h = kH;
+        globalUnlock();
+        *k.realtimePreviewActive = 0;
+        if (k.sequenceRenderActive) *k.sequenceRenderActive = 0;
+    }
+    float rt = 0;
+    KST::theEarth->rtUniform->get(rt);
+    const double airTopM = double(rt) - 6370000.0;
+    const rv::Ellipse computed = rv::computedEllipse(camera), air = rv::computedEllipse(camera, airTopM);
+    const rv::Ellipse lit = rv::litEllipse(seen, kLitLevel, air, 8.0);
+    std::printf("preview's view at %d, %d: computed ground (%.1f, %.1f) %.1f x %.1f, air %.1f x %.1f; lit (%.1f, "
+                "%.1f) %.1f x %.1f\n", viewX, viewY, computed.x, computed.y, computed.rx, computed.ry, air.rx, air.ry,
+                lit.x, lit.y, lit.rx, lit.ry);
+    EXPECT_NEAR(lit.x, computed.x, kReachPx);
+    EXPECT_NEAR(lit.y, computed.y, kReachPx);
+    for (const auto& [litR, groundR, airR] : {std::tuple{lit.rx, computed.rx, air.rx}, {lit.ry, computed.ry, air.ry}}) {
+        EXPECT_GE(litR, groundR - kReachPx) << "the disc is squeezed";
+        EXPECT_LE(litR, airR + kReachPx) << "the disc is stretched";
+    }
 }
 
 // Exported frames of the whole globe: the air's rim at least kRimLevel bright
