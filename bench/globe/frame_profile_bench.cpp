@@ -14,7 +14,8 @@
 // which keeps its waves, and one the clouds' shadow map of still clouds. The terrain's rows take its cost apart
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
-// counts what the main view and the reflection draw beside the plain viewer.
+// counts what the main view and the reflection draw beside the plain viewer;
+// one more times the reflection's drawables one by one.
 // The peer rows report "cpu_ms" too, the processor time of all the process's
 // threads in a frame (the software renderer's included), which a loaded
 // machine shifts far less than wall time.
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <osg/Depth>
 #include <osg/Geode>
 #include <osg/Program>
 #include <osg/ShapeDrawable>
@@ -557,6 +559,125 @@ const osgUtil::RenderStage* preRenderStage(const osgUtil::RenderStage* parent, c
     return nullptr;
 }
 
+
+// What the reflection draws, drawable by drawable: every drawable of the
+// reflection camera's stage, found in its stage after the camera's cull and
+// timed in its draw with the renderer finished before and after it (the
+// software renderer rasterises behind the calls), named by the scene node
+// above it (the sky pass, the back cloud shell, the terrain, whose second
+// pass, drawn on equal depth, counts apart); the camera's whole stage is
+// timed the same way, so what no drawable explains (the target's set-up,
+// its clear) is left over.
+struct LeafTimes {
+    std::map<const osg::Drawable*, std::string> names;
+    std::map<std::string, double> ms, cpuMs;
+    std::map<std::string, int> draws;
+};
+
+class TimedDraw : public osg::Drawable::DrawCallback {
+public:
+    TimedDraw(LeafTimes& times, const osg::Camera* camera, osg::ref_ptr<osg::Drawable::DrawCallback> inner)
+        : times_(times), camera_(camera), inner_(std::move(inner)) {}
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* d) const override {
+        const bool timed = info.getCurrentCamera() == camera_;
+        double cpu0 = 0;
+        std::chrono::steady_clock::time_point start;
+        if (timed) {
+            glFinish();
+            cpu0 = ProfileRun::processCpuMs();
+            start = std::chrono::steady_clock::now();
+        }
+        if (inner_) inner_->drawImplementation(info, d); else d->drawImplementation(info);
+        if (!timed) return;
+        glFinish();
+        std::string name = times_.names[d];
+        const auto* depth =
+            dynamic_cast<const osg::Depth*>(info.getState()->getLastAppliedAttribute(osg::StateAttribute::DEPTH));
+        if (depth && depth->getFunction() == osg::Depth::EQUAL) name += "_equal_depth";
+        times_.ms[name] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        times_.cpuMs[name] += ProfileRun::processCpuMs() - cpu0;
+        ++times_.draws[name];
+    }
+
+private:
+    LeafTimes& times_;
+    const osg::Camera* camera_;
+    osg::ref_ptr<osg::Drawable::DrawCallback> inner_;
+};
+
+// The camera's stage from its first GL call to its last, the renderer finished at both ends.
+struct StageClock : osg::Camera::DrawCallback {
+    StageClock(bool begin, double& ms, double& cpuMs, std::chrono::steady_clock::time_point& start, double& cpu0)
+        : begin_(begin), ms_(ms), cpuMs_(cpuMs), start_(start), cpu0_(cpu0) {}
+    void operator()(osg::RenderInfo&) const override {
+        glFinish();
+        if (begin_) {
+            start_ = std::chrono::steady_clock::now();
+            cpu0_ = ProfileRun::processCpuMs();
+            return;
+        }
+        ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+        cpuMs_ += ProfileRun::processCpuMs() - cpu0_;
+    }
+    bool begin_;
+    double &ms_, &cpuMs_;
+    std::chrono::steady_clock::time_point& start_;
+    double& cpu0_;
+};
+
+// The drawables of a stage's bins, sub-bins included.
+void collectLeaves(const osgUtil::RenderBin* bin, std::vector<const osg::Drawable*>& out) {
+    for (const osgUtil::RenderLeaf* leaf : bin->getRenderLeafList()) out.push_back(leaf->getDrawable());
+    for (const osgUtil::StateGraph* graph : bin->getStateGraphList())
+        for (const auto& leaf : graph->_leaves) out.push_back(leaf->getDrawable());
+    for (const auto& [num, sub] : bin->getRenderBinList()) collectLeaves(sub.get(), out);
+}
+
+// A drawable of the globe named by the first of the scene's nodes above it.
+std::string sceneName(KST::Earth& e, const osg::Drawable* d) {
+    const std::pair<const osg::Node*, const char*> known[] = {
+        {e.atmosphereNode.get(), "sky_pass"}, {e.cloudsBack.get(), "clouds_back"},
+        {e.objectsGroup.get(), "objects"},    {e.mapNode.get(), "terrain"}};
+    for (const osg::NodePath& path : d->getParentalNodePaths())
+        for (auto node = path.rbegin(); node != path.rend(); ++node)
+            for (const auto& [n, name] : known)
+                if (*node == n) return name;
+    return d->className();
+}
+
+// Cull callback of the timed camera: after its children are culled, every
+// drawable of its stage not yet timed is wrapped in a TimedDraw (the stage's
+// leaves are there between the camera's cull and its draw).
+class LeafWrapper : public osg::NodeCallback {
+public:
+    LeafWrapper(KST::Earth& earth, LeafTimes& times, osg::Camera* camera)
+        : earth_(earth), times_(times), camera_(camera) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        traverse(node, nv);
+        auto* cv = nv->asCullVisitor();
+        if (!cv || !cv->getCurrentRenderStage()) return;
+        std::vector<const osg::Drawable*> found;
+        collectLeaves(cv->getCurrentRenderStage(), found);
+        for (const osg::Drawable* d : found) {
+            if (!d || times_.names.count(d)) continue;
+            times_.names[d] = sceneName(earth_, d);
+            auto* drawable = const_cast<osg::Drawable*>(d);
+            wrapped_.emplace_back(drawable, drawable->getDrawCallback());
+            drawable->setDrawCallback(new TimedDraw(times_, camera_, drawable->getDrawCallback()));
+        }
+    }
+    void unwrap() {
+        for (auto& [d, inner] : wrapped_) d->setDrawCallback(inner.get());
+        wrapped_.clear();
+    }
+
+private:
+    KST::Earth& earth_;
+    LeafTimes& times_;
+    osg::Camera* camera_;
+    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<osg::Drawable::DrawCallback>>> wrapped_;
+};
+
 // The load of the main view and of the reflection, beside the plain viewer's.
 void BM_TerrainLoad(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -586,6 +707,44 @@ void BM_TerrainLoad(benchmark::State& state) {
     state.counters["plain_triangles"] = plain.triangles;
     state.counters["plain_mask_drawables"] = plainMasked.drawables;
     state.counters["plain_mask_triangles"] = plainMasked.triangles;
+}
+
+// The reflection's drawables timed one by one ("<node>_ms" and "_cpu_ms" a
+// frame, "_draws" how many draws a frame), the stage as a whole ("stage_ms")
+// and what the drawables leave of it ("rest_ms").
+void BM_ReflectionDrawables(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    auto* ocean = r.ready ? dynamic_cast<KST::Ocean*>(r.earth->ocean.get()) : nullptr;
+    osg::Camera* camera = ocean ? ocean->reflectionCamera.get() : nullptr;
+    if (!camera) return state.SkipWithError("no reflection on this display");
+    r.frameMs();
+    LeafTimes times;
+    osg::ref_ptr<LeafWrapper> wrapper = new LeafWrapper(*r.earth, times, camera);
+    camera->addCullCallback(wrapper.get());
+    double stageMs = 0, stageCpuMs = 0, cpu0 = 0;
+    std::chrono::steady_clock::time_point start;
+    osg::ref_ptr<osg::Camera::DrawCallback> oldInitial = camera->getInitialDrawCallback(),
+                                           oldFinal = camera->getFinalDrawCallback();
+    camera->setInitialDrawCallback(new StageClock(true, stageMs, stageCpuMs, start, cpu0));
+    camera->setFinalDrawCallback(new StageClock(false, stageMs, stageCpuMs, start, cpu0));
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    camera->setInitialDrawCallback(oldInitial.get());
+    camera->setFinalDrawCallback(oldFinal.get());
+    camera->removeCullCallback(wrapper.get());
+    wrapper->unwrap();
+    const double frames = double(state.iterations());
+    double drawn = 0, drawnCpu = 0;
+    for (const auto& [name, ms] : times.ms) {
+        state.counters[name + "_ms"] = ms / frames;
+        state.counters[name + "_cpu_ms"] = times.cpuMs[name] / frames;
+        state.counters[name + "_draws"] = times.draws[name] / frames;
+        drawn += ms, drawnCpu += times.cpuMs[name];
+    }
+    state.counters["stage_ms"] = stageMs / frames;
+    state.counters["stage_cpu_ms"] = stageCpuMs / frames;
+    state.counters["rest_ms"] = (stageMs - drawn) / frames;
+    state.counters["rest_cpu_ms"] = (stageCpuMs - drawnCpu) / frames;
+    state.counters["drawables"] = double(times.names.size());
 }
 
 // The cameras that cull the terrain in a frame, by name ("main" for the
@@ -832,6 +991,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("StillClouds", BM_StillClouds)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
+    benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
         ->Args({640, 360, 2})->Args({640, 360, 4})->Args({1280, 720, 4})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ class CountDraws : public osg::Camera::DrawCallback {
 public:
     void operator()(osg::RenderInfo&) const override { ++count; }
     mutable int count = 0;
+};
+
+// Counts a drawable's draws by the camera whose stage draws it.
+class DrawsByCamera : public osg::Drawable::DrawCallback {
+public:
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        ++counts[info.getCurrentCamera()];
+        drawable->drawImplementation(info);
+    }
+    mutable std::map<const osg::Camera*, int> counts;
 };
 
 // What the globe is made with.
@@ -332,6 +343,34 @@ TEST_F(OceanRenderTest, WavesAreMadeAgainOnlyWhenTheSeasTimeMoves) {
     double change = 0.0;
     for (size_t k = 0; k < kept[0].size(); ++k) change += std::fabs(kept[0][k] - readBack_->data[0][k]);
     EXPECT_GT(change / kept[0].size(), 1e-4) << "the waves stand still a second later";
+}
+
+// The sky pass hangs below the map node and is the reflected group's first
+// child as well, and the reflected group holds the map node: every camera,
+// the water's reflection among them, draws the whole-screen pass once a
+// frame, not once for each way down to it.
+TEST_F(OceanRenderTest, EveryCameraDrawsTheSkyPassOnceAFrame) {
+    GlobeSetup sea;
+    sea.groundHeightM = -50.0;
+    open(ocean_test::buildGfx(), sea);
+    ASSERT_TRUE(ocean_->reflectionCamera.valid());
+    osg::Group* sky = earth_->atmosphereNode.valid() ? earth_->atmosphereNode->asGroup() : nullptr;
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(sky->getNodeMask(), 0u) << "the sky's tables were not read";
+    ASSERT_EQ(earth_->reflectionGroup->getChild(0), sky);
+    osg::Camera* pass = sky->getNumChildren() ? sky->getChild(0)->asCamera() : nullptr;
+    osg::Drawable* triangle = pass && pass->getNumChildren() ? pass->getChild(0)->asDrawable() : nullptr;
+    ASSERT_NE(triangle, nullptr);
+    osg::ref_ptr<DrawsByCamera> draws = new DrawsByCamera;
+    triangle->setDrawCallback(draws.get());
+    lookLevelFrom2Km();
+    constexpr int kFrames = 3;
+    render(kFrames);
+    triangle->setDrawCallback(nullptr);
+    EXPECT_EQ(draws->counts[ocean_->reflectionCamera.get()], kFrames) << "the water's reflection";
+    EXPECT_EQ(draws->counts[earth_->mainView->getCamera()], kFrames) << "the main view";
+    for (const auto& [camera, n] : draws->counts)
+        EXPECT_EQ(n, kFrames) << "camera \"" << (camera ? camera->getName() : std::string("none")) << "\"";
 }
 
 // The line, no ocean group contents, and the very frame the globe draws

@@ -5,6 +5,7 @@
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 
 #include <iostream>
+#include <set>
 #include <string>
 
 #include <osg/BlendFunc>
@@ -20,6 +21,8 @@
 #include <osg/Texture3D>
 #include <osg/Uniform>
 #include <osg/Viewport>
+
+#include <osgUtil/CullVisitor>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -201,6 +204,31 @@ void addUniformsAndUnits(Earth& earth, osg::StateSet* ss, const AtmosphereParame
     ss->addUniform(new osg::Uniform("oceanSampleCount", 0));
 }
 
+// Cull callback of the sky pass's group: each camera draws the pass once a
+// frame. The group hangs below the map node and is the reflected group's
+// first child too, and that group holds the map node, so the reflection
+// reached the pass twice and drew the whole-screen sky a second time,
+// blended over the first.
+class SkyPassOncePerCamera : public osg::NodeCallback {
+public:
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        osgUtil::CullVisitor* cv = nv->asCullVisitor();
+        if (cv && nv->getFrameStamp()) {
+            const unsigned frame = nv->getFrameStamp()->getFrameNumber();
+            if (frame != frame_) {
+                frame_ = frame;
+                cameras_.clear();
+            }
+            if (!cameras_.insert(cv->getCurrentCamera()).second) return;
+        }
+        traverse(node, nv);
+    }
+
+private:
+    unsigned frame_ = ~0u;
+    std::set<const osg::Camera*> cameras_;  // compared only, within one frame
+};
+
 }  // namespace
 
 void buildShaderProgram(Earth& earth, osg::ref_ptr<osg::Program>& program, std::string source, bool ignored,
@@ -306,6 +334,7 @@ void PrecomputedAtmosphere(Earth& earth) {
     // The sky's alpha grows with its brightness: the Milky Way behind shows through the dark sky and space.
     ss->setAttributeAndModes(new osg::BlendFunc(osg::BlendFunc::SRC_ALPHA, osg::BlendFunc::ONE_MINUS_SRC_ALPHA),
                              osg::StateAttribute::ON);
+    group->setCullCallback(new SkyPassOncePerCamera);
     group->setNodeMask(atmosphereTablesLoaded(earth) ? ~0u : 0u);
     earth.atmosphereNode = group;
 }
