@@ -385,12 +385,14 @@ void drawFrame(Browser& b) {
         {1007, 934}, {1008, 935}, {1003, 927}, {1004, 928}, {1005, 929}, {1010, 931}, {1011, 932}, {1012, 933},
         {1013, 939}, {1015, 941},
     };
+    // The name label's caption: "Create text at stopover point" where the pick makes one, else "Place name".
+    constexpr UiTextId kStopoverTextNameText = 925, kPlaceNameText = 940;
     if (uiFonts[0])
         for (const auto& t : kTexts) drawLabelText(b.window(), b.list(), t.id, uiText(t.text), uiFonts[0]);
     f.drawTitle(kTitle, uiText(kTextSearchPlaceTitle));
     if (uiFonts[0])
         drawLabelText(b.window(), b.list(), kPlaceNameLabel,
-                      uiText((b.mode & kPlacesWithStopoverText) ? 925 : 940), uiFonts[0]);
+                      uiText((b.mode & kPlacesWithStopoverText) ? kStopoverTextNameText : kPlaceNameText), uiFonts[0]);
     drawControlList(b.window(), b.list());
 }
 

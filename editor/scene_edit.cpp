@@ -5,6 +5,7 @@
 // free object or text, edge scroll), right drag, nearest route point.
 #include "editor/scene_edit.h"
 
+#include "editor/control_registry.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/route_edit.h"
@@ -13,6 +14,7 @@
 #include "editor/settings_memory.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_event.h"
@@ -138,8 +140,9 @@ void resizeFreeObject(int dx) {
     setFieldAt<int16_t>(r, 544, int16_t(size));
     remember(kMemoryFreeObject);
     char16_t text[kTextUnits];
-    formatUiNumber(text, 510, size);
-    showKnob(904, size, 3050, text);
+    formatUiNumber(text, kTextPercentFormat, size);
+    const PercentRowDef& row = percentRow(PercentRow::FreeObjectSize);
+    showKnob(row.knob, size, row.field, text);
     setObject(ObjectValue::Scale, size);
 }
 
@@ -151,12 +154,12 @@ void showPosition(const DraggedElement& e, bool screenFixed, double lon, double 
     const ProjectHeader& h = projectHeader;
     if (screenFixed) {
         lonKnob = int(lon * 100), latKnob = int(lat * 100);
-        formatUiNumber(lonText, 512, lon);
-        formatUiNumber(latText, 512, lat);
+        formatUiNumber(lonText, kTextTwoPlacesFormat, lon);
+        formatUiNumber(latText, kTextTwoPlacesFormat, lat);
     } else if (h.flatMapMode == 1) {
         lonKnob = int(0.5 + lon * 3600), latKnob = int(0.5 + lat * 3600);
-        formatUiNumber(lonText, 512, flatMapPercent(lon, h.flatMapExtent[2]));
-        formatUiNumber(latText, 512, flatMapPercent(lat, h.flatMapExtent[3]));
+        formatUiNumber(lonText, kTextTwoPlacesFormat, flatMapPercent(lon, h.flatMapExtent[2]));
+        formatUiNumber(latText, kTextTwoPlacesFormat, flatMapPercent(lat, h.flatMapExtent[3]));
     } else {
         lonKnob = int(0.5 + lon * 60), latKnob = int(0.5 + lat * 60);
         formatLongitudeText(lonText, lon);
@@ -322,7 +325,7 @@ void rotateSelectedByMouse(int dx, int /*dy*/) {
     for (int i = 0; i < 3; ++i) {
         const int knob = int(recordDouble(e.record, e.rotationOffset + 8 * i));
         char16_t text[kTextUnits];
-        formatUiNumber(text, 511, knob);
+        formatUiNumber(text, kTextDegreesFormat, knob);
         showKnob(e.rotationKnobs[i], knob, e.rotationLabels[i], text);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "editor/preview.h"
 #include "editor/scene_edit_internal.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui_window.h"
 #include "project/project.h"
 
@@ -26,7 +27,7 @@ int16_t tenSecondsOfFrames() {
 }
 
 void defaultStageName(char16_t out[32], int number) {
-    const char16_t* tmpl = projectUiText(518);
+    const char16_t* tmpl = projectUiText(kTextStageFormat);
     if (!tmpl) tmpl = u"Stage %d";
     const std::u16string digits = [&] {
         const std::string s = std::to_string(number);

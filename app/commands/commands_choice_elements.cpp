@@ -360,7 +360,9 @@ void textPreset(uint32_t id, int32_t) {
 
 constexpr CommandRow kElementChoiceCommands[] = {
     // fonts and presets
-    {551, 551, stopoverTextFont}, {958, 958, freeTextFont}, {kFontStyleChoice, kFontStyleChoice, fontSettingsStyle},
+    {textBlock(TextBlockPage::StopoverText).styleChoice, textBlock(TextBlockPage::StopoverText).styleChoice, stopoverTextFont},
+    {textBlock(TextBlockPage::FreeText).styleChoice, textBlock(TextBlockPage::FreeText).styleChoice, freeTextFont},
+    {kFontStyleChoice, kFontStyleChoice, fontSettingsStyle},
     {kEasyPictureEffectChoice, kEasyPictureFadeChoice, picturePreset},
     {kEasyTextEffectChoice, kEasyTextFadeChoice, textPreset},
 };

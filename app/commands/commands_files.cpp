@@ -13,6 +13,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_push.h"
 #include "app/shell/shell_internal.h"
+#include "editor/control_registry.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/control_registry_pages.h"
 #include "editor/preview.h"
@@ -399,8 +400,10 @@ const CommandRow kFileRows[] = {
     {kHelpButton, kHelpButton, openHelpDocument},
     {kLoadFontStyleButton, kLoadFontStyleButton, loadFontStyle},
     {kSaveFontStyleButton, kSaveFontStyleButton, saveFontStyle},
-    {4158, 4158, chooseFreeTextFont},
-    {4358, 4358, chooseWaypointFont},
+    {textBlock(TextBlockPage::FreeText).id(kTextFontButton), textBlock(TextBlockPage::FreeText).id(kTextFontButton),
+     chooseFreeTextFont},
+    {textBlock(TextBlockPage::StopoverText).id(kTextFontButton), textBlock(TextBlockPage::StopoverText).id(kTextFontButton),
+     chooseWaypointFont},
     {kEasyTextFontButton, kEasyTextFontButton, chooseEasyWaypointFont},
 };
 

@@ -84,7 +84,7 @@ bool requireGeoreferencedMap() {
     const ProjectHeader& h = projectHeader;
     const bool noBounds = h.flatMapWest == 0 && h.flatMapSouth == 0 && h.flatMapEast == 0 && h.flatMapNorth == 0;
     if (h.flatMapMode == 1 && noBounds) {
-        askUser(491, kInfoOk);
+        askUser(kTextMapNotGeoreferenced, kInfoOk);
         return false;
     }
     return true;
@@ -94,7 +94,7 @@ bool pickPlace(int mode, PlacePick* place) {
     *place = PlacePick();
     if (askService(-1, pushServices.placesBrowser, mode, clientWidth(), clientHeight(), place) != 0) return false;
     if (fitPlaceToFlatMap(&place->latitude, &place->longitude) == 0) {
-        askUser(493, kInfoOk);
+        askUser(kTextOutsideTheMap, kInfoOk);
         return false;
     }
     return true;

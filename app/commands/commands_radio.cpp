@@ -36,6 +36,10 @@ struct PageRadio {
     PageExtra extra;
 };
 
+// The text blocks' controls (editor/control_registry.h).
+constexpr const TextBlockDef& kFreeTextBlock = textBlock(TextBlockPage::FreeText);
+constexpr const TextBlockDef& kStopoverTextBlock = textBlock(TextBlockPage::StopoverText);
+
 constexpr PageRadio kPageRadios[] = {
     // (the page strips: below, from the registry)
     // The camera panel's boxes: fly-in (+2992), sun time (+110), key editor rows (+3694)
@@ -45,8 +49,10 @@ constexpr PageRadio kPageRadios[] = {
     {kCameraEditSecondPageRadio, 3694, 2, 1, PageExtra::DronesCamera},
     // (the element kinds' sub-page radios: below, from the registry)
     // "Text input" / "Font settings": both pairs set the one word (+3620)
-    {4159, 3620, 2, 0, PageExtra::None}, {4160, 3620, 2, 1, PageExtra::None},
-    {4359, 3620, 2, 0, PageExtra::None}, {4360, 3620, 2, 1, PageExtra::None},
+    {kFreeTextBlock.id(kTextInputRadio), 3620, 2, 0, PageExtra::None},
+    {kFreeTextBlock.id(kTextSettingsRadio), 3620, 2, 1, PageExtra::None},
+    {kStopoverTextBlock.id(kTextInputRadio), 3620, 2, 0, PageExtra::None},
+    {kStopoverTextBlock.id(kTextSettingsRadio), 3620, 2, 1, PageExtra::None},
     // (the easy-assist navigation box's page radios: below, from the registry)
 };
 
@@ -248,8 +254,12 @@ void editedObject(uint32_t id, int32_t) {
 
 constexpr CommandRow kRadioRows[] = {
     {kCameraSettingsPageRadio, kFlyInOutPageRadio, pageRadio}, {kSunStartTimeRadio, kSunArrivalTimeRadio, pageRadio}, {kCameraEditFirstPageRadio, kCameraEditSecondPageRadio, pageRadio},
-    {4159, 4160, pageRadio}, {4359, 4360, pageRadio}, {kEasyCameraPageRadio, kEasyGlobalPageRadio, pageRadio},
-    {4155, 4157, freeTextAlignment}, {4355, 4357, stopoverTextAlignment}, {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
+    {kFreeTextBlock.id(kTextInputRadio), kFreeTextBlock.id(kTextSettingsRadio), pageRadio},
+    {kStopoverTextBlock.id(kTextInputRadio), kStopoverTextBlock.id(kTextSettingsRadio), pageRadio},
+    {kEasyCameraPageRadio, kEasyGlobalPageRadio, pageRadio},
+    {kFreeTextBlock.id(kTextAlignRadios), kFreeTextBlock.id(kTextAlignRadios + 2), freeTextAlignment},
+    {kStopoverTextBlock.id(kTextAlignRadios), kStopoverTextBlock.id(kTextAlignRadios + 2), stopoverTextAlignment},
+    {kEasyTextLeftRadio, kEasyTextRightRadio, easyTextAlignment},
     {kEasyTextFlatRadio, kEasyTextThreeAxesRadio, easyTextFacing}, {kExpertModeRadio, kExpertModeRadio, expertMode},
     {kSmartModeRadio, kSmartModeRadio, smartMode}, {kLineObject1Radio, kLineObject2Radio, editedObject},
 };
