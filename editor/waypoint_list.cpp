@@ -72,8 +72,12 @@ void finishImport(KST::Itinerary* object, const GpsPoint& first) {
     recalculateAllTracks();
     highlightRouteObject(object);
     if (sceneEditServices().drawRouteLine) sceneEditServices().drawRouteLine(currentRouteIndex(), kTrackLength);
+    // The camera keeps its range, heading, pitch and roll. The viewpoint is read as the globe's
+    // view hands it out, with the editor's range that setViewpointClamped takes back: the scene's
+    // own viewpoint holds the true distance, which taken as an editor range put the camera a few
+    // kilometres over the first point (6,548 km became 11 km).
     double v[6] = {};
-    if (sceneEditServices().getViewpoint) sceneEditServices().getViewpoint(v);
+    if (globeViewServices().getCameraViewpoint) globeViewServices().getCameraViewpoint(v);
     const ListPoint p = listPoint(first);
     v[0] = p.latitude;
     v[1] = p.longitude;

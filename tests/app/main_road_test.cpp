@@ -425,8 +425,10 @@ int whiteNearViewCentre(const Road& r) {
 }
 
 // GPS import on a second route: the chooser takes the typed path, the options
-// are confirmed, and the view is brought to the imported route.
+// are confirmed, and the view is brought to the imported route at the distance it
+// had (the zoom field shows what it showed before).
 constexpr uint32_t kImportGpsButton = 7010, kRouteChoice = 151;
+constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
 constexpr int kGpsOptionsW = 400, kGpsOptionsH = 393, kGpsOptionsOkX = 193, kGpsOptionsOkY = 353;
 
 bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
@@ -446,6 +448,7 @@ bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
     if (!waitUntil([&] { return changedPixels(firstRouteBox, boxBefore = r.settledShot(box, 10000)) >= 300; }))
         return *why = "the side panel did not show the second route", false;
     const Shot view = r.settledShot(r.view());
+    const Shot zoom = r.settledShot(r.controlRect(kZoomField));
     r.clickControl(kImportGpsButton);
     if (!chooseFileByTyping(r, fs::path(std::getenv("KST_TEST_DATA")) / "app" / "road_track.gpx", why)) return false;
     // The import options, confirmed as they stand.
@@ -461,13 +464,14 @@ bool gpsImportBringsTheRouteIntoView(Road& r, std::string* why) {
         }))
         return *why = "the imported route was not brought into view", false;
     r.lastView = r.settledShot(r.view());
+    if (const int changed = changedPixels(zoom, r.settledShot(zoom.r)); changed > 0)
+        return *why = "the import changed the camera's distance (the zoom field differs in " + std::to_string(changed) +
+                      " pixels)", false;
     return true;
 }
 
 // A knob dragged to the right: its value field changes, and the value stays once
 // the program has had time to put its own idea of the value back.
-constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
-
 bool knobDragStoresItsValue(Road& r, std::string* why) {
     const Rect knob = r.controlRect(kZoomKnob), field = r.controlRect(kZoomField);
     const Shot before = r.settledShot(field);
@@ -646,12 +650,15 @@ bool chooseCameraTab(Road& r, std::string* why) {
 }
 
 // A place found in the places browser by its name and added to the current route as its
-// last waypoint: the camera flies there, and the route's line is
-// drawn to it. The place is unique in the gazetteer.
+// last waypoint: the camera flies there, and the route's line is drawn to it. The place is
+// unique in the gazetteer and lies half the world away from the imported track, so that the
+// flight turns the globe. The list shows the one place found in its middle, highlighted row,
+// which holds the chosen place, with the empty rows of no place above and below it.
 constexpr uint32_t kAddWaypointAtPlace = 7007;
 constexpr int kPlacesW = 730, kPlacesH = 649, kPlacesSearchX = 143 + 100, kPlacesSearchY = 51 + 8;
 constexpr int kPlacesOkX = 525 + 46, kPlacesOkY = 608 + 12;
-const char* const kPlaceName = "Rangiora";
+const char* const kPlaceName = "Ushuaia";
+constexpr int kPlaceRowH = 19, kPlaceMiddleRow = 5, kPlaceColumnsW = 670 - 8;
 
 Rect placesRect(const Road& r) {
     Rect d = dialogRect(r, kPlacesW, kPlacesH);
@@ -674,12 +681,28 @@ bool placeFoundAndAddedAsWaypoint(Road& r, std::string* why) {
     r.typeText(kPlaceName);
     r.key(XK_Return);   // the edit ends: the search runs
     if (!r.waitForChange(listBefore, 100)) return *why = std::string("the search for ") + kPlaceName + " changed no list", false;
-    r.settledShot(list);
+    const Shot found = r.settledShot(list);
+    // Dark ink of the list's text in each of its eleven rows, over its three filled columns
+    // (the box's dark edge stands right of them).
+    std::vector<int> ink(11, 0);
+    for (int y = found.r.y; y < found.r.y + found.r.h; ++y)
+        for (int x = found.r.x; x < found.r.x + kPlaceColumnsW; ++x) {
+            const uint32_t p = found.at(x, y);
+            const int row = std::min((y - found.r.y) / kPlaceRowH, 10);
+            ink[size_t(row)] += (p >> 16 & 255) < 100 && (p >> 8 & 255) < 100 && (p & 255) < 100;
+        }
+    for (int row = 0; row < 11; ++row)
+        if ((row == kPlaceMiddleRow) != (ink[size_t(row)] >= 20))
+            return *why = std::string("the search for ") + kPlaceName + " shows " + std::to_string(ink[size_t(row)]) +
+                          " pixels of text in row " + std::to_string(row) + " of the list (the place belongs in row " +
+                          std::to_string(kPlaceMiddleRow) + " alone)", false;
     r.clickAt(d.x + kPlacesOkX, d.y + kPlacesOkY);
     if (!waitForDialogGone(r, d)) return *why = "Ok did not close the places browser", false;
+    // The globe turns from the track to the place: over a sea from a sea most pixels stay blue
+    // (15 % of them changed for Ushuaia), but the land and the glare move.
     if (!waitUntil([&] {
             const Shot now = r.settledShot(v, 10000);
-            return changedPixels(view, now) > int(now.px.size() / 4) && whiteNearViewCentre(r) >= 40;
+            return changedPixels(view, now) > int(now.px.size() / 10) && whiteNearViewCentre(r) >= 40;
         }))
         return *why = "the view was not brought to the new waypoint with the route's line to it", false;
     r.lastView = r.settledShot(v);

@@ -1,6 +1,7 @@
 // What the running program's wiring gives the globe and the export besides
 // the pictures: the scene objects' caches emptied when the globe goes, the
-// elevation profile's true heights at any vertical scale, the screen overlays
+// elevation profile's true heights at any vertical scale, the camera brought
+// to an imported track at its distance, the screen overlays
 // shown where their rows say, and the AVI movie's codec asked in the
 // program's own chooser and written to the file.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
@@ -27,6 +28,7 @@
 #include "editor/route_objects.h"
 #include "export/export.h"
 #include "export/scene/export_scene.h"
+#include "files/gps_import.h"
 #include "files/project_file.h"
 #include "files/settings.h"
 #include "gui/control.h"
@@ -34,6 +36,7 @@
 #include "platform/platform.h"
 #include "project/header_fields.h"
 #include "project/frame_view.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 #include "scene/catalogue/catalogue_ui.h"
 #include "tests/export/movie_check.h"
@@ -122,6 +125,49 @@ TEST_F(ShellProgramGlobeServices, ElevationProfileShowsTrueHeightsAtEveryVertica
     projectHeader.terrainOption3000 = 100;
     elevationProfileType(projectHeader) = 0;
     updateElevationProfileOverlay();
+}
+
+// The last piece of an imported track takes the camera to the track's first point and keeps
+// its distance, heading and pitch: the whole-globe view of the walk's first route (its scene
+// range 6,548 km), a country and a town. Read back as the globe's view hands the camera out,
+// and as the scene's own distance.
+TEST_F(ShellProgramGlobeServices, AnImportTakesTheCameraToTheTrackAtItsDistance) {
+    ASSERT_NE(pushServices.addWaypointList, nullptr);
+    ASSERT_NE(globeViewServices().getCameraViewpoint, nullptr);
+    ASSERT_NE(globeViewServices().getCameraRange, nullptr);
+    const struct Case {
+        const char* name;
+        double viewpoint[6];   // latitude, longitude, editor range, heading, pitch, roll
+    } cases[] = {
+        {"the whole globe", {47.0, 8.0, 18636000.0, 0.0, 0.0, 0.0}},
+        {"a country", {47.0, 8.0, 4000000.0, -12.0, 20.0, 0.0}},
+        {"a town", {47.0, 8.0, 150000.0, 30.0, 10.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freeAllTrackRecords();
+        resetTracks();
+        projectHeader.currentSlot = 1;
+        projectHeader.routeInUse[1] = 0;
+        globeViewServices().setCameraViewpoint(c.viewpoint, 1);
+        double before[6] = {};
+        ASSERT_TRUE(globeViewServices().getCameraViewpoint(before));
+        const double sceneBefore = globeViewServices().getCameraRange(1);
+        GpsPoint track[3] = {};
+        const double points[3][2] = {{-43.53, 172.63}, {-43.28, 172.93}, {-43.03, 173.23}};
+        for (int i = 0; i < 3; ++i) track[i].latitude = points[i][0], track[i].longitude = points[i][1];
+        track[0].segmentStart = 1;
+        pushServices.addWaypointList(track, 3, 0.0, 0.0, 0, 1);
+        ASSERT_EQ(trackCount(1), 3);
+        double after[6] = {};
+        ASSERT_TRUE(globeViewServices().getCameraViewpoint(after));
+        EXPECT_NEAR(after[0], -43.53, 1e-6);
+        EXPECT_NEAR(after[1], 172.63, 1e-6);
+        EXPECT_NEAR(after[2], before[2], before[2] * 1e-6) << "the editor's range";
+        EXPECT_NEAR(globeViewServices().getCameraRange(1), sceneBefore, sceneBefore * 1e-6) << "the scene's distance";
+        EXPECT_NEAR(after[3], before[3], 1e-6) << "heading";
+        EXPECT_NEAR(after[4], before[4], 1e-6) << "pitch";
+    }
 }
 
 // Which screen overlays stand on the globe.

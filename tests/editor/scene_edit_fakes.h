@@ -261,6 +261,10 @@ inline void installFakeGlobe() {
     setCameraKeyViewServices(keys);
 
     GlobeViewServices view{};
+    view.getCameraViewpoint = [](double v[6]) {
+        for (int i = 0; i < 6; ++i) v[i] = globe().viewpoint[i];
+        return true;
+    };
     view.setCameraViewpoint = [](const double v[6], int) {
         log("setCameraViewpoint");
         for (int i = 0; i < 6; ++i) globe().viewpoint[i] = v[i];
