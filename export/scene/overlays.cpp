@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <osg/GL>
@@ -102,16 +103,38 @@ ProfileSettings profileSettings() {
     return s;
 }
 
+bool sameProfileSettings(const ProfileSettings& a, const ProfileSettings& b) {
+    const auto fields = [](const ProfileSettings& s) {
+        return std::tie(s.type, s.font, s.outline, s.background, s.box, s.lines, s.ahead, s.travelled, s.scaleShown,
+                        s.currentShown, s.coordinatesShown, s.shadow, s.coordinateFormat, s.posX, s.posY, s.size);
+    };
+    return fields(a) == fields(b);
+}
+
+// What a frame's picture of the profile is drawn from besides its layers:
+// the picture stays as it is while these stay.
+struct ProfileFrameKey {
+    ProfileSettings settings{};
+    int column = -1;
+    double lon = 0, lat = 0;   // the route's position under the column, for the coordinates
+};
+
+// The layers are drawn on a route change and composed over the base there:
+// each of the chart's columns shows the base with the ahead or the travelled
+// layer over it (or, for the marker, the travelled over the ahead), so that
+// a frame copies columns instead of blending the layers again.
 struct ProfileOverlay {
     KST::Image* image = nullptr;
     std::vector<uint8_t> pixels;                 // what the image shows
-    std::vector<uint8_t> base, travelled, ahead; // layers, built on a route change
+    std::vector<uint8_t> base, travelled, ahead; // built on a route change; the layers then composed over the base
+    std::vector<uint8_t> travelledOverAhead;     // the travelled layer over the composed ahead
     std::vector<uint8_t> mask;
     float heights[kProfileColumns] = {};
     ProfileScale scale;
     bool pathEmpty = true;
     GuiFont font{};
     bool fontOpen = false;
+    ProfileFrameKey drawn;                       // the picture's inputs; column -1: to be drawn
 };
 ProfileOverlay profile;
 
@@ -188,6 +211,32 @@ void tintMask(std::vector<uint8_t>& layer, uint32_t colour, int y, int shift) {
                             g, b, a, shift);
 }
 
+// The chart's rectangle of `layer` over `under`, a copy of it.
+std::vector<uint8_t> chartOver(const std::vector<uint8_t>& under, const std::vector<uint8_t>& layer) {
+    std::vector<uint8_t> composed = under;
+    compositeRgbaOver(layer.data(), viewOf(composed), kProfileChartX, kProfileChartY, kProfileColumns, kProfileRows);
+    return composed;
+}
+
+// The layers become the base with each over the chart (the over law per pixel,
+// as a frame composed them column by column before).
+void composeProfileLayers() {
+    std::vector<uint8_t> ahead = chartOver(profile.base, profile.ahead);
+    profile.travelledOverAhead = chartOver(ahead, profile.travelled);
+    profile.travelled = chartOver(profile.base, profile.travelled);
+    profile.ahead = std::move(ahead);
+}
+
+// Columns [x, x + w) of the chart's rows from `from` into the picture.
+void copyChartColumns(const std::vector<uint8_t>& from, int x, int w) {
+    x = std::max(x, 0), w = std::min(w, kProfileWidth - x);
+    if (w <= 0) return;
+    for (int y = kProfileChartY; y < kProfileChartY + kProfileRows; ++y) {
+        const size_t at = (size_t(y) * kProfileWidth + size_t(x)) * 4;
+        std::memcpy(profile.pixels.data() + at, from.data() + at, size_t(w) * 4);
+    }
+}
+
 void buildProfileLayers(const ProfileSettings& s) {
     sampleProfileHeights();
     uint8_t r, g, b, a;
@@ -217,40 +266,48 @@ void buildProfileLayers(const ProfileSettings& s) {
     tintMask(profile.ahead, s.ahead, kProfileChartY, 0);
     drawGridLines(profile.travelled, s.lines, true);
     drawGridLines(profile.ahead, s.lines, true);
+    composeProfileLayers();
 }
 
-void drawElevationProfile(const ProfileSettings& s) {
-    if (s.type == 0) return;
+// Draws the frame's picture of the profile; false when it is the one drawn
+// last (nothing to hand to the globe again).
+bool drawElevationProfile(const ProfileSettings& s) {
+    if (s.type == 0) return false;
     if (elevationProfileDirty) {
         buildProfileLayers(s);
         elevationProfileDirty = 0;
+        profile.drawn.column = -1;
     }
-    profile.pixels = profile.base;
-    const ImageView view = viewOf(profile.pixels);
     const int k = profileColumnAt(trackPositionState.routeDrawPos[0]);
-    if (s.type == 2) {
-        compositeRgbaOver(profile.ahead.data(), view, kProfileChartX, kProfileChartY, kProfileColumns, kProfileRows);
-        const int marker = k >= kProfileColumns - 1 ? 928 : kProfileChartX + k;
-        compositeRgbaOver(profile.travelled.data(), view, marker, kProfileChartY, 2, kProfileRows);
-    } else {
-        compositeRgbaOver(profile.travelled.data(), view, kProfileChartX, kProfileChartY, k, kProfileRows);
-        compositeRgbaOver(profile.ahead.data(), view, kProfileChartX + k, kProfileChartY, kProfileColumns - k,
-                          kProfileRows);
-    }
+    RoutePathSamples path;
+    const bool coordinates = s.coordinatesShown && routeZeroPath(&path);
+    const int sample = coordinates ? profileSampleOfColumn(k, path.count) : 0;
+    const ProfileFrameKey key{s, k, coordinates ? path.position[3 * sample] : 0.0,
+                              coordinates ? path.position[3 * sample + 1] : 0.0};
+    if (key.column == profile.drawn.column && sameProfileSettings(key.settings, profile.drawn.settings) &&
+        key.lon == profile.drawn.lon && key.lat == profile.drawn.lat)
+        return false;
+    profile.drawn = key;
+    // Ahead over the whole chart; the travelled part (or the marker) over it.
+    profile.pixels = profile.ahead;
+    const ImageView view = viewOf(profile.pixels);
+    if (s.type == 2)
+        copyChartColumns(profile.travelledOverAhead, k >= kProfileColumns - 1 ? 928 : kProfileChartX + k, 2);
+    else
+        copyChartColumns(profile.travelled, kProfileChartX, k);
     const double h = profile.heights[k];
     if (s.currentShown) {
         const int v = int((h - profile.scale.base) * 199.0 / std::max(profile.scale.range, 1));
         drawProfileText(view, metresText(int(h)).c_str(), k - k * 70 / kProfileColumns + 145, 200 - v, 0x800, s);
     }
-    RoutePathSamples path;
-    if (s.coordinatesShown && routeZeroPath(&path)) {
-        const int sample = profileSampleOfColumn(k, path.count);
+    if (coordinates) {
         char16_t text[64];
-        formatLongitudeTextAs(text, path.position[3 * sample], int16_t(s.coordinateFormat));
+        formatLongitudeTextAs(text, key.lon, int16_t(s.coordinateFormat));
         drawProfileText(view, text, 755, 228, 0x1000, s);
-        formatLatitudeTextAs(text, path.position[3 * sample + 1], int16_t(s.coordinateFormat));
+        formatLatitudeTextAs(text, key.lat, int16_t(s.coordinateFormat));
         drawProfileText(view, text, 930, 228, 0x1000, s);
     }
+    return true;
 }
 
 void placeProfile(const ProfileSettings& s) {
@@ -266,6 +323,7 @@ void placeProfile(const ProfileSettings& s) {
 void removeElevationProfileOverlay() {
     removeOverlayObject(profile.image);
     profile.pixels.clear();
+    profile.drawn.column = -1;
 }
 
 void updateElevationProfileOverlay() {
@@ -276,8 +334,7 @@ void updateElevationProfileOverlay() {
     }
     if (profile.image && !profile.pixels.empty()) {
         placeProfile(s);
-        drawElevationProfile(s);
-        profile.image->markDirty();
+        if (drawElevationProfile(s)) profile.image->markDirty();
         return;
     }
     removeElevationProfileOverlay();

@@ -4,6 +4,7 @@
 // automatic camera track is saved, loaded back and exported through the real
 // globe over the demo base map into an H.264 MP4, a DV AVI and a PNG
 // sequence, which are read back; the head model and the line show in them.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "export/movie_check.h"
+#include "export/overlay_layout.h"
 #include "files/message_boxes.h"
 #include "files/project_file.h"
 #include "project/globe_objects.h"
+#include "project/header_fields.h"
 #include "maps/routeline/routeline.h"
 #include "main_road_scene.h"
 #include "scene/catalogue/catalogue_scene.h"
+#include "scene/image.h"
 #include "globe/routes/routes_program.h"
 #include "scene/scene_object_services.h"
 
@@ -278,6 +282,117 @@ TEST_F(MainRoadHd, Mp4AndPicturesAndTheCompassRose) {
         for (int x = 544 - 40; x < 544 + 40; ++x)
             changed += with[(size_t(y) * 640 + x) * 3 + 1] != without[(size_t(y) * 640 + x) * 3 + 1];
     EXPECT_GT(changed, 200);
+}
+
+// The elevation profile as the export's frames refresh it, for each chart
+// type: the chart's columns before the head's column are the travelled ones
+// (those of the last frame, where the whole route lies behind the head) and
+// the columns from it on the ahead ones (those of the first frame), and
+// outside the chart the picture never changes (its base). The picture goes
+// to the globe again only when it changed: in the frames of a stay, where
+// the head stands on one column, it is not uploaded again.
+TEST_F(MainRoadHd, ProfileFramesShowTheTravelledColumnsAndUploadOnlyChanges) {
+    projectHeader.profileOption2482 = 0;   // no current height and no coordinates: the chart alone
+    projectHeader.profileOption2484 = 0;
+    const auto columnBytes = [](const uint8_t* picture, int x0, int x1, int y0, int y1) {
+        std::vector<uint8_t> bytes;
+        for (int y = y0; y < y1; ++y)
+            if (x1 > x0) bytes.insert(bytes.end(), picture + (size_t(y) * kProfileWidth + x0) * 4,
+                                      picture + (size_t(y) * kProfileWidth + x1) * 4);
+        return bytes;
+    };
+    const int chartTop = kProfileChartY, chartBottom = kProfileChartY + kProfileRows;
+    const int chartLeft = kProfileChartX, chartRight = kProfileChartX + kProfileColumns;
+    // Heights that rise and fall along the route, so that the chart has its fill.
+    const OverlayServices overlaysBefore = overlayServices();
+    OverlayServices hilly = overlaysBefore;
+    hilly.trueTerrainHeightAt = [](double lon, double lat) { return 600.0 + 500.0 * std::sin(9.0 * (lon + lat)); };
+    setOverlayServices(hilly);
+    // The route's sampled path, as the program's wiring hands it to the profile.
+    const AnimationServices animationBefore = animationServices();
+    AnimationServices animation = animationBefore;
+    animation.routePathSamples = [](int route, RoutePathSamples* out) {
+        if (route < 0 || route >= kRouteCount || !routePathSampled[route]) return false;
+        const RouteSampledPath& p = routeSampledPaths[route];
+        const size_t n = std::min({p.headPath.size(), p.heading.size(), p.stepLength.size()});
+        if (n == 0) return false;
+        out->position = &p.headPath[0].longitude;
+        out->heading = p.heading.data();
+        out->stepLength = p.stepLength.data();
+        out->count = int32_t(n);
+        return true;
+    };
+    setAnimationServices(animation);
+    sequenceRenderActive() = 1;
+    cameraViewRendering = 1;
+    for (const int type : {1, 2, 3}) {
+        SCOPED_TRACE("chart type " + std::to_string(type));
+        elevationProfileType(projectHeader) = int16_t(type);
+        elevationProfileDirty = 1;
+        renderFrameAt(0, 0);
+        std::vector<std::vector<uint8_t>> pictures;
+        std::vector<int> columns;
+        std::vector<unsigned> uploads;
+        // The overlays of a frame are refreshed as it is posed, with the head
+        // where the frame before left it; the pose one frame past the run puts
+        // the head at the route's end.
+        for (int f = 0; f <= frames_ + 1; ++f) {
+            const int column = profileColumnAt(trackPositionState.routeDrawPos[0]);
+            renderFrameAt(2 * f, 0);
+            const uint8_t* pixels = elevationProfilePixels();
+            ASSERT_NE(pixels, nullptr);
+            const KST::Image* image = nullptr;
+            for (KST::Object* o : earth()->objects)
+                if (auto* i = dynamic_cast<KST::Image*>(o); i && i->getPixels() == pixels) image = i;
+            ASSERT_NE(image, nullptr) << "the profile's picture is on the globe";
+            pictures.emplace_back(pixels, pixels + size_t(kProfileWidth) * kProfileHeight * 4);
+            columns.push_back(column);
+            uploads.push_back(image->image->getModifiedCount());
+        }
+        ASSERT_EQ(columns.front(), 0) << "the first frame: the whole route ahead";
+        ASSERT_EQ(columns.back(), kProfileColumns - 1) << "the last frame: the whole route travelled";
+        const std::vector<uint8_t>& ahead = pictures.front();
+        const std::vector<uint8_t>& travelled = pictures.back();
+        bool stayed = false;
+        for (size_t f = 0; f < pictures.size(); ++f) {
+            SCOPED_TRACE("refresh " + std::to_string(f) + ", column " + std::to_string(columns[f]));
+            const uint8_t* p = pictures[f].data();
+            const int k = columns[f];
+            for (const auto& [y0, y1] : {std::pair{0, chartTop}, {chartBottom, kProfileHeight}})
+                EXPECT_TRUE(columnBytes(p, 0, kProfileWidth, y0, y1) ==
+                            columnBytes(ahead.data(), 0, kProfileWidth, y0, y1)) << "the base above and below";
+            if (type == 2) {
+                // The ahead colours everywhere but at the two marker columns.
+                const int marker = k >= kProfileColumns - 1 ? 928 : chartLeft + k;
+                const int first = chartLeft + 2;   // past the first frame's own marker
+                for (const auto& [x0, x1] : {std::pair{first, std::max(first, marker)}, {marker + 2, chartRight}})
+                    EXPECT_TRUE(columnBytes(p, x0, x1, chartTop, chartBottom) ==
+                                columnBytes(ahead.data(), x0, x1, chartTop, chartBottom)) << x0 << "-" << x1;
+                if (marker > first) {
+                    EXPECT_FALSE(columnBytes(p, marker, marker + 2, chartTop, chartBottom) ==
+                                 columnBytes(ahead.data(), marker, marker + 2, chartTop, chartBottom))
+                        << "the marker is drawn";
+                }
+            } else {
+                EXPECT_TRUE(columnBytes(p, chartLeft, chartLeft + k, chartTop, chartBottom) ==
+                            columnBytes(travelled.data(), chartLeft, chartLeft + k, chartTop, chartBottom))
+                    << "travelled up to the head";
+                EXPECT_TRUE(columnBytes(p, chartLeft + k, chartRight, chartTop, chartBottom) ==
+                            columnBytes(ahead.data(), chartLeft + k, chartRight, chartTop, chartBottom))
+                    << "ahead from the head on";
+            }
+            if (f == 0) continue;
+            stayed = stayed || columns[f] == columns[f - 1];
+            EXPECT_EQ(uploads[f] - uploads[f - 1], columns[f] == columns[f - 1] ? 0u : 1u)
+                << "uploaded when the column moved, and only then";
+        }
+        EXPECT_TRUE(stayed) << "the stays keep the head on one column";
+        EXPECT_FALSE(ahead == travelled);
+    }
+    cameraViewRendering = 0;
+    sequenceRenderActive() = 0;
+    setOverlayServices(overlaysBefore);
+    setAnimationServices(animationBefore);
 }
 
 TEST_F(MainRoadPal, DvAviType2WithItsSound) {
