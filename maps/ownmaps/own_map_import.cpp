@@ -12,12 +12,8 @@
 // description, the import run.
 #include "maps/ownmaps/ownmaps.h"
 
+#include "maps/ownmaps/gdal_calls.h"
 #include "platform/platform.h"
-
-#include <cpl_conv.h>
-#include <gdal.h>
-#include <gdalwarper.h>
-#include <ogr_srs_api.h>
 
 #include <algorithm>
 #include <climits>
@@ -71,31 +67,34 @@ bool removeQuietly(const fs::path& p) {
 
 // ---- GDAL -------------------------------------------------------------------------------
 
+// The library's functions: readSource loads them before anything here runs.
+const GdalCalls& gdal() { return *gdalCalls(); }
+
 struct DatasetCloser {
     GDALDatasetH handle = nullptr;
     ~DatasetCloser() {
-        if (handle) GDALClose(handle);
+        if (handle) gdal().GDALClose(handle);
     }
 };
 
 struct SrsCloser {
     OGRSpatialReferenceH handle = nullptr;
     ~SrsCloser() {
-        if (handle) OSRDestroySpatialReference(handle);
+        if (handle) gdal().OSRDestroySpatialReference(handle);
     }
 };
 
 std::string gdalError() {
-    const char* text = CPLGetLastErrorMsg();
+    const char* text = gdal().CPLGetLastErrorMsg();
     return text ? text : "";
 }
 
 void setUpGdal(const std::u16string& dataFolder) {
-    GDALAllRegister();
+    gdal().GDALAllRegister();
     if (dataFolder.empty()) return;
     fs::path gdalData = nativePath(dataFolder) / "gdal-data";
     std::error_code ec;
-    if (fs::is_directory(gdalData, ec)) CPLSetConfigOption("GDAL_DATA", gdalData.string().c_str());
+    if (fs::is_directory(gdalData, ec)) gdal().CPLSetConfigOption("GDAL_DATA", gdalData.string().c_str());
 }
 
 // ---- Georeference -----------------------------------------------------------------------
@@ -108,17 +107,17 @@ struct Georeference {
 
 // The name of a spatial reference for messages: its own name, else its WKT.
 std::string systemName(OGRSpatialReferenceH srs, const char* wkt) {
-    const char* name = OSRGetName(srs);
+    const char* name = gdal().OSRGetName(srs);
     return name && *name ? name : (wkt ? wkt : "");
 }
 
 bool isWebMercator(OGRSpatialReferenceH srs) {
-    SrsCloser webMercator{OSRNewSpatialReference(nullptr)};
-    if (OSRImportFromEPSG(webMercator.handle, 3857) != OGRERR_NONE) return false;
+    SrsCloser webMercator{gdal().OSRNewSpatialReference(nullptr)};
+    if (gdal().OSRImportFromEPSG(webMercator.handle, 3857) != OGRERR_NONE) return false;
     const char* options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", "CRITERION=EQUIVALENT", nullptr};
-    if (OSRIsSameEx(srs, webMercator.handle, options)) return true;
-    const char* authority = OSRGetAuthorityName(srs, nullptr);
-    const char* code = OSRGetAuthorityCode(srs, nullptr);
+    if (gdal().OSRIsSameEx(srs, webMercator.handle, options)) return true;
+    const char* authority = gdal().OSRGetAuthorityName(srs, nullptr);
+    const char* code = gdal().OSRGetAuthorityCode(srs, nullptr);
     return authority && code && std::strcmp(authority, "EPSG") == 0 &&
            (std::strcmp(code, "3857") == 0 || std::strcmp(code, "900913") == 0);
 }
@@ -170,9 +169,10 @@ bool readBands(GDALDatasetH ds, int bands, ImportUi& ui, std::string& error) {
         int rows = std::min(kRowsPerRead, height - y);
         for (int b = 0; b < bands && ok; ++b) {
             uint8_t* dst = importRaster.pixels + size_t(y) * size_t(importRaster.rowStep) + byteOf[b];
-            CPLErrorReset();
-            ok = GDALRasterIO(GDALGetRasterBand(ds, b + 1), GF_Read, 0, y, width, rows, dst, width, rows, GDT_Byte, 4,
-                              importRaster.rowStep) == CE_None;
+            gdal().CPLErrorReset();
+            GDALRasterBandH band = gdal().GDALGetRasterBand(ds, b + 1);
+            ok = gdal().GDALRasterIO(band, GF_Read, 0, y, width, rows, dst, width, rows, GDT_Byte, 4,
+                                     importRaster.rowStep) == CE_None;
         }
         ui.progress(int32_t(int64_t(y + rows) * 100 / height));
     }
@@ -288,54 +288,57 @@ struct Run {
     // Opens the source, checks its size, band layout and the memory it needs,
     // reads it into importRaster and works out its georeference.
     int32_t readSource(Georeference& geo) {
+        std::string missing;
+        if (!gdalCalls(&missing)) return fail(kTextNotApplied, missing);
         setUpGdal(rq.dataFolder);
         std::string source = utf16ToUtf8(rq.sourcePath);
-        CPLErrorReset();
-        DatasetCloser ds{GDALOpen(source.c_str(), GA_ReadOnly)};
+        gdal().CPLErrorReset();
+        DatasetCloser ds{gdal().GDALOpen(source.c_str(), GA_ReadOnly)};
         if (!ds.handle) return fail(kTextWrongFormat, gdalError());
-        int32_t width = GDALGetRasterXSize(ds.handle), height = GDALGetRasterYSize(ds.handle);
-        int bands = GDALGetRasterCount(ds.handle);
+        int32_t width = gdal().GDALGetRasterXSize(ds.handle), height = gdal().GDALGetRasterYSize(ds.handle);
+        int bands = gdal().GDALGetRasterCount(ds.handle);
         if (width < kMinWidth || height < kMinHeight) return fail(kTextMapTooSmall);
         if (bands != 3 && bands != 4) return fail(kTextWrongFormat);
         for (int b = 1; b <= bands; ++b)
-            if (GDALGetRasterDataType(GDALGetRasterBand(ds.handle, b)) != GDT_Byte) return fail(kTextWrongFormat);
+            if (gdal().GDALGetRasterDataType(gdal().GDALGetRasterBand(ds.handle, b)) != GDT_Byte)
+                return fail(kTextWrongFormat);
 
         // The coordinate system decides whether the raster is read as it is.
         DatasetCloser warped;
         GDALDatasetH readFrom = ds.handle;
-        const char* wkt = GDALGetProjectionRef(ds.handle);
-        SrsCloser srs{wkt && *wkt ? OSRNewSpatialReference(wkt) : nullptr};
+        const char* wkt = gdal().GDALGetProjectionRef(ds.handle);
+        SrsCloser srs{wkt && *wkt ? gdal().OSRNewSpatialReference(wkt) : nullptr};
         if (srs.handle) {
-            if (OSRIsGeographic(srs.handle)) {
+            if (gdal().OSRIsGeographic(srs.handle)) {
                 geo.system = RasterSystem::Degrees;
             } else if (isWebMercator(srs.handle)) {
                 geo.system = RasterSystem::WebMercator;
             } else {
-                SrsCloser wgs84{OSRNewSpatialReference(nullptr)};
-                OSRImportFromEPSG(wgs84.handle, 4326);
-                OSRSetAxisMappingStrategy(wgs84.handle, OAMS_TRADITIONAL_GIS_ORDER);
+                SrsCloser wgs84{gdal().OSRNewSpatialReference(nullptr)};
+                gdal().OSRImportFromEPSG(wgs84.handle, 4326);
+                gdal().OSRSetAxisMappingStrategy(wgs84.handle, OAMS_TRADITIONAL_GIS_ORDER);
                 char* wgs84Wkt = nullptr;
-                OSRExportToWkt(wgs84.handle, &wgs84Wkt);
-                GDALWarpOptions* options = GDALCreateWarpOptions();
+                gdal().OSRExportToWkt(wgs84.handle, &wgs84Wkt);
+                GDALWarpOptions* options = gdal().GDALCreateWarpOptions();
                 options->nBandCount = 3;
-                options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * 3));
-                options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * 3));
+                options->panSrcBands = static_cast<int*>(gdal().CPLMalloc(sizeof(int) * 3));
+                options->panDstBands = static_cast<int*>(gdal().CPLMalloc(sizeof(int) * 3));
                 for (int b = 0; b < 3; ++b) options->panSrcBands[b] = options->panDstBands[b] = b + 1;
                 if (bands == 4) options->nSrcAlphaBand = 4;
                 options->nDstAlphaBand = 4;  // outside the source's footprint stays transparent
-                CPLErrorReset();
-                warped.handle = GDALAutoCreateWarpedVRTEx(ds.handle, wkt, wgs84Wkt, GRA_Bilinear, 0.125, options,
+                gdal().CPLErrorReset();
+                warped.handle = gdal().GDALAutoCreateWarpedVRTEx(ds.handle, wkt, wgs84Wkt, GRA_Bilinear, 0.125, options,
                                                           nullptr);
-                GDALDestroyWarpOptions(options);
-                CPLFree(wgs84Wkt);
+                gdal().GDALDestroyWarpOptions(options);
+                gdal().VSIFree(wgs84Wkt);
                 if (!warped.handle)
                     return fail(kTextWrongFormat, "projection not supported: " + systemName(srs.handle, wkt) +
                                                       (gdalError().empty() ? "" : " (" + gdalError() + ")"));
                 readFrom = warped.handle;
                 geo.system = RasterSystem::Reprojected;
-                width = GDALGetRasterXSize(readFrom);
-                height = GDALGetRasterYSize(readFrom);
-                bands = GDALGetRasterCount(readFrom);
+                width = gdal().GDALGetRasterXSize(readFrom);
+                height = gdal().GDALGetRasterYSize(readFrom);
+                bands = gdal().GDALGetRasterCount(readFrom);
                 if (width < kMinWidth || height < kMinHeight) return fail(kTextMapTooSmall);
             }
         }
@@ -364,7 +367,7 @@ struct Run {
         }
 
         double t[6] = {0, 1, 0, 0, 0, 1};
-        if (GDALGetGeoTransform(readFrom, t) != CE_None) std::fill(t, t + 6, 0.0), t[1] = t[5] = 1;
+        if (gdal().GDALGetGeoTransform(readFrom, t) != CE_None) std::fill(t, t + 6, 0.0), t[1] = t[5] = 1;
         geo.usable = placementFromTransform(t, width, height, geo.system == RasterSystem::WebMercator, geo.placement);
         if (geo.usable && geo.system == RasterSystem::None) {
             // A world file without a system: degrees only when it fits the globe.

@@ -81,6 +81,20 @@ protected:
 
 // ---- The window of each edition --------------------------------------------------------------
 
+// Libraries the program opens when a user first needs them: mapped from its
+// start, each costs every run its resident pages and those of the libraries
+// it brings.
+struct LoadedOnUse {
+    const char* file;  // part of the library's file name
+    const char* use;
+};
+const LoadedOnUse kLoadedOnUse[] = {
+    {"libgdal.so", "the own-map importer's raster library (with PROJ, GEOS, poppler and more)"},
+};
+
+// The files mapped into process `pid`, one line each, as /proc lists them.
+std::string mappedFiles(pid_t pid) { return readText("/proc/" + std::to_string(pid) + "/maps"); }
+
 class ShellEdition : public ShellProgram, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
@@ -108,6 +122,10 @@ TEST_P(ShellEdition, OpensTheMainWindowWithItsGlobeAndClosesOnYes) {
     EXPECT_TRUE(pumpUntil([] { pause(100); }, globeShown, 90000))
         << centre.r << " " << centre.g << " " << centre.b << " beside " << beside.r << " " << beside.g << " "
         << beside.b;
+    const std::string mapped = mappedFiles(pid);
+    ASSERT_FALSE(mapped.empty());
+    for (const LoadedOnUse& l : kLoadedOnUse)
+        EXPECT_EQ(mapped.find(l.file), std::string::npos) << l.file << ", " << l.use << ", is mapped at start-up";
 
     // The window's background is the skin's four-corner gradient; the bars cover
     // its corners, so it is read down the left edge beside the 3D view.
