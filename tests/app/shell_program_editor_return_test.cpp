@@ -7,6 +7,7 @@
 #include <osgDB/ReadFile>
 #include <osgViewer/View>
 
+#include "editor/control_registry_pages.h"
 #include "globe/earth.h"
 
 #include "tests/app/shell_program_fixture.h"
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "animation/animation.h"
+#include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
 #include "editor/preview.h"
 #include "project/globe_view.h"
@@ -44,18 +46,23 @@ EditorSky editorSky() {
     return s;
 }
 
-// The video output settings (436 x 448, centred over the main window as the
-// dialogs place themselves) cancelled as a user does, from a display
-// connection of its own: once its orange title is drawn, a click on Cancel.
-constexpr int kVideoW = 436, kVideoH = 448, kCancelX = 324 + 46, kCancelY = 409 + 12;
-void cancelVideoOutput(Window main, std::atomic<bool>* answered) {
+// A dialog of w x h, centred over the main window as the dialogs place
+// themselves, cancelled as a user does, from a display connection of its own:
+// once its orange title is drawn, a click on Cancel (its centre at cancelX,
+// cancelY in the dialog).
+struct DialogPlace {
+    int w, h, cancelX, cancelY;
+};
+// The video output settings (436 x 448) and the object picker (881 x 586).
+constexpr DialogPlace kVideoOutput{436, 448, 324 + 46, 409 + 12}, kObjectPicker{881, 586, 769 + 46, 547 + 12};
+void cancelDialog(Window main, DialogPlace box, std::atomic<bool>* answered) {
     TestDisplay td;
-    const int dx = (screenLayout.dialogAreaWidth - kVideoW) / 2 + screenLayout.layoutOriginX;
-    const int dy = (screenLayout.windowHeight - kVideoH) / 2;
+    const int dx = (screenLayout.dialogAreaWidth - box.w) / 2 + screenLayout.layoutOriginX;
+    const int dy = (screenLayout.windowHeight - box.h) / 2;
     const auto boxDrawn = [&] {
         int x = 0, y = 0;
         td.clientOrigin(main, &x, &y);
-        XImage* img = XGetImage(td.d, DefaultRootWindow(td.d), x + dx, y + dy, kVideoW, kVideoH, AllPlanes, ZPixmap);
+        XImage* img = XGetImage(td.d, DefaultRootWindow(td.d), x + dx, y + dy, box.w, 40, AllPlanes, ZPixmap);
         if (!img) return false;
         auto orange = [&](int u, int v) {
             const unsigned long p = XGetPixel(img, u, v);
@@ -64,13 +71,13 @@ void cancelVideoOutput(Window main, std::atomic<bool>* answered) {
         };
         int hits = 0;
         for (int v = 5; v < 40; ++v)
-            for (int u = 5; u < kVideoW / 2; ++u) hits += orange(u, v);
+            for (int u = 5; u < box.w / 2; ++u) hits += orange(u, v);
         XDestroyImage(img);
         return hits >= 40;
     };
     const auto poll = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     if (!pumpUntil(poll, boxDrawn, 180000)) return;
-    td.moveTo(main, dx + kCancelX, dy + kCancelY);
+    td.moveTo(main, dx + box.cancelX, dy + box.cancelY);
     td.button(1, true);
     td.button(1, false);
     *answered = true;
@@ -122,7 +129,7 @@ TEST_F(ShellProgramEditorReturn, ExportCommandsLeaveTheEditorsSunAndCamera) {
         std::thread user;
         if (c.cancel) {
             pushServices.videoOutput = programVideoOutput_;
-            user = std::thread(cancelVideoOutput, xid_, &answered);
+            user = std::thread(cancelDialog, xid_, kVideoOutput, &answered);
         } else {
             pushServices.videoOutput = confirmOutput;
         }
@@ -130,6 +137,51 @@ TEST_F(ShellProgramEditorReturn, ExportCommandsLeaveTheEditorsSunAndCamera) {
         if (user.joinable()) user.join();
         if (c.cancel) ASSERT_TRUE(answered) << "the video output settings did not open";
         else ASSERT_TRUE(std::filesystem::exists(c.command == 416 ? chosenMovie : chosenStill)) << "nothing written";
+        EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
+        ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
+        const EditorSky after = editorSky();
+        std::printf("%s: sun %.2f, %.2f before, %.2f, %.2f after; camera %.4f, %.4f, %.0f m before, %.4f, %.4f, "
+                    "%.0f m after; frame %d, %d\n", c.name, before.sunLat, before.sunLon, after.sunLat, after.sunLon,
+                    before.view[0], before.view[1], before.view[2], after.view[0], after.view[1], after.view[2],
+                    before.frame, after.frame);
+        EXPECT_NEAR(after.sunLat, before.sunLat, kSunReachDeg) << "the sun moved";
+        EXPECT_NEAR(after.sunLon, before.sunLon, kSunReachDeg) << "the sun moved";
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(after.view[i], before.view[i], i == 2 ? kRangeReach * before.view[2] : kViewReachDeg)
+                << "camera value " << i;
+        EXPECT_EQ(after.frame, before.frame) << "the editor's time moved";
+    }
+}
+
+// The object picker, opened as the user does with the head object's "Select
+// object" of the current point and with "New object" of the free objects, and
+// cancelled: once the loop is idle again the editor shows its sun, camera and
+// time as before. The picker's preview lights its model with a sun of its own
+// (40 degrees north of the preview place).
+TEST_F(ShellProgramEditorReturn, ObjectPickerLeavesTheEditorsSunAndCamera) {
+    constexpr double kSunReachDeg = 0.01, kViewReachDeg = 1e-4, kRangeReach = 1e-6;
+    const struct {
+        const char* name;
+        uint32_t command;
+    } cases[] = {{"Select object of the head", kHeadObjectButton}, {"New object", kAddFreeObjectButton}};
+    startRouteThrough({{7.6, 47.6}, {8.4, 49.0}, {9.4, 48.2}, {10.0, 49.4}}, 160, 90, 6);
+    projectHeader.cameraMode = 0;
+    projectServices().regenerateCameraTrack();
+    recordMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (WaypointRecord* w = currentWaypointRecord()) w->headObjectKind = 1;   // a catalogue model
+        projectHeader.newFreeObjectKind = 0;                                      // a model on the globe
+        KST::theEarth->setViewpoint(48.5, 8.8, 6.0e6, 0, -90, 0);
+        currentFrame = 3;
+        refreshEditor();
+        const EditorSky before = editorSky();
+        lastMessage.clear();
+        std::atomic<bool> answered{false};
+        std::thread user(cancelDialog, xid_, kObjectPicker, &answered);
+        dispatchCommand(c.command);
+        user.join();
+        ASSERT_TRUE(answered) << "the object picker did not open";
         EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
         ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
         const EditorSky after = editorSky();
