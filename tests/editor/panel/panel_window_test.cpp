@@ -566,3 +566,29 @@ TEST_F(PanelWindow, EasyStagePanelEnablesByTheStageAndThePoint) {
         EXPECT_FALSE(disabled(5000)) << c.name;
     }
 }
+
+TEST_F(PanelWindow, GlobalPageChecksTheFacingRadioOfTheTextOrientation) {
+    // The orientation each radio stores (the radio command's values), and one no radio stores.
+    struct Case {
+        int8_t orientation;
+        uint32_t checkedRadio;
+    };
+    const Case kCases[] = {{0, 5606}, {3, 5607}, {2, 5608}, {1, 5609}, {7, 5606}};
+    for (const Case& c : kCases) {
+        resetProjectForTest();
+        projectHeader.currentSlot = 0;
+        setAllControlsVisible(list, 0);
+        projectHeader.easyAssist = 1;
+        stopoverRoute(*this);
+        easyViewPage(projectHeader) = 2;
+        projectHeader.easyTextOrientation = c.orientation;
+        computeScreenLayout(kPanelWindowW, kPanelWindowH);
+        layoutControlsIn(list);
+        drawSidePanel();
+        for (uint32_t radio : {5606u, 5607u, 5608u, 5609u}) {
+            ASSERT_NE(control(radio), nullptr) << radio;
+            EXPECT_EQ(control(radio)->checked, radio == c.checkedRadio ? 1 : 0)
+                << "orientation " << int(c.orientation) << ", radio " << radio;
+        }
+    }
+}
