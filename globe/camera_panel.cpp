@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/control_registry.h"
+#include "editor/control_registry_pages.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "project/altitude.h"
 #include "globe/earth.h"
 #include "gui/control.h"
@@ -25,25 +28,24 @@ namespace {
 GuiWindow* panelWindow = nullptr;
 ControlList* panelControls = nullptr;
 
-// Control ids of the camera panel.
-enum : uint32_t {
-    kKnobLongitude = 321, kKnobLatitude = 324, kKnobZoom = 327,
-    kKnobAzimuth = 330, kKnobPitch = 333, kKnobHorizon = 336,
-    kKnobDayMinute = 339, kKnobDayOfYear = 342, kKnobYear = 345,
-    kKnobEaseIn = 348, kKnobEaseOut = 351, kKnobFrame = 354, kKnobStay = 357,
-    kToggleSunTime = 360,
-    kLabelLongitude = 385, kLabelLatitude = 386, kLabelZoom = 387, kLabelArrival = 388, kLabelStay = 389,
-    kLabelEaseOut = 858, kLabelEaseIn = 859,
-    kLabelAzimuth = 874, kLabelPitch = 875, kLabelHorizon = 876,
-    kLabelDayTime = 877, kLabelDate = 878, kLabelYear = 879,
-};
+// The camera panel's rows (editor/control_registry.h): each row's knob, and its value
+// field, which the panel writes as a label.
+constexpr const CameraRowDef& kLongitude = cameraRow(CameraRow::Longitude);
+constexpr const CameraRowDef& kLatitude = cameraRow(CameraRow::Latitude);
+constexpr const CameraRowDef& kZoom = cameraRow(CameraRow::Zoom);
+constexpr const CameraRowDef& kAzimuth = cameraRow(CameraRow::Azimuth);
+constexpr const CameraRowDef& kPitch = cameraRow(CameraRow::Pitch);
+constexpr const CameraRowDef& kHorizon = cameraRow(CameraRow::Horizon);
+constexpr const CameraRowDef& kDayMinute = cameraRow(CameraRow::SunTime);
+constexpr const CameraRowDef& kDayOfYear = cameraRow(CameraRow::SunDay);
+constexpr const CameraRowDef& kYear = cameraRow(CameraRow::SunYear);
+constexpr const TimingRowDef& kArrival = timingRow(TimingRow::CameraArrival);
+constexpr const TimingRowDef& kStay = timingRow(TimingRow::CameraStay);
+constexpr const TimingRowDef& kEaseIn = timingRow(TimingRow::CameraEaseIn);
+constexpr const TimingRowDef& kEaseOut = timingRow(TimingRow::CameraEaseOut);
 
-// The sun-time controls switched together, in this order.
-const uint32_t kSunTimeControls[] = {339, 340, 341, 877, 342, 343, 344, 878, 345, 346, 347, 879};
-
-// UI texts of the labels.
-constexpr UiTextId kTextOff = 244, kTextPercentInt = 510, kTextPercent2 = 512, kTextPercent1 = 516,
-                   kTextClock = 517;
+// The sun-time controls switched together: each sun row's knob, minus, plus and field.
+constexpr RegistryIds kSunTimeControls = cameraGroupIds(CameraRowGroup::Sun);
 
 // The label texts live here, one buffer per label, for as long as the labels show them.
 struct LabelBuffer {
@@ -51,9 +53,11 @@ struct LabelBuffer {
     char16_t text[kCameraLabelCapacity];   // the label's text
     char16_t shown[kCameraLabelCapacity];  // the text it was last drawn with
 };
-LabelBuffer labelBuffers[] = {{385, {}, {}}, {386, {}, {}}, {387, {}, {}}, {388, {}, {}}, {389, {}, {}},
-                              {858, {}, {}}, {859, {}, {}}, {874, {}, {}}, {875, {}, {}}, {876, {}, {}},
-                              {877, {}, {}}, {878, {}, {}}, {879, {}, {}}};
+LabelBuffer labelBuffers[] = {{kLongitude.field, {}, {}}, {kLatitude.field, {}, {}}, {kZoom.field, {}, {}},
+                              {kArrival.field, {}, {}},   {kStay.field, {}, {}},     {kEaseOut.field, {}, {}},
+                              {kEaseIn.field, {}, {}},    {kAzimuth.field, {}, {}},  {kPitch.field, {}, {}},
+                              {kHorizon.field, {}, {}},   {kDayMinute.field, {}, {}}, {kDayOfYear.field, {}, {}},
+                              {kYear.field, {}, {}}};
 
 LabelBuffer* labelBufferOf(uint32_t id) {
     for (LabelBuffer& b : labelBuffers)
@@ -71,7 +75,7 @@ std::u16string formatUi(UiTextId id, T value) {
 }
 
 std::u16string formatClock(int minuteOfDay) {
-    const std::string format = utf16ToUtf8(uiText(kTextClock));
+    const std::string format = utf16ToUtf8(uiText(kTextClockFormat));
     char out[128];
     std::snprintf(out, sizeof out, format.c_str(), minuteOfDay / 60, minuteOfDay % 60);
     return utf8ToUtf16(out);
@@ -142,16 +146,16 @@ void refreshKnobs(const PanelWriter& w) {
         v.latitude = v.latitude < h.flatMapExtent[1] ? h.flatMapExtent[1]
                      : v.latitude > h.flatMapExtent[3] ? h.flatMapExtent[3] : v.latitude;
         setCameraViewpoint(v.latitude, v.longitude, v.range, v.azimuth, v.pitch, v.horizon, true);
-        w.knob(kKnobLongitude, int(v.longitude * 3600.0));
-        w.knob(kKnobLatitude, int(v.latitude * 3600.0));
+        w.knob(kLongitude.knob, int(v.longitude * 3600.0));
+        w.knob(kLatitude.knob, int(v.latitude * 3600.0));
     } else {
-        w.knob(kKnobLongitude, int(v.longitude * 60.0 + 0.5));
-        w.knob(kKnobLatitude, int(v.latitude * 60.0 + 0.5));
+        w.knob(kLongitude.knob, int(v.longitude * 60.0 + 0.5));
+        w.knob(kLatitude.knob, int(v.latitude * 60.0 + 0.5));
     }
-    w.knob(kKnobZoom, zoomKnobPosition(v.range));
-    w.knob(kKnobAzimuth, int(v.azimuth * 10.0));
-    w.knob(kKnobPitch, int(v.pitch * 10.0));
-    w.knob(kKnobHorizon, int(v.horizon * 10.0));
+    w.knob(kZoom.knob, zoomKnobPosition(v.range));
+    w.knob(kAzimuth.knob, int(v.azimuth * 10.0));
+    w.knob(kPitch.knob, int(v.pitch * 10.0));
+    w.knob(kHorizon.knob, int(v.horizon * 10.0));
 }
 
 void refreshSunControls(GuiWindow* window, ControlList* list, const PanelWriter& w) {
@@ -159,27 +163,28 @@ void refreshSunControls(GuiWindow* window, ControlList* list, const PanelWriter&
     const int mode = projectHeader.cameraMode;
     const int16_t sunSwitch = cameraPanelState.sunTimeSwitch;
     if ((mode == 1 || mode == 5) && cameraPanelState.globalSunTime == 0) {
-        setToggleState(window, list, kToggleSunTime, sunSwitch);
-        for (uint32_t id : kSunTimeControls) setControlDisabled(window, list, id, sunSwitch == 1 ? 0 : 1);
+        setToggleState(window, list, kSunPositionCheck, sunSwitch);
+        for (int i = 0; i < kSunTimeControls.count; ++i)
+            setControlDisabled(window, list, kSunTimeControls.ids[i], sunSwitch == 1 ? 0 : 1);
     }
     if (mode == 1 || mode == 2 || mode == 5) {
-        w.knob(kKnobDayMinute, v.dayMinute);
-        w.knob(kKnobDayOfYear, v.dayOfYear);
-        w.knob(kKnobYear, v.year);
+        w.knob(kDayMinute.knob, v.dayMinute);
+        w.knob(kDayOfYear.knob, v.dayOfYear);
+        w.knob(kYear.knob, v.year);
     }
-    w.knob(kKnobFrame, currentFrame);
-    w.knob(kKnobStay, v.stay);
-    w.knob(kKnobEaseIn, v.easeIn);
-    w.knob(kKnobEaseOut, v.easeOut);
+    w.knob(kArrival.knob, currentFrame);
+    w.knob(kStay.knob, v.stay);
+    w.knob(kEaseIn.knob, v.easeIn);
+    w.knob(kEaseOut.knob, v.easeOut);
 }
 
 void refreshEaseLabel(const PanelWriter& w, uint32_t id, int percent) {
     if (percent == 0) {
         // Drawn as "Off"; a later redraw of the label shows "0%".
-        w.label(id, uiText(kTextOff));
+        w.label(id, uiText(kTextOffValue));
         w.label(id, u"0%", false);
     } else {
-        w.label(id, formatUi(kTextPercentInt, percent));
+        w.label(id, formatUi(kTextPercentFormat, percent));
     }
 }
 
@@ -191,33 +196,33 @@ void refreshLabels(const PanelWriter& w) {
     if (mode == 1) {
         char16_t frameText[64] = {};
         formatFrameTime(currentFrame, frameText);
-        w.label(kLabelArrival, frameText);
+        w.label(kArrival.field, frameText);
         formatFrameTime(v.stay, frameText);
-        w.label(kLabelStay, frameText);
-        refreshEaseLabel(w, kLabelEaseIn, v.easeIn);
-        refreshEaseLabel(w, kLabelEaseOut, v.easeOut);
+        w.label(kStay.field, frameText);
+        refreshEaseLabel(w, kEaseIn.field, v.easeIn);
+        refreshEaseLabel(w, kEaseOut.field, v.easeOut);
     }
     if (cameraPanelState.cameraLabelPage == 0) {
         char16_t coordinate[64] = {};
         if (h.flatMapMode == 1) {
-            w.label(kLabelLongitude, formatUi(kTextPercent2, v.longitude * 100.0 / h.flatMapExtent[2]));
-            w.label(kLabelLatitude, formatUi(kTextPercent2, v.latitude * 100.0 / h.flatMapExtent[3]));
+            w.label(kLongitude.field, formatUi(kTextTwoPlacesFormat, v.longitude * 100.0 / h.flatMapExtent[2]));
+            w.label(kLatitude.field, formatUi(kTextTwoPlacesFormat, v.latitude * 100.0 / h.flatMapExtent[3]));
         } else {
             formatLongitudeText(coordinate, v.longitude);
-            w.label(kLabelLongitude, coordinate);
+            w.label(kLongitude.field, coordinate);
             formatLatitudeText(coordinate, v.latitude);
-            w.label(kLabelLatitude, coordinate);
+            w.label(kLatitude.field, coordinate);
         }
-        w.label(kLabelZoom, formatUi(kTextPercent2, zoomPercent(v.range)));
+        w.label(kZoom.field, formatUi(kTextTwoPlacesFormat, zoomPercent(v.range)));
     } else if (cameraPanelState.cameraLabelPage == 1) {
-        w.label(kLabelAzimuth, formatUi(kTextPercent1, v.azimuth));
-        w.label(kLabelPitch, formatUi(kTextPercent1, v.pitch));
-        w.label(kLabelHorizon, formatUi(kTextPercent1, v.horizon));
+        w.label(kAzimuth.field, formatUi(kTextOnePlaceFormat, v.azimuth));
+        w.label(kPitch.field, formatUi(kTextOnePlaceFormat, v.pitch));
+        w.label(kHorizon.field, formatUi(kTextOnePlaceFormat, v.horizon));
     }
     if (mode == 1 || mode == 2 || mode == 5) {
-        w.label(kLabelDayTime, formatClock(v.dayMinute));
-        w.label(kLabelDate, formatDayMonth(v.dayOfYear));
-        w.label(kLabelYear, utf8ToUtf16(std::to_string(v.year)));
+        w.label(kDayMinute.field, formatClock(v.dayMinute));
+        w.label(kDayOfYear.field, formatDayMonth(v.dayOfYear));
+        w.label(kYear.field, utf8ToUtf16(std::to_string(v.year)));
     }
 }
 
