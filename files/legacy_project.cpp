@@ -10,6 +10,7 @@
 //   5. Record corrections and header defaults
 //   6. Upgrades after all records are read
 #include "files/project_file_internal.h"
+#include "files/ui_text_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -333,9 +334,9 @@ double remapCameraRange(double r) {
     return 500.0 + s * s;
 }
 
-// UI text 518 ("Stage %d") with `number`.
+// "Stage %d" with `number`.
 void formatStageName(char16_t* out, int number) {
-    std::u16string t = projectUiText(518);
+    std::u16string t = projectUiText(kTextStageFormat);
     const std::string digits = std::to_string(number);
     const size_t at = t.find(u"%d");
     if (at != std::u16string::npos) t.replace(at, 2, std::u16string(digits.begin(), digits.end()));

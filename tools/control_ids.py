@@ -18,9 +18,10 @@ or more digits in the program's sources (tests aside) where such an id is meant:
   - a braced list a range-for walks as ids: `for (uint32_t id : {216u, 214u})`;
   - the id range of a command table's row: `CommandRow kRows[] = {{4158, 4158, run}}`;
 and on any number, also below 100, passed as an undo code to recordUndo.
-The dialogs number their own controls in their own tables; outside app/ and
-editor/ only UI text parameters (textId, ...TextId, a UiTextId) and undo codes
-are checked.
+The dialogs number their own controls in their own tables, and the libraries
+below the editor have no control ids; outside the folders of CONTROL_FOLDERS
+only UI text parameters (textId, ...TextId, a UiTextId) and undo codes are
+checked.
 
 usage: control_ids.py SOURCE_DIR
 """
@@ -33,8 +34,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from service_tables import LIBRARY_FOLDERS, matching_brace, matching_paren, split_top_level, strip_comments  # noqa: E402
 
 IDENT = r"[A-Za-z_]\w*"
-# The folders whose control ids are the main window's.
-CONTROL_FOLDERS = ["app", "editor"]
+# The folders that pass the main window's control ids: the program, the editor and the
+# libraries above the editor (the globe's camera panel, the scene, the sky and the export).
+CONTROL_FOLDERS = ["app", "editor", "globe", "scene", "sky", "export"]
 ID_NAME = re.compile(r"id|first|last|knob|field|label|undoCode|(?!icon|region|codec)\w*Id")
 TEXT_NAME = re.compile(r"textId|\w*TextId")
 ID_TYPE = r"(?:const\s+)?(?:u?int(?:8|16|32)_t|int|unsigned|UiTextId|\w+Id)"
