@@ -10,7 +10,13 @@
 //     the choices at once); counters: both parts and the memory.
 //   BM_GlobeWindowFirstFrame: `kst-globe --frames 1` from exec to its end,
 //     with its peak resident memory.
-// After the runs the ratios of the medians are printed.
+// Each runs twice over: as a later start (argument 0), with a shader cache
+// of the benchmark's own that one untimed run of the same program filled
+// first, as on a user's second and every later start; and as a first start
+// (argument 1), with an empty shader cache for every run, as on the first
+// start after installing, when the OpenGL driver compiles every shader the
+// first frame draws with. After the runs the ratios of the medians are
+// printed for both.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -67,14 +73,26 @@ fs::path freshFolder() {
     return f;
 }
 
-// Starts app/<program> with this build's registry and `home` as its data
-// folder; its output goes to files there. It dies with this process.
-pid_t startProgram(const char* program, const std::vector<std::string>& args, const fs::path& home) {
+// The OpenGL driver's on-disk shader cache of one kind of start: a folder of
+// the benchmark's own kept for the later starts, an empty one in the run's
+// data folder for a first start.
+enum Start { kLaterStart = 0, kFirstStart = 1 };
+fs::path shaderCache(Start start, const fs::path& home) {
+    if (start == kFirstStart) return home / "shader_cache";
+    return fs::temp_directory_path() / ("kst_startup_bench_" + std::to_string(getpid())) / "shader_cache";
+}
+
+// Starts app/<program> with this build's registry, `home` as its data folder
+// and `cache` as the driver's shader cache; its output goes to files in
+// `home`. It dies with this process.
+pid_t startProgram(const char* program, const std::vector<std::string>& args, const fs::path& home,
+                   const fs::path& cache) {
     const std::string exe = (binaryDir() / "app" / program).string();
     const std::string registry = (binaryDir() / "registry.ini").string();
     const std::string out = (home / "stdout.txt").string(), err = (home / "stderr.txt").string();
     const fs::path data = home / "data";
     fs::create_directories(data);
+    fs::create_directories(cache);
     std::vector<std::string> copies = args;
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (std::string& a : copies) argv.push_back(a.data());
@@ -84,6 +102,8 @@ pid_t startProgram(const char* program, const std::vector<std::string>& args, co
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("KST_REGISTRY", registry.c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o >= 0) dup2(o, 1);
@@ -211,8 +231,12 @@ bool choicesShown(const Screen& s, Window startScreen) {
 
 // ---- Figures kept for the ratios ---------------------------------------------------------
 
-std::vector<double> programFirstFrameS, programChoicesS, programClickS, programRssMb;
-std::vector<double> globeFirstFrameS, globePeakMb;
+// Per kind of start (later, first).
+struct Figures {
+    std::vector<double> programFirstFrameS, programChoicesS, programClickS, programRssMb;
+    std::vector<double> globeFirstFrameS, globePeakMb;
+};
+Figures figures[2];
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -220,95 +244,153 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// ---- One run of each program ------------------------------------------------------------
+
+struct ProgramRun {
+    const char* error = nullptr;   // why the run has no figures; null when it has them
+    double choices = 0, afterClick = 0, rss = 0, peak = 0;
+};
+
+// `kst` from exec to the start screen's choices, the click and the first 3D frame.
+ProgramRun runProgram(const Screen& screen, Start start) {
+    ProgramRun run;
+    const fs::path home = freshFolder();
+    const auto t0 = Clock::now();
+    const pid_t pid = startProgram("kst", {}, home, shaderCache(start, home));
+    Window startScreen = 0, main = 0, view = 0;
+    if (!waitFor([&] { return (startScreen = screen.titled(kStartScreenTitle)) != 0; })) {
+        stopProgram(pid);
+        run.error = "no start screen";
+        return run;
+    }
+    if (!waitFor([&] { return choicesShown(screen, startScreen); })) {
+        stopProgram(pid);
+        run.error = "the start screen shows no choices";
+        return run;
+    }
+    run.choices = secondsSince(t0);
+    const auto t1 = Clock::now();
+    screen.click(startScreen, kLastProjectButtonX + kButtonW / 2, kButtonsY + kButtonH / 2);
+    // The 3D view's window is looked up each time: graphics set-up may replace it.
+    const bool framed = waitFor([&] {
+        if (!main) main = screen.titled("Kestrane 19");
+        view = main ? screen.largestChild(main) : 0;
+        return view && globeShown(screen.grabWhole(view));
+    });
+    run.afterClick = secondsSince(t1);
+    if (!framed) {
+        stopProgram(pid);
+        run.error = "no globe in the main window's 3D view";
+        return run;
+    }
+    // Idle with the empty project: the view holds still for a second.
+    std::vector<uint32_t> last = screen.grabWhole(view);
+    waitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            std::vector<uint32_t> now = screen.grabWhole(view);
+            const bool still = now == last;
+            last.swap(now);
+            return still;
+        },
+        60000);
+    run.rss = statusMegabytes(pid, "VmRSS");
+    run.peak = statusMegabytes(pid, "VmHWM");
+    stopProgram(pid);
+    return run;
+}
+
+struct GlobeRun {
+    const char* error = nullptr;
+    double seconds = 0, peak = 0;
+};
+
+// `kst-globe --frames 1` from exec to its end.
+GlobeRun runGlobeWindow(Start start) {
+    GlobeRun run;
+    const fs::path home = freshFolder();
+    const auto t0 = Clock::now();
+    const pid_t pid = startProgram("kst-globe", {"--frames", "1"}, home, shaderCache(start, home));
+    int status = 0;
+    rusage use{};
+    const pid_t done = wait4(pid, &status, 0, &use);
+    run.seconds = secondsSince(t0);
+    if (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) run.error = "kst-globe --frames 1 failed";
+    run.peak = double(use.ru_maxrss) / 1024.0;
+    return run;
+}
+
 // ---- The benchmarks ---------------------------------------------------------------------
+
+// Each benchmark as a later start and as a first start, three runs of one.
+void bothStarts(benchmark::internal::Benchmark* b) {
+    b->ArgName("first_start")->Arg(kLaterStart)->Arg(kFirstStart);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+}
+
+// The later starts' shader cache, filled by one untimed run of the program
+// before the first of them; the run's error, null when it ran or none was due.
+template <class Run>
+const char* warmLaterStarts(Start start, bool& warmed, Run run) {
+    if (start != kLaterStart || warmed) return nullptr;
+    warmed = true;
+    return run();
+}
 
 void BM_ProgramStartUp(benchmark::State& state) {
     Screen screen;
     if (!screen.d) return state.SkipWithError("no display");
+    const Start start = Start(state.range(0));
+    static bool warmed = false;
+    if (const char* error = warmLaterStarts(start, warmed, [&] { return runProgram(screen, start).error; }))
+        return state.SkipWithError(error);
+    Figures& f = figures[start];
     for (auto _ : state) {
-        const fs::path home = freshFolder();
-        const auto t0 = Clock::now();
-        const pid_t pid = startProgram("kst", {}, home);
-        Window start = 0, main = 0, view = 0;
-        if (!waitFor([&] { return (start = screen.titled(kStartScreenTitle)) != 0; })) {
-            stopProgram(pid);
-            return state.SkipWithError("no start screen");
-        }
-        if (!waitFor([&] { return choicesShown(screen, start); })) {
-            stopProgram(pid);
-            return state.SkipWithError("the start screen shows no choices");
-        }
-        const double choices = secondsSince(t0);
-        const auto t1 = Clock::now();
-        screen.click(start, kLastProjectButtonX + kButtonW / 2, kButtonsY + kButtonH / 2);
-        // The 3D view's window is looked up each time: graphics set-up may replace it.
-        const bool framed = waitFor([&] {
-            if (!main) main = screen.titled("Kestrane 19");
-            view = main ? screen.largestChild(main) : 0;
-            return view && globeShown(screen.grabWhole(view));
-        });
-        const double firstFrame = secondsSince(t0), afterClick = secondsSince(t1);
-        if (!framed) {
-            stopProgram(pid);
-            return state.SkipWithError("no globe in the main window's 3D view");
-        }
-        // Idle with the empty project: the view holds still for a second.
-        std::vector<uint32_t> last = screen.grabWhole(view);
-        waitFor(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                std::vector<uint32_t> now = screen.grabWhole(view);
-                const bool still = now == last;
-                last.swap(now);
-                return still;
-            },
-            60000);
-        const double rss = statusMegabytes(pid, "VmRSS"), peak = statusMegabytes(pid, "VmHWM");
-        stopProgram(pid);
-        state.SetIterationTime(firstFrame);
-        state.counters["choices_s"] = choices;
-        state.counters["click_to_frame_s"] = afterClick;
-        state.counters["rss_MB"] = rss;
-        state.counters["peak_MB"] = peak;
-        programFirstFrameS.push_back(choices + afterClick);
-        programChoicesS.push_back(choices);
-        programClickS.push_back(afterClick);
-        programRssMb.push_back(rss);
+        const ProgramRun run = runProgram(screen, start);
+        if (run.error) return state.SkipWithError(run.error);
+        state.SetIterationTime(run.choices + run.afterClick);
+        state.counters["choices_s"] = run.choices;
+        state.counters["click_to_frame_s"] = run.afterClick;
+        state.counters["rss_MB"] = run.rss;
+        state.counters["peak_MB"] = run.peak;
+        f.programFirstFrameS.push_back(run.choices + run.afterClick);
+        f.programChoicesS.push_back(run.choices);
+        f.programClickS.push_back(run.afterClick);
+        f.programRssMb.push_back(run.rss);
     }
 }
-BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ProgramStartUp)->Apply(bothStarts);
 
 void BM_GlobeWindowFirstFrame(benchmark::State& state) {
     Screen screen;
     if (!screen.d) return state.SkipWithError("no display");
+    const Start start = Start(state.range(0));
+    static bool warmed = false;
+    if (const char* error = warmLaterStarts(start, warmed, [&] { return runGlobeWindow(start).error; }))
+        return state.SkipWithError(error);
+    Figures& f = figures[start];
     for (auto _ : state) {
-        const fs::path home = freshFolder();
-        const auto t0 = Clock::now();
-        const pid_t pid = startProgram("kst-globe", {"--frames", "1"}, home);
-        int status = 0;
-        rusage use{};
-        const pid_t done = wait4(pid, &status, 0, &use);
-        const double seconds = secondsSince(t0);
-        if (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return state.SkipWithError("kst-globe --frames 1 failed");
-        const double peak = double(use.ru_maxrss) / 1024.0;
-        state.SetIterationTime(seconds);
-        state.counters["peak_MB"] = peak;
-        globeFirstFrameS.push_back(seconds);
-        globePeakMb.push_back(peak);
+        const GlobeRun run = runGlobeWindow(start);
+        if (run.error) return state.SkipWithError(run.error);
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MB"] = run.peak;
+        f.globeFirstFrameS.push_back(run.seconds);
+        f.globePeakMb.push_back(run.peak);
     }
 }
-BENCHMARK(BM_GlobeWindowFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_GlobeWindowFirstFrame)->Apply(bothStarts);
 
-void printRatios() {
-    const double globeS = median(globeFirstFrameS), globeMb = median(globePeakMb);
-    if (programFirstFrameS.empty() || globeS <= 0 || globeMb <= 0) return;
-    std::printf("\nmedians: kst choices %.2f s, click to first 3D frame %.2f s, resident %.0f MB;"
+void printRatios(Start start) {
+    const Figures& f = figures[start];
+    const double globeS = median(f.globeFirstFrameS), globeMb = median(f.globePeakMb);
+    if (f.programFirstFrameS.empty() || globeS <= 0 || globeMb <= 0) return;
+    std::printf("\n%s: medians: kst choices %.2f s, click to first 3D frame %.2f s, resident %.0f MB;"
                 " kst-globe --frames 1 %.2f s, peak %.0f MB\n",
-                median(programChoicesS), median(programClickS), median(programRssMb), globeS, globeMb);
+                start == kFirstStart ? "first start (empty shader cache)" : "later start (shader cache filled)",
+                median(f.programChoicesS), median(f.programClickS), median(f.programRssMb), globeS, globeMb);
     std::printf("ratios to kst-globe: choices %.2fx, click to frame %.2fx, exec to frame %.2fx, resident %.2fx\n",
-                median(programChoicesS) / globeS, median(programClickS) / globeS, median(programFirstFrameS) / globeS,
-                median(programRssMb) / globeMb);
+                median(f.programChoicesS) / globeS, median(f.programClickS) / globeS,
+                median(f.programFirstFrameS) / globeS, median(f.programRssMb) / globeMb);
 }
 
 }  // namespace
@@ -317,7 +399,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    printRatios();
+    printRatios(kLaterStart);
+    printRatios(kFirstStart);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(fs::temp_directory_path() / ("kst_startup_bench_" + std::to_string(getpid())), ec);
