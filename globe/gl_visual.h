@@ -1,7 +1,12 @@
 // gl_visual.h: the program's one choice of an OpenGL visual on the X display,
-// for the preview window's contexts and the plain globe view's window, and
-// the OpenGL driver loaded ahead of the first of them.
+// for the preview window's contexts and the plain globe view's window, the
+// OpenGL driver loaded ahead of the first of them, and the preview's context
+// made ahead while the start screen waits.
 #pragma once
+
+namespace osg {
+class GraphicsContext;
+}
 
 namespace KST {
 
@@ -20,5 +25,23 @@ void loadGraphicsDriverAhead();
 // after it, never beside it, as two connections setting up the driver at once
 // would share its one-time set-up.
 void awaitGraphicsDriver();
+
+// The preview's context made ahead: on a worker thread (after the driver's
+// loading), a context with the preview's first choice of samples (4) on an
+// unmapped window of width x height under the root, realized and made
+// current once, so that the driver's set-up of a new context, its first
+// making current, is done while the start screen waits. The next
+// attemptPreviewContext asking for those samples takes it: the window moves
+// into the preview's parent in place of the preview child, and the context
+// is the view's. A new start-up's call lets an untaken one go first.
+void makePreviewContextAhead(int width, int height);
+enum class PreviewContextAhead { NotMade, Made, Failed, Taken, Dropped };
+struct PreviewContextAheadInfo {
+    PreviewContextAhead state = PreviewContextAhead::NotMade;
+    const osg::GraphicsContext* context = nullptr;   // the context made; null when none was
+    unsigned long window = 0;                         // its X window
+};
+// Where the last one made stands; waits for its making to end.
+PreviewContextAheadInfo previewContextAhead();
 
 }  // namespace KST

@@ -98,17 +98,18 @@ void awaitGraphicsDriver() {
     if (driverLoader.thread.joinable()) driverLoader.thread.join();
 }
 
-osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* window) {
-    if (!window || !window->window) return nullptr;
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    nativeWindowRect(window->window, &x, &y, &width, &height);
+namespace {
+
+// The preview's traits at this size over this window (x and y 0).
+osg::ref_ptr<osg::GraphicsContext::Traits> contextTraits(int width, int height,
+                                                         osgViewer::GraphicsWindowX11::WindowData* window) {
     osg::ref_ptr<osg::GraphicsContext::Traits> traits =
         new osg::GraphicsContext::Traits(osg::DisplaySettings::instance().get());
     traits->readDISPLAY();
     traits->x = 0, traits->y = 0;
     traits->width = width, traits->height = height;
     // The program injects input itself: the child window selects no events.
-    traits->inheritedWindowData = new PreviewWindowData(window);
+    traits->inheritedWindowData = window;
     traits->windowDecoration = false;
     traits->supportsResize = true;
     traits->doubleBuffer = true;
@@ -117,10 +118,173 @@ osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* w
     return traits;
 }
 
+// ---- The preview's context made ahead
+
+constexpr int kAheadSamples = 4;   // createGraphicsContext's first attempt
+
+struct ContextAhead {
+    std::mutex mutex;
+    std::thread thread;
+    Display* display = nullptr;   // the worker's connection, kept open: its windows live with it
+    Colormap colormap = 0;        // of the last window made
+    Window holder = 0;            // never shown: the window inside stays unseen while the context is made
+    Window window = 0;
+    osg::ref_ptr<osg::GraphicsContext> context;    // held until taken or dropped
+    const osg::GraphicsContext* made = nullptr;     // what was made, to tell it by
+    PreviewContextAhead state = PreviewContextAhead::NotMade;
+    ~ContextAhead() {
+        if (thread.joinable()) thread.join();
+        // An untaken context stays as the process ends, beyond the graphics
+        // library's own statics, which its closing would touch.
+        (void)context.release();
+    }
+};
+ContextAhead contextAhead;
+
+// Runs on the worker, alone with the record until it is joined.
+void makeContextAhead(osg::ref_ptr<osg::GraphicsContext::Traits> traits) {
+    awaitGraphicsDriver();
+    ContextAhead& a = contextAhead;
+    a.state = PreviewContextAhead::Failed;
+    if (!a.display) a.display = XOpenDisplay(nullptr);
+    Display* d = a.display;
+    if (!d) return;
+    const unsigned long visualId = chooseGlVisual(d, 1, kAheadSamples);
+    XVisualInfo want{};
+    want.visualid = visualId;
+    int count = 0;
+    XVisualInfo* info = visualId ? XGetVisualInfo(d, VisualIDMask, &want, &count) : nullptr;
+    if (!info || count < 1) {
+        if (info) XFree(info);
+        return;
+    }
+    // OpenSceneGraph maps the window it realizes: inside a holder that is
+    // never mapped it stays unseen.
+    const Window root = RootWindow(d, DefaultScreen(d));
+    const unsigned width = unsigned(traits->width), height = unsigned(traits->height);
+    XSetWindowAttributes holderAttr{};
+    holderAttr.background_pixmap = None;
+    holderAttr.override_redirect = True;
+    a.holder = XCreateWindow(d, root, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixmap | CWOverrideRedirect, &holderAttr);
+    a.colormap = XCreateColormap(d, root, info->visual, AllocNone);
+    XSetWindowAttributes attr{};
+    attr.background_pixmap = None;
+    attr.border_pixel = 0;
+    attr.colormap = a.colormap;
+    a.window = a.holder ? XCreateWindow(d, a.holder, 0, 0, width, height, 0, info->depth, InputOutput, info->visual,
+                                        CWBackPixmap | CWBorderPixel | CWColormap, &attr)
+                        : 0;
+    XFree(info);
+    XSync(d, False);
+    if (!a.window) return;
+    traits->inheritedWindowData = new osgViewer::GraphicsWindowX11::WindowData(a.window);
+    traits->sampleBuffers = 1, traits->samples = kAheadSamples;
+    osg::ref_ptr<osg::GraphicsContext> context = osg::GraphicsContext::createGraphicsContext(traits.get());
+    if (context.valid() && context->valid() && context->realize() && context->makeCurrent()) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        context->releaseContext();
+        a.context = context;
+        a.made = context.get();
+        a.state = PreviewContextAhead::Made;
+        return;
+    }
+    if (context.valid()) context->close();
+    XDestroyWindow(d, a.holder);
+    XSync(d, False);
+    a.holder = 0, a.window = 0;
+}
+
+// Joined, with the mutex held.
+void joinContextAhead(ContextAhead& a) {
+    if (a.thread.joinable()) a.thread.join();
+}
+
+// An untaken context and its window go; with the mutex held, joined.
+void dropContextAhead(ContextAhead& a) {
+    if (a.state != PreviewContextAhead::Made) return;
+    a.context->close();
+    a.context = nullptr;
+    XDestroyWindow(a.display, a.holder);   // with the window, when it is still inside
+    XSync(a.display, False);
+    a.holder = 0;
+    a.state = PreviewContextAhead::Dropped;
+}
+
+// The context made ahead for this attempt, its window now the preview child
+// in place of the old one; null when there is none for these samples.
+osg::GraphicsContext* takeContextAhead(osg::GraphicsContext::Traits* traits, PreviewWindow* preview,
+                                       osgViewer::GraphicsWindowX11::WindowData* data) {
+    ContextAhead& a = contextAhead;
+    std::lock_guard<std::mutex> lock(a.mutex);
+    joinContextAhead(a);
+    if (a.state != PreviewContextAhead::Made || traits->sampleBuffers != 1 || traits->samples != kAheadSamples)
+        return nullptr;
+    int32_t px = 0, py = 0, pw = 0, ph = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+    nativeWindowRect(preview->parent, &px, &py, &pw, &ph);
+    nativeWindowRect(preview->window, &cx, &cy, &cw, &ch);
+    NativeWindow* child = adoptNativeChildWindow(preview->parent, a.window, cx - px, cy - py, cw, ch);
+    if (!child) {
+        dropContextAhead(a);
+        return nullptr;
+    }
+    XDestroyWindow(a.display, a.holder);   // empty now
+    XFlush(a.display);
+    a.holder = 0;
+    destroyNativeWindow(preview->window);
+    preview->window = child;
+    showNativeWindow(child, NativeShow::Normal);
+    data->_window = a.window;
+    const osg::GraphicsContext::Traits* made = a.context->getTraits();
+    if (made->width != cw || made->height != ch) a.context->resized(0, 0, cw, ch);
+    a.state = PreviewContextAhead::Taken;
+    return a.context.release();
+}
+
+}  // namespace
+
+void makePreviewContextAhead(int width, int height) {
+    ContextAhead& a = contextAhead;
+    std::lock_guard<std::mutex> lock(a.mutex);
+    joinContextAhead(a);
+    dropContextAhead(a);
+    if (a.holder) XDestroyWindow(a.display, a.holder);   // left empty when its window was taken
+    if (a.colormap) XFreeColormap(a.display, a.colormap);
+    a.holder = 0, a.colormap = 0, a.window = 0, a.context = nullptr, a.made = nullptr;
+    a.state = PreviewContextAhead::NotMade;
+    if (width <= 0 || height <= 0 || !openWindowSystem()) return;
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = contextTraits(width, height, nullptr);
+    try {
+        a.thread = std::thread(makeContextAhead, traits);
+    } catch (...) {
+        // no thread to be had: the preview makes its own context
+    }
+}
+
+PreviewContextAheadInfo previewContextAhead() {
+    ContextAhead& a = contextAhead;
+    std::lock_guard<std::mutex> lock(a.mutex);
+    joinContextAhead(a);
+    PreviewContextAheadInfo info;
+    info.state = a.state;
+    info.context = a.made;
+    info.window = a.window;
+    return info;
+}
+
+osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* window) {
+    if (!window || !window->window) return nullptr;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    nativeWindowRect(window->window, &x, &y, &width, &height);
+    return contextTraits(width, height, new PreviewWindowData(window));
+}
+
 osg::GraphicsContext* attemptPreviewContext(osg::GraphicsContext::Traits* traits) {
     auto* data = dynamic_cast<PreviewWindowData*>(traits ? traits->inheritedWindowData.get() : nullptr);
     if (!data || !data->preview || !data->preview->window || !data->preview->parent) return nullptr;
     PreviewWindow* preview = data->preview;
+    if (osg::GraphicsContext* ready = takeContextAhead(traits, preview, data)) return ready;
     auto* display = static_cast<Display*>(nativeDisplayHandle(preview->window));
     int errorBase = 0, eventBase = 0;
     if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;

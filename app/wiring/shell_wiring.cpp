@@ -94,9 +94,12 @@ void createEarth() {
     connectExportGlobe();
 }
 
-// The new project's root map tiles and cloud image, decoded while the start
-// screen waits for a choice; the first map and the first clouds take them.
+// The preview's context, made on a worker thread, and the new project's root
+// map tiles and cloud image, decoded while the start screen waits for a
+// choice; the preview, the first map and the first clouds take them.
 void readProjectAhead() {
+    const LayoutRect& v = screenLayout.previewViewport;
+    KST::makePreviewContextAhead(v.width, v.height);
     readMapImageryAhead();
     KST::readCloudImageAhead(KST::cloudImagePath(cloudWeather(projectHeader)));
 }

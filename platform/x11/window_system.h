@@ -93,6 +93,13 @@ NativeWindow* createNativeWindow(const char* titleUtf8, NativeWindowKind kind,
 // the parent's visual. null on failure.
 NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y,
                                       int32_t width, int32_t height, unsigned long visualId);
+// A child window like those of createNativeChildWindow made of an X window
+// that another connection created elsewhere and nobody sees (inside a window
+// never shown, for a context made ahead): it moves into the parent at (x, y)
+// with this size and keeps its visual; showNativeWindow shows it and
+// destroyNativeWindow destroys it. null when the window is gone or seen.
+NativeWindow* adoptNativeChildWindow(NativeWindow* parent, unsigned long windowId, int32_t x, int32_t y,
+                                     int32_t width, int32_t height);
 void destroyNativeWindow(NativeWindow* window);
 void showNativeWindow(NativeWindow* window, NativeShow show);
 // The title a top-level window shows in its frame (WM_NAME and _NET_WM_NAME).

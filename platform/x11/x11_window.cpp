@@ -77,6 +77,17 @@ NativeWindow* newWindowRecord(ThreadDisplay* td, NativeWindowKind kind, int32_t 
     return w;
 }
 
+// The child view window's input-only shield at the window's place; the
+// record joins the connection's windows.
+void addChildShield(NativeWindow* w, int32_t x, int32_t y, int32_t width, int32_t height) {
+    XSetWindowAttributes shieldAttr{};
+    shieldAttr.event_mask = 0;
+    w->shield = XCreateWindow(w->td->display, w->parent->window, x, y, unsigned(width), unsigned(height), 0, 0,
+                              InputOnly, CopyFromParent, CWEventMask, &shieldAttr);
+    w->timerRunning = false;
+    w->td->windows.push_back(w);
+}
+
 }  // namespace
 
 NativeWindow* createNativeWindow(const char* titleUtf8, NativeWindowKind kind, int32_t x, int32_t y,
@@ -168,12 +179,33 @@ NativeWindow* createNativeChildWindow(NativeWindow* parent, int32_t x, int32_t y
         delete w;
         return nullptr;
     }
-    XSetWindowAttributes shieldAttr{};
-    shieldAttr.event_mask = 0;
-    w->shield = XCreateWindow(d, parent->window, x, y, unsigned(width), unsigned(height), 0, 0, InputOnly,
-                              CopyFromParent, CWEventMask, &shieldAttr);
-    w->timerRunning = false;
-    td->windows.push_back(w);
+    addChildShield(w, x, y, width, height);
+    return w;
+}
+
+NativeWindow* adoptNativeChildWindow(NativeWindow* parent, unsigned long windowId, int32_t x, int32_t y,
+                                     int32_t width, int32_t height) {
+    if (!parent || !windowId || width <= 0 || height <= 0) return nullptr;
+    ThreadDisplay* td = parent->td;
+    Display* d = td->display;
+    const Window window = Window(windowId);
+    XWindowAttributes a{};
+    beginErrorTrap();
+    const bool known = XGetWindowAttributes(d, window, &a) != 0;
+    const bool unseen = known && a.map_state != IsViewable;
+    if (unseen) {
+        XSelectInput(d, window, ExposureMask);   // this connection's own choice: no input
+        XUnmapWindow(d, window);                  // hidden until shown, as a window made here
+        XReparentWindow(d, window, parent->window, x, y);
+        XResizeWindow(d, window, unsigned(width), unsigned(height));
+    }
+    if (endErrorTrap(d) != 0 || !unseen) return nullptr;
+    NativeWindow* w = newWindowRecord(td, NativeWindowKind::Framed, width, height);
+    w->parent = parent;
+    w->window = window;
+    w->visual = a.visual;   // the colormap stays its maker's
+    w->depth = a.depth;
+    addChildShield(w, x, y, width, height);
     return w;
 }
 

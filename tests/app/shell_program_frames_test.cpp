@@ -6,7 +6,8 @@
 // the frames it needs, and then the view is still again; what the frames
 // freed goes back to the system once the view is still; passes that draw one
 // quad over their target (the sea's waves, the resolve and the blur of the
-// post-processing) hold no depth buffer.
+// post-processing) hold no depth buffer; the view draws in the context made
+// while the start screen waited.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
 #include <osg/FrameBufferObject>
@@ -16,6 +17,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
 #include "globe/scene.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
@@ -42,6 +44,7 @@
 #include "platform/keys.h"
 #include "project/project.h"
 #include "x11_test_input.h"
+#include "tests/app/view_window_picture.h"
 
 namespace {
 
@@ -168,6 +171,31 @@ TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds)
     projectServices().invalidatePreview();
     EXPECT_GE(framesSince(before, "tiles arriving"), 2ul);
     expectStill("tiles arriving", 1500);
+}
+
+// The real start-up makes the preview's context while the start screen waits
+// and the view takes it: the Earth's context is the one made, its window is
+// the 3D view's, inside the main window, and it shows the globe the frames drew.
+TEST_F(ShellProgramFrames, TheViewDrawsInTheContextMadeWhileTheStartScreenWaited) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_GT(previewFramesDrawn(), 0ul);
+    const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
+    EXPECT_EQ(ahead.state, KST::PreviewContextAhead::Taken);
+    ASSERT_NE(ahead.context, nullptr);
+    ASSERT_TRUE(KST::theEarth->mainView);
+    EXPECT_EQ(ahead.context, KST::theEarth->mainView->getCamera()->getGraphicsContext());
+    EXPECT_EQ(ahead.window, nativeWindowId(previewWindow));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(td_.d, Window(ahead.window), &root, &parent, &children, &count);
+    if (children) XFree(children);
+    EXPECT_EQ(parent, xid_);
+    const kst_program_test::WindowPicture picture = kst_program_test::viewWindowPicture(td_.d);
+    ASSERT_FALSE(picture.px.empty());
+    size_t lit = 0;
+    for (int y = 0; y < picture.h; ++y)
+        for (int x = 0; x < picture.w; ++x) lit += !picture.spaceBlack(x, y);
+    EXPECT_GT(lit * 10, picture.px.size()) << "the view shows no globe: " << lit << " of " << picture.px.size();
 }
 
 TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {

@@ -1,12 +1,18 @@
 // The Earth on a real preview window under Xvfb: the context and its sample
-// fallback, and the terrain shader functions compiling and leaving the
-// flat-map colour of the map layers as it is.
+// fallback, the context made ahead and when the first attempt takes it, and
+// the terrain shader functions compiling and leaving the flat-map colour of
+// the map layers as it is.
 #include <cstring>
 
 #include <osg/GLExtensions>
 
 #include "earth_scene_fixture.h"
+#include "globe/gl_visual.h"
 #include "maps/map_layers.h"
+#include "x11_test_input.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -89,6 +95,102 @@ TEST(EarthGraphics, ContextOnTheChildWindowWithTheSampleFallback) {
         earth.graphicsContext->releaseContext();
         earth.graphicsContext->close();
     }
+}
+
+// Whether an X window still exists.
+bool windowExists(Display* d, unsigned long window) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(d, Window(window), &a) != 0;
+}
+
+// The pixel at the middle of a window (0xRRGGBB); 0 when it cannot be read.
+uint32_t middlePixel(Display* d, unsigned long window) {
+    XImage* image = XGetImage(d, Window(window), kWidth / 2, kHeight / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const uint32_t p = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
+// The preview's context made ahead (as while the start screen waits): the
+// first attempt with its samples takes it, so the view's context is the one
+// made and its window is the preview child, inside the parent at the child's
+// place and size, shown, and what the context draws shows there; an attempt
+// with other samples leaves it, and the next making lets it and its window
+// go; a window made ahead that is gone by the attempt gives way to a context
+// of the attempt's own.
+TEST(EarthGraphics, ContextMadeAheadIsTheViewsWhenItsSamplesAreAskedFor) {
+    kst_test::GfxFolderScope gfx;
+    const struct {
+        const char* what;
+        int mode;
+        bool windowGone;
+        KST::PreviewContextAhead after;
+        bool taken;
+    } rows[] = {
+        {"mode 1 asks for 4 samples first", 1, false, KST::PreviewContextAhead::Taken, true},
+        {"mode 0 asks for none", 0, false, KST::PreviewContextAhead::Made, false},
+        {"the window made ahead is gone", 1, true, KST::PreviewContextAhead::Dropped, false},
+        {"mode 1 again", 1, false, KST::PreviewContextAhead::Taken, true},
+    };
+    ASSERT_TRUE(openWindowSystem());   // its error handler takes the errors of windows gone
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    unsigned long untaken = 0;   // the window of the last context made and left
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        PreviewWindowScope window;
+        ASSERT_TRUE(window.ok());
+        KST::makePreviewContextAhead(kWidth, kHeight);
+        const KST::PreviewContextAheadInfo made = KST::previewContextAhead();
+        ASSERT_EQ(made.state, KST::PreviewContextAhead::Made);
+        ASSERT_NE(made.context, nullptr);
+        ASSERT_TRUE(windowExists(d, made.window));
+        if (untaken) {
+            EXPECT_FALSE(windowExists(d, untaken)) << "the context left before still has its window";
+        }
+        untaken = 0;
+        if (r.windowGone) {
+            XDestroyWindow(d, Window(made.window));
+            XSync(d, False);
+        }
+        Earth earth{geo::MapNodeOptions{}};
+        ASSERT_GE(earth.initGraphics(&window.preview, r.mode), 1);
+        ASSERT_TRUE(earth.graphicsContext.valid());
+        EXPECT_EQ(KST::previewContextAhead().state, r.after);
+        EXPECT_EQ(earth.graphicsContext.get() == made.context, r.taken);
+        EXPECT_EQ(nativeWindowId(window.preview.window) == made.window, r.taken);
+        if (r.after == KST::PreviewContextAhead::Made) untaken = made.window;
+        if (r.taken) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(d, Window(made.window), &root, &parent, &children, &count);
+            if (children) XFree(children);
+            EXPECT_EQ(parent, Window(nativeWindowId(window.preview.parent)));
+            XWindowAttributes a{};
+            ASSERT_TRUE(XGetWindowAttributes(d, Window(made.window), &a));
+            EXPECT_EQ(a.x, 0);
+            EXPECT_EQ(a.y, 0);
+            EXPECT_EQ(a.width, kWidth);
+            EXPECT_EQ(a.height, kHeight);
+            ASSERT_TRUE(pumpUntil([] {}, [&] {
+                XGetWindowAttributes(d, Window(made.window), &a);
+                return a.map_state == IsViewable;
+            }, 10000));
+        }
+        // What the view's context draws shows in the preview child.
+        ASSERT_TRUE(earth.graphicsContext->makeCurrent());
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        earth.graphicsContext->swapBuffers();
+        glFinish();
+        const unsigned long child = nativeWindowId(window.preview.window);
+        EXPECT_TRUE(pumpUntil([] {}, [&] { return middlePixel(d, child) == 0xFF0000; }, 10000))
+            << std::hex << middlePixel(d, child);
+        earth.graphicsContext->releaseContext();
+        earth.graphicsContext->close();
+    }
+    XCloseDisplay(d);
 }
 
 TEST_F(EarthSceneTest, ShaderFunctionsCompileAndLeaveTheFlatMapColour) {
