@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -117,7 +118,8 @@ void keepExportMessages() {
 // that needs it, so that any row also runs alone (a filtered run); closed
 // when another size opens it, and at the end of the run, before the
 // program's own objects go.
-const Size* openSize = nullptr;
+// The rows get copies of their size: it is known by its name.
+const char* openSize = nullptr;
 void closeScene() {
     if (!openSize) return;
     scene.close();
@@ -126,7 +128,7 @@ void closeScene() {
 }
 // Empty when the size's scene is open, else why it is not.
 std::string sceneFor(const Size& size) {
-    if (openSize == &size) return {};
+    if (openSize && std::strcmp(openSize, size.name) == 0) return {};
     closeScene();
     globeSecondsPerFrame = testsrcSecondsPerFrame = globeCpuSecondsPerFrame = 0;
     main_road::makeProject(size.width, size.height, kLegFrames);
@@ -134,7 +136,7 @@ std::string sceneFor(const Size& size) {
     scene.warmUp();
     timeReadBack();
     keepExportMessages();
-    openSize = &size;
+    openSize = size.name;
     return {};
 }
 
