@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -56,6 +57,7 @@
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "bench/globe/plain_terrain_viewer.h"
 #include "tests/globe/per_pixel_haze.h"
+#include "tests/sky/ocean_gl_support.h"
 
 namespace {
 
@@ -719,6 +721,8 @@ void BM_ReflectionDrawables(benchmark::State& state) {
     if (!camera) return state.SkipWithError("no reflection on this display");
     r.frameMs();
     LeafTimes times;
+    KST::MirrorReachCullCallback* reach = KST::mirrorReach(*ocean);
+    if (reach) reach->alwaysDraw = true;  // the mirror's scene even where it would not show
     osg::ref_ptr<LeafWrapper> wrapper = new LeafWrapper(*r.earth, times, camera);
     camera->addCullCallback(wrapper.get());
     double stageMs = 0, stageCpuMs = 0, cpu0 = 0;
@@ -732,6 +736,7 @@ void BM_ReflectionDrawables(benchmark::State& state) {
     camera->setFinalDrawCallback(oldFinal.get());
     camera->removeCullCallback(wrapper.get());
     wrapper->unwrap();
+    if (reach) reach->alwaysDraw = false;
     const double frames = double(state.iterations());
     double drawn = 0, drawnCpu = 0;
     for (const auto& [name, ms] : times.ms) {
@@ -745,6 +750,93 @@ void BM_ReflectionDrawables(benchmark::State& state) {
     state.counters["rest_ms"] = (stageMs - drawn) / frames;
     state.counters["rest_cpu_ms"] = (stageCpuMs - drawnCpu) / frames;
     state.counters["drawables"] = double(times.names.size());
+}
+
+// How much of the water's passes the picture uses, looking at the whole
+// globe with the clock stopped: the share of the view the ocean camera
+// shades as water ("ocean_shaded_pct", its target's mask), the share where
+// the frame shows it (the pixels a frame without the ocean draws otherwise,
+// "sea_shown_pct"), the share the reflection draws into ("reflection_drawn_pct",
+// its alpha above 0: the mirrored land and the sky) and the share of that
+// the water reads (drawn and shown, "reflection_read_pct"). The ocean camera
+// runs before the globe's ground and the reflection before the ocean, so
+// neither knows which of its pixels the ground will keep.
+void BM_WaterPixelUse(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    ProfileRun& r = profileRun(w, h);
+    auto* ocean = r.ready ? dynamic_cast<KST::Ocean*>(r.earth->ocean.get()) : nullptr;
+    if (!ocean || !ocean->oceanDisplacementTexture || !ocean->reflectionTexture)
+        return state.SkipWithError("no water on this display");
+    osg::Camera* main = r.earth->mainView->getCamera();
+    osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
+    osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
+    readBack->textures = {ocean->oceanDisplacementTexture.get(), ocean->reflectionTexture.get()};
+    std::vector<uint8_t> with(size_t(w) * h * 3), without(with.size());
+    KST::MirrorReachCullCallback* forced = KST::mirrorReach(*ocean);
+    if (forced) forced->alwaysDraw = true;
+    r.earth->stopClock();
+    main->setFinalDrawCallback(readBack.get());
+    for (int i = 0; i < 2; ++i) r.earth->renderFrame(with.data(), w, h, 0, 0, false);
+    main->setFinalDrawCallback(old.get());
+    const std::vector<std::vector<float>> targets = readBack->data;
+    r.earth->setOceanEnabled(false);
+    for (int i = 0; i < 2; ++i) r.earth->renderFrame(without.data(), w, h, 0, 0, false);
+    r.earth->setOceanEnabled(true);
+    r.earth->startClock();
+    if (forced) forced->alwaysDraw = false;
+    if (targets.size() != 2 || targets[0].size() != size_t(4) * w * h || targets[1].size() != targets[0].size())
+        return state.SkipWithError("the water's targets are not of the view's size");
+    double shaded = 0, shown = 0, drawn = 0, read = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t texel = size_t(y) * w + x;
+            const size_t pixel = 3 * (size_t(h - 1 - y) * w + x);  // the frame's rows top first
+            const bool water = targets[0][4 * texel] <= 0.5f;
+            const bool sea = std::memcmp(&with[pixel], &without[pixel], 3) != 0;
+            const bool mirrored = targets[1][4 * texel + 3] > 0.0f;
+            shaded += water, shown += sea, drawn += mirrored, read += sea && mirrored;
+        }
+    // The frame with the reflection cleared alone (its camera without its
+    // scene), against the frame with it, at the whole globe and nearer views
+    // (over the Andes' coast, straight down and oblique).
+    struct Look { const char* name; double lat, lon, range, pitch; };
+    const Look looks[] = {{"globe", 0.0, 45.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0},
+                          {"globe_half_range", 0.0, 45.0, 1.1 * osg::WGS_84_RADIUS_EQUATOR, 0.0},
+                          {"5000km", -23.0, -70.5, 5.0e6, -90.0}, {"1500km", -23.0, -70.5, 1.5e6, -90.0},
+                          {"1500km_oblique", -23.0, -70.5, 1.5e6, -25.0}, {"300km_oblique", -23.0, -70.5, 3.0e5, -20.0}};
+    osg::ref_ptr<osg::Node> reflected = ocean->reflectionCamera->getChild(0);
+    KST::MirrorReachCullCallback* reach = KST::mirrorReach(*ocean);
+    if (reach) reach->alwaysDraw = true;
+    r.earth->stopClock();
+    for (const Look& look : looks) {
+        r.lookAt(look.lat, look.lon, look.range, look.pitch);
+        for (int i = 0; i < 2; ++i) r.earth->renderFrame(with.data(), w, h, 0, 0, false);
+        ocean->reflectionCamera->removeChild(reflected.get());
+        for (int i = 0; i < 2; ++i) r.earth->renderFrame(without.data(), w, h, 0, 0, false);
+        ocean->reflectionCamera->addChild(reflected.get());
+        double differ = 0, most = 0;
+        for (size_t k = 0; k < with.size(); k += 3) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with[k + c]) - int(without[k + c])));
+            differ += d > 0, most = std::max(most, double(d));
+        }
+        state.counters[std::string("unmirrored_") + look.name + "_differ_pct"] = differ / (double(w) * h / 100.0);
+        state.counters[std::string("unmirrored_") + look.name + "_max"] = most;
+        KST::SeaView view;
+        view.view = KST::toOceanMatrix(r.earth->mainView->getCamera()->getViewMatrix());
+        view.projection = KST::toOceanMatrix(r.earth->mainView->getCamera()->getProjectionMatrix());
+        view.reliefM = KST::MirrorReachCullCallback::kCoastReliefM;
+        state.counters[std::string("mirror_shift_") + look.name + "_px"] = KST::mirrorShiftPixels(view, h);
+    }
+    if (reach) reach->alwaysDraw = false;
+    r.earth->startClock();
+    r.lookAtWholeGlobe();
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    const double all = double(w) * h / 100.0;
+    state.counters["ocean_shaded_pct"] = shaded / all;
+    state.counters["sea_shown_pct"] = shown / all;
+    state.counters["reflection_drawn_pct"] = drawn / all;
+    state.counters["reflection_read_pct"] = read / all;
 }
 
 // The cameras that cull the terrain in a frame, by name ("main" for the
@@ -992,6 +1084,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
+    benchmark::RegisterBenchmark("WaterPixelUse", BM_WaterPixelUse)->Apply(sizes);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
         ->Args({640, 360, 2})->Args({640, 360, 4})->Args({1280, 720, 4})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);

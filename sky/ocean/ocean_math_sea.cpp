@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace KST {
 namespace {
@@ -205,6 +206,19 @@ bool seaInView(const SeaCells& cells, const SeaView& view) {
     for (int column = 0; column < 2; ++column)
         if (test.any(0, column, 0)) return true;
     return false;
+}
+
+double mirrorShiftPixels(const SeaView& view, int pictureHeight) {
+    constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    OceanMatrix eyeToWorld;
+    const bool perspective = view.projection.m[3][3] == 0.0 && view.projection.m[2][3] != 0.0;
+    if (!perspective || !oceanMatrixInverse(view.view, eyeToWorld)) return kInfinite;
+    const Vec3 eye{eyeToWorld.m[3][0], eyeToWorld.m[3][1], eyeToWorld.m[3][2]};
+    const double relief = std::max(view.reliefM, 0.0);
+    const double nearest = length(eye) - kEquatorialRadiusM - relief;
+    if (nearest <= 0.0) return kInfinite;
+    const double focalPixels = std::fabs(view.projection.m[1][1]) * 0.5 * double(pictureHeight);
+    return 2.0 * relief * focalPixels / nearest;
 }
 
 }  // namespace KST

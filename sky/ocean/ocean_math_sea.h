@@ -61,4 +61,14 @@ struct SeaView {
 // the view's edge or the horizon counts as seen).
 bool seaInView(const SeaCells& cells, const SeaView& view);
 
+// How many pixels the water's mirror can move the ground in a view at most:
+// the mirror shows a point of the ground at height h twice h lower, and seen
+// from the eye that drop moves it at most 2h / d focal lengths across the
+// picture, d the distance to the nearest ground (the eye's height over the
+// equatorial radius less the relief); the focal length in pixels is the
+// projection's vertical scale times half the picture's height. The ground
+// is at most view.reliefM high. Infinite for a projection without
+// perspective or an eye within the relief.
+double mirrorShiftPixels(const SeaView& view, int pictureHeight);
+
 }  // namespace KST

@@ -1449,9 +1449,14 @@ public:
         grab = new ReflectionGrab(ocean->reflectionTexture.get());
         finalDraw_ = main->getFinalDrawCallback();
         main->setFinalDrawCallback(grab.get());
+        // What the mirror draws is looked at in every view, the whole
+        // globe's too, where the program leaves the mirror's scene out.
+        reach_ = KST::mirrorReach(*ocean);
+        if (reach_) reach_->alwaysDraw = true;
     }
     ~MirrorScene() {
         if (!grab) return;
+        if (reach_) reach_->alwaysDraw = false;
         KST::theEarth->mainView->getCamera()->setFinalDrawCallback(finalDraw_.get());
         KST::theEarth->setOceanWavesEnabled(true);
     }
@@ -1462,6 +1467,7 @@ public:
 private:
     RidgeAtTheCoast ridge_;
     osg::ref_ptr<osg::Camera::DrawCallback> finalDraw_;
+    KST::MirrorReachCullCallback* reach_ = nullptr;
 };
 
 // The water mirrors what stands above it: from 1.4 km above the sea, 20 km

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -135,6 +136,66 @@ TEST(SeaInView, ViewsOverLandOverSeaAcrossTheHorizonAndIntoSpace) {
     everywhere.markArea(-180, -90, 180, 90);
     everywhere.finish();
     EXPECT_TRUE(KST::seaInView(everywhere, view(place(40, 10, 5e5), place(40, 10, 0))));
+}
+
+// Where a point lands in a picture of the given size (x, y in pixels), or false behind the eye.
+bool project(const KST::SeaView& v, V3 p, int w, int h, double& x, double& y) {
+    const double in[4] = {p.x, p.y, p.z, 1.0};
+    double eye[4], clip[4];
+    KST::oceanTransform(v.view, in, eye);
+    KST::oceanTransform(v.projection, eye, clip);
+    if (clip[3] <= 0.0) return false;
+    x = (clip[0] / clip[3] * 0.5 + 0.5) * w, y = (clip[1] / clip[3] * 0.5 + 0.5) * h;
+    return std::fabs(clip[0] / clip[3]) <= 1.0 && std::fabs(clip[1] / clip[3]) <= 1.0;
+}
+
+// The bound holds for every point of the ground in the picture: a point at
+// the relief's height and its mirror twice that lower land no farther apart
+// than mirrorShiftPixels says, from far and near, straight down and towards
+// the horizon; it grows with the picture's rows and the relief, and a view
+// without perspective or from within the relief gets no bound.
+TEST(MirrorShift, BoundsHowFarTheMirrorMovesTheGroundInThePicture) {
+    constexpr int kW = 1280, kH = 720;
+    constexpr double kRelief = 6000.0;
+    struct Case {
+        const char* name;
+        KST::SeaView view;
+        double atLeast, atMost;  // the bound, pixels
+    };
+    const Case cases[] = {
+        {"the whole globe from 14,000 km", view(place(0, 45, 1.4e7), place(0, 45, 0)), 0.5, 1.5},
+        {"the whole globe from 20,000 km", view(place(30, -20, 2e7), place(30, -20, 0)), 0.3, 1.0},
+        {"1,500 km up looking down", view(place(-23, -70, 1.5e6), place(-23, -70, 0)), 5.0, 30.0},
+        {"300 km up towards the horizon", view(place(-23, -72, 3e5), place(-23, -66, 0)), 20.0, 200.0},
+        {"20 km up over a coast", view(place(44, -1.3, 2e4), place(44, -1.0, 0)), 200.0, 1e5},
+    };
+    for (Case c : cases) {
+        c.view.reliefM = kRelief;
+        const double bound = KST::mirrorShiftPixels(c.view, kH);
+        EXPECT_GE(bound, c.atLeast) << c.name;
+        EXPECT_LE(bound, c.atMost) << c.name;
+        double most = 0.0;
+        for (double lat = -89.0; lat <= 89.0; lat += 0.5)
+            for (double lon = -180.0; lon < 180.0; lon += 0.5) {
+                double x0, y0, x1, y1;
+                if (!project(c.view, place(lat, lon, kRelief), kW, kH, x0, y0) ||
+                    !project(c.view, place(lat, lon, -kRelief), kW, kH, x1, y1))
+                    continue;
+                most = std::max(most, std::hypot(x1 - x0, y1 - y0));
+            }
+        EXPECT_LE(most, bound) << c.name;
+        EXPECT_GT(most, 0.0) << c.name << ": no ground in the picture";
+        EXPECT_NEAR(KST::mirrorShiftPixels(c.view, 2 * kH), 2.0 * bound, 1e-9 * bound) << c.name;
+        KST::SeaView higher = c.view;
+        higher.reliefM = 2.0 * kRelief;
+        EXPECT_GT(KST::mirrorShiftPixels(higher, kH), 2.0 * bound) << c.name;
+    }
+    KST::SeaView flat = view(place(0, 45, 1.4e7), place(0, 45, 0));
+    flat.projection = OceanMatrix::identity();
+    EXPECT_TRUE(std::isinf(KST::mirrorShiftPixels(flat, kH))) << "no perspective";
+    KST::SeaView low = view(place(0, 45, 1000.0), place(0, 46, 0));
+    low.reliefM = kRelief;
+    EXPECT_TRUE(std::isinf(KST::mirrorShiftPixels(low, kH))) << "the eye within the relief";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,51 @@ TEST_F(OceanRenderTest, EveryCameraDrawsTheSkyPassOnceAFrame) {
     EXPECT_EQ(draws->counts[earth_->mainView->getCamera()], kFrames) << "the main view";
     for (const auto& [camera, n] : draws->counts)
         EXPECT_EQ(n, kFrames) << "camera \"" << (camera ? camera->getName() : std::string("none")) << "\"";
+}
+
+// The mirrored scene is drawn where the mirror can move the ground by a
+// pixel and more: level 2 km over the sea the reflection draws its scene (the
+// sky above the horizon, mirrored into the water); from 20,000 km above, where
+// a coast's highest ground would move by under a pixel, the reflection
+// camera only clears its target, which the water then reads nothing from,
+// and the frame is the one drawn with the mirrored scene forced.
+TEST_F(OceanRenderTest, TheMirrorIsDrawnOnlyWhereItCanMoveTheGroundByAPixel) {
+    GlobeSetup sea;
+    sea.groundHeightM = -50.0;
+    open(ocean_test::buildGfx(), sea);
+    MirrorReachCullCallback* reach = mirrorReach(*ocean_);
+    ASSERT_NE(reach, nullptr);
+    readBack_->textures = {ocean_->reflectionTexture.get()};
+    auto mirrored = [&] {
+        size_t n = 0;
+        for (size_t k = 3; k < readBack_->data[0].size(); k += 4) n += readBack_->data[0][k] > 0.0f;
+        return n;
+    };
+    lookLevelFrom2Km();
+    render();
+    EXPECT_TRUE(reach->drewScene) << "level 2 km over the sea";
+    EXPECT_GT(mirrored(), size_t(kWidth) * kHeight / 10) << "the sky above the horizon in the mirror";
+
+    earth_->setEye(0.0, 0.0, 2.0e7, 0.0, 0.0, 0.0);
+    earth_->stopClock();
+    reach->alwaysDraw = true;
+    render();
+    EXPECT_TRUE(reach->drewScene);
+    EXPECT_GT(mirrored(), 0u) << "the mirror's scene forced: the sky round the globe";
+    const std::vector<uint8_t> forced = frame_;
+    reach->alwaysDraw = false;
+    render();
+    EXPECT_FALSE(reach->drewScene) << "20,000 km above the sea";
+    EXPECT_EQ(mirrored(), 0u) << "the target cleared";
+    size_t differ = 0;
+    int most = 0;
+    for (size_t k = 0; k < frame_.size(); ++k) {
+        const int d = std::abs(int(frame_[k]) - int(forced[k]));
+        differ += d > 0, most = std::max(most, d);
+    }
+    std::printf("without the mirror's scene %zu of %zu bytes differ, by %d levels at most\n", differ, frame_.size(),
+                most);
+    EXPECT_EQ(differ, 0u);
 }
 
 // The line, no ocean group contents, and the very frame the globe draws

@@ -342,6 +342,28 @@ private:
     std::shared_ptr<const SeaCells> cells_;
 };
 
+// Cull callback of the reflection camera: the mirrored scene is drawn only
+// while the mirror can move the ground next to a coast by kShiftPixels or
+// more (mirrorShiftPixels with the highest such ground, kCoastReliefM times
+// the vertical scale); farther out the mirrored land would lie within a
+// pixel or so of its coast, and the camera only clears its target, which the
+// water then mirrors nothing from. The camera's own matrices are the main
+// camera's (ReflectionCameraCallback).
+class MirrorReachCullCallback : public osg::NodeCallback {
+public:
+    // Mount Saint Elias, 5,489 m some 16 km from the sea, and some.
+    static constexpr double kCoastReliefM = 6000.0;
+    static constexpr double kShiftPixels = 1.5;
+    explicit MirrorReachCullCallback(Earth* earth) : earth(earth) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    // Whether the last cull drew the mirrored scene.
+    bool drewScene = false;
+    bool alwaysDraw = false;
+    Earth* earth;
+};
+// The reflection camera's callback (null without a reflection).
+MirrorReachCullCallback* mirrorReach(const Ocean& ocean);
+
 // Cull callback of the ocean group and of the reflection camera's gate:
 // traverses only while sea can be in view.
 class SeaInViewCullCallback : public osg::NodeCallback {

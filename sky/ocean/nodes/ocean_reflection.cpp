@@ -1,5 +1,6 @@
 // ocean_reflection.cpp: the reflection camera drawing the mirrored map for
-// the water while sea can be in view, and a small overlay to look at its texture.
+// the water while sea can be in view and the mirror can show in it, and a
+// small overlay to look at its texture.
 #include <algorithm>
 
 #include <osg/BlendFunc>
@@ -146,6 +147,25 @@ void ReflectionCameraCallback::operator()(osg::Node* node, osg::NodeVisitor* nv)
     traverse(node, nv);
 }
 
+void MirrorReachCullCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    osg::Camera* camera = node->asCamera();
+    const osg::Viewport* viewport = camera ? camera->getViewport() : nullptr;
+    drewScene = true;
+    if (!alwaysDraw && viewport) {
+        SeaView view;
+        view.view = toOceanMatrix(camera->getViewMatrix());
+        view.projection = toOceanMatrix(camera->getProjectionMatrix());
+        view.reliefM = kCoastReliefM * std::max(1.0, earth ? double(earth->getVerticalScale()) : 1.0);
+        drewScene = mirrorShiftPixels(view, int(viewport->height())) >= kShiftPixels;
+    }
+    if (drewScene) traverse(node, nv);
+}
+
+MirrorReachCullCallback* mirrorReach(const Ocean& ocean) {
+    return ocean.reflectionCamera ? dynamic_cast<MirrorReachCullCallback*>(ocean.reflectionCamera->getCullCallback())
+                                  : nullptr;
+}
+
 osg::ref_ptr<osg::Camera> createReflectionCamera(Ocean& ocean, osg::Camera* mainCamera, int samples) {
     const osg::Viewport* vp = mainCamera ? mainCamera->getViewport() : nullptr;
     const int width = vp ? std::max(int(vp->width()), 1) : 1, height = vp ? std::max(int(vp->height()), 1) : 1;
@@ -175,10 +195,11 @@ osg::ref_ptr<osg::Camera> createReflectionCamera(Ocean& ocean, osg::Camera* main
     return camera;
 }
 
-void createReflection(Earth&, Ocean& ocean, osg::Group* parent, osg::Group* reflected, osg::Camera* mainCamera,
+void createReflection(Earth& earth, Ocean& ocean, osg::Group* parent, osg::Group* reflected, osg::Camera* mainCamera,
                       int samples) {
     if (!ocean.oceanGeode || !parent) return;  // no water: nothing to mirror into
     ocean.reflectionCamera = createReflectionCamera(ocean, mainCamera, samples);
+    ocean.reflectionCamera->setCullCallback(new MirrorReachCullCallback(&earth));
     if (reflected) ocean.reflectionCamera->addChild(reflected);
     // A gate above the camera: a camera that is culled at all draws its
     // pass, even when its own callback stops there.
