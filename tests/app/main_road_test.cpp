@@ -1632,6 +1632,7 @@ const RoadStep kRoad[] = {
     {"RouteTabAgain", nullptr, routeTabAgain},
     {"QuitAgain", nullptr, quitEndsWithinFiveSecondsOfYes},
     {"StartAgainShowsTheHeadObject", nullptr, startAgainShowsTheHeadObject},
+    {"KeyStripAfterTheStartAgain", nullptr, keyStripShowsPicturesAndMarks},
 };
 
 class MainRoad : public ::testing::TestWithParam<RoadStep> {
