@@ -2,6 +2,8 @@
 // main window's controls are in their tables). Constants only.
 #pragma once
 
+#include "project/text_ids.h"   // the stage names' and coordinates' formats
+
 // Value formats
 constexpr int kTextIntFormat = 509;         // "%d"
 constexpr int kTextPercentFormat = 510;     // "%d%%"
@@ -9,7 +11,6 @@ constexpr int kTextDegreesFormat = 511;     // "%d°"
 constexpr int kTextTwoPlacesFormat = 512;   // "%.2f%%"
 constexpr int kTextOnePlaceFormat = 516;    // "%.1f%%"
 constexpr int kTextClockFormat = 517;       // minute of the day: hours and minutes
-constexpr int kTextStageFormat = 518;       // "Stage %d"
 constexpr int kTextNoValue = 194;           // "---"
 constexpr int kTextOffValue = 244;          // "Off"
 // The fly-in and fly-out lists' entries on the globe and on the flat map
@@ -68,3 +69,41 @@ constexpr int kTextProgramStarting = 984;   // "Kestrane is starting..."
 constexpr int kTextWindowTitle = 90;        // the program and edition, then the project
 constexpr int kTextNoOpenProject = 91;      // "no open project"
 constexpr int kTextNotSaved = 92;           // "    (alteration not saved!)"
+// The Camera tab's point buttons: their tooltips over the camera points
+constexpr int kTextFirstCameraPointTip = 811;     // "Go to first point"
+constexpr int kTextPreviousCameraPointTip = 816;  // "Go to the previous camera point"
+constexpr int kTextNextCameraPointTip = 817;      // "Go to the next camera point"
+constexpr int kTextLastCameraPointTip = 818;      // "Go to last point"
+// The titles of the side panel's boxes: the element pages
+constexpr int kTextKeyObjectOptionsTitle = 172;         // "Settings for the key object"
+constexpr int kTextStopoverObjectSettingsTitle = 174;   // "Stopover object settings"
+constexpr int kTextStopoverObjectSelectionTitle = 175;  // "Object selection for stopover points"
+constexpr int kTextFreeObjectSettingsTitle = 195;       // "Free object settings"
+constexpr int kTextFreeObjectSelectionTitle = 196;      // "Object selection for the free object"
+constexpr int kTextLinkToStopoverTitle = 199;           // "Link to stopover point"
+constexpr int kTextFreeObjectOptionsTitle = 200;        // "Settings for the free object"
+constexpr int kTextHeadObjectSettingsTitle = 299;       // "Head object settings"
+constexpr int kTextHeadObjectSelectionTitle = 300;      // "Object selection for the header object"
+constexpr int kTextHeadObjectOptionsTitle = 311;        // "Settings for the head object"
+// ... the effects of an element
+constexpr int kTextRotateXTitle = 965, kTextRotateYTitle = 966, kTextRotateZTitle = 967;
+constexpr int kTextBounceTitle = 969, kTextScaleTitle = 974, kTextMoveAroundTitle = 975;
+// ... the optical effects
+constexpr int kTextGlobalObjectSizeTitle = 269;   // "Global size setting for objects"
+constexpr int kTextLightTitle = 330;              // "Light settings"
+constexpr int kTextDynamicShadowTitle = 343;      // "Shadow settings for dynamic objects"
+constexpr int kTextEffectsTitle = 347;            // "Settings for different effects"
+constexpr int kTextWaterTitle = 351;              // "Settings for water"
+constexpr int kTextStaticShadowTitle = 379;       // "Shadow settings for static objects"
+constexpr int kTextCompassRoseTitle = 383;        // "Settings for a compass rose"
+constexpr int kTextOrientationGuideTitle = 390;   // "Settings for orientation guide"
+constexpr int kTextElevationProfileTitle = 395;   // "Elevation profile settings"
+constexpr int kTextProfileBackgroundTitle = 396;  // "Background presentation"
+constexpr int kTextProfileTextTitle = 397;        // "Text settings"
+// The object picker's title and captions (beside kTextMainCategory and kTextSubcategory)
+constexpr int kTextObjectSelectionTitle = 555;    // "Object selection"
+constexpr int kTextParticleCaption = 536;         // "Particle"
+constexpr int kTextAppearanceCaption = 539;       // "Appearance"
+constexpr int kTextImportAllOfType = 541;         // "Import all objects of this type"
+constexpr int kTextImportInRealSize = 542;        // "Import object in real size"
+constexpr int kTextGpsCoordinatesCaption = 548;   // "GPS coordinates"

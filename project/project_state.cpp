@@ -4,6 +4,7 @@
 // Sections: tables, services, track helpers, text formatting, reset, records,
 // free-object lists.
 #include "project/project_internal.h"
+#include "project/text_ids.h"
 
 #include "platform/platform.h"
 
@@ -122,12 +123,12 @@ int roundedFrameRate() {
 }
 
 // ---- Text formatting ---------------------------------------------------------------
-const char16_t* projectUiText(int id) {
+const char16_t* projectUiText(int textId) {
     if (gServices.uiText) {
-        if (const char16_t* t = gServices.uiText(id)) return t;
+        if (const char16_t* t = gServices.uiText(textId)) return t;
     }
     for (size_t i = 0; i < kEnglishUiTextCount; ++i)
-        if (kEnglishUiTexts[i].id == id) return kEnglishUiTexts[i].text;
+        if (kEnglishUiTexts[i].id == textId) return kEnglishUiTexts[i].text;
     return u"";
 }
 
@@ -211,7 +212,7 @@ void fillMapLayer(MapLayerSettings& m, int kind, const char16_t* name, double wi
 
 void resetStages(int16_t tenSeconds) {
     ProjectHeader& h = projectHeader;
-    const char16_t* stageText = projectUiText(518);
+    const char16_t* stageText = projectUiText(kTextStageFormat);
     const double one = 1;
     for (int r = 0; r < kRouteCount; ++r) {
         for (int j = 0; j < kMaxStages; ++j) {

@@ -2,6 +2,7 @@
 // transport presets, the route-line texture and object names and the English
 // UI texts used when no UI text table is installed.
 #include "project/project_internal.h"
+#include "project/text_ids.h"
 
 // Non-zero values of a new project's general settings, by header offset.
 // Everything not listed (and not set by the stage, map-layer, font-style or
@@ -179,15 +180,15 @@ const char* const lineObjectNames[22] = {
 
 // English texts of the UI text ids the project model formats itself.
 const EnglishUiText kEnglishUiTexts[] = {
-    {518, u"Stage %d"},
-    {638, u"%d\u00B0 %02d' %02d\" E"},
-    {639, u"%d\u00B0 %02d' %02d\" W"},
-    {640, u"%d\u00B0 %02d' %02d\" N"},
-    {641, u"%d\u00B0 %02d' %02d\" S"},
-    {642, u"%3.6f\u00B0"},
-    {643, u"S %d\u00B0 %2.4f"},
-    {644, u"N %d\u00B0 %2.4f"},
-    {645, u"E %d\u00B0 %2.4f"},
-    {646, u"W %d\u00B0 %2.4f"},
+    {kTextStageFormat, u"Stage %d"},
+    {kTextLongitudeEastFormat, u"%d\u00B0 %02d' %02d\" E"},
+    {kTextLongitudeWestFormat, u"%d\u00B0 %02d' %02d\" W"},
+    {kTextLatitudeNorthFormat, u"%d\u00B0 %02d' %02d\" N"},
+    {kTextLatitudeSouthFormat, u"%d\u00B0 %02d' %02d\" S"},
+    {kTextDecimalDegreesFormat, u"%3.6f\u00B0"},
+    {kTextSouthMinutesFormat, u"S %d\u00B0 %2.4f"},
+    {kTextNorthMinutesFormat, u"N %d\u00B0 %2.4f"},
+    {kTextEastMinutesFormat, u"E %d\u00B0 %2.4f"},
+    {kTextWestMinutesFormat, u"W %d\u00B0 %2.4f"},
 };
 const size_t kEnglishUiTextCount = sizeof(kEnglishUiTexts) / sizeof(kEnglishUiTexts[0]);

@@ -2,6 +2,7 @@
 // Parsers never fail: unreadable parts count as 0 (1 for date parts) and the
 // result is clamped.
 #include "project/project_internal.h"
+#include "project/text_ids.h"
 
 #include "platform/platform.h"
 
@@ -71,22 +72,22 @@ void splitAt(std::u16string_view s, char16_t sep, std::u16string_view* left, std
 // A token's integer, or `missing` when the token is empty.
 long long tokenInt(std::u16string_view t, long long missing) { return t.empty() ? missing : leadingInt(t); }
 
-void formatCoordinate(char16_t* out, double x, int16_t format, int positiveText, int negativeText,
-                      int positiveDecimal, int negativeDecimal) {
+void formatCoordinate(char16_t* out, double x, int16_t format, int positiveTextId, int negativeTextId,
+                      int positiveDecimalTextId, int negativeDecimalTextId) {
     const double moved = x >= 0 ? x + 5e-7 : x - 5e-7;
     const bool positive = x >= 0;
     const double a = std::fabs(moved);
     const double d = std::floor(a);
     if (format == 2) {
-        formatText16(out, kCoordinateText, projectUiText(642), &moved, 1);
+        formatText16(out, kCoordinateText, projectUiText(kTextDecimalDegreesFormat), &moved, 1);
     } else if (format == 1) {
         const double args[2] = {d, (a - d) * 60.0};
-        formatText16(out, kCoordinateText, projectUiText(positive ? positiveDecimal : negativeDecimal), args, 2);
+        formatText16(out, kCoordinateText, projectUiText(positive ? positiveDecimalTextId : negativeDecimalTextId), args, 2);
     } else {
         const double minutes = (a - d) * 60.0;
         const double m = std::floor(minutes);
         const double args[3] = {d, m, std::floor((minutes - m) * 60.0)};
-        formatText16(out, kCoordinateText, projectUiText(positive ? positiveText : negativeText), args, 3);
+        formatText16(out, kCoordinateText, projectUiText(positive ? positiveTextId : negativeTextId), args, 3);
     }
 }
 
@@ -130,11 +131,13 @@ double parseCoordinate(const char16_t* text, bool latitude) {
 
 // ---- Coordinates -----------------------------------------------------------------------
 void formatLongitudeTextAs(char16_t* out, double lon, int16_t format) {
-    formatCoordinate(out, lon, format, 638, 639, 645, 646);
+    formatCoordinate(out, lon, format, kTextLongitudeEastFormat, kTextLongitudeWestFormat, kTextEastMinutesFormat,
+                     kTextWestMinutesFormat);
 }
 
 void formatLatitudeTextAs(char16_t* out, double lat, int16_t format) {
-    formatCoordinate(out, lat, format, 640, 641, 644, 643);
+    formatCoordinate(out, lat, format, kTextLatitudeNorthFormat, kTextLatitudeSouthFormat, kTextNorthMinutesFormat,
+                     kTextSouthMinutesFormat);
 }
 
 void formatLongitudeText(char16_t* out, double lon) {

@@ -85,6 +85,37 @@ constexpr int kUndoMoveFreeText = 226;
 constexpr int kUndoStopoverTextAlignment = 249;
 constexpr int kUndoFreeTextAlignment = 250;
 constexpr int kUndoWholeFontStyle = 256;      // a font style loaded or its font chosen
+// Each element's effect switches (rotate x, y, z, bounce, scale, scale mode, move
+// around), fades and automatic rotation
+constexpr int kUndoStopoverObjectRotateXSwitch = 88, kUndoStopoverObjectRotateYSwitch = 89,
+              kUndoStopoverObjectRotateZSwitch = 90, kUndoStopoverObjectBounceSwitch = 91,
+              kUndoStopoverObjectScaleSwitch = 96, kUndoStopoverObjectScaleMode = 97,
+              kUndoStopoverObjectMoveAroundSwitch = 98;
+constexpr int kUndoStopoverObjectFadeIn = 80, kUndoStopoverObjectFadeOut = 81;
+constexpr int kUndoStopoverObjectAutoRotation = 79;
+constexpr int kUndoHeadObjectRotateXSwitch = 104, kUndoHeadObjectRotateYSwitch = 105,
+              kUndoHeadObjectRotateZSwitch = 106, kUndoHeadObjectBounceSwitch = 107,
+              kUndoHeadObjectScaleSwitch = 112, kUndoHeadObjectScaleMode = 113,
+              kUndoHeadObjectMoveAroundSwitch = 114;
+constexpr int kUndoHeadObjectFadeIn = 133, kUndoHeadObjectFadeOut = 135;
+constexpr int kUndoHeadObjectAutoRotation = 132;
+constexpr int kUndoStopoverTextRotateXSwitch = 182, kUndoStopoverTextRotateYSwitch = 183,
+              kUndoStopoverTextRotateZSwitch = 184, kUndoStopoverTextBounceSwitch = 185,
+              kUndoStopoverTextScaleSwitch = 188, kUndoStopoverTextScaleMode = 189,
+              kUndoStopoverTextMoveAroundSwitch = 192;
+constexpr int kUndoStopoverTextFadeIn = 214, kUndoStopoverTextFadeOut = 217;
+constexpr int kUndoStopoverTextAutoRotation = 202;
+constexpr int kUndoFreeObjectRotateXSwitch = 154, kUndoFreeObjectRotateYSwitch = 155,
+              kUndoFreeObjectRotateZSwitch = 156, kUndoFreeObjectBounceSwitch = 157,
+              kUndoFreeObjectScaleSwitch = 160, kUndoFreeObjectScaleMode = 161,
+              kUndoFreeObjectMoveAroundSwitch = 164;
+constexpr int kUndoFreeObjectFadeIn = 174, kUndoFreeObjectFadeOut = 175;
+constexpr int kUndoFreeObjectAutoRotation = 167;
+constexpr int kUndoFreeTextRotateXSwitch = 233, kUndoFreeTextRotateYSwitch = 234, kUndoFreeTextRotateZSwitch = 235,
+              kUndoFreeTextBounceSwitch = 236, kUndoFreeTextScaleSwitch = 239, kUndoFreeTextScaleMode = 240,
+              kUndoFreeTextMoveAroundSwitch = 243;
+constexpr int kUndoFreeTextFades = 252;   // fade-in and fade-out in one step
+constexpr int kUndoFreeTextAutoRotation = 246;
 // Optical effects
 constexpr int kUndoAtmosphereEffect = 267;    // check box 663, the whole atmosphere box
 constexpr int kUndoAtmosphereObjects = 268;   // toggle 664
