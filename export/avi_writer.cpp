@@ -9,6 +9,7 @@ extern "C" {
 #include <iterator>
 
 #include "export/movie_internal.h"
+#include "files/ui_text_ids.h"
 #include "platform/platform.h"
 
 QuillmarchAVI theAviWriter;
@@ -36,18 +37,21 @@ std::vector<std::string> listAviEncoders() {
 
 struct AviTextRow { int32_t code; int textId; };
 static const AviTextRow kAviTexts[] = {
-    {AVIERR_OK, 769}, {REGDB_E_CLASSNOTREG, 774}, {AVIERR_UNSUPPORTED, 777}, {AVIERR_BADFORMAT, 770},
-    {AVIERR_MEMORY, 771}, {AVIERR_INTERNAL, 778}, {AVIERR_BADFLAGS, 779}, {AVIERR_BADPARAM, 780},
-    {AVIERR_BADSIZE, 781}, {AVIERR_BADHANDLE, 782}, {AVIERR_FILEREAD, 772}, {AVIERR_FILEWRITE, 783},
-    {AVIERR_FILEOPEN, 773}, {AVIERR_COMPRESSOR, 784}, {AVIERR_NOCOMPRESSOR, 776}, {AVIERR_READONLY, 775},
-    {AVIERR_NODATA, 785}, {AVIERR_BUFFERTOOSMALL, 786}, {AVIERR_CANTCOMPRESS, 787},
-    {AVIERR_USERABORT, 788}, {AVIERR_ERROR, 789},
+    {AVIERR_OK, kTextAviSuccess}, {REGDB_E_CLASSNOTREG, kTextAviClassNotRegistered},
+    {AVIERR_UNSUPPORTED, kTextAviUnsupported}, {AVIERR_BADFORMAT, kTextAviBadFormat}, {AVIERR_MEMORY, kTextAviMemory},
+    {AVIERR_INTERNAL, kTextAviInternal}, {AVIERR_BADFLAGS, kTextAviBadFlags}, {AVIERR_BADPARAM, kTextAviBadParam},
+    {AVIERR_BADSIZE, kTextAviBadSize}, {AVIERR_BADHANDLE, kTextAviBadHandle}, {AVIERR_FILEREAD, kTextAviFileRead},
+    {AVIERR_FILEWRITE, kTextAviFileWrite}, {AVIERR_FILEOPEN, kTextAviFileOpen},
+    {AVIERR_COMPRESSOR, kTextAviCompressor}, {AVIERR_NOCOMPRESSOR, kTextAviNoCompressor},
+    {AVIERR_READONLY, kTextAviReadOnly}, {AVIERR_NODATA, kTextAviNoData},
+    {AVIERR_BUFFERTOOSMALL, kTextAviBufferTooSmall}, {AVIERR_CANTCOMPRESS, kTextAviCantCompress},
+    {AVIERR_USERABORT, kTextAviUserAbort}, {AVIERR_ERROR, kTextAviError},
 };
 
 int aviErrorTextId(int32_t code) {
     for (const AviTextRow& row : kAviTexts)
         if (row.code == code) return row.textId;
-    return 790;
+    return kTextAviUnknownResult;
 }
 
 // The AVI result of a failed FFmpeg step.

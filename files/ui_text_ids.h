@@ -107,3 +107,17 @@ constexpr int kTextAppearanceCaption = 539;       // "Appearance"
 constexpr int kTextImportAllOfType = 541;         // "Import all objects of this type"
 constexpr int kTextImportInRealSize = 542;        // "Import object in real size"
 constexpr int kTextGpsCoordinatesCaption = 548;   // "GPS coordinates"
+// The AVI writer's results, as its one table of result codes shows them
+constexpr int kTextAviSuccess = 769;             // "Success"
+constexpr int kTextAviBadFormat = 770;           // "The file is not in AVI format or is corrupted!"
+constexpr int kTextAviMemory = 771;              // "Not enough memory to process the AVI file!"
+constexpr int kTextAviFileRead = 772;            // "Error while reading the AVI file!"
+constexpr int kTextAviFileOpen = 773;            // "Error while opening the AVI file!"
+constexpr int kTextAviClassNotRegistered = 774;  // "System error, the class ... was not found in the registry!"
+constexpr int kTextAviReadOnly = 775;            // "The AVI file is write protected!"
+constexpr int kTextAviNoCompressor = 776, kTextAviUnsupported = 777, kTextAviInternal = 778;
+constexpr int kTextAviBadFlags = 779, kTextAviBadParam = 780, kTextAviBadSize = 781, kTextAviBadHandle = 782;
+constexpr int kTextAviFileWrite = 783;           // "Error while writing the AVI file!"
+constexpr int kTextAviCompressor = 784, kTextAviNoData = 785, kTextAviBufferTooSmall = 786;
+constexpr int kTextAviCantCompress = 787, kTextAviUserAbort = 788, kTextAviError = 789;
+constexpr int kTextAviUnknownResult = 790;       // "unknown avi result code"
