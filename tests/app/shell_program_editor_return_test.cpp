@@ -46,6 +46,21 @@ EditorSky editorSky() {
     return s;
 }
 
+// The editor's sun (within 0.01 degrees), camera and time after a command as they were before it.
+void expectEditorSkyKept(const char* name, const EditorSky& before, const EditorSky& after) {
+    constexpr double kSunReachDeg = 0.01, kViewReachDeg = 1e-4, kRangeReach = 1e-6;
+    std::printf("%s: sun %.2f, %.2f before, %.2f, %.2f after; camera %.4f, %.4f, %.0f m before, %.4f, %.4f, "
+                "%.0f m after; frame %d, %d\n", name, before.sunLat, before.sunLon, after.sunLat, after.sunLon,
+                before.view[0], before.view[1], before.view[2], after.view[0], after.view[1], after.view[2],
+                before.frame, after.frame);
+    EXPECT_NEAR(after.sunLat, before.sunLat, kSunReachDeg) << "the sun moved";
+    EXPECT_NEAR(after.sunLon, before.sunLon, kSunReachDeg) << "the sun moved";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(after.view[i], before.view[i], i == 2 ? kRangeReach * before.view[2] : kViewReachDeg)
+            << "camera value " << i;
+    EXPECT_EQ(after.frame, before.frame) << "the editor's time moved";
+}
+
 // A dialog of w x h, centred over the main window as the dialogs place
 // themselves, cancelled as a user does, from a display connection of its own:
 // once its orange title is drawn, a click on Cancel (its centre at cancelX,
@@ -100,7 +115,6 @@ protected:
 // before. A finished movie left the sun of the camera track's date on the
 // editor (3 degrees of latitude and 29 of longitude away).
 TEST_F(ShellProgramEditorReturn, ExportCommandsLeaveTheEditorsSunAndCamera) {
-    constexpr double kSunReachDeg = 0.01, kViewReachDeg = 1e-4, kRangeReach = 1e-6;
     const struct {
         const char* name;
         uint32_t command;
@@ -139,17 +153,7 @@ TEST_F(ShellProgramEditorReturn, ExportCommandsLeaveTheEditorsSunAndCamera) {
         else ASSERT_TRUE(std::filesystem::exists(c.command == 416 ? chosenMovie : chosenStill)) << "nothing written";
         EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
         ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
-        const EditorSky after = editorSky();
-        std::printf("%s: sun %.2f, %.2f before, %.2f, %.2f after; camera %.4f, %.4f, %.0f m before, %.4f, %.4f, "
-                    "%.0f m after; frame %d, %d\n", c.name, before.sunLat, before.sunLon, after.sunLat, after.sunLon,
-                    before.view[0], before.view[1], before.view[2], after.view[0], after.view[1], after.view[2],
-                    before.frame, after.frame);
-        EXPECT_NEAR(after.sunLat, before.sunLat, kSunReachDeg) << "the sun moved";
-        EXPECT_NEAR(after.sunLon, before.sunLon, kSunReachDeg) << "the sun moved";
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(after.view[i], before.view[i], i == 2 ? kRangeReach * before.view[2] : kViewReachDeg)
-                << "camera value " << i;
-        EXPECT_EQ(after.frame, before.frame) << "the editor's time moved";
+        expectEditorSkyKept(c.name, before, editorSky());
     }
 }
 
@@ -159,7 +163,6 @@ TEST_F(ShellProgramEditorReturn, ExportCommandsLeaveTheEditorsSunAndCamera) {
 // time as before. The picker's preview lights its model with a sun of its own
 // (40 degrees north of the preview place).
 TEST_F(ShellProgramEditorReturn, ObjectPickerLeavesTheEditorsSunAndCamera) {
-    constexpr double kSunReachDeg = 0.01, kViewReachDeg = 1e-4, kRangeReach = 1e-6;
     const struct {
         const char* name;
         uint32_t command;
@@ -184,17 +187,7 @@ TEST_F(ShellProgramEditorReturn, ObjectPickerLeavesTheEditorsSunAndCamera) {
         ASSERT_TRUE(answered) << "the object picker did not open";
         EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
         ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
-        const EditorSky after = editorSky();
-        std::printf("%s: sun %.2f, %.2f before, %.2f, %.2f after; camera %.4f, %.4f, %.0f m before, %.4f, %.4f, "
-                    "%.0f m after; frame %d, %d\n", c.name, before.sunLat, before.sunLon, after.sunLat, after.sunLon,
-                    before.view[0], before.view[1], before.view[2], after.view[0], after.view[1], after.view[2],
-                    before.frame, after.frame);
-        EXPECT_NEAR(after.sunLat, before.sunLat, kSunReachDeg) << "the sun moved";
-        EXPECT_NEAR(after.sunLon, before.sunLon, kSunReachDeg) << "the sun moved";
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(after.view[i], before.view[i], i == 2 ? kRangeReach * before.view[2] : kViewReachDeg)
-                << "camera value " << i;
-        EXPECT_EQ(after.frame, before.frame) << "the editor's time moved";
+        expectEditorSkyKept(c.name, before, editorSky());
     }
 }
 

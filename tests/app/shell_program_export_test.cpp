@@ -68,6 +68,23 @@ void recordViewpoint() {
         posedViewpoints.push_back({v[0], v[1], v[2]});
 }
 
+// The route's camera track made, and its keys all taken 25,000 km from the
+// point each looks at, straight down, so that the whole globe shows with space
+// around it; flown as they stand (the manual camera).
+void takeKeysFarStraightDown() {
+    projectHeader.cameraMode = 0;
+    projectServices().regenerateCameraTrack();
+    KeyChannel* channels = trackSlots[kCameraSlot].channels;
+    ASSERT_GT(channels[kChRange].count, 0);
+    for (int k = 0; k < channels[kChRange].count; ++k) {
+        channels[kChRange].keys[k].value = KST::sceneToEditorRange(2.5e7);
+        channels[kChPitch].keys[k].value = 0.0;   // straight down
+        channels[kChAzimuth].keys[k].value = 0.0;
+        channels[kChHorizon].keys[k].value = 0.0;
+    }
+    projectHeader.cameraMode = 1;
+}
+
 // No grid over the ground of a movie frame (192 x 96): the strongest period
 // of 2-8 px in 32 x 32 patches stays below kMovieGridLimit grey levels. The
 // encoder's 8 x 8 blocks leave a period of their own in so small a frame (up
@@ -453,17 +470,7 @@ TEST_F(ShellProgramExport, PreviewShowsTheRoundGlobeWhereItsCameraPutsIt) {
     constexpr int kW = 320, kH = 180, kLitLevel = 32;
     constexpr double kReachPx = 2.0;
     startShortRoute(kW, kH);
-    projectHeader.cameraMode = 0;
-    projectServices().regenerateCameraTrack();
-    KeyChannel* channels = trackSlots[kCameraSlot].channels;
-    ASSERT_GT(channels[kChRange].count, 0);
-    for (int k = 0; k < channels[kChRange].count; ++k) {
-        channels[kChRange].keys[k].value = KST::sceneToEditorRange(2.5e7);
-        channels[kChPitch].keys[k].value = 0.0;   // straight down
-        channels[kChAzimuth].keys[k].value = 0.0;
-        channels[kChHorizon].keys[k].value = 0.0;
-    }
-    projectHeader.cameraMode = 1;   // manual: the preview flies the keys as they stand
+    ASSERT_NO_FATAL_FAILURE(takeKeysFarStraightDown());
     // The editor's frame of the changed keys drawn and the loop idle before the dialog opens.
     projectServices().invalidatePreview();
     ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
@@ -652,17 +659,7 @@ TEST_F(ShellProgramExport, LimbAndSpaceInExportedFrames) {
     pushServices.videoOutput = confirmOutput;
     recordMessages();
     startShortRoute(kW, kH);
-    projectHeader.cameraMode = 0;
-    projectServices().regenerateCameraTrack();
-    KeyChannel* channels = trackSlots[kCameraSlot].channels;
-    ASSERT_GT(channels[kChRange].count, 0);
-    for (int k = 0; k < channels[kChRange].count; ++k) {
-        channels[kChRange].keys[k].value = KST::sceneToEditorRange(2.5e7);
-        channels[kChPitch].keys[k].value = 0.0;   // straight down
-        channels[kChAzimuth].keys[k].value = 0.0;
-        channels[kChHorizon].keys[k].value = 0.0;
-    }
-    projectHeader.cameraMode = 1;   // manual: the run flies the keys as they stand
+    ASSERT_NO_FATAL_FAILURE(takeKeysFarStraightDown());
     const int frames = totalAnimationFrames();
     ASSERT_GT(frames, 0);
     const auto pictures = exportAndDecode("export_whole_globe.mp4", kW, kH);
