@@ -56,8 +56,10 @@ constexpr int kPlaneW = 320, kPlaneH = 180, kPlaneReach = 16;
 // The camera's viewpoint once the camera track placed the camera, read as each
 // field the export poses takes its scene settings (the program's own posing
 // answers; the editor's refreshes after the run are not recorded).
+// With each, the globe's renders and read-backs so far.
 struct Viewpoint {
     double lat, lon, range;
+    uint64_t renders, captures;
 };
 std::vector<Viewpoint> posedViewpoints;
 void (*programSceneSettings)() = nullptr;
@@ -65,7 +67,7 @@ void recordViewpoint() {
     programSceneSettings();
     double v[6] = {};
     if (exportRenderActive == 1 && globeViewServices().getCameraViewpoint(v))
-        posedViewpoints.push_back({v[0], v[1], v[2]});
+        posedViewpoints.push_back({v[0], v[1], v[2], KST::theEarth->renderFrameCalls, KST::frameCapturesTaken});
 }
 
 // The route's camera track made, and its keys all taken 25,000 km from the
@@ -156,6 +158,7 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     setFramePosingServices(posing);
     posedViewpoints.clear();
     dispatchCommand(416);
+    const uint64_t capturesAfterRun = KST::frameCapturesTaken;
     posing.applyFrameSceneSettings = programSceneSettings;
     setFramePosingServices(posing);
     EXPECT_EQ(outputDialogCalls, 1);
@@ -179,6 +182,14 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     // poses come first; the editor's frame is posed again after the run).
     ASSERT_GE(posedViewpoints.size(), size_t(frames));
     posedViewpoints.resize(size_t(frames));
+    // One render and one read-back per progressive frame between its pose and
+    // the next one's, and for the last frame (the editor's frames after the
+    // run read nothing back).
+    for (size_t i = 1; i < posedViewpoints.size(); ++i) {
+        EXPECT_EQ(posedViewpoints[i].renders - posedViewpoints[i - 1].renders, 1u) << "frame " << i - 1;
+        EXPECT_EQ(posedViewpoints[i].captures - posedViewpoints[i - 1].captures, 1u) << "frame " << i - 1;
+    }
+    EXPECT_EQ(capturesAfterRun - posedViewpoints.back().captures, 1u) << "the last frame";
     EXPECT_NEAR(posedViewpoints.front().lat, 47.6, 0.01);
     EXPECT_NEAR(posedViewpoints.front().lon, 7.6, 0.01);
     EXPECT_GT(posedViewpoints.back().lat, 48.6) << "the last frame is near the route's end (49.0 N)";
