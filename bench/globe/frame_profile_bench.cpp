@@ -15,7 +15,8 @@
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
 // counts what the main view and the reflection draw beside the plain viewer;
-// one more times the reflection's drawables one by one.
+// one more times the reflection's drawables one by one, and one counts how
+// much of the water's passes the picture uses.
 // The peer rows report "cpu_ms" too, the processor time of all the process's
 // threads in a frame (the software renderer's included), which a loaded
 // machine shifts far less than wall time.

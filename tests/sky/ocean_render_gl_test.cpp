@@ -107,6 +107,12 @@ protected:
             earth_->mainView->getCamera()->setFinalDrawCallback(readBack_.get());
         }
     }
+    // The globe's ground 50 m below sea level everywhere: sea wherever the water is in view.
+    void openOverTheSea() {
+        GlobeSetup sea;
+        sea.groundHeightM = -50.0;
+        open(ocean_test::buildGfx(), sea);
+    }
     void close() {
         theEarth = nullptr;
         delete earth_;
@@ -351,9 +357,7 @@ TEST_F(OceanRenderTest, WavesAreMadeAgainOnlyWhenTheSeasTimeMoves) {
 // the water's reflection among them, draws the whole-screen pass once a
 // frame, not once for each way down to it.
 TEST_F(OceanRenderTest, EveryCameraDrawsTheSkyPassOnceAFrame) {
-    GlobeSetup sea;
-    sea.groundHeightM = -50.0;
-    open(ocean_test::buildGfx(), sea);
+    openOverTheSea();
     ASSERT_TRUE(ocean_->reflectionCamera.valid());
     osg::Group* sky = earth_->atmosphereNode.valid() ? earth_->atmosphereNode->asGroup() : nullptr;
     ASSERT_NE(sky, nullptr);
@@ -381,9 +385,7 @@ TEST_F(OceanRenderTest, EveryCameraDrawsTheSkyPassOnceAFrame) {
 // camera only clears its target, which the water then reads nothing from,
 // and the frame is the one drawn with the mirrored scene forced.
 TEST_F(OceanRenderTest, TheMirrorIsDrawnOnlyWhereItCanMoveTheGroundByAPixel) {
-    GlobeSetup sea;
-    sea.groundHeightM = -50.0;
-    open(ocean_test::buildGfx(), sea);
+    openOverTheSea();
     MirrorReachCullCallback* reach = mirrorReach(*ocean_);
     ASSERT_NE(reach, nullptr);
     readBack_->textures = {ocean_->reflectionTexture.get()};
