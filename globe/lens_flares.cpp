@@ -103,6 +103,11 @@ osg::Geometry* flareGeometry(osg::Node* child) {
 }  // namespace
 
 double flareEdgeIntensity(double sx, double sy, double viewportWidth, double viewportHeight, double sunRadiusPx) {
+    // A sun behind the eye is not in view: the cull's pixel size of it is
+    // negative there and its window place is mirrored through the centre, so
+    // a sun well off the mirrored edge counted as inside and the flare was
+    // lit at full strength for a sun behind the camera.
+    if (!(sunRadiusPx > 0.0)) return 0.0;
     const double m = std::min(std::min(sx, viewportWidth - sx) / sunRadiusPx, std::min(sy, viewportHeight - sy) / sunRadiusPx);
     return std::clamp(0.5 + 0.5 * m, 0.0, 1.0);
 }

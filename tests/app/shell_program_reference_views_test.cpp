@@ -6,6 +6,7 @@
 // known sea and none over known land, and no grid over the sea or the high
 // latitudes. Each view is saved as "reference_<name>.png" in the build folder.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <algorithm>
 #include <array>
 #include <osg/Camera>
 #include <osg/ColorMask>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <string>
 
@@ -1945,3 +1947,97 @@ TEST_F(ReferenceViewsTest, ArcticCoastsNearTheLimbFollowTheMask) {
 }
 
 }  // namespace
+
+// The sun's direction against the camera straight above (latDeg, lonDeg):
+// thetaDeg from the direction the camera looks in (0 behind the globe, 90
+// beside it, 180 behind the camera), turned towards the bearing (0 north, the
+// picture's top, 90 east, its right).
+void placeSunFromView(double latDeg, double lonDeg, double thetaDeg, double bearingDeg) {
+    const double lat = osg::DegreesToRadians(latDeg), lon = osg::DegreesToRadians(lonDeg);
+    const osg::Vec3d up(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
+    const osg::Vec3d east(-std::sin(lon), std::cos(lon), 0.0), north = up ^ east;
+    const double b = osg::DegreesToRadians(bearingDeg), t = osg::DegreesToRadians(thetaDeg);
+    const osg::Vec3d sun = -up * std::cos(t) + (north * std::cos(b) + east * std::sin(b)) * std::sin(t);
+    KST::theEarth->setSunPosition(osg::RadiansToDegrees(std::asin(sun.z())),
+                                  osg::RadiansToDegrees(std::atan2(sun.y(), sun.x())));
+}
+
+// Space in rings beyond the air's rim on the picture (from `fromPx` to `toPx`
+// pixels outside the disc of the air's top), the rays that miss the air alone.
+rv::Darkness spaceBeyondTheRim(const View& v, double fromPx, double toPx) {
+    const rv::Disc air = rv::computedDisc(v.camera, airTopM());
+    const osg::Vec3d eye = v.camera.eye();
+    std::vector<int> levels;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double r = std::hypot(x - air.x, y - air.y) - air.radius;
+            if (r >= fromPx && r < toPx && rv::rayMeetsEllipsoid(eye, v.camera.ray(x, y), airTopM() + 50000.0) < 0.0)
+                levels.push_back(v.picture.brightest(x, y));
+        }
+    rv::Darkness d;
+    d.pixels = int(levels.size());
+    if (levels.empty()) return d;
+    std::sort(levels.begin(), levels.end());
+    d.mean = std::accumulate(levels.begin(), levels.end(), 0.0) / double(levels.size());
+    d.percentile99 = levels[std::min(levels.size() - 1, size_t(double(levels.size()) * 0.99))];
+    return d;
+}
+
+float flareIntensity() {
+    float flare = -1.0f;
+    KST::theEarth->flareCamera->getStateSet()->getUniform("intensity")->get(flare);
+    return flare;
+}
+
+// The whole globe from 20,000 km above northern Italy with the sun placed
+// about the view: behind the globe, beside it, just outside the frame and
+// behind the camera (seen by a user as the lit face of a new project's globe).
+// The flare belongs to a sun in view; with the sun out of view its strength
+// is 0 and space beyond the air's rim, the Milky Way hidden, is black in
+// every ring out from the rim (mean below kNoHazeMean, 99th percentile at
+// most kNoHazePercentile99; 0 and 0 measured). With the sun behind the camera
+// the cull's pixel size of it is negative and its window place mirrored, and
+// the flare was lit at full strength (1.0) whenever that place fell off the
+// picture, as it does for the lit face of a new project's globe. A sun in
+// view at the top right keeps its flare.
+constexpr double kNoHazeMean = 0.5;
+constexpr int kNoHazePercentile99 = 1;
+
+TEST_F(ReferenceViewsTest, SpaceStaysBlackWithTheSunOutOfView) {
+    ASSERT_TRUE(rendering_);
+    const unsigned mask = KST::theEarth->milkyWay->getNodeMask();
+    KST::theEarth->milkyWay->setNodeMask(0);
+    struct Placement {
+        const char* name;
+        double thetaDeg, bearingDeg;
+    };
+    const Placement placements[] = {
+        {"behind_the_globe", 0.0, 45.0},
+        {"off_the_top_right", 35.0, 45.0},
+        {"beside_the_globe", 90.0, 45.0},
+        {"behind_the_camera_top_right", 120.0, 45.0},
+        {"behind_the_camera_right", 140.0, 60.0},
+        {"behind_the_camera_far_right", 110.0, 90.0},
+        {"straight_behind_the_camera", 180.0, 0.0},
+    };
+    for (const Placement& p : placements) {
+        placeSunFromView(45.0, 10.0, p.thetaDeg, p.bearingDeg);
+        lookDown(45.0, 10.0, 2.0e7);
+        const View v = render(("sun_" + std::string(p.name)).c_str());
+        const float flare = flareIntensity();
+        EXPECT_EQ(flare, 0.0f) << p.name << ": a flare of a sun out of view";
+        for (auto [from, to] : {std::pair{2.0, 10.0}, {10.0, 30.0}, {30.0, 80.0}, {80.0, 1000.0}}) {
+            const rv::Darkness d = spaceBeyondTheRim(v, from, to);
+            std::printf("sun %s (flare %.2f), space %g-%g px beyond the rim: mean %.2f, 99th percentile %d over %d px\n",
+                        p.name, flare, from, to, d.mean, d.percentile99, d.pixels);
+            EXPECT_GT(d.pixels, 1000) << p.name << ", " << from << " px";
+            EXPECT_LT(d.mean, kNoHazeMean) << p.name << ", " << from << "-" << to << " px: haze over space";
+            EXPECT_LE(d.percentile99, kNoHazePercentile99) << p.name << ", " << from << "-" << to << " px: haze over space";
+        }
+    }
+    placeSunFromView(45.0, 10.0, 20.0, 45.0);
+    lookDown(45.0, 10.0, 2.0e7);
+    render("sun_in_view_top_right");
+    EXPECT_GT(flareIntensity(), 0.0f) << "no flare of the sun in view";
+    KST::theEarth->milkyWay->setNodeMask(mask);
+}

@@ -119,6 +119,11 @@ TEST(LensFlare, EdgeAndLimbFades) {
     // 100 x 80 viewport, sun radius 10 px.
     const Case cases[] = {{50, 40, 1.0}, {0, 40, 0.5}, {-10, 40, 0.0}, {10, 40, 1.0}, {95, 40, 0.75}, {50, -30, 0.0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(KST::flareEdgeIntensity(c.sx, c.sy, 100, 80, 10), c.intensity);
+    // A sun behind the eye: the cull gives it a negative radius and a window
+    // place mirrored through the centre, on the picture or well off it.
+    const Case behind[] = {{50, 40, 0.0}, {-60, 40, 0.0}, {-119, 596, 0.0}, {200, -90, 0.0}, {30, 20, 0.0}};
+    for (const Case& c : behind)
+        EXPECT_DOUBLE_EQ(KST::flareEdgeIntensity(c.sx, c.sy, 100, 80, -10), c.intensity) << c.sx << ", " << c.sy;
 
     // From 4 globe radii on the x axis, a sun exactly on the limb (in the
     // equatorial plane) is faded to half.
