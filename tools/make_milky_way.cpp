@@ -27,9 +27,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kPoleRaDeg = 192.85948, kPoleDecDeg = 27.12825, kCelestialPoleLonDeg = 122.93192;
 // The band and the bulge as a faint glow behind the stars: their model light
-// (up to about 1.6 at the galactic centre) times this stays below a quarter
-// of full brightness after the gamma, as the Milky Way looks against space.
-constexpr double kGlowScale = 0.02;
+// (up to about 1.6 at the galactic centre) times this stays below a tenth of
+// full brightness after the gamma, as the Milky Way looks against space
+// beside a sunlit globe. Ten times brighter, the band and the bulge beside
+// the December sun spread as a grey haze of about 20 levels over a quarter of
+// the frame around the globe.
+constexpr double kGlowScale = 0.002;
 
 double wrap180(double a) {
     a = std::fmod(a + 180.0, 360.0);

@@ -12,6 +12,7 @@
 #include <osg/ColorMask>
 #include <osg/CoordinateSystemNode>
 #include <osg/Image>
+#include <osg/MatrixTransform>
 #include <osg/Texture2D>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
@@ -237,11 +238,11 @@ std::pair<double, double> edgeGlow(const View& v) {
     return {left / (kEdgePx * kHeight), right / (kEdgePx * kHeight)};
 }
 
-// The faint glow in space at the right of the whole globe (about 10 grey
-// levels over the last 20 columns) is the Milky Way's band, fixed in the sky:
-// with the camera turned half round it lies at the left edge, and with the
-// Milky Way hidden both edges are black (no pass glows into space there).
-constexpr double kEdgeBlack = 0.5, kBandGlow = 5.0;
+// The faint glow in space at the right of the whole globe (3.5 grey levels
+// over the last 20 columns) is the Milky Way's band, fixed in the sky: with
+// the camera turned half round it lies at the left edge, and with the Milky
+// Way hidden both edges are black (no pass glows into space there).
+constexpr double kEdgeBlack = 0.5, kBandGlow = 2.0;
 
 void expectOnlyTheMilkyWayAtTheEdges(const View& seen) {
     const auto [left, right] = edgeGlow(seen);
@@ -2040,4 +2041,73 @@ TEST_F(ReferenceViewsTest, SpaceStaysBlackWithTheSunOutOfView) {
     render("sun_in_view_top_right");
     EXPECT_GT(flareIntensity(), 0.0f) << "no flare of the sun in view";
     KST::theEarth->milkyWay->setNodeMask(mask);
+}
+
+namespace {
+
+// The direction of the galactic centre (right ascension 266.405, declination
+// -28.936 degrees) on the Milky Way's sphere: the panorama's column runs
+// against the right ascension around the sphere's z axis, its rows with the
+// declination, and the sphere turns with the node's matrix.
+osg::Vec3d galacticCentre() {
+    const double a = osg::DegreesToRadians(360.0 - 266.405), dec = osg::DegreesToRadians(-28.936);
+    const osg::Vec3d local(std::cos(dec) * std::cos(a), std::cos(dec) * std::sin(a), std::sin(dec));
+    const auto* node = dynamic_cast<osg::MatrixTransform*>(KST::theEarth->milkyWay.get());
+    osg::Vec3d g = node ? osg::Matrixd::transform3x3(local, node->getMatrix()) : local;
+    g.normalize();
+    return g;
+}
+
+}  // namespace
+
+// The Milky Way's bulge beside the globe, as it stands beside the sun in
+// December (the haze a user saw on the sun's side of a new project's movie):
+// the whole globe from 20,000 km with the galactic centre straight behind it
+// and 18 degrees from the view's middle on two sides, the sun behind the
+// camera. Space beyond the air's rim shows the band as a faint glow with its
+// stars: mean below kBulgeMean, 99th percentile below kBulgePercentile99
+// (6.6-7.8 and 18-19 measured; the panorama's glow ten times brighter gave
+// 16.5-18.6 and 36-44, a grey haze over the frame around the globe), the
+// brightest star at least kStarContrast above that percentile (16-19
+// measured), and black with the Milky Way hidden.
+constexpr double kBulgeMean = 10.0;
+constexpr int kBulgePercentile99 = 28, kStarContrast = 10;
+
+TEST_F(ReferenceViewsTest, MilkyWayBesideTheGlobeIsAFaintBand) {
+    ASSERT_TRUE(rendering_);
+    const osg::Vec3d centre = galacticCentre();
+    osg::Vec3d aside = centre ^ osg::Z_AXIS;
+    aside.normalize();
+    const unsigned mask = KST::theEarth->milkyWay->getNodeMask();
+    struct Pose {
+        const char* name;
+        double offDeg, turnDeg;
+    };
+    for (const Pose& p : {Pose{"behind", 0.0, 0.0}, Pose{"beside", 18.0, 0.0}, Pose{"beside_turned", 18.0, 90.0}}) {
+        const osg::Vec3d axis = osg::Quat(osg::DegreesToRadians(p.turnDeg), centre) * aside;
+        const osg::Vec3d below = osg::Quat(osg::DegreesToRadians(p.offDeg), axis) * (-centre);
+        const double lat = osg::RadiansToDegrees(std::asin(below.z())), lon = osg::RadiansToDegrees(std::atan2(below.y(), below.x()));
+        placeSunFromView(lat, lon, 160.0, 45.0);
+        lookDown(lat, lon, 2.0e7);
+        const View seen = render(("milky_way_bulge_" + std::string(p.name)).c_str());
+        const rv::Darkness d = spaceBeyondTheRim(seen, 2.0, 1000.0);
+        const osg::Vec3d eye = seen.camera.eye();
+        int brightest = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (rv::rayMeetsEllipsoid(eye, seen.camera.ray(x, y), airTopM() + 50000.0) < 0.0)
+                    brightest = std::max(brightest, seen.picture.brightest(x, y));
+        KST::theEarth->milkyWay->setNodeMask(0);
+        const rv::Darkness hidden = spaceBeyondTheRim(render(("milky_way_bulge_" + std::string(p.name) + "_hidden").c_str()), 2.0, 1000.0);
+        KST::theEarth->milkyWay->setNodeMask(mask);
+        std::printf("bulge %s (below %.1f, %.1f): space mean %.2f, 99th percentile %d, brightest %d over %d px; hidden "
+                    "mean %.2f, 99th percentile %d\n", p.name, lat, lon, d.mean, d.percentile99, brightest, d.pixels,
+                    hidden.mean, hidden.percentile99);
+        EXPECT_GT(d.pixels, kWidth * kHeight / 3) << p.name;
+        EXPECT_LT(d.mean, kBulgeMean) << p.name << ": the Milky Way as a haze over space";
+        EXPECT_LT(d.percentile99, kBulgePercentile99) << p.name << ": the Milky Way as a haze over space";
+        EXPECT_GE(brightest - d.percentile99, kStarContrast) << p.name << ": no stars over the band";
+        EXPECT_LT(hidden.mean, kNoHazeMean) << p.name << ": a glow in space without the Milky Way";
+        EXPECT_LE(hidden.percentile99, kNoHazePercentile99) << p.name << ": a glow in space without the Milky Way";
+    }
 }

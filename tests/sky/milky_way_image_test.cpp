@@ -15,6 +15,10 @@
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
+// The brightest region's mean level: a faint glow beside the sunlit globe
+// (17.7 measured); the glow ten times brighter reached 47.9 there and lay
+// as a grey haze over space in the movie.
+constexpr double kBrightestGlow = 24.0;
 
 struct Picture {
     int fullWidth = 0, fullHeight = 0, w = 0, h = 0;
@@ -90,8 +94,9 @@ TEST(MilkyWayImage, SizeAndBrightestRegionTowardsTheGalacticCentre) {
     const double cosAngle = std::sin(dec * kDeg) * std::sin(centreDec * kDeg) +
                             std::cos(dec * kDeg) * std::cos(centreDec * kDeg) * std::cos((ra - centreRa) * kDeg);
     EXPECT_LT(std::acos(std::min(1.0, cosAngle)) / kDeg, 8.0) << "brightest at RA " << ra << ", Dec " << dec;
-    // A faint glow, not a beam of light: even its brightest region stays dim.
-    EXPECT_LT(best / (block * block * 3), 64.0);
+    // A faint glow, not a beam of light or a haze: even its brightest region stays dim.
+    std::printf("brightest block %.2f\n", best / (block * block * 3));
+    EXPECT_LT(best / (block * block * 3), kBrightestGlow);
     // Space away from the band is dark: the galactic poles' neighbourhood.
     const int poleX = int((1.0 - 192.85948 / 360.0) * p.w), poleY = int((90.0 - 27.12825) / 180.0 * p.h);
     double poleSum = 0;
