@@ -18,6 +18,7 @@
 #include "files/message_boxes.h"
 #include "files/settings.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
 #include "gui/skins/skins.h"
@@ -301,7 +302,10 @@ constexpr TooltipRow kRouteTooltips[] = {routeTooltip(kRouteStartButton), routeT
                                          routeTooltip(kStageEndButton), routeTooltip(kRouteEndButton)};
 // In the Camera tab: the camera points.
 constexpr TooltipRow kCameraTooltips[] = {
-    {kRouteStartButton, 811}, {kPreviousPointButton, 816}, {kNextPointButton, 817}, {kRouteEndButton, 818}};
+    {kRouteStartButton, kTextFirstCameraPointTip},
+    {kPreviousPointButton, kTextPreviousCameraPointTip},
+    {kNextPointButton, kTextNextCameraPointTip},
+    {kRouteEndButton, kTextLastCameraPointTip}};
 // Enabled with a route in use: the view rows (and the angular alignment outside the Camera tab).
 constexpr const PanelKnobDef& kRouteSize = panelKnob(PanelKnob::RouteViewSize);
 constexpr const PanelKnobDef& kViewZoom = panelKnob(PanelKnob::EasyViewZoom);

@@ -1,5 +1,6 @@
 // repaint.cpp: the program-drawn parts of the main window around the 3D view.
 #include "editor/layout.h"
+#include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -16,9 +17,10 @@ struct TopBarButton {
     uint32_t id;
     int8_t easyAssist;
 };
-constexpr TopBarButton kTopBarButtons[] = {
-    {407, -1}, {408, -1}, {416, -1}, {410, 0}, {411, 0}, {412, 0},
-    {413, 0},  {414, 0},  {415, 0},  {409, 1}, {417, 1},
+constexpr TopBarButton kTopBarModes[] = {
+    {kProjectSettingsButton, -1}, {kMapManagerButton, -1}, {kExportButton, -1}, {kRouteTab, 0},
+    {kObjectsTab, 0},             {kTextsTab, 0},          {kCameraTab, 0},     {kOpticalFxTab, 0},
+    {kToolsTab, 0},               {kEasyAssistTab, 1},     {kExpertModeButton, 1},
 };
 
 // Steps 1 to 4 of the repaint over x .. x + w of a w x h main window.
@@ -50,7 +52,7 @@ void repaintMainWindow(GuiWindow* window, int32_t x, int32_t w, int32_t h) {
 void updateTopBarButtons() {
     if (!editorControlList) return;
     const int8_t mode = projectHeader.easyAssist == 0 ? 0 : 1;
-    for (const TopBarButton& b : kTopBarButtons)
+    for (const TopBarButton& b : kTopBarModes)
         setControlVisible(editorControlList, b.id, b.easyAssist < 0 || b.easyAssist == mode);
 }
 

@@ -80,15 +80,20 @@ struct EffectFamily {
 
 const EffectFamily kEffectFamilies[] = {
     {ElementKind::FreeObject, 3730, {872, 876, 880, 884, 890, 896, 898},
-     {154, 155, 156, 157, 160, 161, 164}},
+     {kUndoFreeObjectRotateXSwitch, kUndoFreeObjectRotateYSwitch, kUndoFreeObjectRotateZSwitch, kUndoFreeObjectBounceSwitch,
+      kUndoFreeObjectScaleSwitch, kUndoFreeObjectScaleMode, kUndoFreeObjectMoveAroundSwitch}},
     {ElementKind::FreeText, 3718, {490, 494, 498, 502, 508, 514, 516},
-     {233, 234, 235, 236, 239, 240, 243}},
+     {kUndoFreeTextRotateXSwitch, kUndoFreeTextRotateYSwitch, kUndoFreeTextRotateZSwitch, kUndoFreeTextBounceSwitch,
+      kUndoFreeTextScaleSwitch, kUndoFreeTextScaleMode, kUndoFreeTextMoveAroundSwitch}},
     {ElementKind::StopoverObject, 3716, {2198, 2202, 2206, 2254, 2260, 2266, 2268},
-     {88, 89, 90, 91, 96, 97, 98}},
+     {kUndoStopoverObjectRotateXSwitch, kUndoStopoverObjectRotateYSwitch, kUndoStopoverObjectRotateZSwitch, kUndoStopoverObjectBounceSwitch,
+      kUndoStopoverObjectScaleSwitch, kUndoStopoverObjectScaleMode, kUndoStopoverObjectMoveAroundSwitch}},
     {ElementKind::StopoverText, 3714, {2210, 2214, 2218, 2274, 2280, 2286, 2288},
-     {182, 183, 184, 185, 188, 189, 192}},
+     {kUndoStopoverTextRotateXSwitch, kUndoStopoverTextRotateYSwitch, kUndoStopoverTextRotateZSwitch, kUndoStopoverTextBounceSwitch,
+      kUndoStopoverTextScaleSwitch, kUndoStopoverTextScaleMode, kUndoStopoverTextMoveAroundSwitch}},
     {ElementKind::HeadObject, 3712, {2222, 2226, 2230, 2234, 2240, 2246, 2248},
-     {104, 105, 106, 107, 112, 113, 114}},
+     {kUndoHeadObjectRotateXSwitch, kUndoHeadObjectRotateYSwitch, kUndoHeadObjectRotateZSwitch, kUndoHeadObjectBounceSwitch,
+      kUndoHeadObjectScaleSwitch, kUndoHeadObjectScaleMode, kUndoHeadObjectMoveAroundSwitch}},
 };
 
 void effectChoice(uint32_t id, int32_t) {
@@ -126,11 +131,16 @@ struct FadeChoice {
 };
 
 const FadeChoice kFadeChoices[] = {
-    {ElementKind::StopoverObject, false, 362, 360, 80}, {ElementKind::StopoverObject, true, 368, 366, 81},
-    {ElementKind::StopoverText, false, 2150, 2154, 214}, {ElementKind::StopoverText, true, 2152, 2158, 217},
-    {ElementKind::HeadObject, false, 2168, 2160, 133},   {ElementKind::HeadObject, true, 2170, 2164, 135},
-    {ElementKind::FreeObject, false, 854, 852, 174},     {ElementKind::FreeObject, true, 860, 858, 175},
-    {ElementKind::FreeText, false, 482, 480, 252},       {ElementKind::FreeText, true, 488, 486, 252},
+    {ElementKind::StopoverObject, false, 362, 360, kUndoStopoverObjectFadeIn},
+    {ElementKind::StopoverObject, true, 368, 366, kUndoStopoverObjectFadeOut},
+    {ElementKind::StopoverText, false, 2150, 2154, kUndoStopoverTextFadeIn},
+    {ElementKind::StopoverText, true, 2152, 2158, kUndoStopoverTextFadeOut},
+    {ElementKind::HeadObject, false, 2168, 2160, kUndoHeadObjectFadeIn},
+    {ElementKind::HeadObject, true, 2170, 2164, kUndoHeadObjectFadeOut},
+    {ElementKind::FreeObject, false, 854, 852, kUndoFreeObjectFadeIn},
+    {ElementKind::FreeObject, true, 860, 858, kUndoFreeObjectFadeOut},
+    {ElementKind::FreeText, false, 482, 480, kUndoFreeTextFades},
+    {ElementKind::FreeText, true, 488, 486, kUndoFreeTextFades},
 };
 constexpr uint32_t choiceId(const FadeChoice& c) {
     return c.fadeOut ? pageKind(c.kind).fadeOutChoice : pageKind(c.kind).fadeInChoice;
@@ -176,9 +186,11 @@ struct RotationChoice {
 };
 
 const RotationChoice kRotationChoices[] = {
-    {ElementKind::StopoverObject, 52, 328, 79}, {ElementKind::StopoverText, 2148, 2120, 202},
-    {ElementKind::HeadObject, 892, -1, 132},    {ElementKind::FreeObject, 548, 824, 167},
-    {ElementKind::FreeText, 14, 40, 246},
+    {ElementKind::StopoverObject, 52, 328, kUndoStopoverObjectAutoRotation},
+    {ElementKind::StopoverText, 2148, 2120, kUndoStopoverTextAutoRotation},
+    {ElementKind::HeadObject, 892, -1, kUndoHeadObjectAutoRotation},
+    {ElementKind::FreeObject, 548, 824, kUndoFreeObjectAutoRotation},
+    {ElementKind::FreeText, 14, 40, kUndoFreeTextAutoRotation},
 };
 
 void rotationChoice(uint32_t id, int32_t) {

@@ -15,6 +15,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/shell_internal.h"
 #include "dialogs/requesters.h"
+#include "editor/control_registry.h"
 #include "editor/preview.h"
 #include "editor/value_setters.h"
 #include "files/ui_text.h"
@@ -140,29 +141,31 @@ struct StoredFieldRow {
     RememberOp memory;
     StoredExtra extra;
 };
+// An element page row's entry field.
+constexpr uint32_t pageRowField(ElementKind kind, PageRow row) { return findPageRow(kind, row)->field; }
 const StoredFieldRow kStoredFields[] = {
-    {504, RememberOp::Waypoint, StoredExtra::None},
-    {516, RememberOp::None, StoredExtra::None},
-    {517, RememberOp::None, StoredExtra::None},
-    {603, RememberOp::Waypoint, StoredExtra::None},
-    {604, RememberOp::Waypoint, StoredExtra::None},
-    {811, RememberOp::StopoverObject, StoredExtra::None},
-    {812, RememberOp::StopoverObject, StoredExtra::None},
-    {813, RememberOp::StopoverObject, StoredExtra::None},
-    {3353, RememberOp::StopoverText, StoredExtra::None},
-    {3354, RememberOp::StopoverText, StoredExtra::None},
-    {3355, RememberOp::StopoverText, StoredExtra::None},
-    {3057, RememberOp::FreeObject, StoredExtra::None},
-    {3058, RememberOp::FreeObject, StoredExtra::None},
-    {3059, RememberOp::FreeObject, StoredExtra::None},
+    {timingRow(TimingRow::WaypointStay).field, RememberOp::Waypoint, StoredExtra::None},
+    {timingRow(TimingRow::WaypointEaseIn).field, RememberOp::None, StoredExtra::None},
+    {timingRow(TimingRow::WaypointEaseOut).field, RememberOp::None, StoredExtra::None},
+    {pageRowField(ElementKind::HeadObject, PageRow::FadeInTime), RememberOp::Waypoint, StoredExtra::None},
+    {pageRowField(ElementKind::HeadObject, PageRow::FadeOutTime), RememberOp::Waypoint, StoredExtra::None},
+    {pageRowField(ElementKind::StopoverObject, PageRow::FadeInTime), RememberOp::StopoverObject, StoredExtra::None},
+    {pageRowField(ElementKind::StopoverObject, PageRow::FadeOutTime), RememberOp::StopoverObject, StoredExtra::None},
+    {pageRowField(ElementKind::StopoverObject, PageRow::StopTime), RememberOp::StopoverObject, StoredExtra::None},
+    {pageRowField(ElementKind::StopoverText, PageRow::FadeInTime), RememberOp::StopoverText, StoredExtra::None},
+    {pageRowField(ElementKind::StopoverText, PageRow::FadeOutTime), RememberOp::StopoverText, StoredExtra::None},
+    {pageRowField(ElementKind::StopoverText, PageRow::StopTime), RememberOp::StopoverText, StoredExtra::None},
+    {pageRowField(ElementKind::FreeObject, PageRow::FadeInTime), RememberOp::FreeObject, StoredExtra::None},
+    {pageRowField(ElementKind::FreeObject, PageRow::FadeOutTime), RememberOp::FreeObject, StoredExtra::None},
+    {pageRowField(ElementKind::FreeObject, PageRow::StopTime), RememberOp::FreeObject, StoredExtra::None},
     // The free text's times update no settings memory.
-    {3075, RememberOp::None, StoredExtra::None},
-    {3076, RememberOp::None, StoredExtra::None},
-    {3077, RememberOp::None, StoredExtra::None},
-    {370, RememberOp::None, StoredExtra::None},
-    {7103, RememberOp::None, StoredExtra::StageTime},
-    {3053, RememberOp::None, StoredExtra::Altitude},
-    {3071, RememberOp::None, StoredExtra::Altitude},
+    {pageRowField(ElementKind::FreeText, PageRow::FadeInTime), RememberOp::None, StoredExtra::None},
+    {pageRowField(ElementKind::FreeText, PageRow::FadeOutTime), RememberOp::None, StoredExtra::None},
+    {pageRowField(ElementKind::FreeText, PageRow::StopTime), RememberOp::None, StoredExtra::None},
+    {percentRow(PercentRow::LineFadeOffLength).field, RememberOp::None, StoredExtra::None},
+    {timingRow(TimingRow::StageDuration).field, RememberOp::None, StoredExtra::StageTime},
+    {pageRowField(ElementKind::FreeObject, PageRow::Altitude), RememberOp::None, StoredExtra::Altitude},
+    {pageRowField(ElementKind::FreeText, PageRow::Altitude), RememberOp::None, StoredExtra::Altitude},
 };
 
 const SetterRow* setterRowOfField(uint32_t fieldId) {

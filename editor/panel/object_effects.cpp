@@ -40,8 +40,9 @@ struct EffectHead {
     uint8_t mode, modeCaption, modeValue;
 };
 constexpr EffectHead kEffectHeads[kEffectCount] = {
-    {1, 965, 1, 0, 0, 0, 0},   {4, 966, 5, 2, 0, 0, 0},    {7, 967, 9, 4, 0, 0, 0},
-    {20, 969, 20, 6, 0, 0, 0}, {30, 974, 30, 9, 37, 35, 12}, {40, 975, 40, 13, 0, 0, 0},
+    {1, kTextRotateXTitle, 1, 0, 0, 0, 0},   {4, kTextRotateYTitle, 5, 2, 0, 0, 0},
+    {7, kTextRotateZTitle, 9, 4, 0, 0, 0},   {20, kTextBounceTitle, 20, 6, 0, 0, 0},
+    {30, kTextScaleTitle, 30, 9, 37, 35, 12}, {40, kTextMoveAroundTitle, 40, 13, 0, 0, 0},
 };
 
 // The on/off and mode choices are the registry's choices of the effect's group.

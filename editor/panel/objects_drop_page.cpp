@@ -12,6 +12,7 @@
 #include "editor/control_registry_toolbar.h"
 #include "editor/preview.h"
 #include "files/ui_text.h"
+#include "files/ui_text_ids.h"
 #include "gui/control.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
@@ -26,7 +27,9 @@
 
 namespace {
 
-constexpr SectionBox kBoxes[] = {{61, 220, 196}, {285, 52, 199}, {341, 192, 200}};
+constexpr SectionBox kBoxes[] = {{61, 220, kTextFreeObjectSelectionTitle},
+                                 {285, 52, kTextLinkToStopoverTitle},
+                                 {341, 192, kTextFreeObjectOptionsTitle}};
 constexpr int32_t kListNameUnits = 20;
 // The catalogue's style choice and particles toggle with their captions (editor/control_registry_pages.h).
 constexpr const CatalogueControlDef& kStyleRow = catalogueControl(kCatalogueStyleChoice);

@@ -219,7 +219,10 @@ constexpr uint32_t kGrounded[] = {kFreeObjectListChoice,       kShowFreeObjectLi
                                   kDeleteFreeObjectLinkButton, kNewFreeObjectKindChoice,   kFreeObjectAnimationToggle,
                                   kFreeObjectStaticSizeToggle, kAddFreeObjectButton,       kDeleteFreeObjectButton,
                                   kChangeFreeObjectButton,     kObjectSize.minus,          kObjectSize.plus};
-constexpr SectionBox kBoxes[] = {{61, 108, 195}, {173, 192, 196}, {369, 52, 199}, {425, 192, 200}};
+constexpr SectionBox kBoxes[] = {{61, 108, kTextFreeObjectSettingsTitle},
+                                 {173, 192, kTextFreeObjectSelectionTitle},
+                                 {369, 52, kTextLinkToStopoverTitle},
+                                 {425, 192, kTextFreeObjectOptionsTitle}};
 
 // The object list: every free object's name in index order, sorted; the table
 // maps each entry to its object.

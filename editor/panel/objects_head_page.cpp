@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr SectionBox kBoxes[] = {{61, 52, 299}, {117, 248, 300}, {369, 192, 311}};
+constexpr SectionBox kBoxes[] = {{61, 52, kTextHeadObjectSettingsTitle},
+                                 {117, 248, kTextHeadObjectSelectionTitle},
+                                 {369, 192, kTextHeadObjectOptionsTitle}};
 // The flight altitude's and the size's knob rows.
 constexpr const PercentRowDef& kFlightAltitude = percentRow(PercentRow::HeadObjectFlightAltitude);
 constexpr const PercentRowDef& kSize = percentRow(PercentRow::HeadObjectSize);

@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr SectionBox kBoxes[] = {{61, 52, 174}, {117, 192, 175}, {313, 192, 172}};
+constexpr SectionBox kBoxes[] = {{61, 52, kTextStopoverObjectSettingsTitle},
+                                 {117, 192, kTextStopoverObjectSelectionTitle},
+                                 {313, 192, kTextKeyObjectOptionsTitle}};
 // The object's size row.
 constexpr const PercentRowDef& kSize = percentRow(PercentRow::StopoverObjectSize);
 constexpr uint32_t kGrounded[] = {kStopoverObjectKindChoice, kStopoverObjectAnimationToggle, kStopoverObjectStaticSizeToggle,

@@ -209,13 +209,19 @@ const FxRow kRows[] = {
 // text the check box's).
 constexpr int16_t checkBoxTitle(SwitchId id) { return switchDef(id).caption; }
 const FxBox kBoxes[] = {
-    {0, 61, 108, 269, false},
-    {1, 61, 80, 330, false},  {1, 145, 136, checkBoxTitle(kAtmosphereEffectCheck), true}, {1, 285, 80, 343, false},
-    {1, 369, 136, 379, false},
-    {2, 61, 164, 383, false}, {2, 229, 164, 390, false},
-    {3, 61, 220, 395, false}, {3, 285, 108, 396, false}, {3, 397, 192, 397, false},
-    {4, 61, 108, 347, false}, {4, 173, 80, checkBoxTitle(kDepthOfFieldCheck), true},
-    {5, 61, 164, 351, false},
+    {0, 61, 108, kTextGlobalObjectSizeTitle, false},
+    {1, 61, 80, kTextLightTitle, false},
+    {1, 145, 136, checkBoxTitle(kAtmosphereEffectCheck), true},
+    {1, 285, 80, kTextDynamicShadowTitle, false},
+    {1, 369, 136, kTextStaticShadowTitle, false},
+    {2, 61, 164, kTextCompassRoseTitle, false},
+    {2, 229, 164, kTextOrientationGuideTitle, false},
+    {3, 61, 220, kTextElevationProfileTitle, false},
+    {3, 285, 108, kTextProfileBackgroundTitle, false},
+    {3, 397, 192, kTextProfileTextTitle, false},
+    {4, 61, 108, kTextEffectsTitle, false},
+    {4, 173, 80, checkBoxTitle(kDepthOfFieldCheck), true},
+    {5, 61, 164, kTextWaterTitle, false},
     {6, 61, 192, checkBoxTitle(kCloudsCheck), true},
 };
 

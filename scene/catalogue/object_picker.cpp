@@ -50,14 +50,14 @@ struct Label {
     int32_t text;
 };
 const Label kLabels[] = {
-    {kTitle, 20, 8, 262, 26, kControlAlignLeft, 555},
-    {kMainLabel, 493, 68, 150, 24, kControlAlignRight, 531},
-    {kSubLabel, 493, 96, 150, 24, kControlAlignRight, 533},
-    {kAppearanceLabel, 493, 152, 150, 24, kControlAlignRight, 539},
-    {kParticleLabel, 493, 180, 150, 24, kControlAlignRight, 536},
-    {kPlaceLabel, 493, 236, 150, 24, kControlAlignRight, 548},
-    {kImportAllLabel, 576, 348, 200, 24, kControlAlignLeft, 541},
-    {kRealSizeLabel, 576, 376, 200, 24, kControlAlignLeft, 542},
+    {kTitle, 20, 8, 262, 26, kControlAlignLeft, kTextObjectSelectionTitle},
+    {kMainLabel, 493, 68, 150, 24, kControlAlignRight, kTextMainCategory},
+    {kSubLabel, 493, 96, 150, 24, kControlAlignRight, kTextSubcategory},
+    {kAppearanceLabel, 493, 152, 150, 24, kControlAlignRight, kTextAppearanceCaption},
+    {kParticleLabel, 493, 180, 150, 24, kControlAlignRight, kTextParticleCaption},
+    {kPlaceLabel, 493, 236, 150, 24, kControlAlignRight, kTextGpsCoordinatesCaption},
+    {kImportAllLabel, 576, 348, 200, 24, kControlAlignLeft, kTextImportAllOfType},
+    {kRealSizeLabel, 576, 376, 200, 24, kControlAlignLeft, kTextImportInRealSize},
 };
 // The titled boxes at x 535, width 334: y, height, title.
 const int32_t kBoxes[5][3] = {{41, 80, 543}, {125, 80, 544}, {209, 52, 545}, {265, 52, 546}, {321, 80, 547}};
