@@ -2,9 +2,10 @@
 """The bare-id check: the program's own sources pass, and a small tree fails on
 a number written where a control id, a UI text or an undo code is meant (an
 argument, a case label, a comparison, a range-for's list, a command table's
-row, an undo code) with its file and line named, while the same code with
-names, the tables that define the numbers, the tests and a dialog's own
-control ids pass.
+row, an undo code, an id field of a table's initialiser, the text of a UI text
+look-up) with its file and line named, while the same code with names, the
+tables that define the numbers, the tests and a dialog's own control ids and
+captions pass.
 
     control_ids_test.py <control_ids.py> <source dir>
 """
@@ -42,6 +43,28 @@ named = painter("""    setDisabled(kStayField, 0);
     setFieldInt(kStayField, kTextPercentFormat, 3 * 100);   // a value, not an id
     if (id == kStayField) recordUndo(kUndoWaypointStay);
     for (uint32_t each : {kStayField, kStayPlus}) setDisabled(each, tab);""")
+# A local table whose struct names its id fields: a control id, a UI text, undo codes, and a record offset.
+ROW_H = """#pragma once
+#include <cstdint>
+struct FadeRow {
+    uint32_t id;
+    int16_t title;
+    int32_t offset[2];             // record offsets, not ids
+    int16_t undo[2];
+    void (*run)(uint32_t id, int32_t controlIndex);
+};
+"""
+
+
+def fade_table(rows):
+    return '#include "editor/panel.h"\n#include "editor/fade_row.h"\nconst FadeRow kFades[] = {\n' + rows + "};\n"
+
+
+NAMED_ROWS = "    {kStayField, kTextPercentFormat, {362, 360}, {kUndoWaypointStay, 0}, nullptr},\n"
+BARE_UNDO_ROW = "    {kStayField, kTextPercentFormat, {2150, 2154}, {kUndoWaypointStay, 80}, nullptr},\n"
+# The project formatting's UI text look-up, its parameter named id.
+PROJECT_H = "#pragma once\nconst char16_t* projectUiText(int id);\n"
+PROJECT_CPP = "const char16_t* projectUiText(int id) { return id ? u\"\" : nullptr; }\n"
 # (case, files of the small tree, expected exit, text expected in stderr)
 cases = [
     ("names throughout", {"editor/panel.h": PANEL_H, "editor/paint.cpp": named}, 0, ""),
@@ -77,9 +100,35 @@ cases = [
     ("a dialog's own control ids", {"editor/panel.h": PANEL_H,
                                     "dialogs/box.cpp": painter("    setDisabled(1010, 0);\n    if (id == 1012) return;")}, 0,
      ""),
+    ("a table's fields with names", {"editor/panel.h": PANEL_H, "editor/fade_row.h": ROW_H,
+                                     "app/fades.cpp": fade_table(NAMED_ROWS)}, 0, ""),
+    ("a bare undo code in a table's field", {"editor/panel.h": PANEL_H, "editor/fade_row.h": ROW_H,
+                                             "app/fades.cpp": fade_table(NAMED_ROWS + BARE_UNDO_ROW)},
+     1, "app/fades.cpp:5: bare id FadeRow undo of kFades {80}"),
+    ("a bare UI text in a table's field", {"editor/panel.h": PANEL_H, "editor/fade_row.h": ROW_H,
+                                           "editor/boxes.cpp": fade_table("    {kStayField, 299, {0, 0}, {0, 0}, nullptr},\n")},
+     1, "editor/boxes.cpp:4: bare id FadeRow title of kFades {299}"),
+    ("a bare control id in a table's field", {"editor/panel.h": PANEL_H, "editor/fade_row.h": ROW_H,
+                                              "globe/fades.cpp": fade_table("    {4150, kTextPercentFormat, {0, 0}, {0, 0}, nullptr},\n")},
+     1, "globe/fades.cpp:4: bare id FadeRow id of kFades {4150}"),
+    ("a bare undo code in a dialog's table", {"editor/panel.h": PANEL_H, "editor/fade_row.h": ROW_H,
+                                              "dialogs/fades.cpp": fade_table("    {1010, 925, {0, 0}, {81, 0}, nullptr},\n")},
+     1, "dialogs/fades.cpp:4: bare id FadeRow undo of kFades {81}"),
+    ("a dialog's own caption table", {"editor/panel.h": PANEL_H, "editor/fade_row.h": ROW_H,
+                                      "dialogs/fades.cpp": fade_table("    {1010, 925, {0, 0}, {0, 0}, nullptr},\n")}, 0, ""),
+    ("a bare UI text to the project's look-up", {"project/project.h": PROJECT_H, "project/state.cpp": PROJECT_CPP,
+                                                "project/texts.cpp": '#include "project/project.h"\n'
+                                                                     "const char16_t* stage() { return projectUiText(518); }\n"},
+     1, "project/texts.cpp:2: bare id projectUiText(... 518 ...)"),
+    ("the project's look-up by name", {"project/project.h": PROJECT_H, "project/state.cpp": PROJECT_CPP,
+                                       "project/texts.cpp": '#include "project/project.h"\nconstexpr int kTextStageFormat = 518;\n'
+                                                            "const char16_t* stage() { return projectUiText(kTextStageFormat); }\n"},
+     0, ""),
     ("the tables and the tests", {"editor/panel.h": PANEL_H,
                                   "editor/control_registry_rows.h": painter("    setDisabled(3711, 0);"),
                                   "app/main_controls_route_tables.cpp": painter("    setDisabled(3711, 0);"),
+                                  "editor/fade_row.h": ROW_H,
+                                  "app/main_controls_fade_tables.cpp": fade_table("    {4150, 299, {0, 0}, {80, 81}, nullptr},\n"),
                                   "tests/editor/paint_test.cpp": painter("    setDisabled(3711, 0);")}, 0, ""),
 ]
 failures += check_tree_cases(script, [(n, files, "", e, text) for n, files, e, text in cases])
