@@ -34,6 +34,17 @@ function(kst_add_library name)
   endif()
 endfunction()
 
+# kst_library_soname(<var> <file>): the run-time name (DT_SONAME) of a shared
+# library file, for code that opens the library by that name on first use.
+function(kst_library_soname var file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE headers ERROR_QUIET)
+  string(REGEX MATCH "SONAME +([^\n ]+)" line "${headers}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "No soname found in ${file}")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
 # Time limits of the tests, in seconds, by kind: a test that hangs fails the
 # run with its name instead of holding it up. Each is several times the
 # longest run of its kind seen with the sanitizers on a loaded machine (plain

@@ -1,13 +1,9 @@
 // avi_writer.cpp: the AVI facade theAviWriter over FFmpeg's AVI muxer, with the
 // codec the compression chooser names (uncompressed BGR frames by default).
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <cstring>
 #include <iterator>
 
+#include "export/ffmpeg_calls.h"
 #include "export/movie_internal.h"
 #include "files/ui_text_ids.h"
 #include "platform/platform.h"
@@ -24,13 +20,14 @@ void setAviCodecChooser(AviCodecChooser chooser) {
 
 std::vector<std::string> listAviEncoders() {
     std::vector<std::string> names;
-    const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
+    if (!ffmpegCalls()) return names;
+    const AVOutputFormat* avi = ffmpeg().av_guess_format("avi", nullptr, nullptr);
     if (!avi) return names;
     void* it = nullptr;
-    while (const AVCodec* c = av_codec_iterate(&it)) {
-        if (!av_codec_is_encoder(c) || c->type != AVMEDIA_TYPE_VIDEO) continue;
+    while (const AVCodec* c = ffmpeg().av_codec_iterate(&it)) {
+        if (!ffmpeg().av_codec_is_encoder(c) || c->type != AVMEDIA_TYPE_VIDEO) continue;
         if (c->capabilities & AV_CODEC_CAP_EXPERIMENTAL) continue;
-        if (avformat_query_codec(avi, c->id, FF_COMPLIANCE_NORMAL) == 1) names.emplace_back(c->name);
+        if (ffmpeg().avformat_query_codec(avi, c->id, FF_COMPLIANCE_NORMAL) == 1) names.emplace_back(c->name);
     }
     return names;
 }

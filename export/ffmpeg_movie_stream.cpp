@@ -1,17 +1,10 @@
 // ffmpeg_movie_stream.cpp: one video stream encoded with libavcodec and muxed
 // with libavformat into a temporary file that is renamed into place at the end.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "export/ffmpeg_calls.h"
 #include "export/movie_internal.h"
 
 FfmpegMovieStream::~FfmpegMovieStream() {
@@ -25,14 +18,15 @@ int FfmpegMovieStream::fail(MovieStep step, int code) {
 
 void FfmpegMovieStream::freeAll() {
     if (format_) {
-        if (format_->pb) avio_closep(&format_->pb);
-        avformat_free_context(format_);
+        if (format_->pb) ffmpeg().avio_closep(&format_->pb);
+        ffmpeg().avformat_free_context(format_);
         format_ = nullptr;
     }
-    avcodec_free_context(&codec_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    sws_freeContext(scaler_);
+    // Nothing was made (nor FFmpeg loaded) for a stream never opened.
+    if (codec_) ffmpeg().avcodec_free_context(&codec_);
+    if (frame_) ffmpeg().av_frame_free(&frame_);
+    if (packet_) ffmpeg().av_packet_free(&packet_);
+    if (scaler_) ffmpeg().sws_freeContext(scaler_);
     scaler_ = nullptr;
     stream_ = nullptr;
     headerWritten_ = false;
@@ -45,10 +39,10 @@ void FfmpegMovieStream::abandon() {
 }
 
 static const AVCodec* findMovieEncoder(const MovieStreamSettings& s, const AVOutputFormat* muxer) {
-    if (s.encoderName && s.encoderName[0]) return avcodec_find_encoder_by_name(s.encoderName);
+    if (s.encoderName && s.encoderName[0]) return ffmpeg().avcodec_find_encoder_by_name(s.encoderName);
     const AVCodecID id = s.codecId < 0 ? muxer->video_codec : AVCodecID(s.codecId);
     if (id == AV_CODEC_ID_NONE) return nullptr;
-    return avcodec_find_encoder(id);
+    return ffmpeg().avcodec_find_encoder(id);
 }
 
 static void applyRateControl(AVCodecContext* c, const MovieStreamSettings& s) {
@@ -68,20 +62,22 @@ static void applyRateControl(AVCodecContext* c, const MovieStreamSettings& s) {
 }
 
 int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStreamSettings& s) {
-    // FFmpeg's own chatter stays out of the program's output; failures come back as codes.
-    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
-    (void)quiet;
     abandon();
     failedStep_ = MovieStep::None;
+    // The libraries come with the first movie; without them there is no encoder.
+    if (!ffmpegCalls()) return fail(MovieStep::Encoder, AVERROR_ENCODER_NOT_FOUND);
+    // FFmpeg's own chatter stays out of the program's output; failures come back as codes.
+    static const bool quiet = (ffmpeg().av_log_set_level(AV_LOG_FATAL), true);
+    (void)quiet;
     nextPts_ = 0;
     packetsWritten_ = 0;
     if (!s.rate.valid() || s.width <= 0 || s.height <= 0) return fail(MovieStep::Encoder, AVERROR(EINVAL));
     file_.setTarget(target);
     const std::string tempName = file_.temp.string();
-    const AVOutputFormat* muxer = s.muxerName ? av_guess_format(s.muxerName, nullptr, nullptr)
-                                              : av_guess_format(nullptr, target.string().c_str(), nullptr);
+    const AVOutputFormat* muxer = s.muxerName ? ffmpeg().av_guess_format(s.muxerName, nullptr, nullptr)
+                                              : ffmpeg().av_guess_format(nullptr, target.string().c_str(), nullptr);
     if (!muxer) return fail(MovieStep::Muxer, AVERROR_MUXER_NOT_FOUND);
-    int r = avformat_alloc_output_context2(&format_, muxer, nullptr, tempName.c_str());
+    int r = ffmpeg().avformat_alloc_output_context2(&format_, muxer, nullptr, tempName.c_str());
     if (r < 0 || !format_) return fail(MovieStep::Memory, r);
     const AVCodec* encoder = findMovieEncoder(s, muxer);
     if (!encoder || encoder->type != AVMEDIA_TYPE_VIDEO) {
@@ -90,10 +86,10 @@ int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStre
     }
     AVPixelFormat pixelFormat = AVPixelFormat(s.pixelFormat);
     if (s.pixelFormat < 0) pixelFormat = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-    stream_ = avformat_new_stream(format_, nullptr);
-    codec_ = avcodec_alloc_context3(encoder);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    stream_ = ffmpeg().avformat_new_stream(format_, nullptr);
+    codec_ = ffmpeg().avcodec_alloc_context3(encoder);
+    frame_ = ffmpeg().av_frame_alloc();
+    packet_ = ffmpeg().av_packet_alloc();
     if (!stream_ || !codec_ || !frame_ || !packet_) {
         freeAll();
         return fail(MovieStep::Memory, AVERROR(ENOMEM));
@@ -109,12 +105,12 @@ int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStre
     applyRateControl(codec_, s);
     if (muxer->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (s.tune) s.tune(codec_);
-    r = avcodec_open2(codec_, encoder, nullptr);
+    r = ffmpeg().avcodec_open2(codec_, encoder, nullptr);
     if (r < 0) {
         freeAll();
         return fail(MovieStep::EncoderOpen, r);
     }
-    r = avcodec_parameters_from_context(stream_->codecpar, codec_);
+    r = ffmpeg().avcodec_parameters_from_context(stream_->codecpar, codec_);
     if (r < 0) {
         freeAll();
         return fail(MovieStep::Memory, r);
@@ -126,19 +122,19 @@ int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStre
     frame_->format = pixelFormat;
     frame_->width = s.width;
     frame_->height = s.height;
-    r = av_frame_get_buffer(frame_, 0);
+    r = ffmpeg().av_frame_get_buffer(frame_, 0);
     if (r < 0) {
         freeAll();
         return fail(MovieStep::Memory, r);
     }
     if (!(muxer->flags & AVFMT_NOFILE)) {
-        r = avio_open(&format_->pb, tempName.c_str(), AVIO_FLAG_WRITE);
+        r = ffmpeg().avio_open(&format_->pb, tempName.c_str(), AVIO_FLAG_WRITE);
         if (r < 0) {
             freeAll();
             return fail(MovieStep::FileOpen, r);
         }
     }
-    r = avformat_write_header(format_, nullptr);
+    r = ffmpeg().avformat_write_header(format_, nullptr);
     if (r < 0) {
         abandon();
         return fail(MovieStep::Header, r);
@@ -149,16 +145,16 @@ int FfmpegMovieStream::open(const std::filesystem::path& target, const MovieStre
 
 // Sends one frame (null drains) and writes every packet that comes out.
 int FfmpegMovieStream::sendFrame(AVFrame* frame) {
-    int r = avcodec_send_frame(codec_, frame);
+    int r = ffmpeg().avcodec_send_frame(codec_, frame);
     if (r < 0) return fail(MovieStep::Encode, r);
     for (;;) {
-        r = avcodec_receive_packet(codec_, packet_);
+        r = ffmpeg().avcodec_receive_packet(codec_, packet_);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
         if (r < 0) return fail(MovieStep::Encode, r);
         if (packet_->duration == 0) packet_->duration = 1;
-        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        ffmpeg().av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        r = av_interleaved_write_frame(format_, packet_);   // takes the packet's reference
+        r = ffmpeg().av_interleaved_write_frame(format_, packet_);   // takes the packet's reference
         if (r < 0) return fail(MovieStep::Write, r);
         ++packetsWritten_;
     }
@@ -168,28 +164,28 @@ int FfmpegMovieStream::writePicture(const uint8_t* firstRow, int width, int heig
                                     ptrdiff_t strideBytes, int sourceFormat) {
     if (!headerWritten_ || failedStep_ != MovieStep::None) return AVERROR(EINVAL);
     if (!firstRow || width <= 0 || height <= 0) return AVERROR(EINVAL);
-    int r = av_frame_make_writable(frame_);
+    int r = ffmpeg().av_frame_make_writable(frame_);
     if (r < 0) return fail(MovieStep::Memory, r);
     const auto converting = std::chrono::steady_clock::now();
     const AVPixelFormat source = AVPixelFormat(sourceFormat);
     const uint8_t* srcPlanes[4] = {firstRow, nullptr, nullptr, nullptr};
     const int srcStrides[4] = {int(strideBytes), 0, 0, 0};
     if (source == codec_->pix_fmt && width == codec_->width && height == codec_->height) {
-        const size_t rowBytes = size_t(av_image_get_linesize(source, width, 0));
+        const size_t rowBytes = size_t(ffmpeg().av_image_get_linesize(source, width, 0));
         for (int y = 0; y < height; ++y)
             std::memcpy(frame_->data[0] + ptrdiff_t(y) * frame_->linesize[0], firstRow + y * strideBytes, rowBytes);
     } else {
         // One scaler per source size and format (not per frame).
         if (!scaler_ || scalerWidth_ != width || scalerHeight_ != height || scalerFormat_ != sourceFormat) {
-            sws_freeContext(scaler_);
-            scaler_ = sws_getContext(width, height, source, codec_->width, codec_->height, codec_->pix_fmt,
+            ffmpeg().sws_freeContext(scaler_);
+            scaler_ = ffmpeg().sws_getContext(width, height, source, codec_->width, codec_->height, codec_->pix_fmt,
                                      SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
             scalerWidth_ = width;
             scalerHeight_ = height;
             scalerFormat_ = sourceFormat;
         }
         if (!scaler_) return fail(MovieStep::Convert, AVERROR(EINVAL));
-        r = sws_scale(scaler_, srcPlanes, srcStrides, 0, height, frame_->data, frame_->linesize);
+        r = ffmpeg().sws_scale(scaler_, srcPlanes, srcStrides, 0, height, frame_->data, frame_->linesize);
         if (r <= 0) return fail(MovieStep::Convert, r);
     }
     conversionSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - converting).count();
@@ -205,14 +201,14 @@ int FfmpegMovieStream::finish() {
     int r = 0;
     if (failedStep_ == MovieStep::None) r = sendFrame(nullptr);
     if (r == 0 && failedStep_ == MovieStep::None) {
-        r = av_write_trailer(format_);
+        r = ffmpeg().av_write_trailer(format_);
         if (r < 0) r = fail(MovieStep::Trailer, r);
     }
     if (r < 0 || failedStep_ != MovieStep::None) {
         abandon();
         return r < 0 ? r : AVERROR_UNKNOWN;
     }
-    r = avio_closep(&format_->pb);
+    r = ffmpeg().avio_closep(&format_->pb);
     freeAll();
     if (r < 0) {
         file_.discard();

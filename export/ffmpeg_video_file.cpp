@@ -1,14 +1,9 @@
 // ffmpeg_video_file.cpp: QuickTime and MP4 movies through FfmpegMovieStream.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixfmt.h>
-}
-
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 
+#include "export/ffmpeg_calls.h"
 #include "export/movie_internal.h"
 
 // Codec choices of the export settings, by FFmpeg codec id (never by number:
@@ -46,8 +41,8 @@ static void tuneH264(AVCodecContext* c) {
     c->qcompress = 0.6f;
     c->thread_count = 2;
     if (c->priv_data) {
-        av_opt_set(c->priv_data, "coder", "cabac", 0);     // arithmetic coding
-        av_opt_set(c->priv_data, "b_strategy", "1", 0);
+        ffmpeg().av_opt_set(c->priv_data, "coder", "cabac", 0);     // arithmetic coding
+        ffmpeg().av_opt_set(c->priv_data, "b_strategy", "1", 0);
     }
 }
 

@@ -90,6 +90,9 @@ struct LoadedOnUse {
 };
 const LoadedOnUse kLoadedOnUse[] = {
     {"libgdal.so", "the own-map importer's raster library (with PROJ, GEOS, poppler and more)"},
+    {"libavcodec.so", "the movie writers' encoders (with x264, x265, libvpx and more)"},
+    {"libavformat.so", "the movie writers' muxers"},
+    {"libswscale.so", "the movie writers' picture conversion"},
 };
 
 // The files mapped into process `pid`, one line each, as /proc lists them.

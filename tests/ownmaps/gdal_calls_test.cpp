@@ -7,11 +7,11 @@
 
 #include "platform/platform.h"
 
+#include "loaded_libraries.h"
+
 #include <gtest/gtest.h>
-#include <link.h>
 #include <stdlib.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,21 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether a library whose file name holds `part` is loaded in this process.
-bool libraryLoaded(const char* part) {
-    struct Search {
-        const char* part;
-        bool found;
-    } search{part, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, s->part)) s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
+using kst_test::libraryLoaded;
 
 // Takes the file's georeference; places a raster without one on the whole globe.
 struct WholeGlobeUi : ImportUi {
