@@ -1,12 +1,11 @@
 // image_files.cpp: pictures written by the export: sequence names, extensions
 // and the FreeImage save, always under a temporary name renamed over the
 // target so that a failed save keeps an older file of that name.
-#include <FreeImage.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "export/export_run.h"
+#include "export/freeimage_calls.h"
 #include "platform/platform.h"
 
 namespace {
@@ -70,22 +69,25 @@ bool saveBgrImageFile(const std::filesystem::path& file, const uint8_t* bgr, int
                       size_t rowStep, int imageType, int jpegQuality, ExportImageType otherAs) {
     if (width <= 0 || height <= 0 || file.empty()) return false;
     const ImageFormatRow& row = kImageFormats[validType(imageType) ? imageType : int(otherAs)];
-    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
+    const FreeImageCalls* fi = freeImageCalls();
+    if (!fi) return false;
+    FIBITMAP* bitmap = fi->FreeImage_Allocate(width, height, 24, 0, 0, 0);
     if (!bitmap) return false;
     if (bgr) {
         // FreeImage keeps scan lines bottom up; its 24-bit byte order is B, G, R here.
         for (int r = 0; r < height; ++r)
-            std::memcpy(FreeImage_GetScanLine(bitmap, height - 1 - r), bgr + size_t(r) * rowStep, size_t(width) * 3);
+            std::memcpy(fi->FreeImage_GetScanLine(bitmap, height - 1 - r), bgr + size_t(r) * rowStep,
+                        size_t(width) * 3);
     }
     const int flags = row.format == FIF_JPEG ? (jpegQuality | row.flags) : row.flags;
     // Encoded in memory, then written whole beside the target and renamed over it.
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    bool ok = memory && FreeImage_SaveToMemory(row.format, bitmap, memory, flags) != 0;
-    FreeImage_Unload(bitmap);
+    FIMEMORY* memory = fi->FreeImage_OpenMemory(nullptr, 0);
+    bool ok = memory && fi->FreeImage_SaveToMemory(row.format, bitmap, memory, flags) != 0;
+    fi->FreeImage_Unload(bitmap);
     BYTE* data = nullptr;
     DWORD size = 0;
-    ok = ok && FreeImage_AcquireMemory(memory, &data, &size) && data && size > 0;
+    ok = ok && fi->FreeImage_AcquireMemory(memory, &data, &size) && data && size > 0;
     ok = ok && writeFileReplacing(file, data, size);
-    if (memory) FreeImage_CloseMemory(memory);
+    if (memory) fi->FreeImage_CloseMemory(memory);
     return ok;
 }

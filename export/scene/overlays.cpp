@@ -8,8 +8,6 @@
 //   3. Compass rose and navigation ball
 //   4. Safe area and map preview
 //   5. The overlays as rows
-#include <FreeImage.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +22,7 @@
 
 #include "animation/animation.h"
 #include "export/frame_composition.h"
+#include "export/freeimage_calls.h"
 #include "export/overlay_layout.h"
 #include "export/scene/export_scene.h"
 #include "files/files.h"
@@ -587,22 +586,25 @@ void updateMapPreviewOverlay() {
         if (!gOverlayServices.mapPreviewPath ||
             !gOverlayServices.mapPreviewPath(projectHeader.mapLayers[0].name, path, 1024))
             return;
+        const FreeImageCalls* fi = freeImageCalls();
+        if (!fi) return;
         const std::string file = nativePath(path).string();
-        FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(file.c_str()), file.c_str());
-        FIBITMAP* rgb = loaded ? FreeImage_ConvertTo24Bits(loaded) : nullptr;
-        FIBITMAP* sized = rgb ? FreeImage_Rescale(rgb, kPreviewWidth, kPreviewHeight, FILTER_BILINEAR) : nullptr;
+        FIBITMAP* loaded = fi->FreeImage_Load(fi->FreeImage_GetFileType(file.c_str(), 0), file.c_str(), 0);
+        FIBITMAP* rgb = loaded ? fi->FreeImage_ConvertTo24Bits(loaded) : nullptr;
+        FIBITMAP* sized =
+            rgb ? fi->FreeImage_Rescale(rgb, kPreviewWidth, kPreviewHeight, FILTER_BILINEAR) : nullptr;
         if (sized) {
             mapPreview.width = kPreviewWidth, mapPreview.height = kPreviewHeight;
             mapPreview.pixels.assign(size_t(kPreviewWidth) * kPreviewHeight * 4, 255);
             for (int i = 0; i < kPreviewHeight; ++i) {
-                const uint8_t* line = FreeImage_GetScanLine(sized, i);
+                const uint8_t* line = fi->FreeImage_GetScanLine(sized, i);
                 uint8_t* out = &mapPreview.pixels[size_t(i) * kPreviewWidth * 4];
                 for (int x = 0; x < kPreviewWidth; ++x)
                     out[4 * x] = line[3 * x + 2], out[4 * x + 1] = line[3 * x + 1], out[4 * x + 2] = line[3 * x];
             }
         }
         for (FIBITMAP* b : {sized, rgb, loaded})
-            if (b) FreeImage_Unload(b);
+            if (b) fi->FreeImage_Unload(b);
         if (mapPreview.pixels.empty() || !showPicture(mapPreview)) return;
         mapPreview.image->setAltitude(-1002);
         mapPreview.image->setAlpha(1.0);

@@ -93,6 +93,7 @@ const LoadedOnUse kLoadedOnUse[] = {
     {"libavcodec.so", "the movie writers' encoders (with x264, x265, libvpx and more)"},
     {"libavformat.so", "the movie writers' muxers"},
     {"libswscale.so", "the movie writers' picture conversion"},
+    {"libfreeimage.so", "the still pictures' writer (with OpenEXR, LibRaw, JPEG XR, WebP and more)"},
 };
 
 // The files mapped into process `pid`, one line each, as /proc lists them.
