@@ -14,7 +14,6 @@
 //   6. Water and the ocean
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include <osg/AutoTransform>
 #include <osg/CullFace>
@@ -33,7 +32,6 @@
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
-#include "globe/cloud_image_ahead.h"
 #include "globe/earth.h"
 #include "globe/earth_internal.h"
 #include "globe/scene.h"
@@ -85,18 +83,6 @@ osg::Uniform* alphaUniformOf(osg::Node* node) {
 osg::ref_ptr<osg::Image> readImageFile(const std::string& path) {
     if (path.empty()) return nullptr;
     return osgDB::readRefImageFile(resolveDataFile(path), osgDB::Registry::instance()->getOptions());
-}
-
-// The cloud image read ahead, by the file it reads.
-struct CloudImageRead {
-    std::mutex mutex;
-    std::string path;
-    osg::ref_ptr<osg::Image> image;
-    CloudImageAhead state = CloudImageAhead::NotRead;
-};
-CloudImageRead& cloudImageRead() {
-    static CloudImageRead r;
-    return r;
 }
 
 // The cloud tiles of a shell take the image.
@@ -163,6 +149,38 @@ bool cloudsDarkenReceivers(const Earth& e) {
     if (t && sceneEffectServices.getShadowAmbientBias) sceneEffectServices.getShadowAmbientBias(t, bias);
     const float cover = std::min(1.0f, e.getCloudsAlpha() * mostCloudCover(cloudTileImage(e.clouds.get())));
     return 255.0f * std::fabs(bias[1]) * cover >= kCloudShadowLeastGreyLevels;
+}
+
+// The weather's picture goes onto the cloud shells in the first update of a
+// frame that draws them (the update traversal reaches a shell only while it
+// is shown), not when the weather chooses it: the editor's view never shows
+// the clouds, and the decoded picture (8 MB for the default weather) would
+// stay in the process for nothing. Both shells carry the one callback.
+class CloudPictureOnDraw : public osg::NodeCallback {
+public:
+    explicit CloudPictureOnDraw(Earth& earth) : earth_(&earth) {}
+    // The file whose picture the next drawn frame puts on the shells.
+    void want(const std::string& path) { wanted_ = path; }
+    // Puts the file's picture on both shells now; a picture that cannot be read leaves them.
+    void put(const std::string& path);
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        if (!wanted_.empty()) put(std::string(wanted_));
+        traverse(node, nv);
+    }
+
+private:
+    Earth* earth_;
+    std::string wanted_;
+};
+
+// The callback the shells carry, made and hung on both the first time.
+CloudPictureOnDraw* cloudPictureOnDraw(Earth& e) {
+    auto* callback = e.clouds ? dynamic_cast<CloudPictureOnDraw*>(e.clouds->getUpdateCallback()) : nullptr;
+    if (callback || !e.clouds) return callback;
+    callback = new CloudPictureOnDraw(e);
+    for (osg::Node* shell : {e.clouds.get(), e.cloudsBack.get()})
+        if (shell) shell->setUpdateCallback(callback);
+    return callback;
 }
 
 // Shown clouds cast their shadow (bit kCloudShadow) only while it can show.
@@ -356,46 +374,26 @@ float Earth::getCloudsAlpha() const {
     return g && g->getNumChildren() > 0 ? floatOf(alphaUniformOf(g->getChild(0))) : 0.0f;
 }
 
+// The path is kept even when the image cannot be read: the next scene build
+// reads it again. Hidden shells take the picture when they are next drawn.
 void Earth::setCloudsTexture(const char16_t* path) {
-    // The path is kept even when the image cannot be read: the next scene
-    // build reads it again.
     cloudTexturePath = utf16ToUtf8(path);
-    osg::ref_ptr<osg::Image> image = takeCloudImageAhead(cloudTexturePath);
-    if (!image.valid()) image = readImageFile(cloudTexturePath);
-    if (!image.valid()) return;
-    setCloudTileImages(clouds.get(), image.get());
-    setCloudTileImages(cloudsBack.get(), image.get());
-    showCloudsAgain(*this);
+    CloudPictureOnDraw* callback = cloudPictureOnDraw(*this);
+    if (!callback) return;
+    const bool shown = (clouds->getNodeMask() & EarthMaskBits::kDrawn) || getCloudsBackVisible();
+    if (shown)
+        callback->put(cloudTexturePath);
+    else
+        callback->want(cloudTexturePath);
 }
 
-void readCloudImageAhead(const std::string& path) {
-    CloudImageRead& r = cloudImageRead();
-    {
-        std::lock_guard<std::mutex> lock(r.mutex);
-        if (r.state != CloudImageAhead::NotRead || path.empty()) return;
-    }
+void CloudPictureOnDraw::put(const std::string& path) {
+    wanted_.clear();
     osg::ref_ptr<osg::Image> image = readImageFile(path);
-    std::lock_guard<std::mutex> lock(r.mutex);
     if (!image.valid()) return;
-    r.path = path;
-    r.image = image;
-    r.state = CloudImageAhead::Waiting;
-}
-
-osg::ref_ptr<osg::Image> takeCloudImageAhead(const std::string& path) {
-    CloudImageRead& r = cloudImageRead();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (r.state != CloudImageAhead::Waiting) return nullptr;
-    osg::ref_ptr<osg::Image> image = std::move(r.image);
-    const bool same = r.path == path;
-    r.state = same ? CloudImageAhead::Taken : CloudImageAhead::Dropped;
-    return same ? image : nullptr;
-}
-
-CloudImageAhead cloudImageAheadState() {
-    CloudImageRead& r = cloudImageRead();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.state;
+    setCloudTileImages(earth_->clouds.get(), image.get());
+    setCloudTileImages(earth_->cloudsBack.get(), image.get());
+    showCloudsAgain(*earth_);
 }
 
 // ---- 4. Camera effects, output and clock ----------------------------------------------------

@@ -404,8 +404,10 @@ StartUpStatus startGraphicsAndProject() {
     updateWindowTitle();
     callService(shellServices.applySceneLook);
     loadChosenProject();
-    callService(projectServices().applyCloudTexture);
+    // The editor's view hides the clouds before the weather's picture is
+    // given: hidden shells decode it only for a frame that draws them.
     callService(shellServices.hideClouds);
+    callService(projectServices().applyCloudTexture);
     if (!askService(true, shellServices.mapListReceived) && programSettings.internetOff == 0 &&
         askService(-1, messageBoxServices().messageRequester, uiText(kTextInternetOffer), kAskYesNo) == 1)
         programSettings.internetOff = 1;

@@ -45,7 +45,6 @@
 #include "export/scene/export_scene.h"
 #include "files/files.h"
 #include "files/message_boxes.h"
-#include "globe/cloud_image_ahead.h"
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 #include "globe/scene.h"
@@ -95,13 +94,13 @@ void createEarth() {
 }
 
 // The preview's context, made on a worker thread, and the new project's root
-// map tiles and cloud image, decoded while the start screen waits for a
-// choice; the preview, the first map and the first clouds take them.
+// map tiles, decoded while the start screen waits for a choice; the preview
+// and the first map take them. (The cloud image waits for the first frame
+// that draws the clouds, which the editor's view never does.)
 void readProjectAhead() {
     const LayoutRect& v = screenLayout.previewViewport;
     KST::makePreviewContextAhead(v.width, v.height);
     readMapImageryAhead();
-    KST::readCloudImageAhead(KST::cloudImagePath(cloudWeather(projectHeader)));
 }
 
 bool createPreviewWindow(int x, int y, int w, int h) {

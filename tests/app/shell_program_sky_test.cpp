@@ -7,11 +7,12 @@
 #include <osg/Camera>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
+#include <osgTerrain/Layer>
+#include <osgTerrain/TerrainTile>
 #include <osgViewer/View>
 
 #include "editor/scene_edit_services.h"
 #include "geo/imagery_ahead.h"
-#include "globe/cloud_image_ahead.h"
 #include "globe/earth.h"
 #include "project/altitude.h"
 #include "globe/camera/manipulator.h"
@@ -413,10 +414,47 @@ TEST_F(ShellProgramSky, RouteLineSeenFromOneKilometreLiesOnTheTerrain) {
 
 // ---- The clouds ---------------------------------------------------------------------------------
 
+// The picture on a cloud shell's first tile; null when it holds none.
+const osg::Image* cloudShellPicture(osg::Node* shell) {
+    osg::Group* g = shell ? shell->asGroup() : nullptr;
+    auto* tile = g && g->getNumChildren() > 0 ? dynamic_cast<osgTerrain::TerrainTile*>(g->getChild(0)) : nullptr;
+    auto* layer = tile ? dynamic_cast<osgTerrain::ImageLayer*>(tile->getColorLayer(0)) : nullptr;
+    return layer ? layer->getImage() : nullptr;
+}
+
+// Both shells shown, and a frame drawn with them.
+void drawTheClouds() {
+    KST::theEarth->setCloudsVisible(true, 0);
+    KST::theEarth->setCloudsBackVisible(true);
+    grab();
+}
+
+// The weather's picture is decoded for the first frame that draws the clouds,
+// not at start-up: the editor's view, all the program shows once it has
+// started, hides them. Once drawn, both shells hold the picture, hidden again
+// too, and a weather chosen while they are shown comes at once.
+TEST_F(ShellProgramSky, TheCloudPictureWaitsForAFrameThatDrawsTheClouds) {
+    ASSERT_TRUE(KST::theEarth->clouds.valid() && KST::theEarth->cloudsBack.valid());
+    EXPECT_FALSE(KST::theEarth->clouds->getNodeMask() & KST::EarthMaskBits::kDrawn) << "the editor hides the clouds";
+    EXPECT_EQ(cloudShellPicture(KST::theEarth->clouds.get()), nullptr);
+    EXPECT_EQ(cloudShellPicture(KST::theEarth->cloudsBack.get()), nullptr);
+    drawTheClouds();
+    const osg::Image* picture = cloudShellPicture(KST::theEarth->clouds.get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->s(), 1);
+    EXPECT_EQ(cloudShellPicture(KST::theEarth->cloudsBack.get()), picture);
+    const int16_t weather = cloudWeather(projectHeader);
+    cloudWeather(projectHeader) = int16_t((weather + 1) % 3);
+    KST::applyCloudTexture();
+    EXPECT_NE(cloudShellPicture(KST::theEarth->clouds.get()), picture) << "the new weather's picture, at once";
+    EXPECT_NE(cloudShellPicture(KST::theEarth->clouds.get()), nullptr);
+}
+
 // Both cloud shells of the running program draw the weather's image through
 // one texture object, and again after the weather changes it.
 TEST_F(ShellProgramSky, BothCloudShellsDrawOneTexture) {
     ASSERT_TRUE(KST::theEarth->clouds.valid() && KST::theEarth->cloudsBack.valid());
+    drawTheClouds();
     const int16_t weather = cloudWeather(projectHeader);
     const osg::Image* shown = nullptr;
     for (int16_t next : {int16_t((weather + 1) % 3), weather}) {
@@ -447,17 +485,15 @@ TEST_F(ShellProgramSky, TheOceanTookTheWaterTablesReadAhead) {
     EXPECT_EQ(KST::waterTablesAheadState(), KST::WaterTablesAhead::Taken);
 }
 
-// The new project's root map tiles and cloud image are decoded while the
-// program waits for the start screen's choice: its first map took every root
-// tile from there (none let go, none decoded again on the way to the first
-// frame), and its clouds took the image.
-TEST_F(ShellProgramSky, TheFirstMapAndCloudsTookWhatWasReadAhead) {
+// The new project's root map tiles are decoded while the program waits for
+// the start screen's choice: its first map took every root tile from there
+// (none let go, none decoded again on the way to the first frame).
+TEST_F(ShellProgramSky, TheFirstMapTookWhatWasReadAhead) {
     const geo::RootImageryAheadCounts ahead = geo::rootImageryAheadCounts();
     EXPECT_TRUE(ahead.read);
     EXPECT_GE(ahead.decoded, 2u) << "the base map's two root tiles at least";
     EXPECT_EQ(ahead.taken, ahead.decoded);
     EXPECT_EQ(ahead.dropped, 0u);
-    EXPECT_EQ(KST::cloudImageAheadState(), KST::CloudImageAhead::Taken);
 }
 
 }  // namespace

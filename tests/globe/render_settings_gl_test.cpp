@@ -209,7 +209,8 @@ TEST_F(RenderSettingsTest, CloudShells) {
     tileOf(earth_->cloudsBack.get())->getStateSet()->getUniform("alpha")->get(back);
     EXPECT_EQ(back, 0.4f);
 
-    // An unreadable texture changes the path only; a readable one reaches every tile.
+    // An unreadable texture changes the path only; a readable one reaches every
+    // tile, the hidden shells' once a frame draws them.
     auto* layer = static_cast<osgTerrain::ImageLayer*>(tileOf(earth_->clouds.get())->getColorLayer(0));
     const osg::Image* before = layer->getImage();
     earth_->setCloudsTexture(u"/no/such/clouds.png");
@@ -221,6 +222,10 @@ TEST_F(RenderSettingsTest, CloudShells) {
     for (int i = 0; i < 16; ++i) image->data()[i * 4 + 3] = 100;  // translucent
     ASSERT_TRUE(osgDB::writeImageFile(*image, file.string()));
     earth_->setCloudsTexture(programPath(file).c_str());
+    EXPECT_EQ(layer->getImage(), before) << "hidden shells wait for a frame that draws them";
+    earth_->setCloudsVisible(true, 0);
+    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3);
+    EXPECT_EQ(earth_->renderFrame(frame.data(), kWidth, kHeight, 0, 0, false), 1);
     std::filesystem::remove(file);
     for (osg::Node* shell : {earth_->clouds.get(), earth_->cloudsBack.get()}) {
         osgTerrain::TerrainTile* tile = tileOf(shell);
