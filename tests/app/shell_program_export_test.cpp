@@ -585,12 +585,13 @@ TEST_F(ShellProgramExport, PreviewShowsTheRoundGlobeWhereItsCameraPutsIt) {
 
 // Exported frames of the whole globe: the air's rim at least kRimLevel bright
 // (its brightest channel; about 150 measured), space beyond it below
-// kSpaceMean on average and kSpacePercentile99 at its 99th percentile (3.1 and
-// 24 measured: the stars, and the Milky Way's band, a faint glow of 10 to 18
-// levels at the right edge in this view; the reference views show that space
-// at the edges is black without it).
-constexpr double kRimLevel = 80.0, kSpaceMean = 5.0;
-constexpr int kSpacePercentile99 = 48;
+// kSpaceMean on average and kSpacePercentile99 at its 99th percentile (1.5 and
+// 10 measured: the stars, and the Milky Way's band, a faint glow at the right
+// edge in this view; the reference views show that space at the edges is
+// black without it). The band glowing as a haze, ten times brighter, gave 2.8
+// and 22.
+constexpr double kRimLevel = 80.0, kSpaceMean = 2.2;
+constexpr int kSpacePercentile99 = 16;
 
 // Land in the base map's colours in exported frames of the whole globe:
 // places of even colour within 30 degrees of the point below the camera
