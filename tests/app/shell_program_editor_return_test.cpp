@@ -1,7 +1,7 @@
 // The editor after the export commands of the running program: "Export video"
 // (416) cancelled in its own dialog or run to its end, and "Save current map"
 // (458), leave the editor's sun, camera and time as they were before the
-// button was pressed.
+// button was pressed, and a still leaves the editor's picture as it was.
 // Before the fixture: it brings in X11's macros.
 #include <osg/Camera>
 #include <osgDB/ReadFile>
@@ -27,10 +27,13 @@
 #include "project/globe_view.h"
 #include "project/project.h"
 #include "tests/app/shell_program_export_support.h"
+#include "tests/app/view_window_picture.h"
 
 namespace {
 
 using namespace kst_export_test;
+using kst_program_test::viewWindowPicture;
+using kst_program_test::WindowPicture;
 
 // What the editor shows: the sun over the globe, the camera and the time.
 struct EditorSky {
@@ -188,6 +191,76 @@ TEST_F(ShellProgramEditorReturn, ObjectPickerLeavesTheEditorsSunAndCamera) {
         EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
         ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
         expectEditorSkyKept(c.name, before, editorSky());
+    }
+}
+
+// Pixels of two pictures of the view whose channels differ by more than
+// `levels`, and the largest difference.
+struct PictureChange {
+    size_t pixels = 0;
+    int most = 0;
+};
+PictureChange pictureChange(const WindowPicture& a, const WindowPicture& b, int levels) {
+    PictureChange c;
+    for (size_t k = 0; k < a.px.size() && k < b.px.size(); ++k) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, std::abs(int((a.px[k] >> shift) & 255) - int((b.px[k] >> shift) & 255)));
+        c.pixels += d > levels;
+        c.most = std::max(c.most, d);
+    }
+    return c;
+}
+
+// "Save current map" renders the still at the project's frame size (160 x 90
+// here) and the editor then draws its own view again at the view's size:
+// that frame, which stays on screen until the next change, is the picture
+// the editor showed before (no channel of any pixel more than a level away),
+// over the whole globe with its rim of open sea and close over Europe. The
+// water of the frame after a size change was placed by the screen of the
+// size before (its grid's cell size was written a frame late): over Europe
+// 97,896 pixels of sea changed (46,580 by more than a level, up to 7) in
+// diagonal bands and streaks, over the whole globe 2,431 along the rim (up
+// to 103).
+TEST_F(ShellProgramEditorReturn, SavedStillLeavesTheEditorsPicture) {
+    const struct {
+        const char* name;
+        double rangeM;
+    } views[] = {{"whole globe", 2.0e7}, {"Europe", 6.0e6}};
+    startRouteThrough({{7.6, 47.6}, {8.4, 49.0}, {9.4, 48.2}, {10.0, 49.4}}, 160, 90, 6);
+    projectHeader.cameraMode = 0;
+    projectServices().regenerateCameraTrack();
+    chosenStill = home_ / "back.png";
+    pushServices.pickFileOverMain = chooseStill;
+    pushServices.videoOutput = confirmOutput;
+    recordMessages();
+    constexpr int kLevels = 1;
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        KST::theEarth->setViewpoint(48.5, 8.8, v.rangeM, 0, -90, 0);
+        currentFrame = 3;
+        // The view drawn until its tiles have all come in: two frames alike.
+        refreshEditor();
+        WindowPicture before = viewWindowPicture(td_.d);
+        for (int i = 0; i < 30; ++i) {
+            refreshEditor();
+            WindowPicture again = viewWindowPicture(td_.d);
+            const bool same = again.px == before.px;
+            before = std::move(again);
+            if (same) break;
+        }
+        ASSERT_FALSE(before.px.empty()) << "the view could not be read";
+        std::error_code ec;
+        std::filesystem::remove(chosenStill, ec);
+        lastMessage.clear();
+        dispatchCommand(458);
+        ASSERT_TRUE(std::filesystem::exists(chosenStill)) << "nothing written";
+        EXPECT_TRUE(lastMessage.empty()) << utf16ToUtf8(lastMessage);
+        ASSERT_TRUE(turnUntil([] { return previewFrameDrawn == 1 && eventLoopIdle(); }));
+        const PictureChange change = pictureChange(before, viewWindowPicture(td_.d), kLevels);
+        std::printf("%s: %zu pixels changed by more than %d level, by %d at most\n", v.name, change.pixels, kLevels,
+                    change.most);
+        EXPECT_EQ(change.pixels, 0u) << "the editor's picture after the still changed, by up to " << change.most;
     }
 }
 

@@ -212,6 +212,12 @@ TEST(OceanResize, RebuildsOnlyWhatChanged) {
     EXPECT_EQ(o.oceanCamera->getViewport()->height(), 480.0);
     EXPECT_EQ(o.reflectionCamera->getViewport()->height(), 480.0);
     EXPECT_EQ(oceanNodeCallback(o)->screenHeight, 480);
+    // The grid's cell size goes with the new grid into the frame being drawn
+    // (the resize comes after that frame's update), not a frame later.
+    osg::Vec2f cell;
+    o.oceanGeode->getStateSet()->getUniform("gridSize")->get(cell);
+    EXPECT_FLOAT_EQ(cell.x(), 8.0f / 800.0f);
+    EXPECT_FLOAT_EQ(cell.y(), 8.0f / 480.0f);
 }
 
 TEST(OceanFrame, OneUpdateWritesTheFrameUniforms) {

@@ -189,8 +189,8 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
 // ---- Resize and setters --------------------------------------------------------------------
 
 void resizeOcean(Ocean& ocean, int width, int height) {
-    float unused[2];
-    if (!screenGridSize(width, height, unused)) return;  // a minimised window: keep everything
+    float cell[2];
+    if (!screenGridSize(width, height, cell)) return;  // a minimised window: keep everything
     int w = 0, h = 0;
     if (ocean.reflectionCamera) {
         viewportSize(ocean.reflectionCamera.get(), w, h);
@@ -205,7 +205,18 @@ void resizeOcean(Ocean& ocean, int width, int height) {
     ocean.oceanCamera->setViewport(0, 0, width, height);
     ocean.oceanCamera->resizeAttachments(width, height);
     rebuildScreenGrid(screenGridOf(ocean), width, height);
-    if (OceanNodeCallback* callback = oceanNodeCallback(ocean)) callback->setScreenSize(width, height);
+    OceanNodeCallback* callback = oceanNodeCallback(ocean);
+    if (!callback) return;
+    callback->setScreenSize(width, height);
+    // The resize comes in the main camera's cull, after this frame's update
+    // wrote the grid's cell size for the old size: the water drawn now takes
+    // the new grid, and both its vertices and its pixels' screen positions
+    // are worked out from that size ("gridSize"). With the old one, the first
+    // frame at a new size (the editor's after a still or a movie, which then
+    // stays on screen) placed the waves by the other size's screen.
+    callback->lastGridSize[0] = cell[0];
+    callback->lastGridSize[1] = cell[1];
+    if (callback->gridSize) callback->gridSize->set(osg::Vec2f(cell[0], cell[1]));
 }
 
 OceanNodeCallback* oceanNodeCallback(const Ocean& ocean) {
