@@ -53,7 +53,6 @@ void showPreview(uint32_t, int32_t) {
     }
     recalculateAllTracks();
     callService(shellServices.stopClock);
-    callService(shellServices.setRouteMarkersShown, 0);
     clearViewSelection();
     askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
     redrawOtherRouteLines();

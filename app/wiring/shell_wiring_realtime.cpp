@@ -24,10 +24,17 @@ int32_t framePreparing = 0;   // 1 while a field is being posed
 
 // The route lines of a field draw as the finished animation shows them, and
 // every field is posed as the camera track sees it, as a movie's frame is: the
-// camera flies the track (the preview command puts the editor's view back
-// afterwards). Both hold for the field alone: the editor's frames after the
-// dialog draw the route ahead of the time again.
+// camera flies the track (the close puts the editor's view back). Both hold for
+// the field alone: the editor's frames after the dialog draw the route ahead of
+// the time again. The route markers go off at the first field and stay off
+// until the close, so that the editor's picture kept under the dialog, taken
+// before it, still shows them.
+bool markersHidden = false;   // the route markers, hidden from the dialog's first field to its close
 void renderField(int32_t fieldIndex, int32_t flag) {
+    if (!markersHidden) {
+        callService(shellServices.setRouteMarkersShown, 0);
+        markersHidden = true;
+    }
     const uint8_t keptRoutes = routeFrameState.realtimePreviewActive;
     routeFrameState.realtimePreviewActive = uint8_t(previewOpen != 0);
     const CameraViewRenderingHeld cameraView;
@@ -51,6 +58,21 @@ void setContextCurrent(int32_t current) {
     if (gc && gc->valid()) gc->releaseContext();
 }
 
+// Asked as the dialog opens and again as it closes, before the editor under it is painted
+// again. At the close the editor gets its route lines, the current route's markers and its own
+// camera back here, so that the editor's first picture (the zoom field, the mini-map's marker,
+// the frame drawn as the dialog goes) shows the editor's view and not the playback's last one.
+bool opened = false;   // between the two calls
+void cameraRangeAtOpeningAndClose() {
+    KST::cameraRangeStale = true;
+    opened = !opened;
+    if (opened) return;
+    markersHidden = false;
+    redrawOtherRouteLines();
+    callService(shellServices.highlightRoute, currentRoute());
+    restoreViewCamera();
+}
+
 }  // namespace
 
 void fillRealtimePreviewWiring() {
@@ -60,12 +82,14 @@ void fillRealtimePreviewWiring() {
     realtimePreviewHooks.sequenceRenderActive = &sequenceRenderActive();
     realtimePreviewHooks.realtimePreviewActive = &previewOpen;
     realtimePreviewHooks.framePreparing = &framePreparing;
-    realtimePreviewHooks.rereadCameraRange = [] { KST::cameraRangeStale = true; };
+    realtimePreviewHooks.rereadCameraRange = cameraRangeAtOpeningAndClose;
 }
 
 int realtimePreviewIsOpen() { return previewOpen; }
 
 void releaseRealtimePreviewWiring() {
+    opened = false;
+    markersHidden = false;
     realtimePreviewHooks = RealtimePreviewHooks{};
     routeFrameState.realtimePreviewActive = 0;
 }

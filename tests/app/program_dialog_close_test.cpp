@@ -17,6 +17,7 @@
 #include "app/controls/main_controls.h"
 #include "dialogs/realtime_preview.h"
 #include "editor/control_layout.h"
+#include "editor/minimap.h"
 #include "gui/gui.h"
 #include "platform/edition.h"
 #include "project/project.h"
@@ -431,6 +432,62 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelGivesTheEditorsViewBack) {
             << v.line << " light pixels lie along the route's leg of " << v.legLength << " px\n" << programErrors();
         std::printf("%s: %d of %zu pixels differ, %d rows mostly, %d light pixels along the leg of %d px\n",
                     play ? "played" : "at once", v.changed, now.px.size(), v.changedRows, v.line, v.legLength);
+    }
+}
+
+// The first picture of the editor after Cancel in the realtime preview shows the editor's own
+// camera, not the playback's: the zoom field's text, the mini-map with its marker of the view's
+// place, and the route's markers on the globe read as before the preview. They are read as
+// soon as the dialog has gone, before the editor has drawn any later frame.
+TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstPicture) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startWithARoute(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    constexpr uint32_t kZoomField = 814;
+    const PreviewDialog dlg = previewDialog(p);
+    const Rect view = p.view();
+    struct Part {
+        const char* name;
+        Rect r;
+        Shot before;
+    };
+    std::vector<Part> parts = {{"the zoom field", p.controlRect(kZoomField), {}},
+                               {"the mini-map", p.controlRect(kMiniMapAreaId), {}}};
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = waypointClick(view, k);
+        parts.push_back({k ? "the second waypoint's marker" : "the first waypoint's marker", {x - 10, y - 10, 20, 20}, {}});
+    }
+    for (Part& part : parts) {
+        ASSERT_GT(part.r.w, 0) << part.name << " is not placed";
+        part.before = p.settled(part.r);
+    }
+    for (const bool play : {false, true}) {
+        SCOPED_TRACE(play ? "Cancel while it plays" : "Cancel at once");
+        ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
+        const Shot shown = p.settled(dlg.cancel);
+        if (play) {
+            Shot last = p.settled(dlg.view);
+            p.td.key(XK_p, true);
+            p.td.key(XK_p, false);
+            int pictures = 1;
+            ASSERT_TRUE(waitUntil([&] {
+                Shot now = p.shot(dlg.view);
+                if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
+                return pictures >= 3;
+            })) << "the preview did not play\n" << programErrors();
+        }
+        p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
+        ASSERT_TRUE(waitUntil([&] {
+            return kst_road::changedPixels(shown, p.shot(dlg.cancel)) > dlg.cancel.w * dlg.cancel.h / 4;
+        })) << "the preview did not close\n" << programErrors();
+        for (const Part& part : parts) {
+            const int changed = kst_road::changedPixels(part.before, p.shot(part.r));
+            EXPECT_LE(changed * 50, int(part.before.px.size()))
+                << part.name << " differs from the editor's in " << changed << " of " << part.before.px.size()
+                << " pixels as the preview closes";
+        }
     }
 }
 
