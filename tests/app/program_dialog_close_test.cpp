@@ -394,6 +394,19 @@ bool openPreview(const Program& p, const PreviewDialog& dlg) {
     return waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; });
 }
 
+// P pressed in the open preview: whether its view showed three pictures one after another.
+bool playPreview(const Program& p, const PreviewDialog& dlg) {
+    Shot last = p.settled(dlg.view);
+    p.td.key(XK_p, true);
+    p.td.key(XK_p, false);
+    int pictures = 1;
+    return waitUntil([&] {
+        Shot now = p.shot(dlg.view);
+        if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
+        return pictures >= 3;
+    });
+}
+
 // Cancel in the realtime preview, at once or while it plays: the editor's view comes back at
 // its own size as it stood before, the globe whole with the route line ahead of the time 0:00
 // (not the playback's last picture in a band over a shifted globe, nor the markers without
@@ -412,16 +425,10 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelGivesTheEditorsViewBack) {
         SCOPED_TRACE(play ? "Cancel while it plays" : "Cancel at once");
         const Shot before = p.settled(view);
         ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
-        Shot last = p.settled(dialogView);
         if (play) {
-            p.td.key(XK_p, true);
-            p.td.key(XK_p, false);
-            int pictures = 1;
-            ASSERT_TRUE(waitUntil([&] {
-                Shot now = p.shot(dialogView);
-                if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
-                return pictures >= 3;
-            })) << "the preview did not play\n" << programErrors();
+            ASSERT_TRUE(playPreview(p, dlg)) << "the preview did not play\n" << programErrors();
+        } else {
+            p.settled(dialogView);   // its first picture drawn
         }
         p.clickAt(cancel.x + cancel.w / 2, cancel.y + cancel.h / 2);
         ViewAgain v;
@@ -467,17 +474,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
         SCOPED_TRACE(play ? "Cancel while it plays" : "Cancel at once");
         ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
         const Shot shown = p.settled(dlg.cancel);
-        if (play) {
-            Shot last = p.settled(dlg.view);
-            p.td.key(XK_p, true);
-            p.td.key(XK_p, false);
-            int pictures = 1;
-            ASSERT_TRUE(waitUntil([&] {
-                Shot now = p.shot(dlg.view);
-                if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
-                return pictures >= 3;
-            })) << "the preview did not play\n" << programErrors();
-        }
+        if (play) { ASSERT_TRUE(playPreview(p, dlg)) << "the preview did not play\n" << programErrors(); }
         p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
         ASSERT_TRUE(waitUntil([&] {
             return kst_road::changedPixels(shown, p.shot(dlg.cancel)) > dlg.cancel.w * dlg.cancel.h / 4;
