@@ -452,6 +452,7 @@ int32_t RealtimePreviewDialog(int32_t startKey, int32_t areaWidth, int32_t areaH
     if (realtimePreviewHooks.realtimePreviewActive) *realtimePreviewHooks.realtimePreviewActive = 0;
     if (realtimePreviewHooks.sequenceRenderActive) *realtimePreviewHooks.sequenceRenderActive = 0;
     if (realtimePreviewHooks.rereadCameraRange) realtimePreviewHooks.rereadCameraRange();
+    if (realtimePreviewHooks.editorViewBack) realtimePreviewHooks.editorViewBack();
     const int32_t result = previewDialogResult;
     d->frame.close(0);
     if (mainWindowRecord.mainWindow) redrawWindowNow(mainWindowRecord.mainWindow);

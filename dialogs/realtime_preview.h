@@ -26,6 +26,7 @@ struct RealtimePreviewHooks {
     int32_t* realtimePreviewActive;
     int32_t* framePreparing;                                     // a seek is dropped while it is 1
     void (*rereadCameraRange)();                                 // on opening and closing
+    void (*editorViewBack)();   // at the close, before the main window under the dialog is painted again
 };
 extern RealtimePreviewHooks realtimePreviewHooks;
 

@@ -58,13 +58,7 @@ void showPreview(uint32_t, int32_t) {
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());
     resetParticleSystems();
-    if (cameraTabOpen()) {
-        callService(cameraKeyViewServices().showCurrentCameraKey);
-    } else {
-        double v[6];
-        editorViewpoint(v);
-        callService(globeViewServices().setCameraViewpoint, v, 1);
-    }
+    restoreViewCamera(false);
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);

@@ -58,19 +58,15 @@ void setContextCurrent(int32_t current) {
     if (gc && gc->valid()) gc->releaseContext();
 }
 
-// Asked as the dialog opens and again as it closes, before the editor under it is painted
-// again. At the close the editor gets its route lines, the current route's markers and its own
-// camera back here, so that the editor's first picture (the zoom field, the mini-map's marker,
-// the frame drawn as the dialog goes) shows the editor's view and not the playback's last one.
-bool opened = false;   // between the two calls
-void cameraRangeAtOpeningAndClose() {
-    KST::cameraRangeStale = true;
-    opened = !opened;
-    if (opened) return;
+// As the dialog closes, before the editor under it is painted again: the editor gets its route
+// lines, the current route's markers and its own camera back, so that its first picture (the
+// zoom field, the mini-map's marker, the frame drawn as the dialog goes) shows the editor's view
+// and not the playback's last one.
+void editorViewBack() {
     markersHidden = false;
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());
-    restoreViewCamera();
+    restoreViewCamera(false);
 }
 
 }  // namespace
@@ -82,13 +78,13 @@ void fillRealtimePreviewWiring() {
     realtimePreviewHooks.sequenceRenderActive = &sequenceRenderActive();
     realtimePreviewHooks.realtimePreviewActive = &previewOpen;
     realtimePreviewHooks.framePreparing = &framePreparing;
-    realtimePreviewHooks.rereadCameraRange = cameraRangeAtOpeningAndClose;
+    realtimePreviewHooks.rereadCameraRange = [] { KST::cameraRangeStale = true; };
+    realtimePreviewHooks.editorViewBack = editorViewBack;
 }
 
 int realtimePreviewIsOpen() { return previewOpen; }
 
 void releaseRealtimePreviewWiring() {
-    opened = false;
     markersHidden = false;
     realtimePreviewHooks = RealtimePreviewHooks{};
     routeFrameState.realtimePreviewActive = 0;
