@@ -159,6 +159,19 @@ void setMirrorDepthPassFunctions(geo::VirtualProgram& vp) {
             vp.setFunction(f.name, functionSource(f, {false, false}), f.location, f.order);
 }
 
+bool groundSamplesCloudShadow() {
+    for (const ShaderFunction& f : kShaderFunctions)
+        for (const char* part : f.parts) {
+            if (!part) break;
+            if (part[0] == '@') continue;  // the atmosphere's texts know no shadow map
+            const std::string text = readShaderSource(getGfxFolder() + part);
+            if (text.find("cloudsShadowTextureC") != std::string::npos ||
+                text.find("clouds_shadow_transform") != std::string::npos)
+                return true;
+        }
+    return false;
+}
+
 // With the boundaries, city names and city lights all off, no pixel reads the
 // lights layer's texture only to leave its colour as it was.
 void setTerrainLayerLights(Earth& earth) { remakeVariant(earth, Variant::LayerLights); }

@@ -22,4 +22,11 @@ void setMirrorTerrainFunctions(geo::VirtualProgram& vp);
 // mirror's, so that both passes put every fragment at the same depth.
 void setMirrorDepthPassFunctions(geo::VirtualProgram& vp);
 
+// Whether one of the ground's shader functions, as the graphics folder holds
+// them, samples the clouds' shadow map (names "cloudsShadowTextureC" or
+// "clouds_shadow_transform"). The ground is the only receiver of the shadow
+// technique with programs of its own; while none of them reads the map,
+// drawing it changes no pixel.
+bool groundSamplesCloudShadow();
+
 }  // namespace KST

@@ -405,7 +405,7 @@ osg::BoundingBox ShadowMapEx::visibleCloudBox(osgUtil::CullVisitor& cv, const os
 }
 
 void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun) {
-    const osg::BoundingBox clouds = castersBox(KST::kCloudShadowBit);
+    const osg::BoundingBox clouds = cloudMapRead ? castersBox(KST::kCloudShadowBit) : osg::BoundingBox();
     osg::Matrixd view, projection;
     bool fitted = sun && clouds.valid();
     if (fitted) {

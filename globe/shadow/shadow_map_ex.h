@@ -8,8 +8,9 @@
 //   coordinates (x, y in 0..1, depth in z), rewritten every cull;
 //   "osgShadow_ambientBias", "step_w" / "step_h" (one texel), "shadow_pass"
 //   (1 on receivers, -1 inside both shadow cameras).
-// A map with nothing to fit (no caster, no cloud, no light) is cleared and its
-// transform sends every point outside it (lit). A map takes its memory when
+// A map with nothing to fit (no caster, no cloud, no light; for the clouds'
+// map also no receiver that samples it) is cleared and its transform sends
+// every point outside it (lit). A map takes its memory when
 // something first casts into it: until then each target is a single texel.
 // A map is drawn again only when its pass would draw something else: the
 // light, the fit or any caster changed (see pass_signature.h).
@@ -136,6 +137,11 @@ public:
     bool keepMaps = false;
     // While set, each map is drawn every frame, changed or not.
     bool redrawAlways = false;
+    // Whether a receiver samples the clouds' map. While none does, the map is
+    // neither fitted nor drawn: it stays a cleared texel and its transform
+    // sends every point outside it, as with no cloud (a pass would change no
+    // pixel, and at 4096 x 4096 it is the dearest pass of a frame).
+    bool cloudMapRead = true;
     // Uniforms a changed pass is not told by: the atmosphere's view of the main
     // camera, set anew every frame. In a shadow pass they change only the
     // colour channels (the casters' haze, the clouds' light), and the

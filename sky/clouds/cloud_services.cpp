@@ -4,6 +4,7 @@
 
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/terrain_functions.h"
 #include "sky/clouds/cloud_shells.h"
 #include "globe/shadow/shadow_map_ex.h"
 
@@ -28,6 +29,7 @@ void installCloudShadowServices() {
     sceneEffectServices.newShadowTechnique = [](Earth&, int textureSize) -> osgShadow::ShadowTechnique* {
         auto* technique = new osgShadow::ShadowMapEx;
         technique->setTextureSize(osg::Vec2s(short(textureSize), short(textureSize)));
+        technique->cloudMapRead = groundSamplesCloudShadow();
         return technique;
     };
     sceneEffectServices.setShadowLight = [](osgShadow::ShadowTechnique* technique, osg::Light* light) {

@@ -597,15 +597,58 @@ TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
     ocean->reflectionCamera->setInitialDrawCallback(nullptr);
 }
 
+// No receiver of the running program samples the clouds' shadow map (the
+// ground's shadow function lights every point), so opaque clouds over the
+// whole globe draw no clouds' pass and the map takes no memory (one texel
+// where the program's context gives it 4096 x 4096), while the clouds show;
+// the picture is byte for byte the one with the map drawn every frame.
+TEST_F(ReferenceViewsTest, CloudsMapNobodyReadsIsNotDrawn) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    EXPECT_FALSE(KST::groundSamplesCloudShadow());
+    EXPECT_FALSE(technique->cloudMapRead);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 40.0, 1.2e7);
+    const View clear = render("clouds_unread_map_clear_sky");
+    ASSERT_TRUE(technique->cloudsShadowCamera.valid());
+    osg::ref_ptr<PassCounter> cloudMaps = new PassCounter;
+    technique->cloudsShadowCamera->setInitialDrawCallback(cloudMaps.get());
+    KST::theEarth->setCloudsVisible(true, 0);
+    render("clouds_unread_map_first");
+    const View seen = render("clouds_unread_map");
+    EXPECT_EQ(cloudMaps->passes, 0) << "the clouds' map drawn for no receiver";
+    EXPECT_FALSE(technique->cloudMapMade());
+    const osg::Image* texel = technique->cloudsShadowDepthTexture->getImage();
+    EXPECT_TRUE(texel && texel->s() * texel->t() == 1) << "the clouds' map took its memory";
+    EXPECT_GT(differingBytes(seen, clear, 8), size_t(kWidth) * kHeight / 20) << "no clouds in the view";
+
+    technique->cloudMapRead = true;  // as a receiver that samples the map would have it
+    technique->redrawAlways = true;
+    const View drawn = render("clouds_unread_map_drawn");
+    EXPECT_GT(cloudMaps->passes, 0);
+    EXPECT_TRUE(technique->cloudMapMade());
+    std::printf("the clouds' map drawn changes %zu bytes\n", differingBytes(seen, drawn));
+    EXPECT_EQ(differingBytes(seen, drawn), 0u);
+    technique->redrawAlways = false;
+    technique->cloudMapRead = false;
+    technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
 // Clouds too thin to darken a pixel by half a grey level cast no shadow
-// pass: the whole globe under the normal weather's clouds has the clouds'
-// map in use while they are opaque or at 1 % opacity (a bit over one level at
-// most), and draws no pass at 0.2 %; there the picture stays within one grey
-// level of a frame with the pass forced on.
+// pass (with a receiver that samples the clouds' map): the whole globe under
+// the normal weather's clouds has the clouds' map in use while they are
+// opaque or at 1 % opacity (a bit over one level at most), and draws no pass
+// at 0.2 %; there the picture stays within one grey level of a frame with the
+// pass forced on.
 TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
     ASSERT_TRUE(rendering_);
     auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
     ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    technique->cloudMapRead = true;  // as a receiver that samples the map would have it
     KST::theEarth->setSunPosition(23.0, 10.0);
     lookDown(23.0, 10.0, 2.0e7);
     KST::theEarth->setCloudsVisible(true, 0);
@@ -641,6 +684,7 @@ TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
         EXPECT_LE(most, 1) << c.name;
     }
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+    technique->cloudMapRead = false;
     KST::theEarth->setCloudsAlpha(1.0f);
     KST::theEarth->setCloudsVisible(false, 0);
 }
@@ -1072,6 +1116,7 @@ TEST_F(ReferenceViewsTest, KeptShadowMapsDrawNoPassAndKeepThePicture) {
     lookDown(23.0, 10.0, 2.0e7);
     KST::theEarth->setCloudsVisible(true, 0);
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    technique->cloudMapRead = true;  // as a receiver that samples the map would have it
     technique->redrawAlways = true;   // the same scene again: keeping is what leaves the maps out
     render("kept_maps_warm_up");
     ASSERT_TRUE(technique->shadowCamera.valid() && technique->cloudsShadowCamera.valid());
@@ -1089,6 +1134,7 @@ TEST_F(ReferenceViewsTest, KeptShadowMapsDrawNoPassAndKeepThePicture) {
     render("kept_maps_again");
     EXPECT_GT(maps->passes, 0) << "no shadow map after keeping them";
     technique->redrawAlways = false;
+    technique->cloudMapRead = false;
     technique->shadowCamera->setInitialDrawCallback(nullptr);
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
     KST::theEarth->setCloudsVisible(false, 0);
@@ -1106,6 +1152,7 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
     auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
     ASSERT_TRUE(technique);
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    technique->cloudMapRead = true;  // as a receiver that samples the map would have it
     KST::theEarth->setSunPosition(23.0, 10.0);
     lookDown(23.0, 10.0, 2.0e7);
     render("shadow_maps_first");   // the technique builds its maps' cameras and targets
@@ -1151,6 +1198,7 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
 
     technique->shadowCamera->setInitialDrawCallback(nullptr);
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+    technique->cloudMapRead = false;
     KST::theEarth->setCloudsVisible(false, 0);
     KST::theEarth->setOceanEnabled(true);
 }

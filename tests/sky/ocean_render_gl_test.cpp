@@ -472,6 +472,7 @@ TEST_F(OceanRenderTest, CloudShadowIsDrawnAgainOnlyWhenTheLightOrTheCloudsMoved)
     auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(earth_->shadowedScene->getShadowTechnique());
     ASSERT_NE(technique, nullptr);
     technique->setTextureSize(osg::Vec2s(512, 512));
+    technique->cloudMapRead = true;  // as a receiver that samples the map would have it
     earth_->setOceanEnabled(false);  // its waves run on a clock of their own
     earth_->setCloudsTexture(utf8ToUtf16(cloudImagePath(1)).c_str());
     earth_->setCloudsVisible(true, 0);

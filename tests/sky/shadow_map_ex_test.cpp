@@ -385,15 +385,18 @@ TEST(ShadowMapEx, EmptyMapsAreClearedWithFiniteTransforms) {
     const struct {
         const char* what;
         bool caster, cloud, light;
+        bool cloudMapRead = true;
     } kCases[] = {
         {"no caster and no cloud", false, false, true},
         {"no cloud", true, false, true},
         {"no light", true, true, false},
         {"an empty caster group", false, true, true},
+        {"no receiver samples the clouds' map", true, true, true, false},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.what);
         ShadowHarness h;
+        h.technique->cloudMapRead = k.cloudMapRead;
         if (k.caster) h.scene->addChild(boxNode(kBoxCentre, kBoxHalf, 0x80));
         if (!k.caster) {
             auto* empty = new osg::Group;
@@ -409,10 +412,11 @@ TEST(ShadowMapEx, EmptyMapsAreClearedWithFiniteTransforms) {
         EXPECT_TRUE(finite(matrixOf(t.shadowTransformUniform.get())));
         EXPECT_TRUE(finite(t.shadowCamera->getProjectionMatrix()));
         EXPECT_TRUE(finite(t.cloudsShadowCamera->getProjectionMatrix()));
-        if (!k.cloud || !k.light) {
+        if (!k.cloud || !k.light || !k.cloudMapRead) {
             EXPECT_EQ(cloudsTransform, KST::outsideShadowTransform());
             EXPECT_FALSE(h.rendered(t.cloudsShadowCamera.get())) << "nothing has cast: no pass";
             EXPECT_TRUE(placeholder(t.cloudsShadowColorTexture.get()));
+            EXPECT_TRUE(placeholder(t.cloudsShadowDepthTexture.get()));
         }
         if (!k.caster && k.light) {
             EXPECT_EQ(matrixOf(t.shadowTransformUniform.get()), KST::outsideShadowTransform());
