@@ -2,8 +2,9 @@
 // reads the (possibly multisampled) main target into a mipmapped texture, a
 // vertical and a horizontal blur pass apply the depth of field, the last one
 // into the window. One blur program serves both blur passes. Without depth of
-// field both blur passes would only copy: the vertical one is left out and the
-// last one copies the resolved picture into the window.
+// field the blur passes and the resolve into a texture of its own would only
+// copy: the vertical pass and the resolve pass draw nothing, and the last pass
+// resolves the main target straight into the window.
 #include <osg/Geode>
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
@@ -81,14 +82,25 @@ void useBlurPasses(Earth& earth, bool blurring) {
     const unsigned last = passes ? passes->getChildIndex(earth.blurCamera.get()) + 1 : 0;
     osg::Camera* finalBlur = last && last < passes->getNumChildren() ? passes->getChild(last)->asCamera() : nullptr;
     osg::Node* finalQuad = finalBlur && finalBlur->getNumChildren() ? finalBlur->getChild(0) : nullptr;
+    osg::Node* resolveQuad = passes && passes->getNumChildren() ? passes->getChild(0)->asGeode() : nullptr;
+    osg::Node* blurQuad = earth.blurCamera->getNumChildren() ? earth.blurCamera->getChild(0) : nullptr;
+    if (!finalQuad || !resolveQuad || !blurQuad || !resolveQuad->getStateSet() || !blurQuad->getStateSet()) return;
+    // Blurring, the last pass blurs the vertical pass's picture; else it
+    // reads the main target as the resolve pass would.
+    osg::StateSet* input = blurring ? blurQuad->getStateSet() : resolveQuad->getStateSet();
+    osg::Texture* wanted = blurring ? colourTarget(earth.blurCamera.get())
+                                    : dynamic_cast<osg::Texture*>(input->getTextureAttribute(
+                                          kColorUnit, osg::StateAttribute::TEXTURE));
+    osg::StateAttribute* program = input->getAttribute(osg::StateAttribute::PROGRAM);
     osg::Texture* resolved = colourTarget(earth.postCamera.get());
-    osg::Texture* blurred = colourTarget(earth.blurCamera.get());
-    if (!finalQuad || !resolved || !blurred) return;
+    if (!wanted || !program || !resolved) return;
     osg::StateSet* ss = finalQuad->getOrCreateStateSet();
-    osg::Texture* wanted = blurring ? blurred : resolved;
     if (ss->getTextureAttribute(kColorUnit, osg::StateAttribute::TEXTURE) == wanted) return;
     ss->setTextureAttribute(kColorUnit, wanted);
+    ss->setAttribute(program);
     earth.blurCamera->setNodeMask(blurring ? ~0u : 0u);
+    resolveQuad->setNodeMask(blurring ? ~0u : 0u);
+    earth.postCamera->setClearMask(blurring ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : 0u);
     // The resolved picture's mipmaps serve the blur alone.
     earth.postCamera->getBufferAttachmentMap()[osg::Camera::COLOR_BUFFER]._mipMapGeneration = blurring;
     resolved->setFilter(osg::Texture::MIN_FILTER,
@@ -156,8 +168,9 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     postProcessingGroup->addChild(resolveQuad.get());
     earth.postView->setSceneData(postProcessingGroup.get());
     osg::ref_ptr<osg::Program> resolveProgram = new osg::Program;
-    resolveQuad->getOrCreateStateSet()->addUniform(
-        new osg::Uniform("sampleCount", std::max(1, int(earth.numSamples))));
+    // The last pass resolves the main target too while depth of field is off.
+    osg::ref_ptr<osg::Uniform> sampleCount = new osg::Uniform("sampleCount", std::max(1, int(earth.numSamples)));
+    resolveQuad->getOrCreateStateSet()->addUniform(sampleCount.get());
     osg::ref_ptr<osg::Texture2D> resolveTexture = newPassTarget(width, height);
     attachPassTarget(post, resolveTexture.get());
     earth.postCamera = post;
@@ -181,6 +194,7 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     osg::ref_ptr<osg::Geode> finalQuad = newPassQuad(earth);
     setPassInputs(finalQuad.get(), blurTexture.get(), mainDepth, blurProgram.get());
     finalQuad->getOrCreateStateSet()->addUniform(new osg::Uniform("blurDir", osg::Vec2f(1.0f, 0.0f)));
+    finalQuad->getOrCreateStateSet()->addUniform(sampleCount.get());
     finalBlur->addChild(finalQuad.get());
     postProcessingGroup->addChild(finalBlur);
 

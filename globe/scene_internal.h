@@ -17,8 +17,8 @@ class Earth;
 // postCamera, blurCamera and the shared uniforms.
 void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width, int height,
                          osg::Texture* mainColor, osg::Texture* mainDepth, bool radeon);
-// The blur passes with depth of field on; off, the vertical one is left out
-// and the last one copies the resolved picture into the window.
+// The blur passes with depth of field on; off, the resolve and the vertical
+// pass are left out and the last one resolves the main target into the window.
 void useBlurPasses(Earth& earth, bool blurring);
 // The shadowed globe scene, ocean, reflection group, dynamic light and clouds
 // under worldGroup.

@@ -1782,6 +1782,62 @@ TEST_F(ReferenceViewsTest, DepthOfFieldBlursOutOfFocusAndWithoutItDrawsNoBlurPas
     EXPECT_LT(outOfFocus, 0.6 * inFocus) << "the ground out of focus is not smoother";
 }
 
+// Counts the cull traversals that reach a node (a pass quad reached is drawn).
+struct CullCounter : osg::NodeCallback {
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        if (nv && nv->asCullVisitor()) ++culls;
+        traverse(node, nv);
+    }
+    std::atomic<int> culls{0};
+};
+
+// Without depth of field the main image goes to the window in one pass: the
+// resolve into a texture of its own and the copy of that texture would draw
+// the same bytes, so the resolve pass's quad is not drawn and the last pass
+// reads the main target. The picture is byte for byte the one of the resolve
+// and both blur passes copying (depth of field on at strength 0).
+TEST_F(ReferenceViewsTest, WithoutDepthOfFieldTheMainImageReachesTheWindowInOnePass) {
+    ASSERT_TRUE(rendering_);
+    const auto setDof = undoServices().setDof;
+    ASSERT_TRUE(setDof);
+    KST::Earth& earth = *KST::theEarth;
+    osg::Group* passes = earth.postView->getSceneData()->asGroup();
+    ASSERT_TRUE(passes && passes->getNumChildren() > 0 && passes->getChild(0)->asGeode());
+    osg::Node* resolveQuad = passes->getChild(0);
+    const unsigned last = passes->getChildIndex(earth.blurCamera.get()) + 1;
+    ASSERT_LT(last, passes->getNumChildren());
+    osg::Camera* lastPass = passes->getChild(last)->asCamera();
+    ASSERT_TRUE(lastPass);
+    osg::ref_ptr<CullCounter> resolves = new CullCounter;
+    osg::ref_ptr<PassCounter> lasts = new PassCounter;
+    resolveQuad->addCullCallback(resolves.get());
+    lastPass->setInitialDrawCallback(lasts.get());
+    lookAtTheWholeGlobeWithoutWaves();
+    const struct {
+        const char* name;
+        int dofOn, strength;
+        bool resolvePass;
+    } kCases[] = {{"one_pass_dof_off", 0, 50, false}, {"one_pass_dof_strength_zero", 1, 0, true},
+                  {"one_pass_dof_off_again", 0, 50, false}};
+    std::vector<View> views;
+    for (const auto& c : kCases) {
+        setDof(0, c.dofOn);
+        setDof(1, c.strength);
+        resolves->culls = 0, lasts->passes = 0;
+        views.push_back(render(c.name));
+        std::printf("%s: the resolve pass's quad drawn in %d frames, the last pass in %d\n", c.name,
+                    int(resolves->culls), int(lasts->passes));
+        EXPECT_EQ(resolves->culls > 0, c.resolvePass) << c.name;
+        EXPECT_GT(lasts->passes, 0) << c.name << ": nothing drawn into the window";
+        EXPECT_EQ(differingBytes(views.front(), views.back()), 0u) << c.name;
+    }
+    setDof(0, 0);
+    setDof(1, 50);
+    resolveQuad->removeCullCallback(resolves.get());
+    lastPass->setInitialDrawCallback(nullptr);
+    KST::theEarth->setOceanEnabled(true);
+}
+
 // The program's tile textures let their pictures go once uploaded: the
 // globe seen again after a close look elsewhere (other tiles loaded, the
 // first ones drawn again) and after the context lost the tiles' texture
