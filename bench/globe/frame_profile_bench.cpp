@@ -59,6 +59,7 @@
 #include "bench/globe/plain_terrain_viewer.h"
 #include "tests/globe/per_pixel_haze.h"
 #include "tests/sky/ocean_gl_support.h"
+#include "tests/sky/tessellated_milky_way.h"
 
 namespace {
 
@@ -999,24 +1000,25 @@ void BM_StillClouds(benchmark::State& state) {
     state.counters["left_cpu_ms"] = (keptCpu - noneCpu) / frames;
 }
 
-// The Milky Way's sphere at a coarser detail ratio than the program's 10:
-// frames with the program's sphere in turns with frames with the coarser one,
+// The Milky Way worked out per pixel over one quad against the tessellated
+// sphere it replaced (detail ratio 10, 160,400 vertices) and coarser ones:
+// frames with the program's quad in turns with frames with the sphere,
 // looking at the whole globe and low over the sea towards the horizon (more
-// sky); "saved_cpu_ms" the processor time the coarser mesh saves, and the
-// share of picture bytes that differ by more than 1 and by more than 8 levels.
+// sky); "saved_cpu_ms" the processor time the quad saves against the sphere,
+// and the share of picture bytes that differ by more than 1 and by more than 8 levels.
 void BM_MilkyWayMesh(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     ProfileRun& r = profileRun(w, h);
     if (!r.ready || !r.earth->milkyWay.valid()) return state.SkipWithError("no globe on this display");
     auto* geode = dynamic_cast<osg::Geode*>(r.earth->milkyWay->asGroup()->getChild(0));
-    auto* own = geode ? dynamic_cast<osg::ShapeDrawable*>(geode->getDrawable(0)) : nullptr;
-    if (!own) return state.SkipWithError("no sphere");
-    osg::ref_ptr<osg::ShapeDrawable> keep = own;
-    osg::ref_ptr<osg::TessellationHints> hints = new osg::TessellationHints(*own->getTessellationHints());
-    hints->setDetailRatio(float(state.range(2)));
-    osg::ref_ptr<osg::ShapeDrawable> coarse = new osg::ShapeDrawable(own->getShape(), hints.get());
-    coarse->setStateSet(own->getStateSet());
-    auto use = [&](osg::ShapeDrawable* d) { geode->setDrawable(0, d); };
+    osg::Drawable* own = geode && geode->getNumDrawables() ? geode->getDrawable(0) : nullptr;
+    auto* panorama = own && own->getStateSet() ? dynamic_cast<osg::Texture*>(own->getStateSet()->getTextureAttribute(
+                                                     0, osg::StateAttribute::TEXTURE))
+                                               : nullptr;
+    if (!panorama) return state.SkipWithError("no panorama");
+    osg::ref_ptr<osg::Drawable> keep = own;
+    osg::ref_ptr<osg::ShapeDrawable> coarse = kst_test::tessellatedMilkyWay(panorama, float(state.range(2)));
+    auto use = [&](osg::Drawable* d) { geode->setDrawable(0, d); };
     std::vector<uint8_t> a(size_t(w) * h * 3), b(a.size());
     double over1 = 0, over8 = 0, maxDiff = 0;
     r.earth->stopClock();  // the same waves in both pictures
@@ -1043,7 +1045,7 @@ void BM_MilkyWayMesh(benchmark::State& state) {
         coarse_ += r.lastCpuMs;
     }
     use(keep.get());
-    state.counters["saved_cpu_ms"] = (own_ - coarse_) / double(state.iterations());
+    state.counters["saved_cpu_ms"] = (coarse_ - own_) / double(state.iterations());
     state.counters["bytes_over_1_pct"] = 100.0 * over1 / double(2 * a.size());
     state.counters["bytes_over_8_pct"] = 100.0 * over8 / double(2 * a.size());
     state.counters["max_diff"] = maxDiff;
@@ -1087,7 +1089,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
     benchmark::RegisterBenchmark("WaterPixelUse", BM_WaterPixelUse)->Apply(sizes);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
-        ->Args({640, 360, 2})->Args({640, 360, 4})->Args({1280, 720, 4})
+        ->Args({640, 360, 10})->Args({1280, 720, 10})->Args({1280, 720, 4})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);
     for (const TerrainPart& part : kTerrainParts)
         benchmark::RegisterBenchmark((std::string("Terrain/") + part.name).c_str(), BM_TerrainPart, part)->Apply(sizes);

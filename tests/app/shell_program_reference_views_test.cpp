@@ -11,6 +11,7 @@
 #include <osg/Camera>
 #include <osg/ColorMask>
 #include <osg/CoordinateSystemNode>
+#include <osg/Geode>
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/Texture2D>
@@ -48,6 +49,7 @@
 #include "tests/app/plate_carree_store.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/globe/per_pixel_haze.h"
+#include "tests/sky/tessellated_milky_way.h"
 #include "tests/geo/tile_textures.h"
 #include "globe/shadow/shadow_map_ex.h"
 #include <osgShadow/ShadowedScene>
@@ -2214,4 +2216,68 @@ TEST_F(ReferenceViewsTest, MilkyWayBesideTheGlobeIsAFaintBand) {
         EXPECT_LT(hidden.mean, kNoHazeMean) << p.name << ": a glow in space without the Milky Way";
         EXPECT_LE(hidden.percentile99, kNoHazePercentile99) << p.name << ": a glow in space without the Milky Way";
     }
+}
+
+constexpr double kPerPixelMean = 0.15;
+
+// The Milky Way is worked out per pixel over one quad, not drawn as a sphere
+// of 160,400 vertices (nearly all of them off the view or facing away, at
+// 1280 x 720 some 20 ms of processor time a frame): its picture is the
+// tessellated sphere's within the facets' own error, in the whole globe by
+// day and by night, the high latitudes, low over a coast towards the horizon
+// by night (the stars over the upper half of the frame) and the galactic
+// centre behind the globe: a mean below kPerPixelMean and at most one byte in
+// 10,000 more than 8 levels off (measured: means 0.0001-0.084, at most 9
+// levels, in one byte, a star low over the horizon).
+TEST_F(ReferenceViewsTest, MilkyWayPerPixelIsTheTessellatedSphere) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    ASSERT_TRUE(earth.milkyWay.valid() && earth.milkyWay->asGroup() && earth.milkyWay->asGroup()->getNumChildren());
+    osg::Geode* geode = earth.milkyWay->asGroup()->getChild(0)->asGeode();
+    ASSERT_TRUE(geode && geode->getNumDrawables() == 1);
+    osg::ref_ptr<osg::Drawable> own = geode->getDrawable(0);
+    auto* vertices = own->asGeometry() ? own->asGeometry()->getVertexArray() : nullptr;
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_LE(vertices->getNumElements(), 4u) << "the Milky Way drawn through a sphere's vertices";
+    auto* panorama = dynamic_cast<osg::Texture*>(
+        own->getStateSet() ? own->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE) : nullptr);
+    ASSERT_NE(panorama, nullptr);
+    const osg::ref_ptr<osg::ShapeDrawable> sphere = kst_test::tessellatedMilkyWay(panorama);
+    earth.setOceanEnabled(false);  // its waves run on a clock of their own
+    const osg::Vec3d centre = galacticCentre();
+    const double centreLat = osg::RadiansToDegrees(std::asin(-centre.z()));
+    const double centreLon = osg::RadiansToDegrees(std::atan2(-centre.y(), -centre.x()));
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+    } kViews[] = {{"per_pixel_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0},
+                  {"per_pixel_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0},
+                  {"per_pixel_low_oblique_night", 39.3, -9.3, 1.0e5, 0.0, 86.0, -20.0, 170.0},
+                  {"per_pixel_galactic_centre", centreLat, centreLon, 2.0e7, 0.0, -90.0, -centreLat, centreLon + 160.0},
+                  {"per_pixel_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0}};
+    for (const auto& v : kViews) {
+        earth.setSunPosition(v.sunLat, v.sunLon);
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+        const View perPixel = render(v.name);
+        geode->setDrawable(0, sphere.get());
+        const View tessellated = render((std::string(v.name) + "_tessellated").c_str());
+        geode->setDrawable(0, own.get());
+        earth.setMilkyWayVisible(false);
+        const View none = render((std::string(v.name) + "_no_milky_way").c_str());
+        earth.setMilkyWayVisible(true);
+        double sum = 0;
+        int worst = 0;
+        size_t over8 = 0;
+        for (size_t k = 0; k < perPixel.picture.rgb.size(); ++k) {
+            const int d = std::abs(int(perPixel.picture.rgb[k]) - int(tessellated.picture.rgb[k]));
+            sum += d, worst = std::max(worst, d), over8 += d > 8;
+        }
+        const double mean = sum / double(perPixel.picture.rgb.size());
+        std::printf("%s: the Milky Way changes %zu bytes; per pixel against the sphere: mean %.4f, most %d, %zu bytes "
+                    "by more than 8\n", v.name, differingBytes(tessellated, none), mean, worst, over8);
+        EXPECT_GT(differingBytes(tessellated, none), 0u) << v.name << ": no Milky Way in the view";
+        EXPECT_LT(mean, kPerPixelMean) << v.name;
+        EXPECT_LE(over8, perPixel.picture.rgb.size() / 10000) << v.name;
+    }
+    earth.setOceanEnabled(true);
 }

@@ -310,30 +310,26 @@ TEST(MilkyWay, SphereStateAndMissingImage) {
         ASSERT_EQ(node->getNumChildren(), 1u);
         osg::Geode* geode = node->getChild(0)->asGeode();
         ASSERT_NE(geode, nullptr);
-        auto* sphere = dynamic_cast<osg::ShapeDrawable*>(geode->getDrawable(0));
-        ASSERT_NE(sphere, nullptr);
-        auto* shape = dynamic_cast<const osg::Sphere*>(sphere->getShape());
-        ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(shape->getRadius(), 32687952.0f);
-        EXPECT_GT(shape->getRadius(), 21576525.0 + 6378137.0) << "the eye at the largest range stays inside";
-        // Its arrays hold its vertices and no spare room (they grew to up to twice that as it was built).
-        auto* vertices = dynamic_cast<osg::Vec3Array*>(sphere->getVertexArray());
-        auto* normals = dynamic_cast<osg::Vec3Array*>(sphere->getNormalArray());
-        auto* coords = dynamic_cast<osg::Vec2Array*>(sphere->getTexCoordArray(0));
-        ASSERT_TRUE(vertices && normals && coords);
-        EXPECT_GT(vertices->size(), 100000u);
-        EXPECT_EQ(vertices->capacity(), vertices->size());
-        EXPECT_EQ(normals->capacity(), normals->size());
-        EXPECT_EQ(coords->capacity(), coords->size());
-        const osg::StateSet* ss = sphere->getStateSet();
+        // One quad over the view, which works the sphere out per pixel, bounded as the sphere.
+        auto* quad = dynamic_cast<osg::Geometry*>(geode->getDrawable(0));
+        ASSERT_NE(quad, nullptr);
+        auto* vertices = dynamic_cast<osg::Vec3Array*>(quad->getVertexArray());
+        ASSERT_NE(vertices, nullptr);
+        EXPECT_EQ(vertices->size(), 4u);
+        EXPECT_GE(quad->getBound().radius(), 32687952.0f);
+        const osg::StateSet* ss = quad->getStateSet();
         ASSERT_NE(ss, nullptr);
+        float radius = 0;
+        ASSERT_NE(ss->getUniform("milkyWayRadius"), nullptr);
+        ss->getUniform("milkyWayRadius")->get(radius);
+        EXPECT_EQ(radius, 32687952.0f);
+        EXPECT_GT(radius, 21576525.0 + 6378137.0) << "the eye at the largest range stays inside";
+        EXPECT_NE(ss->getAttribute(osg::StateAttribute::PROGRAM), nullptr);
         auto* texture = dynamic_cast<const osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->getImage() != nullptr, withImage);
-        auto* cull = dynamic_cast<const osg::CullFace*>(ss->getAttribute(osg::StateAttribute::CULLFACE));
-        ASSERT_NE(cull, nullptr);
-        EXPECT_EQ(cull->getMode(), osg::CullFace::FRONT);
-        EXPECT_EQ(ss->getMode(GL_CULL_FACE), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        // No face culling a parent turns on reaches the quad.
+        EXPECT_EQ(ss->getMode(GL_CULL_FACE), osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
         EXPECT_EQ(ss->getMode(GL_LIGHTING), osg::StateAttribute::OFF);
         EXPECT_EQ(ss->getBinNumber(), -2);
         EXPECT_EQ(ss->getBinName(), "DepthSortedBin");

@@ -53,8 +53,9 @@ bool atmosphereTablesLoaded(const Earth& earth);
 
 constexpr double kMilkyWayRadiusM = 32687952.0;
 constexpr const char* kMilkyWayImageName = "MilkyWayPanorama8KFlip.jpg";  // in the graphics folder
-// The sphere seen from inside with the panorama; without the image it is
-// built untextured and "Error: Couldn't find texture!" goes to standard output.
+// The sphere seen from inside with the panorama, worked out per pixel over one
+// quad covering the view; without the image the sky behind stays black and
+// "Error: Couldn't find texture!" goes to standard output.
 // A panorama being read ahead (startMilkyWayRead) is not waited for here: the
 // texture takes it at its first draw (and reports a missing one then).
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node);

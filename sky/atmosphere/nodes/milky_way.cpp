@@ -1,6 +1,11 @@
 // The Milky Way: a sphere around the Earth's centre, far beyond the camera's
 // largest range, textured with the equirectangular panorama and seen from
-// inside (front faces culled), drawn before the opaque scene. The panorama
+// inside, drawn before the opaque scene. The sphere is worked out per pixel
+// over one quad covering the view: each pixel's ray meets it from inside at
+// one point, read from the panorama at that point's longitude and latitude,
+// as the texture coordinates of a tessellated sphere run, without the 160,000
+// vertices such a sphere needs to look round, nearly all of them off the view
+// or facing away. The panorama
 // (8192 x 4096) is decoded and compressed to BC1 blocks with all its mip
 // levels on a worker thread, started early in the program's start-up and
 // taken by the texture's first draw: 22 MB in the GL driver where the decoded
@@ -11,13 +16,12 @@
 #include <iostream>
 #include <mutex>
 
-#include <osg/CullFace>
 #include <osg/Depth>
 #include <osg/GLExtensions>
 #include <osg/Geode>
+#include <osg/Geometry>
 #include <osg/MatrixTransform>
-#include <osg/Shape>
-#include <osg/ShapeDrawable>
+#include <osg/Program>
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
 
@@ -61,6 +65,68 @@ private:
     }
     std::future<osg::ref_ptr<osg::Image>> pending_;
 };
+
+// The quad's corners as rays from the eye in the sphere's frame (the sky
+// camera's projection, the sphere's model-view); the quad lies at the far
+// depth, where the depth range puts it anyway.
+constexpr char kMilkyWayVertexShader[] = R"(#version 150 compatibility
+out vec3 milkyWayRay;
+void main()
+{
+    vec2 ndc = gl_Vertex.xy;
+    vec3 eyeRay = vec3((ndc.x + gl_ProjectionMatrix[2][0]) / gl_ProjectionMatrix[0][0],
+                       (ndc.y + gl_ProjectionMatrix[2][1]) / gl_ProjectionMatrix[1][1], -1.0);
+    milkyWayRay = (gl_ModelViewMatrixInverse * vec4(eyeRay, 0.0)).xyz;
+    gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
+// The sphere's point on each pixel's ray (the far root, in radii of the
+// sphere), its longitude and latitude as the panorama's column and row (0 at
+// the +x axis and the south pole). The mip level follows the coordinates'
+// steps between pixels, taken across whichever of two seams the pixels do not
+// straddle. Points nearer than the camera's near plane are left out, as the
+// plane clips a drawn sphere.
+constexpr char kMilkyWayFragmentShader[] = R"(#version 150 compatibility
+uniform sampler2D panorama;
+uniform float milkyWayRadius;
+in vec3 milkyWayRay;
+const float kPi = 3.14159265358979;
+void main()
+{
+    vec3 o = gl_ModelViewMatrixInverse[3].xyz / milkyWayRadius;
+    vec3 d = milkyWayRay;
+    float a = dot(d, d), b = dot(o, d), c = dot(o, o) - 1.0;
+    float q = b * b - a * c;
+    float t = (-b + sqrt(max(q, 0.0))) / a;
+    vec3 p = o + t * d;
+    float column = atan(p.y, p.x) / (2.0 * kPi);
+    float wrapped = fract(column);
+    vec2 uv = vec2(wrapped, asin(clamp(p.z / length(p), -1.0, 1.0)) / kPi + 0.5);
+    float dx = abs(dFdx(column)) < abs(dFdx(wrapped)) ? dFdx(column) : dFdx(wrapped);
+    float dy = abs(dFdy(column)) < abs(dFdy(wrapped)) ? dFdy(column) : dFdy(wrapped);
+    vec3 colour = textureGrad(panorama, uv, vec2(dx, dFdx(uv.y)), vec2(dy, dFdy(uv.y))).rgb;
+    float near = gl_ProjectionMatrix[3][2] / (gl_ProjectionMatrix[2][2] - 1.0);
+    if (q < 0.0 || t <= 0.0 || t * milkyWayRadius < near) discard;
+    gl_FragColor = vec4(colour, 1.0);
+}
+)";
+
+// One quad over the view, bounded as the sphere it draws.
+osg::ref_ptr<osg::Geometry> newMilkyWayQuad() {
+    osg::ref_ptr<osg::Geometry> quad = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> corners = new osg::Vec3Array;
+    for (const osg::Vec3& v : {osg::Vec3(-1, -1, 0), osg::Vec3(1, -1, 0), osg::Vec3(1, 1, 0), osg::Vec3(-1, 1, 0)})
+        corners->push_back(v);
+    quad->setVertexArray(corners.get());
+    quad->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLE_FAN, 0, 4));
+    quad->setUseDisplayList(false);
+    quad->setUseVertexBufferObjects(true);
+    const float r = float(kMilkyWayRadiusM);
+    quad->setInitialBound(osg::BoundingBox(-r, -r, -r, r, r, r));
+    quad->setCullingActive(false);
+    return quad;
+}
 
 // The read started ahead of the scene, by the file it reads.
 std::mutex panoramaReadMutex;
@@ -111,19 +177,10 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node = new osg::MatrixTransform;
     node->setMatrix(osg::Matrixd::rotate(1.0, osg::Z_AXIS) * osg::Matrixd::rotate(30.0, osg::Y_AXIS));
 
-    osg::ref_ptr<osg::TessellationHints> hints = new osg::TessellationHints;
-    hints->setDetailRatio(10.0f);
-    hints->setCreateTextureCoords(true);
-    hints->setCreateFrontFace(true);
-    hints->setCreateBackFace(false);
-    hints->setCreateNormals(true);
-    osg::ref_ptr<osg::ShapeDrawable> sphere =
-        new osg::ShapeDrawable(new osg::Sphere(osg::Vec3(0, 0, 0), float(kMilkyWayRadiusM)), hints.get());
-    // The arrays grew as the sphere was built (up to twice what it draws): they keep only their vertices.
-    for (osg::Array* a : {sphere->getVertexArray(), sphere->getNormalArray(), sphere->getTexCoordArray(0)})
-        if (a) a->trim();
+    osg::ref_ptr<osg::Geometry> quad = newMilkyWayQuad();
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(sphere.get());
+    geode->addDrawable(quad.get());
+    geode->setCullingActive(false);
     node->addChild(geode.get());
 
     // Read by its full path in the graphics folder: loaders may change the working directory meanwhile.
@@ -137,10 +194,15 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
         texture->setImage(image.get());
     }
 
-    osg::StateSet* ss = sphere->getOrCreateStateSet();
+    osg::StateSet* ss = quad->getOrCreateStateSet();
     ss->setTextureAttributeAndModes(0, texture.get(), osg::StateAttribute::ON);
-    ss->setAttributeAndModes(new osg::CullFace(osg::CullFace::FRONT),
-                             osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    program->addShader(new osg::Shader(osg::Shader::VERTEX, kMilkyWayVertexShader));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, kMilkyWayFragmentShader));
+    ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
+    ss->addUniform(new osg::Uniform("panorama", 0));
+    ss->addUniform(new osg::Uniform("milkyWayRadius", float(kMilkyWayRadiusM)));
+    ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
     ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
     // At the far depth: only where nothing nearer is drawn yet (the sky
     // camera's depth of the globe's disc keeps it off the ground).
