@@ -485,6 +485,16 @@ TEST_F(ShellProgramSky, TheOceanTookTheWaterTablesReadAhead) {
     EXPECT_EQ(KST::waterTablesAheadState(), KST::WaterTablesAhead::Taken);
 }
 
+// The running program's water samples the sky's own inscatter table (one
+// 16 MB table in the driver, not that and a 16-bit copy of the same file).
+TEST_F(ShellProgramSky, TheWaterSamplesTheSkysInscatterTable) {
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid());
+    ASSERT_TRUE(KST::theEarth->inscatterTexture.valid());
+    EXPECT_EQ(ocean->oceanGeode->getStateSet()->getTextureAttribute(8, osg::StateAttribute::TEXTURE),
+              KST::theEarth->inscatterTexture.get());
+}
+
 // The new project's root map tiles are decoded while the program waits for
 // the start screen's choice: its first map took every root tile from there
 // (none let go, none decoded again on the way to the first frame).

@@ -18,6 +18,7 @@
 #include <osg/Geometry>
 #include <osg/NodeVisitor>
 #include <osg/Program>
+#include <osg/Texture3D>
 #include <osg/Viewport>
 
 #include "globe/camera/manipulator.h"
@@ -153,6 +154,43 @@ TEST(OceanSetUp, SamplersUniformsProgramsAndChildren) {
     EXPECT_EQ(gateTest->sea.get(), seaInView(o));
     EXPECT_EQ(o.reflectionCamera->getName(), "Reflection");
     EXPECT_EQ(o.reflectionCamera->getChild(0), scene.reflected.get());
+}
+
+// The water samples the sky's inscatter table, read from the same file, when
+// the sky holds it at the water's size; else it reads a table of its own.
+TEST(OceanSetUp, TheWaterSharesTheSkysInscatterTableWhenItFits) {
+    OceanFolder folder;
+    const struct {
+        const char* what;
+        int transmittanceWidth;  // 0: no sky tables at all; 1: the sky's neutral tables
+        int s, t, r;             // the sky's inscatter size
+        bool shared;
+    } kCases[] = {{"no sky", 0, 0, 0, 0, false},
+                  {"the sky's tables read", 256, 256, 128, 32, true},
+                  {"the sky's neutral tables", 1, 256, 128, 32, false},
+                  {"a sky table of another size", 256, 128, 64, 16, false}};
+    for (const auto& c : kCases) {
+        Earth earth{geo::MapNodeOptions{}};
+        if (c.transmittanceWidth > 0) {
+            osg::ref_ptr<osg::Image> transmittance = new osg::Image;
+            transmittance->allocateImage(c.transmittanceWidth, 1, 1, GL_RGB, GL_FLOAT);
+            earth.transmittanceTexture = new osg::Texture2D(transmittance.get());
+            earth.inscatterTexture = new osg::Texture3D;
+            earth.inscatterTexture->setTextureSize(c.s, c.t, c.r);
+        }
+        osg::ref_ptr<Ocean> ocean = new Ocean;
+        osg::ref_ptr<osg::Camera> camera = mainCamera(800, 600);
+        ASSERT_TRUE(initOcean(earth, *ocean, camera.get(), 800, 600, 0)) << c.what;
+        const auto* table = dynamic_cast<const osg::Texture3D*>(
+            ocean->oceanGeode->getStateSet()->getTextureAttribute(8, osg::StateAttribute::TEXTURE));
+        ASSERT_NE(table, nullptr) << c.what;
+        EXPECT_EQ(table == earth.inscatterTexture.get(), c.shared) << c.what;
+        if (!c.shared) {
+            EXPECT_EQ(table->getInternalFormat(), GLint(0x881B)) << c.what << ": the water's own, RGB16F";
+            ASSERT_NE(table->getImage(), nullptr) << c.what;
+            EXPECT_EQ(table->getImage()->s(), 256) << c.what;
+        }
+    }
 }
 
 TEST(OceanSetUp, FlatWaterSwapsTheSamePrograms) {

@@ -15,6 +15,7 @@
 #include <osg/Shader>
 
 #include "globe/earth.h"
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/atmosphere/nodes/mapped_image.h"
 #include "sky/atmosphere/nodes/upload_once_texture.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
@@ -174,6 +175,17 @@ osg::ref_ptr<osg::Texture3D> waterTable3D(osg::Image* image) {
     osg::ref_ptr<osg::Texture3D> texture = new UploadOnceTexture<osg::Texture3D>(image);
     setTableSampling(texture.get());
     return texture;
+}
+
+osg::ref_ptr<osg::Texture3D> waterInscatterTable(const Earth& earth, osg::Image* own) {
+    // The sky's table is made from the same file, in 32-bit floats: the water
+    // reads it there when the sky has it at the water's size, and the driver
+    // holds one 16 MB table instead of that and an 8 MB copy in 16-bit floats.
+    osg::Texture3D* sky = earth.inscatterTexture.get();
+    if (sky && atmosphereTablesLoaded(earth) && sky->getTextureWidth() == kInscatter.s &&
+        sky->getTextureHeight() == kInscatter.t && sky->getTextureDepth() == kInscatter.r)
+        return sky;
+    return waterTable3D(own);
 }
 
 osg::ref_ptr<osg::Texture2D> loadIrradianceTable() { return waterTable2D(readWaterTable(kIrradiance).get()); }

@@ -139,7 +139,7 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     const WaterTableImages tables = takeWaterTables();
     osg::ref_ptr<osg::Texture2D> irradiance = waterTable2D(tables.irradiance.get());
     osg::ref_ptr<osg::Texture2D> transmittance = waterTable2D(tables.transmittance.get());
-    osg::ref_ptr<osg::Texture3D> inscatter = waterTable3D(tables.inscatter.get());
+    osg::ref_ptr<osg::Texture3D> inscatter = waterInscatterTable(earth, tables.inscatter.get());
     if (!irradiance || !transmittance || !inscatter) return false;
 
     osg::ref_ptr<osg::Texture2D> results[5];
