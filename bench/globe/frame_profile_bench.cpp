@@ -10,7 +10,7 @@
 // mask bound, which is the program's map. All in one run. The head-up
 // overlays of a project (compass rose, ball, profile) are timed by the export
 // benchmark, which has them. One more row times the water's passes over land,
-// where the sea test leaves them out, one the FFT passes of a still sea,
+// where the sea test leaves them out, one the waves of a still sea,
 // which keeps its waves, and one the clouds' shadow map of still clouds. The terrain's rows take its cost apart
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
@@ -163,7 +163,8 @@ osgShadow::ShadowMapEx* shadowTechnique(KST::Earth& e) {
     return e.shadowedScene ? dynamic_cast<osgShadow::ShadowMapEx*>(e.shadowedScene->getShadowTechnique()) : nullptr;
 }
 
-// The ocean group's children by kind: the FFT passes (init and butterflies) and the ocean camera.
+// The ocean group's children by kind: the wave group (the waves made on the
+// processor and their upload) and the ocean camera.
 std::vector<osg::Node*> oceanChildren(KST::Earth& e, bool fft) {
     std::vector<osg::Node*> out;
     auto* ocean = dynamic_cast<KST::Ocean*>(e.ocean.get());
@@ -171,7 +172,8 @@ std::vector<osg::Node*> oceanChildren(KST::Earth& e, bool fft) {
     for (unsigned i = 0; i < ocean->getNumChildren(); ++i) {
         osg::Node* n = ocean->getChild(i);
         const bool isOceanCamera = n == ocean->oceanCamera.get();
-        if (fft ? (n->asCamera() && !isOceanCamera) : isOceanCamera) out.push_back(n);
+        const bool isWaves = dynamic_cast<const KST::OceanWaveMaker*>(n->getCullCallback()) != nullptr;
+        if (fft ? isWaves : isOceanCamera) out.push_back(n);
     }
     return out;
 }
@@ -934,24 +936,24 @@ void BM_OceanOverLand(benchmark::State& state) {
     state.counters["saved_cpu_ms"] = (forcedCpu - testedCpu) / frames;
 }
 
-// A still sea: the clock stopped, frames in which the FFT passes keep the
-// waves of the sea's time in turns with frames drawing them again; the time
-// is the still frame, "forced_ms" the frame with the passes, "saved_cpu_ms"
+// A still sea: the clock stopped, frames in which the wave textures keep the
+// waves of the sea's time in turns with frames making them again; the time
+// is the still frame, "forced_ms" the frame making them, "saved_cpu_ms"
 // the processor time they cost.
 void BM_StillSea(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
     auto* ocean = dynamic_cast<KST::Ocean*>(r.earth->ocean.get());
-    KST::FftPassGate* gate = ocean ? KST::fftPassGate(*ocean) : nullptr;
-    if (!gate) return state.SkipWithError("no FFT ocean");
+    KST::OceanWaveMaker* maker = ocean ? KST::oceanWaveMaker(*ocean) : nullptr;
+    if (!maker) return state.SkipWithError("no FFT ocean");
     r.earth->stopClock();
     r.frameMs();
     double forced = 0, forcedCpu = 0, still = 0, stillCpu = 0;
     for (auto _ : state) {
-        gate->alwaysDraw = true;
+        maker->alwaysMake = true;
         forced += r.frameMs();
         forcedCpu += r.lastCpuMs;
-        gate->alwaysDraw = false;
+        maker->alwaysMake = false;
         const double ms = r.frameMs();
         still += ms, stillCpu += r.lastCpuMs;
         state.SetIterationTime(ms / 1000.0);

@@ -1,7 +1,7 @@
 // Frame time of the globe at 1280 x 720 under Xvfb/llvmpipe with the
 // precomputed atmosphere (sky pass, terrain haze, Milky Way), and with the
 // cloud shells and both shadow maps at 1024 and at 4096 texels a side, and
-// with all of them and the FFT ocean (its 17 passes, the reflection camera and
+// with all of them and the FFT ocean (its waves, the reflection camera and
 // the ocean camera, the water composited where the ground lies below sea
 // level: the whole globe here), beside the same globe without them, in one
 // run: the same demo map, view and size.

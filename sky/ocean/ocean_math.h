@@ -5,13 +5,14 @@
 //   2. The process-wide phase generator
 //   3. Wave spectrum: dispersion, spectrum, one sample, both spectrum images
 //   4. Slope variance: the theoretical figure and the correction for the table
-//   5. Butterfly table of the GPU FFT passes
+//   5. Butterfly table of the FFT's passes
 //   6. The projected screen grid
-//   7. The fallback clock of the FFT init pass
+//   7. The fallback clock of the waves
 //
 // Wave vectors are in rad/m, lengths in metres. The spectrum is the unified
 // directional spectrum of Elfouhaily et al. (1997); the FFT is a radix-2
-// decimation-in-time inverse transform in log2(N) butterfly passes.
+// decimation-in-time inverse transform in log2(N) butterfly passes
+// (ocean_math_waves.h runs them on the processor).
 #pragma once
 
 #include <cstdint>

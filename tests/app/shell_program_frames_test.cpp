@@ -5,8 +5,8 @@
 // time, settings, map layers, tiles arriving, exposure, window size) draws
 // the frames it needs, and then the view is still again; what the frames
 // freed goes back to the system once the view is still; passes that draw one
-// quad over their target (the sea's waves, the resolve and the blur of the
-// post-processing) hold no depth buffer; the view draws in the context made
+// quad over their target (the resolve and the blur of the post-processing)
+// hold no depth buffer, and the sea's waves draw no pass at all; the view draws in the context made
 // while the start screen waited.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
@@ -384,38 +384,42 @@ void expectSameViewWithDepth(const std::vector<osg::Camera*>& passes, const std:
     EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
 }
 
-// The ocean's 17 FFT passes each draw one quad over their whole target: they
-// draw into framebuffers without a depth buffer (the driver's would be a
-// quarter of a megabyte each), while the 3D views beside them keep theirs;
-// and the water they make is the same: the view is byte for byte the picture
-// drawn with a depth buffer put back on every pass (the sea's time held).
-TEST_F(ShellProgramFrames, OceanPassesDrawWithoutADepthBuffer) {
+// The sea's waves are made on the processor and uploaded: in the view's
+// frames no camera under the ocean but its own draws (no pass of the FFT's
+// size, nor its framebuffers), while the 3D views keep their depth buffers;
+// a frame at another time of the sea makes its waves once, and the wave
+// textures hold heights.
+TEST_F(ShellProgramFrames, TheSeasWavesDrawNoPasses) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
     ASSERT_NE(ocean, nullptr);
-    std::vector<osg::Camera*> passes;
-    for (unsigned i = 0; i < ocean->getNumChildren(); ++i) {
-        osg::Camera* c = ocean->getChild(i)->asCamera();
-        if (c && c->getViewport() && int(c->getViewport()->width()) == ocean->fftSize) passes.push_back(c);
+    KST::OceanWaveMaker* maker = KST::oceanWaveMaker(*ocean);
+    ASSERT_NE(maker, nullptr);
+    const int before = maker->made;
+    KST::theEarth->setSimulationTime(12.5);
+    drawnView();
+    EXPECT_EQ(maker->made - before, 1) << "waves made for the frame at 12.5 s";
+    for (const osgUtil::RenderStage* stage : lastFrameStages()) {
+        const osg::Camera* camera = stage->getCamera();
+        const osg::Viewport* viewport = stage->getViewport();
+        EXPECT_FALSE(viewport && int(viewport->width()) == ocean->fftSize && int(viewport->height()) == ocean->fftSize)
+            << "a pass of the FFT's size drew: " << (camera ? camera->getName() : "");
+        if (camera && camera != ocean->oceanCamera.get()) {
+            EXPECT_FALSE(camera->getNumParents() && camera->getParent(0) == ocean) << "a camera under the ocean drew";
+        }
     }
-    ASSERT_EQ(passes.size(), size_t(2 * ocean->fftPasses + 1));
-    const auto drawn = stagesOf(passes);
-    EXPECT_EQ(drawn.size(), passes.size()) << "every pass drew in the view's first frames";
-    for (const auto& [camera, depth] : drawn) EXPECT_FALSE(depth) << "a pass drew with a depth buffer";
     osg::Camera* mainCamera = KST::theEarth->mainView->getCamera();
     const auto views = stagesOf({mainCamera, ocean->oceanCamera.get()});
     ASSERT_EQ(views.size(), 2u);
     for (const auto& [camera, depth] : views) EXPECT_TRUE(depth) << "a 3D view drew without its depth buffer";
-
-    KST::theEarth->setSimulationTime(12.5);
-    const std::vector<uint8_t> without = drawnView();
-    for (osg::Camera* c : passes) {
-        c->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        c->setImplicitBufferAttachmentMask(osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT,
-                                           osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT);
-        c->dirtyAttachmentMap();
-    }
-    expectSameViewWithDepth(passes, without);
+    const osg::Texture* heights = dynamic_cast<const osg::Texture*>(
+        ocean->oceanGeode->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    ASSERT_TRUE(heights && heights->getImage(0));
+    const osg::Image* image = heights->getImage(0);
+    const auto* halves = reinterpret_cast<const uint16_t*>(image->data());
+    size_t nonZero = 0;
+    for (size_t i = 0; i < size_t(4) * ocean->fftSize * ocean->fftSize; ++i) nonZero += (halves[i] & 0x7fff) != 0;
+    EXPECT_GT(nonZero, size_t(ocean->fftSize) * ocean->fftSize) << "the wave textures hold no waves";
 }
 
 // The resolve pass and the blur pass of the post-processing each draw one quad

@@ -1,5 +1,6 @@
-// The ocean's FFT pipeline drawn under Xvfb: the 17 passes for one time,
-// read back from set A, against FFTW's 2D inverse transform of the same
+// The ocean's waves as the graphics card holds them under Xvfb: the five
+// wave textures, made on the processor for one time and uploaded with their
+// mipmaps, read back against FFTW's 2D inverse transform of the same
 // animated spectrum (the animation written here from the dispersion); the
 // slope-variance table is filled in the first frame only, with the sums of
 // its formula; another second gives another sea.
@@ -16,6 +17,7 @@
 
 #include <osg/Camera>
 #include <osg/Geode>
+#include <osg/Geometry>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -75,50 +77,45 @@ void inverseTransforms(std::vector<Complex>& planes) {
     fftw_destroy_plan(plan);
 }
 
-class CountDraws : public osg::Camera::DrawCallback {
-public:
-    void operator()(osg::RenderInfo&) const override { ++count; }
-    mutable int count = 0;
-};
-
-// One pipeline and viewer for the whole suite.
+// One pipeline and viewer for the whole suite; a quad drawn under the wave
+// textures and the table uploads them as the water would.
 class OceanFftTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setGfxFolder(programPath(ocean_test::buildGfx()).c_str());
         earth_ = new Earth(geo::MapNodeOptions{});
         ocean_ = new Ocean;
-        createFftPipeline(*earth_, *ocean_, setA_, slopeTable_);
+        createFftPipeline(*earth_, *ocean_, results_, slopeTable_);
+        osg::ref_ptr<osg::Geode> user = new osg::Geode;
+        user->addDrawable(osg::createTexturedQuadGeometry(osg::Vec3(-1, -1, 0), osg::Vec3(2, 0, 0), osg::Vec3(0, 2, 0)));
+        osg::StateSet* ss = user->getOrCreateStateSet();
+        for (int i = 0; i < 5; ++i) ss->setTextureAttributeAndModes(i, results_[i].get(), osg::StateAttribute::ON);
+        ss->setTextureAttributeAndModes(5, slopeTable_.get(), osg::StateAttribute::ON);
+        ocean_->addChild(user.get());
         viewer_ = ocean_test::offscreenViewer(ocean_.get(), 32, 32);
         if (!viewer_) return;
         readBack_ = new ocean_test::TextureReadBack;
-        for (auto& t : setA_) readBack_->textures.push_back(t.get());
+        for (auto& t : results_) readBack_->textures.push_back(t.get());
         readBack_->textures.push_back(slopeTable_.get());
-        for (int unit = 0; unit < 2; ++unit) readBack_->textures.push_back(spectrumTexture(unit));
         viewer_->getCamera()->setFinalDrawCallback(readBack_.get());
-        // The passes draw under the ocean's state: the table is uploaded as the water's would be.
-        ocean_->getOrCreateStateSet()->setTextureAttributeAndModes(7, slopeTable_.get(), osg::StateAttribute::ON);
     }
     static void TearDownTestSuite() {
         geo::closeViewer(viewer_, "the ocean FFT test");
         readBack_ = nullptr;
-        for (auto& t : setA_) t = nullptr;
+        for (auto& t : results_) t = nullptr;
         slopeTable_ = nullptr;
         ocean_ = nullptr;
         delete earth_;
         setGfxFolder(u"");
     }
     void SetUp() override { ASSERT_TRUE(viewer_.valid()) << "no display"; }
-    // The spectrum textures of the init pass (child 1 of the ocean).
-    static osg::Texture2D* spectrumTexture(int unit) {
-        auto* camera = dynamic_cast<osg::Camera*>(ocean_->getChild(1));
-        return dynamic_cast<osg::Texture2D*>(
-            camera->getChild(0)->getStateSet()->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+    static SlopeVarianceCallback* variance() {
+        return dynamic_cast<SlopeVarianceCallback*>(ocean_->getChild(0)->getCullCallback());
     }
 
     static inline Earth* earth_ = nullptr;
     static inline osg::ref_ptr<Ocean> ocean_;
-    static inline osg::ref_ptr<osg::Texture2D> setA_[5];
+    static inline osg::ref_ptr<osg::Texture2D> results_[5];
     static inline osg::ref_ptr<osg::Texture3D> slopeTable_;
     static inline osg::ref_ptr<osgViewer::Viewer> viewer_;
     static inline osg::ref_ptr<ocean_test::TextureReadBack> readBack_;
@@ -126,22 +123,19 @@ protected:
 
 }  // namespace
 
-TEST_F(OceanFftTest, PassesMatchFftwForOneTime) {
-    ASSERT_EQ(ocean_->getNumChildren(), 18u);  // slope variance group, init, 8 fftx, 8 ffty
+TEST_F(OceanFftTest, WavesMatchFftwForOneTime) {
+    ASSERT_EQ(ocean_->getNumChildren(), 3u);  // slope variance group, waves, the quad
+    OceanWaveMaker* maker = oceanWaveMaker(*ocean_);
+    ASSERT_NE(maker, nullptr);
     const float t = 12.5f;
     earth_->setSimulationTime(t);
     viewer_->frame();
-    ASSERT_EQ(readBack_->data.size(), 8u);
+    ASSERT_EQ(readBack_->data.size(), 6u);
+    ASSERT_NE(variance()->tables(), nullptr);
+    const OceanTables& tables = *variance()->tables();
+    ASSERT_EQ(tables.spectrum12.size(), size_t(4) * kN * kN);
 
-    // The spectra as the textures hold them (16-bit floats) are the input.
-    for (int unit = 0; unit < 2; ++unit) {
-        const float* image = reinterpret_cast<const float*>(spectrumTexture(unit)->getImage()->data());
-        const std::vector<float>& held = readBack_->data[6 + unit];
-        ASSERT_EQ(held.size(), size_t(4) * kN * kN);
-        for (size_t i = 0; i < held.size(); ++i)
-            ASSERT_NEAR(held[i], image[i], std::max(1e-3f * std::fabs(image[i]), 6.2e-5f)) << "unit " << unit;
-    }
-    std::vector<Complex> expected = animatedLayers(readBack_->data[6].data(), readBack_->data[7].data(), ocean_->gridSizes, t);
+    std::vector<Complex> expected = animatedLayers(tables.spectrum12.data(), tables.spectrum34.data(), ocean_->gridSizes, t);
     inverseTransforms(expected);
     for (int layer = 0; layer < 5; ++layer) {
         const std::vector<float>& gpu = readBack_->data[layer];
@@ -155,7 +149,8 @@ TEST_F(OceanFftTest, PassesMatchFftwForOneTime) {
                 worst = std::max({worst, std::fabs(e.real() - g.real()), std::fabs(e.imag() - g.imag())});
             }
         EXPECT_GT(largest, 0.0) << "layer " << layer;
-        EXPECT_LE(worst, 0.01 * largest) << "layer " << layer << ": largest " << largest << ", error " << worst;
+        // The numbers rounded to 16-bit floats once, on their way to the card.
+        EXPECT_LE(worst, 6e-4 * largest) << "layer " << layer << ": largest " << largest << ", error " << worst;
     }
     // Heights are real: patch 1's heights run in metres for a 5 m/s wind.
     double largestHeight = 0.0;
@@ -165,53 +160,51 @@ TEST_F(OceanFftTest, PassesMatchFftwForOneTime) {
     EXPECT_LT(largestHeight, 5.0);
 }
 
-// A pass target with a mipmap filter gets its mipmaps built when a pass that
-// writes it is first drawn, once for every such pass (for a software renderer
-// some 15 ms each): only the results, which the water samples at all
-// distances, are mipmapped, and only the last pass writes them, making their
-// mipmaps every frame; no pass reads them.
-TEST_F(OceanFftTest, OnlyTheResultsHaveMipmapsMadeByTheLastPass) {
-    auto mipmapped = [](const osg::Texture* t) {
-        const osg::Texture::FilterMode f = t->getFilter(osg::Texture::MIN_FILTER);
-        return f != osg::Texture::LINEAR && f != osg::Texture::NEAREST;
-    };
-    auto isResult = [](const osg::Texture* t) {
-        return std::any_of(std::begin(setA_), std::end(setA_), [t](const auto& r) { return r.get() == t; });
-    };
-    const unsigned last = ocean_->getNumChildren() - 1;
-    for (unsigned c = 1; c <= last; ++c) {
-        auto* pass = dynamic_cast<osg::Camera*>(ocean_->getChild(c));
-        ASSERT_NE(pass, nullptr) << "child " << c;
-        ASSERT_EQ(pass->getBufferAttachmentMap().size(), 5u) << "child " << c;
-        for (const auto& [buffer, attachment] : pass->getBufferAttachmentMap()) {
-            EXPECT_EQ(mipmapped(attachment._texture.get()), c == last) << "child " << c;
-            EXPECT_EQ(isResult(attachment._texture.get()), c == last) << "child " << c;
-            EXPECT_EQ(attachment._mipMapGeneration, c == last) << "child " << c;
-        }
-        const osg::StateSet* ss = pass->getChild(0)->getStateSet();
-        for (unsigned unit = 0; unit < ss->getTextureAttributeList().size(); ++unit) {
-            const auto* input = dynamic_cast<const osg::Texture*>(
-                ss->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
-            if (input) {
-                EXPECT_FALSE(isResult(input)) << "child " << c << " unit " << unit;
-            }
-        }
+// The water samples the waves at every distance: the five textures are
+// trilinear, and the card holds their mipmaps as uploaded with the waves of
+// this time, each texel of level 1 the mean of its four.
+TEST_F(OceanFftTest, TheWavesReachTheCardWithTheirMipmaps) {
+    for (const auto& t : results_) {
+        EXPECT_EQ(t->getFilter(osg::Texture::MIN_FILTER), osg::Texture::LINEAR_MIPMAP_LINEAR);
+        ASSERT_TRUE(t->getImage()->isMipmap());
+        EXPECT_EQ(t->getImage()->getNumMipmapLevels(), 9u);
+    }
+    earth_->setSimulationTime(21.0);
+    viewer_->frame();
+    const std::vector<std::vector<float>> level0 = readBack_->data;
+    readBack_->level = 1;
+    viewer_->frame();
+    readBack_->level = 0;
+    for (int layer = 0; layer < 5; ++layer) {
+        const std::vector<float>& level1 = readBack_->data[layer];
+        ASSERT_EQ(level1.size(), size_t(4) * kN * kN / 4) << "layer " << layer;
+        double largest = 0.0, worst = 0.0;
+        for (int y = 0; y < kN / 2; ++y)
+            for (int x = 0; x < kN / 2; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    double mean = 0.0;
+                    for (int corner = 0; corner < 4; ++corner)
+                        mean += 0.25 * level0[layer][4 * (size_t(2 * y + corner / 2) * kN + 2 * x + corner % 2) + c];
+                    largest = std::max(largest, std::fabs(mean));
+                    worst = std::max(worst, std::fabs(mean - level1[4 * (size_t(y) * kN / 2 + x) + c]));
+                }
+        EXPECT_GT(largest, 0.0) << "layer " << layer;
+        EXPECT_LE(worst, 2e-3 * largest) << "layer " << layer;
     }
 }
 
-// Three programs for the 17 passes (init, along x, along y): the driver
-// links and translates each program object for itself.
-TEST_F(OceanFftTest, PassesOfADirectionShareOneProgram) {
-    std::vector<const osg::StateAttribute*> programs;
-    for (unsigned c = 1; c < ocean_->getNumChildren(); ++c) {
-        const osg::StateSet* ss = ocean_->getChild(c)->asGroup()->getChild(0)->getStateSet();
-        programs.push_back(ss->getAttribute(osg::StateAttribute::PROGRAM));
-        ASSERT_NE(programs.back(), nullptr) << "child " << c;
+// The waves are made on the processor: none of the ocean's groups draws a
+// pass or carries a program of its own for them (the driver links and
+// translates none).
+TEST_F(OceanFftTest, TheWavesNeedNoPassesNorPrograms) {
+    for (unsigned c = 0; c + 1 < ocean_->getNumChildren(); ++c) {
+        osg::Node* child = ocean_->getChild(c);
+        EXPECT_EQ(child->asCamera(), nullptr) << "child " << c;
+        ASSERT_NE(child->asGroup(), nullptr) << "child " << c;
+        EXPECT_EQ(child->asGroup()->getNumChildren(), 0u) << "child " << c;
+        const osg::StateSet* ss = child->getStateSet();
+        EXPECT_TRUE(!ss || !ss->getAttribute(osg::StateAttribute::PROGRAM)) << "child " << c;
     }
-    ASSERT_EQ(programs.size(), 17u);
-    EXPECT_NE(programs[0], programs[1]);
-    EXPECT_NE(programs[1], programs[9]);
-    for (unsigned p = 1; p < 17; ++p) EXPECT_EQ(programs[p], programs[p < 9 ? 1 : 9]) << "pass " << p;
 }
 
 // Texel (a, b, c) of the slope-variance table summed straight from its
@@ -236,8 +229,7 @@ std::pair<double, double> slopeVarianceTexel(const float* s12, const float* s34,
 }
 
 TEST_F(OceanFftTest, SlopeVarianceMadeInTheFirstFrameOnly) {
-    auto* group = ocean_->getChild(0)->asGroup();
-    auto* made = dynamic_cast<SlopeVarianceCallback*>(group->getCullCallback());
+    SlopeVarianceCallback* made = variance();
     ASSERT_NE(made, nullptr);
     viewer_->frame();
     EXPECT_TRUE(made->done);
@@ -261,8 +253,9 @@ TEST_F(OceanFftTest, SlopeVarianceMadeInTheFirstFrameOnly) {
     for (float v : table) ASSERT_TRUE(std::isfinite(v));
 
     // Texels across the table as the GPU holds them (16-bit floats) against the formula's sums.
-    const float* s12 = reinterpret_cast<const float*>(spectrumTexture(0)->getImage()->data());
-    const float* s34 = reinterpret_cast<const float*>(spectrumTexture(1)->getImage()->data());
+    ASSERT_NE(made->tables(), nullptr);
+    const float* s12 = made->tables()->spectrum12.data();
+    const float* s34 = made->tables()->spectrum34.data();
     const int texels[][3] = {{0, 0, 0}, {9, 9, 9}, {3, 7, 5}, {9, 0, 2}, {0, 5, 9}, {5, 4, 1}, {1, 9, 8}};
     for (const auto& t : texels) {
         const auto [vx, vy] = slopeVarianceTexel(s12, s34, ocean_->gridSizes, missing, t[0], t[1], t[2]);

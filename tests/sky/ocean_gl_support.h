@@ -2,6 +2,7 @@
 // viewer, the build's graphics folder and reading textures back.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -51,7 +52,7 @@ inline osg::ref_ptr<osgViewer::Viewer> offscreenViewer(osg::Node* scene, int wid
     return nullptr;
 }
 
-// Reads textures back (level 0, RGBA floats) after the camera has drawn.
+// Reads textures back (one level, 0 unless set, RGBA floats) after the camera has drawn.
 class TextureReadBack : public osg::Camera::DrawCallback {
 public:
     void operator()(osg::RenderInfo& renderInfo) const override {
@@ -66,13 +67,15 @@ public:
             if (auto* t2 = dynamic_cast<osg::Texture2D*>(t)) w = t2->getTextureWidth(), h = t2->getTextureHeight();
             if (auto* t3 = dynamic_cast<osg::Texture3D*>(t))
                 w = t3->getTextureWidth(), h = t3->getTextureHeight(), d = t3->getTextureDepth();
+            w = std::max(1, w >> level), h = std::max(1, h >> level);
             data[i].assign(size_t(4) * w * h * d, 0.0f);
             glBindTexture(target, object->id());
-            glGetTexImage(target, 0, GL_RGBA, GL_FLOAT, data[i].data());
+            glGetTexImage(target, level, GL_RGBA, GL_FLOAT, data[i].data());
             glBindTexture(target, 0);
         }
     }
     std::vector<osg::ref_ptr<osg::Texture>> textures;
+    int level = 0;  // the mipmap level read (of 2D textures)
     mutable std::vector<std::vector<float>> data;
 };
 

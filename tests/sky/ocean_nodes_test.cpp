@@ -37,8 +37,7 @@ std::filesystem::path buildGfx() {
     return std::filesystem::path(bin ? bin : ".") / "data" / "gfx";
 }
 
-const char* const kOceanFiles[] = {"rtt_vs.glsl",    "init_fs.glsl",   "fftx_fs.glsl",      "ffty_fs.glsl",
-                                   "ocean_vs.glsl",  "ocean_fs.glsl",  "irradiance.raw",    "transmittance.raw",
+const char* const kOceanFiles[] = {"ocean_vs.glsl", "ocean_fs.glsl", "irradiance.raw", "transmittance.raw",
                                    "inscatter.raw"};
 
 // A graphics folder of its own whose "ocean2/" links to the build's files
@@ -128,9 +127,10 @@ TEST(OceanSetUp, SamplersUniformsProgramsAndChildren) {
     EXPECT_EQ(o.flatProgram->getShader(1)->getShaderSource().rfind("#version 130\n#define FLAT\n", 0), 0u);
     EXPECT_EQ(o.waveProgram->getShader(1)->getShaderSource().rfind("#version 130\n", 0), 0u);
 
-    // Slope variance, init, 8 + 8 butterflies, then the ocean camera with the geode.
-    ASSERT_EQ(o.getNumChildren(), 19u);
-    EXPECT_EQ(o.getChild(18), o.oceanCamera.get());
+    // Slope variance, the waves, then the ocean camera with the geode.
+    ASSERT_EQ(o.getNumChildren(), 3u);
+    EXPECT_EQ(oceanWaveMaker(o), o.getChild(1)->getCullCallback());
+    EXPECT_EQ(o.getChild(2), o.oceanCamera.get());
     EXPECT_EQ(o.oceanCamera->getChild(0), o.oceanGeode.get());
     EXPECT_EQ(o.oceanCamera->getRenderOrder(), osg::Camera::PRE_RENDER);
     EXPECT_EQ(o.oceanCamera->getClearColor(), osg::Vec4(1, 1, 1, 1));
@@ -331,24 +331,14 @@ TEST(OceanFrame, TheTerrainBelowTheCameraRaisesTheWater) {
     }
 }
 
-TEST(OceanClock, InitPassTimeFollowsTheSimulationOrItsOwnClock) {
+TEST(OceanClock, TheSeasTimeFollowsTheSimulationOrItsOwnClock) {
     Earth earth{geo::MapNodeOptions{}};
-    osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
-    osg::ref_ptr<InitCallback> callback = new InitCallback(ss.get(), &earth);
-    osg::ref_ptr<osg::Node> node = new osg::Node;
-    osg::NodeVisitor nv;
-    auto step = [&] {
-        (*callback)(node.get(), &nv);
-        float t = -1;
-        ss->getUniform("t")->get(t);
-        return t;
-    };
-    const float first = step();
-    EXPECT_NEAR(step() - first, 0.02f, 1e-4f) << "the own clock moves 0.02 a frame";
+    const double first = oceanSeaTime(&earth);
+    EXPECT_NEAR(oceanSeaTime(&earth) - first, 0.02, 1e-9) << "the own clock moves 0.02 a frame";
     earth.setSimulationTime(7.5);
-    EXPECT_EQ(step(), 7.5f);
+    EXPECT_EQ(oceanSeaTime(&earth), 7.5);
     earth.setSimulationTime(0.0);
-    EXPECT_NEAR(step() - first, 0.04f, 1e-4f) << "back to the own clock, where it stopped";
+    EXPECT_NEAR(oceanSeaTime(&earth) - first, 0.04, 1e-9) << "back to the own clock, where it stopped";
 }
 
 TEST(OceanFiles, MissingOrDamagedFilesLeaveTheOceanOut) {

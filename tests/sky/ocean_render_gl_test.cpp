@@ -5,7 +5,7 @@
 // globe's own frame shows the water over ground below sea level and nothing
 // of it above the horizon or over land; the shadow cameras leave the ocean
 // alone; with a table missing the frame renders without water after one line,
-// the same frame as the globe's without an ocean; the FFT passes are drawn
+// the same frame as the globe's without an ocean; the waves are made
 // again only when the sea's time moves, and the clouds' shadow map only
 // when the light or the clouds moved.
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/clouds/cloud_shells.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/ocean_math_waves.h"
 #include "tests/sky/ocean_gl_support.h"
 #include "tests/sky/ocean_test_heights.h"
 
@@ -243,7 +244,7 @@ TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
 // land 300 m up the ocean still draws its targets, but the ground keeps its
 // colour. The ocean hangs under the shadowed scene without the casters' bits,
 // so the shadow cameras do not run its passes again: the slope-variance table
-// is made once, in the first frame, and the FFT passes drawn once a frame.
+// is made once, in the first frame, and the waves once a frame.
 TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     GlobeSetup sea;
     sea.groundHeightM = -50.0;
@@ -253,15 +254,16 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     ASSERT_NE(earth_->shadowedScene->getShadowTechnique(), nullptr);
     EXPECT_EQ(ocean_->getNodeMask() & (EarthMaskBits::kCastsShadowMask | EarthMaskBits::kShadowBounds), 0u);
     EXPECT_NE(ocean_->getNodeMask() & earth_->shadowedScene->getReceivesShadowTraversalMask(), 0u);
-    osg::ref_ptr<CountDraws> init = new CountDraws;
     auto* variance = dynamic_cast<SlopeVarianceCallback*>(ocean_->getChild(0)->getCullCallback());
     ASSERT_NE(variance, nullptr);
-    ocean_->getChild(1)->asCamera()->setInitialDrawCallback(init.get());
+    OceanWaveMaker* maker = oceanWaveMaker(*ocean_);
+    ASSERT_NE(maker, nullptr);
+    const int madeBefore = maker->made;
     lookLevelFrom2Km();
     earth_->setGroundAtmosphereStrength(0.0f);  // no haze: the water's own colour
     render(3);
     EXPECT_TRUE(variance->done);
-    EXPECT_EQ(init->count, 3);
+    EXPECT_EQ(maker->made - madeBefore, 3);
     const std::vector<uint8_t> water = frame_;
     const std::vector<float> colour = readBack_->data[0], mask = readBack_->data[1];
     ASSERT_EQ(mask.size(), size_t(4) * kWidth * kHeight);
@@ -302,23 +304,18 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
         << "land keeps its colour";
 }
 
-// The FFT passes make the waves of the sea's time: with the clock stopped
-// they are drawn in the first frame only (the init pass and the last one
-// alike), through a wait for the map's tiles and the frames after it, whose
-// waves (the five results the water reads) are the same to the bit as those
-// of a frame that draws the passes again; another time draws them once more
-// and moves the waves.
+// The waves of the sea's time: with the clock stopped they are made in the
+// first frame only, through a wait for the map's tiles and the frames after
+// it, whose waves (the five textures the water reads, as the card holds them)
+// are the same to the bit as those of a frame that makes them again; another
+// time makes them once more and moves the waves, and the frame of that time
+// draws with that time's waves, not the frame after it.
 TEST_F(OceanRenderTest, WavesAreMadeAgainOnlyWhenTheSeasTimeMoves) {
     GlobeSetup sea;
     sea.groundHeightM = -50.0;
     open(ocean_test::buildGfx(), sea);
-    FftPassGate* gate = fftPassGate(*ocean_);
-    ASSERT_NE(gate, nullptr);
-    const unsigned waterCamera = ocean_->getChildIndex(ocean_->oceanCamera.get());
-    ASSERT_GE(waterCamera, 18u) << "the slope-variance group and the 17 passes come first";
-    osg::ref_ptr<CountDraws> init = new CountDraws, last = new CountDraws;
-    ocean_->getChild(1)->asCamera()->setInitialDrawCallback(init.get());
-    ocean_->getChild(waterCamera - 1)->asCamera()->setInitialDrawCallback(last.get());
+    OceanWaveMaker* maker = oceanWaveMaker(*ocean_);
+    ASSERT_NE(maker, nullptr);
     readBack_->textures.clear();
     for (unsigned unit = 0; unit < 5; ++unit)
         readBack_->textures.push_back(dynamic_cast<osg::Texture*>(
@@ -326,17 +323,16 @@ TEST_F(OceanRenderTest, WavesAreMadeAgainOnlyWhenTheSeasTimeMoves) {
     ASSERT_TRUE(readBack_->textures.back().valid());
     lookLevelFrom2Km();
     earth_->stopClock();
+    const int before = maker->made;
     render(1, true);
     render(2);
-    EXPECT_EQ(init->count, 1);
-    EXPECT_EQ(last->count, 1);
+    EXPECT_EQ(maker->made - before, 1);
     const std::vector<std::vector<float>> kept = readBack_->data;
     ASSERT_EQ(kept.size(), 5u);
-    gate->alwaysDraw = true;
+    maker->alwaysMake = true;
     render(1);
-    gate->alwaysDraw = false;
-    EXPECT_EQ(init->count, 2);
-    EXPECT_EQ(last->count, 2);
+    maker->alwaysMake = false;
+    EXPECT_EQ(maker->made - before, 2);
     for (size_t i = 0; i < kept.size(); ++i) {
         ASSERT_EQ(kept[i].size(), size_t(4) * 256 * 256) << "result " << i;
         EXPECT_EQ(std::memcmp(kept[i].data(), readBack_->data[i].data(), kept[i].size() * sizeof(float)), 0)
@@ -345,8 +341,21 @@ TEST_F(OceanRenderTest, WavesAreMadeAgainOnlyWhenTheSeasTimeMoves) {
 
     earth_->setSimulationTime(2.0);
     render(1);
-    EXPECT_EQ(init->count, 3);
-    EXPECT_EQ(last->count, 3);
+    EXPECT_EQ(maker->made - before, 3);
+    // The frame's own waves: those the sea's spectra make for 2 s.
+    auto* variance = dynamic_cast<SlopeVarianceCallback*>(ocean_->getChild(0)->getCullCallback());
+    ASSERT_TRUE(variance && variance->tables());
+    OceanWaveField field(variance->parameters(), variance->tables()->spectrum12.data(),
+                         variance->tables()->spectrum34.data(), 1);
+    std::vector<uint16_t> layers[kWaveLayers];
+    uint16_t* out[kWaveLayers];
+    for (int l = 0; l < kWaveLayers; ++l) layers[l].assign(4 * waveLayerTexels(field.size()), 0), out[l] = layers[l].data();
+    field.make(2.0, out);
+    for (int l = 0; l < kWaveLayers; ++l) {
+        size_t differing = 0;
+        for (size_t k = 0; k < readBack_->data[l].size(); ++k) differing += readBack_->data[l][k] != floatFromHalf(layers[l][k]);
+        EXPECT_EQ(differing, 0u) << "layer " << l << ": the frame drew other waves than those of its time";
+    }
     double change = 0.0;
     for (size_t k = 0; k < kept[0].size(); ++k) change += std::fabs(kept[0][k] - readBack_->data[0][k]);
     EXPECT_GT(change / kept[0].size(), 1e-4) << "the waves stand still a second later";

@@ -28,7 +28,7 @@ constexpr unsigned kRgb16f = 0x881B;  // GL_RGB16F_ARB
 
 // The shader files every set-up reads.
 const char* const kOceanShaderFiles[] = {
-    "rtt_vs.glsl", "init_fs.glsl", "fftx_fs.glsl", "ffty_fs.glsl", "ocean_vs.glsl", "ocean_fs.glsl",
+    "ocean_vs.glsl", "ocean_fs.glsl",
 };
 
 // One sky table: file, texel counts, channels in the file.

@@ -1,6 +1,6 @@
 // ocean_nodes.h: the FFT ocean on the globe's scene graph. The group itself
 // (`KST::Ocean`, globe/scene.h) is created by the globe's scene assembly; the
-// functions here fill it: the FFT pipeline of 17 pre-render passes, the
+// functions here fill it: the waves made on the processor each frame, the
 // screen grid drawn by the ocean camera into two float targets, the
 // per-frame ocean frame, the reflection camera and the water's sky tables.
 // installOceanServices() hands them to the globe's hooks. UI thread.
@@ -52,6 +52,7 @@ namespace KST {
 class Earth;
 class KSTEarthManipulator;
 class Ocean;
+class OceanWaveField;
 
 // A scene-graph matrix as the ocean's maths takes it (the same row vectors).
 inline OceanMatrix toOceanMatrix(const osg::Matrixd& m) {
@@ -98,27 +99,21 @@ osg::ref_ptr<osg::Texture3D> waterTable3D(osg::Image* image);
 
 // The wave parameters the globe's group carries.
 OceanWaveParameters oceanWaveParameters(const Ocean& ocean);
-// A spectrum texture (fftSize^2 texels of 4 floats, 16-bit float RGBA, nearest, repeat), unfilled.
-osg::ref_ptr<osg::Texture2D> createSpectrumTexture(const Ocean& ocean);
 // The empty slope-variance table (10^3 texels, 16-bit float RGBA, linear, clamp to edge).
 osg::ref_ptr<osg::Texture3D> createSlopeVarianceTexture(const Ocean& ocean);
-// The group that fills the spectra and the table in the first frame only:
-// the spectra and the table's layers are computed on worker threads (started
-// ahead for the program's first sea, else from the moment it is made), and its
-// first cull puts them in their images (SlopeVarianceCallback), before the
-// init pass draws with the spectra.
-osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table,
-                                                 osg::Texture2D* spectrum12, osg::Texture2D* spectrum34);
-// One FFT target (fftSize^2, 16-bit float RGBA, repeat; trilinear when mipmapped, else linear).
-osg::ref_ptr<osg::Texture2D> createFftTargetTexture(const Ocean& ocean, bool mipmapped);
-// The filled butterfly table (fftSize x fftPasses, 16-bit float RGBA, nearest).
-osg::ref_ptr<osg::Texture2D> createButterflyTexture(const Ocean& ocean);
-// A pass camera writing the five targets with the quad and the pass's program.
-osg::ref_ptr<osg::Camera> createFftPassCamera(osg::ref_ptr<osg::Texture2D> targets[5], osg::Program* program,
-                                              bool mipmaps);
-// The spectra, the slope-variance group and the 17 passes added to the ocean
-// in drawing order; results (five trilinear textures, written by the last pass
-// only) receive the waves.
+// The group that fills the table in the first frame only: the spectra and
+// the table's layers are computed on worker threads (started ahead for the
+// program's first sea, else from the moment it is made), and its first cull
+// puts the layers in the table's image (SlopeVarianceCallback) and keeps the
+// spectra for the waves.
+osg::ref_ptr<osg::Group> createSlopeVariancePass(const Ocean& ocean, osg::Texture3D* table);
+// One of the five wave textures the water reads: fftSize^2, 16-bit float
+// RGBA, trilinear, repeat, with an image of the layer and its mipmaps
+// (OceanWaveField's layout), zero until the waves are first made.
+osg::ref_ptr<osg::Texture2D> createWaveTexture(const Ocean& ocean);
+// The slope-variance group and the wave group (its cull callback an
+// OceanWaveMaker) added to the ocean in this order; results receive the five
+// wave textures.
 void createFftPipeline(Earth& earth, Ocean& ocean, osg::ref_ptr<osg::Texture2D> results[5],
                        osg::ref_ptr<osg::Texture3D>& slopeVarianceTable);
 
@@ -140,68 +135,69 @@ OceanTablesFuture takeOceanTables(const OceanWaveParameters& p);
 enum class OceanTablesAhead { NotStarted, Waiting, Taken };
 OceanTablesAhead oceanTablesAheadState();
 
-// Cull callback of the slope-variance group. Made with the table and the
-// two spectrum images, it takes the sea's tables (takeOceanTables); its first
-// cull waits for them, writes the spectra and the layers into their images,
-// marks them changed and traverses; every later cull returns at once.
+// Cull callback of the slope-variance group. Made with the table, it takes
+// the sea's tables (takeOceanTables); its first cull waits for them, writes
+// the layers into the table's image, marks it changed and keeps the tables
+// (their spectra make the waves); every later cull returns at once.
 class SlopeVarianceCallback : public osg::NodeCallback {
 public:
-    SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p, osg::Image* spectrum12,
-                          osg::Image* spectrum34);
+    SlopeVarianceCallback(osg::Texture3D* table, const OceanWaveParameters& p);
     ~SlopeVarianceCallback() override;
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
+    // The sea's tables once done, else null.
+    std::shared_ptr<const OceanTables> tables() const { return tables_; }
+    const OceanWaveParameters& parameters() const { return parameters_; }
     bool done = false;
     float delta = 0.0f;  // the variance the patches lack (computeSlopeVarianceDelta), once done
 
 private:
     void finish();
-    osg::ref_ptr<osg::Image> image_, spectrum12_, spectrum34_;
-    OceanTablesFuture tables_;
+    osg::ref_ptr<osg::Image> image_;
+    OceanWaveParameters parameters_;
+    OceanTablesFuture pending_;
+    std::shared_ptr<const OceanTables> tables_;
 };
 
-// Update callback of the init pass's geode: "t" = the Earth's simulation time,
-// or the ocean's own clock (advanceOceanClock) while that time is 0.
-class InitCallback : public osg::NodeCallback {
-public:
-    InitCallback(osg::StateSet* stateSet, Earth* earth);
-    void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
-    static double nextFallbackTime() { return advanceOceanClock(); }
-    Earth* earth;
-    osg::ref_ptr<osg::Uniform> time;  // "t"
-};
+// The sea's time: the Earth's simulation time, or the ocean's own clock
+// (advanceOceanClock, moved by this call) while that time is 0.
+double oceanSeaTime(const Earth* earth);
 
-// When the 17 FFT passes are drawn. Once the spectra are in, the waves they
-// make depend on the sea's time alone (the Earth's simulation time; the
-// ocean's own clock while that is 0, which moves at every update), and their
-// results keep them from frame to frame: the passes are drawn in the first
-// frame and after that only in a frame whose time is not the one they last
-// made (not in a still frame, nor in the frames of a wait for map tiles); all
-// of them or none. As the ocean group's update callback it clears the
-// passes' node masks for a frame that leaves them out (before the init
-// pass's update would set "t") and gives them back otherwise; as the init
-// pass's cull callback it notes the time made. With alwaysDraw they are
-// drawn in every frame.
-class FftPassGate : public osg::NodeCallback {
+// Cull callback of the ocean's wave group: makes the waves of the sea's time
+// on the processor (OceanWaveField, on a few worker threads of its own) into
+// the five wave textures' images and marks them changed, so the frame being
+// drawn uploads the waves of its own time. Once the spectra are in, the
+// waves depend on that time alone and the textures keep them from frame to
+// frame: they are made in the first frame and after that only in a frame
+// whose time is not the one they last made (not in a still frame, nor in the
+// frames of a wait for map tiles); with the ocean's own clock (time 0) in
+// every frame; at most once a frame however many cameras cull the group.
+// With no water in view or the sea off the group is not culled and nothing
+// is made. With alwaysMake they are made in every frame.
+class OceanWaveMaker : public osg::NodeCallback {
 public:
-    FftPassGate(Earth* earth, std::vector<osg::ref_ptr<osg::Camera>> passes)
-        : earth(earth), passes_(std::move(passes)) {}
+    OceanWaveMaker(Earth* earth, SlopeVarianceCallback* spectra, osg::ref_ptr<osg::Texture2D> results[5]);
+    ~OceanWaveMaker() override;
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     Earth* earth;
-    bool alwaysDraw = false;
+    bool alwaysMake = false;
+    int made = 0;  // times the waves were made
 
 private:
-    void leaveOut(bool out);
-    std::vector<osg::ref_ptr<osg::Camera>> passes_;
-    std::vector<osg::Node::NodeMask> masks_;  // the passes' own masks while left out
-    bool made_ = false;
-    double madeTime_ = 0.0, frameTime_ = 0.0;
+    void make(double t);
+    osg::ref_ptr<SlopeVarianceCallback> spectra_;
+    osg::ref_ptr<osg::Image> images_[5];
+    std::shared_ptr<const OceanTables> tables_;
+    std::unique_ptr<OceanWaveField> field_;
+    double madeTime_ = 0.0;
+    unsigned frame_ = 0;
+    bool culled_ = false;
 };
-// The gate of the ocean's FFT passes (null before a successful set-up).
-FftPassGate* fftPassGate(const Ocean& ocean);
+// The ocean's wave maker (null before a successful set-up).
+OceanWaveMaker* oceanWaveMaker(const Ocean& ocean);
 
 // ---- 3. Set-up, camera, grid and setters ------------------------------------------------
 
-// Builds the whole ocean into the group (passes, geode, tables, programs, grid,
+// Builds the whole ocean into the group (waves, geode, tables, programs, grid,
 // node callback, ocean camera). When a shader or table is missing or has the
 // wrong size it writes one line naming the file, builds nothing and returns
 // false: the group stays empty, its setters do nothing, no water is drawn.

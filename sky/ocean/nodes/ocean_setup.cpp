@@ -181,7 +181,7 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     ocean.oceanCamera->addChild(geode.get());
     ocean.addChild(ocean.oceanCamera.get());
     ocean.oceanGeode = geode;
-    // The FFT passes and the water's camera only while sea can be in view.
+    // The waves and the water's camera only while sea can be in view.
     ocean.setCullCallback(new SeaInViewCullCallback(new SeaInView(&earth, mainCamera)));
     return true;
 }
