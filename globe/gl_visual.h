@@ -4,8 +4,15 @@
 // made ahead while the start screen waits.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include <osg/ref_ptr>
+
 namespace osg {
 class GraphicsContext;
+class State;
+class Texture;
 }
 
 namespace KST {
@@ -34,14 +41,34 @@ void awaitGraphicsDriver();
 // attemptPreviewContext asking for those samples takes it: the window moves
 // into the preview's parent in place of the preview child, and the context
 // is the view's. A new start-up's call lets an untaken one go first.
-void makePreviewContextAhead(int width, int height);
+// The textures given are uploaded in it after its making, one by one, each
+// once its `ready` holds (null: at once), so the first frame finds them in
+// the driver; the attempt that takes the context stops the uploads (it
+// waits at most for the one under way), and those not yet made wait for
+// the first frame that draws them, as before.
+struct TextureAhead {
+    osg::ref_ptr<osg::Texture> texture;
+    std::function<bool()> ready;
+};
+void makePreviewContextAhead(int width, int height, std::vector<TextureAhead> textures = {});
 enum class PreviewContextAhead { NotMade, Made, Failed, Taken, Dropped };
+struct UploadedAhead {
+    const osg::Texture* texture = nullptr;
+    unsigned name = 0;   // its texture object in the context made ahead
+};
 struct PreviewContextAheadInfo {
     PreviewContextAhead state = PreviewContextAhead::NotMade;
     const osg::GraphicsContext* context = nullptr;   // the context made; null when none was
     unsigned long window = 0;                         // its X window
+    std::vector<UploadedAhead> uploaded;              // the textures uploaded in it, in order
 };
-// Where the last one made stands; waits for its making to end.
+// Where the last one made stands; waits for its making and uploads to end.
 PreviewContextAheadInfo previewContextAhead();
+// How many of the textures given have been uploaded so far; never waits.
+unsigned texturesUploadedAhead();
+// True on the context made ahead before the view takes it: a texture that
+// lets its picture go once the driver holds it keeps the picture there,
+// since that context may still be let go.
+bool isUntakenContextAhead(const osg::State& state);
 
 }  // namespace KST

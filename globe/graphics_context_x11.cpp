@@ -6,8 +6,13 @@
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <osg/Texture>
 
 #include <osgViewer/api/X11/GraphicsWindowX11>
 
@@ -132,14 +137,38 @@ struct ContextAhead {
     osg::ref_ptr<osg::GraphicsContext> context;    // held until taken or dropped
     const osg::GraphicsContext* made = nullptr;     // what was made, to tell it by
     PreviewContextAhead state = PreviewContextAhead::NotMade;
+    std::vector<TextureAhead> textures;             // to upload, given to the worker
+    std::vector<UploadedAhead> uploadedNames;       // what the worker uploaded, for the asking
+    std::atomic<bool> stopUploads{false};
+    std::atomic<unsigned> uploadCount{0};
+    std::atomic<const osg::GraphicsContext*> untaken{nullptr};
     ~ContextAhead() {
+        stopUploads = true;
         if (thread.joinable()) thread.join();
-        // An untaken context stays as the process ends, beyond the graphics
-        // library's own statics, which its closing would touch.
+        // An untaken context and its textures stay as the process ends,
+        // beyond the graphics library's own statics, which their closing
+        // would touch.
         (void)context.release();
+        for (TextureAhead& t : textures) (void)t.texture.release();
     }
 };
 ContextAhead contextAhead;
+
+// On the worker, the context current: the textures given, each once it is
+// ready, until the view takes the context. A texture's upload leaves no
+// binding behind: the context's state records none.
+void uploadTexturesAhead(ContextAhead& a, osg::State& state) {
+    for (TextureAhead& t : a.textures) {
+        while (t.ready && !t.ready() && !a.stopUploads) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (a.stopUploads) return;
+        t.texture->apply(state);
+        glBindTexture(t.texture->getTextureTarget(), 0);
+        const osg::Texture::TextureObject* object = t.texture->getTextureObject(state.getContextID());
+        if (!object) continue;
+        a.uploadedNames.push_back({t.texture.get(), object->id()});
+        ++a.uploadCount;
+    }
+}
 
 // Runs on the worker, alone with the record until it is joined.
 void makeContextAhead(osg::ref_ptr<osg::GraphicsContext::Traits> traits) {
@@ -184,10 +213,12 @@ void makeContextAhead(osg::ref_ptr<osg::GraphicsContext::Traits> traits) {
     if (context.valid() && context->valid() && context->realize() && context->makeCurrent()) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
-        context->releaseContext();
         a.context = context;
         a.made = context.get();
         a.state = PreviewContextAhead::Made;
+        a.untaken = context.get();
+        uploadTexturesAhead(a, *context->getState());
+        context->releaseContext();
         return;
     }
     if (context.valid()) context->close();
@@ -201,9 +232,18 @@ void joinContextAhead(ContextAhead& a) {
     if (a.thread.joinable()) a.thread.join();
 }
 
-// An untaken context and its window go; with the mutex held, joined.
+// The uploads' records go, the textures themselves staying where they are.
+void forgetUploadsAhead(ContextAhead& a) {
+    a.textures.clear();
+    a.untaken = nullptr;
+}
+
+// An untaken context and its window go; its closing takes the texture
+// objects uploaded in it from their textures, whose pictures were kept for
+// the context that draws them next. With the mutex held, joined.
 void dropContextAhead(ContextAhead& a) {
     if (a.state != PreviewContextAhead::Made) return;
+    forgetUploadsAhead(a);
     a.context->close();
     a.context = nullptr;
     XDestroyWindow(a.display, a.holder);   // with the window, when it is still inside
@@ -218,7 +258,9 @@ osg::GraphicsContext* takeContextAhead(osg::GraphicsContext::Traits* traits, Pre
                                        osgViewer::GraphicsWindowX11::WindowData* data) {
     ContextAhead& a = contextAhead;
     std::lock_guard<std::mutex> lock(a.mutex);
+    a.stopUploads = true;
     joinContextAhead(a);
+    a.textures.clear();   // those not uploaded wait for the first frame that draws them
     if (a.state != PreviewContextAhead::Made || traits->sampleBuffers != 1 || traits->samples != kAheadSamples)
         return nullptr;
     int32_t px = 0, py = 0, pw = 0, ph = 0, cx = 0, cy = 0, cw = 0, ch = 0;
@@ -239,21 +281,29 @@ osg::GraphicsContext* takeContextAhead(osg::GraphicsContext::Traits* traits, Pre
     const osg::GraphicsContext::Traits* made = a.context->getTraits();
     if (made->width != cw || made->height != ch) a.context->resized(0, 0, cw, ch);
     a.state = PreviewContextAhead::Taken;
+    forgetUploadsAhead(a);
     return a.context.release();
 }
 
 }  // namespace
 
-void makePreviewContextAhead(int width, int height) {
+void makePreviewContextAhead(int width, int height, std::vector<TextureAhead> textures) {
     ContextAhead& a = contextAhead;
     std::lock_guard<std::mutex> lock(a.mutex);
+    a.stopUploads = true;
     joinContextAhead(a);
     dropContextAhead(a);
+    forgetUploadsAhead(a);
     if (a.holder) XDestroyWindow(a.display, a.holder);   // left empty when its window was taken
     if (a.colormap) XFreeColormap(a.display, a.colormap);
     a.holder = 0, a.colormap = 0, a.window = 0, a.context = nullptr, a.made = nullptr;
     a.state = PreviewContextAhead::NotMade;
+    a.uploadedNames.clear();
+    a.uploadCount = 0;
+    a.stopUploads = false;
     if (width <= 0 || height <= 0 || !openWindowSystem()) return;
+    for (TextureAhead& t : textures)
+        if (t.texture.valid()) a.textures.push_back(std::move(t));
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = contextTraits(width, height, nullptr);
     try {
         a.thread = std::thread(makeContextAhead, traits);
@@ -270,7 +320,15 @@ PreviewContextAheadInfo previewContextAhead() {
     info.state = a.state;
     info.context = a.made;
     info.window = a.window;
+    info.uploaded = a.uploadedNames;
     return info;
+}
+
+unsigned texturesUploadedAhead() { return contextAhead.uploadCount.load(); }
+
+bool isUntakenContextAhead(const osg::State& state) {
+    const osg::GraphicsContext* untaken = contextAhead.untaken.load();
+    return untaken && state.getGraphicsContext() == untaken;
 }
 
 osg::ref_ptr<osg::GraphicsContext::Traits> previewContextTraits(PreviewWindow* window) {

@@ -93,13 +93,16 @@ void createEarth() {
     connectExportGlobe();
 }
 
-// The preview's context, made on a worker thread, and the new project's root
-// map tiles, decoded while the start screen waits for a choice; the preview
-// and the first map take them. (The cloud image waits for the first frame
-// that draws the clouds, which the editor's view never does.)
+// The preview's context, made on a worker thread with the sky's tables and
+// the Milky Way's panorama uploaded in it, and the new project's root map
+// tiles, decoded while the start screen waits for a choice; the preview, its
+// first frame and the first map take them. (The cloud image waits for the
+// first frame that draws the clouds, which the editor's view never does.)
 void readProjectAhead() {
     const LayoutRect& v = screenLayout.previewViewport;
-    KST::makePreviewContextAhead(v.width, v.height);
+    KST::makePreviewContextAhead(v.width, v.height,
+                                 KST::theEarth ? KST::skyTexturesAhead(*KST::theEarth)
+                                               : std::vector<KST::TextureAhead>{});
     readMapImageryAhead();
 }
 

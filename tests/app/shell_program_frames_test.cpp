@@ -11,6 +11,8 @@
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
 #include <osg/FrameBufferObject>
+#include <osg/NodeVisitor>
+#include <osg/Texture>
 #include <osgUtil/RenderStage>
 #include <osgUtil/SceneView>
 #include <osgViewer/Renderer>
@@ -196,6 +198,87 @@ TEST_F(ShellProgramFrames, TheViewDrawsInTheContextMadeWhileTheStartScreenWaited
     for (int y = 0; y < picture.h; ++y)
         for (int x = 0; x < picture.w; ++x) lit += !picture.spaceBlack(x, y);
     EXPECT_GT(lit * 10, picture.px.size()) << "the view shows no globe: " << lit << " of " << picture.px.size();
+}
+
+// The user takes a moment at the start screen: its stand-in chooses "Open
+// last project" (a fresh data folder has none: the default project) once the
+// context made ahead has uploaded the sky's tables and the Milky Way's
+// panorama, or after a minute.
+class ShellProgramFramesAfterAPause : public ShellProgramFrames {
+protected:
+    static constexpr unsigned kSkyTexturesAhead = 4;   // three atmosphere tables, the panorama
+    void installed() override { shellDialogs.startStartScreen = choosingOnceUploaded; }
+    static void choosingOnceUploaded(StartScreenHandshake* h) {
+        std::thread([h] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (h->showButtons.load() != 1 ||
+                   (KST::texturesUploadedAhead() < kSkyTexturesAhead && std::chrono::steady_clock::now() < end)) {
+                if (h->textChanged.load() == 1) h->textChanged = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            h->choice = kStartLastProject;
+        }).detach();
+    }
+    // The textures of the drawables under a node.
+    static std::vector<const osg::Texture*> texturesUnder(osg::Node* node) {
+        struct Finder : osg::NodeVisitor {
+            Finder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+            std::vector<const osg::Texture*> found;
+            void take(const osg::StateSet* ss) {
+                if (!ss) return;
+                for (unsigned unit = 0; unit < ss->getTextureAttributeList().size(); ++unit)
+                    if (auto* t = dynamic_cast<const osg::Texture*>(
+                            ss->getTextureAttribute(unit, osg::StateAttribute::TEXTURE)))
+                        found.push_back(t);
+            }
+            void apply(osg::Node& n) override {
+                take(n.getStateSet());
+                traverse(n);
+            }
+            void apply(osg::Drawable& d) override { take(d.getStateSet()); }
+        } finder;
+        if (node) node->accept(finder);
+        return finder.found;
+    }
+};
+
+// The textures the first frame draws that exist before the choice are
+// uploaded in the context made ahead, and the view's first frame draws them
+// from there: each keeps the texture object made ahead, and the pictures
+// kept for it are let go once the view has drawn them.
+TEST_F(ShellProgramFramesAfterAPause, TheFirstFrameDrawsTheSkyTexturesUploadedAhead) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_GT(previewFramesDrawn(), 0ul);
+    const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
+    ASSERT_EQ(ahead.state, KST::PreviewContextAhead::Taken);
+    KST::Earth* earth = KST::theEarth;
+    ASSERT_TRUE(earth && earth->mainView);
+    const std::vector<const osg::Texture*> milkyWay = texturesUnder(earth->milkyWay.get());
+    ASSERT_EQ(milkyWay.size(), 1u) << "the Milky Way draws one texture";
+    const struct {
+        const char* what;
+        const osg::Texture* texture;
+        bool picturesLetGo;
+    } rows[] = {
+        {"the atmosphere's inscatter table", earth->inscatterTexture.get(), true},
+        {"the atmosphere's transmittance table", earth->transmittanceTexture.get(), false},   // read on the CPU too
+        {"the atmosphere's irradiance table", earth->irradianceTexture.get(), false},
+        {"the Milky Way's panorama", milkyWay[0], true},
+    };
+    const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NE(r.texture, nullptr);
+        const auto made = std::find_if(ahead.uploaded.begin(), ahead.uploaded.end(),
+                                       [&](const KST::UploadedAhead& u) { return u.texture == r.texture; });
+        ASSERT_NE(made, ahead.uploaded.end()) << "not uploaded in the context made ahead";
+        const osg::Texture::TextureObject* object = r.texture->getTextureObject(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->id(), made->name) << "the first frame made the texture again";
+        if (r.picturesLetGo) {
+            EXPECT_EQ(r.texture->getImage(0), nullptr) << "the picture stays after the view drew it";
+        }
+    }
 }
 
 TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {

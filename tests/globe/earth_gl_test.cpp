@@ -2,9 +2,11 @@
 // fallback, the context made ahead and when the first attempt takes it, and
 // the terrain shader functions compiling and leaving the flat-map colour of
 // the map layers as it is.
+#include <atomic>
 #include <cstring>
 
 #include <osg/GLExtensions>
+#include <osg/Texture2D>
 
 #include "earth_scene_fixture.h"
 #include "globe/gl_visual.h"
@@ -118,7 +120,9 @@ uint32_t middlePixel(Display* d, unsigned long window) {
 // place and size, shown, and what the context draws shows there; an attempt
 // with other samples leaves it, and the next making lets it and its window
 // go; a window made ahead that is gone by the attempt gives way to a context
-// of the attempt's own.
+// of the attempt's own. A texture given is uploaded in it: the view that
+// takes the context finds the same texture object; a context let go takes
+// its texture objects with it, the picture staying for the next context.
 TEST(EarthGraphics, ContextMadeAheadIsTheViewsWhenItsSamplesAreAskedFor) {
     kst_test::GfxFolderScope gfx;
     const struct {
@@ -137,19 +141,33 @@ TEST(EarthGraphics, ContextMadeAheadIsTheViewsWhenItsSamplesAreAskedFor) {
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
     unsigned long untaken = 0;   // the window of the last context made and left
+    osg::ref_ptr<osg::Texture2D> untakenTexture;   // and the texture uploaded in it
+    unsigned untakenContextId = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         PreviewWindowScope window;
         ASSERT_TRUE(window.ok());
-        KST::makePreviewContextAhead(kWidth, kHeight);
+        osg::ref_ptr<osg::Image> texels = new osg::Image;
+        texels->allocateImage(4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::memset(texels->data(), 0x80, texels->getTotalSizeInBytes());
+        osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(texels.get());
+        KST::makePreviewContextAhead(kWidth, kHeight, {{texture, nullptr}});
         const KST::PreviewContextAheadInfo made = KST::previewContextAhead();
         ASSERT_EQ(made.state, KST::PreviewContextAhead::Made);
         ASSERT_NE(made.context, nullptr);
         ASSERT_TRUE(windowExists(d, made.window));
+        ASSERT_EQ(made.uploaded.size(), 1u);
+        EXPECT_EQ(made.uploaded[0].texture, texture.get());
+        EXPECT_NE(made.uploaded[0].name, 0u);
+        const unsigned aheadContextId = made.context->getState()->getContextID();
         if (untaken) {
             EXPECT_FALSE(windowExists(d, untaken)) << "the context left before still has its window";
+            EXPECT_EQ(untakenTexture->getTextureObject(untakenContextId), nullptr)
+                << "the texture keeps an object of the context let go";
+            EXPECT_NE(untakenTexture->getImage(), nullptr);
         }
         untaken = 0;
+        untakenTexture = nullptr;
         if (r.windowGone) {
             XDestroyWindow(d, Window(made.window));
             XSync(d, False);
@@ -160,8 +178,20 @@ TEST(EarthGraphics, ContextMadeAheadIsTheViewsWhenItsSamplesAreAskedFor) {
         EXPECT_EQ(KST::previewContextAhead().state, r.after);
         EXPECT_EQ(earth.graphicsContext.get() == made.context, r.taken);
         EXPECT_EQ(nativeWindowId(window.preview.window) == made.window, r.taken);
-        if (r.after == KST::PreviewContextAhead::Made) untaken = made.window;
+        if (r.after == KST::PreviewContextAhead::Made) {
+            untaken = made.window;
+            untakenTexture = texture;
+            untakenContextId = aheadContextId;
+        }
+        if (r.after == KST::PreviewContextAhead::Dropped) {
+            EXPECT_EQ(texture->getTextureObject(aheadContextId), nullptr)
+                << "the texture keeps an object of the context let go";
+        }
         if (r.taken) {
+            const osg::Texture::TextureObject* object =
+                texture->getTextureObject(earth.graphicsContext->getState()->getContextID());
+            ASSERT_NE(object, nullptr) << "the view's context has no object of the texture uploaded ahead";
+            EXPECT_EQ(object->id(), made.uploaded[0].name);
             Window root = 0, parent = 0, *children = nullptr;
             unsigned count = 0;
             XQueryTree(d, Window(made.window), &root, &parent, &children, &count);
@@ -191,6 +221,41 @@ TEST(EarthGraphics, ContextMadeAheadIsTheViewsWhenItsSamplesAreAskedFor) {
         earth.graphicsContext->close();
     }
     XCloseDisplay(d);
+}
+
+// A texture whose picture is not ready when the view takes the context made
+// ahead is left for the view's first frame: the attempt does not wait for it,
+// and the textures after it are not uploaded either.
+TEST(EarthGraphics, TexturesNotReadyWhenTheViewTakesTheContextAreLeft) {
+    kst_test::GfxFolderScope gfx;
+    ASSERT_TRUE(openWindowSystem());
+    PreviewWindowScope window;
+    ASSERT_TRUE(window.ok());
+    osg::ref_ptr<osg::Texture2D> textures[3];
+    for (osg::ref_ptr<osg::Texture2D>& t : textures) {
+        osg::ref_ptr<osg::Image> texels = new osg::Image;
+        texels->allocateImage(4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::memset(texels->data(), 0x40, texels->getTotalSizeInBytes());
+        t = new osg::Texture2D(texels.get());
+    }
+    std::atomic<int> asked{0};
+    KST::makePreviewContextAhead(kWidth, kHeight,
+                                 {{textures[0], nullptr},
+                                  {textures[1], [&asked] { return ++asked, false; }},
+                                  {textures[2], nullptr}});
+    ASSERT_TRUE(pumpUntil([] {}, [&] { return asked.load() > 0; }, 60000)) << "the second texture is never asked for";
+    EXPECT_EQ(KST::texturesUploadedAhead(), 1u);
+    Earth earth{geo::MapNodeOptions{}};
+    ASSERT_GE(earth.initGraphics(&window.preview, 1), 1);
+    const KST::PreviewContextAheadInfo info = KST::previewContextAhead();
+    EXPECT_EQ(info.state, KST::PreviewContextAhead::Taken);
+    ASSERT_EQ(info.uploaded.size(), 1u);
+    EXPECT_EQ(info.uploaded[0].texture, textures[0].get());
+    const unsigned id = earth.graphicsContext->getState()->getContextID();
+    EXPECT_NE(textures[0]->getTextureObject(id), nullptr);
+    EXPECT_EQ(textures[1]->getTextureObject(id), nullptr);
+    EXPECT_EQ(textures[2]->getTextureObject(id), nullptr);
+    earth.graphicsContext->close();
 }
 
 TEST_F(EarthSceneTest, ShaderFunctionsCompileAndLeaveTheFlatMapColour) {

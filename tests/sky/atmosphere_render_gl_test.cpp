@@ -22,6 +22,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
@@ -251,13 +252,31 @@ TEST_F(SkyRenderTest, MilkyWayPictureIsCompressedLetGoOnceUploadedAndStillDrawn)
 
 // A panorama read ahead of the scene, as the program starts it, is not waited
 // for while the scene is built: the texture takes it at its first draw, and
-// the space around the globe shows it as it shows a panorama read with the scene.
+// the space around the globe shows it as it shows a panorama read with the
+// scene. Uploaded in a context made ahead that is then let go (another start
+// took its place), the texture keeps its picture for the globe's own context.
 TEST_F(SkyRenderTest, MilkyWayReadAheadIsTakenAtTheFirstDraw) {
-    std::vector<uint8_t> shown[2];
-    for (bool ahead : {false, true}) {
-        if (ahead) {
+    enum Ahead { kWithTheScene, kReadAhead, kUploadedInAContextLetGo };
+    std::vector<uint8_t> shown[3];
+    for (Ahead ahead : {kWithTheScene, kReadAhead, kUploadedInAContextLetGo}) {
+        SCOPED_TRACE(int(ahead));
+        if (ahead != kWithTheScene) {
             KST::setGfxFolder(programPath(buildGfx()).c_str());
             KST::startMilkyWayRead();
+        }
+        if (ahead == kUploadedInAContextLetGo) {
+            ASSERT_TRUE(openWindowSystem());
+            Earth before{geo::MapNodeOptions{}};
+            std::vector<KST::TextureAhead> textures = KST::skyTexturesAhead(before);
+            ASSERT_EQ(textures.size(), 4u) << "three tables, and the panorama's texture made with its read";
+            const osg::Texture* panorama = textures.back().texture.get();
+            KST::makePreviewContextAhead(kWidth, kHeight, std::move(textures));
+            const KST::PreviewContextAheadInfo made = KST::previewContextAhead();
+            ASSERT_EQ(made.state, KST::PreviewContextAhead::Made);
+            ASSERT_EQ(made.uploaded.size(), 4u);
+            EXPECT_EQ(made.uploaded.back().texture, panorama);
+            EXPECT_NE(panorama->getImage(0), nullptr) << "the picture went with the upload to a context not yet taken";
+            KST::makePreviewContextAhead(0, 0);   // lets the context go
         }
         open(buildGfx());
         osg::StateSet* sphereState = milkyWayState();
@@ -265,7 +284,8 @@ TEST_F(SkyRenderTest, MilkyWayReadAheadIsTakenAtTheFirstDraw) {
         const osg::Texture* panorama =
             dynamic_cast<const osg::Texture*>(sphereState->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
         ASSERT_NE(panorama, nullptr);
-        EXPECT_EQ(panorama->getImage(0) != nullptr, !ahead) << "the scene waits for the picture without a read ahead";
+        EXPECT_EQ(panorama->getImage(0) != nullptr, ahead != kReadAhead)
+            << "the scene waits for the picture without a read ahead";
         earth_->setSunPosition(0.0, 0.0);
         earth_->setEye(0.0, 0.0, 20000000.0, 0.0, 0.0, 0.0);
         render();
@@ -274,7 +294,8 @@ TEST_F(SkyRenderTest, MilkyWayReadAheadIsTakenAtTheFirstDraw) {
         delete earth_;
         earth_ = nullptr;
     }
-    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(shown[kReadAhead], shown[kWithTheScene]);
+    EXPECT_EQ(shown[kUploadedInAContextLetGo], shown[kWithTheScene]);
 }
 
 // The globe hands its tables and shared texts to the objects: a green

@@ -12,9 +12,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <osg/Drawable>
 #include <osg/ref_ptr>
+
+#include "globe/gl_visual.h"
 
 namespace osg {
 class Geode;
@@ -62,6 +65,11 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node);
 // Starts reading the graphics folder's panorama on a worker thread, once per
 // process, for createMilkyWay to take (the folder must be set).
 void startMilkyWayRead();
+// The textures of the sky the first frame draws that exist before the scene
+// is given its context: the atmosphere's tables once read, and the panorama's
+// texture started by startMilkyWayRead (ready once its read has ended), for
+// the context made ahead to upload.
+std::vector<TextureAhead> skyTexturesAhead(const Earth& earth);
 // A panorama file as BC1 blocks with every mip level (another layout than
 // 8-bit RGB as read); null when it cannot be read.
 osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path);

@@ -10,8 +10,11 @@
 // levels on a worker thread, started early in the program's start-up and
 // taken by the texture's first draw: 22 MB in the GL driver where the decoded
 // picture with driver-made mip levels took 179 MB, and nothing left to decode
-// or scale when the first frame uploads it. The blocks are kept only until the
-// texture is uploaded.
+// or scale when the first frame uploads it. The texture itself is made with
+// the read, so that the context made while the start screen waits can upload
+// it before the view draws. The blocks are kept only until the texture is
+// uploaded.
+#include <chrono>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -23,6 +26,7 @@
 #include <osg/MatrixTransform>
 #include <osg/Program>
 #include <osg/Texture2D>
+#include <osg/Texture3D>
 #include <osgDB/ReadFile>
 
 #include "globe/earth.h"
@@ -43,6 +47,10 @@ constexpr char kMissingPanorama[] = "Error: Couldn't find texture!";
 class PanoramaTexture : public UploadOnceTexture<osg::Texture2D> {
 public:
     void setPendingImage(std::future<osg::ref_ptr<osg::Image>> read) { pending_ = std::move(read); }
+    // Whether apply finds the picture without waiting for its read.
+    bool imageReady() const {
+        return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
     void apply(osg::State& state) const override {
         if (pending_.valid()) const_cast<PanoramaTexture*>(this)->takePendingImage();
         if (_image.valid() && _image->getPixelFormat() == GL_COMPRESSED_RGB_S3TC_DXT1_EXT &&
@@ -128,16 +136,18 @@ osg::ref_ptr<osg::Geometry> newMilkyWayQuad() {
     return quad;
 }
 
-// The read started ahead of the scene, by the file it reads.
+// The texture made ahead of the scene with its read, by the file it reads.
 std::mutex panoramaReadMutex;
 std::string panoramaReadPath;
-std::future<osg::ref_ptr<osg::Image>> panoramaRead;
+osg::ref_ptr<PanoramaTexture> panoramaAhead;
 
-// The read started ahead when it is of this file (once), else none.
-std::future<osg::ref_ptr<osg::Image>> takeMilkyWayRead(const std::string& path) {
+// The texture made ahead when it is of this file (once), else none.
+osg::ref_ptr<PanoramaTexture> takeMilkyWayTexture(const std::string& path) {
     std::lock_guard<std::mutex> lock(panoramaReadMutex);
-    if (panoramaRead.valid() && panoramaReadPath == path) return std::move(panoramaRead);
-    return {};
+    if (!panoramaAhead.valid() || panoramaReadPath != path) return nullptr;
+    osg::ref_ptr<PanoramaTexture> texture = panoramaAhead;
+    panoramaAhead = nullptr;
+    return texture;
 }
 
 }  // namespace
@@ -168,9 +178,23 @@ osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
 
 void startMilkyWayRead() {
     std::lock_guard<std::mutex> lock(panoramaReadMutex);
-    if (panoramaRead.valid()) return;
+    if (panoramaAhead.valid()) return;
     panoramaReadPath = getGfxFolder() + kMilkyWayImageName;
-    panoramaRead = std::async(std::launch::async, readMilkyWayPanorama, panoramaReadPath);
+    panoramaAhead = new PanoramaTexture;
+    panoramaAhead->setPendingImage(std::async(std::launch::async, readMilkyWayPanorama, panoramaReadPath));
+}
+
+std::vector<TextureAhead> skyTexturesAhead(const Earth& earth) {
+    std::vector<TextureAhead> textures;
+    // The tables first: they are there; the panorama may still be read.
+    for (osg::Texture* t : {static_cast<osg::Texture*>(earth.transmittanceTexture.get()),
+                            static_cast<osg::Texture*>(earth.irradianceTexture.get()),
+                            static_cast<osg::Texture*>(earth.inscatterTexture.get())})
+        if (t && t->getImage(0)) textures.push_back({t, nullptr});
+    std::lock_guard<std::mutex> lock(panoramaReadMutex);
+    if (PanoramaTexture* panorama = panoramaAhead.get())
+        textures.push_back({panorama, [panorama] { return panorama->imageReady(); }});
+    return textures;
 }
 
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
@@ -184,11 +208,10 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     node->addChild(geode.get());
 
     // Read by its full path in the graphics folder: loaders may change the working directory meanwhile.
-    osg::ref_ptr<PanoramaTexture> texture = new PanoramaTexture;
     const std::string path = getGfxFolder() + kMilkyWayImageName;
-    if (std::future<osg::ref_ptr<osg::Image>> read = takeMilkyWayRead(path); read.valid()) {
-        texture->setPendingImage(std::move(read));
-    } else {
+    osg::ref_ptr<PanoramaTexture> texture = takeMilkyWayTexture(path);
+    if (!texture) {
+        texture = new PanoramaTexture;
         osg::ref_ptr<osg::Image> image = readMilkyWayPanorama(path);
         if (!image) std::cout << kMissingPanorama << std::endl;
         texture->setImage(image.get());

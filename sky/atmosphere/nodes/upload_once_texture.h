@@ -3,10 +3,15 @@
 // and tables. A globe draws in the one context it was made with, for as long
 // as it lives, so the image is never uploaded again; OSG's own release waits
 // for every context the process ever had, which a second globe (the start
-// screen's, the object picker's) never fills.
+// screen's, the object picker's) never fills. In the context made while the
+// start screen waits the image stays until the view has taken that context:
+// until then it may still be let go, and the view's own context would need
+// the image again.
 #pragma once
 
 #include <osg/State>
+
+#include "globe/gl_visual.h"
 
 namespace KST {
 
@@ -16,7 +21,7 @@ public:
     using Base::Base;
     void apply(osg::State& state) const override {
         Base::apply(state);
-        if (this->_image.valid() && this->getTextureObject(state.getContextID()))
+        if (this->_image.valid() && this->getTextureObject(state.getContextID()) && !isUntakenContextAhead(state))
             const_cast<UploadOnceTexture*>(this)->_image = nullptr;
     }
 };
