@@ -11,7 +11,9 @@
 // overlays of a project (compass rose, ball, profile) are timed by the export
 // benchmark, which has them. One more row times the water's passes over land,
 // where the sea test leaves them out, one the waves of a still sea,
-// which keeps its waves, and one the clouds' shadow map of still clouds. The terrain's rows take its cost apart
+// which keeps its waves, one the clouds' shadow map of still clouds, one the
+// frames of drifting clouds and one the cloud shells' own draws. The
+// terrain's rows take its cost apart
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
 // counts what the main view and the reflection draw beside the plain viewer;
@@ -756,6 +758,51 @@ void BM_ReflectionDrawables(benchmark::State& state) {
     state.counters["drawables"] = double(times.names.size());
 }
 
+// The cloud shells' draws in the main view, each timed with the renderer
+// finished before and after it ("clouds_front_ms" and "_cpu_ms" a frame,
+// "_draws" how many draws a frame; the same for the back shell): what the
+// shells' pixels cost, apart from what hiding them changes elsewhere.
+struct DrawableTimer : osg::NodeVisitor {
+    DrawableTimer(LeafTimes& times, const osg::Camera* camera, const char* name)
+        : NodeVisitor(TRAVERSE_ALL_CHILDREN), times_(times), camera_(camera), name_(name) {}
+    void apply(osg::Drawable& d) override {
+        times_.names[&d] = name_;
+        wrapped.emplace_back(&d, d.getDrawCallback());
+        d.setDrawCallback(new TimedDraw(times_, camera_, d.getDrawCallback()));
+    }
+    void unwrap() {
+        for (auto& [d, inner] : wrapped) d->setDrawCallback(inner.get());
+        wrapped.clear();
+    }
+    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<osg::Drawable::DrawCallback>>> wrapped;
+
+private:
+    LeafTimes& times_;
+    const osg::Camera* camera_;
+    const char* name_;
+};
+
+void BM_CloudShellDraws(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready || !r.earth->clouds.valid() || !r.earth->cloudsBack.valid())
+        return state.SkipWithError("no clouds on this display");
+    r.frameMs();  // the shells' tiles built
+    LeafTimes times;
+    const osg::Camera* main = r.earth->mainView->getCamera();
+    DrawableTimer front(times, main, "clouds_front"), back(times, main, "clouds_back");
+    r.earth->clouds->accept(front);
+    r.earth->cloudsBack->accept(back);
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    front.unwrap();
+    back.unwrap();
+    const double frames = double(state.iterations());
+    for (const auto& [name, ms] : times.ms) {
+        state.counters[name + "_ms"] = ms / frames;
+        state.counters[name + "_cpu_ms"] = times.cpuMs[name] / frames;
+        state.counters[name + "_draws"] = times.draws[name] / frames;
+    }
+}
+
 // How much of the water's passes the picture uses, looking at the whole
 // globe with the clock stopped: the share of the view the ocean camera
 // shades as water ("ocean_shaded_pct", its target's mask), the share where
@@ -1002,6 +1049,57 @@ void BM_StillClouds(benchmark::State& state) {
     state.counters["left_cpu_ms"] = (keptCpu - noneCpu) / frames;
 }
 
+// Drifting clouds: the shells turned every frame as a preview or an export
+// turns them in the wind (one frame's drift at 25 frames a second in full
+// wind), the clouds' map at the size the program's multisampled context
+// gives it (4096 x 4096). The time is the program's frame, which draws the
+// map only while a receiver samples it; "forced_cpu_ms" is the processor time
+// of frames drawing it as such a receiver would have it (five frames before
+// the timed ones), "saved_cpu_ms" the difference.
+void BM_DriftingClouds(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    osgShadow::ShadowMapEx* technique = shadowTechnique(*r.earth);
+    if (!technique) return state.SkipWithError("no shadow technique");
+    constexpr double kDriftPerFrame = 0.0025 / 25.0;  // radians, the preview's rate at full wind
+    const osg::Vec2s size = technique->getTextureSize();
+    const bool read = technique->cloudMapRead;
+    float x = 0, y = 0, z = 0;
+    r.earth->getCloudsRotation(x, y, z);
+    double turn = z;
+    // Turning the shells writes their whole matrix: the scale they were made
+    // with, not the Earth's 1 until a project sets it (that sinks them into the ground).
+    r.earth->setCloudsScale(KST::kCloudShellScale);
+    const auto drift = [&] {
+        turn += kDriftPerFrame;
+        r.earth->setCloudsRotation(x, y, float(turn));
+    };
+    technique->setTextureSize(osg::Vec2s(4096, 4096));
+    technique->cloudMapRead = true;
+    constexpr int kForcedFrames = 5;
+    double forcedCpu = 0, cpu = 0;
+    r.frameMs();  // the targets made at their size
+    for (int i = 0; i < kForcedFrames; ++i) {
+        drift();
+        r.frameMs();
+        forcedCpu += r.lastCpuMs;
+    }
+    technique->cloudMapRead = read;
+    drift();
+    r.frameMs();  // a map no longer drawn is cleared once
+    for (auto _ : state) {
+        drift();
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        cpu += r.lastCpuMs;
+    }
+    r.earth->setCloudsRotation(x, y, z);
+    technique->setTextureSize(size);
+    r.frameMs();
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+    state.counters["forced_cpu_ms"] = forcedCpu / kForcedFrames;
+    state.counters["saved_cpu_ms"] = forcedCpu / kForcedFrames - cpu / double(state.iterations());
+}
+
 // The Milky Way worked out per pixel over one quad against the tessellated
 // sphere it replaced (detail ratio 10, 160,400 vertices) and coarser ones:
 // frames with the program's quad in turns with frames with the sphere,
@@ -1086,6 +1184,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
     benchmark::RegisterBenchmark("StillSea", BM_StillSea)->Apply(sizes);
     benchmark::RegisterBenchmark("StillClouds", BM_StillClouds)->Apply(sizes);
+    benchmark::RegisterBenchmark("DriftingClouds", BM_DriftingClouds)->Apply(sizes);
+    benchmark::RegisterBenchmark("CloudShellDraws", BM_CloudShellDraws)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
