@@ -144,8 +144,24 @@ int clampedRow(double latDeg) {
 
 }  // namespace
 
-SeaCells::SeaCells() : cells_(kLevels) {
+SeaCells::SeaCells() : cells_(kLevels), inland_(size_t(kInlandColumns) * kInlandRows, 0) {
     for (int level = 0; level < kLevels; ++level) cells_[size_t(level)].assign(size_t(2 << level) << level, 0);
+}
+
+// Marks the inland grid's texels that the area meets (a mask texel of a
+// coarser level covers several).
+void SeaCells::markInland(double west, double south, double east, double north) {
+    constexpr double kEdge = 1e-9;  // a texel's far edge on a grid line belongs to the next texel
+    const auto span = [](double from, double to, double first, double range, int count, int& a, int& b) {
+        a = std::clamp(int(std::floor((from - first) / range * count)), 0, count - 1);
+        b = std::clamp(int(std::ceil((to - first) / range * count - kEdge)) - 1, a, count - 1);
+    };
+    int c0, c1, r0, r1;
+    span(west, east, -180.0, 360.0, kInlandColumns, c0, c1);
+    span(south, north, -90.0, 180.0, kInlandRows, r0, r1);
+    for (int r = r0; r <= r1; ++r)
+        std::fill_n(inland_.begin() + std::ptrdiff_t(size_t(r) * kInlandColumns + size_t(c0)), c1 - c0 + 1,
+                    uint8_t(1));
 }
 
 void SeaCells::markMaskTexels(const uint8_t* rgba, int width, int height, double west, double south, double east,
@@ -156,7 +172,10 @@ void SeaCells::markMaskTexels(const uint8_t* rgba, int width, int height, double
         const int row = clampedRow(north - (v + 0.5) * dv);
         const uint8_t* texel = rgba + size_t(v) * size_t(width) * 4;
         for (int u = 0; u < width; ++u, texel += 4)
-            if (texel[0] < kLandLevel || texel[3] < kLandLevel) mark(clampedColumn(west + (u + 0.5) * du), row);
+            if (texel[0] < kLandLevel || texel[3] < kLandLevel) {
+                mark(clampedColumn(west + (u + 0.5) * du), row);
+                markInland(west + u * du, north - (v + 1) * dv, west + (u + 1) * du, north - v * dv);
+            }
     }
 }
 
@@ -164,9 +183,45 @@ void SeaCells::markArea(double west, double south, double east, double north) {
     const int r0 = clampedRow(north), r1 = clampedRow(south), c0 = clampedColumn(west), c1 = clampedColumn(east);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) mark(c, r);
+    markInland(west, south, east, north);
 }
 
+namespace {
+
+// The distance of every texel to the nearest marked one (chamfer distance
+// over the eight neighbours, 1 and sqrt 2, across the date line; at most
+// 8.3 % over the true distance, so it is scaled down by that), capped at 255.
+void inlandDistances(std::vector<uint8_t>& marks, int columns, int rows) {
+    constexpr float kFar = 1e9f, kDiagonal = 1.41421356f, kChamferOver = 1.0824f;
+    std::vector<float> d(marks.size());
+    for (size_t k = 0; k < marks.size(); ++k) d[k] = marks[k] ? 0.0f : kFar;
+    // One row against itself (the neighbour before, dc = -1, or after, +1)
+    // and against the row it comes from.
+    const auto sweep = [&](float* row, const float* from, int dc) {
+        const int first = dc < 0 ? 0 : columns - 1;
+        for (int i = 0; i < columns; ++i) {
+            const int c = first - dc * i;
+            const int before = (c + dc + columns) % columns, after = (c - dc + columns) % columns;
+            float best = std::min(row[c], row[before] + 1.0f);
+            if (from)
+                best = std::min({best, from[c] + 1.0f, from[before] + kDiagonal, from[after] + kDiagonal});
+            row[c] = best;
+        }
+    };
+    // Twice round, so that what the first pass carried across the date line travels on.
+    for (int round = 0; round < 2; ++round) {
+        for (int r = 0; r < rows; ++r)
+            sweep(&d[size_t(r) * columns], r > 0 ? &d[size_t(r - 1) * columns] : nullptr, -1);
+        for (int r = rows - 1; r >= 0; --r)
+            sweep(&d[size_t(r) * columns], r + 1 < rows ? &d[size_t(r + 1) * columns] : nullptr, 1);
+    }
+    for (size_t k = 0; k < marks.size(); ++k) marks[k] = uint8_t(std::min(std::floor(d[k] / kChamferOver), 255.0f));
+}
+
+}  // namespace
+
 void SeaCells::finish() {
+    inlandDistances(inland_, kInlandColumns, kInlandRows);
     std::vector<uint8_t>& bottom = cells_[kLevels - 1];
     const std::vector<uint8_t> marks = bottom;
     for (int r = 0; r < kRows; ++r)

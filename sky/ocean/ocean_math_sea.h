@@ -9,6 +9,10 @@
 // never reach past them, and each upper cell is marked when one of its four
 // is. A view sees sea when a marked bottom cell's bounding sphere lies inside
 // the camera's four side planes and not wholly behind the horizon.
+//
+// The same marks, on a finer grid, give each place's distance to the nearest
+// texel that is not plain land: the water turns away its triangles well
+// inside land, which the ground covers anyway.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +47,19 @@ public:
     }
     int markedBottomCells() const;
 
+    // After finish(): for each texel of a plate carree grid of kInlandColumns
+    // x kInlandRows (rows from the south, west to east from -180 degrees),
+    // its distance to the nearest marked texel in texels, centre to centre,
+    // never more than the true distance, capped at 255; 0 on marked texels.
+    // Texels are marked as the bottom cells are, without the widening.
+    static constexpr int kInlandColumns = 2048, kInlandRows = 1024;
+    const std::vector<uint8_t>& inlandDistance() const { return inland_; }
+
 private:
     void mark(int column, int row) { cells_[kLevels - 1][std::size_t(row) * kColumns + std::size_t(column)] = 1; }
+    void markInland(double west, double south, double east, double north);
     std::vector<std::vector<uint8_t>> cells_;
+    std::vector<uint8_t> inland_;  // marks until finish(), then distances
 };
 
 // The camera of one frame as the sea test reads it.

@@ -48,6 +48,7 @@
 #include "tests/app/base_map_colour.h"
 #include "tests/app/plate_carree_store.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "tests/sky/ocean_gl_support.h"
 #include "tests/globe/per_pixel_haze.h"
 #include "tests/sky/tessellated_milky_way.h"
 #include "tests/geo/tile_textures.h"
@@ -638,6 +639,87 @@ TEST_F(ReferenceViewsTest, CloudsMapNobodyReadsIsNotDrawn) {
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
     KST::theEarth->setCloudsVisible(false, 0);
     KST::theEarth->setOceanEnabled(true);
+}
+
+// The water turns away what lies well inside land before it is shaded (the
+// ground keeps its own colour where the mask says land). Over the whole globe
+// and 2,000 km above a coast the ocean's target holds no water over deserts
+// far from any sea, while the open sea and the sea off the coast keep theirs;
+// the picture is the one the water drawn everywhere gives, and the water
+// shades a good deal less of the view.
+TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanDisplacementTexture.valid());
+    KST::SeaInView* sea = KST::seaInView(*ocean);
+    ASSERT_NE(sea, nullptr);
+    ASSERT_TRUE(sea->waitForCells()) << "the program runs without its land mask";
+    osg::Uniform* inlandUsed = ocean->oceanGeode->getOrCreateStateSet()->getUniform("inlandUsed");
+    ASSERT_NE(inlandUsed, nullptr);
+    float used = 0.0f;
+    inlandUsed->get(used);
+    EXPECT_EQ(used, 1.0f) << "the mask's inland distances are not in use";
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    KST::theEarth->setOceanEnabled(true);
+    osg::Camera* main = KST::theEarth->mainView->getCamera();
+    osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
+    osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
+    readBack->textures = {ocean->oceanDisplacementTexture.get()};
+    main->setFinalDrawCallback(readBack.get());
+    // The water's mask in the target (rows from the bottom) at a picture's place.
+    const auto waterShaded = [&](int x, int y) {
+        return readBack->data[0][4 * (size_t(kHeight - 1 - y) * kWidth + x)] <= 0.5f;
+    };
+    const auto shadedShare = [&] {
+        size_t n = 0;
+        for (size_t k = 0; k < readBack->data[0].size(); k += 4) n += readBack->data[0][k] <= 0.5f;
+        return double(n) / (double(kWidth) * kHeight);
+    };
+    struct Place {
+        const char* name;
+        double lat, lon;
+        bool water;
+    };
+    struct Look {
+        const char* name;
+        double lat, lon, rangeM;
+        std::vector<Place> places;
+    };
+    const Look looks[] = {
+        {"inland_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR,
+         {{"Sahara", 23.0, 10.0, false}, {"Chad", 15.0, 22.0, false}, {"Angola and Zambia", -14.0, 22.0, false},
+          {"Gulf of Guinea", 0.0, 2.0, true},
+          {"South Atlantic", -20.0, -5.0, true}, {"Ionian Sea", 35.0, 18.0, true},
+          {"Indian Ocean", -15.0, 60.0, true}}},
+        {"inland_namib_coast", -23.0, 15.0, 2.0e6,
+         {{"Kalahari", -23.0, 21.0, false}, {"Atlantic off Namibia", -23.0, 12.5, true},
+          {"Atlantic beside Walvis Bay", -23.0, 14.2, true}}},
+    };
+    for (const Look& look : looks) {
+        lookDown(look.lat, look.lon, look.rangeM);
+        const View seen = render(look.name);
+        ASSERT_EQ(readBack->data.size(), 1u);
+        ASSERT_EQ(readBack->data[0].size(), size_t(4) * kWidth * kHeight) << look.name;
+        const double share = shadedShare();
+        for (const Place& p : look.places) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(placeOnPicture(seen, p.lat, p.lon, x, y)) << look.name << ": " << p.name;
+            int shaded = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) shaded += waterShaded(x + dx, y + dy);
+            std::printf("%s, %s at %d, %d: water shaded in %d of 25 pixels\n", look.name, p.name, x, y, shaded);
+            EXPECT_EQ(shaded, p.water ? 25 : 0) << look.name << ": " << p.name;
+        }
+        inlandUsed->set(0.0f);
+        const View everywhere = render((std::string(look.name) + "_water_everywhere").c_str());
+        const double shareEverywhere = shadedShare();
+        inlandUsed->set(1.0f);
+        std::printf("%s: water shaded over %.1f %% of the view, %.1f %% when drawn everywhere; %zu bytes differ\n",
+                    look.name, 100.0 * share, 100.0 * shareEverywhere, differingBytes(seen, everywhere));
+        EXPECT_EQ(differingBytes(seen, everywhere), 0u) << look.name << ": the water turned away was shown";
+        EXPECT_LT(share, 0.95 * shareEverywhere) << look.name << ": no water turned away";
+    }
+    main->setFinalDrawCallback(old.get());
 }
 
 // Clouds too thin to darken a pixel by half a grey level cast no shadow

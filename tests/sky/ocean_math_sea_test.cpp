@@ -70,6 +70,68 @@ TEST(SeaCells, MarksWaterAndUnknownTexelsWidenedByOneAndUpThePyramid) {
     EXPECT_FALSE(unread.marked(kBottom, 10, 10));
 }
 
+// The inland distances: how far each texel of the finer grid lies from water,
+// never more than the true distance and not much less, across the date line
+// but not across the poles, a coarse mask's texel marking all it covers.
+TEST(SeaCells, InlandDistanceToTheNearestWater) {
+    constexpr int kColumns = SeaCells::kInlandColumns, kRows = SeaCells::kInlandRows;
+    const auto distanceAt = [](const SeaCells& cells, int column, int row) {
+        return int(cells.inlandDistance()[size_t(row) * kColumns + size_t(column)]);
+    };
+    const SeaCells dry = Mask().cells();
+    ASSERT_EQ(dry.inlandDistance().size(), size_t(kColumns) * kRows);
+    EXPECT_EQ(*std::min_element(dry.inlandDistance().begin(), dry.inlandDistance().end()), 255) << "all land";
+
+    // One water texel of the bottom cells' mask covers 4 x 4 inland texels:
+    // mask column 100, row 50 from the north are inland columns 400..403,
+    // rows 820..823 from the south; (0, 0) is columns 0..3, rows 1020..1023.
+    Mask m;
+    m.water(100, 50);
+    m.water(0, 0);
+    const SeaCells cells = m.cells();
+    struct Probe {
+        const char* name;
+        int column, row;
+        double trueDistance;  // to the nearest marked texel's centre
+    };
+    const Probe probes[] = {
+        {"on the water", 401, 821, 0.0},
+        {"on the water's corner", 403, 820, 0.0},
+        {"seven east", 410, 821, 7.0},
+        {"seven north and east", 410, 830, 7.0 * std::sqrt(2.0)},
+        {"three west, twelve south", 397, 808, std::hypot(3.0, 12.0)},
+        {"far inland", 1400, 300, 255.0},
+        {"beside the date line's water, west of it", kColumns - 1, 1022, 1.0},
+        {"eight west of the date line's water", kColumns - 8, 1022, 8.0},
+        {"twenty south of the pole's water", 2, 1000, 20.0},
+    };
+    for (const Probe& p : probes) {
+        const int d = distanceAt(cells, p.column, p.row);
+        EXPECT_LE(d, p.trueDistance) << p.name;
+        EXPECT_GE(d, std::min(p.trueDistance / 1.0825 - 1.0, 254.0)) << p.name;
+    }
+
+    // A coarse level's texel marks every inland texel under it: a mask of
+    // 8 x 4 texels of 45 degrees, water in its north-west texel.
+    std::vector<uint8_t> coarse(8 * 4 * 4, 255);
+    coarse[0] = 0;
+    SeaCells wide;
+    wide.markMaskTexels(coarse.data(), 8, 4, -180.0, -90.0, 180.0, 90.0);
+    wide.finish();
+    for (const auto& [column, row] : {std::pair{0, 768}, {255, 768}, {128, 900}, {255, 1023}, {0, 1023}})
+        EXPECT_EQ(distanceAt(wide, column, row), 0) << column << ", " << row;
+    EXPECT_GT(distanceAt(wide, 256 + 20, 900), 10);
+    EXPECT_GT(distanceAt(wide, 128, 767 - 20), 10);
+
+    // A tile that could not be read counts as water.
+    SeaCells unread;
+    unread.markArea(0.0, 0.0, 45.0, 45.0);
+    unread.finish();
+    EXPECT_EQ(distanceAt(unread, kColumns / 2 + 100, kRows / 2 + 100), 0);
+    EXPECT_EQ(distanceAt(unread, kColumns / 2 + 256, kRows / 2 + 100), 0);
+    EXPECT_EQ(distanceAt(unread, kColumns / 2 - 300, kRows / 2 - 300), 255);
+}
+
 struct V3 {
     double x, y, z;
 };

@@ -10,6 +10,14 @@
 // ("waveHeight" is a percentage of the waves' natural height) and projected
 // with the main camera's matrices.
 //
+// Water well inside land is turned away before it is shaded: the ground keeps
+// its own colour wherever the land mask says land, so that water is never
+// shown. A vertex whose place lies farther from the nearest water (the
+// mask's inland distances on "inlandSampler") than its cells reach, and
+// some, goes to the far plane, where the ocean camera's cleared depth fails
+// it: a triangle all of whose corners went there draws no fragment, and one
+// that straddles the coast keeps its pixels' places and is drawn.
+//
 // Stretched along the polar axis by "oceanPolarStretch" (equatorial over
 // polar radius), the ellipsoid is a sphere about the globe's centre: rays stay
 // rays, their distances along the unstretched direction keep their
@@ -29,6 +37,9 @@ uniform float oceanPolarStretch;
 uniform vec2 gridSize;        // one grid cell in screen units
 uniform vec4 GRID_SIZES;      // side of each wave patch (m)
 uniform float waveHeight;     // percent
+uniform mat4 oceanToWorld;    // the ocean frame's axes in the world's
+uniform sampler2D inlandSampler;  // each place's distance to the nearest water / 255, in texels of its grid
+uniform float inlandUsed;         // 1 while those are the land mask's in use
 uniform sampler2D fftWavesSampler0;  // heights of the four patches
 uniform sampler2D fftWavesSampler3;  // horizontal displacements of patches 1, 2
 uniform sampler2D fftWavesSampler4;  // horizontal displacements of patches 3, 4
@@ -36,6 +47,18 @@ uniform sampler2D fftWavesSampler4;  // horizontal displacements of patches 3, 4
 varying vec2 oceanUv;      // position in the wave field (m)
 varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
 varying float waveLift;    // its height above the undisturbed water (m)
+
+const float M_PI = 3.141592657;
+const vec2 INLAND_SIZE = vec2(2048.0, 1024.0);  // the distances' plate carree grid
+// How far from the nearest water a vertex must lie to be turned away, in the
+// grid's texels: a base for the distances' own rounding and the texel a
+// mark covers, and a number of its cell's reach on the grid: the square
+// root of two for the triangles of its cell (every point of them lies
+// within a cell's diagonal of the vertex), and some for the ground's
+// filtering of the mask (a coarser level's grey shore, a pixel or two) and
+// the waves' shift of the drawn triangles.
+const float INLAND_MARGIN = 2.0;
+const float INLAND_CELLS = 1.75;
 
 vec3 stretched(vec3 v)
 {
@@ -131,6 +154,28 @@ vec2 waterPoint(vec2 screen, out float t, out vec3 d)
     return oceanCameraPos.xy + t * d.xy;
 }
 
+// A point of the water (ocean frame, from the point below the camera) on the
+// distances' grid, in texels: its longitude and the ellipsoid's latitude.
+vec2 inlandTexel(vec3 p)
+{
+    vec3 g = mat3(oceanToWorld) * (p + vec3(0.0, 0.0, radius));
+    float s2 = oceanPolarStretch * oceanPolarStretch;
+    vec2 place = vec2(atan(g.y, g.x), atan(g.z * s2, length(g.xy)));
+    return (place / vec2(2.0 * M_PI, M_PI) + 0.5) * INLAND_SIZE;
+}
+
+// Whether the vertex at p, with its neighbours one cell on at px and py,
+// lies well inside land. Across the date line the reach is the grid's width:
+// never.
+bool wellInland(vec3 p, vec3 px, vec3 py)
+{
+    if (inlandUsed < 0.5 || radius <= 0.0) return false;
+    vec2 texel = inlandTexel(p);
+    float reach = max(length(inlandTexel(px) - texel), length(inlandTexel(py) - texel));
+    float toWater = 255.0 * textureLod(inlandSampler, texel / INLAND_SIZE, 0.0).r;
+    return toWater > INLAND_MARGIN + INLAND_CELLS * reach;
+}
+
 void main()
 {
     float t, tx, ty;
@@ -169,4 +214,6 @@ void main()
     gl_Position = cameraToScreen * vec4(cameraPoint, 1.0);
     // Water beyond the far plane is still drawn, at the far plane.
     gl_Position.z = min(gl_Position.z, 0.999999 * gl_Position.w);
+    vec3 foot = vec3(0.0, 0.0, oceanCameraPos.z);
+    if (wellInland(foot + t * d, foot + tx * dx, foot + ty * dy)) gl_Position.z = gl_Position.w;
 }

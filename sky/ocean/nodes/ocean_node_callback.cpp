@@ -51,6 +51,7 @@ OceanNodeCallback::OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocea
     oceanSunDir = new osg::Uniform("oceanSunDir", osg::Vec3f());
     oceanPolarAxis = new osg::Uniform("oceanPolarAxis", osg::Vec3f());
     oceanPolarStretch = new osg::Uniform("oceanPolarStretch", 1.0f);
+    oceanToWorld = new osg::Uniform("oceanToWorld", osg::Matrixf());
     if (!stateSet) return;
     for (osg::Uniform* u : {cameraToOcean.get(), screenToCamera.get(), cameraToScreen.get(), oceanToCamera.get(),
                             oceanCameraPos.get(), horizon1.get(), horizon2.get(), flipHorizon.get(), radius.get(),
@@ -63,6 +64,7 @@ OceanNodeCallback::OceanNodeCallback(Earth* earth, osg::Camera* mainCamera, Ocea
     stateSet->addUniform(oceanSunDir.get());
     stateSet->addUniform(oceanPolarAxis.get());
     stateSet->addUniform(oceanPolarStretch.get());
+    stateSet->addUniform(oceanToWorld.get());
 }
 
 void OceanNodeCallback::setMapNode(geo::MapNode* node) {
@@ -137,6 +139,9 @@ void OceanNodeCallback::update() {
     heightOffset->set(out.heightOffset);
     oceanPolarAxis->set(osg::Vec3f(out.polarAxis[0], out.polarAxis[1], out.polarAxis[2]));
     oceanPolarStretch->set(out.polarStretch);
+    osg::Matrixd axes = osg::Matrixd(toMatrixf(out.oceanToCamera)) * cameraToWorld;
+    axes.setTrans(0.0, 0.0, 0.0);
+    oceanToWorld->set(osg::Matrixf(axes));
     float size[2];
     if (screenGridSize(screenWidth, screenHeight, size)) {
         lastGridSize[0] = size[0];

@@ -268,6 +268,7 @@ public:
     osg::ref_ptr<osg::Uniform> cameraToOcean, screenToCamera, cameraToScreen, oceanToCamera, oceanCameraPos,
         horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir, oceanPolarAxis,
         oceanPolarStretch;
+    osg::ref_ptr<osg::Uniform> oceanToWorld;  // the ocean frame's axes in the world's (its rotation only)
 };
 
 // ---- 5. Reflection -------------------------------------------------------------------------
@@ -317,9 +318,15 @@ void installOceanServices();
 // Whether the main camera's view can show sea this frame, from the cells of
 // the Earth's first land mask (ocean_math_sea.h). True while no mask is in
 // use or its cells are still being read, and whenever alwaysDraw is set.
+// With the water's state set, the mask's inland distances go to its unit 13
+// ("inlandSampler", one byte a texel) once read, and "inlandUsed" is 1 while
+// they are those of the mask in use (0 before, or without a mask: no water is
+// then turned away).
 class SeaInView : public osg::Referenced {
 public:
-    SeaInView(Earth* earth, osg::Camera* mainCamera);
+    // Units 10 to 12 come down from the scene (the shadow casters, the water's targets).
+    static constexpr int kInlandUnit = 13;
+    SeaInView(Earth* earth, osg::Camera* mainCamera, osg::StateSet* water = nullptr);
     bool inView();
     // Reads the cells of the mask in use now, if not done yet; false without a mask.
     bool waitForCells();
@@ -333,9 +340,12 @@ protected:
 private:
     geo::ImageLayer* maskLayer() const;
     void follow(geo::ImageLayer* layer);
+    void takeCells(std::shared_ptr<const SeaCells> cells);
     osg::ref_ptr<geo::ImageLayer> layer_;
     std::future<std::shared_ptr<const SeaCells>> pending_;
     std::shared_ptr<const SeaCells> cells_;
+    osg::observer_ptr<osg::StateSet> water_;
+    osg::ref_ptr<osg::Uniform> inlandUsed_;
 };
 
 // Cull callback of the reflection camera: the mirrored scene is drawn only

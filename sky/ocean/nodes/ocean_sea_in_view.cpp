@@ -2,11 +2,16 @@
 // The cells come from the Earth's first land mask, read off the UI thread at
 // its finest level up to 2 (the installed mask's own resolution) the first
 // time a frame asks with that mask; until they are in, and without a mask,
-// the water draws.
+// the water draws. With the cells come the mask's inland distances, which
+// the water's vertex shader reads to turn away its triangles well inside land.
 #include <algorithm>
 #include <chrono>
 
 #include <osg/Camera>
+#include <osg/Image>
+#include <osg/StateSet>
+#include <osg/Texture2D>
+#include <osg/Uniform>
 #include <osg/Vec3f>
 
 #include "globe/earth.h"
@@ -39,9 +44,53 @@ std::shared_ptr<const SeaCells> cellsOfMask(osg::ref_ptr<geo::ImageLayer> layer)
     return cells;
 }
 
+// The distances as a texture: one byte a texel, filtered linearly (a
+// distance field stays one between neighbours), repeated round the globe.
+osg::ref_ptr<osg::Image> inlandImage(const std::vector<uint8_t>& distances, int width, int height) {
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(width, height, 1, GL_RED, GL_UNSIGNED_BYTE);
+    image->setInternalTextureFormat(GL_R8);
+    if (distances.size() == size_t(width) * size_t(height))
+        std::copy(distances.begin(), distances.end(), image->data());
+    else
+        std::fill_n(image->data(), size_t(width) * size_t(height), uint8_t(0));
+    return image;
+}
+
+osg::ref_ptr<osg::Texture2D> inlandTexture(osg::Image* image) {
+    osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
+    t->setInternalFormat(GL_R8);
+    t->setResizeNonPowerOfTwoHint(false);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+    t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    return t;
+}
+
 }  // namespace
 
-SeaInView::SeaInView(Earth* earth, osg::Camera* mainCamera) : earth(earth), mainCamera(mainCamera) {}
+SeaInView::SeaInView(Earth* earth, osg::Camera* mainCamera, osg::StateSet* water)
+    : earth(earth), mainCamera(mainCamera), water_(water) {
+    if (!water) return;
+    inlandUsed_ = new osg::Uniform("inlandUsed", 0.0f);
+    water->setTextureAttributeAndModes(kInlandUnit, inlandTexture(inlandImage({}, 1, 1).get()).get(),
+                                       osg::StateAttribute::ON);
+    water->addUniform(new osg::Uniform("inlandSampler", kInlandUnit));
+    water->addUniform(inlandUsed_.get());
+}
+
+void SeaInView::takeCells(std::shared_ptr<const SeaCells> cells) {
+    cells_ = std::move(cells);
+    osg::ref_ptr<osg::StateSet> water;
+    if (!water_.lock(water)) return;
+    if (cells_) {
+        osg::ref_ptr<osg::Image> image =
+            inlandImage(cells_->inlandDistance(), SeaCells::kInlandColumns, SeaCells::kInlandRows);
+        water->setTextureAttributeAndModes(kInlandUnit, inlandTexture(image.get()).get(), osg::StateAttribute::ON);
+    }
+    inlandUsed_->set(cells_ ? 1.0f : 0.0f);
+}
 
 SeaInView::~SeaInView() {
     if (pending_.valid()) pending_.wait();
@@ -58,7 +107,7 @@ void SeaInView::follow(geo::ImageLayer* layer) {
     if (layer == layer_.get()) return;
     if (pending_.valid()) pending_.wait();
     layer_ = layer;
-    cells_ = nullptr;
+    takeCells(nullptr);
     pending_ = {};
     if (layer) pending_ = std::async(std::launch::async, cellsOfMask, osg::ref_ptr<geo::ImageLayer>(layer));
 }
@@ -67,7 +116,7 @@ bool SeaInView::inView() {
     if (alwaysDraw) return true;
     follow(maskLayer());
     if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        cells_ = pending_.get();
+        takeCells(pending_.get());
     osg::ref_ptr<osg::Camera> camera;
     if (!cells_ || !mainCamera.lock(camera)) return true;
     SeaView view;
@@ -79,7 +128,7 @@ bool SeaInView::inView() {
 
 bool SeaInView::waitForCells() {
     follow(maskLayer());
-    if (pending_.valid()) cells_ = pending_.get();
+    if (pending_.valid()) takeCells(pending_.get());
     return cells_ != nullptr;
 }
 

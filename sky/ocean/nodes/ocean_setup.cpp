@@ -182,7 +182,7 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     ocean.addChild(ocean.oceanCamera.get());
     ocean.oceanGeode = geode;
     // The waves and the water's camera only while sea can be in view.
-    ocean.setCullCallback(new SeaInViewCullCallback(new SeaInView(&earth, mainCamera)));
+    ocean.setCullCallback(new SeaInViewCullCallback(new SeaInView(&earth, mainCamera, ss)));
     return true;
 }
 
