@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -112,11 +113,22 @@ struct ProfileRun {
         earth->addImageLayer(maskLayer.get());
         earth->setLandMaskLayer(maskLayer.get(), 0);
         earth->setSunPosition(10.0, 30.0);
+        // The mask's sea cells and inland distances in, as in a program that has run a moment.
+        if (auto* ocean = dynamic_cast<KST::Ocean*>(earth->ocean.get()))
+            if (KST::SeaInView* sea = KST::seaInView(*ocean)) sea->waitForCells();
         lookAtWholeGlobe();
         ready = true;
     }
-    // 3.2 equatorial radii from the centre, as the terrain benchmark's view.
-    void lookAtWholeGlobe() { lookAt(0.0, 45.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0); }
+    // 3.2 equatorial radii from the centre, as the terrain benchmark's view;
+    // KST_PROFILE_VIEW="lat,lon,range,pitch" (degrees, metres) puts the rows'
+    // camera elsewhere, e.g. near a coast.
+    void lookAtWholeGlobe() {
+        double lat = 0.0, lon = 45.0, range = 2.2 * osg::WGS_84_RADIUS_EQUATOR, pitch = 0.0;
+        if (const char* view = std::getenv("KST_PROFILE_VIEW"))
+            if (std::sscanf(view, "%lf,%lf,%lf,%lf", &lat, &lon, &range, &pitch) != 4)
+                lat = 0.0, lon = 45.0, range = 2.2 * osg::WGS_84_RADIUS_EQUATOR, pitch = 0.0;
+        lookAt(lat, lon, range, pitch);
+    }
     void lookAt(double lat, double lon, double range, double pitch) {
         earth->setViewpointAt(lat, lon, 0.0, range, 0.0, pitch, 0.0, true);
         for (int i = 0; i < 3; ++i) earth->renderFrame(nullptr, 0, 0, 0, 0, false);
