@@ -8,6 +8,9 @@
 //     3D frame; its resident memory once the view has settled with the empty
 //     project open. Manual time: exec to the first frame (the click follows
 //     the choices at once); counters: both parts and the memory.
+//   BM_ProgramStartUpAfterAPause: the same, the click coming 2 s after the
+//     choices show, as a user who reads them first: what the program makes
+//     while the start screen waits is then made before the click.
 //   BM_GlobeWindowFirstFrame: `kst-globe --frames 1` from exec to its end,
 //     with its peak resident memory.
 // Each runs twice over: as a later start (argument 0), with a shader cache
@@ -235,8 +238,12 @@ bool choicesShown(const Screen& s, Window startScreen) {
 struct Figures {
     std::vector<double> programFirstFrameS, programChoicesS, programClickS, programRssMb;
     std::vector<double> globeFirstFrameS, globePeakMb;
+    std::vector<double> pausedClickS;   // click to first 3D frame, the click 2 s after the choices
 };
 Figures figures[2];
+
+// How long the user of BM_ProgramStartUpAfterAPause reads the choices.
+constexpr double kPauseS = 2.0;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -251,8 +258,9 @@ struct ProgramRun {
     double choices = 0, afterClick = 0, rss = 0, peak = 0;
 };
 
-// `kst` from exec to the start screen's choices, the click and the first 3D frame.
-ProgramRun runProgram(const Screen& screen, Start start) {
+// `kst` from exec to the start screen's choices, the click (`pauseS` after
+// them) and the first 3D frame.
+ProgramRun runProgram(const Screen& screen, Start start, double pauseS = 0) {
     ProgramRun run;
     const fs::path home = freshFolder();
     const auto t0 = Clock::now();
@@ -269,6 +277,7 @@ ProgramRun runProgram(const Screen& screen, Start start) {
         return run;
     }
     run.choices = secondsSince(t0);
+    if (pauseS > 0) std::this_thread::sleep_for(std::chrono::duration<double>(pauseS));
     const auto t1 = Clock::now();
     screen.click(startScreen, kLastProjectButtonX + kButtonW / 2, kButtonsY + kButtonH / 2);
     // The 3D view's window is looked up each time: graphics set-up may replace it.
@@ -361,6 +370,23 @@ void BM_ProgramStartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramStartUp)->Apply(bothStarts);
 
+void BM_ProgramStartUpAfterAPause(benchmark::State& state) {
+    Screen screen;
+    if (!screen.d) return state.SkipWithError("no display");
+    const Start start = Start(state.range(0));
+    static bool warmed = false;
+    if (const char* error = warmLaterStarts(start, warmed, [&] { return runProgram(screen, start).error; }))
+        return state.SkipWithError(error);
+    for (auto _ : state) {
+        const ProgramRun run = runProgram(screen, start, kPauseS);
+        if (run.error) return state.SkipWithError(run.error);
+        state.SetIterationTime(run.afterClick);
+        state.counters["click_to_frame_s"] = run.afterClick;
+        figures[start].pausedClickS.push_back(run.afterClick);
+    }
+}
+BENCHMARK(BM_ProgramStartUpAfterAPause)->Apply(bothStarts);
+
 void BM_GlobeWindowFirstFrame(benchmark::State& state) {
     Screen screen;
     if (!screen.d) return state.SkipWithError("no display");
@@ -391,6 +417,9 @@ void printRatios(Start start) {
     std::printf("ratios to kst-globe: choices %.2fx, click to frame %.2fx, exec to frame %.2fx, resident %.2fx\n",
                 median(f.programChoicesS) / globeS, median(f.programClickS) / globeS,
                 median(f.programFirstFrameS) / globeS, median(f.programRssMb) / globeMb);
+    if (!f.pausedClickS.empty())
+        std::printf("the click %.0f s after the choices: click to first 3D frame %.2f s, %.2fx kst-globe\n", kPauseS,
+                    median(f.pausedClickS), median(f.pausedClickS) / globeS);
 }
 
 }  // namespace
