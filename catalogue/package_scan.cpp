@@ -19,6 +19,7 @@
 #include "files/ui_text.h"
 #include "files/ui_text_ids.h"
 #include "platform/platform.h"
+#include "platform/zero_fill.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_internal.h"
 
@@ -62,7 +63,7 @@ void setCatalogueDataFolder(const std::filesystem::path& folder) { dataFolder = 
 void resetCatalogue() {
     for (int i = 0; i < kPackageSlots; ++i) releaseSlot(packageTable[i]);
     std::memset(packageTable, 0, sizeof packageTable);
-    std::memset(typeRowTable, 0, sizeof typeRowTable);
+    zeroFill(typeRowTable, sizeof typeRowTable);   // 24 MB: the rows of the packages read
     packageCount = 0;
     currentPackage = 0;
 }

@@ -24,6 +24,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/zero_fill.h"
 
 double editorViewCopy[6];
 int32_t previousRouteIndex = 0;
@@ -443,9 +444,9 @@ bool commitStage(ProjectStage& st) {
     h = st.header;
     const size_t objects = size_t(h.freeObjectCount), texts = size_t(h.freeTextCount);
     std::memcpy(freeObjectRecords, st.freeObjects, sizeof(FreeObjectRecord) * objects);
-    std::memset(freeObjectRecords + objects, 0, sizeof(FreeObjectRecord) * (kMaxFreeObjects - objects));
+    zeroFill(freeObjectRecords + objects, sizeof(FreeObjectRecord) * (kMaxFreeObjects - objects));
     std::memcpy(freeTextRecords, st.freeTexts, sizeof(FreeTextRecord) * texts);
-    std::memset(freeTextRecords + texts, 0, sizeof(FreeTextRecord) * (kMaxFreeTexts - texts));
+    zeroFill(freeTextRecords + texts, sizeof(FreeTextRecord) * (kMaxFreeTexts - texts));
     for (int s = 0; s < kTrackSlotCount; ++s) {
         const int n = st.tracks[s].channels[0].count;
         for (int c = 0; c < kKeyChannelCount; ++c) {

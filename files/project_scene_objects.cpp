@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/zero_fill.h"
 #include "project/globe_objects.h"
 #include "project/globe_view.h"
 
@@ -234,8 +235,8 @@ void forgetSceneObjects() {
             headObjectNodes[route * kMaxTrackPoints + i] = nullptr;
             stopoverObjectNodes[route * kMaxTrackPoints + i] = nullptr;
         }
-    std::memset(freeObjectRecords, 0, sizeof freeObjectRecords);
-    std::memset(freeTextRecords, 0, sizeof freeTextRecords);
+    zeroFill(freeObjectRecords, sizeof freeObjectRecords);
+    zeroFill(freeTextRecords, sizeof freeTextRecords);
 }
 
 void clearCurrentTrackChannels() {

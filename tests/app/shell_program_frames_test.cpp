@@ -4,10 +4,11 @@
 // more frame, not one per move; each kind of change (camera, scene object,
 // time, settings, map layers, tiles arriving, exposure, window size) draws
 // the frames it needs, and then the view is still again; what the frames
-// freed goes back to the system once the view is still; passes that draw one
-// quad over their target (the resolve and the blur of the post-processing)
-// hold no depth buffer, and the sea's waves draw no pass at all; the view draws in the context made
-// while the start screen waited.
+// freed goes back to the system once the view is still, and start-up leaves
+// the pages of the fixed tables that nothing wrote unbacked; passes that draw
+// one quad over their target (the resolve and the blur of the
+// post-processing) hold no depth buffer, and the sea's waves draw no pass at
+// all; the view draws in the context made while the start screen waited.
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
 #include <osg/FrameBufferObject>
@@ -23,7 +24,10 @@
 #include "globe/scene.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
+#include "catalogue/catalogue.h"
 #include "files/project_file.h"
+#include "project/project.h"
+#include "tests/platform/resident_pages.h"
 #include "tests/app/shell_program_fixture.h"
 
 #include <X11/Xlib.h>
@@ -342,6 +346,25 @@ TEST_F(ShellProgramFrames, FreedMemoryGoesBackOnceTheViewIsStill) {
 // follows. Another client holds the zoom knob and steps it while this thread
 // turns the loop (the knob's own loop runs inside the loop's wait), and
 // watches the value field beside the knob on the screen.
+// The program's fixed-capacity tables are set to zero at start-up (the
+// catalogue's type rows, the project's free objects and texts): the pages
+// nothing has written stay unbacked, where a memset over them made every
+// page resident (24 MB of type rows alone).
+TEST_F(ShellProgramFrames, StartUpLeavesTheFixedTablesUnwrittenPagesUnbacked) {
+    const struct {
+        const char* table;
+        const void* data;
+        size_t bytes;
+    } kTables[] = {{"typeRowTable", typeRowTable, sizeof typeRowTable},
+                   {"freeObjectRecords", freeObjectRecords, sizeof freeObjectRecords},
+                   {"freeTextRecords", freeTextRecords, sizeof freeTextRecords}};
+    for (const auto& t : kTables) {
+        const long pages = long((t.bytes + 4095) / 4096), resident = ownResidentPages(t.data, t.bytes);
+        ASSERT_GE(resident, 0) << t.table;
+        EXPECT_LT(resident, pages / 4) << t.table << ": " << resident << " of " << pages << " pages resident";
+    }
+}
+
 TEST_F(ShellProgramFrames, AHeldKnobShowsItsValueBeforeItsSlowFrame) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
