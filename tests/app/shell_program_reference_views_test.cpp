@@ -14,6 +14,7 @@
 #include <osg/Geode>
 #include <osg/Image>
 #include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
 #include <osg/Texture2D>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
@@ -34,12 +35,14 @@
 #include <numeric>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "animation/animation.h"
 #include "export/export_run.h"
 #include "editor/layout.h"
 #include "maps/map_layers.h"
 #include "platform/edition.h"
+#include "platform/platform.h"
 #include "tools/demo_data/elevation_store.h"
 #include "globe/terrain_functions.h"
 #include "globe/globe_disc_depth.h"
@@ -600,42 +603,97 @@ TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
     ocean->reflectionCamera->setInitialDrawCallback(nullptr);
 }
 
-// No receiver of the running program samples the clouds' shadow map (the
-// ground's shadow function lights every point), so opaque clouds over the
-// whole globe draw no clouds' pass and the map takes no memory (one texel
-// where the program's context gives it 4096 x 4096), while the clouds show;
-// the picture is byte for byte the one with the map drawn every frame.
-TEST_F(ReferenceViewsTest, CloudsMapNobodyReadsIsNotDrawn) {
+// A graphics folder like the program's whose ground reads no shadow map: its
+// shadow function lights every point, as the ground's did before it became a
+// receiver. Every other file is a link to the program's own. While in use the
+// ground's functions are made again from it (and again from the program's
+// folder afterwards).
+class UnshadowedGroundFolder {
+public:
+    UnshadowedGroundFolder() : program_(KST::getGfxFolder()) {
+        namespace fs = std::filesystem;
+        folder_ = fs::temp_directory_path() / ("kst_unshadowed_gfx_" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "earth");
+        for (const fs::directory_entry& e : fs::directory_iterator(program_))
+            if (e.path().filename() != "earth") fs::create_symlink(fs::absolute(e.path()), folder_ / e.path().filename());
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(program_) / "earth"))
+            if (e.path().filename() != "vpShadowFragmentShaderSource.glsl")
+                fs::create_symlink(fs::absolute(e.path()), folder_ / "earth" / e.path().filename());
+        std::ofstream(folder_ / "earth" / "vpShadowFragmentShaderSource.glsl")
+            << "#version 330 compatibility\n"
+               "in vec4 kst_shadowEyePosition;\n"
+               "float kst_terrainShadowFactor(bool unshadowed)\n{\n    return 1.0;\n}\n";
+        use(folder_.string());
+    }
+    ~UnshadowedGroundFolder() {
+        use(program_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+private:
+    static void use(const std::string& folder) {
+        KST::setGfxFolder(utf8ToUtf16(folder).c_str());
+        const float haze = KST::theEarth->groundAtmosphereStrength;
+        KST::theEarth->setGroundAtmosphereStrength(haze > 0.0f ? 0.0f : 1.0f);  // the ground's functions made again
+        KST::theEarth->setGroundAtmosphereStrength(haze);
+    }
+    std::string program_;
+    std::filesystem::path folder_;
+};
+
+// The clouds' shadow map is drawn only for a receiver: with a graphics folder
+// whose ground reads no shadow map, opaque clouds over the whole globe draw
+// no clouds' pass and the map takes no memory (one texel where the program's
+// context gives it 4096 x 4096), while the clouds show; the picture is byte
+// for byte the one with the map drawn every frame. The program's own ground
+// reads the map: there the running program draws it, and it darkens the
+// ground.
+TEST_F(ReferenceViewsTest, CloudsMapIsDrawnOnlyWhenTheGroundReadsIt) {
     ASSERT_TRUE(rendering_);
     auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
     ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
-    EXPECT_FALSE(KST::groundSamplesCloudShadow());
-    EXPECT_FALSE(technique->cloudMapRead);
+    EXPECT_TRUE(KST::groundSamplesCloudShadow());
+    EXPECT_TRUE(technique->cloudMapRead) << "the program's ground reads the clouds' map";
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
     KST::theEarth->setSunPosition(23.0, 10.0);
     lookDown(23.0, 40.0, 1.2e7);
-    const View clear = render("clouds_unread_map_clear_sky");
+    render("clouds_map_first");   // the technique builds its maps' cameras and targets
     ASSERT_TRUE(technique->cloudsShadowCamera.valid());
     osg::ref_ptr<PassCounter> cloudMaps = new PassCounter;
     technique->cloudsShadowCamera->setInitialDrawCallback(cloudMaps.get());
-    KST::theEarth->setCloudsVisible(true, 0);
-    render("clouds_unread_map_first");
-    const View seen = render("clouds_unread_map");
-    EXPECT_EQ(cloudMaps->passes, 0) << "the clouds' map drawn for no receiver";
-    EXPECT_FALSE(technique->cloudMapMade());
-    const osg::Image* texel = technique->cloudsShadowDepthTexture->getImage();
-    EXPECT_TRUE(texel && texel->s() * texel->t() == 1) << "the clouds' map took its memory";
-    EXPECT_GT(differingBytes(seen, clear, 8), size_t(kWidth) * kHeight / 20) << "no clouds in the view";
+    {
+        UnshadowedGroundFolder unshadowed;
+        EXPECT_FALSE(KST::groundSamplesCloudShadow());
+        technique->cloudMapRead = KST::groundSamplesCloudShadow();   // as the program sets it
+        const View clear = render("clouds_unread_map_clear_sky");
+        KST::theEarth->setCloudsVisible(true, 0);
+        render("clouds_unread_map_first");
+        const View seen = render("clouds_unread_map");
+        EXPECT_EQ(cloudMaps->passes, 0) << "the clouds' map drawn for no receiver";
+        EXPECT_FALSE(technique->cloudMapMade());
+        const osg::Image* texel = technique->cloudsShadowDepthTexture->getImage();
+        EXPECT_TRUE(texel && texel->s() * texel->t() == 1) << "the clouds' map took its memory";
+        EXPECT_GT(differingBytes(seen, clear, 8), size_t(kWidth) * kHeight / 20) << "no clouds in the view";
 
-    technique->cloudMapRead = true;  // as a receiver that samples the map would have it
-    technique->redrawAlways = true;
-    const View drawn = render("clouds_unread_map_drawn");
-    EXPECT_GT(cloudMaps->passes, 0);
+        technique->cloudMapRead = true;  // drawn all the same: no pixel of this ground changes
+        technique->redrawAlways = true;
+        const View drawn = render("clouds_unread_map_drawn");
+        EXPECT_GT(cloudMaps->passes, 0);
+        EXPECT_TRUE(technique->cloudMapMade());
+        std::printf("the clouds' map drawn changes %zu bytes\n", differingBytes(seen, drawn));
+        EXPECT_EQ(differingBytes(seen, drawn), 0u);
+        technique->redrawAlways = false;
+        technique->cloudMapRead = false;
+        render("clouds_unread_map_cleared");
+    }
+    // The program's ground again: the map is drawn and darkens it.
+    technique->cloudMapRead = KST::groundSamplesCloudShadow();
+    cloudMaps->passes = 0;
+    render("clouds_read_map");
+    EXPECT_GT(cloudMaps->passes, 0) << "the ground reads the clouds' map and it is not drawn";
     EXPECT_TRUE(technique->cloudMapMade());
-    std::printf("the clouds' map drawn changes %zu bytes\n", differingBytes(seen, drawn));
-    EXPECT_EQ(differingBytes(seen, drawn), 0u);
-    technique->redrawAlways = false;
-    technique->cloudMapRead = false;
     technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
     KST::theEarth->setCloudsVisible(false, 0);
     KST::theEarth->setOceanEnabled(true);
@@ -771,6 +829,195 @@ TEST_F(ReferenceViewsTest, ThinCloudsCastNoShadowPass) {
     technique->cloudMapRead = false;
     KST::theEarth->setCloudsAlpha(1.0f);
     KST::theEarth->setCloudsVisible(false, 0);
+}
+
+// The bytes by which `shaded` is darker than `lit`, pixel by pixel (the sum
+// over the three channels), and where the darker pixels lie.
+struct Darkening {
+    int pixels = 0;       // darker by more than `tolerance` in sum
+    int brighter = 0;     // brighter by more than `tolerance` in sum
+    int deepest = 0;      // the largest sum
+    double x = 0, y = 0;  // centroid of the darker pixels
+    int farOff = 0;       // darker pixels farther than `radius` from (cx, cy)
+};
+Darkening darkening(const View& shaded, const View& lit, int tolerance, double cx = 0, double cy = 0,
+                    double radius = 1e9) {
+    Darkening d;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t *a = shaded.picture.at(x, y), *b = lit.picture.at(x, y);
+            const int drop = (b[0] - a[0]) + (b[1] - a[1]) + (b[2] - a[2]);
+            if (drop < -tolerance) ++d.brighter;
+            if (drop <= tolerance) continue;
+            ++d.pixels;
+            d.deepest = std::max(d.deepest, drop);
+            d.x += x, d.y += y;
+            if (std::hypot(x - cx, y - cy) > radius) ++d.farOff;
+        }
+    if (d.pixels > 0) d.x /= d.pixels, d.y /= d.pixels;
+    return d;
+}
+
+// A box of `sideM` floating `heightM` over a place, a caster of the shadow
+// technique (its bounds bit 0x80 and a cast bit) and drawn, under the
+// program's objects.
+osg::ref_ptr<osg::MatrixTransform> floatingCaster(double latDeg, double lonDeg, double heightM, double sideM) {
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    osg::ref_ptr<osg::ShapeDrawable> box = new osg::ShapeDrawable(new osg::Box(osg::Vec3(), float(sideM)));
+    box->setColor(osg::Vec4(0.8f, 0.2f, 0.2f, 1.0f));
+    geode->addDrawable(box.get());
+    osg::ref_ptr<osg::MatrixTransform> at = new osg::MatrixTransform(osg::Matrixd::translate(rv::onEllipsoid(latDeg, lonDeg, heightM)));
+    at->addChild(geode.get());
+    at->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | 0x100);
+    KST::theEarth->objectsGroup->addChild(at.get());
+    return at;
+}
+
+// Where the sun's ray through a point meets the ground (the ellipsoid's
+// sphere at that place): the sun stands straight over (sunLat, sunLon).
+osg::Vec3d groundUnderTheSun(const osg::Vec3d& point, double sunLatDeg, double sunLonDeg, double latDeg,
+                             double lonDeg) {
+    osg::Vec3d towardsSun = rv::onEllipsoid(sunLatDeg, sunLonDeg);
+    towardsSun.normalize();
+    const double r = rv::onEllipsoid(latDeg, lonDeg).length();
+    // |point - t s| = r, the nearer root.
+    const double b = point * towardsSun, c = point.length2() - r * r;
+    const double t = b - std::sqrt(std::max(0.0, b * b - c));
+    return point - towardsSun * t;
+}
+
+// A box floating over the Arabian desert in the morning sun (the sun 30
+// degrees from the zenith) casts its shadow on the ground where the sun's ray
+// through it meets the ground, and nowhere else: against the same frame with
+// the box drawn but casting nothing, the darker pixels gather there and none
+// lie far from it, and no pixel is brighter. The shadow darkness knob, as the
+// program's settings set it (Earth::setShadowAmbient), makes the patch darker
+// or lighter and leaves the lit ground as it is.
+TEST_F(ReferenceViewsTest, AnObjectCastsItsShadowOnTheGroundWhereTheSunsRayMeetsIt) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    const double sunLat = 23.0, sunLon = 10.0, lat = 23.0, lon = 40.0, heightM = 60000.0, sideM = 40000.0;
+    KST::theEarth->setSunPosition(sunLat, sunLon);
+    lookDown(lat, lon, 9.0e5);
+    osg::ref_ptr<osg::MatrixTransform> caster = floatingCaster(lat, lon, heightM, sideM);
+    const View warm = render("caster_warm_up");
+    const osg::Vec3d ground = groundUnderTheSun(rv::onEllipsoid(lat, lon, heightM), sunLat, sunLon, lat, lon);
+    double gx = 0, gy = 0;
+    ASSERT_TRUE(warm.camera.project(ground, gx, gy));
+    double bx = 0, by = 0;
+    ASSERT_TRUE(warm.camera.project(rv::onEllipsoid(lat, lon, heightM), bx, by));
+    std::printf("box at (%.1f, %.1f), its shadow expected at (%.1f, %.1f)\n", bx, by, gx, gy);
+    ASSERT_GT(std::hypot(gx - bx, gy - by), 10.0) << "the shadow would lie under the box";
+
+    struct Knob {
+        const char* name;
+        float ambient;   // as the program's settings pass it
+    };
+    const Knob knobs[] = {{"half", 0.5f}, {"dark", 0.1f}, {"light", 0.9f}};
+    caster->setNodeMask(KST::EarthMaskBits::kDrawn);   // drawn, casting nothing
+    const View unshadowed = render("caster_casting_nothing");
+    caster->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | 0x100);
+    const double patchPx = 0.5 * sideM / 9.0e5 * kWidth + 8.0;   // generous: the box's half side and the filter
+    std::map<std::string, Darkening> seen;
+    for (const Knob& k : knobs) {
+        KST::theEarth->setShadowAmbient(k.ambient);
+        EXPECT_FLOAT_EQ(KST::theEarth->getShadowAmbient(), k.ambient) << k.name;
+        const View shadowed = render((std::string("caster_shadow_") + k.name).c_str());
+        const Darkening d = darkening(shadowed, unshadowed, 3, gx, gy, patchPx * 2.0);
+        std::printf("%s: %d darker pixels (deepest %d) centred on (%.1f, %.1f), %d far off, %d brighter\n", k.name,
+                    d.pixels, d.deepest, d.x, d.y, d.farOff, d.brighter);
+        EXPECT_GT(d.pixels, 20) << k.name << ": no shadow";
+        EXPECT_LT(std::hypot(d.x - gx, d.y - gy), patchPx) << k.name << ": the shadow is not where the sun's ray meets the ground";
+        EXPECT_EQ(d.farOff, 0) << k.name << ": darker pixels away from the shadow";
+        EXPECT_EQ(d.brighter, 0) << k.name;
+        seen[k.name] = d;
+    }
+    EXPECT_GT(seen["dark"].deepest, seen["half"].deepest + 20) << "a darker knob, no darker shadow";
+    EXPECT_LT(seen["light"].deepest + 20, seen["half"].deepest) << "a lighter knob, no lighter shadow";
+    KST::theEarth->objectsGroup->removeChild(caster.get());
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// Skips the node's children in every traversal but the clouds' shadow pass:
+// the clouds cast their shadow without hiding the ground under it.
+struct OnlyInTheCloudsPass : osg::NodeCallback {
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        if (nv->getTraversalMask() == KST::kCloudShadowBit) traverse(node, nv);
+    }
+};
+
+// Opaque clouds over western Europe under a low sun (60 degrees from the
+// zenith, in the west) darken the ground where their shadows fall: against
+// the same frame with the clouds' map cleared, many ground pixels are darker
+// and none is brighter; with the clouds casting but not drawn in the view,
+// the ground in their shadow loses up to half its light (the darkness knob
+// at its middle); with them drawn, the shadows show between them.
+TEST_F(ReferenceViewsTest, OpaqueCloudsUnderALowSunShadeTheGround) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    ASSERT_TRUE(technique->cloudMapRead);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(45.0, -60.0);
+    lookDown(45.0, 0.0, 3.0e6);
+    KST::theEarth->setCloudsVisible(true, 0);
+    KST::theEarth->setCloudsAlpha(1.0f);
+    struct Case {
+        const char* name;
+        bool drawn;       // the clouds in the view as well as in their map
+        int pixels;       // darker pixels, at least
+        int deepest;      // the deepest darkening (sum of the channels), at least
+    };
+    const Case cases[] = {{"drawn", true, kWidth * kHeight / 10, 25},
+                          {"casting_only", false, kWidth * kHeight / 4, 100}};
+    osg::ref_ptr<OnlyInTheCloudsPass> hide = new OnlyInTheCloudsPass;
+    for (const Case& c : cases) {
+        if (!c.drawn) KST::theEarth->clouds->addCullCallback(hide.get());
+        technique->cloudMapRead = true;
+        render((std::string("cloud_shadows_") + c.name + "_warm_up").c_str());
+        const View shaded = render((std::string("cloud_shadows_") + c.name).c_str());
+        technique->cloudMapRead = false;   // the clouds' map cleared: every point outside it
+        const View cleared = render((std::string("cloud_shadows_") + c.name + "_map_cleared").c_str());
+        technique->cloudMapRead = true;
+        const View again = render((std::string("cloud_shadows_") + c.name + "_again").c_str());
+        if (!c.drawn) KST::theEarth->clouds->removeCullCallback(hide.get());
+        const Darkening d = darkening(shaded, cleared, 3);
+        std::printf("cloud shadows, %s: %d darker pixels (deepest %d), %d brighter\n", c.name, d.pixels, d.deepest,
+                    d.brighter);
+        EXPECT_GT(d.pixels, c.pixels) << c.name << ": too little of the ground in the clouds' shadow";
+        EXPECT_GT(d.deepest, c.deepest) << c.name << ": the clouds' shadows are faint";
+        EXPECT_EQ(d.brighter, 0) << c.name;
+        EXPECT_EQ(differingBytes(shaded, again), 0u) << c.name << ": the map drawn again is not the same shadow";
+    }
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// With nothing casting (no object, clouds hidden) the ground that reads the
+// shadow maps is byte for byte the ground that reads none, over the whole
+// globe by day, a coast low towards the horizon with the sea, and at dusk.
+TEST_F(ReferenceViewsTest, WithNothingCastingTheShadowedGroundIsTheUnshadowedOne) {
+    ASSERT_TRUE(rendering_);
+    struct Case {
+        const char* name;
+        double sunLat, sunLon, lat, lon, range, heading, pitch;
+    };
+    const Case cases[] = {{"whole_globe", 23.0, 10.0, 23.0, 10.0, 2.0e7, 0, -90},
+                          {"coast", 23.0, 10.0, 36.0, 14.0, 4.0e5, 30, -20},
+                          {"dusk", 0.0, -70.0, 10.0, 20.0, 1.5e7, 0, -90}};
+    for (const Case& c : cases) {
+        KST::theEarth->setSunPosition(c.sunLat, c.sunLon);
+        KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.range), c.heading, c.pitch, 0, true);
+        KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+        const View shadowed = render((std::string("unshadowed_") + c.name).c_str());
+        View plain;
+        {
+            UnshadowedGroundFolder unshadowed;
+            plain = render((std::string("unshadowed_") + c.name + "_plain").c_str());
+        }
+        EXPECT_EQ(differingBytes(shadowed, plain), 0u) << c.name;
+    }
+    KST::theEarth->setOceanEnabled(true);
 }
 
 // The row of the first ground pixel of each column (kHeight when the column

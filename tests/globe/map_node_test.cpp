@@ -95,7 +95,7 @@ TEST(EarthMapNode, SevenShaderFunctionsFromTheGfxFolder) {
     }
     // atmo_apply joins the shadow helpers in front of its own file.
     const std::string& apply = entries.at("atmo_apply").source;
-    EXPECT_LT(apply.find("kst_terrainShadowFactor()\n{"), apply.find("void atmo_apply("));
+    EXPECT_LT(apply.find("kst_terrainShadowFactor(bool unshadowed)\n{"), apply.find("void atmo_apply("));
 }
 
 // The lights layer as the map layers add it: shared, its tiles bound to the

@@ -1,8 +1,8 @@
 #version 330 compatibility
-// Terrain fragment, lighting stage: first the sea, then the precomputed
-// atmosphere's ground colour when its built-in texts are joined in front
-// (they define PLANET_RADIUS), then the terrain shadow. With none of them
-// the colour stays.
+// Terrain fragment, lighting stage: first the sea, then the terrain shadow
+// (it shades the ground's own light, not the air in front of it), then the
+// precomputed atmosphere's ground colour when its built-in texts are joined
+// in front (they define PLANET_RADIUS). With none of them the colour stays.
 //
 // The sea: the ocean camera has drawn the water into two screen-sized
 // targets bound on the main camera (units 11 and 12, see
@@ -78,8 +78,8 @@ void atmo_apply(inout vec4 color)
         return;
     }
     kst_oceanComposite(color);
+    color.rgb *= kst_terrainShadowFactor(shadow_pass < 0 || mirrorPass);
 #ifdef PLANET_RADIUS
     skyShaderFragment(color);
 #endif
-    color.rgb *= kst_terrainShadowFactor();
 }
