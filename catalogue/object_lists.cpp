@@ -7,6 +7,7 @@
 
 #include "files/settings.h"
 #include "platform/platform.h"
+#include "platform/zero_fill.h"
 #include "catalogue/catalogue.h"
 
 PoolListEntry favouritesList[kFavouritesCapacity];
@@ -35,7 +36,8 @@ uint64_t fileBytes(const ObjectList& l) { return 4 + uint64_t(l.capacity) * size
 // A file of the wrong size or with a count above the capacity gives an empty list.
 void loadList(const std::filesystem::path& folder, const ObjectList& l) {
     *l.count = 0;
-    std::memset(static_cast<void*>(l.entries), 0, l.capacity * sizeof(PoolListEntry));
+    // Without a file (a new user) the list's pages stay unwritten.
+    zeroFill(l.entries, l.capacity * sizeof(PoolListEntry));
     const std::filesystem::path file = folder / l.fileName;
     std::error_code ec;
     if (std::filesystem::file_size(file, ec) != fileBytes(l) || ec) return;

@@ -342,14 +342,11 @@ TEST_F(ShellProgramFrames, FreedMemoryGoesBackOnceTheViewIsStill) {
     EXPECT_EQ(freedMemoryReturns(), afterChange) << "handed back again while the view stood still";
 }
 
-// A held knob's step shows its value at once; the slow 3D frame it asks for
-// follows. Another client holds the zoom knob and steps it while this thread
-// turns the loop (the knob's own loop runs inside the loop's wait), and
-// watches the value field beside the knob on the screen.
 // The program's fixed-capacity tables are set to zero at start-up (the
-// catalogue's type rows, the project's free objects and texts): the pages
-// nothing has written stay unbacked, where a memset over them made every
-// page resident (24 MB of type rows alone).
+// catalogue's type rows, the project's free objects and texts, a new user's
+// favourites and last used objects): the pages nothing has written stay
+// unbacked, where a memset over them made every page resident (24 MB of type
+// rows alone).
 TEST_F(ShellProgramFrames, StartUpLeavesTheFixedTablesUnwrittenPagesUnbacked) {
     const struct {
         const char* table;
@@ -357,7 +354,9 @@ TEST_F(ShellProgramFrames, StartUpLeavesTheFixedTablesUnwrittenPagesUnbacked) {
         size_t bytes;
     } kTables[] = {{"typeRowTable", typeRowTable, sizeof typeRowTable},
                    {"freeObjectRecords", freeObjectRecords, sizeof freeObjectRecords},
-                   {"freeTextRecords", freeTextRecords, sizeof freeTextRecords}};
+                   {"freeTextRecords", freeTextRecords, sizeof freeTextRecords},
+                   {"favouritesList", favouritesList, sizeof favouritesList},
+                   {"lastUsedList", lastUsedList, sizeof lastUsedList}};
     for (const auto& t : kTables) {
         const long pages = long((t.bytes + 4095) / 4096), resident = ownResidentPages(t.data, t.bytes);
         ASSERT_GE(resident, 0) << t.table;
@@ -365,6 +364,10 @@ TEST_F(ShellProgramFrames, StartUpLeavesTheFixedTablesUnwrittenPagesUnbacked) {
     }
 }
 
+// A held knob's step shows its value at once; the slow 3D frame it asks for
+// follows. Another client holds the zoom knob and steps it while this thread
+// turns the loop (the knob's own loop runs inside the loop's wait), and
+// watches the value field beside the knob on the screen.
 TEST_F(ShellProgramFrames, AHeldKnobShowsItsValueBeforeItsSlowFrame) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     constexpr uint32_t kZoomKnob = 229, kZoomField = 814;
