@@ -337,22 +337,29 @@ void bothStarts(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 }
 
-// The later starts' shader cache, filled by one untimed run of the program
-// before the first of them; the run's error, null when it ran or none was due.
+// Whether a start-up benchmark can run: a display, and for the later starts
+// their shader cache filled by one untimed run before the first of them
+// (`run` returns its error, null when it ran). Skipped with the reason if not.
 template <class Run>
-const char* warmLaterStarts(Start start, bool& warmed, Run run) {
-    if (start != kLaterStart || warmed) return nullptr;
+bool readyToRun(benchmark::State& state, const Screen& screen, bool& warmed, Run run) {
+    if (!screen.d) {
+        state.SkipWithError("no display");
+        return false;
+    }
+    if (Start(state.range(0)) != kLaterStart || warmed) return true;
     warmed = true;
-    return run();
+    if (const char* error = run()) {
+        state.SkipWithError(error);
+        return false;
+    }
+    return true;
 }
 
 void BM_ProgramStartUp(benchmark::State& state) {
     Screen screen;
-    if (!screen.d) return state.SkipWithError("no display");
     const Start start = Start(state.range(0));
     static bool warmed = false;
-    if (const char* error = warmLaterStarts(start, warmed, [&] { return runProgram(screen, start).error; }))
-        return state.SkipWithError(error);
+    if (!readyToRun(state, screen, warmed, [&] { return runProgram(screen, start).error; })) return;
     Figures& f = figures[start];
     for (auto _ : state) {
         const ProgramRun run = runProgram(screen, start);
@@ -372,11 +379,9 @@ BENCHMARK(BM_ProgramStartUp)->Apply(bothStarts);
 
 void BM_ProgramStartUpAfterAPause(benchmark::State& state) {
     Screen screen;
-    if (!screen.d) return state.SkipWithError("no display");
     const Start start = Start(state.range(0));
     static bool warmed = false;
-    if (const char* error = warmLaterStarts(start, warmed, [&] { return runProgram(screen, start).error; }))
-        return state.SkipWithError(error);
+    if (!readyToRun(state, screen, warmed, [&] { return runProgram(screen, start).error; })) return;
     for (auto _ : state) {
         const ProgramRun run = runProgram(screen, start, kPauseS);
         if (run.error) return state.SkipWithError(run.error);
@@ -389,11 +394,9 @@ BENCHMARK(BM_ProgramStartUpAfterAPause)->Apply(bothStarts);
 
 void BM_GlobeWindowFirstFrame(benchmark::State& state) {
     Screen screen;
-    if (!screen.d) return state.SkipWithError("no display");
     const Start start = Start(state.range(0));
     static bool warmed = false;
-    if (const char* error = warmLaterStarts(start, warmed, [&] { return runGlobeWindow(start).error; }))
-        return state.SkipWithError(error);
+    if (!readyToRun(state, screen, warmed, [&] { return runGlobeWindow(start).error; })) return;
     Figures& f = figures[start];
     for (auto _ : state) {
         const GlobeRun run = runGlobeWindow(start);
