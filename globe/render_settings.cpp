@@ -141,14 +141,19 @@ float mostCloudCover(osg::Image* image) {
     return most;
 }
 
-// Whether the front shell can darken a receiver by kCloudShadowLeastGreyLevels:
-// a receiver takes (bias x + bias y (1 - cover x opacity)) of its colour.
+// Whether the front shell can darken a receiver by kCloudShadowLeastGreyLevels.
+// The ground's shadow function ("earth/vpShadowFragmentShaderSource.glsl")
+// gives a point under clouds of cover c x opacity the share
+// (bias x + bias y (1 - c)) / (bias x + bias y) of its light, so the most it
+// darkens is bias y / (bias x + bias y) of it (none with a zero sum).
 bool cloudsDarkenReceivers(const Earth& e) {
     osgShadow::ShadowTechnique* t = e.shadowedScene ? e.shadowedScene->getShadowTechnique() : nullptr;
     float bias[2] = {0.0f, 1.0f};
     if (t && sceneEffectServices.getShadowAmbientBias) sceneEffectServices.getShadowAmbientBias(t, bias);
+    const float lit = bias[0] + bias[1];
+    if (!(lit > 0.0f)) return false;
     const float cover = std::min(1.0f, e.getCloudsAlpha() * mostCloudCover(cloudTileImage(e.clouds.get())));
-    return 255.0f * std::fabs(bias[1]) * cover >= kCloudShadowLeastGreyLevels;
+    return 255.0f * std::min(1.0f, std::fabs(bias[1]) / lit) * cover >= kCloudShadowLeastGreyLevels;
 }
 
 // The weather's picture goes onto the cloud shells in the first update of a
