@@ -16,5 +16,14 @@ cmake --build build -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 cd build
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
-  ctest --output-on-failure -j"$jobs" -LE long
+  ctest --output-on-failure -j"$jobs" -LE long || status=$?
+if [ "$status" -ne 0 ]; then
+  # A failed test's report stands in the middle of the run's output; repeat
+  # its first lines last, where a reader of only the end still finds them.
+  echo "What the failed tests reported first:"
+  awk '/: Failure$/ { n = 4 } /\[  FAILED  \] .*\(/ || /runtime error|ERROR: AddressSanitizer/ { n = 1 }
+       n > 0 { print substr($0, 1, 300); n-- }' Testing/Temporary/LastTest.log | head -n 40 || true
+fi
+exit "$status"
