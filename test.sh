@@ -23,7 +23,7 @@ if [ "$status" -ne 0 ]; then
   # A failed test's report stands in the middle of the run's output; repeat
   # its first lines last, where a reader of only the end still finds them.
   echo "What the failed tests reported first:"
-  awk '/: Failure$/ { n = 4 } /\[  FAILED  \] .*\(/ || /runtime error|ERROR: AddressSanitizer/ { n = 1 }
+  awk '/: Failure$/ { n = 8 } /\[  FAILED  \] .*\(/ || /runtime error|ERROR: AddressSanitizer/ { n = 1 }
        n > 0 { print substr($0, 1, 300); n-- }' Testing/Temporary/LastTest.log | head -n 40 || true
 fi
 exit "$status"

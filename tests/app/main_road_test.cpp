@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "app/controls/main_controls.h"
 #include "dialogs/realtime_preview.h"
@@ -207,7 +209,7 @@ bool chooseOnStartScreen(Road& r, int x) {
         r.td.button(1, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return false;
-    });
+    }, 300000);   // a loaded machine may take minutes here, as for the dialog after it
 }
 
 bool newProjectOpensModeSelection(Road& r, std::string* why) {
@@ -1571,6 +1573,44 @@ std::string programEnded(Road& r) {
                                : "  the program ended with exit code " + std::to_string(WEXITSTATUS(status)) + "\n";
 }
 
+// What each thread of a program that still runs stands in, as a debugger attached for a moment
+// sees it: one line a thread, its innermost functions first, the main thread first. A step that
+// waits in vain for a window or a picture then tells a hang (and where) from a slow machine.
+// The debugger's whole answer goes to `whole`. Empty when no debugger can attach.
+std::string programThreads(pid_t pid, const fs::path& whole) {
+    if (pid <= 0) return "";
+    const std::string command = "timeout 90 gdb -nx -batch -p " + std::to_string(pid) +
+                                " -ex 'set pagination off' -ex 'thread apply all bt 14' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+    std::ofstream(whole) << text;
+    std::vector<std::string> threads;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Thread ", 0) == 0) {
+            threads.push_back("  thread " + line.substr(7, line.find(' ', 7) - 7) + ":");
+            continue;
+        }
+        if (threads.empty() || line.empty() || line[0] != '#') continue;
+        // "#3  0x... in name (args) at file:line" or "#0  name (args) at ..."
+        size_t at = line.find(" in ");
+        at = at == std::string::npos ? line.find_first_not_of(' ', line.find(' ')) : at + 4;
+        if (at == std::string::npos) continue;
+        std::string name = line.substr(at, line.find(" (", at) - at);
+        if (name.size() > 60) name = name.substr(0, 57) + "...";
+        threads.back() += (threads.back().back() == ':' ? " " : " < ") + name;
+    }
+    // gdb lists the threads newest first: the main thread comes last.
+    std::string out;
+    for (auto t = threads.rbegin(); t != threads.rend(); ++t) out += *t + "\n";
+    return out;
+}
+
 // Where the running program's project stands, as a save over its file tells: the current route,
 // point and tab, and each point of the current route with its kind and its head object's kind.
 std::string projectStateBySaving(Road& r) {
@@ -1689,10 +1729,13 @@ TEST_P(MainRoad, Step) {
         savePicture(*road, folder / (std::string(kWalkName) + "_" + step.name + ".ppm"));
         savePicture(*road, folder / (std::string(kWalkName) + "_" + step.name + "_screen.ppm"), DefaultRootWindow(road->td.d));
         const std::string windows = windowsOnTheDisplay(*road), ended = programEnded(*road);
+        const std::string threads =
+            ended.empty() ? programThreads(road->pid, folder / (std::string(kWalkName) + "_" + step.name + "_threads.txt"))
+                          : "";
         const std::string state = ended.empty() ? projectStateBySaving(*road) : ended;
         // The end of the program's standard error: a sanitizer's report comes last.
         const std::string err = kst_test::readText(road->folder / "stderr.txt");
-        FAIL() << step.name << ": " << why << "\non the display:\n" << windows << state
+        FAIL() << step.name << ": " << why << "\nthe program's threads:\n" << threads << "on the display:\n" << windows << state
                << "program's standard error (its end):\n" << err.substr(err.size() > 6000 ? err.size() - 6000 : 0);
     }
 }
