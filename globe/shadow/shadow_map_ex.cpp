@@ -265,6 +265,9 @@ void ShadowMapEx::init() {
     rs->setTextureAttribute(kCloudsDepthUnit, cloudsShadowDepthTexture.get(), kOnOverride);
     rs->addUniform(new osg::Uniform("cloudsShadowTextureC", kCloudsColorUnit));
     rs->addUniform(new osg::Uniform("cloudsShadowTextureD", kCloudsDepthUnit));
+    mapReads_ = new osg::StateSet;
+    mapReads_->setDataVariance(osg::Object::DYNAMIC);  // its defines change after the cull
+    chooseMapReads(false, false);
     _dirty = false;
 }
 
@@ -329,19 +332,44 @@ osg::BoundingBox ShadowMapEx::castersBox(unsigned mask) {
     return bounds.getBoundingBox();
 }
 
+// The receivers are culled under mapReads_, whose defines are set once the
+// maps of this frame are culled, before anything is drawn (the viewer draws
+// each camera right after its cull): a map is read while it is not cleared.
+// A cleared map sends every point outside it, so its reads would light every
+// pixel. The casters' marks, which the frame's own cull sets on the objects
+// it draws, make the casters' box, so the frame in which something starts to
+// cast reads its map already.
+void ShadowMapEx::chooseMapReads(bool casters, bool clouds) {
+    readCasters_ = casters;
+    readClouds_ = clouds;
+    if (!mapReads_.valid()) return;
+    const std::pair<const char*, bool> defines[] = {{KST::kCastersMapDefine, casters}, {KST::kCloudsMapDefine, clouds}};
+    for (const auto& [name, on] : defines)
+        if (on)
+            mapReads_->setDefine(name);
+        else
+            mapReads_->removeDefine(name);
+}
+
 void ShadowMapEx::cull(osgUtil::CullVisitor& cv) {
     const osg::Node::NodeMask entryMask = cv.getTraversalMask();
     if (receiverStateSet.valid()) cv.pushStateSet(receiverStateSet.get());
+    if (mapReads_.valid()) cv.pushStateSet(mapReads_.get());
     _shadowedScene->osg::Group::traverse(cv);
+    if (mapReads_.valid()) cv.popStateSet();
     if (receiverStateSet.valid()) cv.popStateSet();
-    if (!shadowCamera.valid() || !cloudsShadowCamera.valid()) return;
-    if (keepMaps && mapsDrawn_) return followEye(cv);
+    if (!shadowCamera.valid() || !cloudsShadowCamera.valid()) return chooseMapReads(false, false);
+    if (keepMaps && mapsDrawn_) {
+        followEye(cv);
+        return chooseMapReads(!casterMapCleared, !cloudMapCleared);
+    }
     mapsDrawn_ = true;
     SelectedLight sun;
     const bool lit = chooseLight(cv, sun);
     if (lit) cullCasters(cv, sun);
     cullClouds(cv, lit ? &sun : nullptr);
     cv.setTraversalMask(entryMask);
+    chooseMapReads(!casterMapCleared, !cloudMapCleared);
 }
 
 void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun) {

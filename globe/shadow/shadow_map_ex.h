@@ -10,7 +10,10 @@
 //   (1 on receivers, -1 inside both shadow cameras).
 // A map with nothing to fit (no caster, no cloud, no light; for the clouds'
 // map also no receiver that samples it) is cleared and its transform sends
-// every point outside it (lit). A map takes its memory when
+// every point outside it (lit); the receivers are drawn with a define for
+// each map that holds something this frame (kCastersMapDefine,
+// kCloudsMapDefine), so their programs leave out the reads of the others.
+// A map takes its memory when
 // something first casts into it: until then each target is a single texel.
 // A map is drawn again only when its pass would draw something else: the
 // light, the fit or any caster changed (see pass_signature.h).
@@ -39,6 +42,11 @@ constexpr unsigned kShadowCasterBit = 0x80;
 constexpr unsigned kCloudShadowBit = 0x8000;
 // Near plane of a fitted pass as a share of its far plane, at least.
 constexpr double kShadowNearRatio = 0.001;
+// Defines the receivers are drawn with while a map holds something: a
+// receiver's program made without one reads nothing of that map (every
+// point lit), which a software renderer would otherwise sample per pixel.
+constexpr const char* kCastersMapDefine = "KST_CASTERS_MAP";
+constexpr const char* kCloudsMapDefine = "KST_CLOUDS_MAP";
 // The transform of a map with nothing drawn: every point to (-1, -1, -1), outside the map, lit.
 osg::Matrixf outsideShadowTransform();
 // Fits a pass to a box: directional (w 0) from c + L r 2 orthographic, point from the
@@ -148,6 +156,9 @@ public:
     // receivers read the casters' depth and the clouds' cover (alpha) alone.
     std::vector<std::string> colourOnlyUniforms{"cameraToWorld", "worldCameraPos", "screenToCamera", "origin",
                                                 "Rg", "Rt", "RL"};
+    // Whether the receivers culled last were given the map's define (see kCastersMapDefine).
+    bool receiversReadCasters() const { return readCasters_; }
+    bool receiversReadClouds() const { return readClouds_; }
     // Whether each map's targets have their size yet (something has cast into it).
     bool casterMapMade() const { return casterPass_.made; }
     bool cloudMapMade() const { return cloudPass_.made; }
@@ -173,6 +184,10 @@ private:
     void clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
                   MapPass& pass);
     MapPass casterPass_, cloudPass_;
+    void chooseMapReads(bool casters, bool clouds);
+    bool readCasters_ = false, readClouds_ = false;
+    // Above the receivers: the defines of the maps they read this frame.
+    osg::ref_ptr<osg::StateSet> mapReads_;
     void followEye(osgUtil::CullVisitor& cv);
     bool mapsDrawn_ = false;
     osg::BoundingBox castersBox(unsigned mask);

@@ -40,6 +40,8 @@
 #include "animation/animation.h"
 #include "export/export_run.h"
 #include "editor/layout.h"
+#include "editor/scene_edit_services.h"
+#include "scene/object3d.h"
 #include "maps/map_layers.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
@@ -65,18 +67,17 @@ using kst_test::baseMapColour;
 
 constexpr int kWidth = 480, kHeight = 270;   // a 16:9 video frame
 
-// One frame of the export's render into an R, G, B picture, top row first,
-// with the camera it was drawn with.
+// The last of `frames` frames of the export's render into an R, G, B
+// picture, top row first, with the camera it was drawn with.
 struct View {
     rv::Picture picture;
     rv::Camera camera;
 };
-View render(const char* name) {
+View render(const char* name, int frames = 2) {
     View v;
     v.picture.w = kWidth, v.picture.h = kHeight;
     std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
-    EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
-    EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
+    for (int i = 0; i < frames; ++i) EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
     v.picture.rgb.resize(bgr.size());
     for (size_t k = 0; k < bgr.size(); k += 3)
         v.picture.rgb[k] = bgr[k + 2], v.picture.rgb[k + 1] = bgr[k + 1], v.picture.rgb[k + 2] = bgr[k];
@@ -1017,6 +1018,103 @@ TEST_F(ReferenceViewsTest, WithNothingCastingTheShadowedGroundIsTheUnshadowedOne
         }
         EXPECT_EQ(differingBytes(shadowed, plain), 0u) << c.name;
     }
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// The ground reads a shadow map only in the frames in which it holds
+// something, from the first of them on. A model of the program (a house, made
+// 20 km tall, floating 60 km over the Arabian desert) shows its shadow in
+// the very frame in which it starts to cast, where the sun's ray through it
+// meets the ground, and the next frame is that frame again; the frame in
+// which it stops casting and the one after it is deleted are the ground
+// before, byte for byte. The same for the opaque clouds' shadows under a low
+// sun (against the clouds with their map cleared) as they are shown and
+// hidden; with both casting the ground reads both maps.
+TEST_F(ReferenceViewsTest, GroundReadsEachShadowMapFromTheFirstFrameItHoldsSomething) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid() && technique->cloudMapRead);
+    ASSERT_NE(sceneEditServices().removeAndDeleteObject, nullptr);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    const double sunLat = 23.0, sunLon = 10.0, lat = 23.0, lon = 40.0, heightM = 60000.0, sideM = 20000.0;
+    KST::theEarth->setSunPosition(sunLat, sunLon);
+    lookDown(lat, lon, 9.0e5);
+    struct Reads {
+        bool casters, clouds;
+    };
+    auto expectReads = [&](const char* step, Reads expected) {
+        EXPECT_EQ(technique->receiversReadCasters(), expected.casters) << step << ": the casters' map";
+        EXPECT_EQ(technique->receiversReadClouds(), expected.clouds) << step << ": the clouds' map";
+    };
+    const View before = render("map_reads_nothing");
+    expectReads("nothing casting", {false, false});
+
+    const char* bin = std::getenv("KST_BINARY_DIR");
+    const std::string model =
+        (std::filesystem::path(bin ? bin : ".") / "data/3dpool/objects/buildings/house_blue/house_blue.clw").string();
+    auto* house = new KST::Object3D(KST::theEarth, utf8ToUtf16(model).c_str(), true, true, false, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(house->buildNode());
+    house->setLatitude(lat);
+    house->setLongitude(lon);
+    house->setAltitude(heightM);
+    house->setScale(sideM / std::max(1.0f, 2.0f * house->node->getBound().radius()));
+    house->setCastsShadow(false);
+    KST::theEarth->addObject(house);
+    const View houseOnly = render("map_reads_house_casting_nothing");
+    expectReads("a house casting nothing", {false, false});
+    EXPECT_GT(differingBytes(houseOnly, before, 8), 30u) << "the house is not in the view";
+
+    double gx = 0, gy = 0;
+    ASSERT_TRUE(houseOnly.camera.project(
+        groundUnderTheSun(rv::onEllipsoid(lat, lon, heightM), sunLat, sunLon, lat, lon), gx, gy));
+    const double patchPx = 0.5 * sideM / 9.0e5 * kWidth + 8.0;
+    house->setCastsShadow(true);
+    const View first = render("map_reads_house_first_frame", 1);
+    expectReads("the house's first frame as a caster", {true, false});
+    const Darkening d = darkening(first, houseOnly, 3, gx, gy, patchPx * 2.0);
+    std::printf("the house's first frame as a caster: %d darker pixels centred on (%.1f, %.1f), shadow expected at "
+                "(%.1f, %.1f), %d far off\n", d.pixels, d.x, d.y, gx, gy, d.farOff);
+    EXPECT_GT(d.pixels, 10) << "no shadow in the frame in which the house starts to cast";
+    EXPECT_LT(std::hypot(d.x - gx, d.y - gy), patchPx) << "the shadow is not where the sun's ray meets the ground";
+    EXPECT_EQ(d.farOff, 0);
+    EXPECT_EQ(differingBytes(render("map_reads_house_second_frame", 1), first), 0u) << "the first frame is not the next";
+    house->setCastsShadow(false);
+    EXPECT_EQ(differingBytes(render("map_reads_house_stops_casting", 1), houseOnly), 0u);
+    expectReads("the house no longer casting", {false, false});
+    house->setCastsShadow(true);
+    render("map_reads_house_casting_again", 1);
+    expectReads("the house casting again", {true, false});
+    sceneEditServices().removeAndDeleteObject(house);
+    EXPECT_EQ(differingBytes(render("map_reads_house_deleted", 1), before), 0u);
+    expectReads("the house deleted", {false, false});
+
+    KST::theEarth->setSunPosition(45.0, -60.0);
+    lookDown(45.0, 0.0, 3.0e6);
+    const View clear = render("map_reads_clear_sky");
+    expectReads("a clear sky", {false, false});
+    KST::theEarth->setCloudsAlpha(1.0f);
+    technique->cloudMapRead = false;   // the clouds' map cleared: every point outside it
+    KST::theEarth->setCloudsVisible(true, 0);
+    const View unshaded = render("map_reads_clouds_map_cleared");
+    expectReads("the clouds' map cleared", {false, false});
+    technique->cloudMapRead = KST::groundSamplesCloudShadow();   // as the program sets it
+    const View shaded = render("map_reads_clouds_first_frame", 1);
+    expectReads("the clouds' first frame", {false, true});
+    const Darkening c = darkening(shaded, unshaded, 3);
+    std::printf("the clouds' first frame: %d darker pixels, %d brighter\n", c.pixels, c.brighter);
+    EXPECT_GT(c.pixels, kWidth * kHeight / 10) << "no clouds' shadow in their first frame";
+    EXPECT_EQ(c.brighter, 0);
+    KST::theEarth->setCloudsVisible(false, 0);
+    EXPECT_EQ(differingBytes(render("map_reads_clouds_hidden", 1), clear), 0u);
+    expectReads("the clouds hidden", {false, false});
+    KST::theEarth->setCloudsVisible(true, 0);
+    osg::ref_ptr<osg::MatrixTransform> box = floatingCaster(45.0, 0.0, heightM, 4.0 * sideM);
+    render("map_reads_both", 1);
+    expectReads("the clouds and a box casting", {true, true});
+    KST::theEarth->objectsGroup->removeChild(box.get());
+    KST::theEarth->setCloudsVisible(false, 0);
+    render("map_reads_none_again", 1);
+    expectReads("neither casting again", {false, false});
     KST::theEarth->setOceanEnabled(true);
 }
 

@@ -3,8 +3,13 @@
 // "atmo_apply", no entry point of its own): the casters' depth map filtered
 // over 3 x 3 texels ("step_w", "step_h") and the clouds' cover from the
 // alpha of their colour map. Points outside a map's square are lit (a map
-// with nothing to cast sends every point outside it, so the ground samples
-// neither map then).
+// with nothing to cast sends every point outside it). The shadow technique
+// draws the ground with KST_CASTERS_MAP or KST_CLOUDS_MAP only while that
+// map holds something; without the define the map's reads are left out
+// of the program (a software renderer runs both sides of a branch, so a
+// test per pixel would save none of them), and without either every point
+// is lit, as the reads of two cleared maps would have it.
+#pragma import_defines(KST_CASTERS_MAP, KST_CLOUDS_MAP)
 uniform sampler2DShadow osgShadow_shadowTextureD;
 uniform sampler2D cloudsShadowTextureC;
 uniform mat4 shadow_transform;
@@ -52,9 +57,19 @@ float kst_cloudsLight()
 // all of the globe below one half and leave no shadow from one half up).
 float kst_terrainShadowFactor(bool unshadowed)
 {
+#if defined(KST_CASTERS_MAP) || defined(KST_CLOUDS_MAP)
     if (unshadowed || osgShadow_ambientBias == vec2(0.0)) return 1.0;
-    float light = kst_castersLight() * kst_cloudsLight();
+    float light = 1.0;
+#ifdef KST_CASTERS_MAP
+    light = kst_castersLight();
+#endif
+#ifdef KST_CLOUDS_MAP
+    light *= kst_cloudsLight();
+#endif
     if (light >= 1.0) return 1.0;
     float lit = osgShadow_ambientBias.x + osgShadow_ambientBias.y;
     return lit > 0.0 ? clamp((osgShadow_ambientBias.x + osgShadow_ambientBias.y * light) / lit, 0.0, 1.0) : 1.0;
+#else
+    return 1.0;
+#endif
 }
