@@ -981,6 +981,11 @@ public:
     unsigned generation() const;
     // Rebuilds when the map's layer lists changed (its update callback calls it).
     void update();
+    // Releases in the state's context (current) the texture objects of the
+    // tiles its last frame drew their children in place of, where that frame
+    // drew no tile with them; a tile drawn again later has its texture made
+    // again from the layer's source in that draw. How many were released.
+    unsigned releaseCoveredTextures(osg::State& state);
 
 private:
     struct Impl;

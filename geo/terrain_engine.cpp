@@ -317,6 +317,8 @@ public:
             _perRangeDataList[shown]._frameNumber = fs->getFrameNumber();
         }
         _children[shown]->accept(nv);
+        if (shown == 1 && fs && _children[0]->getStateSet())
+            markTileTexturesCovered(*_children[0]->getStateSet(), fs->getFrameNumber());
         if (refinement > 1.0 && _children.size() == 1 && _perRangeDataList.size() > 1 &&
             !_disableExternalChildrenPaging && nv.getDatabaseRequestHandler()) {
             addTileBuildingThreads(nv.getDatabaseRequestHandler());
@@ -464,6 +466,15 @@ void QuadtreeTerrainEngine::rebuild() {
     if (impl_->tiles) removeChild(impl_->tiles.get());
     impl_->tiles = tiles;
     addChild(tiles.get());
+}
+
+unsigned QuadtreeTerrainEngine::releaseCoveredTextures(osg::State& state) {
+    std::shared_ptr<TileImagery> imagery;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        imagery = impl_->imagery;
+    }
+    return imagery ? releaseCoveredTileTextures(*imagery, state) : 0;
 }
 
 osg::ref_ptr<osg::Node> QuadtreeTerrainEngine::createTileNode(const TileKey& key, unsigned generation) {

@@ -17,13 +17,16 @@
 #include "geo/terrain_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <future>
 #include <list>
 #include <map>
 #include <tuple>
 
+#include <osg/FrameStamp>
 #include <osg/Image>
+#include <osg/State>
 #include <osg/Texture2D>
 #include <osg/observer_ptr>
 
@@ -74,7 +77,10 @@ osg::ref_ptr<osg::Image> decodeTile(ImageLayer* layer, const TileKey& key) {
 // A tile's texture lets its picture go once the GL driver holds it: nothing
 // on the CPU reads a tile's texels again. A context that has no texture
 // object for it (another context, or one whose objects were released) gets
-// the picture decoded again from the layer's source before the upload.
+// the picture decoded again from the layer's source before the upload, in
+// the draw that needs it, so the tile is never drawn without its picture.
+// It notes the last frame that drew it and the last one in which its tile
+// was replaced by the tile's children.
 class TileTexture : public osg::Texture2D {
 public:
     TileTexture(osg::Image* image, ImageLayer* layer, const TileKey& key)
@@ -84,6 +90,7 @@ public:
     void apply(osg::State& state) const override {
         const unsigned context = state.getContextID();
         auto* self = const_cast<TileTexture*>(this);
+        if (const osg::FrameStamp* fs = state.getFrameStamp()) drawnFrame_ = fs->getFrameNumber();
         if (!_image.valid() && !getTextureObject(context)) {
             osg::ref_ptr<ImageLayer> layer;
             if (layer_.lock(layer)) self->setImage(decodeTile(layer.get(), key_).get());
@@ -91,10 +98,15 @@ public:
         osg::Texture2D::apply(state);
         if (_image.valid() && getTextureObject(context)) self->_image = nullptr;
     }
+    void markCovered(unsigned frame) { coveredFrame_ = frame; }
+    // Replaced by its tile's children in `frame` and not drawn in it.
+    bool coveredOnlyIn(unsigned frame) const { return coveredFrame_ == frame && drawnFrame_ != frame; }
 
 private:
     osg::observer_ptr<ImageLayer> layer_;
     TileKey key_;
+    mutable std::atomic<unsigned> drawnFrame_{~0u};
+    std::atomic<unsigned> coveredFrame_{~0u};
 };
 
 // Names that can stand in GLSL as they are (a layer's sampler and matrix names
@@ -152,6 +164,24 @@ public:
         ages_.push_front(k);
         entries_[k] = Entry{tex, ages_.begin()};
         return tex;
+    }
+
+    // Releases in the state's context the texture objects of the textures
+    // replaced by their tiles' children in its last frame and not drawn in it.
+    unsigned releaseCovered(osg::State& state) {
+        const osg::FrameStamp* fs = state.getFrameStamp();
+        if (!fs) return 0;
+        const unsigned frame = fs->getFrameNumber(), context = state.getContextID();
+        std::vector<osg::ref_ptr<osg::Texture2D>> covered;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& entry : entries_) {
+                auto* tile = dynamic_cast<TileTexture*>(entry.second.texture.get());
+                if (tile && tile->coveredOnlyIn(frame) && tile->getTextureObject(context)) covered.push_back(tile);
+            }
+        }
+        for (const auto& t : covered) t->releaseGLObjects(&state);
+        return unsigned(covered.size());
     }
 
 private:
@@ -328,6 +358,16 @@ void applyTileImagery(const std::shared_ptr<TileImagery>& imagery, const TileKey
         state.setTextureAttribute(b.unit, tex ? tex.get() : imagery->empty.get());
         state.addUniform(new osg::Uniform(b.matrix.c_str(), ancestorTextureMatrix(key, ancestor)));
     }
+}
+
+void markTileTexturesCovered(const osg::StateSet& state, unsigned frame) {
+    for (unsigned unit = 0; unit < state.getTextureAttributeList().size(); ++unit)
+        if (auto* t = dynamic_cast<const TileTexture*>(state.getTextureAttribute(unit, osg::StateAttribute::TEXTURE)))
+            const_cast<TileTexture*>(t)->markCovered(frame);
+}
+
+unsigned releaseCoveredTileTextures(TileImagery& imagery, osg::State& state) {
+    return imagery.cache ? imagery.cache->releaseCovered(state) : 0;
 }
 
 }  // namespace geo

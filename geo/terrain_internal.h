@@ -101,6 +101,13 @@ osg::ref_ptr<osg::Image> decodeSourceTile(TileSource* src, const TileKey& key);
 // The root tile (level 0) of the source with this driver configuration read
 // ahead (readRootImageryAhead), once; null when none was read ahead for it.
 osg::ref_ptr<osg::Image> takeRootImageAhead(const Config& source, const TileKey& key);
+// Notes that the textures on a tile's state set were replaced in this frame
+// by those of the tile's children.
+void markTileTexturesCovered(const osg::StateSet& state, unsigned frame);
+// Releases, in the state's context, the texture objects of the cached tile
+// textures whose tiles were replaced by their children in the context's last
+// frame and which that frame did not draw; how many.
+unsigned releaseCoveredTileTextures(TileImagery& imagery, osg::State& state);
 // Tile coordinates of `key` -> texture coordinates of its ancestor's tile.
 osg::Matrixf ancestorTextureMatrix(const TileKey& key, const TileKey& ancestor);
 

@@ -388,6 +388,11 @@ public:
     // removed since the last frame, tiles being read or waiting to be merged,
     // a camera moving on its own, an eye the next frame lifts onto the terrain.
     bool wantsFrames() const;
+    // Lets the main view's context drop the textures of the map tiles its
+    // last frame drew the children of instead, where no drawn tile used them
+    // (a zoom-out draws them again from their source); for a view that
+    // stands still. How many went.
+    unsigned releaseCoveredTileTextures();
     void frame(bool waitForPaging);
     void setScreenSize(int width, int height);
     void runUpdateTraversal();

@@ -7,6 +7,8 @@
 
 #include <osg/FrameStamp>
 #include <osg/GLExtensions>
+#include <osg/GLObjects>
+#include <osg/GraphicsContext>
 #include <osg/Image>
 #include <osg/LightSource>
 #include <osg/Notify>
@@ -143,6 +145,18 @@ bool Earth::wantsFrames() const {
         return false;
     const float h = elevationRequest.get().elevation;
     return h >= 0.0f && m->getEyeAltitude() - h < 0.0;
+}
+
+unsigned Earth::releaseCoveredTileTextures() {
+    geo::QuadtreeTerrainEngine* engine = mapNode.valid() ? mapNode->getTerrainEngine() : nullptr;
+    osg::GraphicsContext* gc = mainView.valid() ? mainView->getCamera()->getGraphicsContext() : nullptr;
+    if (!engine || !gc || !gc->valid() || !gc->getState() || !gc->makeCurrent()) return 0;
+    const unsigned released = engine->releaseCoveredTextures(*gc->getState());
+    // The driver's storage goes now: the next frame, which would delete the
+    // orphaned objects, may be a long way off.
+    if (released) osg::flushAllDeletedGLObjects(gc->getState()->getContextID());
+    gc->releaseContext();
+    return released;
 }
 
 // ---- Capture ---------------------------------------------------------------------------------

@@ -311,7 +311,8 @@ void renderFrameForDialogs() {
 // and tables once uploaded, decoder buffers), and the allocator keeps freed
 // memory for the next use, up to 8 MB at the top of each thread's heap.
 // Once the view has drawn nothing for half a second after frames were drawn,
-// the whole free pages go back to the system: once a spell, never between
+// the map tiles its last frame drew the children of instead let their
+// textures go in the driver, and the whole free pages go back to the system: once a spell, never between
 // the frames of a start-up, a camera flight or a drag (the loop is not quiet
 // meanwhile), since handing pages back and faulting them in again costs time.
 constexpr double kQuietSecondsBeforeReturn = 0.5;
@@ -331,6 +332,7 @@ void returnFreedMemoryOnceQuiet() {
         std::chrono::duration<double>(Clock::now() - lastChange).count() < kQuietSecondsBeforeReturn)
         return;
     framesAtLastReturn = frames;
+    if (KST::theEarth) KST::theEarth->releaseCoveredTileTextures();
     malloc_trim(0);
     ++memoryReturns;
 }

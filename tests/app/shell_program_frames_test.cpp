@@ -13,6 +13,8 @@
 #include <osg/Camera>
 #include <osg/FrameBufferObject>
 #include <osg/NodeVisitor>
+#include <osg/PagedLOD>
+#include <osg/Texture2D>
 #include <osg/Texture>
 #include <osgUtil/RenderStage>
 #include <osgUtil/SceneView>
@@ -362,6 +364,92 @@ TEST_F(ShellProgramFrames, StartUpLeavesTheFixedTablesUnwrittenPagesUnbacked) {
         ASSERT_GE(resident, 0) << t.table;
         EXPECT_LT(resident, pages / 4) << t.table << ": " << resident << " of " << pages << " pages resident";
     }
+}
+
+// The root tiles of the map (level 0) and their textures: a tile whose
+// children are loaded, and the tile textures on its own state set that none
+// of the tiles under it draws.
+struct RootTileTextures {
+    int covered = 0;                                // root tiles with their children loaded
+    std::vector<const osg::Texture2D*> own;         // their textures no tile below shares
+    int uploadedOwn(unsigned context) const {
+        return int(std::count_if(own.begin(), own.end(), [&](const osg::Texture2D* t) { return t->getTextureObject(context); }));
+    }
+};
+RootTileTextures rootTileTextures(osg::Group* engine) {
+    struct Textures : osg::NodeVisitor {
+        Textures() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Node& node) override {
+            if (const osg::StateSet* ss = node.getStateSet())
+                for (unsigned unit = 0; unit < ss->getTextureAttributeList().size(); ++unit)
+                    if (auto* t = dynamic_cast<const osg::Texture2D*>(ss->getTextureAttribute(unit, osg::StateAttribute::TEXTURE)))
+                        if (t->getTextureWidth() > 1) found.insert(t);
+            traverse(node);
+        }
+        std::set<const osg::Texture2D*> found;
+    };
+    RootTileTextures r;
+    for (unsigned i = 0; i < engine->getNumChildren(); ++i) {
+        osg::Group* tiles = engine->getChild(i)->asGroup();
+        for (unsigned k = 0; tiles && k < tiles->getNumChildren(); ++k) {
+            auto* root = dynamic_cast<osg::PagedLOD*>(tiles->getChild(k));
+            if (!root || root->getNumChildren() < 2) continue;
+            ++r.covered;
+            Textures own, below;
+            root->getChild(0)->accept(own);
+            root->getChild(1)->accept(below);
+            for (const osg::Texture2D* t : own.found)
+                if (!below.found.count(t)) r.own.push_back(t);
+        }
+    }
+    return r;
+}
+
+// The view's root tiles, replaced by their children at start-up, keep no
+// texture in the driver once the view is still (a tile of 512 x 512 texels
+// and its mipmaps is 1.4 MB); once a view draws the root tiles again, its
+// first frame makes their textures again from the map and shows the same
+// picture as the frames after it.
+TEST_F(ShellProgramFrames, CoveredRootTilesLetTheirTexturesGoUntilAViewDrawsThemAgain) {
+    const unsigned long returns = freedMemoryReturns();
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > returns; }, 30000)) << "the view never went quiet";
+    ASSERT_TRUE(KST::theEarth && KST::theEarth->mapNode.valid());
+    osg::Group* engine = KST::theEarth->mapNode->getTerrainEngine();
+    const unsigned context = KST::theEarth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
+    const RootTileTextures quiet = rootTileTextures(engine);
+    ASSERT_GT(quiet.covered, 0) << "no root tile replaced by its children in the start-up view";
+    ASSERT_FALSE(quiet.own.empty()) << "no root tile texture of its own";
+    EXPECT_EQ(quiet.uploadedOwn(context), 0)
+        << quiet.uploadedOwn(context) << " of " << quiet.own.size() << " covered root tile textures kept in the driver";
+
+    // The camera at its farthest still shows the root tiles' children in a
+    // view of this size; a view eight times smaller draws the root tiles, as
+    // a small key picture or export would.
+    osg::Camera* camera = KST::theEarth->mainView->getCamera();
+    const float lodScale = camera->getLODScale();
+    camera->setLODScale(8.0f * lodScale);
+    const unsigned long before = previewFramesDrawn();
+    projectServices().invalidatePreview();
+    ASSERT_TRUE(turnUntil([&] { return previewFramesDrawn() > before; })) << "no frame";
+    const kst_program_test::WindowPicture first = kst_program_test::viewWindowPicture(td_.d);
+    EXPECT_EQ(quiet.uploadedOwn(context), int(quiet.own.size())) << "root tile textures not made again";
+    ASSERT_TRUE(turnUntilSettled());
+    const unsigned long settledFrames = previewFramesDrawn();
+    projectServices().invalidatePreview();
+    ASSERT_TRUE(turnUntil([&] { return previewFramesDrawn() > settledFrames; })) << "no frame drawn again";
+    ASSERT_TRUE(turnUntilSettled());
+    const kst_program_test::WindowPicture again = kst_program_test::viewWindowPicture(td_.d);
+    camera->setLODScale(lodScale);
+    ASSERT_EQ(first.px.size(), again.px.size());
+    size_t differing = 0, ground = 0;
+    for (size_t k = 0; k < first.px.size(); ++k) differing += first.px[k] != again.px[k];
+    for (int y = 0; y < again.h; ++y)
+        for (int x = 0; x < again.w; ++x) ground += !again.spaceBlack(x, y);
+    EXPECT_EQ(differing, 0u) << "pixels the first frame with the root tiles drew otherwise";
+    EXPECT_GT(ground, size_t(again.w) * size_t(again.h) / 10) << "no globe in the view";
+    projectServices().invalidatePreview();
+    ASSERT_TRUE(turnUntilSettled());
 }
 
 // A held knob's step shows its value at once; the slow 3D frame it asks for
