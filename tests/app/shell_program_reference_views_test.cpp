@@ -705,7 +705,7 @@ TEST_F(ReferenceViewsTest, CloudsMapIsDrawnOnlyWhenTheGroundReadsIt) {
 // and 2,000 km above a coast the ocean's target holds no water over deserts
 // far from any sea, while the open sea and the sea off the coast keep theirs;
 // the picture is the one the water drawn everywhere gives, and the water
-// shades a good deal less of the view.
+// shades a good deal less of the view. The distances are kept once.
 TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
     ASSERT_TRUE(rendering_);
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
@@ -718,6 +718,11 @@ TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
     float used = 0.0f;
     inlandUsed->get(used);
     EXPECT_EQ(used, 1.0f) << "the mask's inland distances are not in use";
+    // The water's texture reads the distances where the cells keep them, not a second copy of 2 MB.
+    const auto* inland = dynamic_cast<const osg::Texture2D*>(ocean->oceanGeode->getOrCreateStateSet()->getTextureAttribute(
+        KST::SeaInView::kInlandUnit, osg::StateAttribute::TEXTURE));
+    ASSERT_TRUE(inland && inland->getImage() && sea->cells());
+    EXPECT_EQ(inland->getImage()->data(), sea->cells()->inlandDistance().data()) << "the inland distances kept twice";
     KST::theEarth->setSunPosition(23.0, 10.0);
     KST::theEarth->setOceanEnabled(true);
     osg::Camera* main = KST::theEarth->mainView->getCamera();

@@ -330,6 +330,8 @@ public:
     bool inView();
     // Reads the cells of the mask in use now, if not done yet; false without a mask.
     bool waitForCells();
+    // The cells taken so far (null before they are in, or without a mask).
+    std::shared_ptr<const SeaCells> cells() const { return cells_; }
     bool alwaysDraw = false;
     Earth* earth;
     osg::observer_ptr<osg::Camera> mainCamera;

@@ -46,16 +46,28 @@ std::shared_ptr<const SeaCells> cellsOfMask(osg::ref_ptr<geo::ImageLayer> layer)
 
 // The distances as a texture: one byte a texel, filtered linearly (a
 // distance field stays one between neighbours), repeated round the globe.
-osg::ref_ptr<osg::Image> inlandImage(const std::vector<uint8_t>& distances, int width, int height) {
+// Until the cells are in, one texel of distance 0.
+osg::ref_ptr<osg::Image> noInlandImage() {
     osg::ref_ptr<osg::Image> image = new osg::Image;
-    image->allocateImage(width, height, 1, GL_RED, GL_UNSIGNED_BYTE);
+    image->allocateImage(1, 1, 1, GL_RED, GL_UNSIGNED_BYTE);
     image->setInternalTextureFormat(GL_R8);
-    if (distances.size() == size_t(width) * size_t(height))
-        std::copy(distances.begin(), distances.end(), image->data());
-    else
-        std::fill_n(image->data(), size_t(width) * size_t(height), uint8_t(0));
+    image->data()[0] = 0;
     return image;
 }
+
+// The cells' distances as the texture's picture, read where the cells keep
+// them: a copy would hold the 2 MB twice for as long as the water lives. The
+// picture holds the cells.
+class CellsInlandImage : public osg::Image {
+public:
+    explicit CellsInlandImage(std::shared_ptr<const SeaCells> cells) : cells_(std::move(cells)) {
+        setImage(SeaCells::kInlandColumns, SeaCells::kInlandRows, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE,
+                 const_cast<uint8_t*>(cells_->inlandDistance().data()), osg::Image::NO_DELETE);
+    }
+
+private:
+    std::shared_ptr<const SeaCells> cells_;
+};
 
 osg::ref_ptr<osg::Texture2D> inlandTexture(osg::Image* image) {
     osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D(image);
@@ -74,7 +86,7 @@ SeaInView::SeaInView(Earth* earth, osg::Camera* mainCamera, osg::StateSet* water
     : earth(earth), mainCamera(mainCamera), water_(water) {
     if (!water) return;
     inlandUsed_ = new osg::Uniform("inlandUsed", 0.0f);
-    water->setTextureAttributeAndModes(kInlandUnit, inlandTexture(inlandImage({}, 1, 1).get()).get(),
+    water->setTextureAttributeAndModes(kInlandUnit, inlandTexture(noInlandImage().get()).get(),
                                        osg::StateAttribute::ON);
     water->addUniform(new osg::Uniform("inlandSampler", kInlandUnit));
     water->addUniform(inlandUsed_.get());
@@ -84,9 +96,8 @@ void SeaInView::takeCells(std::shared_ptr<const SeaCells> cells) {
     cells_ = std::move(cells);
     osg::ref_ptr<osg::StateSet> water;
     if (!water_.lock(water)) return;
-    if (cells_) {
-        osg::ref_ptr<osg::Image> image =
-            inlandImage(cells_->inlandDistance(), SeaCells::kInlandColumns, SeaCells::kInlandRows);
+    if (cells_ && cells_->inlandDistance().size() == size_t(SeaCells::kInlandColumns) * SeaCells::kInlandRows) {
+        osg::ref_ptr<osg::Image> image = new CellsInlandImage(cells_);
         water->setTextureAttributeAndModes(kInlandUnit, inlandTexture(image.get()).get(), osg::StateAttribute::ON);
     }
     inlandUsed_->set(cells_ ? 1.0f : 0.0f);
