@@ -31,6 +31,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -381,6 +382,18 @@ FrontCloudPrograms& frontCloudPrograms(KST::Earth& e) {
     return programs;
 }
 
+// Defines of the ground's shadow function on the terrain engine, under the
+// shadow technique's own: set to `mode` (ON or OFF), or taken away (kNoDefine).
+constexpr int kNoDefine = -1;
+void setEngineDefines(KST::Earth& e, std::initializer_list<const char*> names, int mode) {
+    osg::StateSet* ss = e.mapNode->getTerrainEngine()->getOrCreateStateSet();
+    for (const char* name : names)
+        if (mode == kNoDefine)
+            ss->removeDefine(name);
+        else
+            ss->setDefine(name, osg::StateAttribute::OverrideValue(mode));
+}
+
 unsigned savedEngineMask = ~0u;
 unsigned reflectedMapIndex = 0, reflectedAtmosphereIndex = 0, reflectedCloudsIndex = 0;
 
@@ -439,6 +452,16 @@ const TerrainPart kTerrainParts[] = {
     // Every shader function the program adds to the terrain's own.
     {"program_functions", {}, {}, [](KST::Earth& e) { emptyFunctions(e, kProgramFunctions); },
      [](KST::Earth& e) { restoreFunctions(e, kProgramFunctions); }},
+    // The ground reading both shadow maps in every frame, whether they hold
+    // something or not ("part_ms" below 0: what leaving out the reads of the
+    // casters' map, empty in this scene, saves).
+    {"shadow_reads_always",
+     [](KST::Earth& e) { setEngineDefines(e, {KST::kCastersMapDefine, KST::kCloudsMapDefine}, osg::StateAttribute::ON); },
+     [](KST::Earth& e) { setEngineDefines(e, {KST::kCastersMapDefine, KST::kCloudsMapDefine}, kNoDefine); }, {}, {}},
+    // The ground's read of the clouds' cover, whose shadows this scene shows.
+    {"cloud_shadow_read",
+     [](KST::Earth& e) { setEngineDefines(e, {KST::kCloudsMapDefine}, osg::StateAttribute::OFF); },
+     [](KST::Earth& e) { setEngineDefines(e, {KST::kCloudsMapDefine}, kNoDefine); }, {}, {}},
     // The map's lights function as first written, with nothing shown (this
     // scene has no lights layer): a branch on the layer uniforms around the
     // layer's texture read ("part_ms" below 0: what the empty function saves).
