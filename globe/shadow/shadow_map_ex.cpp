@@ -261,6 +261,8 @@ void ShadowMapEx::init() {
     cloudsShadowDepthTexture = placeholderTarget(true);
     cloudsShadowCamera =
         newPassCamera(this, cloudsShadowColorTexture.get(), cloudsShadowDepthTexture.get(), textureSize);
+    if (cloudPassProgram.valid())
+        cloudsShadowCamera->getStateSet()->setAttributeAndModes(cloudPassProgram.get(), kOnOverride);
     rs->setTextureAttribute(kCloudsColorUnit, cloudsShadowColorTexture.get(), kOnOverride);
     rs->setTextureAttribute(kCloudsDepthUnit, cloudsShadowDepthTexture.get(), kOnOverride);
     rs->addUniform(new osg::Uniform("cloudsShadowTextureC", kCloudsColorUnit));

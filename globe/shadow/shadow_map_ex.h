@@ -34,6 +34,10 @@
 #include <osg/Uniform>
 #include <osgShadow/ShadowTechnique>
 
+namespace osg {
+class Program;
+}
+
 namespace KST {
 // Where createShaders reads from: the graphics folder ("<...>/gfx/"); null reads names relative to "".
 extern std::string (*shadowGfxFolder)();
@@ -150,6 +154,10 @@ public:
     // sends every point outside it, as with no cloud (a pass would change no
     // pixel, and at 4096 x 4096 it is the dearest pass of a frame).
     bool cloudMapRead = true;
+    // The program the clouds' pass draws its casters with in place of their
+    // own (null: their own), set on its camera by init. The receivers read
+    // the map's cover alone, which such a program can give for less.
+    osg::ref_ptr<osg::Program> cloudPassProgram;
     // Uniforms a changed pass is not told by: the atmosphere's view of the main
     // camera, set anew every frame. In a shadow pass they change only the
     // colour channels (the casters' haze, the clouds' light), and the

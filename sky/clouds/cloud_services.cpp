@@ -1,6 +1,7 @@
 // The cloud shells and the shadow technique handed to the globe's hooks.
 #include <osg/Light>
 #include <osg/MatrixTransform>
+#include <osg/Program>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -30,6 +31,7 @@ void installCloudShadowServices() {
         auto* technique = new osgShadow::ShadowMapEx;
         technique->setTextureSize(osg::Vec2s(short(textureSize), short(textureSize)));
         technique->cloudMapRead = groundSamplesCloudShadow();
+        technique->cloudPassProgram = createCloudCoverProgram();
         return technique;
     };
     sceneEffectServices.setShadowLight = [](osgShadow::ShadowTechnique* technique, osg::Light* light) {

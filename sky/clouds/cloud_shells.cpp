@@ -165,6 +165,17 @@ void setShellState(osg::StateSet* ss, bool back) {
     ss->setAttributeAndModes(program.get(), kOnOverride);
 }
 
+}  // namespace
+
+osg::Program* createCloudCoverProgram() {
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    addCloudShaderFile(program.get(), osg::Shader::VERTEX, "clouds/main_vs.glsl");
+    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_fs.glsl", "CLOUDS_COVER_ONLY");
+    return program.release();  // the haze is not called: no atmosphere texts
+}
+
+namespace {
+
 // ---- 2. Uniforms ------------------------------------------------------------------------------
 
 // The Earth's object where it has one; else a neutral one of the shell's own.

@@ -16,6 +16,7 @@ namespace osg {
 class Image;
 class MatrixTransform;
 class Node;
+class Program;
 }  // namespace osg
 
 namespace KST {
@@ -43,6 +44,12 @@ osg::MatrixTransform* createCloudBackFaces(Earth& earth, osg::Image* image);
 // Both shells under one transform (outer bin 500, inner bin 200 hidden), only
 // the fragment shader and four uniforms. Nothing calls it.
 osg::MatrixTransform* createCloudShellPair(osg::Image* image);
+
+// The program the clouds' shadow pass draws the front shell with: its cover
+// (alpha, as the shell's own program gives it) and black, which is all the
+// map's receivers read; the light and the glare are left out. The caller
+// takes the reference.
+osg::Program* createCloudCoverProgram();
 
 // ---- 2. The weather's image ----------------------------------------------------------------
 

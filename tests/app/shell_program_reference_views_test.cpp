@@ -1637,6 +1637,73 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// The clouds' shadow pass works out the clouds' cover alone, which is all
+// the ground reads of the map: over the whole globe under opaque clouds the
+// running program's map is black with the cover in its alpha, that alpha is
+// bit for bit the one the front shell's own program (lit, with the glare)
+// draws into the map, and so is the picture. Under a high and a low sun.
+TEST_F(ReferenceViewsTest, CloudsMapHoldsTheCoverAsTheShellsOwnProgramDrawsIt) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    ASSERT_TRUE(technique->cloudMapRead);
+    const osg::Vec2s size = technique->getTextureSize();
+    technique->setTextureSize(osg::Vec2s(1024, 1024));  // the read-backs stay small
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setCloudsVisible(true, 0);
+    KST::theEarth->setCloudsAlpha(1.0f);
+    osg::Camera* main = KST::theEarth->mainView->getCamera();
+    osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
+    osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
+    main->setFinalDrawCallback(readBack.get());
+    technique->redrawAlways = true;  // each frame draws the map with the pass's program
+    struct Sun {
+        const char* name;
+        double lat, lon;
+    };
+    const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -50.0}};
+    for (const Sun& sun : suns) {
+        KST::theEarth->setSunPosition(sun.lat, sun.lon);
+        lookDown(23.0, 10.0, 2.0e7);
+        render((std::string("clouds_cover_") + sun.name + "_warm_up").c_str());
+        ASSERT_TRUE(technique->cloudsShadowCamera.valid() && technique->cloudMapMade()) << sun.name;
+        readBack->textures = {technique->cloudsShadowColorTexture.get()};
+        const View cover = render((std::string("clouds_cover_") + sun.name).c_str());
+        ASSERT_EQ(readBack->data.size(), 1u);
+        const std::vector<float> coverMap = readBack->data[0];
+        ASSERT_EQ(coverMap.size(), size_t(4) * 1024 * 1024) << sun.name;
+        // The shell's own program in the pass.
+        osg::StateSet* pass = technique->cloudsShadowCamera->getStateSet();
+        osg::ref_ptr<osg::StateAttribute> program = pass->getAttribute(osg::StateAttribute::PROGRAM);
+        pass->removeAttribute(osg::StateAttribute::PROGRAM);
+        const View own = render((std::string("clouds_cover_") + sun.name + "_own_program").c_str());
+        const std::vector<float> ownMap = readBack->data[0];
+        if (program.valid())
+            pass->setAttributeAndModes(program.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        ASSERT_EQ(ownMap.size(), coverMap.size());
+        size_t covered = 0, coloured = 0, ownColoured = 0, alphaDiffers = 0;
+        for (size_t k = 0; k < coverMap.size(); k += 4) {
+            covered += coverMap[k + 3] > 0.1f;
+            coloured += coverMap[k] + coverMap[k + 1] + coverMap[k + 2] > 0.0f;
+            ownColoured += ownMap[k] + ownMap[k + 1] + ownMap[k + 2] > 0.0f;
+            alphaDiffers += coverMap[k + 3] != ownMap[k + 3];
+        }
+        std::printf("%s: %zu texels covered; coloured %zu, with the shell's own program %zu; alpha differs in %zu; "
+                    "the pictures in %zu bytes\n", sun.name, covered, coloured, ownColoured, alphaDiffers,
+                    differingBytes(cover, own));
+        EXPECT_GT(covered, coverMap.size() / 4 / 50) << sun.name << ": no clouds in the map";
+        EXPECT_GT(ownColoured, covered / 2) << sun.name << ": the shell's own program draws no light";
+        EXPECT_EQ(coloured, 0u) << sun.name << ": the clouds' pass works out their light";
+        EXPECT_EQ(alphaDiffers, 0u) << sun.name << ": the cover differs from the shell's own";
+        EXPECT_EQ(differingBytes(cover, own), 0u) << sun.name;
+    }
+    technique->redrawAlways = false;
+    main->setFinalDrawCallback(old.get());
+    technique->setTextureSize(size);
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
 // The program's ground under its root, which blends and alpha-tests for the
 // see-through objects: the opaque ground draws with neither, and the whole
 // globe with sea, clouds and haze is byte for byte the picture of the ground

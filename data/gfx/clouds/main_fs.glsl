@@ -7,7 +7,9 @@
 // for the inner side. A shell that is never hazed ("fog" false for good) is
 // made with CLOUDS_WITHOUT_HAZE defined, which leaves the haze out of the
 // program: a software rasterizer would work it out for every pixel, whatever
-// "fog" says.
+// "fog" says. The clouds' shadow pass draws the shell with CLOUDS_COVER_ONLY
+// defined: the map's receivers read its cover (alpha) alone, so that program
+// works out neither the light nor the glare.
 uniform sampler2D rgb_texture;
 uniform sampler2D glareSampler;
 uniform bool trans;
@@ -27,6 +29,9 @@ void main()
 {
     vec4 texel = texture2D(rgb_texture, gl_TexCoord[0].xy);
     float cover = trans ? texel.a : max(texel.r, max(texel.g, texel.b));
+#ifdef CLOUDS_COVER_ONLY
+    gl_FragColor = vec4(0.0, 0.0, 0.0, clamp(cover * alpha, 0.0, 1.0));
+#else
     vec3 colour = trans ? texel.rgb : vec3(0.92 + 0.08 * cover);
     float sunUp = length(worldSunDir) > 0.5 ? dot(normalize(cloudWorldNormal), worldSunDir) : 1.0;
     colour *= 0.12 + 0.88 * smoothstep(-0.15, 0.35, sunUp);
@@ -40,4 +45,5 @@ void main()
     }
 #endif
     gl_FragColor = vec4(colour, clamp(cover * alpha, 0.0, 1.0));
+#endif
 }
