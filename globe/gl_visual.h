@@ -64,6 +64,25 @@ struct PreviewContextAheadInfo {
 };
 // Where the last one made stands; waits for its making and uploads to end.
 PreviewContextAheadInfo previewContextAhead();
+// The context made ahead, untaken, once its making and uploads have ended,
+// for drawing in on the calling thread (made current there and released
+// again); null when none was made, or as soon as `giveUp` holds while the
+// worker still runs.
+osg::GraphicsContext* contextAheadOnceMade(const std::function<bool()>& giveUp);
+// The view's scene built on the context made ahead and drawn once there
+// (offscreen, its window unseen), before the view takes the context: the
+// driver compiles the programs the first frame draws, with the states it
+// draws them in, while the start screen waits. `sceneMade` runs between the
+// scene's making and its frame (the settings the view's first frame has);
+// the frame is drawn only when it returns true. The ground is left out of
+// the frame: its program comes with the layers of the project chosen. The
+// view's context attempt that takes this context then finds the scene made.
+// False when no scene was made (one already there, no scene service, the
+// context not current).
+class Earth;
+bool drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::function<bool()>& sceneMade);
+// How many scenes have been drawn ahead so far; never waits.
+unsigned scenesDrawnAhead();
 // How many of the textures given have been uploaded so far; never waits.
 unsigned texturesUploadedAhead();
 // True on the context made ahead before the view takes it: a texture that

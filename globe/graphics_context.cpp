@@ -2,8 +2,13 @@
 // fallback 4 -> 2 -> 1 -> none, the program extensions it needs, and the
 // scene assembly as the last step.
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
+#include "globe/scene.h"
+
+#include <atomic>
 
 #include <osg/GLExtensions>
+#include <osgViewer/View>
 
 namespace KST {
 
@@ -42,6 +47,32 @@ static void mendMultisampleStorage(osg::GraphicsContext& context) {
         ext->glTexStorage2DMultisample = reinterpret_cast<Storage>(f);
 }
 
+// The context's extensions the scene needs, its multisample storage mended.
+static bool readyForScene(osg::GraphicsContext& context) {
+    mendMultisampleStorage(context);
+    return isGlExtensionSupported("GL_ARB_vertex_program") && isGlExtensionSupported("GL_ARB_fragment_program");
+}
+
+static std::atomic<unsigned> drawnAhead{0};
+
+bool drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::function<bool()>& sceneMade) {
+    if (!context || earth.mainView.valid() || !earthServices.createScene) return false;
+    if (!context->makeCurrent()) return false;
+    const bool made = readyForScene(*context) && earthServices.createScene(earth, context) != 0;
+    if (made && (!sceneMade || sceneMade())) {
+        osg::Node* ground = earth.mapNode.valid() ? earth.mapNode->getTerrainEngine() : nullptr;
+        const unsigned groundMask = ground ? ground->getNodeMask() : 0u;
+        if (ground) ground->setNodeMask(0u);
+        earth.frame(false);
+        if (ground) ground->setNodeMask(groundMask);
+        ++drawnAhead;
+    }
+    context->releaseContext();
+    return made;
+}
+
+unsigned scenesDrawnAhead() { return drawnAhead.load(); }
+
 int Earth::initGraphics(PreviewWindow* window, int antialiasMode) {
     if (!window || !window->window) return 0;
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = previewContextTraits(window);
@@ -49,8 +80,13 @@ int Earth::initGraphics(PreviewWindow* window, int antialiasMode) {
     osg::ref_ptr<osg::GraphicsContext> context = createGraphicsContext(traits.get(), antialiasMode);
     if (!context) return 0;
     if (!context->realize() || !context->makeCurrent()) return 0;
-    mendMultisampleStorage(*context);
-    if (!isGlExtensionSupported("GL_ARB_vertex_program") || !isGlExtensionSupported("GL_ARB_fragment_program")) {
+    if (!readyForScene(*context)) {
+        context->releaseContext();
+        return 0;
+    }
+    // The scene drawn ahead in the context made while the start screen waited.
+    if (mainView.valid()) {
+        if (mainView->getCamera()->getGraphicsContext() == context.get()) return sceneRendererClass(getRendererName());
         context->releaseContext();
         return 0;
     }

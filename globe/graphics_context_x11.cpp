@@ -140,6 +140,7 @@ struct ContextAhead {
     std::vector<TextureAhead> textures;             // to upload, given to the worker
     std::vector<UploadedAhead> uploadedNames;       // what the worker uploaded, for the asking
     std::atomic<bool> stopUploads{false};
+    std::atomic<bool> workerEnded{false};
     std::atomic<unsigned> uploadCount{0};
     std::atomic<const osg::GraphicsContext*> untaken{nullptr};
     ~ContextAhead() {
@@ -301,12 +302,16 @@ void makePreviewContextAhead(int width, int height, std::vector<TextureAhead> te
     a.uploadedNames.clear();
     a.uploadCount = 0;
     a.stopUploads = false;
+    a.workerEnded = false;
     if (width <= 0 || height <= 0 || !openWindowSystem()) return;
     for (TextureAhead& t : textures)
         if (t.texture.valid()) a.textures.push_back(std::move(t));
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = contextTraits(width, height, nullptr);
     try {
-        a.thread = std::thread(makeContextAhead, traits);
+        a.thread = std::thread([traits] {
+            makeContextAhead(traits);
+            contextAhead.workerEnded = true;
+        });
     } catch (...) {
         // no thread to be had: the preview makes its own context
     }
@@ -322,6 +327,22 @@ PreviewContextAheadInfo previewContextAhead() {
     info.window = a.window;
     info.uploaded = a.uploadedNames;
     return info;
+}
+
+osg::GraphicsContext* contextAheadOnceMade(const std::function<bool()>& giveUp) {
+    ContextAhead& a = contextAhead;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(a.mutex);
+            if (!a.thread.joinable()) return a.state == PreviewContextAhead::Made ? a.context.get() : nullptr;
+            if (a.workerEnded) {
+                joinContextAhead(a);
+                return a.state == PreviewContextAhead::Made ? a.context.get() : nullptr;
+            }
+        }
+        if (giveUp && giveUp()) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 unsigned texturesUploadedAhead() { return contextAhead.uploadCount.load(); }

@@ -93,17 +93,40 @@ void createEarth() {
     connectExportGlobe();
 }
 
+// The scene's services, before a scene is built on any context.
+void installSceneServices() {
+    KST::earthServices.createScene = KST::createSceneService;
+    KST::installCameraHooks();
+}
+
 // The preview's context, made on a worker thread with the sky's tables and
 // the Milky Way's panorama uploaded in it, and the new project's root map
 // tiles, decoded while the start screen waits for a choice; the preview, its
 // first frame and the first map take them. (The cloud image waits for the
 // first frame that draws the clouds, which the editor's view never does.)
+// Then, until the choice comes, the view's scene is built in that context
+// and drawn once, unseen, at the settings' quality and with the clouds
+// hidden, as the editor's first frame draws it: a software renderer compiles
+// each program a frame draws for the states it is drawn in, a first start's
+// dearest work (most of a second), and the first frame after the choice
+// finds them compiled. A choice made before the scene is built leaves all
+// of it to the choice, as before; one made while it is built, the frame.
 void readProjectAhead() {
     const LayoutRect& v = screenLayout.previewViewport;
     KST::makePreviewContextAhead(v.width, v.height,
                                  KST::theEarth ? KST::skyTexturesAhead(*KST::theEarth)
                                                : std::vector<KST::TextureAhead>{});
     readMapImageryAhead();
+    const auto chosen = [] { return startScreenHandshake.choice.load() != kStartNoChoice; };
+    if (!KST::theEarth || chosen()) return;
+    osg::GraphicsContext* context = KST::contextAheadOnceMade(chosen);
+    if (!context) return;
+    installSceneServices();
+    KST::drawSceneAhead(*KST::theEarth, context, [&] {
+        if (const auto apply = exportServices().applyGraphicsQuality) apply(int(programSettings.previewQuality));
+        if (shellServices.hideClouds) shellServices.hideClouds();
+        return !chosen();
+    });
 }
 
 bool createPreviewWindow(int x, int y, int w, int h) {
@@ -132,8 +155,7 @@ void setEventRange(int w, int h) {
 
 int initGraphics() {
     if (!KST::theEarth) return 0;
-    KST::earthServices.createScene = KST::createSceneService;
-    KST::installCameraHooks();
+    installSceneServices();
     KST::awaitGraphicsDriver();
     const int kind = KST::theEarth->initGraphics(&preview, 1);
     previewWindow = preview.window;   // a visual with more samples makes a new child window

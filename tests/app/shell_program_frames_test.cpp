@@ -14,11 +14,13 @@
 #include <osg/FrameBufferObject>
 #include <osg/NodeVisitor>
 #include <osg/PagedLOD>
+#include <osg/Program>
 #include <osg/Texture2D>
 #include <osg/Texture>
 #include <osgUtil/RenderStage>
 #include <osgUtil/SceneView>
 #include <osgViewer/Renderer>
+#include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
 #include "globe/earth.h"
@@ -246,45 +248,183 @@ protected:
         if (node) node->accept(finder);
         return finder.found;
     }
+    // The textures the first frame draws that exist before the choice are
+    // uploaded in the context made ahead, and the view's first frame draws them
+    // from there: each keeps the texture object made ahead, and the pictures
+    // kept for it are let go once the view has drawn them.
+    static void expectSkyTexturesFromTheContextMadeAhead() {
+        const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
+        ASSERT_EQ(ahead.state, KST::PreviewContextAhead::Taken);
+        KST::Earth* earth = KST::theEarth;
+        ASSERT_TRUE(earth && earth->mainView);
+        const std::vector<const osg::Texture*> milkyWay = texturesUnder(earth->milkyWay.get());
+        ASSERT_EQ(milkyWay.size(), 1u) << "the Milky Way draws one texture";
+        const struct {
+            const char* what;
+            const osg::Texture* texture;
+            bool picturesLetGo;
+        } rows[] = {
+            {"the atmosphere's inscatter table", earth->inscatterTexture.get(), true},
+            {"the atmosphere's transmittance table", earth->transmittanceTexture.get(), false},   // read on the CPU too
+            {"the atmosphere's irradiance table", earth->irradianceTexture.get(), false},
+            {"the Milky Way's panorama", milkyWay[0], true},
+        };
+        const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.what);
+            ASSERT_NE(r.texture, nullptr);
+            const auto made = std::find_if(ahead.uploaded.begin(), ahead.uploaded.end(),
+                                           [&](const KST::UploadedAhead& u) { return u.texture == r.texture; });
+            ASSERT_NE(made, ahead.uploaded.end()) << "not uploaded in the context made ahead";
+            const osg::Texture::TextureObject* object = r.texture->getTextureObject(id);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->id(), made->name) << "the first frame made the texture again";
+            if (r.picturesLetGo) {
+                EXPECT_EQ(r.texture->getImage(0), nullptr) << "the picture stays after the view drew it";
+            }
+        }
+    }
 };
 
-// The textures the first frame draws that exist before the choice are
-// uploaded in the context made ahead, and the view's first frame draws them
-// from there: each keeps the texture object made ahead, and the pictures
-// kept for it are let go once the view has drawn them.
 TEST_F(ShellProgramFramesAfterAPause, TheFirstFrameDrawsTheSkyTexturesUploadedAhead) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     ASSERT_GT(previewFramesDrawn(), 0ul);
-    const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
-    ASSERT_EQ(ahead.state, KST::PreviewContextAhead::Taken);
+    expectSkyTexturesFromTheContextMadeAhead();
+}
+
+// A program's GL objects per context, read where OpenSceneGraph keeps them.
+struct ProgramObjectsPeek : osg::Program {
+    static constexpr auto kObjects = &ProgramObjectsPeek::_pcpList;
+};
+
+// The start screen chooses once the view's scene has been drawn in the
+// context made ahead (a user who reads the choices a while), and notes then
+// which of the scene's programs are linked, and as which GL program.
+class ShellProgramFramesAfterTheSceneAhead : public ShellProgramFramesAfterAPause {
+protected:
+    struct Linked {
+        const osg::Program* program;
+        unsigned name;
+        osg::ref_ptr<const osg::Program> kept;   // a program let go after the choice stays readable
+        bool operator<(const Linked& o) const { return program < o.program || (program == o.program && name < o.name); }
+    };
+    static std::set<Linked>& linkedAtTheChoice() {
+        static std::set<Linked> linked;
+        return linked;
+    }
+    void installed() override {
+        linkedAtTheChoice().clear();
+        shellDialogs.startStartScreen = choosingOnceTheSceneIsDrawn;
+    }
+    void TearDown() override {
+        linkedAtTheChoice().clear();   // before the program's views and contexts go
+        ShellProgramFramesAfterAPause::TearDown();
+    }
+    static void choosingOnceTheSceneIsDrawn(StartScreenHandshake* h) {
+        std::thread([h] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (h->showButtons.load() != 1 ||
+                   (KST::scenesDrawnAhead() == 0 && std::chrono::steady_clock::now() < end)) {
+                if (h->textChanged.load() == 1) h->textChanged = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // The program waits for this choice and touches no scene meanwhile.
+            const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
+            if (KST::scenesDrawnAhead() > 0 && ahead.context)
+                linkedAtTheChoice() = linkedPrograms(ahead.context->getState()->getContextID(), nullptr);
+            h->choice = kStartLastProject;
+        }).detach();
+    }
+    // The programs linked in a context under the Earth's views' cameras, but
+    // for those under `leftOut`; read without touching the driver.
+    // A program's name, else its first shader's first line.
+    static std::string describe(const osg::Program& p) {
+        if (!p.getName().empty()) return p.getName();
+        const std::string source = p.getNumShaders() > 0 ? p.getShader(0)->getShaderSource() : std::string();
+        return source.substr(0, source.find('\n'));
+    }
+    static std::set<Linked> linkedPrograms(unsigned contextId, const osg::Node* leftOut) {
+        KST::Earth* earth = KST::theEarth;
+        if (!earth || !earth->viewer) return {};
+        osgViewer::ViewerBase::Cameras cameras;
+        earth->viewer->getCameras(cameras, false);
+        std::set<Linked> found;
+        for (osg::Camera* camera : cameras) {
+            const std::set<Linked> under = linkedUnder(camera, contextId, leftOut);
+            found.insert(under.begin(), under.end());
+        }
+        return found;
+    }
+    static std::set<Linked> linkedUnder(osg::Node* node, unsigned contextId, const osg::Node* leftOut = nullptr) {
+        struct Finder : osg::NodeVisitor {
+            Finder(unsigned id, const osg::Node* out) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), id(id), out(out) {}
+            unsigned id;
+            const osg::Node* out;
+            std::set<Linked> found;
+            void take(const osg::StateSet* ss) {
+                const auto* program =
+                    ss ? dynamic_cast<const osg::Program*>(ss->getAttribute(osg::StateAttribute::PROGRAM)) : nullptr;
+                if (!program) return;
+                const auto& perContext = program->*ProgramObjectsPeek::kObjects;
+                const osg::ref_ptr<osg::Program::ProgramObjects> objects = perContext[id];
+                if (!objects) return;
+                for (const auto& pcp : objects->_perContextPrograms)
+                    if (pcp && pcp->isLinked()) found.insert({program, pcp->getHandle(), program});
+            }
+            void apply(osg::Node& n) override {
+                if (&n == out) return;
+                take(n.getStateSet());
+                traverse(n);
+            }
+            void apply(osg::Drawable& d) override { take(d.getStateSet()); }
+        } finder(contextId, leftOut);
+        if (node) node->accept(finder);
+        return finder.found;
+    }
+};
+
+// With the scene drawn ahead, the view's first frame links none of the
+// sky's, the water's, the Milky Way's or the passes' programs again: each
+// program linked in the scene drawn ahead keeps its GL program, and the
+// only programs linked after the choice are the ground's, whose program
+// comes with the project's layers. The sky's textures come from the context
+// made ahead as before, their pictures let go once the view drew them.
+TEST_F(ShellProgramFramesAfterTheSceneAhead, TheFirstFrameLinksNoProgramOfTheSceneDrawnAhead) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_GT(previewFramesDrawn(), 0ul);
     KST::Earth* earth = KST::theEarth;
-    ASSERT_TRUE(earth && earth->mainView);
-    const std::vector<const osg::Texture*> milkyWay = texturesUnder(earth->milkyWay.get());
-    ASSERT_EQ(milkyWay.size(), 1u) << "the Milky Way draws one texture";
+    ASSERT_TRUE(earth && earth->mainView && earth->mapNode);
+    const std::set<Linked>& ahead = linkedAtTheChoice();
+    ASSERT_FALSE(ahead.empty()) << "no program was linked before the choice";
+    const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
+    const std::set<Linked> now = linkedPrograms(id, nullptr);
+    const std::set<Linked> ground = linkedUnder(earth->mapNode->getTerrainEngine(), id);
     const struct {
         const char* what;
-        const osg::Texture* texture;
-        bool picturesLetGo;
-    } rows[] = {
-        {"the atmosphere's inscatter table", earth->inscatterTexture.get(), true},
-        {"the atmosphere's transmittance table", earth->transmittanceTexture.get(), false},   // read on the CPU too
-        {"the atmosphere's irradiance table", earth->irradianceTexture.get(), false},
-        {"the Milky Way's panorama", milkyWay[0], true},
-    };
-    const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        ASSERT_NE(r.texture, nullptr);
-        const auto made = std::find_if(ahead.uploaded.begin(), ahead.uploaded.end(),
-                                       [&](const KST::UploadedAhead& u) { return u.texture == r.texture; });
-        ASSERT_NE(made, ahead.uploaded.end()) << "not uploaded in the context made ahead";
-        const osg::Texture::TextureObject* object = r.texture->getTextureObject(id);
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->id(), made->name) << "the first frame made the texture again";
-        if (r.picturesLetGo) {
-            EXPECT_EQ(r.texture->getImage(0), nullptr) << "the picture stays after the view drew it";
-        }
+        osg::Node* node;
+    } drawn[] = {{"the Milky Way", earth->milkyWay.get()}, {"the water", earth->ocean.get()}};
+    for (const auto& d : drawn) {
+        SCOPED_TRACE(d.what);
+        ASSERT_NE(d.node, nullptr);
+        const std::set<Linked> under = linkedUnder(d.node, id);
+        ASSERT_FALSE(under.empty()) << "no program linked";
+        for (const Linked& l : under) EXPECT_EQ(ahead.count(l), 1u) << "not linked before the choice";
     }
+    // The map is made again with the project's layers, and the sky over it
+    // with it: a program of the same shaders as one linked ahead finds its
+    // compiled forms in the driver's cache.
+    const auto sameShaders = [](const osg::Program& a, const osg::Program& b) {
+        if (a.getNumShaders() != b.getNumShaders()) return false;
+        for (unsigned i = 0; i < a.getNumShaders(); ++i)
+            if (a.getShader(i)->getShaderSource() != b.getShader(i)->getShaderSource()) return false;
+        return true;
+    };
+    for (const Linked& l : now) {
+        if (ahead.count(l) || ground.count(l)) continue;
+        EXPECT_TRUE(std::any_of(ahead.begin(), ahead.end(), [&](const Linked& a) { return sameShaders(*a.program, *l.program); }))
+            << "a program linked after the choice (GL program " << l.name << ", " << describe(*l.program) << ")";
+    }
+    expectSkyTexturesFromTheContextMadeAhead();
 }
 
 TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {
