@@ -334,7 +334,8 @@ void renderFrameForDialogs() {
 // memory for the next use, up to 8 MB at the top of each thread's heap.
 // Once the view has drawn nothing for half a second after frames were drawn,
 // the map tiles its last frame drew the children of instead let their
-// textures go in the driver, and the whole free pages go back to the system: once a spell, never between
+// textures go in the driver, the sea's wave field its working buffers, and
+// the whole free pages go back to the system: once a spell, never between
 // the frames of a start-up, a camera flight or a drag (the loop is not quiet
 // meanwhile), since handing pages back and faulting them in again costs time.
 constexpr double kQuietSecondsBeforeReturn = 0.5;
@@ -355,6 +356,7 @@ void returnFreedMemoryOnceQuiet() {
         return;
     framesAtLastReturn = frames;
     if (KST::theEarth) KST::theEarth->releaseCoveredTileTextures();
+    releaseStillSkyBuffers();
     malloc_trim(0);
     ++memoryReturns;
 }

@@ -54,6 +54,9 @@ void loadObjectPackages();
 void fillEditorExportWiring(EditorScene& scene);
 void connectExportGlobe();
 void disconnectExportGlobe();
+// Lets go what the sky keeps only for its next frame (the wave field's
+// working buffers), for a view that stands still.
+void releaseStillSkyBuffers();
 // Start-up loaders: fonts, places, particles, map lists.
 void fillLoaderWiring(ShellServices& services);
 // Scene objects made and changed by the undo history and the project loader.

@@ -70,6 +70,11 @@ bool getEphemerisTime(osg::Group* group, int f[6]) {
 
 }  // namespace
 
+void releaseStillSkyBuffers() {
+    auto* ocean = KST::theEarth ? dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get()) : nullptr;
+    if (KST::OceanWaveMaker* maker = ocean ? KST::oceanWaveMaker(*ocean) : nullptr) maker->releaseScratch();
+}
+
 void fillSkyWiring() {
     KST::installAtmosphereServices();
     KST::installCloudShadowServices();

@@ -336,8 +336,15 @@ void OceanWaveField::writeLevels01(int firstRow, int endRow, uint16_t* const lay
         }
 }
 
+void OceanWaveField::releaseScratch() {
+    std::vector<float>().swap(texels_);
+    std::vector<float>().swap(levels_);
+}
+
 void OceanWaveField::make(double t, uint16_t* const layers[kWaveLayers]) {
     const int n = size(), lines = std::max(2, n / 16), parts = (n + lines - 1) / lines;
+    texels_.resize(size_t(n) * n * kWaveTexelFloats);
+    levels_.resize((waveLayerTexels(n) - size_t(n) * n) * kLevelFloats);
     workers_.run(parts, [&](int part) { animate(t, part * lines, std::min(n, (part + 1) * lines)); });
     fft_.inverse(texels_.data(), workers_);
     workers_.run(parts, [&](int part) { writeLevels01(part * lines, std::min(n, (part + 1) * lines), layers); });
@@ -363,6 +370,7 @@ void OceanWaveField::make(double t, uint16_t* const layers[kWaveLayers]) {
 }
 
 float OceanWaveField::value(int layer, int x, int y, int c) const {
+    if (texels_.empty()) return 0.0f;
     const float* re = texels_.data() + (size_t(y) * size() + x) * kWaveTexelFloats;
     const int channel = 2 * layer + c / 2;
     return c % 2 == 0 ? re[channel] : re[kWaveLanes + channel];

@@ -102,8 +102,14 @@ public:
     // texels of four 16-bit floats, level 0 and then its mipmaps, each texel
     // of a level the mean of its four below.
     void make(double t, uint16_t* const layers[kWaveLayers]);
-    // Channel c (0..3) of layer l's texel (x, y) as the last make computed it, in floats.
+    // Channel c (0..3) of layer l's texel (x, y) as the last make computed it,
+    // in floats; 0 after releaseScratch.
     float value(int layer, int x, int y, int c) const;
+    // Lets go the buffers a make works in (8 MB for a sea of 256 x 256
+    // texels): a make writes every value of them before it reads one, and
+    // takes them again.
+    void releaseScratch();
+    size_t scratchBytes() const { return (texels_.capacity() + levels_.capacity()) * sizeof(float); }
 
 private:
     void animate(double t, int firstRow, int endRow);

@@ -759,6 +759,39 @@ TEST_F(ShellProgramFrames, TheSeasWavesDrawNoPasses) {
     EXPECT_GT(nonZero, size_t(ocean->fftSize) * ocean->fftSize) << "the wave textures hold no waves";
 }
 
+// While the sea stands still the wave field keeps no working buffers (8 MB
+// for the program's sea): they go when the view goes quiet after start-up,
+// come back for the frame whose sea time moves, which draws its waves, and
+// go again once the view is quiet after it.
+TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {
+    const unsigned long returns = freedMemoryReturns();
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > returns; }, 30000)) << "the view never went quiet";
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_NE(ocean, nullptr);
+    KST::OceanWaveMaker* maker = KST::oceanWaveMaker(*ocean);
+    ASSERT_NE(maker, nullptr);
+    ASSERT_GT(maker->made, 0) << "no waves made at start-up";
+    EXPECT_EQ(maker->scratchBytes(), 0u) << "the wave field's buffers kept while the sea stands still";
+
+    const int made = maker->made;
+    const unsigned long quiet = freedMemoryReturns(), frames = previewFramesDrawn();
+    KST::theEarth->setSimulationTime(KST::theEarth->getSimulationTime() + 12.5);
+    projectServices().invalidatePreview();
+    ASSERT_TRUE(turnUntil([&] { return previewFramesDrawn() > frames; })) << "no frame";
+    EXPECT_EQ(maker->made, made + 1) << "no waves made for the frame whose sea time moved";
+    EXPECT_GT(maker->scratchBytes(), size_t(4) * ocean->fftSize * ocean->fftSize) << "the waves made without their buffers";
+    const osg::Texture* heights = dynamic_cast<const osg::Texture*>(
+        ocean->oceanGeode->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    ASSERT_TRUE(heights && heights->getImage(0));
+    const auto* halves = reinterpret_cast<const uint16_t*>(heights->getImage(0)->data());
+    size_t nonZero = 0;
+    for (size_t i = 0; i < size_t(4) * ocean->fftSize * ocean->fftSize; ++i) nonZero += (halves[i] & 0x7fff) != 0;
+    EXPECT_GT(nonZero, size_t(ocean->fftSize) * ocean->fftSize) << "the wave textures hold no waves";
+    ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > quiet; }, 30000)) << "the view never went quiet again";
+    EXPECT_EQ(maker->scratchBytes(), 0u) << "the buffers kept once the view was quiet again";
+}
+
 // The resolve pass and the blur pass of the post-processing each draw one quad
 // over a target of the view's size: without depth of field (the new project's
 // view) and with it, they draw without a depth buffer, and the view is byte

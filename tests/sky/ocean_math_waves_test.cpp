@@ -234,6 +234,35 @@ TEST_F(OceanWaveFieldTest, MipmapsAreMeansOfTheirFourTexels) {
 }
 
 // One thread or four: the same numbers to the bit.
+// A field whose working buffers were let go makes, once it takes them again,
+// the waves to the bit of a field that kept them: at the first make, between
+// makes and twice in a row, for two times.
+TEST_F(OceanWaveFieldTest, ReleasedBuffersMakeTheSameWaves) {
+    const size_t texels = KST::waveLayerTexels(kN);
+    const auto make = [&](KST::OceanWaveField& field, double t) {
+        std::vector<std::vector<uint16_t>> layers(KST::kWaveLayers, std::vector<uint16_t>(4 * texels, 0));
+        uint16_t* out[KST::kWaveLayers];
+        for (int l = 0; l < KST::kWaveLayers; ++l) out[l] = layers[size_t(l)].data();
+        field.make(t, out);
+        return layers;
+    };
+    const struct {
+        const char* when;
+        std::vector<int> releasesBefore;  // before the make at each of the times
+    } kCases[] = {{"before the first make", {1, 0}}, {"between the makes", {0, 1}}, {"twice before each", {2, 2}}};
+    const double kTimes[] = {12.5, 3600.0};
+    for (const auto& c : kCases) {
+        KST::OceanWaveField kept(p, s12.data(), s34.data(), 2), released(p, s12.data(), s34.data(), 2);
+        for (int k = 0; k < 2; ++k) {
+            for (int r = 0; r < c.releasesBefore[size_t(k)]; ++r) released.releaseScratch();
+            if (c.releasesBefore[size_t(k)]) EXPECT_EQ(released.scratchBytes(), 0u) << c.when;
+            EXPECT_EQ(make(released, kTimes[k]), make(kept, kTimes[k])) << c.when << ", t = " << kTimes[k];
+            EXPECT_GT(released.scratchBytes(), 0u) << c.when;
+            EXPECT_EQ(released.value(1, 3, 5, 2), kept.value(1, 3, 5, 2)) << c.when;
+        }
+    }
+}
+
 TEST_F(OceanWaveFieldTest, ThreadsMakeTheSameWaves) {
     const size_t texels = KST::waveLayerTexels(kN);
     std::vector<uint16_t> results[2][KST::kWaveLayers];

@@ -248,6 +248,12 @@ void OceanWaveMaker::make(double t) {
     ++made;
 }
 
+void OceanWaveMaker::releaseScratch() {
+    if (field_) field_->releaseScratch();
+}
+
+size_t OceanWaveMaker::scratchBytes() const { return field_ ? field_->scratchBytes() : 0; }
+
 OceanWaveMaker* oceanWaveMaker(const Ocean& ocean) {
     for (unsigned i = 0; i < ocean.getNumChildren(); ++i)
         if (auto* maker = dynamic_cast<OceanWaveMaker*>(const_cast<osg::Callback*>(ocean.getChild(i)->getCullCallback())))
