@@ -25,6 +25,7 @@
 #include "gui/skins/skins.h"
 #include "platform/global_lock.h"
 #include "platform/platform.h"
+#include "platform/zero_fill.h"
 #include "platform/x11/window_system.h"
 
 std::filesystem::path startImageFolder;
@@ -48,7 +49,8 @@ std::condition_variable endSignal;
 int32_t threadsRunning = 0;   // under endMutex
 
 // The promo area's picture: the start image first, then each promo image.
-uint8_t promoImage[size_t(kPromoImageWidth) * kPromoImageHeight * 4];
+// On whole pages, which go back to the system once the start screen ends.
+alignas(4096) uint8_t promoImage[size_t(kPromoImageWidth) * kPromoImageHeight * 4];
 
 struct ChoiceRow {
     uint32_t id;
@@ -238,6 +240,7 @@ int32_t runStartScreen(StartScreenHandshake& h, PromoExchange& exchange) {
     freeControlList(list);
     mainWindowRecord.startScreen = nullptr;
     destroyGuiWindow(w);
+    zeroAndUnback(promoImage, sizeof promoImage);
     return loop.choice;
 }
 
@@ -286,3 +289,5 @@ bool waitForStartScreenEnd(int32_t timeoutMs) {
 }
 
 GuiWindow* startScreenWindowNow() { return liveWindow.load(); }
+
+const uint8_t* startScreenPicture() { return promoImage; }

@@ -47,6 +47,9 @@ void startStartScreen(StartScreenHandshake* handshake);
 bool waitForStartScreenEnd(int32_t timeoutMs);
 // The start screen's window while it is open, else null.
 GuiWindow* startScreenWindowNow();
+// The promo area's picture (kPromoImageWidth x kPromoImageHeight, four bytes
+// a pixel): its pages go back to the system once the start screen has ended.
+const uint8_t* startScreenPicture();
 // The folder of the start images; empty = "gfx" beside the executable.
 extern std::filesystem::path startImageFolder;
 // The start image file of a language setting (0 automatic, 1..4) and the

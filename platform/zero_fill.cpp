@@ -1,5 +1,7 @@
 #include "platform/zero_fill.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -32,4 +34,19 @@ void zeroFill(void* data, size_t bytes) {
         p += n;
         bytes -= n;
     }
+}
+
+void zeroAndUnback(void* data, size_t bytes) {
+    auto* p = static_cast<unsigned char*>(data);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t first = (at + kPageBytes - 1) & ~(kPageBytes - 1), end = (at + bytes) & ~(kPageBytes - 1);
+    if (first >= end) {
+        std::memset(p, 0, bytes);
+        return;
+    }
+    std::memset(p, 0, first - at);
+    std::memset(reinterpret_cast<unsigned char*>(end), 0, at + bytes - end);
+    // Private memory given up reads as zeros; should the system refuse, it is written.
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED) != 0)
+        std::memset(reinterpret_cast<void*>(first), 0, end - first);
 }

@@ -9,3 +9,9 @@
 // system backs each with memory, while a page that is only read stays the
 // system's shared page of zeros.
 void zeroFill(void* data, size_t bytes);
+
+// Sets `bytes` bytes at `data` to zero and hands the whole pages among them
+// back to the system, for a table of the program's own (static, or from the
+// heap; not a mapping of a file) that is done with for now: read again, such
+// a page is the shared page of zeros, written again it is backed anew.
+void zeroAndUnback(void* data, size_t bytes);

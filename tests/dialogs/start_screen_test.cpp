@@ -17,6 +17,7 @@
 #include "platform/global_lock.h"
 #include "platform/x11/window_system.h"
 #include "promo_fixture.h"
+#include "tests/platform/resident_pages.h"
 #include "x11_test_input.h"
 
 namespace {
@@ -159,6 +160,17 @@ TEST_F(StartScreenFixture, EachButtonGivesItsChoice) {
         ASSERT_TRUE(waitFor([&] { return pixel(239 + 5, 552) != fillRgb(); }, 1000));
         EXPECT_EQ(finish(c.x, c.y), c.choice);
     }
+}
+
+// The promo area's picture (1.2 MB) goes back to the system with the start
+// screen: shown, its pages are backed; once the start screen has ended, none is.
+TEST_F(StartScreenFixture, ThePictureGoesWithTheStartScreen) {
+    constexpr size_t kBytes = size_t(kPromoImageWidth) * kPromoImageHeight * 4;
+    open();
+    ASSERT_TRUE(waitFor([&] { return near(pixel(300, 300), 0x00FF00); }, 3000)) << "the start picture is not shown";
+    EXPECT_EQ(ownResidentPages(startScreenPicture(), kBytes), long(kBytes / 4096)) << "pages of the picture shown";
+    EXPECT_EQ(finish(644 + 11, 16), kStartScreenClosed);
+    EXPECT_EQ(ownResidentPages(startScreenPicture(), kBytes), 0) << "pages of the picture kept after the start screen";
 }
 
 TEST_F(StartScreenFixture, TheStartPictureFollowsTheLanguage) {

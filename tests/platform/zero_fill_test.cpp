@@ -58,4 +58,34 @@ TEST(ZeroFill, PagesThatHeldOnlyZerosStayUnbacked) {
     munmap(map, kPages * kPage);
 }
 
+// A table done with for now: every byte of the range reads zero, the bytes
+// either side keep theirs, and of its pages only those the range covers in
+// part stay backed.
+TEST(ZeroFill, ZeroAndUnbackHandsTheWholePagesBack) {
+    constexpr size_t kPages = 8;
+    const struct {
+        const char* what;
+        size_t start, end;   // the range, from the mapping's start
+        long backedAfter;    // of the eight written pages
+    } kCases[] = {
+        {"whole pages", kPage, 5 * kPage, 4},
+        {"off the boundaries at both ends", kPage + 100, 5 * kPage - 7, 6},
+        {"inside one page", 2 * kPage + 10, 2 * kPage + 30, 8},
+        {"from one page's end to the next one's start", 3 * kPage - 1, 3 * kPage + 1, 8},
+        {"the whole mapping", 0, kPages * kPage, 0},
+    };
+    for (const auto& c : kCases) {
+        void* map = mmap(nullptr, kPages * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        auto* table = static_cast<unsigned char*>(map);
+        std::memset(table, 0xA5, kPages * kPage);
+        zeroAndUnback(table + c.start, c.end - c.start);
+        for (size_t i = 0; i < kPages * kPage; ++i)
+            ASSERT_EQ(table[i], i >= c.start && i < c.end ? 0 : 0xA5) << c.what << ": byte " << i;
+        // The pages given up are read again above, as the system's page of zeros.
+        EXPECT_EQ(ownResidentPages(table, kPages * kPage), c.backedAfter) << c.what;
+        munmap(map, kPages * kPage);
+    }
+}
+
 }  // namespace
