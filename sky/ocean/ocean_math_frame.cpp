@@ -229,4 +229,51 @@ bool computeOceanFrame(const OceanFrameInput& in, OceanFrameState& state, OceanF
     return true;
 }
 
+namespace {
+// Below the camera's height, what the drawn water's points may rise to
+// besides the limb's lift: the waves (a few metres), with room to spare.
+constexpr double kWaveReachM = 1000.0;
+// For what a pixel's step on a triangle differs from its derivative (the
+// shader takes differences between neighbouring pixels, and the triangles'
+// corners are moved by the waves).
+constexpr double kFootprintSlack = 1.25;
+// How far beyond the limb the water's vertex shader lifts its last points,
+// in pixels (LIMB_MARGIN_PX there).
+constexpr double kLimbMarginPx = 1.0;
+}  // namespace
+
+double leastWaterFootprintM(const OceanFrameUniforms& frame, const OceanMatrix& projection, int width, int height) {
+    const double h = frame.oceanCameraPos[2], r = frame.radius;
+    if (!(r > 0.0) || !(h > 0.0) || width <= 0 || height <= 0) return 0.0;
+    const auto& p = projection.m;
+    // A perspective projection without skew: w = -z, x and y scaled and shifted by z alone.
+    if (p[2][3] != -1.0 || p[0][3] != 0.0 || p[1][3] != 0.0 || p[3][3] != 0.0 || p[1][0] != 0.0 ||
+        p[0][1] != 0.0 || p[3][0] != 0.0 || p[3][1] != 0.0)
+        return 0.0;
+    const double sx = p[0][0], sy = p[1][1];
+    if (!(sx > 0.0) || !(sy > 0.0)) return 0.0;
+    // A pixel's least angle: one pixel's step of the view plane's tangent
+    // (the longer of the two), times the square of the cosine at the corner
+    // farthest from the axis, where the same step turns the ray least.
+    const double focal = std::max(0.5 * width * sx, 0.5 * height * sy);
+    const double tx = (1.0 + std::fabs(p[2][0])) / sx, ty = (1.0 + std::fabs(p[2][1])) / sy;
+    const double angle = 1.0 / ((1.0 + tx * tx + ty * ty) * focal);
+    // The limb's points, lifted as the vertex shader lifts them.
+    const double pixel = 2.0 / (height * sy);
+    const double lift = std::min(kLimbMarginPx * pixel * std::sqrt(h * (h + 2.0 * r)), 0.5 * h);
+    const double drop = h - lift - kWaveReachM;
+    if (drop <= 0.0) return 0.0;
+    // The ellipsoid is the sphere stretched along the polar axis: no length changes by more than that.
+    const double s = frame.polarStretch > 0.0f ? std::max(double(frame.polarStretch), 1.0 / frame.polarStretch) : 1.0;
+    return angle * drop / (std::sqrt(2.0) * s * kFootprintSlack);
+}
+
+int wavePatchesShown(double footprintM, const float gridSizesM[4], int fftTexels) {
+    int shown = 0;
+    // Faded out where the pixel spans three of its texels (1.5 - 0.5 x 3 = 0), with room for the shader's rounding.
+    for (int i = 0; i < 4; ++i)
+        if (footprintM * fftTexels < 3.0 * (1.0 + 1e-3) * gridSizesM[i]) shown = i + 1;
+    return shown;
+}
+
 }  // namespace KST

@@ -71,4 +71,27 @@ struct OceanFrameUniforms {
 // defined for this camera (a zero denominator), the previous values stay.
 bool computeOceanFrame(const OceanFrameInput& in, OceanFrameState& state, OceanFrameUniforms& out);
 
+// The least distance (m) on the wave field between the places two
+// neighbouring pixels show of the globe's water, as the water's fragment
+// shader measures it (its "footprint": the longer of the wave-field
+// position's steps to the next pixel across and down), for a frame of the
+// given uniforms drawn with `projection` into a width x height view; 0 where
+// nothing is known (no globe's water, a camera at or under it, a projection
+// that is not a perspective one). The bound holds for every pixel the water
+// draws, the limb's too: a ray turned by a pixel's least angle about the
+// axis at right angles to both it and the normal of the triangle it meets
+// moves its point on that triangle by its distance times the angle, the
+// point's step along the wave field is at least the vertical drop from the
+// camera to it times that angle, and the longer of the steps across and down
+// is at least that step over the square root of two. The drop is at least
+// the camera's height less the lift of the limb's points and the waves.
+double leastWaterFootprintM(const OceanFrameUniforms& frame, const OceanMatrix& projection, int width, int height);
+
+// How many of the four wave patches, from the first, the water's shader
+// draws slopes of where every pixel's footprint is at least `footprintM`:
+// it fades a patch out as its texels (side / fftTexels) grow finer than the
+// pixel, to nothing at a third of a pixel. The patches after the count are
+// faded out in every pixel.
+int wavePatchesShown(double footprintM, const float gridSizesM[4], int fftTexels);
+
 }  // namespace KST

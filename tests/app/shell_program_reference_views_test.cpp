@@ -786,6 +786,106 @@ TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
     main->setFinalDrawCallback(old.get());
 }
 
+// The programs the water's grid was drawn with, one a frame.
+class DrawnPrograms : public osg::Drawable::DrawCallback {
+public:
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        const osg::Program::PerContextProgram* p = info.getState()->getLastAppliedProgramObject();
+        drawn.push_back(p ? p->getProgram() : nullptr);
+        drawable->drawImplementation(info);
+    }
+    mutable std::vector<const osg::Program*> drawn;
+};
+
+// Where the pixels of a view are wider on the water than three texels of the
+// finer wave patches, the water is drawn by a program that reads the slopes
+// of the coarser patches only, and the picture is byte for byte the one the
+// wave program draws with all four: the whole globe and the Namib coast from
+// 2,000 km with none, lower over the South Atlantic with one, two and three,
+// and all four just above the sea. From the whole globe down to the sea the
+// first frame there already draws the waves' slopes, and the first frame
+// back up leaves them out again.
+TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanGeode->getNumDrawables() == 1);
+    KST::OceanNodeCallback* frame = KST::oceanNodeCallback(*ocean);
+    ASSERT_NE(frame, nullptr);
+    KST::SeaInView* sea = KST::seaInView(*ocean);
+    ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    KST::theEarth->setOceanEnabled(true);
+    KST::theEarth->stopClock();  // the sea's time stands where it is set
+    osg::Drawable* grid = ocean->oceanGeode->getDrawable(0);
+    osg::ref_ptr<DrawnPrograms> programs = new DrawnPrograms;
+    grid->setDrawCallback(programs.get());
+    const auto programOf = [&](int patches) -> const osg::Program* {
+        return patches >= 4 ? ocean->waveProgram.get() : frame->fewerPatchPrograms[patches].get();
+    };
+    // The program of the last frame drawn, and that the frame drew the water once.
+    const auto lastDrawn = [&](const char* name) -> const osg::Program* {
+        EXPECT_FALSE(programs->drawn.empty()) << name << ": no water drawn";
+        return programs->drawn.empty() ? nullptr : programs->drawn.back();
+    };
+    struct Look {
+        const char* name;
+        double lat, lon, rangeM;
+        int patches;
+    };
+    const Look looks[] = {
+        {"patches_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0},
+        {"patches_namib_coast", -23.0, 15.0, 2.0e6, 0},
+        {"patches_atlantic_10km", -20.0, -5.0, 1.0e4, 1},
+        {"patches_atlantic_3km", -20.0, -5.0, 3000.0, 2},
+        {"patches_atlantic_1500m", -20.0, -5.0, 1500.0, 3},
+        {"patches_atlantic_1000m", -20.0, -5.0, 1000.0, 4},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        lookDown(look.lat, look.lon, look.rangeM);
+        // The view settled (the tiles of the place paged in, the ground's
+        // height below the camera answered), the same waves in both pictures:
+        // the sea's time and the wave field's axes (carried over from frame
+        // to frame, they turn by their rounding) set again before each.
+        const auto sameWaves = [&] {
+            KST::theEarth->setSimulationTime(12.5);
+            KST::setOceanWaveDirection(*ocean, frame->getWaveDirection());
+        };
+        View seen;
+        for (int k = 0; k < 8; ++k) {
+            sameWaves();
+            View again = render(look.name);
+            const bool same = k > 0 && differingBytes(again, seen) == 0;
+            seen = std::move(again);
+            if (same) break;
+        }
+        const int chosen = frame->wavePatches;
+        EXPECT_EQ(chosen, look.patches);
+        EXPECT_EQ(lastDrawn(look.name), programOf(look.patches));
+        frame->leastWavePatches = 4;
+        sameWaves();
+        const View all = render((std::string(look.name) + "_all").c_str());
+        frame->leastWavePatches = 0;
+        EXPECT_EQ(lastDrawn(look.name), ocean->waveProgram.get());
+        const size_t differing = differingBytes(seen, all);
+        std::printf("%s: %d patches drawn; %zu bytes differ from all four\n", look.name, chosen, differing);
+        EXPECT_EQ(differing, 0u) << "the patches left out showed";
+    }
+    // Down from the whole globe to 1,000 m over the sea and back, one frame each.
+    const struct { double rangeM; int patches; } steps[] = {
+        {2.2 * osg::WGS_84_RADIUS_EQUATOR, 0}, {1000.0, 4}, {2.2 * osg::WGS_84_RADIUS_EQUATOR, 0}, {3000.0, 2}};
+    std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
+    for (const auto& step : steps) {
+        lookDown(-20.0, -5.0, step.rangeM);
+        programs->drawn.clear();
+        ASSERT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
+        ASSERT_EQ(programs->drawn.size(), 1u) << step.rangeM << " m: the water drawn once";
+        EXPECT_EQ(programs->drawn[0], programOf(step.patches)) << step.rangeM << " m: the first frame there";
+    }
+    grid->setDrawCallback(nullptr);
+    KST::theEarth->startClock();
+}
+
 // Clouds too thin to darken a pixel by half a grey level cast no shadow
 // pass (with a receiver that samples the clouds' map): the whole globe under
 // the normal weather's clouds has the clouds' map in use while they are

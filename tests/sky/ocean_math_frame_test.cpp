@@ -1,12 +1,15 @@
 // Tests of the ocean frame: the water's radius, the accepted terrain
-// elevation, the frame's x axis across frames and resets, and the horizon
-// coefficients against the tangent geometry of a sphere.
+// elevation, the frame's x axis across frames and resets, the horizon
+// coefficients against the tangent geometry of a sphere, and the least
+// footprint of a pixel on the water against the places the pixels of a view
+// show.
 #include "sky/ocean/ocean_math_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -202,6 +205,125 @@ TEST(OceanFrame, UndefinedHorizonKeepsThePreviousValues) {
     }
     EXPECT_EQ(out.flipHorizon, -1.0f);
     EXPECT_EQ(out.oceanCameraPos[2], 1000.0f);
+}
+
+// The least footprint of a pixel on the water, against the wave-field
+// places of neighbouring pixels' rays where they meet the sphere (every
+// pixel of the view whose neighbours show water too): below every pixel's
+// footprint (the longer of its steps across and down), and not so far below
+// the least one that it gives nothing away (within a factor of 10: the
+// square of the cosine at a wide view's corner, the square root of two and
+// the bound's slack).
+TEST(OceanFrame, LeastFootprintIsBelowEveryPixelsStepOnTheWater) {
+    const double radius = 6371000.0;
+    const struct {
+        const char* name;
+        double heightM, pitchDeg, fovyDeg;
+        int width, height;
+        double shift;  // the frustum moved sideways (an export's tile), in half widths
+    } cases[] = {
+        {"whole globe", 2.0e7, 90.0, 30.0, 1280, 720, 0.0},
+        {"whole globe, small frame", 2.0e7, 90.0, 30.0, 480, 270, 0.0},
+        {"coast from 2,000 km", 2.0e6, 90.0, 30.0, 1280, 720, 0.0},
+        {"2,000 km, pitched", 2.0e6, 50.0, 45.0, 1920, 1080, 0.0},
+        {"300 km at the horizon", 3.0e5, 8.0, 60.0, 1280, 720, 0.0},
+        {"30 km, a tall view", 3.0e4, 30.0, 40.0, 540, 960, 0.0},
+        {"200 km, a tile", 2.0e5, 70.0, 30.0, 1280, 720, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const V up = unit({0.3, -0.5, 0.8});
+        KST::OceanFrameState state;
+        KST::OceanFrameInput in;
+        in.radius = float(radius);
+        in.projection = perspective(c.fovyDeg, double(c.width) / c.height, 1.0, 1e8);
+        in.projection.m[2][0] = c.shift;
+        in.cameraToWorld = cameraLookingEast(up, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        const double bound = KST::leastWaterFootprintM(out, in.projection, c.width, c.height);
+        ASSERT_GT(bound, 0.0);
+
+        const OceanMatrix& cam = in.cameraToWorld;
+        const V eye{cam.m[3][0], cam.m[3][1], cam.m[3][2]};
+        const V ux = xAxis(state.localToOcean), uy = yAxis(state.localToOcean);
+        const auto& p = in.projection.m;
+        // The wave-field place a pixel's centre shows, false where its ray misses the water.
+        const auto place = [&](double px, double py, double& x, double& y) {
+            const double tx = ((2.0 * (px + 0.5) / c.width - 1.0) + p[2][0]) / p[0][0];
+            const double ty = ((1.0 - 2.0 * (py + 0.5) / c.height) + p[2][1]) / p[1][1];
+            V d{0, 0, 0};
+            const double local[3] = {tx, ty, -1.0};
+            for (int r = 0; r < 3; ++r) d = sum(d, scaled({cam.m[r][0], cam.m[r][1], cam.m[r][2]}, local[r]));
+            d = unit(d);
+            const double b = d.x * eye.x + d.y * eye.y + d.z * eye.z;
+            const double disc = b * b - (norm(eye) * norm(eye) - radius * radius);
+            if (disc < 0.0) return false;
+            const V hit = sum(eye, scaled(d, -b - std::sqrt(disc)));
+            x = hit.x * ux.x + hit.y * ux.y + hit.z * ux.z;
+            y = hit.x * uy.x + hit.y * uy.y + hit.z * uy.z;
+            return true;
+        };
+        double least = 1e30;
+        size_t pixels = 0, under = 0;
+        int leastX = -1, leastY = -1;
+        for (int py = 0; py < c.height; ++py)
+            for (int px = 0; px < c.width; ++px) {
+                double x0, y0, x1, y1, x2, y2;
+                if (!place(px, py, x0, y0) || !place(px + 1, py, x1, y1) || !place(px, py + 1, x2, y2)) continue;
+                const double step = std::max(std::hypot(x1 - x0, y1 - y0), std::hypot(x2 - x0, y2 - y0));
+                if (step < least) least = step, leastX = px, leastY = py;
+                ++pixels;
+                under += step < bound;
+            }
+        ASSERT_GT(pixels, size_t(1000)) << "the view shows water";
+        EXPECT_EQ(under, 0u) << "pixels whose step is under the bound; the least at " << leastX << ", " << leastY;
+        std::printf("%s: least footprint %.1f m, bound %.1f m\n", c.name, least, bound);
+        EXPECT_GT(bound, least / 10.0) << "the bound gives away more than it needs";
+    }
+}
+
+// Where nothing bounds the footprint the bound is 0: a flat sea, a camera on
+// or under the water, an orthographic view, no view.
+TEST(OceanFrame, NoFootprintBoundWithoutAGlobesWaterInPerspective) {
+    KST::OceanFrameUniforms frame{};
+    frame.radius = 6371000.0f;
+    frame.oceanCameraPos[2] = 1.0e6f;
+    frame.polarStretch = 1.0f;
+    const OceanMatrix persp = perspective(30.0, 16.0 / 9.0, 1.0, 1e8);
+    ASSERT_GT(KST::leastWaterFootprintM(frame, persp, 1280, 720), 0.0);
+    OceanMatrix ortho = OceanMatrix::identity();
+    ortho.m[0][0] = ortho.m[1][1] = 1e-6;
+    const struct {
+        const char* name;
+        float radius, height;
+        bool orthographic;
+        int width, height_px;
+    } cases[] = {
+        {"flat sea", 0.0f, 1.0e6f, false, 1280, 720},    {"camera on the water", 6371000.0f, 0.0f, false, 1280, 720},
+        {"camera under it", 6371000.0f, -50.0f, false, 1280, 720}, {"within the waves' reach", 6371000.0f, 900.0f, false, 1280, 720},
+        {"orthographic", 6371000.0f, 1.0e6f, true, 1280, 720}, {"no view", 6371000.0f, 1.0e6f, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        KST::OceanFrameUniforms f = frame;
+        f.radius = c.radius;
+        f.oceanCameraPos[2] = c.height;
+        EXPECT_EQ(KST::leastWaterFootprintM(f, c.orthographic ? ortho : persp, c.width, c.height_px), 0.0) << c.name;
+    }
+}
+
+// The patches after the count are faded out by the shader wherever the
+// footprint is at least this one (three of their texels a pixel).
+TEST(OceanFrame, WavePatchesShownFromTheirTexelsAgainstTheFootprint) {
+    const float sides[4] = {5488.0f, 392.0f, 28.0f, 2.0f};
+    const struct { double footprintM; int shown; } cases[] = {
+        {0.0, 4}, {0.02, 4}, {3.0 * 2.0 / 256.0, 4}, {0.024, 3}, {0.3, 3}, {0.33, 2},
+        {3.0 * 392.0 / 256.0, 2}, {4.7, 1}, {64.0, 1}, {64.4, 0}, {20000.0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KST::wavePatchesShown(c.footprintM, sides, 256), c.shown) << c.footprintM;
+    const float unsorted[4] = {2.0f, 5488.0f, 28.0f, 392.0f};
+    EXPECT_EQ(KST::wavePatchesShown(4.7, unsorted, 256), 2) << "the coarse second patch still shows";
+    EXPECT_EQ(KST::wavePatchesShown(64.4, unsorted, 256), 0);
 }
 
 }  // namespace

@@ -297,6 +297,62 @@ TEST(OceanFrame, OneUpdateWritesTheFrameUniforms) {
     EXPECT_EQ(callback->getWaveDirection(), 45.0);
 }
 
+// Each frame the water is drawn with the program of the fewest wave patches
+// whose slopes a pixel of the view can still show: a camera straight above
+// the equator from 20,000 km down to 1 km over a 480 x 270 view; a view
+// resized after the frame's update (a larger still) takes its choice again;
+// calm water keeps its own program, and a floor of four patches keeps the
+// wave program.
+TEST(OceanFrame, EachFrameDrawsTheFewestWavePatchesItsPixelsCanShow) {
+    OceanFolder folder;
+    Scene scene(480, 270);
+    ASSERT_TRUE(scene.initialised);
+    Ocean& o = *scene.ocean;
+    OceanNodeCallback* callback = oceanNodeCallback(o);
+    ASSERT_NE(callback, nullptr);
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(callback->fewerPatchPrograms[n].valid()) << n;
+        const std::string prefix = "#define WAVE_PATCHES " + std::to_string(n) + "\n";
+        EXPECT_EQ(callback->fewerPatchPrograms[n]->getShader(0)->getShaderSource().rfind(prefix, 0), 0u) << n;
+    }
+    const osg::StateSet* ss = o.oceanGeode->getStateSet();
+    const auto drawnWith = [&] { return ss->getAttribute(osg::StateAttribute::PROGRAM); };
+    const auto programOf = [&](int patches) -> const osg::StateAttribute* {
+        return patches >= 4 ? o.waveProgram.get() : callback->fewerPatchPrograms[patches].get();
+    };
+    const auto lookDownFrom = [&](double heightM) {
+        const osg::Vec3d eye(osg::WGS_84_RADIUS_EQUATOR + heightM, 0.0, 0.0);
+        scene.camera->setViewMatrixAsLookAt(eye, osg::Vec3d(), osg::Vec3d(0, 0, 1));
+        callback->update();
+    };
+    const struct { double heightM; int patches; } cases[] = {
+        {2.0e7, 0}, {2.0e6, 0}, {1.0e5, 0}, {1.0e4, 1}, {3000.0, 2}, {1500.0, 3}, {1200.0, 4}, {2.0e6, 0},
+    };
+    for (const auto& c : cases) {
+        lookDownFrom(c.heightM);
+        EXPECT_EQ(callback->wavePatches, c.patches) << c.heightM << " m";
+        EXPECT_EQ(drawnWith(), programOf(c.patches)) << c.heightM << " m";
+    }
+    // 100 km up, the frame's update chose for 480 x 270; drawn at 1920 x 1080 a pixel is a quarter as wide.
+    lookDownFrom(1.0e5);
+    ASSERT_EQ(callback->wavePatches, 0);
+    resizeOcean(o, 1920, 1080);
+    EXPECT_EQ(callback->wavePatches, 1) << "the resize's larger view keeps the choice for the smaller";
+    EXPECT_EQ(drawnWith(), programOf(1));
+    resizeOcean(o, 480, 270);
+
+    lookDownFrom(2.0e7);
+    o.setFlatWater(true);
+    lookDownFrom(2.0e7);
+    EXPECT_EQ(drawnWith(), o.flatProgram.get()) << "calm water's program was replaced";
+    o.setFlatWater(false);
+    lookDownFrom(2.0e7);
+    EXPECT_EQ(drawnWith(), programOf(0));
+    callback->leastWavePatches = 4;
+    lookDownFrom(2.0e7);
+    EXPECT_EQ(drawnWith(), o.waveProgram.get());
+}
+
 // Under a real map node the terrain's height below the camera raises the
 // water once the query is answered: 3,000 m under a camera 2,500 m up gives
 // 1,500 m (1 km below the eye at most), ground under sea level gives 0.

@@ -1,4 +1,7 @@
-// The water's light (the set-up puts "#define FLAT" in front for calm water).
+// The water's light (the set-up puts "#define FLAT" in front for calm water,
+// and "#define WAVE_PATCHES n" for a view in which the patches after the
+// first n are finer than every pixel: their slopes, faded out there, are not
+// read).
 //
 // Targets of the ocean camera, cleared to (1, 1, 1) where no water is drawn:
 //   colour target 0 ("oceanTexture", unit 11 of the main camera, linear):
@@ -51,6 +54,9 @@ const float N_SLOPE_VARIANCE = 10.0;
 const float SLOPE_SCALE = 10.0;      // as the table was drawn
 const vec3 SEA_COLOUR = vec3(10.0, 40.0, 120.0) / 255.0 * 0.1;
 const float GLINT_SHARE = 0.45;      // the brightest glint's step towards white
+#ifndef WAVE_PATCHES
+#define WAVE_PATCHES 4
+#endif
 
 vec3 transmittance(float r, float mu)
 {
@@ -137,16 +143,22 @@ void main()
 
     float slopeScale = waveHeight2 / 100.0;
     vec2 slopes = vec2(0.0);
-#ifndef FLAT
+#if !defined(FLAT) && WAVE_PATCHES > 0
     // A patch whose texels are finer than the pixel fades out (its waves then
     // count only through the slope variance) instead of flickering.
     vec4 g = GRID_SIZES;
     float footprint = max(length(dFdx(oceanUv)), length(dFdy(oceanUv)));
     vec4 fade = clamp(1.5 - 0.5 * footprint * 256.0 / g, 0.0, 1.0);
     slopes += fade.x * texture2D(fftWavesSampler1, oceanUv / g.x).xy;
+#if WAVE_PATCHES > 1
     slopes += fade.y * texture2D(fftWavesSampler1, oceanUv / g.y).zw;
+#endif
+#if WAVE_PATCHES > 2
     slopes += fade.z * texture2D(fftWavesSampler2, oceanUv / g.z).xy;
+#endif
+#if WAVE_PATCHES > 3
     slopes += fade.w * texture2D(fftWavesSampler2, oceanUv / g.w).zw;
+#endif
     slopes *= slopeScale;
 #endif
     vec3 Tx0 = normalize(vec3(1.0, 0.0, 0.0) - up * up.x);

@@ -1,8 +1,10 @@
 // ocean_node_callback.cpp: the ocean geode's update: the ocean frame below the
 // camera, its matrices, horizon, sun direction and grid size, every frame.
+#include <algorithm>
 #include <cmath>
 
 #include <osg/Camera>
+#include <osg/Geode>
 #include <osg/Matrixf>
 #include <osg/StateSet>
 
@@ -14,6 +16,9 @@ namespace KST {
 namespace {
 
 constexpr unsigned kElevationLevel = 1;  // level of detail of the height below the camera
+// The texels a side by which the water's shader measures a patch's texels
+// against the pixel (it fades a patch out by its side over 256).
+constexpr int kFadedTexels = 256;
 
 osg::Matrixf toMatrixf(const float m[16]) { return osg::Matrixf(m); }
 
@@ -125,6 +130,9 @@ void OceanNodeCallback::update() {
     for (int i = 0; i < 3; ++i) in.worldSunDir[i] = sun[i];
     OceanFrameUniforms out;
     if (!computeOceanFrame(in, frameState, out)) return;
+    lastFrame = out;
+    lastProjection = in.projection;
+    lastFrameKnown = in.radius > 0.0f;
 
     cameraToOcean->set(toMatrixf(out.cameraToOcean));
     screenToCamera->set(toMatrixf(out.screenToCamera));
@@ -148,6 +156,26 @@ void OceanNodeCallback::update() {
         lastGridSize[1] = size[1];
     }
     gridSize->set(osg::Vec2f(lastGridSize[0], lastGridSize[1]));
+    chooseWaveProgram();
+}
+
+void OceanNodeCallback::chooseWaveProgram() {
+    osg::StateSet* ss = ocean && ocean->oceanGeode ? ocean->oceanGeode->getStateSet() : nullptr;
+    const osg::StateAttribute* current = ss ? ss->getAttribute(osg::StateAttribute::PROGRAM) : nullptr;
+    if (!current || !ocean->waveProgram) return;
+    bool ours = current == ocean->waveProgram.get();
+    for (const osg::ref_ptr<osg::Program>& p : fewerPatchPrograms) ours = ours || current == p.get();
+    if (!ours) return;
+    const double footprint =
+        lastFrameKnown ? leastWaterFootprintM(lastFrame, lastProjection, screenWidth, screenHeight) : 0.0;
+    const int shown = std::max(wavePatchesShown(footprint, ocean->gridSizes, kFadedTexels), leastWavePatches);
+    osg::Program* chosen = ocean->waveProgram.get();
+    wavePatches = 4;
+    if (shown < 4 && fewerPatchPrograms[shown]) {
+        chosen = fewerPatchPrograms[shown].get();
+        wavePatches = shown;
+    }
+    if (chosen != current) ss->setAttributeAndModes(chosen, osg::StateAttribute::ON);
 }
 
 }  // namespace KST

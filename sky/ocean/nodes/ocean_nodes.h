@@ -257,6 +257,12 @@ public:
     double getWaveDirection() const { return frameState.waveDirectionDeg; }
     // One frame's work (what the update traversal runs before traversing on).
     void update();
+    // The water's program for the last frame's camera at the screen's size:
+    // the one with the fewest wave patches that still draws every patch a
+    // pixel of the view can show (see leastWaterFootprintM), else the wave
+    // program. Calm water's program (or any other set on the geode) stays.
+    // Called by the update and again by a resize that comes after it.
+    void chooseWaveProgram();
 
     Earth* earth;
     osg::observer_ptr<osg::Camera> mainCamera;
@@ -270,6 +276,15 @@ public:
     int screenWidth, screenHeight;
     OceanFrameState frameState;
     float lastGridSize[2] = {0.0f, 0.0f};
+    // The water's programs that draw the slopes of the first n wave patches
+    // only, n = 0..3 (the wave program draws all four), made with the set-up.
+    osg::ref_ptr<osg::Program> fewerPatchPrograms[4];
+    int wavePatches = 4;       // the patches the program chosen last draws
+    int leastWavePatches = 0;  // never fewer than these (4: the wave program throughout)
+    // What the choice reads of the last frame (known: a frame over the globe's water).
+    OceanFrameUniforms lastFrame{};
+    OceanMatrix lastProjection = OceanMatrix::identity();
+    bool lastFrameKnown = false;
     osg::ref_ptr<osg::Uniform> cameraToOcean, screenToCamera, cameraToScreen, oceanToCamera, oceanCameraPos,
         horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir, oceanPolarAxis,
         oceanPolarStretch;

@@ -175,7 +175,12 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     grid->setInitialBound(osg::BoundingBox(-kNeverCulledM, -kNeverCulledM, -kNeverCulledM, kNeverCulledM,
                                            kNeverCulledM, kNeverCulledM));
     geode->addDrawable(grid.get());
-    geode->setUpdateCallback(new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height));
+    osg::ref_ptr<OceanNodeCallback> frame = new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height);
+    for (int n = 0; n < 4; ++n)
+        frame->fewerPatchPrograms[n] = loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl",
+                                                        "#define WAVE_PATCHES " + std::to_string(n) + "\n",
+                                                        "#version 130\n");
+    geode->setUpdateCallback(frame.get());
 
     ocean.oceanCamera = createOceanCamera(ocean, mainCamera, samples);
     ocean.oceanCamera->addChild(geode.get());
@@ -217,6 +222,9 @@ void resizeOcean(Ocean& ocean, int width, int height) {
     callback->lastGridSize[0] = cell[0];
     callback->lastGridSize[1] = cell[1];
     if (callback->gridSize) callback->gridSize->set(osg::Vec2f(cell[0], cell[1]));
+    // The update chose the water's program for the old size: a larger view
+    // has finer pixels, which may show a patch the choice left out.
+    callback->chooseWaveProgram();
 }
 
 OceanNodeCallback* oceanNodeCallback(const Ocean& ocean) {
