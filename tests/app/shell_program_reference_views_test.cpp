@@ -799,12 +799,15 @@ public:
 
 // Where the pixels of a view are wider on the water than three texels of the
 // finer wave patches, the water is drawn by a program that reads the slopes
-// of the coarser patches only, and the picture is byte for byte the one the
-// wave program draws with all four: the whole globe and the Namib coast from
-// 2,000 km with none, lower over the South Atlantic with one, two and three,
-// and all four just above the sea. From the whole globe down to the sea the
-// first frame there already draws the waves' slopes, and the first frame
-// back up leaves them out again.
+// of the coarser patches only, and where the reflection pass only clears its
+// target, by one that reads nothing mirrored; the picture is byte for byte
+// the one the wave program draws with all four and the mirror: the whole
+// globe with no patch and no mirror, the Namib coast from 2,000 km (where
+// the mirror moves the coast's mountains) with no patch, lower over the
+// South Atlantic with one, two and three patches, and all four just above
+// the sea. From the whole globe down to the sea the first frame there
+// already draws the waves' slopes and the mirror, and the first frame back
+// up leaves them out again.
 TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
     ASSERT_TRUE(rendering_);
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
@@ -819,7 +822,8 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
     osg::Drawable* grid = ocean->oceanGeode->getDrawable(0);
     osg::ref_ptr<DrawnPrograms> programs = new DrawnPrograms;
     grid->setDrawCallback(programs.get());
-    const auto programOf = [&](int patches) -> const osg::Program* {
+    const auto programOf = [&](int patches, bool mirror) -> const osg::Program* {
+        if (!mirror) return frame->unmirroredPrograms[patches].get();
         return patches >= 4 ? ocean->waveProgram.get() : frame->fewerPatchPrograms[patches].get();
     };
     // The program of the last frame drawn, and that the frame drew the water once.
@@ -831,14 +835,15 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
         const char* name;
         double lat, lon, rangeM;
         int patches;
+        bool mirror;
     };
     const Look looks[] = {
-        {"patches_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0},
-        {"patches_namib_coast", -23.0, 15.0, 2.0e6, 0},
-        {"patches_atlantic_10km", -20.0, -5.0, 1.0e4, 1},
-        {"patches_atlantic_3km", -20.0, -5.0, 3000.0, 2},
-        {"patches_atlantic_1500m", -20.0, -5.0, 1500.0, 3},
-        {"patches_atlantic_1000m", -20.0, -5.0, 1000.0, 4},
+        {"patches_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0, false},
+        {"patches_namib_coast", -23.0, 15.0, 2.0e6, 0, true},
+        {"patches_atlantic_10km", -20.0, -5.0, 1.0e4, 1, true},
+        {"patches_atlantic_3km", -20.0, -5.0, 3000.0, 2, true},
+        {"patches_atlantic_1500m", -20.0, -5.0, 1500.0, 3, true},
+        {"patches_atlantic_1000m", -20.0, -5.0, 1000.0, 4, true},
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
@@ -860,27 +865,31 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
             if (same) break;
         }
         const int chosen = frame->wavePatches;
+        const bool mirrored = frame->mirrorRead;
         EXPECT_EQ(chosen, look.patches);
-        EXPECT_EQ(lastDrawn(look.name), programOf(look.patches));
+        EXPECT_EQ(mirrored, look.mirror);
+        EXPECT_EQ(lastDrawn(look.name), programOf(look.patches, look.mirror));
         frame->leastWavePatches = 4;
         sameWaves();
         const View all = render((std::string(look.name) + "_all").c_str());
         frame->leastWavePatches = 0;
         EXPECT_EQ(lastDrawn(look.name), ocean->waveProgram.get());
         const size_t differing = differingBytes(seen, all);
-        std::printf("%s: %d patches drawn; %zu bytes differ from all four\n", look.name, chosen, differing);
+        std::printf("%s: %d patches drawn, the mirror %s; %zu bytes differ from all four and the mirror\n",
+                    look.name, chosen, mirrored ? "read" : "not read", differing);
         EXPECT_EQ(differing, 0u) << "the patches left out showed";
     }
     // Down from the whole globe to 1,000 m over the sea and back, one frame each.
-    const struct { double rangeM; int patches; } steps[] = {
-        {2.2 * osg::WGS_84_RADIUS_EQUATOR, 0}, {1000.0, 4}, {2.2 * osg::WGS_84_RADIUS_EQUATOR, 0}, {3000.0, 2}};
+    const struct { double rangeM; int patches; bool mirror; } steps[] = {
+        {2.2 * osg::WGS_84_RADIUS_EQUATOR, 0, false}, {1000.0, 4, true}, {2.2 * osg::WGS_84_RADIUS_EQUATOR, 0, false},
+        {3000.0, 2, true}};
     std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
     for (const auto& step : steps) {
         lookDown(-20.0, -5.0, step.rangeM);
         programs->drawn.clear();
         ASSERT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
         ASSERT_EQ(programs->drawn.size(), 1u) << step.rangeM << " m: the water drawn once";
-        EXPECT_EQ(programs->drawn[0], programOf(step.patches)) << step.rangeM << " m: the first frame there";
+        EXPECT_EQ(programs->drawn[0], programOf(step.patches, step.mirror)) << step.rangeM << " m: the first frame there";
     }
     grid->setDrawCallback(nullptr);
     KST::theEarth->startClock();

@@ -301,8 +301,9 @@ TEST(OceanFrame, OneUpdateWritesTheFrameUniforms) {
 // whose slopes a pixel of the view can still show: a camera straight above
 // the equator from 20,000 km down to 1 km over a 480 x 270 view; a view
 // resized after the frame's update (a larger still) takes its choice again;
-// calm water keeps its own program, and a floor of four patches keeps the
-// wave program.
+// a reflection pass that only clears its target gives the program that reads
+// no mirror, until the next frame's update; calm water keeps its own
+// program, and a floor of four patches keeps the wave program.
 TEST(OceanFrame, EachFrameDrawsTheFewestWavePatchesItsPixelsCanShow) {
     OceanFolder folder;
     Scene scene(480, 270);
@@ -314,6 +315,11 @@ TEST(OceanFrame, EachFrameDrawsTheFewestWavePatchesItsPixelsCanShow) {
         ASSERT_TRUE(callback->fewerPatchPrograms[n].valid()) << n;
         const std::string prefix = "#define WAVE_PATCHES " + std::to_string(n) + "\n";
         EXPECT_EQ(callback->fewerPatchPrograms[n]->getShader(0)->getShaderSource().rfind(prefix, 0), 0u) << n;
+    }
+    for (int n = 0; n <= 4; ++n) {
+        ASSERT_TRUE(callback->unmirroredPrograms[n].valid()) << n;
+        const std::string prefix = "#define WAVE_PATCHES " + std::to_string(n) + "\n#define NO_MIRROR\n";
+        EXPECT_EQ(callback->unmirroredPrograms[n]->getShader(0)->getShaderSource().rfind(prefix, 0), 0u) << n;
     }
     const osg::StateSet* ss = o.oceanGeode->getStateSet();
     const auto drawnWith = [&] { return ss->getAttribute(osg::StateAttribute::PROGRAM); };
@@ -341,6 +347,18 @@ TEST(OceanFrame, EachFrameDrawsTheFewestWavePatchesItsPixelsCanShow) {
     EXPECT_EQ(drawnWith(), programOf(1));
     resizeOcean(o, 480, 270);
 
+    // The reflection's cull of the frame, after its update.
+    for (const auto& c : {std::pair<double, int>{2.0e7, 0}, {3000.0, 2}, {1200.0, 4}}) {
+        lookDownFrom(c.first);
+        callback->mirrorEmpty = true;
+        callback->chooseWaveProgram();
+        EXPECT_EQ(drawnWith(), callback->unmirroredPrograms[c.second].get()) << c.first << " m";
+        EXPECT_FALSE(callback->mirrorRead);
+        lookDownFrom(c.first);
+        EXPECT_EQ(drawnWith(), programOf(c.second)) << c.first << " m: the next frame's update";
+        EXPECT_TRUE(callback->mirrorRead);
+    }
+
     lookDownFrom(2.0e7);
     o.setFlatWater(true);
     lookDownFrom(2.0e7);
@@ -350,6 +368,8 @@ TEST(OceanFrame, EachFrameDrawsTheFewestWavePatchesItsPixelsCanShow) {
     EXPECT_EQ(drawnWith(), programOf(0));
     callback->leastWavePatches = 4;
     lookDownFrom(2.0e7);
+    callback->mirrorEmpty = true;
+    callback->chooseWaveProgram();
     EXPECT_EQ(drawnWith(), o.waveProgram.get());
 }
 

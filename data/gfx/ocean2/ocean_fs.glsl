@@ -1,7 +1,8 @@
 // The water's light (the set-up puts "#define FLAT" in front for calm water,
-// and "#define WAVE_PATCHES n" for a view in which the patches after the
-// first n are finer than every pixel: their slopes, faded out there, are not
-// read).
+// "#define WAVE_PATCHES n" for a view in which the patches after the first n
+// are finer than every pixel: their slopes, faded out there, are not read,
+// and "#define NO_MIRROR" for a frame whose reflection pass only cleared its
+// target: nothing mirrored is read).
 //
 // Targets of the ocean camera, cleared to (1, 1, 1) where no water is drawn:
 //   colour target 0 ("oceanTexture", unit 11 of the main camera, linear):
@@ -188,10 +189,12 @@ void main()
     vec3 glint = specularStrength * sunGlint(L, V, N, Tx, Ty, sigmaSq) * sunLight;
     colour += (1.0 - colour) * GLINT_SHARE * (1.0 - exp(-glint));
 
+#ifndef NO_MIRROR
     // The mirrored map, where the reflection pass drew it.
     vec2 screen = gl_FragCoord.xy * gridSize / 8.0;
     vec4 mirrored = texture2D(reflectionSampler, screen + 0.02 * slopes);
     colour = mix(colour, mirrored.rgb, mirrored.a * fresnel);
+#endif
 
     gl_FragData[0] = vec4(colour, 1.0);
     gl_FragData[1] = vec4(0.0, gl_FragCoord.z, waveLift, 1.0);

@@ -156,6 +156,7 @@ void OceanNodeCallback::update() {
         lastGridSize[1] = size[1];
     }
     gridSize->set(osg::Vec2f(lastGridSize[0], lastGridSize[1]));
+    mirrorEmpty = false;
     chooseWaveProgram();
 }
 
@@ -165,15 +166,22 @@ void OceanNodeCallback::chooseWaveProgram() {
     if (!current || !ocean->waveProgram) return;
     bool ours = current == ocean->waveProgram.get();
     for (const osg::ref_ptr<osg::Program>& p : fewerPatchPrograms) ours = ours || current == p.get();
+    for (const osg::ref_ptr<osg::Program>& p : unmirroredPrograms) ours = ours || current == p.get();
     if (!ours) return;
     const double footprint =
         lastFrameKnown ? leastWaterFootprintM(lastFrame, lastProjection, screenWidth, screenHeight) : 0.0;
     const int shown = std::max(wavePatchesShown(footprint, ocean->gridSizes, kFadedTexels), leastWavePatches);
+    const bool mirror = !mirrorEmpty || leastWavePatches >= 4;
     osg::Program* chosen = ocean->waveProgram.get();
     wavePatches = 4;
-    if (shown < 4 && fewerPatchPrograms[shown]) {
-        chosen = fewerPatchPrograms[shown].get();
-        wavePatches = shown;
+    mirrorRead = true;
+    osg::Program* variant = !mirror ? unmirroredPrograms[std::min(shown, 4)].get()
+                            : shown < 4 ? fewerPatchPrograms[shown].get()
+                                        : nullptr;
+    if (variant) {
+        chosen = variant;
+        wavePatches = std::min(shown, 4);
+        mirrorRead = mirror;
     }
     if (chosen != current) ss->setAttributeAndModes(chosen, osg::StateAttribute::ON);
 }

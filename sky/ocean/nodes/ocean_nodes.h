@@ -259,9 +259,12 @@ public:
     void update();
     // The water's program for the last frame's camera at the screen's size:
     // the one with the fewest wave patches that still draws every patch a
-    // pixel of the view can show (see leastWaterFootprintM), else the wave
-    // program. Calm water's program (or any other set on the geode) stays.
-    // Called by the update and again by a resize that comes after it.
+    // pixel of the view can show (see leastWaterFootprintM), without the
+    // mirror's read while this frame's reflection pass only clears its
+    // target, else the wave program. Calm water's program (or any other set
+    // on the geode) stays. Called by the update, again by the reflection
+    // camera's cull once it knows (it comes before the water's) and by a
+    // resize that comes after the update.
     void chooseWaveProgram();
 
     Earth* earth;
@@ -277,10 +280,17 @@ public:
     OceanFrameState frameState;
     float lastGridSize[2] = {0.0f, 0.0f};
     // The water's programs that draw the slopes of the first n wave patches
-    // only, n = 0..3 (the wave program draws all four), made with the set-up.
+    // only, n = 0..3 (the wave program draws all four), and those of n = 0..4
+    // patches that read nothing mirrored, made with the set-up.
     osg::ref_ptr<osg::Program> fewerPatchPrograms[4];
+    osg::ref_ptr<osg::Program> unmirroredPrograms[5];
     int wavePatches = 4;       // the patches the program chosen last draws
+    bool mirrorRead = true;    // whether it reads the mirror
     int leastWavePatches = 0;  // never fewer than these (4: the wave program throughout)
+    // Set by the reflection camera's cull of this frame when its pass only
+    // clears its target (the update sets it back: a frame whose reflection
+    // is not culled reads the mirror).
+    bool mirrorEmpty = false;
     // What the choice reads of the last frame (known: a frame over the globe's water).
     OceanFrameUniforms lastFrame{};
     OceanMatrix lastProjection = OceanMatrix::identity();

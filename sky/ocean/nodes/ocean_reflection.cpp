@@ -158,6 +158,12 @@ void MirrorReachCullCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) 
         view.reliefM = kCoastReliefM * std::max(1.0, earth ? double(earth->getVerticalScale()) : 1.0);
         drewScene = mirrorShiftPixels(view, int(viewport->height())) >= kShiftPixels;
     }
+    // The water is culled and drawn after this camera, in this frame.
+    const Ocean* ocean = earth ? dynamic_cast<const Ocean*>(earth->ocean.get()) : nullptr;
+    if (OceanNodeCallback* water = ocean ? oceanNodeCallback(*ocean) : nullptr) {
+        water->mirrorEmpty = !drewScene;
+        water->chooseWaveProgram();
+    }
     if (drewScene) traverse(node, nv);
 }
 

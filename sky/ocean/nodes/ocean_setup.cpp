@@ -176,10 +176,12 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
                                            kNeverCulledM, kNeverCulledM));
     geode->addDrawable(grid.get());
     osg::ref_ptr<OceanNodeCallback> frame = new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height);
-    for (int n = 0; n < 4; ++n)
-        frame->fewerPatchPrograms[n] = loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl",
-                                                        "#define WAVE_PATCHES " + std::to_string(n) + "\n",
-                                                        "#version 130\n");
+    for (int n = 0; n <= 4; ++n) {
+        const std::string patches = "#define WAVE_PATCHES " + std::to_string(n) + "\n";
+        if (n < 4) frame->fewerPatchPrograms[n] = loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", patches, "#version 130\n");
+        frame->unmirroredPrograms[n] =
+            loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", patches + "#define NO_MIRROR\n", "#version 130\n");
+    }
     geode->setUpdateCallback(frame.get());
 
     ocean.oceanCamera = createOceanCamera(ocean, mainCamera, samples);
