@@ -237,18 +237,22 @@ OceanWaveField::OceanWaveField(const OceanWaveParameters& p, const float* spectr
       texels_(size_t(p.fftSize) * p.fftSize * kWaveTexelFloats, 0.0f),
       levels_((waveLayerTexels(p.fftSize) - size_t(p.fftSize) * p.fftSize) * kLevelFloats, 0.0f) {
     for (int i = 0; i < p.fftSize; ++i) reversed_[size_t(i)] = bitReverse(i, p.fftSize);
-    // Each texel's dispersion w(k) = sqrt(9.81 k (1 + (k / km)^2)) and 1 / k,
-    // for each patch. The frequency in doubles: w t runs to some hundred
-    // thousand radians an hour, where a float's step is a hundredth.
-    const int n = p.fftSize;
+    makeWavenumberTables();
+}
+
+// Each texel's dispersion w(k) = sqrt(9.81 k (1 + (k / km)^2)) and 1 / k, for
+// each patch. The frequency in doubles: w t runs to some hundred thousand
+// radians an hour, where a float's step is a hundredth.
+void OceanWaveField::makeWavenumberTables() {
+    const int n = p_.fftSize;
     frequencies_.resize(size_t(4) * n * n);
     inverseWavenumbers_.resize(frequencies_.size());
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             for (int q = 0; q < 4; ++q) {
-                const double scale = kTwoPi / p.gridSizes[q];
+                const double scale = kTwoPi / p_.gridSizes[q];
                 const double kx = spectrumIndex(x, n) * scale, ky = spectrumIndex(y, n) * scale;
-                const double k = std::sqrt(kx * kx + ky * ky), ratio = k / p.capillaryWavenumber;
+                const double k = std::sqrt(kx * kx + ky * ky), ratio = k / p_.capillaryWavenumber;
                 const size_t at = 4 * (size_t(x) + size_t(y) * n) + q;
                 frequencies_[at] = std::sqrt(kGravity * k * (1.0 + ratio * ratio));
                 inverseWavenumbers_[at] = k == 0.0 ? 0.0f : float(1.0 / k);
@@ -339,12 +343,15 @@ void OceanWaveField::writeLevels01(int firstRow, int endRow, uint16_t* const lay
 void OceanWaveField::releaseScratch() {
     std::vector<float>().swap(texels_);
     std::vector<float>().swap(levels_);
+    std::vector<double>().swap(frequencies_);
+    std::vector<float>().swap(inverseWavenumbers_);
 }
 
 void OceanWaveField::make(double t, uint16_t* const layers[kWaveLayers]) {
     const int n = size(), lines = std::max(2, n / 16), parts = (n + lines - 1) / lines;
     texels_.resize(size_t(n) * n * kWaveTexelFloats);
     levels_.resize((waveLayerTexels(n) - size_t(n) * n) * kLevelFloats);
+    if (frequencies_.empty()) makeWavenumberTables();
     workers_.run(parts, [&](int part) { animate(t, part * lines, std::min(n, (part + 1) * lines)); });
     fft_.inverse(texels_.data(), workers_);
     workers_.run(parts, [&](int part) { writeLevels01(part * lines, std::min(n, (part + 1) * lines), layers); });

@@ -105,13 +105,17 @@ public:
     // Channel c (0..3) of layer l's texel (x, y) as the last make computed it,
     // in floats; 0 after releaseScratch.
     float value(int layer, int x, int y, int c) const;
-    // Lets go the buffers a make works in (8 MB for a sea of 256 x 256
-    // texels): a make writes every value of them before it reads one, and
-    // takes them again.
+    // Lets go the buffers a make works in and the tables of the texels'
+    // wavenumbers (11 MB for a sea of 256 x 256 texels): a make writes every
+    // value of the buffers before it reads one, and builds the tables again.
     void releaseScratch();
-    size_t scratchBytes() const { return (texels_.capacity() + levels_.capacity()) * sizeof(float); }
+    size_t scratchBytes() const {
+        return (texels_.capacity() + levels_.capacity() + inverseWavenumbers_.capacity()) * sizeof(float) +
+               frequencies_.capacity() * sizeof(double);
+    }
 
 private:
+    void makeWavenumberTables();
     void animate(double t, int firstRow, int endRow);
     void writeLevels01(int firstRow, int endRow, uint16_t* const layers[kWaveLayers]);
     OceanWaveParameters p_;

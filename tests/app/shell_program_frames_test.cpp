@@ -759,8 +759,8 @@ TEST_F(ShellProgramFrames, TheSeasWavesDrawNoPasses) {
     EXPECT_GT(nonZero, size_t(ocean->fftSize) * ocean->fftSize) << "the wave textures hold no waves";
 }
 
-// While the sea stands still the wave field keeps no working buffers (8 MB
-// for the program's sea): they go when the view goes quiet after start-up,
+// While the sea stands still the wave field keeps no working buffers nor
+// wavenumber tables (11 MB for the program's sea): they go when the view goes quiet after start-up,
 // come back for the frame whose sea time moves, which draws its waves, and
 // go again once the view is quiet after it.
 TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {

@@ -178,8 +178,8 @@ public:
     OceanWaveMaker(Earth* earth, SlopeVarianceCallback* spectra, osg::ref_ptr<osg::Texture2D> results[5]);
     ~OceanWaveMaker() override;
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
-    // Lets the wave field's working buffers go while the sea stands still;
-    // the next waves made take them again.
+    // Lets the wave field's working buffers and wavenumber tables go while
+    // the sea stands still; the next waves made take them again.
     void releaseScratch();
     // The bytes of those buffers held now.
     size_t scratchBytes() const;
