@@ -64,10 +64,11 @@ struct PreviewContextAheadInfo {
 };
 // Where the last one made stands; waits for its making and uploads to end.
 PreviewContextAheadInfo previewContextAhead();
-// The context made ahead, untaken, once its making and uploads have ended,
-// for drawing in on the calling thread (made current there and released
-// again); null when none was made, or as soon as `giveUp` holds while the
-// worker still runs.
+// The context made ahead, untaken, once it is made and its uploads have
+// ended or wait for a texture's picture (they stop there: the textures left
+// are uploaded by the first frame that draws them), for drawing in on the
+// calling thread (made current there and released again); null when none
+// was made, or as soon as `giveUp` holds while the worker still runs.
 osg::GraphicsContext* contextAheadOnceMade(const std::function<bool()>& giveUp);
 // The view's scene built on the context made ahead and drawn once there
 // (offscreen, its window unseen), before the view takes the context: the

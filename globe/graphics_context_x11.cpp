@@ -141,6 +141,7 @@ struct ContextAhead {
     std::vector<UploadedAhead> uploadedNames;       // what the worker uploaded, for the asking
     std::atomic<bool> stopUploads{false};
     std::atomic<bool> workerEnded{false};
+    std::atomic<bool> waitingForPicture{false};   // the worker waits for a texture's picture
     std::atomic<unsigned> uploadCount{0};
     std::atomic<const osg::GraphicsContext*> untaken{nullptr};
     ~ContextAhead() {
@@ -160,7 +161,11 @@ ContextAhead contextAhead;
 // binding behind: the context's state records none.
 void uploadTexturesAhead(ContextAhead& a, osg::State& state) {
     for (TextureAhead& t : a.textures) {
-        while (t.ready && !t.ready() && !a.stopUploads) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (t.ready && !t.ready() && !a.stopUploads) {
+            a.waitingForPicture = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        a.waitingForPicture = false;
         if (a.stopUploads) return;
         t.texture->apply(state);
         glBindTexture(t.texture->getTextureTarget(), 0);
@@ -303,6 +308,7 @@ void makePreviewContextAhead(int width, int height, std::vector<TextureAhead> te
     a.uploadCount = 0;
     a.stopUploads = false;
     a.workerEnded = false;
+    a.waitingForPicture = false;
     if (width <= 0 || height <= 0 || !openWindowSystem()) return;
     for (TextureAhead& t : textures)
         if (t.texture.valid()) a.textures.push_back(std::move(t));
@@ -335,7 +341,10 @@ osg::GraphicsContext* contextAheadOnceMade(const std::function<bool()>& giveUp) 
         {
             std::lock_guard<std::mutex> lock(a.mutex);
             if (!a.thread.joinable()) return a.state == PreviewContextAhead::Made ? a.context.get() : nullptr;
-            if (a.workerEnded) {
+            // A worker waiting for a picture stops there: the frame that
+            // draws the texture takes the picture when it is read.
+            if (a.workerEnded || a.waitingForPicture) {
+                a.stopUploads = true;
                 joinContextAhead(a);
                 return a.state == PreviewContextAhead::Made ? a.context.get() : nullptr;
             }

@@ -40,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -215,17 +216,56 @@ TEST_F(ShellProgramFrames, TheViewDrawsInTheContextMadeWhileTheStartScreenWaited
 class ShellProgramFramesAfterAPause : public ShellProgramFrames {
 protected:
     static constexpr unsigned kSkyTexturesAhead = 4;   // three atmosphere tables, the panorama
-    void installed() override { shellDialogs.startStartScreen = choosingOnceUploaded; }
+    void installed() override {
+        madeAtTheChoice().clear();
+        drawnBefore() = KST::scenesDrawnAhead();
+        shellDialogs.startStartScreen = choosingOnceUploaded;
+    }
+    // Scenes drawn ahead by the start-ups before this one in the process.
+    static unsigned& drawnBefore() {
+        static unsigned drawn = 0;
+        return drawn;
+    }
+    static bool sceneDrawnAhead() { return KST::scenesDrawnAhead() > drawnBefore(); }
+    // The texture objects of the context made ahead when the choice came:
+    // those its worker uploaded, and, once the scene was drawn there, those
+    // of the sky's textures (the frame drawn ahead uploads the panorama
+    // when the worker left it waiting for its picture).
+    static std::map<const osg::Texture*, unsigned>& madeAtTheChoice() {
+        static std::map<const osg::Texture*, unsigned> made;
+        return made;
+    }
+    static void noteTexturesMade() {
+        const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
+        for (const KST::UploadedAhead& u : ahead.uploaded) madeAtTheChoice()[u.texture] = u.name;
+        KST::Earth* earth = KST::theEarth;
+        if (!sceneDrawnAhead() || !ahead.context || !earth || !earth->milkyWay) return;
+        const unsigned id = ahead.context->getState()->getContextID();
+        for (const osg::Texture* t : skyTextures(*earth))
+            if (const osg::Texture::TextureObject* object = t ? t->getTextureObject(id) : nullptr)
+                madeAtTheChoice()[t] = object->id();
+    }
+    // The start screen chooses once the worker has uploaded the sky's
+    // textures, or once the scene is drawn ahead; the program waits for the
+    // choice and touches no scene meanwhile.
     static void choosingOnceUploaded(StartScreenHandshake* h) {
         std::thread([h] {
             const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             while (h->showButtons.load() != 1 ||
-                   (KST::texturesUploadedAhead() < kSkyTexturesAhead && std::chrono::steady_clock::now() < end)) {
+                   (KST::texturesUploadedAhead() < kSkyTexturesAhead && !sceneDrawnAhead() &&
+                    std::chrono::steady_clock::now() < end)) {
                 if (h->textChanged.load() == 1) h->textChanged = 0;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            noteTexturesMade();
             h->choice = kStartLastProject;
         }).detach();
+    }
+    // The inscatter, transmittance and irradiance tables, the Milky Way's panorama.
+    static std::vector<const osg::Texture*> skyTextures(const KST::Earth& earth) {
+        const std::vector<const osg::Texture*> milkyWay = texturesUnder(earth.milkyWay.get());
+        return {earth.inscatterTexture.get(), earth.transmittanceTexture.get(), earth.irradianceTexture.get(),
+                milkyWay.size() == 1 ? milkyWay[0] : nullptr};
     }
     // The textures of the drawables under a node.
     static std::vector<const osg::Texture*> texturesUnder(osg::Node* node) {
@@ -257,28 +297,27 @@ protected:
         ASSERT_EQ(ahead.state, KST::PreviewContextAhead::Taken);
         KST::Earth* earth = KST::theEarth;
         ASSERT_TRUE(earth && earth->mainView);
-        const std::vector<const osg::Texture*> milkyWay = texturesUnder(earth->milkyWay.get());
-        ASSERT_EQ(milkyWay.size(), 1u) << "the Milky Way draws one texture";
+        ASSERT_EQ(texturesUnder(earth->milkyWay.get()).size(), 1u) << "the Milky Way draws one texture";
+        const std::vector<const osg::Texture*> sky = skyTextures(*earth);
         const struct {
             const char* what;
             const osg::Texture* texture;
             bool picturesLetGo;
         } rows[] = {
-            {"the atmosphere's inscatter table", earth->inscatterTexture.get(), true},
-            {"the atmosphere's transmittance table", earth->transmittanceTexture.get(), false},   // read on the CPU too
-            {"the atmosphere's irradiance table", earth->irradianceTexture.get(), false},
-            {"the Milky Way's panorama", milkyWay[0], true},
+            {"the atmosphere's inscatter table", sky[0], true},
+            {"the atmosphere's transmittance table", sky[1], false},   // read on the CPU too
+            {"the atmosphere's irradiance table", sky[2], false},
+            {"the Milky Way's panorama", sky[3], true},
         };
         const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
         for (const auto& r : rows) {
             SCOPED_TRACE(r.what);
             ASSERT_NE(r.texture, nullptr);
-            const auto made = std::find_if(ahead.uploaded.begin(), ahead.uploaded.end(),
-                                           [&](const KST::UploadedAhead& u) { return u.texture == r.texture; });
-            ASSERT_NE(made, ahead.uploaded.end()) << "not uploaded in the context made ahead";
+            const auto made = madeAtTheChoice().find(r.texture);
+            ASSERT_NE(made, madeAtTheChoice().end()) << "not uploaded in the context made ahead before the choice";
             const osg::Texture::TextureObject* object = r.texture->getTextureObject(id);
             ASSERT_NE(object, nullptr);
-            EXPECT_EQ(object->id(), made->name) << "the first frame made the texture again";
+            EXPECT_EQ(object->id(), made->second) << "the first frame made the texture again";
             if (r.picturesLetGo) {
                 EXPECT_EQ(r.texture->getImage(0), nullptr) << "the picture stays after the view drew it";
             }
@@ -314,6 +353,8 @@ protected:
     }
     void installed() override {
         linkedAtTheChoice().clear();
+        madeAtTheChoice().clear();
+        drawnBefore() = KST::scenesDrawnAhead();
         shellDialogs.startStartScreen = choosingOnceTheSceneIsDrawn;
     }
     void TearDown() override {
@@ -324,14 +365,15 @@ protected:
         std::thread([h] {
             const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
             while (h->showButtons.load() != 1 ||
-                   (KST::scenesDrawnAhead() == 0 && std::chrono::steady_clock::now() < end)) {
+                   (!sceneDrawnAhead() && std::chrono::steady_clock::now() < end)) {
                 if (h->textChanged.load() == 1) h->textChanged = 0;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             // The program waits for this choice and touches no scene meanwhile.
             const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
-            if (KST::scenesDrawnAhead() > 0 && ahead.context)
+            if (sceneDrawnAhead() && ahead.context)
                 linkedAtTheChoice() = linkedPrograms(ahead.context->getState()->getContextID(), nullptr);
+            noteTexturesMade();
             h->choice = kStartLastProject;
         }).detach();
     }
