@@ -352,9 +352,8 @@ protected:
         return linked;
     }
     void installed() override {
+        ShellProgramFramesAfterAPause::installed();
         linkedAtTheChoice().clear();
-        madeAtTheChoice().clear();
-        drawnBefore() = KST::scenesDrawnAhead();
         shellDialogs.startStartScreen = choosingOnceTheSceneIsDrawn;
     }
     void TearDown() override {
@@ -763,6 +762,19 @@ void expectSameViewWithDepth(const std::vector<osg::Camera*>& passes, const std:
     EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
 }
 
+// The sea's wave heights as the water samples them, and how many of their
+// half floats (four layers of fftSize²) are not zero.
+const osg::Texture* waveHeights(const KST::Ocean& ocean) {
+    return dynamic_cast<const osg::Texture*>(
+        ocean.oceanGeode->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+}
+size_t nonZeroHalves(const osg::Image& image, int fftSize) {
+    const auto* halves = reinterpret_cast<const uint16_t*>(image.data());
+    size_t nonZero = 0;
+    for (size_t i = 0; i < size_t(4) * fftSize * fftSize; ++i) nonZero += (halves[i] & 0x7fff) != 0;
+    return nonZero;
+}
+
 // The sea's waves are made on the processor and uploaded: in the view's
 // frames no camera under the ocean but its own draws (no pass of the FFT's
 // size, nor its framebuffers), while the 3D views keep their depth buffers;
@@ -791,14 +803,10 @@ TEST_F(ShellProgramFrames, TheSeasWavesDrawNoPasses) {
     const auto views = stagesOf({mainCamera, ocean->oceanCamera.get()});
     ASSERT_EQ(views.size(), 2u);
     for (const auto& [camera, depth] : views) EXPECT_TRUE(depth) << "a 3D view drew without its depth buffer";
-    const osg::Texture* heights = dynamic_cast<const osg::Texture*>(
-        ocean->oceanGeode->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    const osg::Texture* heights = waveHeights(*ocean);
     ASSERT_TRUE(heights && heights->getImage(0));
-    const osg::Image* image = heights->getImage(0);
-    const auto* halves = reinterpret_cast<const uint16_t*>(image->data());
-    size_t nonZero = 0;
-    for (size_t i = 0; i < size_t(4) * ocean->fftSize * ocean->fftSize; ++i) nonZero += (halves[i] & 0x7fff) != 0;
-    EXPECT_GT(nonZero, size_t(ocean->fftSize) * ocean->fftSize) << "the wave textures hold no waves";
+    EXPECT_GT(nonZeroHalves(*heights->getImage(0), ocean->fftSize), size_t(ocean->fftSize) * ocean->fftSize)
+        << "the wave textures hold no waves";
 }
 
 // While the sea stands still the wave field keeps no working buffers nor
@@ -823,13 +831,10 @@ TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {
     ASSERT_TRUE(turnUntil([&] { return previewFramesDrawn() > frames; })) << "no frame";
     EXPECT_EQ(maker->made, made + 1) << "no waves made for the frame whose sea time moved";
     EXPECT_GT(maker->scratchBytes(), size_t(4) * ocean->fftSize * ocean->fftSize) << "the waves made without their buffers";
-    const osg::Texture* heights = dynamic_cast<const osg::Texture*>(
-        ocean->oceanGeode->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    const osg::Texture* heights = waveHeights(*ocean);
     ASSERT_TRUE(heights && heights->getImage(0));
-    const auto* halves = reinterpret_cast<const uint16_t*>(heights->getImage(0)->data());
-    size_t nonZero = 0;
-    for (size_t i = 0; i < size_t(4) * ocean->fftSize * ocean->fftSize; ++i) nonZero += (halves[i] & 0x7fff) != 0;
-    EXPECT_GT(nonZero, size_t(ocean->fftSize) * ocean->fftSize) << "the wave textures hold no waves";
+    EXPECT_GT(nonZeroHalves(*heights->getImage(0), ocean->fftSize), size_t(ocean->fftSize) * ocean->fftSize)
+        << "the wave textures hold no waves";
     ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > quiet; }, 30000)) << "the view never went quiet again";
     EXPECT_EQ(maker->scratchBytes(), 0u) << "the buffers kept once the view was quiet again";
 }

@@ -983,7 +983,7 @@ osg::ref_ptr<osg::MatrixTransform> floatingCaster(double latDeg, double lonDeg, 
     geode->addDrawable(box.get());
     osg::ref_ptr<osg::MatrixTransform> at = new osg::MatrixTransform(osg::Matrixd::translate(rv::onEllipsoid(latDeg, lonDeg, heightM)));
     at->addChild(geode.get());
-    at->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | 0x100);
+    at->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | KST::NodeMaskBits::kCastsShadowObject);
     KST::theEarth->objectsGroup->addChild(at.get());
     return at;
 }
@@ -1031,7 +1031,7 @@ TEST_F(ReferenceViewsTest, AnObjectCastsItsShadowOnTheGroundWhereTheSunsRayMeets
     const Knob knobs[] = {{"half", 0.5f}, {"dark", 0.1f}, {"light", 0.9f}};
     caster->setNodeMask(KST::EarthMaskBits::kDrawn);   // drawn, casting nothing
     const View unshadowed = render("caster_casting_nothing");
-    caster->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | 0x100);
+    caster->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | KST::NodeMaskBits::kCastsShadowObject);
     const double patchPx = 0.5 * sideM / 9.0e5 * kWidth + 8.0;   // generous: the box's half side and the filter
     std::map<std::string, Darkening> seen;
     for (const Knob& k : knobs) {

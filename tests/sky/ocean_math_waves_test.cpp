@@ -233,7 +233,6 @@ TEST_F(OceanWaveFieldTest, MipmapsAreMeansOfTheirFourTexels) {
         }
 }
 
-// One thread or four: the same numbers to the bit.
 // A field whose working buffers were let go makes, once it takes them again,
 // the waves to the bit of a field that kept them: at the first make, between
 // makes and twice in a row, for two times.
@@ -263,6 +262,7 @@ TEST_F(OceanWaveFieldTest, ReleasedBuffersMakeTheSameWaves) {
     }
 }
 
+// One thread or four: the same numbers to the bit.
 TEST_F(OceanWaveFieldTest, ThreadsMakeTheSameWaves) {
     const size_t texels = KST::waveLayerTexels(kN);
     std::vector<uint16_t> results[2][KST::kWaveLayers];

@@ -4,7 +4,6 @@
 #include <osg/FrameStamp>
 #include <osg/Group>
 #include <osg/Image>
-#include <osgUtil/CullVisitor>
 
 #include <algorithm>
 #include <mutex>

@@ -127,10 +127,6 @@ std::mutex aheadMutex;
 bool aheadStarted = false, aheadReadAgain = false;
 std::future<AheadMappings> aheadTables;
 
-osg::ref_ptr<osg::Shader> oceanShader(osg::Shader::Type type, const std::string& name, const std::string& prefix) {
-    return new osg::Shader(type, prefix + readShaderSource(oceanFilePath(name)));
-}
-
 }  // namespace
 
 std::string oceanFilePath(const std::string& name) {
@@ -154,11 +150,15 @@ bool oceanFilesUsable(std::string* problem) {
     return why.empty();
 }
 
-osg::ref_ptr<osg::Program> loadOceanProgram(const std::string& fragmentName, const std::string& vertexName,
-                                            const std::string& fragmentPrefix, const std::string& vertexPrefix) {
+OceanPrograms::OceanPrograms(const std::string& fragmentName, const std::string& vertexName)
+    : fragment_(readShaderSource(oceanFilePath(fragmentName))), vertex_(readShaderSource(oceanFilePath(vertexName))) {}
+
+osg::ref_ptr<osg::Program> OceanPrograms::make(const std::string& fragmentPrefix, const std::string& vertexPrefix) {
+    osg::ref_ptr<osg::Shader>& vertex = vertexShaders_[vertexPrefix];
+    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + vertex_);
     osg::ref_ptr<osg::Program> program = new osg::Program;
-    program->addShader(oceanShader(osg::Shader::FRAGMENT, fragmentName, fragmentPrefix));
-    program->addShader(oceanShader(osg::Shader::VERTEX, vertexName, vertexPrefix));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + fragment_));
+    program->addShader(vertex.get());
     return program;
 }
 

@@ -1,6 +1,7 @@
 // ocean_nodes_internal.h: what the ocean's node files share among themselves.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include <osg/Program>
@@ -11,12 +12,20 @@ namespace KST {
 
 class Earth;
 
-// A program of the fragment and vertex shader files "ocean2/<name>", each
-// source with its prefix put in front (read through the scene graph's shader
-// reader; a missing file gives an empty shader, which oceanFilesUsable rules out).
-osg::ref_ptr<osg::Program> loadOceanProgram(const std::string& fragmentName, const std::string& vertexName,
-                                            const std::string& fragmentPrefix = std::string(),
-                                            const std::string& vertexPrefix = std::string());
+// The programs of the fragment and vertex shader files "ocean2/<name>", both
+// read once (through the scene graph's shader reader; a missing file gives an
+// empty shader, which oceanFilesUsable rules out): each program puts its
+// prefixes in front of the sources, and the programs of one vertex prefix
+// share their vertex shader.
+class OceanPrograms {
+public:
+    OceanPrograms(const std::string& fragmentName, const std::string& vertexName);
+    osg::ref_ptr<osg::Program> make(const std::string& fragmentPrefix, const std::string& vertexPrefix);
+
+private:
+    std::string fragment_, vertex_;
+    std::map<std::string, osg::ref_ptr<osg::Shader>> vertexShaders_;
+};
 
 // The inscatter table the water samples: the sky's own when it holds the
 // table read from its file at the water's size, else one of `own` (null when

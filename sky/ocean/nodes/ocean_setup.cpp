@@ -165,10 +165,10 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
                             ocean.waveHeight2Uniform.get()})
         ss->addUniform(u);
 
-    ocean.waveProgram = loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", "", "#version 130\n");
+    OceanPrograms programs("ocean_fs.glsl", "ocean_vs.glsl");
+    ocean.waveProgram = programs.make("", "#version 130\n");
     ss->setAttributeAndModes(ocean.waveProgram.get(), osg::StateAttribute::ON);
-    ocean.flatProgram =
-        loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", "#define FLAT\n", "#version 130\n#define FLAT\n");
+    ocean.flatProgram = programs.make("#define FLAT\n", "#version 130\n#define FLAT\n");
 
     osg::ref_ptr<osg::Geometry> grid = createScreenGrid(width, height);
     if (!grid) grid = createScreenGrid(kFallbackGridSize, kFallbackGridSize);
@@ -178,9 +178,8 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     osg::ref_ptr<OceanNodeCallback> frame = new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height);
     for (int n = 0; n <= 4; ++n) {
         const std::string patches = "#define WAVE_PATCHES " + std::to_string(n) + "\n";
-        if (n < 4) frame->fewerPatchPrograms[n] = loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", patches, "#version 130\n");
-        frame->unmirroredPrograms[n] =
-            loadOceanProgram("ocean_fs.glsl", "ocean_vs.glsl", patches + "#define NO_MIRROR\n", "#version 130\n");
+        if (n < 4) frame->fewerPatchPrograms[n] = programs.make(patches, "#version 130\n");
+        frame->unmirroredPrograms[n] = programs.make(patches + "#define NO_MIRROR\n", "#version 130\n");
     }
     geode->setUpdateCallback(frame.get());
 
