@@ -5,6 +5,10 @@
 // field the blur passes and the resolve into a texture of its own would only
 // copy: the vertical pass and the resolve pass draw nothing, and the last pass
 // resolves the main target straight into the window.
+// Every pass's quad covers its whole target and writes each pixel without
+// blending or a depth test, so no pass clears what it draws over: a clear of
+// the window (its colour and depth, multisampled with the preview's visual)
+// cost about as much again as the pass that then covered it.
 #include <osg/Geode>
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
@@ -55,6 +59,9 @@ osg::Geode* newPassQuad(Earth& earth) {
     osg::StateSet* ss = geode->getOrCreateStateSet();
     ss->addUniform(new osg::Uniform("colorTex", kColorUnit));
     ss->addUniform(new osg::Uniform("depthTex", kDepthUnit));
+    // The window's depth buffer holds the last frame's overlays: a depth test
+    // against it would keep their pixels of the frame before.
+    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
     for (osg::Uniform* u : {earth.nearFarUniform.get(), earth.focalLengthUniform.get(),
                             earth.depthOfFieldUniform.get(), earth.dofOnUniform.get(), earth.screenSizeUniform.get()})
         ss->addUniform(u);
@@ -100,7 +107,6 @@ void useBlurPasses(Earth& earth, bool blurring) {
     ss->setAttribute(program);
     earth.blurCamera->setNodeMask(blurring ? ~0u : 0u);
     resolveQuad->setNodeMask(blurring ? ~0u : 0u);
-    earth.postCamera->setClearMask(blurring ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : 0u);
     // The resolved picture's mipmaps serve the blur alone.
     earth.postCamera->getBufferAttachmentMap()[osg::Camera::COLOR_BUFFER]._mipMapGeneration = blurring;
     resolved->setFilter(osg::Texture::MIN_FILTER,
@@ -138,8 +144,7 @@ osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height,
     // narrow the projection to keep an aspect (the default policy).
     camera->setProjectionResizePolicy(osg::Camera::FIXED);
     camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-    camera->setClearColor(osg::Vec4(0, 0, 0, 0));
-    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->setClearMask(0);
     return camera;
 }
 
@@ -161,8 +166,7 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     post->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
     post->setProjectionResizePolicy(osg::Camera::FIXED);
     post->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-    post->setClearColor(osg::Vec4(0, 0, 0, 0));
-    post->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    post->setClearMask(0);
     osg::ref_ptr<osg::Group> postProcessingGroup = new osg::Group;
     osg::ref_ptr<osg::Geode> resolveQuad = newPassQuad(earth);
     postProcessingGroup->addChild(resolveQuad.get());

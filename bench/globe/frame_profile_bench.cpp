@@ -100,7 +100,10 @@ struct ProfileRun {
         earth = std::make_unique<KST::Earth>(options);
         KST::theEarth = earth.get();
         earth->setCloudsTexture(utf8ToUtf16(KST::cloudImagePath(1)).c_str());
-        if (earth->initGraphics(&preview, 0) < 1) return;
+        // KST_PROFILE_ANTIALIAS=1 draws with the program's own choice, four
+        // samples where the display offers them, as the preview and the export do.
+        const char* antialias = std::getenv("KST_PROFILE_ANTIALIAS");
+        if (earth->initGraphics(&preview, antialias ? std::atoi(antialias) : 0) < 1) return;
         earth->setCloudsVisible(true, 0);
         earth->setCloudsBackVisible(true);
         geo::MBTilesTileSourceOptions base;

@@ -12,6 +12,7 @@
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Camera>
 #include <osg/FrameBufferObject>
+#include <osg/GLExtensions>
 #include <osg/NodeVisitor>
 #include <osg/PagedLOD>
 #include <osg/Program>
@@ -872,6 +873,63 @@ TEST_F(ShellProgramFrames, PostProcessingPassesDrawWithoutADepthBuffer) {
             passes[i]->setImplicitBufferAttachmentMask(masks[i].first, masks[i].second);
             passes[i]->dirtyAttachmentMap();
         }
+    }
+    earth.setDofEnabled(0);
+}
+
+// Fills the window's colour and depth before the pass that draws into it, as
+// a window holding another picture's pixels (and the overlays' depths of the
+// frame before, here the nearest depth) would hold them.
+struct WindowFill : osg::Camera::DrawCallback {
+    WindowFill(const osg::Vec4& colour, double depth) : colour(colour), depth(depth) {}
+    void operator()(osg::RenderInfo& renderInfo) const override {
+        if (osg::GLExtensions* ext = renderInfo.getState()->get<osg::GLExtensions>())
+            ext->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(colour.r(), colour.g(), colour.b(), colour.a());
+        glClearDepth(depth);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        ++fills;
+    }
+    osg::Vec4 colour;
+    double depth;
+    mutable std::atomic<int> fills{0};
+};
+
+// The passes that draw into the window and into their targets cover every
+// pixel: the view is byte for byte the same whether the window held a clear
+// black with the farthest depth or magenta with the nearest before them,
+// without depth of field (one pass into the window) and with it (three).
+TEST_F(ShellProgramFrames, PostProcessingPassesCoverWhatTheWindowHeld) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    KST::Earth& earth = *KST::theEarth;
+    osg::Group* passes = earth.postView->getSceneData()->asGroup();
+    ASSERT_TRUE(passes && earth.blurCamera.valid());
+    const unsigned last = passes->getChildIndex(earth.blurCamera.get()) + 1;
+    ASSERT_LT(last, passes->getNumChildren());
+    osg::Camera* intoWindow = passes->getChild(last)->asCamera();
+    ASSERT_TRUE(intoWindow && intoWindow->getBufferAttachmentMap().empty());
+    const osg::ref_ptr<WindowFill> fills[] = {new WindowFill(osg::Vec4(0, 0, 0, 0), 1.0),
+                                              new WindowFill(osg::Vec4(1, 0, 1, 1), 0.0)};
+    for (int16_t dof : {0, 1}) {
+        SCOPED_TRACE(dof ? "depth of field on" : "depth of field off");
+        earth.setDofEnabled(dof);
+        earth.setDofStrength(100);
+        std::vector<std::vector<uint8_t>> views;
+        for (const auto& fill : fills) {
+            intoWindow->setInitialDrawCallback(fill.get());
+            earth.setSimulationTime(12.5);
+            views.push_back(drawnView());
+            EXPECT_GT(fill->fills, 0) << "the window was not filled before its pass";
+        }
+        intoWindow->setInitialDrawCallback(nullptr);
+        size_t differing = 0;
+        for (size_t i = 0; i < views[0].size(); ++i) differing += views[0][i] != views[1][i];
+        EXPECT_EQ(differing, 0u) << "bytes of the window's former picture left in the view";
+        EXPECT_GT(std::set<uint8_t>(views[0].begin(), views[0].end()).size(), 64u) << "the view shows the globe";
     }
     earth.setDofEnabled(0);
 }
