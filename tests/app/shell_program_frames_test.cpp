@@ -779,17 +779,21 @@ size_t nonZeroHalves(const osg::Image& image, int fftSize) {
 // The sea's waves are made on the processor and uploaded: in the view's
 // frames no camera under the ocean but its own draws (no pass of the FFT's
 // size, nor its framebuffers), while the 3D views keep their depth buffers;
-// a frame at another time of the sea makes its waves once, and the wave
-// textures hold heights.
+// a frame at another time of the sea whose water reads the waves (here the
+// first patch throughout) makes them once, and the wave textures hold heights.
 TEST_F(ShellProgramFrames, TheSeasWavesDrawNoPasses) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
     ASSERT_NE(ocean, nullptr);
     KST::OceanWaveMaker* maker = KST::oceanWaveMaker(*ocean);
     ASSERT_NE(maker, nullptr);
+    KST::OceanNodeCallback* water = KST::oceanNodeCallback(*ocean);
+    ASSERT_NE(water, nullptr);
+    water->leastWavePatches = 1;
     const int before = maker->made;
     KST::theEarth->setSimulationTime(12.5);
     drawnView();
+    water->leastWavePatches = 0;
     EXPECT_EQ(maker->made - before, 1) << "waves made for the frame at 12.5 s";
     for (const osgUtil::RenderStage* stage : lastFrameStages()) {
         const osg::Camera* camera = stage->getCamera();
@@ -811,9 +815,10 @@ TEST_F(ShellProgramFrames, TheSeasWavesDrawNoPasses) {
 }
 
 // While the sea stands still the wave field keeps no working buffers nor
-// wavenumber tables (11 MB for the program's sea): they go when the view goes quiet after start-up,
-// come back for the frame whose sea time moves, which draws its waves, and
-// go again once the view is quiet after it.
+// wavenumber tables (11 MB for the program's sea): the start-up's whole
+// globe, whose water reads no waves, never makes them; once the water reads
+// them (here the first patch throughout) they come for the frame whose sea
+// time moves, which draws its waves, and go once the view is quiet after it.
 TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {
     const unsigned long returns = freedMemoryReturns();
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
@@ -822,8 +827,11 @@ TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {
     ASSERT_NE(ocean, nullptr);
     KST::OceanWaveMaker* maker = KST::oceanWaveMaker(*ocean);
     ASSERT_NE(maker, nullptr);
-    ASSERT_GT(maker->made, 0) << "no waves made at start-up";
+    EXPECT_EQ(maker->made, 0) << "waves made at start-up for a water that reads none";
     EXPECT_EQ(maker->scratchBytes(), 0u) << "the wave field's buffers kept while the sea stands still";
+    KST::OceanNodeCallback* water = KST::oceanNodeCallback(*ocean);
+    ASSERT_NE(water, nullptr);
+    water->leastWavePatches = 1;
 
     const int made = maker->made;
     const unsigned long quiet = freedMemoryReturns(), frames = previewFramesDrawn();
@@ -838,6 +846,7 @@ TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {
         << "the wave textures hold no waves";
     ASSERT_TRUE(turnUntil([&] { return freedMemoryReturns() > quiet; }, 30000)) << "the view never went quiet again";
     EXPECT_EQ(maker->scratchBytes(), 0u) << "the buffers kept once the view was quiet again";
+    water->leastWavePatches = 0;
 }
 
 // The resolve pass and the blur pass of the post-processing each draw one quad

@@ -803,9 +803,10 @@ public:
 // target, by one that reads nothing mirrored; the picture is byte for byte
 // the one the wave program draws with all four and the mirror: the whole
 // globe with no patch and no mirror, the Namib coast from 2,000 km (where
-// the mirror moves the coast's mountains) with no patch, lower over the
-// South Atlantic with one, two and three patches, and all four just above
-// the sea. From the whole globe down to the sea the first frame there
+// the mirror moves the coast's mountains) with no patch, the South Atlantic
+// from 80 km, the lowest view still without a patch (whose vertices are not
+// displaced either), lower with one, two and three patches, and all four
+// just above the sea. From the whole globe down to the sea the first frame there
 // already draws the waves' slopes and the mirror, and the first frame back
 // up leaves them out again.
 TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
@@ -840,6 +841,7 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
     const Look looks[] = {
         {"patches_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0, false},
         {"patches_namib_coast", -23.0, 15.0, 2.0e6, 0, true},
+        {"patches_atlantic_80km", -20.0, -5.0, 8.0e4, 0, true},
         {"patches_atlantic_10km", -20.0, -5.0, 1.0e4, 1, true},
         {"patches_atlantic_3km", -20.0, -5.0, 3000.0, 2, true},
         {"patches_atlantic_1500m", -20.0, -5.0, 1500.0, 3, true},
@@ -892,6 +894,70 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
         EXPECT_EQ(programs->drawn[0], programOf(step.patches, step.mirror)) << step.rangeM << " m: the first frame there";
     }
     grid->setDrawCallback(nullptr);
+    KST::theEarth->startClock();
+}
+
+// The waves are made only in frames whose water reads them: at the whole
+// globe, whose water shows no wave patch, no frame makes them however the
+// sea's time moves; the first frame down at the sea makes the waves of its
+// own time, the same to the bit as a frame at that time that makes them
+// again, and the first frame back up makes none. So with the Earth's time
+// and with the sea's own clock (time 0), which moves on in the frames that
+// make nothing.
+TEST_F(ReferenceViewsTest, WavesAreMadeOnlyInFramesThatReadThem) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid());
+    KST::OceanWaveMaker* maker = KST::oceanWaveMaker(*ocean);
+    ASSERT_NE(maker, nullptr);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    KST::theEarth->setOceanEnabled(true);
+    KST::theEarth->stopClock();
+    // The five wave textures' images, every level.
+    const auto waves = [&] {
+        std::vector<uint8_t> bytes;
+        for (unsigned unit = 0; unit < 5; ++unit) {
+            const auto* t = dynamic_cast<const osg::Texture*>(
+                ocean->oceanGeode->getStateSet()->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+            const osg::Image* image = t ? t->getImage(0) : nullptr;
+            if (image) bytes.insert(bytes.end(), image->data(), image->data() + image->getTotalSizeInBytesIncludingMipmaps());
+        }
+        return bytes;
+    };
+    std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
+    const auto frame = [&] { ASSERT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1); };
+    const double globeM = 2.2 * osg::WGS_84_RADIUS_EQUATOR, seaM = 1000.0;
+    for (const bool ownClock : {false, true}) {
+        SCOPED_TRACE(ownClock ? "the sea's own clock" : "the Earth's time");
+        // The sea's time of the next frame: the Earth's, or the clock moved on as each frame moves it.
+        double clock = KST::advanceOceanClock(), time = 40.0;
+        const auto nextTime = [&] {
+            if (ownClock) {
+                KST::theEarth->setSimulationTime(0.0);
+                return clock += 0.02;
+            }
+            KST::theEarth->setSimulationTime(time += 1.0);
+            return time;
+        };
+        const struct { double rangeM; bool made; } steps[] = {
+            {globeM, false}, {globeM, false}, {seaM, true}, {globeM, false}, {seaM, true}};
+        for (const auto& step : steps) {
+            lookDown(-20.0, -5.0, step.rangeM);
+            const double seaTime = nextTime();
+            const int before = maker->made;
+            frame();
+            EXPECT_EQ(maker->made - before, step.made ? 1 : 0) << step.rangeM << " m, " << seaTime << " s";
+            if (!step.made) continue;
+            const std::vector<uint8_t> made = waves();
+            // The same time made again (the Earth's time stands at it while the frame is drawn).
+            KST::theEarth->setSimulationTime(seaTime);
+            maker->alwaysMake = true;
+            frame();
+            maker->alwaysMake = false;
+            EXPECT_TRUE(made == waves()) << step.rangeM << " m: the waves made are not those of the frame's time";
+        }
+    }
+    KST::theEarth->setSimulationTime(0.0);
     KST::theEarth->startClock();
 }
 

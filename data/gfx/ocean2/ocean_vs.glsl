@@ -1,5 +1,7 @@
 // The ocean's projected grid (the set-up puts "#version 130", and "#define
-// FLAT" for calm water, in front). Each vertex is a point of the screen from
+// FLAT" for calm water and for a view that shows no wave patch, in front: the
+// waves' displacements, read there smoothed over a grid cell of many metres,
+// lie far within a pixel). Each vertex is a point of the screen from
 // -1.25 to 1.25; its ray from the camera is cut with the water in the ocean
 // frame: z up at the point below the camera, which sits at (0, 0, h). The
 // water is the globe's ellipsoid through the point "radius" above the

@@ -219,8 +219,12 @@ void OceanWaveMaker::operator()(osg::Node* node, osg::NodeVisitor* nv) {
     if (newFrame) {
         culled_ = true;
         frame_ = stamp ? stamp->getFrameNumber() : 0;
+        // The sea's time of this frame, also when its waves are not read.
+        const double t = oceanSeaTime(earth);
+        osg::ref_ptr<OceanNodeCallback> w;
+        const bool read = alwaysMake || !water.lock(w) || w->wavesRead();
         const double simulation = earth ? earth->getSimulationTime() : 0.0;
-        if (alwaysMake || made == 0 || simulation == 0.0 || simulation != madeTime_) make(oceanSeaTime(earth));
+        if (read && (alwaysMake || made == 0 || simulation == 0.0 || simulation != madeTime_)) make(t);
     }
     traverse(node, nv);
 }

@@ -186,4 +186,12 @@ void OceanNodeCallback::chooseWaveProgram() {
     if (chosen != current) ss->setAttributeAndModes(chosen, osg::StateAttribute::ON);
 }
 
+bool OceanNodeCallback::wavesRead() const {
+    const osg::StateSet* ss = ocean && ocean->oceanGeode ? ocean->oceanGeode->getStateSet() : nullptr;
+    const osg::StateAttribute* current = ss ? ss->getAttribute(osg::StateAttribute::PROGRAM) : nullptr;
+    if (!current) return true;
+    return current != ocean->flatProgram.get() && current != fewerPatchPrograms[0].get() &&
+           current != unmirroredPrograms[0].get();
+}
+
 }  // namespace KST

@@ -171,8 +171,13 @@ double oceanSeaTime(const Earth* earth);
 // whose time is not the one they last made (not in a still frame, nor in the
 // frames of a wait for map tiles); with the ocean's own clock (time 0) in
 // every frame; at most once a frame however many cameras cull the group.
-// With no water in view or the sea off the group is not culled and nothing
-// is made. With alwaysMake they are made in every frame.
+// Nor are they made in a frame whose water reads none of them (the water's
+// update `water` says so: no wave patch shown, or calm water); the sea's
+// time still moves on, and the first frame that reads them again makes the
+// waves of its own time. With no water in view or the sea off the group is
+// not culled and nothing is made. With alwaysMake they are made in every
+// frame.
+class OceanNodeCallback;
 class OceanWaveMaker : public osg::NodeCallback {
 public:
     OceanWaveMaker(Earth* earth, SlopeVarianceCallback* spectra, osg::ref_ptr<osg::Texture2D> results[5]);
@@ -184,6 +189,7 @@ public:
     // The bytes of those buffers held now.
     size_t scratchBytes() const;
     Earth* earth;
+    osg::observer_ptr<OceanNodeCallback> water;  // none: the waves are read in every frame
     bool alwaysMake = false;
     int made = 0;  // times the waves were made
 
@@ -266,6 +272,11 @@ public:
     // camera's cull once it knows (it comes before the water's) and by a
     // resize that comes after the update.
     void chooseWaveProgram();
+    // Whether the water's program reads the wave textures: not the programs
+    // of no wave patch (whose vertices are not displaced either: the waves'
+    // few metres, smoothed over the grid's cells, lie far within a pixel), nor
+    // calm water's.
+    bool wavesRead() const;
 
     Earth* earth;
     osg::observer_ptr<osg::Camera> mainCamera;

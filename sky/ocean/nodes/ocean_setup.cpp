@@ -178,10 +178,13 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     osg::ref_ptr<OceanNodeCallback> frame = new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height);
     for (int n = 0; n <= 4; ++n) {
         const std::string patches = "#define WAVE_PATCHES " + std::to_string(n) + "\n";
-        if (n < 4) frame->fewerPatchPrograms[n] = programs.make(patches, "#version 130\n");
-        frame->unmirroredPrograms[n] = programs.make(patches + "#define NO_MIRROR\n", "#version 130\n");
+        // With no patch shown the vertices are not displaced either: calm water's vertex shader.
+        const std::string vertex = n == 0 ? "#version 130\n#define FLAT\n" : "#version 130\n";
+        if (n < 4) frame->fewerPatchPrograms[n] = programs.make(patches, vertex);
+        frame->unmirroredPrograms[n] = programs.make(patches + "#define NO_MIRROR\n", vertex);
     }
     geode->setUpdateCallback(frame.get());
+    if (OceanWaveMaker* maker = oceanWaveMaker(ocean)) maker->water = frame.get();
 
     ocean.oceanCamera = createOceanCamera(ocean, mainCamera, samples);
     ocean.oceanCamera->addChild(geode.get());
