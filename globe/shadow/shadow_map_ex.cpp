@@ -101,7 +101,13 @@ osg::Texture2D* newTarget(const osg::Vec2s& size, bool depth) {
     t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
-    t->setBorderColor(osg::Vec4d(0, 0, 0, 0));
+    // Beyond the map's edge nothing casts, as for points outside its square:
+    // no cover in the colour, the far plane in the depth. A border depth of 0
+    // failed every comparison, and the receivers' filtered reads within a
+    // texel and a half of the edge took it in, drawing the map's four edges
+    // on the ground as dotted lines of shadow.
+    const double outside = depth ? 1.0 : 0.0;
+    t->setBorderColor(osg::Vec4d(outside, outside, outside, 0));
     return t;
 }
 

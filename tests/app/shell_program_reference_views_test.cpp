@@ -1021,8 +1021,12 @@ struct Darkening {
     double x = 0, y = 0;  // centroid of the darker pixels
     int farOff = 0;       // darker pixels farther than `radius` from (cx, cy)
 };
-Darkening darkening(const View& shaded, const View& lit, int tolerance, double cx = 0, double cy = 0,
-                    double radius = 1e9) {
+// A place on the picture where the ground may darken: within `radius` of (x, y).
+struct Spot {
+    double x = 0, y = 0, radius = 0;
+};
+// `farOff` counts the darker pixels outside every spot (none without spots).
+Darkening darkening(const View& shaded, const View& lit, int tolerance, const std::vector<Spot>& spots) {
     Darkening d;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -1033,10 +1037,16 @@ Darkening darkening(const View& shaded, const View& lit, int tolerance, double c
             ++d.pixels;
             d.deepest = std::max(d.deepest, drop);
             d.x += x, d.y += y;
-            if (std::hypot(x - cx, y - cy) > radius) ++d.farOff;
+            const bool inSpot = std::any_of(spots.begin(), spots.end(),
+                                            [&](const Spot& s) { return std::hypot(x - s.x, y - s.y) <= s.radius; });
+            if (!spots.empty() && !inSpot) ++d.farOff;
         }
     if (d.pixels > 0) d.x /= d.pixels, d.y /= d.pixels;
     return d;
+}
+Darkening darkening(const View& shaded, const View& lit, int tolerance, double cx = 0, double cy = 0,
+                    double radius = 1e9) {
+    return darkening(shaded, lit, tolerance, std::vector<Spot>{{cx, cy, radius}});
 }
 
 // A box of `sideM` floating `heightM` over a place, a caster of the shadow
@@ -1116,6 +1126,61 @@ TEST_F(ReferenceViewsTest, AnObjectCastsItsShadowOnTheGroundWhereTheSunsRayMeets
     EXPECT_GT(seen["dark"].deepest, seen["half"].deepest + 20) << "a darker knob, no darker shadow";
     EXPECT_LT(seen["light"].deepest + 20, seen["half"].deepest) << "a lighter knob, no lighter shadow";
     KST::theEarth->objectsGroup->removeChild(caster.get());
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// Casters spread over a wide square, as a route's models from Greenland to the
+// Black Sea make it, darken the ground only where the sun's rays through them
+// meet it: against the same frame with them drawn but casting nothing, no
+// darker pixel lies away from their shadows. The map's square ends over the
+// desert in both views (North Africa seen from far out, and the Sahara from
+// straight above); a border of the map that read as shadow showed its four
+// edges there as dotted lines, one pixel every few along each edge.
+TEST_F(ReferenceViewsTest, WideCastersDarkenTheGroundOnlyUnderTheirShadows) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    const double sunLat = 23.0, sunLon = 10.0, heightM = 60000.0, sideM = 50000.0;
+    KST::theEarth->setSunPosition(sunLat, sunLon);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> casters;   // latitude, longitude
+        double lat, lon, range, pitch;                    // the camera, north up
+    };
+    const Case cases[] = {{"route", {{72.0, -40.0}, {62.0, 8.0}, {60.0, 50.0}, {43.0, 32.0}}, 43.5, 31.0, 1.2e7, -56},
+                          {"sahara", {{20.0, 2.0}, {28.0, 14.0}}, 24.0, 8.0, 3.4e6, -90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.range), 0, c.pitch, 0, true);
+        std::vector<osg::ref_ptr<osg::MatrixTransform>> casters;
+        for (auto [lat, lon] : c.casters) casters.push_back(floatingCaster(lat, lon, heightM, sideM));
+        render((std::string("wide_casters_") + c.name + "_warm_up").c_str());
+        const View shadowed = render((std::string("wide_casters_") + c.name).c_str());
+        // Each shadow's spot: twice the box's side on the picture around the
+        // point where the sun's ray through its centre meets the ground, and
+        // the filter's few pixels.
+        std::vector<Spot> spots;
+        for (auto [lat, lon] : c.casters) {
+            const osg::Vec3d centre = rv::onEllipsoid(lat, lon, heightM);
+            const osg::Vec3d ground = groundUnderTheSun(centre, sunLat, sunLon, lat, lon);
+            const double sideDeg = sideM / 111000.0;
+            double gx = 0, gy = 0, nx = 0, ny = 0, ex = 0, ey = 0;
+            if (!shadowed.camera.project(ground, gx, gy) ||
+                !shadowed.camera.project(rv::onEllipsoid(lat + sideDeg, lon), nx, ny) ||
+                !shadowed.camera.project(rv::onEllipsoid(lat, lon + sideDeg / std::cos(osg::DegreesToRadians(lat))), ex, ey))
+                continue;
+            const double sidePx = std::max(std::hypot(nx - gx, ny - gy), std::hypot(ex - gx, ey - gy));
+            spots.push_back({gx, gy, 2.0 * sidePx + 6.0});
+        }
+        for (auto& caster : casters) caster->setNodeMask(KST::EarthMaskBits::kDrawn);   // drawn, casting nothing
+        const View unshadowed = render((std::string("wide_casters_") + c.name + "_casting_nothing").c_str());
+        for (auto& caster : casters) KST::theEarth->objectsGroup->removeChild(caster.get());
+        const Darkening d = darkening(shadowed, unshadowed, 3, spots);
+        std::printf("%s: %d darker pixels (deepest %d) in %zu shadows, %d far off, %d brighter\n", c.name, d.pixels,
+                    d.deepest, spots.size(), d.farOff, d.brighter);
+        EXPECT_GT(d.pixels, 0) << "no shadow";
+        EXPECT_EQ(d.farOff, 0) << "darker pixels away from the casters' shadows";
+        EXPECT_EQ(d.brighter, 0);
+    }
     KST::theEarth->setOceanEnabled(true);
 }
 

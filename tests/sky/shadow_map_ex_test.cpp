@@ -154,12 +154,15 @@ TEST(ShadowMapEx, InitBuildsFourTexturesAndTheUniformsInOrder) {
     h.update();
     ShadowMapEx& t = *h.technique;
     EXPECT_FALSE(t.isDirty());
-    for (osg::Texture2D* tex : {t.shadowColorTexture.get(), t.shadowDepthTexture.get(),
-                                t.cloudsShadowColorTexture.get(), t.cloudsShadowDepthTexture.get()}) {
+    // Beyond a map's edge nothing casts: no cover, the far depth.
+    const std::pair<osg::Texture2D*, osg::Vec4d> targets[] = {
+        {t.shadowColorTexture.get(), osg::Vec4d(0, 0, 0, 0)}, {t.shadowDepthTexture.get(), osg::Vec4d(1, 1, 1, 0)},
+        {t.cloudsShadowColorTexture.get(), osg::Vec4d(0, 0, 0, 0)}, {t.cloudsShadowDepthTexture.get(), osg::Vec4d(1, 1, 1, 0)}};
+    for (const auto& [tex, border] : targets) {
         ASSERT_NE(tex, nullptr);
         EXPECT_TRUE(placeholder(tex)) << "a map takes its memory when something casts into it";
         EXPECT_EQ(tex->getWrap(osg::Texture::WRAP_S), osg::Texture::CLAMP_TO_BORDER);
-        EXPECT_EQ(tex->getBorderColor(), osg::Vec4d(0, 0, 0, 0));
+        EXPECT_EQ(tex->getBorderColor(), border);
     }
     EXPECT_TRUE(t.shadowDepthTexture->getShadowComparison());
     EXPECT_EQ(t.shadowDepthTexture->getInternalFormat(), GLint(GL_DEPTH_COMPONENT));
