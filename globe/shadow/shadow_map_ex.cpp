@@ -127,7 +127,9 @@ osg::Texture2D* placeholderTarget(bool depth) {
     return t;
 }
 
-// A pre-render camera into the two targets; its state set holds what both passes share.
+// A pre-render camera into the targets; its state set holds what both passes
+// share. Without a depth target its framebuffer holds no depth buffer at all
+// (neither the texture nor one the camera would make of its own).
 osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, osg::Texture2D* depth,
                            const osg::Vec2s& size) {
     auto* camera = new osg::Camera;
@@ -140,7 +142,10 @@ osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, os
     camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
     camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
     camera->attach(osg::Camera::COLOR_BUFFER, color);
-    camera->attach(osg::Camera::DEPTH_BUFFER, depth);
+    if (depth)
+        camera->attach(osg::Camera::DEPTH_BUFFER, depth);
+    else
+        camera->setImplicitBufferAttachmentMask(0, 0);
     osg::StateSet* ss = camera->getOrCreateStateSet();
     ss->setMode(GL_DEPTH_TEST, kOnOverride);
     ss->setMode(GL_BLEND, kOnOverride);
@@ -265,8 +270,11 @@ void ShadowMapEx::init() {
 
     cloudsShadowColorTexture = placeholderTarget(false);
     cloudsShadowDepthTexture = placeholderTarget(true);
-    cloudsShadowCamera =
-        newPassCamera(this, cloudsShadowColorTexture.get(), cloudsShadowDepthTexture.get(), textureSize);
+    // The clouds' pass draws the front shell alone, a convex surface seen from
+    // outside with its back faces culled: no two of its fragments meet in a
+    // texel, so a depth buffer would decide nothing, yet clearing and testing
+    // one of 4096 x 4096 costs the software renderer in every redrawn map.
+    cloudsShadowCamera = newPassCamera(this, cloudsShadowColorTexture.get(), nullptr, textureSize);
     if (cloudPassProgram.valid())
         cloudsShadowCamera->getStateSet()->setAttributeAndModes(cloudPassProgram.get(), kOnOverride);
     rs->setTextureAttribute(kCloudsColorUnit, cloudsShadowColorTexture.get(), kOnOverride);

@@ -12,6 +12,8 @@
 #include <osg/ColorMask>
 #include <osg/CoordinateSystemNode>
 #include <osg/Geode>
+#include <osg/GLExtensions>
+#include <osg/Geometry>
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/ShapeDrawable>
@@ -1877,6 +1879,45 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// The running program under opaque clouds, the sea off (its waves run on a
+// clock of their own), with the clouds' map drawn in every frame at 1024 x
+// 1024 (the read-backs stay small) and the textures named in readBack read
+// after each frame; all as it was again at the end of the scope.
+struct CloudsMapRedrawn {
+    CloudsMapRedrawn()
+        : technique(dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique())),
+          main(KST::theEarth->mainView->getCamera()), old(main->getFinalDrawCallback()) {
+        if (!technique) return;
+        size = technique->getTextureSize();
+        technique->setTextureSize(osg::Vec2s(1024, 1024));
+        technique->redrawAlways = true;
+        KST::theEarth->setOceanEnabled(false);
+        KST::theEarth->setCloudsVisible(true, 0);
+        KST::theEarth->setCloudsAlpha(1.0f);
+        main->setFinalDrawCallback(readBack.get());
+    }
+    ~CloudsMapRedrawn() {
+        if (!technique) return;
+        technique->redrawAlways = false;
+        main->setFinalDrawCallback(old.get());
+        technique->setTextureSize(size);
+        KST::theEarth->setCloudsVisible(false, 0);
+        KST::theEarth->setOceanEnabled(true);
+    }
+    // A program with the clouds and a map the ground reads.
+    bool ready() const { return technique && KST::theEarth->clouds.valid() && technique->cloudMapRead; }
+    osgShadow::ShadowMapEx* technique;
+    osg::Camera* main;
+    osg::ref_ptr<osg::Camera::DrawCallback> old;
+    osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
+    osg::Vec2s size;
+};
+
+struct Sun {
+    const char* name;
+    double lat, lon;
+};
+
 // The clouds' shadow pass works out the clouds' cover alone, which is all
 // the ground reads of the map: over the whole globe under opaque clouds the
 // running program's map is black with the cover in its alpha, that alpha is
@@ -1884,23 +1925,10 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
 // draws into the map, and so is the picture. Under a high and a low sun.
 TEST_F(ReferenceViewsTest, CloudsMapHoldsTheCoverAsTheShellsOwnProgramDrawsIt) {
     ASSERT_TRUE(rendering_);
-    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
-    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
-    ASSERT_TRUE(technique->cloudMapRead);
-    const osg::Vec2s size = technique->getTextureSize();
-    technique->setTextureSize(osg::Vec2s(1024, 1024));  // the read-backs stay small
-    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
-    KST::theEarth->setCloudsVisible(true, 0);
-    KST::theEarth->setCloudsAlpha(1.0f);
-    osg::Camera* main = KST::theEarth->mainView->getCamera();
-    osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
-    osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
-    main->setFinalDrawCallback(readBack.get());
-    technique->redrawAlways = true;  // each frame draws the map with the pass's program
-    struct Sun {
-        const char* name;
-        double lat, lon;
-    };
+    CloudsMapRedrawn maps;
+    ASSERT_TRUE(maps.ready());
+    osgShadow::ShadowMapEx* technique = maps.technique;
+    ocean_test::TextureReadBack* readBack = maps.readBack.get();
     const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -50.0}};
     for (const Sun& sun : suns) {
         KST::theEarth->setSunPosition(sun.lat, sun.lon);
@@ -1937,11 +1965,88 @@ TEST_F(ReferenceViewsTest, CloudsMapHoldsTheCoverAsTheShellsOwnProgramDrawsIt) {
         EXPECT_EQ(alphaDiffers, 0u) << sun.name << ": the cover differs from the shell's own";
         EXPECT_EQ(differingBytes(cover, own), 0u) << sun.name;
     }
-    technique->redrawAlways = false;
-    main->setFinalDrawCallback(old.get());
-    technique->setTextureSize(size);
-    KST::theEarth->setCloudsVisible(false, 0);
-    KST::theEarth->setOceanEnabled(true);
+}
+
+// Reads, from within a pass, whether the framebuffer the pass draws into has
+// a depth buffer: a drawable under the clouds' front shell that draws nothing itself.
+class PassDepthBits : public osg::Geometry {
+public:
+    explicit PassDepthBits(osg::Camera* pass) : pass_(pass) {
+        setUseDisplayList(false);
+        setCullingActive(false);
+    }
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (info.getCurrentCamera() != pass_.get()) return;
+        using Query = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
+        static const auto query = Query(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        GLint framebuffer = 0, type = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        if (query) query(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        depthBits = framebuffer == 0 || type == -1 ? -1 : type == GL_NONE ? 0 : 1;
+        ++draws;
+    }
+    // 0 while the pass's framebuffer has no depth attachment, 1 with one, -1 unknown.
+    mutable int depthBits = -1, draws = 0;
+
+private:
+    osg::observer_ptr<osg::Camera> pass_;
+};
+
+// The clouds' shadow pass draws into a framebuffer without a depth buffer (at
+// 4096 x 4096 clearing and testing one costs the software renderer in every
+// redrawn map), and its map is bit for bit the one drawn with a depth buffer:
+// the front shell's fragments never meet in a texel. Under a high, a low and a
+// grazing sun, with the picture the same too.
+TEST_F(ReferenceViewsTest, CloudsMapIsTheSameWithoutADepthBuffer) {
+    ASSERT_TRUE(rendering_);
+    CloudsMapRedrawn maps;
+    ASSERT_TRUE(maps.ready());
+    osgShadow::ShadowMapEx* technique = maps.technique;
+    ocean_test::TextureReadBack* readBack = maps.readBack.get();
+    const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -50.0}, {"grazing_sun", -23.0, 95.0}};
+    for (const Sun& sun : suns) {
+        KST::theEarth->setSunPosition(sun.lat, sun.lon);
+        lookDown(23.0, 10.0, 2.0e7);
+        const std::string name = std::string("clouds_depthless_") + sun.name;
+        render((name + "_warm_up").c_str());
+        osg::Camera* pass = technique->cloudsShadowCamera.get();
+        ASSERT_TRUE(pass && technique->cloudMapMade()) << sun.name;
+        osg::ref_ptr<osg::Geode> probe = new osg::Geode;
+        osg::ref_ptr<PassDepthBits> bits = new PassDepthBits(pass);
+        probe->addDrawable(bits.get());
+        osg::Group* shell = KST::theEarth->clouds->asGroup();
+        ASSERT_TRUE(shell);
+        shell->addChild(probe.get());
+        readBack->textures = {technique->cloudsShadowColorTexture.get()};
+        const View depthless = render(name.c_str());
+        const int depthlessBits = bits->depthBits, depthlessDraws = bits->draws;
+        ASSERT_EQ(readBack->data.size(), 1u);
+        const std::vector<float> depthlessMap = readBack->data[0];
+        pass->attach(osg::Camera::DEPTH_BUFFER, GL_DEPTH_COMPONENT24);
+        pass->dirtyAttachmentMap();
+        const View depthful = render((name + "_depth_buffer").c_str());
+        const std::vector<float> depthfulMap = readBack->data[0];
+        const int depthfulBits = bits->depthBits;
+        pass->detach(osg::Camera::DEPTH_BUFFER);
+        pass->dirtyAttachmentMap();
+        shell->removeChild(probe.get());
+        ASSERT_EQ(depthlessMap.size(), size_t(4) * 1024 * 1024) << sun.name;
+        ASSERT_EQ(depthfulMap.size(), depthlessMap.size()) << sun.name;
+        size_t covered = 0, differs = 0;
+        for (size_t k = 0; k < depthlessMap.size(); ++k) {
+            covered += k % 4 == 3 && depthlessMap[k] > 0.1f;
+            differs += depthlessMap[k] != depthfulMap[k];
+        }
+        std::printf("%s: depth attachment %d (with one attached %d), %zu texels covered, %zu values differ, the pictures "
+                    "in %zu bytes\n", sun.name, depthlessBits, depthfulBits, covered, differs,
+                    differingBytes(depthless, depthful));
+        EXPECT_GT(depthlessDraws, 0) << sun.name << ": the pass drew no map";
+        EXPECT_EQ(depthlessBits, 0) << sun.name << ": the clouds' pass has a depth buffer";
+        EXPECT_GT(depthfulBits, 0) << sun.name << ": the depth buffer attached is not read";
+        EXPECT_GT(covered, depthlessMap.size() / 4 / 50) << sun.name << ": no clouds in the map";
+        EXPECT_EQ(differs, 0u) << sun.name << ": the map depends on a depth buffer";
+        EXPECT_EQ(differingBytes(depthless, depthful), 0u) << sun.name;
+    }
 }
 
 // The program's ground under its root, which blends and alpha-tests for the
