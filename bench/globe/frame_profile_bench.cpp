@@ -1189,6 +1189,25 @@ void BM_MilkyWayMesh(benchmark::State& state) {
     state.counters["max_diff"] = maxDiff;
 }
 
+// The sky pass's own draw in the main view of the whole globe's frame,
+// timed as the reflection's drawables are: a row far less noisy than the
+// difference of two whole frames.
+void BM_SkyPassDraw(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    osg::Group* pass = r.ready && r.earth->atmosphereNode.valid() ? r.earth->atmosphereNode->asGroup() : nullptr;
+    osg::Camera* camera = pass && pass->getNumChildren() ? pass->getChild(0)->asCamera() : nullptr;
+    osg::Drawable* sky = camera && camera->getNumChildren() ? camera->getChild(0)->asDrawable() : nullptr;
+    if (!sky) return state.SkipWithError("no sky pass");
+    LeafTimes times;
+    times.names[sky] = "sky_pass";
+    osg::ref_ptr<osg::Drawable::DrawCallback> own = sky->getDrawCallback();
+    sky->setDrawCallback(new TimedDraw(times, r.earth->mainView->getCamera(), own));
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    sky->setDrawCallback(own.get());
+    state.counters["sky_pass_cpu_ms"] = times.cpuMs["sky_pass"] / double(state.iterations());
+    state.counters["sky_pass_ms"] = times.ms["sky_pass"] / double(state.iterations());
+}
+
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
 // offscreen context of the same size, the same view; with the land mask bound
 // too, the program's map.
@@ -1228,6 +1247,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
     benchmark::RegisterBenchmark("WaterPixelUse", BM_WaterPixelUse)->Apply(sizes);
+    benchmark::RegisterBenchmark("SkyPassDraw", BM_SkyPassDraw)->Apply(sizes);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
         ->Args({640, 360, 10})->Args({1280, 720, 10})->Args({1280, 720, 4})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);

@@ -10,6 +10,7 @@
 //   2. Tables: shapes, files, reading
 //   3. Coordinate maps (as the model's shader text applies them)
 //   4. Values the shader texts and the set-up publish
+//   5. The sky pass's part of the screen
 //
 // Units: the record's radii and scale heights are kilometres, its scattering
 // coefficients per kilometre; the maps work in whatever unit radii are given.
@@ -145,5 +146,15 @@ struct AtmosphereUniformValue {
     float value[3];  // Int: value[0] holds the integer exactly
 };
 std::vector<AtmosphereUniformValue> atmosphereModelUniforms(const AtmosphereParameters& p);
+
+// ---- 5. The sky pass's part of the screen ---------------------------------------------
+
+// The box {x0, x1, y0, y1} in normalised device coordinates, clipped to the
+// screen, that holds every pixel whose ray meets a sphere: its centre in eye
+// coordinates (x right, y up, looking along -z), and a perspective frustum
+// without shear, a point's screen x = f[0] x / depth + f[1] and y = f[2] y /
+// depth + f[3]. False when the eye lies inside the sphere or the sphere
+// reaches near or behind the eye's plane (any pixel may then see it).
+bool skySphereScreenBox(const double centre[3], double radius, const double frustum[4], double box[4]);
 
 }  // namespace KST

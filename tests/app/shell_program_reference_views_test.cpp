@@ -16,6 +16,7 @@
 #include <osg/Geometry>
 #include <osg/Image>
 #include <osg/MatrixTransform>
+#include <osg/Scissor>
 #include <osg/ShapeDrawable>
 #include <osg/Texture2D>
 #include <osgDB/WriteFile>
@@ -2127,6 +2128,76 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
     }
     sphere->getDrawable(0)->setDrawCallback(nullptr);
     earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
+// The least share of its viewport that the scissor lets a drawable draw in,
+// over its draws since the last reset (1 without a scissor).
+struct ScissorShare : osg::Drawable::DrawCallback {
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        GLint viewport[4] = {0, 0, 0, 0}, box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double share = 1.0;
+        if (glIsEnabled(GL_SCISSOR_TEST) && viewport[2] > 0 && viewport[3] > 0) {
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            const int w = std::min(box[0] + box[2], viewport[0] + viewport[2]) - std::max(box[0], viewport[0]);
+            const int h = std::min(box[1] + box[3], viewport[1] + viewport[3]) - std::max(box[1], viewport[1]);
+            share = double(std::max(w, 0)) * std::max(h, 0) / (double(viewport[2]) * viewport[3]);
+        }
+        least = std::min(least.load(), share);
+        drawable->drawImplementation(info);
+    }
+    mutable std::atomic<double> least{2.0};
+};
+
+// The sky pass draws only where its rays meet the top of the air: elsewhere
+// its colour is black with alpha 0 and leaves the pixels as they were. From
+// far out the main camera draws it within the box of that sphere on the
+// screen, about half of a whole globe's view, and each picture is byte for
+// byte the one of the pass drawn over the whole screen; from within the air
+// it covers the screen.
+TEST_F(ReferenceViewsTest, SkyPassDrawsOnlyWhereItsRaysMeetTheAir) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    osg::Group* pass = earth.atmosphereNode.valid() ? earth.atmosphereNode->asGroup() : nullptr;
+    osg::Camera* passCamera = pass && pass->getNumChildren() ? pass->getChild(0)->asCamera() : nullptr;
+    osg::Drawable* sky = passCamera && passCamera->getNumChildren() ? passCamera->getChild(0)->asDrawable() : nullptr;
+    ASSERT_TRUE(sky) << "no sky pass";
+    osg::ref_ptr<ScissorShare> shares = new ScissorShare;
+    sky->setDrawCallback(shares.get());
+    // The whole screen for every drawable below the main camera.
+    osg::ref_ptr<osg::StateSet> wholeScreen = new osg::StateSet;
+    wholeScreen->setAttributeAndModes(new osg::Scissor(0, 0, 1 << 14, 1 << 14),
+                                      osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    osg::Camera* main = earth.mainView->getCamera();
+    osg::ref_ptr<osg::StateSet> mainState = main->getOrCreateStateSet();
+    earth.setOceanWavesEnabled(false);
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+        double leastShare, mostShare;  // of the main view the pass draws in
+    } kViews[] = {{"sky_box_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.3, 0.6},
+                  {"sky_box_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.3, 0.6},
+                  {"sky_box_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.05, 0.6},
+                  {"sky_box_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.3, 1.0},
+                  {"sky_box_low_oblique", 39.3, -9.3, 1.0e5, 0.0, 86.0, 23.0, -20.0, 1.0, 1.0}};
+    for (const auto& v : kViews) {
+        earth.setSunPosition(v.sunLat, v.sunLon);
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+        shares->least = 2.0;
+        const View boxed = render(v.name);
+        const double share = shares->least;
+        mainState->merge(*wholeScreen);
+        const View whole = render((std::string(v.name) + "_whole_screen").c_str());
+        mainState->removeAttribute(osg::StateAttribute::SCISSOR);
+        mainState->removeMode(GL_SCISSOR_TEST);
+        std::printf("%s: the sky pass draws in %.3f of the view; %zu bytes differ from the whole screen's\n", v.name,
+                    share, differingBytes(boxed, whole));
+        EXPECT_LE(share, v.mostShare) << v.name;
+        EXPECT_GE(share, v.leastShare) << v.name;
+        EXPECT_EQ(differingBytes(boxed, whole), 0u) << v.name;
+    }
+    sky->setDrawCallback(nullptr);
     earth.setOceanWavesEnabled(true);
 }
 

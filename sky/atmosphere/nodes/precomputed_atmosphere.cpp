@@ -4,6 +4,8 @@
 // pass, a full-screen triangle drawn on the far plane after the scene.
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include <osg/Group>
 #include <osg/Image>
 #include <osg/Program>
+#include <osg/Scissor>
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
 #include <osg/Texture3D>
@@ -23,6 +26,7 @@
 #include <osg/Viewport>
 
 #include <osgUtil/CullVisitor>
+#include <osgViewer/View>
 
 #include "globe/earth.h"
 #include "globe/scene.h"
@@ -204,13 +208,53 @@ void addUniformsAndUnits(Earth& earth, osg::StateSet* ss, const AtmosphereParame
     ss->addUniform(new osg::Uniform("oceanSampleCount", 0));
 }
 
+// The part of the main camera's viewport where the sky pass's rays meet the
+// sphere of the top of the air, as a scissor; false when it may be all of
+// it. Elsewhere the pass's colour is black with alpha 0 (its glare image is
+// black: the sun's disc is a node of its own), which leaves the picture and
+// the depth as they were, so the pass need not run there: from far out most
+// of the screen around the globe is space. The sphere is widened by half a
+// per cent and the box by two pixels for the shader's single precision.
+bool skyPassScissor(const Earth& earth, const osg::Camera& camera, osg::Scissor& scissor) {
+    const osg::Viewport* viewport = camera.getViewport();
+    if (!viewport || !earth.rtUniform || !earth.originUniform || !earth.worldCameraPosUniform) return false;
+    float rt = 0.0f;
+    osg::Vec3f origin, eye;
+    earth.rtUniform->get(rt);
+    earth.originUniform->get(origin);
+    earth.worldCameraPosUniform->get(eye);
+    // A perspective frustum without shear: a pixel's x and y follow x and y over the depth alone.
+    const osg::Matrixd& p = camera.getProjectionMatrix();
+    if (p(2, 3) != -1.0 || p(3, 3) != 0.0 || p(1, 0) != 0.0 || p(3, 0) != 0.0 || p(0, 1) != 0.0 || p(3, 1) != 0.0)
+        return false;
+    // The model puts the eye at eye + origin from the sphere's centre.
+    const osg::Vec3d centre =
+        osg::Matrixd::transform3x3(-(osg::Vec3d(eye) + osg::Vec3d(origin)), camera.getViewMatrix());
+    const double c[3] = {centre.x(), centre.y(), centre.z()};
+    const double frustum[4] = {p(0, 0), -p(2, 0), p(1, 1), -p(2, 1)};
+    double box[4] = {-1.0, 1.0, -1.0, 1.0};
+    if (!skySphereScreenBox(c, double(rt) * 1.005, frustum, box)) return false;
+    const double x = viewport->x(), y = viewport->y(), w = viewport->width(), h = viewport->height();
+    const double x0 = std::max(x, std::floor(x + (box[0] + 1.0) * 0.5 * w) - 2.0);
+    const double x1 = std::min(x + w, std::ceil(x + (box[1] + 1.0) * 0.5 * w) + 2.0);
+    const double y0 = std::max(y, std::floor(y + (box[2] + 1.0) * 0.5 * h) - 2.0);
+    const double y1 = std::min(y + h, std::ceil(y + (box[3] + 1.0) * 0.5 * h) + 2.0);
+    scissor.setScissor(int(x0), int(y0), std::max(0, int(x1 - x0)), std::max(0, int(y1 - y0)));
+    return true;
+}
+
 // Cull callback of the sky pass's group: each camera draws the pass once a
 // frame. The group hangs below the map node and is the reflected group's
 // first child too, and that group holds the map node, so the reflection
 // reached the pass twice and drew the whole-screen sky a second time,
-// blended over the first.
+// blended over the first. The main camera draws it within the scissor of
+// skyPassScissor (the frame's uniforms are that camera's).
 class SkyPassOncePerCamera : public osg::NodeCallback {
 public:
+    explicit SkyPassOncePerCamera(const Earth& earth) : earth_(earth), scissored_(new osg::StateSet) {
+        scissor_->setDataVariance(osg::Object::DYNAMIC);
+        scissored_->setAttributeAndModes(scissor_.get(), osg::StateAttribute::ON);
+    }
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
         osgUtil::CullVisitor* cv = nv->asCullVisitor();
         if (cv && nv->getFrameStamp()) {
@@ -221,12 +265,19 @@ public:
             }
             if (!cameras_.insert(cv->getCurrentCamera()).second) return;
         }
+        const osg::Camera* main = earth_.mainView.valid() ? earth_.mainView->getCamera() : nullptr;
+        const bool scissored = cv && main && cv->getCurrentCamera() == main && skyPassScissor(earth_, *main, *scissor_);
+        if (scissored) cv->pushStateSet(scissored_.get());
         traverse(node, nv);
+        if (scissored) cv->popStateSet();
     }
 
 private:
+    const Earth& earth_;
     unsigned frame_ = ~0u;
     std::set<const osg::Camera*> cameras_;  // compared only, within one frame
+    osg::ref_ptr<osg::Scissor> scissor_ = new osg::Scissor;
+    osg::ref_ptr<osg::StateSet> scissored_;
 };
 
 }  // namespace
@@ -334,7 +385,7 @@ void PrecomputedAtmosphere(Earth& earth) {
     // The sky's alpha grows with its brightness: the Milky Way behind shows through the dark sky and space.
     ss->setAttributeAndModes(new osg::BlendFunc(osg::BlendFunc::SRC_ALPHA, osg::BlendFunc::ONE_MINUS_SRC_ALPHA),
                              osg::StateAttribute::ON);
-    group->setCullCallback(new SkyPassOncePerCamera);
+    group->setCullCallback(new SkyPassOncePerCamera(earth));
     group->setNodeMask(atmosphereTablesLoaded(earth) ? ~0u : 0u);
     earth.atmosphereNode = group;
 }
