@@ -61,7 +61,13 @@ osg::Texture2D* sharedCloudTexture(osg::Texture2D* made) {
 
 // The library's geometry technique whose colour layer 0 takes the texture of
 // sharedCloudTexture in place of the one it made: the same image, filters and
-// wrapping, one object for every tile showing that image.
+// wrapping, one object for every tile showing that image. The texture is read
+// isotropically (trilinear): the library asks for 16x anisotropic filtering,
+// which the software rasterizer works out for every pixel and texel of the
+// shells and of the clouds' shadow map whatever the footprint (about 40 ms of
+// the front shell's 70 ms at 1280 x 720 and 250 ms of a 4096 x 4096 map of
+// drifting clouds), while it sharpens only the clouds seen edge-on at the
+// limb.
 class CloudTileTechnique : public osgTerrain::GeometryTechnique {
 public:
     CloudTileTechnique() = default;
@@ -75,6 +81,7 @@ protected:
         auto* made = ss ? dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
                         : nullptr;
         if (!made) return;
+        made->setMaxAnisotropy(kCloudTextureAnisotropy);
         osg::Texture2D* shared = sharedCloudTexture(made);
         if (shared != made) ss->setTextureAttributeAndModes(0, shared, osg::StateAttribute::ON);
     }

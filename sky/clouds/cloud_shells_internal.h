@@ -35,6 +35,9 @@ extern const CloudUniformRow kCloudUniformRows[kCloudUniformCount];
 std::vector<osg::ref_ptr<osg::Uniform>> cloudShellUniforms(Earth& earth, osg::StateSet* ss, osg::Image* image,
                                                            bool fog);
 
+// The most anisotropy the shells' texture is read with: none.
+constexpr float kCloudTextureAnisotropy = 1.0f;
+
 // The texture a shell's tile draws its image with (the tile is built first
 // when it is new or its image changed); null without an image.
 osg::Texture2D* cloudShellTexture(osg::Node* shell);

@@ -55,6 +55,7 @@
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
 #include "tests/app/plate_carree_store.h"
+#include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/sky/ocean_gl_support.h"
 #include "tests/globe/per_pixel_haze.h"
@@ -2304,6 +2305,62 @@ TEST_F(ReferenceViewsTest, UnshownMapLightsAndUnhazedCloudsWorkNoneOutAndKeepThe
                 differingBytes(variants, branching));
     EXPECT_GT(differingBytes(variants, clear), clear.picture.rgb.size() / 20) << "too few clouds to compare";
     EXPECT_EQ(differingBytes(variants, branching), 0u) << "bytes the programs without the branches change";
+}
+
+// The cloud shells read their image isotropically: against the same views
+// with the library's 16x anisotropic filtering (the shells, and the clouds'
+// shadow map the ground reads, drawn again with it), the pictures differ only
+// in the clouds seen edge-on and their shadows, by at most kMostLevels in a
+// byte and kMeanLevels over the picture.
+TEST_F(ReferenceViewsTest, CloudsReadIsotropicallyKeepThePictureWithinTolerance) {
+    constexpr int kMostLevels = 32;
+    constexpr double kMeanLevels = 0.2;
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    struct Look {
+        const char* name;
+        double lat, lon, range, pitch;
+    };
+    const Look looks[] = {{"whole_globe", 23.0, 10.0, 2.0e7, -90.0}, {"low_oblique", 39.3, -9.3, 1.0e5, 86.0}};
+    KST::theEarth->setOceanEnabled(false);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    technique->redrawAlways = true;  // the map drawn with the texture of the frame
+    for (const Look& look : looks) {
+        KST::setCameraViewpoint(look.lat, look.lon, KST::sceneToEditorRange(look.range), 0.0, look.pitch, 0.0, true);
+        const View clear = render((std::string("isotropic_clouds_") + look.name + "_without").c_str());
+        KST::theEarth->setCloudsVisible(true, 0);
+        render((std::string("isotropic_clouds_") + look.name + "_warm_up").c_str());
+        osg::Texture2D* texture = KST::cloudShellTexture(KST::theEarth->clouds.get());
+        ASSERT_NE(texture, nullptr);
+        const float anisotropy = texture->getMaxAnisotropy();
+        const View isotropic = render((std::string("isotropic_clouds_") + look.name).c_str());
+        // Made again with the filtering: the driver keeps a bound texture's parameters until it binds it anew.
+        const auto filterWith = [&](float most) {
+            texture->setMaxAnisotropy(most);
+            texture->dirtyTextureObject();
+        };
+        filterWith(16.0f);
+        const View anisotropic = render((std::string("isotropic_clouds_") + look.name + "_anisotropic").c_str());
+        filterWith(anisotropy);
+        KST::theEarth->setCloudsVisible(false, 0);
+        int most = 0;
+        double sum = 0;
+        for (size_t k = 0; k < isotropic.picture.rgb.size(); ++k) {
+            const int d = std::abs(int(isotropic.picture.rgb[k]) - int(anisotropic.picture.rgb[k]));
+            most = std::max(most, d);
+            sum += d;
+        }
+        const double mean = sum / double(isotropic.picture.rgb.size());
+        std::printf("%s: clouds change %zu bytes; read isotropically %zu bytes differ, by at most %d, %.3f levels "
+                    "on average\n", look.name, differingBytes(isotropic, clear), differingBytes(isotropic, anisotropic),
+                    most, mean);
+        EXPECT_GT(differingBytes(isotropic, clear), clear.picture.rgb.size() / 20) << look.name << ": too few clouds";
+        EXPECT_LE(most, kMostLevels) << look.name;
+        EXPECT_LE(mean, kMeanLevels) << look.name;
+    }
+    technique->redrawAlways = false;
+    KST::theEarth->setOceanEnabled(true);
 }
 
 // What the reflection camera drew in its last pass: its texture's RGBA,

@@ -451,7 +451,7 @@ TEST_F(ShellProgramSky, TheCloudPictureWaitsForAFrameThatDrawsTheClouds) {
 }
 
 // Both cloud shells of the running program draw the weather's image through
-// one texture object, and again after the weather changes it.
+// one texture object read isotropically, and again after the weather changes it.
 TEST_F(ShellProgramSky, BothCloudShellsDrawOneTexture) {
     ASSERT_TRUE(KST::theEarth->clouds.valid() && KST::theEarth->cloudsBack.valid());
     drawTheClouds();
@@ -461,6 +461,7 @@ TEST_F(ShellProgramSky, BothCloudShellsDrawOneTexture) {
         osg::Texture2D* front = KST::cloudShellTexture(KST::theEarth->clouds.get());
         ASSERT_NE(front, nullptr);
         EXPECT_EQ(KST::cloudShellTexture(KST::theEarth->cloudsBack.get()), front);
+        EXPECT_EQ(front->getMaxAnisotropy(), KST::kCloudTextureAnisotropy) << "the tile made again reads it isotropically";
         ASSERT_NE(front->getImage(), nullptr);
         EXPECT_NE(front->getImage(), shown) << "the texture shows the weather's new image";
         shown = front->getImage();

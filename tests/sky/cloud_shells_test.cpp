@@ -317,8 +317,8 @@ TEST(CloudShells, PairOfShellsUnderOneTransform) {
 // ---- One texture for both shells -----------------------------------------------------------------
 
 // The shells showing one image draw it through one texture object, made as
-// the library's technique makes it (same image, filters, wrapping); shells
-// of different images keep their own.
+// the library's technique makes it (same image, filters, wrapping) but read
+// isotropically; shells of different images keep their own.
 TEST(CloudShells, ShellsOfOneImageShareOneTexture) {
     GfxFolder gfx(buildGfx());
     Earth earth{geo::MapNodeOptions{}};
@@ -341,7 +341,10 @@ TEST(CloudShells, ShellsOfOneImageShareOneTexture) {
     osg::Texture2D* own = cloudShellTexture(plain.get());
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, shared);
-    EXPECT_EQ(own->compare(*shared), 0) << "the shared texture is made as the library makes it";
+    EXPECT_GT(own->getMaxAnisotropy(), kCloudTextureAnisotropy) << "the library's technique filters anisotropically";
+    EXPECT_EQ(shared->getMaxAnisotropy(), kCloudTextureAnisotropy) << "the shells read their image isotropically";
+    own->setMaxAnisotropy(kCloudTextureAnisotropy);
+    EXPECT_EQ(own->compare(*shared), 0) << "otherwise the shared texture is made as the library makes it";
 
     osg::ref_ptr<osg::MatrixTransform> apart = createClouds(earth, other.get());
     ASSERT_NE(cloudShellTexture(apart.get()), nullptr);
