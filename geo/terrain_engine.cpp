@@ -13,6 +13,7 @@
 // PagedLOD's database options. A new generation (rebuild) orphans every
 // request of the old one.
 #include "geo/terrain_internal.h"
+#include "geo/tile_cull_state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,7 @@
 #include <osgDB/DatabasePager>
 #include <osgDB/Options>
 #include <osgDB/ReadFile>
+#include <osgUtil/CullVisitor>
 
 namespace geo {
 
@@ -284,7 +286,26 @@ struct TileLodSettings : public osg::Referenced {
     double tolerancePx = kTilePixelTolerance;
     unsigned minLevel = 0;
     double occluderRadiusM = 0.0;  // 0: no horizon culling
+    int tileVertices = 2;  // along each edge of a tile
+    osg::observer_ptr<QuadtreeTerrainEngine> engine;
 };
+
+// The engine's tile state chooser, kept in its user data container.
+constexpr const char* kTileCullStateName = "geo.tile_cull_state";
+struct TileCullStateHolder : public osg::Object {
+    TileCullStateHolder() = default;
+    TileCullStateHolder(const TileCullStateHolder& other, const osg::CopyOp& op)
+        : osg::Object(other, op), choose(other.choose) {}
+    META_Object(geo, TileCullStateHolder)
+    TileCullState choose;
+};
+
+const TileCullStateHolder* tileCullStateOf(const osg::Object& engine) {
+    const osg::UserDataContainer* container = engine.getUserDataContainer();
+    auto* holder = container ? dynamic_cast<const TileCullStateHolder*>(container->getUserObject(kTileCullStateName))
+                             : nullptr;
+    return holder && holder->choose ? holder : nullptr;
+}
 
 // A tile's level of detail: its own geometry (child 0) until the tile's
 // projected error passes the tolerance, then its four children (child 1,
@@ -316,7 +337,18 @@ public:
             _perRangeDataList[shown]._timeStamp = fs->getReferenceTime();
             _perRangeDataList[shown]._frameNumber = fs->getFrameNumber();
         }
+        osg::StateSet* state = nullptr;
+        osg::ref_ptr<QuadtreeTerrainEngine> engine;
+        if (shown == 0 && settings_->engine.lock(engine))
+            if (const TileCullStateHolder* holder = tileCullStateOf(*engine))
+                if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv)) {
+                    const Extent ext = tileExtent(profileOf(ProfileKind::GlobalGeodetic), key_);
+                    const double step = std::max(ext.xMax - ext.xMin, ext.yMax - ext.yMin) / (settings_->tileVertices - 1);
+                    state = holder->choose(*cv, {bound, ext.xMin, ext.yMin, ext.xMax, ext.yMax, maxRadiusM_, step});
+                    if (state) cv->pushStateSet(state);
+                }
         _children[shown]->accept(nv);
+        if (state) static_cast<osgUtil::CullVisitor&>(nv).popStateSet();
         if (shown == 1 && fs && _children[0]->getStateSet())
             markTileTexturesCovered(*_children[0]->getStateSet(), fs->getFrameNumber());
         if (refinement > 1.0 && _children.size() == 1 && _perRangeDataList.size() > 1 &&
@@ -448,6 +480,8 @@ void QuadtreeTerrainEngine::rebuild() {
         osg::ref_ptr<TileLodSettings> lod = new TileLodSettings;
         lod->tolerancePx = terrainPixelTolerance(options_.minTileRangeFactor().get());
         lod->minLevel = options_.minLOD().get();
+        lod->tileVertices = std::max(2, terrainTileVertices(options_.tileSize().get()));
+        lod->engine = this;
         // The horizon hides tiles only while the ground is opaque; the
         // occluding sphere lies below the deepest ground at any scale.
         float rgba[4] = {1, 1, 1, 1};
@@ -519,6 +553,22 @@ osg::ref_ptr<osg::Node> QuadtreeTerrainEngine::createTileNode(const TileKey& key
     plod->setRange(1, 1.0f, FLT_MAX);
     plod->setDatabaseOptions(impl_->pagerOptions.get());
     return plod;
+}
+
+void setTileCullState(QuadtreeTerrainEngine& engine, TileCullState choose) {
+    osg::UserDataContainer* container = engine.getOrCreateUserDataContainer();
+    const unsigned index = container->getUserObjectIndex(kTileCullStateName);
+    if (index < container->getNumUserObjects()) container->removeUserObject(index);
+    if (!choose) return;
+    osg::ref_ptr<TileCullStateHolder> holder = new TileCullStateHolder;
+    holder->setName(kTileCullStateName);
+    holder->choose = std::move(choose);
+    container->addUserObject(holder.get());
+}
+
+TileCullState tileCullState(QuadtreeTerrainEngine& engine) {
+    const TileCullStateHolder* holder = tileCullStateOf(engine);
+    return holder ? holder->choose : TileCullState();
 }
 
 // ---- Terrain ---------------------------------------------------------------------

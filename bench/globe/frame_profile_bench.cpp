@@ -49,6 +49,7 @@
 #include <osgViewer/View>
 #include <osgViewer/Viewer>
 
+#include "geo/tile_cull_state.h"
 #include "globe/earth.h"
 #include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
@@ -398,6 +399,7 @@ void setEngineDefines(KST::Earth& e, std::initializer_list<const char*> names, i
 }
 
 unsigned savedEngineMask = ~0u;
+geo::TileCullState savedTileState;
 unsigned reflectedMapIndex = 0, reflectedAtmosphereIndex = 0, reflectedCloudsIndex = 0;
 
 const TerrainPart kTerrainParts[] = {
@@ -461,6 +463,15 @@ const TerrainPart kTerrainParts[] = {
     {"shadow_reads_always",
      [](KST::Earth& e) { setEngineDefines(e, {KST::kCastersMapDefine, KST::kCloudsMapDefine}, osg::StateAttribute::ON); },
      [](KST::Earth& e) { setEngineDefines(e, {KST::kCastersMapDefine, KST::kCloudsMapDefine}, kNoDefine); }, {}, {}},
+    // Every tile of the ground with the air's horizon band ("part_ms" below
+    // 0: what leaving it out for the tiles none of whose rays comes into it
+    // saves).
+    {"horizon_band_everywhere",
+     [](KST::Earth& e) {
+         savedTileState = geo::tileCullState(*e.mapNode->getTerrainEngine());
+         geo::setTileCullState(*e.mapNode->getTerrainEngine(), {});
+     },
+     [](KST::Earth& e) { geo::setTileCullState(*e.mapNode->getTerrainEngine(), savedTileState); }, {}, {}},
     // The ground's read of the clouds' cover, whose shadows this scene shows.
     {"cloud_shadow_read",
      [](KST::Earth& e) { setEngineDefines(e, {KST::kCloudsMapDefine}, osg::StateAttribute::OFF); },

@@ -316,7 +316,11 @@ vec3 inScattering(vec3 camera, vec3 point, vec3 sundir, out vec3 extinction, flo
     // there is interpolated between the rays EPS below and EPS above it. The
     // ray below (or, away from the horizon, the ray itself) is always read;
     // the one above only in the band. A software rasterizer runs both sides
-    // of a branch its pixels disagree on, so the common read stays outside.
+    // of a branch whatever its pixels say, so the common read stays outside,
+    // and a draw none of whose rays comes into the band is made with
+    // KST_NO_HORIZON_BAND (see horizon_band.h), which leaves out the read
+    // above and nothing else: the rest keeps its form, so that the compiler
+    // makes the same arithmetic of it and the pixels stay the same to the bit.
     const float EPS = 0.004;
     float lim = -sqrt(1.0 - (Rg / r) * (Rg / r));
     bool band = abs(mu - lim) < EPS;
@@ -329,7 +333,7 @@ vec3 inScattering(vec3 camera, vec3 point, vec3 sundir, out vec3 extinction, flo
 #endif
     vec4 inScatter = max(texture4D(inscatterSampler, r, mu, muS, nu)
                          - texture4D(inscatterSampler, r1, mu1, muS1, nu) * extinction.rgbr, 0.0);
-#ifdef HORIZON_HACK
+#if defined(HORIZON_HACK) && !defined(KST_NO_HORIZON_BAND)
     if (band) {
         mu = lim + EPS;
         r1 = sqrt(r * r + d * d + 2.0 * r * d * mu);
@@ -368,6 +372,7 @@ void skyShaderVertex(inout vec4 vertex) {
 )GLSL";
 
 const char* const atmosphereFragmentSource = R"GLSL(
+#pragma import_defines(KST_NO_HORIZON_BAND)
 uniform float u_groundAtmoStrength;
 uniform bool lighting;
 uniform vec3 origin;

@@ -25,6 +25,7 @@
 #include "project/altitude.h"
 #include "globe/earth.h"
 #include "geo/geo.h"
+#include "geo/tile_cull_state.h"
 #include "globe/scene.h"
 
 #include "tests/app/shell_program_fixture.h"
@@ -2242,6 +2243,57 @@ TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
     const View hazed = render("no_haze_hazed");
     EXPECT_EQ(differingBytes(skipped, mixed), 0u) << "bytes the skipped haze changes";
     EXPECT_GT(differingBytes(skipped, hazed), skipped.picture.rgb.size() / 10) << "the haze at strength 1 shows too little";
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// The ground's program leaves out the aerial perspective's horizon band for
+// the tiles none of whose rays comes into it (chosen in each frame's cull),
+// and keeps it for the others: in each view the running program draws byte
+// for byte the picture of every tile with the band, with tiles drawn without
+// it where the view's tiles are small enough to lie wholly inside the band's
+// ring and, where the view shows the globe's limb or the horizon, some with
+// it. The views follow each other as a flight down and back would.
+struct BandView {
+    const char* name;
+    double latDeg, lonDeg, rangeM, pitchDeg;
+    bool someWithout, horizonShown;
+};
+const BandView kBandViews[] = {
+    {"band_whole_globe", 23.0, 10.0, 2.0e7, -90.0, false, true},
+    {"band_globe_from_8000_km", 23.0, 10.0, 8.0e6, -90.0, true, true},
+    {"band_low_oblique", 39.3, -9.3, 1.0e5, 86.0, true, true},
+    {"band_straight_down", 39.3, -9.3, 2.0e5, -90.0, true, false},
+    {"band_whole_globe_again", 23.0, 10.0, 2.0e7, -90.0, false, true},
+};
+
+TEST_F(ReferenceViewsTest, GroundLeavesOutTheHorizonBandOnlyWhereNoRayComesIntoIt) {
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    geo::QuadtreeTerrainEngine& engine = *KST::theEarth->mapNode->getTerrainEngine();
+    const geo::TileCullState chosen = geo::tileCullState(engine);
+    ASSERT_TRUE(chosen) << "the ground chooses no state per tile";
+    KST::theEarth->setOceanEnabled(false);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    auto without = std::make_shared<std::atomic<int>>(0), with = std::make_shared<std::atomic<int>>(0);
+    const geo::TileCullState counted = [chosen, without, with](osgUtil::CullVisitor& cv, const geo::TileCullInfo& t) {
+        osg::StateSet* state = chosen(cv, t);
+        ++*(state ? without : with);
+        return state;
+    };
+    for (const BandView& v : kBandViews) {
+        KST::setCameraViewpoint(v.latDeg, v.lonDeg, KST::sceneToEditorRange(v.rangeM), 0.0, v.pitchDeg, 0.0, true);
+        geo::setTileCullState(engine, counted);
+        *without = 0, *with = 0;
+        const View chosenView = render(v.name);
+        const int leftOut = *without, kept = *with;
+        geo::setTileCullState(engine, {});
+        const View banded = render((std::string(v.name) + "_every_tile_with_the_band").c_str());
+        std::printf("%s: %d tiles without the band, %d with it\n", v.name, leftOut, kept);
+        EXPECT_EQ(differingBytes(chosenView, banded), 0u) << v.name;
+        if (v.someWithout) EXPECT_GT(leftOut, 0) << v.name << ": every tile kept the band";
+        if (v.horizonShown) EXPECT_GT(kept, 0) << v.name << ": no tile kept the band";
+    }
+    geo::setTileCullState(engine, chosen);
     KST::theEarth->setOceanEnabled(true);
 }
 

@@ -30,8 +30,10 @@
 
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "geo/tile_cull_state.h"
 #include "sky/atmosphere/atmosphere.h"
 #include "sky/atmosphere/atmosphere_shaders.h"
+#include "sky/atmosphere/horizon_band.h"
 #include "sky/atmosphere/nodes/upload_once_texture.h"
 
 namespace KST {
@@ -280,6 +282,51 @@ private:
     osg::ref_ptr<osg::StateSet> scissored_;
 };
 
+// Each terrain tile none of whose ground the horizon band can reach is drawn
+// with the ground's program made without the band. The ground's vertex stage
+// takes its points to world coordinates by the model-view matrix and then
+// "cameraToWorld", the main camera's: only in a pass whose two together map
+// the tiles' frame onto the world (the main camera's; not the mirror's or
+// the shadow maps', whose ground is placed elsewhere in the air) does the
+// ground lie in the air where the tile does, and only there is a tile's
+// choice made. The camera, the radii and the origin are this frame's
+// uniforms, which the map node's cull callback has set before its tiles are
+// culled.
+// How far the two may map the tiles' frame off the world: the main camera's
+// view matrix and its inverse in floats differ by about 1e-7 (the band's
+// slack on heights and angles covers a few metres).
+constexpr double kTurnedOff = 1e-6, kMovedOffM = 5.0;
+
+struct GroundBandChooser {
+    osg::ref_ptr<osg::Uniform> cameraToWorld, camera, origin, rg, rt;
+    osg::ref_ptr<osg::StateSet> withoutBand;
+    osg::StateSet* operator()(osgUtil::CullVisitor& cv, const geo::TileCullInfo& tile) const {
+        osg::Matrixf toWorld;
+        osg::Vec3f eye, shift;
+        float innerRadius = 0.0f, outerRadius = 0.0f;
+        if (!cameraToWorld->get(toWorld) || !camera->get(eye) || !origin->get(shift) || !rg->get(innerRadius) ||
+            !rt->get(outerRadius) || !cv.getModelViewMatrix())
+            return nullptr;
+        const osg::Matrixd local = *cv.getModelViewMatrix() * osg::Matrixd(toWorld);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (std::abs(local(i, j) - (i == j ? 1.0 : 0.0)) > (i < 3 ? kTurnedOff : kMovedOffM)) return nullptr;
+        HorizonBandAir air;
+        air.camera = osg::Vec3d(eye + shift);
+        air.rg = innerRadius;
+        air.rt = outerRadius;
+        const GroundBox box{tile.west, tile.south, tile.east, tile.north, tile.maxRadiusM, tile.vertexStepDeg};
+        return groundClearOfHorizonBand(air, box) ? withoutBand.get() : nullptr;
+    }
+};
+
+void chooseGroundBandPerTile(Earth& earth) {
+    GroundBandChooser chooser{earth.cameraToWorldUniform, earth.worldCameraPosUniform, earth.originUniform,
+                              earth.rgUniform, earth.rtUniform, new osg::StateSet};
+    chooser.withoutBand->setDefine(kNoHorizonBandDefine);
+    geo::setTileCullState(*earth.mapNode->getTerrainEngine(), chooser);
+}
+
 }  // namespace
 
 void buildShaderProgram(Earth& earth, osg::ref_ptr<osg::Program>& program, std::string source, bool ignored,
@@ -373,6 +420,7 @@ void PrecomputedAtmosphere(Earth& earth) {
     }
     addUniformsAndUnits(earth, ss.get(), p);
     earth.mapNode->getOrCreateStateSet()->merge(*ss);
+    chooseGroundBandPerTile(earth);
 
     osg::ref_ptr<osg::Program> program;
     buildShaderProgram(earth, program,

@@ -1,0 +1,43 @@
+// tile_cull_state.h: a state chosen per terrain tile as the frame is culled.
+#pragma once
+
+#include <functional>
+
+#include <osg/BoundingSphere>
+
+namespace osg {
+class StateSet;
+}
+namespace osgUtil {
+class CullVisitor;
+}
+
+namespace geo {
+
+class QuadtreeTerrainEngine;
+
+// A tile as the cull visitor meets it, in the engine's coordinates (its
+// Earth-centred frame; the visitor's model-view matrix maps them to eye
+// space): its geodetic box (degrees), the farthest of its vertices from the
+// centre, skirts left out (they hang below), and the spacing of its vertices
+// (degrees, the longer of the two).
+struct TileCullInfo {
+    osg::BoundingSphere bound;
+    double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
+    double maxRadiusM = 0.0;
+    double vertexStepDeg = 0.0;
+};
+
+// Called for every tile whose own geometry the cull visitor is about to take;
+// the geometry is culled under the returned state set, or as before for null.
+// A software renderer runs every branch of a shader for every pixel, so a
+// program variant chosen per tile (a define in that state) is how a tile
+// leaves out what none of its pixels needs.
+using TileCullState = std::function<osg::StateSet*(osgUtil::CullVisitor& cv, const TileCullInfo& tile)>;
+
+// Sets (or, with an empty function, removes) the engine's chooser.
+void setTileCullState(QuadtreeTerrainEngine& engine, TileCullState choose);
+// The engine's chooser (empty without one).
+TileCullState tileCullState(QuadtreeTerrainEngine& engine);
+
+}  // namespace geo
