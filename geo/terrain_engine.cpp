@@ -344,7 +344,7 @@ public:
                 if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv)) {
                     const Extent ext = tileExtent(profileOf(ProfileKind::GlobalGeodetic), key_);
                     const double step = std::max(ext.xMax - ext.xMin, ext.yMax - ext.yMin) / (settings_->tileVertices - 1);
-                    state = holder->choose(*cv, {bound, ext.xMin, ext.yMin, ext.xMax, ext.yMax, maxRadiusM_, step});
+                    state = holder->choose(*cv, {ext.xMin, ext.yMin, ext.xMax, ext.yMax, maxRadiusM_, step});
                     if (state) cv->pushStateSet(state);
                 }
         _children[shown]->accept(nv);

@@ -3,8 +3,6 @@
 
 #include <functional>
 
-#include <osg/BoundingSphere>
-
 namespace osg {
 class StateSet;
 }
@@ -16,13 +14,11 @@ namespace geo {
 
 class QuadtreeTerrainEngine;
 
-// A tile as the cull visitor meets it, in the engine's coordinates (its
-// Earth-centred frame; the visitor's model-view matrix maps them to eye
-// space): its geodetic box (degrees), the farthest of its vertices from the
-// centre, skirts left out (they hang below), and the spacing of its vertices
-// (degrees, the longer of the two).
+// A tile as the cull visitor meets it: its geodetic box (degrees), the
+// distance from the Earth's centre of the farthest of its vertices, skirts
+// left out (they hang below), and the spacing of its vertices (degrees, the
+// longer of the two).
 struct TileCullInfo {
-    osg::BoundingSphere bound;
     double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
     double maxRadiusM = 0.0;
     double vertexStepDeg = 0.0;

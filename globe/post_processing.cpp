@@ -133,8 +133,11 @@ void addShaderFile(osg::Program* program, osg::Shader::Type type, const std::str
     if (shader.valid()) program->addShader(shader.get());
 }
 
-osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height, int order) {
-    auto* camera = new osg::Camera;
+namespace {
+
+// A pass camera: one quad over the whole viewport, drawn after the main view
+// in `order`, clearing nothing (the quad covers every pixel).
+void setUpPassCamera(osg::Camera* camera, osg::GraphicsContext* context, int width, int height, int order) {
     camera->setAllowEventFocus(false);
     camera->setGraphicsContext(context);
     camera->setViewport(0, 0, width, height);
@@ -145,6 +148,13 @@ osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height,
     camera->setProjectionResizePolicy(osg::Camera::FIXED);
     camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
     camera->setClearMask(0);
+}
+
+}  // namespace
+
+osg::Camera* newPassCamera(osg::GraphicsContext* context, int width, int height, int order) {
+    auto* camera = new osg::Camera;
+    setUpPassCamera(camera, context, width, height, order);
     return camera;
 }
 
@@ -159,14 +169,7 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
 
     // Resolve: the post view's master camera into resolveTexture.
     osg::Camera* post = earth.postView->getCamera();
-    post->setAllowEventFocus(false);
-    post->setGraphicsContext(context);
-    post->setViewport(0, 0, width, height);
-    post->setRenderOrder(osg::Camera::POST_RENDER, 0);
-    post->setProjectionMatrixAsOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
-    post->setProjectionResizePolicy(osg::Camera::FIXED);
-    post->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-    post->setClearMask(0);
+    setUpPassCamera(post, context, width, height, 0);
     osg::ref_ptr<osg::Group> postProcessingGroup = new osg::Group;
     osg::ref_ptr<osg::Geode> resolveQuad = newPassQuad(earth);
     postProcessingGroup->addChild(resolveQuad.get());

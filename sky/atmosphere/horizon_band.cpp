@@ -46,16 +46,18 @@ osg::Vec3d onEllipsoid(const HorizonBandAir& air, double lonDeg, double latDeg) 
 // from one of them; a chord between vertices along a parallel bows towards
 // the pole by at most step^2 / 8 tan(latitude) (step: the vertices' spacing).
 double farthestAngle(const HorizonBandAir& air, const osg::Vec3d& towards, const GroundBox& box) {
-    double largest = 0.0;
+    // acos falls as the cosine rises: the largest angle is that of the least cosine.
+    double least = 1.0;
     for (int i = 0; i <= kEdgeSamples; ++i) {
         const double t = double(i) / kEdgeSamples;
         const double lon = box.west + (box.east - box.west) * t, lat = box.south + (box.north - box.south) * t;
         for (osg::Vec3d d : {onEllipsoid(air, lon, box.south), onEllipsoid(air, lon, box.north),
                              onEllipsoid(air, box.west, lat), onEllipsoid(air, box.east, lat)}) {
             d.normalize();
-            largest = std::max(largest, std::acos(std::clamp(d * towards, -1.0, 1.0)));
+            least = std::min(least, std::clamp(d * towards, -1.0, 1.0));
         }
     }
+    const double largest = std::acos(least);
     const double spacing = std::max(box.east - box.west, box.north - box.south) / kEdgeSamples;
     const double poleward = std::min(89.9, std::max(std::abs(box.south), std::abs(box.north))) * kDeg;
     const double step = std::max(box.vertexStepDeg, 0.0) * kDeg;

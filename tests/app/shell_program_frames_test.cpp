@@ -752,15 +752,19 @@ std::vector<uint8_t> drawnView() {
     EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), renderWidth, renderHeight, 0, 0, true), 1);
     return bgr;
 }
+// Two drawings of the view are byte for byte the same, and show the globe.
+void expectSameView(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const char* differingBytes) {
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_EQ(differing, 0u) << differingBytes;
+    EXPECT_GT(std::set<uint8_t>(b.begin(), b.end()).size(), 64u) << "the view shows the globe";
+}
 // The passes draw the view again with their depth buffer put back: they have
 // it, and the view is byte for byte the one drawn without it.
 void expectSameViewWithDepth(const std::vector<osg::Camera*>& passes, const std::vector<uint8_t>& without) {
     const std::vector<uint8_t> with = drawnView();
     for (const auto& [camera, depth] : stagesOf(passes)) EXPECT_TRUE(depth) << "the depth buffer was not put back";
-    size_t differing = 0;
-    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
-    EXPECT_EQ(differing, 0u) << "bytes of the view that a depth buffer on the passes changes";
-    EXPECT_GT(std::set<uint8_t>(without.begin(), without.end()).size(), 64u) << "the view shows the globe";
+    expectSameView(with, without, "bytes of the view that a depth buffer on the passes changes");
 }
 
 // The sea's wave heights as the water samples them, and how many of their
@@ -908,10 +912,11 @@ struct WindowFill : osg::Camera::DrawCallback {
     mutable std::atomic<int> fills{0};
 };
 
-// The passes that draw into the window and into their targets cover every
-// pixel: the view is byte for byte the same whether the window held a clear
-// black with the farthest depth or magenta with the nearest before them,
-// without depth of field (one pass into the window) and with it (three).
+// The pass that draws into the window covers every pixel: the view is byte
+// for byte the same whether the window held a clear black with the farthest
+// depth or magenta with the nearest before it, without depth of field (that
+// pass alone) and with it (after the two blur passes). What the blur passes'
+// own targets held before is not filled here.
 TEST_F(ShellProgramFrames, PostProcessingPassesCoverWhatTheWindowHeld) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     KST::Earth& earth = *KST::theEarth;
@@ -931,14 +936,12 @@ TEST_F(ShellProgramFrames, PostProcessingPassesCoverWhatTheWindowHeld) {
         for (const auto& fill : fills) {
             intoWindow->setInitialDrawCallback(fill.get());
             earth.setSimulationTime(12.5);
+            const int filledBefore = fill->fills;
             views.push_back(drawnView());
-            EXPECT_GT(fill->fills, 0) << "the window was not filled before its pass";
+            EXPECT_GT(fill->fills, filledBefore) << "the window was not filled before its pass";
         }
         intoWindow->setInitialDrawCallback(nullptr);
-        size_t differing = 0;
-        for (size_t i = 0; i < views[0].size(); ++i) differing += views[0][i] != views[1][i];
-        EXPECT_EQ(differing, 0u) << "bytes of the window's former picture left in the view";
-        EXPECT_GT(std::set<uint8_t>(views[0].begin(), views[0].end()).size(), 64u) << "the view shows the globe";
+        expectSameView(views[1], views[0], "bytes of the window's former picture left in the view");
     }
     earth.setDofEnabled(0);
 }

@@ -162,6 +162,8 @@ private:
 // (advanceOceanClock, moved by this call) while that time is 0.
 double oceanSeaTime(const Earth* earth);
 
+class OceanNodeCallback;
+
 // Cull callback of the ocean's wave group: makes the waves of the sea's time
 // on the processor (OceanWaveField, on a few worker threads of its own) into
 // the five wave textures' images and marks them changed, so the frame being
@@ -177,7 +179,6 @@ double oceanSeaTime(const Earth* earth);
 // waves of its own time. With no water in view or the sea off the group is
 // not culled and nothing is made. With alwaysMake they are made in every
 // frame.
-class OceanNodeCallback;
 class OceanWaveMaker : public osg::NodeCallback {
 public:
     OceanWaveMaker(Earth* earth, SlopeVarianceCallback* spectra, osg::ref_ptr<osg::Texture2D> results[5]);
@@ -226,7 +227,6 @@ bool rebuildScreenGrid(osg::Geometry* grid, int width, int height);
 // viewport under two grid cells each way (a minimised window) changes nothing.
 void resizeOcean(Ocean& ocean, int width, int height);
 // The node callback of the ocean geode (null before a successful set-up).
-class OceanNodeCallback;
 OceanNodeCallback* oceanNodeCallback(const Ocean& ocean);
 void setOceanManipulator(Ocean& ocean, osgGA::CameraManipulator* manipulator);
 void setOceanMapNode(Ocean& ocean, geo::MapNode* mapNode);
