@@ -78,10 +78,10 @@ osg::GraphicsContext* contextAheadOnceMade(const std::function<bool()>& giveUp);
 // the frame is drawn only when it returns true. The ground is left out of
 // the frame: its program comes with the layers of the project chosen. The
 // view's context attempt that takes this context then finds the scene made.
-// False when no scene was made (one already there, no scene service, the
-// context not current).
+// Nothing is made when a scene is already there, without a scene service, or
+// when the context cannot be made current.
 class Earth;
-bool drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::function<bool()>& sceneMade);
+void drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::function<bool()>& sceneMade);
 // How many scenes have been drawn ahead so far; never waits.
 unsigned scenesDrawnAhead();
 // How many of the textures given have been uploaded so far; never waits.

@@ -55,9 +55,9 @@ static bool readyForScene(osg::GraphicsContext& context) {
 
 static std::atomic<unsigned> drawnAhead{0};
 
-bool drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::function<bool()>& sceneMade) {
-    if (!context || earth.mainView.valid() || !earthServices.createScene) return false;
-    if (!context->makeCurrent()) return false;
+void drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::function<bool()>& sceneMade) {
+    if (!context || earth.mainView.valid() || !earthServices.createScene) return;
+    if (!context->makeCurrent()) return;
     const bool made = readyForScene(*context) && earthServices.createScene(earth, context) != 0;
     if (made && (!sceneMade || sceneMade())) {
         osg::Node* ground = earth.mapNode.valid() ? earth.mapNode->getTerrainEngine() : nullptr;
@@ -68,7 +68,6 @@ bool drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::func
         ++drawnAhead;
     }
     context->releaseContext();
-    return made;
 }
 
 unsigned scenesDrawnAhead() { return drawnAhead.load(); }

@@ -340,10 +340,10 @@ osg::GraphicsContext* contextAheadOnceMade(const std::function<bool()>& giveUp) 
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(a.mutex);
-            if (!a.thread.joinable()) return a.state == PreviewContextAhead::Made ? a.context.get() : nullptr;
-            // A worker waiting for a picture stops there: the frame that
-            // draws the texture takes the picture when it is read.
-            if (a.workerEnded || a.waitingForPicture) {
+            // No worker, or one ended or waiting for a picture: a waiting
+            // worker stops there, and the frame that draws the texture takes
+            // the picture when it is read.
+            if (!a.thread.joinable() || a.workerEnded || a.waitingForPicture) {
                 a.stopUploads = true;
                 joinContextAhead(a);
                 return a.state == PreviewContextAhead::Made ? a.context.get() : nullptr;

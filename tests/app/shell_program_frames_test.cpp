@@ -372,36 +372,35 @@ protected:
             // The program waits for this choice and touches no scene meanwhile.
             const KST::PreviewContextAheadInfo ahead = KST::previewContextAhead();
             if (sceneDrawnAhead() && ahead.context)
-                linkedAtTheChoice() = linkedPrograms(ahead.context->getState()->getContextID(), nullptr);
+                linkedAtTheChoice() = linkedPrograms(ahead.context->getState()->getContextID());
             noteTexturesMade();
             h->choice = kStartLastProject;
         }).detach();
     }
-    // The programs linked in a context under the Earth's views' cameras, but
-    // for those under `leftOut`; read without touching the driver.
     // A program's name, else its first shader's first line.
     static std::string describe(const osg::Program& p) {
         if (!p.getName().empty()) return p.getName();
         const std::string source = p.getNumShaders() > 0 ? p.getShader(0)->getShaderSource() : std::string();
         return source.substr(0, source.find('\n'));
     }
-    static std::set<Linked> linkedPrograms(unsigned contextId, const osg::Node* leftOut) {
+    // The programs linked in a context under the Earth's views' cameras; read
+    // without touching the driver.
+    static std::set<Linked> linkedPrograms(unsigned contextId) {
         KST::Earth* earth = KST::theEarth;
         if (!earth || !earth->viewer) return {};
         osgViewer::ViewerBase::Cameras cameras;
         earth->viewer->getCameras(cameras, false);
         std::set<Linked> found;
         for (osg::Camera* camera : cameras) {
-            const std::set<Linked> under = linkedUnder(camera, contextId, leftOut);
+            const std::set<Linked> under = linkedUnder(camera, contextId);
             found.insert(under.begin(), under.end());
         }
         return found;
     }
-    static std::set<Linked> linkedUnder(osg::Node* node, unsigned contextId, const osg::Node* leftOut = nullptr) {
+    static std::set<Linked> linkedUnder(osg::Node* node, unsigned contextId) {
         struct Finder : osg::NodeVisitor {
-            Finder(unsigned id, const osg::Node* out) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), id(id), out(out) {}
+            explicit Finder(unsigned id) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), id(id) {}
             unsigned id;
-            const osg::Node* out;
             std::set<Linked> found;
             void take(const osg::StateSet* ss) {
                 const auto* program =
@@ -414,12 +413,11 @@ protected:
                     if (pcp && pcp->isLinked()) found.insert({program, pcp->getHandle(), program});
             }
             void apply(osg::Node& n) override {
-                if (&n == out) return;
                 take(n.getStateSet());
                 traverse(n);
             }
             void apply(osg::Drawable& d) override { take(d.getStateSet()); }
-        } finder(contextId, leftOut);
+        } finder(contextId);
         if (node) node->accept(finder);
         return finder.found;
     }
@@ -439,7 +437,7 @@ TEST_F(ShellProgramFramesAfterTheSceneAhead, TheFirstFrameLinksNoProgramOfTheSce
     const std::set<Linked>& ahead = linkedAtTheChoice();
     ASSERT_FALSE(ahead.empty()) << "no program was linked before the choice";
     const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
-    const std::set<Linked> now = linkedPrograms(id, nullptr);
+    const std::set<Linked> now = linkedPrograms(id);
     const std::set<Linked> ground = linkedUnder(earth->mapNode->getTerrainEngine(), id);
     const struct {
         const char* what;

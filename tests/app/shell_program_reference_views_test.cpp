@@ -1909,6 +1909,17 @@ struct CloudsMapRedrawn {
     }
     // A program with the clouds and a map the ground reads.
     bool ready() const { return technique && KST::theEarth->clouds.valid() && technique->cloudMapRead; }
+    // Under the sun at (lat, lon), the whole globe from 20,000 km drawn once
+    // (the picture name + "_warm_up"), which makes the map; the next picture
+    // reads the map back. False when no map was made.
+    bool warmUp(double lat, double lon, const std::string& name) {
+        KST::theEarth->setSunPosition(lat, lon);
+        lookDown(23.0, 10.0, 2.0e7);
+        render((name + "_warm_up").c_str());
+        if (!technique->cloudsShadowCamera.valid() || !technique->cloudMapMade()) return false;
+        readBack->textures = {technique->cloudsShadowColorTexture.get()};
+        return true;
+    }
     osgShadow::ShadowMapEx* technique;
     osg::Camera* main;
     osg::ref_ptr<osg::Camera::DrawCallback> old;
@@ -1930,25 +1941,20 @@ TEST_F(ReferenceViewsTest, CloudsMapHoldsTheCoverAsTheShellsOwnProgramDrawsIt) {
     ASSERT_TRUE(rendering_);
     CloudsMapRedrawn maps;
     ASSERT_TRUE(maps.ready());
-    osgShadow::ShadowMapEx* technique = maps.technique;
-    ocean_test::TextureReadBack* readBack = maps.readBack.get();
     const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -50.0}};
     for (const Sun& sun : suns) {
-        KST::theEarth->setSunPosition(sun.lat, sun.lon);
-        lookDown(23.0, 10.0, 2.0e7);
-        render((std::string("clouds_cover_") + sun.name + "_warm_up").c_str());
-        ASSERT_TRUE(technique->cloudsShadowCamera.valid() && technique->cloudMapMade()) << sun.name;
-        readBack->textures = {technique->cloudsShadowColorTexture.get()};
-        const View cover = render((std::string("clouds_cover_") + sun.name).c_str());
-        ASSERT_EQ(readBack->data.size(), 1u);
-        const std::vector<float> coverMap = readBack->data[0];
+        const std::string name = std::string("clouds_cover_") + sun.name;
+        ASSERT_TRUE(maps.warmUp(sun.lat, sun.lon, name)) << sun.name;
+        const View cover = render(name.c_str());
+        ASSERT_EQ(maps.readBack->data.size(), 1u);
+        const std::vector<float> coverMap = maps.readBack->data[0];
         ASSERT_EQ(coverMap.size(), size_t(4) * 1024 * 1024) << sun.name;
         // The shell's own program in the pass.
-        osg::StateSet* pass = technique->cloudsShadowCamera->getStateSet();
+        osg::StateSet* pass = maps.technique->cloudsShadowCamera->getStateSet();
         osg::ref_ptr<osg::StateAttribute> program = pass->getAttribute(osg::StateAttribute::PROGRAM);
         pass->removeAttribute(osg::StateAttribute::PROGRAM);
-        const View own = render((std::string("clouds_cover_") + sun.name + "_own_program").c_str());
-        const std::vector<float> ownMap = readBack->data[0];
+        const View own = render((name + "_own_program").c_str());
+        const std::vector<float> ownMap = maps.readBack->data[0];
         if (program.valid())
             pass->setAttributeAndModes(program.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
         ASSERT_EQ(ownMap.size(), coverMap.size());
@@ -2004,31 +2010,25 @@ TEST_F(ReferenceViewsTest, CloudsMapIsTheSameWithoutADepthBuffer) {
     ASSERT_TRUE(rendering_);
     CloudsMapRedrawn maps;
     ASSERT_TRUE(maps.ready());
-    osgShadow::ShadowMapEx* technique = maps.technique;
-    ocean_test::TextureReadBack* readBack = maps.readBack.get();
     const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -50.0}, {"grazing_sun", -23.0, 95.0}};
     for (const Sun& sun : suns) {
-        KST::theEarth->setSunPosition(sun.lat, sun.lon);
-        lookDown(23.0, 10.0, 2.0e7);
         const std::string name = std::string("clouds_depthless_") + sun.name;
-        render((name + "_warm_up").c_str());
-        osg::Camera* pass = technique->cloudsShadowCamera.get();
-        ASSERT_TRUE(pass && technique->cloudMapMade()) << sun.name;
+        ASSERT_TRUE(maps.warmUp(sun.lat, sun.lon, name)) << sun.name;
+        osg::Camera* pass = maps.technique->cloudsShadowCamera.get();
         osg::ref_ptr<osg::Geode> probe = new osg::Geode;
         osg::ref_ptr<PassDepthBits> bits = new PassDepthBits(pass);
         probe->addDrawable(bits.get());
         osg::Group* shell = KST::theEarth->clouds->asGroup();
         ASSERT_TRUE(shell);
         shell->addChild(probe.get());
-        readBack->textures = {technique->cloudsShadowColorTexture.get()};
         const View depthless = render(name.c_str());
         const int depthlessBits = bits->depthBits, depthlessDraws = bits->draws;
-        ASSERT_EQ(readBack->data.size(), 1u);
-        const std::vector<float> depthlessMap = readBack->data[0];
+        ASSERT_EQ(maps.readBack->data.size(), 1u);
+        const std::vector<float> depthlessMap = maps.readBack->data[0];
         pass->attach(osg::Camera::DEPTH_BUFFER, GL_DEPTH_COMPONENT24);
         pass->dirtyAttachmentMap();
         const View depthful = render((name + "_depth_buffer").c_str());
-        const std::vector<float> depthfulMap = readBack->data[0];
+        const std::vector<float> depthfulMap = maps.readBack->data[0];
         const int depthfulBits = bits->depthBits;
         pass->detach(osg::Camera::DEPTH_BUFFER);
         pass->dirtyAttachmentMap();

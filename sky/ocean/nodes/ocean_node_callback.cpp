@@ -132,7 +132,6 @@ void OceanNodeCallback::update() {
     if (!computeOceanFrame(in, frameState, out)) return;
     lastFrame = out;
     lastProjection = in.projection;
-    lastFrameKnown = in.radius > 0.0f;
 
     cameraToOcean->set(toMatrixf(out.cameraToOcean));
     screenToCamera->set(toMatrixf(out.screenToCamera));
@@ -168,20 +167,20 @@ void OceanNodeCallback::chooseWaveProgram() {
     for (const osg::ref_ptr<osg::Program>& p : fewerPatchPrograms) ours = ours || current == p.get();
     for (const osg::ref_ptr<osg::Program>& p : unmirroredPrograms) ours = ours || current == p.get();
     if (!ours) return;
-    const double footprint =
-        lastFrameKnown ? leastWaterFootprintM(lastFrame, lastProjection, screenWidth, screenHeight) : 0.0;
+    // Before a frame over the globe's water the last frame's radius is 0, and so is the footprint.
+    const double footprint = leastWaterFootprintM(lastFrame, lastProjection, screenWidth, screenHeight);
     const int shown = std::max(wavePatchesShown(footprint, ocean->gridSizes, kFadedTexels), leastWavePatches);
     const bool mirror = !mirrorEmpty || leastWavePatches >= 4;
-    osg::Program* chosen = ocean->waveProgram.get();
-    wavePatches = 4;
-    mirrorRead = true;
-    osg::Program* variant = !mirror ? unmirroredPrograms[std::min(shown, 4)].get()
-                            : shown < 4 ? fewerPatchPrograms[shown].get()
-                                        : nullptr;
-    if (variant) {
-        chosen = variant;
-        wavePatches = std::min(shown, 4);
-        mirrorRead = mirror;
+    const int n = std::min(shown, 4);
+    osg::Program* chosen = !mirror ? unmirroredPrograms[n].get()
+                           : n < 4 ? fewerPatchPrograms[n].get()
+                                   : ocean->waveProgram.get();
+    wavePatches = n;
+    mirrorRead = mirror;
+    if (!chosen) {  // a variant that could not be made: the full program
+        chosen = ocean->waveProgram.get();
+        wavePatches = 4;
+        mirrorRead = true;
     }
     if (chosen != current) ss->setAttributeAndModes(chosen, osg::StateAttribute::ON);
 }

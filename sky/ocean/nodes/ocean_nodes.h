@@ -302,10 +302,9 @@ public:
     // clears its target (the update sets it back: a frame whose reflection
     // is not culled reads the mirror).
     bool mirrorEmpty = false;
-    // What the choice reads of the last frame (known: a frame over the globe's water).
+    // What the choice reads of the last frame over the globe's water.
     OceanFrameUniforms lastFrame{};
     OceanMatrix lastProjection = OceanMatrix::identity();
-    bool lastFrameKnown = false;
     osg::ref_ptr<osg::Uniform> cameraToOcean, screenToCamera, cameraToScreen, oceanToCamera, oceanCameraPos,
         horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir, oceanPolarAxis,
         oceanPolarStretch;
