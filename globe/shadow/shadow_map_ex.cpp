@@ -461,15 +461,20 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
         return;
     }
     cloudMapCleared = false;
-    makeMap(cloudsShadowColorTexture.get(), cloudsShadowDepthTexture.get(), cloudPass_);
+    // The clouds' pass has no depth buffer and no receiver reads the depth
+    // texture on its unit: it stays the one texel of a cleared map (at 4096 x
+    // 4096 it took 64 MB that nothing wrote).
+    makeMap(cloudsShadowColorTexture.get(), nullptr, cloudPass_);
     cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_);
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
 }
 
-// The map's targets at their size, the first time something casts into it.
+// The map's targets at their size, the first time something casts into it
+// (a null depth: the map has no depth target to size).
 void ShadowMapEx::makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass) {
     if (pass.made) return;
     for (osg::Texture2D* t : {color, depth}) {
+        if (!t) continue;
         t->setImage(nullptr);
         t->setTextureSize(textureSize.x(), textureSize.y());
         t->dirtyTextureObject();

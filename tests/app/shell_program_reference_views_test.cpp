@@ -1854,7 +1854,7 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
     render("shadow_maps_clouds");
     EXPECT_GT(cloudMaps->passes, 0);
     EXPECT_TRUE(technique->cloudMapMade());
-    EXPECT_EQ(technique->cloudsShadowDepthTexture->getTextureWidth(), technique->getTextureSize().x());
+    EXPECT_EQ(technique->cloudsShadowColorTexture->getTextureWidth(), technique->getTextureSize().x());
     EXPECT_FALSE(technique->casterMapMade()) << "the clouds alone make no casters' map";
 
     cloudMaps->passes = 0;
@@ -2050,6 +2050,117 @@ TEST_F(ReferenceViewsTest, CloudsMapIsTheSameWithoutADepthBuffer) {
         EXPECT_EQ(differs, 0u) << sun.name << ": the map depends on a depth buffer";
         EXPECT_EQ(differingBytes(depthless, depthful), 0u) << sun.name;
     }
+}
+
+// What the driver reports, from within the running program's draws, of the
+// clouds' map: in the clouds' pass, the colour target the pass draws into;
+// in the main camera's pass, the texture bound on the clouds' depth unit for
+// the receivers. A drawable under the front shell that draws nothing itself.
+class CloudsMapTargets : public osg::Geometry {
+public:
+    CloudsMapTargets(osg::Camera* pass, osg::Camera* main) : pass_(pass), main_(main) {
+        setUseDisplayList(false);
+        setCullingActive(false);
+    }
+    struct Level {
+        GLint width = -1, height = -1, internalFormat = -1, alphaBits = -1, redBits = -1, alphaType = -1, depthBits = -1;
+    };
+    void drawImplementation(osg::RenderInfo& info) const override {
+        using Attachment = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
+        using Active = void(GL_APIENTRY*)(GLenum);
+        static const auto attachment = Attachment(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        static const auto active = Active(osg::getGLExtensionFuncPtr("glActiveTexture"));
+        if (!attachment || !active) return;
+        if (info.getCurrentCamera() == pass_.get()) {
+            GLint type = GL_NONE, name = 0;
+            attachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            attachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+            if (type == GL_TEXTURE) colour = levelOf(GLuint(name), active, 0);
+            ++passDraws;
+        } else if (info.getCurrentCamera() == main_.get()) {
+            GLint name = 0, unit = GL_TEXTURE0;
+            glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+            active(GL_TEXTURE0 + 9);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+            active(GLenum(unit));
+            if (name != 0) depthUnit = levelOf(GLuint(name), active, 9);
+        }
+    }
+    mutable Level colour, depthUnit;  // -1: not reported
+    mutable int passDraws = 0;
+
+private:
+    // Level 0 of a texture, bound on `unit` for the asking and the binding put back.
+    static Level levelOf(GLuint name, void(GL_APIENTRY* active)(GLenum), int unit) {
+        GLint was = GL_TEXTURE0, bound = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &was);
+        active(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, name);
+        Level l;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &l.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &l.height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &l.internalFormat);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &l.alphaBits);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &l.redBits);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_TYPE, &l.alphaType);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &l.depthBits);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        active(GLenum(was));
+        return l;
+    }
+    osg::observer_ptr<osg::Camera> pass_, main_;
+};
+
+// The clouds' map at the running program's own size, as the driver makes it:
+// the pass draws into a target of 8 bits a channel (the receivers read its
+// cover, an alpha of 0..1, in one byte of the picture), at the size the
+// program gives it for the samples of its context (4096 x 4096 with a sample
+// buffer, 1024 x 1024 without); the depth texture the receivers have on the
+// clouds' depth unit is one texel, as nothing draws into it or reads it.
+TEST_F(ReferenceViewsTest, CloudsMapTakesEightBitsAChannelAtTheProgramsSize) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid() && technique->cloudMapRead);
+    const osg::GraphicsContext::Traits* traits = KST::theEarth->mainView->getCamera()->getGraphicsContext()->getTraits();
+    ASSERT_TRUE(traits);
+    const int side = KST::shadowTextureSize(traits->sampleBuffers);
+    EXPECT_EQ(technique->getTextureSize(), osg::Vec2s(short(side), short(side)));
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setCloudsVisible(true, 0);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    render("clouds_map_targets_warm_up");
+    ASSERT_TRUE(technique->cloudsShadowCamera.valid() && technique->cloudMapMade());
+    osg::ref_ptr<osg::Geode> probe = new osg::Geode;
+    osg::ref_ptr<CloudsMapTargets> targets =
+        new CloudsMapTargets(technique->cloudsShadowCamera.get(), KST::theEarth->mainView->getCamera());
+    probe->addDrawable(targets.get());
+    osg::Group* shell = KST::theEarth->clouds->asGroup();
+    ASSERT_TRUE(shell);
+    shell->addChild(probe.get());
+    technique->redrawAlways = true;
+    render("clouds_map_targets");
+    technique->redrawAlways = false;
+    shell->removeChild(probe.get());
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+    const CloudsMapTargets::Level& c = targets->colour;
+    const CloudsMapTargets::Level& d = targets->depthUnit;
+    std::printf("samples %d (sample buffers %d): the clouds' colour target %d x %d, format 0x%x, red %d and alpha %d "
+                "bits of type 0x%x; on the depth unit %d x %d, format 0x%x, %d depth bits\n",
+                int(traits->samples), int(traits->sampleBuffers), c.width, c.height, unsigned(c.internalFormat),
+                c.redBits, c.alphaBits, unsigned(c.alphaType), d.width, d.height, unsigned(d.internalFormat),
+                d.depthBits);
+    ASSERT_GT(targets->passDraws, 0) << "the pass drew no map";
+    EXPECT_EQ(c.width, side);
+    EXPECT_EQ(c.height, side);
+    EXPECT_EQ(c.alphaBits, 8);
+    EXPECT_EQ(c.redBits, 8);
+    EXPECT_EQ(c.alphaType, GL_UNSIGNED_NORMALIZED);
+    EXPECT_GT(d.depthBits, 0) << "no depth texture on the clouds' depth unit";
+    EXPECT_EQ(d.width, 1);
+    EXPECT_EQ(d.height, 1);
 }
 
 // The program's ground under its root, which blends and alpha-tests for the

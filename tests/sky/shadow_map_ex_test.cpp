@@ -257,7 +257,8 @@ TEST(ShadowMapEx, NewSizeRebuildsAmbientBiasDoesNot) {
     EXPECT_NE(t.shadowColorTexture, color);
     EXPECT_NE(t.cloudsShadowDepthTexture, clouds);
     EXPECT_TRUE(madeAt(t.shadowColorTexture.get(), 2048, 512));
-    EXPECT_TRUE(madeAt(t.cloudsShadowDepthTexture.get(), 2048, 512));
+    EXPECT_TRUE(madeAt(t.cloudsShadowColorTexture.get(), 2048, 512));
+    EXPECT_TRUE(placeholder(t.cloudsShadowDepthTexture.get())) << "nothing draws the clouds' depth";
     EXPECT_EQ(t.cloudsShadowCamera->getViewport()->width(), 2048);
     value.set(0, 0);
     t.ambientBiasUniform->get(value);
@@ -472,7 +473,8 @@ TEST(ShadowMapEx, MapsTakeTheirMemoryWhenSomethingFirstCasts) {
     h.scene->addChild(boxNode(kBoxCentre + osg::Vec3(0, 0, 6), 3.0f, 0x8001));
     h.frame();
     EXPECT_TRUE(h.rendered(t.cloudsShadowCamera.get()));
-    EXPECT_TRUE(madeAt(t.cloudsShadowDepthTexture.get(), 1024, 1024));
+    EXPECT_TRUE(madeAt(t.cloudsShadowColorTexture.get(), 1024, 1024));
+    EXPECT_TRUE(placeholder(t.cloudsShadowDepthTexture.get())) << "the clouds' pass draws no depth";
 }
 
 // Counts the cull traversals of a node by the casters' pass.
