@@ -191,7 +191,6 @@ void translateStructure(NativeWindow* w, XEvent* ev) {
         break;
     case MapNotify:
         w->mapped = true;
-        takeInputFocusOnMap(w);
         if (w->minimised) {  // back from the icon, to the state it had before
             w->minimised = false;
             push(w, makeEvent(w->maximised ? NativeEventKind::Maximised : NativeEventKind::Restored, 0));

@@ -228,7 +228,7 @@ bool windowManagerRunning(Display* d, int screen) {
 
 }  // namespace
 
-void takeInputFocusOnMap(NativeWindow* w) {
+void takeInputFocus(NativeWindow* w) {
     if (!w || w->parent || w->hiddenByProgram) return;
     Display* d = w->td->display;
     if (windowManagerRunning(d, w->td->screen)) return;
@@ -247,7 +247,9 @@ void passInputFocusOn(NativeWindow* leaving) {
     if (focus != leaving->window || windowManagerRunning(d, td->screen)) return;
     for (auto it = td->windows.rbegin(); it != td->windows.rend(); ++it) {
         NativeWindow* other = *it;
-        if (other == leaving || other->parent || !other->mapped || other->hiddenByProgram) continue;
+        // Shown by the program is viewable at once (no window manager holds the map back),
+        // whether or not its MapNotify has been read yet.
+        if (other == leaving || other->parent || other->hiddenByProgram || other->minimised) continue;
         beginErrorTrap();
         XSetInputFocus(d, other->window, RevertToParent, CurrentTime);
         endErrorTrap(d);
@@ -303,12 +305,18 @@ void showNativeWindow(NativeWindow* w, NativeShow show) {
         }
         break;
     case NativeShow::Normal:
-    case NativeShow::Maximised:
+    case NativeShow::Maximised: {
+        const bool shown = w->mapped && !w->hiddenByProgram && !w->minimised;
         w->hiddenByProgram = false;
         if (!w->parent) setMaximisedState(w, show == NativeShow::Maximised);
         XMapRaised(d, w->window);
         if (w->shield) XMapRaised(d, w->shield);  // above the view window
+        // The keyboard with the map request itself, before anything is drawn
+        // in the window: keys typed as soon as it shows are its own, even when
+        // the program reads its MapNotify only after a long piece of work.
+        if (!shown) takeInputFocus(w);
         break;
+    }
     case NativeShow::Minimised:
         w->hiddenByProgram = false;
         if (!w->mapped) XMapWindow(d, w->window);

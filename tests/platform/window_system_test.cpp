@@ -1,5 +1,5 @@
 // The window layer on the virtual display: sizes, presenting, the child
-// window, the clipboard.
+// window, the clipboard, the keyboard.
 #include <gtest/gtest.h>
 
 #include "platform/x11/window_system.h"
@@ -7,6 +7,9 @@
 
 #include <X11/Xatom.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,4 +152,62 @@ TEST(WindowSystem, ClipboardServesOtherClients) {
     XFree(data);
     XDestroyWindow(td.d, requestor);
     destroyNativeWindow(w);
+}
+
+namespace {
+
+Window focusOf(const TestDisplay& td) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(td.d, &focus, &revert);
+    return focus;
+}
+
+// The characters the window's queue holds once the connection has read what waits.
+std::string typedInto(NativeWindow* w, size_t count) {
+    std::string typed;
+    NativeEvent e{};
+    pumpUntil([&] { nextNativeEvent(w, &e, false); if (e.kind == NativeEventKind::Character) typed += char(e.key); },
+              [&] { return typed.size() >= count; });
+    return typed;
+}
+
+}  // namespace
+
+// Without a window manager a window the program shows has the keyboard as it
+// shows, not once the program has read its MapNotify: keys typed at once,
+// while the program is still busy after the show (no event read in between),
+// are the new window's; a window shown over it takes them, and when that one
+// goes they come back to the first.
+TEST(WindowSystem, ShownWindowHasTheKeyboardBeforeItReadsAnEvent) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    ASSERT_TRUE(openWindowSystem());
+    int32_t sw = 0, sh = 0;
+    screenSize(&sw, &sh);
+    XTestFakeMotionEvent(td.d, DefaultScreen(td.d), sw - 1, sh - 1, CurrentTime);   // over no window of ours
+    XSync(td.d, False);
+    const auto sleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    const auto type = [&](KeySym k) {
+        td.key(k, true);
+        td.key(k, false);
+    };
+    NativeWindow* first = createNativeWindow("first", NativeWindowKind::BorderlessPopup, 0, 0, 300, 200);
+    NativeWindow* second = createNativeWindow("second", NativeWindowKind::BorderlessPopup, 100, 100, 300, 200);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const Window firstId = Window(nativeWindowId(first)), secondId = Window(nativeWindowId(second));
+
+    showNativeWindow(first, NativeShow::Normal);
+    EXPECT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == firstId; })) << "the first window has no keyboard";
+    type(XK_a);
+    showNativeWindow(second, NativeShow::Normal);
+    EXPECT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == secondId; })) << "the second window has no keyboard";
+    type(XK_b);
+    EXPECT_EQ(typedInto(second, 1), "b");
+    destroyNativeWindow(second);
+    EXPECT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == firstId; })) << "the keyboard did not come back";
+    type(XK_c);
+    EXPECT_EQ(typedInto(first, 2), "ac");
+    destroyNativeWindow(first);
 }
