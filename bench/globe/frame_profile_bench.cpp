@@ -17,8 +17,10 @@
 // (the terrain engine alone, its copy in the reflection, the ground's
 // atmosphere and the program's other shader functions), and a load row
 // counts what the main view and the reflection draw beside the plain viewer;
-// one more times the reflection's drawables one by one, and one counts how
-// much of the water's passes the picture uses.
+// one more times the reflection's drawables one by one, one counts how
+// much of the water's passes the picture uses, one times the water's own
+// draw, and one counts, program by program, the fragments shaded against the
+// pixels shown in four views.
 // The peer rows report "cpu_ms" too, the processor time of all the process's
 // threads in a frame (the software renderer's included), which a loaded
 // machine shifts far less than wall time.
@@ -34,10 +36,12 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <osg/Depth>
+#include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/Program>
 #include <osg/ShapeDrawable>
@@ -693,45 +697,54 @@ void collectLeaves(const osgUtil::RenderBin* bin, std::vector<const osg::Drawabl
 // A drawable of the globe named by the first of the scene's nodes above it.
 std::string sceneName(KST::Earth& e, const osg::Drawable* d) {
     const std::pair<const osg::Node*, const char*> known[] = {
-        {e.atmosphereNode.get(), "sky_pass"}, {e.cloudsBack.get(), "clouds_back"},
-        {e.objectsGroup.get(), "objects"},    {e.mapNode.get(), "terrain"}};
+        {KST::globeDiscDepth(e), "globe_disc"},  {e.milkyWay.get(), "milky_way"},
+        {e.ephemeris.get(), "moon_and_stars"},  {e.sunNode.get(), "sun"},
+        {e.atmosphereNode.get(), "sky_pass"},    {e.cloudsBack.get(), "clouds_back"},
+        {e.clouds.get(), "clouds_front"},        {e.objectsGroup.get(), "objects"},
+        {e.mapNode.get(), "terrain"}};
     for (const osg::NodePath& path : d->getParentalNodePaths())
         for (auto node = path.rbegin(); node != path.rend(); ++node)
             for (const auto& [n, name] : known)
-                if (*node == n) return name;
+                if (n && *node == n) return name;
     return d->className();
 }
 
-// Cull callback of the timed camera: after its children are culled, every
-// drawable of its stage not yet timed is wrapped in a TimedDraw (the stage's
-// leaves are there between the camera's cull and its draw).
+// Cull callback of a camera: after its children are culled, every drawable
+// of its stage (and of the pre-render stages of `inner` below it) not yet
+// seen gets the draw callback `wrap` makes around its own (the stage's
+// leaves are there between the camera's cull and its draw); unwrap puts the
+// drawables' own callbacks back.
 class LeafWrapper : public osg::NodeCallback {
 public:
-    LeafWrapper(KST::Earth& earth, LeafTimes& times, osg::Camera* camera)
-        : earth_(earth), times_(times), camera_(camera) {}
+    using Wrap = std::function<osg::Drawable::DrawCallback*(const osg::Drawable*, osg::Drawable::DrawCallback*)>;
+    LeafWrapper(Wrap wrap, std::vector<const osg::Camera*> inner = {})
+        : wrap_(std::move(wrap)), inner_(std::move(inner)) {}
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
         traverse(node, nv);
         auto* cv = nv->asCullVisitor();
         if (!cv || !cv->getCurrentRenderStage()) return;
         std::vector<const osg::Drawable*> found;
         collectLeaves(cv->getCurrentRenderStage(), found);
+        for (const osg::Camera* camera : inner_)
+            if (const osgUtil::RenderStage* stage = preRenderStage(cv->getCurrentRenderStage(), camera))
+                collectLeaves(stage, found);
         for (const osg::Drawable* d : found) {
-            if (!d || times_.names.count(d)) continue;
-            times_.names[d] = sceneName(earth_, d);
+            if (!d || !seen_.insert(d).second) continue;
             auto* drawable = const_cast<osg::Drawable*>(d);
             wrapped_.emplace_back(drawable, drawable->getDrawCallback());
-            drawable->setDrawCallback(new TimedDraw(times_, camera_, drawable->getDrawCallback()));
+            drawable->setDrawCallback(wrap_(d, drawable->getDrawCallback()));
         }
     }
     void unwrap() {
-        for (auto& [d, inner] : wrapped_) d->setDrawCallback(inner.get());
+        for (auto& [d, own] : wrapped_) d->setDrawCallback(own.get());
         wrapped_.clear();
+        seen_.clear();
     }
 
 private:
-    KST::Earth& earth_;
-    LeafTimes& times_;
-    osg::Camera* camera_;
+    Wrap wrap_;
+    std::vector<const osg::Camera*> inner_;
+    std::set<const osg::Drawable*> seen_;
     std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<osg::Drawable::DrawCallback>>> wrapped_;
 };
 
@@ -778,7 +791,11 @@ void BM_ReflectionDrawables(benchmark::State& state) {
     LeafTimes times;
     KST::MirrorReachCullCallback* reach = KST::mirrorReach(*ocean);
     if (reach) reach->alwaysDraw = true;  // the mirror's scene even where it would not show
-    osg::ref_ptr<LeafWrapper> wrapper = new LeafWrapper(*r.earth, times, camera);
+    KST::Earth& earth = *r.earth;
+    osg::ref_ptr<LeafWrapper> wrapper = new LeafWrapper([&](const osg::Drawable* d, osg::Drawable::DrawCallback* own) {
+        times.names[d] = sceneName(earth, d);
+        return new TimedDraw(times, camera, own);
+    });
     camera->addCullCallback(wrapper.get());
     double stageMs = 0, stageCpuMs = 0, cpu0 = 0;
     std::chrono::steady_clock::time_point start;
@@ -937,6 +954,147 @@ void BM_WaterPixelUse(benchmark::State& state) {
     state.counters["sea_shown_pct"] = shown / all;
     state.counters["reflection_drawn_pct"] = drawn / all;
     state.counters["reflection_read_pct"] = read / all;
+}
+
+// Fragments shaded against pixels shown, program by program, in the main
+// camera's pass and the ocean camera's: each drawable's draw counted with an
+// occlusion query (the samples that passed the depth test, which are the
+// ones the software renderer shades: it tests depth before shading unless
+// the program writes depth), named by the scene node above it; what a pass
+// shows is the pixels a frame without it draws otherwise (the clock
+// stopped). "<pass>_shaded_pct" and "<pass>_shown_pct" are shares of the
+// view, "<pass>_hidden_pct" what is shaded beyond what shows. The views:
+// the whole globe, the globe from 8,000 km, a low oblique view over a coast
+// and straight down over the sea.
+struct SampleCounts {
+    std::map<std::string, double> samples;
+    std::map<const osg::Drawable*, std::string> names;
+    // The cloud shells' drawables, which their tiles' technique holds apart from the scene's paths.
+    std::map<const osg::Drawable*, std::string> shells;
+};
+
+struct ShellDrawables : osg::NodeVisitor {
+    ShellDrawables(SampleCounts& counts, const char* name)
+        : NodeVisitor(TRAVERSE_ALL_CHILDREN), counts_(counts), name_(name) {}
+    void apply(osg::Drawable& d) override { counts_.shells[&d] = name_; }
+
+private:
+    SampleCounts& counts_;
+    const char* name_;
+};
+
+class CountedDraw : public osg::Drawable::DrawCallback {
+public:
+    CountedDraw(SampleCounts& counts, std::vector<const osg::Camera*> cameras,
+                osg::ref_ptr<osg::Drawable::DrawCallback> inner)
+        : counts_(counts), cameras_(std::move(cameras)), inner_(std::move(inner)) {}
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* d) const override {
+        osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+        const bool counted = gl && gl->glBeginQuery &&
+                             std::find(cameras_.begin(), cameras_.end(), info.getCurrentCamera()) != cameras_.end();
+        GLuint query = 0;
+        if (counted) {
+            gl->glGenQueries(1, &query);
+            gl->glBeginQuery(GL_SAMPLES_PASSED_ARB, query);
+        }
+        if (inner_) inner_->drawImplementation(info, d); else d->drawImplementation(info);
+        if (!counted) return;
+        gl->glEndQuery(GL_SAMPLES_PASSED_ARB);
+        GLuint passed = 0;
+        gl->glGetQueryObjectuiv(query, GL_QUERY_RESULT_ARB, &passed);
+        gl->glDeleteQueries(1, &query);
+        counts_.samples[counts_.names[d]] += passed;
+    }
+
+private:
+    SampleCounts& counts_;
+    std::vector<const osg::Camera*> cameras_;
+    osg::ref_ptr<osg::Drawable::DrawCallback> inner_;
+};
+
+struct FragmentView {
+    const char* name;
+    double lat, lon, range, pitch;
+};
+const FragmentView kFragmentViews[] = {{"whole_globe", 0.0, 45.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0},
+                                       {"globe_8000km", 23.0, 10.0, 8.0e6, -90.0},
+                                       {"low_oblique_coast", 39.3, -9.3, 1.0e5, -10.0},
+                                       {"down_over_sea", -20.0, -5.0, 2.0e5, -90.0}};
+
+// The passes whose shown pixels are measured: each hidden, then shown again.
+struct ShownPass {
+    const char* name;
+    std::function<void(KST::Earth&, bool)> show;
+};
+void showNode(osg::Node* n, bool on) {
+    static std::map<osg::Node*, osg::Node::NodeMask> masks;
+    if (!n) return;
+    if (!on) masks[n] = n->getNodeMask();
+    n->setNodeMask(on ? masks[n] : 0u);
+}
+const ShownPass kShownPasses[] = {
+    {"terrain", [](KST::Earth& e, bool on) { showNode(e.mapNode->getTerrainEngine(), on); }},
+    {"water", [](KST::Earth& e, bool on) { e.setOceanEnabled(on); }},
+    {"sky_pass", [](KST::Earth& e, bool on) { showNode(e.atmosphereNode.get(), on); }},
+    {"milky_way", [](KST::Earth& e, bool on) { showNode(e.milkyWay.get(), on); }},
+    {"moon_and_stars", [](KST::Earth& e, bool on) { showNode(e.ephemeris.get(), on); }},
+    {"clouds_back", [](KST::Earth& e, bool on) { showNode(e.cloudsBack.get(), on); }},
+    {"clouds_front", [](KST::Earth& e, bool on) { showNode(e.clouds.get(), on); }},
+};
+
+void BM_FragmentUse(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const FragmentView& view = kFragmentViews[state.range(2)];
+    ProfileRun& r = profileRun(w, h);
+    auto* ocean = r.ready ? dynamic_cast<KST::Ocean*>(r.earth->ocean.get()) : nullptr;
+    if (!ocean || !ocean->oceanCamera) return state.SkipWithError("no globe with water on this display");
+    osg::Camera* main = r.earth->mainView->getCamera();
+    r.earth->stopClock();
+    r.lookAt(view.lat, view.lon, view.range, view.pitch);
+    std::vector<uint8_t> with(size_t(w) * h * 3), without(with.size());
+    for (int i = 0; i < 2; ++i) r.earth->renderFrame(with.data(), w, h, 0, 0, false);
+    std::map<std::string, double> shown;
+    for (const ShownPass& pass : kShownPasses) {
+        pass.show(*r.earth, false);
+        for (int i = 0; i < 2; ++i) r.earth->renderFrame(without.data(), w, h, 0, 0, false);
+        pass.show(*r.earth, true);
+        double n = 0;
+        for (size_t k = 0; k < with.size(); k += 3) n += std::memcmp(&with[k], &without[k], 3) != 0;
+        shown[pass.name] = n;
+    }
+    SampleCounts counts;
+    ShellDrawables front(counts, "clouds_front"), back(counts, "clouds_back");
+    if (r.earth->clouds.valid()) r.earth->clouds->accept(front);
+    if (r.earth->cloudsBack.valid()) r.earth->cloudsBack->accept(back);
+    const std::vector<const osg::Camera*> counted = {main, ocean->oceanCamera.get()};
+    osg::ref_ptr<LeafWrapper> wrapper = new LeafWrapper(
+        [&](const osg::Drawable* d, osg::Drawable::DrawCallback* own) {
+            const auto shell = counts.shells.find(d);
+            counts.names[d] = d->getNumParents() && d->getParent(0) == ocean->oceanGeode.get() ? "water"
+                              : shell != counts.shells.end()                                  ? shell->second
+                                                                                              : sceneName(*r.earth, d);
+            return new CountedDraw(counts, counted, own);
+        },
+        {ocean->oceanCamera.get()});
+    main->addCullCallback(wrapper.get());
+    r.earth->renderFrame(with.data(), w, h, 0, 0, false);  // the drawables wrapped in this frame's cull
+    counts.samples.clear();
+    int frames = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        ++frames;
+    }
+    main->removeCullCallback(wrapper.get());
+    wrapper->unwrap();
+    r.earth->startClock();
+    r.lookAtWholeGlobe();
+    const double all = double(w) * h / 100.0;
+    for (const auto& [name, n] : counts.samples) {
+        state.counters[name + "_shaded_pct"] = n / frames / all;
+        if (shown.count(name)) state.counters[name + "_hidden_pct"] = (n / frames - shown[name]) / all;
+    }
+    for (const auto& [name, n] : shown) state.counters[name + "_shown_pct"] = n / all;
+    state.SetLabel(view.name);
 }
 
 // The cameras that cull the terrain in a frame, by name ("main" for the
@@ -1219,6 +1377,25 @@ void BM_SkyPassDraw(benchmark::State& state) {
     state.counters["sky_pass_ms"] = times.ms["sky_pass"] / double(state.iterations());
 }
 
+// The water's own draw in the ocean camera of the whole globe's frame, timed
+// as the sky pass's draw is ("water_cpu_ms" a frame).
+void BM_WaterDraw(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    auto* ocean = r.ready ? dynamic_cast<KST::Ocean*>(r.earth->ocean.get()) : nullptr;
+    osg::Drawable* grid = ocean && ocean->oceanGeode.valid() && ocean->oceanGeode->getNumDrawables()
+                              ? ocean->oceanGeode->getDrawable(0)
+                              : nullptr;
+    if (!grid) return state.SkipWithError("no water on this display");
+    LeafTimes times;
+    times.names[grid] = "water";
+    osg::ref_ptr<osg::Drawable::DrawCallback> own = grid->getDrawCallback();
+    grid->setDrawCallback(new TimedDraw(times, ocean->oceanCamera.get(), own));
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    grid->setDrawCallback(own.get());
+    state.counters["water_cpu_ms"] = times.cpuMs["water"] / double(state.iterations());
+    state.counters["water_ms"] = times.ms["water"] / double(state.iterations());
+}
+
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
 // offscreen context of the same size, the same view; with the land mask bound
 // too, the program's map.
@@ -1259,6 +1436,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
     benchmark::RegisterBenchmark("WaterPixelUse", BM_WaterPixelUse)->Apply(sizes);
     benchmark::RegisterBenchmark("SkyPassDraw", BM_SkyPassDraw)->Apply(sizes);
+    benchmark::RegisterBenchmark("WaterDraw", BM_WaterDraw)->Apply(sizes);
+    benchmark::RegisterBenchmark("FragmentUse", BM_FragmentUse)
+        ->Args({640, 360, 0})->Args({640, 360, 1})->Args({640, 360, 2})->Args({640, 360, 3})
+        ->Args({1280, 720, 0})->Args({1280, 720, 1})->Args({1280, 720, 2})->Args({1280, 720, 3})
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
         ->Args({640, 360, 10})->Args({1280, 720, 10})->Args({1280, 720, 4})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);
