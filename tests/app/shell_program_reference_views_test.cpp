@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -789,6 +790,80 @@ TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
         EXPECT_LT(share, 0.95 * shareEverywhere) << look.name << ": no water turned away";
     }
     main->setFinalDrawCallback(old.get());
+}
+
+// The water is shaded over land only along the shore: wherever the land
+// mask says land the ground keeps its own colour, and the pixels of a grid's
+// cell that straddles the coast which lie as deep inside land as a corner
+// turned away are left out before their light is worked out, not only the
+// cells all of whose corners lie well inland. In the whole globe and the globe from 8,000 km the water's target
+// holds water where the picture shows none over at most a share of what the
+// water drawn everywhere shades there (0.69 and 0.50 of it; with the cells'
+// corners alone 0.79 and 0.59); a low oblique view over a coast, all of
+// whose land lies near the sea, and a view straight down over the sea keep
+// theirs. Each picture is byte for byte the one the water drawn everywhere
+// gives.
+TEST_F(ReferenceViewsTest, WaterIsShadedOverLandOnlyAlongTheShore) {
+    ASSERT_TRUE(rendering_);
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanDisplacementTexture.valid());
+    KST::SeaInView* sea = KST::seaInView(*ocean);
+    ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
+    osg::Uniform* inlandUsed = ocean->oceanGeode->getOrCreateStateSet()->getUniform("inlandUsed");
+    ASSERT_NE(inlandUsed, nullptr);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    KST::theEarth->setOceanEnabled(true);
+    KST::theEarth->stopClock();  // the same waves in every picture of a view
+    osg::Camera* main = KST::theEarth->mainView->getCamera();
+    osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
+    osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
+    readBack->textures = {ocean->oceanDisplacementTexture.get()};
+    // The picture, and where the water's target holds water (rows top first).
+    const auto renderWater = [&](const std::string& name, std::vector<bool>& water) {
+        main->setFinalDrawCallback(readBack.get());
+        View seen = render(name.c_str());
+        main->setFinalDrawCallback(old.get());
+        water.assign(size_t(kWidth) * kHeight, false);
+        if (readBack->data.size() == 1 && readBack->data[0].size() == size_t(4) * kWidth * kHeight)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    water[size_t(y) * kWidth + x] = readBack->data[0][4 * (size_t(kHeight - 1 - y) * kWidth + x)] <= 0.5f;
+        return seen;
+    };
+    const struct {
+        const char* name;
+        double latDeg, lonDeg, rangeM, pitchDeg;
+        double hiddenShare;  // of the hidden water shaded when drawn everywhere
+    } kViews[] = {{"shore_whole_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, 0.74},
+                  {"shore_globe_from_8000_km", 23.0, 10.0, 8.0e6, -90.0, 0.545},
+                  {"shore_low_oblique", 39.3, -9.3, 1.0e5, 86.0, 1.0},
+                  {"shore_straight_down_over_the_sea", -20.0, -5.0, 2.0e5, -90.0, 1.0}};
+    for (const auto& v : kViews) {
+        KST::setCameraViewpoint(v.latDeg, v.lonDeg, KST::sceneToEditorRange(v.rangeM), 0.0, v.pitchDeg, 0.0, true);
+        std::vector<bool> water, waterEverywhere;
+        const View seen = renderWater(v.name, water);
+        inlandUsed->set(0.0f);
+        const View everywhere = renderWater(std::string(v.name) + "_water_everywhere", waterEverywhere);
+        inlandUsed->set(1.0f);
+        KST::theEarth->setOceanEnabled(false);
+        const View dry = render((std::string(v.name) + "_without_water").c_str());
+        KST::theEarth->setOceanEnabled(true);
+        EXPECT_EQ(differingBytes(seen, everywhere), 0u) << v.name << ": water left out was shown";
+        size_t shaded = 0, shown = 0, hidden = 0, hiddenEverywhere = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t k = size_t(y) * kWidth + x;
+                const bool sea = std::memcmp(seen.picture.at(x, y), dry.picture.at(x, y), 3) != 0;
+                shaded += water[k], shown += sea;
+                hidden += water[k] && !sea, hiddenEverywhere += waterEverywhere[k] && !sea;
+            }
+        const double all = double(kWidth) * kHeight / 100.0;
+        std::printf("%s: water shaded over %.2f %% of the view, shown over %.2f %%, shaded and not shown %.2f %% "
+                    "(%.2f %% when drawn everywhere)\n",
+                    v.name, shaded / all, shown / all, hidden / all, hiddenEverywhere / all);
+        EXPECT_LE(double(hidden), v.hiddenShare * double(hiddenEverywhere)) << v.name << ": water shaded well inland";
+    }
+    KST::theEarth->startClock();
 }
 
 // The programs the water's grid was drawn with, one a frame.

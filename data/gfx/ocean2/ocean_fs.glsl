@@ -42,6 +42,7 @@ uniform float waveHeight2;
 varying vec2 oceanUv;
 varying vec3 oceanP;
 varying float waveLift;
+varying float inlandSlack;
 
 const float M_PI = 3.141592657;
 const float Rg = 6360.0;             // km, as the tables were made
@@ -139,6 +140,9 @@ vec3 ellipsoidNormal(vec3 p)
 
 void main()
 {
+    // As deep inside land as a corner the vertex shader turns away: the
+    // ground keeps its own colour there (see ocean_vs.glsl).
+    if (inlandSlack > 0.0) discard;
     vec3 up = radius > 0.0 ? ellipsoidNormal(oceanP + vec3(0.0, 0.0, radius)) : vec3(0.0, 0.0, 1.0);
     vec3 V = normalize(vec3(0.0, 0.0, oceanCameraPos.z) - oceanP);
 

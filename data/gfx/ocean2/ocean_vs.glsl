@@ -18,7 +18,13 @@
 // mask's inland distances on "inlandSampler") than its cells reach, and
 // some, goes to the far plane, where the ocean camera's cleared depth fails
 // it: a triangle all of whose corners went there draws no fragment, and one
-// that straddles the coast keeps its pixels' places and is drawn.
+// that straddles the coast keeps its pixels' places and is drawn. Of such a
+// triangle, the pixels where the corners' margins beyond that reach
+// ("inlandSlack"), interpolated between them, are above 0 are left out by the
+// fragment shader before they are shaded: a point of the triangle lies
+// within its corners' reaches weighed as the interpolation weighs the
+// corners, and the distances change by a texel a texel at most, so such a
+// pixel lies as deep inside land as a corner turned away.
 //
 // Stretched along the polar axis by "oceanPolarStretch" (equatorial over
 // polar radius), the ellipsoid is a sphere about the globe's centre: rays stay
@@ -49,6 +55,7 @@ uniform sampler2D fftWavesSampler4;  // horizontal displacements of patches 3, 4
 varying vec2 oceanUv;      // position in the wave field (m)
 varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
 varying float waveLift;    // its height above the undisturbed water (m)
+varying float inlandSlack; // inlandBeyond at the vertex: the pixels where it is above 0 are not shaded
 
 const float M_PI = 3.141592657;
 const vec2 INLAND_SIZE = vec2(2048.0, 1024.0);  // the distances' plate carree grid
@@ -166,16 +173,17 @@ vec2 inlandTexel(vec3 p)
     return (place / vec2(2.0 * M_PI, M_PI) + 0.5) * INLAND_SIZE;
 }
 
-// Whether the vertex at p, with its neighbours one cell on at px and py,
-// lies well inside land. Across the date line the reach is the grid's width:
-// never.
-bool wellInland(vec3 p, vec3 px, vec3 py)
+// How far the vertex at p, with its neighbours one cell on at px and py,
+// lies inside land beyond what makes it well inside (above 0: well inland;
+// in texels of the distances' grid). Across the date line the reach is the
+// grid's width: never.
+float inlandBeyond(vec3 p, vec3 px, vec3 py)
 {
-    if (inlandUsed < 0.5 || radius <= 0.0) return false;
+    if (inlandUsed < 0.5 || radius <= 0.0) return -1.0;
     vec2 texel = inlandTexel(p);
     float reach = max(length(inlandTexel(px) - texel), length(inlandTexel(py) - texel));
     float toWater = 255.0 * textureLod(inlandSampler, texel / INLAND_SIZE, 0.0).r;
-    return toWater > INLAND_MARGIN + INLAND_CELLS * reach;
+    return toWater - INLAND_MARGIN - INLAND_CELLS * reach;
 }
 
 void main()
@@ -190,6 +198,7 @@ void main()
         oceanUv = vec2(0.0);
         oceanP = vec3(0.0);
         waveLift = 0.0;
+        inlandSlack = -1.0;
         return;
     }
     vec2 dux = abs(ux - u) * 2.0;
@@ -217,5 +226,6 @@ void main()
     // Water beyond the far plane is still drawn, at the far plane.
     gl_Position.z = min(gl_Position.z, 0.999999 * gl_Position.w);
     vec3 foot = vec3(0.0, 0.0, oceanCameraPos.z);
-    if (wellInland(foot + t * d, foot + tx * dx, foot + ty * dy)) gl_Position.z = gl_Position.w;
+    inlandSlack = inlandBeyond(foot + t * d, foot + tx * dx, foot + ty * dy);
+    if (inlandSlack > 0.0) gl_Position.z = gl_Position.w;
 }
