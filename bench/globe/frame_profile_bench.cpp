@@ -467,9 +467,10 @@ const TerrainPart kTerrainParts[] = {
     {"shadow_reads_always",
      [](KST::Earth& e) { setEngineDefines(e, {KST::kCastersMapDefine, KST::kCloudsMapDefine}, osg::StateAttribute::ON); },
      [](KST::Earth& e) { setEngineDefines(e, {KST::kCastersMapDefine, KST::kCloudsMapDefine}, kNoDefine); }, {}, {}},
-    // Every tile of the ground with the air's horizon band ("part_ms" below
-    // 0: what leaving it out for the tiles none of whose rays comes into it
-    // saves).
+    // Every tile of the ground with the air's horizon band and its haze
+    // worked out per pixel ("part_ms" below 0: what leaving the band out for
+    // the tiles none of whose rays comes into it, and working their haze out
+    // at their vertices, saves).
     {"horizon_band_everywhere",
      [](KST::Earth& e) {
          savedTileState = geo::tileCullState(*e.mapNode->getTerrainEngine());

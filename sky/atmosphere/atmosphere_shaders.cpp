@@ -349,9 +349,25 @@ vec3 inScattering(vec3 camera, vec3 point, vec3 sundir, out vec3 extinction, flo
     result = inScatter.rgb * phaseFunctionR(nu) + inScatterM * phaseFunctionM(nu);
     return result * SUN_INTENSITY;
 }
+// Radius of the ground in the model's sphere: the terrain's "origin" moves
+// the camera so that the ground below it lies there.
+const float ATMO_GROUND_RADIUS = 6370000.0;
+// The aerial perspective of the terrain's ground at a point, from its world
+// position and its height above the ellipsoid, for the camera in the model's
+// sphere. The point goes onto the model's sphere by that height: moved with
+// the camera's offset alone, a ground point far from the camera (the high
+// latitudes, where the ellipsoid lies 21 km inside the equator's radius)
+// would fall below the sphere's ground, where the tables hold nothing.
+// Without lighting the haze is that of a sun straight above the point.
+vec3 groundInScattering(vec3 camera, vec3 worldPos, float height, bool lit, out vec3 extinction) {
+    vec3 point = normalize(worldPos) * (ATMO_GROUND_RADIUS + height);
+    vec3 sun = lit ? getWorldSunDir() : normalize(point);
+    return inScattering(camera, point, sun, extinction, 0.0);
+}
 )GLSL";
 
 const char* const atmosphereVertexSource = R"GLSL(
+#pragma import_defines(KST_NO_HORIZON_BAND, KST_GROUND_HAZE_AT_VERTICES)
 uniform mat4 cameraToWorld;
 #if __VERSION__ >= 130
 out vec3 atmoGroundWorldPos;
@@ -360,22 +376,32 @@ out float atmoGroundHeight;
 varying vec3 atmoGroundWorldPos;
 varying float atmoGroundHeight;
 #endif
+#ifdef KST_GROUND_HAZE_AT_VERTICES
+uniform bool lighting;
+uniform vec3 origin;
+out vec3 atmoGroundInScatter;
+out vec3 atmoGroundExtinction;
+#endif
 // Terrain vertex in view space: its world position and its height above the
 // ellipsoid for the ground's aerial perspective. The height is taken at the
 // vertex, which lies on the ground: a point between vertices lies on the
 // triangle's chord, up to hundreds of metres below the ground, and its own
-// height would draw the mesh into the haze.
+// height would draw the mesh into the haze. A tile drawn with
+// KST_GROUND_HAZE_AT_VERTICES works its haze out here, once per vertex, and
+// its pixels mix in what lies between (see kGroundHazeAtVerticesDefine).
 void skyShaderVertex(inout vec4 vertex) {
     atmoGroundWorldPos = (cameraToWorld * vertex).xyz;
     atmoGroundHeight = getHeightFromXYZ(atmoGroundWorldPos);
+#ifdef KST_GROUND_HAZE_AT_VERTICES
+    atmoGroundInScatter = groundInScattering(getWorldCameraPos() + origin, atmoGroundWorldPos, atmoGroundHeight,
+                                             lighting, atmoGroundExtinction);
+#endif
 }
 )GLSL";
 
 const char* const atmosphereFragmentSource = R"GLSL(
-#pragma import_defines(KST_NO_HORIZON_BAND)
+#pragma import_defines(KST_NO_HORIZON_BAND, KST_GROUND_HAZE_AT_VERTICES)
 uniform float u_groundAtmoStrength;
-uniform bool lighting;
-uniform vec3 origin;
 #if __VERSION__ >= 130
 in vec3 atmoGroundWorldPos;
 in float atmoGroundHeight;
@@ -383,27 +409,30 @@ in float atmoGroundHeight;
 varying vec3 atmoGroundWorldPos;
 varying float atmoGroundHeight;
 #endif
-// Radius of the ground in the model's sphere: "origin" moves the camera so
-// that the ground below it lies there.
-const float ATMO_GROUND_RADIUS = 6370000.0;
-// The ground seen through the air: attenuated and hazed by the light scattered on the way. Without
-// lighting the haze is that of a sun straight above the point.
-// The point goes onto the model's sphere by its height above the ellipsoid
-// (the vertices' heights, interpolated):
-// moved with the camera's offset alone, a ground point far from the camera
-// (the high latitudes, where the ellipsoid lies 21 km inside the equator's
-// radius) would fall below the sphere's ground, where the tables hold nothing.
+#ifdef KST_GROUND_HAZE_AT_VERTICES
+in vec3 atmoGroundInScatter;
+in vec3 atmoGroundExtinction;
+#else
+uniform bool lighting;
+uniform vec3 origin;
+#endif
+// The ground seen through the air: attenuated and hazed by the light
+// scattered on the way, worked out at the pixel's point (the vertices'
+// positions and heights, interpolated) or taken between its vertices' own.
 // The colour is mixed in linear light: the base map's colour is the ground as
 // it looks in full daylight, a radiance in units of a white ground under the
 // overhead sun (SUN_INTENSITY / pi), the unit the scattered light is put into.
 // Without haze (the strength 0) nothing is worked out.
 void skyShaderFragment(inout vec4 color) {
     if (u_groundAtmoStrength <= 0.0) return;
-    vec3 camera = getWorldCameraPos() + origin;
-    vec3 point = normalize(atmoGroundWorldPos) * (ATMO_GROUND_RADIUS + atmoGroundHeight);
-    vec3 sun = lighting ? getWorldSunDir() : normalize(point);
+#ifdef KST_GROUND_HAZE_AT_VERTICES
+    vec3 extinction = atmoGroundExtinction;
+    vec3 inscatter = atmoGroundInScatter;
+#else
     vec3 extinction;
-    vec3 inscatter = inScattering(camera, point, sun, extinction, 0.0);
+    vec3 inscatter = groundInScattering(getWorldCameraPos() + origin, atmoGroundWorldPos, atmoGroundHeight, lighting,
+                                        extinction);
+#endif
     vec3 ground = pow(max(color.rgb, vec3(0.0)), vec3(2.2));
     vec3 hazed = pow(ground * extinction + inscatter * (M_PI / SUN_INTENSITY), vec3(1.0 / 2.2));
     color.rgb = mix(color.rgb, hazed, clamp(u_groundAtmoStrength, 0.0, 1.0));

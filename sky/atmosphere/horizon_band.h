@@ -11,6 +11,12 @@ namespace KST {
 
 // The define of a ground program without the band.
 constexpr const char* kNoHorizonBandDefine = "KST_NO_HORIZON_BAND";
+// The define of a ground program that works its haze out at the vertices and
+// mixes in what lies between at each pixel. The ground clear of the band is
+// drawn with it: away from the limb and the horizon the haze varies slowly
+// across a triangle, while within the band's reach a grazing ray's path
+// through the air changes fast and the mesh would show in the haze.
+constexpr const char* kGroundHazeAtVerticesDefine = "KST_GROUND_HAZE_AT_VERTICES";
 // The band's half width in view cosine (EPS of inScattering).
 constexpr double kHorizonBandEps = 0.004;
 // The radius of the model's sphere the ground is put on (ATMO_GROUND_RADIUS).

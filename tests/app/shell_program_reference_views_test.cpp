@@ -57,6 +57,7 @@
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
 #include "tests/app/plate_carree_store.h"
+#include "sky/atmosphere/horizon_band.h"
 #include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "tests/sky/ocean_gl_support.h"
@@ -219,6 +220,25 @@ size_t differingBytes(const View& a, const View& b, int tolerance = 0) {
     for (size_t k = 0; k < a.picture.rgb.size() && k < b.picture.rgb.size(); ++k)
         n += std::abs(int(a.picture.rgb[k]) - int(b.picture.rgb[k])) > tolerance;
     return n;
+}
+
+// How far two pictures of the same size lie apart: the largest difference of
+// a byte and the mean over all bytes (levels).
+struct Difference {
+    int most = 0;
+    double mean = 0.0;
+};
+Difference differenceOf(const View& a, const View& b) {
+    Difference d;
+    double sum = 0;
+    const size_t n = std::min(a.picture.rgb.size(), b.picture.rgb.size());
+    for (size_t k = 0; k < n; ++k) {
+        const int byte = std::abs(int(a.picture.rgb[k]) - int(b.picture.rgb[k]));
+        d.most = std::max(d.most, byte);
+        sum += byte;
+    }
+    d.mean = n ? sum / double(n) : 0.0;
+    return d;
 }
 
 // Counts the passes of a camera (its draws).
@@ -2434,11 +2454,12 @@ TEST_F(ReferenceViewsTest, GroundWithoutHazeWorksNoneOutAndKeepsThePicture) {
 
 // The ground's program leaves out the aerial perspective's horizon band for
 // the tiles none of whose rays comes into it (chosen in each frame's cull),
-// and keeps it for the others: in each view the running program draws byte
-// for byte the picture of every tile with the band, with tiles drawn without
-// it where the view's tiles are small enough to lie wholly inside the band's
-// ring and, where the view shows the globe's limb or the horizon, some with
-// it. The views follow each other as a flight down and back would.
+// and keeps it for the others: in each view the running program's choice,
+// the haze of every tile worked out at its pixels, draws byte for byte the
+// picture of every tile with the band, with tiles drawn without it where the
+// view's tiles are small enough to lie wholly inside the band's ring and,
+// where the view shows the globe's limb or the horizon, some with it. The
+// views follow each other as a flight down and back would.
 struct BandView {
     const char* name;
     double latDeg, lonDeg, rangeM, pitchDeg;
@@ -2461,10 +2482,14 @@ TEST_F(ReferenceViewsTest, GroundLeavesOutTheHorizonBandOnlyWhereNoRayComesIntoI
     KST::theEarth->setOceanEnabled(false);
     KST::theEarth->setSunPosition(23.0, 10.0);
     auto without = std::make_shared<std::atomic<int>>(0), with = std::make_shared<std::atomic<int>>(0);
-    const geo::TileCullState counted = [chosen, without, with](osgUtil::CullVisitor& cv, const geo::TileCullInfo& t) {
+    // The band left out and nothing else: the chosen tiles' haze at their pixels.
+    osg::ref_ptr<osg::StateSet> bandOnly = new osg::StateSet;
+    bandOnly->setDefine(KST::kNoHorizonBandDefine);
+    const geo::TileCullState counted = [chosen, without, with, bandOnly](osgUtil::CullVisitor& cv,
+                                                                         const geo::TileCullInfo& t) {
         osg::StateSet* state = chosen(cv, t);
         ++*(state ? without : with);
-        return state;
+        return state ? bandOnly.get() : nullptr;
     };
     for (const BandView& v : kBandViews) {
         KST::setCameraViewpoint(v.latDeg, v.lonDeg, KST::sceneToEditorRange(v.rangeM), 0.0, v.pitchDeg, 0.0, true);
@@ -2478,6 +2503,58 @@ TEST_F(ReferenceViewsTest, GroundLeavesOutTheHorizonBandOnlyWhereNoRayComesIntoI
         EXPECT_EQ(differingBytes(chosenView, banded), 0u) << v.name;
         if (v.someWithout) EXPECT_GT(leftOut, 0) << v.name << ": every tile kept the band";
         if (v.horizonShown) EXPECT_GT(kept, 0) << v.name << ": no tile kept the band";
+    }
+    geo::setTileCullState(engine, chosen);
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// The tiles clear of the band take their haze at their vertices: in the
+// band's views, under a sun above the view and under one low over it (the
+// terminator in view, where the haze changes fastest along the ground), the
+// running program's frame draws tiles with the program that works the haze
+// out per vertex, and its picture stays within two levels of the one with
+// every tile working it out per pixel but at a few seams between tiles,
+// where a pixel of a skirt shows (over all the views of these tests such
+// single pixels differed by up to 24 levels, every other byte by 2 at most).
+TEST_F(ReferenceViewsTest, GroundClearOfTheBandTakesItsHazeAtItsVerticesWithinTolerance) {
+    constexpr int kLevels = 2;
+    constexpr size_t kSeamBytes = 12;
+    constexpr double kMeanLevels = 0.01;
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    geo::QuadtreeTerrainEngine& engine = *KST::theEarth->mapNode->getTerrainEngine();
+    const geo::TileCullState chosen = geo::tileCullState(engine);
+    ASSERT_TRUE(chosen) << "the ground chooses no state per tile";
+    auto atVertices = std::make_shared<std::atomic<int>>(0);
+    const geo::TileCullState counted = [chosen, atVertices](osgUtil::CullVisitor& cv, const geo::TileCullInfo& t) {
+        osg::StateSet* state = chosen(cv, t);
+        if (state && state->getDefinePair(KST::kGroundHazeAtVerticesDefine)) ++*atVertices;
+        return state;
+    };
+    struct Sun {
+        const char* name;
+        double lat, lon;
+    };
+    const Sun suns[] = {{"overhead", 23.0, 10.0}, {"low", 10.0, 95.0}};
+    KST::theEarth->setOceanEnabled(false);
+    for (const Sun& sun : suns) {
+        KST::theEarth->setSunPosition(sun.lat, sun.lon);
+        for (const BandView& v : kBandViews) {
+            const std::string name = std::string("vertex_haze_") + v.name + "_" + sun.name;
+            KST::setCameraViewpoint(v.latDeg, v.lonDeg, KST::sceneToEditorRange(v.rangeM), 0.0, v.pitchDeg, 0.0, true);
+            geo::setTileCullState(engine, counted);
+            *atVertices = 0;
+            const View chosenView = render(name.c_str());
+            const int tiles = *atVertices;
+            geo::setTileCullState(engine, {});
+            const View perPixel = render((name + "_per_pixel").c_str());
+            const Difference apart = differenceOf(chosenView, perPixel);
+            std::printf("%s: %d tiles hazed at their vertices; %zu bytes differ, by at most %d, %.4f levels on "
+                        "average\n", name.c_str(), tiles, differingBytes(chosenView, perPixel), apart.most, apart.mean);
+            if (v.someWithout) EXPECT_GT(tiles, 0) << name << ": no tile hazed at its vertices";
+            EXPECT_LE(differingBytes(chosenView, perPixel, kLevels), kSeamBytes) << name;
+            EXPECT_LE(apart.mean, kMeanLevels) << name;
+        }
     }
     geo::setTileCullState(engine, chosen);
     KST::theEarth->setOceanEnabled(true);
@@ -2582,20 +2659,13 @@ TEST_F(ReferenceViewsTest, CloudsReadIsotropicallyKeepThePictureWithinTolerance)
         const View anisotropic = render((std::string("isotropic_clouds_") + look.name + "_anisotropic").c_str());
         filterWith(anisotropy);
         KST::theEarth->setCloudsVisible(false, 0);
-        int most = 0;
-        double sum = 0;
-        for (size_t k = 0; k < isotropic.picture.rgb.size(); ++k) {
-            const int d = std::abs(int(isotropic.picture.rgb[k]) - int(anisotropic.picture.rgb[k]));
-            most = std::max(most, d);
-            sum += d;
-        }
-        const double mean = sum / double(isotropic.picture.rgb.size());
+        const Difference apart = differenceOf(isotropic, anisotropic);
         std::printf("%s: clouds change %zu bytes; read isotropically %zu bytes differ, by at most %d, %.3f levels "
                     "on average\n", look.name, differingBytes(isotropic, clear), differingBytes(isotropic, anisotropic),
-                    most, mean);
+                    apart.most, apart.mean);
         EXPECT_GT(differingBytes(isotropic, clear), clear.picture.rgb.size() / 20) << look.name << ": too few clouds";
-        EXPECT_LE(most, kMostLevels) << look.name;
-        EXPECT_LE(mean, kMeanLevels) << look.name;
+        EXPECT_LE(apart.most, kMostLevels) << look.name;
+        EXPECT_LE(apart.mean, kMeanLevels) << look.name;
     }
     technique->redrawAlways = false;
     KST::theEarth->setOceanEnabled(true);

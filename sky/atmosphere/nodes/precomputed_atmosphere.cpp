@@ -283,7 +283,8 @@ private:
 };
 
 // Each terrain tile none of whose ground the horizon band can reach is drawn
-// with the ground's program made without the band. The ground's vertex stage
+// with the ground's program made without the band, which works the haze out
+// at the tile's vertices (kGroundHazeAtVerticesDefine). The ground's vertex stage
 // takes its points to world coordinates by the model-view matrix and then
 // "cameraToWorld", the main camera's: only in a pass whose two together map
 // the tiles' frame onto the world (the main camera's; not the mirror's or
@@ -324,6 +325,7 @@ void chooseGroundBandPerTile(Earth& earth) {
     GroundBandChooser chooser{earth.cameraToWorldUniform, earth.worldCameraPosUniform, earth.originUniform,
                               earth.rgUniform, earth.rtUniform, new osg::StateSet};
     chooser.withoutBand->setDefine(kNoHorizonBandDefine);
+    chooser.withoutBand->setDefine(kGroundHazeAtVerticesDefine);
     geo::setTileCullState(*earth.mapNode->getTerrainEngine(), chooser);
 }
 
