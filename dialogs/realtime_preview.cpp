@@ -340,11 +340,15 @@ struct PreviewDialog {
             const uint32_t id = clickedId(e);
             if (id == kPreviewCancel) previewDialogResult = 1;
             if (id == kPreviewCancel || id == kPlayAll || id == kPlayRange) break;
-            if (e.code == kGuiEventChar && (e.key == 'p' || e.key == kCtrlP)) break;
+            if (e.code == kGuiEventChar && (e.key == 'p' || e.key == kCtrlP) && !heldKeyRepeats()) break;
         }
         stop();
         drawProgress();
     }
+
+    // The character just taken repeats a key held down: the key that started or
+    // stopped the playback, held a little long, must not toggle it again and again.
+    bool heldKeyRepeats() const { return (frame.window()->modifiers & kModKeyRepeat) != 0; }
 
     uint32_t clickedId(const GuiEvent& e) const {
         if (e.code != kGuiEventLeftUp || e.control < 0 || e.control >= frame.controls()->count) return 0;
@@ -375,6 +379,11 @@ struct PreviewDialog {
         for (const TransportRow& t : kTransport)
             if (t.key != 0 && t.key == key) return transport(t.id);
     }
+    // A held "+" or "-" keeps stepping; a held "p" or Ctrl+P starts one playback.
+    void typed(int32_t key) {
+        if ((key == 'p' || key == kCtrlP) && heldKeyRepeats()) return;
+        character(key);
+    }
     void scrubTo(int32_t x, int32_t maxP) {
         const int32_t p = std::clamp(x - scrubX0(), 0, maxP);
         seekAndShow(int32_t(double(p) / vw() * animationLength()));
@@ -397,7 +406,7 @@ struct PreviewDialog {
         } else if (e.code == kGuiEventKeyDown && e.key == kVkLeft) {
             transport(kBackOne);
         } else if (e.code == kGuiEventChar) {
-            character(e.key);
+            typed(e.key);
         }
     }
     void run(int32_t startKey) {

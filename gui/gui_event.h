@@ -29,6 +29,7 @@ enum GuiEventCode : int32_t {
 enum InputModifiers : uint32_t {
     kModShift = 1, kModCtrl = 2, kModAlt = 4,
     kModLeftButton = 8, kModMiddleButton = 16, kModRightButton = 32,
+    kModKeyRepeat = 64,   // the last key down or character came from a key held down, not a new press
 };
 
 // Seven int32 returned by value by waitEvent.

@@ -321,6 +321,10 @@ int32_t guiWindowProc(NativeWindow* hwnd, const NativeEvent& message) {
     if (rule.storesPointer) w->lastMessagePos = (uint32_t(uint16_t(message.x))) | (uint32_t(uint16_t(message.y)) << 16);
     if (rule.modifierKeys > 0) w->modifiers |= modifierBitOfKey(message.key);
     if (rule.modifierKeys < 0) w->modifiers &= ~modifierBitOfKey(message.key);
+    if (message.kind == NativeEventKind::KeyDown || message.kind == NativeEventKind::Character) {
+        if (message.modifierState & kNativeKeyRepeat) w->modifiers |= kModKeyRepeat;
+        else w->modifiers &= ~kModKeyRepeat;
+    }
     switch (message.kind) {
     case NativeEventKind::ButtonDown:
     case NativeEventKind::ButtonUp:

@@ -67,6 +67,7 @@ struct NativeEvent {
 enum NativeModifierState : uint32_t {
     kNativeShift = 1, kNativeCtrl = 2, kNativeAlt = 4,
     kNativeLeftHeld = 8, kNativeMiddleHeld = 16, kNativeRightHeld = 32,
+    kNativeKeyRepeat = 64,   // a key press (and its characters) repeated by a key held down
 };
 
 // ---- 2. Display ---------------------------------------------------------------

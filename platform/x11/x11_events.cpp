@@ -111,8 +111,9 @@ int typedText(NativeWindow* w, XKeyEvent* xk, uint32_t* codes) {
 
 // filtered: the input method took the press (a dead key, or a key that
 // completes a compose sequence, whose text follows as a separate event).
-void translateKey(NativeWindow* w, XKeyEvent* xk, bool press, bool filtered) {
-    uint32_t mods = modifierStateOf(xk->state);
+// repeat: the press repeats a key held down.
+void translateKey(NativeWindow* w, XKeyEvent* xk, bool press, bool filtered, bool repeat) {
+    uint32_t mods = modifierStateOf(xk->state) | (repeat ? kNativeKeyRepeat : 0);
     // The unshifted keysym names the key; the text comes from the input method.
     KeySym plain = xk->keycode ? XLookupKeysym(xk, 0) : NoSymbol;
     int32_t vk = virtualKeyFromKeysym(uint32_t(plain));
@@ -245,10 +246,19 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
     if (!w) return;
     switch (ev->type) {
     case KeyPress:
-    case KeyRelease:
+    case KeyRelease: {
         td->lastInputTime = ev->xkey.time;
-        translateKey(w, filtered ? &original.xkey : &ev->xkey, ev->type == KeyPress, filtered);
+        XKeyEvent* xk = filtered ? &original.xkey : &ev->xkey;
+        // Held keys repeat as presses without releases (detectable auto-repeat): a
+        // press of a key already down is a repeat.
+        bool repeat = false;
+        if (xk->keycode > 0 && xk->keycode < td->keysHeld.size()) {
+            repeat = ev->type == KeyPress && td->keysHeld.test(xk->keycode);
+            td->keysHeld.set(xk->keycode, ev->type == KeyPress);
+        }
+        translateKey(w, xk, ev->type == KeyPress, filtered, repeat);
         break;
+    }
     case ButtonPress:
     case ButtonRelease:
         td->lastInputTime = ev->xbutton.time;
@@ -271,6 +281,9 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
         break;
     case FocusIn:
     case FocusOut:
+        // A key released while another client had the keyboard sent us no release:
+        // the next press of it is a new one.
+        if (ev->type == FocusOut) td->keysHeld.reset();
         if (w->inputContext) {
             if (ev->type == FocusIn) XSetICFocus(w->inputContext);
             else XUnsetICFocus(w->inputContext);

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <bitset>
 #include <deque>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct ThreadDisplay {
     std::string clipboardText;            // what this connection offers
     Window clipboardOwner = 0;            // our window owning CLIPBOARD, 0 none
     Time lastInputTime = CurrentTime;     // server time of the last key or button event
+    std::bitset<256> keysHeld;            // pressed and not released, by key code: a press of one repeats
     ~ThreadDisplay();
 };
 

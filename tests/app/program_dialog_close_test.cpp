@@ -6,6 +6,7 @@
 // against the dialog as it stood and the main window as it ends up.
 #include "main_road_walk.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -486,6 +487,51 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
                 << " pixels as the preview closes";
         }
     }
+}
+
+// P held down past the keyboard's repeat delay in the open preview plays it, as a short
+// press does: the repeats of a held key neither stop the playback it started nor start it
+// again. The display's repeat is set to one repeat 50 ms after the press and the next 3 s
+// later; the key is released once the test's own connection has seen the repeat.
+TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithPHeldDown) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startWithARoute(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    const PreviewDialog dlg = previewDialog(p);
+    ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
+    Shot last = p.settled(dlg.view);
+    unsigned delay = 0, interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(p.td.d, XkbUseCoreKbd, &delay, &interval));
+    ASSERT_TRUE(XkbSetAutoRepeatRate(p.td.d, XkbUseCoreKbd, 50, 3000));
+    XSelectInput(p.td.d, p.main, KeyPressMask);   // beside the program's own selection
+    XSync(p.td.d, False);
+    const KeyCode pKey = XKeysymToKeycode(p.td.d, XK_p);
+    int presses = 0;
+    p.td.key(XK_p, true);
+    const bool repeated = waitUntil([&] {
+        XEvent ev;
+        while (XCheckTypedWindowEvent(p.td.d, p.main, KeyPress, &ev)) presses += ev.xkey.keycode == pKey;
+        return presses >= 2;
+    }, 30000);
+    p.td.key(XK_p, false);
+    XSelectInput(p.td.d, p.main, NoEventMask);
+    XkbSetAutoRepeatRate(p.td.d, XkbUseCoreKbd, delay, interval);
+    XSync(p.td.d, False);
+    ASSERT_TRUE(repeated) << "the held key did not repeat (" << presses << " presses seen)";
+    // Three pictures one after another, and three more: a repeat taken as a new press would
+    // have stopped it within its first frames.
+    for (const char* when : {"started", "went on"}) {
+        int pictures = 1;
+        EXPECT_TRUE(waitUntil([&] {
+            Shot now = p.shot(dlg.view);
+            if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
+            return pictures >= 3;
+        }, 60000)) << "with P held down the playback never " << when << ": " << pictures << " pictures\n"
+                   << programErrors();
+    }
+    p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
 }
 
 // The realtime preview's transport row as the user sees it: every button shows an icon of

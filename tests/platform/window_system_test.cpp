@@ -5,8 +5,10 @@
 #include "platform/x11/window_system.h"
 #include "x11_test_input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -210,4 +212,59 @@ TEST(WindowSystem, ShownWindowHasTheKeyboardBeforeItReadsAnEvent) {
     type(XK_c);
     EXPECT_EQ(typedInto(first, 2), "ac");
     destroyNativeWindow(first);
+}
+
+// A key held down repeats as presses marked as repeats, the characters they
+// type with them; the first press, and a press after the release, are new.
+TEST(WindowSystem, HeldKeyRepeatsAreMarked) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    NativeWindow* w = createNativeWindow("repeat", NativeWindowKind::BorderlessPopup, 0, 0, 300, 200);
+    ASSERT_NE(w, nullptr);
+    showAndWait(w, td);
+    td.moveTo(Window(nativeWindowId(w)), 150, 100);
+    unsigned delay = 0, interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(td.d, XkbUseCoreKbd, &delay, &interval));
+    ASSERT_TRUE(XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 50, 50));
+    XSync(td.d, False);
+    struct Typed {
+        NativeEventKind kind;
+        bool repeat;
+    };
+    std::vector<Typed> typed;
+    NativeEvent e{};
+    const auto pumpUntilTyped = [&](size_t count) {
+        return pumpUntil([&] {
+            nextNativeEvent(w, &e, false);
+            if (e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::Character)
+                typed.push_back({e.kind, (e.modifierState & kNativeKeyRepeat) != 0});
+        }, [&] { return typed.size() >= count; });
+    };
+    td.key(XK_x, true);
+    const bool repeated = pumpUntilTyped(6);   // the press and two repeats, each a key down and a character
+    td.key(XK_x, false);
+    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 5000, 5000);   // the next press ends before it could repeat
+    XSync(td.d, False);
+    td.key(XK_x, true);
+    td.key(XK_x, false);
+    // Then its key down and character, which follow every repeat the first hold made.
+    const auto newPresses = [&] {
+        return std::count_if(typed.begin(), typed.end(), [](const Typed& t) { return t.kind == NativeEventKind::KeyDown && !t.repeat; });
+    };
+    const bool again = pumpUntil([&] {
+        nextNativeEvent(w, &e, false);
+        if (e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::Character)
+            typed.push_back({e.kind, (e.modifierState & kNativeKeyRepeat) != 0});
+    }, [&] { return typed.size() >= 8 && typed.back().kind == NativeEventKind::Character && newPresses() >= 2; });
+    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
+    XSync(td.d, False);
+    ASSERT_TRUE(repeated) << "the held key did not repeat";
+    ASSERT_TRUE(again) << "the second press did not come as a new one";
+    for (size_t k = 0; k < typed.size(); ++k) {
+        SCOPED_TRACE(k);
+        const bool fresh = k < 2 || k + 2 >= typed.size();
+        EXPECT_EQ(typed[k].kind, k % 2 == 0 ? NativeEventKind::KeyDown : NativeEventKind::Character);
+        EXPECT_EQ(typed[k].repeat, !fresh) << (k < 2 ? "the first press" : fresh ? "the press after the release" : "a repeat");
+    }
+    destroyNativeWindow(w);
 }
