@@ -18,19 +18,25 @@
 #include <osg/Program>
 #include <osg/Texture2D>
 #include <osg/Texture>
+#include <osgUtil/CullVisitor>
 #include <osgUtil/RenderStage>
 #include <osgUtil/SceneView>
 #include <osgViewer/Renderer>
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
+#include "geo/geo.h"
+#include "geo/tile_cull_state.h"
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 #include "globe/scene.h"
+#include "sky/atmosphere/horizon_band.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
 #include "catalogue/catalogue.h"
 #include "files/project_file.h"
+#include "project/altitude.h"
+#include "project/header_fields.h"
 #include "project/project.h"
 #include "tests/platform/resident_pages.h"
 #include "tests/app/shell_program_fixture.h"
@@ -42,6 +48,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -62,8 +69,79 @@ namespace {
 
 using kst_program_test::ShellProgram;
 
+// A program's GL objects per context, read where OpenSceneGraph keeps them.
+struct ProgramObjectsPeek : osg::Program {
+    static constexpr auto kObjects = &ProgramObjectsPeek::_pcpList;
+};
+
 class ShellProgramFrames : public ShellProgram {
 protected:
+    // A program linked in a context: one per variant of its defines.
+    struct Linked {
+        const osg::Program* program;
+        unsigned name;
+        osg::ref_ptr<const osg::Program> kept;   // a program let go after the choice stays readable
+        std::string defines;                     // the variant's defines, as OpenSceneGraph puts them in
+        bool composed = false;                   // the ground's, composed from the programs above its tiles
+        bool operator<(const Linked& o) const { return program < o.program || (program == o.program && name < o.name); }
+    };
+    // A program's name, else its first shader's first line.
+    static std::string describe(const osg::Program& p) {
+        if (!p.getName().empty()) return p.getName();
+        const std::string source = p.getNumShaders() > 0 ? p.getShader(0)->getShaderSource() : std::string();
+        return source.substr(0, source.find('\n'));
+    }
+    // The programs linked in a context under the Earth's views' cameras; read
+    // without touching the driver.
+    static std::set<Linked> linkedPrograms(unsigned contextId) {
+        KST::Earth* earth = KST::theEarth;
+        if (!earth || !earth->viewer) return {};
+        osgViewer::ViewerBase::Cameras cameras;
+        earth->viewer->getCameras(cameras, false);
+        std::set<Linked> found;
+        for (osg::Camera* camera : cameras) {
+            const std::set<Linked> under = linkedUnder(camera, contextId);
+            found.insert(under.begin(), under.end());
+        }
+        return found;
+    }
+    // The variants of a program linked in a context.
+    static void addLinked(std::set<Linked>& found, const osg::Program* program, unsigned contextId, bool composed) {
+        if (!program) return;
+        const auto& perContext = program->*ProgramObjectsPeek::kObjects;
+        const osg::ref_ptr<osg::Program::ProgramObjects> objects = perContext[contextId];
+        if (!objects) return;
+        for (const auto& pcp : objects->_perContextPrograms)
+            if (pcp && pcp->isLinked())
+                found.insert({program, pcp->getHandle(), program, pcp->getDefineString(), composed});
+    }
+    static std::set<Linked> linkedUnder(osg::Node* node, unsigned contextId) {
+        struct Finder : osg::NodeVisitor {
+            explicit Finder(unsigned id) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), id(id) {}
+            unsigned id;
+            std::set<Linked> found;
+            void take(const osg::StateSet* ss) {
+                take(ss ? dynamic_cast<const osg::Program*>(ss->getAttribute(osg::StateAttribute::PROGRAM)) : nullptr,
+                     false);
+            }
+            void take(const osg::Program* program, bool composed) { addLinked(found, program, id, composed); }
+            void apply(osg::Node& n) override {
+                take(n.getStateSet());
+                traverse(n);
+            }
+            // A drawable under the ground's composed programs draws the program of their chain.
+            void apply(osg::Drawable& d) override {
+                take(d.getStateSet());
+                const osg::NodePath& path = getNodePath();
+                if (std::any_of(path.begin(), path.end(), [](const osg::Node* n) {
+                        return n && geo::VirtualProgram::get(n->getStateSet()) != nullptr;
+                    }))
+                    take(geo::VirtualProgram::programForPath(path).get(), true);
+            }
+        } finder(contextId);
+        if (node) node->accept(finder);
+        return finder.found;
+    }
     // The loop sleeps with nothing moving by itself and the frame asked for drawn.
     static bool settled() {
         return eventLoopIdle() && previewFrameDrawn == 1 && !shellServices.sceneNeedsFrames();
@@ -210,6 +288,78 @@ TEST_F(ShellProgramFrames, TheViewDrawsInTheContextMadeWhileTheStartScreenWaited
     EXPECT_GT(lit * 10, picture.px.size()) << "the view shows no globe: " << lit << " of " << picture.px.size();
 }
 
+// On a first start the software renderer compiles each program at its first
+// draw, with the states it is drawn in: most of the time from the click to
+// the first 3D frame goes there. The start-up's frames (the default project
+// opened at once, the whole globe) link each program they draw in one
+// variant of its defines and no program twice: one of the water's programs,
+// and the ground's without its variant that leaves out the horizon band (at
+// the whole globe every tile keeps the band). With the ground's haze on
+// (the default project has none), that variant is linked by the frames that
+// draw tiles with it, farther down.
+TEST_F(ShellProgramFrames, StartUpLinksEachProgramItDrawsOnce) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    ASSERT_GT(previewFramesDrawn(), 0ul);
+    KST::Earth* earth = KST::theEarth;
+    ASSERT_TRUE(earth && earth->mainView && earth->mapNode && earth->ocean);
+    const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
+    const std::set<Linked> linked = linkedPrograms(id);
+    ASSERT_FALSE(linked.empty());
+    // A variant's shaders and defines: two programs linked with the same are one compiled twice.
+    const auto variantOf = [](const Linked& l) {
+        std::string text = l.defines;
+        for (unsigned i = 0; i < l.program->getNumShaders(); ++i) text += "\n--\n" + l.program->getShader(i)->getShaderSource();
+        return text;
+    };
+    std::map<const osg::Program*, std::string> variants;
+    std::map<std::string, const Linked*> seen;
+    for (const Linked& l : linked) {
+        std::printf("linked at start-up: GL program %u, %s [%s]\n", l.name, describe(*l.program).c_str(), l.defines.c_str());
+        const auto kept = variants.emplace(l.program, l.defines);
+        EXPECT_TRUE(kept.second) << describe(*l.program) << " linked in two variants: [" << kept.first->second
+                                 << "] and [" << l.defines << "]";
+        const auto first = seen.emplace(variantOf(l), &l);
+        EXPECT_TRUE(first.second) << "one program linked twice: GL programs " << first.first->second->name << " and "
+                                  << l.name << " (" << describe(*l.program) << ")";
+    }
+    const auto withoutBand = [](const std::set<Linked>& programs) {
+        return std::count_if(programs.begin(), programs.end(), [](const Linked& l) {
+            return l.defines.find(KST::kNoHorizonBandDefine) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(withoutBand(linked), 0) << "the ground's variant without the horizon band linked at the whole globe";
+    // The water's programs, the one it draws and those it may change to.
+    auto* ocean = dynamic_cast<KST::Ocean*>(earth->ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode);
+    auto* water = dynamic_cast<KST::OceanNodeCallback*>(ocean->oceanGeode->getUpdateCallback());
+    ASSERT_NE(water, nullptr);
+    std::set<Linked> waterLinked;
+    for (const osg::Program* p : {ocean->waveProgram.get(), ocean->flatProgram.get()}) addLinked(waterLinked, p, id, false);
+    for (const auto& p : water->fewerPatchPrograms) addLinked(waterLinked, p.get(), id, false);
+    for (const auto& p : water->unmirroredPrograms) addLinked(waterLinked, p.get(), id, false);
+    EXPECT_EQ(waterLinked.size(), 1u) << "water programs linked";
+
+    // From 200 km straight down, with the ground's haze on, the tiles lie clear of the band.
+    geo::QuadtreeTerrainEngine& engine = *earth->mapNode->getTerrainEngine();
+    const geo::TileCullState chosen = geo::tileCullState(engine);
+    ASSERT_TRUE(chosen) << "the ground chooses no state per tile";
+    auto without = std::make_shared<std::atomic<int>>(0);
+    geo::setTileCullState(engine, [chosen, without](osgUtil::CullVisitor& cv, const geo::TileCullInfo& t) {
+        osg::StateSet* state = chosen(cv, t);
+        if (state) ++*without;
+        return state;
+    });
+    projectHeader.easyAssist = 0;   // an expert's project with the atmosphere on
+    atmosphereEffect(projectHeader) = 1;
+    KST::setCameraViewpoint(39.3, -9.3, KST::sceneToEditorRange(2.0e5), 0.0, -90.0, 0.0, true);
+    projectServices().invalidatePreview();
+    const bool lowerSettled = turnUntilSettled();
+    geo::setTileCullState(engine, chosen);
+    ASSERT_TRUE(lowerSettled) << "the view from 200 km does not settle";
+    EXPECT_GT(without->load(), 0) << "no tile drawn without the band from 200 km";
+    EXPECT_EQ(withoutBand(linkedPrograms(id)), 1) << "the ground's variant without the horizon band not linked from 200 km";
+}
+
 // The user takes a moment at the start screen: its stand-in chooses "Open
 // last project" (a fresh data folder has none: the default project) once the
 // context made ahead has uploaded the sky's tables and the Milky Way's
@@ -332,22 +482,11 @@ TEST_F(ShellProgramFramesAfterAPause, TheFirstFrameDrawsTheSkyTexturesUploadedAh
     expectSkyTexturesFromTheContextMadeAhead();
 }
 
-// A program's GL objects per context, read where OpenSceneGraph keeps them.
-struct ProgramObjectsPeek : osg::Program {
-    static constexpr auto kObjects = &ProgramObjectsPeek::_pcpList;
-};
-
 // The start screen chooses once the view's scene has been drawn in the
 // context made ahead (a user who reads the choices a while), and notes then
 // which of the scene's programs are linked, and as which GL program.
 class ShellProgramFramesAfterTheSceneAhead : public ShellProgramFramesAfterAPause {
 protected:
-    struct Linked {
-        const osg::Program* program;
-        unsigned name;
-        osg::ref_ptr<const osg::Program> kept;   // a program let go after the choice stays readable
-        bool operator<(const Linked& o) const { return program < o.program || (program == o.program && name < o.name); }
-    };
     static std::set<Linked>& linkedAtTheChoice() {
         static std::set<Linked> linked;
         return linked;
@@ -377,50 +516,6 @@ protected:
             h->choice = kStartLastProject;
         }).detach();
     }
-    // A program's name, else its first shader's first line.
-    static std::string describe(const osg::Program& p) {
-        if (!p.getName().empty()) return p.getName();
-        const std::string source = p.getNumShaders() > 0 ? p.getShader(0)->getShaderSource() : std::string();
-        return source.substr(0, source.find('\n'));
-    }
-    // The programs linked in a context under the Earth's views' cameras; read
-    // without touching the driver.
-    static std::set<Linked> linkedPrograms(unsigned contextId) {
-        KST::Earth* earth = KST::theEarth;
-        if (!earth || !earth->viewer) return {};
-        osgViewer::ViewerBase::Cameras cameras;
-        earth->viewer->getCameras(cameras, false);
-        std::set<Linked> found;
-        for (osg::Camera* camera : cameras) {
-            const std::set<Linked> under = linkedUnder(camera, contextId);
-            found.insert(under.begin(), under.end());
-        }
-        return found;
-    }
-    static std::set<Linked> linkedUnder(osg::Node* node, unsigned contextId) {
-        struct Finder : osg::NodeVisitor {
-            explicit Finder(unsigned id) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), id(id) {}
-            unsigned id;
-            std::set<Linked> found;
-            void take(const osg::StateSet* ss) {
-                const auto* program =
-                    ss ? dynamic_cast<const osg::Program*>(ss->getAttribute(osg::StateAttribute::PROGRAM)) : nullptr;
-                if (!program) return;
-                const auto& perContext = program->*ProgramObjectsPeek::kObjects;
-                const osg::ref_ptr<osg::Program::ProgramObjects> objects = perContext[id];
-                if (!objects) return;
-                for (const auto& pcp : objects->_perContextPrograms)
-                    if (pcp && pcp->isLinked()) found.insert({program, pcp->getHandle(), program});
-            }
-            void apply(osg::Node& n) override {
-                take(n.getStateSet());
-                traverse(n);
-            }
-            void apply(osg::Drawable& d) override { take(d.getStateSet()); }
-        } finder(contextId);
-        if (node) node->accept(finder);
-        return finder.found;
-    }
 };
 
 // With the scene drawn ahead, the view's first frame links none of the
@@ -438,7 +533,6 @@ TEST_F(ShellProgramFramesAfterTheSceneAhead, TheFirstFrameLinksNoProgramOfTheSce
     ASSERT_FALSE(ahead.empty()) << "no program was linked before the choice";
     const unsigned id = earth->mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
     const std::set<Linked> now = linkedPrograms(id);
-    const std::set<Linked> ground = linkedUnder(earth->mapNode->getTerrainEngine(), id);
     const struct {
         const char* what;
         osg::Node* node;
@@ -460,7 +554,7 @@ TEST_F(ShellProgramFramesAfterTheSceneAhead, TheFirstFrameLinksNoProgramOfTheSce
         return true;
     };
     for (const Linked& l : now) {
-        if (ahead.count(l) || ground.count(l)) continue;
+        if (ahead.count(l) || l.composed) continue;
         EXPECT_TRUE(std::any_of(ahead.begin(), ahead.end(), [&](const Linked& a) { return sameShaders(*a.program, *l.program); }))
             << "a program linked after the choice (GL program " << l.name << ", " << describe(*l.program) << ")";
     }
