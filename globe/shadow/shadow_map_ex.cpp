@@ -15,10 +15,12 @@
 
 #include <osg/BlendFunc>
 #include <osg/ComputeBoundsVisitor>
+#include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/PolygonOffset>
 #include <osg/Program>
+#include <osg/Scissor>
 #include <osgDB/ReadFile>
 #include <osgShadow/ConvexPolyhedron>
 #include <osgShadow/ShadowedScene>
@@ -127,6 +129,52 @@ osg::Texture2D* placeholderTarget(bool depth) {
     return t;
 }
 
+// Clears the clouds' pass's targets within `area`, the scissor of its state
+// set: the colour texture through the driver's texture clear where it has one
+// (a software renderer clears a framebuffer's scissored part slower than the
+// whole, and a texture's part in far less time than either), and any depth
+// buffer of the pass (a framebuffer without one clears nothing).
+class ClearArea : public osg::Geometry {
+public:
+    ClearArea(osg::Texture2D* colour, osg::Scissor* area) : colour_(colour), area_(area) {
+        setUseDisplayList(false);
+        setCullingActive(false);
+    }
+    void drawImplementation(osg::RenderInfo& info) const override {
+        using ClearTexture = void(GL_APIENTRY*)(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum,
+                                                GLenum, const void*);
+        static const auto clearTexture = ClearTexture(osg::getGLExtensionFuncPtr("glClearTexSubImage"));
+        osg::ref_ptr<osg::Texture2D> colour = colour_.get();
+        osg::Texture::TextureObject* object = colour.valid() ? colour->getTextureObject(info.getContextID()) : nullptr;
+        GLbitfield buffers = GL_DEPTH_BUFFER_BIT;
+        if (clearTexture && object) {  // null data: zeros
+            const int x = std::min(area_->x(), colour->getTextureWidth()), y = std::min(area_->y(), colour->getTextureHeight());
+            const int w = std::min(area_->width(), colour->getTextureWidth() - x);
+            const int h = std::min(area_->height(), colour->getTextureHeight() - y);
+            if (w > 0 && h > 0) clearTexture(object->id(), 0, x, y, 0, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        } else {
+            buffers |= GL_COLOR_BUFFER_BIT;
+        }
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(buffers);
+    }
+
+private:
+    osg::observer_ptr<osg::Texture2D> colour_;
+    osg::ref_ptr<osg::Scissor> area_;
+};
+
+// Drawn before everything else the pass draws.
+osg::Node* newClearArea(osg::Texture2D* colour, osg::Scissor* area) {
+    auto* geode = new osg::Geode;
+    geode->addDrawable(new ClearArea(colour, area));
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->setAttributeAndModes(area, osg::StateAttribute::ON);
+    ss->setRenderBinDetails(-1000000, "RenderBin");
+    return geode;
+}
+
 // A pre-render camera into the targets; its state set holds what both passes
 // share. Without a depth target its framebuffer holds no depth buffer at all
 // (neither the texture nor one the camera would make of its own).
@@ -202,6 +250,7 @@ osg::Matrixf eyeToMap(const osgUtil::CullVisitor& cv, const osg::Camera* camera)
 }  // namespace
 
 void ShadowMapEx::PassCullCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+    if (first.valid()) first->accept(*nv);
     if (drawScene) CameraCullCallback::operator()(node, nv);
 }
 
@@ -275,6 +324,12 @@ void ShadowMapEx::init() {
     // texel, so a depth buffer would decide nothing, yet clearing and testing
     // one of 4096 x 4096 costs the software renderer in every redrawn map.
     cloudsShadowCamera = newPassCamera(this, cloudsShadowColorTexture.get(), nullptr, textureSize);
+    cloudsShadowCamera->setClearMask(0);
+    cloudsClearArea_ = new osg::Scissor(0, 0, textureSize.x(), textureSize.y());
+    cloudsClearArea_->setDataVariance(osg::Object::DYNAMIC);  // set in the cull
+    cloudsMapFresh_ = true;
+    if (ShadowMapEx::PassCullCallback* callback = passCallback(cloudsShadowCamera.get()))
+        callback->first = newClearArea(cloudsShadowColorTexture.get(), cloudsClearArea_.get());
     if (cloudPassProgram.valid())
         cloudsShadowCamera->getStateSet()->setAttributeAndModes(cloudPassProgram.get(), kOnOverride);
     rs->setTextureAttribute(kCloudsColorUnit, cloudsShadowColorTexture.get(), kOnOverride);
@@ -341,9 +396,11 @@ bool ShadowMapEx::chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) cons
     return true;
 }
 
-osg::BoundingBox ShadowMapEx::castersBox(unsigned mask) {
+osg::BoundingBox ShadowMapEx::castersBox(unsigned mask, const osg::Matrixd* frame) {
     osg::ComputeBoundsVisitor bounds(osg::NodeVisitor::TRAVERSE_ACTIVE_CHILDREN);
     bounds.setTraversalMask(mask);
+    osg::Matrix inFrame = frame ? *frame : osg::Matrix::identity();
+    if (frame) bounds.pushMatrix(inFrame);
     _shadowedScene->osg::Group::traverse(bounds);
     return bounds.getBoundingBox();
 }
@@ -461,12 +518,56 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
         return;
     }
     cloudMapCleared = false;
+    if (!cloudPass_.made) cloudsMapFresh_ = true;  // its texels hold nothing defined yet
     // The clouds' pass has no depth buffer and no receiver reads the depth
     // texture on its unit: it stays the one texel of a cleared map (at 4096 x
     // 4096 it took 64 MB that nothing wrote).
     makeMap(cloudsShadowColorTexture.get(), nullptr, cloudPass_);
-    cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_);
+    clearCloudsArea(sun->position.w() == 0.0 ? &view : nullptr, projection);
+    if (cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_)) {
+        cloudsMapFresh_ = false;
+        std::copy_n(cloudsPassArea_, 4, cloudsDrawnArea_);
+    }
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
+}
+
+// The clouds' pass clears only the texels it may write and those its last
+// drawn pass may have written: the rectangle, two texels wider for rounding,
+// around its casters' boxes seen from the light (the union of their
+// drawables' boxes in the light's space). Every other texel keeps the cover 0
+// of the map's first, whole clear, so the map is the one a whole clear gives.
+// The map's square bounds the sphere about the visible clouds' box, which at
+// the whole globe is sqrt(3) times the shells' radius: a fifth to a half of
+// the map lies outside their rectangle, and the software renderer's clear of
+// the 4096 x 4096 map was near half the pass. A point light's frustum (null
+// `view`), and a map newly made or cleared, are cleared whole.
+void ShadowMapEx::clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& projection) {
+    const int w = textureSize.x(), h = textureSize.y();
+    int* area = cloudsPassArea_;
+    area[0] = 0, area[1] = 0, area[2] = w, area[3] = h;
+    const osg::BoundingBox box = view ? castersBox(KST::kCloudShadowBit, view) : osg::BoundingBox();
+    if (box.valid()) {
+        constexpr double kMarginTexels = 2.0;
+        const osg::Vec3d lo = osg::Vec3d(box.xMin(), box.yMin(), box.zMin()) * projection;
+        const osg::Vec3d hi = osg::Vec3d(box.xMax(), box.yMax(), box.zMax()) * projection;
+        const auto side = [](double a, double b, int n, int& from, int& to) {
+            if (!std::isfinite(a) || !std::isfinite(b)) return;
+            const double first = std::floor((std::min(a, b) + 1.0) * 0.5 * n - kMarginTexels);
+            const double last = std::ceil((std::max(a, b) + 1.0) * 0.5 * n + kMarginTexels);
+            from = int(std::clamp(first, 0.0, double(n)));
+            to = int(std::clamp(last, double(from), double(n)));
+        };
+        side(lo.x(), hi.x(), w, area[0], area[2]);
+        side(lo.y(), hi.y(), h, area[1], area[3]);
+    }
+    int clear[4] = {area[0], area[1], area[2], area[3]};
+    if (cloudsMapFresh_ || !view) {
+        clear[0] = clear[1] = 0, clear[2] = w, clear[3] = h;
+    } else if (cloudsDrawnArea_[2] > cloudsDrawnArea_[0] && cloudsDrawnArea_[3] > cloudsDrawnArea_[1]) {
+        for (int i = 0; i < 2; ++i) clear[i] = std::min(clear[i], cloudsDrawnArea_[i]);
+        for (int i = 2; i < 4; ++i) clear[i] = std::max(clear[i], cloudsDrawnArea_[i]);
+    }
+    cloudsClearArea_->setScissor(clear[0], clear[1], clear[2] - clear[0], clear[3] - clear[1]);
 }
 
 // The map's targets at their size, the first time something casts into it
@@ -485,6 +586,10 @@ void ShadowMapEx::makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass&
 
 void ShadowMapEx::clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
                            MapPass& pass) {
+    if (camera == cloudsShadowCamera.get() && !cleared) {
+        cloudsClearArea_->setScissor(0, 0, textureSize.x(), textureSize.y());
+        std::fill_n(cloudsDrawnArea_, 4, 0);  // nothing written: a cleared map is 0 everywhere
+    }
     clearPass(cv, camera, transform, cleared);
     pass.drawn = false;
 }
@@ -495,7 +600,7 @@ void ShadowMapEx::clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::U
 // matrices the map was drawn with, so the transforms into it stay exact.
 // Culling it all the same keeps what a cull does to the casters (the marks
 // of the objects drawn this frame are consumed by it).
-void ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
+bool ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
                            const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass) {
     camera->setViewMatrix(view);
     camera->setProjectionMatrix(projection);
@@ -507,7 +612,7 @@ void ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsign
     });
     if (stage == stages.end()) {
         pass.drawn = false;
-        return;
+        return false;
     }
     uint64_t signature = KST::foldMatrix(KST::foldMatrix(KST::renderPassSignature(*stage->second, colourOnlyUniforms), view), projection);
     const osg::Light& light = *sun.light;
@@ -521,12 +626,13 @@ void ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsign
         stages.erase(stage);
         camera->setViewMatrix(pass.view);
         camera->setProjectionMatrix(pass.projection);
-        return;
+        return false;
     }
     pass.drawn = true;
     pass.signature = signature;
     pass.view = view;
     pass.projection = projection;
+    return true;
 }
 
 // ---- 5. Shader files and the debug display -------------------------------------------------------

@@ -16,6 +16,8 @@
 // kCloudsMapDefine), so their programs leave out the reads of the others.
 // A map takes its memory when
 // something first casts into it: until then each target is a single texel.
+// The clouds' pass clears only the part of its map it may write; the rest
+// stays as its first clear left it.
 // A map is drawn again only when its pass would draw something else: the
 // light, the fit or any caster changed (see pass_signature.h).
 #pragma once
@@ -37,6 +39,7 @@
 
 namespace osg {
 class Program;
+class Scissor;
 }
 
 namespace KST {
@@ -110,12 +113,14 @@ public:
         unsigned unit;
     };
 
-    // Cull callback of both cameras: the shadowed scene's children, unless the pass is cleared only.
+    // Cull callback of both cameras: `first` (the clouds' clear of their
+    // map), then the shadowed scene's children unless the pass is cleared only.
     class PassCullCallback : public CameraCullCallback {
     public:
         explicit PassCullCallback(ShadowTechnique* technique) : CameraCullCallback(technique) {}
         void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
         bool drawScene = true;
+        osg::ref_ptr<osg::Node> first;
     };
 
     osg::ref_ptr<osg::Camera> shadowCamera;
@@ -188,7 +193,8 @@ private:
     void cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun);
     void cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun);
     void makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass);
-    void cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
+    // True when the pass is drawn this frame (not kept).
+    bool cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
                   const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass);
     void clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
                   MapPass& pass);
@@ -199,8 +205,16 @@ private:
     osg::ref_ptr<osg::StateSet> mapReads_;
     void followEye(osgUtil::CullVisitor& cv);
     bool mapsDrawn_ = false;
-    osg::BoundingBox castersBox(unsigned mask);
+    // The box of the nodes under the mask, in world space or in the space of `frame`.
+    osg::BoundingBox castersBox(unsigned mask, const osg::Matrixd* frame = nullptr);
     osg::BoundingBox visibleCloudBox(osgUtil::CullVisitor& cv, const osg::BoundingBox& clouds) const;
+    // The part of the clouds' map its pass clears (see clearCloudsArea): the
+    // texels its last drawn pass may have written (x0, y0, x1, y1) and those
+    // this one may write; the whole map until a pass has cleared a new one.
+    osg::ref_ptr<osg::Scissor> cloudsClearArea_;
+    bool cloudsMapFresh_ = true;
+    int cloudsDrawnArea_[4] = {0, 0, 0, 0}, cloudsPassArea_[4] = {0, 0, 0, 0};
+    void clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& projection);
 };
 
 }  // namespace osgShadow

@@ -2258,6 +2258,82 @@ TEST_F(ReferenceViewsTest, CloudsMapTakesEightBitsAChannelAtTheProgramsSize) {
     EXPECT_EQ(d.height, 1);
 }
 
+// Before each drawing of the clouds' pass, fills every channel of its map
+// with `value`: 1, full cover in colour too, which the pass's own program
+// never writes (it draws the cover in alpha alone), so that what the pass
+// leaves uncleared stands out; 0, the map cleared whole.
+struct FillClouds : osg::Camera::DrawCallback {
+    FillClouds(osg::Texture2D* map, float value) : map(map), value(value) {}
+    void operator()(osg::RenderInfo& info) const override {
+        using Clear = void(GL_APIENTRY*)(GLuint, GLint, GLenum, GLenum, const void*);
+        static const auto clear = Clear(osg::getGLExtensionFuncPtr("glClearTexImage"));
+        osg::Texture::TextureObject* object = map->getTextureObject(info.getContextID());
+        if (!clear || !object) return;
+        const float fill[4] = {value, value, value, value};
+        clear(object->id(), 0, GL_RGBA, GL_FLOAT, fill);
+        ++fills;
+    }
+    osg::ref_ptr<osg::Texture2D> map;
+    float value;
+    mutable int fills = 0;
+};
+
+// The clouds' pass clears only the rectangle of its map around the light's
+// view of its casters, where everything it draws lies: with the map filled
+// with full cover before each pass, the texels beyond that rectangle keep it
+// (at the whole globe a fifth to a half of the map), every other texel is the
+// map a whole clear gives, and the picture is byte for byte the one with the
+// map cleared whole, so no receiver reads beyond it. Under a high, a low and
+// a grazing sun over the whole globe, and from 8,000 km.
+TEST_F(ReferenceViewsTest, CloudsPassClearsOnlyWhereItDraws) {
+    ASSERT_TRUE(rendering_);
+    CloudsMapRedrawn maps;
+    ASSERT_TRUE(maps.ready());
+    struct Case {
+        const char* name;
+        double sunLat, sunLon, range;
+        bool wholeGlobe;
+    };
+    const Case cases[] = {{"high_sun", 23.0, 10.0, 2.0e7, true},
+                          {"low_sun", 23.0, -50.0, 2.0e7, true},
+                          {"grazing_sun", -23.0, 95.0, 2.0e7, true},
+                          {"from_8000_km", 23.0, -20.0, 8.0e6, false}};
+    for (const Case& c : cases) {
+        const std::string name = std::string("clouds_clear_area_") + c.name;
+        ASSERT_TRUE(maps.warmUp(c.sunLat, c.sunLon, name)) << c.name;
+        lookDown(23.0, 10.0, c.range);
+        osg::Camera* pass = maps.technique->cloudsShadowCamera.get();
+        osg::Texture2D* map = maps.technique->cloudsShadowColorTexture.get();
+        osg::ref_ptr<FillClouds> mark = new FillClouds(map, 1.0f), zero = new FillClouds(map, 0.0f);
+        pass->setInitialDrawCallback(mark.get());
+        const View marked = render(name.c_str());
+        const std::vector<float> markedMap = maps.readBack->data[0];
+        pass->setInitialDrawCallback(zero.get());
+        const View whole = render((name + "_whole_clear").c_str());
+        const std::vector<float> wholeMap = maps.readBack->data[0];
+        pass->setInitialDrawCallback(nullptr);
+        ASSERT_GT(mark->fills, 0) << c.name << ": the map was not marked";
+        ASSERT_GT(zero->fills, 0) << c.name << ": the map was not cleared";
+        ASSERT_EQ(markedMap.size(), size_t(4) * 1024 * 1024) << c.name;
+        ASSERT_EQ(wholeMap.size(), markedMap.size()) << c.name;
+        size_t kept = 0, differs = 0, covered = 0;
+        for (size_t k = 0; k < markedMap.size(); k += 4) {
+            const bool markLeft = markedMap[k] == 1.0f;  // the pass writes no colour
+            kept += markLeft;
+            covered += wholeMap[k + 3] > 0.1f;
+            for (int i = 0; i < 4; ++i) differs += !markLeft && markedMap[k + i] != wholeMap[k + i];
+            if (markLeft) differs += wholeMap[k + 3] != 0.0f;
+        }
+        std::printf("%s: %zu of %zu texels left uncleared, %zu covered; %zu values differ from the map cleared whole, "
+                    "the pictures in %zu bytes\n", c.name, kept, markedMap.size() / 4, covered, differs,
+                    differingBytes(marked, whole));
+        EXPECT_GT(covered, markedMap.size() / 4 / 50) << c.name << ": no clouds in the map";
+        if (c.wholeGlobe) EXPECT_GT(kept, markedMap.size() / 4 / 8) << c.name << ": the pass clears its whole map";
+        EXPECT_EQ(differs, 0u) << c.name << ": the map is not the one a whole clear gives";
+        EXPECT_EQ(differingBytes(marked, whole), 0u) << c.name << ": a receiver reads beyond the cleared rectangle";
+    }
+}
+
 // The program's ground under its root, which blends and alpha-tests for the
 // see-through objects: the opaque ground draws with neither, and the whole
 // globe with sea, clouds and haze is byte for byte the picture of the ground
