@@ -395,17 +395,24 @@ bool openPreview(const Program& p, const PreviewDialog& dlg) {
     return waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; });
 }
 
+// Whether the preview's view showed three pictures one after another, each differing from
+// `last`, which becomes the last of them; `pictures` counts them.
+bool threePictures(const Program& p, const PreviewDialog& dlg, Shot& last, int& pictures, int ms = 120000) {
+    pictures = 1;
+    return waitUntil([&] {
+        Shot now = p.shot(dlg.view);
+        if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
+        return pictures >= 3;
+    }, ms);
+}
+
 // P pressed in the open preview: whether its view showed three pictures one after another.
 bool playPreview(const Program& p, const PreviewDialog& dlg) {
     Shot last = p.settled(dlg.view);
     p.td.key(XK_p, true);
     p.td.key(XK_p, false);
     int pictures = 1;
-    return waitUntil([&] {
-        Shot now = p.shot(dlg.view);
-        if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
-        return pictures >= 3;
-    });
+    return threePictures(p, dlg, last, pictures);
 }
 
 // Cancel in the realtime preview, at once or while it plays: the editor's view comes back at
@@ -524,12 +531,8 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithPHeldDown) {
     // have stopped it within its first frames.
     for (const char* when : {"started", "went on"}) {
         int pictures = 1;
-        EXPECT_TRUE(waitUntil([&] {
-            Shot now = p.shot(dlg.view);
-            if (kst_road::changedPixels(last, now) >= 50) ++pictures, last = std::move(now);
-            return pictures >= 3;
-        }, 60000)) << "with P held down the playback never " << when << ": " << pictures << " pictures\n"
-                   << programErrors();
+        EXPECT_TRUE(threePictures(p, dlg, last, pictures, 60000))
+            << "with P held down the playback never " << when << ": " << pictures << " pictures\n" << programErrors();
     }
     p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
 }
