@@ -126,7 +126,11 @@ public:
         KST::theEarth = earth();
         KST::earthServices.createScene = KST::createSceneService;
         KST::PreviewWindow preview{parent_, child_};
-        if (earth()->initGraphics(&preview, 0) < 1) return fail("no graphics context");
+        // KST_EXPORT_ANTIALIAS=1 draws with the program's own choice, four
+        // samples where the display offers them, as the program's export does.
+        const char* antialias = std::getenv("KST_EXPORT_ANTIALIAS");
+        if (earth()->initGraphics(&preview, antialias ? std::atoi(antialias) : 0) < 1)
+            return fail("no graphics context");
         child_ = preview.window;
         KST::installMapLayerHooks();
         setupMapLayers();
