@@ -275,8 +275,10 @@ void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
         skyTransform->setMatrix(frame);
     }
     sky->addChild(earth.sunNode.get());
-    sky->addChild(newGlobeDiscDepth(earth, earth.ellipsoid.valid() ? earth.ellipsoid->getRadiusPolar()
-                                                                  : osg::WGS_84_RADIUS_POLAR));
+    osg::Camera* disc = newGlobeDiscDepth(earth, earth.ellipsoid.valid() ? earth.ellipsoid->getRadiusPolar()
+                                                                        : osg::WGS_84_RADIUS_POLAR);
+    sky->addChild(disc);
+    if (osg::Geode* geode = disc->getChild(0)->asGeode()) drawAroundGlobeDisc(earth, geode->getDrawable(0));
     worldGroup->insertChild(0, sky);
 
     earth.flareCamera = new osg::Camera;

@@ -19,8 +19,9 @@
 // counts what the main view and the reflection draw beside the plain viewer;
 // one more times the reflection's drawables one by one, one counts how
 // much of the water's passes the picture uses, one times the water's own
-// draw, and one counts, program by program, the fragments shaded against the
-// pixels shown in four views.
+// draw, one counts, program by program, the fragments shaded against the
+// pixels shown in four views, and one the fragments each pass has the
+// renderer shade, hidden or not.
 // The peer rows report "cpu_ms" too, the processor time of all the process's
 // threads in a frame (the software renderer's included), which a loaded
 // machine shifts far less than wall time.
@@ -1415,6 +1416,64 @@ void BM_PlainViewerTerrain(benchmark::State& state, bool landMask) {
     state.counters["cpu_ms"] = cpu / double(state.iterations());
 }
 
+// Fragment-shader invocations of the main camera's frame (the driver's
+// pipeline statistics, in thousands), counted with and without each pass: how
+// many fragments each pass has the renderer shade, hidden or not. Drawn into
+// the program's multisample target (KST_PROFILE_ANTIALIAS=1) the software
+// renderer shades every block of fragments it rasterizes, so a pass's count
+// there is its cost, whatever the depth test keeps.
+struct InvocationCount : osg::Camera::DrawCallback {
+    bool begin;
+    std::shared_ptr<unsigned long long> count;
+    InvocationCount(bool b, std::shared_ptr<unsigned long long> c) : begin(b), count(std::move(c)) {}
+    void operator()(osg::RenderInfo&) const override {
+        using Gen = void (*)(int, unsigned*);
+        using Begin = void (*)(unsigned, unsigned);
+        using End = void (*)(unsigned);
+        using Get = void (*)(unsigned, unsigned, unsigned long long*);
+        static Gen gen = Gen(osg::getGLExtensionFuncPtr("glGenQueries"));
+        static Begin beginQuery = Begin(osg::getGLExtensionFuncPtr("glBeginQuery"));
+        static End endQuery = End(osg::getGLExtensionFuncPtr("glEndQuery"));
+        static Get get = Get(osg::getGLExtensionFuncPtr("glGetQueryObjectui64v"));
+        static unsigned query = 0;
+        constexpr unsigned kFragmentShaderInvocations = 0x82F4, kQueryResult = 0x8866;
+        if (!gen || !beginQuery || !endQuery || !get) return;
+        if (!query) gen(1, &query);
+        if (begin) {
+            beginQuery(kFragmentShaderInvocations, query);
+        } else {
+            endQuery(kFragmentShaderInvocations);
+            get(query, kQueryResult, count.get());
+        }
+    }
+};
+
+void BM_PassInvocations(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    osg::Camera* cam = r.earth->mainView->getCamera();
+    auto count = std::make_shared<unsigned long long>(0);
+    cam->setInitialDrawCallback(new InvocationCount(true, count));
+    cam->setFinalDrawCallback(new InvocationCount(false, count));
+    r.frameMs();
+    const unsigned long long whole = *count;
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    state.counters["whole_kinv"] = double(whole) / 1000.0;
+    for (const Pass& pass : kProfiledPasses) {
+        std::vector<std::pair<osg::ref_ptr<osg::Node>, osg::Node::NodeMask>> nodes;
+        for (osg::Node* n : pass.nodes(*r.earth))
+            if (n) nodes.emplace_back(n, n->getNodeMask());
+        for (auto& n : nodes) n.first->setNodeMask(0);
+        r.frameMs();
+        const unsigned long long without = *count;
+        for (auto& n : nodes) n.first->setNodeMask(n.second);
+        r.frameMs();
+        state.counters[std::string(pass.name) + "_kinv"] = (double(*count) - double(without)) / 1000.0;
+    }
+    cam->setInitialDrawCallback(nullptr);
+    cam->setFinalDrawCallback(nullptr);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 }
@@ -1442,6 +1501,7 @@ int main(int argc, char** argv) {
         ->Args({640, 360, 0})->Args({640, 360, 1})->Args({640, 360, 2})->Args({640, 360, 3})
         ->Args({1280, 720, 0})->Args({1280, 720, 1})->Args({1280, 720, 2})->Args({1280, 720, 3})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+    benchmark::RegisterBenchmark("PassInvocations", BM_PassInvocations)->Apply(sizes);
     benchmark::RegisterBenchmark("MilkyWayMesh", BM_MilkyWayMesh)
         ->Args({640, 360, 10})->Args({1280, 720, 10})->Args({1280, 720, 4})
         ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);

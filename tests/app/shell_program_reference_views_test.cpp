@@ -2365,10 +2365,13 @@ TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
 // Milky Way in it (hiding it changes the picture), with still water and clouds.
 // Counts the draws of a drawable.
 struct DrawCounter : osg::Drawable::DrawCallback {
+    explicit DrawCounter(osg::Drawable::DrawCallback* own = nullptr) : own_(own) {}
     void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
         ++draws;
-        drawable->drawImplementation(info);
+        if (own_) own_->drawImplementation(info, drawable);
+        else drawable->drawImplementation(info);
     }
+    osg::ref_ptr<osg::Drawable::DrawCallback> own_;
     mutable std::atomic<int> draws{0};
 };
 
@@ -2380,7 +2383,8 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
     ASSERT_TRUE(earth.milkyWay.valid());
     osg::Geode* sphere = disc->getNumChildren() ? disc->getChild(0)->asGeode() : nullptr;
     ASSERT_TRUE(sphere && sphere->getNumDrawables());
-    osg::ref_ptr<DrawCounter> discDraws = new DrawCounter;
+    osg::ref_ptr<osg::Drawable::DrawCallback> own = sphere->getDrawable(0)->getDrawCallback();
+    osg::ref_ptr<DrawCounter> discDraws = new DrawCounter(own.get());
     sphere->getDrawable(0)->setDrawCallback(discDraws.get());
     earth.setOceanWavesEnabled(false);
     earth.setCloudsVisible(true, 0);
@@ -2410,7 +2414,125 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
         EXPECT_GT(differingBytes(without, noMilkyWay), 0u) << v.name << ": no Milky Way in the view";
         EXPECT_EQ(differingBytes(withDisc, without, 1), 0u) << v.name;
     }
-    sphere->getDrawable(0)->setDrawCallback(nullptr);
+    sphere->getDrawable(0)->setDrawCallback(own.get());
+    earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
+// The fragments the renderer shades in a drawable's draws by the main camera
+// (its pipeline statistics), the drawable's own draw kept.
+struct ShadedFragments : osg::Drawable::DrawCallback {
+    ShadedFragments(osg::Drawable::DrawCallback* own, const osg::Camera* main) : own_(own), main_(main) {}
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        using Gen = void (*)(GLsizei, GLuint*);
+        using Begin = void (*)(GLenum, GLuint);
+        using End = void (*)(GLenum);
+        using Result = void (*)(GLuint, GLenum, GLuint64*);
+        static const auto gen = Gen(osg::getGLExtensionFuncPtr("glGenQueries"));
+        static const auto begin = Begin(osg::getGLExtensionFuncPtr("glBeginQuery"));
+        static const auto end = End(osg::getGLExtensionFuncPtr("glEndQuery"));
+        static const auto result = Result(osg::getGLExtensionFuncPtr("glGetQueryObjectui64v"));
+        constexpr GLenum kFragmentShaderInvocations = 0x82F4;   // ARB_pipeline_statistics_query
+        const bool counted = gen && begin && end && result && info.getCurrentCamera() == main_;
+        if (counted && !query_) gen(1, &query_);
+        if (counted) begin(kFragmentShaderInvocations, query_);
+        if (own_) own_->drawImplementation(info, drawable);
+        else drawable->drawImplementation(info);
+        if (!counted) return;
+        end(kFragmentShaderInvocations);
+        GLuint64 n = 0;
+        result(query_, GL_QUERY_RESULT, &n);
+        // The last frame's alone: a frame waiting for tiles draws more before it.
+        const unsigned frame = info.getState()->getFrameStamp() ? info.getState()->getFrameStamp()->getFrameNumber() : 0;
+        if (frame != frame_) fragments = 0, frame_ = frame;
+        fragments += n;
+    }
+    mutable unsigned frame_ = ~0u;
+    osg::ref_ptr<osg::Drawable::DrawCallback> own_;
+    const osg::Camera* main_;
+    mutable GLuint query_ = 0;
+    mutable std::atomic<unsigned long long> fragments{0};
+};
+
+// The drawables below a node with the shading counted, their draws kept.
+struct ShadedFragmentsGiver : osg::NodeVisitor {
+    explicit ShadedFragmentsGiver(const osg::Camera* main) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), main_(main) {}
+    void apply(osg::Drawable& drawable) override {
+        if (dynamic_cast<ShadedFragments*>(drawable.getDrawCallback())) return;
+        given.emplace_back(&drawable, new ShadedFragments(drawable.getDrawCallback(), main_));
+        drawable.setDrawCallback(given.back().second.get());
+    }
+    unsigned long long fragments() const {
+        unsigned long long n = 0;
+        for (const auto& g : given) n += g.second->fragments;
+        return n;
+    }
+    void reset() {
+        for (const auto& g : given) g.second->fragments = 0;
+    }
+    void restore() {
+        for (const auto& g : given) g.first->setDrawCallback(g.second->own_.get());
+    }
+    const osg::Camera* main_;
+    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<ShadedFragments>>> given;
+};
+
+// Behind the globe's disc the Milky Way shades no fragment in the box of the
+// view the disc covered in depth: the program's four-sample target makes the
+// renderer shade every block of fragments it rasterizes, whether a sample
+// passes the depth test or not. Each picture, with both cloud shells, is byte
+// for byte the one of the Milky Way drawn over the whole view (a scissor over
+// the whole screen on the main camera, which the drawing around the box
+// leaves alone), and with the globe in view it shades less of it.
+TEST_F(ReferenceViewsTest, MilkyWayShadesNoneOfTheGlobesDisc) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    std::printf("the program's view draws with %d samples\n", int(earth.numSamples));
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    ASSERT_TRUE(earth.milkyWay.valid());
+    osg::Camera* main = earth.mainView->getCamera();
+    osg::ref_ptr<osg::StateSet> mainState = main->getOrCreateStateSet();
+    osg::ref_ptr<osg::StateSet> wholeScreen = new osg::StateSet;
+    wholeScreen->setAttributeAndModes(new osg::Scissor(0, 0, 1 << 14, 1 << 14),
+                                      osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    earth.setOceanWavesEnabled(false);
+    const bool backVisible = earth.getCloudsBackVisible();
+    earth.setCloudsVisible(true, 0);
+    earth.setCloudsBackVisible(true);
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+        double mostShare;   // of the fragments shaded over the whole view
+    } kViews[] = {{"behind_disc_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.85},
+                  {"behind_disc_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.85},
+                  {"behind_disc_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.9},
+                  {"behind_disc_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.4},
+                  {"behind_disc_low_oblique", 39.3, -9.3, 1.0e5, 0.0, 86.0, 23.0, -20.0, 1.0},
+                  {"behind_disc_low_oblique_night", 39.3, -9.3, 1.0e5, 0.0, 86.0, -20.0, 170.0, 1.0}};
+    ShadedFragmentsGiver counters(main);
+    for (const auto& v : kViews) {
+        earth.setSunPosition(v.sunLat, v.sunLon);
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+        render(v.name, 1);
+        earth.milkyWay->traverse(counters);
+        counters.reset();
+        const View around = render(v.name);
+        const unsigned long long shadedAround = counters.fragments();
+        mainState->merge(*wholeScreen);
+        counters.reset();
+        const View whole = render((std::string(v.name) + "_whole_view").c_str());
+        const unsigned long long shadedWhole = counters.fragments();
+        mainState->removeAttribute(osg::StateAttribute::SCISSOR);
+        mainState->removeMode(GL_SCISSOR_TEST);
+        const double share = shadedWhole ? double(shadedAround) / double(shadedWhole) : 1.0;
+        std::printf("%s: the Milky Way shades %llu fragments against %llu over the whole view (%.3f); %zu bytes "
+                    "differ\n", v.name, shadedAround, shadedWhole, share, differingBytes(around, whole));
+        EXPECT_GT(shadedWhole, 0u) << v.name;
+        EXPECT_LE(share, v.mostShare) << v.name;
+        EXPECT_EQ(differingBytes(around, whole), 0u) << v.name;
+    }
+    counters.restore();
+    earth.setCloudsBackVisible(backVisible);
     earth.setCloudsVisible(false, 0);
     earth.setOceanWavesEnabled(true);
 }

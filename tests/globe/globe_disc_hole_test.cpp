@@ -1,0 +1,99 @@
+// The box of the view a sphere about the origin covers, against the rays of
+// every pixel corner inside it tested apart, in eye coordinates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <osg/Matrixd>
+
+#include "globe/globe_disc_depth.h"
+
+namespace {
+
+constexpr double kRadius = 6.16e6;   // the disc's sphere, 0.97 of the polar radius
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct BoxCase {
+    const char* what;
+    double eye[3], target[3];
+    double fovyDeg, zNear, zFar;
+    double leastShare;   // of the covered pixels of the view the box holds (0: none found)
+};
+
+const BoxCase kCases[] = {
+    {"whole globe ahead", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1e8, 0.55},
+    {"whole globe off-centre", {0, -2.0e7, 0}, {4.0e6, 0, 2.5e6}, 30, 1e5, 1e8, 0.45},
+    {"globe across the right edge", {0, -1.6e7, 0}, {-9.0e6, 0, 0}, 30, 1e5, 1e8, 0.4},
+    {"globe larger than the view", {0, -8.5e6, 0}, {0, 0, 0}, 30, 1e5, 1e8, 0.9},
+    {"horizon from low", {0, 0, 6.5e6}, {0, 3.0e6, 5.8e6}, 30, 1e3, 1e8, 0.4},
+    // The sphere's centre on the view millions of pixels off it, or at no finite point.
+    {"centre nearly in the eye's plane", {0, 0, 6.5e6}, {0, 3.0e6, 6.5e6 - 10.0}, 30, 1e3, 1e8, 0.0},
+    {"centre in the eye's plane", {0, 0, 6.5e6}, {0, 3.0e6, 6.5e6}, 30, 1e3, 1e8, 0.0},
+    {"far plane across the sphere", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1.6e7, 0.3},
+    {"far plane before the sphere", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1.3e7, 0.0},
+    {"near plane into the sphere", {0, -6.3e6, 0}, {0, 0, 0}, 30, 2.0e5, 1e8, 0.0},
+    {"sphere behind the eye", {0, -2.04e7, 0}, {0, -4.0e7, 0}, 30, 1e5, 1e8, 0.0},
+    {"globe beside the view", {0, -2.04e7, 0}, {3.0e7, 0, 0}, 30, 1e5, 1e8, 0.0},
+};
+
+struct Frame {
+    osg::Matrixd view, projection;
+    double left = 0, right = 0, bottom = 0, top = 0, zNear = 0, zFar = 0;
+    osg::Vec3d centre;   // the sphere's centre in eye coordinates
+};
+
+Frame frameOf(const BoxCase& c) {
+    Frame f;
+    f.view = osg::Matrixd::lookAt(osg::Vec3d(c.eye[0], c.eye[1], c.eye[2]),
+                                  osg::Vec3d(c.target[0], c.target[1], c.target[2]), osg::Vec3d(0, 0, 1));
+    f.projection = osg::Matrixd::perspective(c.fovyDeg, double(kWidth) / kHeight, c.zNear, c.zFar);
+    f.projection.getFrustum(f.left, f.right, f.bottom, f.top, f.zNear, f.zFar);
+    f.centre = osg::Vec3d() * f.view;
+    return f;
+}
+
+// The ray through window point (x, y) meets the sphere in front of the eye,
+// its first point nearer than the far plane.
+bool covered(const Frame& f, double x, double y) {
+    osg::Vec3d d(f.left + (f.right - f.left) * x / kWidth, f.bottom + (f.top - f.bottom) * y / kHeight, -f.zNear);
+    d.normalize();
+    const double along = f.centre * d;
+    const double discriminant = along * along - f.centre.length2() + kRadius * kRadius;
+    if (along <= 0.0 || discriminant < 0.0) return false;
+    const double t = along - std::sqrt(discriminant);
+    return t * -d.z() < f.zFar;
+}
+
+// Every pixel corner in the box looks at the sphere, and the box holds a fair
+// share of the view's covered pixels (counted at their centres).
+TEST(GlobeDiscHole, EveryPointOfTheBoxLooksAtTheSphere) {
+    for (const BoxCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Frame f = frameOf(c);
+        const KST::PixelBox box = KST::sphereCoveredBox(f.view, f.projection, 0, 0, kWidth, kHeight, kRadius);
+        if (c.leastShare == 0.0) {
+            EXPECT_TRUE(box.width == 0 || box.height == 0) << box.width << " x " << box.height;
+            continue;
+        }
+        ASSERT_GT(box.width, 0);
+        ASSERT_GT(box.height, 0);
+        EXPECT_GE(box.x, 0);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.x + box.width, kWidth);
+        EXPECT_LE(box.y + box.height, kHeight);
+        int outside = 0;
+        for (int y = box.y; y <= box.y + box.height; ++y)
+            for (int x = box.x; x <= box.x + box.width; ++x) outside += !covered(f, x, y);
+        EXPECT_EQ(outside, 0);
+        double coveredPixels = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) coveredPixels += covered(f, x + 0.5, y + 0.5);
+        const double share = double(box.width) * box.height / coveredPixels;
+        std::printf("%s: box %d x %d at (%d, %d), %.3f of the %.0f covered pixels\n", c.what, box.width, box.height,
+                    box.x, box.y, share, coveredPixels);
+        EXPECT_GE(share, c.leastShare);
+    }
+}
+
+}  // namespace
