@@ -43,7 +43,9 @@
 
 #include <osg/Depth>
 #include <osg/GLExtensions>
+#include <osg/CoordinateSystemNode>
 #include <osg/Geode>
+#include <osg/MatrixTransform>
 #include <osg/Program>
 #include <osg/ShapeDrawable>
 #include <osgShadow/ShadowedScene>
@@ -1258,6 +1260,53 @@ void BM_StillClouds(benchmark::State& state) {
     state.counters["left_cpu_ms"] = (keptCpu - noneCpu) / frames;
 }
 
+// A box 40 km wide floating 60 km over the Arabian desert casts into the
+// casters' shadow map, drawn again every frame as a moving model has it; in
+// turns with frames whose casters' pass also writes and clears its colour
+// target (which no receiver reads). The time is the program's frame,
+// "forced_cpu_ms" the processor time of the frame with the colour,
+// "saved_cpu_ms" the difference.
+void BM_CastersMap(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    osgShadow::ShadowMapEx* technique = shadowTechnique(*r.earth);
+    osg::Camera* camera = technique ? technique->shadowCamera.get() : nullptr;
+    if (!camera || !r.earth->objectsGroup.valid()) return state.SkipWithError("no casters' shadow map");
+    osg::Vec3d at;
+    osg::EllipsoidModel().convertLatLongHeightToXYZ(osg::DegreesToRadians(23.0), osg::DegreesToRadians(40.0), 6.0e4,
+                                                    at.x(), at.y(), at.z());
+    osg::ref_ptr<osg::Geode> box = new osg::Geode;
+    box->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 4.0e4f)));
+    osg::ref_ptr<osg::MatrixTransform> caster = new osg::MatrixTransform(osg::Matrixd::translate(at));
+    caster->addChild(box.get());
+    // Drawn, in the technique's bounds (the casters' bit) and casting as an object does (0x100).
+    caster->setNodeMask(KST::EarthMaskBits::kDrawn | KST::EarthMaskBits::kShadowBounds | 0x100);
+    r.earth->objectsGroup->addChild(caster.get());
+    technique->redrawAlways = true;
+    for (int i = 0; i < 2; ++i) r.frameMs();  // the map made at its size
+    osg::StateSet* pass = camera->getStateSet();
+    const osg::ref_ptr<osg::StateAttribute> mask = pass->getAttribute(osg::StateAttribute::COLORMASK);
+    const GLbitfield clear = camera->getClearMask();
+    double cpu = 0, forcedCpu = 0;
+    for (auto _ : state) {
+        pass->removeAttribute(osg::StateAttribute::COLORMASK);
+        camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        r.frameMs();
+        forcedCpu += r.lastCpuMs;
+        if (mask.valid()) pass->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        camera->setClearMask(clear);
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        cpu += r.lastCpuMs;
+    }
+    technique->redrawAlways = false;
+    r.earth->objectsGroup->removeChild(caster.get());
+    r.frameMs();
+    const double frames = double(state.iterations());
+    state.counters["cpu_ms"] = cpu / frames;
+    state.counters["forced_cpu_ms"] = forcedCpu / frames;
+    state.counters["saved_cpu_ms"] = (forcedCpu - cpu) / frames;
+}
+
 // Drifting clouds: the shells turned every frame as a preview or an export
 // turns them in the wind (one frame's drift at 25 frames a second in full
 // wind), the clouds' map at the size the program's multisampled context
@@ -1489,6 +1538,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("OceanOverLand", BM_OceanOverLand)->Apply(sizes);
     benchmark::RegisterBenchmark("StillSea", BM_StillSea)->Apply(sizes);
     benchmark::RegisterBenchmark("StillClouds", BM_StillClouds)->Apply(sizes);
+    benchmark::RegisterBenchmark("CastersMap", BM_CastersMap)->Apply(sizes);
     benchmark::RegisterBenchmark("DriftingClouds", BM_DriftingClouds)->Apply(sizes);
     benchmark::RegisterBenchmark("CloudShellDraws", BM_CloudShellDraws)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);

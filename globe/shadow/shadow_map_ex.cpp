@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include <osg/BlendFunc>
+#include <osg/ColorMask>
 #include <osg/ComputeBoundsVisitor>
 #include <osg/GLExtensions>
 #include <osg/Geode>
@@ -303,6 +304,11 @@ void ShadowMapEx::init() {
     cs->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
     cs->setAttributeAndModes(new osg::PolygonOffset(polygonOffset.x(), polygonOffset.y()), kOnOverride);
     cs->setMode(GL_POLYGON_OFFSET_FILL, kOnOverride);
+    // No receiver reads the casters' colour target (the ground compares their
+    // depth alone): the pass writes and clears their depth only, where at 4096
+    // x 4096 it cleared and wrote 64 MB of colour with every redrawn map.
+    cs->setAttribute(new osg::ColorMask(false, false, false, false), kOnOverride);
+    shadowCamera->setClearMask(GL_DEPTH_BUFFER_BIT);
 
     receiverStateSet = new osg::StateSet;
     osg::StateSet* rs = receiverStateSet.get();

@@ -1164,6 +1164,28 @@ osg::ref_ptr<osg::MatrixTransform> floatingCaster(double latDeg, double lonDeg, 
     return at;
 }
 
+// The colour channels a pass may write, as the driver reports them from
+// within the pass: a drawable under a node the pass draws, drawing nothing itself.
+class PassColourWrites : public osg::Geometry {
+public:
+    explicit PassColourWrites(osg::Camera* pass) : pass_(pass) {
+        setUseDisplayList(false);
+        setCullingActive(false);
+    }
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (info.getCurrentCamera() != pass_.get()) return;
+        GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        channels = 0;
+        for (GLboolean m : mask) channels += m ? 1 : 0;
+        ++draws;
+    }
+    mutable int channels = -1, draws = 0;
+
+private:
+    osg::observer_ptr<osg::Camera> pass_;
+};
+
 // Where the sun's ray through a point meets the ground (the ellipsoid's
 // sphere at that place): the sun stands straight over (sunLat, sunLon).
 osg::Vec3d groundUnderTheSun(const osg::Vec3d& point, double sunLatDeg, double sunLonDeg, double latDeg,
@@ -1175,6 +1197,60 @@ osg::Vec3d groundUnderTheSun(const osg::Vec3d& point, double sunLatDeg, double s
     const double b = point * towardsSun, c = point.length2() - r * r;
     const double t = b - std::sqrt(std::max(0.0, b * b - c));
     return point - towardsSun * t;
+}
+
+// The casters' shadow pass writes their depth alone, the only thing its
+// receivers read of it: the driver reports, from within the running
+// program's pass, no colour channel written (on the old code all four, with
+// the 4096 x 4096 colour target cleared too), and the ground under a floating
+// box's shadow is byte for byte the picture of the pass writing and clearing
+// its colour, under a high and a low sun.
+TEST_F(ReferenceViewsTest, CastersPassWritesTheirDepthAlone) {
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    const double lat = 23.0, lon = 40.0;
+    osg::ref_ptr<osg::MatrixTransform> caster = floatingCaster(lat, lon, 60000.0, 40000.0);
+    const struct {
+        const char* name;
+        double lat, lon;
+    } suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -20.0}};
+    for (const auto& sun : suns) {
+        const std::string name = std::string("casters_depth_alone_") + sun.name;
+        KST::theEarth->setSunPosition(sun.lat, sun.lon);
+        lookDown(lat, lon, 9.0e5);
+        render((name + "_warm_up").c_str());
+        ASSERT_TRUE(technique->shadowCamera.valid() && technique->casterMapMade()) << sun.name;
+        osg::Camera* pass = technique->shadowCamera.get();
+        osg::ref_ptr<osg::Geode> probe = new osg::Geode;
+        osg::ref_ptr<PassColourWrites> writes = new PassColourWrites(pass);
+        probe->addDrawable(writes.get());
+        caster->addChild(probe.get());
+        technique->redrawAlways = true;
+        const View depthAlone = render(name.c_str());
+        const int channels = writes->channels, draws = writes->draws;
+        // The pass writing and clearing its colour as well.
+        osg::StateSet* state = pass->getStateSet();
+        osg::ref_ptr<osg::StateAttribute> mask = state->getAttribute(osg::StateAttribute::COLORMASK);
+        const GLbitfield clear = pass->getClearMask();
+        state->removeAttribute(osg::StateAttribute::COLORMASK);
+        pass->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const View withColour = render((name + "_with_colour").c_str());
+        const int colourChannels = writes->channels;
+        pass->setClearMask(clear);
+        if (mask.valid()) state->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        technique->redrawAlways = false;
+        caster->removeChild(probe.get());
+        std::printf("%s: the casters' pass writes %d colour channels (with colour %d), the pictures differ in %zu "
+                    "bytes\n", sun.name, channels, colourChannels, differingBytes(depthAlone, withColour));
+        EXPECT_GT(draws, 0) << sun.name << ": the casters' pass drew nothing";
+        EXPECT_EQ(channels, 0) << sun.name << ": the casters' pass writes colour";
+        EXPECT_EQ(colourChannels, 4) << sun.name << ": the colour written is not asked";
+        EXPECT_EQ(differingBytes(depthAlone, withColour), 0u) << sun.name;
+    }
+    KST::theEarth->objectsGroup->removeChild(caster.get());
+    KST::theEarth->setOceanEnabled(true);
 }
 
 // A box floating over the Arabian desert in the morning sun (the sun 30
