@@ -1412,20 +1412,27 @@ void BM_MilkyWayMesh(benchmark::State& state) {
 // The sky pass's own draw in the main view of the whole globe's frame,
 // timed as the reflection's drawables are: a row far less noisy than the
 // difference of two whole frames.
+// One drawable's own draw in the frames of a run, timed through its draw
+// callback in `camera` ("<name>_cpu_ms" and "<name>_ms" a frame).
+void timeOneDraw(benchmark::State& state, ProfileRun& r, osg::Drawable* d, const osg::Camera* camera,
+                 const std::string& name) {
+    LeafTimes times;
+    times.names[d] = name;
+    osg::ref_ptr<osg::Drawable::DrawCallback> own = d->getDrawCallback();
+    d->setDrawCallback(new TimedDraw(times, camera, own));
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    d->setDrawCallback(own.get());
+    state.counters[name + "_cpu_ms"] = times.cpuMs[name] / double(state.iterations());
+    state.counters[name + "_ms"] = times.ms[name] / double(state.iterations());
+}
+
 void BM_SkyPassDraw(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     osg::Group* pass = r.ready && r.earth->atmosphereNode.valid() ? r.earth->atmosphereNode->asGroup() : nullptr;
     osg::Camera* camera = pass && pass->getNumChildren() ? pass->getChild(0)->asCamera() : nullptr;
     osg::Drawable* sky = camera && camera->getNumChildren() ? camera->getChild(0)->asDrawable() : nullptr;
     if (!sky) return state.SkipWithError("no sky pass");
-    LeafTimes times;
-    times.names[sky] = "sky_pass";
-    osg::ref_ptr<osg::Drawable::DrawCallback> own = sky->getDrawCallback();
-    sky->setDrawCallback(new TimedDraw(times, r.earth->mainView->getCamera(), own));
-    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
-    sky->setDrawCallback(own.get());
-    state.counters["sky_pass_cpu_ms"] = times.cpuMs["sky_pass"] / double(state.iterations());
-    state.counters["sky_pass_ms"] = times.ms["sky_pass"] / double(state.iterations());
+    timeOneDraw(state, r, sky, r.earth->mainView->getCamera(), "sky_pass");
 }
 
 // The water's own draw in the ocean camera of the whole globe's frame, timed
@@ -1437,14 +1444,7 @@ void BM_WaterDraw(benchmark::State& state) {
                               ? ocean->oceanGeode->getDrawable(0)
                               : nullptr;
     if (!grid) return state.SkipWithError("no water on this display");
-    LeafTimes times;
-    times.names[grid] = "water";
-    osg::ref_ptr<osg::Drawable::DrawCallback> own = grid->getDrawCallback();
-    grid->setDrawCallback(new TimedDraw(times, ocean->oceanCamera.get(), own));
-    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
-    grid->setDrawCallback(own.get());
-    state.counters["water_cpu_ms"] = times.cpuMs["water"] / double(state.iterations());
-    state.counters["water_ms"] = times.ms["water"] / double(state.iterations());
+    timeOneDraw(state, r, grid, ocean->oceanCamera.get(), "water");
 }
 
 // The terrain benchmark's scene alone: the map node in a plain viewer on an

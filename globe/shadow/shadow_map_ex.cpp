@@ -520,6 +520,10 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
         fitted = KST::fitShadowToBox(sun->position, box, view, projection);
     }
     if (!fitted) {
+        if (!cloudMapCleared) {
+            cloudsClearArea_->setScissor(0, 0, textureSize.x(), textureSize.y());
+            std::fill_n(cloudsDrawnArea_, 4, 0);  // nothing written: a cleared map is 0 everywhere
+        }
         clearMap(cv, cloudsShadowCamera.get(), cloudsShadowTransformUniform.get(), cloudMapCleared, cloudPass_);
         return;
     }
@@ -529,11 +533,8 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
     // texture on its unit: it stays the one texel of a cleared map (at 4096 x
     // 4096 it took 64 MB that nothing wrote).
     makeMap(cloudsShadowColorTexture.get(), nullptr, cloudPass_);
-    clearCloudsArea(sun->position.w() == 0.0 ? &view : nullptr, projection);
-    if (cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_)) {
-        cloudsMapFresh_ = false;
-        std::copy_n(cloudsPassArea_, 4, cloudsDrawnArea_);
-    }
+    if (cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_))
+        clearCloudsArea(sun->position.w() == 0.0 ? &view : nullptr, projection);
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
 }
 
@@ -549,8 +550,7 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
 // `view`), and a map newly made or cleared, are cleared whole.
 void ShadowMapEx::clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& projection) {
     const int w = textureSize.x(), h = textureSize.y();
-    int* area = cloudsPassArea_;
-    area[0] = 0, area[1] = 0, area[2] = w, area[3] = h;
+    int area[4] = {0, 0, w, h};
     const osg::BoundingBox box = view ? castersBox(KST::kCloudShadowBit, view) : osg::BoundingBox();
     if (box.valid()) {
         constexpr double kMarginTexels = 2.0;
@@ -567,13 +567,15 @@ void ShadowMapEx::clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& 
         side(lo.y(), hi.y(), h, area[1], area[3]);
     }
     int clear[4] = {area[0], area[1], area[2], area[3]};
-    if (cloudsMapFresh_ || !view) {
+    if (cloudsMapFresh_) {
         clear[0] = clear[1] = 0, clear[2] = w, clear[3] = h;
     } else if (cloudsDrawnArea_[2] > cloudsDrawnArea_[0] && cloudsDrawnArea_[3] > cloudsDrawnArea_[1]) {
         for (int i = 0; i < 2; ++i) clear[i] = std::min(clear[i], cloudsDrawnArea_[i]);
         for (int i = 2; i < 4; ++i) clear[i] = std::max(clear[i], cloudsDrawnArea_[i]);
     }
     cloudsClearArea_->setScissor(clear[0], clear[1], clear[2] - clear[0], clear[3] - clear[1]);
+    cloudsMapFresh_ = false;
+    std::copy_n(area, 4, cloudsDrawnArea_);
 }
 
 // The map's targets at their size, the first time something casts into it
@@ -592,10 +594,6 @@ void ShadowMapEx::makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass&
 
 void ShadowMapEx::clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
                            MapPass& pass) {
-    if (camera == cloudsShadowCamera.get() && !cleared) {
-        cloudsClearArea_->setScissor(0, 0, textureSize.x(), textureSize.y());
-        std::fill_n(cloudsDrawnArea_, 4, 0);  // nothing written: a cleared map is 0 everywhere
-    }
     clearPass(cv, camera, transform, cleared);
     pass.drawn = false;
 }

@@ -208,12 +208,12 @@ private:
     // The box of the nodes under the mask, in world space or in the space of `frame`.
     osg::BoundingBox castersBox(unsigned mask, const osg::Matrixd* frame = nullptr);
     osg::BoundingBox visibleCloudBox(osgUtil::CullVisitor& cv, const osg::BoundingBox& clouds) const;
-    // The part of the clouds' map its pass clears (see clearCloudsArea): the
-    // texels its last drawn pass may have written (x0, y0, x1, y1) and those
-    // this one may write; the whole map until a pass has cleared a new one.
+    // The part of the clouds' map its pass clears (see clearCloudsArea), and
+    // the texels its last drawn pass may have written (x0, y0, x1, y1); the
+    // whole map is cleared until a pass has cleared a new one.
     osg::ref_ptr<osg::Scissor> cloudsClearArea_;
     bool cloudsMapFresh_ = true;
-    int cloudsDrawnArea_[4] = {0, 0, 0, 0}, cloudsPassArea_[4] = {0, 0, 0, 0};
+    int cloudsDrawnArea_[4] = {0, 0, 0, 0};
     void clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& projection);
 };
 

@@ -2805,10 +2805,6 @@ TEST_F(ReferenceViewsTest, GroundClearOfTheBandTakesItsHazeAtItsVerticesWithinTo
         if (state && state->getDefinePair(KST::kGroundHazeAtVerticesDefine)) ++*atVertices;
         return state;
     };
-    struct Sun {
-        const char* name;
-        double lat, lon;
-    };
     const Sun suns[] = {{"overhead", 23.0, 10.0}, {"low", 10.0, 95.0}};
     KST::theEarth->setOceanEnabled(false);
     for (const Sun& sun : suns) {
