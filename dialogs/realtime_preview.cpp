@@ -340,7 +340,7 @@ struct PreviewDialog {
             const uint32_t id = clickedId(e);
             if (id == kPreviewCancel) previewDialogResult = 1;
             if (id == kPreviewCancel || id == kPlayAll || id == kPlayRange) break;
-            if (e.code == kGuiEventChar && (e.key == 'p' || e.key == kCtrlP) && !heldKeyRepeats()) break;
+            if (e.code == kGuiEventChar && playKey(e.key) && !heldKeyRepeats()) break;
         }
         stop();
         drawProgress();
@@ -349,6 +349,8 @@ struct PreviewDialog {
     // The character just taken repeats a key held down: the key that started or
     // stopped the playback, held a little long, must not toggle it again and again.
     bool heldKeyRepeats() const { return (frame.window()->modifiers & kModKeyRepeat) != 0; }
+    // The keys that start or stop a playback: P plays all, Ctrl+P the range.
+    static bool playKey(int32_t key) { return key == 'p' || key == kCtrlP; }
 
     uint32_t clickedId(const GuiEvent& e) const {
         if (e.code != kGuiEventLeftUp || e.control < 0 || e.control >= frame.controls()->count) return 0;
@@ -381,7 +383,7 @@ struct PreviewDialog {
     }
     // A held "+" or "-" keeps stepping; a held "p" or Ctrl+P starts one playback.
     void typed(int32_t key) {
-        if ((key == 'p' || key == kCtrlP) && heldKeyRepeats()) return;
+        if (playKey(key) && heldKeyRepeats()) return;
         character(key);
     }
     void scrubTo(int32_t x, int32_t maxP) {

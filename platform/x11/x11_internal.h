@@ -86,11 +86,6 @@ int endErrorTrap(Display* display);
 // Routes one X event to the queue of the window it concerns.
 void dispatchX11Event(ThreadDisplay* td, XEvent* ev);
 
-// Without a window manager nobody gives a new window the keyboard: a top-level
-// window takes the input focus as the program shows it, and hands it on to the
-// newest other shown top-level window of its thread when it goes.
-void takeInputFocus(NativeWindow* w);
-void passInputFocusOn(NativeWindow* leaving);
 // Answers a request for our CLIPBOARD text (clipboard.cpp).
 void answerSelectionRequest(ThreadDisplay* td, const XSelectionRequestEvent& req);
 // Frees a window's shared-memory image (present.cpp).

@@ -226,10 +226,11 @@ bool windowManagerRunning(Display* d, int screen) {
     return found;
 }
 
-}  // namespace
-
+// Without a window manager nobody gives a new window the keyboard: a top-level
+// window takes the input focus as the program shows it, and hands it on to the
+// newest other shown top-level window of its thread when it goes.
 void takeInputFocus(NativeWindow* w) {
-    if (!w || w->parent || w->hiddenByProgram) return;
+    if (w->parent) return;
     Display* d = w->td->display;
     if (windowManagerRunning(d, w->td->screen)) return;
     beginErrorTrap();   // the window may be gone again by now
@@ -256,6 +257,8 @@ void passInputFocusOn(NativeWindow* leaving) {
         return;
     }
 }
+
+}  // namespace
 
 void destroyNativeWindow(NativeWindow* w) {
     if (!w) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,15 +234,16 @@ TEST(WindowSystem, HeldKeyRepeatsAreMarked) {
     };
     std::vector<Typed> typed;
     NativeEvent e{};
-    const auto pumpUntilTyped = [&](size_t count) {
+    const auto pumpUntilTyped = [&](const std::function<bool()>& done) {
         return pumpUntil([&] {
             nextNativeEvent(w, &e, false);
             if (e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::Character)
                 typed.push_back({e.kind, (e.modifierState & kNativeKeyRepeat) != 0});
-        }, [&] { return typed.size() >= count; });
+        }, done);
     };
     td.key(XK_x, true);
-    const bool repeated = pumpUntilTyped(6);   // the press and two repeats, each a key down and a character
+    // The press and two repeats, each a key down and a character.
+    const bool repeated = pumpUntilTyped([&] { return typed.size() >= 6; });
     td.key(XK_x, false);
     XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 5000, 5000);   // the next press ends before it could repeat
     XSync(td.d, False);
@@ -251,11 +253,8 @@ TEST(WindowSystem, HeldKeyRepeatsAreMarked) {
     const auto newPresses = [&] {
         return std::count_if(typed.begin(), typed.end(), [](const Typed& t) { return t.kind == NativeEventKind::KeyDown && !t.repeat; });
     };
-    const bool again = pumpUntil([&] {
-        nextNativeEvent(w, &e, false);
-        if (e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::Character)
-            typed.push_back({e.kind, (e.modifierState & kNativeKeyRepeat) != 0});
-    }, [&] { return typed.size() >= 8 && typed.back().kind == NativeEventKind::Character && newPresses() >= 2; });
+    const bool again = pumpUntilTyped(
+        [&] { return typed.size() >= 8 && typed.back().kind == NativeEventKind::Character && newPresses() >= 2; });
     XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
     XSync(td.d, False);
     ASSERT_TRUE(repeated) << "the held key did not repeat";
