@@ -1409,9 +1409,6 @@ void BM_MilkyWayMesh(benchmark::State& state) {
     state.counters["max_diff"] = maxDiff;
 }
 
-// The sky pass's own draw in the main view of the whole globe's frame,
-// timed as the reflection's drawables are: a row far less noisy than the
-// difference of two whole frames.
 // One drawable's own draw in the frames of a run, timed through its draw
 // callback in `camera` ("<name>_cpu_ms" and "<name>_ms" a frame).
 void timeOneDraw(benchmark::State& state, ProfileRun& r, osg::Drawable* d, const osg::Camera* camera,
@@ -1426,6 +1423,9 @@ void timeOneDraw(benchmark::State& state, ProfileRun& r, osg::Drawable* d, const
     state.counters[name + "_ms"] = times.ms[name] / double(state.iterations());
 }
 
+// The sky pass's own draw in the main view of the whole globe's frame,
+// timed as the reflection's drawables are: a row far less noisy than the
+// difference of two whole frames.
 void BM_SkyPassDraw(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     osg::Group* pass = r.ready && r.earth->atmosphereNode.valid() ? r.earth->atmosphereNode->asGroup() : nullptr;

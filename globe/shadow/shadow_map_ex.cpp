@@ -333,7 +333,6 @@ void ShadowMapEx::init() {
     cloudsShadowCamera->setClearMask(0);
     cloudsClearArea_ = new osg::Scissor(0, 0, textureSize.x(), textureSize.y());
     cloudsClearArea_->setDataVariance(osg::Object::DYNAMIC);  // set in the cull
-    cloudsMapFresh_ = true;
     if (ShadowMapEx::PassCullCallback* callback = passCallback(cloudsShadowCamera.get()))
         callback->first = newClearArea(cloudsShadowColorTexture.get(), cloudsClearArea_.get());
     if (cloudPassProgram.valid())

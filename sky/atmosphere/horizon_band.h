@@ -7,6 +7,8 @@
 
 #include <osg/Vec3d>
 
+#include "geo/tile_cull_state.h"
+
 namespace KST {
 
 // The define of a ground program without the band.
@@ -29,14 +31,12 @@ struct HorizonBandAir {
     double equatorM = 6378137.0, polarM = 6356752.3142;
 };
 
-// A piece of ground: a box of geodetic longitudes and latitudes (degrees),
-// drawn as triangles between vertices along its edges, and the farthest of its points from the planet's centre (metres), in the
-// frame of the air's camera (Earth-centred, z to the north pole).
-struct GroundBox {
-    double west = 0.0, south = 0.0, east = 0.0, north = 0.0;
-    double maxRadiusM = 0.0;
-    double vertexStepDeg = 0.0;  // the spacing of the vertices along its edges
-};
+// A piece of ground as the terrain's cull meets a tile: a box of geodetic
+// longitudes and latitudes (degrees), drawn as triangles between vertices
+// along its edges, and the farthest of its points from the planet's centre
+// (metres), in the frame of the air's camera (Earth-centred, z to the north
+// pole).
+using GroundBox = geo::TileCullInfo;
 
 // True only when no point of the box, put onto the model's sphere as the
 // ground's haze puts it, is seen along a ray whose view cosine, where

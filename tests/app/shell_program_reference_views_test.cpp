@@ -1164,16 +1164,33 @@ osg::ref_ptr<osg::MatrixTransform> floatingCaster(double latDeg, double lonDeg, 
     return at;
 }
 
-// The colour channels a pass may write, as the driver reports them from
-// within the pass: a drawable under a node the pass draws, drawing nothing itself.
-class PassColourWrites : public osg::Geometry {
-public:
-    explicit PassColourWrites(osg::Camera* pass) : pass_(pass) {
+// A sun straight over (lat, lon), named for the pictures.
+struct Sun {
+    const char* name;
+    double lat, lon;
+};
+
+// A drawable that draws nothing itself, put under a node a pass draws, to ask
+// the driver from within that pass what it draws into.
+class PassProbe : public osg::Geometry {
+protected:
+    explicit PassProbe(osg::Camera* pass) : pass_(pass) {
         setUseDisplayList(false);
         setCullingActive(false);
     }
+    bool inPass(osg::RenderInfo& info) const { return info.getCurrentCamera() == pass_.get(); }
+
+private:
+    osg::observer_ptr<osg::Camera> pass_;
+};
+
+// The colour channels a pass may write, as the driver reports them from
+// within the pass.
+class PassColourWrites : public PassProbe {
+public:
+    explicit PassColourWrites(osg::Camera* pass) : PassProbe(pass) {}
     void drawImplementation(osg::RenderInfo& info) const override {
-        if (info.getCurrentCamera() != pass_.get()) return;
+        if (!inPass(info)) return;
         GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         channels = 0;
@@ -1181,9 +1198,6 @@ public:
         ++draws;
     }
     mutable int channels = -1, draws = 0;
-
-private:
-    osg::observer_ptr<osg::Camera> pass_;
 };
 
 // Where the sun's ray through a point meets the ground (the ellipsoid's
@@ -1212,10 +1226,7 @@ TEST_F(ReferenceViewsTest, CastersPassWritesTheirDepthAlone) {
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
     const double lat = 23.0, lon = 40.0;
     osg::ref_ptr<osg::MatrixTransform> caster = floatingCaster(lat, lon, 60000.0, 40000.0);
-    const struct {
-        const char* name;
-        double lat, lon;
-    } suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -20.0}};
+    const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -20.0}};
     for (const auto& sun : suns) {
         const std::string name = std::string("casters_depth_alone_") + sun.name;
         KST::theEarth->setSunPosition(sun.lat, sun.lon);
@@ -2098,11 +2109,6 @@ struct CloudsMapRedrawn {
     osg::Vec2s size;
 };
 
-struct Sun {
-    const char* name;
-    double lat, lon;
-};
-
 // The clouds' shadow pass works out the clouds' cover alone, which is all
 // the ground reads of the map: over the whole globe under opaque clouds the
 // running program's map is black with the cover in its alpha, that alpha is
@@ -2148,15 +2154,12 @@ TEST_F(ReferenceViewsTest, CloudsMapHoldsTheCoverAsTheShellsOwnProgramDrawsIt) {
 }
 
 // Reads, from within a pass, whether the framebuffer the pass draws into has
-// a depth buffer: a drawable under the clouds' front shell that draws nothing itself.
-class PassDepthBits : public osg::Geometry {
+// a depth buffer: a probe under the clouds' front shell.
+class PassDepthBits : public PassProbe {
 public:
-    explicit PassDepthBits(osg::Camera* pass) : pass_(pass) {
-        setUseDisplayList(false);
-        setCullingActive(false);
-    }
+    explicit PassDepthBits(osg::Camera* pass) : PassProbe(pass) {}
     void drawImplementation(osg::RenderInfo& info) const override {
-        if (info.getCurrentCamera() != pass_.get()) return;
+        if (!inPass(info)) return;
         using Query = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
         static const auto query = Query(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
         GLint framebuffer = 0, type = -1;
@@ -2167,9 +2170,6 @@ public:
     }
     // 0 while the pass's framebuffer has no depth attachment, 1 with one, -1 unknown.
     mutable int depthBits = -1, draws = 0;
-
-private:
-    osg::observer_ptr<osg::Camera> pass_;
 };
 
 // The clouds' shadow pass draws into a framebuffer without a depth buffer (at
@@ -2226,13 +2226,10 @@ TEST_F(ReferenceViewsTest, CloudsMapIsTheSameWithoutADepthBuffer) {
 // What the driver reports, from within the running program's draws, of the
 // clouds' map: in the clouds' pass, the colour target the pass draws into;
 // in the main camera's pass, the texture bound on the clouds' depth unit for
-// the receivers. A drawable under the front shell that draws nothing itself.
-class CloudsMapTargets : public osg::Geometry {
+// the receivers. A probe under the front shell.
+class CloudsMapTargets : public PassProbe {
 public:
-    CloudsMapTargets(osg::Camera* pass, osg::Camera* main) : pass_(pass), main_(main) {
-        setUseDisplayList(false);
-        setCullingActive(false);
-    }
+    CloudsMapTargets(osg::Camera* pass, osg::Camera* main) : PassProbe(pass), main_(main) {}
     struct Level {
         GLint width = -1, height = -1, internalFormat = -1, alphaBits = -1, redBits = -1, alphaType = -1, depthBits = -1;
     };
@@ -2242,7 +2239,7 @@ public:
         static const auto attachment = Attachment(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
         static const auto active = Active(osg::getGLExtensionFuncPtr("glActiveTexture"));
         if (!attachment || !active) return;
-        if (info.getCurrentCamera() == pass_.get()) {
+        if (inPass(info)) {
             GLint type = GL_NONE, name = 0;
             attachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
             attachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
@@ -2280,7 +2277,7 @@ private:
         active(GLenum(was));
         return l;
     }
-    osg::observer_ptr<osg::Camera> pass_, main_;
+    osg::observer_ptr<osg::Camera> main_;
 };
 
 // The clouds' map at the running program's own size, as the driver makes it:

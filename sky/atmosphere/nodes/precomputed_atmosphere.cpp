@@ -282,6 +282,11 @@ private:
     osg::ref_ptr<osg::StateSet> scissored_;
 };
 
+// How far the ground's model-view and "cameraToWorld" may map the tiles' frame off the world: the main camera's
+// view matrix and its inverse in floats differ by about 1e-7 (the band's
+// slack on heights and angles covers a few metres).
+constexpr double kTurnedOff = 1e-6, kMovedOffM = 5.0;
+
 // Each terrain tile none of whose ground the horizon band can reach is drawn
 // with the ground's program made without the band, which works the haze out
 // at the tile's vertices (kGroundHazeAtVerticesDefine). The ground's vertex stage
@@ -293,11 +298,6 @@ private:
 // choice made. The camera, the radii and the origin are this frame's
 // uniforms, which the map node's cull callback has set before its tiles are
 // culled.
-// How far the two may map the tiles' frame off the world: the main camera's
-// view matrix and its inverse in floats differ by about 1e-7 (the band's
-// slack on heights and angles covers a few metres).
-constexpr double kTurnedOff = 1e-6, kMovedOffM = 5.0;
-
 struct GroundBandChooser {
     osg::ref_ptr<osg::Uniform> cameraToWorld, camera, origin, rg, rt;
     osg::ref_ptr<osg::StateSet> withoutBand;
@@ -316,8 +316,7 @@ struct GroundBandChooser {
         air.camera = osg::Vec3d(eye + shift);
         air.rg = innerRadius;
         air.rt = outerRadius;
-        const GroundBox box{tile.west, tile.south, tile.east, tile.north, tile.maxRadiusM, tile.vertexStepDeg};
-        return groundClearOfHorizonBand(air, box) ? withoutBand.get() : nullptr;
+        return groundClearOfHorizonBand(air, tile) ? withoutBand.get() : nullptr;
     }
 };
 
