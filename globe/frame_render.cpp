@@ -266,8 +266,7 @@ int Earth::renderFrame(uint8_t* buffer, int width, int height, int mode, int fie
     const double range = manipulator ? manipulator->getDistance() : 0.0;
     if (focalLengthUniform) focalLengthUniform->set(float(range * (float(dofFocus) / 50.0)));
     if (depthOfFieldUniform) depthOfFieldUniform->set(float(dofStrength / 200.0));
-    if (dofOnUniform) dofOnUniform->set(float(dofEnabled));
-    useBlurPasses(*this, dofEnabled != 0);
+    useDepthOfFieldSetting(*this);
     if (screenSizeUniform && width != 0 && height != 0)
         screenSizeUniform->set(osg::Vec2f(float(width), float(height)));
     frame(waitForPaging);

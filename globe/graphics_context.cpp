@@ -4,6 +4,7 @@
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 #include "globe/scene.h"
+#include "globe/scene_internal.h"
 
 #include <atomic>
 
@@ -63,6 +64,9 @@ void drawSceneAhead(Earth& earth, osg::GraphicsContext* context, const std::func
         osg::Node* ground = earth.mapNode.valid() ? earth.mapNode->getTerrainEngine() : nullptr;
         const unsigned groundMask = ground ? ground->getNodeMask() : 0u;
         if (ground) ground->setNodeMask(0u);
+        // The passes the first frame draws: built, they blur; the frame's
+        // setting of the depth of field (off in a new project) chooses.
+        useDepthOfFieldSetting(earth);
         earth.frame(false);
         if (ground) ground->setNodeMask(groundMask);
         ++drawnAhead;

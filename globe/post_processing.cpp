@@ -113,6 +113,11 @@ void useBlurPasses(Earth& earth, bool blurring) {
                         blurring ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
 }
 
+void useDepthOfFieldSetting(Earth& earth) {
+    if (earth.dofOnUniform) earth.dofOnUniform->set(float(earth.getDofEnabled()));
+    useBlurPasses(earth, earth.getDofEnabled() != 0);
+}
+
 const char* resolveShaderFile(bool multisample) {
     return multisample ? "postprocessing/multisample_fs.glsl" : "postprocessing/regular_fs.glsl";
 }

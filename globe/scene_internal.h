@@ -20,6 +20,8 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
 // The blur passes with depth of field on; off, the resolve and the vertical
 // pass are left out and the last one resolves the main target into the window.
 void useBlurPasses(Earth& earth, bool blurring);
+// The passes and the blur's switch as the Earth's depth-of-field setting has them.
+void useDepthOfFieldSetting(Earth& earth);
 // The shadowed globe scene, ocean, reflection group, dynamic light and clouds
 // under worldGroup.
 void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuffers, int width, int height);

@@ -561,6 +561,43 @@ TEST_F(ShellProgramFramesAfterTheSceneAhead, TheFirstFrameLinksNoProgramOfTheSce
     expectSkyTexturesFromTheContextMadeAhead();
 }
 
+// The scene drawn ahead draws the post-processing's passes as the first
+// frame does. With the depth of field off (as in a new project), the last
+// pass resolves the main image into the window, and the blur program, which
+// only the depth of field draws, is not linked before the choice: a
+// software renderer compiles each pass for its target at its first draw,
+// and the blur passes and the mipmaps of the resolved picture cost a first
+// start a quarter of a second for a frame that never showed them, while
+// the first frame then compiled the resolve into the window itself.
+TEST_F(ShellProgramFramesAfterTheSceneAhead, TheSceneDrawnAheadDrawsThePassesTheFirstFrameDraws) {
+    ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
+    KST::Earth* earth = KST::theEarth;
+    ASSERT_TRUE(earth && earth->postView && earth->blurCamera && earth->postView->getSceneData());
+    ASSERT_EQ(earth->getDofEnabled(), 0) << "the default project has the depth of field on";
+    osg::Group* passes = earth->postView->getSceneData()->asGroup();
+    ASSERT_NE(passes, nullptr);
+    const unsigned last = passes->getChildIndex(earth->blurCamera.get()) + 1;
+    ASSERT_LT(last, passes->getNumChildren());
+    const auto programOf = [](osg::Node* quad) {
+        return quad && quad->getStateSet()
+                   ? dynamic_cast<const osg::Program*>(quad->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM))
+                   : nullptr;
+    };
+    osg::Camera* finalPass = passes->getChild(last)->asCamera();
+    ASSERT_TRUE(finalPass && finalPass->getNumChildren() > 0 && earth->blurCamera->getNumChildren() > 0);
+    const osg::Program* blur = programOf(earth->blurCamera->getChild(0));
+    const osg::Program* drawn = programOf(finalPass->getChild(0));
+    ASSERT_TRUE(blur && drawn);
+    ASSERT_NE(drawn, blur) << "the first frame blurs";
+    const std::set<Linked>& ahead = linkedAtTheChoice();
+    ASSERT_FALSE(ahead.empty()) << "no program was linked before the choice";
+    const auto linkedAhead = [&](const osg::Program* p) {
+        return std::any_of(ahead.begin(), ahead.end(), [&](const Linked& l) { return l.program == p; });
+    };
+    EXPECT_TRUE(linkedAhead(drawn)) << "the last pass's program was not drawn ahead";
+    EXPECT_FALSE(linkedAhead(blur)) << "the blur was drawn ahead";
+}
+
 TEST_F(ShellProgramFrames, PointerMovesDuringASlowFrameDrawOneFrame) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     int x = 0, y = 0;
