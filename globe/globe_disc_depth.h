@@ -5,6 +5,8 @@ namespace osg {
 class Camera;
 class Drawable;
 class Matrixd;
+class State;
+class Vec4d;
 }
 
 namespace KST {
@@ -29,6 +31,26 @@ struct PixelBox {
 // point lies before the near plane.
 PixelBox sphereCoveredBox(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
                           double viewportY, double viewportWidth, double viewportHeight, double radius);
+
+// How far the faces of a shell about the world's origin reach: the least and
+// the greatest distance of a point of theirs from the origin, and their
+// longest edge.
+struct ShellReach {
+    double innermost = 0, outermost = 0, longestEdge = 0;
+};
+
+// The plane in eye coordinates (a point kept where plane . (x, y, z, 1) >= 0)
+// past which, and a face's length before it, every point of the shell's far
+// side looks along a ray that meets the sphere of `radius` about the world's
+// origin, two pixels inside its outline, before it: a face the plane cuts
+// covers only samples behind the sphere. False when there is no such plane,
+// or the near plane could cut the sphere.
+bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth,
+                     double viewportHeight, double radius, const ShellReach& shell, osg::Vec4d& plane);
+
+// The radius of the ball inside the globe's disc when the disc was drawn in
+// the frame the state draws; 0 when it was not.
+double globeDiscBallIn(const Earth& earth, const osg::State& state);
 
 // The Milky Way's drawables (those it has now) draw only around the box that the globe's disc
 // covered in depth in the same frame of the main view: inside it every

@@ -15,12 +15,14 @@
 #include <osg/Camera>
 #include <osg/Drawable>
 #include <osg/FrameStamp>
+#include <osg/Geode>
 #include <osg/GL>
 #include <osg/Matrixd>
 #include <osg/NodeVisitor>
 #include <osg/Shape>
 #include <osg/ShapeDrawable>
 #include <osg/State>
+#include <osg/Vec4d>
 #include <osg/Viewport>
 #include <osg/observer_ptr>
 #include <osgViewer/View>
@@ -80,19 +82,32 @@ int blockBelow(double x) { return int(std::floor(std::floor(x) / kBlock)) * kBlo
 
 }  // namespace
 
+namespace {
+
+// A perspective frustum whose near plane cuts no point of the sphere of
+// `radius` about the world's origin within it.
+struct ClearFrustum {
+    double left = 0, right = 0, bottom = 0, top = 0, zNear = 0, zFar = 0;
+
+    bool of(const osg::Matrixd& view, const osg::Matrixd& projection, double radius) {
+        if (radius <= 0.0 || !projection.getFrustum(left, right, bottom, top, zNear, zFar)) return false;
+        // The sphere's nearest point lies that far or more along the ray of
+        // the frustum's corner.
+        const double cornerX = std::max(std::abs(left), std::abs(right)) / zNear;
+        const double cornerY = std::max(std::abs(bottom), std::abs(top)) / zNear;
+        const double nearest = (osg::Vec3d() * view).length() - radius;
+        return nearest / std::sqrt(1.0 + cornerX * cornerX + cornerY * cornerY) >= zNear * (1.0 + 1e-6);
+    }
+};
+
+}  // namespace
+
 PixelBox sphereCoveredBox(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
                           double viewportY, double viewportWidth, double viewportHeight, double radius) {
     PixelBox best;
-    double left = 0, right = 0, bottom = 0, top = 0, zNear = 0, zFar = 0;
-    if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || radius <= 0.0 ||
-        !projection.getFrustum(left, right, bottom, top, zNear, zFar))
-        return best;
-    // No point of the sphere in the frustum lies before the near plane: its
-    // nearest lies that far or more along the ray of the frustum's corner.
-    const double cornerX = std::max(std::abs(left), std::abs(right)) / zNear;
-    const double cornerY = std::max(std::abs(bottom), std::abs(top)) / zNear;
-    const double nearest = (osg::Vec3d() * view).length() - radius;
-    if (nearest / std::sqrt(1.0 + cornerX * cornerX + cornerY * cornerY) < zNear * (1.0 + 1e-6)) return best;
+    ClearFrustum frustum;
+    if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || !frustum.of(view, projection, radius)) return best;
+    const double zFar = frustum.zFar;
     osg::Matrixd toWorld;
     const osg::Matrixd window = osg::Matrixd::translate(1.0, 1.0, 1.0) *
                                 osg::Matrixd::scale(0.5 * viewportWidth, 0.5 * viewportHeight, 0.5) *
@@ -126,6 +141,38 @@ PixelBox sphereCoveredBox(const osg::Matrixd& view, const osg::Matrixd& projecti
     return best;
 }
 
+bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth,
+                     double viewportHeight, double radius, const ShellReach& shell, osg::Vec4d& plane) {
+    ClearFrustum f;
+    if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || !f.of(view, projection, radius)) return false;
+    const osg::Vec3d centre = osg::Vec3d() * view;
+    const double d = centre.length();
+    // Behind the eye the ball hides nothing in view.
+    if (d <= radius || centre.z() >= 0.0 || shell.innermost <= radius || shell.outermost < shell.innermost)
+        return false;
+    // A pixel spans no wider an angle than at the view's centre.
+    const double pixel = std::max((f.right - f.left) / viewportWidth, (f.top - f.bottom) / viewportHeight) / f.zNear;
+    const double cone = std::asin(radius / d) - 2.0 * pixel;
+    if (cone <= 0.0) return false;
+    // Along the axis from the eye through the centre (z from the centre), a
+    // point of a sphere about the centre where the ray from the eye leaves it
+    // looks the nearer the axis the farther it lies along it; from the
+    // outermost sphere's point of the cone's angle on, every such point of
+    // any of the shell's spheres looks within the cone. Every point from there
+    // is one where its ray leaves its sphere (a far side) while z stays above
+    // -innermost^2 / d.
+    const double sinCone = std::sin(cone), cosCone = std::cos(cone);
+    const double leave = d * cosCone + std::sqrt(shell.outermost * shell.outermost - d * d * sinCone * sinCone);
+    const double z0 = leave * cosCone - d;
+    if (z0 < -shell.innermost * shell.innermost / d) return false;
+    // A face the plane cuts reaches no more than its longest edge before it.
+    const double cut = d + z0 + shell.longestEdge;
+    if (cut >= d + shell.outermost) return false;
+    const osg::Vec3d axis = centre / d;
+    plane.set(-axis.x(), -axis.y(), -axis.z(), cut);
+    return true;
+}
+
 namespace {
 
 // The disc's draw: after it, the box it covered in this frame's depth.
@@ -144,12 +191,15 @@ public:
                                 v->width(), v->height(), radius_ * kInscribedShare);
     }
     // The box of this frame's disc; empty when the disc was not drawn in it.
-    PixelBox boxIn(const osg::State& state) const {
-        const osg::FrameStamp* stamp = state.getFrameStamp();
-        return stamp && stamp->getFrameNumber() == frame_ ? box_ : PixelBox{};
-    }
+    PixelBox boxIn(const osg::State& state) const { return drawnIn(state) ? box_ : PixelBox{}; }
+    // The ball inside the disc when it was drawn in this frame; else 0.
+    double ballIn(const osg::State& state) const { return drawnIn(state) ? radius_ * kInscribedShare : 0.0; }
 
 private:
+    bool drawnIn(const osg::State& state) const {
+        const osg::FrameStamp* stamp = state.getFrameStamp();
+        return stamp && stamp->getFrameNumber() == frame_;
+    }
     double radius_;
     mutable unsigned frame_ = ~0u;
     mutable PixelBox box_;
@@ -205,6 +255,14 @@ private:
 };
 
 }  // namespace
+
+double globeDiscBallIn(const Earth& earth, const osg::State& state) {
+    const osg::Camera* camera = globeDiscDepth(earth);
+    const osg::Geode* geode = camera && camera->getNumChildren() ? camera->getChild(0)->asGeode() : nullptr;
+    const osg::Drawable* disc = geode && geode->getNumDrawables() ? geode->getDrawable(0) : nullptr;
+    const auto* coverage = disc ? dynamic_cast<const DiscCoverage*>(disc->getDrawCallback()) : nullptr;
+    return coverage ? coverage->ballIn(state) : 0.0;
+}
 
 void drawAroundGlobeDisc(Earth& earth, osg::Drawable* disc) {
     auto* sphere = disc ? dynamic_cast<const osg::ShapeDrawable*>(disc) : nullptr;

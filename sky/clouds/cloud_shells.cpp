@@ -9,12 +9,15 @@
 #include "sky/clouds/cloud_shells.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <mutex>
 
 #include <osg/BlendFunc>
 #include <osg/CullFace>
 #include <osg/Depth>
 #include <osg/Geode>
+#include <osg/GL>
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/NodeVisitor>
@@ -22,14 +25,19 @@
 #include <osg/observer_ptr>
 #include <osg/Texture2D>
 #include <osg/Texture3D>
+#include <osg/TriangleFunctor>
+#include <osg/Vec4d>
+#include <osg/Viewport>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <osgTerrain/GeometryTechnique>
 #include <osgTerrain/Layer>
 #include <osgTerrain/Locator>
 #include <osgTerrain/TerrainTile>
+#include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/globe_disc_depth.h"
 #include "sky/atmosphere/atmosphere_shaders.h"
 #include "sky/clouds/cloud_shells_internal.h"
 
@@ -68,15 +76,96 @@ osg::Texture2D* sharedCloudTexture(osg::Texture2D* made) {
 // the front shell's 70 ms at 1280 x 720 and 250 ms of a 4096 x 4096 map of
 // drifting clouds), while it sharpens only the clouds seen edge-on at the
 // limb.
+// How far the faces of a drawable reach about the world's origin, under the
+// drawable's matrix to the world.
+struct ReachFinder {
+    osg::Matrixd toWorld;
+    ShellReach reach{std::numeric_limits<double>::max(), 0.0, 0.0};
+    void operator()(const osg::Vec3& a, const osg::Vec3& b, const osg::Vec3& c, bool = false) {
+        const osg::Vec3d p[3] = {osg::Vec3d(a) * toWorld, osg::Vec3d(b) * toWorld, osg::Vec3d(c) * toWorld};
+        double edge = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            reach.outermost = std::max(reach.outermost, p[i].length());
+            reach.innermost = std::min(reach.innermost, p[i].length());
+            edge = std::max(edge, (p[i] - p[(i + 1) % 3]).length());
+        }
+        reach.longestEdge = std::max(reach.longestEdge, edge);
+    }
+};
+
+// The back shell's draw in the main view, cut by a clip plane past which its
+// far side lies behind the ball inside the globe's disc, drawn into depth in
+// the same frame before it. The shell is drawn behind the disc with the depth
+// test, so there every sample of it fails that test; but the program draws
+// into a four-sample target, where the software renderer (llvmpipe) shades
+// every block of fragments it rasterizes all the same, the haze's aerial
+// perspective with them. A face the plane cuts covers only such samples, and
+// every other face is drawn as before, so the picture is the same. In other
+// cameras, in a frame without the disc or under a clip plane already set, the
+// shell is drawn whole.
+class BackShellBehindDisc : public osg::Drawable::DrawCallback {
+public:
+    explicit BackShellBehindDisc(Earth& earth) : earth_(&earth) {}
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        osg::Vec4d plane;
+        if (!info.getState() || !cutPlane(info, *info.getState(), *drawable, plane)) {
+            drawable->drawImplementation(info);
+            return;
+        }
+        // The plane in eye coordinates, the shell's clip vertex.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glClipPlane(GL_CLIP_PLANE0, plane.ptr());
+        glPopMatrix();
+        glEnable(GL_CLIP_PLANE0);
+        drawable->drawImplementation(info);
+        glDisable(GL_CLIP_PLANE0);
+    }
+
+private:
+    bool cutPlane(osg::RenderInfo& info, const osg::State& state, const osg::Drawable& drawable,
+                  osg::Vec4d& plane) const {
+        const osg::Camera* camera = info.getCurrentCamera();
+        const osg::Camera* main = earth_->mainView.valid() ? earth_->mainView->getCamera() : nullptr;
+        const osg::Viewport* viewport = state.getCurrentViewport();
+        if (!camera || camera != main || !viewport || state.getLastAppliedMode(GL_CLIP_PLANE0)) return false;
+        const double ball = globeDiscBallIn(*earth_, state);
+        if (ball <= 0.0) return false;
+        const osg::Matrixd& view = camera->getViewMatrix();
+        const osg::Matrixd toWorld = state.getModelViewMatrix() * osg::Matrixd::inverse(view);
+        if (!reachFound_ || !(toWorld == reachToWorld_)) {
+            osg::TriangleFunctor<ReachFinder> finder;
+            finder.toWorld = toWorld;
+            drawable.accept(finder);
+            reach_ = finder.reach;
+            reachToWorld_ = toWorld;
+            reachFound_ = true;
+        }
+        return cutBehindSphere(view, state.getProjectionMatrix(), viewport->width(), viewport->height(), ball, reach_,
+                               plane);
+    }
+
+    Earth* earth_;
+    // The faces' reach under the last matrix to the world (drawn by one thread).
+    mutable bool reachFound_ = false;
+    mutable osg::Matrixd reachToWorld_;
+    mutable ShellReach reach_;
+};
+
 class CloudTileTechnique : public osgTerrain::GeometryTechnique {
 public:
-    CloudTileTechnique() = default;
-    CloudTileTechnique(const CloudTileTechnique& other, const osg::CopyOp& op) : GeometryTechnique(other, op) {}
+    // `cutBehindDisc`: the back shell's, whose geometry is drawn cut behind the globe's disc.
+    explicit CloudTileTechnique(Earth* cutBehindDisc = nullptr) : cutBehindDisc_(cutBehindDisc) {}
+    CloudTileTechnique(const CloudTileTechnique& other, const osg::CopyOp& op)
+        : GeometryTechnique(other, op), cutBehindDisc_(other.cutBehindDisc_) {}
     META_Object(KST, CloudTileTechnique);
 
 protected:
     void applyColorLayers(BufferData& buffer) override {
         GeometryTechnique::applyColorLayers(buffer);
+        if (cutBehindDisc_ && buffer._geometry.valid())
+            buffer._geometry->setDrawCallback(new BackShellBehindDisc(*cutBehindDisc_));
         osg::StateSet* ss = buffer._geode.valid() ? buffer._geode->getStateSet() : nullptr;
         auto* made = ss ? dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
                         : nullptr;
@@ -85,6 +174,9 @@ protected:
         osg::Texture2D* shared = sharedCloudTexture(made);
         if (shared != made) ss->setTextureAttributeAndModes(0, shared, osg::StateAttribute::ON);
     }
+
+private:
+    Earth* cutBehindDisc_;
 };
 
 // The colour texture of the first drawable group under a node.
@@ -98,7 +190,7 @@ public:
     osg::Texture2D* found = nullptr;
 };
 
-osgTerrain::TerrainTile* newCloudTile(osg::Image* image) {
+osgTerrain::TerrainTile* newCloudTile(osg::Image* image, Earth* cutBehindDisc = nullptr) {
     auto* tile = new osgTerrain::TerrainTile;
     osg::ref_ptr<osgTerrain::Locator> locator = new osgTerrain::Locator;
     locator->setCoordinateSystemType(osgTerrain::Locator::GEOCENTRIC);
@@ -118,7 +210,7 @@ osgTerrain::TerrainTile* newCloudTile(osg::Image* image) {
     colour->setLocator(locator.get());
     tile->setColorLayer(0, colour.get());
     tile->setLocator(locator.get());
-    tile->setTerrainTechnique(new CloudTileTechnique);
+    tile->setTerrainTechnique(new CloudTileTechnique(cutBehindDisc));
     tile->setElevationLayer(heights.get());
     tile->setRequiresNormals(true);
     return tile;
@@ -134,17 +226,21 @@ osg::Shader* atmosphereFragmentObject() {
     return new osg::Shader(osg::Shader::FRAGMENT, text);
 }
 
-// A shader file of the shells; a define, when given, follows its version line.
+// A shader file of the shells; the defines, when given, follow its version line.
 void addCloudShaderFile(osg::Program* program, osg::Shader::Type type, const char* name,
-                        const char* define = nullptr) {
+                        std::initializer_list<const char*> defines = {}) {
     osg::ref_ptr<osg::Shader> shader =
         osgDB::readRefShaderFile(type, getGfxFolder() + name, osgDB::Registry::instance()->getOptions());
     if (!shader.valid()) return;
-    if (define) {
+    if (defines.size()) {
         std::string text = shader->getShaderSource();
         const size_t version = text.rfind("#version", 0) == 0 ? text.find('\n') : std::string::npos;
-        const size_t at = version == std::string::npos ? 0 : version + 1;
-        text.insert(at, std::string("#define ") + define + "\n");
+        size_t at = version == std::string::npos ? 0 : version + 1;
+        for (const char* define : defines) {
+            const std::string line = std::string("#define ") + define + "\n";
+            text.insert(at, line);
+            at += line.size();
+        }
         // A shader of its own: the file's object may be shared through a cache.
         osg::ref_ptr<osg::Shader> defined = new osg::Shader(type, text);
         defined->setFileName(shader->getFileName());
@@ -165,9 +261,14 @@ void setShellState(osg::StateSet* ss, bool back) {
     }
     osg::ref_ptr<osg::Program> program = new osg::Program;
     addCloudShaderFile(program.get(), osg::Shader::VERTEX, "clouds/main_vs.glsl");
-    // The front shell is never hazed ("fog" false): its program is made without the haze.
-    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, back ? "clouds/main_back_fs.glsl" : "clouds/main_fs.glsl",
-                       back ? nullptr : "CLOUDS_WITHOUT_HAZE");
+    // The front shell is never hazed ("fog" false): its program is made without
+    // the haze. Each shell's glare unit holds its own black texture (nothing
+    // binds a glare): both are made without its read.
+    if (back)
+        addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_back_fs.glsl", {"CLOUDS_WITHOUT_GLARE"});
+    else
+        addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_fs.glsl",
+                           {"CLOUDS_WITHOUT_HAZE", "CLOUDS_WITHOUT_GLARE"});
     program->addShader(atmosphereFragmentObject());
     ss->setAttributeAndModes(program.get(), kOnOverride);
 }
@@ -177,7 +278,7 @@ void setShellState(osg::StateSet* ss, bool back) {
 osg::Program* createCloudCoverProgram() {
     osg::ref_ptr<osg::Program> program = new osg::Program;
     addCloudShaderFile(program.get(), osg::Shader::VERTEX, "clouds/main_vs.glsl");
-    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_fs.glsl", "CLOUDS_COVER_ONLY");
+    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_fs.glsl", {"CLOUDS_COVER_ONLY"});
     return program.release();  // the haze is not called: no atmosphere texts
 }
 
@@ -296,7 +397,7 @@ void finishShellTransform(osg::MatrixTransform* transform) {
 
 osg::MatrixTransform* createShell(Earth& earth, osg::Image* image, bool back) {
     osg::ref_ptr<osg::MatrixTransform> transform = newShellTransform();
-    osg::ref_ptr<osgTerrain::TerrainTile> tile = newCloudTile(image);
+    osg::ref_ptr<osgTerrain::TerrainTile> tile = newCloudTile(image, back ? &earth : nullptr);
     osg::StateSet* ss = tile->getOrCreateStateSet();
     setShellState(ss, back);
     cloudShellUniforms(earth, ss, image, back);

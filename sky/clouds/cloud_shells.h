@@ -39,7 +39,8 @@ constexpr int kCloudInscatterUnit = 15;
 // 1.01 scale transform over one terrain tile with the image (may be null) on
 // colour layer 0. The caller takes the reference.
 osg::MatrixTransform* createClouds(Earth& earth, osg::Image* image);
-// The back shell (inner faces, render bin 300, no depth writes, "fog" true).
+// The back shell (inner faces, render bin 300, no depth writes, "fog" true);
+// in the main view its far side is cut behind the globe's disc.
 osg::MatrixTransform* createCloudBackFaces(Earth& earth, osg::Image* image);
 // Both shells under one transform (outer bin 500, inner bin 200 hidden), only
 // the fragment shader and four uniforms. Nothing calls it.

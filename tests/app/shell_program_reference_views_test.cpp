@@ -2550,6 +2550,45 @@ struct ShadedFragmentsGiver : osg::NodeVisitor {
     std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<ShadedFragments>>> given;
 };
 
+// A view of the globe with a pass drawn behind its disc, and the most share
+// of its fragments the pass may shade cut against drawn whole.
+struct BehindDiscView {
+    const char* name;
+    double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+    double mostShare;
+};
+
+// The view's sun and camera, drawn once (its tiles in).
+void lookBehindDisc(const BehindDiscView& v) {
+    KST::theEarth->setSunPosition(v.sunLat, v.sunLon);
+    KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+    render(v.name, 1);
+}
+
+// A picture and the fragments the counted drawables shaded in it.
+struct CountedView {
+    View view;
+    unsigned long long shaded = 0;
+};
+CountedView countedRender(const std::string& name, ShadedFragmentsGiver& counters) {
+    counters.reset();
+    View view = render(name.c_str());
+    return {std::move(view), counters.fragments()};
+}
+
+// The pass cut shades at most the view's share of what it shades drawn whole,
+// and the pictures are the same to the byte.
+void expectCutKeepsThePicture(const BehindDiscView& v, const char* pass, const CountedView& cut,
+                              const CountedView& whole) {
+    const double share = whole.shaded ? double(cut.shaded) / double(whole.shaded) : 1.0;
+    const size_t differing = differingBytes(cut.view, whole.view);
+    std::printf("%s: %s shades %llu fragments against %llu drawn whole (%.3f); %zu bytes differ\n", v.name, pass,
+                cut.shaded, whole.shaded, share, differing);
+    EXPECT_GT(whole.shaded, 0u) << v.name;
+    EXPECT_LE(share, v.mostShare) << v.name;
+    EXPECT_EQ(differing, 0u) << v.name;
+}
+
 // Behind the globe's disc the Milky Way shades no fragment in the box of the
 // view the disc covered in depth: the program's four-sample target makes the
 // renderer shade every block of fragments it rasterizes, whether a sample
@@ -2572,37 +2611,22 @@ TEST_F(ReferenceViewsTest, MilkyWayShadesNoneOfTheGlobesDisc) {
     const bool backVisible = earth.getCloudsBackVisible();
     earth.setCloudsVisible(true, 0);
     earth.setCloudsBackVisible(true);
-    const struct {
-        const char* name;
-        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
-        double mostShare;   // of the fragments shaded over the whole view
-    } kViews[] = {{"behind_disc_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.85},
+    const BehindDiscView kViews[] = {{"behind_disc_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.85},
                   {"behind_disc_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.85},
                   {"behind_disc_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.9},
                   {"behind_disc_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.4},
                   {"behind_disc_low_oblique", 39.3, -9.3, 1.0e5, 0.0, 86.0, 23.0, -20.0, 1.0},
                   {"behind_disc_low_oblique_night", 39.3, -9.3, 1.0e5, 0.0, 86.0, -20.0, 170.0, 1.0}};
     ShadedFragmentsGiver counters(main);
-    for (const auto& v : kViews) {
-        earth.setSunPosition(v.sunLat, v.sunLon);
-        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
-        render(v.name, 1);
+    for (const BehindDiscView& v : kViews) {
+        lookBehindDisc(v);
         earth.milkyWay->traverse(counters);
-        counters.reset();
-        const View around = render(v.name);
-        const unsigned long long shadedAround = counters.fragments();
+        const CountedView around = countedRender(v.name, counters);
         mainState->merge(*wholeScreen);
-        counters.reset();
-        const View whole = render((std::string(v.name) + "_whole_view").c_str());
-        const unsigned long long shadedWhole = counters.fragments();
+        const CountedView whole = countedRender(std::string(v.name) + "_whole_view", counters);
         mainState->removeAttribute(osg::StateAttribute::SCISSOR);
         mainState->removeMode(GL_SCISSOR_TEST);
-        const double share = shadedWhole ? double(shadedAround) / double(shadedWhole) : 1.0;
-        std::printf("%s: the Milky Way shades %llu fragments against %llu over the whole view (%.3f); %zu bytes "
-                    "differ\n", v.name, shadedAround, shadedWhole, share, differingBytes(around, whole));
-        EXPECT_GT(shadedWhole, 0u) << v.name;
-        EXPECT_LE(share, v.mostShare) << v.name;
-        EXPECT_EQ(differingBytes(around, whole), 0u) << v.name;
+        expectCutKeepsThePicture(v, "the Milky Way", around, whole);
     }
     counters.restore();
     earth.setCloudsBackVisible(backVisible);
@@ -2828,13 +2852,68 @@ TEST_F(ReferenceViewsTest, GroundClearOfTheBandTakesItsHazeAtItsVerticesWithinTo
 }
 
 // The front cloud shell's fragment program, which the shell's tile carries.
-osg::Shader* frontCloudFragment() {
-    auto* shell = KST::theEarth->clouds.valid() ? KST::theEarth->clouds->asGroup() : nullptr;
+osg::Shader* cloudFragment(osg::Node* node) {
+    auto* shell = node ? node->asGroup() : nullptr;
     osg::Node* tile = shell && shell->getNumChildren() > 0 ? shell->getChild(0) : nullptr;
     auto* program = tile && tile->getStateSet()
                         ? dynamic_cast<osg::Program*>(tile->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM))
                         : nullptr;
     return program && program->getNumShaders() > 1 ? program->getShader(1) : nullptr;
+}
+
+osg::Shader* frontCloudFragment() { return cloudFragment(KST::theEarth->clouds.get()); }
+
+// Behind the globe's disc the back cloud shell is cut away by a clip plane in
+// the main view: it is drawn behind the disc, so there every sample of it
+// fails the depth test, but in the program's four-sample target the renderer
+// shades every block of fragments it rasterizes, the shell's haze with them.
+// Both shells are made without the read of their black glare. Each picture is
+// byte for byte the one of the back shell drawn whole and both shells reading
+// their glare, and with the globe in view the back shell shades far less.
+TEST_F(ReferenceViewsTest, BackCloudShellShadesLittleBehindTheGlobesDisc) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    osg::Camera* main = earth.mainView->getCamera();
+    earth.setOceanWavesEnabled(false);
+    const bool backVisible = earth.getCloudsBackVisible();
+    earth.setCloudsVisible(true, 0);
+    earth.setCloudsBackVisible(true);
+    render("back_shell_first", 1);
+    osg::Shader* const shells[2] = {cloudFragment(earth.clouds.get()), cloudFragment(earth.cloudsBack.get())};
+    ASSERT_NE(shells[0], nullptr);
+    ASSERT_NE(shells[1], nullptr);
+    const std::string define = "#define CLOUDS_WITHOUT_GLARE\n";
+    std::string made[2], reading[2];
+    for (int i = 0; i < 2; ++i) {
+        made[i] = reading[i] = shells[i]->getShaderSource();
+        const size_t at = made[i].find(define);
+        EXPECT_NE(at, std::string::npos) << (i ? "the back" : "the front") << " shell reads its black glare";
+        if (at != std::string::npos) reading[i].erase(at, define.size());
+    }
+    const BehindDiscView kViews[] = {{"back_shell_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.45},
+                  {"back_shell_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.45},
+                  {"back_shell_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.5},
+                  {"back_shell_8000km", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.2},
+                  {"back_shell_across_the_limb", 39.3, -9.3, 2.0e6, 0.0, -20.0, 23.0, -20.0, 0.1}};
+    ShadedFragmentsGiver counters(main);
+    for (const BehindDiscView& v : kViews) {
+        lookBehindDisc(v);
+        earth.cloudsBack->traverse(counters);
+        const CountedView cut = countedRender(v.name, counters);
+        // Drawn whole: the back shell's own draw left out, the glare read.
+        std::vector<osg::ref_ptr<osg::Drawable::DrawCallback>> own;
+        for (auto& g : counters.given) own.push_back(g.second->own_), g.second->own_ = nullptr;
+        for (int i = 0; i < 2; ++i) shells[i]->setShaderSource(reading[i]);
+        const CountedView whole = countedRender(std::string(v.name) + "_whole", counters);
+        for (size_t i = 0; i < own.size(); ++i) counters.given[i].second->own_ = own[i];
+        for (int i = 0; i < 2; ++i) shells[i]->setShaderSource(made[i]);
+        expectCutKeepsThePicture(v, "the back shell", cut, whole);
+    }
+    counters.restore();
+    earth.setCloudsBackVisible(backVisible);
+    earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
 }
 
 // With the map's boundaries, city names and city lights all off, the ground

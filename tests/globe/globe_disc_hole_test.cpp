@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <osg/Matrixd>
+#include <osg/Vec4d>
 
 #include "globe/globe_disc_depth.h"
 
@@ -92,6 +93,79 @@ TEST(GlobeDiscHole, EveryPointOfTheBoxLooksAtTheSphere) {
         const double share = double(box.width) * box.height / coveredPixels;
         std::printf("%s: box %d x %d at (%d, %d), %.3f of the %.0f covered pixels\n", c.what, box.width, box.height,
                     box.x, box.y, share, coveredPixels);
+        EXPECT_GE(share, c.leastShare);
+    }
+}
+
+// A shell about the globe cut by the plane behind the ball inside the disc:
+// every point of the shell from a face's length before the plane on lies
+// where each sample of its pixel (its corners a pixel away) looks along a ray
+// that meets the ball before it, and the plane cuts most of the far side
+// seen past the globe from afar; where the near plane could reach the ball
+// or the eye is too low for such a plane, there is none.
+TEST(GlobeDiscHole, ShellCutBehindTheBallCoversOnlySamplesBehindIt) {
+    constexpr double kBall = kRadius * 0.99;
+    const KST::ShellReach shell{6.40e6, 6.45e6, 7.2e5};
+    struct CutCase {
+        const char* what;
+        double eye[3], target[3];
+        double zNear;
+        double leastShare;   // of the shell's far side the plane cuts (0: no plane)
+    };
+    const CutCase kCuts[] = {
+        {"whole globe ahead", {0, -2.04e7, 0}, {0, 0, 0}, 1e5, 0.45},
+        {"whole globe off-centre", {0, -2.0e7, 0}, {4.0e6, 0, 2.5e6}, 1e5, 0.45},
+        {"globe across the edge", {0, -1.6e7, 0}, {-9.0e6, 0, 0}, 1e5, 0.5},
+        {"farther out", {1.5e7, -4.0e7, 1.0e7}, {0, 0, 0}, 1e5, 0.4},
+        {"8000 km up", {0, -1.44e7, 0}, {0, 0, 0}, 1e5, 0.55},
+        {"horizon from low", {0, 0, 6.5e6}, {0, 3.0e6, 5.8e6}, 1e3, 0.7},
+        {"within the shell", {0, 0, 6.42e6}, {0, 3.0e6, 6.2e6}, 1e2, 0.7},
+        {"far from the ball, nearly grazing it", {0, -1.0e8, 0}, {6.5e6, 0, 0}, 1e5, 0.33},
+        {"near plane into the ball", {0, -2.04e7, 0}, {0, 0, 0}, 1.5e7, 0.0},
+        {"ball behind the eye", {0, -2.04e7, 0}, {0, -4.0e7, 0}, 1e5, 0.0},
+    };
+    for (const CutCase& c : kCuts) {
+        SCOPED_TRACE(c.what);
+        const BoxCase box{c.what, {c.eye[0], c.eye[1], c.eye[2]}, {c.target[0], c.target[1], c.target[2]},
+                          30, c.zNear, 1e9, 0.0};
+        const Frame f = frameOf(box);
+        osg::Vec4d plane;
+        const bool cut = KST::cutBehindSphere(f.view, f.projection, kWidth, kHeight, kBall, shell, plane);
+        if (c.leastShare == 0.0) {
+            EXPECT_FALSE(cut);
+            continue;
+        }
+        ASSERT_TRUE(cut);
+        const osg::Vec3d eye(c.eye[0], c.eye[1], c.eye[2]);
+        // The ray through window point (x, y) meets the ball before `distance`.
+        const auto behindBall = [&](double x, double y, double distance) {
+            osg::Vec3d d(f.left + (f.right - f.left) * x / kWidth, f.bottom + (f.top - f.bottom) * y / kHeight,
+                         -f.zNear);
+            d.normalize();
+            const double along = f.centre * d;
+            const double discriminant = along * along - f.centre.length2() + kBall * kBall;
+            return along > 0.0 && discriminant >= 0.0 && along - std::sqrt(discriminant) < distance;
+        };
+        int farSide = 0, cutOff = 0, exposed = 0;
+        for (double radius : {shell.innermost, 0.5 * (shell.innermost + shell.outermost), shell.outermost})
+            for (int lat = -89; lat <= 89; ++lat)
+                for (int lon = 0; lon < 360; ++lon) {
+                    const double phi = osg::DegreesToRadians(double(lat)), lambda = osg::DegreesToRadians(double(lon));
+                    const osg::Vec3d world(radius * std::cos(phi) * std::cos(lambda),
+                                           radius * std::cos(phi) * std::sin(lambda), radius * std::sin(phi));
+                    const bool far = (world - eye) * world > 0.0;   // its ray leaves the sphere there
+                    const osg::Vec3d p = world * f.view;
+                    const double kept = plane.x() * p.x() + plane.y() * p.y() + plane.z() * p.z() + plane.w();
+                    if (far) ++farSide, cutOff += kept < 0.0;
+                    if (kept > shell.longestEdge || p.z() >= -f.zNear) continue;
+                    const double x = (p.x() / -p.z() * f.zNear - f.left) / (f.right - f.left) * kWidth;
+                    const double y = (p.y() / -p.z() * f.zNear - f.bottom) / (f.top - f.bottom) * kHeight;
+                    for (double dx : {-1.0, 1.0})
+                        for (double dy : {-1.0, 1.0}) exposed += !behindBall(x + dx, y + dy, p.length());
+                }
+        const double share = double(cutOff) / farSide;
+        std::printf("%s: the plane cuts %.3f of the shell's far side\n", c.what, share);
+        EXPECT_EQ(exposed, 0);
         EXPECT_GE(share, c.leastShare);
     }
 }

@@ -24,7 +24,9 @@ void main()
     vec3 colour = trans ? texel.rgb : vec3(0.92 + 0.08 * cover);
     float sunUp = length(worldSunDir) > 0.5 ? dot(normalize(cloudWorldNormal), worldSunDir) : 1.0;
     colour *= 0.12 + 0.88 * smoothstep(-0.15, 0.35, sunUp);
+#ifndef CLOUDS_WITHOUT_GLARE
     colour += texture2D(glareSampler, vec2(0.5)).rgb;
+#endif
 #ifndef CLOUDS_WITHOUT_HAZE
     if (fog && u_groundAtmoStrength > 0.0) {  // no haze: nothing to mix in
         vec3 extinction;

@@ -9,7 +9,9 @@
 // program: a software rasterizer would work it out for every pixel, whatever
 // "fog" says. The clouds' shadow pass draws the shell with CLOUDS_COVER_ONLY
 // defined: the map's receivers read its cover (alpha) alone, so that program
-// works out neither the light nor the glare.
+// works out neither the light nor the glare. A shell whose glare unit holds
+// its own black texture is made with CLOUDS_WITHOUT_GLARE defined, which
+// leaves out the read that would add nothing.
 uniform sampler2D rgb_texture;
 uniform sampler2D glareSampler;
 uniform bool trans;
@@ -35,7 +37,9 @@ void main()
     vec3 colour = trans ? texel.rgb : vec3(0.92 + 0.08 * cover);
     float sunUp = length(worldSunDir) > 0.5 ? dot(normalize(cloudWorldNormal), worldSunDir) : 1.0;
     colour *= 0.12 + 0.88 * smoothstep(-0.15, 0.35, sunUp);
+#ifndef CLOUDS_WITHOUT_GLARE
     colour += texture2D(glareSampler, vec2(0.5)).rgb;
+#endif
 #ifndef CLOUDS_WITHOUT_HAZE
     if (fog && u_groundAtmoStrength > 0.0) {  // no haze: nothing to mix in
         vec3 extinction;
