@@ -22,6 +22,12 @@ namespace {
 
 bool shiftHeld() { return mainWindow && (mainWindow->modifiers & kModShift); }
 
+// The character comes from a key held down, not from a new press: a switch
+// flips, and the preview opens, once per press however long the key is held;
+// the stepping keys go on stepping.
+bool heldKeyRepeats() { return mainWindow && (mainWindow->modifiers & kModKeyRepeat); }
+bool newPress(const GuiEvent&) { return !heldKeyRepeats(); }
+
 // ---- Character rows ----------------------------------------------------------------
 
 void undoKey(const GuiEvent&) { undoLastEdit(1); }
@@ -86,7 +92,7 @@ void routeDigitKey(const GuiEvent& e) {
     callService(shellServices.drawAskedFrame);
 }
 
-bool routeHasTwoPoints(const GuiEvent&) { return currentRouteWaypoints() >= 2; }
+bool newPressWithTwoPoints(const GuiEvent&) { return !heldKeyRepeats() && currentRouteWaypoints() >= 2; }
 
 void realtimePreviewKey(const GuiEvent& e) {
     recalculateAllTracks();
@@ -104,7 +110,9 @@ void realtimePreviewKey(const GuiEvent& e) {
     callService(shellServices.drawAskedFrame);
 }
 
-bool displaySwitchAllowed(const GuiEvent&) { return currentRouteWaypoints() >= 1 && !cameraTabOpen(); }
+bool displaySwitchAllowed(const GuiEvent&) {
+    return !heldKeyRepeats() && currentRouteWaypoints() >= 1 && !cameraTabOpen();
+}
 
 // Switch k (route course, head object, objects, texts) and its toggle.
 struct DisplaySwitchKey {
@@ -136,10 +144,10 @@ const ShellKeyRow kCharacterRows[] = {
     {3, 3, nullptr, copyKey},                           // Ctrl+C
     {4, 4, nullptr, copyKey},                           // Ctrl+D: camera keys only
     {22, 22, nullptr, pasteKey},                        // Ctrl+V
-    {23, 23, nullptr, sizeModeKey},                     // Ctrl+W
+    {23, 23, newPress, sizeModeKey},                    // Ctrl+W
     {'0', '9', notCameraTab, routeDigitKey},
-    {'p', 'p', routeHasTwoPoints, realtimePreviewKey},
-    {16, 16, routeHasTwoPoints, realtimePreviewKey},    // Ctrl+P
+    {'p', 'p', newPressWithTwoPoints, realtimePreviewKey},
+    {16, 16, newPressWithTwoPoints, realtimePreviewKey},    // Ctrl+P
     {'q', 'q', displaySwitchAllowed, displaySwitchKey},
     {'w', 'w', displaySwitchAllowed, displaySwitchKey},
     {'e', 'e', displaySwitchAllowed, displaySwitchKey},
