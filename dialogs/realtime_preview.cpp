@@ -340,7 +340,7 @@ struct PreviewDialog {
             const uint32_t id = clickedId(e);
             if (id == kPreviewCancel) previewDialogResult = 1;
             if (id == kPreviewCancel || id == kPlayAll || id == kPlayRange) break;
-            if (e.code == kGuiEventChar && playKey(e.key) && !heldKeyRepeats()) break;
+            if (e.code == kGuiEventChar && playKey(unshifted(e.key)) && !heldKeyRepeats()) break;
         }
         stop();
         drawProgress();
@@ -351,6 +351,8 @@ struct PreviewDialog {
     bool heldKeyRepeats() const { return (frame.window()->modifiers & kModKeyRepeat) != 0; }
     // The keys that start or stop a playback: P plays all, Ctrl+P the range.
     static bool playKey(int32_t key) { return key == 'p' || key == kCtrlP; }
+    // The transport's letters answer in both cases (Shift or Caps Lock held).
+    static int32_t unshifted(int32_t key) { return key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key; }
 
     uint32_t clickedId(const GuiEvent& e) const {
         if (e.code != kGuiEventLeftUp || e.control < 0 || e.control >= frame.controls()->count) return 0;
@@ -382,7 +384,8 @@ struct PreviewDialog {
             if (t.key != 0 && t.key == key) return transport(t.id);
     }
     // A held "+" or "-" keeps stepping; a held "p" or Ctrl+P starts one playback.
-    void typed(int32_t key) {
+    void typed(int32_t typedKey) {
+        const int32_t key = unshifted(typedKey);
         if (playKey(key) && heldKeyRepeats()) return;
         character(key);
     }

@@ -314,5 +314,11 @@ bool runKeyRows(const ShellKeyRow* rows, int32_t count, const GuiEvent& event) {
     return false;
 }
 
-void handleCharacter(const GuiEvent& event) { runKeyRows(kCharacterRows, kCharacterRowCount, event); }
+// The letters answer in both cases (Shift or Caps Lock held): no row gives a capital a
+// meaning of its own.
+void handleCharacter(const GuiEvent& event) {
+    GuiEvent e = event;
+    if (e.key >= 'A' && e.key <= 'Z') e.key += 'a' - 'A';
+    runKeyRows(kCharacterRows, kCharacterRowCount, e);
+}
 void handleKeyDown(const GuiEvent& event) { runKeyRows(kKeyDownRows, kKeyDownRowCount, event); }

@@ -537,6 +537,58 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithPHeldDown) {
     p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
 }
 
+// The preview's "p" answers to its capital, typed with Shift held or with Caps Lock on, as to
+// the small letter: in the open preview it plays, and in the main window it opens the preview
+// playing. Playing is six pictures one after another in the preview's view; the preview is
+// closed with Cancel after each.
+TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithACapitalP) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Program& p = *program;
+    ASSERT_NE(p.td.d, nullptr);
+    startWithARoute(p);
+    if (HasFatalFailure()) FAIL() << programErrors();
+    const PreviewDialog dlg = previewDialog(p);
+    const Rect& cancel = dlg.cancel;
+    struct CapsLockOff {   // Caps Lock is put off again whatever the case's end
+        const Program& p;
+        bool on = false;
+        void set(bool wanted) {
+            if (wanted == on) return;
+            p.td.key(XK_Caps_Lock, true);
+            p.td.key(XK_Caps_Lock, false);
+            on = wanted;
+        }
+        ~CapsLockOff() { set(false); }
+    } capsLock{p};
+    for (const bool withCapsLock : {false, true})
+        for (const bool inPreview : {true, false}) {
+            SCOPED_TRACE(std::string(withCapsLock ? "Caps Lock on" : "Shift held") +
+                         (inPreview ? ", in the open preview" : ", in the main window"));
+            const Shot under = p.settled(cancel);
+            if (inPreview) { ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors(); }
+            Shot last = p.settled(dlg.view);
+            capsLock.set(withCapsLock);
+            if (!withCapsLock) p.td.key(XK_Shift_L, true);
+            p.td.key(XK_p, true);
+            p.td.key(XK_p, false);
+            if (!withCapsLock) p.td.key(XK_Shift_L, false);
+            capsLock.set(false);
+            if (!inPreview) {
+                ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; }))
+                    << "the capital P opened no preview\n" << programErrors();
+            }
+            for (const char* when : {"started", "went on"}) {
+                int pictures = 1;
+                EXPECT_TRUE(threePictures(p, dlg, last, pictures))
+                    << "the playback never " << when << ": " << pictures << " pictures\n" << programErrors();
+            }
+            const Shot shown = p.settled(cancel);
+            p.clickAt(cancel.x + cancel.w / 2, cancel.y + cancel.h / 2);
+            ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(shown, p.shot(cancel)) > cancel.w * cancel.h / 4; }))
+                << "the preview did not close\n" << programErrors();
+        }
+}
+
 // The realtime preview's transport row as the user sees it: every button shows an icon of
 // its own, and the row reads as pairs, each backward button the mirror of its forward
 // partner (go to start and go to end, ten back and ten forward, one back and one forward, the

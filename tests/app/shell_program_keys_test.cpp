@@ -1,6 +1,8 @@
 // The main window's keyboard in the running program, driven with XTest: a key
 // held down long enough to repeat flips a display switch once, as a short
-// press does, while a held arrow steps on with every repeat.
+// press does, while a held arrow steps on with every repeat; the letter
+// shortcuts answer to their capitals (Shift or Caps Lock) as to the small
+// letters.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -148,6 +150,27 @@ TEST_F(ShellProgramKeys, HeldSwitchKeysFlipOncePerPressArrowsStepOnRepeats) {
     ASSERT_TRUE(turnUntil([&] { return currentFrame == frame + presses; }))
         << "a held Right arrow steps a frame for each of its " << presses << " presses; frame " << currentFrame
         << " from " << frame;
+}
+
+// The four display switches flip with their capitals, typed with Shift held or with Caps Lock
+// on, as with the small letters (no capital has a meaning of its own there).
+TEST_F(ShellProgramKeys, SwitchLettersTakeTheirCapitals) {
+    ASSERT_NO_FATAL_FAILURE(expertWithARoute());
+    ASSERT_NO_FATAL_FAILURE(repeatAfter(5000, 5000));
+    for (const bool capsLock : {false, true}) {
+        SCOPED_TRACE(capsLock ? "Caps Lock on" : "Shift held");
+        if (capsLock) tap(td_, XK_Caps_Lock);
+        for (const SwitchKey& k : switchKeys()) {
+            if (k.ctrl) continue;
+            SCOPED_TRACE(k.name);
+            const int16_t before = *k.value;
+            pressWith(capsLock ? 0 : XK_Shift_L, k.key);
+            ASSERT_NO_FATAL_FAILURE(takeKeysSentSoFar());
+            EXPECT_EQ(*k.value, before ^ 1);
+            EXPECT_EQ(control(k.toggle)->checked, *k.value) << "the toggle shows the switch";
+        }
+        if (capsLock) tap(td_, XK_Caps_Lock);
+    }
 }
 
 }  // namespace
