@@ -24,6 +24,7 @@
 #include "files/ui_text_ids.h"
 #include "gui/gui.h"
 #include "gui/gui_window.h"
+#include "project/altitude.h"
 #include "project/camera_key_view.h"
 #include "project/header_fields.h"
 #include "project/project.h"
@@ -64,10 +65,12 @@ void forEachNavigationRow(Fn fn) {
         if (d.group == CameraRowGroup::View) fn(d, k++);
 }
 
-// The percentage of the zoom row's field: how far the view is zoomed in, from the view range.
+// The percentage of the zoom row's field: how far the view is zoomed in, from the view range,
+// on the logarithmic scale the field shows wherever it follows the camera (100 at the nearest
+// range, 0 at the farthest).
 double viewZoomPercent(double range) {
     const double root = std::sqrt(std::max(0.0, range - kMinimumRangeM) * altitudeScale);
-    return std::fabs(100.0 - (0.5 + root) / 46.45);
+    return KST::ValueToLogScale(std::fabs(100.0 - (0.5 + root) / 46.45));
 }
 
 // The timeline progress bar at the current frame (0 % in an empty project) and the time

@@ -214,6 +214,54 @@ TEST_F(ShellProgramExport, ExportButtonWritesTheMovieThroughTheExportRun) {
     EXPECT_NE(mainWindow, nullptr);
 }
 
+// The text of the zoom field of the navigation box (814), empty when it has none.
+std::u16string zoomFieldText() {
+    const int32_t k = mainControls ? findControl(mainControls, 814) : -1;
+    return k >= 0 && mainControls->items[k].text ? std::u16string(mainControls->items[k].text) : std::u16string();
+}
+std::vector<std::u16string> zoomWhileWriting;
+int (*programProgressUpdate)(double) = nullptr;
+
+// The zoom field shows the editor's zoom while the movie is written and after, as the loop's
+// follow of the camera wrote it before (the whole globe: 0.2 %): the editor is repainted
+// under the output dialog as it closes and again as the progress box closes, and every
+// repaint shows the field on the same logarithmic scale. The output dialog is the program's
+// own, its Ok clicked; the progress box is the program's, read at each of its updates.
+TEST_F(ShellProgramExport, ZoomFieldKeepsTheEditorsZoomWhileTheMovieIsWritten) {
+    chosenMovie = home_ / "zoom.mp4";
+    pushServices.pickFileOverMain = chooseMovie;
+    recordMessages();
+    MessageBoxServices boxes = messageBoxServices();
+    programProgressUpdate = boxes.updateProgressBox;
+    ASSERT_NE(programProgressUpdate, nullptr);
+    boxes.updateProgressBox = [](double percent) {
+        zoomWhileWriting.push_back(zoomFieldText());
+        return programProgressUpdate(percent);
+    };
+    setMessageBoxServices(boxes);
+    startShortRoute(192, 96, 12);
+    projectHeader.cameraMode = 0;
+    projectServices().regenerateCameraTrack();
+    ASSERT_GT(cameraKeyCount(), 0);
+    ASSERT_TRUE(turnUntil([] { return eventLoopIdle() && !zoomFieldText().empty(); }));
+    const std::u16string followed = zoomFieldText();
+    // The output dialog's Ok, clicked before it opens: it takes the click as it waits for one.
+    const int32_t dx = (clientWidth() - 436) / 2 + screenLayout.layoutOriginX, dy = (clientHeight() - 448) / 2;
+    td_.moveTo(xid_, dx + 230 + kDialogButtonWidth / 2, dy + 409 + kDialogButtonHeight / 2);
+    td_.button(1, true);
+    td_.button(1, false);
+    zoomWhileWriting.clear();
+    dispatchCommand(416);
+    const std::u16string after = zoomFieldText();
+    ASSERT_TRUE(std::filesystem::exists(chosenMovie)) << "no movie written: " << utf16ToUtf8(lastMessage);
+    ASSERT_FALSE(zoomWhileWriting.empty()) << "the progress box was never updated";
+    for (size_t k = 0; k < zoomWhileWriting.size(); ++k)
+        EXPECT_EQ(utf16ToUtf8(zoomWhileWriting[k]), utf16ToUtf8(followed)) << "update " << k << " of the progress box";
+    EXPECT_EQ(utf16ToUtf8(after), utf16ToUtf8(followed)) << "as the progress box closed";
+    settle(500);
+    EXPECT_EQ(utf16ToUtf8(zoomFieldText()), utf16ToUtf8(followed)) << "once the loop has turned";
+}
+
 // The plane of the build's vehicles package as the head object of the route's
 // first waypoint, chosen with the Objects tab's "Select object" (616, the
 // picker answering).
