@@ -113,7 +113,7 @@ int typedText(NativeWindow* w, XKeyEvent* xk, uint32_t* codes) {
 // completes a compose sequence, whose text follows as a separate event).
 // repeat: the press repeats a key held down.
 void translateKey(NativeWindow* w, XKeyEvent* xk, bool press, bool filtered, bool repeat) {
-    uint32_t mods = modifierStateOf(xk->state) | (repeat ? kNativeKeyRepeat : 0);
+    uint32_t mods = modifierStateOf(xk->state) | (repeat ? uint32_t(kNativeKeyRepeat) : 0u);
     // The unshifted keysym names the key; the text comes from the input method.
     KeySym plain = xk->keycode ? XLookupKeysym(xk, 0) : NoSymbol;
     int32_t vk = virtualKeyFromKeysym(uint32_t(plain));
@@ -235,6 +235,14 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
     case MappingNotify:
         XRefreshKeyboardMapping(&ev->xmapping);
         return;
+    case KeymapNotify:
+        // Follows each FocusIn with the keys down as the keyboard came. A key released
+        // while another client had the keyboard sent us no release: its mark goes, and its
+        // next press is a new one; a key held as the keyboard moves between our own
+        // windows keeps its mark and repeats on.
+        for (size_t k = 0; k < td->keysHeld.size(); ++k)
+            if (!(uint8_t(ev->xkeymap.key_vector[k / 8]) >> (k % 8) & 1)) td->keysHeld.reset(k);
+        return;
     default:
         break;
     }
@@ -281,9 +289,6 @@ void dispatchX11Event(ThreadDisplay* td, XEvent* ev) {
         break;
     case FocusIn:
     case FocusOut:
-        // A key released while another client had the keyboard sent us no release:
-        // the next press of it is a new one.
-        if (ev->type == FocusOut) td->keysHeld.reset();
         if (w->inputContext) {
             if (ev->type == FocusIn) XSetICFocus(w->inputContext);
             else XUnsetICFocus(w->inputContext);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr long kTopLevelEvents = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                                  ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
-                                 StructureNotifyMask | PropertyChangeMask;
+                                 StructureNotifyMask | PropertyChangeMask | KeymapStateMask;
 
 // The Motif window-manager hints property: flags, functions, decorations,
 // input mode, status. Flag 2 = the decorations field is valid; 0 = none.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,4 +267,84 @@ TEST(WindowSystem, HeldKeyRepeatsAreMarked) {
         EXPECT_EQ(typed[k].repeat, !fresh) << (k < 2 ? "the first press" : fresh ? "the press after the release" : "a repeat");
     }
     destroyNativeWindow(w);
+}
+
+// The marks of held keys follow the keyboard: a key held down as the keyboard moves to
+// another window of the program repeats on there as repeats; a key released while another
+// client had the keyboard is pressed anew once the keyboard is back.
+TEST(WindowSystem, HeldKeyMarksFollowTheKeyboard) {
+    KST_REQUIRE_DISPLAY();
+    TestDisplay td;
+    ASSERT_TRUE(openWindowSystem());
+    unsigned delay = 0, interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(td.d, XkbUseCoreKbd, &delay, &interval));
+    NativeWindow* first = createNativeWindow("first", NativeWindowKind::BorderlessPopup, 0, 0, 300, 200);
+    NativeWindow* second = createNativeWindow("second", NativeWindowKind::BorderlessPopup, 100, 100, 300, 200);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const Window firstId = Window(nativeWindowId(first)), secondId = Window(nativeWindowId(second));
+    // Another client's window, to take the keyboard away from the program.
+    const Window other = XCreateSimpleWindow(td.d, DefaultRootWindow(td.d), 400, 0, 100, 100, 0, 0, 0);
+    XMapWindow(td.d, other);
+    XSync(td.d, False);
+    // The key downs and ups of x each window was sent, in order, with the downs' repeat marks.
+    struct Seen {
+        NativeWindow* w;
+        NativeEventKind kind;
+        bool repeat;
+    };
+    std::vector<Seen> seen;
+    const auto pumpUntilSeen = [&](NativeWindow* w, NativeEventKind kind) {
+        NativeEvent e{};
+        return pumpUntil([&] {
+            for (NativeWindow* v : {first, second}) {
+                nextNativeEvent(v, &e, false);
+                if ((e.kind == NativeEventKind::KeyDown || e.kind == NativeEventKind::KeyUp) && e.key == 'X')
+                    seen.push_back({v, e.kind, (e.modifierState & kNativeKeyRepeat) != 0});
+            }
+        }, [&] { return std::any_of(seen.begin(), seen.end(), [&](const Seen& s) { return s.w == w && s.kind == kind; }); });
+    };
+    // The first key down window w was sent since `from`, or the last one before its first key up.
+    const auto downIn = [&](NativeWindow* w, size_t from, bool lastBeforeUp) {
+        std::optional<Seen> found;
+        for (size_t k = from; k < seen.size(); ++k) {
+            if (seen[k].w != w) continue;
+            if (seen[k].kind == NativeEventKind::KeyUp) break;
+            if (!found || lastBeforeUp) found = seen[k];
+        }
+        return found;
+    };
+    const auto sleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    showNativeWindow(first, NativeShow::Normal);
+    ASSERT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == firstId && td.viewable(other); }));
+    ASSERT_TRUE(XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 50, 50));
+    XSync(td.d, False);
+    td.key(XK_x, true);
+    const bool pressed = pumpUntilSeen(first, NativeEventKind::KeyDown);
+    showNativeWindow(second, NativeShow::Normal);
+    const bool followed = pumpUntilSeen(second, NativeEventKind::KeyDown);
+    const std::optional<Seen> held = downIn(first, 0, false), repeated = downIn(second, 0, false);
+    // Released in the other client's window, pressed again once the second window has the
+    // keyboard back (its release the only key up the program is sent).
+    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 5000, 5000);   // the next press ends before it could repeat
+    td.focus(other);
+    td.key(XK_x, false);
+    td.focus(secondId);
+    td.key(XK_x, true);
+    td.key(XK_x, false);
+    const size_t before = seen.size();
+    const bool again = pumpUntilSeen(second, NativeEventKind::KeyUp);
+    const std::optional<Seen> anew = downIn(second, before, true);
+    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
+    XDestroyWindow(td.d, other);
+    XSync(td.d, False);
+    ASSERT_TRUE(pressed && held) << "the first window got no press";
+    ASSERT_TRUE(followed && repeated) << "the held key did not repeat in the second window";
+    ASSERT_TRUE(again) << "the press after the keyboard came back did not come";
+    EXPECT_FALSE(held->repeat) << "the first press";
+    EXPECT_TRUE(repeated->repeat) << "the key held as the second window took the keyboard";
+    ASSERT_TRUE(anew) << "no press before the release in the second window";
+    EXPECT_FALSE(anew->repeat) << "the press after the release in another client's window";
+    destroyNativeWindow(second);
+    destroyNativeWindow(first);
 }
