@@ -95,11 +95,14 @@ int32_t runMessageBox(const char16_t* caption, const char16_t* text, const char1
                 result = int32_t(list->items[e.control].id);
                 break;
             }
-            if (e.code == kGuiEventKeyDown && e.key == kVkReturn) {
+            // A key held down as the box opened (the Return that chose a name in the file
+            // chooser) repeats into it: only a new press answers the box.
+            const bool pressed = e.code == kGuiEventKeyDown && !(window->modifiers & kModKeyRepeat);
+            if (pressed && e.key == kVkReturn) {
                 result = 0;
                 break;
             }
-            if (e.code == kGuiEventKeyDown && e.key == kVkEscape) break;
+            if (pressed && e.key == kVkEscape) break;
         }
         freeControlList(list);
     }

@@ -8,13 +8,17 @@
 #include "files/ui_text.h"
 #include "platform/platform.h"
 
+#include <X11/XKBlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using S = ScriptedInput;
@@ -326,10 +330,54 @@ TEST_F(DialogTest, ReturnAndEscapeInTheNameFieldAreOkAndCancel) {
         if (c.key == kVkEscape) clickAt(kFileDialogOk);
         const int32_t result = pickFile(nullptr, path, filter, c.type, nullptr);
         EXPECT_EQ(result != 0, c.chosen != nullptr);
-        if (c.chosen) EXPECT_EQ(std::u16string(path), folder16() + c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(std::u16string(path), folder16() + c.chosen);
+        }
         EXPECT_EQ(S::queue().size(), c.leftInQueue);
     }
 }
+
+namespace {
+
+// The viewable top-level windows of the display with the title.
+std::vector<Window> viewableWindowsTitled(const TestDisplay& td, const std::string& title) {
+    std::vector<Window> found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(td.d, children[i], &name) && name) {
+            if (title == name && td.viewable(children[i])) found.push_back(children[i]);
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A click on the chooser's name field and, once the chooser has the keyboard, the keys
+// typed; false when it never got the keyboard.
+bool typeIntoNameField(const TestDisplay& td, Window chooser, std::initializer_list<KeySym> keys) {
+    const FileDialogRect& n = kFileDialogName;
+    td.moveTo(chooser, n.x + n.w / 2, n.y + n.h / 2);
+    td.button(1, true);
+    td.button(1, false);
+    const auto focused = [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(td.d, &focus, &revert);
+        return focus == chooser;
+    };
+    if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, focused, 60000)) return false;
+    for (KeySym k : keys) {
+        td.key(k, true);
+        td.key(k, false);
+    }
+    return true;
+}
+
+}  // namespace
 
 // The real chooser on the display, driven as a user drives it (XTest): a name
 // typed into the field after a click on it, then Return, saves under that name.
@@ -344,40 +392,16 @@ TEST(FileChooser, ANameTypedIntoItsFieldIsChosenOnReturn) {
     std::atomic<bool> typed{false};
     std::thread user([&] {
         TestDisplay td;
-        const auto chooser = [&] {
-            Window root = 0, parent = 0, *children = nullptr, found = 0;
-            unsigned count = 0;
-            XQueryTree(td.d, DefaultRootWindow(td.d), &root, &parent, &children, &count);
-            for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                if (XFetchName(td.d, children[i], &name) && name) {
-                    if (title == name && td.viewable(children[i])) found = children[i];
-                    XFree(name);
-                }
-            }
-            if (children) XFree(children);
-            return found;
-        };
-        Window w = 0;
+        std::vector<Window> shown;
         if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
-                       [&] { return (w = chooser()) != 0; }, 60000))
+                       [&] { return !(shown = viewableWindowsTitled(td, title)).empty(); }, 60000))
             return;
-        const FileDialogRect& n = kFileDialogName;
-        td.moveTo(w, n.x + n.w / 2, n.y + n.h / 2);
-        td.button(1, true);
-        td.button(1, false);
-        const auto focused = [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(td.d, &focus, &revert);
-            return focus == w;
-        };
-        if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, focused, 60000)) return;
+        const Window w = shown[0];
         const auto press = [&](KeySym k) {
             td.key(k, true);
             td.key(k, false);
         };
-        for (KeySym k : {XK_t, XK_y, XK_p, XK_e, XK_d, XK_period, XK_p, XK_r, XK_j, XK_Return}) press(k);
+        if (!typeIntoNameField(td, w, {XK_t, XK_y, XK_p, XK_e, XK_d, XK_period, XK_p, XK_r, XK_j, XK_Return})) return;
         typed = true;
         // A chooser still open after Return is left with Escape (twice: the first may
         // only end the field's edit), so that the test fails instead of waiting for ever.
@@ -392,5 +416,79 @@ TEST(FileChooser, ANameTypedIntoItsFieldIsChosenOnReturn) {
     EXPECT_TRUE(typed) << "the chooser did not show or did not get the keyboard";
     EXPECT_NE(result, 0);
     EXPECT_EQ(utf16ToUtf8(path), (folder / "typed.prj").string());
+    fs::remove_all(folder);
+}
+
+// A Return held down past the keyboard's repeat delay on a name that exists leaves the
+// question whether to overwrite it to the user: the key's repeats reach the question's box
+// as it takes the keyboard, and only a new press answers it (a repeat taken as a press
+// answered Yes unseen). The display repeats the held key every 50 ms; the box is answered
+// No with Escape once it has been sent three repeats, and the chooser cancelled.
+TEST(FileChooser, HeldReturnLeavesTheOverwriteQuestionToTheUser) {
+    KST_REQUIRE_DISPLAY();
+    const fs::path folder = fs::temp_directory_path() / ("kst_chooser_held_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "kept.prj") << "x";
+    char16_t path[kFileNameUnits] = {};
+    copyText16(path, kFileNameUnits, programPath(folder / "old.prj"));
+    const std::string title = utf16ToUtf8(uiText(kUiTextSave));   // the chooser's and the question's
+    std::atomic<bool> asked{false}, stayed{false};
+    std::atomic<int> repeatsToTheBox{0};
+    std::thread user([&] {
+        TestDisplay td;
+        unsigned delay = 0, interval = 0;
+        XkbGetAutoRepeatRate(td.d, XkbUseCoreKbd, &delay, &interval);
+        const auto nap = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+        const auto press = [&](KeySym k) {
+            td.key(k, true);
+            td.key(k, false);
+        };
+        std::vector<Window> shown;
+        if (!pumpUntil(nap, [&] { return (shown = viewableWindowsTitled(td, title)).size() == 1; }, 60000)) return;
+        const Window chooser = shown[0];
+        if (!typeIntoNameField(td, chooser, {XK_k, XK_e, XK_p, XK_t, XK_period, XK_p, XK_r, XK_j})) return;
+        XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 50, 50);
+        XSync(td.d, False);
+        td.key(XK_Return, true);
+        Window box = 0;
+        const auto boxShown = [&] {
+            for (Window w : viewableWindowsTitled(td, title))
+                if (w != chooser) box = w;
+            return box != 0;
+        };
+        const KeyCode returnKey = XKeysymToKeycode(td.d, XK_Return);
+        int presses = 0;
+        bool answered = false;
+        if (pumpUntil(nap, boxShown, 30000)) {
+            asked = true;
+            XSelectInput(td.d, box, KeyPressMask);
+            XSync(td.d, False);
+            pumpUntil(nap, [&] {
+                XEvent ev;
+                while (XCheckTypedWindowEvent(td.d, box, KeyPress, &ev)) presses += ev.xkey.keycode == returnKey;
+                answered = !td.viewable(box);
+                return presses >= 3 || answered;
+            }, 30000);
+            repeatsToTheBox = presses;
+            stayed = !answered && td.viewable(box);
+        }
+        td.key(XK_Return, false);
+        XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
+        XSync(td.d, False);
+        // No to the question, then Cancel in the chooser, each again until its window goes.
+        for (Window w : {box, chooser}) {
+            if (!w) continue;
+            pumpUntil([&] {
+                press(XK_Escape);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }, [&] { return !td.viewable(w); }, 30000);
+        }
+    });
+    const int32_t result = pickFile(nullptr, path, u"Projects\0*.prj\0", kPickFileSave, nullptr);
+    user.join();
+    EXPECT_TRUE(asked) << "no question whether to overwrite the file";
+    EXPECT_TRUE(stayed) << "the held Return answered the question (" << repeatsToTheBox << " repeats sent to it)";
+    EXPECT_EQ(result, 0) << "the file was chosen to be overwritten: " << utf16ToUtf8(path);
     fs::remove_all(folder);
 }
