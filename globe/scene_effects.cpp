@@ -25,6 +25,7 @@
 #include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
+#include "globe/terrain_functions.h"
 
 namespace KST {
 
@@ -57,11 +58,14 @@ osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
 }
 
 // The ocean's two targets on the main camera for the terrain's lighting stage,
-// which composites the sea from them while "oceanComposited" is true: only
-// when the ocean has both targets. The sampler units are set in any case so
-// that the terrain's samplers never fall on another texture's unit. The
-// reflection pass draws the terrain too, but must not read this frame's water,
-// and leaves the sea's ground out of the mirror ("mirrorPass").
+// whose program composites the sea from them where the camera defines
+// kOceanCompositeDefine: only when the ocean has both targets (the ocean's sea
+// test switches it off in the frames whose water it leaves out). The sampler
+// units are set in any case so that the terrain's samplers never fall on
+// another texture's unit. The reflection pass draws the terrain too, but must
+// not read this frame's water, and leaves the sea's ground out of the mirror
+// (kMirrorPassDefine); it lies below the main camera and takes the
+// composite's define off again.
 void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
     osg::StateSet* ss = mainCamera->getOrCreateStateSet();
     ss->addUniform(new osg::Uniform("oceanTexture", kOceanColorUnit));
@@ -71,13 +75,14 @@ void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
         ss->setTextureAttributeAndModes(kOceanColorUnit, ocean.oceanColorTexture.get(), osg::StateAttribute::ON);
         ss->setTextureAttributeAndModes(kOceanDisplacementUnit, ocean.oceanDisplacementTexture.get(),
                                         osg::StateAttribute::ON);
+        ss->setDefine(kOceanCompositeDefine);
+    } else {
+        ss->removeDefine(kOceanCompositeDefine);
     }
-    ss->addUniform(new osg::Uniform("oceanComposited", targets));
-    ss->addUniform(new osg::Uniform("mirrorPass", false));
     if (ocean.reflectionCamera.valid()) {
         osg::StateSet* mirror = ocean.reflectionCamera->getOrCreateStateSet();
-        mirror->addUniform(new osg::Uniform("oceanComposited", false));
-        mirror->addUniform(new osg::Uniform("mirrorPass", true));
+        mirror->setDefine(kOceanCompositeDefine, osg::StateAttribute::OFF);
+        mirror->setDefine(kMirrorPassDefine);
     }
 }
 

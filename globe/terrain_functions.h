@@ -7,6 +7,14 @@ class VirtualProgram;
 
 namespace KST {
 
+// The defines the ground's lighting stage ("atmo_apply") is made with in the
+// two passes that treat the sea apart: the main camera's composites the
+// water's colour over the sea's ground, while the ocean has its targets and
+// in the frames that draw the water; the water's mirror draws the sea's
+// ground clear and no shadow. Without either the land mask is not read.
+constexpr const char* kOceanCompositeDefine = "KST_OCEAN_COMPOSITE";
+constexpr const char* kMirrorPassDefine = "KST_MIRROR_PASS";
+
 // Puts into vp the terrain's functions in the form the water's mirror needs:
 // the map's boundaries, city names and city lights left out (the water mixes
 // the mirror in only at grazing angles near coasts). Over the map node's own

@@ -38,6 +38,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -3320,6 +3321,144 @@ TEST_F(ReferenceViewsTest, MirrorInTwoPassesKeepsThePicture) {
         EXPECT_EQ(mirrorChanged, 0u) << c.name;
         EXPECT_GT(land, 0u) << c.name << ": no land in the mirror";
         EXPECT_GT(clearSea, 0u) << c.name << ": no clear sea in the mirror";
+    }
+}
+
+// Which of the given samplers the program a drawable is drawn with uses, as
+// the driver reports it from within each pass (an unread sampler is no
+// active uniform of the linked program), by the pass's camera.
+class SamplersInUse : public osg::Drawable::DrawCallback {
+public:
+    SamplersInUse(osg::Drawable::DrawCallback* own, std::vector<std::string> names)
+        : own_(own), names_(std::move(names)) {}
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        const osg::Program::PerContextProgram* p = info.getState()->getLastAppliedProgramObject();
+        const osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+        if (p && gl) {
+            std::set<std::string>& used = used_[info.getCurrentCamera()];
+            for (const std::string& name : names_)
+                if (gl->glGetUniformLocation(p->getHandle(), name.c_str()) >= 0) used.insert(name);
+            ++draws_[info.getCurrentCamera()];
+        }
+        if (own_)
+            own_->drawImplementation(info, drawable);
+        else
+            drawable->drawImplementation(info);
+    }
+    osg::ref_ptr<osg::Drawable::DrawCallback> own_;
+    const std::vector<std::string> names_;
+    mutable std::map<const osg::Camera*, std::set<std::string>> used_;
+    mutable std::map<const osg::Camera*, int> draws_;
+};
+
+// Gives every drawable under a node one SamplersInUse (a drawable already
+// given one keeps it) and takes them back.
+struct SamplersInUseGiver : osg::NodeVisitor {
+    explicit SamplersInUseGiver(std::vector<std::string> names)
+        : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), names_(std::move(names)) {}
+    void apply(osg::Drawable& drawable) override {
+        if (dynamic_cast<SamplersInUse*>(drawable.getDrawCallback())) return;
+        osg::ref_ptr<SamplersInUse> given = new SamplersInUse(drawable.getDrawCallback(), names_);
+        drawable.setDrawCallback(given.get());
+        given_.push_back({&drawable, given});
+    }
+    // What the drawables' programs used, by camera, and how often each camera drew one.
+    std::map<const osg::Camera*, std::set<std::string>> used() const {
+        std::map<const osg::Camera*, std::set<std::string>> all;
+        for (const auto& g : given_)
+            for (const auto& [camera, names] : g.second->used_) all[camera].insert(names.begin(), names.end());
+        return all;
+    }
+    int draws(const osg::Camera* camera) const {
+        int n = 0;
+        for (const auto& g : given_) {
+            const auto found = g.second->draws_.find(camera);
+            n += found == g.second->draws_.end() ? 0 : found->second;
+        }
+        return n;
+    }
+    void restore() {
+        for (const auto& g : given_) g.first->setDrawCallback(g.second->own_.get());
+        given_.clear();
+    }
+    const std::vector<std::string> names_;
+    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<SamplersInUse>>> given_;
+};
+
+// The ground reads the water's two targets only where it composites the
+// water's colour: on the main camera in frames that draw the water. In the
+// water's mirror, which draws the sea's ground clear, its program reads
+// neither (the old program branched on a uniform around the composite, and
+// the software renderer ran the branch's reads for every pixel of the
+// mirror); with no sea in view, where the water's passes are left out and
+// their targets hold an older frame's water, the main camera's reads neither
+// nor the land mask, and the picture is byte for byte the one of the water's
+// passes drawn and composited. From low over the ridge's coast at grazing
+// angles and from high above the Atlantic, the mirror drawn in both, and
+// over the Hoggar with no sea in view.
+TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem) {
+    ASSERT_TRUE(rendering_);
+    const MirrorScene scene(home_);
+    ASSERT_TRUE(scene.ready());
+    KST::SeaInView* sea = KST::seaInView(*scene.ocean);
+    ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
+    const osg::Camera* main = KST::theEarth->mainView->getCamera();
+    const osg::Camera* mirror = scene.ocean->reflectionCamera.get();
+    const std::vector<std::string> targets = {"oceanTexture", "oceanDispTexture"};
+    const std::string mask = "landMaskTexture0";
+    std::vector<std::string> samplers = targets;
+    samplers.push_back(mask);
+    struct Case {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch;
+        bool sea;
+    };
+    const Case cases[] = {{"ridge_coast", kRidgeLat, -1.31, 2.0e4, 90.0, 86.0, true},
+                          {"whole_globe_atlantic", 30.0, -20.0, 2.0e7, 0.0, -90.0, true},
+                          {"hoggar", 23.3, 5.6, 4.0e4, 0.0, -90.0, false}};
+    // What the ground's program in each pass read in one frame of the view.
+    const auto framesReads = [&](const std::string& name, int& mainDraws, int& mirrorDraws) {
+        SamplersInUseGiver giver(samplers);
+        KST::theEarth->mapNode->getTerrainEngine()->accept(giver);
+        View seen = render(name.c_str(), 1);
+        auto used = giver.used();
+        mainDraws = giver.draws(main), mirrorDraws = giver.draws(mirror);
+        giver.restore();
+        return std::make_pair(std::move(seen), std::make_pair(used[main], used[mirror]));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
+        render((std::string("ground_reads_") + c.name).c_str());   // the view's tiles paged in
+        int mainDraws = 0, mirrorDraws = 0;
+        const auto [seen, reads] = framesReads(std::string("ground_reads_") + c.name, mainDraws, mirrorDraws);
+        const auto& [mainReads, mirrorReads] = reads;
+        std::printf("%s: the main pass's ground drawn %d times, reading %zu of the water's targets and %s the mask; "
+                    "the mirror's drawn %d times, reading %zu and %s the mask\n",
+                    c.name, mainDraws, std::count_if(targets.begin(), targets.end(),
+                                                     [&](const std::string& t) { return mainReads.count(t) > 0; }),
+                    mainReads.count(mask) ? "reading" : "not reading", mirrorDraws,
+                    std::count_if(targets.begin(), targets.end(),
+                                  [&](const std::string& t) { return mirrorReads.count(t) > 0; }),
+                    mirrorReads.count(mask) ? "reading" : "not reading");
+        ASSERT_GT(mainDraws, 0) << "no ground drawn";
+        for (const std::string& t : targets) {
+            EXPECT_EQ(mainReads.count(t) > 0, c.sea) << "main " << t;
+            EXPECT_EQ(mirrorReads.count(t), 0u) << "mirror " << t;
+        }
+        EXPECT_EQ(mainReads.count(mask) > 0, c.sea) << "main " << mask;
+        if (c.sea) {
+            ASSERT_GT(mirrorDraws, 0) << "no ground drawn in the mirror";
+            EXPECT_EQ(mirrorReads.count(mask), 1u) << "mirror " << mask;
+            continue;
+        }
+        EXPECT_EQ(mirrorDraws, 0) << "the mirror drawn with no sea in view";
+        sea->alwaysDraw = true;
+        const auto [forced, forcedReads] = framesReads(std::string("ground_reads_") + c.name + "_water_drawn",
+                                                       mainDraws, mirrorDraws);
+        sea->alwaysDraw = false;
+        for (const std::string& t : targets) EXPECT_EQ(forcedReads.first.count(t), 1u) << "main " << t << ", water drawn";
+        EXPECT_EQ(differingBytes(seen, forced), 0u) << "the picture without the composite";
     }
 }
 

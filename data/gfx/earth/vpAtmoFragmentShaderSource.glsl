@@ -12,18 +12,21 @@
 // first land mask is dark (white is land); without a mask, or before its
 // tile is in (the empty texture is transparent), where the ground lies
 // below sea level.
-// "oceanComposited" is true only on the main camera while the ocean has its
-// targets; the reflection and shadow passes, a hidden ocean and a globe
+// KST_OCEAN_COMPOSITE is defined only on the main camera while the ocean has
+// its targets; the reflection and shadow passes, a hidden ocean and a globe
 // without one keep the ground as it is.
-// "mirrorPass" is true only on the reflection camera: the water mirrors what
-// stands above it (land, objects), not the sea's own ground, so the sea's
-// fragments are drawn into the mirrored map as clear (alpha 0: the water keeps
-// its own light; at grazing angles, where the mirror weighs most, the map's
-// sea would take the water's place). They still take their depth: what lies
-// behind the sea's ground (the sky pass, tile skirts, ground beyond) must not
-// show through it into the water.
-uniform bool oceanComposited;
-uniform bool mirrorPass;
+// KST_MIRROR_PASS is defined only on the reflection camera: the water mirrors
+// what stands above it (land, objects), not the sea's own ground, so the
+// sea's fragments are drawn into the mirrored map as clear (alpha 0: the
+// water keeps its own light; at grazing angles, where the mirror weighs most,
+// the map's sea would take the water's place). They still take their depth:
+// what lies behind the sea's ground (the sky pass, tile skirts, ground beyond)
+// must not show through it into the water. The mirror draws no shadow.
+// Both are defines rather than uniform switches: a software rasterizer runs
+// the body of a branch whatever its uniform condition says, so the main
+// camera's ground read the mirror's test and the mirror's ground the water's
+// targets and both shadow maps for nothing. Each pass reads the mask once.
+#pragma import_defines(KST_OCEAN_COMPOSITE, KST_MIRROR_PASS)
 uniform int shadow_pass;
 uniform sampler2D oceanTexture;
 uniform sampler2D oceanDispTexture;
@@ -59,9 +62,9 @@ bool kst_isLand()
     return kst_groundHeight >= 0.0;
 }
 
-void kst_oceanComposite(inout vec4 color)
+void kst_oceanComposite(inout vec4 color, bool land)
 {
-    if (!oceanComposited || kst_oceanOn < 0.5 || shadow_pass < 0 || kst_isLand())
+    if (kst_oceanOn < 0.5 || shadow_pass < 0 || land)
         return;
     ivec2 texel = min(ivec2(gl_FragCoord.xy), textureSize(oceanDispTexture, 0) - 1);
     if (texelFetch(oceanDispTexture, texel, 0).x > 0.5)
@@ -71,14 +74,22 @@ void kst_oceanComposite(inout vec4 color)
 
 void atmo_apply(inout vec4 color)
 {
+#if defined(KST_MIRROR_PASS) || defined(KST_OCEAN_COMPOSITE)
     if (landMaskUsed.x > 0.5)
         kst_chooseLandMaskLod();
-    if (mirrorPass && !kst_isLand()) {
+    bool land = kst_isLand();
+#endif
+#ifdef KST_MIRROR_PASS
+    if (!land) {
         color = vec4(0.0);
         return;
     }
-    kst_oceanComposite(color);
-    color.rgb *= kst_terrainShadowFactor(shadow_pass < 0 || mirrorPass);
+#else
+#ifdef KST_OCEAN_COMPOSITE
+    kst_oceanComposite(color, land);
+#endif
+    color.rgb *= kst_terrainShadowFactor(shadow_pass < 0);
+#endif
 #ifdef PLANET_RADIUS
     skyShaderFragment(color);
 #endif

@@ -11,6 +11,7 @@
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
 #include "globe/scene.h"
+#include "globe/terrain_functions.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
 
@@ -126,6 +127,37 @@ osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamer
     return camera;
 }
 
+namespace {
+
+// The ocean group's sea test, which also tells the ground of the main camera
+// whether to composite the water in this frame. The camera's
+// kOceanCompositeDefine, set while the ocean has its targets, is switched off
+// in a frame whose water is not drawn: its targets then hold an older
+// frame's water, and no ground of the view lies at sea (the test counts every
+// cell of the land mask that is not plain land and may show), so the ground's
+// program there is made without the composite, its two reads of the targets
+// and its read of the land mask. The ocean group is culled after the ground,
+// within the same camera and before anything of it is drawn, so the frame's
+// ground is drawn with the frame's choice.
+class SeaInViewAndGroundCallback : public SeaInViewCullCallback {
+public:
+    SeaInViewAndGroundCallback(SeaInView* sea, osg::StateSet* ground) : SeaInViewCullCallback(sea), ground_(ground) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        const bool drawn = !sea || sea->inView();
+        osg::ref_ptr<osg::StateSet> ground;
+        const osg::StateSet::DefinePair* composite =
+            ground_.lock(ground) ? ground->getDefinePair(kOceanCompositeDefine) : nullptr;
+        const osg::StateAttribute::OverrideValue value = drawn ? osg::StateAttribute::ON : osg::StateAttribute::OFF;
+        if (composite && composite->second != value) ground->setDefine(kOceanCompositeDefine, value);
+        if (drawn) traverse(node, nv);
+    }
+
+private:
+    osg::observer_ptr<osg::StateSet> ground_;
+};
+
+}  // namespace
+
 // ---- Set-up ------------------------------------------------------------------------------
 
 bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, int height, int samples) {
@@ -190,8 +222,10 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     ocean.oceanCamera->addChild(geode.get());
     ocean.addChild(ocean.oceanCamera.get());
     ocean.oceanGeode = geode;
-    // The waves and the water's camera only while sea can be in view.
-    ocean.setCullCallback(new SeaInViewCullCallback(new SeaInView(&earth, mainCamera, ss)));
+    // The waves and the water's camera only while sea can be in view, and the
+    // ground's composite of the water only in the frames that draw it.
+    ocean.setCullCallback(
+        new SeaInViewAndGroundCallback(new SeaInView(&earth, mainCamera, ss), mainCamera->getOrCreateStateSet()));
     return true;
 }
 
