@@ -32,6 +32,19 @@ void loadGraphicsDriverAhead();
 // after it, never beside it, as two connections setting up the driver at once
 // would share its one-time set-up.
 void awaitGraphicsDriver();
+// A program the view's first frame draws, drawn once more on the driver's
+// loading thread as soon as the driver has loaded (its own context current,
+// after the loading's end is told, so the contexts made then are made beside
+// these draws, not beside the driver's set-up): in the states that frame
+// draws it in, so that the software renderer (llvmpipe), which compiles each
+// program at its first draw for those states, finds the compiled forms in
+// its shader cache when the view draws it, while the program's start-up goes
+// on meanwhile. Drawn only with llvmpipe and its shader cache on; each draw
+// makes and deletes GL objects of its own and touches no scene. Given before
+// loadGraphicsDriverAhead (later ones are not drawn).
+void compileAheadWithTheDriver(void (*draw)());
+// How many of those draws have ended in this process; never waits.
+unsigned drawnWithTheDriver();
 
 // The preview's context made ahead: on a worker thread (after the driver's
 // loading), a context with the preview's first choice of samples (4) on an

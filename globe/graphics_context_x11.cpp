@@ -7,8 +7,13 @@
 #include "globe/gl_visual.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,8 +54,52 @@ unsigned long chooseGlVisual(void* nativeDisplay, int sampleBuffers, int samples
 
 namespace {
 
-// A 1 x 1 pbuffer context on its own connection, made current and cleared once.
-void startDriver() {
+// The driver's loading thread, the draws it makes once the driver has
+// loaded, and that moment told to those who wait for it. Joined before the
+// process ends: a driver still loading must not meet the exit.
+struct DriverLoader {
+    std::mutex mutex;
+    std::thread thread;
+    bool started = false;
+    std::vector<void (*)()> draws;   // given before the start
+    std::mutex loadedMutex;
+    std::condition_variable loadedChanged;
+    bool loaded = false;
+    std::atomic<bool> stopping{false};
+    std::atomic<unsigned> drawn{0};
+    ~DriverLoader() {
+        stopping = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+DriverLoader driverLoader;
+
+void tellDriverLoaded() {
+    std::lock_guard<std::mutex> lock(driverLoader.loadedMutex);
+    driverLoader.loaded = true;
+    driverLoader.loadedChanged.notify_all();
+}
+
+// Whether an environment variable holds a true value as Mesa reads one.
+bool environmentSaysYes(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return false;
+    std::string s(v);
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s == "1" || s == "true" || s == "yes" || s == "y";
+}
+
+// The draws are worth making where the renderer compiles at the first draw
+// and keeps what it compiled for the contexts made after.
+bool compilesIntoACache() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && std::strstr(renderer, "llvmpipe") && !environmentSaysYes("MESA_SHADER_CACHE_DISABLE") &&
+           !environmentSaysYes("MESA_GLSL_CACHE_DISABLE");
+}
+
+// A 1 x 1 pbuffer context on its own connection, made current and cleared
+// once; then the draws given, in it.
+void startDriver(const std::vector<void (*)()>& draws) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     const int fbAttributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
@@ -64,6 +113,13 @@ void startDriver() {
         if (context && pbuffer && glXMakeContextCurrent(display, pbuffer, pbuffer, context)) {
             glClear(GL_COLOR_BUFFER_BIT);
             glFinish();
+            tellDriverLoaded();
+            if (compilesIntoACache())
+                for (void (*draw)() : draws) {
+                    if (driverLoader.stopping) break;
+                    draw();
+                    ++driverLoader.drawn;
+                }
             glXMakeContextCurrent(display, None, None, nullptr);
         }
         if (context) glXDestroyContext(display, context);
@@ -73,17 +129,6 @@ void startDriver() {
     XSync(display, False);
 }
 
-// Joined before the process ends: a driver still loading must not meet the exit.
-struct DriverLoader {
-    std::mutex mutex;
-    std::thread thread;
-    bool started = false;
-    ~DriverLoader() {
-        if (thread.joinable()) thread.join();
-    }
-};
-DriverLoader driverLoader;
-
 }  // namespace
 
 void loadGraphicsDriverAhead() {
@@ -92,7 +137,10 @@ void loadGraphicsDriverAhead() {
     driverLoader.started = true;
     if (!openWindowSystem()) return;   // Xlib made safe for threads first, or no display at all
     try {
-        driverLoader.thread = std::thread(startDriver);
+        driverLoader.thread = std::thread([draws = driverLoader.draws] {
+            startDriver(draws);
+            tellDriverLoaded();   // also when it could not load
+        });
     } catch (...) {
         // no thread to be had: the driver loads with the first context
     }
@@ -100,8 +148,17 @@ void loadGraphicsDriverAhead() {
 
 void awaitGraphicsDriver() {
     std::lock_guard<std::mutex> lock(driverLoader.mutex);
-    if (driverLoader.thread.joinable()) driverLoader.thread.join();
+    if (!driverLoader.thread.joinable()) return;
+    std::unique_lock<std::mutex> loaded(driverLoader.loadedMutex);
+    driverLoader.loadedChanged.wait(loaded, [] { return driverLoader.loaded; });
 }
+
+void compileAheadWithTheDriver(void (*draw)()) {
+    std::lock_guard<std::mutex> lock(driverLoader.mutex);
+    if (!driverLoader.started && draw) driverLoader.draws.push_back(draw);
+}
+
+unsigned drawnWithTheDriver() { return driverLoader.drawn.load(); }
 
 namespace {
 

@@ -57,6 +57,7 @@
 #include "project/project.h"
 #include "scene/object.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
+#include "sky/atmosphere/nodes/programs_ahead.h"
 #include "sky/clouds/cloud_shells.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 
@@ -81,11 +82,14 @@ void prepareGraphics() {
 // and pictures the main window's first 3D frame needs are started on worker
 // threads here, so they are made while the start screen waits for a choice:
 // the Milky Way's panorama (decoded and compressed), the first sea's
-// spectra and slope-variance table, and the water's sky tables.
+// spectra and slope-variance table, and the water's sky tables; and the
+// Milky Way's and the sky pass's programs are given to the driver's loading
+// thread, which compiles them once the driver has loaded.
 void createEarth() {
     globe.layersFromProject = true;
     openGlobeScene(globe);
     KST::startMilkyWayRead();
+    KST::compileSkyProgramsAhead();
     KST::startOceanTablesAhead();
     KST::startWaterTablesAhead();
     connectGlobeWiring();

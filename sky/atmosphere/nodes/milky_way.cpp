@@ -33,6 +33,7 @@
 #include "sky/atmosphere/bc1_blocks.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/atmosphere/nodes/mapped_image.h"
+#include "sky/atmosphere/nodes/programs_ahead.h"
 #include "sky/atmosphere/nodes/upload_once_texture.h"
 
 namespace KST {
@@ -152,6 +153,9 @@ osg::ref_ptr<PanoramaTexture> takeMilkyWayTexture(const std::string& path) {
 
 }  // namespace
 
+const char* milkyWayVertexShaderText() { return kMilkyWayVertexShader; }
+const char* milkyWayFragmentShaderText() { return kMilkyWayFragmentShader; }
+
 osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
     osg::ref_ptr<osg::Image> decoded = osgDB::readImageFile(path);
     if (!decoded || decoded->getPixelFormat() != GL_RGB || decoded->getDataType() != GL_UNSIGNED_BYTE ||
@@ -220,8 +224,8 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     osg::StateSet* ss = quad->getOrCreateStateSet();
     ss->setTextureAttributeAndModes(0, texture.get(), osg::StateAttribute::ON);
     osg::ref_ptr<osg::Program> program = new osg::Program;
-    program->addShader(new osg::Shader(osg::Shader::VERTEX, kMilkyWayVertexShader));
-    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, kMilkyWayFragmentShader));
+    program->addShader(new osg::Shader(osg::Shader::VERTEX, milkyWayVertexShaderText()));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, milkyWayFragmentShaderText()));
     ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
     ss->addUniform(new osg::Uniform("panorama", 0));
     ss->addUniform(new osg::Uniform("milkyWayRadius", float(kMilkyWayRadiusM)));
