@@ -61,6 +61,7 @@
 #include "sky/atmosphere/horizon_band.h"
 #include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
 #include "tests/sky/ocean_gl_support.h"
 #include "tests/globe/per_pixel_haze.h"
 #include "tests/sky/tessellated_milky_way.h"
@@ -898,6 +899,68 @@ public:
     mutable std::vector<const osg::Program*> drawn;
 };
 
+// The sun's direction against the camera straight above (latDeg, lonDeg):
+// thetaDeg from the direction the camera looks in (0 behind the globe, 90
+// beside it, 180 behind the camera), turned towards the bearing (0 north, the
+// picture's top, 90 east, its right).
+void placeSunFromView(double latDeg, double lonDeg, double thetaDeg, double bearingDeg) {
+    const double lat = osg::DegreesToRadians(latDeg), lon = osg::DegreesToRadians(lonDeg);
+    const osg::Vec3d up(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
+    const osg::Vec3d east(-std::sin(lon), std::cos(lon), 0.0), north = up ^ east;
+    const double b = osg::DegreesToRadians(bearingDeg), t = osg::DegreesToRadians(thetaDeg);
+    const osg::Vec3d sun = -up * std::cos(t) + (north * std::cos(b) + east * std::sin(b)) * std::sin(t);
+    KST::theEarth->setSunPosition(osg::RadiansToDegrees(std::asin(sun.z())),
+                                  osg::RadiansToDegrees(std::atan2(sun.y(), sun.x())));
+}
+
+// The program's water, its grid one drawable with its frame's callback, once
+// its land mask's cells are ready; null without them.
+KST::Ocean* waterWithItsCells() {
+    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
+    if (!ocean || !ocean->oceanGeode.valid() || ocean->oceanGeode->getNumDrawables() != 1 ||
+        !KST::oceanNodeCallback(*ocean))
+        return nullptr;
+    KST::SeaInView* sea = KST::seaInView(*ocean);
+    return sea && sea->waitForCells() ? ocean : nullptr;
+}
+
+// A view settled (the tiles of the place paged in, the ground's height below
+// the camera answered) with the same waves in every picture: the sea's time
+// and the wave field's axes (carried over from frame to frame, they turn by
+// their rounding) set again before each frame drawn.
+View settledWaterView(const std::string& name, KST::Ocean& ocean) {
+    KST::OceanNodeCallback* frame = KST::oceanNodeCallback(ocean);
+    const auto sameWaves = [&] {
+        KST::theEarth->setSimulationTime(12.5);
+        if (frame) KST::setOceanWaveDirection(ocean, frame->getWaveDirection());
+    };
+    View seen;
+    for (int k = 0; k < 8; ++k) {
+        sameWaves();
+        View again = render(name.c_str());
+        const bool same = k > 0 && differingBytes(again, seen) == 0;
+        seen = std::move(again);
+        if (same) break;
+    }
+    return seen;
+}
+
+// The water's program made from `program` with all its light worked out per
+// pixel: without the define that has the vertices work out the sunlight on
+// the water and the finer slopes (null when `program` has none).
+osg::ref_ptr<osg::Program> lightPerPixel(const osg::Program& program) {
+    osg::ref_ptr<osg::Program> made = new osg::Program;
+    for (unsigned i = 0; i < program.getNumShaders(); ++i) {
+        const osg::Shader* shader = program.getShader(i);
+        std::string text = shader->getShaderSource();
+        const size_t at = text.find(KST::kOceanLightAtVertices);
+        if (at == std::string::npos) return nullptr;
+        text.erase(at, std::strlen(KST::kOceanLightAtVertices));
+        made->addShader(new osg::Shader(shader->getType(), text));
+    }
+    return made;
+}
+
 // Where the pixels of a view are wider on the water than three texels of the
 // finer wave patches, the water is drawn by a program that reads the slopes
 // of the coarser patches only, and where the reflection pass only clears its
@@ -912,12 +975,9 @@ public:
 // up leaves them out again.
 TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
     ASSERT_TRUE(rendering_);
-    auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
-    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanGeode->getNumDrawables() == 1);
+    KST::Ocean* ocean = waterWithItsCells();
+    ASSERT_NE(ocean, nullptr) << "no water's grid, or the program runs without its land mask";
     KST::OceanNodeCallback* frame = KST::oceanNodeCallback(*ocean);
-    ASSERT_NE(frame, nullptr);
-    KST::SeaInView* sea = KST::seaInView(*ocean);
-    ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
     KST::theEarth->setSunPosition(23.0, 10.0);
     KST::theEarth->setOceanEnabled(true);
     KST::theEarth->stopClock();  // the sea's time stands where it is set
@@ -951,30 +1011,14 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         lookDown(look.lat, look.lon, look.rangeM);
-        // The view settled (the tiles of the place paged in, the ground's
-        // height below the camera answered), the same waves in both pictures:
-        // the sea's time and the wave field's axes (carried over from frame
-        // to frame, they turn by their rounding) set again before each.
-        const auto sameWaves = [&] {
-            KST::theEarth->setSimulationTime(12.5);
-            KST::setOceanWaveDirection(*ocean, frame->getWaveDirection());
-        };
-        View seen;
-        for (int k = 0; k < 8; ++k) {
-            sameWaves();
-            View again = render(look.name);
-            const bool same = k > 0 && differingBytes(again, seen) == 0;
-            seen = std::move(again);
-            if (same) break;
-        }
+        const View seen = settledWaterView(look.name, *ocean);
         const int chosen = frame->wavePatches;
         const bool mirrored = frame->mirrorRead;
         EXPECT_EQ(chosen, look.patches);
         EXPECT_EQ(mirrored, look.mirror);
         EXPECT_EQ(lastDrawn(look.name), programOf(look.patches, look.mirror));
         frame->leastWavePatches = 4;
-        sameWaves();
-        const View all = render((std::string(look.name) + "_all").c_str());
+        const View all = settledWaterView(std::string(look.name) + "_all", *ocean);
         frame->leastWavePatches = 0;
         EXPECT_EQ(lastDrawn(look.name), ocean->waveProgram.get());
         const size_t differing = differingBytes(seen, all);
@@ -993,6 +1037,81 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
         ASSERT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
         ASSERT_EQ(programs->drawn.size(), 1u) << step.rangeM << " m: the water drawn once";
         EXPECT_EQ(programs->drawn[0], programOf(step.patches, step.mirror)) << step.rangeM << " m: the first frame there";
+    }
+    grid->setDrawCallback(nullptr);
+    KST::theEarth->startClock();
+}
+
+// The water's vertices work out the sunlight on the water (the sun's light
+// through the air, which depends on the ellipsoid's up alone) and the slopes
+// finer than a pixel (from its footprint), and the pixels take what lies
+// between: in every view the running program's frame
+// draws the water with a program that does, and the picture stays within a
+// level of the one lit per pixel but at a few bytes, and a few thousandths of
+// a level on average. So over the whole globe under a high sun, under a low
+// one (the terminator across the sea) and with the sun behind it (its light
+// grazing the limb), the whole Pacific with its limb,
+// the Namib coast from 2,000 km, the South Atlantic from 80 km down to
+// 1,000 m (no wave patch to all four) and the Pacific seen obliquely towards
+// its horizon from 1,500 km.
+TEST_F(ReferenceViewsTest, WaterTakesTheLightFallingOnItAtItsVerticesWithinTolerance) {
+    constexpr int kLevels = 1;
+    constexpr size_t kBytesFurther = 12;
+    constexpr double kMeanLevels = 0.005;
+    ASSERT_TRUE(rendering_);
+    KST::Ocean* ocean = waterWithItsCells();
+    ASSERT_NE(ocean, nullptr) << "no water's grid, or the program runs without its land mask";
+    KST::OceanNodeCallback* frame = KST::oceanNodeCallback(*ocean);
+    KST::theEarth->setOceanEnabled(true);
+    KST::theEarth->stopClock();
+    osg::Drawable* grid = ocean->oceanGeode->getDrawable(0);
+    osg::ref_ptr<DrawnPrograms> programs = new DrawnPrograms;
+    grid->setDrawCallback(programs.get());
+    osg::StateSet* water = ocean->oceanGeode->getStateSet();
+    struct Look {
+        const char* name;
+        double sunLat, sunLon;  // or, with sunThetaDeg >= 0, placed from the view (placeSunFromView)
+        double lat, lon, rangeM, pitchDeg;
+        int patches;
+        double sunThetaDeg = -1.0, sunBearingDeg = 0.0;
+    };
+    const Look looks[] = {
+        {"globe_high_sun", 23.0, 10.0, 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, 0},
+        {"globe_sun_behind_top_right", 0.0, 0.0, 45.0, 10.0, 2.0e7, -90.0, 0, 35.0, 45.0},
+        {"globe_low_sun", 10.0, 95.0, 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, 0},
+        {"globe_pacific", -10.0, -150.0, 0.0, -160.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, 0},
+        {"namib_coast", 23.0, 10.0, -23.0, 15.0, 2.0e6, -90.0, 0},
+        {"atlantic_80km", 23.0, 10.0, -20.0, -5.0, 8.0e4, -90.0, 0},
+        {"atlantic_10km", 23.0, 10.0, -20.0, -5.0, 1.0e4, -90.0, 1},
+        {"atlantic_3km", 23.0, 10.0, -20.0, -5.0, 3000.0, -90.0, 2},
+        {"atlantic_1000m", 23.0, 10.0, -20.0, -5.0, 1000.0, -90.0, 4},
+        {"pacific_oblique", -5.0, -140.0, 0.0, -160.0, 1.5e6, -25.0, 0},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        if (look.sunThetaDeg >= 0.0)
+            placeSunFromView(look.lat, look.lon, look.sunThetaDeg, look.sunBearingDeg);
+        else
+            KST::theEarth->setSunPosition(look.sunLat, look.sunLon);
+        KST::setCameraViewpoint(look.lat, look.lon, KST::sceneToEditorRange(look.rangeM), 0.0, look.pitchDeg, 0.0,
+                                true);
+        const std::string name = std::string("water_light_") + look.name;
+        const View chosen = settledWaterView(name, *ocean);
+        EXPECT_EQ(frame->wavePatches, look.patches);
+        ASSERT_FALSE(programs->drawn.empty()) << "no water drawn";
+        const osg::ref_ptr<osg::Program> own = const_cast<osg::Program*>(programs->drawn.back());
+        const osg::ref_ptr<osg::Program> perPixelProgram = lightPerPixel(*own);
+        ASSERT_TRUE(perPixelProgram) << "the water's light is not worked out at its vertices";
+        water->setAttributeAndModes(perPixelProgram.get(), osg::StateAttribute::ON);
+        const View perPixel = settledWaterView(name + "_per_pixel", *ocean);
+        water->setAttributeAndModes(own.get(), osg::StateAttribute::ON);
+        const Difference apart = differenceOf(chosen, perPixel);
+        const size_t further = differingBytes(chosen, perPixel, kLevels);
+        std::printf("%s: %d patches; %zu bytes differ, %zu by more than %d, by at most %d, %.4f levels on average\n",
+                    look.name, frame->wavePatches, differingBytes(chosen, perPixel), further, kLevels, apart.most,
+                    apart.mean);
+        EXPECT_LE(further, kBytesFurther);
+        EXPECT_LE(apart.mean, kMeanLevels);
     }
     grid->setDrawCallback(nullptr);
     KST::theEarth->startClock();
@@ -3819,20 +3938,6 @@ TEST_F(ReferenceViewsTest, ArcticCoastsNearTheLimbFollowTheMask) {
 }
 
 }  // namespace
-
-// The sun's direction against the camera straight above (latDeg, lonDeg):
-// thetaDeg from the direction the camera looks in (0 behind the globe, 90
-// beside it, 180 behind the camera), turned towards the bearing (0 north, the
-// picture's top, 90 east, its right).
-void placeSunFromView(double latDeg, double lonDeg, double thetaDeg, double bearingDeg) {
-    const double lat = osg::DegreesToRadians(latDeg), lon = osg::DegreesToRadians(lonDeg);
-    const osg::Vec3d up(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
-    const osg::Vec3d east(-std::sin(lon), std::cos(lon), 0.0), north = up ^ east;
-    const double b = osg::DegreesToRadians(bearingDeg), t = osg::DegreesToRadians(thetaDeg);
-    const osg::Vec3d sun = -up * std::cos(t) + (north * std::cos(b) + east * std::sin(b)) * std::sin(t);
-    KST::theEarth->setSunPosition(osg::RadiansToDegrees(std::asin(sun.z())),
-                                  osg::RadiansToDegrees(std::atan2(sun.y(), sun.x())));
-}
 
 // Space in rings beyond the air's rim on the picture (from `fromPx` to `toPx`
 // pixels outside the disc of the air's top), the rays that miss the air alone.

@@ -37,8 +37,8 @@ std::filesystem::path buildGfx() {
     return std::filesystem::path(bin ? bin : ".") / "data" / "gfx";
 }
 
-const char* const kOceanFiles[] = {"ocean_vs.glsl", "ocean_fs.glsl", "irradiance.raw", "transmittance.raw",
-                                   "inscatter.raw"};
+const char* const kOceanFiles[] = {"ocean_vs.glsl", "ocean_fs.glsl", "ocean_light.glsl", "irradiance.raw",
+                                   "transmittance.raw", "inscatter.raw"};
 
 // A graphics folder of its own whose "ocean2/" links to the build's files
 // (one of them may be left out or replaced), removed afterwards.
@@ -424,6 +424,7 @@ TEST(OceanFiles, MissingOrDamagedFilesLeaveTheOceanOut) {
         const char* expected;
     } kCases[] = {
         {"ocean_fs.glsl", -1, "ocean2/ocean_fs.glsl"},
+        {"ocean_light.glsl", -1, "ocean2/ocean_light.glsl"},
         {"irradiance.raw", -1, "ocean2/irradiance.raw"},
         {"transmittance.raw", 1000, "ocean2/transmittance.raw has 1000 bytes, expected 196608"},
         {"inscatter.raw", 16777216 + 4, "ocean2/inscatter.raw has 16777220 bytes, expected 16777216"},

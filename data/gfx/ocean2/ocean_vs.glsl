@@ -56,8 +56,14 @@ varying vec2 oceanUv;      // position in the wave field (m)
 varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
 varying float waveLift;    // its height above the undisturbed water (m)
 varying float inlandSlack; // inlandBeyond at the vertex: the pixels where it is above 0 are not shaded
+#ifdef LIGHT_AT_VERTICES
+// The sunlight on the water at the vertex and the slopes finer than its
+// pixels, for ocean_fs.glsl's pixels to take what lies between.
+uniform vec3 oceanSunDir;
+varying vec3 vertexSunLight;
+varying vec2 vertexSlopeVariance;
+#endif
 
-const float M_PI = 3.141592657;
 const vec2 INLAND_SIZE = vec2(2048.0, 1024.0);  // the distances' plate carree grid
 // How far from the nearest water a vertex must lie to be turned away, in the
 // grid's texels: a base for the distances' own rounding and the texel a
@@ -199,6 +205,10 @@ void main()
         oceanP = vec3(0.0);
         waveLift = 0.0;
         inlandSlack = -1.0;
+#ifdef LIGHT_AT_VERTICES
+        vertexSunLight = vec3(0.0);
+        vertexSlopeVariance = vec2(1.0);
+#endif
         return;
     }
     vec2 dux = abs(ux - u) * 2.0;
@@ -228,4 +238,11 @@ void main()
     vec3 foot = vec3(0.0, 0.0, oceanCameraPos.z);
     inlandSlack = inlandBeyond(foot + t * d, foot + tx * dx, foot + ty * dy);
     if (inlandSlack > 0.0) gl_Position.z = gl_Position.w;
+#ifdef LIGHT_AT_VERTICES
+    vec3 up = radius > 0.0 ? ellipsoidNormal(oceanP + vec3(0.0, 0.0, radius), oceanPolarAxis, oceanPolarStretch)
+                           : vec3(0.0, 0.0, 1.0);
+    vertexSunLight = sunlightOnTheWater(up, normalize(oceanSunDir));
+    // The neighbours lie gridSize, half a cell (4 pixels), away on the screen.
+    vertexSlopeVariance = unresolvedSlopeVarianceOf((ux - u) / 4.0, (uy - u) / 4.0);
+#endif
 }

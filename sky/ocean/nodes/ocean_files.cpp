@@ -28,7 +28,7 @@ constexpr unsigned kRgb16f = 0x881B;  // GL_RGB16F_ARB
 
 // The shader files every set-up reads.
 const char* const kOceanShaderFiles[] = {
-    "ocean_vs.glsl", "ocean_fs.glsl",
+    "ocean_vs.glsl", "ocean_fs.glsl", "ocean_light.glsl",
 };
 
 // One sky table: file, texel counts, channels in the file.
@@ -151,13 +151,16 @@ bool oceanFilesUsable(std::string* problem) {
 }
 
 OceanPrograms::OceanPrograms(const std::string& fragmentName, const std::string& vertexName)
-    : fragment_(readShaderSource(oceanFilePath(fragmentName))), vertex_(readShaderSource(oceanFilePath(vertexName))) {}
+    : fragment_(readShaderSource(oceanFilePath(fragmentName))),
+      vertex_(readShaderSource(oceanFilePath(vertexName))),
+      light_(readShaderSource(oceanFilePath("ocean_light.glsl"))) {}
 
 osg::ref_ptr<osg::Program> OceanPrograms::make(const std::string& fragmentPrefix, const std::string& vertexPrefix) {
     osg::ref_ptr<osg::Shader>& vertex = vertexShaders_[vertexPrefix];
-    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + vertex_);
+    const std::string light = kOceanLightAtVertices + light_;
+    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + light + vertex_);
     osg::ref_ptr<osg::Program> program = new osg::Program;
-    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + fragment_));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + light + fragment_));
     program->addShader(vertex.get());
     return program;
 }

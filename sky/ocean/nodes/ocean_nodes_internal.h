@@ -12,18 +12,26 @@ namespace KST {
 
 class Earth;
 
+// The define that has the water's vertices work out the sunlight on the water
+// and the slopes finer than a pixel, and the pixels take what lies between
+// (see ocean_light.glsl): in every program of the water's, after its
+// prefixes.
+constexpr const char* kOceanLightAtVertices = "#define LIGHT_AT_VERTICES\n";
+
 // The programs of the fragment and vertex shader files "ocean2/<name>", both
-// read once (through the scene graph's shader reader; a missing file gives an
-// empty shader, which oceanFilesUsable rules out): each program puts its
-// prefixes in front of the sources, and the programs of one vertex prefix
-// share their vertex shader.
+// read once with the water's light that both stages share,
+// "ocean2/ocean_light.glsl" (through the scene graph's shader reader; a
+// missing file gives an empty shader, which oceanFilesUsable rules out): each
+// program puts its prefixes and kOceanLightAtVertices in front of the light
+// and the stage's source, and the programs of one vertex prefix share their
+// vertex shader.
 class OceanPrograms {
 public:
     OceanPrograms(const std::string& fragmentName, const std::string& vertexName);
     osg::ref_ptr<osg::Program> make(const std::string& fragmentPrefix, const std::string& vertexPrefix);
 
 private:
-    std::string fragment_, vertex_;
+    std::string fragment_, vertex_, light_;
     std::map<std::string, osg::ref_ptr<osg::Shader>> vertexShaders_;
 };
 
