@@ -110,12 +110,7 @@ public:
     // A texture of this kind on the next unit, read through `sampler`.
     void bindTexture(GLuint program, const char* sampler, GLenum target, GLint internalFormat, GLenum format,
                      GLenum type, GLint minFilter, GLint magFilter, GLint wrap, GLint wrapR = GL_REPEAT) {
-        const int unit = int(textures_.size());
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        textures_.push_back(texture);
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(target, texture);
+        const int unit = newTextureOnNextUnit(target);
         const std::vector<float> zeros(4 * 4 * 4 * 4, 0.0f);
         if (target == GL_TEXTURE_3D)
             glTexImage3D(target, 0, internalFormat, 4, 4, 4, 0, format, type, zeros.data());
@@ -127,12 +122,7 @@ public:
     }
     // The blocks of a four-level BC1 picture (8 x 4 and its halvings) on the next unit.
     void bindBlocks(GLuint program, const char* sampler) {
-        const int unit = int(textures_.size());
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        textures_.push_back(texture);
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, texture);
+        const int unit = newTextureOnNextUnit(GL_TEXTURE_2D);
         const std::vector<unsigned char> blocks(2 * 8, 0);
         int w = 8, h = 4;
         for (int level = 0;; ++level) {
@@ -148,6 +138,16 @@ public:
     }
 
 private:
+    // A new texture bound to `target` on the next unit, which it returns.
+    int newTextureOnNextUnit(GLenum target) {
+        const int unit = int(textures_.size());
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        textures_.push_back(texture);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(target, texture);
+        return unit;
+    }
     static void setFilters(GLenum target, GLint minFilter, GLint magFilter, GLint wrap, GLint wrapR) {
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
