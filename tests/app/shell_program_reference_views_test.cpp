@@ -3036,6 +3036,78 @@ TEST_F(ReferenceViewsTest, BackCloudShellShadesLittleBehindTheGlobesDisc) {
     earth.setOceanWavesEnabled(true);
 }
 
+// The water's vertex shaders, each as made and without the clip distance.
+struct WaterVertexShaders {
+    explicit WaterVertexShaders(KST::Ocean& ocean) {
+        std::vector<osg::Program*> programs = {ocean.waveProgram.get(), ocean.flatProgram.get()};
+        if (KST::OceanNodeCallback* frame = KST::oceanNodeCallback(ocean)) {
+            for (auto& p : frame->fewerPatchPrograms) programs.push_back(p.get());
+            for (auto& p : frame->unmirroredPrograms) programs.push_back(p.get());
+        }
+        for (osg::Program* program : programs)
+            for (unsigned i = 0; program && i < program->getNumShaders(); ++i)
+                if (osg::Shader* shader = program->getShader(i); shader->getType() == osg::Shader::VERTEX)
+                    shaders.push_back({shader, shader->getShaderSource()});
+    }
+    // False when a shader has no clip distance to leave out.
+    bool cut(bool on) {
+        bool found = true;
+        for (auto& [shader, made] : shaders) {
+            std::string source = made;
+            const size_t at = source.find(kClip);
+            found = found && at != std::string::npos;
+            if (!on && at != std::string::npos) source.erase(at, std::strlen(kClip));
+            if (shader->getShaderSource() != source) shader->setShaderSource(source);
+        }
+        return found && !shaders.empty();
+    }
+    static constexpr const char* kClip = "gl_ClipDistance[0] = -inlandSlack;";
+    std::vector<std::pair<osg::ref_ptr<osg::Shader>, std::string>> shaders;
+};
+
+// The water's cells well inside land are cut away before they are
+// rasterized: the vertices hand their margin beyond being well inland on as a
+// clip distance, so the clipper drops the triangles all of whose corners are
+// well inland and cuts those straddling the coast along the line where the
+// interpolated margin is 0, past which the fragment program discards its
+// pixels (where the land mask says land the ground keeps its own colour) but
+// which the renderer shaded all the same: it runs the whole program for the
+// pixels a discard kills. Each picture, in the program's four-sample visual,
+// is byte for byte the one of the water's vertex programs without the clip
+// distance, and the water's program runs for at most a share of the
+// fragments it runs for then.
+TEST_F(ReferenceViewsTest, WaterCutsItsCellsWellInlandBeforeTheyAreShaded) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    auto* ocean = dynamic_cast<KST::Ocean*>(earth.ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanCamera.valid());
+    KST::SeaInView* sea = KST::seaInView(*ocean);
+    ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
+    WaterVertexShaders vertex(*ocean);
+    EXPECT_TRUE(vertex.cut(true)) << "a water program without the clip distance";
+    earth.setOceanEnabled(true);
+    earth.stopClock();  // the same waves in every picture of a view
+    const BehindDiscView kViews[] = {
+        {"water_cut_whole_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0, 10.0, 0.92},
+        {"water_cut_globe_from_8000_km", 23.0, 10.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.75},
+        {"water_cut_whole_globe_over_east_asia", 40.0, 120.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0,
+         10.0, 0.998},
+        {"water_cut_oblique_from_2000_km", 20.0, 120.0, 2.0e6, 0.0, 45.0, 23.0, 10.0, 0.97}};
+    ShadedFragmentsGiver counters(ocean->oceanCamera.get());
+    ocean->oceanGeode->accept(counters);
+    for (const BehindDiscView& v : kViews) {
+        lookBehindDisc(v);
+        const CountedView cut = countedRender(v.name, counters);
+        vertex.cut(false);
+        const CountedView whole = countedRender(std::string(v.name) + "_uncut", counters);
+        vertex.cut(true);
+        expectCutKeepsThePicture(v, "the water", cut, whole);
+    }
+    counters.restore();
+    earth.startClock();
+}
+
 // With the map's boundaries, city names and city lights all off, the ground
 // reads none of their layer, and the front cloud shell, never hazed, works no
 // haze out: both programs are made without those parts (not with branches on

@@ -20,11 +20,17 @@
 // it: a triangle all of whose corners went there draws no fragment, and one
 // that straddles the coast keeps its pixels' places and is drawn. Of such a
 // triangle, the pixels where the corners' margins beyond that reach
-// ("inlandSlack"), interpolated between them, are above 0 are left out by the
-// fragment shader before they are shaded: a point of the triangle lies
-// within its corners' reaches weighed as the interpolation weighs the
-// corners, and the distances change by a texel a texel at most, so such a
-// pixel lies as deep inside land as a corner turned away.
+// ("inlandSlack"), interpolated between them, are above 0 are never shown: a
+// point of the triangle lies within its corners' reaches weighed as the
+// interpolation weighs the corners, and the distances change by a texel a
+// texel at most, so such a pixel lies as deep inside land as a corner turned
+// away. The margin, negated, is the vertex's clip distance 0 (the set-up
+// enables it): the clipper drops the triangles all of whose corners are well
+// inland and cuts those straddling the coast where the interpolated margin
+// passes 0, before anything of them is rasterized. A discard in the fragment
+// shader, which stays for a renderer without the clip distance, saves no
+// shading on a software renderer: it runs the whole program for the pixels a
+// discard kills.
 //
 // Stretched along the polar axis by "oceanPolarStretch" (equatorial over
 // polar radius), the ellipsoid is a sphere about the globe's centre: rays stay
@@ -209,6 +215,7 @@ void main()
         vertexSunLight = vec3(0.0);
         vertexSlopeVariance = vec2(1.0);
 #endif
+        gl_ClipDistance[0] = 1.0;
         return;
     }
     vec2 dux = abs(ux - u) * 2.0;
@@ -245,4 +252,5 @@ void main()
     // The neighbours lie gridSize, half a cell (4 pixels), away on the screen.
     vertexSlopeVariance = unresolvedSlopeVarianceOf((ux - u) / 4.0, (uy - u) / 4.0);
 #endif
+    gl_ClipDistance[0] = -inlandSlack;  // cut where the pixels are never shown
 }

@@ -218,6 +218,8 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     geode->setUpdateCallback(frame.get());
     if (OceanWaveMaker* maker = oceanWaveMaker(ocean)) maker->water = frame.get();
 
+    // The water's vertices cut away its cells well inland (see ocean_vs.glsl).
+    ss->setMode(GL_CLIP_PLANE0, osg::StateAttribute::ON);
     ocean.oceanCamera = createOceanCamera(ocean, mainCamera, samples);
     ocean.oceanCamera->addChild(geode.get());
     ocean.addChild(ocean.oceanCamera.get());
