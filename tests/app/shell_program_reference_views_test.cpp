@@ -632,30 +632,26 @@ TEST_F(ReferenceViewsTest, OceanPassesOnlyWithSeaInView) {
     ocean->reflectionCamera->setInitialDrawCallback(nullptr);
 }
 
-// A graphics folder like the program's whose ground reads no shadow map: its
-// shadow function lights every point, as the ground's did before it became a
-// receiver. Every other file is a link to the program's own. While in use the
-// ground's functions are made again from it (and again from the program's
-// folder afterwards).
-class UnshadowedGroundFolder {
+// A graphics folder like the program's with some of the ground's files in
+// "earth/" written anew; every other file is a link to the program's own.
+// While in use the ground's functions are made again from it (and again from
+// the program's folder afterwards).
+class GroundFolder {
 public:
-    UnshadowedGroundFolder() : program_(KST::getGfxFolder()) {
+    explicit GroundFolder(const std::map<std::string, std::string>& files) : program_(KST::getGfxFolder()) {
         namespace fs = std::filesystem;
-        folder_ = fs::temp_directory_path() / ("kst_unshadowed_gfx_" + std::to_string(getpid()));
+        folder_ = fs::temp_directory_path() / ("kst_ground_gfx_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "earth");
         for (const fs::directory_entry& e : fs::directory_iterator(program_))
             if (e.path().filename() != "earth") fs::create_symlink(fs::absolute(e.path()), folder_ / e.path().filename());
         for (const fs::directory_entry& e : fs::directory_iterator(fs::path(program_) / "earth"))
-            if (e.path().filename() != "vpShadowFragmentShaderSource.glsl")
+            if (!files.count(e.path().filename().string()))
                 fs::create_symlink(fs::absolute(e.path()), folder_ / "earth" / e.path().filename());
-        std::ofstream(folder_ / "earth" / "vpShadowFragmentShaderSource.glsl")
-            << "#version 330 compatibility\n"
-               "in vec4 kst_shadowEyePosition;\n"
-               "float kst_terrainShadowFactor(bool unshadowed)\n{\n    return 1.0;\n}\n";
+        for (const auto& [name, text] : files) std::ofstream(folder_ / "earth" / name) << text;
         use(folder_.string());
     }
-    ~UnshadowedGroundFolder() {
+    ~GroundFolder() {
         use(program_);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
@@ -670,6 +666,19 @@ private:
     }
     std::string program_;
     std::filesystem::path folder_;
+};
+
+// A graphics folder like the program's whose ground reads no shadow map: its
+// shadow function lights every point, as the ground's did before it became a
+// receiver, and its vertex stage takes no point into the maps.
+class UnshadowedGroundFolder : public GroundFolder {
+public:
+    UnshadowedGroundFolder()
+        : GroundFolder({{"vpShadowFragmentShaderSource.glsl",
+                         "#version 330 compatibility\n"
+                         "float kst_terrainShadowFactor(bool unshadowed)\n{\n    return 1.0;\n}\n"},
+                        {"vpShadowVertexShaderSource.glsl",
+                         "#version 330 compatibility\nvoid shadow_setup(inout vec4 vertex) {}\n"}}) {}
 };
 
 // The clouds' shadow map is drawn only for a receiver: with a graphics folder
@@ -1543,6 +1552,97 @@ TEST_F(ReferenceViewsTest, OpaqueCloudsUnderALowSunShadeTheGround) {
         EXPECT_EQ(differingBytes(shaded, again), 0u) << c.name << ": the map drawn again is not the same shadow";
     }
     KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// The text of the ground's lighting stage as the program made it on the map
+// node (empty without one).
+std::string groundLightingStage() {
+    const geo::VirtualProgram* vp = geo::VirtualProgram::get(KST::theEarth->mapNode->getStateSet());
+    if (!vp) return std::string();
+    std::map<std::string, geo::VirtualProgram::Entry> entries;
+    vp->copyEntriesInto(entries);
+    const auto apply = entries.find("atmo_apply");
+    return apply == entries.end() ? std::string() : apply->second.source;
+}
+
+// Whether the ground's lighting stage takes its point into a shadow map
+// itself (a matrix product a pixel).
+bool lightingStageTransformsIntoTheMaps() {
+    const std::string text = groundLightingStage();
+    return text.empty() || text.find("shadow_transform") != std::string::npos;
+}
+
+// The ground takes its point in the shadow maps at its vertices, the
+// fragment stage divides and reads: under the clouds' shadows at a low sun
+// and under a floating box's shadow, the running program's picture stays
+// within a level of the one with the point taken into both maps at every
+// pixel, in a few bytes only (the same products in another order round
+// apart; over all the reference views 94 pixels of 43 million differed, by
+// one level each).
+TEST_F(ReferenceViewsTest, GroundTakesItsPointInTheShadowMapsAtItsVerticesWithinTolerance) {
+    constexpr int kLevels = 1;
+    constexpr size_t kBytes = 40;
+    ASSERT_TRUE(rendering_);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && KST::theEarth->clouds.valid());
+    EXPECT_FALSE(lightingStageTransformsIntoTheMaps()) << "the ground's lighting stage takes its point into the maps";
+    // The point taken into the maps at every pixel: the program's texts with
+    // the eye-space position handed on and transformed in the fragment stage.
+    const std::string gfx = KST::getGfxFolder();
+    std::string perPixel = KST::readShaderSource(gfx + "earth/vpShadowFragmentShaderSource.glsl");
+    const std::pair<std::string, std::string> edits[] = {
+        {"in vec4 kst_castersMapPosition;", "uniform mat4 shadow_transform;\nin vec4 kst_shadowEyePosition;"},
+        {"in vec4 kst_cloudsMapPosition;", "uniform mat4 clouds_shadow_transform;"},
+        {"kst_castersMapPosition", "(shadow_transform * kst_shadowEyePosition)"},
+        {"kst_cloudsMapPosition", "(clouds_shadow_transform * kst_shadowEyePosition)"}};
+    for (const auto& [from, to] : edits) {
+        const size_t at = perPixel.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        perPixel.replace(at, from.size(), to);
+    }
+    const std::string eyeOut = "#version 330 compatibility\nout vec4 kst_shadowEyePosition;\n"
+                               "void shadow_setup(inout vec4 vertex)\n{\n    kst_shadowEyePosition = vertex;\n}\n";
+    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(KST::theEarth->mapNode->getOrCreateStateSet());
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    osg::ref_ptr<osg::MatrixTransform> caster = floatingCaster(23.0, 40.0, 60000.0, 40000.0);
+    struct Case {
+        const char* name;
+        double sunLat, sunLon, lat, lon, rangeM;
+        bool clouds;
+    };
+    const Case cases[] = {{"clouds_low_sun", 45.0, -60.0, 45.0, 0.0, 3.0e6, true},
+                          {"floating_box", 23.0, 10.0, 23.0, 40.0, 9.0e5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::theEarth->setSunPosition(c.sunLat, c.sunLon);
+        KST::theEarth->setCloudsVisible(c.clouds, 0);
+        if (c.clouds) KST::theEarth->setCloudsAlpha(1.0f);
+        technique->cloudMapRead = c.clouds;
+        lookDown(c.lat, c.lon, c.rangeM);
+        const std::string name = std::string("map_point_") + c.name;
+        render((name + "_warm_up").c_str());
+        const View atVertices = render(name.c_str());
+        View atPixels;
+        {
+            GroundFolder folder({{"vpShadowFragmentShaderSource.glsl", perPixel}});
+            vp->setFunction("shadow_setup", eyeOut, geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f);
+            EXPECT_TRUE(lightingStageTransformsIntoTheMaps());
+            render((name + "_per_pixel_warm_up").c_str());
+            atPixels = render((name + "_per_pixel").c_str());
+        }
+        vp->setFunction("shadow_setup", KST::readShaderSource(gfx + "earth/vpShadowVertexShaderSource.glsl"),
+                        geo::ShaderComp::LOCATION_VERTEX_VIEW, 1.0f);
+        const Difference apart = differenceOf(atVertices, atPixels);
+        const size_t differing = differingBytes(atVertices, atPixels);
+        std::printf("%s: %zu bytes differ from the point taken into the maps at every pixel, by at most %d\n", c.name,
+                    differing, apart.most);
+        EXPECT_LE(apart.most, kLevels);
+        EXPECT_LE(differing, kBytes);
+    }
+    technique->cloudMapRead = true;
+    KST::theEarth->setCloudsVisible(false, 0);
+    KST::theEarth->objectsGroup->removeChild(caster.get());
     KST::theEarth->setOceanEnabled(true);
 }
 
@@ -2826,14 +2926,7 @@ TEST_F(ReferenceViewsTest, SkyPassDrawsOnlyWhereItsRaysMeetTheAir) {
 
 // Whether the terrain's lighting stage, as the program made it on the map
 // node, works out the ground's aerial perspective.
-bool terrainWorksOutHaze() {
-    const geo::VirtualProgram* vp = geo::VirtualProgram::get(KST::theEarth->mapNode->getStateSet());
-    if (!vp) return false;
-    std::map<std::string, geo::VirtualProgram::Entry> entries;
-    vp->copyEntriesInto(entries);
-    const auto apply = entries.find("atmo_apply");
-    return apply != entries.end() && apply->second.source.find("inScattering(") != std::string::npos;
-}
+bool terrainWorksOutHaze() { return groundLightingStage().find("inScattering(") != std::string::npos; }
 
 // The whole globe at noon from 20,000 km above the sun's point (23 N, 10 E),
 // without the ocean, whose waves run on a clock of their own.

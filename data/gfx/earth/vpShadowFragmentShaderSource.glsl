@@ -12,12 +12,13 @@
 #pragma import_defines(KST_CASTERS_MAP, KST_CLOUDS_MAP)
 uniform sampler2DShadow osgShadow_shadowTextureD;
 uniform sampler2D cloudsShadowTextureC;
-uniform mat4 shadow_transform;
-uniform mat4 clouds_shadow_transform;
 uniform vec2 osgShadow_ambientBias;
 uniform float step_w;
 uniform float step_h;
-in vec4 kst_shadowEyePosition;
+// The point in each map's homogeneous coordinates, taken at the vertices
+// (see vpShadowVertexShaderSource.glsl) and divided here.
+in vec4 kst_castersMapPosition;
+in vec4 kst_cloudsMapPosition;
 
 bool kst_insideShadowMap(vec3 p)
 {
@@ -26,7 +27,7 @@ bool kst_insideShadowMap(vec3 p)
 
 float kst_castersLight()
 {
-    vec4 m = shadow_transform * kst_shadowEyePosition;
+    vec4 m = kst_castersMapPosition;
     vec3 p = m.xyz / m.w;
     if (!kst_insideShadowMap(p)) return 1.0;
     float sum = 0.0;
@@ -38,7 +39,7 @@ float kst_castersLight()
 
 float kst_cloudsLight()
 {
-    vec4 m = clouds_shadow_transform * kst_shadowEyePosition;
+    vec4 m = kst_cloudsMapPosition;
     vec3 p = m.xyz / m.w;
     if (!kst_insideShadowMap(p)) return 1.0;
     return 1.0 - texture(cloudsShadowTextureC, p.xy).a;
