@@ -51,7 +51,10 @@ double wrapLongitude(double lonDeg) {
 
 // The triangles of a tile of n x n vertices followed by its four skirts
 // (south, north, west, east; n vertices each, in edge order): the same for
-// every tile of that size, so tiles share one index buffer.
+// every tile of that size, so tiles share one index buffer. Every triangle
+// winds counter-clockwise seen from outside: the grid's from above, each
+// skirt's from beyond its own edge, where the lower neighbour lies that it
+// fills a crack against (the opaque ground culls its back faces).
 osg::ref_ptr<osg::DrawElementsUShort> tileTriangles(int n) {
     static std::mutex mutex;
     static std::map<int, osg::ref_ptr<osg::DrawElementsUShort>> shared;
@@ -69,7 +72,11 @@ osg::ref_ptr<osg::DrawElementsUShort> tileTriangles(int n) {
         for (int k = 0; k + 1 < n; ++k) {
             auto onEdge = [&](int m) { return edge == 0 ? at(m, 0) : edge == 1 ? at(m, n - 1) : edge == 2 ? at(0, m) : at(n - 1, m); };
             const unsigned a = onEdge(k), b = onEdge(k + 1), c = first + k, d = first + k + 1;
-            for (unsigned idx : {a, c, b, b, c, d}) tri->push_back(GLushort(idx));
+            // a, c, b winds counter-clockwise seen from south of the south
+            // edge and from east of the east edge; the north and west skirts
+            // wind the other way to face away from their tile too.
+            const unsigned southOrEast[6] = {a, c, b, b, c, d}, northOrWest[6] = {a, b, c, b, d, c};
+            for (unsigned idx : edge == 0 || edge == 3 ? southOrEast : northOrWest) tri->push_back(GLushort(idx));
         }
     // The buffer object is set here, once, so that tile-building threads
     // adding the shared indices to their geometry never write to it.

@@ -18,6 +18,7 @@
 #include "geo/terrain_internal.h"
 
 #include <osg/BlendFunc>
+#include <osg/CullFace>
 
 namespace geo {
 
@@ -158,6 +159,18 @@ void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery) 
             ss->setMode(GL_ALPHA_TEST, osg::StateAttribute::OFF);
         else
             ss->removeMode(GL_ALPHA_TEST);
+    }
+    // An opaque ground culls its back faces: every tile and skirt faces away
+    // from the ground beneath it, so from above the ground each back face
+    // lies behind a front face, the ground's far side and far slopes hide
+    // behind its near ones. In a multisampled target the software renderer
+    // shades every block of them it rasterizes, even where each sample fails
+    // the depth test. A see-through ground shows them.
+    if (rgba[3] >= 1.0f) {
+        ss->setAttributeAndModes(new osg::CullFace(osg::CullFace::BACK), osg::StateAttribute::ON);
+    } else {
+        ss->removeAttribute(osg::StateAttribute::CULLFACE);
+        ss->removeMode(GL_CULL_FACE);
     }
 }
 

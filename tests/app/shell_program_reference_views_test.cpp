@@ -3746,6 +3746,116 @@ TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem)
     }
 }
 
+// The faces a pass culls, as the driver reports them from within it: GL_BACK,
+// GL_FRONT or GL_FRONT_AND_BACK, GL_NONE while culling is off.
+class PassFaceCulling : public PassProbe {
+public:
+    explicit PassFaceCulling(osg::Camera* pass) : PassProbe(pass) {}
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (!inPass(info)) return;
+        GLint mode = GL_NONE;
+        glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+        culled = glIsEnabled(GL_CULL_FACE) ? GLenum(mode) : GLenum(GL_NONE);
+        ++draws;
+    }
+    mutable GLenum culled = GL_INVALID_ENUM;
+    mutable int draws = 0;
+};
+
+// The ground culls its back faces in the view: in the program's four-sample
+// target the renderer shades every block of fragments it rasterizes, so the
+// far side of the globe and the far flanks of the relief, hidden behind the
+// near ones, cost in full. The driver reports from within the main camera's
+// pass, under the terrain, the back faces culled, and from within the water's
+// mirror both faces drawn (its vertices go down along their own normals).
+// Over the ridge's coast, by day and by night, from out in space down to low
+// over the sea and across the crest, the relief as it is and four times as
+// high, each picture is the one of the ground drawn with both faces but for
+// at most kFarFacePx pixels at the limb or the horizon, where a far face
+// showed through a gap between tiles finer than a pixel (a speck lit as the
+// back of the ground), and the ground shades fewer fragments in it.
+constexpr size_t kFarFacePx = 26;  // 0.02 % of the view
+size_t differingPixels(const View& a, const View& b) {
+    size_t n = 0;
+    for (size_t k = 0; k + 2 < a.picture.rgb.size() && k + 2 < b.picture.rgb.size(); k += 3)
+        n += std::memcmp(&a.picture.rgb[k], &b.picture.rgb[k], 3) != 0;
+    return n;
+}
+TEST_F(ReferenceViewsTest, GroundCullsTheBackFacesItHides) {
+    ASSERT_TRUE(rendering_);
+    const MirrorScene scene(home_);
+    ASSERT_TRUE(scene.ready());
+    KST::Earth& earth = *KST::theEarth;
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    geo::QuadtreeTerrainEngine* engine = earth.mapNode->getTerrainEngine();
+    osg::StateSet* ground = engine->getOrCreateStateSet();
+    osg::Camera* main = earth.mainView->getCamera();
+    osg::ref_ptr<PassFaceCulling> inView = new PassFaceCulling(main);
+    osg::ref_ptr<PassFaceCulling> inMirror = new PassFaceCulling(scene.ocean->reflectionCamera.get());
+    osg::ref_ptr<osg::Geode> probe = new osg::Geode;
+    probe->addDrawable(inView.get());
+    probe->addDrawable(inMirror.get());
+    engine->addChild(probe.get());
+    const float scale = earth.getVerticalScale();
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+        float verticalScale;
+        double mostShare;  // of the fragments shaded with both faces
+    } kViews[] = {{"whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0f, 0.6},
+                  {"whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0f, 0.6},
+                  {"globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 1.0f, 0.6},
+                  {"ridge_coast_grazing", kRidgeLat, -1.31, 2.0e4, 90.0, 86.0, 20.0, -40.0, 1.0f, 0.8},
+                  {"ridge_across_the_crest", kRidgeLat, -0.8, 3.0e4, 270.0, 80.0, 20.0, -40.0, 1.0f, 0.8},
+                  {"ridge_four_times_as_high", kRidgeLat, -0.8, 3.0e4, 270.0, 80.0, 20.0, -40.0, 4.0f, 0.8},
+                  {"ridge_from_above_at_dusk", kRidgeLat, -1.1, 2.0e5, 0.0, -60.0, 0.0, -95.0, 4.0f, 0.8}};
+    ShadedFragmentsGiver counters(main);
+    int mirrorDraws = 0;
+    for (const auto& v : kViews) {
+        earth.setSunPosition(v.sunLat, v.sunLon);
+        earth.setVerticalScale(v.verticalScale);
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+        render((std::string("back_faces_") + v.name + "_warm_up").c_str());
+        // The tiles drawn now, those the warm-up paged in among them.
+        engine->accept(counters);
+        counters.reset();
+        inView->draws = inMirror->draws = 0;
+        const View culled = render((std::string("back_faces_") + v.name).c_str());
+        const unsigned long long shadedCulled = counters.fragments();
+        const GLenum viewCulls = inView->culled, mirrorCulls = inMirror->culled;
+        const int viewDraws = inView->draws, mirrorDrawn = inMirror->draws;
+        mirrorDraws += mirrorDrawn;
+        const osg::StateAttribute::GLModeValue culling = ground->getMode(GL_CULL_FACE);
+        ground->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+        engine->accept(counters);
+        counters.reset();
+        const View both = render((std::string("back_faces_") + v.name + "_both_faces").c_str());
+        const unsigned long long shadedBoth = counters.fragments();
+        if (culling == osg::StateAttribute::INHERIT)
+            ground->removeMode(GL_CULL_FACE);
+        else
+            ground->setMode(GL_CULL_FACE, culling);
+        const double share = shadedBoth ? double(shadedCulled) / double(shadedBoth) : 1.0;
+        const size_t differing = differingPixels(culled, both);
+        std::printf("%s: the ground shades %llu fragments against %llu with both faces (%.3f); %zu pixels differ; "
+                    "the view culls 0x%x, the mirror 0x%x in %d draws\n",
+                    v.name, shadedCulled, shadedBoth, share, differing, unsigned(viewCulls), unsigned(mirrorCulls),
+                    mirrorDrawn);
+        EXPECT_GT(viewDraws, 0) << v.name;
+        EXPECT_EQ(viewCulls, GLenum(GL_BACK)) << v.name << ": the view's ground culls other faces";
+        if (mirrorDrawn) {
+            EXPECT_EQ(mirrorCulls, GLenum(GL_NONE)) << v.name << ": the mirror culls faces";
+        }
+        EXPECT_LE(differing, kFarFacePx) << v.name;
+        EXPECT_GT(shadedBoth, 0u) << v.name;
+        EXPECT_LE(share, v.mostShare) << v.name;
+    }
+    EXPECT_GT(mirrorDraws, 0) << "the mirror never drew the ground";
+    counters.restore();
+    engine->removeChild(probe.get());
+    earth.setVerticalScale(scale);
+}
+
 // The ground's haze reads the air's tables once for both sides of its
 // branches (the extinction upwards or downwards, the ray or the rays about
 // the horizon): its picture is the one of the aerial perspective written with

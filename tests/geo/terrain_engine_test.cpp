@@ -82,6 +82,66 @@ TEST(TerrainGeometry, VerticesOnTheEllipsoidAtScaledHeightsWithSkirts) {
     }
 }
 
+// Every triangle of a tile winds counter-clockwise seen from outside the
+// ground, as the opaque ground's culling of back faces needs: the grid's
+// faces look up, each skirt's away from its own tile, towards the neighbour
+// beyond that edge whose crack it fills. Root tiles half a world wide (their
+// skirts at the poles one point each), tiles at either pole and one at the
+// antimeridian.
+TEST(TerrainGeometry, EveryTriangleFacesAwayFromTheGround) {
+    osg::ref_ptr<osg::EllipsoidModel> e = new osg::EllipsoidModel;
+    struct Case {
+        geo::TileKey key;
+        int vertices;
+    } const cases[] = {{{0, 0, 0}, 17}, {{0, 1, 0}, 9}, {{5, 33, 10}, 17}, {{4, 3, 0}, 5}, {{6, 127, 50}, 9}, {{3, 0, 7}, 17}};
+    const char* const kSides[] = {"grid", "south skirt", "north skirt", "west skirt", "east skirt"};
+    for (const Case& c : cases) {
+        geo::TileBuildInputs in;
+        in.vertices = c.vertices;
+        in.skirtRatio = 0.05;
+        in.ellipsoid = e.get();
+        in.heights = new kst_test::WaveHeights;
+        const geo::TileGeometry tg = geo::buildTileGeometry(c.key, in);
+        ASSERT_TRUE(tg.geometry.valid());
+        const auto* v = static_cast<const osg::Vec3Array*>(tg.geometry->getVertexArray());
+        ASSERT_EQ(tg.geometry->getNumPrimitiveSets(), 1u);
+        const osg::PrimitiveSet* tri = tg.geometry->getPrimitiveSet(0);
+        ASSERT_EQ(tri->getMode(), GLenum(GL_TRIANGLES));
+        const unsigned n = unsigned(c.vertices), gridTriangles = 2 * (n - 1) * (n - 1), skirtTriangles = 2 * (n - 1);
+        ASSERT_EQ(tri->getNumIndices(), 3 * (gridTriangles + 4 * skirtTriangles));
+        int faced[5] = {0, 0, 0, 0, 0}, away[5] = {0, 0, 0, 0, 0};
+        for (unsigned t = 0; t * 3 < tri->getNumIndices(); ++t) {
+            const int side = t < gridTriangles ? 0 : 1 + int((t - gridTriangles) / skirtTriangles);
+            const osg::Vec3d a = osg::Vec3d((*v)[tri->index(3 * t)]) + tg.origin;
+            const osg::Vec3d b = osg::Vec3d((*v)[tri->index(3 * t + 1)]) + tg.origin;
+            const osg::Vec3d d = osg::Vec3d((*v)[tri->index(3 * t + 2)]) + tg.origin;
+            osg::Vec3d face = (b - a) ^ (d - a);
+            if (face.length() < 1.0) continue;  // collapsed onto the pole
+            face.normalize();
+            // The way out of the ground at the triangle: up, or the way out
+            // of the tile across the skirt's edge.
+            const osg::Vec3d centre = (a + b + d) / 3.0;
+            double lat, lon, h;
+            e->convertXYZToLatLongHeight(centre.x(), centre.y(), centre.z(), lat, lon, h);
+            const osg::Vec3d up = e->computeLocalUpVector(centre.x(), centre.y(), centre.z());
+            const osg::Vec3d east(-std::sin(lon), std::cos(lon), 0.0);
+            const osg::Vec3d north = up ^ east;
+            const osg::Vec3d out[5] = {up, -north, north, -east, east};
+            ++faced[side];
+            away[side] += face * out[side] > 0.5;
+        }
+        const geo::Extent ext = geo::tileExtent(geo::profileOf(geo::ProfileKind::GlobalGeodetic), c.key);
+        const bool atPole[5] = {false, ext.yMin <= -90.0, ext.yMax >= 90.0, false, false};
+        for (int side = 0; side < 5; ++side) {
+            if (!atPole[side]) {
+                EXPECT_GT(faced[side], 0) << c.key.level << "/" << c.key.x << "/" << c.key.y << " " << kSides[side];
+            }
+            EXPECT_EQ(away[side], faced[side]) << c.key.level << "/" << c.key.x << "/" << c.key.y << " "
+                                               << kSides[side] << ": triangles facing the ground";
+        }
+    }
+}
+
 TEST(MapNode, WGS84CoordinateSystemOverTwoRootTiles) {
     osg::ref_ptr<geo::MapNode> mapNode = new geo::MapNode(new geo::Map);
     ASSERT_NE(mapNode->getEllipsoidModel(), nullptr);

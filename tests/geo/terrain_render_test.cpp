@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <osg/AlphaFunc>
 #include <osg/BlendFunc>
+#include <osg/CullFace>
 #include <osg/Image>
 #include <osgViewer/Viewer>
 
@@ -213,8 +215,8 @@ TEST_F(TerrainRender, SharedLayerKeepsItsSamplerAndUnitWhileHidden) {
 // A scene that blends and alpha-tests above the map node (as the program's
 // root does for its see-through objects): the opaque ground switches both off
 // for itself, and its picture is byte for byte the one drawn with both forced
-// on; a see-through ground keeps blending and leaves the alpha test to the
-// scene. Blending reads every ground pixel back, and the alpha test keeps the
+// on; a see-through ground keeps blending and leaves the alpha test and face
+// culling to the scene. Blending reads every ground pixel back, and the alpha test keeps the
 // rasteriser from skipping the shading of hidden ground.
 TEST_F(TerrainRender, OpaqueGroundIsNeitherBlendedNorAlphaTestedUnderABlendingScene) {
     osg::ref_ptr<osg::Group> root = new osg::Group;
@@ -251,6 +253,75 @@ TEST_F(TerrainRender, OpaqueGroundIsNeitherBlendedNorAlphaTestedUnderABlendingSc
     EXPECT_NE(clearEngine->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
     EXPECT_EQ(clearEngine->getMode(GL_BLEND), osg::StateAttribute::ON);
     EXPECT_EQ(clearEngine->getMode(GL_ALPHA_TEST), osg::StateAttribute::INHERIT);
+    // Its far side shows through it: both faces drawn (culling the scene's).
+    EXPECT_EQ(clearEngine->getMode(GL_CULL_FACE), osg::StateAttribute::INHERIT);
+    EXPECT_EQ(clearEngine->getAttribute(osg::StateAttribute::CULLFACE), nullptr);
+}
+
+// Mountain ranges up to 120 km high, so that from low and near the limb
+// whole flanks face away from the eye.
+class HighRanges : public geo::HeightSource {
+public:
+    double heightAt(double lonDeg, double latDeg) override {
+        const double lon = osg::DegreesToRadians(lonDeg), lat = osg::DegreesToRadians(latDeg);
+        return 60000.0 * (1.0 + std::sin(6.0 * lon) * std::cos(5.0 * lat));
+    }
+};
+
+// The opaque ground culls its back faces: seen from above the ground each of
+// them lies behind a front face. Over high ranges in coarse tiles (five
+// vertices a side, their skirts deep), from far out, from close over the limb
+// and over either pole, each picture is byte for byte the one drawn with both
+// faces (culling forced off above the map node).
+TEST_F(TerrainRender, OpaqueGroundCullsTheBackFacesThatNeverShow) {
+    geo::MPTerrainEngineOptions coarse;
+    coarse.enableLighting() = false;
+    coarse.color() = std::string("#ffffffff");
+    coarse.tileSize() = 5;
+    coarse.maxLOD() = 6;
+    geo::MapNodeOptions options;
+    options.setTerrainOptions(coarse);
+    osg::ref_ptr<geo::MapNode> ranges = new geo::MapNode(map_.get(), options);
+    ranges->getTerrainEngine()->setHeightSource(new HighRanges);
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(ranges.get());
+    viewer_.setSceneData(root.get());
+    viewer_.getCamera()->setClearColor(osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    const osg::StateSet* engine = ranges->getTerrainEngine()->getStateSet();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getMode(GL_CULL_FACE), osg::StateAttribute::ON);
+    const auto* cull = dynamic_cast<const osg::CullFace*>(engine->getAttribute(osg::StateAttribute::CULLFACE));
+    ASSERT_NE(cull, nullptr);
+    EXPECT_EQ(cull->getMode(), osg::CullFace::BACK);
+    const struct {
+        double lonDeg, latDeg, distanceRadii;
+        double atLonDeg, atLatDeg;  // the point on the ellipsoid looked at
+    } eyes[] = {{0.0, 0.0, 4.0, 0.0, 0.0},        {100.0, 30.0, 1.3, 100.0, -10.0}, {-150.0, 75.0, 1.6, 30.0, 80.0},
+                {60.0, -60.0, 1.08, 80.0, -80.0}, {179.0, -5.0, 1.04, -168.0, 5.0}, {20.0, 10.0, 1.02, 35.0, 10.0}};
+    for (const auto& eye : eyes) {
+        const double r = eye.distanceRadii * osg::WGS_84_RADIUS_EQUATOR;
+        osg::Vec3d from, at;
+        const osg::EllipsoidModel* e = ranges->getEllipsoidModel();
+        e->convertLatLongHeightToXYZ(osg::DegreesToRadians(eye.latDeg), osg::DegreesToRadians(eye.lonDeg),
+                                     r - osg::WGS_84_RADIUS_EQUATOR, from.x(), from.y(), from.z());
+        e->convertLatLongHeightToXYZ(osg::DegreesToRadians(eye.atLatDeg), osg::DegreesToRadians(eye.atLonDeg), 0.0,
+                                     at.x(), at.y(), at.z());
+        const osg::Vec3d up = std::fabs(eye.latDeg) < 45.0 ? osg::Vec3d(0, 0, 1) : osg::Vec3d(from.x(), from.y(), 0);
+        viewer_.getCamera()->setViewMatrixAsLookAt(from, at, up);
+        settle();
+        viewer_.frame();
+        const osg::ref_ptr<osg::Image> culled = new osg::Image(*shot_, osg::CopyOp::DEEP_COPY_ALL);
+        root->getOrCreateStateSet()->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+        viewer_.frame();
+        root->getOrCreateStateSet()->removeMode(GL_CULL_FACE);
+        size_t differing = 0, sky = 0;
+        for (unsigned k = 0; k < shot_->getTotalSizeInBytes(); k += 4) {
+            differing += std::memcmp(culled->data() + k, shot_->data() + k, 4) != 0;
+            sky += culled->data()[k + 2] == 153;
+        }
+        EXPECT_EQ(differing, 0u) << "pixels the back faces change from " << eye.lonDeg << ", " << eye.latDeg;
+        EXPECT_LT(sky, size_t(kSize) * kSize) << "no ground in view from " << eye.lonDeg << ", " << eye.latDeg;
+    }
 }
 
 // Nothing on the CPU reads a tile's texels after the upload, so its picture

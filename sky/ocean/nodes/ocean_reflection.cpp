@@ -64,6 +64,11 @@ public:
     MirroredTerrainCallback(osg::Camera* reflection, osg::Uniform* on, int tileVertices)
         : reflection_(reflection), on_(on) {
         mirror_ = new osg::StateSet;
+        // Both faces, where the main view culls the ground's back ones: each
+        // vertex goes down along its own normal, which can turn a triangle
+        // round, and the reflected group's cull face (its front) would cull
+        // the mirrored ground the water shows.
+        mirror_->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
         // A tile's vertices: its grid, then its skirts.
         mirror_->addUniform(new osg::Uniform("kst_tileSkirtStart", tileVertices * tileVertices));
         geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(mirror_.get());
