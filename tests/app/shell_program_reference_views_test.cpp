@@ -955,16 +955,21 @@ View settledWaterView(const std::string& name, KST::Ocean& ocean) {
 }
 
 // The water's program made from `program` with all its light worked out per
-// pixel: without the define that has the vertices work out the sunlight on
-// the water and the finer slopes (null when `program` has none).
+// pixel from the tables as they are: without the defines that have the
+// vertices work out the sunlight on the water and the finer slopes, and the
+// pixels read the inscatter from its table at the water's radius (null when
+// `program` has either not).
 osg::ref_ptr<osg::Program> lightPerPixel(const osg::Program& program) {
     osg::ref_ptr<osg::Program> made = new osg::Program;
     for (unsigned i = 0; i < program.getNumShaders(); ++i) {
         const osg::Shader* shader = program.getShader(i);
         std::string text = shader->getShaderSource();
-        const size_t at = text.find(KST::kOceanLightAtVertices);
-        if (at == std::string::npos) return nullptr;
-        text.erase(at, std::strlen(KST::kOceanLightAtVertices));
+        for (const std::string define :
+             {std::string(KST::kOceanLightAtVertices), std::string("#define SEA_LEVEL_INSCATTER\n")}) {
+            const size_t at = text.find(define);
+            if (at == std::string::npos) return nullptr;
+            text.erase(at, define.size());
+        }
         made->addShader(new osg::Shader(shader->getType(), text));
     }
     return made;
@@ -1053,16 +1058,16 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
 
 // The water's vertices work out the sunlight on the water (the sun's light
 // through the air, which depends on the ellipsoid's up alone) and the slopes
-// finer than a pixel (from its footprint), and the pixels take what lies
-// between: in every view the running program's frame
-// draws the water with a program that does, and the picture stays within a
-// level of the one lit per pixel but at a few bytes, and a few thousandths of
-// a level on average. So over the whole globe under a high sun, under a low
-// one (the terminator across the sea) and with the sun behind it (its light
-// grazing the limb), the whole Pacific with its limb,
-// the Namib coast from 2,000 km, the South Atlantic from 80 km down to
-// 1,000 m (no wave patch to all four) and the Pacific seen obliquely towards
-// its horizon from 1,500 km.
+// finer than a pixel (from its footprint), the pixels take what lies between
+// and read the sky they mirror from the inscatter table at the water's radius
+// (two dimensions, four texels a read): in every view the running program's
+// frame draws the water with a program that does, and the picture stays within
+// a level of the one lit per pixel but at a few bytes, and a few thousandths of
+// a level on average. So over the whole globe under a high sun, under a low one
+// (the terminator across the sea) and with the sun behind it (its light grazing
+// the limb), the whole Pacific with its limb, the Namib coast from 2,000 km,
+// the South Atlantic from 80 km down to 1,000 m (no wave patch to all four) and
+// the Pacific seen obliquely towards its horizon from 1,500 km.
 TEST_F(ReferenceViewsTest, WaterTakesTheLightFallingOnItAtItsVerticesWithinTolerance) {
     constexpr int kLevels = 1;
     constexpr size_t kBytesFurther = 12;
@@ -1110,7 +1115,7 @@ TEST_F(ReferenceViewsTest, WaterTakesTheLightFallingOnItAtItsVerticesWithinToler
         ASSERT_FALSE(programs->drawn.empty()) << "no water drawn";
         const osg::ref_ptr<osg::Program> own = const_cast<osg::Program*>(programs->drawn.back());
         const osg::ref_ptr<osg::Program> perPixelProgram = lightPerPixel(*own);
-        ASSERT_TRUE(perPixelProgram) << "the water's light is not worked out at its vertices";
+        ASSERT_TRUE(perPixelProgram) << "the water's light is not worked out at its vertices from the sea's table";
         water->setAttributeAndModes(perPixelProgram.get(), osg::StateAttribute::ON);
         const View perPixel = settledWaterView(name + "_per_pixel", *ocean);
         water->setAttributeAndModes(own.get(), osg::StateAttribute::ON);

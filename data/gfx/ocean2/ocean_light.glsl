@@ -9,6 +9,10 @@ uniform sampler3D slopeVarianceSampler;
 uniform sampler2D skyIrradianceSampler;
 uniform sampler2D transmittanceSampler;
 uniform sampler3D inscatterSampler;
+#ifdef SEA_LEVEL_INSCATTER
+// The inscatter table at the water's radius, WATER_R (see inscatterAt).
+uniform sampler2D seaLevelInscatterSampler;
+#endif
 
 const float M_PI = 3.141592657;
 const float Rg = 6360.0;             // km, as the tables were made
@@ -41,7 +45,10 @@ float inscatterUMuS(float muS)
 }
 
 // The folded four-dimensional inscatter table, the sun's cosine as its
-// coordinate uMuS.
+// coordinate uMuS. With "#define SEA_LEVEL_INSCATTER" (every program of the
+// water's has it), r is the water's radius, WATER_R, and the table read is
+// the set-up's of two dimensions at that radius, whose texels are the 3-D
+// table's first two layers mixed as its filter mixes them there.
 vec3 inscatterAt(float r, float mu, float uMuS, float nu)
 {
     float H = sqrt(Rt * Rt - Rg * Rg);
@@ -56,8 +63,13 @@ vec3 inscatterAt(float r, float mu, float uMuS, float nu)
     float lerp = (nu + 1.0) / 2.0 * (RES_NU - 1.0);
     float uNu = floor(lerp);
     lerp = lerp - uNu;
+#ifdef SEA_LEVEL_INSCATTER
+    return texture2D(seaLevelInscatterSampler, vec2((uNu + uMuS) / RES_NU, uMu)).rgb * (1.0 - lerp) +
+           texture2D(seaLevelInscatterSampler, vec2((uNu + uMuS + 1.0) / RES_NU, uMu)).rgb * lerp;
+#else
     return texture3D(inscatterSampler, vec3((uNu + uMuS) / RES_NU, uMu, uR)).rgb * (1.0 - lerp) +
            texture3D(inscatterSampler, vec3((uNu + uMuS + 1.0) / RES_NU, uMu, uR)).rgb * lerp;
+#endif
 }
 
 float phaseRayleigh(float nu) { return 3.0 / (16.0 * M_PI) * (1.0 + nu * nu); }

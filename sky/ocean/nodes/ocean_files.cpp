@@ -157,7 +157,8 @@ OceanPrograms::OceanPrograms(const std::string& fragmentName, const std::string&
 
 osg::ref_ptr<osg::Program> OceanPrograms::make(const std::string& fragmentPrefix, const std::string& vertexPrefix) {
     osg::ref_ptr<osg::Shader>& vertex = vertexShaders_[vertexPrefix];
-    const std::string light = kOceanLightAtVertices + light_;
+    // The water's inscatter read at its own radius, from the set-up's table of two dimensions.
+    const std::string light = kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") + light_;
     if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + light + vertex_);
     osg::ref_ptr<osg::Program> program = new osg::Program;
     program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + light + fragment_));

@@ -2,6 +2,7 @@
 // textures, tables, programs and screen grid, the ocean camera, the resize,
 // the setters and the hooks the globe calls.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <osg/Geode>
@@ -67,6 +68,43 @@ void fillScreenGrid(osg::Geometry* grid, const ScreenGridMesh& mesh) {
     else
         grid->addPrimitiveSet(triangles.get());
     grid->dirtyBound();
+}
+
+// The inscatter table at the water's radius, a table of two dimensions:
+// every read of the water's lies at that radius, the tables' ground and a
+// metre (Rg + 0.001 km in ocean_light.glsl), between the first two layers of
+// the table along the radius. The layers are mixed here as the table's
+// filter mixes them there, so that each read takes four texels instead of
+// eight, in 16-bit floats as the water's other tables (the software renderer
+// reads those faster, and they keep the picture within a level). Null for a
+// table that is not one of floats with four channels and two layers at
+// least.
+osg::ref_ptr<osg::Texture2D> seaLevelInscatter(const osg::Image* table) {
+    if (!table || !table->data() || table->getDataType() != GL_FLOAT || table->getPixelFormat() != GL_RGBA ||
+        table->r() < 2)
+        return nullptr;
+    constexpr double kRg = 6360.0, kRt = 6420.0, kWaterR = kRg + 0.001;  // km, as the shader's
+    // The radius's table coordinate, in texels from the first layer's centre.
+    const double rho = std::sqrt(kWaterR * kWaterR - kRg * kRg), h = std::sqrt(kRt * kRt - kRg * kRg);
+    const float next = float(std::min(rho / h * double(table->r() - 1), 1.0));
+    const size_t texels = size_t(table->s()) * size_t(table->t());
+    const auto* first = reinterpret_cast<const float*>(table->data(0, 0, 0));
+    const auto* second = reinterpret_cast<const float*>(table->data(0, 0, 1));
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(table->s(), table->t(), 1, GL_RGB, GL_FLOAT);
+    image->setInternalTextureFormat(kRgb16f);
+    auto* mixed = reinterpret_cast<float*>(image->data());
+    for (size_t i = 0; i < texels; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            mixed[3 * i + c] = first[4 * i + c] * (1.0f - next) + second[4 * i + c] * next;
+    osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(image.get());
+    texture->setInternalFormat(kRgb16f);
+    texture->setResizeNonPowerOfTwoHint(false);
+    texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    texture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    texture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    return texture;
 }
 
 void bindTable(osg::StateSet* ss, int unit, osg::Texture* table, const char* sampler) {
@@ -172,7 +210,8 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     osg::ref_ptr<osg::Texture2D> irradiance = waterTable2D(tables.irradiance.get());
     osg::ref_ptr<osg::Texture2D> transmittance = waterTable2D(tables.transmittance.get());
     osg::ref_ptr<osg::Texture3D> inscatter = waterInscatterTable(earth, tables.inscatter.get());
-    if (!irradiance || !transmittance || !inscatter) return false;
+    osg::ref_ptr<osg::Texture2D> seaLevel = seaLevelInscatter(tables.inscatter.get());
+    if (!irradiance || !transmittance || !inscatter || !seaLevel) return false;
 
     osg::ref_ptr<osg::Texture2D> results[5];
     osg::ref_ptr<osg::Texture3D> slopeVariance;
@@ -189,6 +228,7 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     bindTable(ss, 6, irradiance.get(), "skyIrradianceSampler");
     bindTable(ss, 7, transmittance.get(), "transmittanceSampler");
     bindTable(ss, 8, inscatter.get(), "inscatterSampler");
+    bindTable(ss, 10, seaLevel.get(), "seaLevelInscatterSampler");
 
     ocean.specularStrengthUniform = new osg::Uniform("specularStrength", 1.0f);
     ocean.waveHeightUniform = new osg::Uniform("waveHeight", 100.0f);
