@@ -24,7 +24,8 @@ unsigned long chooseGlVisual(void* display, int sampleBuffers, int samples);
 
 // Loads and starts the OpenGL driver on a worker thread, once per process:
 // a display connection of its own with a 1 x 1 off-screen context, made
-// current and drawn into once, then destroyed. The connection stays open, so
+// current and cleared once, then used for the draws given to
+// compileAheadWithTheDriver, then destroyed. The connection stays open, so
 // the driver's libraries stay loaded (and relocated) for the contexts the
 // program makes later; nothing happens without a display.
 void loadGraphicsDriverAhead();

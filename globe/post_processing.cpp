@@ -81,8 +81,8 @@ osg::Texture* colourTarget(osg::Camera* camera) {
     return it == attachments.end() ? nullptr : it->second._texture.get();
 }
 
-}  // namespace
-
+// The blur passes with depth of field on; off, the resolve and the vertical
+// pass are left out and the last one resolves the main target into the window.
 void useBlurPasses(Earth& earth, bool blurring) {
     if (!earth.postCamera || !earth.blurCamera || !earth.postView || !earth.postView->getSceneData()) return;
     osg::Group* passes = earth.postView->getSceneData()->asGroup();
@@ -112,6 +112,8 @@ void useBlurPasses(Earth& earth, bool blurring) {
     resolved->setFilter(osg::Texture::MIN_FILTER,
                         blurring ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
 }
+
+}  // namespace
 
 void useDepthOfFieldSetting(Earth& earth) {
     if (earth.dofOnUniform) earth.dofOnUniform->set(float(earth.getDofEnabled()));

@@ -17,9 +17,6 @@ class Earth;
 // postCamera, blurCamera and the shared uniforms.
 void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width, int height,
                          osg::Texture* mainColor, osg::Texture* mainDepth, bool radeon);
-// The blur passes with depth of field on; off, the resolve and the vertical
-// pass are left out and the last one resolves the main target into the window.
-void useBlurPasses(Earth& earth, bool blurring);
 // The passes and the blur's switch as the Earth's depth-of-field setting has them.
 void useDepthOfFieldSetting(Earth& earth);
 // The shadowed globe scene, ocean, reflection group, dynamic light and clouds

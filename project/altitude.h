@@ -90,5 +90,12 @@ inline double zoomPercent(double editorRange) {
     const double s = editorRange < kMinCameraRangeM ? kMinCameraRangeM : editorRange;
     return ValueToLogScale(100.0 - AltitudeToSliderSqrt(s) / 46.45);
 }
+// Zoom percentage of the zoom row's field, wherever it shows the editor's view: half a
+// knob step farther out than zoomPercent, the far end's overshoot folded back (0.2 at
+// the largest globe range).
+inline double zoomFieldPercent(double editorRange) {
+    const double s = editorRange < kMinCameraRangeM ? kMinCameraRangeM : editorRange;
+    return ValueToLogScale(std::fabs(100.0 - (AltitudeToSliderSqrt(s) + 0.5) / 46.45));
+}
 
 }  // namespace KST

@@ -152,8 +152,7 @@ void zoomStep(uint32_t id, int32_t) {
             editorViewpoint(v);
             callService(globeViewServices().setCameraViewpoint, v, 0);
             callService(projectServices().invalidatePreview);
-            const double percent =
-                KST::ValueToLogScale(std::fabs(100.0 - (std::sqrt((range - 500.0) * altitudeScale) + 0.5) / 46.45));
+            const double percent = KST::zoomFieldPercent(range);
             char16_t text[kEntryTextUnits];
             formatUiText(text, kTextZoomPercent, percent);
             showFieldText(kZoomRow.field, text);

@@ -33,6 +33,7 @@
 #include "platform/global_lock.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
+#include "project/altitude.h"
 #include "project/project.h"
 
 namespace {
@@ -228,7 +229,7 @@ void followZoomControls() {
         const int32_t k = findControl(mainControls, kZoomFieldId);
         if (k >= 0 && mainControls->items[k].text) {
             Control& field = mainControls->items[k];
-            const double percent = std::log10(std::fabs(100.0 - (root + 0.5) / 46.45) + 1.0) * 49.89219858;
+            const double percent = KST::zoomFieldPercent(projectHeader.editorView[2]);
             char text[32];
             std::snprintf(text, sizeof text, "%.1f%%", percent);
             utf8ToUtf16(text, field.text, size_t(std::max(1, field.textCapacity)));

@@ -65,14 +65,6 @@ void forEachNavigationRow(Fn fn) {
         if (d.group == CameraRowGroup::View) fn(d, k++);
 }
 
-// The percentage of the zoom row's field: how far the view is zoomed in, from the view range,
-// on the logarithmic scale the field shows wherever it follows the camera (100 at the nearest
-// range, 0 at the farthest).
-double viewZoomPercent(double range) {
-    const double root = std::sqrt(std::max(0.0, range - kMinimumRangeM) * altitudeScale);
-    return KST::ValueToLogScale(std::fabs(100.0 - (0.5 + root) / 46.45));
-}
-
 // The timeline progress bar at the current frame (0 % in an empty project) and the time
 // label; the frame is first clamped to the animation, except in the Camera tab.
 void drawTimelineProgress(bool clampFrame = true) {
@@ -97,7 +89,7 @@ void fillViewRows() {
     setToggle(kObjectsByTimelineToggle, viewObjectsByTimeline(h));
     setDisabled(kObjectsByTimelineToggle, cameraView(h) == 1 ? 1 : 0);
     setFieldInt(kRouteSize.field, kTextPercentFormat, editorRouteViewSize(h));
-    setFieldDouble(kViewZoom.field, kTextOnePlaceFormat, viewZoomPercent(editorViewRange(h)));
+    setFieldDouble(kViewZoom.field, kTextOnePlaceFormat, KST::zoomFieldPercent(editorViewRange(h)));
 }
 
 // The zoom and size rows of the left box, in the easy-assist or the expert layout.

@@ -489,6 +489,10 @@ void main() {
 #endif
 )GLSL";
 
+std::string skyPassProgramSource() {
+    return std::string(atmosphereHeadSource) + atmosphereModelSource + atmosphereScatteringSource + skyPassSource;
+}
+
 ShaderTexts buildShaderTexts(const std::string& source, bool noHeader, const std::string& prefix) {
     const std::string header = noHeader ? std::string() : std::string("#version 330\n// kst atmosphere\n");
     return {prefix + header + "#define _VERTEX_\n" + source, prefix + header + "#define _FRAGMENT_\n" + source};

@@ -21,6 +21,8 @@ extern const char* const atmosphereVertexSource;
 extern const char* const atmosphereFragmentSource;
 // The sky pass: _VERTEX_ and _FRAGMENT_ sections of one full-screen triangle on the far plane.
 extern const char* const skyPassSource;
+// The sky pass's whole program text: the three shared texts and skyPassSource.
+std::string skyPassProgramSource();
 
 struct ShaderTexts {
     std::string vertex, fragment;

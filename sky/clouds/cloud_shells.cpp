@@ -67,15 +67,6 @@ osg::Texture2D* sharedCloudTexture(osg::Texture2D* made) {
     return made;
 }
 
-// The library's geometry technique whose colour layer 0 takes the texture of
-// sharedCloudTexture in place of the one it made: the same image, filters and
-// wrapping, one object for every tile showing that image. The texture is read
-// isotropically (trilinear): the library asks for 16x anisotropic filtering,
-// which the software rasterizer works out for every pixel and texel of the
-// shells and of the clouds' shadow map whatever the footprint (about 40 ms of
-// the front shell's 70 ms at 1280 x 720 and 250 ms of a 4096 x 4096 map of
-// drifting clouds), while it sharpens only the clouds seen edge-on at the
-// limb.
 // How far the faces of a drawable reach about the world's origin, under the
 // drawable's matrix to the world.
 struct ReachFinder {
@@ -121,6 +112,8 @@ public:
         glEnable(GL_CLIP_PLANE0);
         drawable->drawImplementation(info);
         glDisable(GL_CLIP_PLANE0);
+        // The clip plane's mode is off again, as the state has it; its plane is not.
+        info.getState()->haveAppliedAttribute(osg::StateAttribute::CLIPPLANE, 0);
     }
 
 private:
@@ -153,6 +146,15 @@ private:
     mutable ShellReach reach_;
 };
 
+// The library's geometry technique whose colour layer 0 takes the texture of
+// sharedCloudTexture in place of the one it made: the same image, filters and
+// wrapping, one object for every tile showing that image. The texture is read
+// isotropically (trilinear): the library asks for 16x anisotropic filtering,
+// which the software rasterizer works out for every pixel and texel of the
+// shells and of the clouds' shadow map whatever the footprint (about 40 ms of
+// the front shell's 70 ms at 1280 x 720 and 250 ms of a 4096 x 4096 map of
+// drifting clouds), while it sharpens only the clouds seen edge-on at the
+// limb.
 class CloudTileTechnique : public osgTerrain::GeometryTechnique {
 public:
     // `cutBehindDisc`: the back shell's, whose geometry is drawn cut behind the globe's disc.

@@ -424,10 +424,7 @@ void PrecomputedAtmosphere(Earth& earth) {
     chooseGroundBandPerTile(earth);
 
     osg::ref_ptr<osg::Program> program;
-    buildShaderProgram(earth, program,
-                       std::string(atmosphereHeadSource) + atmosphereModelSource + atmosphereScatteringSource +
-                           skyPassSource,
-                       false, false, "");
+    buildShaderProgram(earth, program, skyPassProgramSource(), false, false, "");
     ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON);
     ss->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, true),
                              osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);

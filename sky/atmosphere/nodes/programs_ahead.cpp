@@ -185,9 +185,7 @@ void drawMilkyWayProgramOnce() {
 void drawSkyPassProgramOnce() {
     MainPassAhead pass;
     if (!pass.complete()) return;
-    const ShaderTexts texts = buildShaderTexts(std::string(atmosphereHeadSource) + atmosphereModelSource +
-                                                   atmosphereScatteringSource + skyPassSource,
-                                               false, "");
+    const ShaderTexts texts = buildShaderTexts(skyPassProgramSource(), false, "");
     const GLuint program = pass.use(texts.vertex, texts.fragment);
     if (!program) return;
     glDepthFunc(GL_LEQUAL);
