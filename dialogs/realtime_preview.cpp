@@ -415,7 +415,7 @@ struct PreviewDialog {
         }
     }
     void run(int32_t startKey) {
-        if (startKey == 112 || startKey == kCtrlP) character(startKey == 112 ? 'p' : kCtrlP);
+        if (playKey(startKey)) character(startKey);
         while (previewDialogResult == -1 && quitRequested != 1) {
             const GuiEvent e = waitEvent(frame.window(), frame.controls(), 0);
             if (e.code == kGuiEventNone) break;

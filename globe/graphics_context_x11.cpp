@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,8 +91,7 @@ bool environmentSaysYes(const char* name) {
 // The draws are worth making where the renderer compiles at the first draw
 // and keeps what it compiled for the contexts made after.
 bool compilesIntoACache() {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer && std::strstr(renderer, "llvmpipe") && !environmentSaysYes("MESA_SHADER_CACHE_DISABLE") &&
+    return getRendererName().find("llvmpipe") != std::string::npos && !environmentSaysYes("MESA_SHADER_CACHE_DISABLE") &&
            !environmentSaysYes("MESA_GLSL_CACHE_DISABLE");
 }
 

@@ -153,15 +153,15 @@ bool oceanFilesUsable(std::string* problem) {
 OceanPrograms::OceanPrograms(const std::string& fragmentName, const std::string& vertexName)
     : fragment_(readShaderSource(oceanFilePath(fragmentName))),
       vertex_(readShaderSource(oceanFilePath(vertexName))),
-      light_(readShaderSource(oceanFilePath("ocean_light.glsl"))) {}
+      // The water's inscatter read at its own radius, from the set-up's table of two dimensions.
+      light_(kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") +
+             readShaderSource(oceanFilePath("ocean_light.glsl"))) {}
 
 osg::ref_ptr<osg::Program> OceanPrograms::make(const std::string& fragmentPrefix, const std::string& vertexPrefix) {
     osg::ref_ptr<osg::Shader>& vertex = vertexShaders_[vertexPrefix];
-    // The water's inscatter read at its own radius, from the set-up's table of two dimensions.
-    const std::string light = kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") + light_;
-    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + light + vertex_);
+    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + light_ + vertex_);
     osg::ref_ptr<osg::Program> program = new osg::Program;
-    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + light + fragment_));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + light_ + fragment_));
     program->addShader(vertex.get());
     return program;
 }

@@ -22,9 +22,9 @@ constexpr const char* kOceanLightAtVertices = "#define LIGHT_AT_VERTICES\n";
 // read once with the water's light that both stages share,
 // "ocean2/ocean_light.glsl" (through the scene graph's shader reader; a
 // missing file gives an empty shader, which oceanFilesUsable rules out): each
-// program puts its prefixes and kOceanLightAtVertices in front of the light
-// and the stage's source, and the programs of one vertex prefix share their
-// vertex shader.
+// program puts its prefixes, kOceanLightAtVertices and the define of the
+// inscatter read at the water's radius in front of the light and the stage's
+// source, and the programs of one vertex prefix share their vertex shader.
 class OceanPrograms {
 public:
     OceanPrograms(const std::string& fragmentName, const std::string& vertexName);

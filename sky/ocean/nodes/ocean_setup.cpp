@@ -97,14 +97,7 @@ osg::ref_ptr<osg::Texture2D> seaLevelInscatter(const osg::Image* table) {
     for (size_t i = 0; i < texels; ++i)
         for (size_t c = 0; c < 3; ++c)
             mixed[3 * i + c] = first[4 * i + c] * (1.0f - next) + second[4 * i + c] * next;
-    osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(image.get());
-    texture->setInternalFormat(kRgb16f);
-    texture->setResizeNonPowerOfTwoHint(false);
-    texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
-    texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
-    texture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
-    texture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
-    return texture;
+    return waterTable2D(image.get());
 }
 
 void bindTable(osg::StateSet* ss, int unit, osg::Texture* table, const char* sampler) {
