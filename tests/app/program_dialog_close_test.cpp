@@ -474,12 +474,14 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
         const auto [x, y] = waypointClick(view, k);
         parts.push_back({k ? "the second waypoint's marker" : "the first waypoint's marker", {x - 10, y - 10, 20, 20}, {}});
     }
-    for (Part& part : parts) {
-        ASSERT_GT(part.r.w, 0) << part.name << " is not placed";
-        part.before = p.settled(part.r);
-    }
+    for (const Part& part : parts) ASSERT_GT(part.r.w, 0) << part.name << " is not placed";
     for (const bool play : {false, true}) {
         SCOPED_TRACE(play ? "Cancel while it plays" : "Cancel at once");
+        // The editor's picture once its view is complete: on a loaded machine the editor can
+        // still draw frames for seconds after the route's last click (the route's line, tiles),
+        // and a picture read between them is not the view the preview must give back.
+        ASSERT_TRUE(framesStop(p)) << "the editor's view kept drawing frames\n" << programErrors();
+        for (Part& part : parts) part.before = p.settled(part.r);
         ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
         const Shot shown = p.settled(dlg.cancel);
         if (play) { ASSERT_TRUE(playPreview(p, dlg)) << "the preview did not play\n" << programErrors(); }
@@ -487,12 +489,17 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
         ASSERT_TRUE(waitUntil([&] {
             return kst_road::changedPixels(shown, p.shot(dlg.cancel)) > dlg.cancel.w * dlg.cancel.h / 4;
         })) << "the preview did not close\n" << programErrors();
+        std::vector<const Part*> differing;
         for (const Part& part : parts) {
             const int changed = kst_road::changedPixels(part.before, p.shot(part.r));
             EXPECT_LE(changed * 50, int(part.before.px.size()))
                 << part.name << " differs from the editor's in " << changed << " of " << part.before.px.size()
                 << " pixels as the preview closes";
+            if (changed * 50 > int(part.before.px.size())) differing.push_back(&part);
         }
+        for (const Part* part : differing)   // whether the first picture alone was wrong
+            std::printf("%s, once the editor's view has settled again: %d pixels differ\n", part->name,
+                        kst_road::changedPixels(part->before, p.settled(part->r)));
     }
 }
 
