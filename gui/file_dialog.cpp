@@ -329,9 +329,6 @@ bool inside(const FileDialogRect& r, int32_t x, int32_t y) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
-// The key message just taken repeats a key held down, not a new press.
-bool heldKeyRepeats(const FileDialog& d) { return (d.window->modifiers & kModKeyRepeat) != 0; }
-
 // The dialog's loop: the result of pickFile (0 cancelled).
 int32_t runFileDialog(FileDialog& d, char16_t* path) {
     d.draw();
@@ -345,7 +342,7 @@ int32_t runFileDialog(FileDialog& d, char16_t* path) {
         case kGuiEventKeyDown:
             // Return and Escape choose once per press: the repeats of a key held down (the
             // Return that answered the question about overwriting) choose nothing.
-            if (heldKeyRepeats(d)) break;
+            if (heldKeyRepeats(d.window)) break;
             if (e.key == kVkEscape) return 0;
             if (e.key == kVkReturn) result = acceptChoice(d, path);
             break;
@@ -376,7 +373,7 @@ int32_t runFileDialog(FileDialog& d, char16_t* path) {
                 // The edit's last message is the one that ended it: Return and
                 // Escape in the name field are the chooser's Ok and Cancel, as
                 // they are before the field is clicked.
-                if (d.window->eventCode != kGuiEventKeyDown || heldKeyRepeats(d)) break;
+                if (d.window->eventCode != kGuiEventKeyDown || heldKeyRepeats(d.window)) break;
                 if (d.window->keyCode == kVkReturn) result = acceptChoice(d, path);
                 else if (d.window->keyCode == kVkEscape) return 0;
                 break;

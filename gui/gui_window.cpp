@@ -310,6 +310,8 @@ static bool findWindowByHandle(NativeWindow* hwnd, GuiWindow** out) {
     return false;
 }
 
+bool heldKeyRepeats(const GuiWindow* window) { return window && (window->modifiers & kModKeyRepeat) != 0; }
+
 int32_t guiWindowProc(NativeWindow* hwnd, const NativeEvent& message) {
     GuiWindow* w = nullptr;
     if (!findWindowByHandle(hwnd, &w)) return 0;

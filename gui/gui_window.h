@@ -106,6 +106,9 @@ void paintGuiWindow(GuiWindow* window);
 // code, key code, pointer, modifiers, main-window placement). 0 when hwnd is
 // in no slot.
 int32_t guiWindowProc(NativeWindow* hwnd, const NativeEvent& message);
+// True when the last key down or character the window was sent came from a key
+// held down, not a new press (kModKeyRepeat); false for a null window.
+bool heldKeyRepeats(const GuiWindow* window);
 // Takes the window's next message, runs guiWindowProc and refreshes mouseX,
 // mouseY. mode 1 polls. Returns 1 when a message was handled, 0 when none was
 // waiting (poll) or the connection failed.

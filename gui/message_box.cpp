@@ -97,7 +97,7 @@ int32_t runMessageBox(const char16_t* caption, const char16_t* text, const char1
             }
             // A key held down as the box opened (the Return that chose a name in the file
             // chooser) repeats into it: only a new press answers the box.
-            const bool pressed = e.code == kGuiEventKeyDown && !(window->modifiers & kModKeyRepeat);
+            const bool pressed = e.code == kGuiEventKeyDown && !heldKeyRepeats(window);
             if (pressed && e.key == kVkReturn) {
                 result = 0;
                 break;

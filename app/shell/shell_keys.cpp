@@ -22,11 +22,9 @@ namespace {
 
 bool shiftHeld() { return mainWindow && (mainWindow->modifiers & kModShift); }
 
-// The character comes from a key held down, not from a new press: a switch
-// flips, and the preview opens, once per press however long the key is held;
-// the stepping keys go on stepping.
-bool heldKeyRepeats() { return mainWindow && (mainWindow->modifiers & kModKeyRepeat); }
-bool newPress(const GuiEvent&) { return !heldKeyRepeats(); }
+// Not from a key held down: a switch flips, and the preview opens, once per
+// press however long the key is held; the stepping keys go on stepping.
+bool newPress(const GuiEvent&) { return !heldKeyRepeats(mainWindow); }
 
 // ---- Character rows ----------------------------------------------------------------
 
@@ -92,7 +90,7 @@ void routeDigitKey(const GuiEvent& e) {
     callService(shellServices.drawAskedFrame);
 }
 
-bool newPressWithTwoPoints(const GuiEvent&) { return !heldKeyRepeats() && currentRouteWaypoints() >= 2; }
+bool newPressWithTwoPoints(const GuiEvent&) { return !heldKeyRepeats(mainWindow) && currentRouteWaypoints() >= 2; }
 
 void realtimePreviewKey(const GuiEvent& e) {
     recalculateAllTracks();
@@ -111,7 +109,7 @@ void realtimePreviewKey(const GuiEvent& e) {
 }
 
 bool displaySwitchAllowed(const GuiEvent&) {
-    return !heldKeyRepeats() && currentRouteWaypoints() >= 1 && !cameraTabOpen();
+    return !heldKeyRepeats(mainWindow) && currentRouteWaypoints() >= 1 && !cameraTabOpen();
 }
 
 // Switch k (route course, head object, objects, texts) and its toggle.
