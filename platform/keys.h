@@ -25,6 +25,12 @@ enum VirtualKey : int32_t {
     kVkOem5 = 0xDC, kVkOem6 = 0xDD, kVkOem7 = 0xDE, kVkOem102 = 0xE2,
 };
 
+// The small letter of a capital A..Z, any other character as it is: the
+// program's letter keys take a capital (Shift or Caps Lock held) as their letter.
+inline int32_t smallLetterOf(int32_t character) {
+    return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
+}
+
 // Keysyms firstKeysym..lastKeysym map to firstVk, firstVk + 1, ...
 struct KeysymRange {
     uint32_t firstKeysym;

@@ -316,7 +316,7 @@ bool runKeyRows(const ShellKeyRow* rows, int32_t count, const GuiEvent& event) {
 // meaning of its own.
 void handleCharacter(const GuiEvent& event) {
     GuiEvent e = event;
-    if (e.key >= 'A' && e.key <= 'Z') e.key += 'a' - 'A';
+    e.key = smallLetterOf(e.key);
     runKeyRows(kCharacterRows, kCharacterRowCount, e);
 }
 void handleKeyDown(const GuiEvent& event) { runKeyRows(kKeyDownRows, kKeyDownRowCount, event); }
