@@ -2,6 +2,7 @@
 // display and inject input with XTest (header-only, tests link X11 and Xtst).
 #pragma once
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -43,6 +44,11 @@ struct TestDisplay {
         XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), press, CurrentTime);
         XSync(d, False);
     }
+    // A short press: the key down and up again.
+    void tap(KeySym sym) const {
+        key(sym, true);
+        key(sym, false);
+    }
     void focus(Window w) const {
         XSetInputFocus(d, w, RevertToParent, CurrentTime);
         XSync(d, False);
@@ -51,6 +57,40 @@ struct TestDisplay {
         XWindowAttributes a{};
         return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
     }
+};
+
+// The display's key repeat, kept as it was when made and put back by restore()
+// or at the latest when it goes, so that a test ending early leaves the
+// display as it found it.
+class KeyRepeatRate {
+public:
+    explicit KeyRepeatRate(Display* d) : d_(d) {
+        kept_ = d_ && XkbGetAutoRepeatRate(d_, XkbUseCoreKbd, &delay_, &interval_);
+    }
+    ~KeyRepeatRate() { restore(); }
+    KeyRepeatRate(const KeyRepeatRate&) = delete;
+    KeyRepeatRate& operator=(const KeyRepeatRate&) = delete;
+    // Whether the rate as it was could be read (nothing is put back otherwise).
+    bool kept() const { return kept_; }
+    // A held key repeats `delayMs` after the press, then every `intervalMs`.
+    bool set(unsigned delayMs, unsigned intervalMs) {
+        if (!d_) return false;
+        changed_ = true;
+        const bool done = XkbSetAutoRepeatRate(d_, XkbUseCoreKbd, delayMs, intervalMs);
+        XSync(d_, False);
+        return done;
+    }
+    void restore() {
+        if (!kept_ || !changed_) return;
+        XkbSetAutoRepeatRate(d_, XkbUseCoreKbd, delay_, interval_);
+        XSync(d_, False);
+        changed_ = false;
+    }
+
+private:
+    Display* d_;
+    unsigned delay_ = 0, interval_ = 0;
+    bool kept_ = false, changed_ = false;
 };
 
 // Calls step until done() is true (evaluated once per round) or the time is up.

@@ -59,10 +59,7 @@ protected:
         destroyGuiWindow(window_);
         harness_.reset();
     }
-    void type(KeySym sym) {
-        td_.key(sym, true);
-        td_.key(sym, false);
-    }
+    void type(KeySym sym) { td_.tap(sym); }
     void clickOn(uint32_t id) {
         const Control& c = mainControls->items[findControl(mainControls, id)];
         td_.moveTo(xid_, c.x + c.width / 2, c.y + c.height / 2);

@@ -201,10 +201,7 @@ struct Road {
         }
         return t;
     }
-    void key(KeySym sym) const {
-        td.key(sym, true);
-        td.key(sym, false);
-    }
+    void key(KeySym sym) const { td.tap(sym); }
     void typeText(const std::string& text) const;
     // Waits until the rectangle's picture differs from `before` in at least `pixels` pixels.
     bool waitForChange(const Shot& before, int pixels = 50, int ms = 60000) const {

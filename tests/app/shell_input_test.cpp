@@ -43,10 +43,7 @@ protected:
         destroyGuiWindow(window_);
         harness_.reset();
     }
-    void type(KeySym sym) {
-        td_.key(sym, true);
-        td_.key(sym, false);
-    }
+    void type(KeySym sym) { td_.tap(sym); }
     // Loop turns until done() or two seconds passed.
     bool turnUntil(const std::function<bool()>& done) { return pumpUntil([] { runEventLoopTurn(); }, done, 2000); }
 

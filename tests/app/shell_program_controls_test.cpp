@@ -386,8 +386,7 @@ TEST_F(ShellProgramControls, ChoicesOfAPageAreMadeWhenThePageIsFirstShown) {
                                     120000);
             shown = last;
             changedPixels = changed(last);
-            other.key(XK_Escape, true);
-            other.key(XK_Escape, false);
+            other.tap(XK_Escape);
             closed = true;
         });
         const bool done = turnUntil([&] { return closed.load(); });

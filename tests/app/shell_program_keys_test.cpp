@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,6 @@
 #include "tests/app/shell_program_controls.h"
 #include "tests/app/shell_program_export_support.h"
 
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -51,21 +51,17 @@ std::vector<SwitchKey> switchKeys() {
 class ShellProgramKeys : public ShellProgramControls {
 protected:
     void TearDown() override {
-        if (rateKept_) {
-            XkbSetAutoRepeatRate(td_.d, XkbUseCoreKbd, delay_, interval_);
-            XSync(td_.d, False);
-        }
+        rate_.reset();
         ShellProgramControls::TearDown();
     }
     // The display's key repeat: the first repeat `delay` ms after the press, the next ones
     // `interval` ms apart (the test's display is its own; the rate is put back at the end).
     void repeatAfter(unsigned delay, unsigned interval) {
-        if (!rateKept_) {
-            ASSERT_TRUE(XkbGetAutoRepeatRate(td_.d, XkbUseCoreKbd, &delay_, &interval_));
-            rateKept_ = true;
+        if (!rate_) {
+            rate_.emplace(td_.d);
+            ASSERT_TRUE(rate_->kept());
         }
-        ASSERT_TRUE(XkbSetAutoRepeatRate(td_.d, XkbUseCoreKbd, delay, interval));
-        XSync(td_.d, False);
+        ASSERT_TRUE(rate_->set(delay, interval));
     }
     // The key held until the display has repeated it at least once, then released:
     // the presses the main window was sent (the first and its repeats).
@@ -86,15 +82,11 @@ protected:
         XSync(td_.d, False);
         return presses;
     }
-    static void tap(const TestDisplay& td, KeySym key) {
-        td.key(key, true);
-        td.key(key, false);
-    }
     // Right taps after the keys sent before it: once the frame has stepped, the loop has taken
     // every key before it (the display sends them in order).
     void takeKeysSentSoFar() {
         const int32_t frame = currentFrame;
-        tap(td_, XK_Right);
+        td_.tap(XK_Right);
         ASSERT_TRUE(turnUntil([&] { return currentFrame == frame + 1; })) << "the keys were not taken";
     }
     // Expert mode (the switches' toggles shown) and a route of three waypoints with 250 frames,
@@ -108,12 +100,11 @@ protected:
     }
     void pressWith(KeySym modifier, KeySym key) {
         if (modifier) td_.key(modifier, true);
-        tap(td_, key);
+        td_.tap(key);
         if (modifier) td_.key(modifier, false);
     }
 
-    unsigned delay_ = 0, interval_ = 0;
-    bool rateKept_ = false;
+    std::optional<KeyRepeatRate> rate_;
 };
 
 // Each switch flips once for a key held through its repeats, and back with the next short
@@ -159,7 +150,7 @@ TEST_F(ShellProgramKeys, SwitchLettersTakeTheirCapitals) {
     ASSERT_NO_FATAL_FAILURE(repeatAfter(5000, 5000));
     for (const bool capsLock : {false, true}) {
         SCOPED_TRACE(capsLock ? "Caps Lock on" : "Shift held");
-        if (capsLock) tap(td_, XK_Caps_Lock);
+        if (capsLock) td_.tap(XK_Caps_Lock);
         for (const SwitchKey& k : switchKeys()) {
             if (k.ctrl) continue;
             SCOPED_TRACE(k.name);
@@ -169,7 +160,7 @@ TEST_F(ShellProgramKeys, SwitchLettersTakeTheirCapitals) {
             EXPECT_EQ(*k.value, before ^ 1);
             EXPECT_EQ(control(k.toggle)->checked, *k.value) << "the toggle shows the switch";
         }
-        if (capsLock) tap(td_, XK_Caps_Lock);
+        if (capsLock) td_.tap(XK_Caps_Lock);
     }
 }
 

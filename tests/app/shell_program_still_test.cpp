@@ -331,11 +331,9 @@ void answerChooserWith(const char* name, std::atomic<bool>* answered) {
     td.button(1, false);
     for (const char* c = name; *c; ++c) {
         const char letter[2] = {*c, 0};
-        td.key(XStringToKeysym(letter), true);
-        td.key(XStringToKeysym(letter), false);
+        td.tap(XStringToKeysym(letter));
     }
-    td.key(XK_Return, true);
-    td.key(XK_Return, false);
+    td.tap(XK_Return);
     *answered = true;
 }
 

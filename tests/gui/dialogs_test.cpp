@@ -8,8 +8,6 @@
 #include "files/ui_text.h"
 #include "platform/platform.h"
 
-#include <X11/XKBlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -370,10 +368,7 @@ bool typeIntoNameField(const TestDisplay& td, Window chooser, std::initializer_l
         return focus == chooser;
     };
     if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, focused, 60000)) return false;
-    for (KeySym k : keys) {
-        td.key(k, true);
-        td.key(k, false);
-    }
+    for (KeySym k : keys) td.tap(k);
     return true;
 }
 
@@ -397,18 +392,14 @@ TEST(FileChooser, ANameTypedIntoItsFieldIsChosenOnReturn) {
                        [&] { return !(shown = viewableWindowsTitled(td, title)).empty(); }, 60000))
             return;
         const Window w = shown[0];
-        const auto press = [&](KeySym k) {
-            td.key(k, true);
-            td.key(k, false);
-        };
         if (!typeIntoNameField(td, w, {XK_t, XK_y, XK_p, XK_e, XK_d, XK_period, XK_p, XK_r, XK_j, XK_Return})) return;
         typed = true;
         // A chooser still open after Return is left with Escape (twice: the first may
         // only end the field's edit), so that the test fails instead of waiting for ever.
         if (!pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
                        [&] { return !td.viewable(w); }, 30000)) {
-            press(XK_Escape);
-            press(XK_Escape);
+            td.tap(XK_Escape);
+            td.tap(XK_Escape);
         }
     });
     const int32_t result = pickFile(nullptr, path, u"Projects\0*.prj\0", kPickFileSave, nullptr);
@@ -437,19 +428,13 @@ TEST(FileChooser, HeldReturnLeavesTheOverwriteQuestionToTheUser) {
     std::atomic<int> repeatsToTheBox{0};
     std::thread user([&] {
         TestDisplay td;
-        unsigned delay = 0, interval = 0;
-        XkbGetAutoRepeatRate(td.d, XkbUseCoreKbd, &delay, &interval);
+        KeyRepeatRate rate(td.d);
         const auto nap = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-        const auto press = [&](KeySym k) {
-            td.key(k, true);
-            td.key(k, false);
-        };
         std::vector<Window> shown;
         if (!pumpUntil(nap, [&] { return (shown = viewableWindowsTitled(td, title)).size() == 1; }, 60000)) return;
         const Window chooser = shown[0];
         if (!typeIntoNameField(td, chooser, {XK_k, XK_e, XK_p, XK_t, XK_period, XK_p, XK_r, XK_j})) return;
-        XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 50, 50);
-        XSync(td.d, False);
+        rate.set(50, 50);
         td.key(XK_Return, true);
         Window box = 0;
         const auto boxShown = [&] {
@@ -474,13 +459,12 @@ TEST(FileChooser, HeldReturnLeavesTheOverwriteQuestionToTheUser) {
             stayed = !answered && td.viewable(box);
         }
         td.key(XK_Return, false);
-        XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
-        XSync(td.d, False);
+        rate.restore();
         // No to the question, then Cancel in the chooser, each again until its window goes.
         for (Window w : {box, chooser}) {
             if (!w) continue;
             pumpUntil([&] {
-                press(XK_Escape);
+                td.tap(XK_Escape);
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }, [&] { return !td.viewable(w); }, 30000);
         }

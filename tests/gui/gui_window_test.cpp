@@ -81,8 +81,7 @@ TEST_F(GuiWindowFixture, TypingGivesVirtualKeyThenCharacter) {
     td.moveTo(xid(), 300, 200);
     GuiEvent move{};
     pumpUntil([&] { move = waitEvent(window, list, 1); }, [&] { return window->mouseX == 300; });
-    td.key(XK_a, true);
-    td.key(XK_a, false);
+    td.tap(XK_a);
     GuiEvent key = nextInputEvent();
     EXPECT_EQ(key.code, kGuiEventKeyDown);
     EXPECT_EQ(key.key, 0x41);
@@ -127,8 +126,7 @@ TEST_F(GuiWindowFixture, DeadKeyComposesTheAccentedCharacter) {
     XSync(td.d, False);
     XTestFakeKeyEvent(td.d, unsigned(freeCode), True, CurrentTime);
     XTestFakeKeyEvent(td.d, unsigned(freeCode), False, CurrentTime);
-    td.key(XK_e, true);
-    td.key(XK_e, false);
+    td.tap(XK_e);
     std::vector<GuiEvent> got;
     pumpUntil([&] { GuiEvent e = waitEvent(window, list, 1);
                     if (e.code == kGuiEventKeyDown || e.code == kGuiEventChar) got.push_back(e); },

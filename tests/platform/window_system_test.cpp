@@ -5,7 +5,6 @@
 #include "platform/x11/window_system.h"
 #include "x11_test_input.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -192,10 +191,6 @@ TEST(WindowSystem, ShownWindowHasTheKeyboardBeforeItReadsAnEvent) {
     XTestFakeMotionEvent(td.d, DefaultScreen(td.d), sw - 1, sh - 1, CurrentTime);   // over no window of ours
     XSync(td.d, False);
     const auto sleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
-    const auto type = [&](KeySym k) {
-        td.key(k, true);
-        td.key(k, false);
-    };
     NativeWindow* first = createNativeWindow("first", NativeWindowKind::BorderlessPopup, 0, 0, 300, 200);
     NativeWindow* second = createNativeWindow("second", NativeWindowKind::BorderlessPopup, 100, 100, 300, 200);
     ASSERT_NE(first, nullptr);
@@ -204,14 +199,14 @@ TEST(WindowSystem, ShownWindowHasTheKeyboardBeforeItReadsAnEvent) {
 
     showNativeWindow(first, NativeShow::Normal);
     EXPECT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == firstId; })) << "the first window has no keyboard";
-    type(XK_a);
+    td.tap(XK_a);
     showNativeWindow(second, NativeShow::Normal);
     EXPECT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == secondId; })) << "the second window has no keyboard";
-    type(XK_b);
+    td.tap(XK_b);
     EXPECT_EQ(typedInto(second, 1), "b");
     destroyNativeWindow(second);
     EXPECT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == firstId; })) << "the keyboard did not come back";
-    type(XK_c);
+    td.tap(XK_c);
     EXPECT_EQ(typedInto(first, 2), "ac");
     destroyNativeWindow(first);
 }
@@ -225,10 +220,9 @@ TEST(WindowSystem, HeldKeyRepeatsAreMarked) {
     ASSERT_NE(w, nullptr);
     showAndWait(w, td);
     td.moveTo(Window(nativeWindowId(w)), 150, 100);
-    unsigned delay = 0, interval = 0;
-    ASSERT_TRUE(XkbGetAutoRepeatRate(td.d, XkbUseCoreKbd, &delay, &interval));
-    ASSERT_TRUE(XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 50, 50));
-    XSync(td.d, False);
+    KeyRepeatRate rate(td.d);
+    ASSERT_TRUE(rate.kept());
+    ASSERT_TRUE(rate.set(50, 50));
     struct Typed {
         NativeEventKind kind;
         bool repeat;
@@ -246,18 +240,15 @@ TEST(WindowSystem, HeldKeyRepeatsAreMarked) {
     // The press and two repeats, each a key down and a character.
     const bool repeated = pumpUntilTyped([&] { return typed.size() >= 6; });
     td.key(XK_x, false);
-    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 5000, 5000);   // the next press ends before it could repeat
-    XSync(td.d, False);
-    td.key(XK_x, true);
-    td.key(XK_x, false);
+    rate.set(5000, 5000);   // the next press ends before it could repeat
+    td.tap(XK_x);
     // Then its key down and character, which follow every repeat the first hold made.
     const auto newPresses = [&] {
         return std::count_if(typed.begin(), typed.end(), [](const Typed& t) { return t.kind == NativeEventKind::KeyDown && !t.repeat; });
     };
     const bool again = pumpUntilTyped(
         [&] { return typed.size() >= 8 && typed.back().kind == NativeEventKind::Character && newPresses() >= 2; });
-    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
-    XSync(td.d, False);
+    rate.restore();
     ASSERT_TRUE(repeated) << "the held key did not repeat";
     ASSERT_TRUE(again) << "the second press did not come as a new one";
     for (size_t k = 0; k < typed.size(); ++k) {
@@ -276,8 +267,8 @@ TEST(WindowSystem, HeldKeyMarksFollowTheKeyboard) {
     KST_REQUIRE_DISPLAY();
     TestDisplay td;
     ASSERT_TRUE(openWindowSystem());
-    unsigned delay = 0, interval = 0;
-    ASSERT_TRUE(XkbGetAutoRepeatRate(td.d, XkbUseCoreKbd, &delay, &interval));
+    KeyRepeatRate rate(td.d);
+    ASSERT_TRUE(rate.kept());
     NativeWindow* first = createNativeWindow("first", NativeWindowKind::BorderlessPopup, 0, 0, 300, 200);
     NativeWindow* second = createNativeWindow("second", NativeWindowKind::BorderlessPopup, 100, 100, 300, 200);
     ASSERT_NE(first, nullptr);
@@ -317,8 +308,7 @@ TEST(WindowSystem, HeldKeyMarksFollowTheKeyboard) {
     const auto sleep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
     showNativeWindow(first, NativeShow::Normal);
     ASSERT_TRUE(pumpUntil(sleep, [&] { return focusOf(td) == firstId && td.viewable(other); }));
-    ASSERT_TRUE(XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 50, 50));
-    XSync(td.d, False);
+    ASSERT_TRUE(rate.set(50, 50));
     td.key(XK_x, true);
     const bool pressed = pumpUntilSeen(first, NativeEventKind::KeyDown);
     showNativeWindow(second, NativeShow::Normal);
@@ -326,16 +316,15 @@ TEST(WindowSystem, HeldKeyMarksFollowTheKeyboard) {
     const std::optional<Seen> held = downIn(first, 0, false), repeated = downIn(second, 0, false);
     // Released in the other client's window, pressed again once the second window has the
     // keyboard back (its release the only key up the program is sent).
-    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, 5000, 5000);   // the next press ends before it could repeat
+    rate.set(5000, 5000);   // the next press ends before it could repeat
     td.focus(other);
     td.key(XK_x, false);
     td.focus(secondId);
-    td.key(XK_x, true);
-    td.key(XK_x, false);
+    td.tap(XK_x);
     const size_t before = seen.size();
     const bool again = pumpUntilSeen(second, NativeEventKind::KeyUp);
     const std::optional<Seen> anew = downIn(second, before, true);
-    XkbSetAutoRepeatRate(td.d, XkbUseCoreKbd, delay, interval);
+    rate.restore();
     XDestroyWindow(td.d, other);
     XSync(td.d, False);
     ASSERT_TRUE(pressed && held) << "the first window got no press";

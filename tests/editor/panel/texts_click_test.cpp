@@ -76,10 +76,7 @@ TEST_F(TextClicks, TypingInTheFirstFieldEditsTheFirstLine) {
     td.moveTo(xid(), field->x + field->width / 2, field->y + field->height / 2);
     td.button(1, true);
     td.button(1, false);
-    for (KeySym k : {KeySym(XK_End), KeySym(XK_x), KeySym(XK_Return)}) {
-        td.key(k, true);
-        td.key(k, false);
-    }
+    for (KeySym k : {KeySym(XK_End), KeySym(XK_x), KeySym(XK_Return)}) td.tap(k);
     bool edited = false;
     ASSERT_TRUE(pumpUntil(
         [&] {
