@@ -13,6 +13,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "globe/terrain_functions.h"
+#include "sky/atmosphere/atmosphere.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
 
@@ -83,9 +84,13 @@ osg::ref_ptr<osg::Texture2D> seaLevelInscatter(const osg::Image* table) {
     if (!table || !table->data() || table->getDataType() != GL_FLOAT || table->getPixelFormat() != GL_RGBA ||
         table->r() < 2)
         return nullptr;
-    constexpr double kRg = 6360.0, kRt = 6420.0, kWaterR = kRg + 0.001;  // km, as the shader's
+    // The radii the tables were made with, km (the shader's are the same).
+    AtmosphereParameters model;
+    const ScatteringRadii radii = scatteringRadiiOf(initAtmosphereParameters(model));
+    const double waterR = radii.Rg + 0.001;
     // The radius's table coordinate, in texels from the first layer's centre.
-    const double rho = std::sqrt(kWaterR * kWaterR - kRg * kRg), h = std::sqrt(kRt * kRt - kRg * kRg);
+    const double rho = std::sqrt(waterR * waterR - radii.Rg * radii.Rg),
+                 h = std::sqrt(radii.Rt * radii.Rt - radii.Rg * radii.Rg);
     const float next = float(std::min(rho / h * double(table->r() - 1), 1.0));
     const size_t texels = size_t(table->s()) * size_t(table->t());
     const auto* first = reinterpret_cast<const float*>(table->data(0, 0, 0));
