@@ -177,8 +177,9 @@ osg::Node* newClearArea(osg::Texture2D* colour, osg::Scissor* area) {
 }
 
 // A pre-render camera into the targets; its state set holds what both passes
-// share. Without a depth target its framebuffer holds no depth buffer at all
-// (neither the texture nor one the camera would make of its own).
+// share. A target left out (null) is not in its framebuffer at all: neither
+// the texture nor a buffer the camera would make of its own in its place (a
+// framebuffer without colour draws and reads no colour buffer).
 osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, osg::Texture2D* depth,
                            const osg::Vec2s& size) {
     auto* camera = new osg::Camera;
@@ -190,11 +191,9 @@ osg::Camera* newPassCamera(ShadowTechnique* technique, osg::Texture2D* color, os
     camera->setViewport(0, 0, size.x(), size.y());
     camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
     camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-    camera->attach(osg::Camera::COLOR_BUFFER, color);
-    if (depth)
-        camera->attach(osg::Camera::DEPTH_BUFFER, depth);
-    else
-        camera->setImplicitBufferAttachmentMask(0, 0);
+    if (color) camera->attach(osg::Camera::COLOR_BUFFER, color);
+    if (depth) camera->attach(osg::Camera::DEPTH_BUFFER, depth);
+    camera->setImplicitBufferAttachmentMask(0, 0);
     osg::StateSet* ss = camera->getOrCreateStateSet();
     ss->setMode(GL_DEPTH_TEST, kOnOverride);
     ss->setMode(GL_BLEND, kOnOverride);
@@ -299,14 +298,16 @@ void ShadowMapEx::init() {
     mapsDrawn_ = false;
     shadowColorTexture = placeholderTarget(false);
     shadowDepthTexture = placeholderTarget(true);
-    shadowCamera = newPassCamera(this, shadowColorTexture.get(), shadowDepthTexture.get(), textureSize);
+    // No receiver reads the casters' colour (the ground compares their depth
+    // alone): their framebuffer holds their depth only, and the colour target
+    // on its unit stays the one texel of a cleared map. At 4096 x 4096 the
+    // colour took 64 MB that the pass neither cleared nor wrote. The pass
+    // writes no colour channel either, so the program draws none for nothing.
+    shadowCamera = newPassCamera(this, nullptr, shadowDepthTexture.get(), textureSize);
     osg::StateSet* cs = shadowCamera->getStateSet();
     cs->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
     cs->setAttributeAndModes(new osg::PolygonOffset(polygonOffset.x(), polygonOffset.y()), kOnOverride);
     cs->setMode(GL_POLYGON_OFFSET_FILL, kOnOverride);
-    // No receiver reads the casters' colour target (the ground compares their
-    // depth alone): the pass writes and clears their depth only, where at 4096
-    // x 4096 it cleared and wrote 64 MB of colour with every redrawn map.
     cs->setAttribute(new osg::ColorMask(false, false, false, false), kOnOverride);
     shadowCamera->setClearMask(GL_DEPTH_BUFFER_BIT);
 
@@ -468,7 +469,7 @@ void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun
         return;
     }
     casterMapCleared = false;
-    makeMap(shadowColorTexture.get(), shadowDepthTexture.get(), casterPass_);
+    makeMap(nullptr, shadowDepthTexture.get(), casterPass_);
     cullPass(cv, shadowCamera.get(), KST::kShadowCasterBit, sun, view, projection, casterPass_);
     texGen->setMode(osg::TexGen::EYE_LINEAR);
     texGen->setPlanesFromMatrix(shadowCamera->getProjectionMatrix() * mapBias());
@@ -578,7 +579,7 @@ void ShadowMapEx::clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& 
 }
 
 // The map's targets at their size, the first time something casts into it
-// (a null depth: the map has no depth target to size).
+// (a null target: the map has no such target to size).
 void ShadowMapEx::makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass) {
     if (pass.made) return;
     for (osg::Texture2D* t : {color, depth}) {

@@ -1,8 +1,9 @@
 // shadow_map_ex.h: the globe's shadow technique. Each frame it renders two
-// maps from the sun light, one of the casters (node-mask bit 0x80) and one of
-// the clouds (bit 0x8000, the front cloud shell), each with an RGBA colour and
-// a depth target (the clouds' pass draws without depth: its depth texture
-// stays one texel, bound for the receivers), and hands them to the receivers' shaders:
+// maps from the sun light, one of the casters (node-mask bit 0x80) into a
+// depth target alone, and one of the clouds (bit 0x8000, the front cloud
+// shell) into an RGBA colour target alone (the colour texture of the one and
+// the depth texture of the other stay one texel of a cleared map, bound for
+// the receivers), and hands them to the receivers' shaders:
 //   units 10 / 7  casters' colour / depth ("osgShadow_shadowTextureC" / "...D"),
 //   units 8 / 9   clouds' colour / depth ("cloudsShadowTextureC" / "...D"),
 //   "shadow_transform", "clouds_shadow_transform": eye space to map

@@ -1334,6 +1334,36 @@ public:
     mutable int channels = -1, draws = 0;
 };
 
+// What a pass draws into, as the driver reports it from within the pass:
+// the kind of object on the framebuffer's first colour attachment (GL_NONE
+// for none), the colour buffer drawn, and the depth attachment's texture.
+class PassFramebuffer : public PassProbe {
+public:
+    explicit PassFramebuffer(osg::Camera* pass) : PassProbe(pass) {}
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (!inPass(info)) return;
+        using AttachmentParameter = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
+        static const auto attachment =
+            AttachmentParameter(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        const osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        if (!gl || !attachment || framebuffer == 0) return;
+        colourKind = depthKind = depthName = -1;
+        attachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &colourKind);
+        attachment(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthKind);
+        attachment(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depthName);
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        complete = gl->glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE_EXT;
+        contextId = info.getContextID();
+        ++draws;
+    }
+    mutable GLint colourKind = -1, depthKind = -1, depthName = -1, drawBuffer = -1;
+    mutable unsigned contextId = 0;
+    mutable bool complete = false;
+    mutable int draws = 0;
+};
+
 // Where the sun's ray through a point meets the ground (the ellipsoid's
 // sphere at that place): the sun stands straight over (sunLat, sunLon).
 osg::Vec3d groundUnderTheSun(const osg::Vec3d& point, double sunLatDeg, double sunLonDeg, double latDeg,
@@ -1347,12 +1377,35 @@ osg::Vec3d groundUnderTheSun(const osg::Vec3d& point, double sunLatDeg, double s
     return point - towardsSun * t;
 }
 
+// The depth texture's texels, read after the frame (as the receivers sampled them).
+class DepthReadBack : public osg::Camera::DrawCallback {
+public:
+    explicit DepthReadBack(osg::Texture2D* depth) : depth_(depth) {}
+    void operator()(osg::RenderInfo& info) const override {
+        texels.clear();
+        osg::Texture::TextureObject* object = depth_->getTextureObject(info.getContextID());
+        if (!object) return;
+        texels.assign(size_t(depth_->getTextureWidth()) * size_t(depth_->getTextureHeight()), 0.0f);
+        glBindTexture(GL_TEXTURE_2D, object->id());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    mutable std::vector<float> texels;
+
+private:
+    osg::ref_ptr<osg::Texture2D> depth_;
+};
+
 // The casters' shadow pass writes their depth alone, the only thing its
 // receivers read of it: the driver reports, from within the running
-// program's pass, no colour channel written (on the old code all four, with
-// the 4096 x 4096 colour target cleared too), and the ground under a floating
-// box's shadow is byte for byte the picture of the pass writing and clearing
-// its colour, under a high and a low sun.
+// program's pass, no colour channel written and a complete framebuffer that
+// holds the depth texture and no colour attachment, drawing no colour buffer
+// (on the old code the colour texture at the map's size, 64 MB at 4096 x
+// 4096, which nothing wrote or read); the colour texture the receivers are
+// given stays one texel. Against the pass drawn as it was, into a framebuffer
+// with a colour texture of the map's size that it writes and clears, the
+// depth map is the same texel for texel and the ground under a floating
+// box's shadow byte for byte, under a high and a low sun.
 TEST_F(ReferenceViewsTest, CastersPassWritesTheirDepthAlone) {
     ASSERT_TRUE(rendering_);
     auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
@@ -1360,40 +1413,98 @@ TEST_F(ReferenceViewsTest, CastersPassWritesTheirDepthAlone) {
     KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
     const double lat = 23.0, lon = 40.0;
     osg::ref_ptr<osg::MatrixTransform> caster = floatingCaster(lat, lon, 60000.0, 40000.0);
-    const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -20.0}};
-    for (const auto& sun : suns) {
-        const std::string name = std::string("casters_depth_alone_") + sun.name;
+    lookDown(lat, lon, 9.0e5);
+    render("casters_depth_alone_warm_up");
+    ASSERT_TRUE(technique->shadowCamera.valid() && technique->casterMapMade());
+    osg::Camera* pass = technique->shadowCamera.get();
+    osg::ref_ptr<osg::Geode> probe = new osg::Geode;
+    osg::ref_ptr<PassColourWrites> writes = new PassColourWrites(pass);
+    osg::ref_ptr<PassFramebuffer> framebuffer = new PassFramebuffer(pass);
+    probe->addDrawable(writes.get());
+    probe->addDrawable(framebuffer.get());
+    caster->addChild(probe.get());
+    osg::Camera* main = KST::theEarth->mainView->getCamera();
+    const osg::ref_ptr<osg::Camera::DrawCallback> oldFinal = main->getFinalDrawCallback();
+    osg::ref_ptr<DepthReadBack> depth = new DepthReadBack(technique->shadowDepthTexture.get());
+    main->setFinalDrawCallback(depth.get());
+    technique->redrawAlways = true;
+    // What the pass drew under each sun: the picture, the depth map, and what
+    // the driver reported from within the pass.
+    struct Drawn {
+        View view;
+        std::vector<float> texels;
+        int draws = 0, channels = -1;
+        GLint colourKind = -1;
+    };
+    const auto draw = [&](const Sun& sun, const std::string& name) {
         KST::theEarth->setSunPosition(sun.lat, sun.lon);
-        lookDown(lat, lon, 9.0e5);
-        render((name + "_warm_up").c_str());
-        ASSERT_TRUE(technique->shadowCamera.valid() && technique->casterMapMade()) << sun.name;
-        osg::Camera* pass = technique->shadowCamera.get();
-        osg::ref_ptr<osg::Geode> probe = new osg::Geode;
-        osg::ref_ptr<PassColourWrites> writes = new PassColourWrites(pass);
-        probe->addDrawable(writes.get());
-        caster->addChild(probe.get());
-        technique->redrawAlways = true;
-        const View depthAlone = render(name.c_str());
-        const int channels = writes->channels, draws = writes->draws;
-        // The pass writing and clearing its colour as well.
-        osg::StateSet* state = pass->getStateSet();
-        osg::ref_ptr<osg::StateAttribute> mask = state->getAttribute(osg::StateAttribute::COLORMASK);
-        const GLbitfield clear = pass->getClearMask();
-        state->removeAttribute(osg::StateAttribute::COLORMASK);
-        pass->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const View withColour = render((name + "_with_colour").c_str());
-        const int colourChannels = writes->channels;
-        pass->setClearMask(clear);
-        if (mask.valid()) state->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
-        technique->redrawAlways = false;
-        caster->removeChild(probe.get());
-        std::printf("%s: the casters' pass writes %d colour channels (with colour %d), the pictures differ in %zu "
-                    "bytes\n", sun.name, channels, colourChannels, differingBytes(depthAlone, withColour));
-        EXPECT_GT(draws, 0) << sun.name << ": the casters' pass drew nothing";
-        EXPECT_EQ(channels, 0) << sun.name << ": the casters' pass writes colour";
-        EXPECT_EQ(colourChannels, 4) << sun.name << ": the colour written is not asked";
-        EXPECT_EQ(differingBytes(depthAlone, withColour), 0u) << sun.name;
+        writes->draws = framebuffer->draws = 0;
+        Drawn d;
+        d.view = render(name.c_str());
+        d.texels = depth->texels;
+        d.draws = writes->draws;
+        d.channels = writes->channels;
+        d.colourKind = framebuffer->colourKind;
+        return d;
+    };
+    const Sun suns[] = {{"high_sun", 23.0, 10.0}, {"low_sun", 23.0, -20.0}};
+    std::vector<Drawn> depthAlone;
+    for (const auto& sun : suns) {
+        depthAlone.push_back(draw(sun, std::string("casters_depth_alone_") + sun.name));
+        EXPECT_GT(framebuffer->draws, 0) << sun.name << ": the casters' pass drew nothing";
+        EXPECT_TRUE(framebuffer->complete) << sun.name;
+        EXPECT_EQ(framebuffer->colourKind, GLint(GL_NONE)) << sun.name << ": a colour target in the casters' pass";
+        EXPECT_EQ(framebuffer->drawBuffer, GLint(GL_NONE)) << sun.name;
+        EXPECT_EQ(framebuffer->depthKind, GLint(GL_TEXTURE)) << sun.name;
+        const osg::Texture::TextureObject* depthObject =
+            technique->shadowDepthTexture->getTextureObject(framebuffer->contextId);
+        ASSERT_TRUE(depthObject) << sun.name;
+        EXPECT_EQ(GLuint(framebuffer->depthName), depthObject->id()) << sun.name << ": not the receivers' depth";
+        EXPECT_EQ(technique->shadowDepthTexture->getTextureWidth(), technique->getTextureSize().x()) << sun.name;
+        const osg::Texture2D* colour = technique->shadowColorTexture.get();
+        EXPECT_EQ(colour->getTextureWidth() * colour->getTextureHeight(), 1) << sun.name << ": the colour target sized";
     }
+    // The pass as it was: a colour texture of the map's size attached, every
+    // channel written and cleared.
+    osg::ref_ptr<osg::Texture2D> oldColour = new osg::Texture2D;
+    oldColour->setTextureSize(technique->getTextureSize().x(), technique->getTextureSize().y());
+    oldColour->setInternalFormat(GL_RGBA);
+    pass->attach(osg::Camera::COLOR_BUFFER, oldColour.get());
+    pass->dirtyAttachmentMap();
+    osg::StateSet* state = pass->getStateSet();
+    osg::ref_ptr<osg::StateAttribute> mask = state->getAttribute(osg::StateAttribute::COLORMASK);
+    const GLbitfield clear = pass->getClearMask();
+    state->removeAttribute(osg::StateAttribute::COLORMASK);
+    pass->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (size_t k = 0; k < std::size(suns); ++k) {
+        const Sun& sun = suns[k];
+        const Drawn withColour = draw(sun, std::string("casters_depth_alone_") + sun.name + "_with_colour");
+        const Drawn& alone = depthAlone[k];
+        size_t covered = 0, texelsDiffer = 0;
+        for (size_t i = 0; i < alone.texels.size() && i < withColour.texels.size(); ++i) {
+            covered += alone.texels[i] < 1.0f ? 1 : 0;
+            texelsDiffer += alone.texels[i] != withColour.texels[i] ? 1 : 0;
+        }
+        const size_t bytes = differingBytes(alone.view, withColour.view);
+        std::printf("%s: the casters' pass writes %d colour channels (with colour %d), %zu depth texels covered, %zu "
+                    "differ, the pictures in %zu bytes\n", sun.name, alone.channels, withColour.channels, covered,
+                    texelsDiffer, bytes);
+        EXPECT_GT(alone.draws, 0) << sun.name << ": the casters' pass drew nothing";
+        EXPECT_EQ(alone.channels, 0) << sun.name << ": the casters' pass writes colour";
+        EXPECT_EQ(withColour.channels, 4) << sun.name << ": the colour written is not asked";
+        EXPECT_EQ(withColour.colourKind, GLint(GL_TEXTURE)) << sun.name << ": the pass as it was had no colour target";
+        ASSERT_EQ(alone.texels.size(), withColour.texels.size()) << sun.name;
+        EXPECT_GT(covered, 0u) << sun.name << ": nothing cast into the depth map";
+        EXPECT_EQ(texelsDiffer, 0u) << sun.name;
+        EXPECT_EQ(bytes, 0u) << sun.name;
+    }
+    pass->setClearMask(clear);
+    if (mask.valid()) state->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    pass->detach(osg::Camera::COLOR_BUFFER);
+    pass->dirtyAttachmentMap();
+    technique->redrawAlways = false;
+    main->setFinalDrawCallback(oldFinal.get());
+    caster->removeChild(probe.get());
     KST::theEarth->objectsGroup->removeChild(caster.get());
     KST::theEarth->setOceanEnabled(true);
 }

@@ -256,7 +256,8 @@ TEST(ShadowMapEx, NewSizeRebuildsAmbientBiasDoesNot) {
     EXPECT_FALSE(t.isDirty());
     EXPECT_NE(t.shadowColorTexture, color);
     EXPECT_NE(t.cloudsShadowDepthTexture, clouds);
-    EXPECT_TRUE(madeAt(t.shadowColorTexture.get(), 2048, 512));
+    EXPECT_TRUE(placeholder(t.shadowColorTexture.get())) << "nothing draws the casters' colour";
+    EXPECT_TRUE(madeAt(t.shadowDepthTexture.get(), 2048, 512));
     EXPECT_TRUE(madeAt(t.cloudsShadowColorTexture.get(), 2048, 512));
     EXPECT_TRUE(placeholder(t.cloudsShadowDepthTexture.get())) << "nothing draws the clouds' depth";
     EXPECT_EQ(t.cloudsShadowCamera->getViewport()->width(), 2048);
@@ -433,9 +434,9 @@ TEST(ShadowMapEx, EmptyMapsAreClearedWithFiniteTransforms) {
 }
 
 // The empty project: nothing casts, so neither map draws a pass or takes its
-// memory; the first caster makes the casters' map at its size (the clouds'
-// stays a texel), a caster gone clears the map once, and the first cloud
-// makes the clouds' map.
+// memory; the first caster makes the casters' depth target at its size
+// (their colour target and the clouds' map stay a texel), a caster gone
+// clears the map once, and the first cloud makes the clouds' map.
 TEST(ShadowMapEx, MapsTakeTheirMemoryWhenSomethingFirstCasts) {
     ShadowHarness h(1024);
     auto* casters = new osg::Group;
@@ -458,7 +459,7 @@ TEST(ShadowMapEx, MapsTakeTheirMemoryWhenSomethingFirstCasts) {
     h.frame();
     EXPECT_TRUE(h.rendered(t.shadowCamera.get()));
     EXPECT_TRUE(t.casterMapMade());
-    EXPECT_TRUE(madeAt(t.shadowColorTexture.get(), 1024, 1024));
+    EXPECT_TRUE(placeholder(t.shadowColorTexture.get())) << "the casters' pass draws no colour";
     EXPECT_TRUE(madeAt(t.shadowDepthTexture.get(), 1024, 1024));
     EXPECT_TRUE(placeholder(t.cloudsShadowColorTexture.get()));
     EXPECT_FALSE(t.cloudMapMade());
