@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <set>
@@ -2863,14 +2864,33 @@ struct ShadedFragments : osg::Drawable::DrawCallback {
     mutable std::atomic<unsigned long long> fragments{0};
 };
 
-// The drawables below a node with the shading counted, their draws kept.
-struct ShadedFragmentsGiver : osg::NodeVisitor {
-    explicit ShadedFragmentsGiver(const osg::Camera* main) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), main_(main) {}
+// Gives every drawable under a node one Callback, made from the drawable's own
+// draw callback (null when it has none), which it keeps as own_ and draws
+// through; a drawable already given one keeps it. restore() gives every
+// drawable its own callback back.
+template <class Callback>
+struct CallbackGiver : osg::NodeVisitor {
+    using Make = std::function<osg::ref_ptr<Callback>(osg::Drawable::DrawCallback* own)>;
+    explicit CallbackGiver(Make make) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), make_(std::move(make)) {}
     void apply(osg::Drawable& drawable) override {
-        if (dynamic_cast<ShadedFragments*>(drawable.getDrawCallback())) return;
-        given.emplace_back(&drawable, new ShadedFragments(drawable.getDrawCallback(), main_));
+        if (dynamic_cast<Callback*>(drawable.getDrawCallback())) return;
+        given.emplace_back(&drawable, make_(drawable.getDrawCallback()));
         drawable.setDrawCallback(given.back().second.get());
     }
+    void restore() {
+        for (const auto& g : given) g.first->setDrawCallback(g.second->own_.get());
+        given.clear();
+    }
+    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<Callback>>> given;
+
+private:
+    const Make make_;
+};
+
+// The drawables below a node with the shading counted, their draws kept.
+struct ShadedFragmentsGiver : CallbackGiver<ShadedFragments> {
+    explicit ShadedFragmentsGiver(const osg::Camera* main)
+        : CallbackGiver([main](osg::Drawable::DrawCallback* own) { return new ShadedFragments(own, main); }) {}
     unsigned long long fragments() const {
         unsigned long long n = 0;
         for (const auto& g : given) n += g.second->fragments;
@@ -2879,11 +2899,6 @@ struct ShadedFragmentsGiver : osg::NodeVisitor {
     void reset() {
         for (const auto& g : given) g.second->fragments = 0;
     }
-    void restore() {
-        for (const auto& g : given) g.first->setDrawCallback(g.second->own_.get());
-    }
-    const osg::Camera* main_;
-    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<ShadedFragments>>> given;
 };
 
 // A view of the globe with a pass drawn behind its disc, and the most share
@@ -3751,38 +3766,25 @@ public:
     mutable std::map<const osg::Camera*, int> draws_;
 };
 
-// Gives every drawable under a node one SamplersInUse (a drawable already
-// given one keeps it) and takes them back.
-struct SamplersInUseGiver : osg::NodeVisitor {
-    explicit SamplersInUseGiver(std::vector<std::string> names)
-        : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), names_(std::move(names)) {}
-    void apply(osg::Drawable& drawable) override {
-        if (dynamic_cast<SamplersInUse*>(drawable.getDrawCallback())) return;
-        osg::ref_ptr<SamplersInUse> given = new SamplersInUse(drawable.getDrawCallback(), names_);
-        drawable.setDrawCallback(given.get());
-        given_.push_back({&drawable, given});
-    }
+// Gives every drawable under a node one SamplersInUse and takes them back.
+struct SamplersInUseGiver : CallbackGiver<SamplersInUse> {
+    explicit SamplersInUseGiver(const std::vector<std::string>& names)
+        : CallbackGiver([names](osg::Drawable::DrawCallback* own) { return new SamplersInUse(own, names); }) {}
     // What the drawables' programs used, by camera, and how often each camera drew one.
     std::map<const osg::Camera*, std::set<std::string>> used() const {
         std::map<const osg::Camera*, std::set<std::string>> all;
-        for (const auto& g : given_)
+        for (const auto& g : given)
             for (const auto& [camera, names] : g.second->used_) all[camera].insert(names.begin(), names.end());
         return all;
     }
     int draws(const osg::Camera* camera) const {
         int n = 0;
-        for (const auto& g : given_) {
+        for (const auto& g : given) {
             const auto found = g.second->draws_.find(camera);
             n += found == g.second->draws_.end() ? 0 : found->second;
         }
         return n;
     }
-    void restore() {
-        for (const auto& g : given_) g.first->setDrawCallback(g.second->own_.get());
-        given_.clear();
-    }
-    const std::vector<std::string> names_;
-    std::vector<std::pair<osg::ref_ptr<osg::Drawable>, osg::ref_ptr<SamplersInUse>>> given_;
 };
 
 // The ground reads the water's two targets only where it composites the
