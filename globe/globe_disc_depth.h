@@ -17,6 +17,8 @@ class Earth;
 // alone before the Milky Way (null when the scene has none). Its matrices are
 // the main camera's, copied each frame by updateAuxiliaryCameras.
 osg::Camera* globeDiscDepth(const Earth& earth);
+// The sphere that camera draws into depth (null when the scene has none).
+osg::Drawable* globeDiscDrawable(const Earth& earth);
 
 // A box of window pixels, x and y its lower left corner; empty when width or
 // height is 0.

@@ -257,9 +257,7 @@ private:
 }  // namespace
 
 double globeDiscBallIn(const Earth& earth, const osg::State& state) {
-    const osg::Camera* camera = globeDiscDepth(earth);
-    const osg::Geode* geode = camera && camera->getNumChildren() ? camera->getChild(0)->asGeode() : nullptr;
-    const osg::Drawable* disc = geode && geode->getNumDrawables() ? geode->getDrawable(0) : nullptr;
+    const osg::Drawable* disc = globeDiscDrawable(earth);
     const auto* coverage = disc ? dynamic_cast<const DiscCoverage*>(disc->getDrawCallback()) : nullptr;
     return coverage ? coverage->ballIn(state) : 0.0;
 }

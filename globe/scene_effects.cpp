@@ -233,6 +233,12 @@ osg::Camera* globeDiscDepth(const Earth& earth) {
     return nullptr;
 }
 
+osg::Drawable* globeDiscDrawable(const Earth& earth) {
+    osg::Camera* camera = globeDiscDepth(earth);
+    osg::Geode* geode = camera && camera->getNumChildren() ? camera->getChild(0)->asGeode() : nullptr;
+    return geode && geode->getNumDrawables() ? geode->getDrawable(0) : nullptr;
+}
+
 // ---- Sky and flares ------------------------------------------------------------------------
 
 void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
@@ -283,7 +289,7 @@ void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup) {
     osg::Camera* disc = newGlobeDiscDepth(earth, earth.ellipsoid.valid() ? earth.ellipsoid->getRadiusPolar()
                                                                         : osg::WGS_84_RADIUS_POLAR);
     sky->addChild(disc);
-    if (osg::Geode* geode = disc->getChild(0)->asGeode()) drawAroundGlobeDisc(earth, geode->getDrawable(0));
+    drawAroundGlobeDisc(earth, globeDiscDrawable(earth));
     worldGroup->insertChild(0, sky);
 
     earth.flareCamera = new osg::Camera;

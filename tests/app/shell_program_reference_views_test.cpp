@@ -2791,11 +2791,11 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
     osg::Camera* disc = KST::globeDiscDepth(earth);
     ASSERT_NE(disc, nullptr);
     ASSERT_TRUE(earth.milkyWay.valid());
-    osg::Geode* sphere = disc->getNumChildren() ? disc->getChild(0)->asGeode() : nullptr;
-    ASSERT_TRUE(sphere && sphere->getNumDrawables());
-    osg::ref_ptr<osg::Drawable::DrawCallback> own = sphere->getDrawable(0)->getDrawCallback();
+    osg::Drawable* sphere = KST::globeDiscDrawable(earth);
+    ASSERT_NE(sphere, nullptr);
+    osg::ref_ptr<osg::Drawable::DrawCallback> own = sphere->getDrawCallback();
     osg::ref_ptr<DrawCounter> discDraws = new DrawCounter(own.get());
-    sphere->getDrawable(0)->setDrawCallback(discDraws.get());
+    sphere->setDrawCallback(discDraws.get());
     earth.setOceanWavesEnabled(false);
     earth.setCloudsVisible(true, 0);
     const struct {
@@ -2824,7 +2824,7 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
         EXPECT_GT(differingBytes(without, noMilkyWay), 0u) << v.name << ": no Milky Way in the view";
         EXPECT_EQ(differingBytes(withDisc, without, 1), 0u) << v.name;
     }
-    sphere->getDrawable(0)->setDrawCallback(own.get());
+    sphere->setDrawCallback(own.get());
     earth.setCloudsVisible(false, 0);
     earth.setOceanWavesEnabled(true);
 }
