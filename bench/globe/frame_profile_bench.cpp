@@ -1313,7 +1313,11 @@ void BM_CastersMap(benchmark::State& state) {
 // gives it (4096 x 4096). The time is the program's frame, which draws the
 // map only while a receiver samples it; "forced_cpu_ms" is the processor time
 // of frames drawing it as such a receiver would have it (five frames before
-// the timed ones), "saved_cpu_ms" the difference.
+// the timed ones), "saved_cpu_ms" the difference. In those five frames the
+// front shell's own draw into the map is timed ("map_shell_cpu_ms", the
+// renderer finished before and after it), and five frames of still clouds
+// drawing the map again all the same ("still_forced_cpu_ms") show what the
+// drift adds beyond the map drawn again: nothing is uploaded or made anew.
 void BM_DriftingClouds(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
@@ -1337,11 +1341,22 @@ void BM_DriftingClouds(benchmark::State& state) {
     constexpr int kForcedFrames = 5;
     double forcedCpu = 0, cpu = 0;
     r.frameMs();  // the targets made at their size
+    LeafTimes times;
+    DrawableTimer mapShell(times, technique->cloudsShadowCamera.get(), "map_shell");
+    r.earth->clouds->accept(mapShell);
     for (int i = 0; i < kForcedFrames; ++i) {
         drift();
         r.frameMs();
         forcedCpu += r.lastCpuMs;
     }
+    mapShell.unwrap();
+    double stillForcedCpu = 0;
+    technique->redrawAlways = true;
+    for (int i = 0; i < kForcedFrames; ++i) {
+        r.frameMs();
+        stillForcedCpu += r.lastCpuMs;
+    }
+    technique->redrawAlways = false;
     technique->cloudMapRead = read;
     drift();
     r.frameMs();  // a map no longer drawn is cleared once
@@ -1356,6 +1371,9 @@ void BM_DriftingClouds(benchmark::State& state) {
     state.counters["cpu_ms"] = cpu / double(state.iterations());
     state.counters["forced_cpu_ms"] = forcedCpu / kForcedFrames;
     state.counters["saved_cpu_ms"] = forcedCpu / kForcedFrames - cpu / double(state.iterations());
+    state.counters["still_forced_cpu_ms"] = stillForcedCpu / kForcedFrames;
+    state.counters["map_shell_cpu_ms"] = times.cpuMs["map_shell"] / kForcedFrames;
+    state.counters["map_shell_draws"] = times.draws["map_shell"] / kForcedFrames;
 }
 
 // The Milky Way worked out per pixel over one quad against the tessellated
