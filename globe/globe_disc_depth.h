@@ -1,6 +1,8 @@
 // The globe's disc in depth before the sky behind it is drawn.
 #pragma once
 
+#include <vector>
+
 namespace osg {
 class Camera;
 class Drawable;
@@ -26,13 +28,20 @@ struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The largest box found (over a few shapes) of the viewport whose every point
-// looks along a ray that meets the sphere of `radius` about the world's origin
-// in front of the eye, nearer than the far plane: the box where a sphere's
-// drawing covers every sample. Empty when none, or when the sphere's nearest
-// point lies before the near plane.
-PixelBox sphereCoveredBox(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
-                          double viewportY, double viewportWidth, double viewportHeight, double radius);
+// Rows of the viewport, from the bottom up, each as high as a few blocks of
+// pixels, and in each the span of whole blocks whose every point looks along
+// a ray that meets the sphere of `radius` about the world's origin in front of
+// the eye, nearer than the far plane: where a sphere's drawing covers every
+// sample. Rows without such a span are left out. None when the sphere's
+// nearest point lies before the near plane.
+std::vector<PixelBox> sphereCoveredRows(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
+                                        double viewportY, double viewportWidth, double viewportHeight,
+                                        double radius);
+
+// The pieces of the viewport (x, y, width, height) that `rows` leave, rows
+// from the bottom up and within it, none overlapping another: the boxes a
+// drawing kept off the rows is scissored to.
+std::vector<PixelBox> piecesAroundRows(const std::vector<PixelBox>& rows, int x, int y, int width, int height);
 
 // How far the faces of a shell about the world's origin reach: the least and
 // the greatest distance of a point of theirs from the origin, and their
@@ -54,7 +63,7 @@ bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, d
 // the frame the state draws; 0 when it was not.
 double globeDiscBallIn(const Earth& earth, const osg::State& state);
 
-// The Milky Way's drawables (those it has now) draw only around the box that the globe's disc
+// The Milky Way's drawables (those it has now) draw only around the rows that the globe's disc
 // covered in depth in the same frame of the main view: inside it every
 // sample of theirs failed the depth test, and a renderer drawing into a
 // multisample target shades such fragments all the same. `disc` is the

@@ -1,16 +1,21 @@
-// The box of the view that the globe's disc covers in depth, and the drawing
-// of the Milky Way around it. The Milky Way is drawn at the far depth behind
-// the disc: inside the disc's outline every sample of it fails the depth
-// test. A software renderer drawing into a multisample target (llvmpipe)
-// makes no early exit for a block of fragments whose samples all failed that
-// test: it shades the block anyway, so the panorama's ray and lookup ran for
-// every pixel of the disc. Drawn in the pieces of the viewport around the box
-// (a scissor each), it shades none there, and every sample outside the box is
-// drawn as before, so the picture is the same. The back cloud shell, drawn
-// blended behind the disc too, is drawn whole: drawn in pieces, the renderer
-// blends some of its samples along the pieces' edges otherwise where it shows.
+// The rows of the view that the globe's disc covers in depth, and the
+// drawing of the Milky Way around them. The Milky Way is drawn at the far
+// depth behind the disc: inside the disc's outline every sample of it fails
+// the depth test. A software renderer drawing into a multisample target
+// (llvmpipe) makes no early exit for a block of fragments whose samples all
+// failed that test: it shades the block anyway, so the panorama's ray and
+// lookup ran for every pixel of the disc. Drawn in the pieces of the viewport
+// beside and between the covered rows (a scissor each), it shades none of
+// them, and every sample outside them is drawn as before, so the picture is
+// the same. Rows of whole blocks follow the disc's round outline (one box
+// inside it would leave a third of the disc shaded). The back cloud shell,
+// drawn blended behind the disc too, is drawn whole: drawn in pieces, the
+// renderer blends some of its samples along the pieces' edges otherwise where
+// it shows.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <osg/Camera>
 #include <osg/Drawable>
@@ -37,12 +42,18 @@ namespace {
 // The ball inside the disc's drawn sphere: its facets (9 degree steps) lie
 // no nearer the centre than 0.9938 of its radius.
 constexpr double kInscribedShare = 0.99;
-// Box shapes tried, as half-width to half-height.
-constexpr double kBoxShapes[][2] = {{1.0, 1.0}, {1.0, 0.8}, {0.8, 1.0}, {1.0, 0.6}, {0.6, 1.0},
-                                    {1.0, 0.4}, {0.4, 1.0}, {1.0, 0.2}, {0.2, 1.0}};
-constexpr int kBisections = 24;
-// Box centres tried between the sphere's centre on the view and the view's centre.
-constexpr int kCentreSteps = 8;
+// Steps of the bisection along a line of the view, to a third of a pixel or
+// finer within a view 1,280 pixels wide (a covered point found is kept).
+constexpr int kBisections = 12;
+// The height of the rows of the view the disc's coverage is found in, and
+// the step along a row's edge on which a covered point is looked for.
+constexpr int kRowHeight = 8;
+constexpr double kSeedStep = 8.0;
+// What a piece drawn around a row costs in fragments shaded beyond its own,
+// for each pixel of its width and height: drawing into a multisample target,
+// llvmpipe shades about that many more along a scissor box's edges (its
+// pipeline statistics, the Milky Way's pieces against one box).
+constexpr double kEdgeCost = 4.0;
 
 // The rays of the viewport's points, as the sphere meets them.
 struct SphereRays {
@@ -73,8 +84,8 @@ struct SphereRays {
     }
 };
 
-// The box's edges on the renderer's blocks of 4 x 4 pixels: a drawable drawn
-// in pieces around it never has a block, nor a 2 x 2 quad its derivatives are
+// The rows' edges on the renderer's blocks of 4 x 4 pixels: a drawable drawn
+// in pieces around them never has a block, nor a 2 x 2 quad its derivatives are
 // taken over, cut between two pieces.
 constexpr int kBlock = 4;
 int blockAbove(double x) { return int(std::ceil(std::ceil(x) / kBlock)) * kBlock; }
@@ -102,43 +113,109 @@ struct ClearFrustum {
 
 }  // namespace
 
-PixelBox sphereCoveredBox(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
-                          double viewportY, double viewportWidth, double viewportHeight, double radius) {
-    PixelBox best;
+std::vector<PixelBox> sphereCoveredRows(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
+                                        double viewportY, double viewportWidth, double viewportHeight,
+                                        double radius) {
+    std::vector<PixelBox> rows;
     ClearFrustum frustum;
-    if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || !frustum.of(view, projection, radius)) return best;
-    const double zFar = frustum.zFar;
+    if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || !frustum.of(view, projection, radius)) return rows;
     osg::Matrixd toWorld;
-    const osg::Matrixd window = osg::Matrixd::translate(1.0, 1.0, 1.0) *
-                                osg::Matrixd::scale(0.5 * viewportWidth, 0.5 * viewportHeight, 0.5) *
-                                osg::Matrixd::translate(viewportX, viewportY, 0.0);
-    if (!toWorld.invert(view * projection)) return best;
-    SphereRays rays{toWorld, view, osg::Matrixd::inverse(view).getTrans(), viewportX, viewportY,
-                    viewportWidth, viewportHeight, zFar, radius};
-    const osg::Vec3d c = osg::Vec3d() * (view * projection * window);
-    if (!rays.covered(c.x(), c.y())) return best;
-    // From the sphere's centre on the view towards the view's centre: the
-    // outline is convex, so each such point covered is a centre for boxes.
-    const double midX = viewportX + 0.5 * viewportWidth, midY = viewportY + 0.5 * viewportHeight;
-    const double limit = 4.0 * (viewportWidth + viewportHeight);
-    for (int k = 0; k <= kCentreSteps; ++k) {
-        const double cx = c.x() + (midX - c.x()) * k / kCentreSteps, cy = c.y() + (midY - c.y()) * k / kCentreSteps;
-        if (!rays.covered(cx, cy)) break;
-        for (const auto& shape : kBoxShapes) {
-            double t = limit;
-            for (double sx : {-1.0, 1.0})
-                for (double sy : {-1.0, 1.0}) t = std::min(t, rays.reach(cx, cy, sx * shape[0], sy * shape[1], t));
-            // Whole blocks of pixels inside the box of covered points, within
-            // the viewport (a centre far off it lies millions of pixels out).
-            const auto inX = [&](double x) { return std::clamp(x, viewportX, viewportX + viewportWidth); };
-            const auto inY = [&](double y) { return std::clamp(y, viewportY, viewportY + viewportHeight); };
-            const int x0 = blockAbove(inX(cx - t * shape[0])), x1 = blockBelow(inX(cx + t * shape[0]));
-            const int y0 = blockAbove(inY(cy - t * shape[1])), y1 = blockBelow(inY(cy + t * shape[1]));
-            if (x1 > x0 && y1 > y0 && double(x1 - x0) * (y1 - y0) > double(best.width) * best.height)
-                best = {x0, y0, x1 - x0, y1 - y0};
+    if (!toWorld.invert(view * projection)) return rows;
+    const SphereRays rays{toWorld, view, osg::Matrixd::inverse(view).getTrans(), viewportX, viewportY,
+                          viewportWidth, viewportHeight, frustum.zFar, radius};
+    const double left = viewportX, right = viewportX + viewportWidth;
+    // The covered points of a line across the view: the outline is convex, so
+    // they run between the reaches either way from any one of them (found on
+    // a coarse step; a chord narrower than it is left to the drawing).
+    struct Chord {
+        bool any = false;
+        double from = 0, to = 0;
+    };
+    const auto chordAt = [&](double y) {
+        Chord chord;
+        for (double x = left; x <= right && !chord.any; x += kSeedStep) {
+            if (!rays.covered(x, y)) continue;
+            chord = {true, x - rays.reach(x, y, -1.0, 0.0, x - left), x + rays.reach(x, y, 1.0, 0.0, right - x)};
+        }
+        return chord;
+    };
+    // Thin rows of whole blocks, each covered where both its edges are (the
+    // points between them lie on segments between two covered points).
+    struct Thin {
+        int y0, y1, x0, x1;   // x1 <= x0: none covered
+    };
+    std::vector<Thin> thin;
+    const int top = blockBelow(viewportY + viewportHeight);
+    Chord below = chordAt(blockAbove(viewportY));
+    for (int y0 = blockAbove(viewportY); y0 < top;) {
+        const int y1 = std::min(y0 + kRowHeight, top);
+        const Chord above = chordAt(y1);
+        Thin t{y0, y1, 0, 0};
+        if (below.any && above.any) {
+            t.x0 = blockAbove(std::max(below.from, above.from));
+            t.x1 = blockBelow(std::min(below.to, above.to));
+        }
+        thin.push_back(t);
+        below = above;
+        y0 = y1;
+    }
+    // Consecutive thin rows joined into rows of the span they all cover: the
+    // pieces beside each row cost the renderer fragments along their edges,
+    // so the rows are chosen for the least of those costs and the covered
+    // pixels a joined row leaves out (by dynamic programming).
+    const size_t n = thin.size();
+    std::vector<double> cost(n + 1, 0.0);
+    std::vector<size_t> from(n + 1, 0);
+    for (size_t i = 1; i <= n; ++i) {
+        // Thin row i - 1 left to the drawing: its covered span shaded.
+        const Thin& last = thin[i - 1];
+        cost[i] = cost[i - 1] + double(std::max(last.x1 - last.x0, 0)) * (last.y1 - last.y0);
+        from[i] = i;
+        int x0 = std::numeric_limits<int>::min(), x1 = std::numeric_limits<int>::max();
+        double spans = 0.0;
+        for (size_t j = i; j-- > 0;) {
+            const Thin& t = thin[j];
+            x0 = std::max(x0, t.x0);
+            x1 = std::min(x1, t.x1);
+            if (x1 <= x0) break;
+            spans += double(t.x1 - t.x0) * (t.y1 - t.y0);
+            // The covered pixels beside the joined row's span are shaded.
+            const double height = last.y1 - t.y0;
+            const double c = cost[j] + kEdgeCost * (viewportWidth - (x1 - x0) + 2.0 * height) + spans -
+                             double(x1 - x0) * height;
+            if (c < cost[i]) cost[i] = c, from[i] = j;
         }
     }
-    return best;
+    for (size_t i = n; i > 0;) {
+        const size_t j = from[i];
+        if (j == i) {
+            --i;
+            continue;
+        }
+        int x0 = std::numeric_limits<int>::min(), x1 = std::numeric_limits<int>::max();
+        for (size_t k = j; k < i; ++k) x0 = std::max(x0, thin[k].x0), x1 = std::min(x1, thin[k].x1);
+        rows.push_back({x0, thin[j].y0, x1 - x0, thin[i - 1].y1 - thin[j].y0});
+        i = j;
+    }
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<PixelBox> piecesAroundRows(const std::vector<PixelBox>& rows, int x, int y, int width, int height) {
+    std::vector<PixelBox> pieces;
+    const auto add = [&pieces](int px, int py, int pw, int ph) {
+        if (pw > 0 && ph > 0) pieces.push_back({px, py, pw, ph});
+    };
+    // Between the rows the whole width; beside each row what it leaves.
+    int done = y;
+    for (const PixelBox& row : rows) {
+        add(x, done, width, row.y - done);
+        add(x, row.y, row.x - x, row.height);
+        add(row.x + row.width, row.y, x + width - row.x - row.width, row.height);
+        done = row.y + row.height;
+    }
+    add(x, done, width, y + height - done);
+    return pieces;
 }
 
 bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth,
@@ -175,7 +252,7 @@ bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, d
 
 namespace {
 
-// The disc's draw: after it, the box it covered in this frame's depth.
+// The disc's draw: after it, the rows it covered in this frame's depth.
 class DiscCoverage : public osg::Drawable::DrawCallback {
 public:
     explicit DiscCoverage(double radius) : radius_(radius) {}
@@ -187,11 +264,14 @@ public:
         const osg::Viewport* v = state ? state->getCurrentViewport() : nullptr;
         if (!v || !state->getFrameStamp()) return;
         frame_ = state->getFrameStamp()->getFrameNumber();
-        box_ = sphereCoveredBox(state->getModelViewMatrix(), state->getProjectionMatrix(), v->x(), v->y(),
-                                v->width(), v->height(), radius_ * kInscribedShare);
+        rows_ = sphereCoveredRows(state->getModelViewMatrix(), state->getProjectionMatrix(), v->x(), v->y(),
+                                  v->width(), v->height(), radius_ * kInscribedShare);
     }
-    // The box of this frame's disc; empty when the disc was not drawn in it.
-    PixelBox boxIn(const osg::State& state) const { return drawnIn(state) ? box_ : PixelBox{}; }
+    // The rows of this frame's disc; none when the disc was not drawn in it.
+    const std::vector<PixelBox>& rowsIn(const osg::State& state) const {
+        static const std::vector<PixelBox> none;
+        return drawnIn(state) ? rows_ : none;
+    }
     // The ball inside the disc when it was drawn in this frame; else 0.
     double ballIn(const osg::State& state) const { return drawnIn(state) ? radius_ * kInscribedShare : 0.0; }
 
@@ -202,11 +282,11 @@ private:
     }
     double radius_;
     mutable unsigned frame_ = ~0u;
-    mutable PixelBox box_;
+    mutable std::vector<PixelBox> rows_;
 };
 
 // A drawable of the main view behind the disc, drawn in the viewport's pieces
-// around its box (whole elsewhere, or when a scissor is set already).
+// around its rows (whole elsewhere, or when a scissor is set already).
 class DrawAroundDisc : public osg::Drawable::DrawCallback {
 public:
     DrawAroundDisc(DiscCoverage* disc, osg::Camera* main) : disc_(disc), main_(main) {}
@@ -214,21 +294,14 @@ public:
         osg::State* state = info.getState();
         // The main camera draws the sky camera's Milky Way too (a nested camera).
         const bool mainView = info.getCurrentCamera() && info.getCurrentCamera() == main_.get();
-        const PixelBox hole = mainView && state ? disc_->boxIn(*state) : PixelBox{};
         const osg::Viewport* v = state ? state->getCurrentViewport() : nullptr;
-        if (hole.width <= 0 || hole.height <= 0 || !v || state->getLastAppliedMode(GL_SCISSOR_TEST)) {
+        if (!mainView || !v || state->getLastAppliedMode(GL_SCISSOR_TEST) || disc_->rowsIn(*state).empty()) {
             drawable->drawImplementation(info);
             return;
         }
-        const int vx = int(v->x()), vy = int(v->y()), vw = int(v->width()), vh = int(v->height());
-        const PixelBox pieces[] = {
-            {vx, vy, vw, hole.y - vy},                                              // below
-            {vx, hole.y + hole.height, vw, vy + vh - hole.y - hole.height},          // above
-            {vx, hole.y, hole.x - vx, hole.height},                                  // left
-            {hole.x + hole.width, hole.y, vx + vw - hole.x - hole.width, hole.height}};  // right
         glEnable(GL_SCISSOR_TEST);
-        for (const PixelBox& p : pieces) {
-            if (p.width <= 0 || p.height <= 0) continue;
+        for (const PixelBox& p : piecesAroundRows(disc_->rowsIn(*state), int(v->x()), int(v->y()), int(v->width()),
+                                                  int(v->height()))) {
             glScissor(p.x, p.y, p.width, p.height);
             drawable->drawImplementation(info);
         }

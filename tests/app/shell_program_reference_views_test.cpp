@@ -2830,7 +2830,8 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
 }
 
 // The fragments the renderer shades in a drawable's draws by the main camera
-// (its pipeline statistics), the drawable's own draw kept.
+// (its pipeline statistics) and the samples of them that pass, the
+// drawable's own draw kept.
 struct ShadedFragments : osg::Drawable::DrawCallback {
     ShadedFragments(osg::Drawable::DrawCallback* own, const osg::Camera* main) : own_(own), main_(main) {}
     void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
@@ -2844,24 +2845,27 @@ struct ShadedFragments : osg::Drawable::DrawCallback {
         static const auto result = Result(osg::getGLExtensionFuncPtr("glGetQueryObjectui64v"));
         constexpr GLenum kFragmentShaderInvocations = 0x82F4;   // ARB_pipeline_statistics_query
         const bool counted = gen && begin && end && result && info.getCurrentCamera() == main_;
-        if (counted && !query_) gen(1, &query_);
-        if (counted) begin(kFragmentShaderInvocations, query_);
+        if (counted && !query_) gen(1, &query_), gen(1, &passedQuery_);
+        if (counted) begin(kFragmentShaderInvocations, query_), begin(GL_SAMPLES_PASSED_ARB, passedQuery_);
         if (own_) own_->drawImplementation(info, drawable);
         else drawable->drawImplementation(info);
         if (!counted) return;
+        end(GL_SAMPLES_PASSED_ARB);
         end(kFragmentShaderInvocations);
-        GLuint64 n = 0;
+        GLuint64 n = 0, samples = 0;
         result(query_, GL_QUERY_RESULT, &n);
+        result(passedQuery_, GL_QUERY_RESULT, &samples);
         // The last frame's alone: a frame waiting for tiles draws more before it.
         const unsigned frame = info.getState()->getFrameStamp() ? info.getState()->getFrameStamp()->getFrameNumber() : 0;
-        if (frame != frame_) fragments = 0, frame_ = frame;
+        if (frame != frame_) fragments = 0, passed = 0, frame_ = frame;
         fragments += n;
+        passed += samples;
     }
     mutable unsigned frame_ = ~0u;
     osg::ref_ptr<osg::Drawable::DrawCallback> own_;
     const osg::Camera* main_;
-    mutable GLuint query_ = 0;
-    mutable std::atomic<unsigned long long> fragments{0};
+    mutable GLuint query_ = 0, passedQuery_ = 0;
+    mutable std::atomic<unsigned long long> fragments{0}, passed{0};
 };
 
 // Gives every drawable under a node one Callback, made from the drawable's own
@@ -2896,8 +2900,13 @@ struct ShadedFragmentsGiver : CallbackGiver<ShadedFragments> {
         for (const auto& g : given) n += g.second->fragments;
         return n;
     }
+    unsigned long long passedSamples() const {
+        unsigned long long n = 0;
+        for (const auto& g : given) n += g.second->passed;
+        return n;
+    }
     void reset() {
-        for (const auto& g : given) g.second->fragments = 0;
+        for (const auto& g : given) g.second->fragments = 0, g.second->passed = 0;
     }
 };
 
@@ -2940,12 +2949,12 @@ void expectCutKeepsThePicture(const BehindDiscView& v, const char* pass, const C
     EXPECT_EQ(differing, 0u) << v.name;
 }
 
-// Behind the globe's disc the Milky Way shades no fragment in the box of the
+// Behind the globe's disc the Milky Way shades no fragment in the rows of the
 // view the disc covered in depth: the program's four-sample target makes the
 // renderer shade every block of fragments it rasterizes, whether a sample
 // passes the depth test or not. Each picture, with both cloud shells, is byte
 // for byte the one of the Milky Way drawn over the whole view (a scissor over
-// the whole screen on the main camera, which the drawing around the box
+// the whole screen on the main camera, which the drawing around the rows
 // leaves alone), and with the globe in view it shades less of it.
 TEST_F(ReferenceViewsTest, MilkyWayShadesNoneOfTheGlobesDisc) {
     ASSERT_TRUE(rendering_);
@@ -2982,6 +2991,50 @@ TEST_F(ReferenceViewsTest, MilkyWayShadesNoneOfTheGlobesDisc) {
     counters.restore();
     earth.setCloudsBackVisible(backVisible);
     earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
+// The Milky Way shades little more than the pixels it draws in: behind the
+// globe's disc, in the program's four-sample target, it is drawn only beside
+// the rows of blocks the disc covers, which follow the disc's round outline,
+// so what it shades inside the outline is a seam along it (in this small
+// view about as much again as the blocks the renderer shades along the
+// pieces' edges and the quad's diagonal). Each picture is byte for byte the
+// one of the Milky Way drawn over the whole view.
+TEST_F(ReferenceViewsTest, MilkyWayShadesLittleMoreThanItDraws) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    ASSERT_TRUE(earth.milkyWay.valid());
+    osg::Camera* main = earth.mainView->getCamera();
+    osg::ref_ptr<osg::StateSet> mainState = main->getOrCreateStateSet();
+    earth.setOceanWavesEnabled(false);
+    const struct {
+        BehindDiscView view;
+        double mostOver;   // the share of the pixels it draws in that it may shade more
+    } kViews[] = {{{"drawn_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0}, 0.28},
+                  {{"drawn_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0}, 0.28},
+                  {{"drawn_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 1.0}, 0.25},
+                  {{"drawn_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 1.0}, 2.5}};
+    ShadedFragmentsGiver counters(main);
+    for (const auto& c : kViews) {
+        const BehindDiscView& v = c.view;
+        lookBehindDisc(v);
+        earth.milkyWay->traverse(counters);
+        const CountedView cut = countedRender(v.name, counters);
+        const double drawn = double(counters.passedSamples()) / std::max(1, int(earth.numSamples));
+        mainState->setAttributeAndModes(new osg::Scissor(0, 0, 1 << 14, 1 << 14),
+                                        osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+        const CountedView whole = countedRender(std::string(v.name) + "_whole_view", counters);
+        mainState->removeAttribute(osg::StateAttribute::SCISSOR);
+        mainState->removeMode(GL_SCISSOR_TEST);
+        std::printf("%s: the Milky Way draws in %.0f pixels and shades %llu fragments (%llu drawn whole)\n",
+                    v.name, drawn, cut.shaded, whole.shaded);
+        EXPECT_GT(drawn, 0.0) << v.name;
+        EXPECT_LE(double(cut.shaded), drawn * (1.0 + c.mostOver)) << v.name;
+        EXPECT_EQ(differingBytes(cut.view, whole.view), 0u) << v.name;
+    }
+    counters.restore();
     earth.setOceanWavesEnabled(true);
 }
 

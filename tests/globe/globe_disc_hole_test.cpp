@@ -1,9 +1,11 @@
-// The box of the view a sphere about the origin covers, against the rays of
-// every pixel corner inside it tested apart, in eye coordinates.
+// The rows of the view a sphere about the origin covers, against the rays of
+// every pixel corner inside them tested apart, in eye coordinates, and the
+// pieces of the view they leave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <osg/Matrixd>
 #include <osg/Vec4d>
@@ -19,19 +21,19 @@ struct BoxCase {
     const char* what;
     double eye[3], target[3];
     double fovyDeg, zNear, zFar;
-    double leastShare;   // of the covered pixels of the view the box holds (0: none found)
+    double leastShare;   // of the covered pixels of the view the rows hold (0: none found)
 };
 
 const BoxCase kCases[] = {
-    {"whole globe ahead", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1e8, 0.55},
-    {"whole globe off-centre", {0, -2.0e7, 0}, {4.0e6, 0, 2.5e6}, 30, 1e5, 1e8, 0.45},
-    {"globe across the right edge", {0, -1.6e7, 0}, {-9.0e6, 0, 0}, 30, 1e5, 1e8, 0.4},
-    {"globe larger than the view", {0, -8.5e6, 0}, {0, 0, 0}, 30, 1e5, 1e8, 0.9},
-    {"horizon from low", {0, 0, 6.5e6}, {0, 3.0e6, 5.8e6}, 30, 1e3, 1e8, 0.4},
+    {"whole globe ahead", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1e8, 0.92},
+    {"whole globe off-centre", {0, -2.0e7, 0}, {4.0e6, 0, 2.5e6}, 30, 1e5, 1e8, 0.92},
+    {"globe across the right edge", {0, -1.6e7, 0}, {-9.0e6, 0, 0}, 30, 1e5, 1e8, 0.92},
+    {"globe larger than the view", {0, -8.5e6, 0}, {0, 0, 0}, 30, 1e5, 1e8, 0.95},
+    {"horizon from low", {0, 0, 6.5e6}, {0, 3.0e6, 5.8e6}, 30, 1e3, 1e8, 0.92},
     // The sphere's centre on the view millions of pixels off it, or at no finite point.
     {"centre nearly in the eye's plane", {0, 0, 6.5e6}, {0, 3.0e6, 6.5e6 - 10.0}, 30, 1e3, 1e8, 0.0},
     {"centre in the eye's plane", {0, 0, 6.5e6}, {0, 3.0e6, 6.5e6}, 30, 1e3, 1e8, 0.0},
-    {"far plane across the sphere", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1.6e7, 0.3},
+    {"far plane across the sphere", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1.6e7, 0.85},
     {"far plane before the sphere", {0, -2.04e7, 0}, {0, 0, 0}, 30, 1e5, 1.3e7, 0.0},
     {"near plane into the sphere", {0, -6.3e6, 0}, {0, 0, 0}, 30, 2.0e5, 1e8, 0.0},
     {"sphere behind the eye", {0, -2.04e7, 0}, {0, -4.0e7, 0}, 30, 1e5, 1e8, 0.0},
@@ -66,34 +68,78 @@ bool covered(const Frame& f, double x, double y) {
     return t * -d.z() < f.zFar;
 }
 
-// Every pixel corner in the box looks at the sphere, and the box holds a fair
-// share of the view's covered pixels (counted at their centres).
-TEST(GlobeDiscHole, EveryPointOfTheBoxLooksAtTheSphere) {
+// Every pixel corner in the rows looks at the sphere, the rows lie in the
+// view on whole blocks of 4 x 4 pixels without overlapping, and they hold
+// nearly all of the view's covered pixels (counted at their centres).
+TEST(GlobeDiscHole, EveryPointOfTheRowsLooksAtTheSphere) {
     for (const BoxCase& c : kCases) {
         SCOPED_TRACE(c.what);
         const Frame f = frameOf(c);
-        const KST::PixelBox box = KST::sphereCoveredBox(f.view, f.projection, 0, 0, kWidth, kHeight, kRadius);
+        const std::vector<KST::PixelBox> rows =
+            KST::sphereCoveredRows(f.view, f.projection, 0, 0, kWidth, kHeight, kRadius);
         if (c.leastShare == 0.0) {
-            EXPECT_TRUE(box.width == 0 || box.height == 0) << box.width << " x " << box.height;
+            EXPECT_TRUE(rows.empty()) << rows.size() << " rows";
             continue;
         }
-        ASSERT_GT(box.width, 0);
-        ASSERT_GT(box.height, 0);
-        EXPECT_GE(box.x, 0);
-        EXPECT_GE(box.y, 0);
-        EXPECT_LE(box.x + box.width, kWidth);
-        EXPECT_LE(box.y + box.height, kHeight);
-        int outside = 0;
-        for (int y = box.y; y <= box.y + box.height; ++y)
-            for (int x = box.x; x <= box.x + box.width; ++x) outside += !covered(f, x, y);
+        ASSERT_FALSE(rows.empty());
+        int outside = 0, below = 0;
+        double inRows = 0;
+        for (const KST::PixelBox& row : rows) {
+            EXPECT_GT(row.width, 0);
+            EXPECT_GT(row.height, 0);
+            EXPECT_GE(row.x, 0);
+            EXPECT_GE(row.y, below);
+            EXPECT_LE(row.x + row.width, kWidth);
+            EXPECT_LE(row.y + row.height, kHeight);
+            for (int v : {row.x, row.y, row.width, row.height}) EXPECT_EQ(v % 4, 0) << "off the blocks";
+            below = row.y + row.height;
+            inRows += double(row.width) * row.height;
+            for (int y = row.y; y <= row.y + row.height; ++y)
+                for (int x = row.x; x <= row.x + row.width; ++x) outside += !covered(f, x, y);
+        }
         EXPECT_EQ(outside, 0);
         double coveredPixels = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) coveredPixels += covered(f, x + 0.5, y + 0.5);
-        const double share = double(box.width) * box.height / coveredPixels;
-        std::printf("%s: box %d x %d at (%d, %d), %.3f of the %.0f covered pixels\n", c.what, box.width, box.height,
-                    box.x, box.y, share, coveredPixels);
+        const double share = inRows / coveredPixels;
+        std::printf("%s: %zu rows, %.3f of the %.0f covered pixels\n", c.what, rows.size(), share, coveredPixels);
         EXPECT_GE(share, c.leastShare);
+    }
+}
+
+// The pieces around the rows and the rows themselves cover every pixel of
+// the viewport once, and no piece is empty.
+TEST(GlobeDiscHole, PiecesAroundTheRowsTileTheViewport) {
+    using Rows = std::vector<KST::PixelBox>;
+    const struct {
+        const char* what;
+        int x, y, width, height;
+        Rows rows;
+        size_t pieces;
+    } kTilings[] = {
+        {"no rows", 0, 0, 64, 48, {}, 1},
+        {"one row inside", 0, 0, 64, 48, {{8, 16, 32, 16}}, 4},
+        {"rows with a gap", 0, 0, 64, 64, {{8, 0, 32, 16}, {4, 16, 40, 16}, {16, 48, 8, 16}}, 7},
+        {"rows across the view", 0, 0, 64, 48, {{0, 16, 64, 16}, {0, 32, 64, 16}}, 1},
+        {"rows in an offset viewport", 100, 40, 64, 48, {{104, 40, 16, 16}, {100, 56, 64, 16}}, 3},
+    };
+    for (const auto& t : kTilings) {
+        SCOPED_TRACE(t.what);
+        const Rows pieces = KST::piecesAroundRows(t.rows, t.x, t.y, t.width, t.height);
+        EXPECT_EQ(pieces.size(), t.pieces);
+        std::vector<int> times(size_t(t.width) * t.height, 0);
+        for (const Rows* boxes : {&t.rows, &pieces})
+            for (const KST::PixelBox& b : *boxes) {
+                EXPECT_GT(b.width, 0);
+                EXPECT_GT(b.height, 0);
+                for (int y = b.y; y < b.y + b.height; ++y)
+                    for (int x = b.x; x < b.x + b.width; ++x) {
+                        ASSERT_TRUE(x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height)
+                            << "(" << x << ", " << y << ") outside the viewport";
+                        ++times[size_t(y - t.y) * t.width + (x - t.x)];
+                    }
+            }
+        EXPECT_EQ(std::count(times.begin(), times.end(), 1), long(times.size()));
     }
 }
 
