@@ -340,19 +340,16 @@ struct PreviewDialog {
             const uint32_t id = clickedId(e);
             if (id == kPreviewCancel) previewDialogResult = 1;
             if (id == kPreviewCancel || id == kPlayAll || id == kPlayRange) break;
-            if (e.code == kGuiEventChar && playKey(unshifted(e.key)) && !heldKeyRepeats()) break;
+            if (e.code == kGuiEventChar && playKey(smallLetterOf(e.key)) && !heldKeyRepeats(frame.window())) break;
         }
         stop();
         drawProgress();
     }
 
-    // The character just taken repeats a key held down: the key that started or
-    // stopped the playback, held a little long, must not toggle it again and again.
-    bool heldKeyRepeats() const { return (frame.window()->modifiers & kModKeyRepeat) != 0; }
-    // The keys that start or stop a playback: P plays all, Ctrl+P the range.
+    // The keys that start or stop a playback: P plays all, Ctrl+P the range. A key
+    // held a little long must not toggle the playback again with each repeat; the
+    // transport's letters answer in both cases (Shift or Caps Lock held).
     static bool playKey(int32_t key) { return key == 'p' || key == kCtrlP; }
-    // The transport's letters answer in both cases (Shift or Caps Lock held).
-    static int32_t unshifted(int32_t key) { return key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key; }
 
     uint32_t clickedId(const GuiEvent& e) const {
         if (e.code != kGuiEventLeftUp || e.control < 0 || e.control >= frame.controls()->count) return 0;
@@ -385,8 +382,8 @@ struct PreviewDialog {
     }
     // A held "+" or "-" keeps stepping; a held "p" or Ctrl+P starts one playback.
     void typed(int32_t typedKey) {
-        const int32_t key = unshifted(typedKey);
-        if (playKey(key) && heldKeyRepeats()) return;
+        const int32_t key = smallLetterOf(typedKey);
+        if (playKey(key) && heldKeyRepeats(frame.window())) return;
         character(key);
     }
     void scrubTo(int32_t x, int32_t maxP) {
