@@ -6,7 +6,6 @@
 // against the dialog as it stood and the main window as it ends up.
 #include "main_road_walk.h"
 
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -331,8 +330,7 @@ TEST_F(ProgramDialogClose, OkShowsTheMainWindowAtOnceWithoutTheDialogsRemains) {
         }
         // A file chooser that follows Ok (the movie's name) is cancelled.
         if (!p.otherWindows().empty()) {
-            p.td.key(XK_Escape, true);
-            p.td.key(XK_Escape, false);
+            p.td.tap(XK_Escape);
             ASSERT_TRUE(waitUntil([&] { return p.otherWindows().empty(); })) << "the file chooser stayed";
         }
     }
@@ -409,8 +407,7 @@ bool threePictures(const Program& p, const PreviewDialog& dlg, Shot& last, int& 
 // P pressed in the open preview: whether its view showed three pictures one after another.
 bool playPreview(const Program& p, const PreviewDialog& dlg) {
     Shot last = p.settled(dlg.view);
-    p.td.key(XK_p, true);
-    p.td.key(XK_p, false);
+    p.td.tap(XK_p);
     int pictures = 1;
     return threePictures(p, dlg, last, pictures);
 }
@@ -516,9 +513,9 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithPHeldDown) {
     const PreviewDialog dlg = previewDialog(p);
     ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
     Shot last = p.settled(dlg.view);
-    unsigned delay = 0, interval = 0;
-    ASSERT_TRUE(XkbGetAutoRepeatRate(p.td.d, XkbUseCoreKbd, &delay, &interval));
-    ASSERT_TRUE(XkbSetAutoRepeatRate(p.td.d, XkbUseCoreKbd, 50, 3000));
+    KeyRepeatRate rate(p.td.d);
+    ASSERT_TRUE(rate.kept());
+    ASSERT_TRUE(rate.set(50, 3000));
     XSelectInput(p.td.d, p.main, KeyPressMask);   // beside the program's own selection
     XSync(p.td.d, False);
     const KeyCode pKey = XKeysymToKeycode(p.td.d, XK_p);
@@ -531,8 +528,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithPHeldDown) {
     }, 30000);
     p.td.key(XK_p, false);
     XSelectInput(p.td.d, p.main, NoEventMask);
-    XkbSetAutoRepeatRate(p.td.d, XkbUseCoreKbd, delay, interval);
-    XSync(p.td.d, False);
+    rate.restore();
     ASSERT_TRUE(repeated) << "the held key did not repeat (" << presses << " presses seen)";
     // Three pictures one after another, and three more: a repeat taken as a new press would
     // have stopped it within its first frames.
@@ -561,8 +557,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithACapitalP) {
         bool on = false;
         void set(bool wanted) {
             if (wanted == on) return;
-            p.td.key(XK_Caps_Lock, true);
-            p.td.key(XK_Caps_Lock, false);
+            p.td.tap(XK_Caps_Lock);
             on = wanted;
         }
         ~CapsLockOff() { set(false); }
@@ -576,8 +571,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithACapitalP) {
             Shot last = p.settled(dlg.view);
             capsLock.set(withCapsLock);
             if (!withCapsLock) p.td.key(XK_Shift_L, true);
-            p.td.key(XK_p, true);
-            p.td.key(XK_p, false);
+            p.td.tap(XK_p);
             if (!withCapsLock) p.td.key(XK_Shift_L, false);
             capsLock.set(false);
             if (!inPreview) {
