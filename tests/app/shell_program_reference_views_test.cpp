@@ -2339,6 +2339,62 @@ TEST_F(ReferenceViewsTest, KeptShadowMapsDrawNoPassAndKeepThePicture) {
     KST::theEarth->setOceanEnabled(true);
 }
 
+// The caster the export's fields pose below: each field puts it 0.05 degrees
+// further east, as an object moving along its route.
+osg::MatrixTransform* fieldCaster = nullptr;
+void poseFieldCaster(int fieldIndex, int) {
+    if (fieldCaster)
+        fieldCaster->setMatrix(osg::Matrixd::translate(rv::onEllipsoid(23.0, 40.0 + 0.05 * fieldIndex, 60000.0)));
+}
+void leaveFieldCaster(int, int) {}
+
+// The export's own render of a frame's fields, each field posing a moving
+// caster anew: the casters' shadow map is drawn once for each progressive
+// frame and once for both fields of an interlaced frame in either field
+// order (the second field keeps the first one's map), never for a frame's
+// waits for its map tiles; each frame's first field draws it again. With
+// the caster standing still, no frame after the first draws it.
+TEST_F(ReferenceViewsTest, ExportDrawsTheCastersMapOncePerFrame) {
+    ASSERT_TRUE(rendering_);
+    ExportRenderTarget* target = exportRenderTarget();
+    ASSERT_NE(target, nullptr);
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique);
+    KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    osg::ref_ptr<osg::MatrixTransform> caster = floatingCaster(23.0, 40.0, 60000.0, 40000.0);
+    fieldCaster = caster.get();
+    lookDown(23.0, 40.0, 9.0e5);
+    render("export_casters_map_warm_up");
+    ASSERT_TRUE(technique->shadowCamera.valid() && technique->casterMapMade());
+    osg::ref_ptr<PassCounter> maps = new PassCounter;
+    technique->shadowCamera->setInitialDrawCallback(maps.get());
+    ExportFrameBuffer frame;
+    ASSERT_TRUE(frame.allocate(kWidth, kHeight));
+    const struct {
+        const char* name;
+        int fieldOrder;
+        FieldPoser pose;
+        int passes;  // a frame, after the first
+    } kCases[] = {{"progressive", 0, poseFieldCaster, 1},
+                  {"upper field first", 2, poseFieldCaster, 1},
+                  {"lower field first", 1, poseFieldCaster, 1},
+                  {"progressive, the caster still", 0, leaveFieldCaster, 0},
+                  {"upper field first, the caster still", 2, leaveFieldCaster, 0}};
+    int fieldIndex = 2;
+    for (const auto& c : kCases) {
+        for (int f = 0; f < 3; ++f, fieldIndex += 2) {
+            maps->passes = 0;
+            renderExportFields(*target, frame, fieldIndex, 25.0, c.fieldOrder, c.pose);
+            if (f > 0) EXPECT_EQ(maps->passes, c.passes) << c.name << ", frame " << f << ": casters' maps drawn";
+        }
+    }
+    technique->shadowCamera->setInitialDrawCallback(nullptr);
+    fieldCaster = nullptr;
+    KST::theEarth->objectsGroup->removeChild(caster.get());
+    KST::theEarth->setOceanEnabled(true);
+}
+
 // The shadow maps of the running program: in the empty project nothing casts,
 // so neither map draws a pass or takes the memory of its size (each target
 // stays one texel); with the clouds on, the clouds' map is made and drawn,
