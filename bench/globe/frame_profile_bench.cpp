@@ -1262,10 +1262,10 @@ void BM_StillClouds(benchmark::State& state) {
 
 // A box 40 km wide floating 60 km over the Arabian desert casts into the
 // casters' shadow map, drawn again every frame as a moving model has it; in
-// turns with frames whose casters' pass also writes and clears its colour
-// target (which no receiver reads). The time is the program's frame,
-// "forced_cpu_ms" the processor time of the frame with the colour,
-// "saved_cpu_ms" the difference.
+// turns with frames whose casters' pass also has a colour target of the
+// map's size, which it writes and clears (no receiver reads it). The time is
+// the program's frame, "forced_cpu_ms" the processor time of the frame with
+// the colour, "saved_cpu_ms" the difference.
 void BM_CastersMap(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
@@ -1287,14 +1287,21 @@ void BM_CastersMap(benchmark::State& state) {
     osg::StateSet* pass = camera->getStateSet();
     const osg::ref_ptr<osg::StateAttribute> mask = pass->getAttribute(osg::StateAttribute::COLORMASK);
     const GLbitfield clear = camera->getClearMask();
+    osg::ref_ptr<osg::Texture2D> colour = new osg::Texture2D;
+    colour->setTextureSize(technique->getTextureSize().x(), technique->getTextureSize().y());
+    colour->setInternalFormat(GL_RGBA);
     double cpu = 0, forcedCpu = 0;
     for (auto _ : state) {
+        camera->attach(osg::Camera::COLOR_BUFFER, colour.get());
+        camera->dirtyAttachmentMap();
         pass->removeAttribute(osg::StateAttribute::COLORMASK);
         camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         r.frameMs();
         forcedCpu += r.lastCpuMs;
         if (mask.valid()) pass->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
         camera->setClearMask(clear);
+        camera->detach(osg::Camera::COLOR_BUFFER);
+        camera->dirtyAttachmentMap();
         state.SetIterationTime(r.frameMs() / 1000.0);
         cpu += r.lastCpuMs;
     }
