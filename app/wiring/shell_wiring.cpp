@@ -83,8 +83,8 @@ void prepareGraphics() {
 // threads here, so they are made while the start screen waits for a choice:
 // the Milky Way's panorama (decoded and compressed), the first sea's
 // spectra and slope-variance table, and the water's sky tables; and the
-// Milky Way's and the sky pass's programs are given to the driver's loading
-// thread, which compiles them once the driver has loaded.
+// water's, the Milky Way's and the sky pass's programs are given to the
+// driver's loading thread, which compiles them once the driver has loaded.
 void createEarth() {
     globe.layersFromProject = true;
     openGlobeScene(globe);

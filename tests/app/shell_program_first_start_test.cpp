@@ -1,9 +1,12 @@
 // A first start (an empty shader cache of the driver's, in this process of
 // its own: the driver loads once per process), through the program's own
-// start-up: the driver's loading thread draws the Milky Way's and the sky
-// pass's programs once in the states the view draws them in, and the view's
-// first draws of them then find what the software renderer compiled there,
-// where another program's first draw (the water's) compiles.
+// start-up: the driver's loading thread draws the water's, the Milky Way's
+// and the sky pass's programs once in the states the view draws them in, and
+// the view's first draws of them then find what the software renderer
+// compiled there, where a draw of a program no cache holds compiles.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
 // OpenSceneGraph before Xlib, whose macros clash with its names.
 #include <osg/Drawable>
 #include <osg/Geode>
@@ -16,10 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
+#include "globe/scene.h"
 #include "shell_program_fixture.h"
 
 namespace {
@@ -40,6 +46,72 @@ struct FirstDrawTime : osg::Drawable::DrawCallback {
         const double start = threadCpuMs();
         drawable->drawImplementation(info);
         if (ms < 0) ms = threadCpuMs() - start;
+    }
+};
+
+// The processor time of a draw in the states the last draw left, with a
+// program of the current one's texts and a line no cache holds (its samplers
+// on the same units, its other uniforms zero, which puts every vertex at the
+// eye: nothing is drawn): a draw whose program the renderer compiles. The
+// current program is left in use.
+double uncachedDrawMs() {
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (!current) return -1;
+    GLuint stages[2] = {0, 0};
+    GLsizei count = 0;
+    glGetAttachedShaders(GLuint(current), 2, &count, stages);
+    const GLuint program = glCreateProgram();
+    std::vector<GLuint> shaders;
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint type = 0, length = 0;
+        glGetShaderiv(stages[i], GL_SHADER_TYPE, &type);
+        glGetShaderiv(stages[i], GL_SHADER_SOURCE_LENGTH, &length);
+        std::string text(size_t(std::max(length, 1)), '\0');
+        glGetShaderSource(stages[i], length, nullptr, text.data());
+        text.resize(std::strlen(text.c_str()));
+        text += "\n// drawn once by the first start's test " + std::to_string(getpid()) + "\n";
+        const char* source = text.c_str();
+        shaders.push_back(glCreateShader(GLenum(type)));
+        glShaderSource(shaders.back(), 1, &source, nullptr);
+        glCompileShader(shaders.back());
+        glAttachShader(program, shaders.back());
+    }
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    double ms = -1;
+    if (linked) {
+        glUseProgram(program);
+        GLint uniforms = 0;
+        glGetProgramiv(GLuint(current), GL_ACTIVE_UNIFORMS, &uniforms);
+        for (GLint i = 0; i < uniforms; ++i) {
+            char name[256];
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(GLuint(current), GLuint(i), sizeof name, nullptr, &size, &type, name);
+            if (type != GL_SAMPLER_2D && type != GL_SAMPLER_3D && type != GL_SAMPLER_2D_MULTISAMPLE) continue;
+            GLint unit = 0;
+            glGetUniformiv(GLuint(current), glGetUniformLocation(GLuint(current), name), &unit);
+            glUniform1i(glGetUniformLocation(program, name), unit);
+        }
+        const double start = threadCpuMs();
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ms = threadCpuMs() - start;
+    }
+    glUseProgram(GLuint(current));
+    for (GLuint shader : shaders) glDeleteShader(shader);
+    glDeleteProgram(program);
+    return ms;
+}
+
+// The first draw's time, then that of a draw whose program compiles.
+struct FirstAndUncachedDrawTime : FirstDrawTime {
+    mutable double uncachedMs = -1;
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        const bool first = ms < 0;
+        FirstDrawTime::drawImplementation(info, drawable);
+        if (first) uncachedMs = uncachedDrawMs();
     }
 };
 
@@ -90,13 +162,19 @@ protected:
         shellServices.hideClouds = [] {
             if (hideClouds()) hideClouds()();
             const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (KST::drawnWithTheDriver() < 2 && std::chrono::steady_clock::now() < end)
+            while (KST::drawnWithTheDriver() < 3 && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             KST::Earth* earth = KST::theEarth;
             if (!earth) return;
             timeFirstDraws(earth->milkyWay.get(), milkyWay());
             timeFirstDraws(earth->atmosphereNode.get(), skyPass());
-            timeFirstDraws(earth->ocean.get(), water());
+            // The water's grid: the water's first draw, then one that compiles
+            // (the clouds are hidden again as the main window opens).
+            const auto* ocean = dynamic_cast<const KST::Ocean*>(earth->ocean.get());
+            if (!uncached() && ocean && ocean->oceanGeode && ocean->oceanGeode->getNumDrawables() > 0) {
+                uncached() = new FirstAndUncachedDrawTime;
+                ocean->oceanGeode->getDrawable(0)->setDrawCallback(uncached().get());
+            }
             sceneDrawn() = true;
         };
         shellDialogs.startStartScreen = [](StartScreenHandshake* h) {
@@ -127,30 +205,39 @@ protected:
         static std::vector<osg::ref_ptr<FirstDrawTime>> t;
         return t;
     }
-    static std::vector<osg::ref_ptr<FirstDrawTime>>& water() {
-        static std::vector<osg::ref_ptr<FirstDrawTime>> t;
+    static osg::ref_ptr<FirstAndUncachedDrawTime>& uncached() {
+        static osg::ref_ptr<FirstAndUncachedDrawTime> t;
         return t;
     }
     std::filesystem::path cache_;
 };
 
-// The driver's loading thread draws the two programs given to it; the
-// view's first draws of the Milky Way and of the sky pass take a small part
-// of the processor time of the water's, which compiles there (old: the
-// three compiled alike, the Milky Way and the sky pass about 0.2 s each
-// against the water's 0.3 s on a quiet machine).
-TEST_F(ShellProgramFirstStart, TheSkysFirstDrawsFindWhatTheDriversThreadCompiled) {
+// The driver's loading thread draws the three programs given to it; the
+// view's first draws of the water, the Milky Way and the sky pass take a
+// small part of the processor time of a draw of the water's texts that no
+// cache holds, made right after the water's first draw in its states (old:
+// the water's first draw compiled, about 0.3 s on a quiet machine; before
+// that, the Milky Way and the sky pass about 0.2 s each).
+TEST_F(ShellProgramFirstStart, TheFirstFramesDrawsFindWhatTheDriversThreadCompiled) {
     ASSERT_TRUE(turnUntil([] { return sceneDrawn() && KST::scenesDrawnAhead() > 0; }))
         << "the scene was not drawn ahead";
-    EXPECT_EQ(KST::drawnWithTheDriver(), 2u);
-    const double waterMs = longest(water()), milkyWayMs = longest(milkyWay()), skyPassMs = longest(skyPass());
-    ASSERT_GT(waterMs, 0.0) << "the water was not drawn";
-    ASSERT_GE(milkyWayMs, 0.0) << "the Milky Way was not drawn";
-    ASSERT_GE(skyPassMs, 0.0) << "the sky pass was not drawn";
-    EXPECT_LT(milkyWayMs, waterMs / 8) << "the Milky Way's first draw compiled: " << milkyWayMs << " ms against the water's "
-                                      << waterMs;
-    EXPECT_LT(skyPassMs, waterMs / 8) << "the sky pass's first draw compiled: " << skyPassMs << " ms against the water's "
-                                    << waterMs;
+    EXPECT_EQ(KST::drawnWithTheDriver(), 3u);
+    ASSERT_TRUE(uncached()) << "no water grid";
+    const double compiledMs = uncached()->uncachedMs;
+    ASSERT_GT(compiledMs, 0.0) << "the water was not drawn, or its texts did not link again";
+    const struct {
+        const char* what;
+        double ms;
+    } firstDraws[] = {
+        {"water", uncached()->ms},
+        {"Milky Way", longest(milkyWay())},
+        {"sky pass", longest(skyPass())},
+    };
+    for (const auto& draw : firstDraws) {
+        ASSERT_GE(draw.ms, 0.0) << "the " << draw.what << " was not drawn";
+        EXPECT_LT(draw.ms, compiledMs / 8) << "the " << draw.what << "'s first draw compiled: " << draw.ms
+                                           << " ms against " << compiledMs << " ms for a program no cache holds";
+    }
 }
 
 }  // namespace

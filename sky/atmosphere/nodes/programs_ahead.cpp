@@ -1,15 +1,17 @@
-// The Milky Way's and the sky pass's programs drawn once ahead. The software
+// The programs a first frame draws, each drawn once ahead. The software
 // renderer compiles a program at its first draw for the states it is drawn
-// in (the target's formats and samples, depth, blending, alpha test, each
-// sampler's texture kind, format and filtering), and keeps what it compiled
-// in its shader cache under those; a context of its own drawing the same
-// texts in the same states makes the same entries, which the view's first
-// frame then reads instead of compiling again (about a fifth of a second
-// each). The states are those of the main camera's pass: a four-sample
-// RGBA target with depth, blending over it with the alpha test the scene's
-// root leaves on. Where one differs from the frame's, the frame compiles as
-// before. The textures are small ones of the same kinds: a size is no part
-// of what is compiled, only whether each side is a power of two.
+// in (the target's formats and samples, depth, blending, alpha test, clip
+// planes, each sampler's texture kind, format and filtering, the vertex
+// arrays' formats), and keeps what it compiled in its shader cache under
+// those; a context of its own drawing the same texts in the same states makes
+// the same entries, which the view's first frame then reads instead of
+// compiling again (a fifth to a half of a second each). The states are those
+// of the passes that draw them: the main camera's (a four-sample RGBA target
+// with depth) and the water's camera's (two colour targets of 16-bit floats
+// over a depth buffer), both blending over their targets with the alpha test
+// the scene's root leaves on. Where one differs from the frame's, the frame
+// compiles as before. The textures are small ones of the same kinds: a size
+// is no part of what is compiled, only whether each side is a power of two.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -20,6 +22,7 @@
 #include "globe/gl_visual.h"
 #include "sky/atmosphere/atmosphere_shaders.h"
 #include "sky/atmosphere/nodes/programs_ahead.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
 
 namespace KST {
 
@@ -27,25 +30,60 @@ namespace {
 
 constexpr int kTargetSize = 16;
 
-// The main camera's pass: its target, the states its drawables inherit, and
-// the vertex array they draw from; everything deleted again at the end.
-class MainPassAhead {
+// What a pass draws into.
+enum class PassTarget {
+    Main,    // the main camera's: four samples of RGBA, a depth texture of as many
+    Water,   // the water's camera's: colour and displacement in 16-bit floats, a depth buffer
+};
+
+// A texture's kind as the renderer compiles for it: target, formats,
+// filtering and wrapping, and its texels along each side (a power of two or
+// not, as the texture the frame binds).
+struct TextureKind {
+    GLenum target;
+    GLint internalFormat;
+    GLenum format, type;
+    GLint filter;   // minifying and magnifying
+    GLint wrapS, wrapT, wrapR;
+    int side;
+};
+
+// A pass's target, the states its drawables inherit, and the vertex array
+// they draw from; everything deleted again at the end.
+class PassAhead {
 public:
-    MainPassAhead() {
-        glGenTextures(2, targets_);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_[0]);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_RGBA, kTargetSize, kTargetSize, GL_FALSE);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_[1]);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_DEPTH_COMPONENT, kTargetSize, kTargetSize, GL_FALSE);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    explicit PassAhead(PassTarget target) {
         glGenFramebuffers(1, &framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, targets_[0], 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, targets_[1], 0);
+        glGenTextures(2, targets_);
+        if (target == PassTarget::Main) {
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_[0]);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_RGBA, kTargetSize, kTargetSize, GL_FALSE);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_[1]);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_DEPTH_COMPONENT, kTargetSize, kTargetSize,
+                                    GL_FALSE);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, targets_[0], 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, targets_[1], 0);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, kTargetSize, kTargetSize);
+        } else {
+            for (int i = 0; i < 2; ++i) {
+                glBindTexture(GL_TEXTURE_2D, targets_[i]);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, kTargetSize, kTargetSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, targets_[i], 0);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glGenRenderbuffers(1, &depthBuffer_);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kTargetSize, kTargetSize);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+            const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+            glDrawBuffers(2, both);
+        }
         complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glViewport(0, 0, kTargetSize, kTargetSize);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, kTargetSize, kTargetSize);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -58,7 +96,7 @@ public:
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
     }
-    ~MainPassAhead() {
+    ~PassAhead() {
         glFinish();
         glUseProgram(0);
         for (GLuint p : programs_) glDeleteProgram(p);
@@ -76,6 +114,8 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteTextures(2, targets_);
+        if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+        glDisable(GL_CLIP_PLANE0);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -108,15 +148,16 @@ public:
         return program;
     }
     // A texture of this kind on the next unit, read through `sampler`.
-    void bindTexture(GLuint program, const char* sampler, GLenum target, GLint internalFormat, GLenum format,
-                     GLenum type, GLint minFilter, GLint magFilter, GLint wrap, GLint wrapR = GL_REPEAT) {
-        const int unit = newTextureOnNextUnit(target);
-        const std::vector<float> zeros(4 * 4 * 4 * 4, 0.0f);
-        if (target == GL_TEXTURE_3D)
-            glTexImage3D(target, 0, internalFormat, 4, 4, 4, 0, format, type, zeros.data());
+    void bindTexture(GLuint program, const char* sampler, const TextureKind& kind) {
+        const int unit = newTextureOnNextUnit(kind.target);
+        const std::vector<float> zeros(size_t(4) * kind.side * kind.side * kind.side, 0.0f);
+        if (kind.target == GL_TEXTURE_3D)
+            glTexImage3D(kind.target, 0, kind.internalFormat, kind.side, kind.side, kind.side, 0, kind.format,
+                         kind.type, zeros.data());
         else
-            glTexImage2D(target, 0, internalFormat, 4, 4, 0, format, type, zeros.data());
-        setFilters(target, minFilter, magFilter, wrap, wrapR);
+            glTexImage2D(kind.target, 0, kind.internalFormat, kind.side, kind.side, 0, kind.format, kind.type,
+                         zeros.data());
+        setFilters(kind.target, kind.filter, kind.filter, kind.wrapS, kind.wrapT, kind.wrapR);
         glUniform1i(glGetUniformLocation(program, sampler), unit);
         glActiveTexture(GL_TEXTURE0);
     }
@@ -132,7 +173,7 @@ public:
             w = w > 1 ? w / 2 : 1;
             h = h > 1 ? h / 2 : 1;
         }
-        setFilters(GL_TEXTURE_2D, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_REPEAT);
+        setFilters(GL_TEXTURE_2D, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP, GL_REPEAT);
         glUniform1i(glGetUniformLocation(program, sampler), unit);
         glActiveTexture(GL_TEXTURE0);
     }
@@ -148,27 +189,35 @@ private:
         glBindTexture(target, texture);
         return unit;
     }
-    static void setFilters(GLenum target, GLint minFilter, GLint magFilter, GLint wrap, GLint wrapR) {
+    static void setFilters(GLenum target, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT, GLint wrapR) {
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapS);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapT);
         glTexParameteri(target, GL_TEXTURE_WRAP_R, wrapR);
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, 1000);
     }
     GLuint targets_[2] = {0, 0};
+    GLuint depthBuffer_ = 0;
     GLuint framebuffer_ = 0;
     GLuint vertices_ = 0;
     bool complete_ = false;
     std::vector<GLuint> programs_, shaders_, textures_;
 };
 
+// The water's texts, read through the scene graph's shader reader on the
+// thread that gives the draws, before the driver's thread starts.
+OceanProgramTexts& waterTextsAhead() {
+    static OceanProgramTexts texts;
+    return texts;
+}
+
 }  // namespace
 
 // At the far depth behind what is drawn, without writing it; the panorama
 // clamped, trilinear, in BC1 blocks with all its levels.
 void drawMilkyWayProgramOnce() {
-    MainPassAhead pass;
+    PassAhead pass(PassTarget::Main);
     if (!pass.complete()) return;
     const GLuint program = pass.use(milkyWayVertexShaderText(), milkyWayFragmentShaderText());
     if (!program) return;
@@ -183,24 +232,51 @@ void drawMilkyWayProgramOnce() {
 // inscatter tables (floats, linear) and the black glare image; the ocean's
 // unit holds no multisample image before the water binds one.
 void drawSkyPassProgramOnce() {
-    MainPassAhead pass;
+    PassAhead pass(PassTarget::Main);
     if (!pass.complete()) return;
     const ShaderTexts texts = buildShaderTexts(skyPassProgramSource(), false, "");
     const GLuint program = pass.use(texts.vertex, texts.fragment);
     if (!program) return;
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    pass.bindTexture(program, "transmittanceSampler", GL_TEXTURE_2D, GL_RGB32F, GL_RGB, GL_FLOAT, GL_LINEAR,
-                     GL_LINEAR, GL_CLAMP_TO_EDGE);
-    pass.bindTexture(program, "inscatterSampler", GL_TEXTURE_3D, GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
-                     GL_CLAMP, GL_CLAMP);
-    pass.bindTexture(program, "glareSampler", GL_TEXTURE_2D, GL_RGB32F, GL_RGB, GL_FLOAT, GL_NEAREST, GL_NEAREST,
-                     GL_CLAMP);
+    pass.bindTexture(program, "transmittanceSampler",
+                     {GL_TEXTURE_2D, GL_RGB32F, GL_RGB, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+                      GL_REPEAT, 4});
+    pass.bindTexture(program, "inscatterSampler",
+                     {GL_TEXTURE_3D, GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP, GL_CLAMP, GL_CLAMP, 4});
+    pass.bindTexture(program, "glareSampler",
+                     {GL_TEXTURE_2D, GL_RGB32F, GL_RGB, GL_FLOAT, GL_NEAREST, GL_CLAMP, GL_CLAMP, GL_REPEAT, 4});
     glUniform1i(glGetUniformLocation(program, "oceanSampler"), 9);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+// The water of a frame of the whole globe, clipped by its vertices, depth
+// tested and written, over its tables in 16-bit floats (linear, clamped;
+// the slope variance's sides not a power of two) and the 1 x 1 inland
+// distances a water without its land mask reads.
+void drawWaterProgramOnce() {
+    const OceanProgramTexts& texts = waterTextsAhead();
+    PassAhead pass(PassTarget::Water);
+    if (!pass.complete()) return;
+    const GLuint program = pass.use(texts.vertex, texts.fragment);
+    if (!program) return;
+    glEnable(GL_CLIP_PLANE0);
+    const TextureKind table{GL_TEXTURE_2D,    GL_RGB16F,        GL_RGB,   GL_FLOAT, GL_LINEAR,
+                            GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT, 4};
+    for (const char* sampler : {"skyIrradianceSampler", "transmittanceSampler", "seaLevelInscatterSampler"})
+        pass.bindTexture(program, sampler, table);
+    pass.bindTexture(program, "slopeVarianceSampler",
+                     {GL_TEXTURE_3D, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+                      GL_CLAMP_TO_EDGE, 3});
+    pass.bindTexture(program, "inlandSampler",
+                     {GL_TEXTURE_2D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE,
+                      GL_REPEAT, 1});
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
 void compileSkyProgramsAhead() {
+    waterTextsAhead() = wholeGlobeWaterTexts();
+    compileAheadWithTheDriver(drawWaterProgramOnce);
     compileAheadWithTheDriver(drawMilkyWayProgramOnce);
     compileAheadWithTheDriver(drawSkyPassProgramOnce);
 }

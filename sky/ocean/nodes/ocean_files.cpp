@@ -157,13 +157,29 @@ OceanPrograms::OceanPrograms(const std::string& fragmentName, const std::string&
       light_(kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") +
              readShaderSource(oceanFilePath("ocean_light.glsl"))) {}
 
+OceanProgramTexts OceanPrograms::texts(const std::string& fragmentPrefix, const std::string& vertexPrefix) const {
+    return {vertexPrefix + light_ + vertex_, fragmentPrefix + light_ + fragment_};
+}
+
 osg::ref_ptr<osg::Program> OceanPrograms::make(const std::string& fragmentPrefix, const std::string& vertexPrefix) {
+    OceanProgramTexts made = texts(fragmentPrefix, vertexPrefix);
     osg::ref_ptr<osg::Shader>& vertex = vertexShaders_[vertexPrefix];
-    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, vertexPrefix + light_ + vertex_);
+    if (!vertex) vertex = new osg::Shader(osg::Shader::VERTEX, made.vertex);
     osg::ref_ptr<osg::Program> program = new osg::Program;
-    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragmentPrefix + light_ + fragment_));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, made.fragment));
     program->addShader(vertex.get());
     return program;
+}
+
+OceanProgramTexts wavePatchPrefixes(int patches, bool mirror) {
+    // With no patch shown the vertices are not displaced either: calm water's vertex shader.
+    return {patches == 0 ? "#version 130\n#define FLAT\n" : "#version 130\n",
+            "#define WAVE_PATCHES " + std::to_string(patches) + "\n" + (mirror ? "" : "#define NO_MIRROR\n")};
+}
+
+OceanProgramTexts wholeGlobeWaterTexts() {
+    const OceanProgramTexts prefixes = wavePatchPrefixes(0, false);
+    return OceanPrograms("ocean_fs.glsl", "ocean_vs.glsl").texts(prefixes.fragment, prefixes.vertex);
 }
 
 osg::ref_ptr<osg::Texture2D> waterTable2D(osg::Image* image) {

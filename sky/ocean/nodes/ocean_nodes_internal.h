@@ -18,6 +18,15 @@ class Earth;
 // prefixes.
 constexpr const char* kOceanLightAtVertices = "#define LIGHT_AT_VERTICES\n";
 
+// The texts of one of the water's programs, each stage's as it is compiled.
+struct OceanProgramTexts {
+    std::string vertex, fragment;
+};
+
+// The prefixes of the water's program for `patches` wave patches shown (0
+// to 4), over the mirror or without it.
+OceanProgramTexts wavePatchPrefixes(int patches, bool mirror);
+
 // The programs of the fragment and vertex shader files "ocean2/<name>", both
 // read once with the water's light that both stages share,
 // "ocean2/ocean_light.glsl" (through the scene graph's shader reader; a
@@ -29,11 +38,16 @@ class OceanPrograms {
 public:
     OceanPrograms(const std::string& fragmentName, const std::string& vertexName);
     osg::ref_ptr<osg::Program> make(const std::string& fragmentPrefix, const std::string& vertexPrefix);
+    OceanProgramTexts texts(const std::string& fragmentPrefix, const std::string& vertexPrefix) const;
 
 private:
     std::string fragment_, vertex_, light_;
     std::map<std::string, osg::ref_ptr<osg::Shader>> vertexShaders_;
 };
+
+// The texts of the program a frame of the whole globe draws the water
+// with: no wave patch shown, no mirror.
+OceanProgramTexts wholeGlobeWaterTexts();
 
 // The inscatter table the water samples: the sky's own when it holds the
 // table read from its file at the water's size, else one of `own` (null when

@@ -247,11 +247,9 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     geode->addDrawable(grid.get());
     osg::ref_ptr<OceanNodeCallback> frame = new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height);
     for (int n = 0; n <= 4; ++n) {
-        const std::string patches = "#define WAVE_PATCHES " + std::to_string(n) + "\n";
-        // With no patch shown the vertices are not displaced either: calm water's vertex shader.
-        const std::string vertex = n == 0 ? "#version 130\n#define FLAT\n" : "#version 130\n";
-        if (n < 4) frame->fewerPatchPrograms[n] = programs.make(patches, vertex);
-        frame->unmirroredPrograms[n] = programs.make(patches + "#define NO_MIRROR\n", vertex);
+        const OceanProgramTexts mirrored = wavePatchPrefixes(n, true), unmirrored = wavePatchPrefixes(n, false);
+        if (n < 4) frame->fewerPatchPrograms[n] = programs.make(mirrored.fragment, mirrored.vertex);
+        frame->unmirroredPrograms[n] = programs.make(unmirrored.fragment, unmirrored.vertex);
     }
     geode->setUpdateCallback(frame.get());
     if (OceanWaveMaker* maker = oceanWaveMaker(ocean)) maker->water = frame.get();
