@@ -25,7 +25,8 @@ unsigned long chooseGlVisual(void* display, int sampleBuffers, int samples);
 // Loads and starts the OpenGL driver on a worker thread, once per process:
 // a display connection of its own with a 1 x 1 off-screen context, made
 // current and cleared once, then used for the draws given to
-// compileAheadWithTheDriver, then destroyed. The connection stays open, so
+// compileAheadWithTheDriver (beside contexts of its own on the connection for
+// the threads that make the others side by side), then destroyed. The connection stays open, so
 // the driver's libraries stay loaded (and relocated) for the contexts the
 // program makes later; nothing happens without a display.
 void loadGraphicsDriverAhead();
@@ -34,7 +35,8 @@ void loadGraphicsDriverAhead();
 // would share its one-time set-up.
 void awaitGraphicsDriver();
 // A program the view's first frame draws, drawn once more on the driver's
-// loading thread as soon as the driver has loaded (its own context current,
+// loading thread, or one beside it while cores are left to the UI thread, as
+// soon as the driver has loaded (a context of its own current,
 // after the loading's end is told, so the contexts made then are made beside
 // these draws, not beside the driver's set-up): in the states that frame
 // draws it in, so that the software renderer (llvmpipe), which compiles each

@@ -6,6 +6,9 @@
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -95,8 +98,51 @@ bool compilesIntoACache() {
            !environmentSaysYes("MESA_GLSL_CACHE_DISABLE");
 }
 
+// A 1 x 1 pbuffer context of its own on `display`, current on the calling
+// thread while it lives.
+class PbufferContext {
+public:
+    PbufferContext(Display* display, GLXFBConfig config) : display_(display) {
+        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        pbuffer_ = glXCreatePbuffer(display, config, pbufferAttributes);
+        context_ = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+        current_ = context_ && pbuffer_ && glXMakeContextCurrent(display, pbuffer_, pbuffer_, context_);
+    }
+    ~PbufferContext() {
+        if (current_) glXMakeContextCurrent(display_, None, None, nullptr);
+        if (context_) glXDestroyContext(display_, context_);
+        if (pbuffer_) glXDestroyPbuffer(display_, pbuffer_);
+    }
+    bool current() const { return current_; }
+
+private:
+    Display* display_;
+    GLXPbuffer pbuffer_ = 0;
+    GLXContext context_ = nullptr;
+    bool current_ = false;
+};
+
+// The processor cores this process may run on.
+size_t usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Makes the draws not yet begun, in turn, in the context current here.
+void drawInTurn(const std::vector<void (*)()>& draws, std::atomic<size_t>& next) {
+    for (size_t i = next++; i < draws.size() && !driverLoader.stopping; i = next++) {
+        draws[i]();
+        ++driverLoader.drawn;
+    }
+}
+
 // A 1 x 1 pbuffer context on its own connection, made current and cleared
-// once; then the draws given, in it.
+// once; then the draws given, side by side on as many threads as leave a core
+// to the UI thread (this one among them, each in a context of its own on the
+// connection), so that a first frame soon after the start screen's choices
+// finds the later ones compiled too, not only the first.
 void startDriver(const std::vector<void (*)()>& draws) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
@@ -105,23 +151,29 @@ void startDriver(const std::vector<void (*)()>& draws) {
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), fbAttributes, &count);
     if (!configs) return;
     if (count > 0) {
-        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
-        const GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pbufferAttributes);
-        const GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        if (context && pbuffer && glXMakeContextCurrent(display, pbuffer, pbuffer, context)) {
+        PbufferContext first(display, configs[0]);
+        if (first.current()) {
             glClear(GL_COLOR_BUFFER_BIT);
             glFinish();
             tellDriverLoaded();
-            if (compilesIntoACache())
-                for (void (*draw)() : draws) {
-                    if (driverLoader.stopping) break;
-                    draw();
-                    ++driverLoader.drawn;
+            if (compilesIntoACache()) {
+                std::atomic<size_t> next{0};
+                const size_t side = std::min(draws.size(), std::max<size_t>(usableCores() - 1, 1));
+                std::vector<std::thread> others;
+                for (size_t i = 1; i < side; ++i) {
+                    try {
+                        others.emplace_back([display, config = configs[0], &draws, &next] {
+                            PbufferContext own(display, config);
+                            if (own.current()) drawInTurn(draws, next);
+                        });
+                    } catch (...) {
+                        break;   // no more threads to be had: fewer side by side
+                    }
                 }
-            glXMakeContextCurrent(display, None, None, nullptr);
+                drawInTurn(draws, next);
+                for (std::thread& t : others) t.join();
+            }
         }
-        if (context) glXDestroyContext(display, context);
-        if (pbuffer) glXDestroyPbuffer(display, pbuffer);
     }
     XFree(configs);
     XSync(display, False);

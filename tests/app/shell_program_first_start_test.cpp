@@ -25,6 +25,7 @@
 
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
+#include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "shell_program_fixture.h"
 
@@ -105,15 +106,39 @@ double uncachedDrawMs() {
     return ms;
 }
 
-// The first draw's time, then that of a draw whose program compiles.
+// The processor time of a draw in the states the last draw left with the
+// fixed-function stages' fog on, as no draw of the view has it: a draw whose
+// stages the renderer compiles (for a drawable without a program).
+double uncachedFixedFunctionDrawMs() {
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    const double start = threadCpuMs();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    const double ms = threadCpuMs() - start;
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glDisable(GL_FOG);
+    return ms;
+}
+
+// The first draw's time, then that of a draw in its states that compiles.
 struct FirstAndUncachedDrawTime : FirstDrawTime {
+    explicit FirstAndUncachedDrawTime(double (*uncachedDraw)()) : uncachedDraw(uncachedDraw) {}
+    double (*uncachedDraw)();
     mutable double uncachedMs = -1;
     void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
         const bool first = ms < 0;
         FirstDrawTime::drawImplementation(info, drawable);
-        if (first) uncachedMs = uncachedDrawMs();
+        if (first) uncachedMs = uncachedDraw();
     }
 };
+
+// Times the first draw of a geode's first drawable, and one that compiles, once.
+void timeFirstAndUncachedDraw(osg::Node* node, osg::ref_ptr<FirstAndUncachedDrawTime>& time, double (*uncachedDraw)()) {
+    osg::Geode* geode = node ? node->asGeode() : nullptr;
+    if (time || !geode || geode->getNumDrawables() == 0) return;
+    time = new FirstAndUncachedDrawTime(uncachedDraw);
+    geode->getDrawable(0)->setDrawCallback(time.get());
+}
 
 // Times the first draw of every drawable under a node.
 void timeFirstDraws(osg::Node* node, std::vector<osg::ref_ptr<FirstDrawTime>>& times) {
@@ -162,19 +187,21 @@ protected:
         shellServices.hideClouds = [] {
             if (hideClouds()) hideClouds()();
             const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (KST::drawnWithTheDriver() < 3 && std::chrono::steady_clock::now() < end)
+            while (KST::drawnWithTheDriver() < 4 && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             KST::Earth* earth = KST::theEarth;
             if (!earth) return;
             timeFirstDraws(earth->milkyWay.get(), milkyWay());
             timeFirstDraws(earth->atmosphereNode.get(), skyPass());
-            // The water's grid: the water's first draw, then one that compiles
-            // (the clouds are hidden again as the main window opens).
+            // The water's grid and the globe's disc: their first draws, then
+            // ones that compile (the clouds are hidden again as the main
+            // window opens, when these are timed already).
             const auto* ocean = dynamic_cast<const KST::Ocean*>(earth->ocean.get());
-            if (!uncached() && ocean && ocean->oceanGeode && ocean->oceanGeode->getNumDrawables() > 0) {
-                uncached() = new FirstAndUncachedDrawTime;
-                ocean->oceanGeode->getDrawable(0)->setDrawCallback(uncached().get());
-            }
+            timeFirstAndUncachedDraw(ocean ? ocean->oceanGeode.get() : nullptr, water(), uncachedDrawMs);
+            const osg::Camera* disc = KST::globeDiscDepth(*earth);
+            timeFirstAndUncachedDraw(disc && disc->getNumChildren() > 0 ? const_cast<osg::Node*>(disc->getChild(0))
+                                                                         : nullptr,
+                                     globeDisc(), uncachedFixedFunctionDrawMs);
             sceneDrawn() = true;
         };
         shellDialogs.startStartScreen = [](StartScreenHandshake* h) {
@@ -205,38 +232,49 @@ protected:
         static std::vector<osg::ref_ptr<FirstDrawTime>> t;
         return t;
     }
-    static osg::ref_ptr<FirstAndUncachedDrawTime>& uncached() {
+    static osg::ref_ptr<FirstAndUncachedDrawTime>& water() {
+        static osg::ref_ptr<FirstAndUncachedDrawTime> t;
+        return t;
+    }
+    static osg::ref_ptr<FirstAndUncachedDrawTime>& globeDisc() {
         static osg::ref_ptr<FirstAndUncachedDrawTime> t;
         return t;
     }
     std::filesystem::path cache_;
 };
 
-// The driver's loading thread draws the three programs given to it; the
-// view's first draws of the water, the Milky Way and the sky pass take a
-// small part of the processor time of a draw of the water's texts that no
-// cache holds, made right after the water's first draw in its states (old:
-// the water's first draw compiled, about 0.3 s on a quiet machine; before
-// that, the Milky Way and the sky pass about 0.2 s each).
+// The driver's loading threads draw the four draws given to them; the
+// view's first draws of the water, the globe's disc, the Milky Way and the
+// sky pass take a small part of the processor time of a draw that no cache
+// holds, made right after the water's first draw in its states with its
+// texts and a line more, and after the disc's with the fixed-function fog on
+// (old: the water's first draw compiled, about 0.3 s on a quiet machine, and
+// the disc's, about 40 ms; before that, the Milky Way and the sky pass about
+// 0.2 s each).
 TEST_F(ShellProgramFirstStart, TheFirstFramesDrawsFindWhatTheDriversThreadCompiled) {
     ASSERT_TRUE(turnUntil([] { return sceneDrawn() && KST::scenesDrawnAhead() > 0; }))
         << "the scene was not drawn ahead";
-    EXPECT_EQ(KST::drawnWithTheDriver(), 3u);
-    ASSERT_TRUE(uncached()) << "no water grid";
-    const double compiledMs = uncached()->uncachedMs;
-    ASSERT_GT(compiledMs, 0.0) << "the water was not drawn, or its texts did not link again";
+    EXPECT_EQ(KST::drawnWithTheDriver(), 4u);
+    ASSERT_TRUE(water()) << "no water grid";
+    ASSERT_TRUE(globeDisc()) << "no globe disc";
+    const double programMs = water()->uncachedMs, fixedMs = globeDisc()->uncachedMs;
+    ASSERT_GT(programMs, 0.0) << "the water was not drawn, or its texts did not link again";
+    ASSERT_GT(fixedMs, 0.0) << "the globe's disc was not drawn";
+    // At most this share of the compiling draw's time: a fixed-function
+    // compile is short beside the upload of the sphere's vertices.
     const struct {
         const char* what;
-        double ms;
+        double ms, compiledMs, share;
     } firstDraws[] = {
-        {"water", uncached()->ms},
-        {"Milky Way", longest(milkyWay())},
-        {"sky pass", longest(skyPass())},
+        {"water", water()->ms, programMs, 1.0 / 8},
+        {"globe's disc", globeDisc()->ms, fixedMs, 1.0 / 3},
+        {"Milky Way", longest(milkyWay()), programMs, 1.0 / 8},
+        {"sky pass", longest(skyPass()), programMs, 1.0 / 8},
     };
     for (const auto& draw : firstDraws) {
         ASSERT_GE(draw.ms, 0.0) << "the " << draw.what << " was not drawn";
-        EXPECT_LT(draw.ms, compiledMs / 8) << "the " << draw.what << "'s first draw compiled: " << draw.ms
-                                           << " ms against " << compiledMs << " ms for a program no cache holds";
+        EXPECT_LT(draw.ms, draw.compiledMs * draw.share) << "the " << draw.what << "'s first draw compiled: " << draw.ms
+                                                << " ms against " << draw.compiledMs << " ms for a draw no cache holds";
     }
 }
 

@@ -102,8 +102,11 @@ public:
         for (GLuint p : programs_) glDeleteProgram(p);
         for (GLuint s : shaders_) glDeleteShader(s);
         glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDeleteBuffers(1, &vertices_);
+        if (!arrays_.empty()) glDeleteBuffers(GLsizei(arrays_.size()), arrays_.data());
         for (int unit = 0; unit < int(textures_.size()); ++unit) {
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -116,6 +119,8 @@ public:
         glDeleteTextures(2, targets_);
         if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
         glDisable(GL_CLIP_PLANE0);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -146,6 +151,23 @@ public:
         if (!linked) return 0;
         glUseProgram(program);
         return program;
+    }
+    // The normals (3 floats) or the first texture coordinates (2) of the
+    // corners, in a buffer of their own as a geometry's arrays are, where
+    // the fixed-function stages read them.
+    void addArray(GLenum array) {
+        const float zeros[4 * 3] = {};
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
+        arrays_.push_back(buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof zeros, zeros, GL_STATIC_DRAW);
+        glEnableClientState(array);
+        if (array == GL_NORMAL_ARRAY)
+            glNormalPointer(GL_FLOAT, 0, nullptr);
+        else
+            glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, vertices_);
     }
     // A texture of this kind on the next unit, read through `sampler`.
     void bindTexture(GLuint program, const char* sampler, const TextureKind& kind) {
@@ -202,7 +224,7 @@ private:
     GLuint framebuffer_ = 0;
     GLuint vertices_ = 0;
     bool complete_ = false;
-    std::vector<GLuint> programs_, shaders_, textures_;
+    std::vector<GLuint> programs_, shaders_, textures_, arrays_;
 };
 
 // The water's texts, read through the scene graph's shader reader on the
@@ -225,6 +247,21 @@ void drawMilkyWayProgramOnce() {
     glDepthMask(GL_FALSE);
     glDepthRange(1.0, 1.0);
     pass.bindBlocks(program, "panorama");
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+// The sphere the sky camera draws into depth alone before the Milky Way
+// (the globe's disc), with no program: the driver makes the fixed-function
+// stages' own for its states (no lighting, no texture, no colour written,
+// depth tested and written, back faces culled, positions, normals and first
+// texture coordinates in buffers of their own, as a shape drawable's).
+void drawGlobeDiscDepthOnce() {
+    PassAhead pass(PassTarget::Main);
+    if (!pass.complete()) return;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    pass.addArray(GL_NORMAL_ARRAY);
+    pass.addArray(GL_TEXTURE_COORD_ARRAY);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
@@ -277,6 +314,7 @@ void drawWaterProgramOnce() {
 void compileSkyProgramsAhead() {
     waterTextsAhead() = wholeGlobeWaterTexts();
     compileAheadWithTheDriver(drawWaterProgramOnce);
+    compileAheadWithTheDriver(drawGlobeDiscDepthOnce);
     compileAheadWithTheDriver(drawMilkyWayProgramOnce);
     compileAheadWithTheDriver(drawSkyPassProgramOnce);
 }
