@@ -23,6 +23,7 @@
 
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
+#include "globe/gl_visual.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
 
@@ -290,6 +291,8 @@ void Earth::frame(bool waitForPagingFlag) {
     checkEyeAgainstTerrain(*this);
     placeLights(*this);
     fitCamerasToEye(*this);
+    // A first start's programs still compiling on the driver's threads.
+    awaitDrawsBegunWithTheDriver();
     if (waitForPagingFlag) {
         // The frames of the wait are not captured: only the one drawn after it.
         const FrameCaptureTarget target = frameCaptureTarget;

@@ -48,6 +48,13 @@ void awaitGraphicsDriver();
 void compileAheadWithTheDriver(void (*draw)());
 // How many of those draws have ended in this process; never waits.
 unsigned drawnWithTheDriver();
+// Waits for those draws that have begun to end, and lets no other begin: the
+// view's frames call it before they draw, so that a first frame which comes
+// while the driver's threads still compile waits for what they have begun
+// instead of compiling the same programs again beside them (which takes the
+// UI thread longer than the rest of theirs), and the draws not begun leave
+// the cores to the frame.
+void awaitDrawsBegunWithTheDriver();
 
 // The preview's context made ahead: on a worker thread (after the driver's
 // loading), a context with the preview's first choice of samples (4) on an

@@ -69,6 +69,12 @@ struct DriverLoader {
     bool loaded = false;
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> drawn{0};
+    // The draws begun and not yet ended, and whether a frame has closed them
+    // to draws not begun yet.
+    std::mutex drawsMutex;
+    std::condition_variable drawEnded;
+    unsigned drawing = 0;
+    bool closed = false;
     ~DriverLoader() {
         stopping = true;
         if (thread.joinable()) thread.join();
@@ -130,11 +136,21 @@ size_t usableCores() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Makes the draws not yet begun, in turn, in the context current here.
+// Makes the draws not yet begun, in turn, in the context current here,
+// until an exit or the view's first frame closes them.
 void drawInTurn(const std::vector<void (*)()>& draws, std::atomic<size_t>& next) {
-    for (size_t i = next++; i < draws.size() && !driverLoader.stopping; i = next++) {
+    for (;;) {
+        size_t i = 0;
+        {
+            std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
+            if (driverLoader.closed || driverLoader.stopping || (i = next++) >= draws.size()) return;
+            ++driverLoader.drawing;
+        }
         draws[i]();
         ++driverLoader.drawn;
+        std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
+        --driverLoader.drawing;
+        driverLoader.drawEnded.notify_all();
     }
 }
 
@@ -209,6 +225,12 @@ void compileAheadWithTheDriver(void (*draw)()) {
 }
 
 unsigned drawnWithTheDriver() { return driverLoader.drawn.load(); }
+
+void awaitDrawsBegunWithTheDriver() {
+    std::unique_lock<std::mutex> lock(driverLoader.drawsMutex);
+    driverLoader.closed = true;
+    driverLoader.drawEnded.wait(lock, [] { return driverLoader.drawing == 0; });
+}
 
 namespace {
 

@@ -1,0 +1,291 @@
+// A first start (an empty shader cache of the driver's, in a test process of
+// its own: the driver loads once per process), through the program's own
+// start-up: the view's first draws of the programs the driver's loading
+// threads draw ahead, timed against draws in their states that no cache
+// holds.
+#pragma once
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+// OpenSceneGraph before Xlib, whose macros clash with its names.
+#include <osg/Drawable>
+#include <osg/Geode>
+#include <osg/Group>
+#include <osg/MatrixTransform>
+#include <osg/NodeVisitor>
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "globe/earth.h"
+#include "globe/gl_visual.h"
+#include "globe/globe_disc_depth.h"
+#include "globe/scene.h"
+#include "shell_program_fixture.h"
+
+namespace kst_first_start_test {
+
+using kst_program_test::ShellProgram;
+
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The processor time of a drawable's first draw, where the renderer compiles
+// its program for the draw's states unless its cache holds them.
+struct FirstDrawTime : osg::Drawable::DrawCallback {
+    mutable double ms = -1;
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        const double start = threadCpuMs();
+        drawable->drawImplementation(info);
+        if (ms < 0) ms = threadCpuMs() - start;
+    }
+};
+
+// The processor time of a draw in the states the last draw left, with a
+// program of the current one's texts and a line no cache holds (its samplers
+// on the same units, its other uniforms zero, which puts every vertex at the
+// eye: nothing is drawn): a draw whose program the renderer compiles. The
+// current program is left in use.
+inline double uncachedDrawMs() {
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (!current) return -1;
+    GLuint stages[2] = {0, 0};
+    GLsizei count = 0;
+    glGetAttachedShaders(GLuint(current), 2, &count, stages);
+    const GLuint program = glCreateProgram();
+    std::vector<GLuint> shaders;
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint type = 0, length = 0;
+        glGetShaderiv(stages[i], GL_SHADER_TYPE, &type);
+        glGetShaderiv(stages[i], GL_SHADER_SOURCE_LENGTH, &length);
+        std::string text(size_t(std::max(length, 1)), '\0');
+        glGetShaderSource(stages[i], length, nullptr, text.data());
+        text.resize(std::strlen(text.c_str()));
+        text += "\n// drawn once by the first start's test " + std::to_string(getpid()) + "\n";
+        const char* source = text.c_str();
+        shaders.push_back(glCreateShader(GLenum(type)));
+        glShaderSource(shaders.back(), 1, &source, nullptr);
+        glCompileShader(shaders.back());
+        glAttachShader(program, shaders.back());
+    }
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    double ms = -1;
+    if (linked) {
+        glUseProgram(program);
+        GLint uniforms = 0;
+        glGetProgramiv(GLuint(current), GL_ACTIVE_UNIFORMS, &uniforms);
+        for (GLint i = 0; i < uniforms; ++i) {
+            char name[256];
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(GLuint(current), GLuint(i), sizeof name, nullptr, &size, &type, name);
+            if (type != GL_SAMPLER_2D && type != GL_SAMPLER_3D && type != GL_SAMPLER_2D_MULTISAMPLE) continue;
+            GLint unit = 0;
+            glGetUniformiv(GLuint(current), glGetUniformLocation(GLuint(current), name), &unit);
+            glUniform1i(glGetUniformLocation(program, name), unit);
+        }
+        const double start = threadCpuMs();
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ms = threadCpuMs() - start;
+    }
+    glUseProgram(GLuint(current));
+    for (GLuint shader : shaders) glDeleteShader(shader);
+    glDeleteProgram(program);
+    return ms;
+}
+
+// The processor time of a draw in the states the last draw left with the
+// fixed-function stages' fog on, as no draw of the view has it: a draw whose
+// stages the renderer compiles (for a drawable without a program).
+inline double uncachedFixedFunctionDrawMs() {
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    const double start = threadCpuMs();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    const double ms = threadCpuMs() - start;
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glDisable(GL_FOG);
+    return ms;
+}
+
+// The first draw's time, then that of a draw in its states that compiles.
+struct FirstAndUncachedDrawTime : FirstDrawTime {
+    explicit FirstAndUncachedDrawTime(double (*uncachedDraw)()) : uncachedDraw(uncachedDraw) {}
+    double (*uncachedDraw)();
+    mutable double uncachedMs = -1;
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        const bool first = ms < 0;
+        FirstDrawTime::drawImplementation(info, drawable);
+        if (first) uncachedMs = uncachedDraw();
+    }
+};
+
+// Times the first draw of a geode's first drawable, and one that compiles, once.
+inline void timeFirstAndUncachedDraw(osg::Node* node, osg::ref_ptr<FirstAndUncachedDrawTime>& time,
+                                     double (*uncachedDraw)()) {
+    osg::Geode* geode = node ? node->asGeode() : nullptr;
+    if (time || !geode || geode->getNumDrawables() == 0) return;
+    time = new FirstAndUncachedDrawTime(uncachedDraw);
+    geode->getDrawable(0)->setDrawCallback(time.get());
+}
+
+// Times the first draw of every drawable under a node.
+inline void timeFirstDraws(osg::Node* node, std::vector<osg::ref_ptr<FirstDrawTime>>& times) {
+    struct Finder : osg::NodeVisitor {
+        Finder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        std::vector<osg::Drawable*> found;
+        void apply(osg::Drawable& d) override { found.push_back(&d); }
+    } finder;
+    if (node) node->accept(finder);
+    for (osg::Drawable* d : finder.found) {
+        times.push_back(new FirstDrawTime);
+        d->setDrawCallback(times.back().get());
+    }
+}
+
+inline double longest(const std::vector<osg::ref_ptr<FirstDrawTime>>& times) {
+    double ms = -1;
+    for (const auto& t : times) ms = std::max(ms, t->ms);
+    return ms;
+}
+
+// The start screen's choice comes once the view's scene has been drawn ahead
+// (the driver's draws ended first), or, with `atOnce`, as soon as its
+// choices show, as a click given at once.
+class ShellProgramFirstStart : public ShellProgram {
+protected:
+    explicit ShellProgramFirstStart(bool atOnce = false) { chosenAtOnce() = atOnce; }
+    void SetUp() override {
+        cache_ = std::filesystem::temp_directory_path() / ("kst_first_start_cache_" + std::to_string(getpid()));
+        std::filesystem::remove_all(cache_);
+        std::filesystem::create_directories(cache_);
+        setenv("MESA_SHADER_CACHE_DIR", cache_.c_str(), 1);
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+        unsetenv("MESA_GLSL_CACHE_DISABLE");
+        ShellProgram::SetUp();
+    }
+    void TearDown() override {
+        ShellProgram::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(cache_, ec);
+    }
+    // The start screen chooses "Open last project". Between the scene's
+    // making and its first frame the drawables are timed: drawn ahead, once
+    // the driver's threads have drawn what they were given (a loaded machine
+    // may not have ended that before the view's first frame, which then
+    // compiles them as before); chosen at once, when the main window opens.
+    void installed() override {
+        sceneDrawn() = false;
+        hideClouds() = shellServices.hideClouds;
+        shellServices.hideClouds = [] {
+            if (hideClouds()) hideClouds()();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!chosenAtOnce() && KST::drawnWithTheDriver() < 4 && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            KST::Earth* earth = KST::theEarth;
+            if (!earth) return;
+            timeFirstDraws(earth->milkyWay.get(), milkyWay());
+            timeFirstDraws(earth->atmosphereNode.get(), skyPass());
+            // The water's grid and the globe's disc: their first draws, then
+            // ones that compile (the clouds are hidden again as the main
+            // window opens, when these are timed already).
+            const auto* ocean = dynamic_cast<const KST::Ocean*>(earth->ocean.get());
+            timeFirstAndUncachedDraw(ocean ? ocean->oceanGeode.get() : nullptr, water(), uncachedDrawMs);
+            const osg::Camera* disc = KST::globeDiscDepth(*earth);
+            timeFirstAndUncachedDraw(disc && disc->getNumChildren() > 0 ? const_cast<osg::Node*>(disc->getChild(0))
+                                                                         : nullptr,
+                                     globeDisc(), uncachedFixedFunctionDrawMs);
+            sceneDrawn() = true;
+        };
+        shellDialogs.startStartScreen = [](StartScreenHandshake* h) {
+            std::thread([h] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+                while (h->showButtons.load() != 1 ||
+                       (!chosenAtOnce() && KST::scenesDrawnAhead() == 0 && std::chrono::steady_clock::now() < end)) {
+                    if (h->textChanged.load() == 1) h->textChanged = 0;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                h->choice = kStartLastProject;
+            }).detach();
+        };
+    }
+    static bool& sceneDrawn() {
+        static bool drawn = false;
+        return drawn;
+    }
+    static void (*&hideClouds())() {
+        static void (*kept)() = nullptr;
+        return kept;
+    }
+    static std::vector<osg::ref_ptr<FirstDrawTime>>& milkyWay() {
+        static std::vector<osg::ref_ptr<FirstDrawTime>> t;
+        return t;
+    }
+    static std::vector<osg::ref_ptr<FirstDrawTime>>& skyPass() {
+        static std::vector<osg::ref_ptr<FirstDrawTime>> t;
+        return t;
+    }
+    static osg::ref_ptr<FirstAndUncachedDrawTime>& water() {
+        static osg::ref_ptr<FirstAndUncachedDrawTime> t;
+        return t;
+    }
+    static osg::ref_ptr<FirstAndUncachedDrawTime>& globeDisc() {
+        static osg::ref_ptr<FirstAndUncachedDrawTime> t;
+        return t;
+    }
+    static bool& chosenAtOnce() {
+        static bool atOnce = false;
+        return atOnce;
+    }
+    // The first `drawnAhead` of the water's, the globe's disc's, the Milky
+    // Way's and the sky pass's first draws (the order they are given to the
+    // driver) take a small part of the processor time of a draw that no
+    // cache holds: right after the water's first draw in its states, with its
+    // texts and a line more, and after the disc's with the fixed-function fog
+    // on. At most this share: a fixed-function compile is short beside the
+    // upload of the sphere's vertices.
+    static void expectFirstDrawsFoundCompiled(unsigned drawnAhead) {
+        ASSERT_TRUE(water()) << "no water grid";
+        ASSERT_TRUE(globeDisc()) << "no globe disc";
+        const double programMs = water()->uncachedMs, fixedMs = globeDisc()->uncachedMs;
+        ASSERT_GT(programMs, 0.0) << "the water was not drawn, or its texts did not link again";
+        ASSERT_GT(fixedMs, 0.0) << "the globe's disc was not drawn";
+        const struct {
+            const char* what;
+            double ms, compiledMs, share;
+        } firstDraws[] = {
+            {"water", water()->ms, programMs, 1.0 / 8},
+            {"globe's disc", globeDisc()->ms, fixedMs, 1.0 / 3},
+            {"Milky Way", longest(milkyWay()), programMs, 1.0 / 8},
+            {"sky pass", longest(skyPass()), programMs, 1.0 / 8},
+        };
+        for (unsigned i = 0; i < drawnAhead && i < std::size(firstDraws); ++i) {
+            const auto& draw = firstDraws[i];
+            ASSERT_GE(draw.ms, 0.0) << "the " << draw.what << " was not drawn";
+            EXPECT_LT(draw.ms, draw.compiledMs * draw.share)
+                << "the " << draw.what << "'s first draw compiled: " << draw.ms << " ms against " << draw.compiledMs
+                << " ms for a draw no cache holds";
+        }
+    }
+    // Whether the four have been drawn in the view.
+    static bool firstDrawsMade() {
+        return water() && water()->uncachedMs > 0 && globeDisc() && globeDisc()->uncachedMs > 0 &&
+               longest(milkyWay()) >= 0 && longest(skyPass()) >= 0;
+    }
+    std::filesystem::path cache_;
+};
+
+}  // namespace kst_first_start_test
