@@ -102,6 +102,9 @@ struct ScreenGridMesh {
 // False for a viewport too small for two cells each way (e.g. a minimised
 // window); the mesh is then left as it was.
 bool buildScreenGrid(int width, int height, ScreenGridMesh& mesh);
+// Appends the two triangles of the cell at (col, row) of a grid nx vertices
+// wide, in the order buildScreenGrid lays them.
+void appendScreenGridCell(int nx, int col, int row, std::vector<uint32_t>& indices);
 // "gridSize" = (8 / width, 8 / height); false (and out unchanged) for a
 // viewport buildScreenGrid refuses.
 bool screenGridSize(int width, int height, float out[2]);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sky/ocean/ocean_math.h"
+
 namespace KST {
 namespace {
 
@@ -266,6 +268,78 @@ double leastWaterFootprintM(const OceanFrameUniforms& frame, const OceanMatrix& 
     // The ellipsoid is the sphere stretched along the polar axis: no length changes by more than that.
     const double s = frame.polarStretch > 0.0f ? std::max(double(frame.polarStretch), 1.0 / frame.polarStretch) : 1.0;
     return angle * drop / (std::sqrt(2.0) * s * kFootprintSlack);
+}
+
+namespace {
+// Whether the ray through the screen point (x, y) meets the water, as the
+// water's vertex shader's waterDistance meets it (a sphere stretched along
+// the polar axis; the camera above it), in double precision.
+struct WaterRays {
+    OceanMatrix screenToCamera, cameraToOcean;
+    Vec3 axis, n;
+    double stretch, h, r;
+    Vec3 stretched(Vec3 v) const { return v + (stretch - 1.0) * dot(v, axis) * axis; }
+    bool meets(double x, double y) const {
+        const double s[4] = {x, y, 0.0, 1.0};
+        double c[4];
+        oceanTransform(screenToCamera, s, c);
+        if (c[3] == 0.0) return true;
+        const Vec3 d = transformDirection(cameraToOcean, {c[0] / c[3], c[1] / c[3], c[2] / c[3]});
+        const Vec3 u = stretched(d);
+        const double b = dot(n, u) * (h + r);
+        const double disc = b * b - dot(u, u) * h * (h + 2.0 * r) * dot(n, n);
+        return disc >= 0.0 && b <= 0.0;
+    }
+};
+
+OceanMatrix fromFloats(const float m[16]) {
+    OceanMatrix a;
+    for (int i = 0; i < 16; ++i) a.m[i / 4][i % 4] = m[i];
+    return a;
+}
+
+void allCells(int nx, int ny, std::vector<uint32_t>& indices) {
+    for (int row = 0; row + 1 < ny; ++row)
+        for (int col = 0; col + 1 < nx; ++col) appendScreenGridCell(nx, col, row, indices);
+}
+}  // namespace
+
+void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
+                    std::vector<uint32_t>& indices) {
+    indices.clear();
+    if (nx < 2 || ny < 2 || !vertices) return;
+    const double h = frame.oceanCameraPos[2], r = frame.radius;
+    if (!(r > 0.0) || !(h > 0.0)) return allCells(nx, ny, indices);
+    WaterRays rays;
+    rays.screenToCamera = fromFloats(frame.screenToCamera);
+    rays.cameraToOcean = fromFloats(frame.cameraToOcean);
+    rays.axis = {frame.polarAxis[0], frame.polarAxis[1], frame.polarAxis[2]};
+    rays.stretch = frame.polarStretch;
+    rays.h = h, rays.r = r;
+    rays.n = rays.stretched({0.0, 0.0, 1.0});
+    // The cells (nx - 1 by ny - 1) with a corner on the water.
+    const int cx = nx - 1, cy = ny - 1;
+    std::vector<uint8_t> wet(size_t(cx) * cy, 0);
+    bool any = false;
+    for (int row = 0; row < ny; ++row)
+        for (int col = 0; col < nx; ++col) {
+            const float* p = vertices + 3 * (size_t(row) * nx + col);
+            if (!rays.meets(p[0], p[1])) continue;
+            any = true;
+            for (int j = std::max(row - 1, 0); j <= std::min(row, cy - 1); ++j)
+                for (int i = std::max(col - 1, 0); i <= std::min(col, cx - 1); ++i) wet[size_t(j) * cx + i] = 1;
+        }
+    if (!any) return allCells(nx, ny, indices);
+    // Kept: within one cell of those, for the shader's rounding of the rays
+    // that graze the limb and the outline's bulge into a cell between its corners.
+    for (int row = 0; row < cy; ++row)
+        for (int col = 0; col < cx; ++col) {
+            bool keep = false;
+            for (int j = std::max(row - 1, 0); !keep && j <= std::min(row + 1, cy - 1); ++j)
+                for (int i = std::max(col - 1, 0); !keep && i <= std::min(col + 1, cx - 1); ++i)
+                    keep = wet[size_t(j) * cx + i] != 0;
+            if (keep) appendScreenGridCell(nx, col, row, indices);
+        }
 }
 
 int wavePatchesShown(double footprintM, const float gridSizesM[4], int fftTexels) {

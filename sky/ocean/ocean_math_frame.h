@@ -13,6 +13,9 @@
 // moves; the wave direction sets it only at the first frame after a reset.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace KST {
 
 struct OceanMatrix {
@@ -86,6 +89,19 @@ bool computeOceanFrame(const OceanFrameInput& in, OceanFrameState& state, OceanF
 // is at least that step over the square root of two. The drop is at least
 // the camera's height less the lift of the limb's points and the waves.
 double leastWaterFootprintM(const OceanFrameUniforms& frame, const OceanMatrix& projection, int width, int height);
+
+// The triangles of the water's screen grid that can draw anything in a frame
+// of these uniforms, as the grid's indices (two triangles a cell, as
+// buildScreenGrid orders them): the cells within one cell of a cell with a
+// corner whose ray meets the globe's water. The water's vertex shader takes
+// a ray that misses the water onto the limb, lifted by a pixel's margin: a
+// cell all of whose corners miss becomes a sliver along that lifted limb,
+// beyond the ground's outline, where the water is never shown. `vertices`
+// holds the grid's nx x ny screen points, 3 floats each, rows outer. Every
+// cell is kept for a flat sea, a camera at or under the water, a grid whose
+// corners all miss (a globe smaller than a cell) or a grid too small.
+void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
+                    std::vector<uint32_t>& indices);
 
 // How many of the four wave patches, from the first, the water's shader
 // draws slopes of where every pixel's footprint is at least `footprintM`:

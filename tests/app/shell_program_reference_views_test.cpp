@@ -2885,11 +2885,18 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
     earth.setOceanWavesEnabled(true);
 }
 
+// The driver's pipeline statistics (ARB_pipeline_statistics_query) a draw can be counted by.
+constexpr GLenum kPrimitivesSubmitted = 0x82EF;
+constexpr GLenum kVertexShaderInvocations = 0x82F0;
+constexpr GLenum kFragmentShaderInvocations = 0x82F4;
+
 // The fragments the renderer shades in a drawable's draws by the main camera
-// (its pipeline statistics) and the samples of them that pass, the
-// drawable's own draw kept.
+// (its pipeline statistics; or another of its counts) and the samples of
+// them that pass, the drawable's own draw kept.
 struct ShadedFragments : osg::Drawable::DrawCallback {
-    ShadedFragments(osg::Drawable::DrawCallback* own, const osg::Camera* main) : own_(own), main_(main) {}
+    ShadedFragments(osg::Drawable::DrawCallback* own, const osg::Camera* main,
+                    GLenum counted = kFragmentShaderInvocations)
+        : own_(own), main_(main), counted_(counted) {}
     void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
         using Gen = void (*)(GLsizei, GLuint*);
         using Begin = void (*)(GLenum, GLuint);
@@ -2899,15 +2906,14 @@ struct ShadedFragments : osg::Drawable::DrawCallback {
         static const auto begin = Begin(osg::getGLExtensionFuncPtr("glBeginQuery"));
         static const auto end = End(osg::getGLExtensionFuncPtr("glEndQuery"));
         static const auto result = Result(osg::getGLExtensionFuncPtr("glGetQueryObjectui64v"));
-        constexpr GLenum kFragmentShaderInvocations = 0x82F4;   // ARB_pipeline_statistics_query
         const bool counted = gen && begin && end && result && info.getCurrentCamera() == main_;
         if (counted && !query_) gen(1, &query_), gen(1, &passedQuery_);
-        if (counted) begin(kFragmentShaderInvocations, query_), begin(GL_SAMPLES_PASSED_ARB, passedQuery_);
+        if (counted) begin(counted_, query_), begin(GL_SAMPLES_PASSED_ARB, passedQuery_);
         if (own_) own_->drawImplementation(info, drawable);
         else drawable->drawImplementation(info);
         if (!counted) return;
         end(GL_SAMPLES_PASSED_ARB);
-        end(kFragmentShaderInvocations);
+        end(counted_);
         GLuint64 n = 0, samples = 0;
         result(query_, GL_QUERY_RESULT, &n);
         result(passedQuery_, GL_QUERY_RESULT, &samples);
@@ -2920,6 +2926,7 @@ struct ShadedFragments : osg::Drawable::DrawCallback {
     mutable unsigned frame_ = ~0u;
     osg::ref_ptr<osg::Drawable::DrawCallback> own_;
     const osg::Camera* main_;
+    const GLenum counted_;
     mutable GLuint query_ = 0, passedQuery_ = 0;
     mutable std::atomic<unsigned long long> fragments{0}, passed{0};
 };
@@ -2949,8 +2956,10 @@ private:
 
 // The drawables below a node with the shading counted, their draws kept.
 struct ShadedFragmentsGiver : CallbackGiver<ShadedFragments> {
-    explicit ShadedFragmentsGiver(const osg::Camera* main)
-        : CallbackGiver([main](osg::Drawable::DrawCallback* own) { return new ShadedFragments(own, main); }) {}
+    explicit ShadedFragmentsGiver(const osg::Camera* main, GLenum counted = kFragmentShaderInvocations)
+        : CallbackGiver([main, counted](osg::Drawable::DrawCallback* own) {
+              return new ShadedFragments(own, main, counted);
+          }) {}
     unsigned long long fragments() const {
         unsigned long long n = 0;
         for (const auto& g : given) n += g.second->fragments;
@@ -3438,6 +3447,101 @@ TEST_F(ReferenceViewsTest, WaterCutsItsCellsWellInlandBeforeTheyAreShaded) {
         expectCutKeepsThePicture(v, "the water", cut, whole);
     }
     counters.restore();
+    earth.startClock();
+}
+
+// The cells of the water's screen grid (rows outer, 8 pixels a side) that
+// reach into the screen rectangle around the globe's disc, widened by two
+// cells each way; all of them where a point of the globe's outline lies
+// behind the camera.
+size_t gridCellsNearTheDisc(const osg::Geometry& grid, const osg::Camera& camera) {
+    const auto* vertices = dynamic_cast<const osg::Vec3Array*>(grid.getVertexArray());
+    if (!vertices || vertices->size() < 4) return 0;
+    size_t nx = 0;
+    while (nx < vertices->size() && (*vertices)[nx].y() == (*vertices)[0].y()) ++nx;
+    const size_t ny = vertices->size() / nx;
+    // The outline: where the rays from the eye graze a sphere a little above the equator's radius.
+    const osg::Vec3d eye = osg::Vec3d(0, 0, 0) * camera.getInverseViewMatrix();
+    const double r = osg::WGS_84_RADIUS_EQUATOR * 1.001, d = eye.length();
+    const osg::Matrixd toScreen = camera.getViewMatrix() * camera.getProjectionMatrix();
+    const osg::Vec3d axis = eye / d;
+    osg::Vec3d u = axis ^ osg::Vec3d(0, 0, 1);
+    if (u.length() < 1e-6) u = axis ^ osg::Vec3d(1, 0, 0);
+    u.normalize();
+    const osg::Vec3d v = axis ^ u;
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (int k = 0; k < 720; ++k) {
+        const double a = k * M_PI / 360.0;
+        const osg::Vec3d p = axis * (r * r / d) + (u * std::cos(a) + v * std::sin(a)) * r * std::sqrt(1.0 - r * r / (d * d));
+        const osg::Vec4d s = osg::Vec4d(p, 1.0) * toScreen;
+        if (s.w() <= 0.0) return (nx - 1) * (ny - 1);
+        x0 = std::min(x0, s.x() / s.w()), x1 = std::max(x1, s.x() / s.w());
+        y0 = std::min(y0, s.y() / s.w()), y1 = std::max(y1, s.y() / s.w());
+    }
+    const double cellX = (*vertices)[1].x() - (*vertices)[0].x(), cellY = (*vertices)[nx].y() - (*vertices)[0].y();
+    x0 -= 2 * cellX, x1 += 2 * cellX, y0 -= 2 * cellY, y1 += 2 * cellY;
+    size_t near = 0;
+    for (size_t row = 0; row + 1 < ny; ++row)
+        for (size_t col = 0; col + 1 < nx; ++col) {
+            const osg::Vec3f& a = (*vertices)[row * nx + col];
+            near += a.x() + cellX >= x0 && a.x() <= x1 && a.y() + cellY >= y0 && a.y() <= y1;
+        }
+    return near;
+}
+
+// The water's screen grid draws only its cells that can show water: a cell
+// all of whose corners' rays miss the globe's water (the sky around a whole
+// globe, above a low view's horizon) is taken by the vertex program onto
+// the limb, lifted a pixel beyond the ground's outline, where the water is
+// never shown, and each of its vertices ran the whole vertex program. In the
+// running program the water's draw submits no cell beyond the rectangle of
+// the globe's disc on the screen (widened by two cells), runs its vertex
+// program for at most a share of the vertices it runs for with the whole
+// grid, and each picture is byte for byte the one of the whole grid.
+TEST_F(ReferenceViewsTest, WaterDrawsNoCellOfItsGridOffTheGlobe) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    auto* ocean = dynamic_cast<KST::Ocean*>(earth.ocean.get());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanCamera.valid());
+    KST::OceanNodeCallback* water = KST::oceanNodeCallback(*ocean);
+    ASSERT_NE(water, nullptr);
+    osg::Geometry* grid = ocean->oceanGeode->getDrawable(0)->asGeometry();
+    ASSERT_NE(grid, nullptr);
+    earth.setOceanEnabled(true);
+    earth.stopClock();  // the same waves in every picture of a view
+    const BehindDiscView kViews[] = {
+        {"water_grid_whole_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0, 10.0, 0.5},
+        {"water_grid_whole_globe_over_east_asia", 40.0, 120.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0,
+         10.0, 0.5},
+        {"water_grid_globe_from_8000_km", 23.0, 10.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.85},
+        {"water_grid_oblique_from_2000_km", 20.0, 120.0, 2.0e6, 0.0, 45.0, 23.0, 10.0, 0.99}};
+    // A view drawn with one of the driver's counts on the water's draw.
+    const auto counted = [&](GLenum count, const std::string& name) {
+        ShadedFragmentsGiver counter(ocean->oceanCamera.get(), count);
+        ocean->oceanGeode->accept(counter);
+        CountedView seen = countedRender(name, counter);
+        counter.restore();
+        return seen;
+    };
+    for (const BehindDiscView& v : kViews) {
+        lookBehindDisc(v);
+        const CountedView cut = counted(kPrimitivesSubmitted, v.name);
+        const unsigned long long cutVertices = counted(kVertexShaderInvocations, v.name).shaded;
+        const size_t near = gridCellsNearTheDisc(*grid, *earth.mainView->getCamera());
+        water->cutGridToWater = false;
+        const CountedView whole = counted(kPrimitivesSubmitted, std::string(v.name) + "_whole_grid");
+        const unsigned long long wholeVertices = counted(kVertexShaderInvocations, v.name + std::string("_whole_grid")).shaded;
+        water->cutGridToWater = true;
+        const double share = wholeVertices ? double(cutVertices) / double(wholeVertices) : 1.0;
+        std::printf("%s: the water's grid submits %llu triangles (%llu whole; %zu cells near the disc), its "
+                    "vertex program runs %llu times against %llu (%.3f); %zu bytes differ\n",
+                    v.name, cut.shaded, whole.shaded, near, cutVertices, wholeVertices, share,
+                    differingBytes(cut.view, whole.view));
+        EXPECT_GT(cut.shaded, 0u) << v.name;
+        EXPECT_LE(cut.shaded, 2 * near) << v.name << ": triangles off the globe's disc";
+        EXPECT_LE(share, v.mostShare) << v.name;
+        EXPECT_EQ(differingBytes(cut.view, whole.view), 0u) << v.name;
+    }
     earth.startClock();
 }
 

@@ -1,15 +1,18 @@
 // Tests of the ocean frame: the water's radius, the accepted terrain
 // elevation, the frame's x axis across frames and resets, the horizon
-// coefficients against the tangent geometry of a sphere, and the least
+// coefficients against the tangent geometry of a sphere, the least
 // footprint of a pixel on the water against the places the pixels of a view
-// show.
+// show, and the screen grid's cells that can draw water.
 #include "sky/ocean/ocean_math_frame.h"
+
+#include "sky/ocean/ocean_math.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -327,3 +330,131 @@ TEST(OceanFrame, WavePatchesShownFromTheirTexelsAgainstTheFootprint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells of a grid, each by its first index, with its six indices as the
+// whole grid lays them.
+std::set<uint32_t> cellsOf(const std::vector<uint32_t>& indices, const KST::ScreenGridMesh& grid) {
+    std::set<uint32_t> cells;
+    for (size_t i = 0; i + 5 < indices.size(); i += 6) {
+        const uint32_t v = indices[i], w = uint32_t(grid.nx);
+        const uint32_t cell[6] = {v, v + 1, v + w, v + w, v + 1, v + w + 1};
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(indices[i + size_t(k)], cell[k]) << "a cell's triangles";
+        cells.insert(v);
+    }
+    return cells;
+}
+
+}  // namespace
+
+// The grid keeps every cell with a corner whose ray meets the globe (a
+// sphere, met in the world from the camera's own matrices) and leaves out
+// every cell farther than one cell from those: the sky around a whole globe
+// and above the horizon of a low view. The cells kept lie within the
+// screen's share the globe covers, with a border.
+TEST(OceanScreenGridOnWater, KeepsTheCellsOverTheWaterAndLeavesTheSkyOut) {
+    const double radius = 6371000.0;
+    const struct {
+        const char* name;
+        double heightM, pitchDeg, fovyDeg;
+        int width, height;
+        double mostShare;  // of the grid's cells kept
+    } cases[] = {
+        {"whole globe", 2.0e7, 90.0, 30.0, 1280, 720, 0.30},
+        {"whole globe, small frame", 2.0e7, 90.0, 30.0, 640, 360, 0.32},
+        {"whole globe off the middle", 2.0e7, 75.0, 30.0, 1280, 720, 0.22},
+        {"2,000 km, pitched", 2.0e6, 50.0, 45.0, 1920, 1080, 0.62},
+        {"300 km at the horizon", 3.0e5, 8.0, 60.0, 1280, 720, 0.40},
+        {"30 km, a tall view", 3.0e4, 10.0, 40.0, 540, 960, 0.65},
+        {"straight down from 2,000 km", 2.0e6, 90.0, 30.0, 1280, 720, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::OceanFrameState state;
+        KST::OceanFrameInput in;
+        in.radius = float(radius);
+        in.projection = perspective(c.fovyDeg, double(c.width) / c.height, 1.0, 1e8);
+        in.cameraToWorld = cameraLookingEast({0.3, -0.5, 0.8}, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        KST::ScreenGridMesh grid;
+        ASSERT_TRUE(KST::buildScreenGrid(c.width, c.height, grid));
+        std::vector<uint32_t> kept;
+        KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, kept);
+        const std::set<uint32_t> cells = cellsOf(kept, grid);
+
+        const OceanMatrix& cam = in.cameraToWorld;
+        const V eye{cam.m[3][0], cam.m[3][1], cam.m[3][2]};
+        const auto& p = in.projection.m;
+        const auto meets = [&](uint32_t vertex) {
+            const double tx = (grid.vertices[3 * vertex] + p[2][0]) / p[0][0];
+            const double ty = (grid.vertices[3 * vertex + 1] + p[2][1]) / p[1][1];
+            V d{0, 0, 0};
+            const double local[3] = {tx, ty, -1.0};
+            for (int r = 0; r < 3; ++r) d = sum(d, scaled({cam.m[r][0], cam.m[r][1], cam.m[r][2]}, local[r]));
+            d = unit(d);
+            const double b = d.x * eye.x + d.y * eye.y + d.z * eye.z;
+            return b < 0.0 && b * b - (norm(eye) * norm(eye) - radius * radius) >= 0.0;
+        };
+        const int cx = grid.nx - 1, cy = grid.ny - 1;
+        std::vector<bool> wet(size_t(cx) * cy, false);
+        size_t wetCells = 0;
+        for (int row = 0; row < cy; ++row)
+            for (int col = 0; col < cx; ++col) {
+                const uint32_t v = uint32_t(col + grid.nx * row), w = uint32_t(grid.nx);
+                const bool any = meets(v) || meets(v + 1) || meets(v + w) || meets(v + w + 1);
+                wet[size_t(row) * cx + col] = any;
+                wetCells += any;
+                if (any) EXPECT_EQ(cells.count(v), 1u) << "a cell over the water left out at " << col << ", " << row;
+            }
+        ASSERT_GT(wetCells, 0u);
+        size_t farOff = 0;
+        for (uint32_t v : cells) {
+            const int col = int(v % uint32_t(grid.nx)), row = int(v / uint32_t(grid.nx));
+            bool near = false;
+            for (int j = std::max(row - 1, 0); j <= std::min(row + 1, cy - 1); ++j)
+                for (int i = std::max(col - 1, 0); i <= std::min(col + 1, cx - 1); ++i)
+                    near = near || wet[size_t(j) * cx + i];
+            farOff += !near;
+        }
+        EXPECT_EQ(farOff, 0u) << "cells kept farther than a cell from the water";
+        const double share = double(cells.size()) / double(cx * cy);
+        std::printf("%s: %zu of %d cells kept (%.3f), %zu over the water\n", c.name, cells.size(), cx * cy, share,
+                    wetCells);
+        EXPECT_LE(share, c.mostShare);
+    }
+}
+
+// Where a ray off the water still draws, or nothing is known, every cell
+// stays: a flat sea (its rays that miss go to the horizon row), a camera on
+// or under the water, and a globe too small to meet a corner of the grid.
+TEST(OceanScreenGridOnWater, KeepsEveryCellWhereNoneCanBeLeftOut) {
+    const double radius = 6371000.0;
+    const struct {
+        const char* name;
+        float radius;
+        double heightM;
+    } cases[] = {
+        {"flat sea", 0.0f, 2.0e6},
+        {"camera on the water", float(radius), 0.0},
+        {"camera under it", float(radius), -50.0},
+        {"a globe under a cell", float(radius), 2.0e10},
+    };
+    KST::ScreenGridMesh grid;
+    ASSERT_TRUE(KST::buildScreenGrid(1280, 720, grid));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::OceanFrameState state;
+        KST::OceanFrameInput in;
+        in.radius = c.radius;
+        in.projection = perspective(30.0, 1280.0 / 720.0, 1.0, 1e12);
+        in.cameraToWorld = cameraLookingEast({0.3, -0.5, 0.8}, radius + std::max(c.heightM, 1.0), M_PI / 2.0);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        out.oceanCameraPos[2] = c.heightM > 0.0 ? out.oceanCameraPos[2] : float(c.heightM);
+        std::vector<uint32_t> kept = {7};
+        KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, kept);
+        EXPECT_EQ(kept, grid.indices);
+    }
+}

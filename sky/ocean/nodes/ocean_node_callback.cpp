@@ -5,6 +5,7 @@
 
 #include <osg/Camera>
 #include <osg/Geode>
+#include <osg/Geometry>
 #include <osg/Matrixf>
 #include <osg/StateSet>
 
@@ -157,6 +158,29 @@ void OceanNodeCallback::update() {
     gridSize->set(osg::Vec2f(lastGridSize[0], lastGridSize[1]));
     mirrorEmpty = false;
     chooseWaveProgram();
+    cutGridToTheWater();
+}
+
+void OceanNodeCallback::cutGridToTheWater() {
+    osg::Geometry* grid = ocean && ocean->oceanGeode && ocean->oceanGeode->getNumDrawables()
+                              ? ocean->oceanGeode->getDrawable(0)->asGeometry()
+                              : nullptr;
+    const auto* vertices = grid ? dynamic_cast<const osg::Vec3Array*>(grid->getVertexArray()) : nullptr;
+    auto* cells = grid && grid->getNumPrimitiveSets() ? dynamic_cast<osg::DrawElementsUInt*>(grid->getPrimitiveSet(0))
+                                                      : nullptr;
+    if (!vertices || vertices->empty() || !cells) return;
+    // The grid's first row is its vertices up to the first of another row.
+    const float firstRow = (*vertices)[0].y();
+    int nx = 0;
+    while (nx < int(vertices->size()) && (*vertices)[size_t(nx)].y() == firstRow) ++nx;
+    const int ny = int(vertices->size()) / nx;
+    if (nx * ny != int(vertices->size())) return;
+    OceanFrameUniforms frame = lastFrame;
+    if (!cutGridToWater) frame.radius = 0.0f;  // every cell
+    waterGridCells(frame, (*vertices)[0].ptr(), nx, ny, keptCells_);
+    if (keptCells_.size() == cells->size() && std::equal(keptCells_.begin(), keptCells_.end(), cells->begin())) return;
+    cells->assign(keptCells_.begin(), keptCells_.end());
+    cells->dirty();
 }
 
 void OceanNodeCallback::chooseWaveProgram() {

@@ -277,6 +277,9 @@ public:
     // few metres, smoothed over the grid's cells, lie far within a pixel), nor
     // calm water's.
     bool wavesRead() const;
+    // Draws only the grid's cells that can show water in the last frame
+    // (waterGridCells), or all of them while cutGridToWater is off.
+    void cutGridToTheWater();
 
     Earth* earth;
     osg::observer_ptr<osg::Camera> mainCamera;
@@ -298,6 +301,7 @@ public:
     int wavePatches = 4;       // the patches the program chosen last draws
     bool mirrorRead = true;    // whether it reads the mirror
     int leastWavePatches = 0;  // never fewer than these (4: the wave program throughout)
+    bool cutGridToWater = true;  // the grid draws only its cells that can show water
     // Set by the reflection camera's cull of this frame when its pass only
     // clears its target (the update sets it back: a frame whose reflection
     // is not culled reads the mirror).
@@ -309,6 +313,9 @@ public:
         horizon1, horizon2, flipHorizon, radius, heightOffset, gridSize, oceanSunDir, oceanPolarAxis,
         oceanPolarStretch;
     osg::ref_ptr<osg::Uniform> oceanToWorld;  // the ocean frame's axes in the world's (its rotation only)
+
+private:
+    std::vector<uint32_t> keptCells_;
 };
 
 // ---- 5. Reflection -------------------------------------------------------------------------
