@@ -271,24 +271,37 @@ double leastWaterFootprintM(const OceanFrameUniforms& frame, const OceanMatrix& 
 }
 
 namespace {
-// Whether the ray through the screen point (x, y) meets the water, as the
-// water's vertex shader's waterDistance meets it (a sphere stretched along
-// the polar axis; the camera above it), in double precision.
+// The ray through the screen point (x, y) cut with the water, as the water's
+// vertex shader's waterDistance cuts it (a sphere stretched along the polar
+// axis; the camera above it), in double precision.
 struct WaterRays {
-    OceanMatrix screenToCamera, cameraToOcean;
+    // The ray's direction in the ocean frame is linear in the screen point:
+    // sign(w) (x a + y b + c), w = x aw + y bw + cw (screenToCamera, then
+    // the division by w and cameraToOcean's rotation).
+    Vec3 a, b, c;
+    double aw, bw, cw;
     Vec3 axis, n;
     double stretch, h, r;
+    WaterRays(const OceanMatrix& screenToCamera, const OceanMatrix& cameraToOcean) {
+        const auto direction = [&](int row) {
+            const auto& s = screenToCamera.m[row];
+            return transformDirection(cameraToOcean, {s[0], s[1], s[2]});
+        };
+        a = direction(0), b = direction(1), c = direction(3);
+        aw = screenToCamera.m[0][3], bw = screenToCamera.m[1][3], cw = screenToCamera.m[3][3];
+    }
     Vec3 stretched(Vec3 v) const { return v + (stretch - 1.0) * dot(v, axis) * axis; }
-    bool meets(double x, double y) const {
-        const double s[4] = {x, y, 0.0, 1.0};
-        double c[4];
-        oceanTransform(screenToCamera, s, c);
-        if (c[3] == 0.0) return true;
-        const Vec3 d = transformDirection(cameraToOcean, {c[0] / c[3], c[1] / c[3], c[2] / c[3]});
+    // False where the ray misses; else the point met, from the point below the camera.
+    bool meets(double x, double y, Vec3* point = nullptr) const {
+        const double w = x * aw + y * bw + cw;
+        if (w == 0.0) return point == nullptr;
+        const Vec3 d = normalise((w > 0.0 ? 1.0 : -1.0) * (x * a + y * b + c));
         const Vec3 u = stretched(d);
-        const double b = dot(n, u) * (h + r);
-        const double disc = b * b - dot(u, u) * h * (h + 2.0 * r) * dot(n, n);
-        return disc >= 0.0 && b <= 0.0;
+        const double uu = dot(u, u), bu = dot(n, u) * (h + r);
+        const double disc = bu * bu - uu * h * (h + 2.0 * r) * dot(n, n);
+        if (disc < 0.0 || bu > 0.0) return false;
+        if (point) *point = Vec3{0.0, 0.0, h} + ((-bu - std::sqrt(disc)) / uu) * d;
+        return true;
     }
 };
 
@@ -302,38 +315,91 @@ void allCells(int nx, int ny, std::vector<uint32_t>& indices) {
     for (int row = 0; row + 1 < ny; ++row)
         for (int col = 0; col + 1 < nx; ++col) appendScreenGridCell(nx, col, row, indices);
 }
+
+// How far beyond being well inland the vertex shader finds a grid vertex
+// (its inlandBeyond), less what its single precision and the texture's
+// filter may take off it; -1 where that cannot be told (a neighbour's ray
+// that misses the water: the shader takes it onto the limb).
+constexpr double kInlandMargin = 2.0;   // INLAND_MARGIN
+constexpr double kInlandCells = 1.75;   // INLAND_CELLS
+constexpr double kInlandRounding = 2.0; // the filter's 8-bit weights, the shader's floats, and some
+struct InlandReach {
+    const WaterRays& rays;
+    const WaterInland& inland;
+    OceanMatrix axes;
+    double s2;
+    void texel(Vec3 p, double& tx, double& ty) const {
+        const Vec3 g = transformDirection(axes, p + Vec3{0.0, 0.0, rays.r});
+        tx = (std::atan2(g.y, g.x) / (2.0 * M_PI) + 0.5) * inland.columns;
+        ty = (std::atan2(g.z * s2, std::hypot(g.x, g.y)) / M_PI + 0.5) * inland.rows;
+    }
+    // The distance to water there, filtered linearly between the texels'
+    // centres, repeated along the rows and clamped at the poles.
+    double toWater(double tx, double ty) const {
+        const double fx = tx - 0.5, fy = std::clamp(ty - 0.5, 0.0, double(inland.rows - 1));
+        const double x0 = std::floor(fx), y0 = std::floor(fy), ax = fx - x0, ay = fy - y0;
+        const auto at = [&](double x, double y) {
+            const int c = ((int(x) % inland.columns) + inland.columns) % inland.columns;
+            const int r = std::min(int(y), inland.rows - 1);
+            return double(inland.distances[size_t(r) * size_t(inland.columns) + size_t(c)]);
+        };
+        return (1.0 - ay) * ((1.0 - ax) * at(x0, y0) + ax * at(x0 + 1.0, y0)) +
+               ay * ((1.0 - ax) * at(x0, y0 + 1.0) + ax * at(x0 + 1.0, y0 + 1.0));
+    }
+    double beyond(double x, double y, Vec3 p) const {
+        double tx, ty;
+        texel(p, tx, ty);
+        const double margin = toWater(tx, ty) - kInlandMargin - kInlandRounding;
+        Vec3 px, py;
+        if (margin <= 0.0 || !rays.meets(x + inland.gridSize[0], y, &px) ||
+            !rays.meets(x, y + inland.gridSize[1], &py))
+            return -1.0;
+        double ax, ay, bx, by;
+        texel(px, ax, ay);
+        texel(py, bx, by);
+        return margin - kInlandCells * std::max(std::hypot(ax - tx, ay - ty), std::hypot(bx - tx, by - ty));
+    }
+};
 }  // namespace
 
 void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
-                    std::vector<uint32_t>& indices) {
+                    std::vector<uint32_t>& indices, const WaterInland* inland) {
     indices.clear();
     if (nx < 2 || ny < 2 || !vertices) return;
     const double h = frame.oceanCameraPos[2], r = frame.radius;
     if (!(r > 0.0) || !(h > 0.0)) return allCells(nx, ny, indices);
-    WaterRays rays;
-    rays.screenToCamera = fromFloats(frame.screenToCamera);
-    rays.cameraToOcean = fromFloats(frame.cameraToOcean);
+    WaterRays rays(fromFloats(frame.screenToCamera), fromFloats(frame.cameraToOcean));
     rays.axis = {frame.polarAxis[0], frame.polarAxis[1], frame.polarAxis[2]};
     rays.stretch = frame.polarStretch;
     rays.h = h, rays.r = r;
     rays.n = rays.stretched({0.0, 0.0, 1.0});
-    // The cells (nx - 1 by ny - 1) with a corner on the water.
+    const bool withInland = inland && inland->distances && inland->columns > 0 && inland->rows > 0;
+    const InlandReach reach{rays, withInland ? *inland : WaterInland{}, withInland ? fromFloats(inland->oceanToWorld)
+                                                                                  : OceanMatrix::identity(),
+                            double(frame.polarStretch) * double(frame.polarStretch)};
+    // The cells (nx - 1 by ny - 1) with a corner on the water, and those of
+    // the vertices well inland.
     const int cx = nx - 1, cy = ny - 1;
-    std::vector<uint8_t> wet(size_t(cx) * cy, 0);
+    std::vector<uint8_t> wet(size_t(cx) * cy, 0), dry(size_t(nx) * ny, 0);
     bool any = false;
     for (int row = 0; row < ny; ++row)
         for (int col = 0; col < nx; ++col) {
             const float* p = vertices + 3 * (size_t(row) * nx + col);
-            if (!rays.meets(p[0], p[1])) continue;
+            Vec3 point;
+            if (!rays.meets(p[0], p[1], &point)) continue;
             any = true;
+            if (withInland) dry[size_t(row) * nx + col] = reach.beyond(p[0], p[1], point) > 0.0;
             for (int j = std::max(row - 1, 0); j <= std::min(row, cy - 1); ++j)
                 for (int i = std::max(col - 1, 0); i <= std::min(col, cx - 1); ++i) wet[size_t(j) * cx + i] = 1;
         }
     if (!any) return allCells(nx, ny, indices);
     // Kept: within one cell of those, for the shader's rounding of the rays
-    // that graze the limb and the outline's bulge into a cell between its corners.
+    // that graze the limb and the outline's bulge into a cell between its
+    // corners; but not a cell all of whose corners are well inland.
     for (int row = 0; row < cy; ++row)
         for (int col = 0; col < cx; ++col) {
+            const size_t v = size_t(row) * nx + col;
+            if (dry[v] && dry[v + 1] && dry[v + nx] && dry[v + nx + 1]) continue;
             bool keep = false;
             for (int j = std::max(row - 1, 0); !keep && j <= std::min(row + 1, cy - 1); ++j)
                 for (int i = std::max(col - 1, 0); !keep && i <= std::min(col + 1, cx - 1); ++i)

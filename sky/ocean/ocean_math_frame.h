@@ -100,8 +100,19 @@ double leastWaterFootprintM(const OceanFrameUniforms& frame, const OceanMatrix& 
 // holds the grid's nx x ny screen points, 3 floats each, rows outer. Every
 // cell is kept for a flat sea, a camera at or under the water, a grid whose
 // corners all miss (a globe smaller than a cell) or a grid too small.
+//
+// With the land mask's distances (`inland`) the cells well inside land are
+// left out too: those all of whose corners the vertex shader turns away
+// (its inlandBeyond above 0, by a margin for its rounding and its filter),
+// which the clipper would drop whole.
+struct WaterInland {
+    const uint8_t* distances = nullptr;  // to the nearest water, in texels; rows from the south
+    int columns = 0, rows = 0;
+    float oceanToWorld[16];  // the ocean frame's axes in the world's ("oceanToWorld")
+    float gridSize[2];       // the shader's step to a vertex's neighbours ("gridSize")
+};
 void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
-                    std::vector<uint32_t>& indices);
+                    std::vector<uint32_t>& indices, const WaterInland* inland = nullptr);
 
 // How many of the four wave patches, from the first, the water's shader
 // draws slopes of where every pixel's footprint is at least `footprintM`:

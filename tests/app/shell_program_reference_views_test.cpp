@@ -3416,7 +3416,8 @@ struct WaterVertexShaders {
 // which the renderer shaded all the same: it runs the whole program for the
 // pixels a discard kills. Each picture, in the program's four-sample visual,
 // is byte for byte the one of the water's vertex programs without the clip
-// distance, and the water's program runs for at most a share of the
+// distance (and its whole grid, which leaves out no cell well inland on the
+// processor either), and the water's program runs for at most a share of the
 // fragments it runs for then.
 TEST_F(ReferenceViewsTest, WaterCutsItsCellsWellInlandBeforeTheyAreShaded) {
     ASSERT_TRUE(rendering_);
@@ -3428,6 +3429,8 @@ TEST_F(ReferenceViewsTest, WaterCutsItsCellsWellInlandBeforeTheyAreShaded) {
     ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
     WaterVertexShaders vertex(*ocean);
     EXPECT_TRUE(vertex.cut(true)) << "a water program without the clip distance";
+    KST::OceanNodeCallback* water = KST::oceanNodeCallback(*ocean);
+    ASSERT_NE(water, nullptr);
     earth.setOceanEnabled(true);
     earth.stopClock();  // the same waves in every picture of a view
     const BehindDiscView kViews[] = {
@@ -3442,8 +3445,10 @@ TEST_F(ReferenceViewsTest, WaterCutsItsCellsWellInlandBeforeTheyAreShaded) {
         lookBehindDisc(v);
         const CountedView cut = countedRender(v.name, counters);
         vertex.cut(false);
+        water->cutGridToWater = false;
         const CountedView whole = countedRender(std::string(v.name) + "_uncut", counters);
         vertex.cut(true);
+        water->cutGridToWater = true;
         expectCutKeepsThePicture(v, "the water", cut, whole);
     }
     counters.restore();
@@ -3493,11 +3498,13 @@ size_t gridCellsNearTheDisc(const osg::Geometry& grid, const osg::Camera& camera
 // all of whose corners' rays miss the globe's water (the sky around a whole
 // globe, above a low view's horizon) is taken by the vertex program onto
 // the limb, lifted a pixel beyond the ground's outline, where the water is
-// never shown, and each of its vertices ran the whole vertex program. In the
+// never shown, and a cell all of whose corners lie well inland is clipped
+// away whole; each of their vertices ran the whole vertex program. In the
 // running program the water's draw submits no cell beyond the rectangle of
 // the globe's disc on the screen (widened by two cells), runs its vertex
 // program for at most a share of the vertices it runs for with the whole
-// grid, and each picture is byte for byte the one of the whole grid.
+// grid (over the Sahara, the cells inland left out, a third of them), and
+// each picture is byte for byte the one of the whole grid.
 TEST_F(ReferenceViewsTest, WaterDrawsNoCellOfItsGridOffTheGlobe) {
     ASSERT_TRUE(rendering_);
     KST::Earth& earth = *KST::theEarth;
@@ -3514,7 +3521,8 @@ TEST_F(ReferenceViewsTest, WaterDrawsNoCellOfItsGridOffTheGlobe) {
         {"water_grid_whole_globe_over_east_asia", 40.0, 120.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0,
          10.0, 0.5},
         {"water_grid_globe_from_8000_km", 23.0, 10.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.85},
-        {"water_grid_oblique_from_2000_km", 20.0, 120.0, 2.0e6, 0.0, 45.0, 23.0, 10.0, 0.99}};
+        {"water_grid_oblique_from_2000_km", 20.0, 120.0, 2.0e6, 0.0, 45.0, 23.0, 10.0, 0.99},
+        {"water_grid_over_the_sahara", 20.0, 15.0, 4.0e6, 0.0, -90.0, 23.0, 10.0, 0.5}};
     // A view drawn with one of the driver's counts on the water's draw.
     const auto counted = [&](GLenum count, const std::string& name) {
         ShadedFragmentsGiver counter(ocean->oceanCamera.get(), count);
@@ -3530,7 +3538,8 @@ TEST_F(ReferenceViewsTest, WaterDrawsNoCellOfItsGridOffTheGlobe) {
         const size_t near = gridCellsNearTheDisc(*grid, *earth.mainView->getCamera());
         water->cutGridToWater = false;
         const CountedView whole = counted(kPrimitivesSubmitted, std::string(v.name) + "_whole_grid");
-        const unsigned long long wholeVertices = counted(kVertexShaderInvocations, v.name + std::string("_whole_grid")).shaded;
+        const unsigned long long wholeVertices =
+            counted(kVertexShaderInvocations, std::string(v.name) + "_whole_grid").shaded;
         water->cutGridToWater = true;
         const double share = wholeVertices ? double(cutVertices) / double(wholeVertices) : 1.0;
         std::printf("%s: the water's grid submits %llu triangles (%llu whole; %zu cells near the disc), its "

@@ -333,6 +333,24 @@ TEST(OceanFrame, WavePatchesShownFromTheirTexelsAgainstTheFootprint) {
 
 namespace {
 
+// Where the ray through a point of the screen (normalised, a projection
+// without skew) meets a sphere of `radius` about the world's centre; false
+// where it misses.
+bool screenRayMeetsSphere(const OceanMatrix& cam, const OceanMatrix& projection, double x, double y, double radius,
+                          V& hit) {
+    const auto& p = projection.m;
+    const double local[3] = {(x + p[2][0]) / p[0][0], (y + p[2][1]) / p[1][1], -1.0};
+    V d{0, 0, 0};
+    for (int r = 0; r < 3; ++r) d = sum(d, scaled({cam.m[r][0], cam.m[r][1], cam.m[r][2]}, local[r]));
+    d = unit(d);
+    const V eye{cam.m[3][0], cam.m[3][1], cam.m[3][2]};
+    const double b = d.x * eye.x + d.y * eye.y + d.z * eye.z;
+    const double disc = b * b - (norm(eye) * norm(eye) - radius * radius);
+    if (b >= 0.0 || disc < 0.0) return false;
+    hit = sum(eye, scaled(d, -b - std::sqrt(disc)));
+    return true;
+}
+
 // The cells of a grid, each by its first index, with its six indices as the
 // whole grid lays them.
 std::set<uint32_t> cellsOf(const std::vector<uint32_t>& indices, const KST::ScreenGridMesh& grid) {
@@ -384,18 +402,10 @@ TEST(OceanScreenGridOnWater, KeepsTheCellsOverTheWaterAndLeavesTheSkyOut) {
         KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, kept);
         const std::set<uint32_t> cells = cellsOf(kept, grid);
 
-        const OceanMatrix& cam = in.cameraToWorld;
-        const V eye{cam.m[3][0], cam.m[3][1], cam.m[3][2]};
-        const auto& p = in.projection.m;
         const auto meets = [&](uint32_t vertex) {
-            const double tx = (grid.vertices[3 * vertex] + p[2][0]) / p[0][0];
-            const double ty = (grid.vertices[3 * vertex + 1] + p[2][1]) / p[1][1];
-            V d{0, 0, 0};
-            const double local[3] = {tx, ty, -1.0};
-            for (int r = 0; r < 3; ++r) d = sum(d, scaled({cam.m[r][0], cam.m[r][1], cam.m[r][2]}, local[r]));
-            d = unit(d);
-            const double b = d.x * eye.x + d.y * eye.y + d.z * eye.z;
-            return b < 0.0 && b * b - (norm(eye) * norm(eye) - radius * radius) >= 0.0;
+            V hit;
+            return screenRayMeetsSphere(in.cameraToWorld, in.projection, grid.vertices[3 * vertex],
+                                        grid.vertices[3 * vertex + 1], radius, hit);
         };
         const int cx = grid.nx - 1, cy = grid.ny - 1;
         std::vector<bool> wet(size_t(cx) * cy, false);
@@ -456,5 +466,102 @@ TEST(OceanScreenGridOnWater, KeepsEveryCellWhereNoneCanBeLeftOut) {
         std::vector<uint32_t> kept = {7};
         KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, kept);
         EXPECT_EQ(kept, grid.indices);
+    }
+}
+
+// With the land mask's distances the grid leaves out the cells well inside
+// land too, whose triangles the clipper would drop whole, and never a cell
+// with a corner on the sea or near the coast. The land is a continent of
+// 120 by 100 degrees seen whole from above its middle; its distances to the
+// sea are those to the nearest of its edges, in texels.
+TEST(OceanScreenGridOnWater, LeavesOutTheCellsWellInlandAndNoneNearTheCoast) {
+    const double radius = 6371000.0;
+    constexpr int kColumns = 2048, kRows = 1024;
+    constexpr double kWest = -60.0, kEast = 60.0, kSouth = -50.0, kNorth = 50.0;
+    const auto texelsToSea = [&](double lonDeg, double latDeg) {
+        const double x = (lonDeg / 360.0 + 0.5) * kColumns, y = (latDeg / 180.0 + 0.5) * kRows;
+        const double west = (kWest / 360.0 + 0.5) * kColumns, east = (kEast / 360.0 + 0.5) * kColumns;
+        const double south = (kSouth / 180.0 + 0.5) * kRows, north = (kNorth / 180.0 + 0.5) * kRows;
+        return std::min(std::min(x - west, east - x), std::min(y - south, north - y));  // below 0 at sea
+    };
+    std::vector<uint8_t> distances(size_t(kColumns) * kRows);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kColumns; ++col) {
+            const double d = texelsToSea((col + 0.5) / kColumns * 360.0 - 180.0, (row + 0.5) / kRows * 180.0 - 90.0);
+            distances[size_t(row) * kColumns + col] = uint8_t(std::clamp(std::floor(d), 0.0, 255.0));
+        }
+    const struct {
+        const char* name;
+        double heightM, pitchDeg;
+        double leastDropped;    // share of the cells kept without the distances
+        double leastDeepShare;  // of the cells deep inland left out (a pitched view's far cells reach farther)
+    } cases[] = {
+        {"whole globe", 2.0e7, 90.0, 0.6, 1.0},
+        {"from 8,000 km", 8.0e6, 90.0, 0.6, 0.99},
+        {"pitched from 2,000 km", 2.0e6, 40.0, 0.6, 0.95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::OceanFrameState state;
+        KST::OceanFrameInput in;
+        in.radius = float(radius);
+        in.projection = perspective(30.0, 1280.0 / 720.0, 1.0, 1e8);
+        // Above the continent's middle (0, 0): world x.
+        in.cameraToWorld = cameraLookingEast({1.0, 0.0, 0.0}, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        KST::ScreenGridMesh grid;
+        ASSERT_TRUE(KST::buildScreenGrid(1280, 720, grid));
+        KST::WaterInland inland;
+        inland.distances = distances.data();
+        inland.columns = kColumns;
+        inland.rows = kRows;
+        OceanMatrix oceanToCamera;
+        for (int i = 0; i < 16; ++i) oceanToCamera.m[i / 4][i % 4] = out.oceanToCamera[i];
+        OceanMatrix axes = KST::oceanMatrixProduct(oceanToCamera, in.cameraToWorld);
+        axes.m[3][0] = axes.m[3][1] = axes.m[3][2] = 0.0;
+        for (int i = 0; i < 16; ++i) inland.oceanToWorld[i] = float(axes.m[i / 4][i % 4]);
+        inland.gridSize[0] = 8.0f / 1280.0f;
+        inland.gridSize[1] = 8.0f / 720.0f;
+        std::vector<uint32_t> withoutLand, withLand;
+        KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, withoutLand);
+        KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, withLand, &inland);
+        const std::set<uint32_t> all = cellsOf(withoutLand, grid), kept = cellsOf(withLand, grid);
+
+        // Where each corner's ray meets the globe: its distance to the sea (none: off the globe).
+        const auto inlandOf = [&](uint32_t vertex, double& toSea) {
+            V hit;
+            if (!screenRayMeetsSphere(in.cameraToWorld, in.projection, grid.vertices[3 * vertex],
+                                      grid.vertices[3 * vertex + 1], radius, hit))
+                return false;
+            toSea = texelsToSea(std::atan2(hit.y, hit.x) * 180.0 / M_PI,
+                                std::atan2(hit.z, std::hypot(hit.x, hit.y)) * 180.0 / M_PI);
+            return true;
+        };
+        size_t nearTheCoast = 0, deepInland = 0, deepDropped = 0;
+        for (uint32_t v : all) {
+            const uint32_t w = uint32_t(grid.nx);
+            double least = 1e9;
+            bool onGlobe = true;
+            for (uint32_t corner : {v, v + 1, v + w, v + w + 1}) {
+                double toSea = 0.0;
+                onGlobe = onGlobe && inlandOf(corner, toSea);
+                least = std::min(least, toSea);
+            }
+            if (!onGlobe || least < 3.0) {
+                ++nearTheCoast;
+                EXPECT_EQ(kept.count(v), 1u) << "a cell at sea or by the coast left out";
+            } else if (least > 40.0) {
+                ++deepInland;
+                deepDropped += kept.count(v) == 0;
+            }
+        }
+        for (uint32_t v : kept) EXPECT_EQ(all.count(v), 1u) << "a cell kept off the globe";
+        const double dropped = 1.0 - double(kept.size()) / double(all.size());
+        std::printf("%s: %zu of %zu cells kept; %zu at sea or by the coast, %zu of %zu deep inland left out\n",
+                    c.name, kept.size(), all.size(), nearTheCoast, deepDropped, deepInland);
+        EXPECT_GT(deepInland, 0u);
+        EXPECT_GE(double(deepDropped), c.leastDeepShare * double(deepInland)) << "cells deep inland kept";
+        EXPECT_GE(dropped, c.leastDropped);
     }
 }

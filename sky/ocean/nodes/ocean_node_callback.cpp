@@ -84,7 +84,12 @@ void OceanNodeCallback::setMapNode(geo::MapNode* node) {
 void OceanNodeCallback::setWaveDirection(double degrees) { resetOceanFrame(frameState, degrees); }
 
 void OceanNodeCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
-    update();
+    // The geode's cull comes after the sea's (which takes the land mask's
+    // distances to the water's texture) and after a resize.
+    if (nv && nv->getVisitorType() == osg::NodeVisitor::CULL_VISITOR)
+        cutGridToTheWater();
+    else
+        update();
     traverse(node, nv);
 }
 
@@ -158,7 +163,6 @@ void OceanNodeCallback::update() {
     gridSize->set(osg::Vec2f(lastGridSize[0], lastGridSize[1]));
     mirrorEmpty = false;
     chooseWaveProgram();
-    cutGridToTheWater();
 }
 
 void OceanNodeCallback::cutGridToTheWater() {
@@ -166,9 +170,9 @@ void OceanNodeCallback::cutGridToTheWater() {
                               ? ocean->oceanGeode->getDrawable(0)->asGeometry()
                               : nullptr;
     const auto* vertices = grid ? dynamic_cast<const osg::Vec3Array*>(grid->getVertexArray()) : nullptr;
-    auto* cells = grid && grid->getNumPrimitiveSets() ? dynamic_cast<osg::DrawElementsUInt*>(grid->getPrimitiveSet(0))
+    auto* drawn = grid && grid->getNumPrimitiveSets() ? dynamic_cast<osg::DrawElementsUInt*>(grid->getPrimitiveSet(0))
                                                       : nullptr;
-    if (!vertices || vertices->empty() || !cells) return;
+    if (!vertices || vertices->empty() || !drawn) return;
     // The grid's first row is its vertices up to the first of another row.
     const float firstRow = (*vertices)[0].y();
     int nx = 0;
@@ -177,10 +181,30 @@ void OceanNodeCallback::cutGridToTheWater() {
     if (nx * ny != int(vertices->size())) return;
     OceanFrameUniforms frame = lastFrame;
     if (!cutGridToWater) frame.radius = 0.0f;  // every cell
-    waterGridCells(frame, (*vertices)[0].ptr(), nx, ny, keptCells_);
-    if (keptCells_.size() == cells->size() && std::equal(keptCells_.begin(), keptCells_.end(), cells->begin())) return;
-    cells->assign(keptCells_.begin(), keptCells_.end());
-    cells->dirty();
+    // The land mask's distances, while the water's texture holds them and
+    // its vertices read them ("inlandUsed").
+    const SeaInView* sea = seaInView(*ocean);
+    const std::shared_ptr<const SeaCells> cells = sea ? sea->cells() : nullptr;
+    const osg::StateSet* ss = ocean->oceanGeode->getStateSet();
+    const osg::Uniform* used = ss ? ss->getUniform("inlandUsed") : nullptr;
+    float inlandUsed = 0.0f;
+    if (used) used->get(inlandUsed);
+    WaterInland inland;
+    if (inlandUsed >= 0.5f && cells &&
+        cells->inlandDistance().size() == size_t(SeaCells::kInlandColumns) * SeaCells::kInlandRows) {
+        inland.distances = cells->inlandDistance().data();
+        inland.columns = SeaCells::kInlandColumns;
+        inland.rows = SeaCells::kInlandRows;
+        osg::Matrixf axes;
+        oceanToWorld->get(axes);
+        std::copy(axes.ptr(), axes.ptr() + 16, inland.oceanToWorld);
+        inland.gridSize[0] = lastGridSize[0];
+        inland.gridSize[1] = lastGridSize[1];
+    }
+    waterGridCells(frame, (*vertices)[0].ptr(), nx, ny, keptCells_, inland.distances ? &inland : nullptr);
+    if (keptCells_.size() == drawn->size() && std::equal(keptCells_.begin(), keptCells_.end(), drawn->begin())) return;
+    drawn->assign(keptCells_.begin(), keptCells_.end());
+    drawn->dirty();
 }
 
 void OceanNodeCallback::chooseWaveProgram() {

@@ -278,7 +278,9 @@ public:
     // calm water's.
     bool wavesRead() const;
     // Draws only the grid's cells that can show water in the last frame
-    // (waterGridCells), or all of them while cutGridToWater is off.
+    // (waterGridCells, with the land mask's distances the water's texture
+    // holds), or all of them while cutGridToWater is off. The geode's cull
+    // runs it (the callback is its cull callback too).
     void cutGridToTheWater();
 
     Earth* earth;

@@ -252,6 +252,7 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
         frame->unmirroredPrograms[n] = programs.make(unmirrored.fragment, unmirrored.vertex);
     }
     geode->setUpdateCallback(frame.get());
+    geode->setCullCallback(frame.get());
     if (OceanWaveMaker* maker = oceanWaveMaker(ocean)) maker->water = frame.get();
 
     // The water's vertices cut away its cells well inland (see ocean_vs.glsl).
