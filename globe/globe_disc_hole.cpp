@@ -20,7 +20,6 @@
 #include <osg/Camera>
 #include <osg/Drawable>
 #include <osg/FrameStamp>
-#include <osg/Geode>
 #include <osg/GL>
 #include <osg/Matrixd>
 #include <osg/NodeVisitor>
@@ -166,6 +165,7 @@ std::vector<PixelBox> sphereCoveredRows(const osg::Matrixd& view, const osg::Mat
     const size_t n = thin.size();
     std::vector<double> cost(n + 1, 0.0);
     std::vector<size_t> from(n + 1, 0);
+    std::vector<PixelBox> joined(n + 1);   // row i's span when it joins thin rows from[i] .. i - 1
     for (size_t i = 1; i <= n; ++i) {
         // Thin row i - 1 left to the drawing: its covered span shaded.
         const Thin& last = thin[i - 1];
@@ -183,7 +183,7 @@ std::vector<PixelBox> sphereCoveredRows(const osg::Matrixd& view, const osg::Mat
             const double height = last.y1 - t.y0;
             const double c = cost[j] + kEdgeCost * (viewportWidth - (x1 - x0) + 2.0 * height) + spans -
                              double(x1 - x0) * height;
-            if (c < cost[i]) cost[i] = c, from[i] = j;
+            if (c < cost[i]) cost[i] = c, from[i] = j, joined[i] = {x0, t.y0, x1 - x0, last.y1 - t.y0};
         }
     }
     for (size_t i = n; i > 0;) {
@@ -192,9 +192,7 @@ std::vector<PixelBox> sphereCoveredRows(const osg::Matrixd& view, const osg::Mat
             --i;
             continue;
         }
-        int x0 = std::numeric_limits<int>::min(), x1 = std::numeric_limits<int>::max();
-        for (size_t k = j; k < i; ++k) x0 = std::max(x0, thin[k].x0), x1 = std::min(x1, thin[k].x1);
-        rows.push_back({x0, thin[j].y0, x1 - x0, thin[i - 1].y1 - thin[j].y0});
+        rows.push_back(joined[i]);
         i = j;
     }
     std::reverse(rows.begin(), rows.end());

@@ -469,7 +469,7 @@ void ShadowMapEx::cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun
         return;
     }
     casterMapCleared = false;
-    makeMap(nullptr, shadowDepthTexture.get(), casterPass_);
+    makeMap(shadowDepthTexture.get(), casterPass_);
     cullPass(cv, shadowCamera.get(), KST::kShadowCasterBit, sun, view, projection, casterPass_);
     texGen->setMode(osg::TexGen::EYE_LINEAR);
     texGen->setPlanesFromMatrix(shadowCamera->getProjectionMatrix() * mapBias());
@@ -532,7 +532,7 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
     // The clouds' pass has no depth buffer and no receiver reads the depth
     // texture on its unit: it stays the one texel of a cleared map (at 4096 x
     // 4096 it took 64 MB that nothing wrote).
-    makeMap(cloudsShadowColorTexture.get(), nullptr, cloudPass_);
+    makeMap(cloudsShadowColorTexture.get(), cloudPass_);
     if (cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_))
         clearCloudsArea(sun->position.w() == 0.0 ? &view : nullptr, projection);
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
@@ -578,16 +578,13 @@ void ShadowMapEx::clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& 
     std::copy_n(area, 4, cloudsDrawnArea_);
 }
 
-// The map's targets at their size, the first time something casts into it
-// (a null target: the map has no such target to size).
-void ShadowMapEx::makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass) {
+// The map's target (the casters' depth, the clouds' colour) at its size, the
+// first time something casts into it.
+void ShadowMapEx::makeMap(osg::Texture2D* target, MapPass& pass) {
     if (pass.made) return;
-    for (osg::Texture2D* t : {color, depth}) {
-        if (!t) continue;
-        t->setImage(nullptr);
-        t->setTextureSize(textureSize.x(), textureSize.y());
-        t->dirtyTextureObject();
-    }
+    target->setImage(nullptr);
+    target->setTextureSize(textureSize.x(), textureSize.y());
+    target->dirtyTextureObject();
     pass.made = true;
     pass.drawn = false;
 }

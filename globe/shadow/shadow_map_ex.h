@@ -193,7 +193,7 @@ private:
     bool chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) const;
     void cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun);
     void cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun);
-    void makeMap(osg::Texture2D* color, osg::Texture2D* depth, MapPass& pass);
+    void makeMap(osg::Texture2D* target, MapPass& pass);
     // True when the pass is drawn this frame (not kept).
     bool cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
                   const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass);

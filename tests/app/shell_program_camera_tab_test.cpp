@@ -70,8 +70,7 @@ TEST_F(ShellProgramControls, CameraTabGivesTheRouteAndTheEditorViewBack) {
     toExpertMode();
     ASSERT_NO_FATAL_FAILURE(makeRoute());
     td_.moveTo(xid_, screenLayout.previewViewport.x + 20, screenLayout.previewViewport.y + 20);
-    td_.key(XK_2, true);
-    td_.key(XK_2, false);
+    td_.tap(XK_2);
     ASSERT_TRUE(turnUntil([] { return projectHeader.currentSlot == 1 && eventLoopIdle(); }))
         << "the key 2 chose no second route";
     const std::vector<double> editor = storedEditorView();

@@ -2346,7 +2346,6 @@ void poseFieldCaster(int fieldIndex, int) {
     if (fieldCaster)
         fieldCaster->setMatrix(osg::Matrixd::translate(rv::onEllipsoid(23.0, 40.0 + 0.05 * fieldIndex, 60000.0)));
 }
-void leaveFieldCaster(int, int) {}
 
 // The export's own render of a frame's fields, each field posing a moving
 // caster anew: the casters' shadow map is drawn once for each progressive
@@ -2379,8 +2378,8 @@ TEST_F(ReferenceViewsTest, ExportDrawsTheCastersMapOncePerFrame) {
     } kCases[] = {{"progressive", 0, poseFieldCaster, 1},
                   {"upper field first", 2, poseFieldCaster, 1},
                   {"lower field first", 1, poseFieldCaster, 1},
-                  {"progressive, the caster still", 0, leaveFieldCaster, 0},
-                  {"upper field first, the caster still", 2, leaveFieldCaster, 0}};
+                  {"progressive, the caster still", 0, nullptr, 0},
+                  {"upper field first, the caster still", 2, nullptr, 0}};
     int fieldIndex = 2;
     for (const auto& c : kCases) {
         for (int f = 0; f < 3; ++f, fieldIndex += 2) {
