@@ -177,15 +177,18 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
 
 namespace {
 
-// Traversed while the ground and the Milky Way are drawn, the one for the other.
+// Traversed while the ground is drawn, with the Milky Way or without it: the
+// disc in depth keeps the ground's hidden fragments from being shaded, and
+// the back cloud shell cuts its far side only where the frame drew the disc
+// (the renderer shades every block it rasterizes in the four-sample target,
+// hidden or not). At 1280 x 720 that is about 130 ms of processor time a
+// frame of the whole globe, more than the Milky Way costs.
 class GlobeDiscCallback : public osg::NodeCallback {
 public:
     explicit GlobeDiscCallback(const Earth* earth) : earth_(earth) {}
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
         const unsigned mask = nv->getTraversalMask();
-        const bool ground = earth_->mapNode.valid() && (earth_->mapNode->getNodeMask() & mask);
-        const bool milkyWay = earth_->milkyWay.valid() && (earth_->milkyWay->getNodeMask() & mask);
-        if (ground && milkyWay) traverse(node, nv);
+        if (earth_->mapNode.valid() && (earth_->mapNode->getNodeMask() & mask)) traverse(node, nv);
     }
 
 private:

@@ -176,11 +176,16 @@ struct ProfileRun {
 
 std::map<int, std::unique_ptr<ProfileRun>> runs;
 
+void hidePassesOfEnvironment(KST::Earth& e);
+
 ProfileRun& profileRun(int w, int h) {
     static bool folder = (KST::setGfxFolder(utf8ToUtf16(KST_GFX_FOLDER).c_str()), true);
     (void)folder;
     std::unique_ptr<ProfileRun>& r = runs[w];
-    if (!r) r = std::make_unique<ProfileRun>(w, h);
+    if (!r) {
+        r = std::make_unique<ProfileRun>(w, h);
+        if (r->ready) hidePassesOfEnvironment(*r->earth);
+    }
     KST::theEarth = r->earth.get();
     return *r;
 }
@@ -250,6 +255,18 @@ const Pass kProfiledPasses[] = {
     {"post_processing", postPasses},
     {"lens_flares", [](KST::Earth& e) { return std::vector<osg::Node*>{e.flareCamera.get()}; }},
 };
+
+// KST_PROFILE_HIDE="name,name": passes hidden in every row, to see which
+// pass another one's row moves.
+void hidePassesOfEnvironment(KST::Earth& e) {
+    const char* hide = std::getenv("KST_PROFILE_HIDE");
+    if (!hide) return;
+    const std::string list = std::string(",") + hide + ",";
+    for (const Pass& pass : kProfiledPasses)
+        if (list.find(std::string(",") + pass.name + ",") != std::string::npos)
+            for (osg::Node* n : pass.nodes(e))
+                if (n) n->setNodeMask(0);
+}
 
 // Frames with and without a part in turns: wall and processor times summed,
 // reported as the whole frame and the part's share ("<name>_ms", and

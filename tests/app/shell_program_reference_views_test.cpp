@@ -2828,6 +2828,8 @@ TEST_F(ReferenceViewsTest, OpaqueGroundDrawsUnblendedWithTheSamePicture) {
 // the same within 1 level in views of the whole globe by day and by night,
 // the high latitudes and the horizon from low over a coast by night, each with the
 // Milky Way in it (hiding it changes the picture), with still water and clouds.
+// With the Milky Way hidden the disc is drawn all the same, for the ground's
+// sake, and the pictures with and without it are the same to the byte.
 // Counts the draws of a drawable.
 struct DrawCounter : osg::Drawable::DrawCallback {
     explicit DrawCounter(osg::Drawable::DrawCallback* own = nullptr) : own_(own) {}
@@ -2871,8 +2873,18 @@ TEST_F(ReferenceViewsTest, GlobeDiscKeepsTheSkyAndTheGround) {
         const View without = render((std::string(v.name) + "_without").c_str());
         disc->setNodeMask(mask);
         earth.setMilkyWayVisible(false);
+        discDraws->draws = 0;
         const View noMilkyWay = render((std::string(v.name) + "_no_milky_way").c_str());
+        const int discDrawsWithoutMilkyWay = discDraws->draws;
+        disc->setNodeMask(0);
+        const View noMilkyWayNorDisc = render((std::string(v.name) + "_no_milky_way_without").c_str());
+        disc->setNodeMask(mask);
         earth.setMilkyWayVisible(true);
+        // Without the Milky Way the disc still spares the ground's draws, and
+        // with nothing at the far depth to keep off the globe it changes no byte.
+        EXPECT_GT(discDrawsWithoutMilkyWay, 0) << v.name << ": the globe's disc is not drawn without the Milky Way";
+        EXPECT_EQ(differingBytes(noMilkyWay, noMilkyWayNorDisc), 0u)
+            << v.name << ": bytes the disc changes without the Milky Way";
         std::printf("%s: the disc changes %zu bytes (%zu by more than 1 level); the Milky Way %zu bytes\n", v.name,
                     differingBytes(withDisc, without), differingBytes(withDisc, without, 1),
                     differingBytes(without, noMilkyWay));
