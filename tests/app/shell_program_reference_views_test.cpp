@@ -3909,6 +3909,18 @@ TEST_F(ReferenceViewsTest, MirrorWithoutLayerLightsKeepsThePicture) {
     }
 }
 
+// Views along coasts where pixels hold water and land: grazing over the
+// ridge's coast and the Riviera, steeply over the Gulf of Lion, the whole
+// globe over the Atlantic.
+struct CoastView {
+    const char* name;
+    double lat, lon, rangeM, heading, pitch;
+};
+const CoastView kCoastViews[] = {{"ridge_coast_grazing", kRidgeLat, -1.31, 2.0e4, 90.0, 86.0},
+                                 {"riviera_grazing", 43.3, 7.0, 3.0e4, 0.0, 80.0},
+                                 {"gulf_of_lion_steep", 42.8, 4.0, 3.0e5, 0.0, -60.0},
+                                 {"whole_globe_atlantic", 30.0, -20.0, 2.0e7, 0.0, -90.0}};
+
 // The mirror draws the terrain in two passes, the layers' colours and the
 // ground's haze only in the second, for the land left in front: against the
 // mirror drawn in one pass with them on every fragment (the first pass with
@@ -3929,15 +3941,7 @@ TEST_F(ReferenceViewsTest, MirrorInTwoPassesKeepsThePicture) {
     for (const char* name : {"atmo_apply", "oe_terrain_imagery"})
         ASSERT_TRUE(depthProgram->hasFunction(name)) << "the first pass has its own " << name;
     const osg::ref_ptr<geo::VirtualProgram> mirrorsOwn = new geo::VirtualProgram;
-    struct Case {
-        const char* name;
-        double lat, lon, rangeM, heading, pitch;
-    };
-    const Case cases[] = {{"ridge_coast_grazing", kRidgeLat, -1.31, 2.0e4, 90.0, 86.0},
-                          {"riviera_grazing", 43.3, 7.0, 3.0e4, 0.0, 80.0},
-                          {"gulf_of_lion_steep", 42.8, 4.0, 3.0e5, 0.0, -60.0},
-                          {"whole_globe_atlantic", 30.0, -20.0, 2.0e7, 0.0, -90.0}};
-    for (const Case& c : cases) {
+    for (const CoastView& c : kCoastViews) {
         KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
         const View two = render((std::string("mirror_two_passes_") + c.name).c_str());
         const ReflectionGrab twoMirror = *scene.grab;
@@ -4020,8 +4024,10 @@ struct SamplersInUseGiver : CallbackGiver<SamplersInUse> {
     }
 };
 
-// The ground reads the water's two targets only where it composites the
-// water's colour: on the main camera in frames that draw the water. In the
+// The ground reads the water's colour target only where it composites the
+// water's colour: on the main camera in frames that draw the water, and the
+// water's second target nowhere (the colour's alpha says where water was
+// drawn). In the
 // water's mirror, which draws the sea's ground clear, its program reads
 // neither (the old program branched on a uniform around the composite, and
 // the software renderer ran the branch's reads for every pixel of the
@@ -4078,7 +4084,7 @@ TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem)
                     mirrorReads.count(mask) ? "reading" : "not reading");
         ASSERT_GT(mainDraws, 0) << "no ground drawn";
         for (const std::string& t : targets) {
-            EXPECT_EQ(mainReads.count(t) > 0, c.sea) << "main " << t;
+            EXPECT_EQ(mainReads.count(t) > 0, c.sea && t == "oceanTexture") << "main " << t;
             EXPECT_EQ(mirrorReads.count(t), 0u) << "mirror " << t;
         }
         EXPECT_EQ(mainReads.count(mask) > 0, c.sea) << "main " << mask;
@@ -4092,8 +4098,49 @@ TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem)
         const auto [forced, forcedReads] = framesReads(std::string("ground_reads_") + c.name + "_water_drawn",
                                                        mainDraws, mirrorDraws);
         sea->alwaysDraw = false;
-        for (const std::string& t : targets) EXPECT_EQ(forcedReads.first.count(t), 1u) << "main " << t << ", water drawn";
+        for (const std::string& t : targets)
+            EXPECT_EQ(forcedReads.first.count(t), t == "oceanTexture" ? 1u : 0u) << "main " << t << ", water drawn";
         EXPECT_EQ(differingBytes(seen, forced), 0u) << "the picture without the composite";
+    }
+}
+
+// The ground tells the water's pixels by the alpha of the water's colour
+// target, the share of the pixel's samples that drew water, where it read the
+// second target's x, the share that did not: one read of one target for two.
+// The picture is byte for byte the one of the ground reading both, in the
+// program's four samples, along the coasts of kCoastViews.
+TEST_F(ReferenceViewsTest, GroundTellsTheWatersPixelsByTheColoursAlpha) {
+    ASSERT_TRUE(rendering_);
+    const MirrorScene scene(home_);
+    ASSERT_TRUE(scene.ready());
+    KST::SeaInView* sea = KST::seaInView(*scene.ocean);
+    ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
+    const std::string file = "vpAtmoFragmentShaderSource.glsl";
+    std::string bothTargets = KST::readShaderSource(KST::getGfxFolder() + "earth/" + file);
+    const std::pair<std::string, std::string> edits[] = {
+        {"uniform sampler2D oceanTexture;\n", "uniform sampler2D oceanTexture;\nuniform sampler2D oceanDispTexture;\n"},
+        {"    vec4 water = texelFetch(oceanTexture, texel, 0);\n    if (water.a < 0.5)\n        return;\n"
+         "    color.rgb = water.rgb;",
+         "    if (texelFetch(oceanDispTexture, texel, 0).x > 0.5)\n        return;\n"
+         "    color.rgb = texelFetch(oceanTexture, texel, 0).rgb;"}};
+    for (const auto& [from, to] : edits) {
+        const size_t at = bothTargets.find(from);
+        ASSERT_NE(at, std::string::npos) << "the ground reads the water's two targets";
+        bothTargets.replace(at, from.size(), to);
+    }
+    for (const CoastView& c : kCoastViews) {
+        SCOPED_TRACE(c.name);
+        KST::setCameraViewpoint(c.lat, c.lon, KST::sceneToEditorRange(c.rangeM), c.heading, c.pitch, 0.0, true);
+        const std::string name = std::string("water_by_alpha_") + c.name;
+        const View byAlpha = render(name.c_str());
+        View byBoth;
+        {
+            GroundFolder folder(std::map<std::string, std::string>{{file, bothTargets}});
+            byBoth = render((name + "_both_targets").c_str());
+        }
+        const size_t differing = differingBytes(byAlpha, byBoth);
+        std::printf("%s: %zu bytes differ from the ground reading both targets\n", c.name, differing);
+        EXPECT_EQ(differing, 0u);
     }
 }
 

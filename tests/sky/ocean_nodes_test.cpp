@@ -133,8 +133,11 @@ TEST(OceanSetUp, SamplersUniformsProgramsAndChildren) {
     EXPECT_EQ(o.getChild(2), o.oceanCamera.get());
     EXPECT_EQ(o.oceanCamera->getChild(0), o.oceanGeode.get());
     EXPECT_EQ(o.oceanCamera->getRenderOrder(), osg::Camera::PRE_RENDER);
-    EXPECT_EQ(o.oceanCamera->getClearColor(), osg::Vec4(1, 1, 1, 1));
+    // Clear alpha 0 in a colour target that keeps its alpha: the ground tells
+    // the water's pixels by it.
+    EXPECT_EQ(o.oceanCamera->getClearColor(), osg::Vec4(1, 1, 1, 0));
     ASSERT_TRUE(o.oceanColorTexture.valid() && o.oceanDisplacementTexture.valid());
+    EXPECT_EQ(o.oceanColorTexture->getInternalFormat(), GLint(0x881A));  // GL_RGBA16F_ARB
     EXPECT_EQ(o.oceanColorTexture->getTextureWidth(), 800);
     EXPECT_EQ(o.oceanDisplacementTexture->getFilter(osg::Texture::MIN_FILTER), osg::Texture::NEAREST);
 

@@ -6,8 +6,9 @@
 //
 // The sea: the ocean camera has drawn the water into two screen-sized
 // targets bound on the main camera (units 11 and 12, see
-// ocean2/ocean_fs.glsl). Where target 1 says water at this pixel and the
-// ground is sea, target 0's colour takes the ground's place, before the
+// ocean2/ocean_fs.glsl). Where target 0's alpha says water at this pixel
+// (half of its samples or more, as target 1's x would say) and the ground is
+// sea, target 0's colour takes the ground's place, before the
 // haze, which the water's colour leaves to the atmosphere. Sea is where the
 // first land mask is dark (white is land); without a mask, or before its
 // tile is in (the empty texture is transparent), where the ground lies
@@ -29,7 +30,6 @@
 #pragma import_defines(KST_OCEAN_COMPOSITE, KST_MIRROR_PASS)
 uniform int shadow_pass;
 uniform sampler2D oceanTexture;
-uniform sampler2D oceanDispTexture;
 uniform vec3 landMaskUsed;
 uniform sampler2D landMaskTexture0;
 in float kst_oceanOn;
@@ -66,10 +66,11 @@ void kst_oceanComposite(inout vec4 color, bool land)
 {
     if (kst_oceanOn < 0.5 || shadow_pass < 0 || land)
         return;
-    ivec2 texel = min(ivec2(gl_FragCoord.xy), textureSize(oceanDispTexture, 0) - 1);
-    if (texelFetch(oceanDispTexture, texel, 0).x > 0.5)
+    ivec2 texel = min(ivec2(gl_FragCoord.xy), textureSize(oceanTexture, 0) - 1);
+    vec4 water = texelFetch(oceanTexture, texel, 0);
+    if (water.a < 0.5)
         return;
-    color.rgb = texelFetch(oceanTexture, texel, 0).rgb;
+    color.rgb = water.rgb;
 }
 
 void atmo_apply(inout vec4 color)

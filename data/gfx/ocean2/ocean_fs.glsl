@@ -7,11 +7,12 @@
 // vertices', see main). The
 // light's tables and functions are ocean_light.glsl's, in front of this text.
 //
-// Targets of the ocean camera, cleared to (1, 1, 1) where no water is drawn:
+// Targets of the ocean camera, cleared to (1, 1, 1, 0) where no water is drawn:
 //   colour target 0 ("oceanTexture", unit 11 of the main camera, linear):
 //     the water's colour as displayed, 0..1 after the same tone mapping as the
 //     sky (x < 1.413 ? (0.38317 x)^(1 / 2.2) : 1 - exp(-x)), without the haze
-//     between the camera and the water (the globe's atmosphere adds it);
+//     between the camera and the water (the globe's atmosphere adds it), and
+//     alpha 1 where water is drawn (0 elsewhere);
 //   colour target 1 ("oceanDispTexture", unit 12, nearest):
 //     x 0 where water is drawn (1 elsewhere), y the water's window depth
 //     (gl_FragCoord.z of the main camera's projection), z the waves' height

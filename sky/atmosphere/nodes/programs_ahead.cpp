@@ -68,9 +68,13 @@ public:
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, kTargetSize, kTargetSize);
         } else {
+            // The water's two targets as the ocean camera has them: the
+            // colour with its alpha, the second without (the driver makes a
+            // draw's fragment code for its targets' formats).
             for (int i = 0; i < 2; ++i) {
                 glBindTexture(GL_TEXTURE_2D, targets_[i]);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, kTargetSize, kTargetSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+                glTexImage2D(GL_TEXTURE_2D, 0, i == 0 ? GL_RGBA16F : GL_RGB16F, kTargetSize, kTargetSize, 0, GL_RGBA,
+                             GL_FLOAT, nullptr);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, targets_[i], 0);
             }
             glBindTexture(GL_TEXTURE_2D, 0);

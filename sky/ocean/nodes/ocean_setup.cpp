@@ -22,14 +22,15 @@ namespace {
 
 constexpr float kNeverCulledM = 12756274.0f;  // the grid's bound: the globe's diameter each way
 constexpr unsigned kRgb16f = 0x881B;          // GL_RGB16F_ARB
+constexpr unsigned kRgba16f = 0x881A;         // GL_RGBA16F_ARB
 constexpr int kFallbackGridSize = 16;         // a grid for a window too small for one at start-up
 
 // One screen-sized float target of the ocean camera.
-osg::ref_ptr<osg::Texture2D> oceanTarget(int width, int height, osg::Texture::FilterMode filter) {
+osg::ref_ptr<osg::Texture2D> oceanTarget(int width, int height, osg::Texture::FilterMode filter, unsigned format) {
     osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D;
     t->setTextureSize(width, height);
     t->setResizeNonPowerOfTwoHint(false);
-    t->setInternalFormat(kRgb16f);
+    t->setInternalFormat(format);
     t->setSourceFormat(GL_RGBA);
     t->setSourceType(GL_FLOAT);
     t->setFilter(osg::Texture::MIN_FILTER, filter);
@@ -151,13 +152,17 @@ osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamer
     camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
     camera->setCullCallback(new OceanCameraCullCallback(camera.get(), mainCamera));
     camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    camera->setClearColor(osg::Vec4(1, 1, 1, 1));
+    // The colour target's alpha is the share of the pixel's samples that
+    // drew water (the water writes 1, the clear leaves 0), the same share the
+    // second target's x leaves dry: the ground tells the water's pixels by
+    // the colour it composites, one read of one target.
+    camera->setClearColor(osg::Vec4(1, 1, 1, 0));
     camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     camera->setViewport(0, 0, width, height);
     camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
     camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-    ocean.oceanColorTexture = oceanTarget(width, height, osg::Texture::LINEAR);
-    ocean.oceanDisplacementTexture = oceanTarget(width, height, osg::Texture::NEAREST);
+    ocean.oceanColorTexture = oceanTarget(width, height, osg::Texture::LINEAR, kRgba16f);
+    ocean.oceanDisplacementTexture = oceanTarget(width, height, osg::Texture::NEAREST, kRgb16f);
     camera->attach(osg::Camera::COLOR_BUFFER0, ocean.oceanColorTexture.get(), 0, 0, false, samples, samples);
     camera->attach(osg::Camera::COLOR_BUFFER1, ocean.oceanDisplacementTexture.get(), 0, 0, false, samples, samples);
     return camera;
