@@ -67,14 +67,13 @@ struct DriverLoader {
     std::mutex loadedMutex;
     std::condition_variable loadedChanged;
     bool loaded = false;
+    // Set at exit or by the view's first frame: no draw begins after it.
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> drawn{0};
-    // The draws begun and not yet ended, and whether a frame has closed them
-    // to draws not begun yet.
+    // The draws begun and not yet ended.
     std::mutex drawsMutex;
     std::condition_variable drawEnded;
     unsigned drawing = 0;
-    bool closed = false;
     ~DriverLoader() {
         stopping = true;
         if (thread.joinable()) thread.join();
@@ -138,12 +137,12 @@ size_t usableCores() {
 
 // Makes the draws not yet begun, in turn, in the context current here,
 // until an exit or the view's first frame closes them.
-void drawInTurn(const std::vector<void (*)()>& draws, std::atomic<size_t>& next) {
+void drawInTurn(const std::vector<void (*)()>& draws, size_t& next) {
     for (;;) {
         size_t i = 0;
         {
             std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
-            if (driverLoader.closed || driverLoader.stopping || (i = next++) >= draws.size()) return;
+            if (driverLoader.stopping || (i = next++) >= draws.size()) return;
             ++driverLoader.drawing;
         }
         draws[i]();
@@ -173,7 +172,7 @@ void startDriver(const std::vector<void (*)()>& draws) {
             glFinish();
             tellDriverLoaded();
             if (compilesIntoACache()) {
-                std::atomic<size_t> next{0};
+                size_t next = 0;   // taken under the draws' lock
                 const size_t side = std::min(draws.size(), std::max<size_t>(usableCores() - 1, 1));
                 std::vector<std::thread> others;
                 for (size_t i = 1; i < side; ++i) {
@@ -228,7 +227,7 @@ unsigned drawnWithTheDriver() { return driverLoader.drawn.load(); }
 
 void awaitDrawsBegunWithTheDriver() {
     std::unique_lock<std::mutex> lock(driverLoader.drawsMutex);
-    driverLoader.closed = true;
+    driverLoader.stopping = true;
     driverLoader.drawEnded.wait(lock, [] { return driverLoader.drawing == 0; });
 }
 

@@ -232,13 +232,13 @@ private:
 };
 
 // The water's texts, read through the scene graph's shader reader on the
-// thread that gives the draws, before the driver's thread starts.
+// thread that gives the draws, before the driver's thread starts. Never
+// destroyed: the driver's thread, joined only after the program's statics
+// have gone, may still be drawing with them at exit.
 OceanProgramTexts& waterTextsAhead() {
-    static OceanProgramTexts texts;
-    return texts;
+    static auto* texts = new OceanProgramTexts;
+    return *texts;
 }
-
-}  // namespace
 
 // At the far depth behind what is drawn, without writing it; the panorama
 // clamped, trilinear, in BC1 blocks with all its levels.
@@ -314,6 +314,8 @@ void drawWaterProgramOnce() {
                       GL_REPEAT, 1});
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
+
+}  // namespace
 
 void compileSkyProgramsAhead() {
     waterTextsAhead() = wholeGlobeWaterTexts();

@@ -1,22 +1,17 @@
-// programs_ahead.h: the water's, the Milky Way's and the sky pass's programs
-// drawn once on the OpenGL driver's loading thread, in the states the view's
-// frames draw them in, so that a first start's first frame finds them
-// compiled.
+// programs_ahead.h: the water's, the globe disc's, the Milky Way's and the
+// sky pass's first draws made once on the OpenGL driver's loading threads, in
+// the states the view's frames draw them in, so that a first start's first
+// frame finds their programs compiled.
 #pragma once
 
 namespace KST {
 
-// Gives the three draws to compileAheadWithTheDriver (globe/gl_visual.h), in
+// Gives the four draws to compileAheadWithTheDriver (globe/gl_visual.h), in
 // the order a frame draws them: before the driver's loading starts, on the
-// thread that starts it (the water's texts are read here).
+// thread that starts it (the water's texts are read here). Each draw makes
+// GL objects of its own in the context current on its thread and deletes
+// them again.
 void compileSkyProgramsAhead();
-
-// The draws themselves, each with a context current (GL objects of their
-// own, deleted again; the context's state left as a new one has it, but for
-// the objects' names it used).
-void drawWaterProgramOnce();
-void drawMilkyWayProgramOnce();
-void drawSkyPassProgramOnce();
 
 // The Milky Way's shader texts, as its program is made of them.
 const char* milkyWayVertexShaderText();
