@@ -223,8 +223,7 @@ void followZoomControls() {
         setEditorViewpoint(v);
         std::memcpy(zoomFollowedView, v, sizeof v);
     }
-    const double root = std::sqrt(std::max(0.0, (projectHeader.editorView[2] - kMinimumCameraRangeM) * altitudeScale));
-    setKnobValue(mainWindow, mainControls, kZoomKnobId, 4645 - int32_t(std::floor(root + 0.5)));
+    setKnobValue(mainWindow, mainControls, kZoomKnobId, KST::zoomKnobPosition(projectHeader.editorView[2]));
     if (!(currentTab() == kTabObjects && objectsPage() == 3)) {
         const int32_t k = findControl(mainControls, kZoomFieldId);
         if (k >= 0 && mainControls->items[k].text) {

@@ -273,9 +273,7 @@ bool buildScreenGrid(int width, int height, ScreenGridMesh& mesh) {
     }
     mesh.indices.clear();
     mesh.indices.reserve(size_t(6) * (nx - 1) * (ny - 1));
-    for (int row = 0; row + 1 < ny; ++row) {
-        for (int col = 0; col + 1 < nx; ++col) appendScreenGridCell(nx, col, row, mesh.indices);
-    }
+    appendScreenGridCells(nx, ny, mesh.indices);
     return true;
 }
 
@@ -283,6 +281,11 @@ void appendScreenGridCell(int nx, int col, int row, std::vector<uint32_t>& indic
     const uint32_t v = uint32_t(col + nx * row), w = uint32_t(nx);
     const uint32_t cell[6] = {v, v + 1, v + w, v + w, v + 1, v + w + 1};
     indices.insert(indices.end(), cell, cell + 6);
+}
+
+void appendScreenGridCells(int nx, int ny, std::vector<uint32_t>& indices) {
+    for (int row = 0; row + 1 < ny; ++row)
+        for (int col = 0; col + 1 < nx; ++col) appendScreenGridCell(nx, col, row, indices);
 }
 
 bool screenGridSize(int width, int height, float out[2]) {

@@ -105,6 +105,8 @@ bool buildScreenGrid(int width, int height, ScreenGridMesh& mesh);
 // Appends the two triangles of the cell at (col, row) of a grid nx vertices
 // wide, in the order buildScreenGrid lays them.
 void appendScreenGridCell(int nx, int col, int row, std::vector<uint32_t>& indices);
+// Appends every cell of a grid nx by ny vertices, row by row.
+void appendScreenGridCells(int nx, int ny, std::vector<uint32_t>& indices);
 // "gridSize" = (8 / width, 8 / height); false (and out unchanged) for a
 // viewport buildScreenGrid refuses.
 bool screenGridSize(int width, int height, float out[2]);

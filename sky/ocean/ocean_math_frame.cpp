@@ -283,11 +283,10 @@ struct WaterRays {
     Vec3 axis, n;
     double stretch, h, r;
     WaterRays(const OceanMatrix& screenToCamera, const OceanMatrix& cameraToOcean) {
-        const auto direction = [&](int row) {
-            const auto& s = screenToCamera.m[row];
-            return transformDirection(cameraToOcean, {s[0], s[1], s[2]});
-        };
-        a = direction(0), b = direction(1), c = direction(3);
+        const double sx[4] = {1, 0, 0, 0}, sy[4] = {0, 1, 0, 0}, s0[4] = {0, 0, 0, 1};
+        a = screenToOcean(screenToCamera, cameraToOcean, sx);
+        b = screenToOcean(screenToCamera, cameraToOcean, sy);
+        c = screenToOcean(screenToCamera, cameraToOcean, s0);
         aw = screenToCamera.m[0][3], bw = screenToCamera.m[1][3], cw = screenToCamera.m[3][3];
     }
     Vec3 stretched(Vec3 v) const { return v + (stretch - 1.0) * dot(v, axis) * axis; }
@@ -309,11 +308,6 @@ OceanMatrix fromFloats(const float m[16]) {
     OceanMatrix a;
     for (int i = 0; i < 16; ++i) a.m[i / 4][i % 4] = m[i];
     return a;
-}
-
-void allCells(int nx, int ny, std::vector<uint32_t>& indices) {
-    for (int row = 0; row + 1 < ny; ++row)
-        for (int col = 0; col + 1 < nx; ++col) appendScreenGridCell(nx, col, row, indices);
 }
 
 // How far beyond being well inland the vertex shader finds a grid vertex
@@ -367,7 +361,7 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
     indices.clear();
     if (nx < 2 || ny < 2 || !vertices) return;
     const double h = frame.oceanCameraPos[2], r = frame.radius;
-    if (!(r > 0.0) || !(h > 0.0)) return allCells(nx, ny, indices);
+    if (!(r > 0.0) || !(h > 0.0)) return appendScreenGridCells(nx, ny, indices);
     WaterRays rays(fromFloats(frame.screenToCamera), fromFloats(frame.cameraToOcean));
     rays.axis = {frame.polarAxis[0], frame.polarAxis[1], frame.polarAxis[2]};
     rays.stretch = frame.polarStretch;
@@ -380,7 +374,9 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
     // The cells (nx - 1 by ny - 1) with a corner on the water, and those of
     // the vertices well inland.
     const int cx = nx - 1, cy = ny - 1;
-    std::vector<uint8_t> wet(size_t(cx) * cy, 0), dry(size_t(nx) * ny, 0);
+    static thread_local std::vector<uint8_t> wet, dry;   // scratch kept between frames
+    wet.assign(size_t(cx) * cy, 0);
+    dry.assign(size_t(nx) * ny, 0);
     bool any = false;
     for (int row = 0; row < ny; ++row)
         for (int col = 0; col < nx; ++col) {
@@ -392,7 +388,7 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
             for (int j = std::max(row - 1, 0); j <= std::min(row, cy - 1); ++j)
                 for (int i = std::max(col - 1, 0); i <= std::min(col, cx - 1); ++i) wet[size_t(j) * cx + i] = 1;
         }
-    if (!any) return allCells(nx, ny, indices);
+    if (!any) return appendScreenGridCells(nx, ny, indices);
     // Kept: within one cell of those, for the shader's rounding of the rays
     // that graze the limb and the outline's bulge into a cell between its
     // corners; but not a cell all of whose corners are well inland.

@@ -216,7 +216,7 @@ TEST_F(ShellProgramFrames, IdleProgramDrawsNoFrameAndEachChangeDrawsWhatItNeeds)
              viewPoint(0.6, 0.55, &px, &py);
              click(px, py);
          }, 0},
-        {"time: the Right key steps one frame", [this] { td_.key(XK_Right, true), td_.key(XK_Right, false); }, 1},
+        {"time: the Right key steps one frame", [this] { td_.tap(XK_Right); }, 1},
         {"settings: the starry-sky toggle",
          [] {
              const int32_t k = findControl(mainControls, 2710);

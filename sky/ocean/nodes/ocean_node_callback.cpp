@@ -12,6 +12,7 @@
 #include "globe/earth.h"
 #include "globe/scene.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
 
 namespace KST {
 namespace {
@@ -166,9 +167,7 @@ void OceanNodeCallback::update() {
 }
 
 void OceanNodeCallback::cutGridToTheWater() {
-    osg::Geometry* grid = ocean && ocean->oceanGeode && ocean->oceanGeode->getNumDrawables()
-                              ? ocean->oceanGeode->getDrawable(0)->asGeometry()
-                              : nullptr;
+    osg::Geometry* grid = ocean ? screenGridOf(*ocean) : nullptr;
     const auto* vertices = grid ? dynamic_cast<const osg::Vec3Array*>(grid->getVertexArray()) : nullptr;
     auto* drawn = grid && grid->getNumPrimitiveSets() ? dynamic_cast<osg::DrawElementsUInt*>(grid->getPrimitiveSet(0))
                                                       : nullptr;

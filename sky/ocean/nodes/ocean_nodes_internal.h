@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include <osg/Geometry>
 #include <osg/Program>
 #include <osg/Texture3D>
 #include <osg/ref_ptr>
@@ -11,12 +12,16 @@
 namespace KST {
 
 class Earth;
+class Ocean;
 
 // The define that has the water's vertices work out the sunlight on the water
 // and the slopes finer than a pixel, and the pixels take what lies between
 // (see ocean_light.glsl): in every program of the water's, after its
 // prefixes.
 constexpr const char* kOceanLightAtVertices = "#define LIGHT_AT_VERTICES\n";
+
+// The water's screen grid, the geometry its geode draws (null before it is made).
+osg::Geometry* screenGridOf(const Ocean& ocean);
 
 // The texts of one of the water's programs, each stage's as it is compiled.
 struct OceanProgramTexts {

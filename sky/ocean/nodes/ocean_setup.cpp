@@ -47,12 +47,6 @@ void viewportSize(const osg::Camera* camera, int& width, int& height) {
     height = vp ? int(vp->height()) : 0;
 }
 
-osg::Geometry* screenGridOf(const Ocean& ocean) {
-    return ocean.oceanGeode && ocean.oceanGeode->getNumDrawables() > 0
-               ? ocean.oceanGeode->getDrawable(0)->asGeometry()
-               : nullptr;
-}
-
 void fillScreenGrid(osg::Geometry* grid, const ScreenGridMesh& mesh) {
     auto* vertices = dynamic_cast<osg::Vec3Array*>(grid->getVertexArray());
     if (!vertices) {
@@ -112,6 +106,12 @@ void bindTable(osg::StateSet* ss, int unit, osg::Texture* table, const char* sam
 }
 
 }  // namespace
+
+osg::Geometry* screenGridOf(const Ocean& ocean) {
+    return ocean.oceanGeode && ocean.oceanGeode->getNumDrawables() > 0
+               ? ocean.oceanGeode->getDrawable(0)->asGeometry()
+               : nullptr;
+}
 
 // ---- Grid ------------------------------------------------------------------------------
 
