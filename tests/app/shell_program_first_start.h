@@ -255,8 +255,11 @@ protected:
     // driver) take a small part of the processor time of a draw that no
     // cache holds: right after the water's first draw in its states, with its
     // texts and a line more, and after the disc's with the fixed-function fog
-    // on. At most this share: a fixed-function compile is short beside the
-    // upload of the sphere's vertices.
+    // on. At most this share; the disc's share is wider: its first draw also
+    // uploads the sphere's vertices, which a loaded machine makes a third of
+    // the fog's compile (50 against 137 ms in a sanitizer build on two busy
+    // cores), while one that compiles takes the whole compile and the upload
+    // (1.1-1.2 times the fog's draw).
     static void expectFirstDrawsFoundCompiled(unsigned drawnAhead) {
         ASSERT_TRUE(water()) << "no water grid";
         ASSERT_TRUE(globeDisc()) << "no globe disc";
@@ -268,7 +271,7 @@ protected:
             double ms, compiledMs, share;
         } firstDraws[] = {
             {"water", water()->ms, programMs, 1.0 / 8},
-            {"globe's disc", globeDisc()->ms, fixedMs, 1.0 / 3},
+            {"globe's disc", globeDisc()->ms, fixedMs, 2.0 / 3},
             {"Milky Way", longest(milkyWay()), programMs, 1.0 / 8},
             {"sky pass", longest(skyPass()), programMs, 1.0 / 8},
         };
