@@ -5,9 +5,9 @@
 // buffers of the search text's bound.
 #include "dialogs/places.h"
 
-namespace {
+#include "platform/ascii_case.h"
 
-char16_t lowerAsciiUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+namespace {
 
 // How a name's units are compared with the key under the search options.
 struct NameRule {
@@ -15,7 +15,7 @@ struct NameRule {
     bool fold;
     bool whole;
     char16_t apply(char16_t c) const {
-        if (lower) c = lowerAsciiUnit(c);
+        if (lower) c = lowerAscii(c);
         return fold ? foldAccentUnit(c) : c;
     }
 };

@@ -6,6 +6,7 @@
 
 #include "export/export_run.h"
 #include "export/freeimage_calls.h"
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,8 +31,6 @@ static_assert(sizeof kImageFormats / sizeof kImageFormats[0] == size_t(ExportIma
 static_assert(FIF_BMP == 0 && FIF_JPEG == 2 && FIF_PNG == 13 && FIF_PPM == 14 && FIF_TARGA == 17 &&
                   FIF_TIFF == 18 && FIF_WEBP == 35,
               "FreeImage's format numbers");
-
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 bool validType(int type) { return type >= 0 && type < int(ExportImageType::Count); }
 

@@ -16,6 +16,7 @@
 #include "gui/gui_event.h"
 #include "gui/gui_window.h"
 #include "gui/shown_box.h"
+#include "platform/ascii_case.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/x11/window_system.h"
@@ -53,8 +54,6 @@ std::vector<FilterPair> parseFilter(const char16_t* filter) {
     while (k < kFilterUnitsLimit && next(&p.description) && next(&p.patterns)) pairs.push_back(p);
     return pairs;
 }
-
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 bool globMatch(const char16_t* p, const char16_t* pEnd, const char16_t* s) {
     for (; p < pEnd; ++p, ++s) {

@@ -6,6 +6,7 @@
 // sort key to kNameSortKeyUnits: no item, however long, can overrun a key.
 #include "gui/gui.h"
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -77,9 +78,7 @@ void nameSortKey(const char16_t* text, char16_t* key, int32_t capacity) {
         char16_t folded[2];
         const int32_t count = foldGerman(text[i], folded);
         for (int32_t k = 0; k < count && n < capacity - 1; ++k) {
-            char16_t c = folded[k];
-            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-            key[n++] = foldAccent(c);
+            key[n++] = foldAccent(lowerAscii(folded[k]));
         }
     }
     key[n] = 0;

@@ -3,6 +3,7 @@
 // the way back from a listed file name to its file.
 #include "maps/maps.h"
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 #include <fontconfig/fontconfig.h>
@@ -33,11 +34,9 @@ bool hasFontSuffix(const std::string& path) {
     return false;
 }
 
-char16_t foldCase(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
 int compareNoCase16(const char16_t* a, const char16_t* b) {
     for (;; ++a, ++b) {
-        char16_t x = foldCase(*a), y = foldCase(*b);
+        char16_t x = lowerAscii(*a), y = lowerAscii(*b);
         if (x != y) return x < y ? -1 : 1;
         if (!x) return 0;
     }

@@ -25,6 +25,7 @@
 #include "geo/imagery_ahead.h"
 #include "maps/map_folders.h"
 #include "maps/ownmaps/ownmaps.h"
+#include "platform/ascii_case.h"
 #include "platform/edition.h"
 #include "project/globe_view.h"
 #include "platform/platform.h"
@@ -386,11 +387,9 @@ void setUpElevation() {
 
 // ---- 5. Comparison ------------------------------------------------------------------
 
-char16_t foldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
-
 bool sameText(const char16_t* a, const char16_t* b, size_t capacity) {
     for (size_t i = 0; i < capacity; ++i) {
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
         if (a[i] == 0) return true;
     }
     return true;

@@ -1,6 +1,8 @@
 // Fixed-buffer path joining and the boundary to native paths.
 #include "platform/platform.h"
 
+#include "platform/ascii_case.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -56,11 +58,6 @@ std::filesystem::path programFolder() {
     return std::filesystem::path(buf).parent_path();
 }
 
-namespace {
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-char16_t lowerAscii16(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-}  // namespace
-
 bool hasExtension(const char16_t* name, const char16_t* extension) {
     if (!name || !extension) return false;
     size_t n = 0, e = 0;
@@ -68,7 +65,7 @@ bool hasExtension(const char16_t* name, const char16_t* extension) {
     while (extension[e]) ++e;
     if (n < e) return false;
     for (size_t i = 0; i < e; ++i)
-        if (lowerAscii16(name[n - e + i]) != lowerAscii16(extension[i])) return false;
+        if (lowerAscii(name[n - e + i]) != lowerAscii(extension[i])) return false;
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The read-only registry file: sections named by key path, NAME=value lines.
 #include "platform/platform.h"
 
+#include "platform/ascii_case.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -17,10 +19,7 @@ std::string_view trimBlanks(std::string_view s) {
 bool sameRegistryName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     }
     return true;
 }
