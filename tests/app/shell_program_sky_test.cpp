@@ -23,6 +23,7 @@
 #include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
 
 #include "tests/app/shell_program_fixture.h"
 
@@ -484,6 +485,13 @@ TEST_F(ShellProgramSky, TheOceanTookTheFirstSeasTablesStartedAhead) {
 // took all three from there (none read again on the way to the first frame).
 TEST_F(ShellProgramSky, TheOceanTookTheWaterTablesReadAhead) {
     EXPECT_EQ(KST::waterTablesAheadState(), KST::WaterTablesAhead::Taken);
+}
+
+// The water's shader files are read once, as the program starts, for the
+// draw made ahead for the driver's cache; its ocean's programs are made of
+// the texts read then.
+TEST_F(ShellProgramSky, TheOceanTookTheWaterShaderTextsReadAhead) {
+    EXPECT_EQ(KST::oceanShadersAheadState(), KST::OceanShadersAhead::Taken);
 }
 
 // The running program's water samples the sky's own inscatter table (one

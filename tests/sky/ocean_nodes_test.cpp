@@ -26,6 +26,7 @@
 #include "globe/scene.h"
 #include "platform/platform.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
 #include "tests/sky/ocean_test_heights.h"
 
 using namespace KST;
@@ -59,6 +60,13 @@ public:
     void replace(const char* name, size_t bytes) {
         remove(name);
         std::ofstream(path_ / "ocean2" / name, std::ios::binary) << std::string(bytes, '\0');
+    }
+    // The build's file with `text` after it.
+    void append(const char* name, const std::string& text) {
+        std::ifstream in(buildGfx() / "ocean2" / name, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        remove(name);
+        std::ofstream(path_ / "ocean2" / name, std::ios::binary) << kept << text;
     }
 
 private:
@@ -457,6 +465,42 @@ TEST(OceanFiles, MissingOrDamagedFilesLeaveTheOceanOut) {
         setOceanWaveDirection(o, 10.0);
         EXPECT_EQ(o.getNumChildren(), 0u);
     }
+}
+
+// The water's shader files are read once: the texts read as the program
+// starts, for the draw made ahead for the driver's cache, are the first
+// set-up's (a file changed after that read is not seen there), and only a
+// later set-up reads the files again.
+TEST(OceanFiles, TheFirstSetUpTakesTheShaderTextsReadAsTheProgramStarts) {
+    const auto fragmentOf = [](const osg::Program* program) {
+        for (unsigned i = 0; program && i < program->getNumShaders(); ++i)
+            if (program->getShader(i)->getType() == osg::Shader::FRAGMENT) return program->getShader(i)->getShaderSource();
+        return std::string();
+    };
+    OceanFolder folder;
+    ASSERT_EQ(oceanShadersAheadState(), OceanShadersAhead::NotRead);
+    const OceanProgramTexts ahead = wholeGlobeWaterTexts();
+    EXPECT_EQ(oceanShadersAheadState(), OceanShadersAhead::Waiting);
+    const std::string later = "\n// written after the start's read\n";
+    folder.append("ocean_fs.glsl", later);
+    Scene first;
+    ASSERT_TRUE(first.initialised);
+    EXPECT_EQ(oceanShadersAheadState(), OceanShadersAhead::Taken);
+    const std::string firstText = fragmentOf(first.ocean->waveProgram.get());
+    ASSERT_FALSE(firstText.empty());
+    EXPECT_EQ(firstText.find(later), std::string::npos) << "the first set-up read the file again";
+    // Both end in the fragment file as it was read then, after their prefixes and the light.
+    const std::string file = readShaderSource((buildGfx() / "ocean2" / "ocean_fs.glsl").string());
+    ASSERT_FALSE(file.empty());
+    const auto endsInFile = [&](const std::string& text) {
+        return text.size() > file.size() && text.compare(text.size() - file.size(), file.size(), file) == 0;
+    };
+    EXPECT_TRUE(endsInFile(ahead.fragment));
+    EXPECT_TRUE(endsInFile(firstText));
+    Scene second;
+    ASSERT_TRUE(second.initialised);
+    EXPECT_NE(fragmentOf(second.ocean->waveProgram.get()).find(later), std::string::npos);
+    EXPECT_EQ(oceanShadersAheadState(), OceanShadersAhead::Taken);
 }
 
 TEST(OceanFiles, TablesOfExactSizeFillTheirTextures) {

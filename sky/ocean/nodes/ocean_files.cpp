@@ -26,10 +26,21 @@ namespace {
 
 constexpr unsigned kRgb16f = 0x881B;  // GL_RGB16F_ARB
 
-// The shader files every set-up reads.
-const char* const kOceanShaderFiles[] = {
-    "ocean_vs.glsl", "ocean_fs.glsl", "ocean_light.glsl",
+// The shader files every set-up reads, in the order their check names them.
+struct OceanShaderFile {
+    const char* name;
+    std::string OceanShaderSources::*text;
 };
+const OceanShaderFile kOceanShaderFiles[] = {
+    {"ocean_vs.glsl", &OceanShaderSources::vertex},
+    {"ocean_fs.glsl", &OceanShaderSources::fragment},
+    {"ocean_light.glsl", &OceanShaderSources::light},
+};
+
+// The shader texts read as the program started, for its first set-up (UI thread only).
+OceanShadersAhead shadersAheadState = OceanShadersAhead::NotRead;
+OceanShaderSources shadersAhead;
+std::string shadersAheadFolder;
 
 // One sky table: file, texel counts, channels in the file.
 struct WaterTable {
@@ -135,11 +146,13 @@ std::string oceanFilePath(const std::string& name) {
     return folder + "ocean2/" + name;
 }
 
-bool oceanFilesUsable(std::string* problem) {
+bool oceanFilesUsable(std::string* problem) { return oceanFilesUsable(readOceanShaderSources(), problem); }
+
+bool oceanFilesUsable(const OceanShaderSources& shaders, std::string* problem) {
     std::string why;
-    for (const char* name : kOceanShaderFiles)
-        if (readShaderSource(oceanFilePath(name)).empty()) {
-            why = "Ocean left out: cannot read " + oceanFilePath(name);
+    for (const OceanShaderFile& file : kOceanShaderFiles)
+        if ((shaders.*file.text).empty()) {
+            why = "Ocean left out: cannot read " + oceanFilePath(file.name);
             break;
         }
     for (const WaterTable* table : kWaterTables) {
@@ -150,12 +163,29 @@ bool oceanFilesUsable(std::string* problem) {
     return why.empty();
 }
 
-OceanPrograms::OceanPrograms(const std::string& fragmentName, const std::string& vertexName)
-    : fragment_(readShaderSource(oceanFilePath(fragmentName))),
-      vertex_(readShaderSource(oceanFilePath(vertexName))),
+OceanShaderSources readOceanShaderSources() {
+    OceanShaderSources sources;
+    for (const OceanShaderFile& file : kOceanShaderFiles) sources.*file.text = readShaderSource(oceanFilePath(file.name));
+    return sources;
+}
+
+OceanShaderSources takeOceanShaderSources() {
+    if (shadersAheadState == OceanShadersAhead::Waiting) {
+        const bool sameFolder = shadersAheadFolder == getGfxFolder();
+        shadersAheadState = sameFolder ? OceanShadersAhead::Taken : OceanShadersAhead::ReadAgain;
+        if (sameFolder) return std::move(shadersAhead);
+        shadersAhead = OceanShaderSources{};
+    }
+    return readOceanShaderSources();
+}
+
+OceanShadersAhead oceanShadersAheadState() { return shadersAheadState; }
+
+OceanPrograms::OceanPrograms(const OceanShaderSources& sources)
+    : fragment_(sources.fragment),
+      vertex_(sources.vertex),
       // The water's inscatter read at its own radius, from the set-up's table of two dimensions.
-      light_(kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") +
-             readShaderSource(oceanFilePath("ocean_light.glsl"))) {}
+      light_(kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") + sources.light) {}
 
 OceanProgramTexts OceanPrograms::texts(const std::string& fragmentPrefix, const std::string& vertexPrefix) const {
     return {vertexPrefix + light_ + vertex_, fragmentPrefix + light_ + fragment_};
@@ -178,8 +208,14 @@ OceanProgramTexts wavePatchPrefixes(int patches, bool mirror) {
 }
 
 OceanProgramTexts wholeGlobeWaterTexts() {
+    const OceanShaderSources sources = readOceanShaderSources();
+    if (shadersAheadState == OceanShadersAhead::NotRead) {
+        shadersAhead = sources;
+        shadersAheadFolder = getGfxFolder();
+        shadersAheadState = OceanShadersAhead::Waiting;
+    }
     const OceanProgramTexts prefixes = wavePatchPrefixes(0, false);
-    return OceanPrograms("ocean_fs.glsl", "ocean_vs.glsl").texts(prefixes.fragment, prefixes.vertex);
+    return OceanPrograms(sources).texts(prefixes.fragment, prefixes.vertex);
 }
 
 osg::ref_ptr<osg::Texture2D> waterTable2D(osg::Image* image) {

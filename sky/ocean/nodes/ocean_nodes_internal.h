@@ -32,16 +32,33 @@ struct OceanProgramTexts {
 // to 4), over the mirror or without it.
 OceanProgramTexts wavePatchPrefixes(int patches, bool mirror);
 
-// The programs of the fragment and vertex shader files "ocean2/<name>", both
-// read once with the water's light that both stages share,
-// "ocean2/ocean_light.glsl" (through the scene graph's shader reader; a
-// missing file gives an empty shader, which oceanFilesUsable rules out): each
-// program puts its prefixes, kOceanLightAtVertices and the define of the
-// inscatter read at the water's radius in front of the light and the stage's
-// source, and the programs of one vertex prefix share their vertex shader.
+// The water's shader files "ocean2/ocean_vs.glsl" and "ocean2/ocean_fs.glsl"
+// and the light that both stages share, "ocean2/ocean_light.glsl", as the
+// scene graph's shader reader gives them (a missing file gives an empty
+// text, which oceanFilesUsable rules out).
+struct OceanShaderSources {
+    std::string vertex, fragment, light;
+};
+// The three files read now.
+OceanShaderSources readOceanShaderSources();
+// The shader texts of a set-up: those read as the program started
+// (wholeGlobeWaterTexts), taken by the first set-up in the same graphics
+// folder, else the files read now.
+OceanShaderSources takeOceanShaderSources();
+// Where the texts read as the program started are: not read, waiting for
+// their set-up, taken by it, or read again (the graphics folder changed).
+enum class OceanShadersAhead { NotRead, Waiting, Taken, ReadAgain };
+OceanShadersAhead oceanShadersAheadState();
+// oceanFilesUsable over shader texts already read.
+bool oceanFilesUsable(const OceanShaderSources& shaders, std::string* problem);
+
+// The programs of the water's shader texts: each program puts its prefixes,
+// kOceanLightAtVertices and the define of the inscatter read at the water's
+// radius in front of the light and the stage's source, and the programs of
+// one vertex prefix share their vertex shader.
 class OceanPrograms {
 public:
-    OceanPrograms(const std::string& fragmentName, const std::string& vertexName);
+    explicit OceanPrograms(const OceanShaderSources& sources);
     osg::ref_ptr<osg::Program> make(const std::string& fragmentPrefix, const std::string& vertexPrefix);
     OceanProgramTexts texts(const std::string& fragmentPrefix, const std::string& vertexPrefix) const;
 
@@ -51,7 +68,10 @@ private:
 };
 
 // The texts of the program a frame of the whole globe draws the water
-// with: no wave patch shown, no mirror.
+// with: no wave patch shown, no mirror. The files read for them the first
+// time are kept for the first set-up (takeOceanShaderSources), so that the
+// program reads them once: for the draw made ahead for the driver's cache
+// as it starts, and for its water.
 OceanProgramTexts wholeGlobeWaterTexts();
 
 // The inscatter table the water samples: the sky's own when it holds the

@@ -203,7 +203,8 @@ private:
 
 bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, int height, int samples) {
     std::string problem;
-    if (!oceanFilesUsable(&problem)) {
+    const OceanShaderSources shaders = takeOceanShaderSources();
+    if (!oceanFilesUsable(shaders, &problem)) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return false;
     }
@@ -240,7 +241,7 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
                             ocean.waveHeight2Uniform.get()})
         ss->addUniform(u);
 
-    OceanPrograms programs("ocean_fs.glsl", "ocean_vs.glsl");
+    OceanPrograms programs(shaders);
     ocean.waveProgram = programs.make("", "#version 130\n");
     ss->setAttributeAndModes(ocean.waveProgram.get(), osg::StateAttribute::ON);
     ocean.flatProgram = programs.make("#define FLAT\n", "#version 130\n#define FLAT\n");
