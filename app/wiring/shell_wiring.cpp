@@ -223,12 +223,14 @@ void releaseGlobe() {
 
 std::atomic<unsigned long> framesDrawn{0};
 
+bool sceneNeedsFrames();
+
 // Counts a drawn frame; the test delay (read at every frame) follows it, so
-// another client sees the count change while the slow frame still runs.
-void countFrame() {
+// another client sees the count change while the slow frame still runs. The
+// log says when the scene already wants the next frame (tiles still read).
+void countFrame(bool logged) {
     const unsigned long n = ++framesDrawn;
-    static const bool logged = std::getenv("KST_FRAME_LOG") != nullptr;
-    if (logged) std::fprintf(stderr, "kst: 3D frame %lu\n", n);
+    if (logged) std::fprintf(stderr, "kst: 3D frame %lu%s\n", n, sceneNeedsFrames() ? ", more to come" : "");
     const char* delay = std::getenv("KST_TEST_FRAME_DELAY_MS");
     if (delay && std::atoi(delay) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
 }
@@ -238,8 +240,11 @@ void countFrame() {
 int32_t renderFrameWithCamera(uint8_t* buffer, int32_t w, int32_t h, int32_t mode, int32_t field, bool wait) {
     if (!KST::theEarth) return 0;
     if (!buffer) w = renderWidth, h = renderHeight;
+    static const bool logged = std::getenv("KST_FRAME_LOG") != nullptr;
+    if (logged) std::fputs("kst: drawing a 3D frame\n", stderr);
     const int32_t drawn = KST::renderFrameWithCamera(buffer, w, h, mode, field, wait);
-    if (drawn) countFrame();
+    if (drawn) countFrame(logged);
+    else if (logged) std::fputs("kst: no 3D frame drawn\n", stderr);
     return drawn;
 }
 

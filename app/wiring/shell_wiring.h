@@ -13,8 +13,10 @@ void awaitPlaceDatabase();
 
 // Frames drawn into the 3D view since the program started (on-screen and
 // captured). With KST_FRAME_LOG set each frame also writes the line
-// "kst: 3D frame N" to standard error; KST_TEST_FRAME_DELAY_MS makes every
-// frame that much slower (tests of a slow renderer).
+// "kst: drawing a 3D frame" to standard error as it begins and "kst: 3D frame N"
+// once drawn (", more to come" after it while the scene wants further frames)
+// or "kst: no 3D frame drawn"; KST_TEST_FRAME_DELAY_MS makes every frame that
+// much slower (tests of a slow renderer).
 unsigned long previewFramesDrawn();
 // Times the loop handed the allocator's free pages back to the system: once
 // after each spell of frames, when the view has then been still half a second.

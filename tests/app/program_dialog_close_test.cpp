@@ -91,13 +91,30 @@ bool showsAPicture(const Program& p, uint32_t selectButton) {
     return kst_road::changedPixels(p.shot(box), p.shot(empty)) * 5 > box.w * box.h;
 }
 
-// 3D frames of the main window's view the program has drawn so far.
-size_t framesDrawn(const Program& p) {
+// What the program's frame log tells of the 3D frames of the main window's view so far:
+// those begun, those ended (drawn or not) and those drawn, and whether the last one drawn
+// left the scene wanting another (tiles still read or waiting to be merged).
+struct FrameLog {
+    size_t begun = 0, ended = 0, drawn = 0;
+    bool moreToCome = false;
+};
+FrameLog frameLog(const Program& p) {
     const std::string err = kst_test::readText(p.folder / "stderr.txt");
-    size_t n = 0;
-    for (size_t at = err.find("kst: 3D frame "); at != std::string::npos; at = err.find("kst: 3D frame ", at + 1)) ++n;
-    return n;
+    FrameLog log;
+    for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = err.substr(at, end - at);
+        if (line == "kst: drawing a 3D frame") {
+            ++log.begun;
+        } else if (line == "kst: no 3D frame drawn") {
+            ++log.ended;
+        } else if (line.rfind("kst: 3D frame ", 0) == 0) {
+            ++log.ended, ++log.drawn;
+            log.moreToCome = line.find(", more to come") != std::string::npos;
+        }
+    }
+    return log;
 }
+size_t framesDrawn(const Program& p) { return frameLog(p).drawn; }
 
 // True once no 3D frame has come for three seconds: the view is drawn on
 // demand, also under an open dialog, not on each of its timer ticks (the
@@ -112,6 +129,22 @@ bool framesStop(const Program& p) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return t - since > std::chrono::seconds(3);
     }, 120000);
+}
+
+// True once the editor's view is complete: every 3D frame begun has ended, the last one
+// drawn left the scene wanting no other and none has begun for three seconds. On a loaded
+// machine one frame can take seconds and tiles can come in seconds after it: the
+// picture seen meanwhile is not the view the program ends up with.
+bool viewComplete(const Program& p) {
+    FrameLog last = frameLog(p);
+    auto since = std::chrono::steady_clock::now();
+    return waitUntil([&] {
+        const FrameLog now = frameLog(p);
+        const auto t = std::chrono::steady_clock::now();
+        if (now.begun != last.begun || now.ended != last.ended) last = now, since = t;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return last.begun == last.ended && !last.moreToCome && t - since > std::chrono::seconds(3);
+    }, 300000);
 }
 
 // One dialog of the table: how it is opened, where it stands, where its Ok is.
@@ -477,7 +510,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
         // The editor's picture once its view is complete: on a loaded machine the editor can
         // still draw frames for seconds after the route's last click (the route's line, tiles),
         // and a picture read between them is not the view the preview must give back.
-        ASSERT_TRUE(framesStop(p)) << "the editor's view kept drawing frames\n" << programErrors();
+        ASSERT_TRUE(viewComplete(p)) << "the editor's view kept drawing frames\n" << programErrors();
         for (Part& part : parts) part.before = p.settled(part.r);
         ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
         const Shot shown = p.settled(dlg.cancel);
@@ -489,6 +522,8 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
         std::vector<const Part*> differing;
         for (const Part& part : parts) {
             const int changed = kst_road::changedPixels(part.before, p.shot(part.r));
+            std::printf("%s, %s: %d of %zu pixels differ as the preview closes\n", play ? "played" : "at once", part.name,
+                        changed, part.before.px.size());
             EXPECT_LE(changed * 50, int(part.before.px.size()))
                 << part.name << " differs from the editor's in " << changed << " of " << part.before.px.size()
                 << " pixels as the preview closes";
