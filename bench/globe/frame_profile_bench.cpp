@@ -1278,11 +1278,14 @@ void BM_StillClouds(benchmark::State& state) {
 }
 
 // A box 40 km wide floating 60 km over the Arabian desert casts into the
-// casters' shadow map, drawn again every frame as a moving model has it; in
-// turns with frames whose casters' pass also has a colour target of the
-// map's size, which it writes and clears (no receiver reads it). The time is
-// the program's frame, "forced_cpu_ms" the processor time of the frame with
-// the colour, "saved_cpu_ms" the difference.
+// casters' shadow map, drawn again every frame as a moving model has it. The
+// time is the program's frame; "forced_cpu_ms" is the processor time of
+// frames whose casters' pass also has a colour target of the map's size,
+// which it writes and clears (no receiver reads it; five frames before the
+// timed ones), "saved_cpu_ms" the difference. The pass's framebuffer is made
+// again whenever its attachments change, so each kind is settled by a frame
+// of its own before it is measured and the timed frames draw into the
+// program's framebuffer as every frame of the program does.
 void BM_CastersMap(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
@@ -1307,18 +1310,23 @@ void BM_CastersMap(benchmark::State& state) {
     osg::ref_ptr<osg::Texture2D> colour = new osg::Texture2D;
     colour->setTextureSize(technique->getTextureSize().x(), technique->getTextureSize().y());
     colour->setInternalFormat(GL_RGBA);
+    constexpr int kForcedFrames = 5;
+    camera->attach(osg::Camera::COLOR_BUFFER, colour.get());
+    camera->dirtyAttachmentMap();
+    pass->removeAttribute(osg::StateAttribute::COLORMASK);
+    camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.frameMs();  // the framebuffer with the colour target made
     double cpu = 0, forcedCpu = 0;
-    for (auto _ : state) {
-        camera->attach(osg::Camera::COLOR_BUFFER, colour.get());
-        camera->dirtyAttachmentMap();
-        pass->removeAttribute(osg::StateAttribute::COLORMASK);
-        camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < kForcedFrames; ++i) {
         r.frameMs();
         forcedCpu += r.lastCpuMs;
-        if (mask.valid()) pass->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
-        camera->setClearMask(clear);
-        camera->detach(osg::Camera::COLOR_BUFFER);
-        camera->dirtyAttachmentMap();
+    }
+    if (mask.valid()) pass->setAttribute(mask.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    camera->setClearMask(clear);
+    camera->detach(osg::Camera::COLOR_BUFFER);
+    camera->dirtyAttachmentMap();
+    r.frameMs();  // the program's framebuffer made again
+    for (auto _ : state) {
         state.SetIterationTime(r.frameMs() / 1000.0);
         cpu += r.lastCpuMs;
     }
@@ -1327,8 +1335,8 @@ void BM_CastersMap(benchmark::State& state) {
     r.frameMs();
     const double frames = double(state.iterations());
     state.counters["cpu_ms"] = cpu / frames;
-    state.counters["forced_cpu_ms"] = forcedCpu / frames;
-    state.counters["saved_cpu_ms"] = (forcedCpu - cpu) / frames;
+    state.counters["forced_cpu_ms"] = forcedCpu / kForcedFrames;
+    state.counters["saved_cpu_ms"] = forcedCpu / kForcedFrames - cpu / frames;
 }
 
 // Drifting clouds: the shells turned every frame as a preview or an export
