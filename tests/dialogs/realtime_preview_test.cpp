@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -32,10 +33,12 @@ struct Animation {
     }
 };
 
-// The frame road as a recorder: the fields posed, the renders, who held the context.
+// The frame road as a recorder: the fields posed (and when), the renders, who held the context.
 struct Road {
+    using Clock = std::chrono::steady_clock;
     std::mutex mutex;
     std::vector<int32_t> fields;
+    std::vector<Clock::time_point> posedAt;
     int32_t renders = 0;
     std::vector<std::pair<int32_t, std::thread::id>> context;
     int32_t viewport[4] = {};
@@ -44,7 +47,30 @@ struct Road {
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<int32_t> f;
         f.swap(fields);
+        posedAt.clear();
         return f;
+    }
+    // The fields posed since the last take, each with the seconds since the first of them.
+    std::vector<std::pair<int32_t, double>> takeTimedFields() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::pair<int32_t, double>> f;
+        for (size_t i = 0; i < fields.size(); ++i)
+            f.emplace_back(fields[i], std::chrono::duration<double>(posedAt[i] - posedAt[0]).count());
+        fields.clear();
+        posedAt.clear();
+        return f;
+    }
+    // Waits until a field of a frame past 0 has been posed (a playback under way).
+    bool waitForAFrameAfterTheFirst() {
+        const auto end = Clock::now() + std::chrono::minutes(1);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (std::any_of(fields.begin(), fields.end(), [](int32_t f) { return f > 0; })) return true;
+            }
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 };
 Road* road = nullptr;
@@ -54,6 +80,7 @@ void installRoad() {
     k.renderPreviewField = [](int32_t field, int32_t) {
         std::lock_guard<std::mutex> lock(road->mutex);
         road->fields.push_back(field);
+        road->posedAt.push_back(Road::Clock::now());
     };
     k.setRenderContextCurrent = [](int32_t on) {
         std::lock_guard<std::mutex> lock(road->mutex);
@@ -98,6 +125,27 @@ struct RealtimePreviewTest : DialogWindowFixture {
     }
     static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
+
+// The fields of one playback against the wall clock at 25 frames a second from its own
+// frame 0 (posed twice): each frame once and in order, none before its time and none more
+// than four frames after it, and two of three frames passed drawn (two more aside). The
+// worker may be late on a loaded machine, and a late worker skips frames; the clock is
+// never early.
+void expectFieldsFollowTheClock(const std::vector<std::pair<int32_t, double>>& f, const char* playback) {
+    SCOPED_TRACE(playback);
+    ASSERT_GE(f.size(), 3u);
+    EXPECT_EQ(f[0].first, 0);
+    EXPECT_EQ(f[1].first, 0);
+    for (size_t i = 2; i < f.size(); ++i) {
+        const double frame = f[i].first / 2.0, due = 25.0 * f[i].second;
+        EXPECT_GT(f[i].first, f[i - 1].first) << "field " << i;
+        EXPECT_LE(frame, due + 0.5) << "frame " << frame << " posed " << f[i].second << " s into the playback";
+        EXPECT_GE(frame, due - 4.0) << "frame " << frame << " posed " << f[i].second << " s into the playback";
+    }
+    const double framesPassed = f.back().first / 2.0;
+    EXPECT_GE(double(f.size() - 2) + 2.0, framesPassed * 2.0 / 3.0)
+        << f.size() << " fields up to frame " << framesPassed;
+}
 
 }  // namespace
 
@@ -169,19 +217,15 @@ TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
             cpu = processCpuSeconds() - cpu0;
             ScriptedInput::character(u'p');   // stop
             then([&] {
-                const std::vector<int32_t> f = recorder.takeFields();
+                const std::vector<std::pair<int32_t, double>> f = recorder.takeTimedFields();
+                expectFieldsFollowTheClock(f, "the first playback");
+                // It played for the whole second at least (four frames late and one in progress aside).
                 ASSERT_FALSE(f.empty());
-                EXPECT_EQ(f.front(), 0);
-                EXPECT_TRUE(std::is_sorted(f.begin(), f.end()));
-                EXPECT_NEAR(double(f.size()), 27.0, 5.0);   // frame 0 twice, then about 25
-                EXPECT_NEAR(double(f.back()) / 2, 25.0, 4.0);
+                EXPECT_GE(f.back().first / 2, 20);
                 ScriptedInput::character(u'p');   // plays from frame 0 again
                 then([&] {
-                    sleepMs(200);
-                    const std::vector<int32_t> g = recorder.takeFields();
-                    ASSERT_FALSE(g.empty());
-                    EXPECT_EQ(g.front(), 0);
-                    EXPECT_LE(g.back(), 2 * 8);
+                    EXPECT_TRUE(recorder.waitForAFrameAfterTheFirst()) << "the second playback drew no frame";
+                    expectFieldsFollowTheClock(recorder.takeTimedFields(), "the second playback");
                     clickControl(101);
                     cancelAt = std::chrono::steady_clock::now();
                 });
@@ -189,7 +233,9 @@ TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
         });
     });
     EXPECT_EQ(RealtimePreviewDialog(0, kWidth, kHeight), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelAt, std::chrono::milliseconds(100));
+    // Cancel ends the playback at once, not at the animation's end 40 s on (a loaded machine
+    // may take a while to wake the worker and close the dialog).
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelAt, std::chrono::seconds(2));
     // Neither thread spins while playing.
     EXPECT_LT(cpu, 0.1);
     // The context went to the worker for each playback and came back.
@@ -209,8 +255,7 @@ TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
 TEST_F(RealtimePreviewTest, TheStartKeyPlaysAtOnceAndCancelEndsIt) {
     Animation animation(100);
     then([&] {
-        sleepMs(150);
-        EXPECT_GT(recorder.takeFields().size(), 1u);
+        EXPECT_TRUE(recorder.waitForAFrameAfterTheFirst()) << "the start key started no playback";
         clickControl(101);
     });
     EXPECT_EQ(RealtimePreviewDialog(112, kWidth, kHeight), 1);
