@@ -56,6 +56,18 @@ OceanMatrix perspective(double fovyDeg, double aspect, double zNear, double zFar
     return p;
 }
 
+// The frame's input for a camera heightM above a sphere of `radius` along
+// `up`, looking east pitched down by pitchDeg, through a perspective of
+// fovyDeg at `aspect` from 1 m to zFarM.
+KST::OceanFrameInput viewLookingEast(double radius, double heightM, double pitchDeg, double fovyDeg, double aspect,
+                                     double zFarM, V up = {0.3, -0.5, 0.8}) {
+    KST::OceanFrameInput in;
+    in.radius = float(radius);
+    in.projection = perspective(fovyDeg, aspect, 1.0, zFarM);
+    in.cameraToWorld = cameraLookingEast(up, radius + heightM, pitchDeg * M_PI / 180.0);
+    return in;
+}
+
 V xAxis(const OceanMatrix& worldToOcean) {
     return {worldToOcean.m[0][0], worldToOcean.m[1][0], worldToOcean.m[2][0]};
 }
@@ -134,10 +146,7 @@ TEST(OceanFrame, HorizonCoefficientsMeetTheTangentGeometry) {
     const double radius = 6360000.0;
     for (const auto& c : cases) {
         KST::OceanFrameState state;
-        KST::OceanFrameInput in;
-        in.radius = float(radius);
-        in.projection = perspective(c.fovyDeg, 16.0 / 9.0, 1.0, 1e7);
-        in.cameraToWorld = cameraLookingEast({0.3, -0.5, 0.8}, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        const KST::OceanFrameInput in = viewLookingEast(radius, c.heightM, c.pitchDeg, c.fovyDeg, 16.0 / 9.0, 1e7);
         KST::OceanFrameUniforms out{};
         ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
         EXPECT_NEAR(out.oceanCameraPos[2], c.heightM, 0.5);
@@ -235,13 +244,10 @@ TEST(OceanFrame, LeastFootprintIsBelowEveryPixelsStepOnTheWater) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const V up = unit({0.3, -0.5, 0.8});
         KST::OceanFrameState state;
-        KST::OceanFrameInput in;
-        in.radius = float(radius);
-        in.projection = perspective(c.fovyDeg, double(c.width) / c.height, 1.0, 1e8);
+        KST::OceanFrameInput in = viewLookingEast(radius, c.heightM, c.pitchDeg, c.fovyDeg, double(c.width) / c.height,
+                                                  1e8, unit({0.3, -0.5, 0.8}));
         in.projection.m[2][0] = c.shift;
-        in.cameraToWorld = cameraLookingEast(up, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
         KST::OceanFrameUniforms out{};
         ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
         const double bound = KST::leastWaterFootprintM(out, in.projection, c.width, c.height);
@@ -390,10 +396,8 @@ TEST(OceanScreenGridOnWater, KeepsTheCellsOverTheWaterAndLeavesTheSkyOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KST::OceanFrameState state;
-        KST::OceanFrameInput in;
-        in.radius = float(radius);
-        in.projection = perspective(c.fovyDeg, double(c.width) / c.height, 1.0, 1e8);
-        in.cameraToWorld = cameraLookingEast({0.3, -0.5, 0.8}, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        const KST::OceanFrameInput in =
+            viewLookingEast(radius, c.heightM, c.pitchDeg, c.fovyDeg, double(c.width) / c.height, 1e8);
         KST::OceanFrameUniforms out{};
         ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
         KST::ScreenGridMesh grid;
@@ -503,11 +507,9 @@ TEST(OceanScreenGridOnWater, LeavesOutTheCellsWellInlandAndNoneNearTheCoast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KST::OceanFrameState state;
-        KST::OceanFrameInput in;
-        in.radius = float(radius);
-        in.projection = perspective(30.0, 1280.0 / 720.0, 1.0, 1e8);
         // Above the continent's middle (0, 0): world x.
-        in.cameraToWorld = cameraLookingEast({1.0, 0.0, 0.0}, radius + c.heightM, c.pitchDeg * M_PI / 180.0);
+        const KST::OceanFrameInput in =
+            viewLookingEast(radius, c.heightM, c.pitchDeg, 30.0, 1280.0 / 720.0, 1e8, {1.0, 0.0, 0.0});
         KST::OceanFrameUniforms out{};
         ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
         KST::ScreenGridMesh grid;
