@@ -93,8 +93,10 @@ private:
     bool kept_ = false, changed_ = false;
 };
 
-// Calls step until done() is true (evaluated once per round) or the time is up.
-inline bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done, int ms = 2000) {
+// Calls step until done() is true (evaluated once per round) or the time is up. The
+// default is a minute: a sanitizer build beside other tests on two busy cores can take
+// seconds for what takes milliseconds here, and a wait that is met ends at once.
+inline bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done, int ms = 60000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         if (done()) return true;

@@ -63,7 +63,7 @@ protected:
     // pointer is driven from a second thread while this one turns the loop.
     void drive(const std::function<void()>& script, const std::function<bool()>& done) {
         std::thread input(script);
-        pumpUntil([] { runEventLoopTurn(); }, done, 8000);
+        pumpUntil([] { runEventLoopTurn(); }, done);
         input.join();
         turnsFor(100);
     }

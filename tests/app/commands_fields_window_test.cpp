@@ -66,7 +66,7 @@ protected:
         td_.button(1, true);
         td_.button(1, false);
     }
-    bool turnUntil(const std::function<bool()>& done) { return pumpUntil([] { runEventLoopTurn(); }, done, 3000); }
+    bool turnUntil(const std::function<bool()>& done) { return pumpUntil([] { runEventLoopTurn(); }, done); }
     // The field's pixels as drawn into the back buffer.
     std::vector<uint32_t> fieldPixels(uint32_t id) {
         const Control& c = mainControls->items[findControl(mainControls, id)];

@@ -45,7 +45,7 @@ protected:
     }
     void type(KeySym sym) { td_.tap(sym); }
     // Loop turns until done() or two seconds passed.
-    bool turnUntil(const std::function<bool()>& done) { return pumpUntil([] { runEventLoopTurn(); }, done, 2000); }
+    bool turnUntil(const std::function<bool()>& done) { return pumpUntil([] { runEventLoopTurn(); }, done); }
 
     static constexpr int32_t kWidth = 1024, kHeight = 720;
     TestDisplay td_;

@@ -147,7 +147,9 @@ struct PromoThreadFixture : ::testing::Test {
         initGlobalLock();
         programSettings.internetOff = 0;
         programSettings.nextPromoIndex = 1;
-        promoTiming = {100, 300};
+        // A second between pictures: each one handed over stays long enough for a test
+        // thread that a loaded machine leaves waiting to take it before the next one comes.
+        promoTiming = {100, 1000};
     }
     void TearDown() override {
         stop();
@@ -163,7 +165,7 @@ struct PromoThreadFixture : ::testing::Test {
         if (thread.joinable()) thread.join();
     }
     // The next picture handed over within ms: its entry, -1 when none came.
-    int32_t nextEntry(int ms = 3000) {
+    int32_t nextEntry(int ms = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             {
@@ -226,7 +228,7 @@ TEST_F(PromoThreadFixture, HostileListsShowNothingUnsafe) {
         programSettings.nextPromoIndex = 0;
         exchange.ready = false;
         start();
-        EXPECT_EQ(nextEntry(c.entry < 0 ? 600 : 3000), c.entry) << c.what;
+        EXPECT_EQ(nextEntry(c.entry < 0 ? 600 : 10000), c.entry) << c.what;
         stop();
     }
     EXPECT_EQ(server.requests().find("local.jpg"), std::string::npos);

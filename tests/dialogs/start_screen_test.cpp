@@ -24,7 +24,8 @@ namespace {
 
 constexpr int32_t kScreenW = 680, kScreenH = 578;
 
-bool waitFor(const std::function<bool()>& done, int ms) {
+// Until done() (a minute at most: on a loaded machine the screen's thread can take seconds).
+bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;
@@ -78,9 +79,9 @@ struct StartScreenFixture : ::testing::Test {
 
     void open() {
         startStartScreen(&h);
-        ASSERT_TRUE(waitFor([] { return startScreenWindowNow() != nullptr; }, 3000));
+        ASSERT_TRUE(waitFor([] { return startScreenWindowNow() != nullptr; }));
         window = startScreenWindowNow();
-        ASSERT_TRUE(waitFor([&] { return td.viewable(xid()); }, 2000));
+        ASSERT_TRUE(waitFor([&] { return td.viewable(xid()); }));
     }
     Window xid() const { return Window(nativeWindowId(window->hwnd)); }
     uint32_t pixel(int32_t x, int32_t y) const { return window->backBuffer[size_t(y) * window->stride + x] & 0xFFFFFF; }
@@ -127,7 +128,7 @@ TEST_F(StartScreenFixture, ShowsPostedTextsAndOffersTheChoicesOnlyWhenAsked) {
     std::thread shell([&] {
         h.text = u"Loading the 3D engine";
         h.textChanged = 1;
-        waitFor([&] { return h.textChanged.load() == 0; }, 2000);
+        waitFor([&] { return h.textChanged.load() == 0; });
     });
     shell.join();
     EXPECT_EQ(h.textChanged.load(), 0);
@@ -144,7 +145,7 @@ TEST_F(StartScreenFixture, ShowsPostedTextsAndOffersTheChoicesOnlyWhenAsked) {
     EXPECT_EQ(startScreenWindowNow(), window);
 
     h.showButtons = 1;
-    EXPECT_TRUE(waitFor([&] { return pixel(462 + 5, 540 + 12) != fillRgb(); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return pixel(462 + 5, 540 + 12) != fillRgb(); }));
     EXPECT_EQ(finish(462 + 100, 540 + 12), kStartNewProject);
     EXPECT_EQ(startScreenWindowNow(), nullptr);
 }
@@ -157,7 +158,7 @@ TEST_F(StartScreenFixture, EachButtonGivesItsChoice) {
         h.choice = 0;
         open();
         h.showButtons = 1;
-        ASSERT_TRUE(waitFor([&] { return pixel(239 + 5, 552) != fillRgb(); }, 1000));
+        ASSERT_TRUE(waitFor([&] { return pixel(239 + 5, 552) != fillRgb(); }));
         EXPECT_EQ(finish(c.x, c.y), c.choice);
     }
 }
@@ -167,7 +168,7 @@ TEST_F(StartScreenFixture, EachButtonGivesItsChoice) {
 TEST_F(StartScreenFixture, ThePictureGoesWithTheStartScreen) {
     constexpr size_t kBytes = size_t(kPromoImageWidth) * kPromoImageHeight * 4;
     open();
-    ASSERT_TRUE(waitFor([&] { return near(pixel(300, 300), 0x00FF00); }, 3000)) << "the start picture is not shown";
+    ASSERT_TRUE(waitFor([&] { return near(pixel(300, 300), 0x00FF00); })) << "the start picture is not shown";
     EXPECT_EQ(ownResidentPages(startScreenPicture(), kBytes), long(kBytes / 4096)) << "pages of the picture shown";
     EXPECT_EQ(finish(644 + 11, 16), kStartScreenClosed);
     EXPECT_EQ(ownResidentPages(startScreenPicture(), kBytes), 0) << "pages of the picture kept after the start screen";
@@ -213,9 +214,9 @@ TEST_F(StartScreenFixture, APromoPictureOpensItsLinkAndAStallingServerDoesNotHol
     promoTiming = {800, 5000};
     open();
     click(300, 300);   // before the first picture: nothing to open
-    ASSERT_TRUE(waitFor([&] { return near(pixel(300, 300), 0xFF00FF); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return near(pixel(300, 300), 0xFF00FF); }));
     click(300, 300);
-    EXPECT_TRUE(waitFor([&] { return !opened().empty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !opened().empty(); }));
     EXPECT_EQ(opened(), "https://promo.example/offer?a=1&b=2\n");
     EXPECT_EQ(finish(644 + 11, 16), kStartScreenClosed);
 

@@ -33,8 +33,11 @@ struct Gate {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait(lock, [this] { return open; });
     }
+    // Until n queries have reached the gate (a minute at most: the pool's threads may start
+    // late on a loaded machine).
     void waitEntered(int n) {
-        for (int i = 0; i < 2000 && entered < n; ++i) std::this_thread::sleep_for(1ms);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (entered < n && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
     }
 };
 

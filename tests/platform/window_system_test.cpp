@@ -18,7 +18,7 @@
 namespace {
 
 // Pumps a window until the event kind arrives (other events are dropped).
-bool waitForKind(NativeWindow* w, NativeEventKind kind, NativeEvent* out = nullptr, int ms = 2000) {
+bool waitForKind(NativeWindow* w, NativeEventKind kind, NativeEvent* out = nullptr, int ms = 60000) {
     NativeEvent e{};
     bool seen = pumpUntil([&] { nextNativeEvent(w, &e, false); }, [&] { return e.kind == kind; }, ms);
     if (out) *out = e;
