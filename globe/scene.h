@@ -135,8 +135,7 @@ public:
     float amplitude = 1.0f;
     float cm = 0.23f;
     float km = 370.0f;
-    osg::ref_ptr<osg::Texture2D> oceanColorTexture;         // texture unit 11 of the main camera
-    osg::ref_ptr<osg::Texture2D> oceanDisplacementTexture;  // unit 12
+    osg::ref_ptr<osg::Texture2D> oceanColorTexture;  // texture unit 11 of the main camera
     osg::ref_ptr<osg::Texture2D> reflectionTexture;
     osg::ref_ptr<osg::Geode> oceanGeode;
     osg::ref_ptr<osg::Camera> oceanCamera;

@@ -34,7 +34,6 @@ namespace {
 constexpr double kSunDistanceM = 1.46e11;
 constexpr double kSunRadiusM = 696342000.0;
 constexpr int kOceanColorUnit = 11;
-constexpr int kOceanDisplacementUnit = 12;
 constexpr char kGlobeDiscDepthName[] = "Globe Disc Depth";
 // The disc's sphere under the polar radius: the drawn ground never reaches
 // 190 km down, however deep its sea floor and its vertical scale.
@@ -57,11 +56,11 @@ osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
     return osgDB::readRefImageFile(resolveDataFile(path), osgDB::Registry::instance()->getOptions());
 }
 
-// The ocean's two targets on the main camera for the terrain's lighting stage,
-// whose program composites the sea from them where the camera defines
-// kOceanCompositeDefine: only when the ocean has both targets (the ocean's sea
+// The ocean's colour target on the main camera for the terrain's lighting
+// stage, whose program composites the sea from it where the camera defines
+// kOceanCompositeDefine: only when the ocean has its target (the ocean's sea
 // test switches it off in the frames whose water it leaves out). The sampler
-// units are set in any case so that the terrain's samplers never fall on
+// unit is set in any case so that the terrain's sampler never falls on
 // another texture's unit. The reflection pass draws the terrain too, but must
 // not read this frame's water, and leaves the sea's ground out of the mirror
 // (kMirrorPassDefine); it lies below the main camera and takes the
@@ -69,12 +68,8 @@ osg::ref_ptr<osg::Image> readSceneImage(const std::string& path) {
 void bindOceanTextures(Ocean& ocean, osg::Camera* mainCamera) {
     osg::StateSet* ss = mainCamera->getOrCreateStateSet();
     ss->addUniform(new osg::Uniform("oceanTexture", kOceanColorUnit));
-    ss->addUniform(new osg::Uniform("oceanDispTexture", kOceanDisplacementUnit));
-    const bool targets = ocean.oceanColorTexture.valid() && ocean.oceanDisplacementTexture.valid();
-    if (targets) {
+    if (ocean.oceanColorTexture.valid()) {
         ss->setTextureAttributeAndModes(kOceanColorUnit, ocean.oceanColorTexture.get(), osg::StateAttribute::ON);
-        ss->setTextureAttributeAndModes(kOceanDisplacementUnit, ocean.oceanDisplacementTexture.get(),
-                                        osg::StateAttribute::ON);
         ss->setDefine(kOceanCompositeDefine);
     } else {
         ss->removeDefine(kOceanCompositeDefine);
@@ -106,7 +101,6 @@ Ocean::~Ocean() {
     oceanCamera = nullptr;
     oceanGeode = nullptr;
     reflectionTexture = nullptr;
-    oceanDisplacementTexture = nullptr;
     oceanColorTexture = nullptr;
 }
 

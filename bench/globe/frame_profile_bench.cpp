@@ -892,7 +892,7 @@ void BM_CloudShellDraws(benchmark::State& state) {
 
 // How much of the water's passes the picture uses, looking at the whole
 // globe with the clock stopped: the share of the view the ocean camera
-// shades as water ("ocean_shaded_pct", its target's mask), the share where
+// shades as water ("ocean_shaded_pct", its target's alpha), the share where
 // the frame shows it (the pixels a frame without the ocean draws otherwise,
 // "sea_shown_pct"), the share the reflection draws into ("reflection_drawn_pct",
 // its alpha above 0: the mirrored land and the sky) and the share of that
@@ -903,12 +903,12 @@ void BM_WaterPixelUse(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     ProfileRun& r = profileRun(w, h);
     auto* ocean = r.ready ? dynamic_cast<KST::Ocean*>(r.earth->ocean.get()) : nullptr;
-    if (!ocean || !ocean->oceanDisplacementTexture || !ocean->reflectionTexture)
+    if (!ocean || !ocean->oceanColorTexture || !ocean->reflectionTexture)
         return state.SkipWithError("no water on this display");
     osg::Camera* main = r.earth->mainView->getCamera();
     osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
     osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
-    readBack->textures = {ocean->oceanDisplacementTexture.get(), ocean->reflectionTexture.get()};
+    readBack->textures = {ocean->oceanColorTexture.get(), ocean->reflectionTexture.get()};
     std::vector<uint8_t> with(size_t(w) * h * 3), without(with.size());
     KST::MirrorReachCullCallback* forced = KST::mirrorReach(*ocean);
     if (forced) forced->alwaysDraw = true;
@@ -929,7 +929,7 @@ void BM_WaterPixelUse(benchmark::State& state) {
         for (int x = 0; x < w; ++x) {
             const size_t texel = size_t(y) * w + x;
             const size_t pixel = 3 * (size_t(h - 1 - y) * w + x);  // the frame's rows top first
-            const bool water = targets[0][4 * texel] <= 0.5f;
+            const bool water = targets[0][4 * texel + 3] >= 0.5f;
             const bool sea = std::memcmp(&with[pixel], &without[pixel], 3) != 0;
             const bool mirrored = targets[1][4 * texel + 3] > 0.0f;
             shaded += water, shown += sea, drawn += mirrored, read += sea && mirrored;

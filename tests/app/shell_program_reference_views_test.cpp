@@ -747,7 +747,7 @@ TEST_F(ReferenceViewsTest, CloudsMapIsDrawnOnlyWhenTheGroundReadsIt) {
 TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
     ASSERT_TRUE(rendering_);
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
-    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanDisplacementTexture.valid());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanColorTexture.valid());
     KST::SeaInView* sea = KST::seaInView(*ocean);
     ASSERT_NE(sea, nullptr);
     ASSERT_TRUE(sea->waitForCells()) << "the program runs without its land mask";
@@ -766,15 +766,15 @@ TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
     osg::Camera* main = KST::theEarth->mainView->getCamera();
     osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
     osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
-    readBack->textures = {ocean->oceanDisplacementTexture.get()};
+    readBack->textures = {ocean->oceanColorTexture.get()};
     main->setFinalDrawCallback(readBack.get());
-    // The water's mask in the target (rows from the bottom) at a picture's place.
+    // The water in the target (its alpha, rows from the bottom) at a picture's place.
     const auto waterShaded = [&](int x, int y) {
-        return readBack->data[0][4 * (size_t(kHeight - 1 - y) * kWidth + x)] <= 0.5f;
+        return readBack->data[0][4 * (size_t(kHeight - 1 - y) * kWidth + x) + 3] >= 0.5f;
     };
     const auto shadedShare = [&] {
         size_t n = 0;
-        for (size_t k = 0; k < readBack->data[0].size(); k += 4) n += readBack->data[0][k] <= 0.5f;
+        for (size_t k = 3; k < readBack->data[0].size(); k += 4) n += readBack->data[0][k] >= 0.5f;
         return double(n) / (double(kWidth) * kHeight);
     };
     struct Place {
@@ -838,7 +838,7 @@ TEST_F(ReferenceViewsTest, WaterTurnsAwayWhatLiesWellInsideLand) {
 TEST_F(ReferenceViewsTest, WaterIsShadedOverLandOnlyAlongTheShore) {
     ASSERT_TRUE(rendering_);
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
-    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanDisplacementTexture.valid());
+    ASSERT_TRUE(ocean && ocean->oceanGeode.valid() && ocean->oceanColorTexture.valid());
     KST::SeaInView* sea = KST::seaInView(*ocean);
     ASSERT_TRUE(sea && sea->waitForCells()) << "the program runs without its land mask";
     osg::Uniform* inlandUsed = ocean->oceanGeode->getOrCreateStateSet()->getUniform("inlandUsed");
@@ -849,8 +849,8 @@ TEST_F(ReferenceViewsTest, WaterIsShadedOverLandOnlyAlongTheShore) {
     osg::Camera* main = KST::theEarth->mainView->getCamera();
     osg::ref_ptr<osg::Camera::DrawCallback> old = main->getFinalDrawCallback();
     osg::ref_ptr<ocean_test::TextureReadBack> readBack = new ocean_test::TextureReadBack;
-    readBack->textures = {ocean->oceanDisplacementTexture.get()};
-    // The picture, and where the water's target holds water (rows top first).
+    readBack->textures = {ocean->oceanColorTexture.get()};
+    // The picture, and where the water's target holds water (its alpha, rows top first).
     const auto renderWater = [&](const std::string& name, std::vector<bool>& water) {
         main->setFinalDrawCallback(readBack.get());
         View seen = render(name.c_str());
@@ -859,7 +859,8 @@ TEST_F(ReferenceViewsTest, WaterIsShadedOverLandOnlyAlongTheShore) {
         if (readBack->data.size() == 1 && readBack->data[0].size() == size_t(4) * kWidth * kHeight)
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
-                    water[size_t(y) * kWidth + x] = readBack->data[0][4 * (size_t(kHeight - 1 - y) * kWidth + x)] <= 0.5f;
+                    water[size_t(y) * kWidth + x] =
+                        readBack->data[0][4 * (size_t(kHeight - 1 - y) * kWidth + x) + 3] >= 0.5f;
         return seen;
     };
     const struct {
@@ -3976,6 +3977,49 @@ TEST_F(ReferenceViewsTest, MirrorInTwoPassesKeepsThePicture) {
     }
 }
 
+// Where a pass draws its colour and what it holds on unit 12, as the driver
+// reports it from within the pass: the colour attachments of its framebuffer,
+// the draw buffers it draws into, and the name of the texture bound on unit
+// 12 (2D or multisampled; 0 for none).
+class PassColourTargets : public PassProbe {
+public:
+    explicit PassColourTargets(osg::Camera* pass) : PassProbe(pass) {}
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (!inPass(info)) return;
+        using AttachmentParameter = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
+        static const auto attachment =
+            AttachmentParameter(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        const osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+        if (!gl || !attachment) return;
+        GLint framebuffer = 0, attachments = 0, buffers = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffers);
+        colourAttachments = drawBuffers = 0;
+        for (GLint i = 0; framebuffer != 0 && i < attachments; ++i) {
+            GLint kind = GL_NONE;
+            attachment(GL_DRAW_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                       &kind);
+            colourAttachments += kind != GL_NONE;
+        }
+        for (GLint i = 0; i < buffers; ++i) {
+            GLint drawn = GL_NONE;
+            glGetIntegerv(GLenum(GL_DRAW_BUFFER0 + i), &drawn);
+            drawBuffers += drawn != GL_NONE;
+        }
+        GLint active = GL_TEXTURE0, plain = 0, multisample = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        gl->glActiveTexture(GL_TEXTURE0 + 12);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &plain);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &multisample);
+        gl->glActiveTexture(GLenum(active));
+        unit12 = plain ? plain : multisample;
+        ++draws;
+    }
+    mutable int colourAttachments = -1, drawBuffers = -1, draws = 0;
+    mutable GLint unit12 = -1;
+};
+
 // Which of the given samplers the program a drawable is drawn with uses, as
 // the driver reports it from within each pass (an unread sampler is no
 // active uniform of the linked program), by the pass's camera.
@@ -4025,9 +4069,10 @@ struct SamplersInUseGiver : CallbackGiver<SamplersInUse> {
 };
 
 // The ground reads the water's colour target only where it composites the
-// water's colour: on the main camera in frames that draw the water, and the
-// water's second target nowhere (the colour's alpha says where water was
-// drawn). In the
+// water's colour: on the main camera in frames that draw the water; the
+// water's camera draws into that one colour target and no other (the
+// colour's alpha says where water was drawn), and the main camera binds
+// nothing on unit 12, where the water's second target was. In the
 // water's mirror, which draws the sea's ground clear, its program reads
 // neither (the old program branched on a uniform around the composite, and
 // the software renderer ran the branch's reads for every pixel of the
@@ -4058,7 +4103,18 @@ TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem)
                           {"whole_globe_atlantic", 30.0, -20.0, 2.0e7, 0.0, -90.0, true},
                           {"hoggar", 23.3, 5.6, 4.0e4, 0.0, -90.0, false}};
     // What the ground's program in each pass read in one frame of the view.
+    // Asked from within the water's pass and the main camera's.
+    osg::ref_ptr<PassColourTargets> waterTargets = new PassColourTargets(scene.ocean->oceanCamera.get());
+    osg::ref_ptr<PassColourTargets> mainTargets = new PassColourTargets(KST::theEarth->mainView->getCamera());
+    osg::ref_ptr<osg::Geode> waterProbe = new osg::Geode, mainProbe = new osg::Geode;
+    waterProbe->addDrawable(waterTargets.get());
+    mainProbe->addDrawable(mainTargets.get());
+    osg::Group* mainScene = KST::theEarth->mainView->getSceneData()->asGroup();
+    ASSERT_NE(mainScene, nullptr);
+    scene.ocean->oceanCamera->addChild(waterProbe.get());
+    mainScene->addChild(mainProbe.get());
     const auto framesReads = [&](const std::string& name, int& mainDraws, int& mirrorDraws) {
+        waterTargets->draws = mainTargets->draws = 0;
         SamplersInUseGiver giver(samplers);
         KST::theEarth->mapNode->getTerrainEngine()->accept(giver);
         View seen = render(name.c_str(), 1);
@@ -4088,7 +4144,15 @@ TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem)
             EXPECT_EQ(mirrorReads.count(t), 0u) << "mirror " << t;
         }
         EXPECT_EQ(mainReads.count(mask) > 0, c.sea) << "main " << mask;
+        std::printf("%s: unit 12 of the main pass holds texture %d\n", c.name, int(mainTargets->unit12));
+        ASSERT_GT(mainTargets->draws, 0) << "the main pass asked nothing";
+        EXPECT_EQ(mainTargets->unit12, 0) << "a texture on unit 12 of the main pass";
         if (c.sea) {
+            std::printf("%s: the water's pass draws into %d colour attachments and %d draw buffers\n", c.name,
+                        waterTargets->colourAttachments, waterTargets->drawBuffers);
+            ASSERT_GT(waterTargets->draws, 0) << "the water's pass asked nothing";
+            EXPECT_EQ(waterTargets->colourAttachments, 1) << "the water's colour targets";
+            EXPECT_EQ(waterTargets->drawBuffers, 1) << "the water's draw buffers";
             ASSERT_GT(mirrorDraws, 0) << "no ground drawn in the mirror";
             EXPECT_EQ(mirrorReads.count(mask), 1u) << "mirror " << mask;
             continue;
@@ -4102,13 +4166,77 @@ TEST_F(ReferenceViewsTest, GroundReadsTheWatersTargetsOnlyWhereItCompositesThem)
             EXPECT_EQ(forcedReads.first.count(t), t == "oceanTexture" ? 1u : 0u) << "main " << t << ", water drawn";
         EXPECT_EQ(differingBytes(seen, forced), 0u) << "the picture without the composite";
     }
+    scene.ocean->oceanCamera->removeChild(waterProbe.get());
+    mainScene->removeChild(mainProbe.get());
 }
+
+// The water's second target as the water's camera had it before the ground
+// told the water's pixels by the colour's alpha: 16-bit floats without
+// alpha, of the colour's size and samples, whose x every program of the
+// water's writes 0 (the clear leaves 1), on unit 12 of the main camera as
+// "oceanDispTexture". All back as it was on destruction.
+class SecondWaterTarget {
+public:
+    explicit SecondWaterTarget(KST::Ocean& ocean) : ocean_(ocean) {
+        osg::Camera* camera = ocean.oceanCamera.get();
+        KST::OceanNodeCallback* frame = KST::oceanNodeCallback(ocean);
+        if (!camera || !frame || !ocean.oceanColorTexture) return;
+        const auto colour = camera->getBufferAttachmentMap().find(osg::Camera::COLOR_BUFFER0);
+        if (colour == camera->getBufferAttachmentMap().end()) return;
+        std::vector<osg::Program*> programs = {ocean.waveProgram.get(), ocean.flatProgram.get()};
+        for (const auto& p : frame->fewerPatchPrograms) programs.push_back(p.get());
+        for (const auto& p : frame->unmirroredPrograms) programs.push_back(p.get());
+        for (osg::Program* program : programs)
+            for (unsigned i = 0; program && i < program->getNumShaders(); ++i) {
+                osg::Shader* shader = program->getShader(i);
+                if (shader->getType() != osg::Shader::FRAGMENT || texts_.count(shader)) continue;
+                std::string text = shader->getShaderSource();
+                const size_t end = text.rfind('}');
+                if (text.find("gl_FragData[0]") == std::string::npos || end == std::string::npos) return;
+                texts_[shader] = text;
+                text.insert(end, "    gl_FragData[1] = vec4(0.0, 0.0, 0.0, 1.0);\n");
+                shader->setShaderSource(text);
+            }
+        target_ = new osg::Texture2D;
+        target_->setTextureSize(ocean.oceanColorTexture->getTextureWidth(), ocean.oceanColorTexture->getTextureHeight());
+        target_->setInternalFormat(0x881B);  // GL_RGB16F_ARB
+        target_->setSourceFormat(GL_RGBA);
+        target_->setSourceType(GL_FLOAT);
+        target_->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
+        target_->setFilter(osg::Texture::MAG_FILTER, osg::Texture::NEAREST);
+        target_->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
+        target_->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
+        camera->attach(osg::Camera::COLOR_BUFFER1, target_.get(), 0, 0, false, colour->second._multisampleSamples,
+                       colour->second._multisampleColorSamples);
+        camera->dirtyAttachmentMap();
+        osg::StateSet* main = KST::theEarth->mainView->getCamera()->getOrCreateStateSet();
+        main->addUniform(new osg::Uniform("oceanDispTexture", 12));
+        main->setTextureAttributeAndModes(12, target_.get(), osg::StateAttribute::ON);
+    }
+    ~SecondWaterTarget() {
+        for (const auto& [shader, text] : texts_) shader->setShaderSource(text);
+        if (!target_) return;
+        ocean_.oceanCamera->detach(osg::Camera::COLOR_BUFFER1);
+        ocean_.oceanCamera->dirtyAttachmentMap();
+        osg::StateSet* main = KST::theEarth->mainView->getCamera()->getOrCreateStateSet();
+        main->removeUniform("oceanDispTexture");
+        main->removeTextureAttribute(12, osg::StateAttribute::TEXTURE);
+    }
+    bool ready() const { return target_.valid(); }
+
+private:
+    KST::Ocean& ocean_;
+    std::map<osg::ref_ptr<osg::Shader>, std::string> texts_;
+    osg::ref_ptr<osg::Texture2D> target_;
+};
 
 // The ground tells the water's pixels by the alpha of the water's colour
 // target, the share of the pixel's samples that drew water, where it read the
-// second target's x, the share that did not: one read of one target for two.
-// The picture is byte for byte the one of the ground reading both, in the
-// program's four samples, along the coasts of kCoastViews.
+// second target's x, the share that did not: one read of one target for two,
+// and the water's camera draws no second target. The picture is byte for
+// byte the one of the water drawing its second target again and the ground
+// reading both, in the program's four samples, along the coasts of
+// kCoastViews.
 TEST_F(ReferenceViewsTest, GroundTellsTheWatersPixelsByTheColoursAlpha) {
     ASSERT_TRUE(rendering_);
     const MirrorScene scene(home_);
@@ -4135,6 +4263,8 @@ TEST_F(ReferenceViewsTest, GroundTellsTheWatersPixelsByTheColoursAlpha) {
         const View byAlpha = render(name.c_str());
         View byBoth;
         {
+            SecondWaterTarget second(*scene.ocean);
+            ASSERT_TRUE(second.ready()) << "the water's programs write no colour target";
             GroundFolder folder(std::map<std::string, std::string>{{file, bothTargets}});
             byBoth = render((name + "_both_targets").c_str());
         }

@@ -142,12 +142,15 @@ TEST(OceanSetUp, SamplersUniformsProgramsAndChildren) {
     EXPECT_EQ(o.oceanCamera->getChild(0), o.oceanGeode.get());
     EXPECT_EQ(o.oceanCamera->getRenderOrder(), osg::Camera::PRE_RENDER);
     // Clear alpha 0 in a colour target that keeps its alpha: the ground tells
-    // the water's pixels by it.
+    // the water's pixels by it, and the camera draws into no other target.
     EXPECT_EQ(o.oceanCamera->getClearColor(), osg::Vec4(1, 1, 1, 0));
-    ASSERT_TRUE(o.oceanColorTexture.valid() && o.oceanDisplacementTexture.valid());
+    ASSERT_TRUE(o.oceanColorTexture.valid());
     EXPECT_EQ(o.oceanColorTexture->getInternalFormat(), GLint(0x881A));  // GL_RGBA16F_ARB
     EXPECT_EQ(o.oceanColorTexture->getTextureWidth(), 800);
-    EXPECT_EQ(o.oceanDisplacementTexture->getFilter(osg::Texture::MIN_FILTER), osg::Texture::NEAREST);
+    const osg::Camera::BufferAttachmentMap& targets = o.oceanCamera->getBufferAttachmentMap();
+    ASSERT_EQ(targets.size(), 1u) << "the water's camera draws into more than its colour";
+    EXPECT_EQ(targets.begin()->first, osg::Camera::COLOR_BUFFER0);
+    EXPECT_EQ(targets.begin()->second._texture.get(), o.oceanColorTexture.get());
 
     // The grid of 800 x 600: 125 x 93 vertices, 124 x 92 x 2 triangles.
     const osg::Geometry* grid = o.oceanGeode->getDrawable(0)->asGeometry();

@@ -104,7 +104,7 @@ protected:
         ASSERT_NE(ocean_, nullptr);
         readBack_ = new ocean_test::TextureReadBack;
         if (ocean_->oceanColorTexture) {
-            readBack_->textures = {ocean_->oceanColorTexture.get(), ocean_->oceanDisplacementTexture.get()};
+            readBack_->textures = {ocean_->oceanColorTexture.get()};
             earth_->mainView->getCamera()->setFinalDrawCallback(readBack_.get());
         }
     }
@@ -141,7 +141,7 @@ protected:
         earth_->setEye(0.0, 0.0, 2000.0, 90.0, 90.0, 0.0);
         earth_->setSimulationTime(1.0);
     }
-    // Texel (x, y) of target 0 or 1 (row 0 at the bottom of the screen).
+    // Texel (x, y) of the read-back texture `target` (row 0 at the bottom of the screen).
     const float* texel(int target, int x, int y) const {
         return &readBack_->data[target][4 * (size_t(y) * kWidth + x)];
     }
@@ -184,17 +184,18 @@ protected:
 // twelve rows under the middle of a 240-row, 30-degree picture.
 TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
     open(ocean_test::buildGfx());
-    ASSERT_EQ(readBack_->textures.size(), 2u);
+    ASSERT_EQ(readBack_->textures.size(), 1u);
     earth_->setSunPosition(10.0, 20.0);
     earth_->setEye(0.0, 0.0, 2000.0, 90.0, 90.0, 0.0);
     earth_->setSimulationTime(1.0);
     render();
-    ASSERT_EQ(readBack_->data[1].size(), size_t(4) * kWidth * kHeight);
+    ASSERT_EQ(readBack_->data[0].size(), size_t(4) * kWidth * kHeight);
     dump("ocean_day");
+    // The colour's alpha: 1 where water is drawn, the clear's 0 elsewhere.
     int water = 0, dry = 0;
     for (int x = 0; x < kWidth; x += 4) {
-        for (int y = 0; y < kHeight / 2 - 24; ++y) water += texel(1, x, y)[0] == 0.0f;
-        for (int y = kHeight / 2 + 4; y < kHeight; ++y) dry += texel(1, x, y)[0] == 1.0f;
+        for (int y = 0; y < kHeight / 2 - 24; ++y) water += texel(0, x, y)[3] == 1.0f;
+        for (int y = kHeight / 2 + 4; y < kHeight; ++y) dry += texel(0, x, y)[3] == 0.0f;
     }
     EXPECT_EQ(water, (kWidth / 4) * (kHeight / 2 - 24)) << "water everywhere below the horizon";
     EXPECT_EQ(dry, (kWidth / 4) * (kHeight / 2 - 4)) << "none above it";
@@ -220,7 +221,7 @@ TEST_F(OceanRenderTest, WaterBelowTheHorizonLitBySunAndMoving) {
     render();
     EXPECT_LT(meanColour(0, kHeight / 2 - 24), 0.5 * day) << "dark by night";
 
-    // The reflection texture and both targets follow a resize.
+    // The reflection texture and the water's target follow a resize.
     ASSERT_TRUE(ocean_->reflectionTexture.valid());
     EXPECT_EQ(ocean_->reflectionTexture->getTextureWidth(), kWidth);
     resizeOcean(*ocean_, 200, 150);
@@ -250,7 +251,7 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     sea.groundHeightM = -50.0;
     sea.shadows = true;
     open(ocean_test::buildGfx(), sea);
-    ASSERT_EQ(readBack_->textures.size(), 2u);
+    ASSERT_EQ(readBack_->textures.size(), 1u);
     ASSERT_NE(earth_->shadowedScene->getShadowTechnique(), nullptr);
     EXPECT_EQ(ocean_->getNodeMask() & (EarthMaskBits::kCastsShadowMask | EarthMaskBits::kShadowBounds), 0u);
     EXPECT_NE(ocean_->getNodeMask() & earth_->shadowedScene->getReceivesShadowTraversalMask(), 0u);
@@ -265,8 +266,8 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     EXPECT_TRUE(variance->done);
     EXPECT_EQ(maker->made - madeBefore, 3);
     const std::vector<uint8_t> water = frame_;
-    const std::vector<float> colour = readBack_->data[0], mask = readBack_->data[1];
-    ASSERT_EQ(mask.size(), size_t(4) * kWidth * kHeight);
+    const std::vector<float> colour = readBack_->data[0];
+    ASSERT_EQ(colour.size(), size_t(4) * kWidth * kHeight);
     earth_->setOceanEnabled(false);
     render();
     const std::vector<uint8_t> ground = frame_;
@@ -277,8 +278,8 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     int changed = 0, samples = 0;
     for (int y = 0; y < below; ++y)
         for (int x = 0; x < kWidth; x += 2) {
-            ASSERT_EQ(mask[4 * (size_t(y) * kWidth + x)], 0.0f) << x << ", " << y;
             const float* c = &colour[4 * (size_t(y) * kWidth + x)];
+            ASSERT_EQ(c[3], 1.0f) << x << ", " << y;
             const uint8_t *w = pixel(water, x, y), *g = pixel(ground, x, y);
             for (int k = 0; k < 3; ++k)
                 ASSERT_NEAR(w[k], std::clamp(c[2 - k], 0.0f, 1.0f) * 255.0, 2.0) << x << ", " << y;
@@ -295,7 +296,7 @@ TEST_F(OceanRenderTest, TheGlobesFrameShowsTheSeaBelowTheHorizonOnly) {
     earth_->setOceanEnabled(true);
     render();
     const std::vector<uint8_t> overLand = frame_;
-    EXPECT_EQ(readBack_->data[1][4 * (size_t(10) * kWidth + kWidth / 2)], 0.0f) << "the ocean drew its targets";
+    EXPECT_EQ(readBack_->data[0][4 * (size_t(10) * kWidth + kWidth / 2) + 3], 1.0f) << "the ocean drew its target";
     earth_->setOceanEnabled(false);
     render();
     dumpFrame(overLand, "globe_land");

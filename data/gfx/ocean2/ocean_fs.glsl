@@ -7,16 +7,13 @@
 // vertices', see main). The
 // light's tables and functions are ocean_light.glsl's, in front of this text.
 //
-// Targets of the ocean camera, cleared to (1, 1, 1, 0) where no water is drawn:
-//   colour target 0 ("oceanTexture", unit 11 of the main camera, linear):
-//     the water's colour as displayed, 0..1 after the same tone mapping as the
-//     sky (x < 1.413 ? (0.38317 x)^(1 / 2.2) : 1 - exp(-x)), without the haze
-//     between the camera and the water (the globe's atmosphere adds it), and
-//     alpha 1 where water is drawn (0 elsewhere);
-//   colour target 1 ("oceanDispTexture", unit 12, nearest):
-//     x 0 where water is drawn (1 elsewhere), y the water's window depth
-//     (gl_FragCoord.z of the main camera's projection), z the waves' height
-//     at that point above the undisturbed water (m).
+// The ocean camera's one colour target ("oceanTexture", unit 11 of the main
+// camera, linear), cleared to (1, 1, 1, 0) where no water is drawn: the
+// water's colour as displayed, 0..1 after the same tone mapping as the sky
+// (x < 1.413 ? (0.38317 x)^(1 / 2.2) : 1 - exp(-x)), without the haze between
+// the camera and the water (the globe's atmosphere adds it), and alpha 1
+// where water is drawn (0 elsewhere): the ground tells the water's pixels by
+// that alpha.
 //
 // Light: the sun's glint over a distribution of slopes (the FFT slopes and,
 // for the waves too fine to draw, the slope-variance table on unit 5), the
@@ -42,7 +39,6 @@ uniform float waveHeight2;
 
 varying vec2 oceanUv;
 varying vec3 oceanP;
-varying float waveLift;
 varying float inlandSlack;
 #ifdef LIGHT_AT_VERTICES
 varying vec3 vertexSunLight;        // as ocean_vs.glsl worked them out at the vertices
@@ -153,5 +149,4 @@ void main()
 #endif
 
     gl_FragData[0] = vec4(colour, 1.0);
-    gl_FragData[1] = vec4(0.0, gl_FragCoord.z, waveLift, 1.0);
 }

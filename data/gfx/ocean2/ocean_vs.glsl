@@ -60,7 +60,6 @@ uniform sampler2D fftWavesSampler4;  // horizontal displacements of patches 3, 4
 
 varying vec2 oceanUv;      // position in the wave field (m)
 varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
-varying float waveLift;    // its height above the undisturbed water (m)
 varying float inlandSlack; // inlandBeyond at the vertex: the pixels where it is above 0 are not shaded
 #ifdef LIGHT_AT_VERTICES
 // The sunlight on the water at the vertex and the slopes finer than its
@@ -209,7 +208,6 @@ void main()
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);  // beyond the far plane: not drawn
         oceanUv = vec2(0.0);
         oceanP = vec3(0.0);
-        waveLift = 0.0;
         inlandSlack = -1.0;
 #ifdef LIGHT_AT_VERTICES
         vertexSunLight = vec3(0.0);
@@ -235,7 +233,6 @@ void main()
     dP.xy -= scale * textureGrad(fftWavesSampler4, u / g.z, dux / g.z, duy / g.z).xy;
 #endif
     oceanUv = u;
-    waveLift = dP.z;
     oceanP = vec3(0.0, 0.0, oceanCameraPos.z) + t * d + dP;
     vec3 cameraPoint = (oceanToCamera * vec4(t * d + vec3(0.0, 0.0, oceanCameraPos.z), 1.0)).xyz +
                        (oceanToCamera * vec4(dP, 0.0)).xyz;

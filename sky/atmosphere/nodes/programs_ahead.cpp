@@ -7,8 +7,8 @@
 // the same entries, which the view's first frame then reads instead of
 // compiling again (a fifth to a half of a second each). The states are those
 // of the passes that draw them: the main camera's (a four-sample RGBA target
-// with depth) and the water's camera's (two colour targets of 16-bit floats
-// over a depth buffer), both blending over their targets with the alpha test
+// with depth) and the water's camera's (one colour target of 16-bit floats
+// with alpha over a depth buffer), both blending over their targets with the alpha test
 // the scene's root leaves on. Where one differs from the frame's, the frame
 // compiles as before. The textures are small ones of the same kinds: a size
 // is no part of what is compiled, only whether each side is a power of two.
@@ -33,7 +33,7 @@ constexpr int kTargetSize = 16;
 // What a pass draws into.
 enum class PassTarget {
     Main,    // the main camera's: four samples of RGBA, a depth texture of as many
-    Water,   // the water's camera's: colour and displacement in 16-bit floats, a depth buffer
+    Water,   // the water's camera's: its colour in 16-bit floats with alpha, a depth buffer
 };
 
 // A texture's kind as the renderer compiles for it: target, formats,
@@ -68,23 +68,20 @@ public:
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, kTargetSize, kTargetSize);
         } else {
-            // The water's two targets as the ocean camera has them: the
-            // colour with its alpha, the second without (the driver makes a
-            // draw's fragment code for its targets' formats).
-            for (int i = 0; i < 2; ++i) {
-                glBindTexture(GL_TEXTURE_2D, targets_[i]);
-                glTexImage2D(GL_TEXTURE_2D, 0, i == 0 ? GL_RGBA16F : GL_RGB16F, kTargetSize, kTargetSize, 0, GL_RGBA,
-                             GL_FLOAT, nullptr);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, targets_[i], 0);
-            }
+            // The water's one target as the ocean camera has it, the colour
+            // with its alpha (the driver makes a draw's fragment code for its
+            // targets' formats and count).
+            glBindTexture(GL_TEXTURE_2D, targets_[0]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, kTargetSize, kTargetSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_[0], 0);
             glBindTexture(GL_TEXTURE_2D, 0);
             glGenRenderbuffers(1, &depthBuffer_);
             glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kTargetSize, kTargetSize);
             glBindRenderbuffer(GL_RENDERBUFFER, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
-            const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-            glDrawBuffers(2, both);
+            const GLenum colour[] = {GL_COLOR_ATTACHMENT0};
+            glDrawBuffers(1, colour);
         }
         complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glViewport(0, 0, kTargetSize, kTargetSize);

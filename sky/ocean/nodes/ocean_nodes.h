@@ -14,7 +14,7 @@
 //   6. Hooks
 //   7. Sea in view
 //
-// What the two targets of the ocean camera hold is written at the top of
+// What the ocean camera's colour target holds is written at the top of
 // data/gfx/ocean2/ocean_fs.glsl (for the globe's compositing shader).
 #pragma once
 
@@ -214,8 +214,8 @@ OceanWaveMaker* oceanWaveMaker(const Ocean& ocean);
 // wrong size it writes one line naming the file, builds nothing and returns
 // false: the group stays empty, its setters do nothing, no water is drawn.
 bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, int height, int samples);
-// The pre-render camera drawing the geode into oceanColorTexture (colour 0) and
-// oceanDisplacementTexture (colour 1), both of the main camera's viewport size.
+// The pre-render camera drawing the geode into oceanColorTexture (colour 0),
+// of the main camera's viewport size.
 osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamera, int samples);
 // The projected grid for a viewport (8 pixels a cell, 1.25 screen margin);
 // null for a viewport under two cells each way.

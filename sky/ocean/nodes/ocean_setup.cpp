@@ -153,18 +153,16 @@ osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamer
     camera->setCullCallback(new OceanCameraCullCallback(camera.get(), mainCamera));
     camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The colour target's alpha is the share of the pixel's samples that
-    // drew water (the water writes 1, the clear leaves 0), the same share the
-    // second target's x leaves dry: the ground tells the water's pixels by
-    // the colour it composites, one read of one target.
+    // drew water (the water writes 1, the clear leaves 0): the ground tells
+    // the water's pixels by the colour it composites, and the camera draws
+    // into that one target.
     camera->setClearColor(osg::Vec4(1, 1, 1, 0));
     camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     camera->setViewport(0, 0, width, height);
     camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
     camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
     ocean.oceanColorTexture = oceanTarget(width, height, osg::Texture::LINEAR, kRgba16f);
-    ocean.oceanDisplacementTexture = oceanTarget(width, height, osg::Texture::NEAREST, kRgb16f);
     camera->attach(osg::Camera::COLOR_BUFFER0, ocean.oceanColorTexture.get(), 0, 0, false, samples, samples);
-    camera->attach(osg::Camera::COLOR_BUFFER1, ocean.oceanDisplacementTexture.get(), 0, 0, false, samples, samples);
     return camera;
 }
 
