@@ -1343,7 +1343,8 @@ void BM_CastersMap(benchmark::State& state) {
 // turns them in the wind (one frame's drift at 25 frames a second in full
 // wind), the clouds' map at the size the program's multisampled context
 // gives it (4096 x 4096). The time is the program's frame, which draws the
-// map only while a receiver samples it; "forced_cpu_ms" is the processor time
+// map only while a receiver samples it, and then only once the clouds have
+// drifted by the technique's tolerance since it was drawn; "forced_cpu_ms" is the processor time
 // of frames drawing it as such a receiver would have it (five frames before
 // the timed ones), "saved_cpu_ms" the difference. In those five frames the
 // front shell's own draw into the map is timed ("map_shell_cpu_ms", the

@@ -6,7 +6,8 @@
 //   1. Fitting (pure matrices)
 //   2. Construction and setters
 //   3. init: textures, cameras, receivers' state and uniforms
-//   4. cull: receivers, light, casters' map, cloud map, a pass drawn only when changed
+//   4. cull: receivers, light, casters' map, cloud map, a pass drawn only when changed,
+//      the clouds' map kept while they drift less than a tolerance
 //   5. Shader files and the debug display
 #include "globe/shadow/shadow_map_ex.h"
 
@@ -19,6 +20,7 @@
 #include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/MatrixTransform>
 #include <osg/PolygonOffset>
 #include <osg/Program>
 #include <osg/Scissor>
@@ -247,11 +249,47 @@ osg::Matrixf eyeToMap(const osgUtil::CullVisitor& cv, const osg::Camera* camera)
     return osg::Matrixf(eyeToWorld * camera->getViewMatrix() * camera->getProjectionMatrix() * mapBias());
 }
 
+// What the cull visitor does with a matrix transform, with `matrix` in place
+// of the node's own: the same products in the same order, so a pass culled so
+// is the pass that was culled while the node held that matrix.
+void cullSeenAs(osgUtil::CullVisitor& cv, osg::MatrixTransform& node, const osg::Matrixd& matrix) {
+    if (!cv.validNodeMask(node) || cv.isCulled(node)) return;
+    cv.pushOntoNodePath(&node);
+    cv.pushCurrentMask();
+    osg::StateSet* state = node.getStateSet();
+    if (state) cv.pushStateSet(state);
+    osg::ref_ptr<osg::RefMatrix> modelView = new osg::RefMatrix(*cv.getModelViewMatrix());
+    if (node.getReferenceFrame() == osg::Transform::RELATIVE_RF)
+        modelView->preMult(matrix);
+    else
+        modelView->set(matrix);
+    cv.pushModelViewMatrix(modelView.get(), node.getReferenceFrame());
+    if (osg::Callback* callback = node.getCullCallback())
+        callback->run(&node, &cv);
+    else
+        cv.traverse(node);
+    cv.popModelViewMatrix();
+    if (state) cv.popStateSet();
+    cv.popCurrentMask();
+    cv.popFromNodePath();
+}
+
 }  // namespace
 
 void ShadowMapEx::PassCullCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
     if (first.valid()) first->accept(*nv);
-    if (drawScene) CameraCullCallback::operator()(node, nv);
+    if (!drawScene) return;
+    auto* cv = dynamic_cast<osgUtil::CullVisitor*>(nv);
+    osg::Group* scene = _shadowTechnique->getShadowedScene();
+    if (seenAs.empty() || !cv || !scene) return CameraCullCallback::operator()(node, nv);
+    for (unsigned i = 0; i < scene->getNumChildren(); ++i) {
+        osg::Node* child = scene->getChild(i);
+        const auto seen = std::find_if(seenAs.begin(), seenAs.end(), [&](const auto& s) { return s.first == child; });
+        if (seen == seenAs.end())
+            child->accept(*nv);
+        else
+            cullSeenAs(*cv, *seen->first, seen->second);
+    }
 }
 
 // ---- 2. Construction and setters -----------------------------------------------------------
@@ -513,6 +551,7 @@ osg::BoundingBox ShadowMapEx::visibleCloudBox(osgUtil::CullVisitor& cv, const os
 
 void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun) {
     const osg::BoundingBox clouds = cloudMapRead ? castersBox(KST::kCloudShadowBit) : osg::BoundingBox();
+    if (sun && clouds.valid() && keepDriftedClouds(cv, *sun)) return;
     osg::Matrixd view, projection;
     bool fitted = sun && clouds.valid();
     if (fitted) {
@@ -533,9 +572,135 @@ void ShadowMapEx::cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun)
     // texture on its unit: it stays the one texel of a cleared map (at 4096 x
     // 4096 it took 64 MB that nothing wrote).
     makeMap(cloudsShadowColorTexture.get(), cloudPass_);
-    if (cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_))
+    if (cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, *sun, view, projection, cloudPass_) ==
+        PassCull::Drawn) {
         clearCloudsArea(sun->position.w() == 0.0 ? &view : nullptr, projection);
+        noteCloudTurns(clouds);
+    }
     cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
+}
+
+namespace {
+
+// The transforms that carry the clouds: the shadowed scene's children with the cloud-shadow bit.
+template <class Visit>
+void forCloudTransforms(osg::Group& scene, Visit visit) {
+    for (unsigned i = 0; i < scene.getNumChildren(); ++i)
+        if (auto* t = dynamic_cast<osg::MatrixTransform*>(scene.getChild(i)))
+            if (t->getNodeMask() & KST::kCloudShadowBit) visit(t);
+}
+
+// The farthest from the origin of the points drawn under the mask (the
+// vertices, or the corners of a drawable's box where its vertices are not
+// three floats or doubles).
+class FarthestPoint : public osg::NodeVisitor {
+public:
+    explicit FarthestPoint(unsigned mask) : osg::NodeVisitor(TRAVERSE_ACTIVE_CHILDREN) {
+        setTraversalMask(mask);
+        matrices_.push_back(osg::Matrixd::identity());
+    }
+    void apply(osg::Transform& transform) override {
+        osg::Matrixd m = matrices_.back();
+        transform.computeLocalToWorldMatrix(m, this);
+        matrices_.push_back(m);
+        traverse(transform);
+        matrices_.pop_back();
+    }
+    void apply(osg::Drawable& drawable) override {
+        const osg::Matrixd& m = matrices_.back();
+        const auto reach = [&](const osg::Vec3d& p) { farthest = std::max(farthest, (p * m).length()); };
+        const osg::Geometry* g = drawable.asGeometry();
+        const osg::Array* vertices = g ? g->getVertexArray() : nullptr;
+        if (const auto* v = dynamic_cast<const osg::Vec3Array*>(vertices)) {
+            for (const osg::Vec3& p : *v) reach(p);
+        } else if (const auto* vd = dynamic_cast<const osg::Vec3dArray*>(vertices)) {
+            for (const osg::Vec3d& p : *vd) reach(p);
+        } else {
+            const osg::BoundingBox& box = drawable.getBoundingBox();
+            if (box.valid())
+                for (unsigned i = 0; i < 8; ++i) reach(box.corner(i));
+        }
+    }
+    double farthest = 0.0;
+
+private:
+    std::vector<osg::Matrixd> matrices_;
+};
+
+// How far at most a point within `reach` of the origin moves from where
+// `drawn` put it to where `now` puts it (a transform's matrices, row
+// vectors); infinite unless `now` is `drawn` followed by a turn about the
+// origin (a changed scale or shear is no drift).
+double driftOf(const osg::Matrixd& drawn, const osg::Matrixd& now, double reach) {
+    const osg::Matrixd d = osg::Matrixd::inverse(drawn) * now;
+    constexpr double kNotATurn = 1e-9;
+    double offAxes = 0.0, squares = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        offAxes = std::max(offAxes, std::abs(d(i, 3)));
+        for (int j = 0; j < 3; ++j) {
+            const double identity = i == j ? 1.0 : 0.0;
+            const double rows = d(i, 0) * d(j, 0) + d(i, 1) * d(j, 1) + d(i, 2) * d(j, 2);
+            offAxes = std::max(offAxes, std::abs(rows - identity));
+            squares += (d(i, j) - identity) * (d(i, j) - identity);
+        }
+    }
+    if (!(offAxes < kNotATurn) || !(std::abs(d(3, 3) - 1.0) < kNotATurn)) return HUGE_VAL;
+    // A turn by an angle a moves a point at distance r from its axis by
+    // 2 r sin(a / 2); the turn's matrix less the identity has the squared
+    // norm 2 (2 sin(a / 2))^2 (two eigenvalues of that size, one 0).
+    return std::sqrt(squares / 2.0) * reach + osg::Vec3d(d(3, 0), d(3, 1), d(3, 2)).length();
+}
+
+}  // namespace
+
+void ShadowMapEx::noteCloudTurns(const osg::BoundingBox& clouds) {
+    cloudTurns_.clear();
+    forCloudTransforms(*_shadowedScene, [&](osg::MatrixTransform* t) { cloudTurns_.push_back({t, t->getMatrix()}); });
+    cloudsDrawnBox_ = clouds;
+    FarthestPoint farthest(KST::kCloudShadowBit);
+    _shadowedScene->osg::Group::traverse(farthest);
+    cloudsReach_ = farthest.farthest;
+}
+
+// The clouds turned, and nothing else of their pass changed, since the map
+// was drawn: while no point of theirs moved by cloudDriftTexels of the map,
+// the pass is culled with the clouds as the map drew them (their matrices
+// then, the fit to their box then), which gives the map's own signature, and
+// the map is kept with its own fit. A directional light's map only (a point
+// light's texels differ in size across the map).
+bool ShadowMapEx::keepDriftedClouds(osgUtil::CullVisitor& cv, const SelectedLight& sun) {
+    const osg::Matrixd& fit = cloudPass_.projection;
+    const bool orthographic = fit(3, 3) == 1.0 && fit(2, 3) == 0.0;
+    if (!(cloudDriftTexels > 0.0) || redrawAlways || cloudMapCleared || !cloudPass_.drawn || !orthographic ||
+        sun.position.w() != 0.0 || cloudTurns_.empty() || !(cloudsReach_ > 0.0))
+        return false;
+    PassCullCallback* callback = passCallback(cloudsShadowCamera.get());
+    if (!callback) return false;
+    size_t n = 0;
+    bool turned = false, same = true;
+    double moved = 0.0;
+    forCloudTransforms(*_shadowedScene, [&](osg::MatrixTransform* t) {
+        if (n >= cloudTurns_.size() || cloudTurns_[n].node.get() != t) {
+            same = false;
+        } else if (t->getMatrix() != cloudTurns_[n].matrix) {
+            turned = true;
+            moved = std::max(moved, driftOf(cloudTurns_[n].matrix, t->getMatrix(), cloudsReach_));
+        }
+        ++n;
+    });
+    if (!same || n != cloudTurns_.size() || !turned) return false;
+    const double texel = std::min(2.0 / (std::abs(fit(0, 0)) * textureSize.x()),
+                                  2.0 / (std::abs(fit(1, 1)) * textureSize.y()));
+    if (!(moved < cloudDriftTexels * texel)) return false;
+    osg::Matrixd view, projection;
+    if (!KST::fitShadowToBox(sun.position, visibleCloudBox(cv, cloudsDrawnBox_), view, projection)) return false;
+    for (const CloudTurn& turn : cloudTurns_) callback->seenAs.emplace_back(turn.node.get(), turn.matrix);
+    const PassCull culled =
+        cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, sun, view, projection, cloudPass_, true);
+    callback->seenAs.clear();
+    if (culled != PassCull::Kept) return false;
+    cloudsShadowTransformUniform->set(eyeToMap(cv, cloudsShadowCamera.get()));
+    return true;
 }
 
 // The clouds' pass clears only the texels it may write and those its last
@@ -601,8 +766,9 @@ void ShadowMapEx::clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::U
 // matrices the map was drawn with, so the transforms into it stay exact.
 // Culling it all the same keeps what a cull does to the casters (the marks
 // of the objects drawn this frame are consumed by it).
-bool ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
-                           const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass) {
+ShadowMapEx::PassCull ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask,
+                                            const SelectedLight& sun, const osg::Matrixd& view,
+                                            const osg::Matrixd& projection, MapPass& pass, bool keepOnly) {
     camera->setViewMatrix(view);
     camera->setProjectionMatrix(projection);
     cv.setTraversalMask(mask);
@@ -612,8 +778,8 @@ bool ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsign
         return p.second.valid() && p.second->getCamera() == camera;
     });
     if (stage == stages.end()) {
-        pass.drawn = false;
-        return false;
+        if (!keepOnly) pass.drawn = false;
+        return PassCull::Absent;
     }
     uint64_t signature = KST::foldMatrix(KST::foldMatrix(KST::renderPassSignature(*stage->second, colourOnlyUniforms), view), projection);
     const osg::Light& light = *sun.light;
@@ -623,17 +789,18 @@ bool ShadowMapEx::cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsign
     signature = KST::foldSignature(signature, lightValues, sizeof(lightValues));
     for (const osg::Vec4& c : {light.getAmbient(), light.getDiffuse(), light.getSpecular()})
         signature = KST::foldSignature(signature, c.ptr(), sizeof(float) * 4);
-    if (pass.drawn && signature == pass.signature && !redrawAlways) {
+    const bool keep = pass.drawn && signature == pass.signature && !redrawAlways;
+    if (keep || keepOnly) {
         stages.erase(stage);
         camera->setViewMatrix(pass.view);
         camera->setProjectionMatrix(pass.projection);
-        return false;
+        return keep ? PassCull::Kept : PassCull::Absent;
     }
     pass.drawn = true;
     pass.signature = signature;
     pass.view = view;
     pass.projection = projection;
-    return true;
+    return PassCull::Drawn;
 }
 
 // ---- 5. Shader files and the debug display -------------------------------------------------------

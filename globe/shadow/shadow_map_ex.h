@@ -20,7 +20,9 @@
 // The clouds' pass clears only the part of its map it may write; the rest
 // stays as its first clear left it.
 // A map is drawn again only when its pass would draw something else: the
-// light, the fit or any caster changed (see pass_signature.h).
+// light, the fit or any caster changed (see pass_signature.h). The clouds
+// turning in the wind alone draw their map again only once they have moved
+// by cloudDriftTexels; until then the receivers read the map as drawn.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@
 #include <osg/Drawable>
 #include <osg/Light>
 #include <osg/LightSource>
+#include <osg/MatrixTransform>
 #include <osg/Shader>
 #include <osg/TexGen>
 #include <osg/Texture2D>
@@ -122,6 +125,9 @@ public:
         void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
         bool drawScene = true;
         osg::ref_ptr<osg::Node> first;
+        // Children of the shadowed scene culled with these matrices in place
+        // of their own (the clouds as their kept map holds them); set for one cull.
+        std::vector<std::pair<osg::MatrixTransform*, osg::Matrixd>> seenAs;
     };
 
     osg::ref_ptr<osg::Camera> shadowCamera;
@@ -156,6 +162,16 @@ public:
     bool keepMaps = false;
     // While set, each map is drawn every frame, changed or not.
     bool redrawAlways = false;
+    // How far the clouds may drift before their map is drawn again, in texels
+    // of the map. While the transforms that
+    // carry them (the shadowed scene's children with the cloud-shadow bit)
+    // differ from those the map was drawn with only by a turn about the
+    // globe's centre that moves none of their points this far, and nothing
+    // else of the pass changed, the map is kept: the pass is culled with the
+    // clouds as it drew them, and the receivers read the map with its own fit,
+    // so the shadows lag the clouds by less than this and never shift against
+    // the map. 0 draws the map at every drift.
+    double cloudDriftTexels = 0.5;
     // Whether a receiver samples the clouds' map. While none does, the map is
     // neither fitted nor drawn: it stays a cleared texel and its transform
     // sends every point outside it, as with no cloud (a pass would change no
@@ -190,13 +206,16 @@ private:
         uint64_t signature = 0;
         osg::Matrixd view, projection;
     };
+    enum class PassCull { Absent, Drawn, Kept };
     bool chooseLight(osgUtil::CullVisitor& cv, SelectedLight& out) const;
     void cullCasters(osgUtil::CullVisitor& cv, const SelectedLight& sun);
     void cullClouds(osgUtil::CullVisitor& cv, const SelectedLight* sun);
     void makeMap(osg::Texture2D* target, MapPass& pass);
-    // True when the pass is drawn this frame (not kept).
-    bool cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
-                  const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass);
+    // Drawn: the pass is drawn this frame; Kept: the map serves as it is.
+    // `keepOnly`: a pass that would draw something else is taken out of the
+    // frame again, and `pass` stays as it was.
+    PassCull cullPass(osgUtil::CullVisitor& cv, osg::Camera* camera, unsigned mask, const SelectedLight& sun,
+                      const osg::Matrixd& view, const osg::Matrixd& projection, MapPass& pass, bool keepOnly = false);
     void clearMap(osgUtil::CullVisitor& cv, osg::Camera* camera, osg::Uniform* transform, bool& cleared,
                   MapPass& pass);
     MapPass casterPass_, cloudPass_;
@@ -216,6 +235,20 @@ private:
     bool cloudsMapFresh_ = true;
     int cloudsDrawnArea_[4] = {0, 0, 0, 0};
     void clearCloudsArea(const osg::Matrixd* view, const osg::Matrixd& projection);
+    // The clouds' map as its pass drew it: the transforms that carry the
+    // clouds with their matrices, the clouds' box, and how far the farthest
+    // of their points lies from the centre.
+    struct CloudTurn {
+        osg::observer_ptr<osg::MatrixTransform> node;
+        osg::Matrixd matrix;
+    };
+    std::vector<CloudTurn> cloudTurns_;
+    osg::BoundingBox cloudsDrawnBox_;
+    double cloudsReach_ = 0.0;
+    void noteCloudTurns(const osg::BoundingBox& clouds);
+    // True when the clouds only drifted within cloudDriftTexels since their
+    // map was drawn and the map is kept this frame.
+    bool keepDriftedClouds(osgUtil::CullVisitor& cv, const SelectedLight& sun);
 };
 
 }  // namespace osgShadow

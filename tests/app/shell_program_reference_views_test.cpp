@@ -52,6 +52,7 @@
 #include "maps/map_layers.h"
 #include "platform/edition.h"
 #include "platform/platform.h"
+#include "project/header_fields.h"
 #include "tools/demo_data/elevation_store.h"
 #include "globe/terrain_functions.h"
 #include "globe/globe_disc_depth.h"
@@ -60,6 +61,7 @@
 #include "tests/app/base_map_colour.h"
 #include "tests/app/plate_carree_store.h"
 #include "sky/atmosphere/horizon_band.h"
+#include "sky/clouds/cloud_shells.h"
 #include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
@@ -2455,6 +2457,198 @@ TEST_F(ReferenceViewsTest, ShadowMapsOnlyWhenSomethingCastsAndChanged) {
     technique->cloudMapRead = false;
     KST::theEarth->setCloudsVisible(false, 0);
     KST::theEarth->setOceanEnabled(true);
+}
+
+// ---- Drifting clouds ------------------------------------------------------------------------
+
+// The running program's clouds turning about the pole as the wind drifts
+// them, a step a frame that moves their equator by `texels` of their map as
+// the map was last fitted; the clouds' map counted as it is drawn. Everything
+// as it was again at the end of the scope.
+struct DriftingClouds {
+    explicit DriftingClouds(double texels)
+        : technique(dynamic_cast<osgShadow::ShadowMapEx*>(KST::theEarth->shadowedScene->getShadowTechnique())),
+          shell(dynamic_cast<osg::MatrixTransform*>(KST::theEarth->clouds.get())) {
+        if (!ready()) return;
+        KST::theEarth->getCloudsRotation(x, y, z);
+        turn = z;
+        // Turning the shells writes their whole matrix: the scale they were
+        // made with, not the Earth's 1 until a project sets it.
+        scale = KST::theEarth->cloudsScale;
+        matrix = shell->getMatrix();
+        KST::theEarth->setCloudsScale(osg::Vec3d(matrix(0, 0), matrix(0, 1), matrix(0, 2)).length());
+        KST::theEarth->setOceanEnabled(false);  // its waves run on a clock of their own
+        KST::theEarth->setCloudsVisible(true, 0);
+        technique->cloudMapRead = true;          // as a receiver that samples the map would have it
+        technique->cloudsShadowCamera->setInitialDrawCallback(maps.get());
+        this->texels = texels;
+    }
+    ~DriftingClouds() {
+        if (!ready()) return;
+        technique->cloudsShadowCamera->setInitialDrawCallback(nullptr);
+        technique->redrawAlways = false;
+        KST::theEarth->setCloudsRotation(x, y, z);
+        KST::theEarth->cloudsScale = scale;
+        for (osg::Node* s : {KST::theEarth->clouds.get(), KST::theEarth->cloudsBack.get()})
+            if (auto* t = dynamic_cast<osg::MatrixTransform*>(s)) t->setMatrix(matrix);
+        technique->cloudMapRead = KST::groundSamplesCloudShadow();
+        KST::theEarth->setCloudsVisible(false, 0);
+        KST::theEarth->setOceanEnabled(true);
+    }
+    bool ready() const { return technique && shell && technique->cloudsShadowCamera.valid(); }
+    // One texel of the map as last fitted (the sun's map is orthographic), metres.
+    double texelM() const {
+        const osg::Matrixd& p = technique->cloudsShadowCamera->getProjectionMatrix();
+        return 2.0 / (std::abs(p(0, 0)) * technique->getTextureSize().x());
+    }
+    // The shell's equator, metres from the centre.
+    double equatorM() const {
+        const osg::Matrixd& m = shell->getMatrix();
+        return osg::WGS_84_RADIUS_EQUATOR * osg::Vec3d(m(0, 0), m(0, 1), m(0, 2)).length();
+    }
+    // The map drawn for the clouds as they are now, as a frame of its own.
+    void drawMapNow(const char* name) {
+        technique->redrawAlways = true;
+        render(name, 1);
+        technique->redrawAlways = false;
+        step = texels * texelM() / equatorM();
+    }
+    void turnTo(int frame) { KST::theEarth->setCloudsRotation(x, y, float(turn + step * frame)); }
+    // The clouds a step further (frame `frame` after the map drawn last by
+    // drawMapNow), one frame; whether it drew the clouds' map.
+    bool driftedFrame(const std::string& name, int frame, View* seen = nullptr) {
+        turnTo(frame);
+        maps->passes = 0;
+        View v = render(name.c_str(), 1);
+        if (seen) *seen = std::move(v);
+        return maps->passes > 0;
+    }
+    osgShadow::ShadowMapEx* technique;
+    osg::MatrixTransform* shell;
+    osg::ref_ptr<PassCounter> maps = new PassCounter;
+    float x = 0, y = 0, z = 0;
+    double turn = 0, step = 0, texels = 0, scale = 1;
+    osg::Matrixd matrix;
+};
+
+// Clouds drifting in the wind draw their map again only once they have moved
+// by half a texel of it since it was drawn: drifting 0.4 texels a frame,
+// every second frame draws it. Whatever else changes draws it at once: the
+// sun moving (every frame), the clouds' height, the weather's image and the
+// map's size, however little the clouds turned.
+TEST_F(ReferenceViewsTest, DriftingCloudsDrawTheirMapOnlyOnceTheyMovedHalfATexel) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    lookDown(23.0, 10.0, 2.0e7);
+    render("drifting_clouds_first");  // the technique builds its maps' cameras and targets
+    DriftingClouds drift(0.4);
+    ASSERT_TRUE(drift.ready());
+    EXPECT_EQ(drift.technique->cloudDriftTexels, 0.5);
+    const double scale = drift.equatorM() / osg::WGS_84_RADIUS_EQUATOR;
+    const int16_t weather = cloudWeather(projectHeader);
+    const osg::Vec2s size = drift.technique->getTextureSize();
+    const struct {
+        const char* name;
+        std::function<void(int frame)> change;  // besides the drift, before the frame
+        const char* drawn;                      // '#' a frame that draws the map, '.' one that keeps it
+    } kCases[] = {
+        {"drift alone", nullptr, ".#.#.#.#"},
+        {"the sun moving", [](int f) { KST::theEarth->setSunPosition(23.0, 10.0 + 0.25 * (f + 1)); }, "########"},
+        {"the clouds' height", [&](int f) { if (f == 2) KST::theEarth->setCloudsScale(scale * (1.0 + 1e-6)); },
+         ".##.#.#."},
+        {"the weather", [&](int f) {
+             if (f != 2) return;
+             cloudWeather(projectHeader) = int16_t((weather + 1) % 3);
+             KST::applyCloudTexture();
+         }, ".##.#.#."},
+        {"the map's size", [&](int f) {
+             if (f != 2) return;
+             // Texels twice as wide: the drift after it takes five frames to reach half a texel.
+             drift.technique->setTextureSize(osg::Vec2s(size.x() / 2, size.y() / 2));
+             drift.technique->init();  // what the next traversal would do: new cameras, counted again
+             drift.technique->cloudsShadowCamera->setInitialDrawCallback(drift.maps.get());
+         }, ".##..#.."},
+    };
+    for (const auto& c : kCases) {
+        drift.turnTo(0);
+        drift.drawMapNow("drifting_clouds_drawn");
+        std::string drawn;
+        for (int f = 0; f < int(std::strlen(c.drawn)); ++f) {
+            if (c.change) c.change(f);
+            drawn += drift.driftedFrame("drifting_clouds", f + 1) ? '#' : '.';
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.name << ": the frames that drew the clouds' map";
+        KST::theEarth->setSunPosition(23.0, 10.0);
+        KST::theEarth->setCloudsScale(scale);
+        cloudWeather(projectHeader) = weather;
+        KST::applyCloudTexture();
+        if (drift.technique->getTextureSize() != size) {
+            drift.technique->setTextureSize(size);
+            drift.technique->init();
+            drift.technique->cloudsShadowCamera->setInitialDrawCallback(drift.maps.get());
+        }
+    }
+}
+
+// Drifting clouds' shadows from a map kept while they moved less than half a
+// texel of it: on the ground under opaque clouds and a low sun, drawn in the
+// view and casting only (the ground's shadows bare), each frame of a drift of
+// 0.45 texels a frame lies within a level or two, in few pixels, of the frame
+// with the map drawn for the clouds as they are (the shadows lag by the drift
+// since the map, never more, and never shift against the map), and a frame
+// that draws the map is the same to the byte.
+TEST_F(ReferenceViewsTest, DriftingCloudsShadowsStayWithinTheToleranceOfAMapDrawnEveryFrame) {
+    ASSERT_TRUE(rendering_);
+    KST::theEarth->setSunPosition(45.0, -60.0);
+    lookDown(45.0, 0.0, 3.0e6);
+    render("drifting_shadows_first");
+    DriftingClouds drift(0.45);
+    ASSERT_TRUE(drift.ready());
+    const float alpha = KST::theEarth->getCloudsAlpha();
+    KST::theEarth->setCloudsAlpha(1.0f);
+    constexpr int kFrames = 8;
+    osg::ref_ptr<OnlyInTheCloudsPass> hide = new OnlyInTheCloudsPass;
+    for (const bool castingOnly : {false, true}) {
+        const std::string name = castingOnly ? "drifting_shadows_casting_only" : "drifting_shadows";
+        if (castingOnly) KST::theEarth->clouds->addCullCallback(hide.get());
+        std::vector<View> everyFrame(kFrames), kept(kFrames);
+        std::string drawn;
+        drift.turnTo(0);
+        drift.drawMapNow((name + "_drawn").c_str());
+        drift.technique->redrawAlways = true;
+        for (int f = 0; f < kFrames; ++f)
+            drift.driftedFrame(name + "_every_frame_" + std::to_string(f), f + 1, &everyFrame[f]);
+        drift.technique->redrawAlways = false;
+        drift.turnTo(0);
+        drift.drawMapNow((name + "_drawn_again").c_str());
+        for (int f = 0; f < kFrames; ++f)
+            drawn += drift.driftedFrame(name + "_kept_" + std::to_string(f), f + 1, &kept[f]) ? '#' : '.';
+        if (castingOnly) KST::theEarth->clouds->removeCullCallback(hide.get());
+        EXPECT_EQ(drawn, ".#.#.#.#") << name << ": the frames that drew the clouds' map";
+        int most = 0;
+        size_t beyondALevel = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            size_t apart = 0, far = 0;
+            int pixelMost = 0;
+            for (size_t k = 0; k < kept[f].picture.rgb.size(); k += 3) {
+                int pixel = 0;
+                for (size_t c = k; c < k + 3; ++c)
+                    pixel = std::max(pixel, std::abs(kept[f].picture.rgb[c] - everyFrame[f].picture.rgb[c]));
+                apart += pixel > 0;
+                far += pixel > 1;
+                pixelMost = std::max(pixelMost, pixel);
+            }
+            std::printf("%s, frame %d (%c): %zu pixels apart (%zu by more than a level), by %d levels at most\n",
+                        name.c_str(), f + 1, drawn.size() > size_t(f) ? drawn[f] : '?', apart, far, pixelMost);
+            if (drawn.size() > size_t(f) && drawn[f] == '#')
+                EXPECT_EQ(apart, 0u) << name << ", frame " << f + 1 << ": the map drawn is not the one drawn every frame";
+            most = std::max(most, pixelMost);
+            beyondALevel = std::max(beyondALevel, far);
+        }
+        EXPECT_LE(most, 4) << name << ": the kept map's shadows lie too far from the clouds";
+        EXPECT_LT(beyondALevel, size_t(kWidth) * kHeight / 100) << name << ": the kept map's shadows lie too far";
+    }
+    KST::theEarth->setCloudsAlpha(alpha);
 }
 
 // The running program under opaque clouds, the sea off (its waves run on a
