@@ -214,10 +214,12 @@ TileImagery::TileImagery() : cache(std::make_shared<LayerTextureCache>()) {
     empty->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
 }
 
-std::vector<LayerBinding> layerBindings(Map& map) {
+std::vector<LayerBinding> layerBindings(Map& map) { return layerBindings(map.getImageLayers()); }
+
+std::vector<LayerBinding> layerBindings(const std::vector<osg::ref_ptr<ImageLayer>>& layers) {
     std::vector<LayerBinding> out;
     int index = 0, filterBase = 0;
-    for (const auto& layer : map.getImageLayers()) {
+    for (const auto& layer : layers) {
         LayerBinding b;
         b.layer = layer;
         b.index = index;

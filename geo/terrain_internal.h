@@ -65,6 +65,7 @@ struct TileImagery {
 
 // The bindings of the map's image layers in map order (no units yet).
 std::vector<LayerBinding> layerBindings(Map& map);
+std::vector<LayerBinding> layerBindings(const std::vector<osg::ref_ptr<ImageLayer>>& layers);
 // Binds the map's image layers to units and uniforms on the engine's state,
 // releasing the units of the previous binding (whose texture cache it keeps).
 void bindImagery(std::shared_ptr<TileImagery>& imagery, const std::shared_ptr<TileImagery>& previous,

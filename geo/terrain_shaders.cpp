@@ -16,6 +16,7 @@
 //                              ambient light of light 0: the cosine towards the
 //                              light per vertex, the side seen per fragment
 #include "geo/terrain_internal.h"
+#include "geo/terrain_program.h"
 
 #include <osg/BlendFunc>
 #include <osg/CullFace>
@@ -115,13 +116,80 @@ std::string imageryShaderSource(const std::vector<LayerBinding>& layers, const s
     return s + "}\n";
 }
 
+namespace {
+
+void setImageryFunctions(VirtualProgram& vp, const std::vector<LayerBinding>& layers, const std::vector<bool>& drawn) {
+    vp.setFunction("oe_terrain_imagery_vertex", imageryVertexSource(layers, drawn), ShaderComp::LOCATION_VERTEX_MODEL,
+                   0.5f);
+    vp.setFunction("oe_terrain_imagery", imageryShaderSource(layers, drawn), ShaderComp::LOCATION_FRAGMENT_COLORING,
+                   0.0f);
+}
+
+}  // namespace
+
 void installImageryFunctions(QuadtreeTerrainEngine& engine, TileImagery& imagery) {
-    VirtualProgram* vp = VirtualProgram::getOrCreate(engine.getOrCreateStateSet());
     imagery.drawn = drawnLayers(imagery.layers);
-    vp->setFunction("oe_terrain_imagery_vertex", imageryVertexSource(imagery.layers, imagery.drawn),
-                    ShaderComp::LOCATION_VERTEX_MODEL, 0.5f);
-    vp->setFunction("oe_terrain_imagery", imageryShaderSource(imagery.layers, imagery.drawn),
-                    ShaderComp::LOCATION_FRAGMENT_COLORING, 0.0f);
+    setImageryFunctions(*VirtualProgram::getOrCreate(engine.getOrCreateStateSet()), imagery.layers, imagery.drawn);
+}
+
+std::vector<ProgramShaderText> terrainProgramTexts(const QuadtreeTerrainEngine& engine,
+                                                   const std::vector<osg::ref_ptr<ImageLayer>>& layers,
+                                                   const std::vector<const VirtualProgram*>& above,
+                                                   const std::set<std::string>& defines) {
+    const VirtualProgram* own = VirtualProgram::get(engine.getStateSet());
+    if (!own) return {};
+    // Each layer bound: its own unit, or one of the pool's (which has more
+    // than a map's layers).
+    std::vector<LayerBinding> bindings = layerBindings(layers);
+    for (LayerBinding& b : bindings) b.unit = b.layer->isShared() ? std::max(b.layer->shareImageUnit(), 0) : 0;
+    osg::ref_ptr<VirtualProgram> imagery = new VirtualProgram(*own);
+    setImageryFunctions(*imagery, bindings, drawnLayers(bindings));
+    std::vector<const VirtualProgram*> chain = above;
+    chain.push_back(imagery.get());
+    const osg::ref_ptr<osg::Program> program = VirtualProgram::programFor(chain);
+    std::vector<ProgramShaderText> texts;
+    for (unsigned i = 0; program && i < program->getNumShaders(); ++i)
+        if (const osg::Shader* s = program->getShader(i))
+            texts.push_back({s->getType(), withImportedDefines(s->getShaderSource(), defines)});
+    return texts;
+}
+
+std::string withImportedDefines(const std::string& text, const std::set<std::string>& defines) {
+    // The names of every "#pragma import_defines(a, b)" line.
+    std::set<std::string> imported;
+    for (size_t at = text.find("#pragma"); at != std::string::npos; at = text.find("#pragma", at + 1)) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (line.find("import_defines") == std::string::npos || open == std::string::npos || close < open) continue;
+        std::string name;
+        for (size_t i = open + 1; i <= close; ++i) {
+            const char c = line[i];
+            if (c == ',' || c == ')' || c == ' ' || c == '\t') {
+                if (!name.empty()) imported.insert(name);
+                name.clear();
+            } else {
+                name += c;
+            }
+        }
+    }
+    std::string defineLines;
+    for (const std::string& name : defines)
+        if (imported.count(name)) defineLines += "#define " + name + "\n";
+    if (defineLines.empty()) return text;
+    std::string source = text, version;
+    for (size_t line = 0; line < source.size();) {
+        const size_t start = source.find_first_not_of(" \t", line);
+        const size_t end = start == std::string::npos ? std::string::npos : source.find_first_of("\n\r", start);
+        if (end == std::string::npos) break;
+        if (end - start >= 8 && source.compare(start, 8, "#version") == 0) {
+            version = source.substr(start, end - start + 1);
+            source.insert(start, "// following version spec has been automatically reassigned to start of source list: ");
+            break;
+        }
+        line = end + 1;
+    }
+    return version + defineLines + source;
 }
 
 void installTerrainShaders(QuadtreeTerrainEngine& engine, TileImagery& imagery) {

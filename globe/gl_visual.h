@@ -44,8 +44,11 @@ void awaitGraphicsDriver();
 // its shader cache when the view draws it, while the program's start-up goes
 // on meanwhile. Drawn only with llvmpipe and its shader cache on; each draw
 // makes and deletes GL objects of its own and touches no scene. Given before
-// loadGraphicsDriverAhead (later ones are not drawn).
-void compileAheadWithTheDriver(void (*draw)());
+// loadGraphicsDriverAhead (later ones are not drawn). With `ready`, the
+// draw's turn waits until it holds (its texts are made later on another
+// thread, which then calls tellDrawAheadReady), or until no draw may begin.
+void compileAheadWithTheDriver(void (*draw)(), bool (*ready)() = nullptr);
+void tellDrawAheadReady();
 // How many of those draws have ended in this process; never waits.
 unsigned drawnWithTheDriver();
 // Waits for those draws that have begun to end, and lets no other begin: the

@@ -56,6 +56,13 @@ unsigned long chooseGlVisual(void* nativeDisplay, int sampleBuffers, int samples
 
 namespace {
 
+// A draw given to the driver's loading threads, and whether its texts are
+// ready (null: from the start).
+struct DrawAhead {
+    void (*draw)();
+    bool (*ready)();
+};
+
 // The driver's loading thread, the draws it makes once the driver has
 // loaded, and that moment told to those who wait for it. Joined before the
 // process ends: a driver still loading must not meet the exit.
@@ -63,19 +70,23 @@ struct DriverLoader {
     std::mutex mutex;
     std::thread thread;
     bool started = false;
-    std::vector<void (*)()> draws;   // given before the start
+    std::vector<DrawAhead> draws;   // given before the start
     std::mutex loadedMutex;
     std::condition_variable loadedChanged;
     bool loaded = false;
     // Set at exit or by the view's first frame: no draw begins after it.
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> drawn{0};
-    // The draws begun and not yet ended.
+    // The draws begun and not yet ended; a draw's texts told ready.
     std::mutex drawsMutex;
-    std::condition_variable drawEnded;
+    std::condition_variable drawEnded, drawReady;
     unsigned drawing = 0;
     ~DriverLoader() {
-        stopping = true;
+        {
+            std::lock_guard<std::mutex> lock(drawsMutex);
+            stopping = true;
+            drawReady.notify_all();
+        }
         if (thread.joinable()) thread.join();
     }
 };
@@ -136,16 +147,20 @@ size_t usableCores() {
 }
 
 // Makes the draws not yet begun, in turn, in the context current here,
-// until an exit or the view's first frame closes them.
-void drawInTurn(const std::vector<void (*)()>& draws, size_t& next) {
+// until an exit or the view's first frame closes them; a draw whose texts
+// are not ready yet is waited for.
+void drawInTurn(const std::vector<DrawAhead>& draws, size_t& next) {
     for (;;) {
         size_t i = 0;
         {
-            std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
+            std::unique_lock<std::mutex> lock(driverLoader.drawsMutex);
             if (driverLoader.stopping || (i = next++) >= draws.size()) return;
+            if (const auto ready = draws[i].ready)
+                driverLoader.drawReady.wait(lock, [ready] { return driverLoader.stopping || ready(); });
+            if (driverLoader.stopping) return;
             ++driverLoader.drawing;
         }
-        draws[i]();
+        draws[i].draw();
         ++driverLoader.drawn;
         std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
         --driverLoader.drawing;
@@ -158,7 +173,7 @@ void drawInTurn(const std::vector<void (*)()>& draws, size_t& next) {
 // to the UI thread (this one among them, each in a context of its own on the
 // connection), so that a first frame soon after the start screen's choices
 // finds the later ones compiled too, not only the first.
-void startDriver(const std::vector<void (*)()>& draws) {
+void startDriver(const std::vector<DrawAhead>& draws) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     const int fbAttributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
@@ -218,9 +233,14 @@ void awaitGraphicsDriver() {
     driverLoader.loadedChanged.wait(loaded, [] { return driverLoader.loaded; });
 }
 
-void compileAheadWithTheDriver(void (*draw)()) {
+void compileAheadWithTheDriver(void (*draw)(), bool (*ready)()) {
     std::lock_guard<std::mutex> lock(driverLoader.mutex);
-    if (!driverLoader.started && draw) driverLoader.draws.push_back(draw);
+    if (!driverLoader.started && draw) driverLoader.draws.push_back({draw, ready});
+}
+
+void tellDrawAheadReady() {
+    std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
+    driverLoader.drawReady.notify_all();
 }
 
 unsigned drawnWithTheDriver() { return driverLoader.drawn.load(); }
@@ -228,6 +248,7 @@ unsigned drawnWithTheDriver() { return driverLoader.drawn.load(); }
 void awaitDrawsBegunWithTheDriver() {
     std::unique_lock<std::mutex> lock(driverLoader.drawsMutex);
     driverLoader.stopping = true;
+    driverLoader.drawReady.notify_all();
     driverLoader.drawEnded.wait(lock, [] { return driverLoader.drawing == 0; });
 }
 

@@ -129,12 +129,17 @@ bool isVersionLine(const std::string& text, size_t lineStart) {
     return i != std::string::npos && text.compare(i, 8, "#version") == 0;
 }
 
+// Puts into vp the functions of one variant as `variants` make them.
+void setVariantFunctions(geo::VirtualProgram& vp, Variant variant, Variants variants) {
+    for (const ShaderFunction& f : kShaderFunctions)
+        if (f.variant == variant) vp.setFunction(f.name, functionSource(f, variants), f.location, f.order);
+}
+
 // Makes the functions of one variant again, with the Earth's settings.
 void remakeVariant(Earth& earth, Variant variant) {
     if (!earth.mapNode) return;
-    geo::VirtualProgram* vp = geo::VirtualProgram::getOrCreate(earth.mapNode->getOrCreateStateSet());
-    for (const ShaderFunction& f : kShaderFunctions)
-        if (f.variant == variant) vp->setFunction(f.name, functionSource(f, variantsOf(earth)), f.location, f.order);
+    setVariantFunctions(*geo::VirtualProgram::getOrCreate(earth.mapNode->getOrCreateStateSet()), variant,
+                        variantsOf(earth));
 }
 
 }  // namespace
@@ -146,6 +151,12 @@ void remakeVariant(Earth& earth, Variant variant) {
 void setTerrainHaze(Earth& earth) { remakeVariant(earth, Variant::Haze); }
 
 bool terrainLayerLightsOn(const Earth& earth) { return variantsOf(earth).layerLights; }
+
+void setTerrainHazeFunctions(const Earth& earth, geo::VirtualProgram& vp, bool haze) {
+    Variants variants = variantsOf(earth);
+    variants.haze = haze;
+    setVariantFunctions(vp, Variant::Haze, variants);
+}
 
 void setMirrorTerrainFunctions(geo::VirtualProgram& vp) {
     for (const ShaderFunction& f : kShaderFunctions)

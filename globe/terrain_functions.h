@@ -7,6 +7,8 @@ class VirtualProgram;
 
 namespace KST {
 
+class Earth;
+
 // The defines the ground's lighting stage ("atmo_apply") is made with in the
 // two passes that treat the sea apart: the main camera's composites the
 // water's colour over the sea's ground, while the ocean has its targets and
@@ -14,6 +16,11 @@ namespace KST {
 // ground clear and no shadow. Without either the land mask is not read.
 constexpr const char* kOceanCompositeDefine = "KST_OCEAN_COMPOSITE";
 constexpr const char* kMirrorPassDefine = "KST_MIRROR_PASS";
+
+// Puts into vp the map node's functions that the ground's haze changes, made
+// with the haze on or off and the Earth's other settings: over a copy of the
+// map node's program, the ground's functions under a project of that haze.
+void setTerrainHazeFunctions(const Earth& earth, geo::VirtualProgram& vp, bool haze);
 
 // Puts into vp the terrain's functions in the form the water's mirror needs:
 // the map's boundaries, city names and city lights left out (the water mixes

@@ -452,6 +452,49 @@ void setupMapLayers() {
     saveMapChoices();
 }
 
+namespace {
+
+// Land mask i's record as setUpLandMasks takes it: the installed mask in
+// place of a first one the project does not name.
+MapLayerSettings landMaskRecord(int i) {
+    MapLayerSettings m = readBlock(landMaskBlock(i));
+    if (i == 0 && m.name[0] == 0) installedLandMask(m);
+    return m;
+}
+
+}  // namespace
+
+std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayersAhead() {
+    std::vector<osg::ref_ptr<geo::ImageLayer>> layers;
+    MapTintFilters tint;   // the filters' values are no part of the program
+    // A layer of the program's own sampler, drawn, as the base map, the
+    // overlays and the flags are (their sources are no part of the program).
+    const auto drawnLayer = [&](const std::string& name) {
+        layers.push_back(new geo::ImageLayer(name, geo::TileSourceOptions()));
+        return layers.back().get();
+    };
+    MapLayerSettings base = baseMapLayer();
+    renameOldMap(base);
+    std::u16string folder;
+    if (usable(base) && baseMapFolder(base, folder)) {
+        geo::ImageLayer* layer = drawnLayer(nameOf(base));
+        if (projectHeader.flatMapMode == 1) addTintPair(*layer, projectHeader.colour3676, tint);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (usable(overlayMapLayer(i))) drawnLayer(nameOf(overlayMapLayer(i)));
+    for (int i = 0; i < 3; ++i)
+        if (usable(readBlock(flagBlock(i)))) drawnLayer(nameOf(readBlock(flagBlock(i))));
+    if (osg::ref_ptr<geo::ImageLayer> lights = lightsLayer()) {
+        if (projectHeader.mapOption3780 == 1) addTintPair(*lights, projectHeader.mapColour3784, tint);
+        layers.push_back(lights);
+    }
+    for (int i = 0; i < 3; ++i) {
+        MapLayerSettings m = landMaskRecord(i);
+        if (usable(m)) layers.push_back(landMaskLayer(i, m, findOverlayStore(m, landmaskLayerList, landmaskLayerCount)));
+    }
+    return layers;
+}
+
 void readMapImageryAhead() {
     std::vector<geo::Config> sources;
     const auto add = [&](const osg::ref_ptr<geo::ImageLayer>& layer) {
@@ -465,8 +508,7 @@ void readMapImageryAhead() {
         add(mbtilesLayer(nameOf(base), mbtilesPath(nativePath(folder), nameOf(base)), formatOf(base)));
     add(lightsLayer());
     for (int i = 0; i < 3; ++i) {
-        MapLayerSettings m = readBlock(landMaskBlock(i));
-        if (i == 0 && m.name[0] == 0) installedLandMask(m);
+        MapLayerSettings m = landMaskRecord(i);
         if (!usable(m) || m.option1156 != 1) continue;
         add(landMaskLayer(i, m, findOverlayStore(m, landmaskLayerList, landmaskLayerCount)));
     }

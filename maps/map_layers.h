@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <osg/observer_ptr>
 #include <osg/ref_ptr>
@@ -94,6 +95,12 @@ void setupMapLayers();
 // setupMapLayers' terrain then takes; the program calls it while it waits
 // for the start screen's choice, with the new project's choices.
 void readMapImageryAhead();
+// The image layers setupMapLayers would give the globe for projectHeader's
+// choices, in its order, as the terrain's program sees them (whether each is
+// shared, under which names, drawn, with how many colour filters), made
+// without touching the project's records or the globe; the base map, the
+// overlays and the flags stand in without their sources.
+std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayersAhead();
 // Removes every layer setupMapLayers added and drops the references.
 void removeMapLayers();
 // -1 when the map choices of projectHeader differ from savedMapChoices, else 0.

@@ -108,7 +108,8 @@ void installSceneServices() {
 // tiles, decoded while the start screen waits for a choice; the preview, its
 // first frame and the first map take them. (The cloud image waits for the
 // first frame that draws the clouds, which the editor's view never does.)
-// Then, until the choice comes, the view's scene is built in that context
+// The ground's program for the new project's layers is given to the driver's
+// threads, which compile it beside the start screen. Then, until the choice comes, the view's scene is built in that context
 // and drawn once, unseen, at the settings' quality and with the clouds
 // hidden, as the editor's first frame draws it: a software renderer compiles
 // each program a frame draws for the states it is drawn in, a first start's
@@ -121,6 +122,11 @@ void readProjectAhead() {
                                  KST::theEarth ? KST::skyTexturesAhead(*KST::theEarth)
                                                : std::vector<KST::TextureAhead>{});
     readMapImageryAhead();
+    if (KST::Earth* earth = KST::theEarth) {
+        const SceneSettings scene = computeSceneSettings(projectHeader, SceneInputs{});
+        const float haze = scene.atmosphereKept ? earth->groundAtmosphereStrength : scene.groundAtmosphereStrength;
+        KST::compileGroundProgramAhead(*earth, imageLayersAhead(), haze > 0.0f);
+    }
     const auto chosen = [] { return startScreenHandshake.choice.load() != kStartNoChoice; };
     if (!KST::theEarth || chosen()) return;
     osg::GraphicsContext* context = KST::contextAheadOnceMade(chosen);

@@ -60,9 +60,9 @@ inline double uncachedDrawMs() {
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     if (!current) return -1;
-    GLuint stages[2] = {0, 0};
+    GLuint stages[64] = {};
     GLsizei count = 0;
-    glGetAttachedShaders(GLuint(current), 2, &count, stages);
+    glGetAttachedShaders(GLuint(current), GLsizei(std::size(stages)), &count, stages);
     const GLuint program = glCreateProgram();
     std::vector<GLuint> shaders;
     for (GLsizei i = 0; i < count; ++i) {
@@ -156,6 +156,33 @@ inline void timeFirstDraws(osg::Node* node, std::vector<osg::ref_ptr<FirstDrawTi
     }
 }
 
+// Times the first draw of the ground's tiles under the terrain engine (the
+// pager builds them as the view asks, so each cull marks those it meets), and
+// after it a draw of the ground's program in its states that compiles.
+class GroundFirstDraw : public osg::NodeCallback {
+public:
+    GroundFirstDraw() : time(new FirstAndUncachedDrawTime(uncachedDrawMs)) {}
+    osg::ref_ptr<FirstAndUncachedDrawTime> time;
+    // Whether the node's cull callbacks hold one.
+    static bool on(osg::Node& node) {
+        for (osg::Callback* c = node.getCullCallback(); c; c = c->getNestedCallback())
+            if (dynamic_cast<GroundFirstDraw*>(c)) return true;
+        return false;
+    }
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        traverse(node, nv);
+        if (time->ms >= 0) return;
+        struct Marker : osg::NodeVisitor {
+            explicit Marker(FirstAndUncachedDrawTime* t) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), t(t) {}
+            FirstAndUncachedDrawTime* t;
+            void apply(osg::Drawable& d) override {
+                if (!d.getDrawCallback()) d.setDrawCallback(t);
+            }
+        } marker(time.get());
+        node->accept(marker);
+    }
+};
+
 inline double longest(const std::vector<osg::ref_ptr<FirstDrawTime>>& times) {
     double ms = -1;
     for (const auto& t : times) ms = std::max(ms, t->ms);
@@ -193,7 +220,7 @@ protected:
         shellServices.hideClouds = [] {
             if (hideClouds()) hideClouds()();
             const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (!chosenAtOnce() && KST::drawnWithTheDriver() < 4 && std::chrono::steady_clock::now() < end)
+            while (!chosenAtOnce() && KST::drawnWithTheDriver() < 5 && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             KST::Earth* earth = KST::theEarth;
             if (!earth) return;
@@ -208,6 +235,14 @@ protected:
             timeFirstAndUncachedDraw(disc && disc->getNumChildren() > 0 ? const_cast<osg::Node*>(disc->getChild(0))
                                                                          : nullptr,
                                      globeDisc(), uncachedFixedFunctionDrawMs);
+            // The ground's tiles, as the view's frames build them, under the
+            // terrain of the project's map (the scene drawn ahead has one of
+            // its own, which the project's layers replace).
+            osg::Node* terrain = earth->mapNode.valid() ? earth->mapNode->getTerrainEngine() : nullptr;
+            if (terrain && !GroundFirstDraw::on(*terrain)) {
+                ground() = new GroundFirstDraw;
+                terrain->addCullCallback(ground().get());
+            }
             sceneDrawn() = true;
         };
         shellDialogs.startStartScreen = [](StartScreenHandshake* h) {
@@ -246,26 +281,36 @@ protected:
         static osg::ref_ptr<FirstAndUncachedDrawTime> t;
         return t;
     }
+    static osg::ref_ptr<GroundFirstDraw>& ground() {
+        static osg::ref_ptr<GroundFirstDraw> t;
+        return t;
+    }
     static bool& chosenAtOnce() {
         static bool atOnce = false;
         return atOnce;
     }
     // The first `drawnAhead` of the water's, the globe's disc's, the Milky
-    // Way's and the sky pass's first draws (the order they are given to the
-    // driver) take a small part of the processor time of a draw that no
-    // cache holds: right after the water's first draw in its states, with its
-    // texts and a line more, and after the disc's with the fixed-function fog
-    // on. At most this share; the disc's share is wider: its first draw also
-    // uploads the sphere's vertices, which a loaded machine makes a third of
-    // the fog's compile (50 against 137 ms in a sanitizer build on two busy
-    // cores), while one that compiles takes the whole compile and the upload
-    // (1.1-1.2 times the fog's draw).
+    // Way's, the sky pass's and the ground's first draws (the order they are
+    // given to the driver) take a small part of the processor time of a draw
+    // that no cache holds: right after the water's first draw in its states,
+    // with its texts and a line more, after the ground's with the ground's,
+    // and after the disc's with the fixed-function fog on. At most this
+    // share; the disc's share is wider: its first draw also uploads the
+    // sphere's vertices, which a loaded machine makes a third of the fog's
+    // compile (50 against 137 ms in a sanitizer build on two busy cores),
+    // while one that compiles takes the whole compile and the upload (1.1-1.2
+    // times the fog's draw); the ground's first draw also uploads its first
+    // tile's pictures, while one that compiles takes 1.0-1.2 times the draw
+    // that compiles after it.
     static void expectFirstDrawsFoundCompiled(unsigned drawnAhead) {
         ASSERT_TRUE(water()) << "no water grid";
         ASSERT_TRUE(globeDisc()) << "no globe disc";
+        ASSERT_TRUE(ground()) << "no ground";
         const double programMs = water()->uncachedMs, fixedMs = globeDisc()->uncachedMs;
+        const double groundMs = ground()->time->uncachedMs;
         ASSERT_GT(programMs, 0.0) << "the water was not drawn, or its texts did not link again";
         ASSERT_GT(fixedMs, 0.0) << "the globe's disc was not drawn";
+        ASSERT_GT(groundMs, 0.0) << "the ground was not drawn, or its texts did not link again";
         const struct {
             const char* what;
             double ms, compiledMs, share;
@@ -274,6 +319,7 @@ protected:
             {"globe's disc", globeDisc()->ms, fixedMs, 2.0 / 3},
             {"Milky Way", longest(milkyWay()), programMs, 1.0 / 8},
             {"sky pass", longest(skyPass()), programMs, 1.0 / 8},
+            {"ground", ground()->time->ms, groundMs, 1.0 / 4},
         };
         for (unsigned i = 0; i < drawnAhead && i < std::size(firstDraws); ++i) {
             const auto& draw = firstDraws[i];
@@ -283,10 +329,10 @@ protected:
                 << " ms for a draw no cache holds";
         }
     }
-    // Whether the four have been drawn in the view.
+    // Whether the five have been drawn in the view.
     static bool firstDrawsMade() {
         return water() && water()->uncachedMs > 0 && globeDisc() && globeDisc()->uncachedMs > 0 &&
-               longest(milkyWay()) >= 0 && longest(skyPass()) >= 0;
+               longest(milkyWay()) >= 0 && longest(skyPass()) >= 0 && ground() && ground()->time->uncachedMs > 0;
     }
     std::filesystem::path cache_;
 };

@@ -2,17 +2,26 @@
 // 64 x 64 offscreen buffer: injected functions change the colour in their
 // order, removal restores it, children override inherited functions, a source
 // that does not compile is left out, and the vertical scale effect moves
-// vertices along their normals.
+// vertices along their normals; the texts made ahead with a draw's defines
+// are those the driver is given.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
+#include <osg/GLExtensions>
 #include <osg/Geometry>
 #include <osg/Image>
+#include <osg/Program>
 #include <osgViewer/Viewer>
 
 #include "geo/geo.h"
+#include "geo/terrain_program.h"
 #include "support/gl_context.h"
 #include "support/viewer_close.h"
 
@@ -253,6 +262,65 @@ TEST_F(RenderTest, VerticalScaleMovesVerticesAlongTheirNormals) {
     engine->removeEffect(effect.get());
     frame();
     EXPECT_NEAR(redCentreM(), 0.0, kPixelM) << "after uninstalling";
+}
+
+// The texts the driver was given for the program in use at a draw, by their
+// stage, in the order they are attached.
+struct GivenTexts : osg::Drawable::DrawCallback {
+    mutable std::vector<std::string> texts;
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        drawable->drawImplementation(info);
+        if (!texts.empty()) return;
+        const osg::Program::PerContextProgram* program = info.getState()->getLastAppliedProgramObject();
+        const GLuint current = program ? program->getHandle() : 0;
+        osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+        GLuint shaders[32] = {};
+        GLsizei count = 0;
+        if (current) gl->glGetAttachedShaders(current, 32, &count, shaders);
+        for (GLsizei i = 0; i < count; ++i) {
+            GLint length = 0;
+            gl->glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+            std::string text(size_t(std::max(length, 1)), '\0');
+            gl->glGetShaderSource(shaders[i], length, nullptr, &text[0]);
+            text.resize(std::strlen(text.c_str()));
+            texts.push_back(text);
+        }
+    }
+};
+
+// The terrain's texts made ahead for a draw's defines are those the scene
+// graph gives the driver at that draw: the defines a text imports and the
+// state holds, after its version line, which moves to the front; a text that
+// imports none, or none the state holds, unchanged.
+TEST_F(RenderTest, TextsWithImportedDefinesAreThoseTheDriverIsGiven) {
+    const std::set<std::string> held = {"KST_TEST_A", "KST_TEST_B", "KST_TEST_C"};
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"imports two held, out of order", "#version 330 compatibility\n#pragma import_defines(KST_TEST_C, KST_TEST_A)\n"
+                                           "#ifdef KST_TEST_A\nvoid f_a(inout vec4 color) { color.b = 1.0; }\n#endif\n"},
+        {"imports one held, one not", "// the version after a comment\n   #version 330 compatibility\n"
+                                      "#pragma import_defines( KST_TEST_B , KST_TEST_UNSET )\n"
+                                      "void f_b(inout vec4 color) { color.g = 1.0; }\n"},
+        {"imports none held", "#version 330 compatibility\n#pragma import_defines(KST_TEST_UNSET)\n"
+                              "void f_c(inout vec4 color) { color.r = 1.0; }\n"},
+        {"imports nothing", "#version 330 compatibility\nvoid f_d(inout vec4 color) { color.a = 1.0; }\n"},
+    };
+    osg::ref_ptr<osg::Geometry> geometry = quad(-2000, -2000, 2000, 2000);
+    osg::ref_ptr<GivenTexts> given = new GivenTexts;
+    geometry->setDrawCallback(given.get());
+    root_->addChild(geometry.get());
+    for (const std::string& name : held) root_->getOrCreateStateSet()->setDefine(name);
+    VirtualProgram* vp = VirtualProgram::getOrCreate(root_->getOrCreateStateSet());
+    const char* names[] = {"f_a", "f_b", "f_c", "f_d"};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        vp->setFunction(names[i], cases[i].text, geo::ShaderComp::LOCATION_FRAGMENT_COLORING, float(i));
+    frame();
+    ASSERT_EQ(given->texts.size(), std::size(cases) + 2) << "the functions and the two mains";
+    // The functions come in name order, as their program attaches them.
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(given->texts[i], geo::withImportedDefines(cases[i].text, held)) << cases[i].what;
 }
 
 }  // namespace

@@ -16,10 +16,16 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "geo/geo.h"
+#include "geo/terrain_program.h"
+#include "globe/earth.h"
 #include "globe/gl_visual.h"
+#include "globe/terrain_functions.h"
 #include "sky/atmosphere/atmosphere_shaders.h"
 #include "sky/atmosphere/nodes/programs_ahead.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
@@ -46,6 +52,8 @@ struct TextureKind {
     GLint filter;   // minifying and magnifying
     GLint wrapS, wrapT, wrapR;
     int side;
+    // With a mipmap filter (magnifying linearly), every level down to 1 x 1.
+    bool mipmapped() const { return filter == GL_LINEAR_MIPMAP_LINEAR; }
 };
 
 // A pass's target, the states its drawables inherit, and the vertex array
@@ -135,10 +143,14 @@ public:
     bool complete() const { return complete_; }
     // The program of these texts, in use; 0 when it does not link.
     GLuint use(const std::string& vertex, const std::string& fragment) {
+        return use({{GL_VERTEX_SHADER, &vertex}, {GL_FRAGMENT_SHADER, &fragment}});
+    }
+    // The program of these shaders, attached in this order, in use; 0 when
+    // it does not link.
+    GLuint use(const std::vector<std::pair<GLenum, const std::string*>>& stages) {
         const GLuint program = glCreateProgram();
         programs_.push_back(program);
-        for (const auto& [type, text] : {std::make_pair(GLenum(GL_VERTEX_SHADER), &vertex),
-                                         std::make_pair(GLenum(GL_FRAGMENT_SHADER), &fragment)}) {
+        for (const auto& [type, text] : stages) {
             const GLuint shader = glCreateShader(type);
             shaders_.push_back(shader);
             const char* source = text->c_str();
@@ -153,10 +165,10 @@ public:
         glUseProgram(program);
         return program;
     }
-    // The normals (3 floats) or the first texture coordinates (2) of the
-    // corners, in a buffer of their own as a geometry's arrays are, where
+    // The normals (3 floats) or the first texture coordinates (`size`) of
+    // the corners, in a buffer of their own as a geometry's arrays are, where
     // the fixed-function stages read them.
-    void addArray(GLenum array) {
+    void addArray(GLenum array, GLint size = 2) {
         const float zeros[4 * 3] = {};
         GLuint buffer = 0;
         glGenBuffers(1, &buffer);
@@ -167,7 +179,7 @@ public:
         if (array == GL_NORMAL_ARRAY)
             glNormalPointer(GL_FLOAT, 0, nullptr);
         else
-            glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+            glTexCoordPointer(size, GL_FLOAT, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, vertices_);
     }
     // A texture of this kind on the next unit, read through `sampler`.
@@ -178,9 +190,11 @@ public:
             glTexImage3D(kind.target, 0, kind.internalFormat, kind.side, kind.side, kind.side, 0, kind.format,
                          kind.type, zeros.data());
         else
-            glTexImage2D(kind.target, 0, kind.internalFormat, kind.side, kind.side, 0, kind.format, kind.type,
-                         zeros.data());
-        setFilters(kind.target, kind.filter, kind.filter, kind.wrapS, kind.wrapT, kind.wrapR);
+            for (int level = 0, side = kind.side; level == 0 || (kind.mipmapped() && side >= 1); ++level, side /= 2)
+                glTexImage2D(kind.target, level, kind.internalFormat, side, side, 0, kind.format, kind.type,
+                             zeros.data());
+        setFilters(kind.target, kind.filter, kind.mipmapped() ? GL_LINEAR : kind.filter, kind.wrapS, kind.wrapT,
+                   kind.wrapR);
         glUniform1i(glGetUniformLocation(program, sampler), unit);
         glActiveTexture(GL_TEXTURE0);
     }
@@ -235,6 +249,60 @@ private:
 OceanProgramTexts& waterTextsAhead() {
     static auto* texts = new OceanProgramTexts;
     return *texts;
+}
+
+// The ground's shaders, made on the UI thread while the start screen waits,
+// and whether they are there; never destroyed, as the water's texts.
+struct GroundTextsAhead {
+    std::vector<geo::ProgramShaderText> shaders;
+    std::atomic<bool> made{false};
+};
+GroundTextsAhead& groundTextsAhead() {
+    static auto* texts = new GroundTextsAhead;
+    return *texts;
+}
+
+bool groundTextsMade() { return groundTextsAhead().made.load(std::memory_order_acquire); }
+
+// The ground's tiles in the main camera's target: blended as the scene's
+// root leaves it, without the alpha test (the ground's own), their back
+// faces culled, depth tested and written, positions, normals and texture coordinates (3
+// floats: the height rides in the third) in buffers; every image layer's
+// tile and land mask a trilinear RGBA picture with all its levels, clamped,
+// the water's resolved colour a picture of 16-bit floats whose sides are no
+// powers of two, clamped to its border.
+void drawGroundProgramOnce() {
+    const GroundTextsAhead& texts = groundTextsAhead();
+    if (!texts.made.load(std::memory_order_acquire) || texts.shaders.empty()) return;
+    PassAhead pass(PassTarget::Main);
+    if (!pass.complete()) return;
+    std::vector<std::pair<GLenum, const std::string*>> stages;
+    for (const geo::ProgramShaderText& shader : texts.shaders)
+        stages.emplace_back(shader.type == osg::Shader::VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, &shader.text);
+    const GLuint program = pass.use(stages);
+    if (!program) return;
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_CULL_FACE);
+    pass.addArray(GL_NORMAL_ARRAY);
+    pass.addArray(GL_TEXTURE_COORD_ARRAY, 3);
+    GLint uniforms = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+    for (GLint i = 0; i < uniforms; ++i) {
+        char name[256];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+        if (type != GL_SAMPLER_2D) continue;
+        if (std::string(name) == "oceanTexture")
+            pass.bindTexture(program, name,
+                             {GL_TEXTURE_2D, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_BORDER,
+                              GL_CLAMP_TO_BORDER, GL_REPEAT, 3});
+        else
+            pass.bindTexture(program, name,
+                             {GL_TEXTURE_2D, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR_MIPMAP_LINEAR,
+                              GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT, 4});
+    }
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
 // At the far depth behind what is drawn, without writing it; the panorama
@@ -320,6 +388,23 @@ void compileSkyProgramsAhead() {
     compileAheadWithTheDriver(drawGlobeDiscDepthOnce);
     compileAheadWithTheDriver(drawMilkyWayProgramOnce);
     compileAheadWithTheDriver(drawSkyPassProgramOnce);
+    compileAheadWithTheDriver(drawGroundProgramOnce, groundTextsMade);
+}
+
+void compileGroundProgramAhead(const Earth& earth, const std::vector<osg::ref_ptr<geo::ImageLayer>>& layers,
+                               bool haze) {
+    GroundTextsAhead& texts = groundTextsAhead();
+    const geo::QuadtreeTerrainEngine* engine = earth.mapNode.valid() ? earth.mapNode->getTerrainEngine() : nullptr;
+    const geo::VirtualProgram* mapNode = earth.mapNode.valid() ? geo::VirtualProgram::get(earth.mapNode->getStateSet()) : nullptr;
+    if (texts.made.load() || !engine || !mapNode) return;
+    // The map node's functions with the project's haze; the main camera's
+    // ground composites the water (the first frame draws the whole globe
+    // with its sea).
+    osg::ref_ptr<geo::VirtualProgram> functions = new geo::VirtualProgram(*mapNode);
+    setTerrainHazeFunctions(earth, *functions, haze);
+    texts.shaders = geo::terrainProgramTexts(*engine, layers, {functions.get()}, {kOceanCompositeDefine});
+    texts.made.store(true, std::memory_order_release);
+    tellDrawAheadReady();
 }
 
 }  // namespace KST
