@@ -31,6 +31,7 @@ constexpr int kTextNoSourceRoute = 485, kTextGoalOccupied = 486, kTextSameRoute 
 // The view area's zoom row (editor/control_registry.h): its minus zooms out.
 constexpr const PanelKnobDef& kZoomRow = panelKnob(PanelKnob::EasyViewZoom);
 constexpr int kZoomSteps = kZoomRow.maximum;
+static_assert(kZoomSteps == KST::kZoomSliderMax, "the zoom row's knob spans the zoom slider");
 
 KST::Itinerary* currentRouteObjectOrNull() { return routeObjects[currentRoute()]; }
 
@@ -131,21 +132,17 @@ void copyOrShiftRoute(uint32_t, int32_t) {
 
 // ---- The zoom's minus and plus ------------------------------------------------------------------
 
-// The distance step of an editor range: 0 at 500 m, 4645 at the farthest.
-int zoomStepOfRange(double range) {
-    const double s = range < 500.0 ? 0.0 : std::sqrt((range - 500.0) * altitudeScale);
-    return int(s + 0.5);
-}
-
+// The minus and plus step the distance k of the knob's far end (0 at 500 m, 4645 at the
+// farthest globe range) by one.
 void zoomStep(uint32_t id, int32_t) {
     if (!cameraTabOpen()) {
         KST::cameraRangeStale = true;
-        int k = zoomStepOfRange(projectHeader.editorView[2]);
+        int k = kZoomSteps - KST::zoomKnobPosition(projectHeader.editorView[2]);
         const bool out = id == kZoomRow.minus;
         const bool moves = out ? k < kZoomSteps : k >= 1;
         if (moves) {
             k += out ? 1 : -1;
-            const double range = double(k) * double(k) / altitudeScale + 500.0;
+            const double range = KST::SliderToAltitudeSqrt(k);
             projectHeader.editorView[2] = range;
             setMainKnob(kZoomRow.knob, kZoomSteps - k);
             double v[6];
