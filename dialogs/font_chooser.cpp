@@ -363,6 +363,9 @@ FontListNode* FontChooserDialog(FontListNode* fontList, int32_t fontCount, const
     };
     frame.run([&](const GuiEvent& e) {
         if (e.code == kGuiEventKeyDown) {
+            // Return and Escape answer once per press: the repeats of a key held down (the
+            // one that opened the chooser or closed what came before) answer nothing.
+            if ((e.key == kVkReturn || e.key == kVkEscape) && heldKeyRepeats(frame.window())) return;
             switch (e.key) {
             case kVkReturn: return ok();
             case kVkEscape: return frame.finish(1);

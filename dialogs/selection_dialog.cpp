@@ -122,6 +122,8 @@ int32_t SelectionDialog(Control* choice, int32_t areaWidth, int32_t areaHeight) 
     frame.run([&](const GuiEvent& e) {
         const int32_t p = getScrollPosition(list, kScrollId);
         if (e.code == kGuiEventKeyDown) {
+            // Return and Escape answer once per press, never on the repeats of a key held down.
+            if ((e.key == kVkReturn || e.key == kVkEscape) && heldKeyRepeats(frame.window())) return;
             switch (e.key) {
             case kVkReturn: frame.finish(p); return;
             case kVkEscape: frame.finish(-1); return;

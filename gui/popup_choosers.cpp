@@ -201,8 +201,10 @@ int32_t runSelectionList(GuiWindow* window, Control* items, int32_t index) {
         } else if (code == kGuiEventRightUp) {
             return -1;
         } else if (code == kGuiEventKeyDown) {
-            if (key == kVkEscape) return -1;
-            if (key == kVkReturn) return hover;
+            // Return and Escape close the list once per press, never on a held key's repeats.
+            const bool pressed = !heldKeyRepeats(window);
+            if (key == kVkEscape && pressed) return -1;
+            if (key == kVkReturn && pressed) return hover;
             if (key == kVkDown) scrollTo(hover + 1);
             else if (key == kVkUp) scrollTo(hover < 0 ? 0 : hover - 1);
             else if (key == kVkHome) scrollTo(0);
@@ -267,11 +269,12 @@ void trackChoiceButton(GuiWindow* window, Control* items, int32_t index) {
         } else if (code == kGuiEventRightUp) {
             break;
         } else if (code == kGuiEventKeyDown) {
-            if (key == kVkReturn) {
+            const bool pressed = !heldKeyRepeats(window);   // as in the selection list
+            if (key == kVkReturn && pressed) {
                 if (hover != -1) c.selectedIndex = hover;
                 break;
             }
-            if (key == kVkEscape) break;
+            if (key == kVkEscape && pressed) break;
             if (key == kVkEnd) hover = g.rows - 1;
             else if (key == kVkHome) hover = 0;
             else if (key == kVkUp && hover >= 1) --hover;
