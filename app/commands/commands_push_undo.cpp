@@ -54,10 +54,11 @@ void showPreview(uint32_t, int32_t) {
     recalculateAllTracks();
     callService(shellServices.stopClock);
     clearViewSelection();
-    // The preview's close gives the editor its route lines, the current route's markers and
-    // its camera back, before the main window under it is painted again.
     askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
+    redrawOtherRouteLines();
+    callService(shellServices.highlightRoute, currentRoute());
     resetParticleSystems();
+    restoreViewCamera(false);
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);

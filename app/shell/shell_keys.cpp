@@ -94,9 +94,9 @@ bool newPressWithTwoPoints(const GuiEvent&) { return !heldKeyRepeats(mainWindow)
 
 void realtimePreviewKey(const GuiEvent& e) {
     recalculateAllTracks();
-    // The preview's close has given the editor its route lines and markers back; the camera
-    // comes back here as the view switch has it.
     askService(-1, shellDialogs.realtimePreview, int(e.key), clientWidth(), clientHeight());
+    redrawOtherRouteLines();
+    callService(shellServices.highlightRoute, currentRoute());
     resetParticleSystems();
     restoreViewCamera();
     callService(shellServices.startClock);
