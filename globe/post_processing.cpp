@@ -5,6 +5,10 @@
 // field the blur passes and the resolve into a texture of its own would only
 // copy: the vertical pass and the resolve pass draw nothing, and the last pass
 // resolves the main target straight into the window.
+// The resolve pass's texture is attached to the post camera in the first
+// frame that blurs: until then the camera draws nothing of its own and holds
+// no framebuffer, and a view that never blurs never allocates that texture
+// (four bytes a pixel of the view).
 // Every pass's quad covers its whole target and writes each pixel without
 // blending or a depth test, so no pass clears what it draws over: a clear of
 // the window (its colour and depth, multisampled with the preview's visual)
@@ -12,6 +16,7 @@
 #include <osg/Geode>
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
+#include <osg/Viewport>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <osgViewer/View>
@@ -75,10 +80,27 @@ void setPassInputs(osg::Geode* quad, osg::Texture* color, osg::Texture* depth, o
     ss->setAttribute(program);
 }
 
-osg::Texture* colourTarget(osg::Camera* camera) {
+osg::Camera::Attachment* colourAttachment(osg::Camera* camera) {
     auto& attachments = camera->getBufferAttachmentMap();
     auto it = attachments.find(osg::Camera::COLOR_BUFFER);
-    return it == attachments.end() ? nullptr : it->second._texture.get();
+    return it == attachments.end() ? nullptr : &it->second;
+}
+
+osg::Texture* colourTarget(osg::Camera* camera) {
+    osg::Camera::Attachment* attachment = colourAttachment(camera);
+    return attachment ? attachment->_texture.get() : nullptr;
+}
+
+// The post camera draws the resolve pass into `resolved`, of its viewport's
+// size, from the next frame on.
+void attachResolveTarget(osg::Camera* post, osg::Texture2D* resolved) {
+    if (colourTarget(post) == resolved) return;
+    if (const osg::Viewport* vp = post->getViewport()) {
+        resolved->setTextureSize(int(vp->width()), int(vp->height()));
+        resolved->dirtyTextureObject();
+    }
+    attachPassTarget(post, resolved);
+    post->dirtyAttachmentMap();
 }
 
 // The blur passes with depth of field on; off, the resolve and the vertical
@@ -99,8 +121,10 @@ void useBlurPasses(Earth& earth, bool blurring) {
                                     : dynamic_cast<osg::Texture*>(input->getTextureAttribute(
                                           kColorUnit, osg::StateAttribute::TEXTURE));
     osg::StateAttribute* program = input->getAttribute(osg::StateAttribute::PROGRAM);
-    osg::Texture* resolved = colourTarget(earth.postCamera.get());
+    auto* resolved = dynamic_cast<osg::Texture2D*>(
+        blurQuad->getStateSet()->getTextureAttribute(kColorUnit, osg::StateAttribute::TEXTURE));
     if (!wanted || !program || !resolved) return;
+    if (blurring) attachResolveTarget(earth.postCamera.get(), resolved);
     osg::StateSet* ss = finalQuad->getOrCreateStateSet();
     if (ss->getTextureAttribute(kColorUnit, osg::StateAttribute::TEXTURE) == wanted) return;
     ss->setTextureAttribute(kColorUnit, wanted);
@@ -108,7 +132,8 @@ void useBlurPasses(Earth& earth, bool blurring) {
     earth.blurCamera->setNodeMask(blurring ? ~0u : 0u);
     resolveQuad->setNodeMask(blurring ? ~0u : 0u);
     // The resolved picture's mipmaps serve the blur alone.
-    earth.postCamera->getBufferAttachmentMap()[osg::Camera::COLOR_BUFFER]._mipMapGeneration = blurring;
+    if (osg::Camera::Attachment* attachment = colourAttachment(earth.postCamera.get()))
+        attachment->_mipMapGeneration = blurring;
     resolved->setFilter(osg::Texture::MIN_FILTER,
                         blurring ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
 }
@@ -174,7 +199,7 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     earth.dofOnUniform = new osg::Uniform("dofOn", 1.0f);
     earth.screenSizeUniform = new osg::Uniform("screenSize", osg::Vec2f(float(width), float(height)));
 
-    // Resolve: the post view's master camera into resolveTexture.
+    // Resolve: the post view's master camera into resolveTexture, once it blurs.
     osg::Camera* post = earth.postView->getCamera();
     setUpPassCamera(post, context, width, height, 0);
     osg::ref_ptr<osg::Group> postProcessingGroup = new osg::Group;
@@ -186,7 +211,7 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     osg::ref_ptr<osg::Uniform> sampleCount = new osg::Uniform("sampleCount", std::max(1, int(earth.numSamples)));
     resolveQuad->getOrCreateStateSet()->addUniform(sampleCount.get());
     osg::ref_ptr<osg::Texture2D> resolveTexture = newPassTarget(width, height);
-    attachPassTarget(post, resolveTexture.get());
+    post->setImplicitBufferAttachmentMask(0, 0);
     earth.postCamera = post;
 
     // One blur program for both directions.

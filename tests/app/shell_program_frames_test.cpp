@@ -983,9 +983,11 @@ TEST_F(ShellProgramFrames, TheStillSeaLetsItsWaveBuffersGo) {
 }
 
 // The resolve pass and the blur pass of the post-processing each draw one quad
-// over a target of the view's size: without depth of field (the new project's
-// view) and with it, they draw without a depth buffer, and the view is byte
-// for byte the picture they draw with one put back.
+// over a target of the view's size: with depth of field they draw without a
+// depth buffer, and the view is byte for byte the picture they draw with one
+// put back. Without it (the new project's view) neither draws, and the post
+// view's own camera draws into no framebuffer of its own (nor holds the
+// resolve's texture); the view is the same with the depth buffers asked for.
 TEST_F(ShellProgramFrames, PostProcessingPassesDrawWithoutADepthBuffer) {
     ASSERT_TRUE(turnUntilSettled()) << "start-up does not settle";
     KST::Earth& earth = *KST::theEarth;
@@ -994,7 +996,16 @@ TEST_F(ShellProgramFrames, PostProcessingPassesDrawWithoutADepthBuffer) {
     std::vector<std::pair<int, int>> masks;
     for (osg::Camera* p : passes)
         masks.emplace_back(p->getImplicitBufferAttachmentRenderMask(false), p->getImplicitBufferAttachmentResolveMask(false));
-    const struct { int16_t dof; size_t drawing; } cases[] = {{0, 1}, {1, 2}};
+    const struct { int16_t dof; size_t drawing; bool framebuffers; } cases[] = {{0, 1, false}, {1, 2, true}};
+    // Whether every stage of the passes drew into a framebuffer of its own (none did: false).
+    const auto intoFramebuffers = [&] {
+        int own = 0, all = 0;
+        for (const osgUtil::RenderStage* stage : lastFrameStages())
+            if (std::find(passes.begin(), passes.end(), stage->getCamera()) != passes.end())
+                ++all, own += stage->getFrameBufferObject() != nullptr;
+        EXPECT_TRUE(own == 0 || own == all) << own << " of " << all << " stages drew into a framebuffer";
+        return own > 0;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dof ? "depth of field on" : "depth of field off");
         earth.setDofEnabled(c.dof);
@@ -1004,13 +1015,19 @@ TEST_F(ShellProgramFrames, PostProcessingPassesDrawWithoutADepthBuffer) {
         const auto drawn = stagesOf(passes);
         EXPECT_EQ(drawn.size(), c.drawing) << "passes that drew";
         for (const auto& [camera, depth] : drawn) EXPECT_FALSE(depth) << "a pass drew with a depth buffer";
+        EXPECT_EQ(intoFramebuffers(), c.framebuffers);
         for (osg::Camera* p : passes) {
             p->setImplicitBufferAttachmentMask(osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT,
                                                osg::Camera::IMPLICIT_DEPTH_BUFFER_ATTACHMENT);
             p->dirtyAttachmentMap();
         }
         earth.setSimulationTime(12.5);
-        expectSameViewWithDepth(passes, without);
+        if (c.framebuffers) {
+            expectSameViewWithDepth(passes, without);
+        } else {
+            expectSameView(drawnView(), without, "bytes of the view that asking for depth buffers changes");
+            EXPECT_FALSE(intoFramebuffers()) << "a framebuffer made for the depth buffer asked for";
+        }
         for (size_t i = 0; i < passes.size(); ++i) {
             passes[i]->setImplicitBufferAttachmentMask(masks[i].first, masks[i].second);
             passes[i]->dirtyAttachmentMap();

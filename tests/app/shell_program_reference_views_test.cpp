@@ -4678,7 +4678,9 @@ struct CullCounter : osg::NodeCallback {
 // resolve into a texture of its own and the copy of that texture would draw
 // the same bytes, so the resolve pass's quad is not drawn and the last pass
 // reads the main target. The picture is byte for byte the one of the resolve
-// and both blur passes copying (depth of field on at strength 0).
+// and both blur passes copying (depth of field on at strength 0). The
+// resolve's texture is made in the first frame that blurs: before it the
+// context holds none (one of four bytes a pixel of the view on the old code).
 TEST_F(ReferenceViewsTest, WithoutDepthOfFieldTheMainImageReachesTheWindowInOnePass) {
     ASSERT_TRUE(rendering_);
     const auto setDof = undoServices().setDof;
@@ -4691,6 +4693,11 @@ TEST_F(ReferenceViewsTest, WithoutDepthOfFieldTheMainImageReachesTheWindowInOneP
     ASSERT_LT(last, passes->getNumChildren());
     osg::Camera* lastPass = passes->getChild(last)->asCamera();
     ASSERT_TRUE(lastPass);
+    ASSERT_TRUE(earth.blurCamera->getNumChildren() > 0 && earth.blurCamera->getChild(0)->getStateSet());
+    const auto* resolved = dynamic_cast<const osg::Texture*>(
+        earth.blurCamera->getChild(0)->getStateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    ASSERT_NE(resolved, nullptr);
+    const unsigned context = earth.mainView->getCamera()->getGraphicsContext()->getState()->getContextID();
     osg::ref_ptr<CullCounter> resolves = new CullCounter;
     osg::ref_ptr<PassCounter> lasts = new PassCounter;
     resolveQuad->addCullCallback(resolves.get());
@@ -4711,6 +4718,10 @@ TEST_F(ReferenceViewsTest, WithoutDepthOfFieldTheMainImageReachesTheWindowInOneP
         std::printf("%s: the resolve pass's quad drawn in %d frames, the last pass in %d\n", c.name,
                     int(resolves->culls), int(lasts->passes));
         EXPECT_EQ(resolves->culls > 0, c.resolvePass) << c.name;
+        // Made by the first frame that blurs, and kept after it.
+        const bool made = resolved->getTextureObject(context) != nullptr;
+        std::printf("%s: the resolve's texture %s\n", c.name, made ? "made" : "not made");
+        EXPECT_EQ(made, &c != kCases) << c.name;
         EXPECT_GT(lasts->passes, 0) << c.name << ": nothing drawn into the window";
         EXPECT_EQ(differingBytes(views.front(), views.back()), 0u) << c.name;
     }
