@@ -58,6 +58,7 @@
 
 #include "geo/tile_cull_state.h"
 #include "globe/earth.h"
+#include "globe/earth_internal.h"
 #include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "globe/shadow/shadow_map_ex.h"
@@ -536,6 +537,18 @@ const TerrainPart kTerrainParts[] = {
                  KST::readShaderSource(KST::getGfxFolder() + "earth/vpMirrorFragmentShaderSource.glsl"),
                  geo::ShaderComp::LOCATION_FRAGMENT_OUTPUT, 2.0f);
      }},
+    // The ground's haze and lighting functions made from the texts of another
+    // graphics folder, named by KST_PROFILE_ALT_GFX (a copy of the program's
+    // with a changed text: "part_ms" what the program's texts cost more than
+    // the copy's); without it the same texts again (0).
+    {"ground_texts_of_alt_gfx", {}, {},
+     [](KST::Earth& e) {
+         const std::string own = KST::getGfxFolder();
+         if (const char* alt = std::getenv("KST_PROFILE_ALT_GFX")) KST::setGfxFolder(utf8ToUtf16(alt).c_str());
+         KST::setTerrainHaze(e);
+         KST::setGfxFolder(utf8ToUtf16(own).c_str());
+     },
+     [](KST::Earth& e) { KST::setTerrainHaze(e); }},
     // The front cloud shell's haze as first written, a branch on "fog" (false
     // there) around it ("part_ms" below 0: what the shell's own text saves).
     {"clouds_front_branching", [](KST::Earth& e) { frontCloudPrograms(e).useBranching(true); },
@@ -707,6 +720,20 @@ struct StageClock : osg::Camera::DrawCallback {
     double& cpu0_;
 };
 
+// The state's frames, the camera's stage timed by StageClock in each.
+void framesWithStageClock(benchmark::State& state, ProfileRun& r, osg::Camera& camera, double& stageMs,
+                          double& stageCpuMs) {
+    double cpu0 = 0;
+    std::chrono::steady_clock::time_point start;
+    osg::ref_ptr<osg::Camera::DrawCallback> oldInitial = camera.getInitialDrawCallback(),
+                                           oldFinal = camera.getFinalDrawCallback();
+    camera.setInitialDrawCallback(new StageClock(true, stageMs, stageCpuMs, start, cpu0));
+    camera.setFinalDrawCallback(new StageClock(false, stageMs, stageCpuMs, start, cpu0));
+    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
+    camera.setInitialDrawCallback(oldInitial.get());
+    camera.setFinalDrawCallback(oldFinal.get());
+}
+
 // The drawables of a stage's bins, sub-bins included.
 void collectLeaves(const osgUtil::RenderBin* bin, std::vector<const osg::Drawable*>& out) {
     for (const osgUtil::RenderLeaf* leaf : bin->getRenderLeafList()) out.push_back(leaf->getDrawable());
@@ -818,15 +845,8 @@ void BM_ReflectionDrawables(benchmark::State& state) {
         return new TimedDraw(times, camera, own);
     });
     camera->addCullCallback(wrapper.get());
-    double stageMs = 0, stageCpuMs = 0, cpu0 = 0;
-    std::chrono::steady_clock::time_point start;
-    osg::ref_ptr<osg::Camera::DrawCallback> oldInitial = camera->getInitialDrawCallback(),
-                                           oldFinal = camera->getFinalDrawCallback();
-    camera->setInitialDrawCallback(new StageClock(true, stageMs, stageCpuMs, start, cpu0));
-    camera->setFinalDrawCallback(new StageClock(false, stageMs, stageCpuMs, start, cpu0));
-    for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
-    camera->setInitialDrawCallback(oldInitial.get());
-    camera->setFinalDrawCallback(oldFinal.get());
+    double stageMs = 0, stageCpuMs = 0;
+    framesWithStageClock(state, r, *camera, stageMs, stageCpuMs);
     camera->removeCullCallback(wrapper.get());
     wrapper->unwrap();
     if (reach) reach->alwaysDraw = false;
@@ -843,6 +863,56 @@ void BM_ReflectionDrawables(benchmark::State& state) {
     state.counters["rest_ms"] = (stageMs - drawn) / frames;
     state.counters["rest_cpu_ms"] = (stageCpuMs - drawnCpu) / frames;
     state.counters["drawables"] = double(times.names.size());
+}
+
+// The main view's drawables timed one by one, as the reflection's are, each
+// named by the scene node above it ("terrain", "sky_pass", "milky_way", ...;
+// the cloud shells' tiles draw through their technique, found by a visit):
+// "<node>_cpu_ms" a frame, far less noisy than the difference of two whole
+// frames, and what the stage spends apart from them ("rest_cpu_ms"). The
+// globe's disc keeps its own draw, which the passes behind it ask for the
+// frame's coverage.
+struct ShellDrawableNames : osg::NodeVisitor {
+    ShellDrawableNames(std::map<const osg::Drawable*, std::string>& names, const char* name)
+        : NodeVisitor(TRAVERSE_ALL_CHILDREN), names_(names), name_(name) {}
+    void apply(osg::Drawable& d) override { names_[&d] = name_; }
+    std::map<const osg::Drawable*, std::string>& names_;
+    const char* name_;
+};
+void BM_MainDrawables(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    osg::Camera* camera = r.earth->mainView->getCamera();
+    r.frameMs();
+    LeafTimes times;
+    KST::Earth& earth = *r.earth;
+    std::map<const osg::Drawable*, std::string> shells;
+    ShellDrawableNames front(shells, "clouds_front"), back(shells, "clouds_back");
+    if (earth.clouds.valid()) earth.clouds->accept(front);
+    if (earth.cloudsBack.valid()) earth.cloudsBack->accept(back);
+    const osg::Drawable* disc = KST::globeDiscDrawable(earth);
+    osg::ref_ptr<LeafWrapper> wrapper = new LeafWrapper([&](const osg::Drawable* d, osg::Drawable::DrawCallback* own) {
+        if (d == disc) return own;
+        const auto shell = shells.find(d);
+        times.names[d] = shell != shells.end() ? shell->second : sceneName(earth, d);
+        return static_cast<osg::Drawable::DrawCallback*>(new TimedDraw(times, camera, own));
+    });
+    camera->addCullCallback(wrapper.get());
+    r.frameMs();  // the drawables wrapped in this frame's cull
+    times.ms.clear(), times.cpuMs.clear(), times.draws.clear();
+    double stageMs = 0, stageCpuMs = 0;
+    framesWithStageClock(state, r, *camera, stageMs, stageCpuMs);
+    camera->removeCullCallback(wrapper.get());
+    wrapper->unwrap();
+    const double frames = double(state.iterations());
+    double drawnCpu = 0;
+    for (const auto& [name, ms] : times.cpuMs) {
+        state.counters[name + "_cpu_ms"] = ms / frames;
+        state.counters[name + "_draws"] = times.draws[name] / frames;
+        drawnCpu += ms;
+    }
+    state.counters["stage_cpu_ms"] = stageCpuMs / frames;
+    state.counters["rest_cpu_ms"] = (stageCpuMs - drawnCpu) / frames;
 }
 
 // The cloud shells' draws in the main view, each timed with the renderer
@@ -1592,6 +1662,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("CastersMap", BM_CastersMap)->Apply(sizes);
     benchmark::RegisterBenchmark("DriftingClouds", BM_DriftingClouds)->Apply(sizes);
     benchmark::RegisterBenchmark("CloudShellDraws", BM_CloudShellDraws)->Apply(sizes);
+    benchmark::RegisterBenchmark("MainDrawables", BM_MainDrawables)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
