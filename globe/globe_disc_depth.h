@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <osg/Vec3d>
+
 namespace osg {
 class Camera;
 class Drawable;
@@ -58,6 +60,20 @@ struct ShellReach {
 // or the near plane could cut the sphere.
 bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth,
                      double viewportHeight, double radius, const ShellReach& shell, osg::Vec4d& plane);
+
+// The points (in eye coordinates) that the sphere of `radius` about the
+// world's origin hides from the eye: those past the plane of the circle where
+// the rays touching it meet it, along rays that meet it two pixels inside its
+// outline. The region is convex, so a face all of whose corners it holds
+// covers only samples behind the sphere. `of` is false when there is no such
+// region in view or the near plane could cut the sphere.
+struct PointsBehindSphere {
+    osg::Vec3d axis;
+    double distance = 0.0, cosCone = 1.0;
+    bool of(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth, double viewportHeight,
+            double radius);
+    bool hides(const osg::Vec3d& eyePoint) const;
+};
 
 // The radius of the ball inside the globe's disc when the disc was drawn in
 // the frame the state draws; 0 when it was not.

@@ -216,19 +216,58 @@ std::vector<PixelBox> piecesAroundRows(const std::vector<PixelBox>& rows, int x,
     return pieces;
 }
 
+namespace {
+
+// The sphere of `radius` about the world's origin seen from the eye: its
+// centre in eye coordinates, its distance and the half-angle of the cone of
+// rays that meet it two pixels inside its outline. False when the near plane
+// could cut the sphere, the sphere lies behind the eye or the cone is empty.
+struct SphereCone {
+    osg::Vec3d centre;
+    double distance = 0.0, angle = 0.0;
+
+    bool of(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth, double viewportHeight,
+            double radius) {
+        ClearFrustum f;
+        if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || !f.of(view, projection, radius)) return false;
+        centre = osg::Vec3d() * view;
+        distance = centre.length();
+        // Behind the eye the ball hides nothing in view.
+        if (distance <= radius || centre.z() >= 0.0) return false;
+        // A pixel spans no wider an angle than at the view's centre.
+        const double pixel =
+            std::max((f.right - f.left) / viewportWidth, (f.top - f.bottom) / viewportHeight) / f.zNear;
+        angle = std::asin(radius / distance) - 2.0 * pixel;
+        return angle > 0.0;
+    }
+};
+
+}  // namespace
+
+bool PointsBehindSphere::of(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth,
+                            double viewportHeight, double radius) {
+    SphereCone c;
+    if (!c.of(view, projection, viewportWidth, viewportHeight, radius)) return false;
+    axis = c.centre / c.distance;
+    // The plane of the circle where the rays touching the sphere meet it: the
+    // sphere's near side, where the rays of the cone meet it first, lies before it.
+    distance = c.distance - radius * radius / c.distance;
+    cosCone = std::cos(c.angle);
+    return true;
+}
+
+bool PointsBehindSphere::hides(const osg::Vec3d& eyePoint) const {
+    const double along = eyePoint * axis;
+    return along > distance && along >= cosCone * eyePoint.length();
+}
+
 bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportWidth,
                      double viewportHeight, double radius, const ShellReach& shell, osg::Vec4d& plane) {
-    ClearFrustum f;
-    if (viewportWidth <= 0.0 || viewportHeight <= 0.0 || !f.of(view, projection, radius)) return false;
-    const osg::Vec3d centre = osg::Vec3d() * view;
-    const double d = centre.length();
-    // Behind the eye the ball hides nothing in view.
-    if (d <= radius || centre.z() >= 0.0 || shell.innermost <= radius || shell.outermost < shell.innermost)
-        return false;
-    // A pixel spans no wider an angle than at the view's centre.
-    const double pixel = std::max((f.right - f.left) / viewportWidth, (f.top - f.bottom) / viewportHeight) / f.zNear;
-    const double cone = std::asin(radius / d) - 2.0 * pixel;
-    if (cone <= 0.0) return false;
+    SphereCone c;
+    if (!c.of(view, projection, viewportWidth, viewportHeight, radius)) return false;
+    if (shell.innermost <= radius || shell.outermost < shell.innermost) return false;
+    const osg::Vec3d centre = c.centre;
+    const double d = c.distance, cone = c.angle;
     // Along the axis from the eye through the centre (z from the centre), a
     // point of a sphere about the centre where the ray from the eye leaves it
     // looks the nearer the axis the farther it lies along it; from the

@@ -12,20 +12,24 @@
 #include <initializer_list>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include <osg/BlendFunc>
 #include <osg/CullFace>
 #include <osg/Depth>
 #include <osg/Geode>
+#include <osg/Geometry>
 #include <osg/GL>
 #include <osg/Image>
 #include <osg/MatrixTransform>
 #include <osg/NodeVisitor>
+#include <osg/PrimitiveSet>
 #include <osg/Program>
 #include <osg/observer_ptr>
 #include <osg/Texture2D>
 #include <osg/Texture3D>
 #include <osg/TriangleFunctor>
+#include <osg/TriangleIndexFunctor>
 #include <osg/Vec4d>
 #include <osg/Viewport>
 #include <osgDB/ReadFile>
@@ -91,16 +95,26 @@ struct ReachFinder {
 // into a four-sample target, where the software renderer (llvmpipe) shades
 // every block of fragments it rasterizes all the same, the haze's aerial
 // perspective with them. A face the plane cuts covers only such samples, and
-// every other face is drawn as before, so the picture is the same. In other
-// cameras, in a frame without the disc or under a clip plane already set, the
-// shell is drawn whole.
+// every other face is drawn as before, so the picture is the same. The faces
+// all of whose corners lie behind the ball, two pixels inside the disc's
+// outline, are left out of the draw as well: the plane keeps a face's length
+// of them before it (a face it cuts must lie behind the ball whole), and the
+// faces of the shell are long. In other cameras, in a frame without the disc
+// or under a clip plane already set, the shell is drawn whole.
 class BackShellBehindDisc : public osg::Drawable::DrawCallback {
 public:
     explicit BackShellBehindDisc(Earth& earth) : earth_(&earth) {}
     void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
-        osg::Vec4d plane;
-        if (!info.getState() || !cutPlane(info, *info.getState(), *drawable, plane)) {
+        osg::State* state = info.getState();
+        double ball = 0.0;
+        if (!state || !behindDisc(info, *state, ball)) {
             drawable->drawImplementation(info);
+            return;
+        }
+        const osg::Drawable* faces = facesInSight(*state, *drawable, ball);
+        osg::Vec4d plane;
+        if (!cutPlane(info, *state, *drawable, ball, plane)) {
+            draw(info, *drawable, faces);
             return;
         }
         // The plane in eye coordinates, the shell's clip vertex.
@@ -110,22 +124,71 @@ public:
         glClipPlane(GL_CLIP_PLANE0, plane.ptr());
         glPopMatrix();
         glEnable(GL_CLIP_PLANE0);
-        drawable->drawImplementation(info);
+        draw(info, *drawable, faces);
         glDisable(GL_CLIP_PLANE0);
         // The clip plane's mode is off again, as the state has it; its plane is not.
-        info.getState()->haveAppliedAttribute(osg::StateAttribute::CLIPPLANE, 0);
+        state->haveAppliedAttribute(osg::StateAttribute::CLIPPLANE, 0);
     }
 
 private:
-    bool cutPlane(osg::RenderInfo& info, const osg::State& state, const osg::Drawable& drawable,
-                  osg::Vec4d& plane) const {
+    static void draw(osg::RenderInfo& info, const osg::Drawable& drawable, const osg::Drawable* faces) {
+        if (faces == &drawable) drawable.drawImplementation(info);
+        else if (faces) faces->draw(info);
+    }
+
+    // The main view's draw in a frame that drew the disc, with the ball inside it.
+    bool behindDisc(osg::RenderInfo& info, const osg::State& state, double& ball) const {
         const osg::Camera* camera = info.getCurrentCamera();
         const osg::Camera* main = earth_->mainView.valid() ? earth_->mainView->getCamera() : nullptr;
+        if (!camera || camera != main || !state.getCurrentViewport() || state.getLastAppliedMode(GL_CLIP_PLANE0))
+            return false;
+        ball = globeDiscBallIn(*earth_, state);
+        return ball > 0.0;
+    }
+
+    // The drawable itself, or a copy of it sharing its arrays that draws only
+    // the faces not hidden behind the ball (null when the ball hides them all).
+    const osg::Drawable* facesInSight(const osg::State& state, const osg::Drawable& drawable, double ball) const {
+        const auto* geometry = drawable.asGeometry();
+        const auto* corners = geometry ? dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()) : nullptr;
         const osg::Viewport* viewport = state.getCurrentViewport();
-        if (!camera || camera != main || !viewport || state.getLastAppliedMode(GL_CLIP_PLANE0)) return false;
-        const double ball = globeDiscBallIn(*earth_, state);
-        if (ball <= 0.0) return false;
-        const osg::Matrixd& view = camera->getViewMatrix();
+        PointsBehindSphere behind;
+        if (!corners || !behind.of(earth_->mainView->getCamera()->getViewMatrix(), state.getProjectionMatrix(),
+                                   viewport->width(), viewport->height(), ball))
+            return &drawable;
+        if (!inSight_ || inSightOf_ != geometry) {
+            inSight_ = new osg::Geometry(*geometry, osg::CopyOp::SHALLOW_COPY);
+            inSight_->setDrawCallback(nullptr);
+            inSight_->setUseDisplayList(false);
+            inSightFaces_ = new osg::DrawElementsUInt(GL_TRIANGLES);
+            inSight_->setPrimitiveSetList({inSightFaces_});
+            inSightOf_ = geometry;
+            facesOf_.clear();
+            osg::TriangleIndexFunctor<FaceCorners> faces;
+            faces.out = &facesOf_;
+            geometry->accept(faces);
+        }
+        const osg::Matrixd& toEye = state.getModelViewMatrix();
+        std::vector<char> hidden(corners->size());
+        for (size_t i = 0; i < corners->size(); ++i) hidden[i] = behind.hides(osg::Vec3d((*corners)[i]) * toEye);
+        std::vector<GLuint> kept;
+        kept.reserve(facesOf_.size());
+        for (size_t f = 0; f + 2 < facesOf_.size(); f += 3)
+            if (!(hidden[facesOf_[f]] && hidden[facesOf_[f + 1]] && hidden[facesOf_[f + 2]]))
+                kept.insert(kept.end(), {facesOf_[f], facesOf_[f + 1], facesOf_[f + 2]});
+        if (kept.size() == facesOf_.size()) return &drawable;
+        if (kept.empty()) return nullptr;
+        if (kept != std::vector<GLuint>(inSightFaces_->begin(), inSightFaces_->end())) {
+            inSightFaces_->assign(kept.begin(), kept.end());
+            inSightFaces_->dirty();
+        }
+        return inSight_.get();
+    }
+
+    bool cutPlane(osg::RenderInfo& info, const osg::State& state, const osg::Drawable& drawable, double ball,
+                  osg::Vec4d& plane) const {
+        const osg::Viewport* viewport = state.getCurrentViewport();
+        const osg::Matrixd& view = info.getCurrentCamera()->getViewMatrix();
         const osg::Matrixd toWorld = state.getModelViewMatrix() * osg::Matrixd::inverse(view);
         if (!reachFound_ || !(toWorld == reachToWorld_)) {
             osg::TriangleFunctor<ReachFinder> finder;
@@ -139,11 +202,22 @@ private:
                                plane);
     }
 
+    // The corners of each face of a drawable, three a face in its winding.
+    struct FaceCorners {
+        std::vector<GLuint>* out = nullptr;
+        void operator()(unsigned a, unsigned b, unsigned c) { out->insert(out->end(), {a, b, c}); }
+    };
+
     Earth* earth_;
     // The faces' reach under the last matrix to the world (drawn by one thread).
     mutable bool reachFound_ = false;
     mutable osg::Matrixd reachToWorld_;
     mutable ShellReach reach_;
+    // The copy drawing the faces in sight, of the geometry it was made for.
+    mutable osg::ref_ptr<osg::Geometry> inSight_;
+    mutable osg::ref_ptr<osg::DrawElementsUInt> inSightFaces_;
+    mutable const osg::Geometry* inSightOf_ = nullptr;
+    mutable std::vector<GLuint> facesOf_;
 };
 
 // The library's geometry technique whose colour layer 0 takes the texture of

@@ -3532,12 +3532,16 @@ osg::Shader* cloudFragment(osg::Node* node) {
 osg::Shader* frontCloudFragment() { return cloudFragment(KST::theEarth->clouds.get()); }
 
 // Behind the globe's disc the back cloud shell is cut away by a clip plane in
-// the main view: it is drawn behind the disc, so there every sample of it
-// fails the depth test, but in the program's four-sample target the renderer
-// shades every block of fragments it rasterizes, the shell's haze with them.
-// Both shells are made without the read of their black glare. Each picture is
-// byte for byte the one of the back shell drawn whole and both shells reading
-// their glare, and with the globe in view the back shell shades far less.
+// the main view, and its faces all of whose corners lie behind the ball
+// inside the disc are left out of the draw: it is drawn behind the disc, so
+// there every sample of it fails the depth test, but in the program's
+// four-sample target the renderer shades every block of fragments it
+// rasterizes, the shell's haze with them (the plane alone, which keeps a
+// face's length of them before it, left 0.34 of them shaded in the whole
+// globe's views and 0.12 from 8,000 km). Both shells are made without the
+// read of their black glare. Each picture is byte for byte the one of the
+// back shell drawn whole and both shells reading their glare, and with the
+// globe in view the back shell shades far less.
 TEST_F(ReferenceViewsTest, BackCloudShellShadesLittleBehindTheGlobesDisc) {
     ASSERT_TRUE(rendering_);
     KST::Earth& earth = *KST::theEarth;
@@ -3559,10 +3563,10 @@ TEST_F(ReferenceViewsTest, BackCloudShellShadesLittleBehindTheGlobesDisc) {
         EXPECT_NE(at, std::string::npos) << (i ? "the back" : "the front") << " shell reads its black glare";
         if (at != std::string::npos) reading[i].erase(at, define.size());
     }
-    const BehindDiscView kViews[] = {{"back_shell_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.45},
-                  {"back_shell_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.45},
-                  {"back_shell_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.5},
-                  {"back_shell_8000km", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.2},
+    const BehindDiscView kViews[] = {{"back_shell_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.3},
+                  {"back_shell_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.3},
+                  {"back_shell_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.33},
+                  {"back_shell_8000km", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.1},
                   {"back_shell_across_the_limb", 39.3, -9.3, 2.0e6, 0.0, -20.0, 23.0, -20.0, 0.1}};
     ShadedFragmentsGiver counters(main);
     for (const BehindDiscView& v : kViews) {

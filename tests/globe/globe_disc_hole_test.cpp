@@ -143,6 +143,44 @@ TEST(GlobeDiscHole, PiecesAroundTheRowsTileTheViewport) {
     }
 }
 
+// The view from an eye towards a target, 30 degrees high, with its near plane.
+Frame frameFrom(const double eye[3], const double target[3], double zNear) {
+    return frameOf(BoxCase{"", {eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]}, 30, zNear, 1e9, 0.0});
+}
+
+// Every whole degree of latitude and longitude on the sphere of `radius` about the origin.
+template <class Visit>
+void everyDegreeOnSphere(double radius, Visit visit) {
+    for (int lat = -89; lat <= 89; ++lat)
+        for (int lon = 0; lon < 360; ++lon) {
+            const double phi = osg::DegreesToRadians(double(lat)), lambda = osg::DegreesToRadians(double(lon));
+            visit(osg::Vec3d(radius * std::cos(phi) * std::cos(lambda), radius * std::cos(phi) * std::sin(lambda),
+                             radius * std::sin(phi)),
+                  lat, lon);
+        }
+}
+
+// The ray through window point (x, y) meets the ball of `radius` before `distance`.
+bool meetsBallBefore(const Frame& f, double radius, double x, double y, double distance) {
+    osg::Vec3d d(f.left + (f.right - f.left) * x / kWidth, f.bottom + (f.top - f.bottom) * y / kHeight, -f.zNear);
+    d.normalize();
+    const double along = f.centre * d;
+    const double discriminant = along * along - f.centre.length2() + radius * radius;
+    return along > 0.0 && discriminant >= 0.0 && along - std::sqrt(discriminant) < distance;
+}
+
+// Every sample of the pixel of eye point p (its corners a pixel away) looks
+// along a ray that meets the ball of `radius` before p.
+bool samplesBehindBall(const Frame& f, double radius, const osg::Vec3d& p) {
+    if (p.z() >= -f.zNear) return false;
+    const double x = (p.x() / -p.z() * f.zNear - f.left) / (f.right - f.left) * kWidth;
+    const double y = (p.y() / -p.z() * f.zNear - f.bottom) / (f.top - f.bottom) * kHeight;
+    for (double dx : {-1.0, 1.0})
+        for (double dy : {-1.0, 1.0})
+            if (!meetsBallBefore(f, radius, x + dx, y + dy, p.length())) return false;
+    return true;
+}
+
 // A shell about the globe cut by the plane behind the ball inside the disc:
 // every point of the shell from a face's length before the plane on lies
 // where each sample of its pixel (its corners a pixel away) looks along a ray
@@ -172,9 +210,7 @@ TEST(GlobeDiscHole, ShellCutBehindTheBallCoversOnlySamplesBehindIt) {
     };
     for (const CutCase& c : kCuts) {
         SCOPED_TRACE(c.what);
-        const BoxCase box{c.what, {c.eye[0], c.eye[1], c.eye[2]}, {c.target[0], c.target[1], c.target[2]},
-                          30, c.zNear, 1e9, 0.0};
-        const Frame f = frameOf(box);
+        const Frame f = frameFrom(c.eye, c.target, c.zNear);
         osg::Vec4d plane;
         const bool cut = KST::cutBehindSphere(f.view, f.projection, kWidth, kHeight, kBall, shell, plane);
         if (c.leastShare == 0.0) {
@@ -183,35 +219,95 @@ TEST(GlobeDiscHole, ShellCutBehindTheBallCoversOnlySamplesBehindIt) {
         }
         ASSERT_TRUE(cut);
         const osg::Vec3d eye(c.eye[0], c.eye[1], c.eye[2]);
-        // The ray through window point (x, y) meets the ball before `distance`.
-        const auto behindBall = [&](double x, double y, double distance) {
-            osg::Vec3d d(f.left + (f.right - f.left) * x / kWidth, f.bottom + (f.top - f.bottom) * y / kHeight,
-                         -f.zNear);
-            d.normalize();
-            const double along = f.centre * d;
-            const double discriminant = along * along - f.centre.length2() + kBall * kBall;
-            return along > 0.0 && discriminant >= 0.0 && along - std::sqrt(discriminant) < distance;
-        };
         int farSide = 0, cutOff = 0, exposed = 0;
         for (double radius : {shell.innermost, 0.5 * (shell.innermost + shell.outermost), shell.outermost})
-            for (int lat = -89; lat <= 89; ++lat)
-                for (int lon = 0; lon < 360; ++lon) {
-                    const double phi = osg::DegreesToRadians(double(lat)), lambda = osg::DegreesToRadians(double(lon));
-                    const osg::Vec3d world(radius * std::cos(phi) * std::cos(lambda),
-                                           radius * std::cos(phi) * std::sin(lambda), radius * std::sin(phi));
-                    const bool far = (world - eye) * world > 0.0;   // its ray leaves the sphere there
-                    const osg::Vec3d p = world * f.view;
-                    const double kept = plane.x() * p.x() + plane.y() * p.y() + plane.z() * p.z() + plane.w();
-                    if (far) ++farSide, cutOff += kept < 0.0;
-                    if (kept > shell.longestEdge || p.z() >= -f.zNear) continue;
-                    const double x = (p.x() / -p.z() * f.zNear - f.left) / (f.right - f.left) * kWidth;
-                    const double y = (p.y() / -p.z() * f.zNear - f.bottom) / (f.top - f.bottom) * kHeight;
-                    for (double dx : {-1.0, 1.0})
-                        for (double dy : {-1.0, 1.0}) exposed += !behindBall(x + dx, y + dy, p.length());
-                }
+            everyDegreeOnSphere(radius, [&](const osg::Vec3d& world, int, int) {
+                const bool far = (world - eye) * world > 0.0;   // its ray leaves the sphere there
+                const osg::Vec3d p = world * f.view;
+                const double kept = plane.x() * p.x() + plane.y() * p.y() + plane.z() * p.z() + plane.w();
+                if (far) ++farSide, cutOff += kept < 0.0;
+                if (kept > shell.longestEdge || p.z() >= -f.zNear) return;
+                exposed += !samplesBehindBall(f, kBall, p);
+            });
         const double share = double(cutOff) / farSide;
         std::printf("%s: the plane cuts %.3f of the shell's far side\n", c.what, share);
         EXPECT_EQ(exposed, 0);
+        EXPECT_GE(share, c.leastShare);
+    }
+}
+
+// The points the ball hides from the eye: every point in view the region
+// holds looks along a ray whose samples (a pixel away either way) meet the ball before
+// it, and so does every point of a segment between two of them (the region
+// is convex: a face with its corners in it lies behind the ball whole); from
+// afar it holds most of the ball's far side and of a shell's far side about
+// it, and none of its near side; where the near plane could reach the ball,
+// or the ball lies behind the eye, there is none.
+TEST(GlobeDiscHole, PointsBehindTheBallLookAtItAndHoldMostOfItsFarSide) {
+    constexpr double kBall = kRadius * 0.99;
+    struct HiddenCase {
+        const char* what;
+        double eye[3], target[3];
+        double zNear;
+        double leastShare;   // of the far side of a shell 4 % outside the ball held (0: no region)
+    };
+    const HiddenCase kHidden[] = {
+        {"whole globe ahead", {0, -2.04e7, 0}, {0, 0, 0}, 1e5, 0.8},
+        {"whole globe off-centre", {0, -2.0e7, 0}, {4.0e6, 0, 2.5e6}, 1e5, 0.8},
+        {"globe across the edge", {0, -1.6e7, 0}, {-9.0e6, 0, 0}, 1e5, 0.6},
+        {"farther out", {1.5e7, -4.0e7, 1.0e7}, {0, 0, 0}, 1e5, 0.85},
+        {"8000 km up", {0, -1.44e7, 0}, {0, 0, 0}, 1e5, 0.7},
+        {"horizon from low", {0, 0, 6.5e6}, {0, 3.0e6, 5.8e6}, 1e3, 0.05},
+        {"near plane into the ball", {0, -2.04e7, 0}, {0, 0, 0}, 1.5e7, 0.0},
+        {"ball behind the eye", {0, -2.04e7, 0}, {0, -4.0e7, 0}, 1e5, 0.0},
+    };
+    for (const HiddenCase& c : kHidden) {
+        SCOPED_TRACE(c.what);
+        const Frame f = frameFrom(c.eye, c.target, c.zNear);
+        KST::PointsBehindSphere behind;
+        const bool any = behind.of(f.view, f.projection, kWidth, kHeight, kBall);
+        if (c.leastShare == 0.0) {
+            EXPECT_FALSE(any);
+            continue;
+        }
+        ASSERT_TRUE(any);
+        const osg::Vec3d eye(c.eye[0], c.eye[1], c.eye[2]);
+        const auto hiddenWhole = [&](const osg::Vec3d& p) { return samplesBehindBall(f, kBall, p); };
+        // Whether an eye point lies in the view, where the renderer could draw it.
+        const auto inView = [&](const osg::Vec3d& p) {
+            if (p.z() >= -f.zNear) return false;
+            const double x = (p.x() / -p.z() * f.zNear - f.left) / (f.right - f.left) * kWidth;
+            const double y = (p.y() / -p.z() * f.zNear - f.bottom) / (f.top - f.bottom) * kHeight;
+            return x >= 0.0 && x <= kWidth && y >= 0.0 && y <= kHeight;
+        };
+        int farSide = 0, held = 0, exposed = 0, nearHeld = 0;
+        std::vector<osg::Vec3d> heldPoints;
+        for (double radius : {kBall, kBall * 1.04})
+            everyDegreeOnSphere(radius, [&](const osg::Vec3d& world, int lat, int lon) {
+                const bool far = (world - eye) * world > 0.0;   // its ray leaves the sphere there
+                const osg::Vec3d p = world * f.view;
+                if (radius > kBall && far) {
+                    // The shell's far side in front of the ball's outline: its rays meet the ball.
+                    const osg::Vec3d d = p / p.length();
+                    const double along = f.centre * d;
+                    if (along * along - f.centre.length2() + kBall * kBall >= 0.0) ++farSide, held += behind.hides(p);
+                }
+                if (!behind.hides(p) || !inView(p)) return;
+                if (radius == kBall && !far) ++nearHeld;
+                exposed += !hiddenWhole(p);
+                if (heldPoints.size() < 4000 && (lat + lon) % 7 == 0) heldPoints.push_back(p);
+            });
+        // Segments between held points stay hidden.
+        int segmentsExposed = 0;
+        for (size_t i = 0; i + 1 < heldPoints.size(); i += 2)
+            for (double t : {0.25, 0.5, 0.75})
+                if (const osg::Vec3d q = heldPoints[i] * (1.0 - t) + heldPoints[i + 1] * t; inView(q))
+                    segmentsExposed += !hiddenWhole(q);
+        const double share = farSide ? double(held) / farSide : 0.0;
+        std::printf("%s: the region holds %.3f of the shell's far side before the ball\n", c.what, share);
+        EXPECT_EQ(exposed, 0);
+        EXPECT_EQ(segmentsExposed, 0);
+        EXPECT_EQ(nearHeld, 0);
         EXPECT_GE(share, c.leastShare);
     }
 }
