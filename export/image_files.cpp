@@ -6,7 +6,6 @@
 
 #include "export/export_run.h"
 #include "export/freeimage_calls.h"
-#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,12 +42,8 @@ const char16_t* imageSequenceExtension(int exportImageFormat) {
 std::u16string withImageExtension(const std::u16string& name, const char16_t* extension) {
     const std::u16string ext = extension ? extension : u"";
     if (ext.empty()) return name;
-    if (name.size() >= ext.size()) {
-        bool same = true;
-        for (size_t i = 0; i < ext.size() && same; ++i)
-            same = lowerAscii(name[name.size() - ext.size() + i]) == lowerAscii(ext[i]);
-        if (same) return name.substr(0, name.size() - ext.size()) + ext;
-    }
+    // The extension already there in any case is written as the format's.
+    if (hasExtension(name.c_str(), ext.c_str())) return name.substr(0, name.size() - ext.size()) + ext;
     return name + ext;
 }
 
