@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "files/settings.h"
@@ -18,6 +19,19 @@ namespace kst_program_test {
 
 class ShellProgramControls : public ShellProgram {
 protected:
+    void TearDown() override {
+        rate_.reset();
+        ShellProgram::TearDown();
+    }
+    // The display's key repeat: the first repeat `delay` ms after the press, the next ones
+    // `interval` ms apart (the test's display is its own; the rate is put back at the end).
+    void repeatAfter(unsigned delay, unsigned interval) {
+        if (!rate_) {
+            rate_.emplace(td_.d);
+            ASSERT_TRUE(rate_->kept());
+        }
+        ASSERT_TRUE(rate_->set(delay, interval));
+    }
     const Control* control(uint32_t id) {
         const int32_t i = mainControls ? findControl(mainControls, id) : -1;
         return i >= 0 ? &mainControls->items[i] : nullptr;
@@ -63,6 +77,8 @@ protected:
         }
         ASSERT_TRUE(turnUntil([] { return totalAnimationFrames() > 100; })) << totalAnimationFrames();
     }
+
+    std::optional<KeyRepeatRate> rate_;
 };
 
 }  // namespace kst_program_test

@@ -2,7 +2,6 @@
 // a click opens a dialog or a pop-up list under them: the key's repeats leave
 // it open, and only a new press answers it.
 #include <functional>
-#include <optional>
 
 #include "app/shell/shell.h"
 #include "dialogs/dialog_frame.h"
@@ -25,24 +24,7 @@ namespace {
 
 using kst_program_test::ShellProgramControls;
 
-class ShellProgramDialogKeys : public ShellProgramControls {
-protected:
-    void TearDown() override {
-        rate_.reset();
-        ShellProgramControls::TearDown();
-    }
-    // The display's key repeat: the first repeat `delay` ms after the press, the next ones
-    // `interval` ms apart (the rate is put back at the end).
-    void repeatAfter(unsigned delay, unsigned interval) {
-        if (!rate_) {
-            rate_.emplace(td_.d);
-            ASSERT_TRUE(rate_->kept());
-        }
-        ASSERT_TRUE(rate_->set(delay, interval));
-    }
-
-    std::optional<KeyRepeatRate> rate_;
-};
+class ShellProgramDialogKeys : public ShellProgramControls {};
 
 // What a key held down does while a dialog or a pop-up list opens under it: the messages
 // the program takes pass through `take`, which plays the user's part. It holds the key down,

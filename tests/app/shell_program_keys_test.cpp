@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,19 +49,6 @@ std::vector<SwitchKey> switchKeys() {
 
 class ShellProgramKeys : public ShellProgramControls {
 protected:
-    void TearDown() override {
-        rate_.reset();
-        ShellProgramControls::TearDown();
-    }
-    // The display's key repeat: the first repeat `delay` ms after the press, the next ones
-    // `interval` ms apart (the test's display is its own; the rate is put back at the end).
-    void repeatAfter(unsigned delay, unsigned interval) {
-        if (!rate_) {
-            rate_.emplace(td_.d);
-            ASSERT_TRUE(rate_->kept());
-        }
-        ASSERT_TRUE(rate_->set(delay, interval));
-    }
     // The key held until the display has repeated it at least once, then released:
     // the presses the main window was sent (the first and its repeats).
     int holdThroughARepeat(KeySym key) {
@@ -103,8 +89,6 @@ protected:
         td_.tap(key);
         if (modifier) td_.key(modifier, false);
     }
-
-    std::optional<KeyRepeatRate> rate_;
 };
 
 // Each switch flips once for a key held through its repeats, and back with the next short
