@@ -45,9 +45,11 @@ struct PreviewWindowScope {
     KST::PreviewWindow preview;
 };
 
-// Waits until the pager has built what the frames asked for.
+// Waits until the pager has built what the frames asked for (two minutes at most: the
+// pager's threads of a sanitizer build on busy cores can take many frames).
 void renderSettled(osgViewer::Viewer& viewer) {
-    for (int i = 0; i < 200; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
         viewer.frame();
         osgDB::DatabasePager* pager = viewer.getDatabasePager();
         bool busy = pager && (pager->getFileRequestListSize() > 0 || pager->getDataToMergeListSize() > 0 ||

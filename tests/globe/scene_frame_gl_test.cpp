@@ -262,7 +262,8 @@ TEST_F(SceneFrameTest, EyeBelowTheTerrainIsLifted) {
     });
     earth_->renderFrame(nullptr, 0, 0, 0, 0, false);
     earth_->manipulator->setEyeAltitude(100.0, false);
-    for (int i = 0; i < 200 && earth_->manipulator->getEyeAltitude() < 599.0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);   // the height comes from a thread
+    while (earth_->manipulator->getEyeAltitude() < 599.0 && std::chrono::steady_clock::now() < end) {
         earth_->frame(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -409,7 +409,7 @@ TEST(OceanFrame, TheTerrainBelowTheCameraRaisesTheWater) {
         callback->update();
         ASSERT_TRUE(callback->elevationPending) << "asked, not waited for";
         EXPECT_EQ(callback->groundElevation, before);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!callback->elevationRequest.isAvailable() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         callback->update();
