@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -837,6 +838,8 @@ TEST_F(ShellProgramFrames, AHeldKnobShowsItsValueBeforeItsSlowFrame) {
     ASSERT_GE(frameDrawnMs, 0) << "the step draws no frame";
     // The frame is counted once drawn, before its delay: a value shown only
     // after the frame comes a whole delay later.
+    std::printf("the value shown %.0f ms, the frame counted %.0f ms after the step (its delay %d ms)\n", fieldShownMs,
+                frameDrawnMs, kDelayMs);
     EXPECT_LT(fieldShownMs, frameDrawnMs + kDelayMs / 2) << "the value waited for the 3D frame";
 }
 

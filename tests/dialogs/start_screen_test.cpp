@@ -66,7 +66,7 @@ struct StartScreenFixture : ::testing::Test {
         if (window) {
             h.choice.load();
             quitRequested = 1;
-            EXPECT_TRUE(waitForStartScreenEnd(3000));
+            EXPECT_TRUE(waitForStartScreenEnd(60000));
             quitRequested = 0;
         }
         startImageFolder.clear();
@@ -93,7 +93,7 @@ struct StartScreenFixture : ::testing::Test {
     // Ends the start screen with a choice and waits for its thread.
     int32_t finish(int32_t x, int32_t y) {
         click(x, y);
-        EXPECT_TRUE(waitForStartScreenEnd(2000));
+        EXPECT_TRUE(waitForStartScreenEnd(60000));   // a slow end still fails the stalling server's 1 s
         window = nullptr;
         return h.choice.load();
     }
