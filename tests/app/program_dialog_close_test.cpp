@@ -92,10 +92,10 @@ bool showsAPicture(const Program& p, uint32_t selectButton) {
 }
 
 // What the program's frame log tells of the 3D frames of the main window's view so far:
-// those begun, those ended (drawn or not) and those drawn, and whether the last one drawn
-// left the scene wanting another (tiles still read or waiting to be merged).
+// those begun and those ended (drawn or not), and whether the last one drawn left the
+// scene wanting another (tiles still read or waiting to be merged).
 struct FrameLog {
-    size_t begun = 0, ended = 0, drawn = 0;
+    size_t begun = 0, ended = 0;
     bool moreToCome = false;
 };
 FrameLog frameLog(const Program& p) {
@@ -108,34 +108,16 @@ FrameLog frameLog(const Program& p) {
         } else if (line == "kst: no 3D frame drawn") {
             ++log.ended;
         } else if (line.rfind("kst: 3D frame ", 0) == 0) {
-            ++log.ended, ++log.drawn;
+            ++log.ended;
             log.moreToCome = line.find(", more to come") != std::string::npos;
         }
     }
     return log;
 }
-size_t framesDrawn(const Program& p) { return frameLog(p).drawn; }
 
-// True once no 3D frame has come for three seconds: the view is drawn on
-// demand, also under an open dialog, not on each of its timer ticks (the
-// object picker turns its object in the view: it draws while it is open).
-bool framesStop(const Program& p) {
-    size_t count = framesDrawn(p);
-    auto since = std::chrono::steady_clock::now();
-    return waitUntil([&] {
-        const size_t now = framesDrawn(p);
-        const auto t = std::chrono::steady_clock::now();
-        if (now != count) count = now, since = t;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return t - since > std::chrono::seconds(3);
-    }, 120000);
-}
-
-// True once the editor's view is complete: every 3D frame begun has ended, the last one
-// drawn left the scene wanting no other and none has begun for three seconds. On a loaded
-// machine one frame can take seconds and tiles can come in seconds after it: the
-// picture seen meanwhile is not the view the program ends up with.
-bool viewComplete(const Program& p) {
+// True once the frame log has stood still for three seconds, no frame begun or ended, and
+// `done` holds for what it tells.
+bool frameLogStill(const Program& p, bool (*done)(const FrameLog&), int ms) {
     FrameLog last = frameLog(p);
     auto since = std::chrono::steady_clock::now();
     return waitUntil([&] {
@@ -143,8 +125,23 @@ bool viewComplete(const Program& p) {
         const auto t = std::chrono::steady_clock::now();
         if (now.begun != last.begun || now.ended != last.ended) last = now, since = t;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return last.begun == last.ended && !last.moreToCome && t - since > std::chrono::seconds(3);
-    }, 300000);
+        return done(last) && t - since > std::chrono::seconds(3);
+    }, ms);
+}
+
+// True once no 3D frame has come for three seconds: the view is drawn on
+// demand, also under an open dialog, not on each of its timer ticks (the
+// object picker turns its object in the view: it draws while it is open).
+bool framesStop(const Program& p) {
+    return frameLogStill(p, [](const FrameLog&) { return true; }, 120000);
+}
+
+// True once the editor's view is complete: every 3D frame begun has ended, the last one
+// drawn left the scene wanting no other and none has begun for three seconds. On a loaded
+// machine one frame can take seconds and tiles can come in seconds after it: the
+// picture seen meanwhile is not the view the program ends up with.
+bool viewComplete(const Program& p) {
+    return frameLogStill(p, [](const FrameLog& l) { return l.begun == l.ended && !l.moreToCome; }, 300000);
 }
 
 // One dialog of the table: how it is opened, where it stands, where its Ok is.
