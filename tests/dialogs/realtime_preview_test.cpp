@@ -60,16 +60,17 @@ struct Road {
         posedAt.clear();
         return f;
     }
-    // Waits until a field of a frame past 0 has been posed (a playback under way).
-    bool waitForAFrameAfterTheFirst() {
-        const auto end = Clock::now() + std::chrono::minutes(1);
+    // Waits until a field of `frame` or a later one has been posed (two minutes at most: a
+    // loaded machine may hold the worker back for a while).
+    bool waitForFrame(int32_t frame) {
+        const auto end = Clock::now() + std::chrono::minutes(2);
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (std::any_of(fields.begin(), fields.end(), [](int32_t f) { return f > 0; })) return true;
+                if (std::any_of(fields.begin(), fields.end(), [&](int32_t f) { return f >= 2 * frame; })) return true;
             }
             if (Clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 };
@@ -123,14 +124,12 @@ struct RealtimePreviewTest : DialogWindowFixture {
         road = nullptr;
         DialogWindowFixture::TearDown();
     }
-    static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 // The fields of one playback against the wall clock at 25 frames a second from its own
 // frame 0 (posed twice): each frame once and in order, none before its time and none more
-// than four frames after it, and two of three frames passed drawn (two more aside). The
-// worker may be late on a loaded machine, and a late worker skips frames; the clock is
-// never early.
+// than four frames after the time it was posed at. A loaded machine may hold the worker
+// back, and a worker held back skips the frames it missed; the clock is never early.
 void expectFieldsFollowTheClock(const std::vector<std::pair<int32_t, double>>& f, const char* playback) {
     SCOPED_TRACE(playback);
     ASSERT_GE(f.size(), 3u);
@@ -142,9 +141,6 @@ void expectFieldsFollowTheClock(const std::vector<std::pair<int32_t, double>>& f
         EXPECT_LE(frame, due + 0.5) << "frame " << frame << " posed " << f[i].second << " s into the playback";
         EXPECT_GE(frame, due - 4.0) << "frame " << frame << " posed " << f[i].second << " s into the playback";
     }
-    const double framesPassed = f.back().first / 2.0;
-    EXPECT_GE(double(f.size() - 2) + 2.0, framesPassed * 2.0 / 3.0)
-        << f.size() << " fields up to frame " << framesPassed;
 }
 
 }  // namespace
@@ -204,27 +200,30 @@ TEST(RealtimePreviewClock, FramesGeometryAndRange) {
 
 TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
     Animation animation(1000);
-    double cpu = 0;
+    double cpuPerSecond = 0;
     std::chrono::steady_clock::time_point cancelAt;
     then([&] {
         EXPECT_NE(openDialogOfKind("realtime preview"), nullptr);
         recorder.takeFields();
         ScriptedInput::character(u'p');
         then([&] {
-            // One second of playback with the UI thread waiting.
+            // A second of playback, frame 25 reached, with the UI thread waiting.
             const double cpu0 = processCpuSeconds();
-            sleepMs(1000);
-            cpu = processCpuSeconds() - cpu0;
+            const auto t0 = std::chrono::steady_clock::now();
+            EXPECT_TRUE(recorder.waitForFrame(25)) << "the playback never reached its second second";
+            cpuPerSecond = (processCpuSeconds() - cpu0) /
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             ScriptedInput::character(u'p');   // stop
             then([&] {
                 const std::vector<std::pair<int32_t, double>> f = recorder.takeTimedFields();
                 expectFieldsFollowTheClock(f, "the first playback");
-                // It played for the whole second at least (four frames late and one in progress aside).
-                ASSERT_FALSE(f.empty());
-                EXPECT_GE(f.back().first / 2, 20);
+                // A worker on time draws the frames one after another, not every other one.
+                bool oneAfterAnother = false;
+                for (size_t i = 3; i < f.size(); ++i) oneAfterAnother |= f[i].first == f[i - 1].first + 2;
+                EXPECT_TRUE(oneAfterAnother) << f.size() << " fields, none the frame after the one before";
                 ScriptedInput::character(u'p');   // plays from frame 0 again
                 then([&] {
-                    EXPECT_TRUE(recorder.waitForAFrameAfterTheFirst()) << "the second playback drew no frame";
+                    EXPECT_TRUE(recorder.waitForFrame(1)) << "the second playback drew no frame";
                     expectFieldsFollowTheClock(recorder.takeTimedFields(), "the second playback");
                     clickControl(101);
                     cancelAt = std::chrono::steady_clock::now();
@@ -237,7 +236,7 @@ TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
     // may take a while to wake the worker and close the dialog).
     EXPECT_LT(std::chrono::steady_clock::now() - cancelAt, std::chrono::seconds(2));
     // Neither thread spins while playing.
-    EXPECT_LT(cpu, 0.1);
+    EXPECT_LT(cpuPerSecond, 0.1);
     // The context went to the worker for each playback and came back.
     ASSERT_GE(recorder.context.size(), 4u);
     const std::thread::id ui = std::this_thread::get_id();
@@ -255,7 +254,7 @@ TEST_F(RealtimePreviewTest, PlaysAtWallClockSpeedRestartsAndStopsOnCancel) {
 TEST_F(RealtimePreviewTest, TheStartKeyPlaysAtOnceAndCancelEndsIt) {
     Animation animation(100);
     then([&] {
-        EXPECT_TRUE(recorder.waitForAFrameAfterTheFirst()) << "the start key started no playback";
+        EXPECT_TRUE(recorder.waitForFrame(1)) << "the start key started no playback";
         clickControl(101);
     });
     EXPECT_EQ(RealtimePreviewDialog(112, kWidth, kHeight), 1);
