@@ -58,15 +58,15 @@ void setContextCurrent(int32_t current) {
     if (gc && gc->valid()) gc->releaseContext();
 }
 
-// As the dialog closes, before the editor under it is painted again: the editor gets its route
-// lines, the current route's markers and its own camera back, so that its first picture (the
-// zoom field, the mini-map's marker, the frame drawn as the dialog goes) shows the editor's view
-// and not the playback's last one.
+// As the dialog closes, before the editor under it is painted again: the editor gets its own
+// camera, then its route lines (made for the camera's place and range) and the current route's
+// markers back, so that its first picture (the zoom field, the mini-map's marker, the frame
+// drawn as the dialog goes) shows the editor's view and not the playback's last one.
 void editorViewBack() {
     markersHidden = false;
+    restoreViewCamera(false);
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());
-    restoreViewCamera(false);
 }
 
 }  // namespace

@@ -694,6 +694,8 @@ bool ShadowMapEx::keepDriftedClouds(osgUtil::CullVisitor& cv, const SelectedLigh
     if (!(moved < cloudDriftTexels * texel)) return false;
     osg::Matrixd view, projection;
     if (!KST::fitShadowToBox(sun.position, visibleCloudBox(cv, cloudsDrawnBox_), view, projection)) return false;
+    // A fit that changed (the sun, the view's frustum) gives another signature.
+    if (view != cloudPass_.view || projection != cloudPass_.projection) return false;
     for (const CloudTurn& turn : cloudTurns_) callback->seenAs.emplace_back(turn.node.get(), turn.matrix);
     const PassCull culled =
         cullPass(cv, cloudsShadowCamera.get(), KST::kCloudShadowBit, sun, view, projection, cloudPass_, true);

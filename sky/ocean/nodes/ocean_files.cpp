@@ -146,8 +146,6 @@ std::string oceanFilePath(const std::string& name) {
     return folder + "ocean2/" + name;
 }
 
-bool oceanFilesUsable(std::string* problem) { return oceanFilesUsable(readOceanShaderSources(), problem); }
-
 bool oceanFilesUsable(const OceanShaderSources& shaders, std::string* problem) {
     std::string why;
     for (const OceanShaderFile& file : kOceanShaderFiles)

@@ -66,9 +66,6 @@ inline OceanMatrix toOceanMatrix(const osg::Matrixd& m) {
 
 // The graphics folder's path of an ocean file ("ocean2/" + name).
 std::string oceanFilePath(const std::string& name);
-// Every shader and table the ocean reads is there and each table has its exact
-// size. Otherwise false, with one line naming the file in `problem`.
-bool oceanFilesUsable(std::string* problem);
 
 // The water's sky tables from "ocean2/" (16-bit float RGB textures); null with
 // one line on standard error when the file is missing or not exactly its size.

@@ -49,7 +49,9 @@ OceanShaderSources takeOceanShaderSources();
 // their set-up, taken by it, or read again (the graphics folder changed).
 enum class OceanShadersAhead { NotRead, Waiting, Taken, ReadAgain };
 OceanShadersAhead oceanShadersAheadState();
-// oceanFilesUsable over shader texts already read.
+// Every shader and table the ocean reads is there and each table has its exact
+// size (the shaders as the texts already read). Otherwise false, with one line
+// naming the file in `problem`.
 bool oceanFilesUsable(const OceanShaderSources& shaders, std::string* problem);
 
 // The programs of the water's shader texts: each program puts its prefixes,

@@ -25,16 +25,16 @@ constexpr unsigned kRgb16f = 0x881B;          // GL_RGB16F_ARB
 constexpr unsigned kRgba16f = 0x881A;         // GL_RGBA16F_ARB
 constexpr int kFallbackGridSize = 16;         // a grid for a window too small for one at start-up
 
-// One screen-sized float target of the ocean camera.
-osg::ref_ptr<osg::Texture2D> oceanTarget(int width, int height, osg::Texture::FilterMode filter, unsigned format) {
+// The ocean camera's screen-sized target: four half floats, filtered.
+osg::ref_ptr<osg::Texture2D> oceanTarget(int width, int height) {
     osg::ref_ptr<osg::Texture2D> t = new osg::Texture2D;
     t->setTextureSize(width, height);
     t->setResizeNonPowerOfTwoHint(false);
-    t->setInternalFormat(format);
+    t->setInternalFormat(kRgba16f);
     t->setSourceFormat(GL_RGBA);
     t->setSourceType(GL_FLOAT);
-    t->setFilter(osg::Texture::MIN_FILTER, filter);
-    t->setFilter(osg::Texture::MAG_FILTER, filter);
+    t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    t->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     t->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
     t->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
     t->setBorderColor(osg::Vec4d(0, 0, 0, 0));
@@ -161,7 +161,7 @@ osg::ref_ptr<osg::Camera> createOceanCamera(Ocean& ocean, osg::Camera* mainCamer
     camera->setViewport(0, 0, width, height);
     camera->setRenderOrder(osg::Camera::PRE_RENDER, 0);
     camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
-    ocean.oceanColorTexture = oceanTarget(width, height, osg::Texture::LINEAR, kRgba16f);
+    ocean.oceanColorTexture = oceanTarget(width, height);
     camera->attach(osg::Camera::COLOR_BUFFER0, ocean.oceanColorTexture.get(), 0, 0, false, samples, samples);
     return camera;
 }
