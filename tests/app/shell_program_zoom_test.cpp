@@ -129,7 +129,7 @@ TEST_F(ShellProgramZoom, KnobFieldAndViewAgreeOnTheEditorsRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(c.change());
-        EXPECT_TRUE(turnUntil([&] { return rowAgrees(); }, 30000)) << shown();
+        EXPECT_TRUE(turnUntil([&] { return rowAgrees(); })) << shown();
     }
 }
 
