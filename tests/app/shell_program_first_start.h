@@ -294,8 +294,11 @@ protected:
     // given to the driver) take a small part of the processor time of a draw
     // that no cache holds: right after the water's first draw in its states,
     // with its texts and a line more, after the ground's with the ground's,
-    // and after the disc's with the fixed-function fog on. At most this
-    // share; the disc's share is wider: its first draw also uploads the
+    // and after the disc's with the fixed-function fog on. At most a third:
+    // a draw found compiled measures up to a twentieth of one that compiles
+    // on two busy cores here, and CI's loaded machine has measured shares up
+    // to three times those of two busy cores here, while a draw that compiles
+    // measures 0.8-1.3. The disc's share is wider: its first draw also uploads the
     // sphere's vertices, which a loaded machine makes a third of the fog's
     // compile (50 against 137 ms in a sanitizer build on two busy cores),
     // while one that compiles takes the whole compile and the upload (1.1-1.2
@@ -315,11 +318,11 @@ protected:
             const char* what;
             double ms, compiledMs, share;
         } firstDraws[] = {
-            {"water", water()->ms, programMs, 1.0 / 8},
+            {"water", water()->ms, programMs, 1.0 / 3},
             {"globe's disc", globeDisc()->ms, fixedMs, 2.0 / 3},
-            {"Milky Way", longest(milkyWay()), programMs, 1.0 / 8},
-            {"sky pass", longest(skyPass()), programMs, 1.0 / 8},
-            {"ground", ground()->time->ms, groundMs, 1.0 / 4},
+            {"Milky Way", longest(milkyWay()), programMs, 1.0 / 3},
+            {"sky pass", longest(skyPass()), programMs, 1.0 / 3},
+            {"ground", ground()->time->ms, groundMs, 1.0 / 3},
         };
         for (unsigned i = 0; i < drawnAhead && i < std::size(firstDraws); ++i) {
             const auto& draw = firstDraws[i];
