@@ -47,13 +47,6 @@ double rangeOfTypedZoom(const char16_t* text) {
     return root * root / altitudeScale + KST::kMinCameraRangeM;
 }
 
-// The zoom knob's position of a range: 4645 - s, s = truncate(sqrt((range - 500) x G) + 0.5).
-int32_t zoomKnobOfTypedRange(double range) {
-    const double d = (range - KST::kMinCameraRangeM) * altitudeScale;
-    const int32_t s = int32_t(std::sqrt(d < 0 ? 0 : d) + 0.5);
-    return KST::kZoomSliderMax - s;
-}
-
 // ---- 2. Camera position and zoom -----------------------------------------------------------
 
 void cameraPositionField(uint32_t id) {
@@ -85,7 +78,7 @@ void cameraPositionField(uint32_t id) {
 // The key editor's zoom: the view zoom knob of the navigation panel moves, the key
 // editor's range follows through the value setter of its zoom knob (which itself stays).
 void cameraZoomField(uint32_t id) {
-    const int32_t k = zoomKnobOfTypedRange(rangeOfTypedZoom(mainFieldText(id)));
+    const int32_t k = KST::zoomKnobPosition(rangeOfTypedZoom(mainFieldText(id)));
     setMainKnob(kViewZoom.knob, k);
     runKnobCallback(kCameraZoom.knob, k);
 }
@@ -94,7 +87,7 @@ void editorZoomField(uint32_t id) {
     KST::cameraRangeStale = true;
     const double range = rangeOfTypedZoom(mainFieldText(id));
     projectHeader.editorView[2] = range;
-    setMainKnob(kViewZoom.knob, zoomKnobOfTypedRange(range));
+    setMainKnob(kViewZoom.knob, KST::zoomKnobPosition(range));
     char16_t text[kEntryTextUnits];
     formatUiText(text, kTextZoomPercent, zoomPercentOfRange(range));
     showFieldText(id, text);

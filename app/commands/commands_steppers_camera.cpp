@@ -130,11 +130,9 @@ void positionStepper(const CameraRowDef& row, int dir) {
 void zoomStepper(const CameraRowDef& row, int dir) {
     if (!cameraHasKeys() && !easyAssistOn()) return;
     KST::cameraRangeStale = true;
-    const double g = altitudeScale;
-    const double d = (cameraEditValues.range - KST::kMinCameraRangeM) * g;
-    int32_t s = int32_t(std::sqrt(d < 0 ? 0 : d) + 0.5);
+    int32_t s = KST::kZoomSliderMax - KST::zoomKnobPosition(cameraEditValues.range);
     if (stepWithin(&s, -dir, 0, KST::kZoomSliderMax)) {
-        const double range = double(int64_t(s) * s) / g + KST::kMinCameraRangeM;
+        const double range = KST::SliderToAltitudeSqrt(s);
         cameraEditValues.range = range;
         setMainKnob(row.knob, KST::kZoomSliderMax - s);
         char16_t text[kEntryTextUnits];
