@@ -1310,6 +1310,14 @@ struct Sun {
 
 // A drawable that draws nothing itself, put under a node a pass draws, to ask
 // the driver from within that pass what it draws into.
+// The driver's glGetFramebufferAttachmentParameteriv (null without one).
+using AttachmentParameter = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
+AttachmentParameter framebufferAttachmentParameter() {
+    static const auto query =
+        AttachmentParameter(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+    return query;
+}
+
 class PassProbe : public osg::Geometry {
 protected:
     explicit PassProbe(osg::Camera* pass) : pass_(pass) {
@@ -1346,9 +1354,7 @@ public:
     explicit PassFramebuffer(osg::Camera* pass) : PassProbe(pass) {}
     void drawImplementation(osg::RenderInfo& info) const override {
         if (!inPass(info)) return;
-        using AttachmentParameter = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
-        static const auto attachment =
-            AttachmentParameter(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        const AttachmentParameter attachment = framebufferAttachmentParameter();
         const osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
         GLint framebuffer = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -2747,8 +2753,7 @@ public:
     explicit PassDepthBits(osg::Camera* pass) : PassProbe(pass) {}
     void drawImplementation(osg::RenderInfo& info) const override {
         if (!inPass(info)) return;
-        using Query = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
-        static const auto query = Query(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        const AttachmentParameter query = framebufferAttachmentParameter();
         GLint framebuffer = 0, type = -1;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
         if (query) query(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
@@ -2821,9 +2826,8 @@ public:
         GLint width = -1, height = -1, internalFormat = -1, alphaBits = -1, redBits = -1, alphaType = -1, depthBits = -1;
     };
     void drawImplementation(osg::RenderInfo& info) const override {
-        using Attachment = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
         using Active = void(GL_APIENTRY*)(GLenum);
-        static const auto attachment = Attachment(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        const AttachmentParameter attachment = framebufferAttachmentParameter();
         static const auto active = Active(osg::getGLExtensionFuncPtr("glActiveTexture"));
         if (!attachment || !active) return;
         if (inPass(info)) {
@@ -4184,9 +4188,7 @@ public:
     explicit PassColourTargets(osg::Camera* pass) : PassProbe(pass) {}
     void drawImplementation(osg::RenderInfo& info) const override {
         if (!inPass(info)) return;
-        using AttachmentParameter = void(GL_APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
-        static const auto attachment =
-            AttachmentParameter(osg::getGLExtensionFuncPtr("glGetFramebufferAttachmentParameteriv"));
+        const AttachmentParameter attachment = framebufferAttachmentParameter();
         const osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
         if (!gl || !attachment) return;
         GLint framebuffer = 0, attachments = 0, buffers = 0;
