@@ -158,11 +158,7 @@ void setTerrainHazeFunctions(const Earth& earth, geo::VirtualProgram& vp, bool h
     setVariantFunctions(vp, Variant::Haze, variants);
 }
 
-void setMirrorTerrainFunctions(geo::VirtualProgram& vp) {
-    for (const ShaderFunction& f : kShaderFunctions)
-        if (f.variant == Variant::LayerLights)
-            vp.setFunction(f.name, functionSource(f, {true, false}), f.location, f.order);
-}
+void setMirrorTerrainFunctions(geo::VirtualProgram& vp) { setVariantFunctions(vp, Variant::LayerLights, {true, false}); }
 
 void setMirrorDepthPassFunctions(geo::VirtualProgram& vp) {
     for (const ShaderFunction& f : kShaderFunctions)

@@ -480,10 +480,14 @@ std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayersAhead() {
         geo::ImageLayer* layer = drawnLayer(nameOf(base));
         if (projectHeader.flatMapMode == 1) addTintPair(*layer, projectHeader.colour3676, tint);
     }
-    for (int i = 0; i < 3; ++i)
-        if (usable(overlayMapLayer(i))) drawnLayer(nameOf(overlayMapLayer(i)));
-    for (int i = 0; i < 3; ++i)
-        if (usable(readBlock(flagBlock(i)))) drawnLayer(nameOf(readBlock(flagBlock(i))));
+    for (int i = 0; i < 3; ++i) {
+        const MapLayerSettings& overlay = overlayMapLayer(i);
+        if (usable(overlay)) drawnLayer(nameOf(overlay));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const MapLayerSettings flag = readBlock(flagBlock(i));
+        if (usable(flag)) drawnLayer(nameOf(flag));
+    }
     if (osg::ref_ptr<geo::ImageLayer> lights = lightsLayer()) {
         if (projectHeader.mapOption3780 == 1) addTintPair(*lights, projectHeader.mapColour3784, tint);
         layers.push_back(lights);

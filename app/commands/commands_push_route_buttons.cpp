@@ -2,7 +2,6 @@
 // stopover point, the current route reversed, a route copied or shifted to
 // another route number, the editor view zoomed by one knob step, and the
 // alignment flights of the navigation aid.
-#include <cmath>
 
 #include "animation/animation.h"
 #include "app/commands/commands.h"

@@ -27,7 +27,6 @@
 #include "undo/undo.h"
 #include "undo/undo_names.h"
 
-#include <cmath>
 #include <vector>
 
 namespace {

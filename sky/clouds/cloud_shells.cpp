@@ -178,7 +178,7 @@ private:
                 kept.insert(kept.end(), {facesOf_[f], facesOf_[f + 1], facesOf_[f + 2]});
         if (kept.size() == facesOf_.size()) return &drawable;
         if (kept.empty()) return nullptr;
-        if (kept != std::vector<GLuint>(inSightFaces_->begin(), inSightFaces_->end())) {
+        if (kept.size() != inSightFaces_->size() || !std::equal(kept.begin(), kept.end(), inSightFaces_->begin())) {
             inSightFaces_->assign(kept.begin(), kept.end());
             inSightFaces_->dirty();
         }

@@ -4,11 +4,10 @@
 // precomputed atmosphere's ground colour when its built-in texts are joined
 // in front (they define PLANET_RADIUS). With none of them the colour stays.
 //
-// The sea: the ocean camera has drawn the water into two screen-sized
-// targets bound on the main camera (units 11 and 12, see
-// ocean2/ocean_fs.glsl). Where target 0's alpha says water at this pixel
-// (half of its samples or more, as target 1's x would say) and the ground is
-// sea, target 0's colour takes the ground's place, before the
+// The sea: the ocean camera has drawn the water into one screen-sized
+// target bound on the main camera (unit 11, see ocean2/ocean_fs.glsl).
+// Where its alpha says water at this pixel (half of its samples or more)
+// and the ground is sea, its colour takes the ground's place, before the
 // haze, which the water's colour leaves to the atmosphere. Sea is where the
 // first land mask is dark (white is land); without a mask, or before its
 // tile is in (the empty texture is transparent), where the ground lies
