@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -334,6 +335,44 @@ TEST(MilkyWay, SphereStateAndMissingImage) {
         EXPECT_EQ(ss->getBinNumber(), -2);
         EXPECT_EQ(ss->getBinName(), "DepthSortedBin");
     }
+}
+
+// The build's panorama comes with its blocks: the read maps them without
+// compressing the picture, and they are the blocks the picture compresses to
+// when the chain file is missing or was made from another picture.
+TEST(MilkyWay, TheBuildsBlocksAreMappedAndAreThoseThePictureCompressesTo) {
+    const std::string built = (buildGfx() / kMilkyWayImageName).string();
+    ASSERT_EQ(milkyWayBlocksPath(built), (buildGfx() / "MilkyWayPanorama8KFlip.bc1").string());
+    EXPECT_EQ(milkyWayBlocksPath("/a.b/sky"), "/a.b/sky.bc1");
+    const unsigned encodesBefore = milkyWayPanoramaEncodes();
+    osg::ref_ptr<osg::Image> mapped = readMilkyWayPanorama(built);
+    ASSERT_TRUE(mapped.valid());
+    EXPECT_EQ(milkyWayPanoramaEncodes(), encodesBefore) << "the build's chain file was not used";
+    EXPECT_EQ(mapped->getPixelFormat(), GLenum(GL_COMPRESSED_RGB_S3TC_DXT1_EXT));
+    EXPECT_EQ(mapped->s(), 8192);
+    EXPECT_EQ(mapped->t(), 4096);
+    EXPECT_EQ(mapped->getNumMipmapLevels(), 14u);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kst_milky_way_blocks_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string copy = (folder / kMilkyWayImageName).string();
+    std::filesystem::copy_file(built, copy);
+    for (const char* chainFile : {"none", "outdated"}) {
+        SCOPED_TRACE(chainFile);
+        if (std::string(chainFile) == "outdated")   // made from the picture before its last byte changed
+            std::filesystem::copy_file(milkyWayBlocksPath(built), milkyWayBlocksPath(copy));
+        std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate).put('\0');
+        const unsigned encodes = milkyWayPanoramaEncodes();
+        osg::ref_ptr<osg::Image> encoded = readMilkyWayPanorama(copy);
+        ASSERT_TRUE(encoded.valid());
+        EXPECT_EQ(milkyWayPanoramaEncodes(), encodes + 1);
+        ASSERT_EQ(encoded->getTotalSizeInBytesIncludingMipmaps(), mapped->getTotalSizeInBytesIncludingMipmaps());
+        EXPECT_EQ(encoded->getMipmapLevels(), mapped->getMipmapLevels());
+        // A byte past the JPEG's end marker leaves the decoded picture as it was.
+        EXPECT_EQ(std::memcmp(encoded->data(), mapped->data(), mapped->getTotalSizeInBytesIncludingMipmaps()), 0);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AlternativeSetUps, OceanGridLayersAndSkyUniforms) {

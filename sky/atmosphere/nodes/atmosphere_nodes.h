@@ -71,8 +71,13 @@ void startMilkyWayRead();
 // the context made ahead to upload.
 std::vector<TextureAhead> skyTexturesAhead(const Earth& earth);
 // A panorama file as BC1 blocks with every mip level (another layout than
-// 8-bit RGB as read); null when it cannot be read.
+// 8-bit RGB as read); null when it cannot be read. The blocks are mapped from
+// the chain file beside it (milkyWayBlocksPath) when that was made from this
+// picture; otherwise the picture is decoded and compressed, which
+// milkyWayPanoramaEncodes counts.
 osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path);
+std::string milkyWayBlocksPath(const std::string& panoramaPath);   // ".bc1" for the picture's extension
+unsigned milkyWayPanoramaEncodes();
 
 // ---- 3. Alternative set-ups ----------------------------------------------------------------
 

@@ -6,14 +6,17 @@
 // as the texture coordinates of a tessellated sphere run, without the 160,000
 // vertices such a sphere needs to look round, nearly all of them off the view
 // or facing away. The panorama
-// (8192 x 4096) is decoded and compressed to BC1 blocks with all its mip
-// levels on a worker thread, started early in the program's start-up and
-// taken by the texture's first draw: 22 MB in the GL driver where the decoded
+// (8192 x 4096) is read as BC1 blocks with all its mip levels on a worker
+// thread, started early in the program's start-up and taken by the texture's
+// first draw. The build compresses it into "MilkyWayPanorama8KFlip.bc1"
+// beside the picture, which the read maps; without that file, or with one
+// made from another picture, the read decodes and compresses the picture: 22 MB in the GL driver where the decoded
 // picture with driver-made mip levels took 179 MB, and nothing left to decode
 // or scale when the first frame uploads it. The texture itself is made with
 // the read, so that the context made while the start screen waits can upload
 // it before the view draws. The blocks are kept only until the texture is
 // uploaded.
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -31,6 +34,7 @@
 
 #include "globe/earth.h"
 #include "sky/atmosphere/bc1_blocks.h"
+#include "sky/atmosphere/bc1_chain_file.h"
 #include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/atmosphere/nodes/mapped_image.h"
 #include "sky/atmosphere/nodes/programs_ahead.h"
@@ -41,6 +45,8 @@ namespace KST {
 namespace {
 
 constexpr char kMissingPanorama[] = "Error: Couldn't find texture!";
+
+std::atomic<unsigned> panoramaEncodes{0};
 
 // The panorama's texture: let go once uploaded; a driver without BC1 is
 // given the blocks expanded back to RGB. A panorama read ahead is taken at
@@ -156,7 +162,27 @@ osg::ref_ptr<PanoramaTexture> takeMilkyWayTexture(const std::string& path) {
 const char* milkyWayVertexShaderText() { return kMilkyWayVertexShader; }
 const char* milkyWayFragmentShaderText() { return kMilkyWayFragmentShader; }
 
+std::string milkyWayBlocksPath(const std::string& panoramaPath) {
+    const size_t dot = panoramaPath.find_last_of('.');
+    const size_t slash = panoramaPath.find_last_of('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? panoramaPath.substr(0, dot) : panoramaPath) + ".bc1";
+}
+
+unsigned milkyWayPanoramaEncodes() { return panoramaEncodes.load(); }
+
 osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
+    // The chain made from this very picture when the data folder has it.
+    Bc1ChainMapping chain;
+    if (mapBc1ChainFile(milkyWayBlocksPath(path), path, &chain)) {
+        osg::ref_ptr<osg::Image> image = new MappedImage(chain.pages, chain.bytes);
+        image->setImage(chain.width, chain.height, 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT,
+                        GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE, const_cast<unsigned char*>(chain.blocks),
+                        osg::Image::NO_DELETE);
+        image->setMipmapLevels(osg::Image::MipmapDataType(chain.offsets.begin(), chain.offsets.end()));
+        image->setFileName(path);
+        return image;
+    }
     osg::ref_ptr<osg::Image> decoded = osgDB::readImageFile(path);
     if (!decoded || decoded->getPixelFormat() != GL_RGB || decoded->getDataType() != GL_UNSIGNED_BYTE ||
         decoded->getRowSizeInBytes() != decoded->getRowStepInBytes() || decoded->r() != 1)
@@ -169,6 +195,7 @@ osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
     AnonymousPages scratch(bc1MipChainScratch(w, h));
     if (!blocks.valid() || !scratch.valid()) return decoded;
     encodeBc1MipChainInto(decoded->data(), w, h, blocks.data(), scratch.data());
+    ++panoramaEncodes;
     decoded = nullptr;
     const size_t bytes = blocks.size();
     unsigned char* data = blocks.data();
