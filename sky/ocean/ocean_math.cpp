@@ -25,6 +25,8 @@ double sqr(double x) { return x * x; }
 
 uint32_t oceanRandomState() { return gOceanRandomState; }
 
+void setOceanRandomState(uint32_t state) { gOceanRandomState = state; }
+
 float nextOceanRandom() {
     gOceanRandomState = (gOceanRandomState * 1103515245u + 12345u) & 0x7fffffffu;
     return float(gOceanRandomState >> 7) / 16777216.0f;

@@ -39,7 +39,8 @@ struct OceanWaveParameters {
 // One 32-bit state for the whole process, starting at 1234 and never reset,
 // so the first sea after every start is the same.
 constexpr uint32_t kOceanRandomSeed = 1234;
-uint32_t oceanRandomState();          // the current state (read only)
+uint32_t oceanRandomState();          // the current state
+void setOceanRandomState(uint32_t state);   // where tables read from a file leave it
 float nextOceanRandom();              // advances the state; a float in [0, 1)
 
 // ---- 3. Wave spectrum --------------------------------------------------------

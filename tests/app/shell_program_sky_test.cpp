@@ -21,6 +21,7 @@
 #include "scene/text.h"
 #include "sky/clouds/cloud_shells.h"
 #include "sky/clouds/cloud_shells_internal.h"
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
@@ -492,6 +493,14 @@ TEST_F(ShellProgramSky, TheOceanTookTheWaterTablesReadAhead) {
 // the texts read then.
 TEST_F(ShellProgramSky, TheOceanTookTheWaterShaderTextsReadAhead) {
     EXPECT_EQ(KST::oceanShadersAheadState(), KST::OceanShadersAhead::Taken);
+}
+
+// What the build works out once is read, not worked out again at the start:
+// the first sea's tables and the Milky Way's compressed panorama.
+TEST_F(ShellProgramSky, TheFirstSeaAndTheMilkyWayComeFromTheBuildsFiles) {
+    EXPECT_EQ(KST::oceanTablesAheadState(), KST::OceanTablesAhead::Taken);
+    EXPECT_GE(KST::seaTablesRead(), 1u);
+    EXPECT_EQ(KST::milkyWayPanoramaEncodes(), 0u);
 }
 
 // The running program's water samples the sky's own inscatter table (one

@@ -6,7 +6,9 @@
 #include <osg/Image>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "globe/scene.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes_internal.h"
+#include "sky/ocean/ocean_math_tables.h"
 #include "sky/ocean/ocean_math_waves.h"
 
 namespace KST {
@@ -81,30 +84,39 @@ bool sameSea(const OceanWaveParameters& a, const OceanWaveParameters& b) {
            a.minPhaseSpeed == b.minPhaseSpeed && a.capillaryWavenumber == b.capillaryWavenumber;
 }
 
-// The spectra, then the table's layers summed from them on several threads.
+// The first sea after a start is the same every time: the build writes its
+// tables into the graphics folder, so a start reads them instead of spending
+// about 0.4 s of processor time on the sums.
+std::atomic<unsigned> seaTablesReadCount{0};
+
+std::string seaTablesPath() { return getGfxFolder() + kSeaTablesFileName; }
+
+// The spectra, then the table's layers summed from them on several threads;
+// both read from the build's file when it holds this sea from this state of
+// the phase generator.
 OceanTables computeOceanTables(const OceanWaveParameters& p) {
-    OceanTables t;
-    const size_t texels = size_t(4) * p.fftSize * p.fftSize;
-    t.spectrum12.assign(texels, 0.0f);
-    t.spectrum34.assign(texels, 0.0f);
+    OceanTableValues v;
+    bool read = false;
     {
         // One generator for the process: two seas draw their phases one after the other.
         static std::mutex generatorMutex;
         std::lock_guard<std::mutex> lock(generatorMutex);
-        generateWaveSpectrum(p, t.spectrum12.data(), t.spectrum34.data());
+        uint32_t after = 0;
+        read = readOceanTablesFile(seaTablesPath(), p, oceanRandomState(), &v, &after);
+        if (read)
+            setOceanRandomState(after);
+        else
+            drawOceanSpectra(p, &v);
     }
-    t.delta = computeSlopeVarianceDelta(p, t.spectrum12.data(), t.spectrum34.data());
-    const std::vector<FilteredWave> waves = slopeVarianceWaves(p, t.spectrum12.data(), t.spectrum34.data());
-    const int n = p.slopeVarianceSize, workers = slopeVarianceWorkers(n);
-    t.layers.assign(size_t(4) * n * n * n, 0.0f);
-    auto sumLayers = [&t, &waves, n, workers](int w) {
-        for (int c = w; c < n; c += workers)
-            slopeVarianceLayer(n, waves, t.delta, c, t.layers.data() + size_t(4) * n * n * c);
-    };
-    std::vector<std::future<void>> work;
-    for (int w = 1; w < workers; ++w) work.push_back(std::async(std::launch::async | std::launch::deferred, sumLayers, w));
-    sumLayers(0);
-    for (auto& f : work) f.get();
+    if (read)
+        ++seaTablesReadCount;
+    else
+        sumSlopeVarianceLayers(p, &v, slopeVarianceWorkers(p.slopeVarianceSize));
+    OceanTables t;
+    t.spectrum12 = std::move(v.spectrum12);
+    t.spectrum34 = std::move(v.spectrum34);
+    t.layers = std::move(v.layers);
+    t.delta = v.delta;
     return t;
 }
 
@@ -129,6 +141,8 @@ void startOceanTablesAhead() {
     aheadSea = oceanWaveParameters(*sea);
     aheadTables = startOceanTables(aheadSea);
 }
+
+unsigned seaTablesRead() { return seaTablesReadCount.load(); }
 
 OceanTablesAhead oceanTablesAheadState() {
     std::lock_guard<std::mutex> lock(aheadMutex);

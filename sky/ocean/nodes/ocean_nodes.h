@@ -128,6 +128,10 @@ using OceanTablesFuture = std::shared_future<std::shared_ptr<const OceanTables>>
 void startOceanTablesAhead();
 // The tables started ahead when they are of this sea (once), else started now.
 OceanTablesFuture takeOceanTables(const OceanWaveParameters& p);
+// The first sea's tables as the build writes them, in the graphics folder,
+// and how often a sea's tables were read from that file instead of summed.
+constexpr const char* kSeaTablesFileName = "ocean2/sea_tables.raw";
+unsigned seaTablesRead();
 // Where the tables started ahead are: not started, waiting for their ocean, taken by it.
 enum class OceanTablesAhead { NotStarted, Waiting, Taken };
 OceanTablesAhead oceanTablesAheadState();
