@@ -9,7 +9,6 @@
 #include <osg/GLExtensions>
 #include <osg/GLObjects>
 #include <osg/GraphicsContext>
-#include <osg/Image>
 #include <osg/LightSource>
 #include <osg/Notify>
 #include <osg/Texture2D>
@@ -208,11 +207,15 @@ void MyPostDrawCallback::operator()(osg::RenderInfo& renderInfo) const {
             ext->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
     }
     glReadBuffer(GL_BACK);
-    osg::ref_ptr<osg::Image> image = new osg::Image;
-    image->setPacking(1);
-    image->readPixels(0, 0, drawnWidth, drawnHeight, GL_RGB, GL_UNSIGNED_BYTE, 1);
-    if (!image->data()) return;
-    copyCapturedRows(image->data(), drawnWidth, drawnHeight, target);
+    const size_t bytes = size_t(drawnWidth) * size_t(drawnHeight) * 3;
+    if (readBack_.size() != bytes) {
+        readBack_.assign(bytes, 0);
+        ++frameCaptureBuffersSized;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, drawnWidth, drawnHeight, GL_RGB, GL_UNSIGNED_BYTE, readBack_.data());
+    copyCapturedRows(readBack_.data(), drawnWidth, drawnHeight, target);
     ++frameCapturesTaken;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <osg/Camera>
 #include <osg/Drawable>
@@ -57,6 +58,9 @@ struct FrameCaptureTarget {
 extern FrameCaptureTarget frameCaptureTarget;
 // Images read back into a capture target since start-up.
 extern uint64_t frameCapturesTaken;
+// Read-back buffers sized for a capture since start-up: one for the first
+// capture of a size, none for the frames after it.
+extern uint64_t frameCaptureBuffersSized;
 // The eye of the outstanding terrain-height request of Earth::frame.
 extern osg::Vec3d lastElevationEye;
 // Cleared by the scene assembly when the driver draws no instances.
@@ -158,12 +162,16 @@ protected:
 // ---- 4. Callbacks ----------------------------------------------------------------------
 
 // Final draw callback of the post camera: copies the finished window image
-// (HUD included) into frameCaptureTarget.
+// (HUD included) into frameCaptureTarget, through one read-back buffer kept
+// from frame to frame.
 class MyPostDrawCallback : public osg::Camera::DrawCallback {
 public:
     explicit MyPostDrawCallback(osg::Camera::DrawCallback* nested = nullptr) : nested(nested) {}
     void operator()(osg::RenderInfo& renderInfo) const override;
     osg::ref_ptr<osg::Camera::DrawCallback> nested;
+
+private:
+    mutable std::vector<uint8_t> readBack_;  // the drawn window's R, G, B rows, bottom row first
 };
 
 // Initial draw callback of the HUD camera: the master camera's viewport and

@@ -25,6 +25,7 @@ namespace KST {
 
 FrameCaptureTarget frameCaptureTarget;
 uint64_t frameCapturesTaken = 0;
+uint64_t frameCaptureBuffersSized = 0;
 osg::Vec3d lastElevationEye(0.0, 0.0, 0.0);
 bool instancedDrawingAvailable = true;
 SceneEffectServices sceneEffectServices{};

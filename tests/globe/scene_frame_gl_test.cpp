@@ -213,6 +213,34 @@ TEST_F(SceneFrameTest, SmallLargeAndNullCaptures) {
     EXPECT_EQ(odd[(size_t(0) * kWidth + 1) * 3 + 1], 0x11);
 }
 
+// A capture reads the window back through one buffer kept from frame to
+// frame: sized for the first capture of a size and again only when the drawn
+// size changes, and every capture is the frame's own picture (the view's
+// colour changes from one capture to the next).
+TEST_F(SceneFrameTest, CapturesKeepTheirReadBackBufferWhileTheSizeStays) {
+    const struct {
+        int w, h;
+        uint64_t sized;   // buffers sized by the capture
+    } kCaptures[] = {{kWidth, kHeight, 1}, {kWidth, kHeight, 0}, {kWidth, kHeight, 0}, {4, 2, 1}, {4, 2, 0},
+                     {kWidth + 8, kHeight + 4, 1}, {kWidth, kHeight, 0}, {kWidth, kHeight / 2, 1}};
+    render(kWidth, kHeight / 2);  // a size none of the cases starts with
+    int i = 0;
+    for (const auto& c : kCaptures) {
+        const float red = (i++ % 2) ? 0.8f : 0.2f;
+        showPlainColour(osg::Vec4(red, 0.4f, 0.6f, 1.0f));
+        const uint64_t sized = KST::frameCaptureBuffersSized, taken = KST::frameCapturesTaken;
+        const std::vector<uint8_t> b = render(c.w, c.h);
+        EXPECT_EQ(KST::frameCapturesTaken - taken, 1u) << c.w << " x " << c.h;
+        EXPECT_EQ(KST::frameCaptureBuffersSized - sized, c.sized) << c.w << " x " << c.h;
+        // The bottom row is the window's; the first column and the last drawn one.
+        for (int x : {0, std::min(c.w, kWidth) - 1}) {
+            const uint8_t* p = &b[(size_t(c.h - 1) * c.w + x) * 3];
+            EXPECT_NEAR(p[2], red * 255.0f, 1.5f) << c.w << " x " << c.h << ", column " << x;
+            EXPECT_NEAR(p[1], 102, 1) << c.w << " x " << c.h << ", column " << x;
+        }
+    }
+}
+
 TEST_F(SceneFrameTest, PagingWaitEndsWithinItsBound) {
     KST::pagerBusyCheck = [](osgDB::DatabasePager*) { return true; };
     earth_->pagingWaitMaxFrames = 5;
