@@ -79,6 +79,15 @@ struct PointsBehindSphere {
 // the frame the state draws; 0 when it was not.
 double globeDiscBallIn(const Earth& earth, const osg::State& state);
 
+// How often the globe's disc has worked out, since the scene was made, the
+// rows it covers (once for each new view, projection or viewport it is drawn
+// with) and the pieces of the viewport around them that the Milky Way is
+// drawn in (once for each new set of rows or viewport).
+struct GlobeDiscWork {
+    unsigned long long rows = 0, pieces = 0;
+};
+GlobeDiscWork globeDiscWork(const Earth& earth);
+
 // The Milky Way's drawables (those it has now) draw only around the rows that the globe's disc
 // covered in depth in the same frame of the main view: inside it every
 // sample of theirs failed the depth test, and a renderer drawing into a

@@ -289,7 +289,11 @@ bool cutBehindSphere(const osg::Matrixd& view, const osg::Matrixd& projection, d
 
 namespace {
 
-// The disc's draw: after it, the rows it covered in this frame's depth.
+// The disc's draw: after it, the rows it covered in this frame's depth. The
+// rows follow from the matrices and the viewport the disc is drawn with, and
+// the pieces around them from those and the viewport of the drawable drawn
+// around them: both are worked out again only when one of those changed, so
+// a still view works out neither after its first frame.
 class DiscCoverage : public osg::Drawable::DrawCallback {
 public:
     explicit DiscCoverage(double radius) : radius_(radius) {}
@@ -301,25 +305,57 @@ public:
         const osg::Viewport* v = state ? state->getCurrentViewport() : nullptr;
         if (!v || !state->getFrameStamp()) return;
         frame_ = state->getFrameStamp()->getFrameNumber();
-        rows_ = sphereCoveredRows(state->getModelViewMatrix(), state->getProjectionMatrix(), v->x(), v->y(),
-                                  v->width(), v->height(), radius_ * kInscribedShare);
+        const osg::Matrixd& view = state->getModelViewMatrix();
+        const osg::Matrixd& projection = state->getProjectionMatrix();
+        const PixelBox box = viewportBox(*v);
+        if (rowsValid_ && view == rowsView_ && projection == rowsProjection_ && sameBox(box, rowsViewport_)) return;
+        rows_ = sphereCoveredRows(view, projection, v->x(), v->y(), v->width(), v->height(), radius_ * kInscribedShare);
+        rowsView_ = view, rowsProjection_ = projection, rowsViewport_ = box;
+        rowsValid_ = true;
+        piecesValid_ = false;
+        ++work_.rows;
     }
     // The rows of this frame's disc; none when the disc was not drawn in it.
     const std::vector<PixelBox>& rowsIn(const osg::State& state) const {
         static const std::vector<PixelBox> none;
         return drawnIn(state) ? rows_ : none;
     }
+    // The pieces of the viewport `v` around this frame's rows.
+    const std::vector<PixelBox>& piecesAround(const osg::State& state, const osg::Viewport& v) const {
+        const PixelBox box = viewportBox(v);
+        if (!piecesValid_ || !sameBox(box, piecesViewport_)) {
+            pieces_ = piecesAroundRows(rowsIn(state), box.x, box.y, box.width, box.height);
+            piecesViewport_ = box;
+            piecesValid_ = true;
+            ++work_.pieces;
+        }
+        return pieces_;
+    }
     // The ball inside the disc when it was drawn in this frame; else 0.
     double ballIn(const osg::State& state) const { return drawnIn(state) ? radius_ * kInscribedShare : 0.0; }
+    const GlobeDiscWork& work() const { return work_; }
 
 private:
     bool drawnIn(const osg::State& state) const {
         const osg::FrameStamp* stamp = state.getFrameStamp();
         return stamp && stamp->getFrameNumber() == frame_;
     }
+    static PixelBox viewportBox(const osg::Viewport& v) {
+        return {int(v.x()), int(v.y()), int(v.width()), int(v.height())};
+    }
+    static bool sameBox(const PixelBox& a, const PixelBox& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
     double radius_;
     mutable unsigned frame_ = ~0u;
     mutable std::vector<PixelBox> rows_;
+    mutable bool rowsValid_ = false;
+    mutable osg::Matrixd rowsView_, rowsProjection_;
+    mutable PixelBox rowsViewport_;
+    mutable std::vector<PixelBox> pieces_;
+    mutable bool piecesValid_ = false;
+    mutable PixelBox piecesViewport_;
+    mutable GlobeDiscWork work_;
 };
 
 // A drawable of the main view behind the disc, drawn in the viewport's pieces
@@ -337,8 +373,7 @@ public:
             return;
         }
         glEnable(GL_SCISSOR_TEST);
-        for (const PixelBox& p : piecesAroundRows(disc_->rowsIn(*state), int(v->x()), int(v->y()), int(v->width()),
-                                                  int(v->height()))) {
+        for (const PixelBox& p : disc_->piecesAround(*state, *v)) {
             glScissor(p.x, p.y, p.width, p.height);
             drawable->drawImplementation(info);
         }
@@ -366,10 +401,23 @@ private:
 
 }  // namespace
 
-double globeDiscBallIn(const Earth& earth, const osg::State& state) {
+namespace {
+
+const DiscCoverage* discCoverage(const Earth& earth) {
     const osg::Drawable* disc = globeDiscDrawable(earth);
-    const auto* coverage = disc ? dynamic_cast<const DiscCoverage*>(disc->getDrawCallback()) : nullptr;
+    return disc ? dynamic_cast<const DiscCoverage*>(disc->getDrawCallback()) : nullptr;
+}
+
+}  // namespace
+
+double globeDiscBallIn(const Earth& earth, const osg::State& state) {
+    const DiscCoverage* coverage = discCoverage(earth);
     return coverage ? coverage->ballIn(state) : 0.0;
+}
+
+GlobeDiscWork globeDiscWork(const Earth& earth) {
+    const DiscCoverage* coverage = discCoverage(earth);
+    return coverage ? coverage->work() : GlobeDiscWork{};
 }
 
 void drawAroundGlobeDisc(Earth& earth, osg::Drawable* disc) {

@@ -47,6 +47,8 @@
 
 namespace KST {
 
+unsigned long long backShellFaceSorts = 0;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -148,14 +150,33 @@ private:
 
     // The drawable itself, or a copy of it sharing its arrays that draws only
     // the faces not hidden behind the ball (null when the ball hides them all).
+    // The faces are sorted again only when the shell's matrices, the viewport
+    // or the ball changed since the last draw: a still view sorts them once.
     const osg::Drawable* facesInSight(const osg::State& state, const osg::Drawable& drawable, double ball) const {
         const auto* geometry = drawable.asGeometry();
         const auto* corners = geometry ? dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()) : nullptr;
         const osg::Viewport* viewport = state.getCurrentViewport();
+        const osg::Matrixd& view = earth_->mainView->getCamera()->getViewMatrix();
+        const osg::Matrixd& toEye = state.getModelViewMatrix();
+        const osg::Matrixd& projection = state.getProjectionMatrix();
+        if (sorted_.of == &drawable && sorted_.geometry == geometry && sorted_.corners == corners &&
+            sorted_.cornerCount == (corners ? corners->size() : 0) && sorted_.view == view &&
+            sorted_.toEye == toEye && sorted_.projection == projection && sorted_.width == viewport->width() &&
+            sorted_.height == viewport->height() && sorted_.ball == ball)
+            return sorted_.result;
+        sorted_ = {&drawable, geometry, corners, corners ? corners->size() : 0, view, toEye, projection,
+                   viewport->width(), viewport->height(), ball,
+                   sortFaces(view, toEye, projection, *viewport, drawable, ball)};
+        return sorted_.result;
+    }
+
+    const osg::Drawable* sortFaces(const osg::Matrixd& view, const osg::Matrixd& toEye, const osg::Matrixd& projection,
+                                   const osg::Viewport& viewport, const osg::Drawable& drawable, double ball) const {
+        ++backShellFaceSorts;
+        const auto* geometry = drawable.asGeometry();
+        const auto* corners = geometry ? dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()) : nullptr;
         PointsBehindSphere behind;
-        if (!corners || !behind.of(earth_->mainView->getCamera()->getViewMatrix(), state.getProjectionMatrix(),
-                                   viewport->width(), viewport->height(), ball))
-            return &drawable;
+        if (!corners || !behind.of(view, projection, viewport.width(), viewport.height(), ball)) return &drawable;
         if (!inSight_ || inSightOf_ != geometry) {
             inSight_ = new osg::Geometry(*geometry, osg::CopyOp::SHALLOW_COPY);
             inSight_->setDrawCallback(nullptr);
@@ -168,18 +189,17 @@ private:
             faces.out = &facesOf_;
             geometry->accept(faces);
         }
-        const osg::Matrixd& toEye = state.getModelViewMatrix();
-        std::vector<char> hidden(corners->size());
-        for (size_t i = 0; i < corners->size(); ++i) hidden[i] = behind.hides(osg::Vec3d((*corners)[i]) * toEye);
-        std::vector<GLuint> kept;
-        kept.reserve(facesOf_.size());
+        hidden_.resize(corners->size());
+        for (size_t i = 0; i < corners->size(); ++i) hidden_[i] = behind.hides(osg::Vec3d((*corners)[i]) * toEye);
+        kept_.clear();
+        kept_.reserve(facesOf_.size());
         for (size_t f = 0; f + 2 < facesOf_.size(); f += 3)
-            if (!(hidden[facesOf_[f]] && hidden[facesOf_[f + 1]] && hidden[facesOf_[f + 2]]))
-                kept.insert(kept.end(), {facesOf_[f], facesOf_[f + 1], facesOf_[f + 2]});
-        if (kept.size() == facesOf_.size()) return &drawable;
-        if (kept.empty()) return nullptr;
-        if (kept.size() != inSightFaces_->size() || !std::equal(kept.begin(), kept.end(), inSightFaces_->begin())) {
-            inSightFaces_->assign(kept.begin(), kept.end());
+            if (!(hidden_[facesOf_[f]] && hidden_[facesOf_[f + 1]] && hidden_[facesOf_[f + 2]]))
+                kept_.insert(kept_.end(), {facesOf_[f], facesOf_[f + 1], facesOf_[f + 2]});
+        if (kept_.size() == facesOf_.size()) return &drawable;
+        if (kept_.empty()) return nullptr;
+        if (kept_.size() != inSightFaces_->size() || !std::equal(kept_.begin(), kept_.end(), inSightFaces_->begin())) {
+            inSightFaces_->assign(kept_.begin(), kept_.end());
             inSightFaces_->dirty();
         }
         return inSight_.get();
@@ -218,6 +238,19 @@ private:
     mutable osg::ref_ptr<osg::DrawElementsUInt> inSightFaces_;
     mutable const osg::Geometry* inSightOf_ = nullptr;
     mutable std::vector<GLuint> facesOf_;
+    // What the faces were last sorted for, and what that gave.
+    struct Sorted {
+        const osg::Drawable* of = nullptr;
+        const osg::Geometry* geometry = nullptr;
+        const osg::Vec3Array* corners = nullptr;
+        size_t cornerCount = 0;
+        osg::Matrixd view, toEye, projection;
+        double width = 0.0, height = 0.0, ball = 0.0;
+        const osg::Drawable* result = nullptr;
+    };
+    mutable Sorted sorted_;
+    mutable std::vector<char> hidden_;
+    mutable std::vector<GLuint> kept_;
 };
 
 // The library's geometry technique whose colour layer 0 takes the texture of

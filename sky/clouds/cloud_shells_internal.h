@@ -35,6 +35,11 @@ extern const CloudUniformRow kCloudUniformRows[kCloudUniformCount];
 std::vector<osg::ref_ptr<osg::Uniform>> cloudShellUniforms(Earth& earth, osg::StateSet* ss, osg::Image* image,
                                                            bool fog);
 
+// How often the back shell's draw in the main view has sorted its faces into
+// those hidden behind the globe's disc and those in sight, since start-up:
+// once for each new view, projection, viewport or shell matrix.
+extern unsigned long long backShellFaceSorts;
+
 // The most anisotropy the shells' texture is read with: none.
 constexpr float kCloudTextureAnisotropy = 1.0f;
 

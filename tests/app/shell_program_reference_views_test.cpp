@@ -3313,6 +3313,94 @@ TEST_F(ReferenceViewsTest, MilkyWayShadesLittleMoreThanItDraws) {
     earth.setOceanWavesEnabled(true);
 }
 
+// What the frames around the globe's disc work out: the rows the disc
+// covers, the pieces of the view the Milky Way is drawn in around them and
+// the back cloud shell's faces in sight, each counted where it is made.
+struct DiscFrameWork {
+    unsigned long long rows, pieces, backShellSorts;
+    static DiscFrameWork now() {
+        const KST::GlobeDiscWork disc = KST::globeDiscWork(*KST::theEarth);
+        return {disc.rows, disc.pieces, KST::backShellFaceSorts};
+    }
+    DiscFrameWork since(const DiscFrameWork& before) const {
+        return {rows - before.rows, pieces - before.pieces, backShellSorts - before.backShellSorts};
+    }
+};
+
+// A still view works out the disc's rows, the Milky Way's pieces around
+// them and the back shell's faces in sight in its first frame and in none
+// after it; a view, a projection or a shell matrix that changes has them
+// worked out again in its next frame, and the frames after it are still
+// again. Each frame is drawn through the program's frame render, with both
+// cloud shells and the Milky Way in view of the whole globe.
+TEST_F(ReferenceViewsTest, StillViewWorksOutTheDiscsRowsPiecesAndBackShellFacesOnce) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    ASSERT_TRUE(earth.milkyWay.valid() && earth.cloudsBack.valid());
+    earth.setOceanWavesEnabled(false);
+    const bool backVisible = earth.getCloudsBackVisible();
+    earth.setCloudsVisible(true, 0);
+    earth.setCloudsBackVisible(true);
+    earth.stopClock();
+    osg::Camera* main = earth.mainView->getCamera();
+    const osg::Matrixd projection = main->getProjectionMatrix();
+    std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
+    const auto frames = [&](int n) {
+        const DiscFrameWork before = DiscFrameWork::now();
+        for (int i = 0; i < n; ++i) EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, i == 0), 1);
+        return DiscFrameWork::now().since(before);
+    };
+    const BehindDiscView start{"still_whole_globe", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0};
+    lookBehindDisc(start);
+    frames(2);  // the view's tiles in
+    const auto moveShell = [&] {
+        auto* shell = dynamic_cast<osg::MatrixTransform*>(earth.cloudsBack.get());
+        ASSERT_NE(shell, nullptr);
+        shell->setMatrix(osg::Matrixd::rotate(0.01, osg::Z_AXIS) * shell->getMatrix());
+    };
+    const auto narrowerView = [&] {
+        double fovy = 30, aspect = 1, zNear = 1, zFar = 10000;
+        main->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+        main->setProjectionMatrixAsPerspective(fovy * 0.9, aspect, zNear, zFar);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool disc;   // the disc's rows and the Milky Way's pieces follow it
+    } kChanges[] = {
+        {"the camera turned", [] { KST::setCameraViewpoint(23.0, 12.0, KST::sceneToEditorRange(2.0e7), 0.0, -90.0, 0, true); }, true},
+        {"the back shell turned", moveShell, false},
+        {"the field of view narrowed", narrowerView, true},
+    };
+    const DiscFrameWork still = frames(3);
+    EXPECT_EQ(still.rows, 0u) << "the disc's rows worked out again in a still view";
+    EXPECT_EQ(still.pieces, 0u) << "the Milky Way's pieces worked out again in a still view";
+    EXPECT_EQ(still.backShellSorts, 0u) << "the back shell's faces sorted again in a still view";
+    for (const auto& c : kChanges) {
+        c.make();
+        const DiscFrameWork changed = frames(1);
+        std::printf("%s: rows %llu, pieces %llu, back shell sorts %llu\n", c.change, changed.rows, changed.pieces,
+                    changed.backShellSorts);
+        if (c.disc) {
+            EXPECT_GE(changed.rows, 1u) << c.change;
+            EXPECT_GE(changed.pieces, 1u) << c.change;
+        } else {
+            EXPECT_EQ(changed.rows, 0u) << c.change;
+            EXPECT_EQ(changed.pieces, 0u) << c.change;
+        }
+        EXPECT_GE(changed.backShellSorts, 1u) << c.change;
+        const DiscFrameWork after = frames(3);
+        EXPECT_EQ(after.rows, 0u) << c.change << ": the still frames after it";
+        EXPECT_EQ(after.pieces, 0u) << c.change << ": the still frames after it";
+        EXPECT_EQ(after.backShellSorts, 0u) << c.change << ": the still frames after it";
+    }
+    main->setProjectionMatrix(projection);
+    earth.startClock();
+    earth.setCloudsBackVisible(backVisible);
+    earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
 // The least share of its viewport that the scissor lets a drawable draw in,
 // over its draws since the last reset (1 without a scissor).
 struct ScissorShare : osg::Drawable::DrawCallback {
