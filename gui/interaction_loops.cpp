@@ -244,8 +244,10 @@ void trackKnobWheel(GuiWindow* window, Control* items, int32_t index) {
     while (nextLoopMessage(window)) {
         const int32_t code = window->eventCode;
         int32_t step = 0;
+        // Return ends the turn once per press: the repeats of a Return held down through the
+        // click that started it (or held on) step nothing and end nothing.
         if (code == kGuiEventWheel) step = window->keyCode <= 0 ? -1 : 1;
-        else if (code == kGuiEventKeyDown && window->keyCode == kVkReturn) break;
+        else if (code == kGuiEventKeyDown && window->keyCode == kVkReturn && !heldKeyRepeats(window)) break;
         else if (code == kGuiEventKeyDown) step = knobKeyStep(window->keyCode);
         else if (code == kGuiEventLeftDown) break;
         else if (code == kGuiEventRightDown) {

@@ -158,8 +158,10 @@ struct FieldEdit {
         draw();
     }
 
-    // Returns false when the key ends the edit.
+    // Returns false when the key ends the edit. Return and Escape end it once per press: a key
+    // held down through the click that opened the field, or held on, repeats without ending it.
     bool onKey(int32_t key) {
+        if ((key == kVkReturn || key == kVkEscape) && heldKeyRepeats(window)) return true;
         switch (key) {
         case kVkTab:
             window->focusRow = row;

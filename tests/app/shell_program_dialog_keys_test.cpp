@@ -24,23 +24,36 @@ namespace {
 
 using kst_program_test::ShellProgramControls;
 
+constexpr const PanelKnobDef& kZoomRow = panelKnob(PanelKnob::EasyViewZoom);
+
 class ShellProgramDialogKeys : public ShellProgramControls {};
 
 // What a key held down does while a dialog or a pop-up list opens under it: the messages
 // the program takes pass through `take`, which plays the user's part. It holds the key down,
 // clicks the control once the main window has been sent a repeat, counts the repeats the
-// program takes after the click, and once it has taken three looks whether the dialog is
-// still open; then it lets the key go and taps Escape, a new press, which closes it.
+// program takes after the click (from its press, or from its release for a text field, whose
+// edit opens there), and once it has taken three looks whether the dialog is still open; then
+// it lets the key go and taps the answer (Escape, or Return for a knob), a new press, which
+// closes it. A text field's edit and a knob's click-wheel turn run inside the loop turn that
+// took the click: they are open while that turn runs.
 struct HeldKeyScript {
     const TestDisplay* td = nullptr;
     Window window = 0;
     const Control* target = nullptr;
-    KeySym key = 0;
+    KeySym key = 0, answer = XK_Escape;
     int32_t virtualKey = 0;
+    NativeEventKind opensOn = NativeEventKind::ButtonDown;
     std::function<bool()> open;   // null for the pop-up list, which the test judges by its choice
     enum Step { Holding, Clicked, Inside, Looked, Answered } step = Holding;
     int repeatsInside = 0;
     bool stayedOpen = false, everOpen = false;
+    int turnsEnded = 0, turnOfClick = -1;   // loop turns ended; their count as the click was taken
+
+    // The loop turn that took the click still runs.
+    static bool clickTurnRuns() {
+        const HeldKeyScript* s = current();
+        return s && s->turnOfClick >= 0 && s->turnsEnded == s->turnOfClick;
+    }
 
     static HeldKeyScript*& current() {
         static HeldKeyScript* script = nullptr;
@@ -64,7 +77,7 @@ struct HeldKeyScript {
             step = Clicked;
             return;
         case Clicked:
-            if (e.kind == NativeEventKind::ButtonDown) step = Inside;
+            if (e.kind == opensOn) turnOfClick = turnsEnded, step = Inside;
             return;
         case Inside:
             if (repeat && ++repeatsInside == 3) step = Looked;
@@ -72,7 +85,7 @@ struct HeldKeyScript {
         case Looked:
             stayedOpen = open && open();
             td->key(key, false);
-            td->tap(XK_Escape);
+            td->tap(answer);
             step = Answered;
             return;
         case Answered: return;
@@ -86,8 +99,11 @@ struct HeldKeyScript {
 // leave the dialog open, and Escape, pressed anew, closes it. Then in Expert mode the pop-up
 // list of the current route, which opens over its selection moved up into the window, so
 // that the pointer on its button stands on another route: the held Return's repeats choose
-// nothing, and Escape closes the list on the route chosen before. Before, the first repeat
-// closed the dialogs, and chose the route under the pointer.
+// nothing, and Escape closes the list on the route chosen before. Then the zoom field's edit
+// and, with knobs turned by click and wheel, the zoom knob's turn: the held key's repeats leave
+// them going until Escape or Return is pressed anew. Before, the first repeat closed the
+// dialogs, chose the route under the pointer, and ended the edit (Escape putting the old text
+// back) and the knob's turn.
 TEST_F(ShellProgramDialogKeys, HeldReturnOrEscapeLeavesWhatOpensUnderItToANewPress) {
     const auto dialogOpen = [](const char* kind) {
         return std::function<bool()>([kind] { return openDialogOfKind(kind) != nullptr; });
@@ -99,6 +115,9 @@ TEST_F(ShellProgramDialogKeys, HeldReturnOrEscapeLeavesWhatOpensUnderItToANewPre
         KeySym key;
         int32_t virtualKey;
         std::function<bool()> open;
+        NativeEventKind opensOn = NativeEventKind::ButtonDown;
+        KeySym answer = XK_Escape;
+        int32_t knobMode = 0;
     } cases[] = {
         {"the font chooser, Return held", false, kEasyTextFontButton, XK_Return, kVkReturn, dialogOpen("font")},
         {"the font chooser, Escape held", false, kEasyTextFontButton, XK_Escape, kVkEscape, dialogOpen("font")},
@@ -107,7 +126,14 @@ TEST_F(ShellProgramDialogKeys, HeldReturnOrEscapeLeavesWhatOpensUnderItToANewPre
         {"the selection dialog, Escape held", false, kEasyTransportChoice, XK_Escape, kVkEscape,
          dialogOpen("selection")},
         {"the route list, Return held", true, kCurrentRouteChoice, XK_Return, kVkReturn, nullptr},
+        {"the zoom field, Return held", true, kZoomRow.field, XK_Return, kVkReturn, HeldKeyScript::clickTurnRuns,
+         NativeEventKind::ButtonUp},
+        {"the zoom field, Escape held", true, kZoomRow.field, XK_Escape, kVkEscape, HeldKeyScript::clickTurnRuns,
+         NativeEventKind::ButtonUp},
+        {"the zoom knob turned by click and wheel, Return held", true, kZoomRow.knob, XK_Return, kVkReturn,
+         HeldKeyScript::clickTurnRuns, NativeEventKind::ButtonDown, XK_Return, 1},
     };
+    const int32_t keptKnobMode = programSettings.knobMode;
     ASSERT_NO_FATAL_FAILURE(makeRoute());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,15 +160,19 @@ TEST_F(ShellProgramDialogKeys, HeldReturnOrEscapeLeavesWhatOpensUnderItToANewPre
         script.key = c.key;
         script.virtualKey = c.virtualKey;
         script.open = c.open;
+        script.opensOn = c.opensOn;
+        script.answer = c.answer;
+        programSettings.knobMode = c.knobMode;
         HeldKeyScript::current() = &script;
         ASSERT_NO_FATAL_FAILURE(repeatAfter(50, 50));
         td_.key(c.key, true);
         setGuiMessageSource(&HeldKeyScript::take);
-        const bool ended = pumpUntil([] { runEventLoopTurn(); }, [&] {
+        const bool ended = pumpUntil([&] { runEventLoopTurn(), ++script.turnsEnded; }, [&] {
             return script.step == HeldKeyScript::Answered && !(c.open && c.open());
         }, 120000);
         setGuiMessageSource(nullptr);
         HeldKeyScript::current() = nullptr;
+        programSettings.knobMode = keptKnobMode;
         td_.key(c.key, false);
         ASSERT_NO_FATAL_FAILURE(repeatAfter(5000, 5000));
         ASSERT_TRUE(ended) << "step " << script.step << ", " << script.repeatsInside << " repeats taken";
