@@ -884,7 +884,9 @@ void formatSetterValue(const SetterRow& row, int32_t v, char16_t out[kSetterText
         break;
     }
     case F::Zoom: formatUi(out, uiText(kTextTwoPlacesFormat), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
-    case F::ZoomTenths: formatUi(out, uiText(kTextOnePlaceFormat), zoomPercentOfRange(rangeOfZoomKnob(v))); break;
+    // The navigation panel's field shows the editor's range as the idle follow-up of the camera
+    // writes it, half a knob step farther out: one value from the knob's first paint on.
+    case F::ZoomTenths: formatUi(out, uiText(kTextOnePlaceFormat), KST::zoomFieldPercent(rangeOfZoomKnob(v))); break;
     case F::OffOrPercent:
         if (v == 0) {
             const char16_t* off = uiText(kTextOffValue);

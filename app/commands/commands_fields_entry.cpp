@@ -89,7 +89,7 @@ void editorZoomField(uint32_t id) {
     projectHeader.editorView[2] = range;
     setMainKnob(kViewZoom.knob, KST::zoomKnobPosition(range));
     char16_t text[kEntryTextUnits];
-    formatUiText(text, kTextZoomPercent, zoomPercentOfRange(range));
+    formatUiText(text, kTextZoomPercent, KST::zoomFieldPercent(range));
     showFieldText(id, text);
     double v[6];
     editorViewpoint(v);

@@ -199,15 +199,21 @@ struct ZoomCase {
     const char16_t* typed;
     double range, tolerance;
     int32_t knob;
+    const char* shown;   // the field's text afterwards
 };
 
+// The field then shows ValueToLogScale(|100 - (sqrt(range - 500) + 0.5) / 46.45|), the value
+// the loop's follow-up of the camera writes: 15.7 typed shows 15.7 %, not the knob's own 15.8 %.
 TEST(EntryFields, EditorZoomOnTheGlobe) {
-    const ZoomCase cases[] = {
-        {u"100", 500.25, 0.01, 4644}, {u"0", 21571880.25, 0.01, 0}, {u"50", 17843802.0, 1.0, 421}};
+    const ZoomCase cases[] = {{u"100", 500.25, 0.01, 4644, "100.0%"},
+                              {u"0", 21571880.25, 0.01, 0, "0.0%"},
+                              {u"50", 17843802.0, 1.0, 421, "50.0%"},
+                              {u"15.7", 21115297.85, 1.0, 50, "15.7%"}};
     for (const ZoomCase& c : cases) {
         EntryFixture f;
         f.type(814, c.typed);
         EXPECT_NEAR(projectHeader.editorView[2], c.range, c.tolerance) << utf16ToUtf8(c.typed);
+        EXPECT_EQ(f.text(814), c.shown) << utf16ToUtf8(c.typed);
         EXPECT_EQ(f.knob(229), c.knob);
         EXPECT_TRUE(KST::cameraRangeStale);
         EXPECT_EQ(f.h.view[2], projectHeader.editorView[2]);

@@ -519,6 +519,8 @@ TEST_F(ValueSetters, RouteViewSizeOfTheShownTab) {
     EXPECT_EQ(projectHeader.routeViewSizeCamera, editorSize);
 }
 
+// The field shows the editor's range as the loop's follow-up of the camera writes it, half a
+// knob step farther out: at knob 50 15.7 %, where the knob's own position reads 15.8 %.
 TEST_F(ValueSetters, EasyViewZoomOutsideTheCameraTab) {
     projectHeader.sidePanelTab = 0;
     ASSERT_TRUE(applySetter(*findSetterRow(229), 4645));
@@ -526,6 +528,9 @@ TEST_F(ValueSetters, EasyViewZoomOutsideTheCameraTab) {
     EXPECT_DOUBLE_EQ(cameraEditValues.range, 0.0);
     EXPECT_EQ(obs.lastText, u"100.0%");
     EXPECT_EQ(obs.lastField, 814);
+    ASSERT_TRUE(applySetter(*findSetterRow(229), 50));
+    EXPECT_DOUBLE_EQ(projectHeader.editorView[2], 500.0 + 4595.0 * 4595.0);
+    EXPECT_EQ(obs.lastText, u"15.7%");
 }
 
 // ---- Mends -------------------------------------------------------------------------------------------
