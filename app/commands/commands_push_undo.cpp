@@ -58,7 +58,6 @@ void showPreview(uint32_t, int32_t) {
     redrawOtherRouteLines();
     callService(shellServices.highlightRoute, currentRoute());
     resetParticleSystems();
-    restoreViewCamera(false);
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;
     setPreviewViewport(p.x, p.y, p.width, p.height);

@@ -423,6 +423,22 @@ bool openPreview(const Program& p, const PreviewDialog& dlg) {
     return waitUntil([&] { return kst_road::changedPixels(under, p.shot(cancel)) > cancel.w * cancel.h / 4; });
 }
 
+// Where the dialog's view covers the editor's side panel: the editor is shown again once this
+// looks as before the preview (Cancel's own area is no sign: its pressed look alone changes a
+// quarter of it, and on a loaded machine the dialog stands for seconds after the click while
+// the playback's last frame is drawn).
+Rect panelUnderPreview(const Program& p, const PreviewDialog& dlg) {
+    const int x0 = std::max(dlg.view.x, p.layout.windowWidth - 330);
+    const int x1 = std::min(dlg.view.x + dlg.view.w, p.layout.windowWidth - 30);
+    return {x0, dlg.view.y + 40, x1 - x0, std::min(200, dlg.view.h - 80)};
+}
+// Cancel clicked in the open preview: whether the editor was then shown again, that part of its
+// side panel as `panel`, taken before the preview opened (at most one pixel in 50 differing).
+bool cancelPreview(const Program& p, const PreviewDialog& dlg, const Shot& panel) {
+    p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
+    return waitUntil([&] { return kst_road::changedPixels(panel, p.shot(panel.r)) * 50 <= int(panel.px.size()); });
+}
+
 // Whether the preview's view showed three pictures one after another, each differing from
 // `last`, which becomes the last of them; `pictures` counts them.
 bool threePictures(const Program& p, const PreviewDialog& dlg, Shot& last, int& pictures, int ms = 120000) {
@@ -509,13 +525,12 @@ TEST_F(ProgramDialogClose, RealtimePreviewCancelShowsTheEditorsCameraInTheFirstP
         // and a picture read between them is not the view the preview must give back.
         ASSERT_TRUE(viewComplete(p)) << "the editor's view kept drawing frames\n" << programErrors();
         for (Part& part : parts) part.before = p.settled(part.r);
+        const Shot panel = p.settled(panelUnderPreview(p, dlg));
         ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors();
-        const Shot shown = p.settled(dlg.cancel);
+        ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(panel, p.shot(panel.r)) * 2 > int(panel.px.size()); }))
+            << "the preview's view never covered the side panel there\n" << programErrors();
         if (play) { ASSERT_TRUE(playPreview(p, dlg)) << "the preview did not play\n" << programErrors(); }
-        p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
-        ASSERT_TRUE(waitUntil([&] {
-            return kst_road::changedPixels(shown, p.shot(dlg.cancel)) > dlg.cancel.w * dlg.cancel.h / 4;
-        })) << "the preview did not close\n" << programErrors();
+        ASSERT_TRUE(cancelPreview(p, dlg, panel)) << "the preview did not close\n" << programErrors();
         std::vector<const Part*> differing;
         for (const Part& part : parts) {
             const int changed = kst_road::changedPixels(part.before, p.shot(part.r));
@@ -598,7 +613,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithACapitalP) {
         for (const bool inPreview : {true, false}) {
             SCOPED_TRACE(std::string(withCapsLock ? "Caps Lock on" : "Shift held") +
                          (inPreview ? ", in the open preview" : ", in the main window"));
-            const Shot under = p.settled(cancel);
+            const Shot under = p.settled(cancel), panel = p.settled(panelUnderPreview(p, dlg));
             if (inPreview) { ASSERT_TRUE(openPreview(p, dlg)) << "no realtime preview\n" << programErrors(); }
             Shot last = p.settled(dlg.view);
             capsLock.set(withCapsLock);
@@ -615,10 +630,7 @@ TEST_F(ProgramDialogClose, RealtimePreviewPlaysWithACapitalP) {
                 EXPECT_TRUE(threePictures(p, dlg, last, pictures))
                     << "the playback never " << when << ": " << pictures << " pictures\n" << programErrors();
             }
-            const Shot shown = p.settled(cancel);
-            p.clickAt(cancel.x + cancel.w / 2, cancel.y + cancel.h / 2);
-            ASSERT_TRUE(waitUntil([&] { return kst_road::changedPixels(shown, p.shot(cancel)) > cancel.w * cancel.h / 4; }))
-                << "the preview did not close\n" << programErrors();
+            ASSERT_TRUE(cancelPreview(p, dlg, panel)) << "the preview did not close\n" << programErrors();
         }
 }
 

@@ -31,6 +31,8 @@
 
 #include "animation/animation.h"
 #include "app/shell/shell.h"
+#include "app/wiring/shell_wiring_internal.h"
+#include "dialogs/realtime_preview.h"
 #include "editor/layout.h"
 #include "editor/preview.h"
 #include "editor/scene_edit_services.h"
@@ -93,8 +95,10 @@ public:
         resetAppliedViewport();
         currentObject = highlightedObject = nullptr;
         installServices();
+        fillRealtimePreviewWiring();
     }
     ~ShellHarness() {
+        releaseRealtimePreviewWiring();
         shellServices = ShellServices();
         setCameraKeyViewServices(CameraKeyViewServices());
         setGlobeObjectServices(GlobeObjectServices());
@@ -328,6 +332,8 @@ private:
         };
         d.realtimePreview = [](int, int, int) {
             h().log("realtimePreview");
+            // As the dialog closes the program's wiring gives the editor its view back.
+            if (realtimePreviewHooks.editorViewBack) realtimePreviewHooks.editorViewBack();
             return h().answer();
         };
         shellDialogs = d;
