@@ -7,10 +7,9 @@
 #include "app/commands/commands.h"
 #include "app/commands/commands_choice.h"
 #include "app/commands/commands_push.h"
+#include "app/shell/preview_run.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry_toolbar.h"
-#include "editor/layout.h"
-#include "editor/preview.h"
 #include "files/settings.h"
 #include "gui/gui.h"
 #include "project/camera_key_view.h"
@@ -51,22 +50,7 @@ void showPreview(uint32_t, int32_t) {
         askUser(kTextNoCameraKeys, kInfoOk);
         return;
     }
-    recalculateAllTracks();
-    callService(shellServices.stopClock);
-    clearViewSelection();
-    askService(-1, shellDialogs.realtimePreview, 0, clientWidth(), clientHeight());
-    redrawOtherRouteLines();
-    callService(shellServices.highlightRoute, currentRoute());
-    resetParticleSystems();
-    callService(shellServices.startClock);
-    const LayoutRect& p = screenLayout.previewViewport;
-    setPreviewViewport(p.x, p.y, p.width, p.height);
-    callService(drawSidePanelHook);
-    callService(projectServices().invalidatePreview);
-    if (cameraTabOpen())
-        refreshPreviewAsPlayback();
-    else
-        callService(shellServices.drawAskedFrame);
+    playRealtimePreview(0);
 }
 
 constexpr CommandRow kUndoProjectCommands[] = {

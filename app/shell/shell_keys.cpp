@@ -4,6 +4,7 @@
 // and frames, deleting a waypoint). Each table is tested in order; the first
 // row whose key range and condition hold runs.
 #include "animation/animation.h"
+#include "app/shell/preview_run.h"
 #include "app/shell/shell_internal.h"
 #include "editor/control_registry_toolbar.h"
 #include "editor/layout.h"
@@ -16,6 +17,7 @@
 #include "gui/gui.h"
 #include "platform/keys.h"
 #include "project/camera_key_view.h"
+#include "project/globe_view.h"
 #include "project/project.h"
 
 namespace {
@@ -92,21 +94,7 @@ void routeDigitKey(const GuiEvent& e) {
 
 bool newPressWithTwoPoints(const GuiEvent&) { return !heldKeyRepeats(mainWindow) && currentRouteWaypoints() >= 2; }
 
-void realtimePreviewKey(const GuiEvent& e) {
-    recalculateAllTracks();
-    askService(-1, shellDialogs.realtimePreview, int(e.key), clientWidth(), clientHeight());
-    redrawOtherRouteLines();
-    callService(shellServices.highlightRoute, currentRoute());
-    resetParticleSystems();
-    restoreViewCamera();
-    callService(shellServices.startClock);
-    const LayoutRect& p = screenLayout.previewViewport;
-    setPreviewViewport(p.x, p.y, p.width, p.height);
-    KST::cameraRangeStale = true;
-    callService(drawSidePanelHook);
-    callService(projectServices().invalidatePreview);
-    callService(shellServices.drawAskedFrame);
-}
+void realtimePreviewKey(const GuiEvent& e) { playRealtimePreview(int32_t(e.key)); }
 
 bool displaySwitchAllowed(const GuiEvent&) {
     return !heldKeyRepeats(mainWindow) && currentRouteWaypoints() >= 1 && !cameraTabOpen();
@@ -136,6 +124,26 @@ void displaySwitchKey(const GuiEvent& e) {
 }
 
 }  // namespace
+
+void playRealtimePreview(int32_t startKey) {
+    recalculateAllTracks();
+    callService(shellServices.stopClock);
+    clearViewSelection();
+    askService(-1, shellDialogs.realtimePreview, startKey, clientWidth(), clientHeight());
+    redrawOtherRouteLines();
+    callService(shellServices.highlightRoute, currentRoute());
+    resetParticleSystems();
+    callService(shellServices.startClock);
+    const LayoutRect& p = screenLayout.previewViewport;
+    setPreviewViewport(p.x, p.y, p.width, p.height);
+    KST::cameraRangeStale = true;
+    callService(drawSidePanelHook);
+    callService(projectServices().invalidatePreview);
+    if (cameraTabOpen())
+        refreshPreviewAsPlayback();
+    else
+        callService(shellServices.drawAskedFrame);
+}
 
 const ShellKeyRow kCharacterRows[] = {
     {26, 26, nullptr, undoKey},                         // Ctrl+Z
