@@ -152,10 +152,8 @@ void setTerrainHaze(Earth& earth) { remakeVariant(earth, Variant::Haze); }
 
 bool terrainLayerLightsOn(const Earth& earth) { return variantsOf(earth).layerLights; }
 
-void setTerrainHazeFunctions(const Earth& earth, geo::VirtualProgram& vp, bool haze) {
-    Variants variants = variantsOf(earth);
-    variants.haze = haze;
-    setVariantFunctions(vp, Variant::Haze, variants);
+void setTerrainVariantFunctions(geo::VirtualProgram& vp, bool haze, bool layerLights) {
+    for (Variant variant : {Variant::Haze, Variant::LayerLights}) setVariantFunctions(vp, variant, {haze, layerLights});
 }
 
 void setMirrorTerrainFunctions(geo::VirtualProgram& vp) { setVariantFunctions(vp, Variant::LayerLights, {true, false}); }

@@ -17,10 +17,11 @@ class Earth;
 constexpr const char* kOceanCompositeDefine = "KST_OCEAN_COMPOSITE";
 constexpr const char* kMirrorPassDefine = "KST_MIRROR_PASS";
 
-// Puts into vp the map node's functions that the ground's haze changes, made
-// with the haze on or off and the Earth's other settings: over a copy of the
-// map node's program, the ground's functions under a project of that haze.
-void setTerrainHazeFunctions(const Earth& earth, geo::VirtualProgram& vp, bool haze);
+// Puts into vp the map node's functions that the ground's haze and its layer
+// lights (the lights layer's boundaries, city names or city lights) change,
+// made with each on or off: over a copy of the map node's program, the
+// ground's functions under a project of that haze and those lights.
+void setTerrainVariantFunctions(geo::VirtualProgram& vp, bool haze, bool layerLights);
 
 // Puts into vp the terrain's functions in the form the water's mirror needs:
 // the map's boundaries, city names and city lights left out (the water mixes

@@ -499,6 +499,11 @@ std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayersAhead() {
     return layers;
 }
 
+bool layerLightsAhead() {
+    const bool any = projectHeader.mapOption186 != 0 || projectHeader.mapOption3780 == 2 || projectHeader.mapOption3782 != 0;
+    return any && lightsLayer().valid();
+}
+
 void readMapImageryAhead() {
     std::vector<geo::Config> sources;
     const auto add = [&](const osg::ref_ptr<geo::ImageLayer>& layer) {

@@ -101,6 +101,10 @@ void readMapImageryAhead();
 // without touching the project's records or the globe; the base map, the
 // overlays and the flags stand in without their sources.
 std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayersAhead();
+// Whether the ground setupMapLayers gives the globe for projectHeader's
+// choices draws the lights layer's boundaries, city names or city lights:
+// the layer is installed and the choices turn one of them on.
+bool layerLightsAhead();
 // Removes every layer setupMapLayers added and drops the references.
 void removeMapLayers();
 // -1 when the map choices of projectHeader differ from savedMapChoices, else 0.

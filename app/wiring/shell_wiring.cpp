@@ -21,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include <osg/DisplaySettings>
@@ -103,6 +105,31 @@ void installSceneServices() {
     KST::installCameraHooks();
 }
 
+// Whether the last project's file is there, as the start screen shows its
+// choices (its path changes only once the choice is acted on).
+std::atomic<bool> lastProjectThere{false};
+
+void lookForLastProject() {
+    std::error_code ec;
+    lastProjectThere = programSettings.projectPath[0] &&
+                       std::filesystem::is_regular_file(nativePath(programSettings.projectPath), ec);
+}
+
+// Whether the main window's first 3D frame may show the new project's map,
+// as the start screen's choice stands: before it, and after every choice but
+// one that opens a project (the file chooser's, or the last project's when
+// its file is there; without one the default project opens). Any thread.
+bool newProjectShown() {
+    switch (startScreenHandshake.choice.load()) {
+    case kStartOpenProject:
+    case kStartScreenClosed: return false;
+    case kStartLastProject: return !lastProjectThere.load();
+    default: return true;
+    }
+}
+
+using MapLayersAhead = std::vector<osg::ref_ptr<geo::ImageLayer>>;
+
 // The preview's context, made on a worker thread with the sky's tables and
 // the Milky Way's panorama uploaded in it, and the new project's root map
 // tiles, decoded while the start screen waits for a choice; the preview, its
@@ -116,17 +143,24 @@ void installSceneServices() {
 // dearest work (most of a second), and the first frame after the choice
 // finds them compiled. A choice made before the scene is built leaves all
 // of it to the choice, as before; one made while it is built, the frame.
+//
+// The ground's program is made first, as the driver's threads wait for it,
+// and it is made and drawn only while the choice may still show the new
+// project: another project's layers and settings compile their own.
 void readProjectAhead() {
+    lookForLastProject();
+    if (KST::Earth* earth = KST::theEarth) {
+        const SceneSettings scene = computeSceneSettings(projectHeader, SceneInputs{});
+        const float haze = scene.atmosphereKept ? earth->groundAtmosphereStrength : scene.groundAtmosphereStrength;
+        const bool lights = layerLightsAhead();
+        KST::compileGroundProgramAhead(*earth, newProjectShown() ? imageLayersAhead() : MapLayersAhead{},
+                                       haze > 0.0f, lights, newProjectShown);
+    }
     const LayoutRect& v = screenLayout.previewViewport;
     KST::makePreviewContextAhead(v.width, v.height,
                                  KST::theEarth ? KST::skyTexturesAhead(*KST::theEarth)
                                                : std::vector<KST::TextureAhead>{});
     readMapImageryAhead();
-    if (KST::Earth* earth = KST::theEarth) {
-        const SceneSettings scene = computeSceneSettings(projectHeader, SceneInputs{});
-        const float haze = scene.atmosphereKept ? earth->groundAtmosphereStrength : scene.groundAtmosphereStrength;
-        KST::compileGroundProgramAhead(*earth, imageLayersAhead(), haze > 0.0f);
-    }
     const auto chosen = [] { return startScreenHandshake.choice.load() != kStartNoChoice; };
     if (!KST::theEarth || chosen()) return;
     osg::GraphicsContext* context = KST::contextAheadOnceMade(chosen);

@@ -29,6 +29,7 @@
 #include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "shell_program_fixture.h"
+#include "sky/atmosphere/nodes/programs_ahead.h"
 
 namespace kst_first_start_test {
 
@@ -189,12 +190,22 @@ inline double longest(const std::vector<osg::ref_ptr<FirstDrawTime>>& times) {
     return ms;
 }
 
-// The start screen's choice comes once the view's scene has been drawn ahead
-// (the driver's draws ended first), or, with `atOnce`, as soon as its
-// choices show, as a click given at once.
+// When the start screen's choice comes: once the view's scene has been drawn
+// ahead (the driver's draws ended first), as soon as its choices show, as a
+// click given at once, or already with its first text, the earliest a
+// choice can be known.
+enum class ChoiceComes { AfterTheSceneAhead, AtOnce, WithTheFirstText };
+
+// The start screen chooses "Open last project" (a fresh data folder has none,
+// so the default project opens) unless told otherwise; the file chooser of
+// "Open existing project" is cancelled.
 class ShellProgramFirstStart : public ShellProgram {
 protected:
-    explicit ShellProgramFirstStart(bool atOnce = false) { chosenAtOnce() = atOnce; }
+    explicit ShellProgramFirstStart(ChoiceComes comes = ChoiceComes::AfterTheSceneAhead,
+                                    int32_t choice = kStartLastProject) {
+        choiceComes() = comes;
+        startChoice() = choice;
+    }
     void SetUp() override {
         cache_ = std::filesystem::temp_directory_path() / ("kst_first_start_cache_" + std::to_string(getpid()));
         std::filesystem::remove_all(cache_);
@@ -209,11 +220,11 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(cache_, ec);
     }
-    // The start screen chooses "Open last project". Between the scene's
-    // making and its first frame the drawables are timed: drawn ahead, once
-    // the driver's threads have drawn what they were given (a loaded machine
-    // may not have ended that before the view's first frame, which then
-    // compiles them as before); chosen at once, when the main window opens.
+    // Between the scene's making and its first frame the drawables are
+    // timed: drawn ahead, once the driver's threads have drawn what they were
+    // given (a loaded machine may not have ended that before the view's first
+    // frame, which then compiles them as before); chosen at once, when the
+    // main window opens.
     void installed() override {
         sceneDrawn() = false;
         hideClouds() = shellServices.hideClouds;
@@ -247,15 +258,26 @@ protected:
         };
         shellDialogs.startStartScreen = [](StartScreenHandshake* h) {
             std::thread([h] {
+                if (choiceComes() == ChoiceComes::WithTheFirstText) h->choice = startChoice();
                 const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
                 while (h->showButtons.load() != 1 ||
                        (!chosenAtOnce() && KST::scenesDrawnAhead() == 0 && std::chrono::steady_clock::now() < end)) {
                     if (h->textChanged.load() == 1) h->textChanged = 0;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                h->choice = kStartLastProject;
+                h->choice = startChoice();
             }).detach();
         };
+        shellDialogs.pickProjectFile = [](char16_t*, int) { return 0; };
+    }
+    static bool chosenAtOnce() { return choiceComes() != ChoiceComes::AfterTheSceneAhead; }
+    static ChoiceComes& choiceComes() {
+        static ChoiceComes comes = ChoiceComes::AfterTheSceneAhead;
+        return comes;
+    }
+    static int32_t& startChoice() {
+        static int32_t choice = kStartLastProject;
+        return choice;
     }
     static bool& sceneDrawn() {
         static bool drawn = false;
@@ -285,57 +307,73 @@ protected:
         static osg::ref_ptr<GroundFirstDraw> t;
         return t;
     }
-    static bool& chosenAtOnce() {
-        static bool atOnce = false;
-        return atOnce;
-    }
-    // The first `drawnAhead` of the water's, the globe's disc's, the Milky
-    // Way's, the sky pass's and the ground's first draws (the order they are
-    // given to the driver) take a small part of the processor time of a draw
-    // that no cache holds: right after the water's first draw in its states,
-    // with its texts and a line more, after the ground's with the ground's,
-    // and after the disc's with the fixed-function fog on. At most a third:
-    // a draw found compiled measures up to a twentieth of one that compiles
-    // on two busy cores here, and CI's loaded machine has measured shares up
-    // to three times those of two busy cores here, while a draw that compiles
-    // measures 0.8-1.3. The disc's share is wider: its first draw also uploads the
-    // sphere's vertices, which a loaded machine makes a third of the fog's
-    // compile (50 against 137 ms in a sanitizer build on two busy cores),
-    // while one that compiles takes the whole compile and the upload (1.1-1.2
-    // times the fog's draw); the ground's first draw also uploads its first
-    // tile's pictures, while one that compiles takes 1.0-1.2 times the draw
-    // that compiles after it.
-    static void expectFirstDrawsFoundCompiled(unsigned drawnAhead) {
-        ASSERT_TRUE(water()) << "no water grid";
-        ASSERT_TRUE(globeDisc()) << "no globe disc";
-        ASSERT_TRUE(ground()) << "no ground";
+    // The first draws in the view of the programs the driver's threads drew
+    // ahead (KST::drawnAhead) take a small part of the processor time of a
+    // draw that no cache holds: right after the water's first draw in its
+    // states, with its texts and a line more, after the ground's with the
+    // ground's, and after the disc's with the fixed-function fog on. At most
+    // a third: a draw found compiled measures up to a twentieth of one that
+    // compiles on two busy cores here, and CI's loaded machine has measured
+    // shares up to three times those of two busy cores here, while a draw
+    // that compiles measures 0.8-1.3. The disc's share is wider: its first
+    // draw also uploads the sphere's vertices, which a loaded machine makes a
+    // third of the fog's compile (50 against 137 ms in a sanitizer build on
+    // two busy cores), while one that compiles takes the whole compile and
+    // the upload (1.1-1.2 times the fog's draw); the ground's first draw also
+    // uploads its first tile's pictures, while one that compiles takes
+    // 1.0-1.2 times the draw that compiles after it. Returns how many were
+    // drawn ahead.
+    static unsigned expectFirstDrawsFoundCompiled() {
+        using KST::ProgramAhead;
+        EXPECT_TRUE(water()) << "no water grid";
+        EXPECT_TRUE(globeDisc()) << "no globe disc";
+        EXPECT_TRUE(ground()) << "no ground";
+        if (!water() || !globeDisc() || !ground()) return 0;
         const double programMs = water()->uncachedMs, fixedMs = globeDisc()->uncachedMs;
         const double groundMs = ground()->time->uncachedMs;
-        ASSERT_GT(programMs, 0.0) << "the water was not drawn, or its texts did not link again";
-        ASSERT_GT(fixedMs, 0.0) << "the globe's disc was not drawn";
-        ASSERT_GT(groundMs, 0.0) << "the ground was not drawn, or its texts did not link again";
+        EXPECT_GT(programMs, 0.0) << "the water was not drawn, or its texts did not link again";
+        EXPECT_GT(fixedMs, 0.0) << "the globe's disc was not drawn";
+        EXPECT_GT(groundMs, 0.0) << "the ground was not drawn, or its texts did not link again";
         const struct {
             const char* what;
+            ProgramAhead drawn;
             double ms, compiledMs, share;
         } firstDraws[] = {
-            {"water", water()->ms, programMs, 1.0 / 3},
-            {"globe's disc", globeDisc()->ms, fixedMs, 2.0 / 3},
-            {"Milky Way", longest(milkyWay()), programMs, 1.0 / 3},
-            {"sky pass", longest(skyPass()), programMs, 1.0 / 3},
-            {"ground", ground()->time->ms, groundMs, 1.0 / 3},
+            {"ground", ProgramAhead::Ground, ground()->time->ms, groundMs, 1.0 / 3},
+            {"water", ProgramAhead::Water, water()->ms, programMs, 1.0 / 3},
+            {"globe's disc", ProgramAhead::GlobeDisc, globeDisc()->ms, fixedMs, 2.0 / 3},
+            {"Milky Way", ProgramAhead::MilkyWay, longest(milkyWay()), programMs, 1.0 / 3},
+            {"sky pass", ProgramAhead::SkyPass, longest(skyPass()), programMs, 1.0 / 3},
         };
-        for (unsigned i = 0; i < drawnAhead && i < std::size(firstDraws); ++i) {
-            const auto& draw = firstDraws[i];
-            ASSERT_GE(draw.ms, 0.0) << "the " << draw.what << " was not drawn";
+        unsigned drawnAhead = 0;
+        for (const auto& draw : firstDraws) {
+            if (!KST::drawnAhead(draw.drawn)) continue;
+            ++drawnAhead;
+            EXPECT_GE(draw.ms, 0.0) << "the " << draw.what << " was not drawn";
             EXPECT_LT(draw.ms, draw.compiledMs * draw.share)
                 << "the " << draw.what << "'s first draw compiled: " << draw.ms << " ms against " << draw.compiledMs
                 << " ms for a draw no cache holds";
         }
+        return drawnAhead;
     }
     // Whether the five have been drawn in the view.
-    static bool firstDrawsMade() {
-        return water() && water()->uncachedMs > 0 && globeDisc() && globeDisc()->uncachedMs > 0 &&
-               longest(milkyWay()) >= 0 && longest(skyPass()) >= 0 && ground() && ground()->time->uncachedMs > 0;
+    static bool firstDrawsMade() { return firstDrawsMissing().empty(); }
+    // Those not drawn yet, by name.
+    static std::string firstDrawsMissing() {
+        const struct {
+            const char* what;
+            bool drawn;
+        } draws[] = {
+            {" water", water() && water()->uncachedMs > 0},
+            {" disc", globeDisc() && globeDisc()->uncachedMs > 0},
+            {" Milky Way", longest(milkyWay()) >= 0},
+            {" sky pass", longest(skyPass()) >= 0},
+            {" ground", ground() && ground()->time->uncachedMs > 0},
+        };
+        std::string missing;
+        for (const auto& d : draws)
+            if (!d.drawn) missing += d.what;
+        return missing;
     }
     std::filesystem::path cache_;
 };

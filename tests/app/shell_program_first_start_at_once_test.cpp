@@ -9,18 +9,18 @@ namespace {
 
 class ShellProgramFirstStartAtOnce : public kst_first_start_test::ShellProgramFirstStart {
 protected:
-    ShellProgramFirstStartAtOnce() : ShellProgramFirstStart(true) {}
+    ShellProgramFirstStartAtOnce() : ShellProgramFirstStart(kst_first_start_test::ChoiceComes::AtOnce) {}
 };
 
-// The draws begun before the frame (all five where the cores allow, the
-// water's at least) have ended when the frame draws; those not begun are
-// left to the frame. Old: the water's first draw compiled beside the
-// driver's thread, 390-540 ms against 450-530 ms for a draw no cache holds.
+// The draws begun before the frame (all five where the cores allow) have
+// ended when the frame draws what they compiled; those not begun are left to
+// the frame. Old: the water's first draw
+// compiled beside the driver's thread, 390-540 ms against 450-530 ms for a
+// draw no cache holds.
 TEST_F(ShellProgramFirstStartAtOnce, TheFirstFrameWaitsForTheDrawsBegunAndFindsThemCompiled) {
-    ASSERT_TRUE(turnUntil(firstDrawsMade)) << "the view's first frame did not draw the five";
-    const unsigned drawnAhead = KST::drawnWithTheDriver();
-    EXPECT_GE(drawnAhead, 1u) << "no draw had begun before the first frame";
-    expectFirstDrawsFoundCompiled(drawnAhead);
+    ASSERT_TRUE(turnUntil(firstDrawsMade)) << "the view's frames did not draw:" << firstDrawsMissing();
+    EXPECT_GE(KST::drawnWithTheDriver(), 1u) << "no draw had begun before the first frame";
+    expectFirstDrawsFoundCompiled();
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ using kst_first_start_test::ShellProgramFirstStart;
 TEST_F(ShellProgramFirstStart, TheFirstFramesDrawsFindWhatTheDriversThreadCompiled) {
     ASSERT_TRUE(turnUntil([] { return sceneDrawn() && KST::scenesDrawnAhead() > 0; }))
         << "the scene was not drawn ahead";
-    ASSERT_TRUE(turnUntil(firstDrawsMade)) << "the view's first frame did not draw the five";
+    ASSERT_TRUE(turnUntil(firstDrawsMade)) << "the view's frames did not draw:" << firstDrawsMissing();
     EXPECT_EQ(KST::drawnWithTheDriver(), 5u);
-    expectFirstDrawsFoundCompiled(5);
+    EXPECT_EQ(expectFirstDrawsFoundCompiled(), 5u) << "not every program was drawn ahead";
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ TEST_F(MapLayersTest, ShaderIndexesOfTheLayerCases) {
         {"no base map", false, {0}, 0, 1, 0, true, {0, -1, -1}, {}, true},
         {"only overlay slot 2", true, {2}, 0, 1, 0, true, {1, -1, -1}, {}, true},
         {"city names only", true, {}, 0, 2, 0, true, {-1, -1, -1}, {"citynames 1"}, false},
+        {"city lights only", true, {}, 0, 1, 1, true, {-1, -1, -1}, {"citylights 1"}, true},
+        {"land and sea boundaries only", true, {}, 2, 0, 0, true, {-1, -1, -1}, {"boundaries 1"}, false},
         {"VADI not registered", true, {}, 1, 2, 1, false, {-1, -1, -1},
          {"boundaries 1", "citynames 1", "citylights 1"}, false},
     };
@@ -171,6 +173,9 @@ TEST_F(MapLayersTest, ShaderIndexesOfTheLayerCases) {
         projectHeader.mapOption186 = r.boundariesMode;
         projectHeader.mapOption3780 = r.lightsLayerMode;
         projectHeader.mapOption3782 = r.cityLights;
+        // The ground draws the lights layer's boundaries, names or lights
+        // where the set-up gives the globe the layer and one of their indexes.
+        EXPECT_EQ(layerLightsAhead(), r.vadiRegistered && !r.indexCalls.empty());
         setupMapLayers();
         EXPECT_EQ(std::vector<int16_t>(overlayIndexes(), overlayIndexes() + 3), r.overlayIndexes);
         ASSERT_GE(calls.size(), 4u);

@@ -251,33 +251,50 @@ OceanProgramTexts& waterTextsAhead() {
     return *texts;
 }
 
-// The ground's shaders, made on the UI thread while the start screen waits,
-// and whether they are there; never destroyed, as the water's texts.
+// Whether each draw has drawn its programs.
+std::atomic<bool> programsDrawn[int(ProgramAhead::Count)];
+
+void markDrawn(ProgramAhead program) { programsDrawn[int(program)].store(true, std::memory_order_release); }
+
+// The ground's program, made on the UI thread while the start screen waits,
+// and where it stands; never destroyed, as the water's texts. The shaders
+// are written once, before `state` says they are made, and never again.
+enum class GroundAhead { Pending, Made, Skipped };
 struct GroundTextsAhead {
     std::vector<geo::ProgramShaderText> shaders;
-    std::atomic<bool> made{false};
+    std::atomic<GroundAhead> state{GroundAhead::Pending};
+    std::atomic<bool (*)()> wanted{nullptr};
 };
 GroundTextsAhead& groundTextsAhead() {
     static auto* texts = new GroundTextsAhead;
     return *texts;
 }
 
-bool groundTextsMade() { return groundTextsAhead().made.load(std::memory_order_acquire); }
+bool groundTextsResolved() { return groundTextsAhead().state.load(std::memory_order_acquire) != GroundAhead::Pending; }
 
-// The ground's tiles in the main camera's target: blended as the scene's
-// root leaves it, without the alpha test (the ground's own), their back
-// faces culled, depth tested and written, positions, normals and texture coordinates (3
-// floats: the height rides in the third) in buffers; every image layer's
-// tile and land mask a trilinear RGBA picture with all its levels, clamped,
-// the water's resolved colour a picture of 16-bit floats whose sides are no
-// powers of two, clamped to its border.
-void drawGroundProgramOnce() {
+// Made, and still for the project the first frame shows.
+bool groundTextsWanted() {
     const GroundTextsAhead& texts = groundTextsAhead();
-    if (!texts.made.load(std::memory_order_acquire) || texts.shaders.empty()) return;
+    if (texts.state.load(std::memory_order_acquire) != GroundAhead::Made) return false;
+    bool (*wanted)() = texts.wanted.load(std::memory_order_acquire);
+    return !wanted || wanted();
+}
+
+// The ground's program on the tiles in the main camera's target, while the
+// project it was made for is still the one the first frame shows: blended as
+// the scene's root leaves it, without the alpha test (the ground's own), their
+// back faces culled, depth tested and written, positions, normals and texture
+// coordinates (3 floats: the height rides in the third) in buffers; every
+// image layer's tile and land mask a trilinear RGBA picture with all its
+// levels, clamped, the water's resolved colour a picture of 16-bit floats
+// whose sides are no powers of two, clamped to its border.
+void drawGroundProgramOnce() {
+    if (!groundTextsWanted()) return;
+    const std::vector<geo::ProgramShaderText>& shaders = groundTextsAhead().shaders;
     PassAhead pass(PassTarget::Main);
     if (!pass.complete()) return;
     std::vector<std::pair<GLenum, const std::string*>> stages;
-    for (const geo::ProgramShaderText& shader : texts.shaders)
+    for (const geo::ProgramShaderText& shader : shaders)
         stages.emplace_back(shader.type == osg::Shader::VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, &shader.text);
     const GLuint program = pass.use(stages);
     if (!program) return;
@@ -303,6 +320,7 @@ void drawGroundProgramOnce() {
                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT, 4});
     }
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    markDrawn(ProgramAhead::Ground);
 }
 
 // At the far depth behind what is drawn, without writing it; the panorama
@@ -317,6 +335,7 @@ void drawMilkyWayProgramOnce() {
     glDepthRange(1.0, 1.0);
     pass.bindBlocks(program, "panorama");
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    markDrawn(ProgramAhead::MilkyWay);
 }
 
 // The sphere the sky camera draws into depth alone before the Milky Way
@@ -332,6 +351,7 @@ void drawGlobeDiscDepthOnce() {
     pass.addArray(GL_NORMAL_ARRAY);
     pass.addArray(GL_TEXTURE_COORD_ARRAY);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    markDrawn(ProgramAhead::GlobeDisc);
 }
 
 // One triangle on the far plane, depth written, over the transmittance and
@@ -354,6 +374,7 @@ void drawSkyPassProgramOnce() {
                      {GL_TEXTURE_2D, GL_RGB32F, GL_RGB, GL_FLOAT, GL_NEAREST, GL_CLAMP, GL_CLAMP, GL_REPEAT, 4});
     glUniform1i(glGetUniformLocation(program, "oceanSampler"), 9);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    markDrawn(ProgramAhead::SkyPass);
 }
 
 // The water of a frame of the whole globe, clipped by its vertices, depth
@@ -378,6 +399,7 @@ void drawWaterProgramOnce() {
                      {GL_TEXTURE_2D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE,
                       GL_REPEAT, 1});
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    markDrawn(ProgramAhead::Water);
 }
 
 }  // namespace
@@ -388,23 +410,33 @@ void compileSkyProgramsAhead() {
     compileAheadWithTheDriver(drawGlobeDiscDepthOnce);
     compileAheadWithTheDriver(drawMilkyWayProgramOnce);
     compileAheadWithTheDriver(drawSkyPassProgramOnce);
-    compileAheadWithTheDriver(drawGroundProgramOnce, groundTextsMade);
+    compileAheadWithTheDriver(drawGroundProgramOnce, groundTextsResolved);
 }
 
 void compileGroundProgramAhead(const Earth& earth, const std::vector<osg::ref_ptr<geo::ImageLayer>>& layers,
-                               bool haze) {
+                               bool haze, bool layerLights, bool (*wanted)()) {
     GroundTextsAhead& texts = groundTextsAhead();
+    if (texts.state.load() != GroundAhead::Pending) return;
     const geo::QuadtreeTerrainEngine* engine = earth.mapNode.valid() ? earth.mapNode->getTerrainEngine() : nullptr;
     const geo::VirtualProgram* mapNode = earth.mapNode.valid() ? geo::VirtualProgram::get(earth.mapNode->getStateSet()) : nullptr;
-    if (texts.made.load() || !engine || !mapNode) return;
-    // The map node's functions with the project's haze; the main camera's
-    // ground composites the water (the first frame draws the whole globe
-    // with its sea).
-    osg::ref_ptr<geo::VirtualProgram> functions = new geo::VirtualProgram(*mapNode);
-    setTerrainHazeFunctions(earth, *functions, haze);
-    texts.shaders = geo::terrainProgramTexts(*engine, layers, {functions.get()}, {kOceanCompositeDefine});
-    texts.made.store(true, std::memory_order_release);
+    texts.wanted.store(wanted, std::memory_order_release);
+    if (engine && mapNode && (!wanted || wanted())) {
+        // The map node's functions with the project's haze and lights; the
+        // main camera's ground composites the water (the first frame draws
+        // the whole globe with its sea, no tile of which lies clear of the
+        // horizon band's reach).
+        osg::ref_ptr<geo::VirtualProgram> functions = new geo::VirtualProgram(*mapNode);
+        setTerrainVariantFunctions(*functions, haze, layerLights);
+        texts.shaders = geo::terrainProgramTexts(*engine, layers, {functions.get()}, {kOceanCompositeDefine});
+    }
+    texts.state.store(texts.shaders.empty() ? GroundAhead::Skipped : GroundAhead::Made, std::memory_order_release);
     tellDrawAheadReady();
+}
+
+bool groundProgramMadeAhead() { return groundTextsAhead().state.load(std::memory_order_acquire) == GroundAhead::Made; }
+
+bool drawnAhead(ProgramAhead program) {
+    return int(program) < int(ProgramAhead::Count) && programsDrawn[int(program)].load(std::memory_order_acquire);
 }
 
 }  // namespace KST
