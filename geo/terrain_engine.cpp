@@ -13,6 +13,7 @@
 // PagedLOD's database options. A new generation (rebuild) orphans every
 // request of the old one.
 #include "geo/terrain_internal.h"
+#include "geo/terrain_program.h"
 #include "geo/tile_cull_state.h"
 
 #include <algorithm>
@@ -42,6 +43,21 @@ namespace {
 
 // The deepest ground below the ellipsoid anywhere (metres, before scaling).
 constexpr double kDeepestGroundM = 11000.0;
+
+std::atomic<void (*)()> tileDrawHook{nullptr};
+
+// A tile's geometry, which calls the tile draw hook before it draws.
+class TileDrawable : public osg::Geometry {
+public:
+    TileDrawable() = default;
+    TileDrawable(const TileDrawable& other, const osg::CopyOp& op = osg::CopyOp::SHALLOW_COPY)
+        : osg::Geometry(other, op) {}
+    META_Object(geo, TileDrawable)
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (void (*hook)() = tileDrawHook.load(std::memory_order_acquire)) hook();
+        osg::Geometry::drawImplementation(info);
+    }
+};
 
 double wrapLongitude(double lonDeg) {
     while (lonDeg > 180.0) lonDeg -= 360.0;
@@ -196,7 +212,7 @@ TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in) {
     for (int k = 0; k < n; ++k) addSkirtVertex(0, k);
     for (int k = 0; k < n; ++k) addSkirtVertex(n - 1, k);
 
-    osg::ref_ptr<osg::Geometry> geom = new osg::Geometry;
+    osg::ref_ptr<osg::Geometry> geom = new TileDrawable;
     geom->setUseDisplayList(false);
     geom->setUseVertexBufferObjects(true);
     geom->setVertexArray(v.get());
@@ -586,5 +602,7 @@ bool Terrain::getHeight(double lonDeg, double latDeg, double& heightM) const {
     heightM = engine->heightAt(lonDeg, latDeg);
     return true;
 }
+
+void setTileDrawHook(void (*hook)()) { tileDrawHook.store(hook, std::memory_order_release); }
 
 }  // namespace geo

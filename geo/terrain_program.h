@@ -40,4 +40,9 @@ std::vector<ProgramShaderText> terrainProgramTexts(const QuadtreeTerrainEngine& 
 // stays behind as a comment. A text that imports none of them is unchanged.
 std::string withImportedDefines(const std::string& text, const std::set<std::string>& defines);
 
+// A function every terrain's tiles call on the drawing thread before each
+// draw, one for the process (null: none): where a frame's draws come to the
+// ground's program, for what must be done by then.
+void setTileDrawHook(void (*hook)());
+
 }  // namespace geo

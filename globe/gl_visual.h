@@ -44,20 +44,31 @@ void awaitGraphicsDriver();
 // its shader cache when the view draws it, while the program's start-up goes
 // on meanwhile. Drawn only with llvmpipe and its shader cache on; each draw
 // makes and deletes GL objects of its own and touches no scene. Given before
-// loadGraphicsDriverAhead (later ones are not drawn). With `ready`, the
-// draw's turn waits until it holds (its texts are made later on another
-// thread, which then calls tellDrawAheadReady), or until no draw may begin.
-void compileAheadWithTheDriver(void (*draw)(), bool (*ready)() = nullptr);
+// loadGraphicsDriverAhead (later ones are not drawn), taken in the order
+// given. With `ready`, the draw's turn waits until it holds (its texts are
+// made later on another thread, which then calls tellDrawAheadReady), or
+// until no draw may begin. `wait` says where the view's frames wait for it.
+enum class DrawAheadWait {
+    AtTheFrame,   // before the frame draws anything (awaitDrawsBegunWithTheDriver)
+    AtItsDraw,    // where the frame comes to what it compiles (awaitLateDrawsBegunWithTheDriver);
+                  // drawn on a thread of their own beside the others
+};
+void compileAheadWithTheDriver(void (*draw)(), bool (*ready)() = nullptr,
+                               DrawAheadWait wait = DrawAheadWait::AtTheFrame);
 void tellDrawAheadReady();
 // How many of those draws have ended in this process; never waits.
 unsigned drawnWithTheDriver();
-// Waits for those draws that have begun to end, and lets no other begin: the
-// view's frames call it before they draw, so that a first frame which comes
-// while the driver's threads still compile waits for what they have begun
-// instead of compiling the same programs again beside them (which takes the
-// UI thread longer than the rest of theirs), and the draws not begun leave
-// the cores to the frame.
+// Lets no draw begin any more and waits for those of DrawAheadWait::AtTheFrame
+// that have begun to end: the view's frames call it before they draw, so that
+// a first frame which comes while the driver's threads still compile waits
+// for what they have begun instead of compiling the same programs again
+// beside them (which takes the UI thread longer than the rest of theirs), and
+// the draws not begun leave the cores to the frame. A draw of
+// DrawAheadWait::AtItsDraw goes on beside the frame's first draws.
 void awaitDrawsBegunWithTheDriver();
+// The same for the draws of DrawAheadWait::AtItsDraw: called where a frame
+// comes to the first drawable whose program they compile.
+void awaitLateDrawsBegunWithTheDriver();
 
 // The preview's context made ahead: on a worker thread (after the driver's
 // loading), a context with the preview's first choice of samples (4) on an

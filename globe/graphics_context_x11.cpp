@@ -56,12 +56,14 @@ unsigned long chooseGlVisual(void* nativeDisplay, int sampleBuffers, int samples
 
 namespace {
 
-// A draw given to the driver's loading threads, and whether its texts are
-// ready (null: from the start).
+// A draw given to the driver's loading threads, whether its texts are
+// ready (null: from the start), and where the view's frames wait for it.
 struct DrawAhead {
     void (*draw)();
     bool (*ready)();
+    DrawAheadWait wait;
 };
+constexpr int kDrawAheadWaits = 2;   // the kinds of DrawAheadWait
 
 // The driver's loading thread, the draws it makes once the driver has
 // loaded, and that moment told to those who wait for it. Joined before the
@@ -77,10 +79,11 @@ struct DriverLoader {
     // Set at exit or by the view's first frame: no draw begins after it.
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> drawn{0};
-    // The draws begun and not yet ended; a draw's texts told ready.
+    // The draws begun and not yet ended, by where the frames wait for them;
+    // a draw's texts told ready.
     std::mutex drawsMutex;
     std::condition_variable drawEnded, drawReady;
-    unsigned drawing = 0;
+    unsigned drawing[kDrawAheadWaits] = {0, 0};
     ~DriverLoader() {
         {
             std::lock_guard<std::mutex> lock(drawsMutex);
@@ -158,12 +161,12 @@ void drawInTurn(const std::vector<DrawAhead>& draws, size_t& next) {
             if (const auto ready = draws[i].ready)
                 driverLoader.drawReady.wait(lock, [ready] { return driverLoader.stopping || ready(); });
             if (driverLoader.stopping) return;
-            ++driverLoader.drawing;
+            ++driverLoader.drawing[int(draws[i].wait)];
         }
         draws[i].draw();
         ++driverLoader.drawn;
         std::lock_guard<std::mutex> lock(driverLoader.drawsMutex);
-        --driverLoader.drawing;
+        --driverLoader.drawing[int(draws[i].wait)];
         driverLoader.drawEnded.notify_all();
     }
 }
@@ -172,7 +175,11 @@ void drawInTurn(const std::vector<DrawAhead>& draws, size_t& next) {
 // once; then the draws given, side by side on as many threads as leave a core
 // to the UI thread (this one among them, each in a context of its own on the
 // connection), so that a first frame soon after the start screen's choices
-// finds the later ones compiled too, not only the first.
+// finds the later ones compiled too, not only the first. The draws of
+// DrawAheadWait::AtItsDraw take a thread of their own beside those: a frame
+// goes on beside them until it comes to what they compile, so that on two
+// cores they compile beside the loading thread's first draw before the frame
+// and beside the UI thread's compiles after it.
 void startDriver(const std::vector<DrawAhead>& draws) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
@@ -187,20 +194,27 @@ void startDriver(const std::vector<DrawAhead>& draws) {
             glFinish();
             tellDriverLoaded();
             if (compilesIntoACache()) {
-                size_t next = 0;   // taken under the draws' lock
-                const size_t side = std::min(draws.size(), std::max<size_t>(usableCores() - 1, 1));
+                std::vector<DrawAhead> atTheFrame, atItsDraw;
+                for (const DrawAhead& d : draws) (d.wait == DrawAheadWait::AtItsDraw ? atItsDraw : atTheFrame).push_back(d);
+                size_t next = 0, nextLate = 0;   // taken under the draws' lock
+                const size_t side = std::min(atTheFrame.size(), std::max<size_t>(usableCores() - 1, 1));
                 std::vector<std::thread> others;
-                for (size_t i = 1; i < side; ++i) {
+                const auto drawOnAThreadOfItsOwn = [&](const std::vector<DrawAhead>& list, size_t& turn) {
                     try {
-                        others.emplace_back([display, config = configs[0], &draws, &next] {
+                        others.emplace_back([display, config = configs[0], &list, &turn] {
                             PbufferContext own(display, config);
-                            if (own.current()) drawInTurn(draws, next);
+                            if (own.current()) drawInTurn(list, turn);
                         });
+                        return true;
                     } catch (...) {
-                        break;   // no more threads to be had: fewer side by side
+                        return false;   // no more threads to be had: fewer side by side
                     }
-                }
-                drawInTurn(draws, next);
+                };
+                if (!atItsDraw.empty() && !drawOnAThreadOfItsOwn(atItsDraw, nextLate))
+                    atTheFrame.insert(atTheFrame.end(), atItsDraw.begin(), atItsDraw.end());
+                for (size_t i = 1; i < side; ++i)
+                    if (!drawOnAThreadOfItsOwn(atTheFrame, next)) break;
+                drawInTurn(atTheFrame, next);
                 for (std::thread& t : others) t.join();
             }
         }
@@ -233,9 +247,9 @@ void awaitGraphicsDriver() {
     driverLoader.loadedChanged.wait(loaded, [] { return driverLoader.loaded; });
 }
 
-void compileAheadWithTheDriver(void (*draw)(), bool (*ready)()) {
+void compileAheadWithTheDriver(void (*draw)(), bool (*ready)(), DrawAheadWait wait) {
     std::lock_guard<std::mutex> lock(driverLoader.mutex);
-    if (!driverLoader.started && draw) driverLoader.draws.push_back({draw, ready});
+    if (!driverLoader.started && draw) driverLoader.draws.push_back({draw, ready, wait});
 }
 
 void tellDrawAheadReady() {
@@ -245,12 +259,20 @@ void tellDrawAheadReady() {
 
 unsigned drawnWithTheDriver() { return driverLoader.drawn.load(); }
 
-void awaitDrawsBegunWithTheDriver() {
+namespace {
+
+void awaitDrawsBegun(DrawAheadWait wait) {
     std::unique_lock<std::mutex> lock(driverLoader.drawsMutex);
     driverLoader.stopping = true;
     driverLoader.drawReady.notify_all();
-    driverLoader.drawEnded.wait(lock, [] { return driverLoader.drawing == 0; });
+    driverLoader.drawEnded.wait(lock, [wait] { return driverLoader.drawing[int(wait)] == 0; });
 }
+
+}  // namespace
+
+void awaitDrawsBegunWithTheDriver() { awaitDrawsBegun(DrawAheadWait::AtTheFrame); }
+
+void awaitLateDrawsBegunWithTheDriver() { awaitDrawsBegun(DrawAheadWait::AtItsDraw); }
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -347,6 +348,8 @@ protected:
         };
         unsigned drawnAhead = 0;
         for (const auto& draw : firstDraws) {
+            std::printf("first draw of the %s: %.1f ms against %.1f ms for a draw no cache holds (%s)\n", draw.what,
+                        draw.ms, draw.compiledMs, KST::drawnAhead(draw.drawn) ? "drawn ahead" : "not drawn ahead");
             if (!KST::drawnAhead(draw.drawn)) continue;
             ++drawnAhead;
             EXPECT_GE(draw.ms, 0.0) << "the " << draw.what << " was not drawn";

@@ -280,6 +280,16 @@ bool groundTextsWanted() {
     return !wanted || wanted();
 }
 
+// The tiles' draw hook: the first tile a frame draws waits for the ground's
+// draw made ahead, if one has begun for the project shown, and lets no other
+// begin; after that it costs a load.
+void awaitGroundDrawAhead() {
+    static std::atomic<bool> awaited{false};
+    if (awaited.load(std::memory_order_acquire)) return;
+    if (groundTextsWanted()) awaitLateDrawsBegunWithTheDriver();
+    awaited.store(true, std::memory_order_release);
+}
+
 // The ground's program on the tiles in the main camera's target, while the
 // project it was made for is still the one the first frame shows: blended as
 // the scene's root leaves it, without the alpha test (the ground's own), their
@@ -406,11 +416,12 @@ void drawWaterProgramOnce() {
 
 void compileSkyProgramsAhead() {
     waterTextsAhead() = wholeGlobeWaterTexts();
+    geo::setTileDrawHook(awaitGroundDrawAhead);
     compileAheadWithTheDriver(drawWaterProgramOnce);
     compileAheadWithTheDriver(drawGlobeDiscDepthOnce);
     compileAheadWithTheDriver(drawMilkyWayProgramOnce);
     compileAheadWithTheDriver(drawSkyPassProgramOnce);
-    compileAheadWithTheDriver(drawGroundProgramOnce, groundTextsResolved);
+    compileAheadWithTheDriver(drawGroundProgramOnce, groundTextsResolved, DrawAheadWait::AtItsDraw);
 }
 
 void compileGroundProgramAhead(const Earth& earth, const std::vector<osg::ref_ptr<geo::ImageLayer>>& layers,

@@ -16,12 +16,16 @@ namespace KST {
 
 class Earth;
 
-// Gives the four draws to compileAheadWithTheDriver (globe/gl_visual.h), in
-// the order a frame draws them, and the ground's after them: before the
-// driver's loading starts, on the thread that starts it (the water's texts
-// are read here; the ground's draw waits for compileGroundProgramAhead).
-// Each draw makes GL objects of its own in the context current on its
-// thread and deletes them again.
+// Gives the five draws to compileAheadWithTheDriver (globe/gl_visual.h),
+// before the driver's loading starts, on the thread that starts it (the
+// water's texts are read here): the water's, the disc's, the Milky Way's and
+// the sky pass's in the order a frame draws them, which a frame waits for
+// before it draws, and the ground's, which waits for
+// compileGroundProgramAhead and has a thread of its own: a frame waits for it
+// only once it comes to the ground's tiles, after the water, the disc and the
+// Milky Way, so that on two cores the ground compiles beside the water and
+// then beside the UI thread's compiles. Each draw makes GL objects of its own
+// in the context current on its thread and deletes them.
 void compileSkyProgramsAhead();
 
 // The texts of the ground's program with these image layers in the Earth's
@@ -34,7 +38,7 @@ void compileSkyProgramsAhead();
 // project's layers, haze or lights then compile their own at the first frame
 // as before. `wanted` tells, on any thread, whether the first frame is still
 // to show that project: when it no longer holds, nothing is made, a draw not
-// begun is left out.
+// begun is left out and the frame does not wait for one begun.
 void compileGroundProgramAhead(const Earth& earth, const std::vector<osg::ref_ptr<geo::ImageLayer>>& layers,
                                bool haze, bool layerLights, bool (*wanted)());
 
