@@ -32,6 +32,7 @@
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/View>
 
+#include "globe/cloud_picture.h"
 #include "globe/earth.h"
 #include "globe/earth_internal.h"
 #include "globe/scene.h"
@@ -394,7 +395,7 @@ void Earth::setCloudsTexture(const char16_t* path) {
 
 void CloudPictureOnDraw::put(const std::string& path) {
     wanted_.clear();
-    osg::ref_ptr<osg::Image> image = readImageFile(path);
+    osg::ref_ptr<osg::Image> image = cloudShellPicture(readImageFile(path).get());
     if (!image.valid()) return;
     setCloudTileImages(earth_->clouds.get(), image.get());
     setCloudTileImages(earth_->cloudsBack.get(), image.get());

@@ -21,6 +21,7 @@
 #include <osgShadow/ShadowedScene>
 #include <osgViewer/View>
 
+#include "globe/cloud_picture.h"
 #include "globe/earth.h"
 #include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
@@ -156,7 +157,7 @@ void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuf
         sceneEffectServices.setShadowLight(technique.get(), earth.dynamicSunLight->getLight());
     earth.shadowedScene->addChild(earth.dynamicSunLight.get());
 
-    osg::ref_ptr<osg::Image> cloudImage = readSceneImage(earth.cloudTexturePath);
+    osg::ref_ptr<osg::Image> cloudImage = cloudShellPicture(readSceneImage(earth.cloudTexturePath).get());
     earth.cloudsBack = sceneEffectServices.createCloudBackFaces
                            ? sceneEffectServices.createCloudBackFaces(earth, cloudImage.get())
                            : nullptr;

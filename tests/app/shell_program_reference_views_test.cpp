@@ -19,6 +19,7 @@
 #include <osg/Scissor>
 #include <osg/ShapeDrawable>
 #include <osg/Texture2D>
+#include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 #include <osgViewer/View>
 
@@ -55,6 +56,7 @@
 #include "project/header_fields.h"
 #include "tools/demo_data/elevation_store.h"
 #include "globe/terrain_functions.h"
+#include "globe/cloud_picture.h"
 #include "globe/globe_disc_depth.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
@@ -3955,6 +3957,60 @@ TEST_F(ReferenceViewsTest, CloudsReadIsotropicallyKeepThePictureWithinTolerance)
     }
     technique->redrawAlways = false;
     KST::theEarth->setOceanEnabled(true);
+}
+
+// The cloud shells draw the weather's picture (4096 x 2048) from its level
+// twice as coarse: the program's shells show a picture 2048 texels wide, and
+// against the same views drawn from the picture as read (the shells, and the
+// clouds' shadow map the ground reads, drawn again with it) the pictures
+// differ by at most kMostLevels in a byte and kMeanLevels over the picture,
+// from the whole globe down to a low oblique view.
+TEST_F(ReferenceViewsTest, CloudsFromTheirCoarserLevelKeepThePictureWithinTolerance) {
+    constexpr int kMostLevels = 8;
+    constexpr double kMeanLevels = 0.6;
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    auto* technique = dynamic_cast<osgShadow::ShadowMapEx*>(earth.shadowedScene->getShadowTechnique());
+    ASSERT_TRUE(technique && earth.clouds.valid());
+    const osg::ref_ptr<osg::Image> read = osgDB::readRefImageFile(earth.cloudTexturePath);
+    ASSERT_TRUE(read.valid()) << earth.cloudTexturePath;
+    EXPECT_EQ(read->s(), 4096) << "the weather's picture";
+    struct Look {
+        const char* name;
+        double lat, lon, range, pitch;
+    };
+    const Look looks[] = {{"whole_globe", 23.0, 10.0, 2.0e7, -90.0}, {"8000km", 40.0, 10.0, 8.0e6, -90.0},
+                          {"2000km_oblique", 39.3, -9.3, 2.0e6, -20.0}, {"low_oblique", 39.3, -9.3, 1.0e5, 86.0}};
+    earth.setOceanEnabled(false);
+    earth.setSunPosition(23.0, 10.0);
+    technique->redrawAlways = true;  // the map drawn with the texture of the frame
+    for (const Look& look : looks) {
+        KST::setCameraViewpoint(look.lat, look.lon, KST::sceneToEditorRange(look.range), 0.0, look.pitch, 0.0, true);
+        const std::string name = std::string("coarser_clouds_") + look.name;
+        const View clear = render((name + "_without").c_str());
+        earth.setCloudsVisible(true, 0);
+        render((name + "_warm_up").c_str());
+        osg::Texture2D* texture = KST::cloudShellTexture(earth.clouds.get());
+        ASSERT_NE(texture, nullptr);
+        const osg::ref_ptr<osg::Image> drawn = texture->getImage();
+        ASSERT_TRUE(drawn.valid());
+        EXPECT_EQ(drawn->s(), KST::kCloudPictureMostWidth) << look.name;
+        EXPECT_EQ(drawn->t(), read->t() * KST::kCloudPictureMostWidth / read->s()) << look.name;
+        const View coarser = render(name.c_str());
+        texture->setImage(read.get());
+        const View finest = render((name + "_finest").c_str());
+        texture->setImage(drawn.get());
+        earth.setCloudsVisible(false, 0);
+        const Difference apart = differenceOf(coarser, finest);
+        std::printf("%s: clouds change %zu bytes; from the coarser level %zu bytes differ (%zu by more than 2), "
+                    "by at most %d, %.3f levels on average\n", look.name, differingBytes(coarser, clear),
+                    differingBytes(coarser, finest), differingBytes(coarser, finest, 2), apart.most, apart.mean);
+        EXPECT_GT(differingBytes(coarser, clear), clear.picture.rgb.size() / 20) << look.name << ": too few clouds";
+        EXPECT_LE(apart.most, kMostLevels) << look.name;
+        EXPECT_LE(apart.mean, kMeanLevels) << look.name;
+    }
+    technique->redrawAlways = false;
+    earth.setOceanEnabled(true);
 }
 
 // What the reflection camera drew in its last pass: its texture's RGBA,
