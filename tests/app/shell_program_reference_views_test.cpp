@@ -5095,6 +5095,87 @@ TEST_F(ReferenceViewsTest, ArcticCoastsNearTheLimbFollowTheMask) {
     EXPECT_LE(wetLand, kArcticMaskMismatchShare * land) << "water on land near the limb";
 }
 
+
+// The ground's lighting stage as it read the land mask before: at the level
+// of the pixel's shorter side on the mask, worked out per pixel from the
+// mask's derivatives (empty when the program's text is not the one edited).
+std::string groundWithShorterSideLandMask(const std::string& text) {
+    const std::string read = "textureLod(landMaskTexture0, kst_landMaskUv, ";
+    const std::string isLand = "bool kst_isLand()";
+    const std::string apply = "#if defined(KST_MIRROR_PASS) || defined(KST_OCEAN_COMPOSITE)\n";
+    std::string edited = text;
+    const size_t at = edited.find(read);
+    const size_t level = at == std::string::npos ? at : at + read.size();
+    const size_t close = level == std::string::npos ? level : edited.find(')', level);
+    if (close == std::string::npos || edited.find(isLand) == std::string::npos ||
+        edited.find(apply, edited.find("void atmo_apply")) == std::string::npos)
+        return std::string();
+    edited.replace(level, close - level, "kst_landMaskLod");
+    edited.insert(edited.find(isLand),
+                  "float kst_landMaskLod = 0.0;\n"
+                  "void kst_chooseLandMaskLod()\n{\n"
+                  "    vec2 size = vec2(textureSize(landMaskTexture0, 0));\n"
+                  "    vec2 dx = dFdx(kst_landMaskUv) * size, dy = dFdy(kst_landMaskUv) * size;\n"
+                  "    float longer = max(length(dx), length(dy));\n"
+                  "    float shorter = abs(dx.x * dy.y - dx.y * dy.x) / max(longer, 1e-6);\n"
+                  "    kst_landMaskLod = log2(max(shorter, 1e-6));\n}\n");
+    const size_t body = edited.find(apply, edited.find("void atmo_apply")) + apply.size();
+    edited.insert(body, "    if (landMaskUsed.x > 0.5)\n        kst_chooseLandMaskLod();\n");
+    return edited;
+}
+
+// The ground reads the land mask at its tile's own texels, with no level of
+// detail worked out per pixel. Against the level of the pixel's shorter side
+// on the mask, worked out per pixel from the mask's derivatives as the ground
+// did before, the pictures (with the water and the haze) differ only in some
+// of the sea's edge pixels, by the water's colour against the land's: 417,
+// 274 and 166 pixels of 921,600 in the whole globe's views (there the tiles
+// stop refining with two or three texels to a pixel and the shorter side's
+// level was 1 to 1.5; the edge at the tile's texels follows the mask's
+// deepest level more closely, see ArcticCoastsNearTheLimbFollowTheMask), none
+// over a coast seen from above or low towards the horizon. The mask read a
+// level and a half coarser gives 396 and 2,538 pixels there.
+constexpr size_t kGlobeLandMaskPixels = 800, kCoastLandMaskPixels = 40;
+
+TEST_F(ReferenceViewsTest, GroundReadsTheLandMaskAtItsTilesTexelsWithinTolerance) {
+    ASSERT_TRUE(rendering_);
+    KST::Ocean* ocean = waterWithItsCells();
+    ASSERT_NE(ocean, nullptr) << "the program runs without its land mask";
+    const std::string program = KST::readShaderSource(KST::getGfxFolder() + "earth/vpAtmoFragmentShaderSource.glsl");
+    const std::string shorterSide = groundWithShorterSideLandMask(program);
+    ASSERT_FALSE(shorterSide.empty()) << "the ground's text reads the mask otherwise";
+    EXPECT_EQ(groundLightingStage().find("dFd"), std::string::npos) << "the ground works out derivatives per pixel";
+    struct Look {
+        const char* name;
+        double sunLat, sunLon, lat, lon, rangeM, pitch;
+        size_t pixels;  // at most this many differ
+    };
+    const Look looks[] = {{"mask_arctic_limb", 60.0, 15.0, 50.0, 15.0, 2.0e7, -90.0, kGlobeLandMaskPixels},
+                          {"mask_whole_globe", 23.0, 10.0, 23.0, 10.0, 2.0e7, -90.0, kGlobeLandMaskPixels},
+                          {"mask_globe_from_8000_km", 23.0, 10.0, 23.0, 10.0, 8.0e6, -90.0, kGlobeLandMaskPixels},
+                          {"mask_coast_from_above", 23.0, 10.0, 39.3, -9.3, 2.0e5, -90.0, kCoastLandMaskPixels},
+                          {"mask_coast_low_oblique", 23.0, 10.0, 39.3, -9.3, 1.0e5, 86.0, kCoastLandMaskPixels}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        KST::theEarth->setSunPosition(look.sunLat, look.sunLon);
+        KST::setCameraViewpoint(look.lat, look.lon, KST::sceneToEditorRange(look.rangeM), 0.0, look.pitch, 0.0, true);
+        render((std::string(look.name) + "_warm_up").c_str());
+        const View own = settledWaterView(look.name, *ocean);
+        View perPixel;
+        {
+            GroundFolder folder({{"vpAtmoFragmentShaderSource.glsl", shorterSide}});
+            EXPECT_NE(groundLightingStage().find("dFdx"), std::string::npos);
+            render((std::string(look.name) + "_shorter_side_warm_up").c_str());
+            perPixel = settledWaterView(std::string(look.name) + "_shorter_side", *ocean);
+        }
+        const size_t pixels = differingPixels(own, perPixel);
+        const Difference apart = differenceOf(own, perPixel);
+        std::printf("%s: %zu pixels differ from the mask read at the pixel's shorter side, by at most %d levels\n",
+                    look.name, pixels, apart.most);
+        EXPECT_LE(pixels, look.pixels);
+    }
+}
+
 }  // namespace
 
 // Space in rings beyond the air's rim on the picture (from `fromPx` to `toPx`

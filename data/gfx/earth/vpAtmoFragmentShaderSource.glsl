@@ -35,26 +35,20 @@ in float kst_oceanOn;
 in float kst_groundHeight;
 in vec2 kst_landMaskUv;
 
-// The mask's level of detail: that of the pixel's shorter side on the mask.
-// Seen at a grazing angle (near the limb, towards the horizon) the pixel
-// covers a long strip of the mask across the view and a short one along it;
-// the filter's own choice, the level of the longer side, read texels several
-// pixels wide along the coast there, so the sea's edge ran in blocks.
-// Worked out before any branch on the pixel's own values (derivatives).
-float kst_landMaskLod = 0.0;
-void kst_chooseLandMaskLod()
-{
-    vec2 size = vec2(textureSize(landMaskTexture0, 0));
-    vec2 dx = dFdx(kst_landMaskUv) * size, dy = dFdy(kst_landMaskUv) * size;
-    float longer = max(length(dx), length(dy));
-    float shorter = abs(dx.x * dy.y - dx.y * dy.x) / max(longer, 1e-6);
-    kst_landMaskLod = log2(max(shorter, 1e-6));
-}
-
+// The mask is read at its tile's own texels (level 0), the finest the tile
+// has. They are rarely much smaller than a pixel: the terrain refines a tile
+// once a texel of its imagery covers more than one, and where the tiles stop
+// refining at the whole globe two or three of them fall to a pixel; where
+// they are larger, level 0 is what any filter reads. Thresholded at the
+// pixel's point they give the sea's edge as closely as the mask's deepest
+// level, more closely than the level of the pixel's shorter side on the mask
+// worked out from its derivatives, and no pixel works out derivatives. The
+// filter's own choice near the limb, the level of the pixel's longer side,
+// read texels several pixels wide along the coast: the edge ran in blocks.
 bool kst_isLand()
 {
     if (landMaskUsed.x > 0.5) {
-        vec4 mask = textureLod(landMaskTexture0, kst_landMaskUv, kst_landMaskLod);
+        vec4 mask = textureLod(landMaskTexture0, kst_landMaskUv, 0.0);
         if (mask.a > 0.5)
             return mask.r > 0.5;
     }
@@ -75,8 +69,6 @@ void kst_oceanComposite(inout vec4 color, bool land)
 void atmo_apply(inout vec4 color)
 {
 #if defined(KST_MIRROR_PASS) || defined(KST_OCEAN_COMPOSITE)
-    if (landMaskUsed.x > 0.5)
-        kst_chooseLandMaskLod();
     bool land = kst_isLand();
 #endif
 #ifdef KST_MIRROR_PASS
