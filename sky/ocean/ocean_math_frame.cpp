@@ -340,19 +340,6 @@ struct InlandReach {
         return (1.0 - ay) * ((1.0 - ax) * at(x0, y0) + ax * at(x0 + 1.0, y0)) +
                ay * ((1.0 - ax) * at(x0, y0 + 1.0) + ax * at(x0 + 1.0, y0 + 1.0));
     }
-    // Whether the vertex shader surely turns nothing away at this vertex:
-    // its margin beyond being well inland (inlandBeyond) lies below 0 by
-    // more than its rounding. False where a neighbour's ray misses.
-    bool turnsNothingAway(double x, double y, Vec3 p) const {
-        double tx, ty, ax, ay, bx, by;
-        Vec3 px, py;
-        if (!rays.meets(x + inland.gridSize[0], y, &px) || !rays.meets(x, y + inland.gridSize[1], &py)) return false;
-        texel(p, tx, ty);
-        texel(px, ax, ay);
-        texel(py, bx, by);
-        const double reach = std::max(std::hypot(ax - tx, ay - ty), std::hypot(bx - tx, by - ty));
-        return toWater(tx, ty) + kInlandRounding < kInlandMargin + kInlandCells * reach;
-    }
     double beyond(double x, double y, Vec3 p) const {
         double tx, ty;
         texel(p, tx, ty);
@@ -369,66 +356,8 @@ struct InlandReach {
 };
 }  // namespace
 
-namespace {
-// Draws the kept cells (keep, cx x cy), each block of 2 x 2 kept cells whose
-// nine vertices are open as one (see waterGridCells).
-void appendMergedCells(int nx, int ny, const std::vector<uint8_t>& keep, const std::vector<uint8_t>& open,
-                       std::vector<uint32_t>& indices) {
-    const int cx = nx - 1, cy = ny - 1, bx = cx / 2, by = cy / 2;
-    static thread_local std::vector<uint8_t> merged;  // by block, bx x by
-    merged.assign(size_t(bx) * by, 0);
-    for (int j = 0; j < by; ++j)
-        for (int i = 0; i < bx; ++i) {
-            bool all = true;
-            for (int r = 2 * j; all && r <= 2 * j + 1; ++r)
-                for (int c = 2 * i; all && c <= 2 * i + 1; ++c) all = keep[size_t(r) * cx + c] != 0;
-            for (int r = 2 * j; all && r <= 2 * j + 2; ++r)
-                for (int c = 2 * i; all && c <= 2 * i + 2; ++c) all = open[size_t(r) * nx + c] != 0;
-            merged[size_t(j) * bx + i] = all;
-        }
-    const auto isMerged = [&](int i, int j) { return i < bx && j < by && merged[size_t(j) * bx + i] != 0; };
-    // A side needs its midpoint when cells lie beyond it that are not one merged block.
-    const auto needsMid = [&](int i, int j) {
-        if (i < 0 || j < 0 || 2 * i >= cx || 2 * j >= cy) return false;
-        return !isMerged(i, j);
-    };
-    for (int row = 0; row < cy; ++row)
-        for (int col = 0; col < cx; ++col)
-            if (keep[size_t(row) * cx + col] && !isMerged(col / 2, row / 2)) appendScreenGridCell(nx, col, row, indices);
-    const uint32_t w = uint32_t(nx);
-    for (int j = 0; j < by; ++j)
-        for (int i = 0; i < bx; ++i) {
-            if (!isMerged(i, j)) continue;
-            const uint32_t v = uint32_t(2 * i) + w * uint32_t(2 * j);
-            const bool south = needsMid(i, j - 1), east = needsMid(i + 1, j), north = needsMid(i, j + 1),
-                       west = needsMid(i - 1, j);
-            if (!south && !east && !north && !west) {
-                const uint32_t cell[6] = {v, v + 2, v + 2 * w, v + 2 * w, v + 2, v + 2 * w + 2};
-                indices.insert(indices.end(), cell, cell + 6);
-                continue;
-            }
-            // Counter-clockwise from the lower left corner, as the cells are wound.
-            uint32_t loop[8];
-            int n = 0;
-            loop[n++] = v;
-            if (south) loop[n++] = v + 1;
-            loop[n++] = v + 2;
-            if (east) loop[n++] = v + 2 + w;
-            loop[n++] = v + 2 + 2 * w;
-            if (north) loop[n++] = v + 1 + 2 * w;
-            loop[n++] = v + 2 * w;
-            if (west) loop[n++] = v + w;
-            const uint32_t centre = v + 1 + w;
-            for (int k = 0; k < n; ++k) {
-                const uint32_t fan[3] = {centre, loop[k], loop[(k + 1) % n]};
-                indices.insert(indices.end(), fan, fan + 3);
-            }
-        }
-}
-}  // namespace
-
 void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
-                    std::vector<uint32_t>& indices, const WaterInland* inland, bool mergeOpenSea) {
+                    std::vector<uint32_t>& indices, const WaterInland* inland) {
     indices.clear();
     if (nx < 2 || ny < 2 || !vertices) return;
     const double h = frame.oceanCameraPos[2], r = frame.radius;
@@ -445,10 +374,9 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
     // The cells (nx - 1 by ny - 1) with a corner on the water, and those of
     // the vertices well inland.
     const int cx = nx - 1, cy = ny - 1;
-    static thread_local std::vector<uint8_t> wet, dry, sea, keep;   // scratch kept between frames
+    static thread_local std::vector<uint8_t> wet, dry;   // scratch kept between frames
     wet.assign(size_t(cx) * cy, 0);
     dry.assign(size_t(nx) * ny, 0);
-    sea.assign(mergeOpenSea ? size_t(nx) * ny : 0, 0);
     bool any = false;
     for (int row = 0; row < ny; ++row)
         for (int col = 0; col < nx; ++col) {
@@ -457,7 +385,6 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
             if (!rays.meets(p[0], p[1], &point)) continue;
             any = true;
             if (withInland) dry[size_t(row) * nx + col] = reach.beyond(p[0], p[1], point) > 0.0;
-            if (mergeOpenSea) sea[size_t(row) * nx + col] = !withInland || reach.turnsNothingAway(p[0], p[1], point);
             for (int j = std::max(row - 1, 0); j <= std::min(row, cy - 1); ++j)
                 for (int i = std::max(col - 1, 0); i <= std::min(col, cx - 1); ++i) wet[size_t(j) * cx + i] = 1;
         }
@@ -465,32 +392,16 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
     // Kept: within one cell of those, for the shader's rounding of the rays
     // that graze the limb and the outline's bulge into a cell between its
     // corners; but not a cell all of whose corners are well inland.
-    keep.assign(size_t(cx) * cy, 0);
     for (int row = 0; row < cy; ++row)
         for (int col = 0; col < cx; ++col) {
             const size_t v = size_t(row) * nx + col;
             if (dry[v] && dry[v + 1] && dry[v + nx] && dry[v + nx + 1]) continue;
-            bool kept = false;
-            for (int j = std::max(row - 1, 0); !kept && j <= std::min(row + 1, cy - 1); ++j)
-                for (int i = std::max(col - 1, 0); !kept && i <= std::min(col + 1, cx - 1); ++i)
-                    kept = wet[size_t(j) * cx + i] != 0;
-            keep[size_t(row) * cx + col] = kept;
+            bool keep = false;
+            for (int j = std::max(row - 1, 0); !keep && j <= std::min(row + 1, cy - 1); ++j)
+                for (int i = std::max(col - 1, 0); !keep && i <= std::min(col + 1, cx - 1); ++i)
+                    keep = wet[size_t(j) * cx + i] != 0;
+            if (keep) appendScreenGridCell(nx, col, row, indices);
         }
-    if (!mergeOpenSea) {
-        for (int row = 0; row < cy; ++row)
-            for (int col = 0; col < cx; ++col)
-                if (keep[size_t(row) * cx + col]) appendScreenGridCell(nx, col, row, indices);
-        return;
-    }
-    // Open: on the water, turning nothing away, and its four neighbours' rays meet the water too.
-    static thread_local std::vector<uint8_t> open;
-    open.assign(size_t(nx) * ny, 0);
-    for (int row = 1; row + 1 < ny; ++row)
-        for (int col = 1; col + 1 < nx; ++col) {
-            const size_t v = size_t(row) * nx + col;
-            open[v] = sea[v] && sea[v - 1] && sea[v + 1] && sea[v - nx] && sea[v + nx];
-        }
-    appendMergedCells(nx, ny, keep, open, indices);
 }
 
 int wavePatchesShown(double footprintM, const float gridSizesM[4], int fftTexels) {

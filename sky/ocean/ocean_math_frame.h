@@ -111,22 +111,8 @@ struct WaterInland {
     float oceanToWorld[16];  // the ocean frame's axes in the world's ("oceanToWorld")
     float gridSize[2];       // the shader's step to a vertex's neighbours ("gridSize")
 };
-//
-// With mergeOpenSea, for a water whose vertices are not displaced (each
-// vertex on the water then lies at its own screen point), each block of 2 x 2
-// kept cells all of whose nine vertices lie on open sea is drawn as two
-// triangles over the block instead of eight: the software renderer shades
-// whole 4 x 4 blocks of pixels for every triangle that touches them, so the
-// grid's small triangles had many of the water's pixels shaded two or three
-// times. Open sea: the ray meets the water there and at the vertex's four
-// neighbours, and (with `inland`) the vertex lies near enough to the water
-// that the vertex shader surely turns none of the block's pixels away (the
-// cells draw the same pixels merged or not). A block next
-// to cells drawn one by one takes the midpoint of that side as a corner too
-// (a fan about its centre), so that no vertex of the grid lies on an edge it
-// does not end.
 void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
-                    std::vector<uint32_t>& indices, const WaterInland* inland = nullptr, bool mergeOpenSea = false);
+                    std::vector<uint32_t>& indices, const WaterInland* inland = nullptr);
 
 // How many of the four wave patches, from the first, the water's shader
 // draws slopes of where every pixel's footprint is at least `footprintM`:

@@ -370,44 +370,6 @@ std::set<uint32_t> cellsOf(const std::vector<uint32_t>& indices, const KST::Scre
     return cells;
 }
 
-// A continent of 120 by 100 degrees about (0, 0) on the land mask's grid of
-// distances to the sea (2048 x 1024 texels): each texel's distance to the
-// nearest of its edges, in texels, 0 at sea.
-constexpr int kMaskColumns = 2048, kMaskRows = 1024;
-double texelsToSeaOfContinent(double lonDeg, double latDeg) {
-    constexpr double kWest = -60.0, kEast = 60.0, kSouth = -50.0, kNorth = 50.0;
-    const double x = (lonDeg / 360.0 + 0.5) * kMaskColumns, y = (latDeg / 180.0 + 0.5) * kMaskRows;
-    const double west = (kWest / 360.0 + 0.5) * kMaskColumns, east = (kEast / 360.0 + 0.5) * kMaskColumns;
-    const double south = (kSouth / 180.0 + 0.5) * kMaskRows, north = (kNorth / 180.0 + 0.5) * kMaskRows;
-    return std::min(std::min(x - west, east - x), std::min(y - south, north - y));  // below 0 at sea
-}
-std::vector<uint8_t> continentDistances() {
-    std::vector<uint8_t> distances(size_t(kMaskColumns) * kMaskRows);
-    for (int row = 0; row < kMaskRows; ++row)
-        for (int col = 0; col < kMaskColumns; ++col) {
-            const double d = texelsToSeaOfContinent((col + 0.5) / kMaskColumns * 360.0 - 180.0,
-                                                    (row + 0.5) / kMaskRows * 180.0 - 90.0);
-            distances[size_t(row) * kMaskColumns + col] = uint8_t(std::clamp(std::floor(d), 0.0, 255.0));
-        }
-    return distances;
-}
-// The distances as the water's update hands them to waterGridCells for a frame.
-KST::WaterInland inlandOfFrame(const std::vector<uint8_t>& distances, const KST::OceanFrameInput& in,
-                               const KST::OceanFrameUniforms& out, int width, int height) {
-    KST::WaterInland inland;
-    inland.distances = distances.data();
-    inland.columns = kMaskColumns;
-    inland.rows = kMaskRows;
-    OceanMatrix oceanToCamera;
-    for (int i = 0; i < 16; ++i) oceanToCamera.m[i / 4][i % 4] = out.oceanToCamera[i];
-    OceanMatrix axes = KST::oceanMatrixProduct(oceanToCamera, in.cameraToWorld);
-    axes.m[3][0] = axes.m[3][1] = axes.m[3][2] = 0.0;
-    for (int i = 0; i < 16; ++i) inland.oceanToWorld[i] = float(axes.m[i / 4][i % 4]);
-    inland.gridSize[0] = 8.0f / float(width);
-    inland.gridSize[1] = 8.0f / float(height);
-    return inland;
-}
-
 }  // namespace
 
 // The grid keeps every cell with a corner whose ray meets the globe (a
@@ -518,8 +480,20 @@ TEST(OceanScreenGridOnWater, KeepsEveryCellWhereNoneCanBeLeftOut) {
 // sea are those to the nearest of its edges, in texels.
 TEST(OceanScreenGridOnWater, LeavesOutTheCellsWellInlandAndNoneNearTheCoast) {
     const double radius = 6371000.0;
-    const auto texelsToSea = texelsToSeaOfContinent;
-    const std::vector<uint8_t> distances = continentDistances();
+    constexpr int kColumns = 2048, kRows = 1024;
+    constexpr double kWest = -60.0, kEast = 60.0, kSouth = -50.0, kNorth = 50.0;
+    const auto texelsToSea = [&](double lonDeg, double latDeg) {
+        const double x = (lonDeg / 360.0 + 0.5) * kColumns, y = (latDeg / 180.0 + 0.5) * kRows;
+        const double west = (kWest / 360.0 + 0.5) * kColumns, east = (kEast / 360.0 + 0.5) * kColumns;
+        const double south = (kSouth / 180.0 + 0.5) * kRows, north = (kNorth / 180.0 + 0.5) * kRows;
+        return std::min(std::min(x - west, east - x), std::min(y - south, north - y));  // below 0 at sea
+    };
+    std::vector<uint8_t> distances(size_t(kColumns) * kRows);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kColumns; ++col) {
+            const double d = texelsToSea((col + 0.5) / kColumns * 360.0 - 180.0, (row + 0.5) / kRows * 180.0 - 90.0);
+            distances[size_t(row) * kColumns + col] = uint8_t(std::clamp(std::floor(d), 0.0, 255.0));
+        }
     const struct {
         const char* name;
         double heightM, pitchDeg;
@@ -540,7 +514,17 @@ TEST(OceanScreenGridOnWater, LeavesOutTheCellsWellInlandAndNoneNearTheCoast) {
         ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
         KST::ScreenGridMesh grid;
         ASSERT_TRUE(KST::buildScreenGrid(1280, 720, grid));
-        const KST::WaterInland inland = inlandOfFrame(distances, in, out, 1280, 720);
+        KST::WaterInland inland;
+        inland.distances = distances.data();
+        inland.columns = kColumns;
+        inland.rows = kRows;
+        OceanMatrix oceanToCamera;
+        for (int i = 0; i < 16; ++i) oceanToCamera.m[i / 4][i % 4] = out.oceanToCamera[i];
+        OceanMatrix axes = KST::oceanMatrixProduct(oceanToCamera, in.cameraToWorld);
+        axes.m[3][0] = axes.m[3][1] = axes.m[3][2] = 0.0;
+        for (int i = 0; i < 16; ++i) inland.oceanToWorld[i] = float(axes.m[i / 4][i % 4]);
+        inland.gridSize[0] = 8.0f / 1280.0f;
+        inland.gridSize[1] = 8.0f / 720.0f;
         std::vector<uint32_t> withoutLand, withLand;
         KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, withoutLand);
         KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, withLand, &inland);
@@ -581,113 +565,5 @@ TEST(OceanScreenGridOnWater, LeavesOutTheCellsWellInlandAndNoneNearTheCoast) {
         EXPECT_GT(deepInland, 0u);
         EXPECT_GE(double(deepDropped), c.leastDeepShare * double(deepInland)) << "cells deep inland kept";
         EXPECT_GE(dropped, c.leastDropped);
-    }
-}
-
-// Over open sea the grid's blocks of 2 x 2 kept cells are drawn as two
-// triangles instead of eight, and the triangles cover exactly the cells kept
-// one by one, once each, wound as the cells are, with no vertex of the grid
-// on an edge it does not end (a block beside cells drawn one by one takes the
-// midpoint of that side as a corner). No merged triangle reaches a vertex
-// deep inland, where the vertex shader may turn its pixels away. Whole
-// globes over the open sea and over the continent of 120 by 100 degrees, at
-// 1280 x 720 and at 640 x 360 (an odd count of cells each way), and a
-// pitched view towards the limb.
-TEST(OceanScreenGridOnWater, MergesTheBlocksOverOpenSeaWithoutTJunctions) {
-    const double radius = 6371000.0;
-    const std::vector<uint8_t> distances = continentDistances();
-    const struct {
-        const char* name;
-        double heightM, pitchDeg;
-        int width, height;
-        bool continent;
-        double mostTriangleShare;  // of the triangles of the cells kept one by one
-    } cases[] = {
-        {"whole globe over the sea", 2.0e7, 90.0, 1280, 720, false, 0.5},
-        {"whole globe over the sea, small frame", 2.0e7, 90.0, 640, 360, false, 0.6},
-        {"whole globe over the continent", 2.0e7, 90.0, 1280, 720, true, 1.0},
-        {"pitched from 2,000 km", 2.0e6, 50.0, 1280, 720, false, 0.4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        KST::OceanFrameState state;
-        const KST::OceanFrameInput in = viewLookingEast(radius, c.heightM, c.pitchDeg, 30.0,
-                                                        double(c.width) / c.height, 1e8, {1.0, 0.0, 0.0});
-        KST::OceanFrameUniforms out{};
-        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
-        KST::ScreenGridMesh grid;
-        ASSERT_TRUE(KST::buildScreenGrid(c.width, c.height, grid));
-        const KST::WaterInland inland = inlandOfFrame(distances, in, out, c.width, c.height);
-        const KST::WaterInland* withLand = c.continent ? &inland : nullptr;
-        std::vector<uint32_t> single, merged;
-        KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, single, withLand);
-        KST::waterGridCells(out, grid.vertices.data(), grid.nx, grid.ny, merged, withLand, true);
-        const std::set<uint32_t> kept = cellsOf(single, grid);
-        ASSERT_EQ(merged.size() % 3, 0u);
-        const size_t triangles = merged.size() / 3;
-        std::printf("%s: %zu triangles for the %zu of %zu cells kept\n", c.name, triangles, kept.size(),
-                    size_t(grid.nx - 1) * size_t(grid.ny - 1));
-        EXPECT_LE(double(triangles), c.mostTriangleShare * double(2 * kept.size())) << "open sea left cell by cell";
-
-        const int nx = grid.nx, cx = grid.nx - 1, cy = grid.ny - 1;
-        // Four points inside each cell, off every line the cells' and blocks' edges run on.
-        const double inside[4][2] = {{0.3, 0.2}, {0.7, 0.4}, {0.2, 0.6}, {0.65, 0.85}};
-        std::vector<int> covered(size_t(cx) * cy * 4, 0);
-        std::vector<uint8_t> used(size_t(nx) * grid.ny, 0);
-        size_t wrongWinding = 0, farInland = 0;
-        for (size_t t = 0; t < triangles; ++t) {
-            double x[3], y[3];
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t v = merged[3 * t + size_t(k)];
-                used[v] = 1;
-                x[k] = double(v % uint32_t(nx)), y[k] = double(v / uint32_t(nx));
-            }
-            const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-            wrongWinding += area <= 0.0;
-            const bool big = std::max({x[0], x[1], x[2]}) - std::min({x[0], x[1], x[2]}) > 1.0 ||
-                             std::max({y[0], y[1], y[2]}) - std::min({y[0], y[1], y[2]}) > 1.0;
-            if (big && c.continent)
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t v = merged[3 * t + size_t(k)];
-                    V hit;
-                    ASSERT_TRUE(screenRayMeetsSphere(in.cameraToWorld, in.projection, grid.vertices[3 * v],
-                                                     grid.vertices[3 * v + 1], radius, hit));
-                    const double toSea = texelsToSeaOfContinent(std::atan2(hit.y, hit.x) * 180.0 / M_PI,
-                                                                std::atan2(hit.z, std::hypot(hit.x, hit.y)) * 180.0 / M_PI);
-                    farInland += toSea > 12.0;
-                }
-            const int col0 = int(std::min({x[0], x[1], x[2]})), row0 = int(std::min({y[0], y[1], y[2]}));
-            for (int row = row0; row < std::min(row0 + 2, cy); ++row)
-                for (int col = col0; col < std::min(col0 + 2, cx); ++col)
-                    for (int p = 0; p < 4; ++p) {
-                        const double px = col + inside[p][0], py = row + inside[p][1];
-                        const auto side = [&](int a, int b) {
-                            return (x[b] - x[a]) * (py - y[a]) - (y[b] - y[a]) * (px - x[a]);
-                        };
-                        if (side(0, 1) > 0.0 && side(1, 2) > 0.0 && side(2, 0) > 0.0)
-                            ++covered[(size_t(row) * cx + col) * 4 + size_t(p)];
-                    }
-        }
-        EXPECT_EQ(wrongWinding, 0u) << "triangles wound the other way";
-        EXPECT_EQ(farInland, 0u) << "a merged triangle reaches deep inland";
-        size_t wrongCover = 0;
-        for (int row = 0; row < cy; ++row)
-            for (int col = 0; col < cx; ++col)
-                for (int p = 0; p < 4; ++p) {
-                    const int want = kept.count(uint32_t(col + nx * row)) ? 1 : 0;
-                    wrongCover += covered[(size_t(row) * cx + col) * 4 + size_t(p)] != want;
-                }
-        EXPECT_EQ(wrongCover, 0u) << "points of the cells kept not covered once, or others covered";
-        // An edge two cells long must not pass a vertex another triangle uses.
-        size_t tJunctions = 0;
-        for (size_t t = 0; t < triangles; ++t)
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t a = merged[3 * t + size_t(k)], b = merged[3 * t + size_t((k + 1) % 3)];
-                const int ax = int(a % uint32_t(nx)), ay = int(a / uint32_t(nx)), bx = int(b % uint32_t(nx)),
-                          by = int(b / uint32_t(nx));
-                if ((ax - bx) % 2 != 0 || (ay - by) % 2 != 0 || (ax == bx && ay == by)) continue;
-                tJunctions += used[size_t((ay + by) / 2) * size_t(nx) + size_t((ax + bx) / 2)] != 0;
-            }
-        EXPECT_EQ(tJunctions, 0u) << "a grid vertex on an edge it does not end";
     }
 }
