@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <osg/Vec2d>
 #include <osg/Vec3d>
 
 namespace osg {
@@ -44,6 +45,31 @@ std::vector<PixelBox> sphereCoveredRows(const osg::Matrixd& view, const osg::Mat
 // from the bottom up and within it, none overlapping another: the boxes a
 // drawing kept off the rows is scissored to.
 std::vector<PixelBox> piecesAroundRows(const std::vector<PixelBox>& rows, int x, int y, int width, int height);
+
+// A polygon of window points about the image of a sphere's centre: one
+// corner on each of as many rays from that image, at equal angle steps
+// counter-clockwise from the +x axis, where the ray leaves the sphere's
+// covered points (or the viewport). Convex up to a third of a pixel.
+struct SphereOutline {
+    osg::Vec2d centre;
+    std::vector<osg::Vec2d> corners;
+};
+
+// The polygon within the viewport every point of which looks along a ray that
+// meets the sphere of `radius` about the world's origin in front of the eye,
+// nearer than the far plane, with `corners` corners; none when the sphere's
+// nearest point lies before the near plane, or its centre's image lies
+// outside the viewport or a pixel from the outline.
+SphereOutline sphereCoveredOutline(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
+                                   double viewportY, double viewportWidth, double viewportHeight, double radius,
+                                   int corners);
+
+// Triangles (three window points each, counter-clockwise) that cover the box
+// (x, y, width, height) but the convex hull of the outline's corners, which
+// lies within it: every point of the box outside the hull lies in one of
+// them, none inside it.
+std::vector<osg::Vec2d> trianglesAroundOutline(const SphereOutline& outline, double x, double y, double width,
+                                               double height);
 
 // How far the faces of a shell about the world's origin reach: the least and
 // the greatest distance of a point of theirs from the origin, and their
@@ -87,6 +113,10 @@ struct GlobeDiscWork {
     unsigned long long rows = 0, pieces = 0;
 };
 GlobeDiscWork globeDiscWork(const Earth& earth);
+
+// The outline of the ball inside the globe's disc, as drawn in the frame the
+// state draws; without corners when the disc was not drawn in it.
+const SphereOutline& globeDiscOutlineIn(const Earth& earth, const osg::State& state);
 
 // The Milky Way's drawables (those it has now) draw only around the rows that the globe's disc
 // covered in depth in the same frame of the main view: inside it every

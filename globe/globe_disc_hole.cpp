@@ -53,6 +53,10 @@ constexpr double kSeedStep = 8.0;
 // llvmpipe shades about that many more along a scissor box's edges (its
 // pipeline statistics, the Milky Way's pieces against one box).
 constexpr double kEdgeCost = 4.0;
+// The corners of the disc's outline: its polygon stays within a pixel of the
+// round outline of a disc 900 pixels across (a few hundred pixels of the
+// disc shaded), and the triangles about it have few edges.
+constexpr int kOutlineCorners = 48;
 
 // The rays of the viewport's points, as the sphere meets them.
 struct SphereRays {
@@ -218,6 +222,136 @@ std::vector<PixelBox> piecesAroundRows(const std::vector<PixelBox>& rows, int x,
 
 namespace {
 
+// The least reach of an outline's ray, in pixels: nearer the outline the
+// centre's image leaves the polygon too thin to spare anything.
+constexpr double kLeastReach = 1.0;
+
+// How far from (x, y) along (dx, dy) the box's edge lies (the point is inside it).
+double toBoxEdge(double x, double y, double dx, double dy, double x0, double y0, double x1, double y1) {
+    double t = std::numeric_limits<double>::max();
+    if (dx > 0.0) t = std::min(t, (x1 - x) / dx);
+    if (dx < 0.0) t = std::min(t, (x0 - x) / dx);
+    if (dy > 0.0) t = std::min(t, (y1 - y) / dy);
+    if (dy < 0.0) t = std::min(t, (y0 - y) / dy);
+    return std::max(t, 0.0);
+}
+
+}  // namespace
+
+SphereOutline sphereCoveredOutline(const osg::Matrixd& view, const osg::Matrixd& projection, double viewportX,
+                                   double viewportY, double viewportWidth, double viewportHeight, double radius,
+                                   int corners) {
+    SphereOutline outline;
+    ClearFrustum frustum;
+    if (corners < 3 || viewportWidth <= 0.0 || viewportHeight <= 0.0 || !frustum.of(view, projection, radius))
+        return outline;
+    osg::Matrixd toWorld;
+    if (!toWorld.invert(view * projection)) return outline;
+    const SphereRays rays{toWorld, view, osg::Matrixd::inverse(view).getTrans(), viewportX, viewportY,
+                          viewportWidth, viewportHeight, frustum.zFar, radius};
+    // The centre lies in front of the eye (the near plane clears the sphere),
+    // and its ray meets the sphere: its image lies inside the outline.
+    const osg::Vec3d eyeCentre = osg::Vec3d() * view;
+    if (eyeCentre.z() >= 0.0) return outline;
+    const osg::Vec3d ndc = eyeCentre * projection;
+    const double cx = viewportX + (ndc.x() + 1.0) * 0.5 * viewportWidth;
+    const double cy = viewportY + (ndc.y() + 1.0) * 0.5 * viewportHeight;
+    const double x1 = viewportX + viewportWidth, y1 = viewportY + viewportHeight;
+    if (!(cx > viewportX && cx < x1 && cy > viewportY && cy < y1) || !rays.covered(cx, cy)) return outline;
+    outline.centre.set(cx, cy);
+    outline.corners.reserve(size_t(corners));
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2.0 * osg::PI * i / corners;
+        const double dx = std::cos(a), dy = std::sin(a);
+        const double limit = toBoxEdge(cx, cy, dx, dy, viewportX, viewportY, x1, y1);
+        const double reach = rays.reach(cx, cy, dx, dy, limit);
+        if (reach < kLeastReach) return SphereOutline{};
+        outline.corners.emplace_back(cx + dx * reach, cy + dy * reach);
+    }
+    return outline;
+}
+
+namespace {
+
+double cross(const osg::Vec2d& o, const osg::Vec2d& a, const osg::Vec2d& b) {
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+// The convex hull of the points, counter-clockwise, without points on its edges.
+std::vector<osg::Vec2d> convexHull(std::vector<osg::Vec2d> points) {
+    std::sort(points.begin(), points.end(), [](const osg::Vec2d& a, const osg::Vec2d& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    if (points.size() < 3) return points;
+    std::vector<osg::Vec2d> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The index of the point farthest along `first`, of those the farthest along `then`.
+size_t extremeOf(const std::vector<osg::Vec2d>& points, const osg::Vec2d& first, const osg::Vec2d& then) {
+    size_t best = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double a = points[i] * first, b = points[best] * first;
+        if (a > b || (a == b && points[i] * then > points[best] * then)) best = i;
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<osg::Vec2d> trianglesAroundOutline(const SphereOutline& outline, double x, double y, double width,
+                                               double height) {
+    std::vector<osg::Vec2d> triangles;
+    const std::vector<osg::Vec2d> hull = convexHull(outline.corners);
+    if (hull.size() < 3 || width <= 0.0 || height <= 0.0) return triangles;
+    const auto add = [&triangles](const osg::Vec2d& a, const osg::Vec2d& b, const osg::Vec2d& c) {
+        triangles.push_back(a), triangles.push_back(b), triangles.push_back(c);
+    };
+    // The hull's box, and the box's four strips about it, two triangles each:
+    // few and short edges, as the renderer shades every block of pixels an
+    // edge runs through once for each of its two triangles.
+    double x0 = hull[0].x(), x1 = x0, y0 = hull[0].y(), y1 = y0;
+    for (const osg::Vec2d& p : hull)
+        x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+    const auto box = [&add](double bx0, double by0, double bx1, double by1) {
+        if (bx1 <= bx0 || by1 <= by0) return;
+        add({bx0, by0}, {bx1, by0}, {bx1, by1});
+        add({bx0, by0}, {bx1, by1}, {bx0, by1});
+    };
+    box(x, y, x + width, y0);
+    box(x, y1, x + width, y + height);
+    box(x, y0, x0, y1);
+    box(x1, y0, x + width, y1);
+    // In each corner of the hull's box, a fan from the corner over the hull's
+    // chain between the two sides it touches (the chain is monotone in x and
+    // y there, so every ray from the corner meets it once).
+    const osg::Vec2d right(1, 0), left(-1, 0), up(0, 1), down(0, -1);
+    const size_t rightTop = extremeOf(hull, right, up), topRight = extremeOf(hull, up, right);
+    const size_t topLeft = extremeOf(hull, up, left), leftTop = extremeOf(hull, left, up);
+    const size_t leftBottom = extremeOf(hull, left, down), bottomLeft = extremeOf(hull, down, left);
+    const size_t bottomRight = extremeOf(hull, down, right), rightBottom = extremeOf(hull, right, down);
+    const auto fan = [&](size_t from, size_t to, const osg::Vec2d& corner) {
+        for (size_t j = from; j != to; j = (j + 1) % hull.size()) add(hull[j], corner, hull[(j + 1) % hull.size()]);
+    };
+    fan(rightTop, topRight, {x1, y1});
+    fan(topLeft, leftTop, {x0, y1});
+    fan(leftBottom, bottomLeft, {x0, y0});
+    fan(bottomRight, rightBottom, {x1, y0});
+    return triangles;
+}
+
+namespace {
+
 // The sphere of `radius` about the world's origin seen from the eye: its
 // centre in eye coordinates, its distance and the half-angle of the cone of
 // rays that meet it two pixels inside its outline. False when the near plane
@@ -314,6 +448,19 @@ public:
         rowsValid_ = true;
         piecesValid_ = false;
         ++work_.rows;
+        outlineValid_ = false;
+    }
+    // The outline of this frame's disc, worked out at its first use after the rows.
+    const SphereOutline& outlineIn(const osg::State& state) const {
+        static const SphereOutline none;
+        if (!drawnIn(state)) return none;
+        if (!outlineValid_) {
+            const PixelBox& b = rowsViewport_;
+            outline_ = sphereCoveredOutline(rowsView_, rowsProjection_, b.x, b.y, b.width, b.height,
+                                            radius_ * kInscribedShare, kOutlineCorners);
+            outlineValid_ = true;
+        }
+        return outline_;
     }
     // The rows of this frame's disc; none when the disc was not drawn in it.
     const std::vector<PixelBox>& rowsIn(const osg::State& state) const {
@@ -356,6 +503,8 @@ private:
     mutable bool piecesValid_ = false;
     mutable PixelBox piecesViewport_;
     mutable GlobeDiscWork work_;
+    mutable bool outlineValid_ = false;
+    mutable SphereOutline outline_;
 };
 
 // A drawable of the main view behind the disc, drawn in the viewport's pieces
@@ -418,6 +567,12 @@ double globeDiscBallIn(const Earth& earth, const osg::State& state) {
 GlobeDiscWork globeDiscWork(const Earth& earth) {
     const DiscCoverage* coverage = discCoverage(earth);
     return coverage ? coverage->work() : GlobeDiscWork{};
+}
+
+const SphereOutline& globeDiscOutlineIn(const Earth& earth, const osg::State& state) {
+    static const SphereOutline none;
+    const DiscCoverage* coverage = discCoverage(earth);
+    return coverage ? coverage->outlineIn(state) : none;
 }
 
 void drawAroundGlobeDisc(Earth& earth, osg::Drawable* disc) {

@@ -448,10 +448,11 @@ vec3 hdr(vec3 L);
 #ifdef _VERTEX_
 out vec3 dir;
 out vec3 relativeDir;
-// One triangle over the screen on the far plane, from the vertex index alone.
+// Triangles over the screen on the far plane, their corners given in
+// normalized device coordinates (the vertex position).
+layout(location = 0) in vec4 skyCorner;
 void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vec2 vertex = vec2(1.0) - 2.0 * corner;
+    vec2 vertex = skyCorner.xy;
     gl_Position = vec4(vertex, 1.0, 1.0);
     dir = (cameraToWorld * vec4((screenToCamera * vec4(vertex, 1.0, 1.0)).xyz, 0.0)).xyz;
     vec3 sun = getWorldSunDir();

@@ -63,6 +63,7 @@
 #include "tests/app/base_map_colour.h"
 #include "tests/app/plate_carree_store.h"
 #include "sky/atmosphere/horizon_band.h"
+#include "sky/atmosphere/nodes/atmosphere_nodes.h"
 #include "sky/clouds/cloud_shells.h"
 #include "sky/clouds/cloud_shells_internal.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
@@ -3470,6 +3471,60 @@ TEST_F(ReferenceViewsTest, SkyPassDrawsOnlyWhereItsRaysMeetTheAir) {
         EXPECT_EQ(differingBytes(boxed, whole), 0u) << v.name;
     }
     sky->setDrawCallback(nullptr);
+    earth.setOceanWavesEnabled(true);
+}
+
+// Behind the globe's disc the sky pass shades little: in the main view it is
+// drawn as triangles around the outline of the ball the disc drew in depth,
+// inside which every sample of it fails the depth test, where the program's
+// four-sample target makes the renderer shade every block of fragments it
+// rasterizes, whether a sample passes or not. With the globe inside the air's
+// box on the screen it shades at most a share of what the pass drawn as its
+// one triangle over the screen shades, and seen from within the air, where
+// the disc is not drawn, all of it. Each picture, with both cloud shells,
+// lies within two levels of the one of the one triangle, in at most a
+// two-thousandth of its bytes: the triangles' rays, interpolated from other
+// corners, round a few pixels of the air about the limb the other way (56
+// bytes here, one of them by 2 levels); a hole reaching a tenth past the
+// disc's ball changes 17,000 bytes by up to 254 levels.
+TEST_F(ReferenceViewsTest, SkyPassShadesLittleBehindTheGlobesDisc) {
+    constexpr size_t kMostDifferingBytes = size_t(kWidth) * kHeight * 3 / 2000;
+    constexpr int kMostLevels = 2;
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    ASSERT_TRUE(earth.atmosphereNode.valid()) << "no sky pass";
+    osg::Camera* main = earth.mainView->getCamera();
+    earth.setOceanWavesEnabled(false);
+    const bool backVisible = earth.getCloudsBackVisible();
+    earth.setCloudsVisible(true, 0);
+    earth.setCloudsBackVisible(true);
+    const BehindDiscView kViews[] = {{"sky_pass_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.75},
+                  {"sky_pass_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.75},
+                  {"sky_pass_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.78},
+                  {"sky_pass_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.2},
+                  {"sky_pass_low_oblique", 39.3, -9.3, 1.0e5, 0.0, 86.0, 23.0, -20.0, 1.0}};
+    ShadedFragmentsGiver counters(main);
+    for (const BehindDiscView& v : kViews) {
+        lookBehindDisc(v);
+        earth.atmosphereNode->traverse(counters);
+        const CountedView cut = countedRender(v.name, counters);
+        KST::setSkyPassAroundGlobeDisc(earth, false);
+        const CountedView whole = countedRender(std::string(v.name) + "_whole", counters);
+        KST::setSkyPassAroundGlobeDisc(earth, true);
+        const double share = whole.shaded ? double(cut.shaded) / double(whole.shaded) : 1.0;
+        const size_t differing = differingBytes(cut.view, whole.view);
+        std::printf("%s: the sky pass shades %llu fragments against %llu drawn whole (%.3f); %zu bytes differ, "
+                    "by at most %d levels\n",
+                    v.name, cut.shaded, whole.shaded, share, differing, differenceOf(cut.view, whole.view).most);
+        EXPECT_GT(whole.shaded, 0u) << v.name;
+        EXPECT_LE(share, v.mostShare) << v.name;
+        EXPECT_EQ(differingBytes(cut.view, whole.view, kMostLevels), 0u) << v.name;
+        EXPECT_LE(differing, kMostDifferingBytes) << v.name;
+    }
+    counters.restore();
+    earth.setCloudsBackVisible(backVisible);
+    earth.setCloudsVisible(false, 0);
     earth.setOceanWavesEnabled(true);
 }
 

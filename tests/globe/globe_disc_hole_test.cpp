@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include <osg/Matrixd>
@@ -310,6 +312,141 @@ TEST(GlobeDiscHole, PointsBehindTheBallLookAtItAndHoldMostOfItsFarSide) {
         EXPECT_EQ(nearHeld, 0);
         EXPECT_GE(share, c.leastShare);
     }
+}
+
+// Whether p lies inside the polygon of the outline's corners (each corner's
+// ray from the centre bounds a triangle with the next).
+bool insideOutline(const KST::SphereOutline& o, const osg::Vec2d& p) {
+    const auto side = [](const osg::Vec2d& a, const osg::Vec2d& b, const osg::Vec2d& q) {
+        return (b.x() - a.x()) * (q.y() - a.y()) - (b.y() - a.y()) * (q.x() - a.x());
+    };
+    for (size_t i = 0; i < o.corners.size(); ++i) {
+        const osg::Vec2d& a = o.corners[i];
+        const osg::Vec2d& b = o.corners[(i + 1) % o.corners.size()];
+        if (side(o.centre, a, p) >= 0.0 && side(a, b, p) >= 0.0 && side(b, o.centre, p) >= 0.0) return true;
+    }
+    return false;
+}
+
+// The outline of the sphere's covered points: every pixel centre inside its
+// polygon looks at the sphere, the polygon holds nearly all of the view's
+// covered pixels, and its corners lie within the viewport on their rays at
+// equal steps counter-clockwise. Where the centre's image lies off the view
+// (or at no finite point), the near plane could cut the sphere, the far
+// plane lies before it or the sphere lies behind the eye, there is none.
+TEST(GlobeDiscHole, OutlineLooksAtTheSphereAndHoldsNearlyAllOfIt) {
+    const struct {
+        const char* what;
+        double leastShare;   // of the covered pixels of the view the polygon holds (0: no outline)
+    } kOutlines[] = {
+        {"whole globe ahead", 0.995},          {"whole globe off-centre", 0.995},
+        {"globe across the right edge", 0.0},  {"globe larger than the view", 0.99},
+        {"horizon from low", 0.0},             {"centre nearly in the eye's plane", 0.0},
+        {"centre in the eye's plane", 0.0},    {"far plane across the sphere", 0.9},
+        {"far plane before the sphere", 0.0},  {"near plane into the sphere", 0.0},
+        {"sphere behind the eye", 0.0},        {"globe beside the view", 0.0},
+    };
+    static_assert(std::size(kOutlines) == std::size(kCases), "one outline for each view");
+    constexpr int kCorners = 96;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const BoxCase& c = kCases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_STREQ(kOutlines[i].what, c.what);
+        const Frame f = frameOf(c);
+        const KST::SphereOutline o =
+            KST::sphereCoveredOutline(f.view, f.projection, 0, 0, kWidth, kHeight, kRadius, kCorners);
+        if (kOutlines[i].leastShare == 0.0) {
+            EXPECT_TRUE(o.corners.empty()) << o.corners.size() << " corners";
+            continue;
+        }
+        ASSERT_EQ(o.corners.size(), size_t(kCorners));
+        for (size_t k = 0; k < o.corners.size(); ++k) {
+            const osg::Vec2d d = o.corners[k] - o.centre;
+            EXPECT_NEAR(std::atan2(d.y(), d.x()), std::remainder(2.0 * osg::PI * k / kCorners, 2.0 * osg::PI), 1e-9);
+            EXPECT_GE(o.corners[k].x(), -1e-9);
+            EXPECT_LE(o.corners[k].x(), kWidth + 1e-9);
+            EXPECT_GE(o.corners[k].y(), -1e-9);
+            EXPECT_LE(o.corners[k].y(), kHeight + 1e-9);
+        }
+        int outside = 0;
+        double coveredPixels = 0, held = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool in = insideOutline(o, osg::Vec2d(x + 0.5, y + 0.5));
+                const bool looks = covered(f, x + 0.5, y + 0.5);
+                outside += in && !looks;
+                held += in;
+                coveredPixels += looks;
+            }
+        const double share = held / coveredPixels;
+        std::printf("%s: the outline holds %.4f of the %.0f covered pixels\n", c.what, share, coveredPixels);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GE(share, kOutlines[i].leastShare);
+    }
+}
+
+// The triangles around an outline cover every point of the box outside its
+// polygon once and none inside it (points off the pixel lattice, where no
+// edge runs), wind counter-clockwise and add up to the box less the polygon.
+TEST(GlobeDiscHole, TrianglesAroundTheOutlineCoverTheRestOfTheBoxOnce) {
+    const auto ring = [](double cx, double cy, double rx, double ry, int n, double box) {
+        KST::SphereOutline o;
+        o.centre.set(cx, cy);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * osg::PI * k / n;
+            const double dx = std::cos(a), dy = std::sin(a);
+            // An ellipse cut by the box, as the outline's rays stop at its edge.
+            double t = 1.0 / std::sqrt(dx * dx / (rx * rx) + dy * dy / (ry * ry));
+            if (dx > 0) t = std::min(t, (box - cx) / dx);
+            if (dx < 0) t = std::min(t, -cx / dx);
+            if (dy > 0) t = std::min(t, (box - cy) / dy);
+            if (dy < 0) t = std::min(t, -cy / dy);
+            o.corners.emplace_back(cx + dx * t, cy + dy * t);
+        }
+        return o;
+    };
+    constexpr double kBox = 64.0;
+    const struct {
+        const char* what;
+        KST::SphereOutline outline;
+    } kRings[] = {
+        {"disc in the middle", ring(32, 32, 20, 20, 96, kBox)},
+        {"off-centre ellipse", ring(20, 41, 15, 9, 24, kBox)},
+        {"triangle", ring(30, 30, 10, 10, 3, kBox)},
+        {"cut by the box's edges", ring(40, 30, 40, 28, 64, kBox)},
+        {"nearly the whole box", ring(32, 32, 200, 200, 16, kBox)},
+    };
+    const auto side = [](const osg::Vec2d& a, const osg::Vec2d& b, const osg::Vec2d& q) {
+        return (b.x() - a.x()) * (q.y() - a.y()) - (b.y() - a.y()) * (q.x() - a.x());
+    };
+    for (const auto& r : kRings) {
+        SCOPED_TRACE(r.what);
+        const std::vector<osg::Vec2d> t = KST::trianglesAroundOutline(r.outline, 0, 0, kBox, kBox);
+        ASSERT_EQ(t.size() % 3, 0u);
+        double area = 0.0;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            const double a = side(t[i], t[i + 1], t[i + 2]) / 2.0;
+            EXPECT_GE(a, -1e-9) << "triangle " << i / 3 << " winds clockwise";
+            area += a;
+        }
+        double polygon = 0.0;
+        for (size_t k = 0; k < r.outline.corners.size(); ++k)
+            polygon += side(r.outline.centre, r.outline.corners[k],
+                            r.outline.corners[(k + 1) % r.outline.corners.size()]) / 2.0;
+        EXPECT_NEAR(area, kBox * kBox - polygon, 1e-6 * kBox * kBox);
+        int wrong = 0;
+        for (double y = 0.123; y < kBox; y += 0.25)
+            for (double x = 0.071; x < kBox; x += 0.25) {
+                const osg::Vec2d q(x, y);
+                int times = 0;
+                for (size_t i = 0; i < t.size(); i += 3)
+                    times += side(t[i], t[i + 1], q) > 0.0 && side(t[i + 1], t[i + 2], q) > 0.0 &&
+                             side(t[i + 2], t[i], q) > 0.0;
+                wrong += times != (insideOutline(r.outline, q) ? 0 : 1);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_TRUE(KST::trianglesAroundOutline(KST::SphereOutline{}, 0, 0, kBox, kBox).empty());
 }
 
 }  // namespace

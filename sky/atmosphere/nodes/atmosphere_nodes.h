@@ -51,6 +51,9 @@ void resizeAtmosphereTarget(Earth& earth, int width, int height);
 void addAtmosphereModelUniforms(osg::StateSet* stateSet);
 // True when the tables in use came from their files (not the neutral fallbacks).
 bool atmosphereTablesLoaded(const Earth& earth);
+// Whether the main view's sky pass leaves out the globe's disc drawn in depth
+// (on unless turned off; drawn over it the pass gives the same picture).
+void setSkyPassAroundGlobeDisc(Earth& earth, bool on);
 
 // ---- 2. Milky Way ----------------------------------------------------------------------
 

@@ -29,6 +29,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/globe_disc_depth.h"
 #include "globe/scene.h"
 #include "geo/tile_cull_state.h"
 #include "sky/atmosphere/atmosphere.h"
@@ -282,6 +283,51 @@ private:
     osg::ref_ptr<osg::StateSet> scissored_;
 };
 
+// The sky pass's triangle over the screen on the far plane (its corners in
+// normalized device coordinates). In the main view, in a frame that drew the
+// globe's disc in depth, it is drawn as triangles around the disc's outline:
+// inside it every sample of the pass fails the depth test, yet a renderer
+// drawing into a multisample target (llvmpipe) shades every block of
+// fragments it rasterizes there all the same. Its rays are an affine function
+// of the screen point, so the triangles around the disc give every sample
+// they cover the colour the one triangle gives it, and the samples left out
+// are those the disc's depth kept the pass off.
+class SkyPassTriangle : public osg::Geometry {
+public:
+    explicit SkyPassTriangle(const Earth& earth) : earth_(earth) {
+        setUseDisplayList(false);
+        setUseVertexBufferObjects(true);
+        osg::ref_ptr<osg::Vec3Array> corners = new osg::Vec3Array;
+        for (const osg::Vec3f& c : {osg::Vec3f(1, 1, 1), osg::Vec3f(-3, 1, 1), osg::Vec3f(1, -3, 1)})
+            corners->push_back(c);
+        setVertexArray(corners.get());
+        addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+        setCullingActive(false);
+    }
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (!aroundDisc || !drawAroundDisc(info)) osg::Geometry::drawImplementation(info);
+    }
+    bool aroundDisc = true;
+
+private:
+    bool drawAroundDisc(osg::RenderInfo& info) const {
+        const osg::State* state = info.getState();
+        const osg::Camera* main = earth_.mainView.valid() ? earth_.mainView->getCamera() : nullptr;
+        const osg::Viewport* v = state ? state->getCurrentViewport() : nullptr;
+        if (!main || info.getCurrentCamera() != main || !v || v->width() <= 0.0 || v->height() <= 0.0) return false;
+        const SphereOutline& outline = globeDiscOutlineIn(earth_, *state);
+        if (outline.corners.empty()) return false;
+        triangles_ = trianglesAroundOutline(outline, v->x(), v->y(), v->width(), v->height());
+        glBegin(GL_TRIANGLES);
+        for (const osg::Vec2d& p : triangles_)
+            glVertex3d(2.0 * (p.x() - v->x()) / v->width() - 1.0, 2.0 * (p.y() - v->y()) / v->height() - 1.0, 1.0);
+        glEnd();
+        return true;
+    }
+    const Earth& earth_;
+    mutable std::vector<osg::Vec2d> triangles_;
+};
+
 // How far the ground's model-view and "cameraToWorld" may map the tiles' frame off the world: the main camera's
 // view matrix and its inverse in floats differ by about 1e-7 (the band's
 // slack on heights and angles covers a few metres).
@@ -383,6 +429,13 @@ void resizeAtmosphereTarget(Earth& earth, int width, int height) {
     }
 }
 
+void setSkyPassAroundGlobeDisc(Earth& earth, bool on) {
+    osg::Group* pass = earth.atmosphereNode.valid() ? earth.atmosphereNode->asGroup() : nullptr;
+    osg::Group* camera = pass && pass->getNumChildren() ? pass->getChild(0)->asGroup() : nullptr;
+    auto* triangle = camera && camera->getNumChildren() ? dynamic_cast<SkyPassTriangle*>(camera->getChild(0)) : nullptr;
+    if (triangle) triangle->aroundDisc = on;
+}
+
 void PrecomputedAtmosphere(Earth& earth) {
     if (!earth.mapNode) return;
     AtmosphereParameters p;
@@ -400,14 +453,9 @@ void PrecomputedAtmosphere(Earth& earth) {
     osg::ref_ptr<osg::Camera> camera = new osg::Camera;
     camera->setRenderOrder(osg::Camera::NESTED_RENDER, 1);
     camera->setClearMask(0);
-    osg::ref_ptr<osg::Geometry> triangle = new osg::Geometry;
-    triangle->setUseDisplayList(false);
-    triangle->setUseVertexBufferObjects(true);
-    triangle->setVertexArray(new osg::Vec3Array(3));
-    triangle->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    osg::ref_ptr<osg::Geometry> triangle = new SkyPassTriangle(earth);
     for (osg::Node* n : {static_cast<osg::Node*>(group.get()), static_cast<osg::Node*>(camera.get())})
         n->setCullingActive(false);
-    triangle->setCullingActive(false);
     camera->addChild(triangle.get());
     group->addChild(camera.get());
     osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
