@@ -209,7 +209,8 @@ void MyPostDrawCallback::operator()(osg::RenderInfo& renderInfo) const {
     glReadBuffer(GL_BACK);
     const size_t bytes = size_t(drawnWidth) * size_t(drawnHeight) * 3;
     if (readBack_.size() != bytes) {
-        readBack_.assign(bytes, 0);
+        // A smaller size gives the larger buffer back (an export's 6 MB once the editor reads again).
+        readBack_ = std::vector<uint8_t>(bytes);
         ++frameCaptureBuffersSized;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

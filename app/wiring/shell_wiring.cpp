@@ -82,9 +82,9 @@ void prepareGraphics() {
 // The Earth over the edition's heights (the same scene as kst-globe's); the
 // project's map choices bring its image layers (setupMapLayers). Tables
 // and pictures the main window's first 3D frame needs are started on worker
-// threads here, so they are made while the start screen waits for a choice:
-// the Milky Way's panorama (decoded and compressed), the first sea's
-// spectra and slope-variance table, and the water's sky tables; and the
+// threads here, so they are ready while the start screen waits for a choice:
+// the Milky Way's panorama and the first sea's spectra and slope-variance
+// table (both read from files the build made), and the water's sky tables; and the
 // water's, the Milky Way's and the sky pass's programs are given to the
 // driver's loading thread, which compiles them once the driver has loaded.
 void createEarth() {

@@ -109,13 +109,17 @@ bool writeBc1ChainFile(const std::string& path, const uint8_t* rgb, int w, int h
     const std::string temporary = path + ".part";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + temporary + ": " + std::strerror(errno));
+    errno = 0;
     const bool written = writeAll(fd, header.data(), header.size()) &&
                          writeAll(fd, chain.blocks.data(), chain.blocks.size()) && fsync(fd) == 0;
+    const int writeError = errno;
     const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
+    const int closeError = errno;
+    const bool renamed = written && closed && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!renamed) {
+        const int why = !written ? writeError : !closed ? closeError : errno;
         std::remove(temporary.c_str());
-        return fail("cannot write " + path + ": " + why);
+        return fail("cannot write " + path + ": " + (why != 0 ? std::strerror(why) : "the disk took no more bytes"));
     }
     return true;
 }

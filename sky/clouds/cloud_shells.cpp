@@ -159,12 +159,14 @@ private:
         const osg::Matrixd& view = earth_->mainView->getCamera()->getViewMatrix();
         const osg::Matrixd& toEye = state.getModelViewMatrix();
         const osg::Matrixd& projection = state.getProjectionMatrix();
+        const unsigned cornersModified = corners ? corners->getModifiedCount() : 0;
         if (sorted_.of == &drawable && sorted_.geometry == geometry && sorted_.corners == corners &&
-            sorted_.cornerCount == (corners ? corners->size() : 0) && sorted_.view == view &&
+            sorted_.cornerCount == (corners ? corners->size() : 0) && sorted_.cornersModified == cornersModified &&
+            sorted_.view == view &&
             sorted_.toEye == toEye && sorted_.projection == projection && sorted_.width == viewport->width() &&
             sorted_.height == viewport->height() && sorted_.ball == ball)
             return sorted_.result;
-        sorted_ = {&drawable, geometry, corners, corners ? corners->size() : 0, view, toEye, projection,
+        sorted_ = {&drawable, geometry, corners, corners ? corners->size() : 0, cornersModified, view, toEye, projection,
                    viewport->width(), viewport->height(), ball,
                    sortFaces(view, toEye, projection, *viewport, drawable, ball)};
         return sorted_.result;
@@ -244,6 +246,7 @@ private:
         const osg::Geometry* geometry = nullptr;
         const osg::Vec3Array* corners = nullptr;
         size_t cornerCount = 0;
+        unsigned cornersModified = 0;   // the corners changed in place count as other corners
         osg::Matrixd view, toEye, projection;
         double width = 0.0, height = 0.0, ball = 0.0;
         const osg::Drawable* result = nullptr;

@@ -47,6 +47,20 @@ size_t layerFloats(const OceanWaveParameters& p) {
     return 4 * n * n * n;
 }
 
+uint64_t fnv1a(uint64_t hash, const void* bytes, size_t count) {
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The checksum of the state after, delta and the tables.
+uint64_t tablesChecksum(const std::vector<uint8_t>& header, const OceanTableValues& v) {
+    uint64_t hash = fnv1a(14695981039346656037ull, header.data() + 64, 8);
+    for (const std::vector<float>* t : {&v.spectrum12, &v.spectrum34, &v.layers})
+        hash = fnv1a(hash, t->data(), t->size() * sizeof(float));
+    return hash;
+}
+
 // Native floats are the file's little-endian ones on every machine we build for.
 static_assert(sizeof(float) == 4, "tables files hold 32-bit floats");
 
@@ -88,6 +102,9 @@ bool writeOceanTablesFile(const std::string& path, const OceanWaveParameters& p,
     std::vector<uint8_t> header = seaHeader(p, before);
     put32(header, 64, after);
     putFloat(header, 68, values.delta);
+    const uint64_t checksum = tablesChecksum(header, values);
+    put32(header, 72, uint32_t(checksum));
+    put32(header, 76, uint32_t(checksum >> 32));
     const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -128,6 +145,9 @@ bool readOceanTablesFile(const std::string& path, const OceanWaveParameters& p, 
     read.layers.resize(layerFloats(p));
     for (std::vector<float>* v : {&read.spectrum12, &read.spectrum34, &read.layers})
         if (!in.read(reinterpret_cast<char*>(v->data()), std::streamsize(v->size() * sizeof(float)))) return false;
+    uint64_t stored = 0;
+    for (int i = 7; i >= 0; --i) stored = (stored << 8) | header[72 + size_t(i)];
+    if (stored != tablesChecksum(header, read)) return false;
     uint32_t state = 0;
     for (int i = 3; i >= 0; --i) state = (state << 8) | header[64 + size_t(i)];
     uint32_t deltaBits = 0;

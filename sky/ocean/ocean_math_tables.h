@@ -12,7 +12,8 @@
 //  60  4  the phase generator's state before the spectra were drawn
 //  64  4  its state after
 //  68  4  delta (computeSlopeVarianceDelta)
-//  72 24  zero
+//  72  8  FNV-1a (64 bit) of bytes 64 .. 71 and of everything after the header
+//  80 16  zero
 //  96     spectrum12, spectrum34 (4 fftSize^2 floats each), the table's
 //         layers (4 slopeVarianceSize^3 floats)
 #pragma once
@@ -44,8 +45,8 @@ bool writeOceanTablesFile(const std::string& path, const OceanWaveParameters& p,
                           const OceanTableValues& values, std::string* error);
 
 // Reads the file's tables when they are of sea `p` drawn from generator state
-// `before` and the file is whole; `after` gets the generator's state they
-// leave. False otherwise, with nothing changed.
+// `before` and the file is whole and unchanged (its checksum); `after` gets
+// the generator's state they leave. False otherwise, with nothing changed.
 bool readOceanTablesFile(const std::string& path, const OceanWaveParameters& p, uint32_t before,
                          OceanTableValues* values, uint32_t* after);
 

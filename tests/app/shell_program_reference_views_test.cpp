@@ -3350,7 +3350,8 @@ TEST_F(ReferenceViewsTest, StillViewWorksOutTheDiscsRowsPiecesAndBackShellFacesO
     std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
     const auto frames = [&](int n) {
         const DiscFrameWork before = DiscFrameWork::now();
-        for (int i = 0; i < n; ++i) EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, i == 0), 1);
+        // Every frame waits for the pager: a tile paged in late is new geometry to sort.
+        for (int i = 0; i < n; ++i) EXPECT_EQ(KST::renderFrameWithCamera(bgr.data(), kWidth, kHeight, 0, 0, true), 1);
         return DiscFrameWork::now().since(before);
     };
     const BehindDiscView start{"still_whole_globe", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0};

@@ -171,18 +171,27 @@ std::string milkyWayBlocksPath(const std::string& panoramaPath) {
 
 unsigned milkyWayPanoramaEncodes() { return panoramaEncodes.load(); }
 
+namespace {
+
+// A w x h BC1 chain of `path` at `blocks` inside the mapping `pages` of
+// `bytes`, which the picture takes (and unmaps as it goes).
+osg::ref_ptr<osg::Image> chainImage(void* pages, size_t bytes, const unsigned char* blocks, int w, int h,
+                                    const std::vector<size_t>& offsets, const std::string& path) {
+    osg::ref_ptr<osg::Image> image = new MappedImage(pages, bytes);
+    image->setImage(w, h, 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE,
+                    const_cast<unsigned char*>(blocks), osg::Image::NO_DELETE);
+    image->setMipmapLevels(osg::Image::MipmapDataType(offsets.begin(), offsets.end()));
+    image->setFileName(path);
+    return image;
+}
+
+}  // namespace
+
 osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
     // The chain made from this very picture when the data folder has it.
     Bc1ChainMapping chain;
-    if (mapBc1ChainFile(milkyWayBlocksPath(path), path, &chain)) {
-        osg::ref_ptr<osg::Image> image = new MappedImage(chain.pages, chain.bytes);
-        image->setImage(chain.width, chain.height, 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT,
-                        GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE, const_cast<unsigned char*>(chain.blocks),
-                        osg::Image::NO_DELETE);
-        image->setMipmapLevels(osg::Image::MipmapDataType(chain.offsets.begin(), chain.offsets.end()));
-        image->setFileName(path);
-        return image;
-    }
+    if (mapBc1ChainFile(milkyWayBlocksPath(path), path, &chain))
+        return chainImage(chain.pages, chain.bytes, chain.blocks, chain.width, chain.height, chain.offsets, path);
     osg::ref_ptr<osg::Image> decoded = osgDB::readImageFile(path);
     if (!decoded || decoded->getPixelFormat() != GL_RGB || decoded->getDataType() != GL_UNSIGNED_BYTE ||
         decoded->getRowSizeInBytes() != decoded->getRowStepInBytes() || decoded->r() != 1)
@@ -198,13 +207,8 @@ osg::ref_ptr<osg::Image> readMilkyWayPanorama(const std::string& path) {
     ++panoramaEncodes;
     decoded = nullptr;
     const size_t bytes = blocks.size();
-    unsigned char* data = blocks.data();
-    osg::ref_ptr<osg::Image> image = new MappedImage(blocks.release(), bytes);
-    image->setImage(w, h, 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE,
-                    data, osg::Image::NO_DELETE);
-    image->setMipmapLevels(osg::Image::MipmapDataType(offsets.begin(), offsets.end()));
-    image->setFileName(path);
-    return image;
+    const unsigned char* data = blocks.data();
+    return chainImage(blocks.release(), bytes, data, w, h, offsets, path);
 }
 
 void startMilkyWayRead() {

@@ -89,12 +89,11 @@ bool sameSea(const OceanWaveParameters& a, const OceanWaveParameters& b) {
 // about 0.4 s of processor time on the sums.
 std::atomic<unsigned> seaTablesReadCount{0};
 
-std::string seaTablesPath() { return getGfxFolder() + kSeaTablesFileName; }
 
 // The spectra, then the table's layers summed from them on several threads;
 // both read from the build's file when it holds this sea from this state of
 // the phase generator.
-OceanTables computeOceanTables(const OceanWaveParameters& p) {
+OceanTables computeOceanTables(const OceanWaveParameters& p, const std::string& tablesFile) {
     OceanTableValues v;
     bool read = false;
     {
@@ -102,7 +101,7 @@ OceanTables computeOceanTables(const OceanWaveParameters& p) {
         static std::mutex generatorMutex;
         std::lock_guard<std::mutex> lock(generatorMutex);
         uint32_t after = 0;
-        read = readOceanTablesFile(seaTablesPath(), p, oceanRandomState(), &v, &after);
+        read = readOceanTablesFile(tablesFile, p, oceanRandomState(), &v, &after);
         if (read)
             setOceanRandomState(after);
         else
@@ -120,8 +119,13 @@ OceanTables computeOceanTables(const OceanWaveParameters& p) {
     return t;
 }
 
+// The tables file's path is taken on the caller's thread: the graphics folder
+// is not to be read from the worker.
 OceanTablesFuture startOceanTables(const OceanWaveParameters& p) {
-    return std::async(std::launch::async, [p] { return std::make_shared<const OceanTables>(computeOceanTables(p)); })
+    return std::async(std::launch::async,
+                      [p, tablesFile = getGfxFolder() + kSeaTablesFileName] {
+                          return std::make_shared<const OceanTables>(computeOceanTables(p, tablesFile));
+                      })
         .share();
 }
 
