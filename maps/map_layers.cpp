@@ -43,6 +43,11 @@ namespace fs = std::filesystem;
 
 // ---- 1. Header fields ---------------------------------------------------------------
 
+// The project's layer lights: boundaries, city names, city lights.
+bool boundariesShown() { return projectHeader.mapOption186 != 0; }
+bool cityNamesShown() { return projectHeader.mapOption3780 == 2; }
+bool cityLightsShown() { return projectHeader.mapOption3782 != 0; }
+
 static_assert(offsetof(ProjectHeader, mapOption186) == 186, "boundariesMode");
 static_assert(offsetof(ProjectHeader, terrainOption3000) == 3000, "heightExaggeration");
 static_assert(offsetof(ProjectHeader, colour3676) == 3676, "flatMapColor");
@@ -436,9 +441,9 @@ void setupMapLayers() {
     setUpBaseMap(counter);
     setUpOverlays(counter);
     setUpFlags(counter);
-    if (projectHeader.mapOption186 != 0 && mapLayerGlobe.setBoundariesLayer) mapLayerGlobe.setBoundariesLayer(counter);
-    if (projectHeader.mapOption3780 == 2 && mapLayerGlobe.setCitynamesLayer) mapLayerGlobe.setCitynamesLayer(counter);
-    if (projectHeader.mapOption3782 != 0 && mapLayerGlobe.setCitylightsLayer) mapLayerGlobe.setCitylightsLayer(counter);
+    if (boundariesShown() && mapLayerGlobe.setBoundariesLayer) mapLayerGlobe.setBoundariesLayer(counter);
+    if (cityNamesShown() && mapLayerGlobe.setCitynamesLayer) mapLayerGlobe.setCitynamesLayer(counter);
+    if (cityLightsShown() && mapLayerGlobe.setCitylightsLayer) mapLayerGlobe.setCitylightsLayer(counter);
     setUpLightsLayer(counter);
     setUpLandMasks();
     setUpElevation();
@@ -500,8 +505,7 @@ std::vector<osg::ref_ptr<geo::ImageLayer>> imageLayersAhead() {
 }
 
 bool layerLightsAhead() {
-    const bool any = projectHeader.mapOption186 != 0 || projectHeader.mapOption3780 == 2 || projectHeader.mapOption3782 != 0;
-    return any && lightsLayer().valid();
+    return (boundariesShown() || cityNamesShown() || cityLightsShown()) && lightsLayer().valid();
 }
 
 void readMapImageryAhead() {

@@ -129,9 +129,8 @@ void playRealtimePreview(int32_t startKey) {
     recalculateAllTracks();
     callService(shellServices.stopClock);
     clearViewSelection();
+    // The dialog's close gave the editor's camera back and made the routes' lines again.
     askService(-1, shellDialogs.realtimePreview, startKey, clientWidth(), clientHeight());
-    redrawOtherRouteLines();
-    callService(shellServices.highlightRoute, currentRoute());
     resetParticleSystems();
     callService(shellServices.startClock);
     const LayoutRect& p = screenLayout.previewViewport;

@@ -434,7 +434,12 @@ Rect panelUnderPreview(const Program& p, const PreviewDialog& dlg) {
 }
 // Cancel clicked in the open preview: whether the editor was then shown again, that part of its
 // side panel as `panel`, taken before the preview opened (at most one pixel in 50 differing).
+// The preview's view must first cover that part (more than half its pixels differing), so
+// that an empty part or a preview not yet shown never passes for one closed.
 bool cancelPreview(const Program& p, const PreviewDialog& dlg, const Shot& panel) {
+    if (panel.px.empty()) return false;
+    if (!waitUntil([&] { return kst_road::changedPixels(panel, p.shot(panel.r)) * 2 > int(panel.px.size()); }))
+        return false;
     p.clickAt(dlg.cancel.x + dlg.cancel.w / 2, dlg.cancel.y + dlg.cancel.h / 2);
     return waitUntil([&] { return kst_road::changedPixels(panel, p.shot(panel.r)) * 50 <= int(panel.px.size()); });
 }

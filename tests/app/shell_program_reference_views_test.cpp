@@ -5107,8 +5107,9 @@ TEST_F(ReferenceViewsTest, NoLightsStoreLeavesTheLightsOut) {
 // mask read at the level of the pixel's longer side on it (the filter's own
 // choice at these grazing angles) drew the sea's edge in blocks several
 // pixels wide along the coasts: 5.0 % of the sea without water and 6.5 % of
-// the land with water, against 2.4 % and 2.6 % at the shorter side's level.
-constexpr double kLimbBandPx = 40.0, kArcticMaskMismatchShare = 0.035;
+// the land with water; the shorter side's level gave 2.4 % and 2.6 %, and the
+// mask read at its tile's own texels gives 1.7 % and 1.5 %.
+constexpr double kLimbBandPx = 40.0, kArcticMaskMismatchShare = 0.025;
 
 TEST_F(ReferenceViewsTest, ArcticCoastsNearTheLimbFollowTheMask) {
     ASSERT_TRUE(rendering_);
