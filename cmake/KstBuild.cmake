@@ -141,3 +141,20 @@ function(kst_write_library_graph file)
   endforeach()
   file(WRITE ${file} "${text}")
 endfunction()
+
+# The data the program reads at run time that the build makes beside it (the
+# map stores and land mask, the object packages and overlay models, the point
+# icons, the particle, flare and start-screen pictures, the route line's
+# textures, the tile descriptor, the gazetteer and the user guide): the targets
+# of them this configuration makes, into `out`. Without them the program's
+# globe has no map, and a white ball passes for its first 3D frame.
+function(kst_program_data_targets out)
+  set(targets)
+  foreach(t kst_demo_data kst_land_mask kst_object_packages kst_overlay_models kst_point_icons kst_particle_image
+      kst_flare_images kst_start_images kst_route_data kst_tms_descriptor kst_place_data kst_user_guide)
+    if(TARGET ${t})
+      list(APPEND targets ${t})
+    endif()
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
