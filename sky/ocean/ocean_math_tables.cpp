@@ -112,8 +112,8 @@ bool writeOceanTablesFile(const std::string& path, const OceanWaveParameters& p,
         out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
         for (const std::vector<float>* v : {&values.spectrum12, &values.spectrum34, &values.layers})
             out.write(reinterpret_cast<const char*>(v->data()), std::streamsize(v->size() * sizeof(float)));
-        out.flush();
-        if (!out) {
+        out.close();
+        if (out.fail()) {
             std::remove(temporary.c_str());
             return fail("cannot write " + temporary);
         }

@@ -87,8 +87,12 @@ TEST(DriverDrawsAhead, ADrawAwaitedAtItsDrawHasAThreadOfItsOwnAndOnlyItsDrawWait
         // Both begin while the other holds, also where the cores leave the
         // frame's draws one thread (two cores).
         std::unique_lock<std::mutex> lock(mutex);
-        if (!changed.wait_for(lock, 60s, [] { return frameDraw.begun || lateDraw.begun; }))
+        if (!changed.wait_for(lock, 60s, [] { return frameDraw.begun || lateDraw.begun; })) {
+            // A draw that begins after all must not hold its thread for good.
+            frameDraw.released = lateDraw.released = true;
+            changed.notify_all();
             GTEST_SKIP() << "the driver draws nothing ahead here (no llvmpipe with its shader cache)";
+        }
         EXPECT_TRUE(changed.wait_for(lock, 60s, [] { return frameDraw.begun && lateDraw.begun; }))
             << "the draws did not begin side by side: frame's " << frameDraw.begun << ", late " << lateDraw.begun;
     }
@@ -103,8 +107,10 @@ TEST(DriverDrawsAhead, ADrawAwaitedAtItsDrawHasAThreadOfItsOwnAndOnlyItsDrawWait
     });
     std::thread releaser = releaseWhenAsleep(frameDraw);
     KST::awaitDrawsBegunWithTheDriver();
+    // Read before the join: a wait that returned at once finds the draw not yet released.
+    const bool frameDrawEnded = ended(frameDraw);
     releaser.join();
-    EXPECT_TRUE(ended(frameDraw)) << "the frame's start did not wait for the frame's draw";
+    EXPECT_TRUE(frameDrawEnded) << "the frame's start did not wait for the frame's draw";
     EXPECT_FALSE(ended(lateDraw)) << "the frame's start waited for the draw it awaits at its draw";
     // Where the frame comes to the late draw's programs, it waits for it.
     releaser = releaseWhenAsleep(lateDraw);
