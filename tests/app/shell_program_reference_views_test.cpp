@@ -3320,18 +3320,20 @@ TEST_F(ReferenceViewsTest, MilkyWayShadesLittleMoreThanItDraws) {
 // covers, the pieces of the view the Milky Way is drawn in around them and
 // the back cloud shell's faces in sight, each counted where it is made.
 struct DiscFrameWork {
-    unsigned long long rows, pieces, backShellSorts;
+    unsigned long long rows, pieces, backShellSorts, skyPassTriangles;
     static DiscFrameWork now() {
         const KST::GlobeDiscWork disc = KST::globeDiscWork(*KST::theEarth);
-        return {disc.rows, disc.pieces, KST::backShellFaceSorts};
+        return {disc.rows, disc.pieces, KST::backShellFaceSorts, KST::skyPassTrianglesMade(*KST::theEarth)};
     }
     DiscFrameWork since(const DiscFrameWork& before) const {
-        return {rows - before.rows, pieces - before.pieces, backShellSorts - before.backShellSorts};
+        return {rows - before.rows, pieces - before.pieces, backShellSorts - before.backShellSorts,
+                skyPassTriangles - before.skyPassTriangles};
     }
 };
 
 // A still view works out the disc's rows, the Milky Way's pieces around
-// them and the back shell's faces in sight in its first frame and in none
+// them, the sky pass's triangles around the disc's outline and the back
+// shell's faces in sight in its first frame and in none
 // after it; a view, a projection or a shell matrix that changes has them
 // worked out again in its next frame, and the frames after it are still
 // again. Each frame is drawn through the program's frame render, with both
@@ -3380,23 +3382,27 @@ TEST_F(ReferenceViewsTest, StillViewWorksOutTheDiscsRowsPiecesAndBackShellFacesO
     EXPECT_EQ(still.rows, 0u) << "the disc's rows worked out again in a still view";
     EXPECT_EQ(still.pieces, 0u) << "the Milky Way's pieces worked out again in a still view";
     EXPECT_EQ(still.backShellSorts, 0u) << "the back shell's faces sorted again in a still view";
+    EXPECT_EQ(still.skyPassTriangles, 0u) << "the sky pass's triangles worked out again in a still view";
     for (const auto& c : kChanges) {
         c.make();
         const DiscFrameWork changed = frames(1);
-        std::printf("%s: rows %llu, pieces %llu, back shell sorts %llu\n", c.change, changed.rows, changed.pieces,
-                    changed.backShellSorts);
+        std::printf("%s: rows %llu, pieces %llu, sky pass triangles %llu, back shell sorts %llu\n", c.change,
+                    changed.rows, changed.pieces, changed.skyPassTriangles, changed.backShellSorts);
         if (c.disc) {
             EXPECT_GE(changed.rows, 1u) << c.change;
             EXPECT_GE(changed.pieces, 1u) << c.change;
+            EXPECT_GE(changed.skyPassTriangles, 1u) << c.change;
         } else {
             EXPECT_EQ(changed.rows, 0u) << c.change;
             EXPECT_EQ(changed.pieces, 0u) << c.change;
+            EXPECT_EQ(changed.skyPassTriangles, 0u) << c.change;
         }
         EXPECT_GE(changed.backShellSorts, 1u) << c.change;
         const DiscFrameWork after = frames(3);
         EXPECT_EQ(after.rows, 0u) << c.change << ": the still frames after it";
         EXPECT_EQ(after.pieces, 0u) << c.change << ": the still frames after it";
         EXPECT_EQ(after.backShellSorts, 0u) << c.change << ": the still frames after it";
+        EXPECT_EQ(after.skyPassTriangles, 0u) << c.change << ": the still frames after it";
     }
     main->setProjectionMatrix(projection);
     earth.startClock();

@@ -54,6 +54,9 @@ bool atmosphereTablesLoaded(const Earth& earth);
 // Whether the main view's sky pass leaves out the globe's disc drawn in depth
 // (on unless turned off; drawn over it the pass gives the same picture).
 void setSkyPassAroundGlobeDisc(Earth& earth, bool on);
+// How often the sky pass has worked out its triangles around the disc's
+// outline (once for each new outline or viewport it is drawn with).
+unsigned long long skyPassTrianglesMade(const Earth& earth);
 
 // ---- 2. Milky Way ----------------------------------------------------------------------
 

@@ -308,6 +308,8 @@ public:
         if (!aroundDisc || !drawAroundDisc(info)) osg::Geometry::drawImplementation(info);
     }
     bool aroundDisc = true;
+    // How often the triangles around the outline were worked out.
+    mutable unsigned long long trianglesMade = 0;
 
 private:
     bool drawAroundDisc(osg::RenderInfo& info) const {
@@ -317,7 +319,14 @@ private:
         if (!main || info.getCurrentCamera() != main || !v || v->width() <= 0.0 || v->height() <= 0.0) return false;
         const SphereOutline& outline = globeDiscOutlineIn(earth_, *state);
         if (outline.corners.empty()) return false;
-        triangles_ = trianglesAroundOutline(outline, v->x(), v->y(), v->width(), v->height());
+        const osg::Vec4d box(v->x(), v->y(), v->width(), v->height());
+        if (box != trianglesBox_ || outline.centre != trianglesOutline_.centre ||
+            outline.corners != trianglesOutline_.corners) {
+            triangles_ = trianglesAroundOutline(outline, box.x(), box.y(), box.z(), box.w());
+            trianglesOutline_ = outline;
+            trianglesBox_ = box;
+            ++trianglesMade;
+        }
         glBegin(GL_TRIANGLES);
         for (const osg::Vec2d& p : triangles_)
             glVertex3d(2.0 * (p.x() - v->x()) / v->width() - 1.0, 2.0 * (p.y() - v->y()) / v->height() - 1.0, 1.0);
@@ -325,7 +334,11 @@ private:
         return true;
     }
     const Earth& earth_;
+    // The triangles of the last outline and viewport drawn around: a still
+    // view draws the same ones every frame.
     mutable std::vector<osg::Vec2d> triangles_;
+    mutable SphereOutline trianglesOutline_;
+    mutable osg::Vec4d trianglesBox_;
 };
 
 // How far the ground's model-view and "cameraToWorld" may map the tiles' frame off the world: the main camera's
@@ -429,11 +442,22 @@ void resizeAtmosphereTarget(Earth& earth, int width, int height) {
     }
 }
 
-void setSkyPassAroundGlobeDisc(Earth& earth, bool on) {
+namespace {
+// The main view's sky pass: the first child of the atmosphere node's camera.
+SkyPassTriangle* skyPassTriangle(const Earth& earth) {
     osg::Group* pass = earth.atmosphereNode.valid() ? earth.atmosphereNode->asGroup() : nullptr;
     osg::Group* camera = pass && pass->getNumChildren() ? pass->getChild(0)->asGroup() : nullptr;
-    auto* triangle = camera && camera->getNumChildren() ? dynamic_cast<SkyPassTriangle*>(camera->getChild(0)) : nullptr;
-    if (triangle) triangle->aroundDisc = on;
+    return camera && camera->getNumChildren() ? dynamic_cast<SkyPassTriangle*>(camera->getChild(0)) : nullptr;
+}
+}  // namespace
+
+void setSkyPassAroundGlobeDisc(Earth& earth, bool on) {
+    if (SkyPassTriangle* triangle = skyPassTriangle(earth)) triangle->aroundDisc = on;
+}
+
+unsigned long long skyPassTrianglesMade(const Earth& earth) {
+    const SkyPassTriangle* triangle = skyPassTriangle(earth);
+    return triangle ? triangle->trianglesMade : 0;
 }
 
 void PrecomputedAtmosphere(Earth& earth) {
