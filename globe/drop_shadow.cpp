@@ -1,9 +1,12 @@
 // The drop shadow of screen-fixed objects: their shifted copies are drawn by
 // the overlay camera into a float texture before the frame, and a quad over
-// the whole viewport lays that texture on the image as a soft shadow.
+// the part of the viewport they can reach lays that texture on the image as
+// a soft shadow.
+#include <algorithm>
 #include <cmath>
 
 #include <osg/BlendFunc>
+#include <osg/ComputeBoundsVisitor>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
@@ -39,6 +42,122 @@ osg::Uniform* overlayUniform(const osg::Node* overlay, const char* name) {
     if (!group || group->getNumChildren() == 0) return nullptr;
     const osg::StateSet* ss = group->getChild(0)->getStateSet();
     return ss ? const_cast<osg::Uniform*>(ss->getUniform(name)) : nullptr;
+}
+
+// The shadow's quad over the part of the view the overlay camera's copies
+// can reach (their boxes, each shifted as its copy is drawn, and the
+// softening's texel about them), where it lay over the whole viewport: every
+// texel of the shadow's texture outside the copies holds no cover, so the
+// quad's fragments there blend nothing into the image, yet the renderer
+// shaded them all, nine reads of the texture each. The quad's corners and
+// texture coordinates are the same points of the unit square, so every
+// fragment it still draws reads what it read before. Without a box to go by
+// (a copy without bounds) it covers the whole viewport.
+class ShadowQuadOverCopies : public osg::NodeCallback {
+public:
+    ShadowQuadOverCopies(osg::Geometry* quad, osg::Camera* overlay, unsigned textureWidth, unsigned textureHeight)
+        : quad_(quad), overlay_(overlay), texel_(1.0 / std::max(1u, textureWidth), 1.0 / std::max(1u, textureHeight)) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        osg::ref_ptr<osg::Geometry> quad;
+        osg::ref_ptr<osg::Camera> overlay;
+        osgUtil::CullVisitor* cv = nv ? nv->asCullVisitor() : nullptr;
+        const osg::Viewport* view = cv ? cv->getViewport() : nullptr;
+        if (quad_.lock(quad) && overlay_.lock(overlay))
+            cover(*quad, view && view->width() >= 1.0 && view->height() >= 1.0
+                             ? copiesArea(*overlay, std::max(1.0 / view->width(), 1.0 / view->height()))
+                             : osg::Vec4d(0, 0, 1, 1));
+        traverse(node, nv);
+    }
+
+private:
+    // The unit square's part the copies reach: x0, y0, x1, y1. `pixel` is
+    // the larger side of a pixel of the view in the unit square.
+    osg::Vec4d copiesArea(osg::Camera& overlay, double pixel) const {
+        const osg::Vec4d whole(0, 0, 1, 1);
+        osg::BoundingBox box;
+        for (unsigned i = 0; i < overlay.getNumChildren(); ++i) {
+            osg::Node* copy = overlay.getChild(i);
+            osg::ComputeBoundsVisitor bounds;
+            copy->accept(bounds);
+            osg::BoundingBox b = bounds.getBoundingBox();
+            if (!b.valid()) {
+                if (copy->getNodeMask() != 0 && hasDrawables(*copy)) return whole;
+                continue;
+            }
+            // Shifted as StaticObjectOffsetCallback draws the copy.
+            const auto* offset = dynamic_cast<const StaticObjectOffsetCallback*>(copy->getCullCallback());
+            const osg::Group* group = copy->asGroup();
+            if (offset && group && group->getNumChildren() > 0 && group->getChild(0) &&
+                (group->getChild(0)->getNodeMask() & EarthMaskBits::kCastsShadowMask) != 0) {
+                const Earth* earth = offset->earth;
+                const osg::Vec3d shift =
+                    staticShadowShift(earth ? earth->staticShadowOffset : 5.0, earth ? earth->staticLightDirection : 135.0);
+                b.set(b._min + osg::Vec3(shift), b._max + osg::Vec3(shift));
+            } else if (copy->getCullCallback() && !offset) {
+                return whole;  // a copy drawn some other way
+            }
+            box.expandBy(b);
+        }
+        if (!box.valid()) return whole;
+        const osg::Matrixd& projection = overlay.getProjectionMatrix();
+        const osg::Vec3d lo = osg::Vec3d(box.xMin(), box.yMin(), 0.0) * projection;
+        const osg::Vec3d hi = osg::Vec3d(box.xMax(), box.yMax(), 0.0) * projection;
+        if (!std::isfinite(lo.x()) || !std::isfinite(lo.y()) || !std::isfinite(hi.x()) || !std::isfinite(hi.y()))
+            return whole;
+        // The softening reads a texel about each point, and each read takes
+        // in the texels about it (its filter) and, where the view is smaller
+        // than the texture, those under the pixel's footprint, which the
+        // texture's anisotropic filter spreads along the footprint's longer
+        // side, a pixel of the view at most: three texels and a pixel spare.
+        constexpr double kSpareTexels = 3.0;
+        const auto clampUnit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+        const double x0 = (std::min(lo.x(), hi.x()) + 1.0) * 0.5 - kSpareTexels * texel_.x() - pixel;
+        const double x1 = (std::max(lo.x(), hi.x()) + 1.0) * 0.5 + kSpareTexels * texel_.x() + pixel;
+        const double y0 = (std::min(lo.y(), hi.y()) + 1.0) * 0.5 - kSpareTexels * texel_.y() - pixel;
+        const double y1 = (std::max(lo.y(), hi.y()) + 1.0) * 0.5 + kSpareTexels * texel_.y() + pixel;
+        return osg::Vec4d(clampUnit(x0), clampUnit(y0), clampUnit(x1), clampUnit(y1));
+    }
+    static bool hasDrawables(osg::Node& node) {
+        struct Finder : osg::NodeVisitor {
+            Finder() : osg::NodeVisitor(TRAVERSE_ACTIVE_CHILDREN) {}
+            void apply(osg::Drawable&) override { found = true; }
+            bool found = false;
+        } finder;
+        node.accept(finder);
+        return finder.found;
+    }
+    static void cover(osg::Geometry& quad, const osg::Vec4d& area) {
+        auto* corners = dynamic_cast<osg::Vec3Array*>(quad.getVertexArray());
+        auto* coords = dynamic_cast<osg::Vec2Array*>(quad.getTexCoordArray(0));
+        if (!corners || !coords || corners->size() != 4 || coords->size() != 4) return;
+        const float x0 = float(area.x()), y0 = float(area.y()), x1 = float(area.z()), y1 = float(area.w());
+        const osg::Vec2 at[4] = {{x0, y1}, {x0, y0}, {x1, y0}, {x1, y1}};  // the order createScreenQuadGeometry made
+        if ((*coords)[0] == at[0] && (*coords)[2] == at[2]) return;
+        for (int i = 0; i < 4; ++i) {
+            (*corners)[i].set(at[i].x(), at[i].y(), 0.0f);
+            (*coords)[i] = at[i];
+        }
+        corners->dirty();
+        coords->dirty();
+        quad.dirtyBound();
+    }
+
+    osg::observer_ptr<osg::Geometry> quad_;
+    osg::observer_ptr<osg::Camera> overlay_;
+    osg::Vec2d texel_;
+};
+
+// The first geometry under a node.
+osg::Geometry* firstGeometry(osg::Node* node) {
+    struct Finder : osg::NodeVisitor {
+        Finder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            if (!found) found = &g;
+        }
+        osg::Geometry* found = nullptr;
+    } finder;
+    if (node) node->accept(finder);
+    return finder.found;
 }
 
 }  // namespace
@@ -115,6 +234,11 @@ osg::Node* Earth::createStaticOverlay(unsigned width, unsigned height, bool shad
     camera->attach(osg::Camera::COLOR_BUFFER, texture.get(), 0, 0, false);
     camera->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
     group->addChild(camera.get());
+    if (osg::Geometry* geometry = firstGeometry(quad.get())) {
+        geometry->setDataVariance(osg::Object::DYNAMIC);  // its corners follow the copies
+        geometry->setUseDisplayList(false);
+        quad->setCullCallback(new ShadowQuadOverCopies(geometry, camera.get(), width, height));
+    }
     return group;
 }
 

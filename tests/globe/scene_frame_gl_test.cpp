@@ -379,6 +379,111 @@ TEST_F(SceneFrameTest, DropShadowFallsDownRightAndAlphaZeroHidesIt) {
     EXPECT_EQ(earth_->staticOverlay->getNodeMask(), 0u);
 }
 
+// The drop shadow's quad lies over the part of the view the shifted copies
+// reach (their box, shifted, and the softening's texels about it), no longer
+// over the whole view, and the picture is byte for byte the one of the quad
+// over the whole view: a shadow cast down to the right by the default offset,
+// one cast far up to the left, and one of a copy without bounds, for which
+// the quad covers the whole view.
+TEST_F(SceneFrameTest, DropShadowQuadCoversOnlyWhatTheCopiesReach) {
+    showPlainColour(osg::Vec4(0.8f, 0.8f, 0.8f, 1.0f));
+    osg::ref_ptr<osg::Geometry> square = KST::newTexturedQuadGeometry(osg::Vec3f(40, 40, 0), osg::Vec3f(20, 0, 0),
+                                                                      osg::Vec3f(0, 20, 0), 0, 0, 1, 1);
+    osg::ref_ptr<osg::Vec4Array> red = new osg::Vec4Array;
+    red->push_back(osg::Vec4(1, 0, 0, 1));
+    square->setColorArray(red.get(), osg::Array::BIND_OVERALL);
+    square->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    osg::ref_ptr<osg::Geode> object = new osg::Geode;
+    object->addDrawable(square.get());
+    earth_->hudCamera->addChild(object.get());
+    osg::ref_ptr<osg::Group> copy = new osg::Group;
+    copy->addChild(object.get());
+    copy->setCullCallback(new KST::StaticObjectOffsetCallback(earth_));
+    earth_->staticOverlayCamera->addChild(copy.get());
+    // The shadow's quad: the first geometry of the overlay's first child.
+    auto* overlay = dynamic_cast<osg::Group*>(earth_->staticOverlay.get());
+    ASSERT_TRUE(overlay && overlay->getNumChildren() > 0);
+    osg::Node* quadNode = overlay->getChild(0);
+    struct FirstGeometry : osg::NodeVisitor {
+        FirstGeometry() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            if (!found) found = &g;
+        }
+        osg::Geometry* found = nullptr;
+    } find;
+    quadNode->accept(find);
+    ASSERT_NE(find.found, nullptr);
+    auto* corners = dynamic_cast<osg::Vec3Array*>(find.found->getVertexArray());
+    ASSERT_TRUE(corners && corners->size() == 4);
+    const auto quadBox = [&] {
+        osg::BoundingBox b;
+        for (const osg::Vec3& c : *corners) b.expandBy(c);
+        return b;
+    };
+    // The square's box in the unit square of the view, shifted.
+    const auto shiftedSquare = [&](const osg::Vec3d& shift) {
+        const osg::Matrixd& p = earth_->staticOverlayCamera->getProjectionMatrix();
+        const osg::Vec3d lo = (osg::Vec3d(40, 40, 0) + shift) * p, hi = (osg::Vec3d(60, 60, 0) + shift) * p;
+        return osg::BoundingBox((lo.x() + 1) / 2, (lo.y() + 1) / 2, 0, (hi.x() + 1) / 2, (hi.y() + 1) / 2, 0);
+    };
+    osg::ref_ptr<osg::Geode> unbounded = new osg::Geode;  // a drawable without bounds
+    osg::ref_ptr<osg::Geometry> empty = new osg::Geometry;
+    empty->setInitialBound(osg::BoundingBox());
+    unbounded->addDrawable(empty.get());
+    const struct {
+        const char* name;
+        double offset, direction;
+        bool bounded;
+    } kCases[] = {{"down right by the default offset", 5.0, 135.0, true},
+                  {"far up left", 30.0, 315.0, true},
+                  {"a copy without bounds", 5.0, 135.0, false}};
+    const double texel = 1.0 / 1024.0;
+    for (const auto& c : kCases) {
+        earth_->setStaticShadowOffset(c.offset);
+        earth_->setStaticLightDirection(c.direction);
+        if (!c.bounded) earth_->staticOverlayCamera->addChild(unbounded.get());
+        render();
+        const std::vector<uint8_t> limited = render();
+        const osg::BoundingBox drawn = quadBox();
+        if (c.bounded) {
+            const osg::BoundingBox reach = shiftedSquare(KST::staticShadowShift(c.offset, c.direction));
+            EXPECT_LE(drawn.xMin(), reach.xMin() - 2 * texel) << c.name;
+            EXPECT_LE(drawn.yMin(), reach.yMin() - 2 * texel) << c.name;
+            EXPECT_GE(drawn.xMax(), reach.xMax() + 2 * texel) << c.name;
+            EXPECT_GE(drawn.yMax(), reach.yMax() + 2 * texel) << c.name;
+            EXPECT_LT((drawn.xMax() - drawn.xMin()) * (drawn.yMax() - drawn.yMin()), 0.25) << c.name;
+        } else {
+            EXPECT_EQ(drawn.xMin(), 0.0f) << c.name;
+            EXPECT_EQ(drawn.yMin(), 0.0f) << c.name;
+            EXPECT_EQ(drawn.xMax(), 1.0f) << c.name;
+            EXPECT_EQ(drawn.yMax(), 1.0f) << c.name;
+        }
+        // The quad over the whole view, its corners where they were made.
+        osg::ref_ptr<osg::Callback> own = quadNode->getCullCallback();
+        quadNode->setCullCallback(nullptr);
+        auto* coords = dynamic_cast<osg::Vec2Array*>(find.found->getTexCoordArray(0));
+        ASSERT_TRUE(coords && coords->size() == 4);
+        const float unit[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            (*corners)[i].set(unit[i][0], unit[i][1], 0);
+            (*coords)[i].set(unit[i][0], unit[i][1]);
+        }
+        corners->dirty();
+        coords->dirty();
+        find.found->dirtyBound();
+        const std::vector<uint8_t> whole = render();
+        quadNode->setCullCallback(own.get());
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != limited[i];
+        EXPECT_EQ(differing, 0u) << c.name << ": the shadow drawn over the copies' box differs";
+        const float alpha = earth_->getStaticShadowAlpha();
+        earth_->setStaticShadowAlpha(0.0f);
+        EXPECT_NE(render(), limited) << c.name << ": no shadow drawn";
+        earth_->setStaticShadowAlpha(alpha);
+        if (!c.bounded) earth_->staticOverlayCamera->removeChild(unbounded.get());
+    }
+}
+
 // The drop shadow's passes (the overlay camera's picture and the quad over the
 // frame) are drawn only while a screen-fixed object hangs under the overlay
 // camera: without one they are skipped, and the picture is byte for byte the
