@@ -20,8 +20,9 @@
 // one more times the reflection's drawables one by one, one counts how
 // much of the water's passes the picture uses, one times the water's own
 // draw, one counts, program by program, the fragments shaded against the
-// pixels shown in four views, and one the fragments each pass has the
-// renderer shade, hidden or not.
+// pixels shown in four views, one the fragments each pass has the
+// renderer shade, hidden or not, and one the drop shadow of a screen-fixed
+// object.
 // The peer rows report "cpu_ms" too, the processor time of all the process's
 // threads in a frame (the software renderer's included), which a loaded
 // machine shifts far less than wall time.
@@ -1571,6 +1572,78 @@ void BM_WaterDraw(benchmark::State& state) {
 // The terrain benchmark's scene alone: the map node in a plain viewer on an
 // offscreen context of the same size, the same view; with the land mask bound
 // too, the program's map.
+// The drop shadow of a screen-fixed object: a 240 x 120 square at the lower
+// left of the view (a title or a logo) hung under the HUD camera and, shifted,
+// under the shadow's overlay camera, as the object registry hangs one.
+// Frames with the program's shadow quad, over the part of the view the copy
+// reaches, in turns with frames whose quad lies over the whole view; the time
+// is the program's frame, "whole_cpu_ms" the processor time of the other and
+// "saved_cpu_ms" the difference.
+void BM_DropShadow(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    KST::Earth& e = *r.earth;
+    auto* overlay = dynamic_cast<osg::Group*>(e.staticOverlay.get());
+    if (!overlay || overlay->getNumChildren() == 0 || !e.hudCamera.valid() || !e.staticOverlayCamera.valid())
+        return state.SkipWithError("no drop shadow in this scene");
+    osg::Node* quadNode = overlay->getChild(0);
+    struct FirstGeometry : osg::NodeVisitor {
+        FirstGeometry() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            if (!found) found = &g;
+        }
+        osg::Geometry* found = nullptr;
+    } find;
+    quadNode->accept(find);
+    auto* corners = find.found ? dynamic_cast<osg::Vec3Array*>(find.found->getVertexArray()) : nullptr;
+    auto* coords = find.found ? dynamic_cast<osg::Vec2Array*>(find.found->getTexCoordArray(0)) : nullptr;
+    if (!corners || !coords || corners->size() != 4 || coords->size() != 4)
+        return state.SkipWithError("no shadow quad");
+    osg::ref_ptr<osg::Geometry> square = KST::newTexturedQuadGeometry(osg::Vec3f(40, 40, 0), osg::Vec3f(240, 0, 0),
+                                                                      osg::Vec3f(0, 120, 0), 0, 0, 1, 1);
+    osg::ref_ptr<osg::Vec4Array> colour = new osg::Vec4Array;
+    colour->push_back(osg::Vec4(1, 0.8f, 0.2f, 1));
+    square->setColorArray(colour.get(), osg::Array::BIND_OVERALL);
+    square->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    osg::ref_ptr<osg::Geode> object = new osg::Geode;
+    object->addDrawable(square.get());
+    osg::ref_ptr<osg::Group> copy = new osg::Group;
+    copy->addChild(object.get());
+    copy->setCullCallback(new KST::StaticObjectOffsetCallback(&e));
+    e.hudCamera->addChild(object.get());
+    e.staticOverlayCamera->addChild(copy.get());
+    const osg::ref_ptr<osg::Callback> own = quadNode->getCullCallback();
+    const auto wholeView = [&] {
+        quadNode->setCullCallback(nullptr);
+        const float unit[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            (*corners)[i].set(unit[i][0], unit[i][1], 0);
+            (*coords)[i].set(unit[i][0], unit[i][1]);
+        }
+        corners->dirty();
+        coords->dirty();
+        find.found->dirtyBound();
+    };
+    for (int i = 0; i < 2; ++i) r.frameMs();
+    double cpu = 0, wholeCpu = 0;
+    for (auto _ : state) {
+        quadNode->setCullCallback(own.get());
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        cpu += r.lastCpuMs;
+        wholeView();
+        r.frameMs();
+        wholeCpu += r.lastCpuMs;
+    }
+    quadNode->setCullCallback(own.get());
+    e.hudCamera->removeChild(object.get());
+    e.staticOverlayCamera->removeChild(copy.get());
+    r.frameMs();
+    const double frames = double(state.iterations());
+    state.counters["cpu_ms"] = cpu / frames;
+    state.counters["whole_cpu_ms"] = wholeCpu / frames;
+    state.counters["saved_cpu_ms"] = (wholeCpu - cpu) / frames;
+}
+
 void BM_PlainViewerTerrain(benchmark::State& state, bool landMask) {
     const int w = int(state.range(0)), h = int(state.range(1));
     kst_bench::PlainTerrainViewer viewer(w, h, landMask);
@@ -1669,6 +1742,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("WaterPixelUse", BM_WaterPixelUse)->Apply(sizes);
     benchmark::RegisterBenchmark("SkyPassDraw", BM_SkyPassDraw)->Apply(sizes);
     benchmark::RegisterBenchmark("WaterDraw", BM_WaterDraw)->Apply(sizes);
+    benchmark::RegisterBenchmark("DropShadow", BM_DropShadow)->Apply(sizes);
     benchmark::RegisterBenchmark("FragmentUse", BM_FragmentUse)
         ->Args({640, 360, 0})->Args({640, 360, 1})->Args({640, 360, 2})->Args({640, 360, 3})
         ->Args({1280, 720, 0})->Args({1280, 720, 1})->Args({1280, 720, 2})->Args({1280, 720, 3})
