@@ -2660,6 +2660,56 @@ TEST_F(ReferenceViewsTest, DriftingCloudsShadowsStayWithinTheToleranceOfAMapDraw
     KST::theEarth->setCloudsAlpha(alpha);
 }
 
+// The clouds' map through the program's frames: a still view draws it in no
+// frame after the first, the whole globe's view turned about draws it in none
+// either (its fit takes in the clouds whole, seen from anywhere), while the
+// sun moved, the clouds turned past the drift tolerance and the weather's
+// picture changed each draw it in their next frame, and the frames after it
+// are still again. From 2,000 km the map is fitted to the clouds in view, so
+// a camera move there draws it again.
+TEST_F(ReferenceViewsTest, CloudsMapDrawnOnlyForTheSunTheirTurnOrTheirPicture) {
+    ASSERT_TRUE(rendering_);
+    lookDown(23.0, 10.0, 2.0e7);
+    render("clouds_map_warm_up");   // the technique builds its maps' cameras and targets
+    DriftingClouds clouds(0.0);
+    ASSERT_TRUE(clouds.ready());
+    const std::string picture = KST::theEarth->cloudTexturePath;
+    KST::theEarth->setSunPosition(23.0, 10.0);
+    const auto passes = [&](const char* name, int frames) {
+        clouds.maps->passes = 0;
+        render(name, frames);
+        return int(clouds.maps->passes);
+    };
+    const auto weather = [](int w) { KST::theEarth->setCloudsTexture(utf8ToUtf16(KST::cloudImagePath(w)).c_str()); };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool drawn;
+    } kChanges[] = {
+        {"whole globe, nothing changed", [] {}, false},
+        {"whole globe, the camera turned", [] { lookDown(40.0, 30.0, 1.5e7); }, false},
+        {"the sun moved", [] { KST::theEarth->setSunPosition(20.0, 10.0); }, true},
+        {"the clouds turned by a degree", [&] { KST::theEarth->setCloudsRotation(clouds.x, clouds.y, clouds.z + 0.0175f); }, true},
+        {"the weather's picture changed", [&] { weather(2); }, true},
+        {"2,000 km, settled", [] { lookDown(45.0, 10.0, 2.0e6); }, true},
+        {"2,000 km, the camera moved", [] { lookDown(45.5, 10.0, 2.0e6); }, true},
+    };
+    lookDown(23.0, 10.0, 2.0e7);
+    EXPECT_GT(passes("clouds_map_first", 2), 0) << "the clouds' map never drawn";
+    for (const auto& c : kChanges) {
+        c.change();
+        const int next = passes(c.name, 1);
+        const int still = passes((std::string(c.name) + ", still").c_str(), 3);
+        std::printf("%s: %d passes in the next frame, %d in the three still frames after it\n", c.name, next, still);
+        if (c.drawn)
+            EXPECT_GT(next, 0) << c.name;
+        else
+            EXPECT_EQ(next, 0) << c.name;
+        EXPECT_EQ(still, 0) << c.name << ": the still frames after it";
+    }
+    KST::theEarth->setCloudsTexture(utf8ToUtf16(picture).c_str());
+}
+
 // The running program under opaque clouds, the sea off (its waves run on a
 // clock of their own), with the clouds' map drawn in every frame at 1024 x
 // 1024 (the read-backs stay small) and the textures named in readBack read
