@@ -464,7 +464,9 @@ void main() {
 }
 #endif
 #ifdef _FRAGMENT_
+#ifndef SKY_WITHOUT_GLARE
 uniform sampler2D glareSampler;
+#endif
 uniform sampler2DMS oceanSampler;
 uniform int oceanSampleCount;
 uniform vec3 origin;
@@ -474,9 +476,13 @@ out vec4 skyColor;
 void main() {
     fragCoord = gl_FragCoord;
     vec3 d = normalize(dir);
+#ifdef SKY_WITHOUT_GLARE
+    const vec3 sunColor = vec3(0.0);
+#else
     vec3 rd = normalize(relativeDir);
     vec3 sunColor = rd.z > 0.0 ? texture(glareSampler, vec2(0.5) + rd.xy * 4.0).rgb : vec3(0.0);
     sunColor = pow(sunColor, vec3(2.2)) * SUN_INTENSITY;
+#endif
     vec3 extinction;
     vec3 inscatter = skyRadiance(getWorldCameraPos() + origin, d, getWorldSunDir(), extinction, 0.0);
     vec4 ocean = vec4(0.0);
@@ -490,8 +496,13 @@ void main() {
 #endif
 )GLSL";
 
+// Nothing gives the pass a glare image (its unit holds a black one, the
+// sun's disc is a node of its own): the program is made without its read,
+// whose texture lookup and powers cost about a fifth of the pass, and its
+// sun term is the zero the black image gave.
 std::string skyPassProgramSource() {
-    return std::string(atmosphereHeadSource) + atmosphereModelSource + atmosphereScatteringSource + skyPassSource;
+    return std::string(atmosphereHeadSource) + atmosphereModelSource + atmosphereScatteringSource +
+           "#define SKY_WITHOUT_GLARE\n" + skyPassSource;
 }
 
 ShaderTexts buildShaderTexts(const std::string& source, bool noHeader, const std::string& prefix) {

@@ -58,6 +58,7 @@
 #include "globe/terrain_functions.h"
 #include "globe/cloud_picture.h"
 #include "globe/globe_disc_depth.h"
+#include "sky/atmosphere/atmosphere_shaders.h"
 #include "tests/export/frame_checks.h"
 #include "tests/export/reference_view.h"
 #include "tests/app/base_map_colour.h"
@@ -3582,6 +3583,48 @@ TEST_F(ReferenceViewsTest, SkyPassShadesLittleBehindTheGlobesDisc) {
     counters.restore();
     earth.setCloudsBackVisible(backVisible);
     earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
+// Nothing gives the sky pass a glare image (its unit holds a black one): its
+// program is made without the glare's read, and its pictures are byte for
+// byte those of the program that reads the black image, by day and by night
+// around the whole globe, with the globe aside and low over a coast towards
+// the sun, where half the sky lies within a right angle of the sun.
+TEST_F(ReferenceViewsTest, SkyPassWithoutTheGlaresReadKeepsThePicture) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    osg::StateSet* pass = earth.atmosphereNode.valid() ? earth.atmosphereNode->getStateSet() : nullptr;
+    ASSERT_NE(pass, nullptr) << "no sky pass";
+    osg::ref_ptr<osg::Program> own = dynamic_cast<osg::Program*>(pass->getAttribute(osg::StateAttribute::PROGRAM));
+    ASSERT_TRUE(own.valid());
+    const KST::ShaderTexts texts = KST::buildShaderTexts(std::string(KST::atmosphereHeadSource) +
+                                                             KST::atmosphereModelSource +
+                                                             KST::atmosphereScatteringSource + KST::skyPassSource,
+                                                         false, "");
+    osg::ref_ptr<osg::Program> withGlare = new osg::Program;
+    withGlare->addShader(new osg::Shader(osg::Shader::VERTEX, texts.vertex));
+    withGlare->addShader(new osg::Shader(osg::Shader::FRAGMENT, texts.fragment));
+    earth.setOceanWavesEnabled(false);
+    const struct {
+        const char* name;
+        double lat, lon, rangeM, heading, pitch, sunLat, sunLon;
+    } kViews[] = {{"sky_glare_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0},
+                  {"sky_glare_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0},
+                  {"sky_glare_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0},
+                  {"sky_glare_low_oblique_towards_the_sun", 39.3, -9.3, 1.0e5, 270.0, 86.0, 30.0, -40.0}};
+    for (const auto& v : kViews) {
+        earth.setSunPosition(v.sunLat, v.sunLon);
+        KST::setCameraViewpoint(v.lat, v.lon, KST::sceneToEditorRange(v.rangeM), v.heading, v.pitch, 0, true);
+        const View without = render(v.name);
+        pass->setAttributeAndModes(withGlare.get(), osg::StateAttribute::ON);
+        const View with = render((std::string(v.name) + "_read").c_str());
+        pass->setAttributeAndModes(own.get(), osg::StateAttribute::ON);
+        const Difference d = differenceOf(without, with);
+        std::printf("%s: %zu bytes differ from the glare's read, by at most %d levels\n", v.name,
+                    differingBytes(without, with), d.most);
+        EXPECT_EQ(differingBytes(without, with), 0u) << v.name;
+    }
     earth.setOceanWavesEnabled(true);
 }
 

@@ -365,8 +365,8 @@ void drawGlobeDiscDepthOnce() {
 }
 
 // One triangle on the far plane, depth written, over the transmittance and
-// inscatter tables (floats, linear) and the black glare image; the ocean's
-// unit holds no multisample image before the water binds one.
+// inscatter tables (floats, linear); the program reads no glare image, and
+// the ocean's unit holds no multisample image before the water binds one.
 void drawSkyPassProgramOnce() {
     PassAhead pass(PassTarget::Main);
     if (!pass.complete()) return;
@@ -380,8 +380,6 @@ void drawSkyPassProgramOnce() {
                       GL_REPEAT, 4});
     pass.bindTexture(program, "inscatterSampler",
                      {GL_TEXTURE_3D, GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP, GL_CLAMP, GL_CLAMP, 4});
-    pass.bindTexture(program, "glareSampler",
-                     {GL_TEXTURE_2D, GL_RGB32F, GL_RGB, GL_FLOAT, GL_NEAREST, GL_CLAMP, GL_CLAMP, GL_REPEAT, 4});
     glUniform1i(glGetUniformLocation(program, "oceanSampler"), 9);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     markDrawn(ProgramAhead::SkyPass);
