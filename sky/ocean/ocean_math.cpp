@@ -299,6 +299,17 @@ bool screenGridSize(int width, int height, float out[2]) {
     return true;
 }
 
+void screenGridOnPixelBlocks(const float* vertices, size_t count, const float cell[2], std::vector<float>& out) {
+    out.assign(vertices, vertices + 3 * count);
+    // In single precision, step for step as ocean_vs.glsl's onPixelBlocks.
+    for (size_t v = 0; v < count; ++v)
+        for (int axis = 0; axis < 2; ++axis) {
+            float& s = out[3 * v + size_t(axis)];
+            const float pixels = (s * 0.5f + 0.5f) * (kPixelsPerCell / cell[axis]);
+            s = 4.0f * std::floor(pixels / 4.0f + 0.5f) * cell[axis] / 4.0f - 1.0f;
+        }
+}
+
 double advanceOceanClock() {
     gOceanClock += 0.02;
     return gOceanClock;

@@ -15,6 +15,7 @@
 // (ocean_math_waves.h runs them on the processor).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +112,10 @@ void appendScreenGridCells(int nx, int ny, std::vector<uint32_t>& indices);
 // "gridSize" = (8 / width, 8 / height); false (and out unchanged) for a
 // viewport buildScreenGrid refuses.
 bool screenGridSize(int width, int height, float out[2]);
+// The grid's `count` vertices (3 floats each) moved as the water's vertex
+// program moves them, onto the nearest corner of the software renderer's
+// blocks of 4 x 4 pixels of a viewport whose "gridSize" is `cell`; into `out`.
+void screenGridOnPixelBlocks(const float* vertices, size_t count, const float cell[2], std::vector<float>& out);
 
 // ---- 7. Fallback clock -------------------------------------------------------
 // Adds 0.02 to a process-wide clock that starts at 0 and returns the new value;

@@ -404,6 +404,29 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
         }
 }
 
+void waterGridOnPixelBlocks(const OceanFrameUniforms& frame, const float* vertices, size_t count, const float cell[2],
+                            std::vector<float>& out) {
+    screenGridOnPixelBlocks(vertices, count, cell, out);
+    const double h = frame.oceanCameraPos[2], r = frame.radius;
+    if (!(r > 0.0) || !(h > 0.0)) return;
+    WaterRays rays(fromFloats(frame.screenToCamera), fromFloats(frame.cameraToOcean));
+    rays.axis = {frame.polarAxis[0], frame.polarAxis[1], frame.polarAxis[2]};
+    rays.stretch = frame.polarStretch;
+    rays.h = h, rays.r = r;
+    rays.n = rays.stretched({0.0, 0.0, 1.0});
+    // A point whose diagonal neighbours three steps away do not all meet the
+    // water stays where the grid has it (ocean_vs.glsl's onPixelBlocks).
+    const double ax = 3.0 * double(cell[0]), ay = 3.0 * double(cell[1]);
+    for (size_t v = 0; v < count; ++v) {
+        const double x = vertices[3 * v], y = vertices[3 * v + 1];
+        if (rays.meets(x - ax, y - ay) && rays.meets(x - ax, y + ay) && rays.meets(x + ax, y - ay) &&
+            rays.meets(x + ax, y + ay))
+            continue;
+        out[3 * v] = vertices[3 * v];
+        out[3 * v + 1] = vertices[3 * v + 1];
+    }
+}
+
 int wavePatchesShown(double footprintM, const float gridSizesM[4], int fftTexels) {
     int shown = 0;
     // Faded out where the pixel spans three of its texels (1.5 - 0.5 x 3 = 0), with room for the shader's rounding.

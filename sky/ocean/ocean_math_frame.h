@@ -13,6 +13,7 @@
 // moves; the wave direction sets it only at the first frame after a reset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -113,6 +114,13 @@ struct WaterInland {
 };
 void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int nx, int ny,
                     std::vector<uint32_t>& indices, const WaterInland* inland = nullptr);
+
+// The water's screen grid's `count` points (3 floats each) as its vertex
+// program moves them onto the software renderer's 4 x 4 pixel blocks
+// (screenGridOnPixelBlocks) in a frame of these uniforms: all but those
+// within about a cell of the limb, which stay where the grid has them.
+void waterGridOnPixelBlocks(const OceanFrameUniforms& frame, const float* vertices, size_t count, const float cell[2],
+                            std::vector<float>& out);
 
 // How many of the four wave patches, from the first, the water's shader
 // draws slopes of where every pixel's footprint is at least `footprintM`:

@@ -3866,6 +3866,123 @@ struct WaterVertexShaders {
     std::vector<std::pair<osg::ref_ptr<osg::Shader>, std::string>> shaders;
 };
 
+// The water's program made from `program` with its grid's points where the
+// grid has them, not moved onto the renderer's pixel blocks (null when
+// `program` does not move them).
+osg::ref_ptr<osg::Program> gridOffPixelBlocks(const osg::Program& program) {
+    osg::ref_ptr<osg::Program> made = new osg::Program;
+    bool found = false;
+    for (unsigned i = 0; i < program.getNumShaders(); ++i) {
+        const osg::Shader* shader = program.getShader(i);
+        std::string text = shader->getShaderSource();
+        const std::string define = KST::kOceanGridOnPixelBlocks;
+        const size_t at = text.find(define);
+        if (at != std::string::npos) text.erase(at, define.size()), found = true;
+        made->addShader(new osg::Shader(shader->getType(), text));
+    }
+    return found ? made : nullptr;
+}
+
+// The water's vertex program moves its grid's points onto the corners of the
+// software renderer's 4 x 4 pixel blocks, by 2 pixels at most: the renderer
+// shades a whole block for each triangle that touches it, and the cells, a
+// little over 8 pixels apart, ran across the blocks. In the running
+// program's frames the water's program runs for at most kMostShare of the
+// fragments it runs for with the grid's points where the grid has them,
+// wherever its vertices are not displaced by waves. The points of the cells
+// along the limb are not moved (moved, the limb's ring of water changed by
+// up to 49 levels in thousands of bytes). Over still water the picture stays
+// within a level of that one but at a few bytes (the interpolation between
+// the water's vertices and the light at them moved with them), a hundredth
+// of a level on average; where the waves displace the vertices, the grid
+// reads their heights up to 2 pixels elsewhere and the facets of the drawn
+// waves move: within kWaveLevels, at most a thousandth of the bytes by more
+// than 2 levels, a tenth of a level on average (4 patches from 1,000 m: 6
+// levels, 190 bytes of 388,800, 0.053). So over the whole globe under a
+// high sun, a low one (the terminator across the sea) and with the sun
+// behind it, the whole Pacific with its limb, the Namib coast from 2,000 km,
+// the South Atlantic from 80 km, and from 10 km and 1,000 m with waves, and
+// the Pacific seen obliquely to its horizon.
+TEST_F(ReferenceViewsTest, WaterGridOnThePixelBlocksShadesLessAndKeepsThePictureWithinTolerance) {
+    constexpr int kStillLevels = 1, kWaveLevels = 8;
+    constexpr size_t kStillBytesFurther = 12, kWaveBytesOver2 = size_t(kWidth) * kHeight * 3 / 1000;
+    constexpr double kStillMeanLevels = 0.02, kWaveMeanLevels = 0.1;
+    constexpr double kMostShare = 0.8;
+    ASSERT_TRUE(rendering_);
+    KST::Ocean* ocean = waterWithItsCells();
+    ASSERT_NE(ocean, nullptr) << "no water's grid, or the program runs without its land mask";
+    KST::OceanNodeCallback* frame = KST::oceanNodeCallback(*ocean);
+    KST::theEarth->setOceanEnabled(true);
+    KST::theEarth->stopClock();
+    osg::Drawable* grid = ocean->oceanGeode->getDrawable(0);
+    osg::ref_ptr<DrawnPrograms> programs = new DrawnPrograms;
+    grid->setDrawCallback(programs.get());
+    ShadedFragmentsGiver counters(ocean->oceanCamera.get());
+    ocean->oceanGeode->accept(counters);
+    osg::StateSet* water = ocean->oceanGeode->getStateSet();
+    struct Look {
+        const char* name;
+        double sunLat, sunLon;  // or, with sunThetaDeg >= 0, placed from the view (placeSunFromView)
+        double lat, lon, rangeM, pitchDeg;
+        bool waves;
+        double sunThetaDeg = -1.0, sunBearingDeg = 0.0;
+    };
+    const Look looks[] = {
+        {"globe_high_sun", 23.0, 10.0, 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, false},
+        {"globe_sun_behind_top_right", 0.0, 0.0, 45.0, 10.0, 2.0e7, -90.0, false, 35.0, 45.0},
+        {"globe_low_sun", 10.0, 95.0, 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, false},
+        {"globe_pacific", -10.0, -150.0, 0.0, -160.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, false},
+        {"namib_coast", 23.0, 10.0, -23.0, 15.0, 2.0e6, -90.0, false},
+        {"atlantic_80km", 23.0, 10.0, -20.0, -5.0, 8.0e4, -90.0, false},
+        {"atlantic_10km", 23.0, 10.0, -20.0, -5.0, 1.0e4, -90.0, true},
+        {"atlantic_1000m", 23.0, 10.0, -20.0, -5.0, 1000.0, -90.0, true},
+        {"pacific_oblique", -5.0, -140.0, 0.0, -160.0, 1.5e6, -25.0, false},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        if (look.sunThetaDeg >= 0.0)
+            placeSunFromView(look.lat, look.lon, look.sunThetaDeg, look.sunBearingDeg);
+        else
+            KST::theEarth->setSunPosition(look.sunLat, look.sunLon);
+        KST::setCameraViewpoint(look.lat, look.lon, KST::sceneToEditorRange(look.rangeM), 0.0, look.pitchDeg, 0.0,
+                                true);
+        const std::string name = std::string("water_blocks_") + look.name;
+        counters.reset();
+        const View onBlocks = settledWaterView(name, *ocean);
+        const unsigned long long shadedOnBlocks = counters.fragments();
+        EXPECT_EQ(frame->wavesRead(), look.waves);
+        ASSERT_FALSE(programs->drawn.empty()) << "no water drawn";
+        const osg::ref_ptr<osg::Program> own = const_cast<osg::Program*>(programs->drawn.back());
+        const osg::ref_ptr<osg::Program> offBlocks = gridOffPixelBlocks(*own);
+        ASSERT_TRUE(offBlocks) << "the water's grid is not moved onto the renderer's pixel blocks";
+        water->setAttributeAndModes(offBlocks.get(), osg::StateAttribute::ON);
+        counters.reset();
+        const View asBuilt = settledWaterView(name + "_off_blocks", *ocean);
+        const unsigned long long shadedAsBuilt = counters.fragments();
+        water->setAttributeAndModes(own.get(), osg::StateAttribute::ON);
+        const Difference apart = differenceOf(onBlocks, asBuilt);
+        const size_t overOne = differingBytes(onBlocks, asBuilt, 1), overTwo = differingBytes(onBlocks, asBuilt, 2);
+        const double share = shadedAsBuilt ? double(shadedOnBlocks) / double(shadedAsBuilt) : 1.0;
+        std::printf("%s: the water shades %llu fragments against %llu (%.3f); %zu bytes differ, %zu by more than 1, "
+                    "%zu by more than 2, by at most %d, %.4f levels on average\n",
+                    look.name, shadedOnBlocks, shadedAsBuilt, share, differingBytes(onBlocks, asBuilt), overOne,
+                    overTwo, apart.most, apart.mean);
+        EXPECT_GT(shadedAsBuilt, 0u);
+        if (look.waves) {
+            EXPECT_LE(apart.most, kWaveLevels);
+            EXPECT_LE(overTwo, kWaveBytesOver2);
+            EXPECT_LE(apart.mean, kWaveMeanLevels);
+        } else {
+            EXPECT_LE(share, kMostShare);
+            EXPECT_LE(differingBytes(onBlocks, asBuilt, kStillLevels), kStillBytesFurther);
+            EXPECT_LE(apart.mean, kStillMeanLevels);
+        }
+    }
+    counters.restore();
+    grid->setDrawCallback(nullptr);
+    KST::theEarth->startClock();
+}
+
 // The water's cells well inside land are cut away before they are
 // rasterized: the vertices hand their margin beyond being well inland on as a
 // clip distance, so the clipper drops the triangles all of whose corners are

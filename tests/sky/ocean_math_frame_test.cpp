@@ -440,6 +440,69 @@ TEST(OceanScreenGridOnWater, KeepsTheCellsOverTheWaterAndLeavesTheSkyOut) {
     }
 }
 
+// The grid's points move onto the renderer's 4 x 4 pixel blocks but those of
+// the cells along the limb: a point with a neighbour of the grid (one cell
+// on, diagonals too) whose ray misses the globe (a sphere, met in the world
+// from the camera's own matrices) stays where the grid has it, and one all
+// of whose points two cells around meet it lies on a multiple of 4 pixels.
+TEST(OceanScreenGridOnWater, PointsMoveOntoPixelBlocksButAlongTheLimb) {
+    const double radius = 6371000.0;
+    const struct {
+        const char* name;
+        double heightM, pitchDeg, fovyDeg;
+        int width, height;
+    } cases[] = {
+        {"whole globe", 2.0e7, 90.0, 30.0, 1280, 720},
+        {"whole globe off the middle, small frame", 2.0e7, 75.0, 30.0, 480, 270},
+        {"300 km at the horizon", 3.0e5, 8.0, 60.0, 1280, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::OceanFrameState state;
+        const KST::OceanFrameInput in =
+            viewLookingEast(radius, c.heightM, c.pitchDeg, c.fovyDeg, double(c.width) / c.height, 1e8);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        KST::ScreenGridMesh grid;
+        ASSERT_TRUE(KST::buildScreenGrid(c.width, c.height, grid));
+        float cell[2];
+        ASSERT_TRUE(KST::screenGridSize(c.width, c.height, cell));
+        std::vector<float> moved;
+        KST::waterGridOnPixelBlocks(out, grid.vertices.data(), grid.vertices.size() / 3, cell, moved);
+        ASSERT_EQ(moved.size(), grid.vertices.size());
+        const auto meets = [&](int col, int row) {
+            V hit;
+            const size_t v = size_t(row) * grid.nx + col;
+            return screenRayMeetsSphere(in.cameraToWorld, in.projection, grid.vertices[3 * v],
+                                        grid.vertices[3 * v + 1], radius, hit);
+        };
+        const auto allMeet = [&](int col, int row, int reach) {
+            for (int j = std::max(row - reach, 0); j <= std::min(row + reach, grid.ny - 1); ++j)
+                for (int i = std::max(col - reach, 0); i <= std::min(col + reach, grid.nx - 1); ++i)
+                    if (!meets(i, j)) return false;
+            return true;
+        };
+        size_t onBlocks = 0, kept = 0;
+        for (int row = 1; row + 1 < grid.ny; ++row)
+            for (int col = 1; col + 1 < grid.nx; ++col) {
+                const size_t v = 3 * (size_t(row) * grid.nx + col);
+                if (!allMeet(col, row, 1)) {
+                    EXPECT_EQ(moved[v], grid.vertices[v]) << col << ", " << row << ": a point along the limb moved";
+                    EXPECT_EQ(moved[v + 1], grid.vertices[v + 1]) << col << ", " << row;
+                    ++kept;
+                } else if (allMeet(col, row, 2)) {
+                    const double x = (moved[v] * 0.5 + 0.5) * c.width, y = (moved[v + 1] * 0.5 + 0.5) * c.height;
+                    EXPECT_NEAR(x, 4.0 * std::round(x / 4.0), 1e-3) << col << ", " << row;
+                    EXPECT_NEAR(y, 4.0 * std::round(y / 4.0), 1e-3) << col << ", " << row;
+                    ++onBlocks;
+                }
+            }
+        std::printf("%s: %zu points on the blocks, %zu along the limb kept\n", c.name, onBlocks, kept);
+        EXPECT_GT(onBlocks, 0u);
+        EXPECT_GT(kept, 0u);
+    }
+}
+
 // Where a ray off the water still draws, or nothing is known, every cell
 // stays: a flat sea (its rays that miss go to the horizon row), a camera on
 // or under the water, and a globe too small to meet a corner of the grid.

@@ -289,6 +289,42 @@ TEST(OceanScreenGrid, SizesAndLayout) {
     EXPECT_EQ(mesh800.indices.size() / 3, size_t(124 * 92 * 2));
 }
 
+// The grid's points moved onto the corners of the renderer's 4 x 4 pixel
+// blocks: each on a multiple of 4 pixels, at most 2 pixels from its place,
+// in order along its row and column, and the outermost still at or beyond
+// the screen's edges (the smallest grid reaches them exactly).
+TEST(OceanScreenGrid, PointsOnPixelBlocksStayNearTheirPlacesAndCoverTheScreen) {
+    const struct { int w, h; } cases[] = {{800, 600}, {1280, 720}, {480, 270}, {1921, 1081}, {13, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        KST::ScreenGridMesh mesh;
+        float cell[2];
+        ASSERT_TRUE(KST::buildScreenGrid(c.w, c.h, mesh));
+        ASSERT_TRUE(KST::screenGridSize(c.w, c.h, cell));
+        std::vector<float> moved;
+        KST::screenGridOnPixelBlocks(mesh.vertices.data(), mesh.vertices.size() / 3, cell, moved);
+        ASSERT_EQ(moved.size(), mesh.vertices.size());
+        const int size[2] = {c.w, c.h}, count[2] = {mesh.nx, mesh.ny};
+        for (int axis = 0; axis < 2; ++axis) {
+            const auto pixels = [&](const std::vector<float>& v, int i) {
+                const int col = axis == 0 ? i : 0, row = axis == 0 ? 0 : i;
+                return (v[3 * (size_t(row) * mesh.nx + col) + size_t(axis)] * 0.5 + 0.5) * size[axis];
+            };
+            double before = -1e9;
+            for (int i = 0; i < count[axis]; ++i) {
+                const double at = pixels(moved, i);
+                EXPECT_NEAR(at, 4.0 * std::round(at / 4.0), 1e-3) << "axis " << axis << ", point " << i;
+                EXPECT_LE(std::abs(at - pixels(mesh.vertices, i)), 2.0 + 1e-3) << "axis " << axis << ", point " << i;
+                EXPECT_GE(at, before) << "axis " << axis << ", point " << i;
+                before = at;
+            }
+            EXPECT_LE(pixels(moved, 0), 1e-3) << "axis " << axis;
+            EXPECT_GE(pixels(moved, count[axis] - 1), size[axis] - 1e-3) << "axis " << axis;
+        }
+        for (size_t k = 2; k < moved.size(); k += 3) EXPECT_EQ(moved[k], mesh.vertices[k]);
+    }
+}
+
 TEST(OceanScreenGrid, UnusableViewportKeepsThePreviousGrid) {
     const struct { int w, h; } cases[] = {{0, 0}, {12, 600}, {800, 12}, {-5, 600}};
     for (const auto& c : cases) {

@@ -197,13 +197,52 @@ float inlandBeyond(vec3 p, vec3 px, vec3 py)
     return toWater - INLAND_MARGIN - INLAND_CELLS * reach;
 }
 
+#ifdef GRID_ON_PIXEL_BLOCKS
+// The grid's point moved to the nearest corner of the software renderer's
+// blocks of 4 x 4 pixels ("gridSize" is 8 pixels over the viewport's size in
+// screen units, so the viewport is 8 / gridSize pixels wide and high). The
+// renderer shades a whole block for every triangle that touches one of its
+// pixels: the grid's cells, a little over 8 pixels apart, ran across the
+// blocks and had most of the water's pixels shaded two or three times, where
+// a cell on the blocks' corners covers four blocks, and only the two its
+// diagonal crosses are shaded twice. A point moves by 2 pixels at most, the
+// cells stay 8 pixels wide but for a row or column of 4 or 12 now and then,
+// and the grid still reaches beyond the screen on every side.
+//
+// The points of the cells along the limb stay where the grid has them: there
+// the cells' outer corners are taken onto the limb (see waterPoint) and the
+// water's look across such a cell follows its corners closely, by tens of
+// levels where they move a pixel or two. A point is moved only when the
+// rays through the four points one and a half cells (three "gridSize") away
+// along the diagonals all meet the water: the water seen is convex (a disc,
+// or the sea below the horizon), so then every corner of every cell of the
+// point's, moved or not, meets it too. waterGridOnPixelBlocks moves the
+// grid's points as this does for the processor's cut of the grid to the
+// water.
+vec2 onPixelBlocks(vec2 screen)
+{
+    for (int k = 0; k < 4; ++k) {
+        vec2 away = 3.0 * gridSize * vec2(k < 2 ? -1.0 : 1.0, k == 0 || k == 2 ? -1.0 : 1.0);
+        if (waterDistance(rayOf(screen + away)) < 0.0) return screen;
+    }
+    vec2 pixels = (screen * 0.5 + 0.5) * (8.0 / gridSize);
+    pixels = 4.0 * floor(pixels / 4.0 + 0.5);
+    return pixels * gridSize / 4.0 - 1.0;
+}
+#endif
+
 void main()
 {
     float t, tx, ty;
     vec3 d, dx, dy;
-    vec2 u = waterPoint(gl_Vertex.xy, t, d);
-    vec2 ux = waterPoint(gl_Vertex.xy + vec2(gridSize.x, 0.0), tx, dx);
-    vec2 uy = waterPoint(gl_Vertex.xy + vec2(0.0, gridSize.y), ty, dy);
+#ifdef GRID_ON_PIXEL_BLOCKS
+    vec2 screen = onPixelBlocks(gl_Vertex.xy);
+#else
+    vec2 screen = gl_Vertex.xy;
+#endif
+    vec2 u = waterPoint(screen, t, d);
+    vec2 ux = waterPoint(screen + vec2(gridSize.x, 0.0), tx, dx);
+    vec2 uy = waterPoint(screen + vec2(0.0, gridSize.y), ty, dy);
     if (t < 0.0) {
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);  // beyond the far plane: not drawn
         oceanUv = vec2(0.0);

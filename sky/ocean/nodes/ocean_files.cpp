@@ -186,7 +186,7 @@ OceanPrograms::OceanPrograms(const OceanShaderSources& sources)
       light_(kOceanLightAtVertices + std::string("#define SEA_LEVEL_INSCATTER\n") + sources.light) {}
 
 OceanProgramTexts OceanPrograms::texts(const std::string& fragmentPrefix, const std::string& vertexPrefix) const {
-    return {vertexPrefix + light_ + vertex_, fragmentPrefix + light_ + fragment_};
+    return {vertexPrefix + kOceanGridOnPixelBlocks + light_ + vertex_, fragmentPrefix + light_ + fragment_};
 }
 
 osg::ref_ptr<osg::Program> OceanPrograms::make(const std::string& fragmentPrefix, const std::string& vertexPrefix) {

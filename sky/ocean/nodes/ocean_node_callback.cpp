@@ -200,7 +200,9 @@ void OceanNodeCallback::cutGridToTheWater() {
         inland.gridSize[0] = lastGridSize[0];
         inland.gridSize[1] = lastGridSize[1];
     }
-    waterGridCells(frame, (*vertices)[0].ptr(), nx, ny, keptCells_, inland.distances ? &inland : nullptr);
+    if (!(lastGridSize[0] > 0.0f && lastGridSize[1] > 0.0f)) return;
+    waterGridOnPixelBlocks(lastFrame, (*vertices)[0].ptr(), vertices->size(), lastGridSize, blockGrid_);
+    waterGridCells(frame, blockGrid_.data(), nx, ny, keptCells_, inland.distances ? &inland : nullptr);
     if (keptCells_.size() == drawn->size() && std::equal(keptCells_.begin(), keptCells_.end(), drawn->begin())) return;
     drawn->assign(keptCells_.begin(), keptCells_.end());
     drawn->dirty();

@@ -280,8 +280,9 @@ public:
     bool wavesRead() const;
     // Draws only the grid's cells that can show water in the last frame
     // (waterGridCells, with the land mask's distances the water's texture
-    // holds), or all of them while cutGridToWater is off. The geode's cull
-    // runs it (the callback is its cull callback too).
+    // holds, at the grid's points on the renderer's pixel blocks, where the
+    // vertex program moves them), or all of them while cutGridToWater is
+    // off. The geode's cull runs it (the callback is its cull callback too).
     void cutGridToTheWater();
 
     Earth* earth;
@@ -319,6 +320,7 @@ public:
 
 private:
     std::vector<uint32_t> keptCells_;
+    std::vector<float> blockGrid_;  // the grid's points as the vertex program moves them
 };
 
 // ---- 5. Reflection -------------------------------------------------------------------------

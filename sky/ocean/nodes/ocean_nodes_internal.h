@@ -19,6 +19,10 @@ class Ocean;
 // (see ocean_light.glsl): in every program of the water's, after its
 // prefixes.
 constexpr const char* kOceanLightAtVertices = "#define LIGHT_AT_VERTICES\n";
+// The define that has the water's vertex program move the grid's points onto
+// the corners of the software renderer's 4 x 4 pixel blocks (see
+// ocean_vs.glsl): in every vertex program of the water's, after its prefixes.
+constexpr const char* kOceanGridOnPixelBlocks = "#define GRID_ON_PIXEL_BLOCKS\n";
 
 // The water's screen grid, the geometry its geode draws (null before it is made).
 osg::Geometry* screenGridOf(const Ocean& ocean);
