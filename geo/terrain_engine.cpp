@@ -65,35 +65,52 @@ double wrapLongitude(double lonDeg) {
     return lonDeg;
 }
 
-// The triangles of a tile of n x n vertices followed by its four skirts
-// (south, north, west, east; n vertices each, in edge order): the same for
-// every tile of that size, so tiles share one index buffer. Every triangle
+// The triangles of the cells [i0, i1) x [j0, j1) of a tile of n x n
+// vertices followed by the pieces of its four skirts (south, north, west,
+// east; n vertices each, in edge order) along those cells. Every triangle
 // winds counter-clockwise seen from outside: the grid's from above, each
 // skirt's from beyond its own edge, where the lower neighbour lies that it
 // fills a crack against (the opaque ground culls its back faces).
-osg::ref_ptr<osg::DrawElementsUShort> tileTriangles(int n) {
-    static std::mutex mutex;
-    static std::map<int, osg::ref_ptr<osg::DrawElementsUShort>> shared;
-    std::lock_guard<std::mutex> lock(mutex);
-    osg::ref_ptr<osg::DrawElementsUShort>& tri = shared[n];
-    if (tri) return tri;
-    tri = new osg::DrawElementsUShort(GL_TRIANGLES);
+void appendTileTriangles(osg::DrawElementsUShort& tri, int n, int i0, int i1, int j0, int j1) {
     auto at = [n](int i, int j) { return unsigned(j * n + i); };
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i)
+    for (int j = j0; j < j1; ++j)
+        for (int i = i0; i < i1; ++i)
             for (unsigned idx : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
-                tri->push_back(GLushort(idx));
+                tri.push_back(GLushort(idx));
+    const int last = n - 1;
+    const bool along[4] = {j0 == 0, j1 == last, i0 == 0, i1 == last};
     unsigned first = unsigned(n * n);
-    for (int edge = 0; edge < 4; ++edge, first += unsigned(n))
-        for (int k = 0; k + 1 < n; ++k) {
-            auto onEdge = [&](int m) { return edge == 0 ? at(m, 0) : edge == 1 ? at(m, n - 1) : edge == 2 ? at(0, m) : at(n - 1, m); };
+    for (int edge = 0; edge < 4; ++edge, first += unsigned(n)) {
+        if (!along[edge]) continue;
+        const int from = edge < 2 ? i0 : j0, to = edge < 2 ? i1 : j1;
+        for (int k = from; k < to; ++k) {
+            auto onEdge = [&](int m) { return edge == 0 ? at(m, 0) : edge == 1 ? at(m, last) : edge == 2 ? at(0, m) : at(last, m); };
             const unsigned a = onEdge(k), b = onEdge(k + 1), c = first + k, d = first + k + 1;
             // a, c, b winds counter-clockwise seen from south of the south
             // edge and from east of the east edge; the north and west skirts
             // wind the other way to face away from their tile too.
             const unsigned southOrEast[6] = {a, c, b, b, c, d}, northOrWest[6] = {a, b, c, b, d, c};
-            for (unsigned idx : edge == 0 || edge == 3 ? southOrEast : northOrWest) tri->push_back(GLushort(idx));
+            for (unsigned idx : edge == 0 || edge == 3 ? southOrEast : northOrWest) tri.push_back(GLushort(idx));
         }
+    }
+}
+
+// The triangles of a whole tile of n x n vertices (patch -1) or of one of its
+// patches (0 .. tilePatches(n)^2 - 1, rows of patches from the south), with
+// their skirts: the same for every tile of that size, so tiles share them.
+osg::ref_ptr<osg::DrawElementsUShort> tileTriangles(int n, int patch = -1) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, osg::ref_ptr<osg::DrawElementsUShort>> shared;
+    std::lock_guard<std::mutex> lock(mutex);
+    osg::ref_ptr<osg::DrawElementsUShort>& tri = shared[{n, patch}];
+    if (tri) return tri;
+    tri = new osg::DrawElementsUShort(GL_TRIANGLES);
+    if (patch < 0) {
+        appendTileTriangles(*tri, n, 0, n - 1, 0, n - 1);
+    } else {
+        const int per = tilePatches(n), cells = (n - 1) / per, px = patch % per, py = patch / per;
+        appendTileTriangles(*tri, n, px * cells, (px + 1) * cells, py * cells, (py + 1) * cells);
+    }
     // The buffer object is set here, once, so that tile-building threads
     // adding the shared indices to their geometry never write to it.
     tri->setElementBufferObject(new osg::ElementBufferObject);
@@ -181,6 +198,18 @@ TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in) {
             coarseError = std::max(coarseError, (p - coarse).length());
         }
     out.geometricErrorM = coarseError * 0.5;
+    const int per = tilePatches(n), cells = (n - 1) / per;
+    out.patchMaxRadiusM.assign(size_t(per) * per, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double r = P(i, j).length();
+            // A vertex on a patch's edge belongs to the patches on both sides.
+            for (int py = std::max(0, (j - 1) / cells); py <= std::min(per - 1, j / cells); ++py)
+                for (int px = std::max(0, (i - 1) / cells); px <= std::min(per - 1, i / cells); ++px) {
+                    double& m = out.patchMaxRadiusM[size_t(py) * per + px];
+                    m = std::max(m, r);
+                }
+        }
 
     const size_t total = size_t(n) * n + 4 * size_t(n);
     osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array, nrm = new osg::Vec3Array, tc = new osg::Vec3Array;
@@ -223,6 +252,12 @@ TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in) {
     geom->setColorArray(colour.get(), osg::Array::BIND_OVERALL);
     geom->addPrimitiveSet(tileTriangles(n).get());
     out.geometry = geom;
+    for (int patch = 0; patch < per * per; ++patch) {
+        osg::ref_ptr<osg::Geometry> piece = new TileDrawable(static_cast<const TileDrawable&>(*geom));
+        piece->removePrimitiveSet(0, piece->getNumPrimitiveSets());
+        piece->addPrimitiveSet(tileTriangles(n, patch).get());
+        out.patches.push_back(piece);
+    }
     return out;
 }
 
@@ -323,12 +358,103 @@ struct TileCullStateHolder : public osg::Object {
     TileCullState choose;
 };
 
+// Set on the engine while its tiles' patches are not chosen apart.
+constexpr const char* kTilePatchesOffName = "geo.tile_patches_off";
+
 const TileCullStateHolder* tileCullStateOf(const osg::Object& engine) {
     const osg::UserDataContainer* container = engine.getUserDataContainer();
     auto* holder = container ? dynamic_cast<const TileCullStateHolder*>(container->getUserObject(kTileCullStateName))
                              : nullptr;
     return holder && holder->choose ? holder : nullptr;
 }
+
+// A tile's own geometry under the translation to its centre: child 0 the
+// whole tile's drawable in a geode, then one geode for each of its patches.
+// Only the cull visitor sees the patches. With a tile cull state chooser the
+// whole tile is culled under the state chosen for it; where the chooser has
+// none for the whole tile (its ground reaches what the state leaves out) but
+// has one for some of its patches, the patches are culled each under its own
+// (a software renderer shades every pixel of a draw with all of its
+// program, so the part of the tile that needs the fuller program is drawn
+// apart from the rest).
+class TileTransform : public osg::MatrixTransform {
+public:
+    TileTransform(const TileKey& key, const TileGeometry& tile, const TileLodSettings* settings)
+        : osg::MatrixTransform(osg::Matrixd::translate(tile.origin)), key_(key), maxRadiusM_(tile.maxRadiusM),
+          patchMaxRadiusM_(tile.patchMaxRadiusM), settings_(settings) {
+        osg::ref_ptr<osg::Geode> whole = new osg::Geode;
+        whole->addDrawable(tile.geometry.get());
+        addChild(whole.get());
+        for (const osg::ref_ptr<osg::Geometry>& piece : tile.patches) {
+            osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+            geode->addDrawable(piece.get());
+            addChild(geode.get());
+        }
+    }
+
+    void traverse(osg::NodeVisitor& nv) override {
+        auto* cv = nv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR ? dynamic_cast<osgUtil::CullVisitor*>(&nv)
+                                                                           : nullptr;
+        osg::ref_ptr<QuadtreeTerrainEngine> engine;
+        const TileCullStateHolder* holder =
+            cv && settings_ && settings_->engine.lock(engine) ? tileCullStateOf(*engine) : nullptr;
+        if (_children.empty()) return;
+        if (!holder) {
+            _children[0]->accept(nv);
+            return;
+        }
+        const Extent ext = tileExtent(profileOf(ProfileKind::GlobalGeodetic), key_);
+        const double step = std::max(ext.xMax - ext.xMin, ext.yMax - ext.yMin) / (settings_->tileVertices - 1);
+        const osg::Vec3d o = getMatrix().getTrans();
+        auto box = [&](double west, double south, double east, double north, double maxRadiusM) {
+            return TileCullInfo{west, south, east, north, maxRadiusM, step, {o.x(), o.y(), o.z()}};
+        };
+        osg::StateSet* whole = holder->choose(*cv, box(ext.xMin, ext.yMin, ext.xMax, ext.yMax, maxRadiusM_));
+        const size_t patches = _children.size() - 1;
+        const int per = int(std::lround(std::sqrt(double(patches))));
+        osg::StateSet* chosen[kMaxPatches] = {};
+        bool apart = false;
+        if (!whole && patchesChosenApart(*cv, *engine) && size_t(per) * per == patches) {
+            const double w = (ext.xMax - ext.xMin) / per, h = (ext.yMax - ext.yMin) / per;
+            for (size_t k = 0; k < patches; ++k) {
+                const double west = ext.xMin + w * double(k % per), south = ext.yMin + h * double(k / per);
+                chosen[k] = holder->choose(*cv, box(west, south, west + w, south + h, patchMaxRadiusM_[k]));
+                apart = apart || chosen[k];
+            }
+        }
+        if (!apart) {
+            culledUnder(*cv, whole, *_children[0]);
+            return;
+        }
+        for (size_t k = 0; k < patches; ++k) culledUnder(*cv, chosen[k], *_children[k + 1]);
+    }
+
+private:
+    // Whether this tile's patches are each given their own state in this cull.
+    bool patchesChosenApart(osgUtil::CullVisitor& cv, const QuadtreeTerrainEngine& engine) const {
+        const size_t patches = _children.size() - 1;
+        bool off = false;
+        if (patches == 0 || patches > kMaxPatches || patchMaxRadiusM_.size() != patches ||
+            (engine.getUserValue(kTilePatchesOffName, off) && off))
+            return false;
+        const osg::BoundingSphere& bound = _children[0]->getBound();  // in the tile's frame, as the cull's matrix
+        return cv.pixelSize(bound.center(), bound.radius()) > kPatchedTilePixels;
+    }
+    static void culledUnder(osgUtil::CullVisitor& cv, osg::StateSet* state, osg::Node& node) {
+        if (state) cv.pushStateSet(state);
+        node.accept(cv);
+        if (state) cv.popStateSet();
+    }
+    static constexpr size_t kMaxPatches = 36;
+    // The least projected size (pixels) of a tile whose patches are
+    // chosen apart: a smaller tile has too few pixels for the choices' cost
+    // (the far tiles at the horizon of a low view, which the band reaches).
+    static constexpr float kPatchedTilePixels = 256.0f;
+    TileKey key_;
+    double maxRadiusM_;
+    std::vector<double> patchMaxRadiusM_;
+    osg::ref_ptr<const TileLodSettings> settings_;
+};
 
 // A tile's level of detail: its own geometry (child 0) until the tile's
 // projected error passes the tolerance, then its four children (child 1,
@@ -360,18 +486,7 @@ public:
             _perRangeDataList[shown]._timeStamp = fs->getReferenceTime();
             _perRangeDataList[shown]._frameNumber = fs->getFrameNumber();
         }
-        osg::StateSet* state = nullptr;
-        osg::ref_ptr<QuadtreeTerrainEngine> engine;
-        if (shown == 0 && settings_->engine.lock(engine))
-            if (const TileCullStateHolder* holder = tileCullStateOf(*engine))
-                if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(&nv)) {
-                    const Extent ext = tileExtent(profileOf(ProfileKind::GlobalGeodetic), key_);
-                    const double step = std::max(ext.xMax - ext.xMin, ext.yMax - ext.yMin) / (settings_->tileVertices - 1);
-                    state = holder->choose(*cv, {ext.xMin, ext.yMin, ext.xMax, ext.yMax, maxRadiusM_, step});
-                    if (state) cv->pushStateSet(state);
-                }
         _children[shown]->accept(nv);
-        if (state) static_cast<osgUtil::CullVisitor&>(nv).popStateSet();
         if (shown == 1 && fs && _children[0]->getStateSet())
             markTileTexturesCovered(*_children[0]->getStateSet(), fs->getFrameNumber());
         if (refinement > 1.0 && _children.size() == 1 && _perRangeDataList.size() > 1 &&
@@ -546,10 +661,6 @@ osg::ref_ptr<osg::Node> QuadtreeTerrainEngine::createTileNode(const TileKey& key
         in.heights = impl_->heights;
     }
     TileGeometry tg = buildTileGeometry(key, in);
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(tg.geometry.get());
-    osg::ref_ptr<osg::MatrixTransform> xform = new osg::MatrixTransform(osg::Matrixd::translate(tg.origin));
-    xform->addChild(geode.get());
     std::shared_ptr<TileImagery> imagery;
     osg::ref_ptr<const TileLodSettings> lod;
     {
@@ -557,6 +668,7 @@ osg::ref_ptr<osg::Node> QuadtreeTerrainEngine::createTileNode(const TileKey& key
         imagery = impl_->imagery;
         lod = impl_->lod;
     }
+    osg::ref_ptr<osg::MatrixTransform> xform = new TileTransform(key, tg, lod.get());
     applyTileImagery(imagery, key, *xform->getOrCreateStateSet());
     ++impl_->tilesBuilt;
 
@@ -588,6 +700,8 @@ void setTileCullState(QuadtreeTerrainEngine& engine, TileCullState choose) {
     holder->choose = std::move(choose);
     container->addUserObject(holder.get());
 }
+
+void setTilePatchesChosenApart(QuadtreeTerrainEngine& engine, bool on) { engine.setUserValue(kTilePatchesOffName, !on); }
 
 TileCullState tileCullState(QuadtreeTerrainEngine& engine) {
     const TileCullStateHolder* holder = tileCullStateOf(engine);

@@ -24,12 +24,21 @@ struct TileBuildInputs {
 // surface of its children: half the largest distance between a vertex and
 // the surface of every other vertex (the next coarser level), which covers
 // both the relief and the ellipsoid's curvature.
+// `patches` draw the same triangles in tilePatches(n) x tilePatches(n) square
+// pieces (rows from the south, with their skirts), over the same arrays, for
+// a tile whose pieces the tile's cull state chooses apart.
 struct TileGeometry {
     osg::Vec3d origin;
     osg::ref_ptr<osg::Geometry> geometry;
     double geometricErrorM = 0.0;
     double maxRadiusM = 0.0;  // farthest vertex from the ellipsoid's centre (skirts left out)
+    std::vector<osg::ref_ptr<osg::Geometry>> patches;
+    std::vector<double> patchMaxRadiusM;  // as maxRadiusM, each patch's own
 };
+
+// Patches along each edge of a tile of n x n vertices: 6 where its n - 1
+// cells divide by 6, else 4 where they divide by 4, else 2.
+int tilePatches(int n);
 
 TileGeometry buildTileGeometry(const TileKey& key, const TileBuildInputs& in);
 

@@ -1,6 +1,7 @@
 // Quadtree arithmetic of the terrain: child keys, tile vertex counts, skirt
 // depth and the screen-space split rule.
 #include "geo/geo.h"
+#include "geo/terrain_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,11 @@ TileKey childTileKey(const TileKey& key, int quadrant) {
 int terrainTileVertices(int tileSizeOption) {
     int n = std::clamp(tileSizeOption, 5, 129);
     return n % 2 ? n : n + 1;
+}
+
+int tilePatches(int n) {
+    const int cells = n - 1;
+    return cells % 6 == 0 ? 6 : cells % 4 == 0 ? 4 : 2;
 }
 
 double tileSkirtDepthM(double tileWidthM, double skirtRatio) {

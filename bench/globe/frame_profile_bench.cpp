@@ -554,6 +554,12 @@ const TerrainPart kTerrainParts[] = {
     // there) around it ("part_ms" below 0: what the shell's own text saves).
     {"clouds_front_branching", [](KST::Earth& e) { frontCloudPrograms(e).useBranching(true); },
      [](KST::Earth& e) { frontCloudPrograms(e).useBranching(false); }, {}, {}},
+    // The tiles the horizon band reaches drawn whole with the band, where
+    // their patches clear of it are drawn apart without it ("part_ms" below
+    // 0: what drawing those patches apart saves).
+    {"band_tiles_whole",
+     [](KST::Earth& e) { geo::setTilePatchesChosenApart(*e.mapNode->getTerrainEngine(), false); },
+     [](KST::Earth& e) { geo::setTilePatchesChosenApart(*e.mapNode->getTerrainEngine(), true); }, {}, {}},
 };
 
 // The terrain's sets of programs (the map node's, the terrain engine's and

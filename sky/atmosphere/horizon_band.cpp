@@ -29,8 +29,11 @@ constexpr double kHeightSlackM = 20.0;
 // angle (radians), and for a skirt's foot, as deep as its tile is wide at
 // the most, less than kSkirtTilt times the tile's width.
 constexpr double kHeightTilt = 1e-5, kSkirtTilt = 0.004;
-// Samples along each edge of the box.
-constexpr int kEdgeSamples = 64;
+// Samples along each edge of the box: one every kEdgeSampleDeg, at least
+// kFewestEdgeSamples and at most kEdgeSamples (the spacing widens the
+// margin below, so fewer samples only keep more ground with the band).
+constexpr int kEdgeSamples = 64, kFewestEdgeSamples = 8;
+constexpr double kEdgeSampleDeg = 0.5;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // The ellipsoid's point at a geodetic longitude and latitude.
@@ -48,8 +51,10 @@ osg::Vec3d onEllipsoid(const HorizonBandAir& air, double lonDeg, double latDeg) 
 double farthestAngle(const HorizonBandAir& air, const osg::Vec3d& towards, const GroundBox& box) {
     // acos falls as the cosine rises: the largest angle is that of the least cosine.
     double least = 1.0;
-    for (int i = 0; i <= kEdgeSamples; ++i) {
-        const double t = double(i) / kEdgeSamples;
+    const double span = std::max(box.east - box.west, box.north - box.south);
+    const int samples = std::clamp(int(std::ceil(span / kEdgeSampleDeg)), kFewestEdgeSamples, kEdgeSamples);
+    for (int i = 0; i <= samples; ++i) {
+        const double t = double(i) / samples;
         const double lon = box.west + (box.east - box.west) * t, lat = box.south + (box.north - box.south) * t;
         for (osg::Vec3d d : {onEllipsoid(air, lon, box.south), onEllipsoid(air, lon, box.north),
                              onEllipsoid(air, box.west, lat), onEllipsoid(air, box.east, lat)}) {
@@ -58,7 +63,7 @@ double farthestAngle(const HorizonBandAir& air, const osg::Vec3d& towards, const
         }
     }
     const double largest = std::acos(least);
-    const double spacing = std::max(box.east - box.west, box.north - box.south) / kEdgeSamples;
+    const double spacing = span / samples;
     const double poleward = std::min(89.9, std::max(std::abs(box.south), std::abs(box.north))) * kDeg;
     const double step = std::max(box.vertexStepDeg, 0.0) * kDeg;
     const double width = std::max(box.east - box.west, box.north - box.south) * kDeg;

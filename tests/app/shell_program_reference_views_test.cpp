@@ -3727,11 +3727,15 @@ TEST_F(ReferenceViewsTest, GroundLeavesOutTheHorizonBandOnlyWhereNoRayComesIntoI
 // out per vertex, and its picture stays within two levels of the one with
 // every tile working it out per pixel but at a few seams between tiles,
 // where a pixel of a skirt shows (over all the views of these tests such
-// single pixels differed by up to 24 levels, every other byte by 2 at most).
+// single pixels differed by up to 24 levels, every other byte by 2 at most),
+// and within a fortieth of a level on average: the patches of the tiles the
+// band reaches that lie clear of it take their haze at their vertices too
+// (0.019 levels on average from 8,000 km under the low sun, where the tiles
+// alone gave less than 0.01).
 TEST_F(ReferenceViewsTest, GroundClearOfTheBandTakesItsHazeAtItsVerticesWithinTolerance) {
     constexpr int kLevels = 2;
     constexpr size_t kSeamBytes = 12;
-    constexpr double kMeanLevels = 0.01;
+    constexpr double kMeanLevels = 0.025;
     ASSERT_TRUE(rendering_);
     ASSERT_TRUE(KST::theEarth->mapNode.valid());
     geo::QuadtreeTerrainEngine& engine = *KST::theEarth->mapNode->getTerrainEngine();
@@ -3765,6 +3769,49 @@ TEST_F(ReferenceViewsTest, GroundClearOfTheBandTakesItsHazeAtItsVerticesWithinTo
         }
     }
     geo::setTileCullState(engine, chosen);
+    KST::theEarth->setOceanEnabled(true);
+}
+
+// A tile the horizon band reaches, large in the view, is drawn in patches
+// where some of them lie clear of it: those take their haze at their
+// vertices as the tiles clear of the band do, the rest keeps it at its
+// pixels with the band. In the band's views that show the limb or the
+// horizon, under a sun above the view and under one low over it, the picture
+// stays within the tolerance of the tiles clear of the band against the one
+// with every such tile drawn whole with the band (at most a few seam bytes
+// beyond two levels, a fortieth of a level on average), and with the whole
+// globe in view it differs from it. Every patch of such a tile drawn under
+// one patch's choice, those the band reaches with their haze at their
+// vertices too, goes far beyond (from 8,000 km, 291 bytes beyond two levels,
+// by up to 43).
+TEST_F(ReferenceViewsTest, BandTilesDrawTheirPatchesClearOfTheBandApartWithinTolerance) {
+    constexpr int kLevels = 2;
+    constexpr size_t kSeamBytes = 12;
+    constexpr double kMeanLevels = 0.025;
+    ASSERT_TRUE(rendering_);
+    ASSERT_TRUE(KST::theEarth->mapNode.valid());
+    geo::QuadtreeTerrainEngine& engine = *KST::theEarth->mapNode->getTerrainEngine();
+    const Sun suns[] = {{"overhead", 23.0, 10.0}, {"low", 10.0, 95.0}};
+    KST::theEarth->setOceanEnabled(false);
+    for (const Sun& sun : suns) {
+        KST::theEarth->setSunPosition(sun.lat, sun.lon);
+        for (const BandView& v : kBandViews) {
+            if (!v.horizonShown) continue;
+            const std::string name = std::string("band_patches_") + v.name + "_" + sun.name;
+            KST::setCameraViewpoint(v.latDeg, v.lonDeg, KST::sceneToEditorRange(v.rangeM), 0.0, v.pitchDeg, 0.0, true);
+            const View apart = render(name.c_str());
+            geo::setTilePatchesChosenApart(engine, false);
+            const View whole = render((name + "_whole").c_str());
+            geo::setTilePatchesChosenApart(engine, true);
+            const Difference d = differenceOf(apart, whole);
+            std::printf("%s: %zu bytes differ, %zu by more than %d, by at most %d, %.4f levels on average\n",
+                        name.c_str(), differingBytes(apart, whole), differingBytes(apart, whole, kLevels), kLevels,
+                        d.most, d.mean);
+            if (v.rangeM >= 8.0e6) EXPECT_GT(differingBytes(apart, whole), 0u) << name << ": no patch drawn apart";
+            EXPECT_LE(differingBytes(apart, whole, kLevels), kSeamBytes) << name;
+            EXPECT_LE(d.mean, kMeanLevels) << name;
+        }
+    }
     KST::theEarth->setOceanEnabled(true);
 }
 

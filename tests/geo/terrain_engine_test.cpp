@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "tests/geo/terrain_fixtures.h"
 
@@ -139,6 +142,68 @@ TEST(TerrainGeometry, EveryTriangleFacesAwayFromTheGround) {
             EXPECT_EQ(away[side], faced[side]) << c.key.level << "/" << c.key.x << "/" << c.key.y << " "
                                                << kSides[side] << ": triangles facing the ground";
         }
+    }
+}
+
+// A tile's patches, which the cull may draw apart under states of their
+// own, draw its triangles once each between them, grid and skirts, with the
+// same winding and over the same arrays as the whole tile; each patch's grid
+// lies within its square of cells (rows from the south) and its farthest
+// vertex is its own.
+TEST(TerrainGeometry, PatchesDrawTheTilesTrianglesOnceEach) {
+    osg::ref_ptr<osg::EllipsoidModel> e = new osg::EllipsoidModel;
+    struct Case {
+        int vertices, patches;  // per edge
+        geo::TileKey key;
+    } const cases[] = {{5, 4, {3, 2, 1}}, {9, 4, {0, 1, 0}}, {11, 2, {4, 7, 3}}, {17, 4, {5, 33, 10}},
+                       {31, 6, {2, 5, 3}}, {33, 4, {1, 3, 0}}};
+    using Triangle = std::array<unsigned, 3>;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        ASSERT_EQ(geo::tilePatches(c.vertices), c.patches);
+        geo::TileBuildInputs in;
+        in.vertices = c.vertices;
+        in.skirtRatio = 0.05;
+        in.ellipsoid = e.get();
+        in.heights = new kst_test::WaveHeights;
+        const geo::TileGeometry tg = geo::buildTileGeometry(c.key, in);
+        const size_t count = size_t(c.patches) * c.patches;
+        ASSERT_EQ(tg.patches.size(), count);
+        ASSERT_EQ(tg.patchMaxRadiusM.size(), count);
+        const auto* v = static_cast<const osg::Vec3Array*>(tg.geometry->getVertexArray());
+        auto triangles = [](const osg::Geometry& g) {
+            std::vector<Triangle> all;
+            const osg::PrimitiveSet* tri = g.getPrimitiveSet(0);
+            for (unsigned t = 0; t * 3 < tri->getNumIndices(); ++t)
+                all.push_back({tri->index(3 * t), tri->index(3 * t + 1), tri->index(3 * t + 2)});
+            return all;
+        };
+        std::vector<Triangle> whole = triangles(*tg.geometry), pieces;
+        const unsigned n = unsigned(c.vertices), cells = (n - 1) / unsigned(c.patches);
+        for (size_t k = 0; k < count; ++k) {
+            const osg::Geometry& patch = *tg.patches[k];
+            ASSERT_EQ(patch.getNumPrimitiveSets(), 1u);
+            EXPECT_EQ(patch.getVertexArray(), tg.geometry->getVertexArray());
+            EXPECT_EQ(patch.getTexCoordArray(0), tg.geometry->getTexCoordArray(0));
+            const unsigned px = unsigned(k) % unsigned(c.patches), py = unsigned(k) / unsigned(c.patches);
+            double farthest = 0.0;
+            for (const Triangle& t : triangles(patch)) {
+                pieces.push_back(t);
+                for (unsigned index : t) {
+                    if (index >= n * n) continue;  // a skirt's vertex hangs below an edge's
+                    EXPECT_GE(index % n, px * cells) << k;
+                    EXPECT_LE(index % n, (px + 1) * cells) << k;
+                    EXPECT_GE(index / n, py * cells) << k;
+                    EXPECT_LE(index / n, (py + 1) * cells) << k;
+                    farthest = std::max(farthest, (osg::Vec3d((*v)[index]) + tg.origin).length());
+                }
+            }
+            EXPECT_NEAR(tg.patchMaxRadiusM[k], farthest, 1.0) << k;  // the vertices are floats
+        }
+        EXPECT_EQ(pieces.size(), whole.size());
+        std::sort(whole.begin(), whole.end());
+        std::sort(pieces.begin(), pieces.end());
+        EXPECT_EQ(pieces, whole);
     }
 }
 

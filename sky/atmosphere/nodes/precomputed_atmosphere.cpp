@@ -369,8 +369,10 @@ struct GroundBandChooser {
             return nullptr;
         const osg::Matrixd local = *cv.getModelViewMatrix() * osg::Matrixd(toWorld);
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 3; ++j)
-                if (std::abs(local(i, j) - (i == j ? 1.0 : 0.0)) > (i < 3 ? kTurnedOff : kMovedOffM)) return nullptr;
+            for (int j = 0; j < 3; ++j) {
+                const double expected = i == 3 ? tile.frameOriginM[j] : i == j ? 1.0 : 0.0;
+                if (std::abs(local(i, j) - expected) > (i < 3 ? kTurnedOff : kMovedOffM)) return nullptr;
+            }
         HorizonBandAir air;
         air.camera = osg::Vec3d(eye + shift);
         air.rg = innerRadius;
