@@ -922,6 +922,60 @@ void BM_MainDrawables(benchmark::State& state) {
     state.counters["rest_cpu_ms"] = (stageCpuMs - drawnCpu) / frames;
 }
 
+// The frame split where its stages meet, the renderer finished at each
+// point ("<stage>_cpu_ms" a frame, processor time of all threads): "main"
+// from the frame's start to the end of the main camera's stage (the update,
+// the main view's cull and draw), "post_cull" from there to the last pass's
+// first call (the post view's cull and the passes before the last), "last_pass"
+// the pass that draws into the window, "hud" the screen-fixed objects' camera
+// after it, and "swap" from there to the frame's end (the window's own
+// resolve of its samples and its copy to the display).
+struct FrameMark : osg::Camera::DrawCallback {
+    FrameMark(std::vector<double>& marks, size_t slot, osg::ref_ptr<osg::Camera::DrawCallback> inner = nullptr)
+        : marks_(marks), slot_(slot), inner_(std::move(inner)) {}
+    void operator()(osg::RenderInfo& info) const override {
+        if (inner_) (*inner_)(info);
+        glFinish();
+        marks_[slot_] = ProfileRun::processCpuMs();
+    }
+    std::vector<double>& marks_;
+    size_t slot_;
+    osg::ref_ptr<osg::Camera::DrawCallback> inner_;
+};
+
+void BM_FrameStages(benchmark::State& state) {
+    ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
+    if (!r.ready) return state.SkipWithError("no globe on this display");
+    KST::Earth& e = *r.earth;
+    std::vector<osg::Node*> passes = postPasses(e);
+    osg::Camera* main = e.mainView->getCamera();
+    osg::Camera* last = passes.empty() ? nullptr : passes.back()->asCamera();
+    osg::Camera* hud = e.hudCamera.get();
+    if (!last || !hud) return state.SkipWithError("no post passes in this scene");
+    const char* const kStages[] = {"main", "post_cull", "last_pass", "hud", "swap"};
+    std::vector<double> marks(5, 0.0), sums(5, 0.0);
+    osg::ref_ptr<osg::Camera::DrawCallback> mainFinal = main->getFinalDrawCallback(),
+                                           lastInitial = last->getInitialDrawCallback(),
+                                           lastFinal = last->getFinalDrawCallback(),
+                                           hudFinal = hud->getFinalDrawCallback();
+    main->setFinalDrawCallback(new FrameMark(marks, 1, mainFinal));
+    last->setInitialDrawCallback(new FrameMark(marks, 2, lastInitial));
+    last->setFinalDrawCallback(new FrameMark(marks, 3, lastFinal));
+    hud->setFinalDrawCallback(new FrameMark(marks, 4, hudFinal));
+    r.frameMs();
+    for (auto _ : state) {
+        marks[0] = ProfileRun::processCpuMs();
+        state.SetIterationTime(r.frameMs() / 1000.0);
+        const double end = ProfileRun::processCpuMs();
+        for (size_t i = 0; i < 5; ++i) sums[i] += (i + 1 < 5 ? marks[i + 1] : end) - marks[i];
+    }
+    main->setFinalDrawCallback(mainFinal.get());
+    last->setInitialDrawCallback(lastInitial.get());
+    last->setFinalDrawCallback(lastFinal.get());
+    hud->setFinalDrawCallback(hudFinal.get());
+    for (size_t i = 0; i < 5; ++i) state.counters[std::string(kStages[i]) + "_cpu_ms"] = sums[i] / double(state.iterations());
+}
+
 // The cloud shells' draws in the main view, each timed with the renderer
 // finished before and after it ("clouds_front_ms" and "_cpu_ms" a frame,
 // "_draws" how many draws a frame; the same for the back shell): what the
@@ -1742,6 +1796,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("DriftingClouds", BM_DriftingClouds)->Apply(sizes);
     benchmark::RegisterBenchmark("CloudShellDraws", BM_CloudShellDraws)->Apply(sizes);
     benchmark::RegisterBenchmark("MainDrawables", BM_MainDrawables)->Apply(sizes);
+    benchmark::RegisterBenchmark("FrameStages", BM_FrameStages)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainLoad", BM_TerrainLoad)->Apply(sizes);
     benchmark::RegisterBenchmark("TerrainCameras", BM_TerrainCameras)->Apply(sizes);
     benchmark::RegisterBenchmark("ReflectionDrawables", BM_ReflectionDrawables)->Apply(sizes);
