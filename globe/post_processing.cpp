@@ -13,6 +13,9 @@
 // blending or a depth test, so no pass clears what it draws over: a clear of
 // the window (its colour and depth, multisampled with the preview's visual)
 // cost about as much again as the pass that then covered it.
+#include <algorithm>
+#include <string>
+
 #include <osg/Geode>
 #include <osg/Texture2D>
 #include <osg/Texture2DMultisample>
@@ -149,6 +152,16 @@ const char* resolveShaderFile(bool multisample) {
     return multisample ? "postprocessing/multisample_fs.glsl" : "postprocessing/regular_fs.glsl";
 }
 
+std::string withResolveSamples(const std::string& source, int samples) {
+    const std::string define = "#define RESOLVE_SAMPLES " + std::to_string(std::max(1, samples)) + "\n";
+    // The definition follows the version line, which must stay the text's first.
+    const size_t version = source.find_first_not_of(" \t\r\n");
+    if (version == std::string::npos || source.compare(version, 8, "#version") != 0) return define + source;
+    const size_t lineEnd = source.find('\n', version);
+    if (lineEnd == std::string::npos) return source + "\n" + define;
+    return source.substr(0, lineEnd + 1) + define + source.substr(lineEnd + 1);
+}
+
 const char* blurFragmentShaderFile(bool radeon, bool multisample) {
     static const char* const kFiles[2][2] = {
         {"postprocessing/blur_fs.glsl", "postprocessing/blur_fs_ms.glsl"},
@@ -166,6 +179,14 @@ void addShaderFile(osg::Program* program, osg::Shader::Type type, const std::str
 }
 
 namespace {
+
+// The resolve pass's fragment shader; a multisampled one with the main
+// target's sample count compiled in.
+void addResolveShader(osg::Program* program, bool multisample, int samples) {
+    if (!multisample) return addShaderFile(program, osg::Shader::FRAGMENT, resolveShaderFile(false));
+    const std::string source = readShaderSource(getGfxFolder() + resolveShaderFile(true));
+    if (!source.empty()) program->addShader(new osg::Shader(osg::Shader::FRAGMENT, withResolveSamples(source, samples)));
+}
 
 // A pass camera: one quad over the whole viewport, drawn after the main view
 // in `order`, clearing nothing (the quad covers every pixel).
@@ -206,10 +227,8 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     osg::ref_ptr<osg::Geode> resolveQuad = newPassQuad(earth);
     postProcessingGroup->addChild(resolveQuad.get());
     earth.postView->setSceneData(postProcessingGroup.get());
-    osg::ref_ptr<osg::Program> resolveProgram = new osg::Program;
     // The last pass resolves the main target too while depth of field is off.
-    osg::ref_ptr<osg::Uniform> sampleCount = new osg::Uniform("sampleCount", std::max(1, int(earth.numSamples)));
-    resolveQuad->getOrCreateStateSet()->addUniform(sampleCount.get());
+    osg::ref_ptr<osg::Program> resolveProgram = new osg::Program;
     osg::ref_ptr<osg::Texture2D> resolveTexture = newPassTarget(width, height);
     post->setImplicitBufferAttachmentMask(0, 0);
     earth.postCamera = post;
@@ -233,11 +252,10 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     osg::ref_ptr<osg::Geode> finalQuad = newPassQuad(earth);
     setPassInputs(finalQuad.get(), blurTexture.get(), mainDepth, blurProgram.get());
     finalQuad->getOrCreateStateSet()->addUniform(new osg::Uniform("blurDir", osg::Vec2f(1.0f, 0.0f)));
-    finalQuad->getOrCreateStateSet()->addUniform(sampleCount.get());
     finalBlur->addChild(finalQuad.get());
     postProcessingGroup->addChild(finalBlur);
 
-    addShaderFile(resolveProgram.get(), osg::Shader::FRAGMENT, resolveShaderFile(multisample));
+    addResolveShader(resolveProgram.get(), multisample, earth.numSamples);
     setPassInputs(resolveQuad.get(), mainColor, mainDepth, resolveProgram.get());
 }
 

@@ -28,6 +28,9 @@ void buildSkyAndFlares(Earth& earth, osg::Group* worldGroup);
 // Adds the shader file (gfx folder + name) to the program; nothing when it
 // cannot be read.
 void addShaderFile(osg::Program* program, osg::Shader::Type type, const std::string& relativeName);
+// The multisample resolve's text with RESOLVE_SAMPLES defined as `samples`
+// (at least 1) after its version line.
+std::string withResolveSamples(const std::string& source, int samples);
 // A data file named relative to the working folder ("gfx/flares/sun.png")
 // as found beside the data folder or the program; absolute names stay.
 std::string resolveDataFile(const std::string& name);

@@ -11,6 +11,8 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/LightSource>
+#include <osg/MatrixTransform>
+#include <osg/Projection>
 #include <osg/Texture2D>
 #include <osgShadow/ShadowedScene>
 #include <osgUtil/CullVisitor>
@@ -35,9 +37,11 @@ protected:
         earth_ = new Earth(options);
         KST::theEarth = earth_;
         KST::earthServices.createScene = KST::createSceneService;
-        rendererClass_ = earth_->initGraphics(&window_.preview, 0);
+        rendererClass_ = earth_->initGraphics(&window_.preview, antialiasMode());
         ASSERT_GE(rendererClass_, 1);
     }
+    // The preview's antialiasing mode (0: no samples).
+    virtual int antialiasMode() const { return 0; }
     void TearDown() override {
         KST::earthServices.createScene = nullptr;
         KST::pagerBusyCheck = KST::databasePagerBusy;
@@ -188,6 +192,77 @@ TEST_F(SceneFrameTest, UniformImageComesThroughResolveAndBlur) {
             EXPECT_NEAR(p[1], 102, 1);
             EXPECT_NEAR(p[2], 51, 1);
         }
+    }
+}
+
+// The program's own choice of samples, four where the display offers them,
+// as the preview draws.
+class SceneFrameSamplesTest : public SceneFrameTest {
+protected:
+    int antialiasMode() const override { return 1; }
+};
+
+// Through the multisampled main target the frame shows the mean of each
+// pixel's samples: a uniform image keeps its colour (a resolve that counted
+// more samples than the target holds would darken it, one that counted fewer
+// would not), and a pixel that a white area's edge crosses a quarter of the
+// way in takes as many quarters of white as it has samples in the area, from
+// the sample positions the driver reports.
+TEST_F(SceneFrameSamplesTest, FramesShowTheMeanOfEachPixelsSamples) {
+    const int samples = earth_->numSamples;
+    if (samples < 2) GTEST_SKIP() << "no multisampled context on this display";
+    showPlainColour(osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    for (int16_t dof : {0, 1}) {
+        earth_->dofEnabled = dof;
+        const std::vector<uint8_t> b = render();
+        for (const int* xy : {(const int[]){0, 0}, (const int[]){80, 60}, (const int[]){159, 119}}) {
+            const uint8_t* p = &b[(size_t(xy[1]) * kWidth + xy[0]) * 3];
+            EXPECT_NEAR(p[0], 153, 1) << "dof " << dof << " at " << xy[0] << ", " << xy[1];
+            EXPECT_NEAR(p[1], 102, 1);
+            EXPECT_NEAR(p[2], 51, 1);
+        }
+    }
+    earth_->dofEnabled = 0;
+
+    // White from x = 80.25 to the window's right edge, in window pixels.
+    constexpr float kEdgeX = 80.25f;
+    showPlainColour(osg::Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    osg::ref_ptr<osg::Projection> area = new osg::Projection(osg::Matrixd::ortho2D(0.0, kWidth, 0.0, kHeight));
+    osg::ref_ptr<osg::MatrixTransform> absolute = new osg::MatrixTransform;
+    absolute->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    area->addChild(absolute.get());
+    osg::ref_ptr<osg::Geometry> quad = KST::newTexturedQuadGeometry(
+        osg::Vec3f(kEdgeX, 0, 0), osg::Vec3f(kWidth - kEdgeX, 0, 0), osg::Vec3f(0, kHeight, 0), 0, 0, 1, 1);
+    osg::ref_ptr<osg::Vec4Array> white = new osg::Vec4Array;
+    white->push_back(osg::Vec4(1, 1, 1, 1));
+    quad->setColorArray(white.get(), osg::Array::BIND_OVERALL);
+    osg::StateSet* qs = quad->getOrCreateStateSet();
+    for (GLenum mode : {GLenum(GL_LIGHTING), GLenum(GL_DEPTH_TEST), GLenum(GL_CULL_FACE), GLenum(GL_BLEND)})
+        qs->setMode(mode, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(quad.get());
+    absolute->addChild(geode.get());
+    earth_->mainView->getSceneData()->asGroup()->addChild(area.get());
+
+    osg::GraphicsContext* gc = earth_->mainView->getCamera()->getGraphicsContext();
+    ASSERT_TRUE(gc->makeCurrent());
+    osg::GLExtensions* ext = osg::GLExtensions::Get(gc->getState()->getContextID(), true);
+    ASSERT_TRUE(ext->glGetMultisamplefv);
+    int inside = 0;
+    for (int i = 0; i < samples; ++i) {
+        GLfloat position[2] = {0, 0};
+        ext->glGetMultisamplefv(GL_SAMPLE_POSITION, GLuint(i), position);
+        if (80.0f + position[0] > kEdgeX) ++inside;
+    }
+    ASSERT_GT(inside, 0) << "the edge must cross some of the pixel's samples";
+    ASSERT_LT(inside, samples);
+    const std::vector<uint8_t> b = render();
+    const double expected = 255.0 * inside / samples;
+    for (int row : {10, 60, 110}) {
+        const uint8_t* p = &b[(size_t(row) * kWidth + 80) * 3];
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], expected, 1.0) << "row " << row << ", " << inside << " of " << samples;
+        EXPECT_EQ(p[-3], 0) << "the pixel left of the edge's";
+        EXPECT_EQ(p[3], 255) << "the pixel right of the edge's";
     }
 }
 

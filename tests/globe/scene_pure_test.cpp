@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "globe/scene.h"
+#include "globe/scene_internal.h"
 
 namespace {
 
@@ -135,6 +136,26 @@ TEST(LensFlare, EdgeAndLimbFades) {
     EXPECT_NEAR(KST::flareLimbFactor(eye, eye + dir * 1.46e11, 696342000.0 * 1.5), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(KST::flareLimbFactor(eye, eye - toCentre * 1.46e11, 1.0e9), 1.0);  // sun behind the eye
     EXPECT_DOUBLE_EQ(KST::flareLimbFactor(osg::Vec3d(1000, 0, 0), osg::Vec3d(1.46e11, 0, 0), 1e9), 1.0);  // inside
+}
+
+// The resolve's sample count goes after the version line, which must stay
+// first; a text without one gets it at the top.
+TEST(ScenePipeline, ResolveSamplesFollowTheVersionLine) {
+    struct Case {
+        const char* source;
+        int samples;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"#version 150 compatibility\nuniform int a;\n", 4,
+         "#version 150 compatibility\n#define RESOLVE_SAMPLES 4\nuniform int a;\n"},
+        {"\n  #version 150\r\nvoid main() {}\n", 2, "\n  #version 150\r\n#define RESOLVE_SAMPLES 2\nvoid main() {}\n"},
+        {"#version 120", 8, "#version 120\n#define RESOLVE_SAMPLES 8\n"},
+        {"void main() {}\n", 4, "#define RESOLVE_SAMPLES 4\nvoid main() {}\n"},
+        {"#version 150\n", 0, "#version 150\n#define RESOLVE_SAMPLES 1\n"},
+        {"", 4, "#define RESOLVE_SAMPLES 4\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KST::withResolveSamples(c.source, c.samples), c.expected) << c.source;
 }
 
 TEST(ScenePipeline, RendererClassesAndShaderChoice) {
