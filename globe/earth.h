@@ -475,6 +475,8 @@ public:
     osg::ref_ptr<osg::Node> milkyWay;
     osg::ref_ptr<osg::Camera> postCamera;
     osg::ref_ptr<osg::Camera> blurCamera;
+    // The horizontal blur pass when it writes a multisampled main target; else null.
+    osg::ref_ptr<osg::Camera> mainTargetBlurCamera;
     osg::ref_ptr<osg::Group> reflectionGroup;
     osg::ref_ptr<osg::Group> ocean;  // the FFT ocean group
     std::vector<Object*> objects;    // owned, registration order

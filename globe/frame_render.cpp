@@ -239,7 +239,8 @@ void ResizeAttachmentsCameraCallback::operator()(osg::Node* node, osg::NodeVisit
         camera->getGraphicsContext() && camera->getGraphicsContext()->getTraits()) {
         const int w = camera->getGraphicsContext()->getTraits()->width;
         const int h = camera->getGraphicsContext()->getTraits()->height;
-        if (resizeAttachment(camera, osg::Camera::COLOR_BUFFER, w, h)) {
+        const bool colourResized = resizeAttachment(camera, osg::Camera::COLOR_BUFFER, w, h);
+        if (colourResized) {
             cv->getRenderStage()->setCameraRequiresSetUp(true);
             camera->setViewport(0, 0, w, h);
             double fovy = 30, aspect = 1, zNear = 1, zFar = 10000;
@@ -248,8 +249,10 @@ void ResizeAttachmentsCameraCallback::operator()(osg::Node* node, osg::NodeVisit
             const float ratio = earth ? earth->getPixelAspectRatio() : 1.0f;
             camera->setProjectionMatrixAsPerspective(fovy, float(w) / float(h) / ratio, zNear, zFar);
         }
-        if (resizeAttachment(camera, osg::Camera::DEPTH_BUFFER, w, h))
-            cv->getRenderStage()->setCameraRequiresSetUp(true);
+        const bool depthResized = resizeAttachment(camera, osg::Camera::DEPTH_BUFFER, w, h);
+        if (depthResized) cv->getRenderStage()->setCameraRequiresSetUp(true);
+        // The screen-fixed objects' camera may draw into the same targets.
+        if ((colourResized || depthResized) && earth) followMainTargets(*earth, w, h);
         if (earth) earth->resizeOcean(w, h);
     }
     if (earth) earth->updateAuxiliaryCameras();

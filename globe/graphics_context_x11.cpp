@@ -1,8 +1,11 @@
 // The one corner of the globe that knows X11 and GLX: the preview window's
 // context traits and one attempt at a context with a given sample count.
 // An X11 window's visual is fixed when the window is made, so each attempt
-// chooses a visual with the traits' samples and recreates the preview child
-// window with it before OpenSceneGraph makes the context on it.
+// recreates the preview child window before OpenSceneGraph makes the context
+// on it. The window holds one sample a pixel whatever the traits ask: the
+// scene draws its samples into targets of its own and resolves them into the
+// window (post_processing.cpp). An attempt with samples still needs a visual
+// with them on the display, as the traits' record of what was asked.
 #include "globe/earth.h"
 #include "globe/gl_visual.h"
 
@@ -55,6 +58,16 @@ unsigned long chooseGlVisual(void* nativeDisplay, int sampleBuffers, int samples
 }
 
 namespace {
+
+// OpenSceneGraph's context on the traits' window, of one sample a pixel; the
+// traits keep the samples they ask for, which the scene's targets take.
+osg::GraphicsContext* newSingleSampleContext(osg::GraphicsContext::Traits* traits) {
+    const unsigned sampleBuffers = traits->sampleBuffers, samples = traits->samples;
+    traits->sampleBuffers = 0, traits->samples = 0;
+    osg::ref_ptr<osg::GraphicsContext> context = osg::GraphicsContext::createGraphicsContext(traits);
+    traits->sampleBuffers = sampleBuffers, traits->samples = samples;
+    return context.release();
+}
 
 // A draw given to the driver's loading threads, whether its texts are
 // ready (null: from the start), and where the view's frames wait for it.
@@ -355,7 +368,7 @@ void makeContextAhead(osg::ref_ptr<osg::GraphicsContext::Traits> traits) {
     if (!a.display) a.display = XOpenDisplay(nullptr);
     Display* d = a.display;
     if (!d) return;
-    const unsigned long visualId = chooseGlVisual(d, 1, kAheadSamples);
+    const unsigned long visualId = chooseGlVisual(d, 1, kAheadSamples) ? chooseGlVisual(d, 0, 0) : 0;
     XVisualInfo want{};
     want.visualid = visualId;
     int count = 0;
@@ -386,7 +399,7 @@ void makeContextAhead(osg::ref_ptr<osg::GraphicsContext::Traits> traits) {
     if (!a.window) return;
     traits->inheritedWindowData = new osgViewer::GraphicsWindowX11::WindowData(a.window);
     traits->sampleBuffers = 1, traits->samples = kAheadSamples;
-    osg::ref_ptr<osg::GraphicsContext> context = osg::GraphicsContext::createGraphicsContext(traits.get());
+    osg::ref_ptr<osg::GraphicsContext> context = newSingleSampleContext(traits.get());
     if (context.valid() && context->valid() && context->realize() && context->makeCurrent()) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
@@ -547,7 +560,8 @@ osg::GraphicsContext* attemptPreviewContext(osg::GraphicsContext::Traits* traits
     auto* display = static_cast<Display*>(nativeDisplayHandle(preview->window));
     int errorBase = 0, eventBase = 0;
     if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
-    const unsigned long visual = chooseGlVisual(display, int(traits->sampleBuffers), int(traits->samples));
+    if (!chooseGlVisual(display, int(traits->sampleBuffers), int(traits->samples))) return nullptr;
+    const unsigned long visual = chooseGlVisual(display, 0, 0);
     if (!visual) return nullptr;
 
     int32_t px = 0, py = 0, pw = 0, ph = 0, cx = 0, cy = 0, cw = 0, ch = 0;
@@ -560,7 +574,7 @@ osg::GraphicsContext* attemptPreviewContext(osg::GraphicsContext::Traits* traits
     showNativeWindow(child, NativeShow::Normal);
     data->_window = Window(nativeWindowId(child));
 
-    osg::ref_ptr<osg::GraphicsContext> context = osg::GraphicsContext::createGraphicsContext(traits);
+    osg::ref_ptr<osg::GraphicsContext> context = newSingleSampleContext(traits);
     if (!context.valid() || !context->valid()) return nullptr;
     return context.release();
 }

@@ -11,8 +11,16 @@
 // (four bytes a pixel of the view).
 // Every pass's quad covers its whole target and writes each pixel without
 // blending or a depth test, so no pass clears what it draws over: a clear of
-// the window (its colour and depth, multisampled with the preview's visual)
-// cost about as much again as the pass that then covered it.
+// the window (its colour and depth) cost about as much again as the pass that
+// then covered it.
+// Over a multisampled main target the window holds one sample a pixel and
+// the screen-fixed objects' camera draws into the main targets, so their
+// edges keep the main image's samples: the horizontal blur pass then writes
+// the main colour target (while depth of field is on) and a last pass of its
+// own resolves that target into the window, after the screen-fixed objects.
+// A multisampled window resolved itself again at every swap and took four
+// writes a pixel from the pass into it, for samples that all but the
+// overlays' edges held one colour.
 #include <algorithm>
 #include <string>
 
@@ -34,6 +42,7 @@ namespace {
 
 constexpr int kColorUnit = 0;
 constexpr int kDepthUnit = 1;
+constexpr int kWindowPassOrder = 4;   // after the screen-fixed objects' camera
 
 osg::Texture2D* newPassTarget(int width, int height) {
     auto* t = new osg::Texture2D;
@@ -106,8 +115,22 @@ void attachResolveTarget(osg::Camera* post, osg::Texture2D* resolved) {
     post->dirtyAttachmentMap();
 }
 
+// The resolve pass and the vertical blur pass drawn or left out, the resolved
+// picture's mipmaps made or not.
+void showBlurPasses(Earth& earth, osg::Node* resolveQuad, osg::Texture2D* resolved, bool blurring) {
+    earth.blurCamera->setNodeMask(blurring ? ~0u : 0u);
+    resolveQuad->setNodeMask(blurring ? ~0u : 0u);
+    // The resolved picture's mipmaps serve the blur alone.
+    if (osg::Camera::Attachment* attachment = colourAttachment(earth.postCamera.get()))
+        attachment->_mipMapGeneration = blurring;
+    resolved->setFilter(osg::Texture::MIN_FILTER,
+                        blurring ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
+}
+
 // The blur passes with depth of field on; off, the resolve and the vertical
-// pass are left out and the last one resolves the main target into the window.
+// pass are left out and the last one resolves the main target into the window
+// (over a multisampled main target the window's own pass always resolves it,
+// and the horizontal pass that writes it is left out too).
 void useBlurPasses(Earth& earth, bool blurring) {
     if (!earth.postCamera || !earth.blurCamera || !earth.postView || !earth.postView->getSceneData()) return;
     osg::Group* passes = earth.postView->getSceneData()->asGroup();
@@ -117,6 +140,16 @@ void useBlurPasses(Earth& earth, bool blurring) {
     osg::Node* resolveQuad = passes && passes->getNumChildren() ? passes->getChild(0)->asGeode() : nullptr;
     osg::Node* blurQuad = earth.blurCamera->getNumChildren() ? earth.blurCamera->getChild(0) : nullptr;
     if (!finalQuad || !resolveQuad || !blurQuad || !resolveQuad->getStateSet() || !blurQuad->getStateSet()) return;
+    if (osg::Camera* intoMain = earth.mainTargetBlurCamera.get()) {
+        auto* resolved = dynamic_cast<osg::Texture2D*>(
+            blurQuad->getStateSet()->getTextureAttribute(kColorUnit, osg::StateAttribute::TEXTURE));
+        const unsigned mask = blurring ? ~0u : 0u;
+        if (!resolved || (intoMain->getNodeMask() == mask && earth.blurCamera->getNodeMask() == mask)) return;
+        if (blurring) attachResolveTarget(earth.postCamera.get(), resolved);
+        intoMain->setNodeMask(mask);
+        showBlurPasses(earth, resolveQuad, resolved, blurring);
+        return;
+    }
     // Blurring, the last pass blurs the vertical pass's picture; else it
     // reads the main target as the resolve pass would.
     osg::StateSet* input = blurring ? blurQuad->getStateSet() : resolveQuad->getStateSet();
@@ -132,13 +165,7 @@ void useBlurPasses(Earth& earth, bool blurring) {
     if (ss->getTextureAttribute(kColorUnit, osg::StateAttribute::TEXTURE) == wanted) return;
     ss->setTextureAttribute(kColorUnit, wanted);
     ss->setAttribute(program);
-    earth.blurCamera->setNodeMask(blurring ? ~0u : 0u);
-    resolveQuad->setNodeMask(blurring ? ~0u : 0u);
-    // The resolved picture's mipmaps serve the blur alone.
-    if (osg::Camera::Attachment* attachment = colourAttachment(earth.postCamera.get()))
-        attachment->_mipMapGeneration = blurring;
-    resolved->setFilter(osg::Texture::MIN_FILTER,
-                        blurring ? osg::Texture::LINEAR_MIPMAP_LINEAR : osg::Texture::LINEAR);
+    showBlurPasses(earth, resolveQuad, resolved, blurring);
 }
 
 }  // namespace
@@ -253,10 +280,40 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
     setPassInputs(finalQuad.get(), blurTexture.get(), mainDepth, blurProgram.get());
     finalQuad->getOrCreateStateSet()->addUniform(new osg::Uniform("blurDir", osg::Vec2f(1.0f, 0.0f)));
     finalBlur->addChild(finalQuad.get());
-    postProcessingGroup->addChild(finalBlur);
 
     addResolveShader(resolveProgram.get(), multisample, earth.numSamples);
     setPassInputs(resolveQuad.get(), mainColor, mainDepth, resolveProgram.get());
+    if (!multisample) {
+        postProcessingGroup->addChild(finalBlur);
+        return;
+    }
+    // The window's pass follows the vertical blur pass among the children as
+    // the last blur pass does without samples; the screen-fixed objects'
+    // camera (order 3) draws between the horizontal blur pass and it.
+    osg::Camera* intoWindow = newPassCamera(context, width, height, kWindowPassOrder);
+    osg::ref_ptr<osg::Geode> windowQuad = newPassQuad(earth);
+    setPassInputs(windowQuad.get(), mainColor, mainDepth, resolveProgram.get());
+    intoWindow->addChild(windowQuad.get());
+    postProcessingGroup->addChild(intoWindow);
+    drawIntoMainTargets(finalBlur, mainColor, nullptr);
+    finalBlur->setNodeMask(0u);   // until depth of field blurs
+    postProcessingGroup->addChild(finalBlur);
+    earth.mainTargetBlurCamera = finalBlur;
+}
+
+void drawIntoMainTargets(osg::Camera* camera, osg::Texture* mainColor, osg::Texture* mainDepth) {
+    camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    camera->attach(osg::Camera::COLOR_BUFFER, mainColor, 0, 0, false);
+    if (mainDepth) camera->attach(osg::Camera::DEPTH_BUFFER, mainDepth, 0, 0, false);
+    camera->setImplicitBufferAttachmentMask(0, 0);
+}
+
+void followMainTargets(Earth& earth, int width, int height) {
+    for (osg::Camera* camera : {earth.hudCamera.get(), earth.mainTargetBlurCamera.get()})
+        if (camera && !camera->getBufferAttachmentMap().empty()) camera->dirtyAttachmentMap();
+    // A resized context leaves the viewports of cameras with targets of their
+    // own alone (the screen-fixed objects' camera takes the view's at each draw).
+    if (earth.mainTargetBlurCamera) earth.mainTargetBlurCamera->setViewport(0, 0, width, height);
 }
 
 }  // namespace KST

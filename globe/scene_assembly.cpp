@@ -11,6 +11,7 @@
 #include <osg/Texture2DMultisample>
 #include <osgDB/DatabasePager>
 #include <osgUtil/CullVisitor>
+#include <osgUtil/RenderStage>
 #include <osgViewer/CompositeViewer>
 #include <osgViewer/Renderer>
 #include <osgViewer/View>
@@ -77,6 +78,30 @@ void setUpMainCamera(Earth& earth, osg::Camera* camera, osg::GraphicsContext* co
     camera->setCullCallback(new ResizeAttachmentsCameraCallback(&earth));
 }
 
+// Whether the culled bin and its child bins hold nothing to draw.
+bool binDrawsNothing(const osgUtil::RenderBin& bin) {
+    if (!bin.getStateGraphList().empty() || !bin.getRenderLeafList().empty()) return false;
+    for (const auto& child : bin.getRenderBinList())
+        if (child.second.valid() && !binDrawsNothing(*child.second)) return false;
+    return true;
+}
+
+// The screen-fixed objects' camera clears its depth only in the frames it
+// draws in: it always holds the static light, and in most views nothing
+// else, where a clear of a depth buffer of the view's size (four samples a
+// pixel over multisampled main targets) was all it did. Nothing after it
+// reads that depth.
+class ClearOnlyForDraws : public osg::NodeCallback {
+public:
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        traverse(node, nv);
+        osgUtil::CullVisitor* cv = nv ? nv->asCullVisitor() : nullptr;
+        osgUtil::RenderStage* stage = cv ? cv->getCurrentRenderStage() : nullptr;
+        if (stage && stage->getCamera() == node && stage->getPreRenderList().empty() && binDrawsNothing(*stage))
+            stage->setClearMask(0);
+    }
+};
+
 osg::Camera* newHudCamera(int w, int h) {
     osg::Camera* hud = new osg::Camera;
     hud->setViewport(0, 0, w, h);
@@ -88,6 +113,7 @@ osg::Camera* newHudCamera(int w, int h) {
     hud->setRenderOrder(osg::Camera::POST_RENDER, 3);
     hud->getOrCreateStateSet()->setRenderBinDetails(1000, "DepthSortedBin");
     hud->setAllowEventFocus(false);
+    hud->setCullCallback(new ClearOnlyForDraws);
     return hud;
 }
 
@@ -217,6 +243,8 @@ int Earth::createScene(osg::GraphicsContext* context) {
     buildShadowedScene(*this, worldGroup.get(), traits->sampleBuffers, w, h);
 
     hudCamera = newHudCamera(w, h);
+    // Over multisampled main targets the screen-fixed objects take their samples too.
+    if (numSamples > 1) drawIntoMainTargets(hudCamera.get(), mainColor.get(), mainDepth.get());
     staticOverlay = createStaticOverlay(1024, 1024, true);
     if (auto* group = dynamic_cast<osg::Group*>(staticOverlay.get()); group && group->getNumChildren() > 1)
         staticOverlayCamera = dynamic_cast<osg::Camera*>(group->getChild(1));

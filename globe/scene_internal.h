@@ -19,6 +19,12 @@ void buildPostProcessing(Earth& earth, osg::GraphicsContext* context, int width,
                          osg::Texture* mainColor, osg::Texture* mainDepth, bool radeon);
 // The passes and the blur's switch as the Earth's depth-of-field setting has them.
 void useDepthOfFieldSetting(Earth& earth);
+// The camera draws into the main camera's colour target (and depth target
+// when given), level 0, without mipmaps.
+void drawIntoMainTargets(osg::Camera* camera, osg::Texture* mainColor, osg::Texture* mainDepth);
+// The cameras that draw into the main camera's targets set up again, after
+// those targets were resized to width x height.
+void followMainTargets(Earth& earth, int width, int height);
 // The shadowed globe scene, ocean, reflection group, dynamic light and clouds
 // under worldGroup.
 void buildShadowedScene(Earth& earth, osg::Group* worldGroup, unsigned sampleBuffers, int width, int height);

@@ -925,11 +925,13 @@ void BM_MainDrawables(benchmark::State& state) {
 // The frame split where its stages meet, the renderer finished at each
 // point ("<stage>_cpu_ms" a frame, processor time of all threads): "main"
 // from the frame's start to the end of the main camera's stage (the update,
-// the main view's cull and draw), "post_cull" from there to the last pass's
-// first call (the post view's cull and the passes before the last), "last_pass"
-// the pass that draws into the window, "hud" the screen-fixed objects' camera
-// after it, and "swap" from there to the frame's end (the window's own
-// resolve of its samples and its copy to the display).
+// the main view's cull and draw), "post_cull" from there to the first call of
+// the last pass or of the screen-fixed objects' camera, whichever draws first
+// (the post view's cull and the blur passes before them), "last_pass" the
+// pass that draws into the window, "hud" the screen-fixed objects' camera
+// (after the last pass over one sample a pixel, before it over multisampled
+// main targets, which it then draws into) and "swap" from the end of the
+// later of the two to the frame's end (the window's copy to the display).
 struct FrameMark : osg::Camera::DrawCallback {
     FrameMark(std::vector<double>& marks, size_t slot, osg::ref_ptr<osg::Camera::DrawCallback> inner = nullptr)
         : marks_(marks), slot_(slot), inner_(std::move(inner)) {}
@@ -943,35 +945,50 @@ struct FrameMark : osg::Camera::DrawCallback {
     osg::ref_ptr<osg::Camera::DrawCallback> inner_;
 };
 
+// The pass that draws into the window: the one after the vertical blur pass.
+osg::Camera* windowPass(KST::Earth& e) {
+    osg::Group* post = e.postView.valid() && e.postView->getSceneData() ? e.postView->getSceneData()->asGroup() : nullptr;
+    if (!post || !e.blurCamera) return nullptr;
+    const unsigned i = post->getChildIndex(e.blurCamera.get()) + 1;
+    return i < post->getNumChildren() ? post->getChild(i)->asCamera() : nullptr;
+}
+
 void BM_FrameStages(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     if (!r.ready) return state.SkipWithError("no globe on this display");
     KST::Earth& e = *r.earth;
-    std::vector<osg::Node*> passes = postPasses(e);
     osg::Camera* main = e.mainView->getCamera();
-    osg::Camera* last = passes.empty() ? nullptr : passes.back()->asCamera();
+    osg::Camera* last = windowPass(e);
     osg::Camera* hud = e.hudCamera.get();
     if (!last || !hud) return state.SkipWithError("no post passes in this scene");
+    enum Mark { kStart, kMainEnd, kLastBegin, kLastEnd, kHudBegin, kHudEnd, kMarkCount };
     const char* const kStages[] = {"main", "post_cull", "last_pass", "hud", "swap"};
-    std::vector<double> marks(5, 0.0), sums(5, 0.0);
+    std::vector<double> marks(kMarkCount, 0.0), sums(5, 0.0);
     osg::ref_ptr<osg::Camera::DrawCallback> mainFinal = main->getFinalDrawCallback(),
                                            lastInitial = last->getInitialDrawCallback(),
                                            lastFinal = last->getFinalDrawCallback(),
+                                           hudInitial = hud->getInitialDrawCallback(),
                                            hudFinal = hud->getFinalDrawCallback();
-    main->setFinalDrawCallback(new FrameMark(marks, 1, mainFinal));
-    last->setInitialDrawCallback(new FrameMark(marks, 2, lastInitial));
-    last->setFinalDrawCallback(new FrameMark(marks, 3, lastFinal));
-    hud->setFinalDrawCallback(new FrameMark(marks, 4, hudFinal));
+    main->setFinalDrawCallback(new FrameMark(marks, kMainEnd, mainFinal));
+    last->setInitialDrawCallback(new FrameMark(marks, kLastBegin, lastInitial));
+    last->setFinalDrawCallback(new FrameMark(marks, kLastEnd, lastFinal));
+    hud->setInitialDrawCallback(new FrameMark(marks, kHudBegin, hudInitial));
+    hud->setFinalDrawCallback(new FrameMark(marks, kHudEnd, hudFinal));
     r.frameMs();
     for (auto _ : state) {
-        marks[0] = ProfileRun::processCpuMs();
+        marks[kStart] = ProfileRun::processCpuMs();
         state.SetIterationTime(r.frameMs() / 1000.0);
         const double end = ProfileRun::processCpuMs();
-        for (size_t i = 0; i < 5; ++i) sums[i] += (i + 1 < 5 ? marks[i + 1] : end) - marks[i];
+        const double stages[] = {marks[kMainEnd] - marks[kStart],
+                                 std::min(marks[kLastBegin], marks[kHudBegin]) - marks[kMainEnd],
+                                 marks[kLastEnd] - marks[kLastBegin], marks[kHudEnd] - marks[kHudBegin],
+                                 end - std::max(marks[kLastEnd], marks[kHudEnd])};
+        for (size_t i = 0; i < 5; ++i) sums[i] += stages[i];
     }
     main->setFinalDrawCallback(mainFinal.get());
     last->setInitialDrawCallback(lastInitial.get());
     last->setFinalDrawCallback(lastFinal.get());
+    hud->setInitialDrawCallback(hudInitial.get());
     hud->setFinalDrawCallback(hudFinal.get());
     for (size_t i = 0; i < 5; ++i) state.counters[std::string(kStages[i]) + "_cpu_ms"] = sums[i] / double(state.iterations());
 }

@@ -207,7 +207,8 @@ protected:
 // more samples than the target holds would darken it, one that counted fewer
 // would not), and a pixel that a white area's edge crosses a quarter of the
 // way in takes as many quarters of white as it has samples in the area, from
-// the sample positions the driver reports.
+// the sample positions the driver reports, in the main scene and among the
+// screen-fixed objects alike.
 TEST_F(SceneFrameSamplesTest, FramesShowTheMeanOfEachPixelsSamples) {
     const int samples = earth_->numSamples;
     if (samples < 2) GTEST_SKIP() << "no multisampled context on this display";
@@ -224,7 +225,9 @@ TEST_F(SceneFrameSamplesTest, FramesShowTheMeanOfEachPixelsSamples) {
     }
     earth_->dofEnabled = 0;
 
-    // White from x = 80.25 to the window's right edge, in window pixels.
+    // White from x = 80.25 to the window's right edge, in window pixels,
+    // drawn in the main scene or as a screen-fixed object (which depth of
+    // field leaves sharp); the background black.
     constexpr float kEdgeX = 80.25f;
     showPlainColour(osg::Vec4(0.0f, 0.0f, 0.0f, 1.0f));
     osg::ref_ptr<osg::Projection> area = new osg::Projection(osg::Matrixd::ortho2D(0.0, kWidth, 0.0, kHeight));
@@ -242,28 +245,117 @@ TEST_F(SceneFrameSamplesTest, FramesShowTheMeanOfEachPixelsSamples) {
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(quad.get());
     absolute->addChild(geode.get());
-    earth_->mainView->getSceneData()->asGroup()->addChild(area.get());
 
-    osg::GraphicsContext* gc = earth_->mainView->getCamera()->getGraphicsContext();
+    // The sample positions of the main colour target, bound alone to a
+    // framebuffer of the test's own (the window holds one sample a pixel).
+    render();
+    osg::Camera* mainCamera = earth_->mainView->getCamera();
+    osg::GraphicsContext* gc = mainCamera->getGraphicsContext();
     ASSERT_TRUE(gc->makeCurrent());
-    osg::GLExtensions* ext = osg::GLExtensions::Get(gc->getState()->getContextID(), true);
+    const unsigned contextId = gc->getState()->getContextID();
+    osg::GLExtensions* ext = osg::GLExtensions::Get(contextId, true);
     ASSERT_TRUE(ext->glGetMultisamplefv);
+    const auto colour = mainCamera->getBufferAttachmentMap().find(osg::Camera::COLOR_BUFFER);
+    ASSERT_NE(colour, mainCamera->getBufferAttachmentMap().end());
+    const osg::Texture::TextureObject* target = colour->second._texture->getTextureObject(contextId);
+    ASSERT_NE(target, nullptr);
+    GLuint framebuffer = 0;
+    ext->glGenFramebuffers(1, &framebuffer);
+    ext->glBindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+    ext->glFramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D_MULTISAMPLE, target->id(), 0);
     int inside = 0;
     for (int i = 0; i < samples; ++i) {
         GLfloat position[2] = {0, 0};
         ext->glGetMultisamplefv(GL_SAMPLE_POSITION, GLuint(i), position);
         if (80.0f + position[0] > kEdgeX) ++inside;
     }
+    ext->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    ext->glDeleteFramebuffers(1, &framebuffer);
     ASSERT_GT(inside, 0) << "the edge must cross some of the pixel's samples";
     ASSERT_LT(inside, samples);
-    const std::vector<uint8_t> b = render();
+    const struct {
+        const char* name;
+        osg::Group* parent;
+        int16_t dof;
+    } kCases[] = {{"main scene", earth_->mainView->getSceneData()->asGroup(), 0},
+                  {"screen-fixed", earth_->hudCamera.get(), 0},
+                  {"screen-fixed over depth of field", earth_->hudCamera.get(), 1}};
     const double expected = 255.0 * inside / samples;
-    for (int row : {10, 60, 110}) {
-        const uint8_t* p = &b[(size_t(row) * kWidth + 80) * 3];
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], expected, 1.0) << "row " << row << ", " << inside << " of " << samples;
-        EXPECT_EQ(p[-3], 0) << "the pixel left of the edge's";
-        EXPECT_EQ(p[3], 255) << "the pixel right of the edge's";
+    for (const auto& c : kCases) {
+        c.parent->addChild(area.get());
+        earth_->dofEnabled = c.dof;
+        const std::vector<uint8_t> b = render();
+        c.parent->removeChild(area.get());
+        for (int row : {10, 60, 110}) {
+            const uint8_t* p = &b[(size_t(row) * kWidth + 80) * 3];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[k], expected, 1.0) << c.name << ", row " << row << ", " << inside << " of " << samples;
+            EXPECT_EQ(p[-3], 0) << c.name << ": the pixel left of the edge's";
+            EXPECT_EQ(p[3], 255) << c.name << ": the pixel right of the edge's";
+        }
     }
+    earth_->dofEnabled = 0;
+
+    // The samples are the targets' own: the window holds one a pixel, which
+    // spares it a resolve of its own at every swap.
+    ASSERT_TRUE(gc->makeCurrent());
+    GLint windowSampleBuffers = -1;
+    ext->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &windowSampleBuffers);
+    EXPECT_EQ(windowSampleBuffers, 0);
+    EXPECT_EQ(gc->getTraits()->samples, unsigned(samples)) << "the traits keep the samples asked for";
+}
+
+// An area given in parts of the view (0..1 both ways) of one colour, unlit.
+osg::Node* newViewArea(float left, float right, const osg::Vec4& colour) {
+    auto* unit = new osg::Projection(osg::Matrixd::ortho2D(0.0, 1.0, 0.0, 1.0));
+    osg::ref_ptr<osg::MatrixTransform> absolute = new osg::MatrixTransform;
+    absolute->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    unit->addChild(absolute.get());
+    osg::ref_ptr<osg::Geometry> quad = KST::newTexturedQuadGeometry(
+        osg::Vec3f(left, 0, 0), osg::Vec3f(right - left, 0, 0), osg::Vec3f(0, 1, 0), 0, 0, 1, 1);
+    osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array;
+    c->push_back(colour);
+    quad->setColorArray(c.get(), osg::Array::BIND_OVERALL);
+    for (GLenum mode : {GLenum(GL_LIGHTING), GLenum(GL_DEPTH_TEST), GLenum(GL_CULL_FACE)})
+        quad->getOrCreateStateSet()->setMode(mode, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(quad.get());
+    absolute->addChild(geode.get());
+    return unit;
+}
+
+// The passes that draw into the main targets follow them when the view is
+// resized: at a new size and at the old again, with and without depth of
+// field, a screen-fixed area over the view's left quarter, the plain image
+// and a white area of the main scene over the right half each stand where
+// they are set, 12 pixels either side of the half's edge.
+TEST_F(SceneFrameSamplesTest, PassesIntoTheMainTargetsFollowAResizedView) {
+    if (earth_->numSamples < 2) GTEST_SKIP() << "no multisampled context on this display";
+    showPlainColour(osg::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    earth_->hudCamera->addChild(newViewArea(0.0f, 0.25f, osg::Vec4(1.0f, 0.5f, 0.25f, 1.0f)));
+    earth_->mainView->getSceneData()->asGroup()->addChild(newViewArea(0.5f, 1.0f, osg::Vec4(1, 1, 1, 1)));
+    osg::GraphicsContext* gc = earth_->mainView->getCamera()->getGraphicsContext();
+    for (const int* size : {(const int[]){120, 90}, (const int[]){kWidth, kHeight}}) {
+        gc->resized(0, 0, size[0], size[1]);
+        earth_->resizeViewTargets(size[0], size[1]);
+        for (int16_t dof : {0, 1}) {
+            earth_->dofEnabled = dof;
+            render(size[0], size[1]);
+            const std::vector<uint8_t> b = render(size[0], size[1]);
+            const size_t row = size_t(size[1] / 2) * size[0];
+            const uint8_t* hud = &b[(row + 2) * 3];
+            const uint8_t* plain = &b[(row + size[0] / 2 - 12) * 3];
+            const uint8_t* white = &b[(row + size[0] / 2 + 12) * 3];
+            const std::string at = std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", dof " + std::to_string(dof);
+            EXPECT_NEAR(hud[0], 64, 2) << at;
+            EXPECT_NEAR(hud[2], 255, 2) << at;
+            EXPECT_NEAR(plain[0], 153, 1) << at;
+            EXPECT_NEAR(plain[2], 51, 1) << at;
+            EXPECT_NEAR(white[0], 255, 1) << at;
+        }
+    }
+    earth_->dofEnabled = 0;
 }
 
 TEST_F(SceneFrameTest, SmallLargeAndNullCaptures) {
