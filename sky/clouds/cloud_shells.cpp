@@ -9,12 +9,14 @@
 #include "sky/clouds/cloud_shells.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <vector>
 
 #include <osg/BlendFunc>
+#include <osg/CoordinateSystemNode>
 #include <osg/CullFace>
 #include <osg/Depth>
 #include <osg/Geode>
@@ -48,6 +50,7 @@
 namespace KST {
 
 unsigned long long backShellFaceSorts = 0;
+bool backShellDrawnAsRing = true;
 
 namespace {
 
@@ -56,6 +59,79 @@ const auto kOnProtected = osg::StateAttribute::ON | osg::StateAttribute::PROTECT
 const auto kOnOverride = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
 
 // ---- 1. The tile and its state --------------------------------------------------------------
+
+// A shell tile's frame: its origin from the ellipsoid's centre and the
+// ellipsoid's radii (m).
+struct ShellFrame {
+    osg::Vec3d origin;
+    double equatorialM, polarM;
+};
+
+// The eye's least distance from the ellipsoid's centre, in equatorial radii,
+// at which the main view draws the back shell as its ring.
+constexpr double kRingLeastRadii = 1.05;
+
+// Whether a draw of the back shell is the main view's, in a frame that drew
+// the globe's disc, from outside the shell and under no clip plane
+// (backShellDrawnAsRing on).
+bool backShellSeenAsRing(osg::RenderInfo& info, const Earth& earth, const ShellFrame& shell) {
+    const osg::State* state = info.getState();
+    const osg::Camera* camera = info.getCurrentCamera();
+    const osg::Camera* main = earth.mainView.valid() ? earth.mainView->getCamera() : nullptr;
+    if (!backShellDrawnAsRing || !state || !camera || camera != main || !state->getCurrentViewport() ||
+        state->getLastAppliedMode(GL_CLIP_PLANE0) || !(globeDiscBallIn(earth, *state) > 0.0))
+        return false;
+    const osg::Vec3d eye = osg::Vec3d() * osg::Matrixd::inverse(state->getModelViewMatrix());
+    return (eye + shell.origin).length() > kRingLeastRadii * shell.equatorialM;
+}
+
+// The back shell's draws in the main view of the globe's disc from outside
+// the shell: a ring of quads from a little inside the ground's outline to
+// the shell's outline (clouds/ring_vs.glsl), whose pixels find their point
+// of the shell's far side along their ray, where the shell's faces were
+// drawn. Only that ring of the far side is seen; the faces there are long
+// slivers along the outline, rows of them over the same few pixels, and the
+// software renderer shades every block of 4 x 4 pixels an edge of a face
+// runs through once for each face, the haze's aerial perspective with it
+// (in the program's four-sample target, hidden or not). The ring shades a
+// sixth of the fragments the faces did over the whole globe. The outline of
+// the ring's outer side lies on the shell's own outline (128 corners: a
+// tenth of a pixel inside it at 1280 x 720), where the faces' lay on their
+// chords. Other cameras (the reflection), frames without the disc and the
+// eye in or near the shell draw the faces.
+class BackShellRingDraw : public osg::Drawable::DrawCallback {
+public:
+    // `faces`: the faces' own draw.
+    BackShellRingDraw(const Earth& earth, const ShellFrame& shell, osg::Drawable::DrawCallback* faces)
+        : earth_(&earth), shell_(shell), faces_(faces) {}
+    void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+        if (backShellSeenAsRing(info, *earth_, shell_)) return;
+        if (faces_.valid()) faces_->drawImplementation(info, drawable);
+        else drawable->drawImplementation(info);
+    }
+
+private:
+    const Earth* earth_;
+    ShellFrame shell_;
+    osg::ref_ptr<osg::Drawable::DrawCallback> faces_;
+};
+
+// The ring itself, which draws only where the faces do not (whatever draw callback it is given).
+class BackShellRing : public osg::Geometry {
+public:
+    BackShellRing(const Earth& earth, const ShellFrame& shell) : earth_(&earth), shell_(shell) {}
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (backShellSeenAsRing(info, *earth_, shell_)) osg::Geometry::drawImplementation(info);
+    }
+
+private:
+    const Earth* earth_;
+    ShellFrame shell_;
+};
+
+osg::Program* newBackShellRingProgram();
+osg::Geometry* newBackShellRing(const Earth& earth, const ShellFrame& shell, const osg::BoundingBox& bound,
+                                osg::Program* program);
 
 // The texture last made for a shell's image, held by the tiles that draw it.
 std::mutex cloudTextureMutex;
@@ -267,10 +343,11 @@ private:
 // limb.
 class CloudTileTechnique : public osgTerrain::GeometryTechnique {
 public:
-    // `cutBehindDisc`: the back shell's, whose geometry is drawn cut behind the globe's disc.
+    // `cutBehindDisc`: the back shell's, whose geometry is drawn cut behind
+    // the globe's disc, or as the ring about it (BackShellRingDraw).
     explicit CloudTileTechnique(Earth* cutBehindDisc = nullptr) : cutBehindDisc_(cutBehindDisc) {}
     CloudTileTechnique(const CloudTileTechnique& other, const osg::CopyOp& op)
-        : GeometryTechnique(other, op), cutBehindDisc_(other.cutBehindDisc_) {}
+        : GeometryTechnique(other, op), cutBehindDisc_(other.cutBehindDisc_), ringProgram_(other.ringProgram_) {}
     META_Object(KST, CloudTileTechnique);
 
 protected:
@@ -278,6 +355,7 @@ protected:
         GeometryTechnique::applyColorLayers(buffer);
         if (cutBehindDisc_ && buffer._geometry.valid())
             buffer._geometry->setDrawCallback(new BackShellBehindDisc(*cutBehindDisc_));
+        if (cutBehindDisc_) addRing(buffer);
         osg::StateSet* ss = buffer._geode.valid() ? buffer._geode->getStateSet() : nullptr;
         auto* made = ss ? dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE))
                         : nullptr;
@@ -288,7 +366,27 @@ protected:
     }
 
 private:
+    // The ring beside the tile's faces in its drawable group, the faces'
+    // draw left to BackShellRingDraw; none where the tile's frame is not the
+    // ellipsoid's moved (its faces are then drawn in every view).
+    void addRing(BufferData& buffer) {
+        const osgTerrain::Locator* locator = getTerrainTile() ? getTerrainTile()->getLocator() : nullptr;
+        const osg::EllipsoidModel* ellipsoid = locator ? locator->getEllipsoidModel() : nullptr;
+        if (!ellipsoid || !buffer._transform.valid() || !buffer._geode.valid() || !buffer._geometry.valid()) return;
+        const osg::Matrixd& frame = buffer._transform->getMatrix();
+        if (!(osg::Matrixd::translate(frame.getTrans()) == frame)) return;
+        if (!ringProgram_.valid()) ringProgram_ = newBackShellRingProgram();
+        for (unsigned i = buffer._geode->getNumDrawables(); i-- > 0;)  // a group whose colours alone were made again
+            if (dynamic_cast<BackShellRing*>(buffer._geode->getDrawable(i))) buffer._geode->removeDrawables(i);
+        const ShellFrame shell{frame.getTrans(), ellipsoid->getRadiusEquator(), ellipsoid->getRadiusPolar()};
+        buffer._geometry->setDrawCallback(
+            new BackShellRingDraw(*cutBehindDisc_, shell, buffer._geometry->getDrawCallback()));
+        buffer._geode->addDrawable(
+            newBackShellRing(*cutBehindDisc_, shell, buffer._geometry->getBoundingBox(), ringProgram_.get()));
+    }
+
     Earth* cutBehindDisc_;
+    osg::ref_ptr<osg::Program> ringProgram_;  // one program for every build of the tile
 };
 
 // The colour texture of the first drawable group under a node.
@@ -359,6 +457,45 @@ void addCloudShaderFile(osg::Program* program, osg::Shader::Type type, const cha
         shader = defined;
     }
     program->addShader(shader.get());
+}
+
+// The back shell's program along its pixels' rays: the shell's own rule (the haze, no glare).
+osg::Program* newBackShellRingProgram() {
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    addCloudShaderFile(program.get(), osg::Shader::VERTEX, "clouds/ring_vs.glsl");
+    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/main_back_fs.glsl",
+                       {"CLOUDS_WITHOUT_GLARE", "CLOUDS_FROM_VIEW"});
+    addCloudShaderFile(program.get(), osg::Shader::FRAGMENT, "clouds/view_ray.glsl");
+    program->addShader(atmosphereFragmentObject());
+    return program.release();
+}
+
+// The ring of clouds/ring_vs.glsl as one strip, inner and outer corner in
+// turn, its corners about the ellipsoid's centre in the tile's frame (where
+// no pick reaches them), bounded as the faces are so that it is culled,
+// sorted and fitted as they are.
+osg::Geometry* newBackShellRing(const Earth& earth, const ShellFrame& shell, const osg::BoundingBox& bound,
+                                osg::Program* program) {
+    constexpr int kCorners = 128;
+    constexpr double kRingCornerM = 1.0e5;  // as ring_vs.glsl reads them: float keeps them to a centimetre
+    auto* ring = new BackShellRing(earth, shell);
+    osg::ref_ptr<osg::Vec3Array> corners = new osg::Vec3Array;
+    for (int k = 0; k <= kCorners; ++k) {
+        const double angle = 2.0 * kPi * (k % kCorners) / kCorners;
+        for (double side : {0.0, 1.0})
+            corners->push_back(osg::Vec3(osg::Vec3d(std::cos(angle), std::sin(angle), side) * kRingCornerM - shell.origin));
+    }
+    ring->setVertexArray(corners.get());
+    ring->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(corners->size())));
+    ring->setUseDisplayList(false);
+    ring->setUseVertexBufferObjects(true);
+    ring->setInitialBound(bound);
+    osg::StateSet* ss = ring->getOrCreateStateSet();
+    ss->setAttributeAndModes(program, kOnProtected);
+    ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+    ss->addUniform(new osg::Uniform("cloudShellCentre", osg::Vec3f(shell.origin)));
+    ss->addUniform(new osg::Uniform("cloudShellRadii", osg::Vec2f(float(shell.equatorialM), float(shell.polarM))));
+    return ring;
 }
 
 void setShellState(osg::StateSet* ss, bool back) {

@@ -40,6 +40,12 @@ std::vector<osg::ref_ptr<osg::Uniform>> cloudShellUniforms(Earth& earth, osg::St
 // once for each new view, projection, viewport or shell matrix.
 extern unsigned long long backShellFaceSorts;
 
+// Whether the main view draws the back shell, seen from outside it in a
+// frame with the globe's disc, as the ring about the disc whose pixels find
+// their point of the shell (clouds/ring_vs.glsl), where it drew the shell's
+// faces; on by default.
+extern bool backShellDrawnAsRing;
+
 // The most anisotropy the shells' texture is read with: none.
 constexpr float kCloudTextureAnisotropy = 1.0f;
 

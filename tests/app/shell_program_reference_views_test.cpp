@@ -3397,6 +3397,7 @@ TEST_F(ReferenceViewsTest, StillViewWorksOutTheDiscsRowsPiecesAndBackShellFacesO
     const bool backVisible = earth.getCloudsBackVisible();
     earth.setCloudsVisible(true, 0);
     earth.setCloudsBackVisible(true);
+    KST::backShellDrawnAsRing = false;  // the faces in sight are what is sorted
     earth.stopClock();
     osg::Camera* main = earth.mainView->getCamera();
     const osg::Matrixd projection = main->getProjectionMatrix();
@@ -3456,6 +3457,7 @@ TEST_F(ReferenceViewsTest, StillViewWorksOutTheDiscsRowsPiecesAndBackShellFacesO
         EXPECT_EQ(after.skyPassTriangles, 0u) << c.change << ": the still frames after it";
     }
     main->setProjectionMatrix(projection);
+    KST::backShellDrawnAsRing = true;
     earth.startClock();
     earth.setCloudsBackVisible(backVisible);
     earth.setCloudsVisible(false, 0);
@@ -3865,6 +3867,7 @@ TEST_F(ReferenceViewsTest, BackCloudShellShadesLittleBehindTheGlobesDisc) {
                   {"back_shell_8000km", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.1},
                   {"back_shell_across_the_limb", 39.3, -9.3, 2.0e6, 0.0, -20.0, 23.0, -20.0, 0.1}};
     ShadedFragmentsGiver counters(main);
+    KST::backShellDrawnAsRing = false;  // the faces' own cut
     for (const BehindDiscView& v : kViews) {
         lookBehindDisc(v);
         earth.cloudsBack->traverse(counters);
@@ -3877,6 +3880,56 @@ TEST_F(ReferenceViewsTest, BackCloudShellShadesLittleBehindTheGlobesDisc) {
         for (size_t i = 0; i < own.size(); ++i) counters.given[i].second->own_ = own[i];
         for (int i = 0; i < 2; ++i) shells[i]->setShaderSource(made[i]);
         expectCutKeepsThePicture(v, "the back shell", cut, whole);
+    }
+    KST::backShellDrawnAsRing = true;
+    counters.restore();
+    earth.setCloudsBackVisible(backVisible);
+    earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
+// Seen from outside, the main view draws the back cloud shell as the ring
+// about the globe's disc whose pixels find their point of the shell along
+// their ray. Against the shell's faces (backShellDrawnAsRing off), in the
+// program's four-sample visual, each picture stays within kMostLevels of a
+// byte and kMeanLevels on average (the bytes apart lie along the shell's
+// outline, where the faces' chords give way to the outline itself: at most
+// 37 levels and 0.019 measured), and the shell shades at most the view's
+// share of the fragments its faces shade.
+TEST_F(ReferenceViewsTest, BackCloudShellAsARingKeepsThePictureWithinTolerance) {
+    constexpr int kMostLevels = 48;
+    constexpr double kMeanLevels = 0.05;
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    EXPECT_EQ(earth.numSamples, 4) << "the program's four-sample visual";
+    osg::Camera* main = earth.mainView->getCamera();
+    earth.setOceanWavesEnabled(false);
+    const bool backVisible = earth.getCloudsBackVisible();
+    earth.setCloudsVisible(true, 0);
+    earth.setCloudsBackVisible(true);
+    render("back_ring_first", 1);
+    const BehindDiscView kViews[] = {{"back_ring_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.2},
+                  {"back_ring_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 0.2},
+                  {"back_ring_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 0.2},
+                  {"back_ring_8000km", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.15}};
+    ShadedFragmentsGiver counters(main);
+    for (const BehindDiscView& v : kViews) {
+        lookBehindDisc(v);
+        earth.cloudsBack->traverse(counters);
+        const CountedView ring = countedRender(v.name, counters);
+        KST::backShellDrawnAsRing = false;
+        const CountedView faces = countedRender(std::string(v.name) + "_faces", counters);
+        KST::backShellDrawnAsRing = true;
+        const Difference apart = differenceOf(ring.view, faces.view);
+        const double share = faces.shaded ? double(ring.shaded) / double(faces.shaded) : 1.0;
+        std::printf("%s: the back shell shades %llu fragments against %llu as its faces (%.3f); %zu bytes differ "
+                    "(%zu by more than 2), by at most %d, %.3f levels on average\n", v.name, ring.shaded,
+                    faces.shaded, share, differingBytes(ring.view, faces.view), differingBytes(ring.view, faces.view, 2),
+                    apart.most, apart.mean);
+        EXPECT_GT(faces.shaded, 0u) << v.name;
+        EXPECT_LE(share, v.mostShare) << v.name;
+        EXPECT_LE(apart.most, kMostLevels) << v.name;
+        EXPECT_LE(apart.mean, kMeanLevels) << v.name;
     }
     counters.restore();
     earth.setCloudsBackVisible(backVisible);
