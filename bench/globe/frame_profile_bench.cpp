@@ -70,6 +70,7 @@
 #include "sky/clouds/cloud_shells.h"
 #include "sky/ephemeris/nodes/sky_nodes.h"
 #include "sky/ocean/nodes/ocean_nodes.h"
+#include "sky/ocean/nodes/ocean_nodes_internal.h"
 #include "bench/globe/plain_terrain_viewer.h"
 #include "tests/globe/per_pixel_haze.h"
 #include "tests/sky/ocean_gl_support.h"
@@ -1608,16 +1609,20 @@ void BM_MilkyWayMesh(benchmark::State& state) {
     state.counters["max_diff"] = maxDiff;
 }
 
-// One drawable's own draw in the frames of a run, timed through its draw
-// callback in `camera` ("<name>_cpu_ms" and "<name>_ms" a frame).
-void timeOneDraw(benchmark::State& state, ProfileRun& r, osg::Drawable* d, const osg::Camera* camera,
-                 const std::string& name) {
+// Drawables' own draws in the frames of a run, timed through their draw
+// callbacks in `camera` and summed ("<name>_cpu_ms" and "<name>_ms" a frame).
+void timeOneDraw(benchmark::State& state, ProfileRun& r, std::initializer_list<osg::Drawable*> drawables,
+                 const osg::Camera* camera, const std::string& name) {
     LeafTimes times;
-    times.names[d] = name;
-    osg::ref_ptr<osg::Drawable::DrawCallback> own = d->getDrawCallback();
-    d->setDrawCallback(new TimedDraw(times, camera, own));
+    std::vector<std::pair<osg::Drawable*, osg::ref_ptr<osg::Drawable::DrawCallback>>> own;
+    for (osg::Drawable* d : drawables) {
+        if (!d) continue;
+        times.names[d] = name;
+        own.emplace_back(d, d->getDrawCallback());
+        d->setDrawCallback(new TimedDraw(times, camera, own.back().second));
+    }
     for (auto _ : state) state.SetIterationTime(r.frameMs() / 1000.0);
-    d->setDrawCallback(own.get());
+    for (auto& d : own) d.first->setDrawCallback(d.second.get());
     state.counters[name + "_cpu_ms"] = times.cpuMs[name] / double(state.iterations());
     state.counters[name + "_ms"] = times.ms[name] / double(state.iterations());
 }
@@ -1631,11 +1636,12 @@ void BM_SkyPassDraw(benchmark::State& state) {
     osg::Camera* camera = pass && pass->getNumChildren() ? pass->getChild(0)->asCamera() : nullptr;
     osg::Drawable* sky = camera && camera->getNumChildren() ? camera->getChild(0)->asDrawable() : nullptr;
     if (!sky) return state.SkipWithError("no sky pass");
-    timeOneDraw(state, r, sky, r.earth->mainView->getCamera(), "sky_pass");
+    timeOneDraw(state, r, {sky}, r.earth->mainView->getCamera(), "sky_pass");
 }
 
-// The water's own draw in the ocean camera of the whole globe's frame, timed
-// as the sky pass's draw is ("water_cpu_ms" a frame).
+// The water's own draws in the ocean camera of the whole globe's frame (the
+// grid and its cells away from the limb drawn apart), timed as the sky
+// pass's draw is ("water_cpu_ms" a frame).
 void BM_WaterDraw(benchmark::State& state) {
     ProfileRun& r = profileRun(int(state.range(0)), int(state.range(1)));
     auto* ocean = r.ready ? dynamic_cast<KST::Ocean*>(r.earth->ocean.get()) : nullptr;
@@ -1643,7 +1649,7 @@ void BM_WaterDraw(benchmark::State& state) {
                               ? ocean->oceanGeode->getDrawable(0)
                               : nullptr;
     if (!grid) return state.SkipWithError("no water on this display");
-    timeOneDraw(state, r, grid, ocean->oceanCamera.get(), "water");
+    timeOneDraw(state, r, {grid, KST::skyAtVerticesGridOf(*ocean)}, ocean->oceanCamera.get(), "water");
 }
 
 // The terrain benchmark's scene alone: the map node in a plain viewer on an

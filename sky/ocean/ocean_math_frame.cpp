@@ -404,16 +404,22 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
         }
 }
 
+// The rays of a frame over the globe's water.
+WaterRays waterRaysOf(const OceanFrameUniforms& frame) {
+    WaterRays rays(fromFloats(frame.screenToCamera), fromFloats(frame.cameraToOcean));
+    rays.axis = {frame.polarAxis[0], frame.polarAxis[1], frame.polarAxis[2]};
+    rays.stretch = frame.polarStretch;
+    rays.h = frame.oceanCameraPos[2], rays.r = frame.radius;
+    rays.n = rays.stretched({0.0, 0.0, 1.0});
+    return rays;
+}
+
 void waterGridOnPixelBlocks(const OceanFrameUniforms& frame, const float* vertices, size_t count, const float cell[2],
                             std::vector<float>& out) {
     screenGridOnPixelBlocks(vertices, count, cell, out);
     const double h = frame.oceanCameraPos[2], r = frame.radius;
     if (!(r > 0.0) || !(h > 0.0)) return;
-    WaterRays rays(fromFloats(frame.screenToCamera), fromFloats(frame.cameraToOcean));
-    rays.axis = {frame.polarAxis[0], frame.polarAxis[1], frame.polarAxis[2]};
-    rays.stretch = frame.polarStretch;
-    rays.h = h, rays.r = r;
-    rays.n = rays.stretched({0.0, 0.0, 1.0});
+    const WaterRays rays = waterRaysOf(frame);
     // A point whose diagonal neighbours three steps away do not all meet the
     // water stays where the grid has it (ocean_vs.glsl's onPixelBlocks).
     const double ax = 3.0 * double(cell[0]), ay = 3.0 * double(cell[1]);
@@ -424,6 +430,22 @@ void waterGridOnPixelBlocks(const OceanFrameUniforms& frame, const float* vertic
             continue;
         out[3 * v] = vertices[3 * v];
         out[3 * v + 1] = vertices[3 * v + 1];
+    }
+}
+
+void waterGridAwayFromTheLimb(const OceanFrameUniforms& frame, const float* vertices, size_t count,
+                              const float cell[2], std::vector<uint8_t>& away) {
+    away.assign(count, 0);
+    const double h = frame.oceanCameraPos[2], r = frame.radius;
+    if (!(r > 0.0) || !(h > 0.0)) return;
+    const WaterRays rays = waterRaysOf(frame);
+    // A cell is two of `cell` wide.
+    const double ax = 2.0 * kSkyAwayFromTheLimbCells * double(cell[0]),
+                 ay = 2.0 * kSkyAwayFromTheLimbCells * double(cell[1]);
+    for (size_t v = 0; v < count; ++v) {
+        const double x = vertices[3 * v], y = vertices[3 * v + 1];
+        away[v] = rays.meets(x - ax, y - ay) && rays.meets(x - ax, y + ay) && rays.meets(x + ax, y - ay) &&
+                  rays.meets(x + ax, y + ay);
     }
 }
 

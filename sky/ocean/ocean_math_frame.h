@@ -122,6 +122,15 @@ void waterGridCells(const OceanFrameUniforms& frame, const float* vertices, int 
 void waterGridOnPixelBlocks(const OceanFrameUniforms& frame, const float* vertices, size_t count, const float cell[2],
                             std::vector<float>& out);
 
+// Which of the water's screen grid's `count` points (3 floats each) lie away
+// from the limb in a frame of these uniforms (1) and which near it or beyond
+// (0): a point lies away when the rays through the four points
+// kSkyAwayFromTheLimbCells cells (of `cell`, half a cell's size in screen
+// units) away along the diagonals all meet the water. Over the plane none.
+constexpr double kSkyAwayFromTheLimbCells = 1.5;
+void waterGridAwayFromTheLimb(const OceanFrameUniforms& frame, const float* vertices, size_t count,
+                              const float cell[2], std::vector<uint8_t>& away);
+
 // How many of the four wave patches, from the first, the water's shader
 // draws slopes of where every pixel's footprint is at least `footprintM`:
 // it fades a patch out as its texels (side / fftTexels) grow finer than the

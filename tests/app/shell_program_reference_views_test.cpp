@@ -934,7 +934,7 @@ void placeSunFromView(double latDeg, double lonDeg, double thetaDeg, double bear
 // its land mask's cells are ready; null without them.
 KST::Ocean* waterWithItsCells() {
     auto* ocean = dynamic_cast<KST::Ocean*>(KST::theEarth->ocean.get());
-    if (!ocean || !ocean->oceanGeode.valid() || ocean->oceanGeode->getNumDrawables() != 1 ||
+    if (!ocean || !ocean->oceanGeode.valid() || ocean->oceanGeode->getNumDrawables() == 0 ||
         !KST::oceanNodeCallback(*ocean))
         return nullptr;
     KST::SeaInView* sea = KST::seaInView(*ocean);
@@ -994,12 +994,15 @@ osg::ref_ptr<osg::Program> lightPerPixel(const osg::Program& program) {
 // displaced either), lower with one, two and three patches, and all four
 // just above the sea. From the whole globe down to the sea the first frame there
 // already draws the waves' slopes and the mirror, and the first frame back
-// up leaves them out again.
+// up leaves them out again. The cells away from the limb are not drawn apart
+// here (their sky at the vertices is held to its own program's picture in
+// WaterTakesTheSkyAtItsVerticesAwayFromTheLimbWithinTolerance).
 TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
     ASSERT_TRUE(rendering_);
     KST::Ocean* ocean = waterWithItsCells();
     ASSERT_NE(ocean, nullptr) << "no water's grid, or the program runs without its land mask";
     KST::OceanNodeCallback* frame = KST::oceanNodeCallback(*ocean);
+    frame->skyAtVertices = false;
     KST::theEarth->setSunPosition(23.0, 10.0);
     KST::theEarth->setOceanEnabled(true);
     KST::theEarth->stopClock();  // the sea's time stands where it is set
@@ -1061,6 +1064,7 @@ TEST_F(ReferenceViewsTest, WaterReadsOnlyTheSlopesItsPixelsCanShow) {
         EXPECT_EQ(programs->drawn[0], programOf(step.patches, step.mirror)) << step.rangeM << " m: the first frame there";
     }
     grid->setDrawCallback(nullptr);
+    frame->skyAtVertices = true;
     KST::theEarth->startClock();
 }
 
@@ -1136,6 +1140,76 @@ TEST_F(ReferenceViewsTest, WaterTakesTheLightFallingOnItAtItsVerticesWithinToler
         EXPECT_LE(apart.mean, kMeanLevels);
     }
     grid->setDrawCallback(nullptr);
+    KST::theEarth->startClock();
+}
+
+// Where the water's pixels read no slope (no wave patch shown), the grid's
+// cells whose corners all lie away from the limb are drawn apart by a twin of
+// the water's program that works out the sky mirrored and the sky's light on
+// the water at the vertices, where the pixels worked them out (their
+// inscatter and irradiance reads); the cells along the limb, across which
+// the sky mirrored at a grazing angle changes by tens of levels, stay with the
+// water's own program. The picture stays within kLevels of the one the
+// water's program draws alone but for kBytesFurther bytes, kMeanLevels on
+// average: over the whole globe under a high sun, a low one and with the sun
+// behind it, the whole Pacific with its glint, the Namib coast from 2,000 km,
+// the South Atlantic from 80 km and the Pacific seen obliquely to its
+// horizon. With wave patches shown nothing is drawn apart.
+TEST_F(ReferenceViewsTest, WaterTakesTheSkyAtItsVerticesAwayFromTheLimbWithinTolerance) {
+    constexpr int kLevels = 1;
+    constexpr size_t kBytesFurther = 12;
+    constexpr double kMeanLevels = 0.01;
+    ASSERT_TRUE(rendering_);
+    KST::Ocean* ocean = waterWithItsCells();
+    ASSERT_NE(ocean, nullptr) << "no water's grid, or the program runs without its land mask";
+    KST::OceanNodeCallback* frame = KST::oceanNodeCallback(*ocean);
+    osg::Geometry* away = KST::skyAtVerticesGridOf(*ocean);
+    ASSERT_NE(away, nullptr) << "the water's geode has no geometry for the cells away from the limb";
+    KST::theEarth->setOceanEnabled(true);
+    KST::theEarth->stopClock();
+    struct Look {
+        const char* name;
+        double sunLat, sunLon;  // or, with sunThetaDeg >= 0, placed from the view (placeSunFromView)
+        double lat, lon, rangeM, pitchDeg;
+        bool apart;
+        double sunThetaDeg = -1.0, sunBearingDeg = 0.0;
+    };
+    const Look looks[] = {
+        {"globe_high_sun", 23.0, 10.0, 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, true},
+        {"globe_sun_behind_top_right", 0.0, 0.0, 45.0, 10.0, 2.0e7, -90.0, true, 35.0, 45.0},
+        {"globe_low_sun", 10.0, 95.0, 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, true},
+        {"globe_pacific", -10.0, -150.0, 0.0, -160.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, -90.0, true},
+        {"namib_coast", 23.0, 10.0, -23.0, 15.0, 2.0e6, -90.0, true},
+        {"atlantic_80km", 23.0, 10.0, -20.0, -5.0, 8.0e4, -90.0, true},
+        {"atlantic_10km", 23.0, 10.0, -20.0, -5.0, 1.0e4, -90.0, false},
+        {"pacific_oblique", -5.0, -140.0, 0.0, -160.0, 1.5e6, -25.0, true},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        if (look.sunThetaDeg >= 0.0)
+            placeSunFromView(look.lat, look.lon, look.sunThetaDeg, look.sunBearingDeg);
+        else
+            KST::theEarth->setSunPosition(look.sunLat, look.sunLon);
+        KST::setCameraViewpoint(look.lat, look.lon, KST::sceneToEditorRange(look.rangeM), 0.0, look.pitchDeg, 0.0,
+                                true);
+        const std::string name = std::string("water_sky_") + look.name;
+        frame->skyAtVertices = true;
+        const View apart = settledWaterView(name, *ocean);
+        const size_t awayIndices = away->getNumPrimitiveSets() ? away->getPrimitiveSet(0)->getNumIndices() : 0;
+        const size_t nearIndices = KST::screenGridOf(*ocean)->getPrimitiveSet(0)->getNumIndices();
+        frame->skyAtVertices = false;
+        const View alone = settledWaterView(name + "_one_program", *ocean);
+        frame->skyAtVertices = true;
+        const Difference apartFromIt = differenceOf(apart, alone);
+        const size_t further = differingBytes(apart, alone, kLevels);
+        std::printf("%s: %zu of %zu cells apart; %zu bytes differ, %zu by more than %d, by at most %d, %.4f levels "
+                    "on average\n",
+                    look.name, awayIndices / 6, (awayIndices + nearIndices) / 6, differingBytes(apart, alone), further,
+                    kLevels, apartFromIt.most, apartFromIt.mean);
+        EXPECT_EQ(awayIndices > 0, look.apart);
+        EXPECT_LE(further, kBytesFurther);
+        EXPECT_LE(apartFromIt.mean, kMeanLevels);
+    }
     KST::theEarth->startClock();
 }
 
@@ -4179,8 +4253,10 @@ size_t gridCellsNearTheDisc(const osg::Geometry& grid, const osg::Camera& camera
 // running program the water's draw submits no cell beyond the rectangle of
 // the globe's disc on the screen (widened by two cells), runs its vertex
 // program for at most a share of the vertices it runs for with the whole
-// grid (over the Sahara, the cells inland left out, a third of them), and
-// each picture is byte for byte the one of the whole grid.
+// grid (over the Sahara, the cells inland left out, a third of them; over
+// the whole globe a little over half, as the points along the edge between
+// the cells away from the limb, drawn apart, and the others run in both
+// draws), and each picture is byte for byte the one of the whole grid.
 TEST_F(ReferenceViewsTest, WaterDrawsNoCellOfItsGridOffTheGlobe) {
     ASSERT_TRUE(rendering_);
     KST::Earth& earth = *KST::theEarth;
@@ -4193,9 +4269,9 @@ TEST_F(ReferenceViewsTest, WaterDrawsNoCellOfItsGridOffTheGlobe) {
     earth.setOceanEnabled(true);
     earth.stopClock();  // the same waves in every picture of a view
     const BehindDiscView kViews[] = {
-        {"water_grid_whole_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0, 10.0, 0.5},
+        {"water_grid_whole_globe", 5.0, 15.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0, 10.0, 0.53},
         {"water_grid_whole_globe_over_east_asia", 40.0, 120.0, 2.2 * osg::WGS_84_RADIUS_EQUATOR, 0.0, -90.0, 23.0,
-         10.0, 0.5},
+         10.0, 0.53},
         {"water_grid_globe_from_8000_km", 23.0, 10.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 0.85},
         {"water_grid_oblique_from_2000_km", 20.0, 120.0, 2.0e6, 0.0, 45.0, 23.0, 10.0, 0.99},
         {"water_grid_over_the_sahara", 20.0, 15.0, 4.0e6, 0.0, -90.0, 23.0, 10.0, 0.5}};

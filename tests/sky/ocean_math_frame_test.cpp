@@ -503,6 +503,71 @@ TEST(OceanScreenGridOnWater, PointsMoveOntoPixelBlocksButAlongTheLimb) {
     }
 }
 
+// A point of the grid lies away from the limb when every point of the grid
+// within two cells of it meets the globe (a sphere, met in the world from the
+// camera's own matrices), and near it when a point of the grid within one
+// cell misses; over the plane (no radius) no point lies away.
+TEST(OceanScreenGridOnWater, PointsAwayFromTheLimb) {
+    const double radius = 6371000.0;
+    const struct {
+        const char* name;
+        double heightM, pitchDeg, fovyDeg;
+        int width, height;
+        bool plane;
+    } cases[] = {
+        {"whole globe", 2.0e7, 90.0, 30.0, 1280, 720, false},
+        {"whole globe off the middle, small frame", 2.0e7, 75.0, 30.0, 480, 270, false},
+        {"300 km at the horizon", 3.0e5, 8.0, 60.0, 1280, 720, false},
+        {"whole globe over the plane", 2.0e7, 90.0, 30.0, 1280, 720, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KST::OceanFrameState state;
+        const KST::OceanFrameInput in =
+            viewLookingEast(radius, c.heightM, c.pitchDeg, c.fovyDeg, double(c.width) / c.height, 1e8);
+        KST::OceanFrameUniforms out{};
+        ASSERT_TRUE(KST::computeOceanFrame(in, state, out));
+        if (c.plane) out.radius = 0.0f;
+        KST::ScreenGridMesh grid;
+        ASSERT_TRUE(KST::buildScreenGrid(c.width, c.height, grid));
+        float cell[2];
+        ASSERT_TRUE(KST::screenGridSize(c.width, c.height, cell));
+        std::vector<uint8_t> away;
+        KST::waterGridAwayFromTheLimb(out, grid.vertices.data(), grid.vertices.size() / 3, cell, away);
+        ASSERT_EQ(away.size(), grid.vertices.size() / 3);
+        const auto meets = [&](int col, int row) {
+            V hit;
+            const size_t v = size_t(row) * grid.nx + col;
+            return screenRayMeetsSphere(in.cameraToWorld, in.projection, grid.vertices[3 * v],
+                                        grid.vertices[3 * v + 1], radius, hit);
+        };
+        const auto allMeet = [&](int col, int row, int reach) {
+            for (int j = std::max(row - reach, 0); j <= std::min(row + reach, grid.ny - 1); ++j)
+                for (int i = std::max(col - reach, 0); i <= std::min(col + reach, grid.nx - 1); ++i)
+                    if (!meets(i, j)) return false;
+            return true;
+        };
+        size_t awayCount = 0, nearCount = 0;
+        for (int row = 2; row + 2 < grid.ny; ++row)
+            for (int col = 2; col + 2 < grid.nx; ++col) {
+                const size_t v = size_t(row) * grid.nx + col;
+                if (c.plane) {
+                    EXPECT_FALSE(away[v]) << col << ", " << row << ": away from a limb over the plane";
+                } else if (!allMeet(col, row, 1)) {
+                    EXPECT_FALSE(away[v]) << col << ", " << row << ": a point along the limb taken away from it";
+                    ++nearCount;
+                } else if (allMeet(col, row, 2)) {
+                    EXPECT_TRUE(away[v]) << col << ", " << row << ": a point two cells from the limb taken near it";
+                    ++awayCount;
+                }
+            }
+        std::printf("%s: %zu points away from the limb, %zu near it or off the globe\n", c.name, awayCount, nearCount);
+        if (!c.plane) {
+            EXPECT_GT(awayCount, 0u);
+        }
+    }
+}
+
 // Where a ray off the water still draws, or nothing is known, every cell
 // stays: a flat sea (its rays that miss go to the horizon row), a camera on
 // or under the water, and a globe too small to meet a corner of the grid.

@@ -2,9 +2,11 @@
 // "#define WAVE_PATCHES n" for a view in which the patches after the first n
 // are finer than every pixel: their slopes, faded out there, are not read,
 // "#define NO_MIRROR" for a frame whose reflection pass only cleared its
-// target: nothing mirrored is read, and "#define LIGHT_AT_VERTICES",
+// target: nothing mirrored is read, "#define LIGHT_AT_VERTICES",
 // which every program of the water's has: the sunlight on the water is the
-// vertices', see main). The
+// vertices', see main, and "#define SKY_AT_VERTICES" for the grid's cells
+// away from the limb: where no slope is read, the sky mirrored and the sky's
+// light are the vertices' too). The
 // light's tables and functions are ocean_light.glsl's, in front of this text.
 //
 // The ocean camera's one colour target ("oceanTexture", unit 11 of the main
@@ -48,6 +50,12 @@ varying vec2 vertexSlopeVariance;
 const float GLINT_SHARE = 0.45;      // the brightest glint's step towards white
 #ifndef WAVE_PATCHES
 #define WAVE_PATCHES 4
+#endif
+#if defined(SKY_AT_VERTICES) && (defined(FLAT) || WAVE_PATCHES == 0)
+// No slope is read: the normal is the ellipsoid's up (see main).
+#define NO_SLOPES_READ
+varying vec3 vertexSkyLight;        // as ocean_vs.glsl worked them out at the vertices
+varying vec3 vertexSkyMirrored;
 #endif
 
 // Slope variances (x, y) of the waves finer than this pixel's footprint.
@@ -131,14 +139,23 @@ void main()
     vec2 sigmaSq = unresolvedSlopeVariance() * max(slopeScale * slopeScale, 0.05);
     vec3 sunLight = sunlightOnTheWater(up, L);
 #endif
+    float fresnel = fresnelOf(V, N);
+#ifdef NO_SLOPES_READ
+    // In the cells away from the limb the normal is the ellipsoid's up where
+    // no slope is read, and the sky mirrored and the sky's light on the water
+    // change as slowly across a cell as the sunlight does: they are the
+    // vertices' too. The Fresnel term, which weighs them, and the glint stay
+    // the pixel's own (the glint of a low sun spans a few cells).
+    vec3 colour = waterColour(vertexSkyMirrored, vertexSkyLight, fresnel);
+#else
     float muS = dot(up, L);
     vec3 skyLight = SUN_INTENSITY * irradiance(WATER_R, muS);
-    float fresnel = fresnelOf(V, N);
     vec3 colour = waterColour(skyMirrored(up, reflect(-V, N), L, inscatterUMuS(muS)), skyLight, fresnel);
+#endif
+    vec3 glint = specularStrength * sunGlint(L, V, N, Tx, Ty, sigmaSq) * sunLight;
     // The sun's glint is a highlight on the water, not a hole to white: its
     // light brings the colour at most GLINT_SHARE of the way to white, in the
     // sunlight's tint, so that the sea keeps its colour under the glint.
-    vec3 glint = specularStrength * sunGlint(L, V, N, Tx, Ty, sigmaSq) * sunLight;
     colour += (1.0 - colour) * GLINT_SHARE * (1.0 - exp(-glint));
 
 #ifndef NO_MIRROR

@@ -61,12 +61,34 @@ uniform sampler2D fftWavesSampler4;  // horizontal displacements of patches 3, 4
 varying vec2 oceanUv;      // position in the wave field (m)
 varying vec3 oceanP;       // the displaced surface point, ocean frame (m)
 varying float inlandSlack; // inlandBeyond at the vertex: the pixels where it is above 0 are not shaded
+uniform vec3 oceanSunDir;
 #ifdef LIGHT_AT_VERTICES
 // The sunlight on the water at the vertex and the slopes finer than its
 // pixels, for ocean_fs.glsl's pixels to take what lies between.
-uniform vec3 oceanSunDir;
 varying vec3 vertexSunLight;
 varying vec2 vertexSlopeVariance;
+#endif
+#if defined(SKY_AT_VERTICES) && defined(FLAT)
+// Over water whose pixels read no slope (calm water's program, or no wave
+// patch shown), in the cells away from the limb (the set-up's program for
+// those has "#define SKY_AT_VERTICES"): the sky's light on the water at the
+// vertex and the sky it mirrors there, for ocean_fs.glsl's pixels to take
+// what lies between.
+varying vec3 vertexSkyLight;
+varying vec3 vertexSkyMirrored;
+
+void skyAtTheVertex(vec3 p)
+{
+    vec3 up = radius > 0.0 ? ellipsoidNormal(p + vec3(0.0, 0.0, radius), oceanPolarAxis, oceanPolarStretch)
+                           : vec3(0.0, 0.0, 1.0);
+    vec3 V = normalize(vec3(0.0, 0.0, oceanCameraPos.z) - p);
+    vec3 N = up;
+    if (dot(V, N) < 0.0) N = normalize(N - 2.0 * dot(V, N) * V);  // seen edge-on, as ocean_fs.glsl takes it
+    vec3 L = normalize(oceanSunDir);
+    float muS = dot(up, L);
+    vertexSkyLight = SUN_INTENSITY * irradiance(WATER_R, muS);
+    vertexSkyMirrored = skyMirrored(up, reflect(-V, N), L, inscatterUMuS(muS));
+}
 #endif
 
 const vec2 INLAND_SIZE = vec2(2048.0, 1024.0);  // the distances' plate carree grid
@@ -252,6 +274,10 @@ void main()
         vertexSunLight = vec3(0.0);
         vertexSlopeVariance = vec2(1.0);
 #endif
+#if defined(SKY_AT_VERTICES) && defined(FLAT)
+        vertexSkyLight = vec3(0.0);
+        vertexSkyMirrored = vec3(0.0);
+#endif
         gl_ClipDistance[0] = 1.0;
         return;
     }
@@ -287,6 +313,9 @@ void main()
     vertexSunLight = sunlightOnTheWater(up, normalize(oceanSunDir));
     // The neighbours lie gridSize, half a cell (4 pixels), away on the screen.
     vertexSlopeVariance = unresolvedSlopeVarianceOf((ux - u) / 4.0, (uy - u) / 4.0);
+#endif
+#if defined(SKY_AT_VERTICES) && defined(FLAT)
+    skyAtTheVertex(oceanP);
 #endif
     gl_ClipDistance[0] = -inlandSlack;  // cut where the pixels are never shown
 }

@@ -389,12 +389,12 @@ void drawSkyPassProgramOnce() {
 // tested and written, over its tables in 16-bit floats (linear, clamped;
 // the slope variance's sides not a power of two) and the 1 x 1 inland
 // distances a water without its land mask reads.
-void drawWaterProgramOnce() {
-    const OceanProgramTexts& texts = waterTextsAhead();
+// False when the pass or the program could not be made.
+bool drawWaterTextsOnce(const OceanProgramTexts& texts) {
     PassAhead pass(PassTarget::Water);
-    if (!pass.complete()) return;
+    if (!pass.complete()) return false;
     const GLuint program = pass.use(texts.vertex, texts.fragment);
-    if (!program) return;
+    if (!program) return false;
     glEnable(GL_CLIP_PLANE0);
     const TextureKind table{GL_TEXTURE_2D,    GL_RGB16F,        GL_RGB,   GL_FLOAT, GL_LINEAR,
                             GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT, 4};
@@ -407,6 +407,14 @@ void drawWaterProgramOnce() {
                      {GL_TEXTURE_2D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE,
                       GL_REPEAT, 1});
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return true;
+}
+
+// The water's program and its twin for the cells away from the limb.
+void drawWaterProgramOnce() {
+    const OceanProgramTexts& texts = waterTextsAhead();
+    if (!drawWaterTextsOnce(texts)) return;
+    if (!drawWaterTextsOnce({withSkyAtVertices(texts.vertex), withSkyAtVertices(texts.fragment)})) return;
     markDrawn(ProgramAhead::Water);
 }
 

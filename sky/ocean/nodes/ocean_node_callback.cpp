@@ -166,11 +166,32 @@ void OceanNodeCallback::update() {
     chooseWaveProgram();
 }
 
+namespace {
+
+// The triangles of a geometry's first set of elements, or null.
+osg::DrawElementsUInt* gridTriangles(osg::Geometry* grid) {
+    return grid && grid->getNumPrimitiveSets() ? dynamic_cast<osg::DrawElementsUInt*>(grid->getPrimitiveSet(0))
+                                               : nullptr;
+}
+
+void drawTriangles(osg::DrawElementsUInt& drawn, const std::vector<uint32_t>& indices) {
+    if (indices.size() == drawn.size() && std::equal(indices.begin(), indices.end(), drawn.begin())) return;
+    drawn.assign(indices.begin(), indices.end());
+    drawn.dirty();
+}
+
+}  // namespace
+
 void OceanNodeCallback::cutGridToTheWater() {
     osg::Geometry* grid = ocean ? screenGridOf(*ocean) : nullptr;
     const auto* vertices = grid ? dynamic_cast<const osg::Vec3Array*>(grid->getVertexArray()) : nullptr;
-    auto* drawn = grid && grid->getNumPrimitiveSets() ? dynamic_cast<osg::DrawElementsUInt*>(grid->getPrimitiveSet(0))
-                                                      : nullptr;
+    auto* drawn = gridTriangles(grid);
+    // The cells away from the limb, drawn apart; none on a grid just rebuilt
+    // for another size, whose points may be fewer.
+    osg::DrawElementsUInt* away = ocean ? gridTriangles(skyAtVerticesGridOf(*ocean)) : nullptr;
+    const size_t points = vertices ? vertices->size() : 0;
+    if (away && std::any_of(away->begin(), away->end(), [&](uint32_t i) { return i >= points; }))
+        drawTriangles(*away, {});
     if (!vertices || vertices->empty() || !drawn) return;
     // The grid's first row is its vertices up to the first of another row.
     const float firstRow = (*vertices)[0].y();
@@ -203,9 +224,54 @@ void OceanNodeCallback::cutGridToTheWater() {
     if (!(lastGridSize[0] > 0.0f && lastGridSize[1] > 0.0f)) return;
     waterGridOnPixelBlocks(lastFrame, (*vertices)[0].ptr(), vertices->size(), lastGridSize, blockGrid_);
     waterGridCells(frame, blockGrid_.data(), nx, ny, keptCells_, inland.distances ? &inland : nullptr);
-    if (keptCells_.size() == drawn->size() && std::equal(keptCells_.begin(), keptCells_.end(), drawn->begin())) return;
-    drawn->assign(keptCells_.begin(), keptCells_.end());
-    drawn->dirty();
+    osg::Program* apart = away && skyAtVertices ? skyAtVerticesProgram() : nullptr;
+    if (!apart) {
+        drawTriangles(*drawn, keptCells_);
+        if (away) drawTriangles(*away, {});
+        return;
+    }
+    // The triangles all of whose corners lie away from the limb, and the rest.
+    waterGridAwayFromTheLimb(lastFrame, blockGrid_.data(), vertices->size(), lastGridSize, awayPoints_);
+    nearCells_.clear();
+    awayCells_.clear();
+    for (size_t i = 0; i + 2 < keptCells_.size(); i += 3) {
+        const uint32_t* t = &keptCells_[i];
+        const bool isAway = awayPoints_[t[0]] && awayPoints_[t[1]] && awayPoints_[t[2]];
+        (isAway ? awayCells_ : nearCells_).insert((isAway ? awayCells_ : nearCells_).end(), t, t + 3);
+    }
+    drawTriangles(*drawn, nearCells_);
+    drawTriangles(*away, awayCells_);
+    osg::StateSet* awaySet = skyAtVerticesGridOf(*ocean)->getOrCreateStateSet();
+    if (awaySet->getAttribute(osg::StateAttribute::PROGRAM) != apart)
+        awaySet->setAttributeAndModes(apart, osg::StateAttribute::ON);
+}
+
+osg::Program* OceanNodeCallback::skyAtVerticesProgram() {
+    const osg::StateSet* ss = ocean && ocean->oceanGeode ? ocean->oceanGeode->getStateSet() : nullptr;
+    const auto* current = ss ? dynamic_cast<const osg::Program*>(ss->getAttribute(osg::StateAttribute::PROGRAM))
+                             : nullptr;
+    if (!current) return nullptr;
+    // The twin follows its program's texts, should they change.
+    const auto sameTexts = [&](const SkyAtVertices& made) {
+        if (made.texts.size() != current->getNumShaders()) return false;
+        for (unsigned i = 0; i < current->getNumShaders(); ++i)
+            if (made.texts[i] != current->getShader(i)->getShaderSource()) return false;
+        return true;
+    };
+    for (auto made = skyAtVerticesPrograms_.begin(); made != skyAtVerticesPrograms_.end(); ++made) {
+        if (made->of != current) continue;
+        if (sameTexts(*made)) return made->program.get();
+        skyAtVerticesPrograms_.erase(made);
+        break;
+    }
+    // The programs the set-up made, and a few others set on the geode.
+    if (skyAtVerticesPrograms_.size() >= kMostSkyAtVerticesPrograms)
+        skyAtVerticesPrograms_.erase(skyAtVerticesPrograms_.begin());
+    SkyAtVertices made{current, skyAtVerticesProgramOf(*current), {}};
+    for (unsigned i = 0; i < current->getNumShaders(); ++i)
+        made.texts.push_back(current->getShader(i)->getShaderSource());
+    skyAtVerticesPrograms_.push_back(std::move(made));
+    return skyAtVerticesPrograms_.back().program.get();
 }
 
 void OceanNodeCallback::chooseWaveProgram() {

@@ -283,6 +283,12 @@ public:
     // holds, at the grid's points on the renderer's pixel blocks, where the
     // vertex program moves them), or all of them while cutGridToWater is
     // off. The geode's cull runs it (the callback is its cull callback too).
+    // While the geode's program reads no slope and skyAtVertices is on, the
+    // kept cells whose corners all lie away from the limb
+    // (waterGridAwayFromTheLimb) are drawn apart, by the geode's second
+    // geometry with that program's twin that works out the sky mirrored and
+    // the sky's light at the vertices (skyAtVerticesProgramOf); the grid
+    // draws the others.
     void cutGridToTheWater();
 
     Earth* earth;
@@ -306,6 +312,7 @@ public:
     bool mirrorRead = true;    // whether it reads the mirror
     int leastWavePatches = 0;  // never fewer than these (4: the wave program throughout)
     bool cutGridToWater = true;  // the grid draws only its cells that can show water
+    bool skyAtVertices = true;   // the cells away from the limb are drawn apart (see cutGridToTheWater)
     // Set by the reflection camera's cull of this frame when its pass only
     // clears its target (the update sets it back: a frame whose reflection
     // is not culled reads the mirror).
@@ -319,7 +326,18 @@ public:
     osg::ref_ptr<osg::Uniform> oceanToWorld;  // the ocean frame's axes in the world's (its rotation only)
 
 private:
-    std::vector<uint32_t> keptCells_;
+    // The twin of the geode's program for the cells away from the limb (null
+    // when that program reads slopes), made once for each program and its texts.
+    osg::Program* skyAtVerticesProgram();
+    struct SkyAtVertices {
+        osg::ref_ptr<const osg::Program> of;
+        osg::ref_ptr<osg::Program> program;
+        std::vector<std::string> texts;  // of's shaders' texts it was made from
+    };
+    static constexpr size_t kMostSkyAtVerticesPrograms = 16;
+    std::vector<SkyAtVertices> skyAtVerticesPrograms_;
+    std::vector<uint32_t> keptCells_, nearCells_, awayCells_;
+    std::vector<uint8_t> awayPoints_;
     std::vector<float> blockGrid_;  // the grid's points as the vertex program moves them
 };
 

@@ -24,8 +24,23 @@ constexpr const char* kOceanLightAtVertices = "#define LIGHT_AT_VERTICES\n";
 // ocean_vs.glsl): in every vertex program of the water's, after its prefixes.
 constexpr const char* kOceanGridOnPixelBlocks = "#define GRID_ON_PIXEL_BLOCKS\n";
 
+// The define that has the water's vertices work out the sky it mirrors and
+// the sky's light on it as well where its pixels read no slope (see
+// ocean_fs.glsl): in the programs of the grid's cells away from the limb.
+constexpr const char* kOceanSkyAtVertices = "#define SKY_AT_VERTICES\n";
+
 // The water's screen grid, the geometry its geode draws (null before it is made).
 osg::Geometry* screenGridOf(const Ocean& ocean);
+// The geode's second geometry, on the grid's points: the cells away from the
+// limb while the water's program reads no slope, drawn by that program with
+// kOceanSkyAtVertices (null before it is made).
+osg::Geometry* skyAtVerticesGridOf(const Ocean& ocean);
+// A stage's text with kOceanSkyAtVertices after its "#version" line, or in front.
+std::string withSkyAtVertices(std::string text);
+// The program `program` (the geode's) with kOceanSkyAtVertices in both
+// stages; null when its vertex stage is not calm water's (its pixels read
+// slopes).
+osg::ref_ptr<osg::Program> skyAtVerticesProgramOf(const osg::Program& program);
 
 // The texts of one of the water's programs, each stage's as it is compiled.
 struct OceanProgramTexts {

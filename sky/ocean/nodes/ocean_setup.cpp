@@ -113,6 +113,31 @@ osg::Geometry* screenGridOf(const Ocean& ocean) {
                : nullptr;
 }
 
+osg::Geometry* skyAtVerticesGridOf(const Ocean& ocean) {
+    return ocean.oceanGeode && ocean.oceanGeode->getNumDrawables() > 1
+               ? ocean.oceanGeode->getDrawable(1)->asGeometry()
+               : nullptr;
+}
+
+std::string withSkyAtVertices(std::string text) {
+    // After the "#version" line, which must come first.
+    const size_t line = text.compare(0, 8, "#version") == 0 ? text.find('\n') : std::string::npos;
+    text.insert(line == std::string::npos ? 0 : line + 1, kOceanSkyAtVertices);
+    return text;
+}
+
+osg::ref_ptr<osg::Program> skyAtVerticesProgramOf(const osg::Program& program) {
+    osg::ref_ptr<osg::Program> made = new osg::Program;
+    bool calm = false;
+    for (unsigned i = 0; i < program.getNumShaders(); ++i) {
+        const osg::Shader* shader = program.getShader(i);
+        const std::string& text = shader->getShaderSource();
+        if (shader->getType() == osg::Shader::VERTEX) calm = text.find("#define FLAT\n") != std::string::npos;
+        made->addShader(new osg::Shader(shader->getType(), withSkyAtVertices(text)));
+    }
+    return calm ? made : nullptr;
+}
+
 // ---- Grid ------------------------------------------------------------------------------
 
 osg::ref_ptr<osg::Geometry> createScreenGrid(int width, int height) {
@@ -249,6 +274,15 @@ bool initOcean(Earth& earth, Ocean& ocean, osg::Camera* mainCamera, int width, i
     grid->setInitialBound(osg::BoundingBox(-kNeverCulledM, -kNeverCulledM, -kNeverCulledM, kNeverCulledM,
                                            kNeverCulledM, kNeverCulledM));
     geode->addDrawable(grid.get());
+    // The cells away from the limb, drawn apart while no slope is read (see
+    // OceanNodeCallback::cutGridToTheWater): on the grid's own points.
+    osg::ref_ptr<osg::Geometry> awayFromTheLimb = new osg::Geometry;
+    awayFromTheLimb->setUseDisplayList(false);
+    awayFromTheLimb->setUseVertexBufferObjects(true);
+    awayFromTheLimb->setVertexArray(grid->getVertexArray());
+    awayFromTheLimb->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLES));
+    awayFromTheLimb->setInitialBound(grid->getInitialBound());
+    geode->addDrawable(awayFromTheLimb.get());
     osg::ref_ptr<OceanNodeCallback> frame = new OceanNodeCallback(&earth, mainCamera, &ocean, ss, width, height);
     for (int n = 0; n <= 4; ++n) {
         const OceanProgramTexts mirrored = wavePatchPrefixes(n, true), unmirrored = wavePatchPrefixes(n, false);
