@@ -419,25 +419,34 @@ protected:
         return {earth.inscatterTexture.get(), earth.transmittanceTexture.get(), earth.irradianceTexture.get(),
                 milkyWay.size() == 1 ? milkyWay[0] : nullptr};
     }
-    // The textures of the drawables under a node.
+    // The textures of the drawables under a node, each once, but those a
+    // camera under it draws into (a still view's kept Milky Way).
     static std::vector<const osg::Texture*> texturesUnder(osg::Node* node) {
         struct Finder : osg::NodeVisitor {
             Finder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
             std::vector<const osg::Texture*> found;
+            std::set<const osg::Texture*> drawnInto;
             void take(const osg::StateSet* ss) {
                 if (!ss) return;
                 for (unsigned unit = 0; unit < ss->getTextureAttributeList().size(); ++unit)
                     if (auto* t = dynamic_cast<const osg::Texture*>(
-                            ss->getTextureAttribute(unit, osg::StateAttribute::TEXTURE)))
+                            ss->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+                        t && std::find(found.begin(), found.end(), t) == found.end())
                         found.push_back(t);
             }
             void apply(osg::Node& n) override {
+                if (const osg::Camera* c = n.asCamera())
+                    for (const auto& a : c->getBufferAttachmentMap())
+                        if (a.second._texture.valid()) drawnInto.insert(a.second._texture.get());
                 take(n.getStateSet());
                 traverse(n);
             }
             void apply(osg::Drawable& d) override { take(d.getStateSet()); }
         } finder;
         if (node) node->accept(finder);
+        finder.found.erase(std::remove_if(finder.found.begin(), finder.found.end(),
+                                          [&](const osg::Texture* t) { return finder.drawnInto.count(t) != 0; }),
+                           finder.found.end());
         return finder.found;
     }
     // The textures the first frame draws that exist before the choice are

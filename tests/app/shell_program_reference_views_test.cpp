@@ -3704,6 +3704,62 @@ TEST_F(ReferenceViewsTest, SkyPassWithoutTheGlaresReadKeepsThePicture) {
     earth.setOceanWavesEnabled(true);
 }
 
+// A still view's Milky Way is kept from its second frame on and read back in
+// the frames after it: each picture is byte for byte the one the panorama
+// draws (the kept picture has the view's samples, so the rays are
+// interpolated as the view's own), by day and by night around the whole
+// globe with both cloud shells, with the globe aside, from high latitudes and
+// low over a coast. The picture is kept once for each still view: the sun
+// moved with the camera where it was keeps none (the Milky Way does not
+// follow the sun), a view turned a little in every frame keeps none, and the
+// view held still again keeps one.
+TEST_F(ReferenceViewsTest, MilkyWayKeptWhileStillKeepsThePicture) {
+    ASSERT_TRUE(rendering_);
+    KST::Earth& earth = *KST::theEarth;
+    ASSERT_TRUE(earth.milkyWay.valid());
+    earth.setOceanWavesEnabled(false);
+    const bool backVisible = earth.getCloudsBackVisible();
+    earth.setCloudsVisible(true, 0);
+    earth.setCloudsBackVisible(true);
+    const struct {
+        BehindDiscView view;
+        unsigned long long keeps;
+    } kViews[] = {{{"kept_whole_globe_day", 23.0, 10.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0}, 1},
+                  {{"kept_whole_globe_night", -23.0, -170.0, 2.0e7, 0.0, -90.0, 23.0, 10.0, 1.0}, 1},
+                  {{"kept_globe_aside", 10.0, 40.0, 3.0e7, 30.0, -70.0, 23.0, 10.0, 1.0}, 1},
+                  {{"kept_high_latitudes", 68.0, 0.0, 8.0e6, 0.0, -90.0, 23.0, 10.0, 1.0}, 1},
+                  {{"kept_low_oblique", 39.3, -9.3, 1.0e5, 0.0, 86.0, 23.0, -20.0, 1.0}, 1},
+                  {{"kept_low_oblique_night", 39.3, -9.3, 1.0e5, 0.0, 86.0, -20.0, 170.0, 1.0}, 0}};
+    for (const auto& c : kViews) {
+        const BehindDiscView& v = c.view;
+        KST::setMilkyWayKeptWhileStill(earth, false);
+        lookBehindDisc(v);
+        const View drawn = render(v.name, 3);
+        KST::setMilkyWayKeptWhileStill(earth, true);
+        const unsigned long long before = KST::milkyWayPicturesKept(earth);
+        const View kept = render((std::string(v.name) + "_kept").c_str(), 3);
+        const Difference d = differenceOf(drawn, kept);
+        std::printf("%s: %zu bytes differ from the panorama's drawing, by at most %d levels\n", v.name,
+                    differingBytes(drawn, kept), d.most);
+        EXPECT_EQ(KST::milkyWayPicturesKept(earth) - before, c.keeps) << v.name;
+        EXPECT_EQ(differingBytes(drawn, kept), 0u) << v.name;
+    }
+    // Turned a little in every frame (one frame each), then held still.
+    lookBehindDisc(kViews[0].view);
+    const unsigned long long beforeTurns = KST::milkyWayPicturesKept(earth);
+    std::vector<uint8_t> turning(size_t(kWidth) * kHeight * 3);
+    for (int i = 1; i <= 4; ++i) {
+        KST::setCameraViewpoint(23.0, 10.0, KST::sceneToEditorRange(2.0e7), 0.5 * i, -90.0, 0, true);
+        KST::renderFrameWithCamera(turning.data(), kWidth, kHeight, 0, 0, false);
+    }
+    EXPECT_EQ(KST::milkyWayPicturesKept(earth), beforeTurns) << "a turning view kept the Milky Way";
+    render("kept_turned", 3);
+    EXPECT_EQ(KST::milkyWayPicturesKept(earth) - beforeTurns, 1u) << "the view held still again";
+    earth.setCloudsBackVisible(backVisible);
+    earth.setCloudsVisible(false, 0);
+    earth.setOceanWavesEnabled(true);
+}
+
 // Whether the terrain's lighting stage, as the program made it on the map
 // node, works out the ground's aerial perspective.
 bool terrainWorksOutHaze() { return groundLightingStage().find("inScattering(") != std::string::npos; }

@@ -308,7 +308,13 @@ TEST(MilkyWay, SphereStateAndMissingImage) {
         ASSERT_TRUE(node.valid());
         const osg::Matrixd expected = osg::Matrixd::rotate(1.0, osg::Z_AXIS) * osg::Matrixd::rotate(30.0, osg::Y_AXIS);
         EXPECT_TRUE(node->getMatrix() == expected);
-        ASSERT_EQ(node->getNumChildren(), 1u);
+        // The panorama's quad, the quad reading a still view's kept picture
+        // and the camera keeping it, drawn ahead of the view.
+        ASSERT_EQ(node->getNumChildren(), 3u);
+        ASSERT_NE(node->getChild(1)->asGeode(), nullptr);
+        const osg::Camera* keeper = node->getChild(2)->asCamera();
+        ASSERT_NE(keeper, nullptr);
+        EXPECT_EQ(keeper->getRenderOrder(), osg::Camera::PRE_RENDER);
         osg::Geode* geode = node->getChild(0)->asGeode();
         ASSERT_NE(geode, nullptr);
         // One quad over the view, which works the sphere out per pixel, bounded as the sphere.

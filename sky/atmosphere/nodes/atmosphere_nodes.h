@@ -68,6 +68,12 @@ constexpr const char* kMilkyWayImageName = "MilkyWayPanorama8KFlip.jpg";  // in 
 // A panorama being read ahead (startMilkyWayRead) is not waited for here: the
 // texture takes it at its first draw (and reports a missing one then).
 void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node);
+// Whether the main view keeps the Milky Way's picture of a view held still
+// (from its second frame on), where its frames read it back; on unless
+// turned off, and the pictures are those the panorama draws.
+void setMilkyWayKeptWhileStill(Earth& earth, bool on);
+// How often the Milky Way's picture of a still view has been kept.
+unsigned long long milkyWayPicturesKept(const Earth& earth);
 // Starts reading the graphics folder's panorama on a worker thread, once per
 // process, for createMilkyWay to take (the folder must be set).
 void startMilkyWayRead();

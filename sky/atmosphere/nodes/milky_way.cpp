@@ -16,6 +16,7 @@
 // the read, so that the context made while the start screen waits can upload
 // it before the view draws. The blocks are kept only until the texture is
 // uploaded.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -29,8 +30,11 @@
 #include <osg/MatrixTransform>
 #include <osg/Program>
 #include <osg/Texture2D>
+#include <osg/Texture2DMultisample>
 #include <osg/Texture3D>
 #include <osgDB/ReadFile>
+#include <osgUtil/CullVisitor>
+#include <osgViewer/View>
 
 #include "globe/earth.h"
 #include "sky/atmosphere/bc1_blocks.h"
@@ -141,6 +145,198 @@ osg::ref_ptr<osg::Geometry> newMilkyWayQuad() {
     quad->setInitialBound(osg::BoundingBox(-r, -r, -r, r, r, r));
     quad->setCullingActive(false);
     return quad;
+}
+
+// ---- The Milky Way of a still view ----------------------------------------------------------
+
+// The pixels the panorama's program gave the view, read back where it would
+// draw: the kept picture's alpha is nought where it drew nothing (its
+// discards and the keeper's clear). The picture has the view's samples and
+// 8-bit colour: drawn into a single sample, the renderer interpolates the
+// rays a rounding apart from the view's own (a level in a few pixels).
+constexpr char kKeptVertexShader[] = R"(#version 150 compatibility
+void main()
+{
+    gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);
+}
+)";
+constexpr char kKeptFragmentShader[] = R"(#version 150 compatibility
+uniform sampler2DMS milkyWayKept;
+void main()
+{
+    vec4 kept = texelFetch(milkyWayKept, ivec2(gl_FragCoord.xy), 0);
+    if (kept.a == 0.0) discard;
+    gl_FragColor = vec4(kept.rgb, 1.0);
+}
+)";
+
+// The quad that reads the kept picture, drawn as the panorama's is. In a
+// view's first frame it is culled beside the panorama but draws nothing: its
+// program is linked in that frame (the scene drawn ahead links it), where the
+// picture is not read yet.
+class KeptMilkyWayQuad : public osg::Geometry {
+public:
+    void drawImplementation(osg::RenderInfo& info) const override {
+        if (reading) osg::Geometry::drawImplementation(info);
+    }
+    bool reading = false;   // set by the cull of the frame it draws in
+};
+
+// A still view's Milky Way is the same picture in every frame: the matrices,
+// the viewport and the context it is drawn with give each pixel its colour.
+// In the main view, the first frame of a view draws the panorama; the next
+// frame of the same view has the keeper camera draw it whole into a picture
+// of the viewport's size ahead of the view (the renderer's first frame of a
+// moving view pays nothing for it), and that frame and the ones after it
+// read the pixels from that picture. The panorama's ray, its two inverse
+// trigonometric functions and its eight filtered texels of BC1 blocks are
+// what the Milky Way costs, where a read of the kept pixel is one unfiltered
+// texel. The kept drawing and the panorama's are the same quad, cut around
+// the globe's disc alike, so the same samples pass the depth test.
+class MilkyWayStillView : public osg::NodeCallback {
+public:
+    MilkyWayStillView(const Earth& earth, osg::Geode* drawn, osg::Drawable* quad, osg::Node* kept,
+                      KeptMilkyWayQuad* keptQuad, osg::Camera* keeper, osg::Texture* picture)
+        : earth_(earth), drawn_(drawn), quad_(quad), kept_(kept), keptQuad_(keptQuad), keeper_(keeper),
+          picture_(picture) {}
+    void operator()(osg::Node*, osg::NodeVisitor* nv) override {
+        osgUtil::CullVisitor* cv = nv->asCullVisitor();
+        const osg::Camera* main = earth_.mainView.valid() ? earth_.mainView->getCamera() : nullptr;
+        const osg::Viewport* v = cv ? cv->getViewport() : nullptr;
+        // Another drawable given the panorama's place (a test's sphere) is drawn as it is.
+        const bool ownQuad = drawn_->getNumDrawables() == 1 && drawn_->getDrawable(0) == quad_.get();
+        if (!cv || !on || !ownQuad || !main || cv->getCurrentCamera() != main || !v || !cv->getState() ||
+            !cv->getModelViewMatrix() || !cv->getProjectionMatrix() || v->width() < 1.0 || v->height() < 1.0) {
+            drawn_->accept(*nv);
+            return;
+        }
+        const Seen now{*cv->getModelViewMatrix(), *cv->getProjectionMatrix(), int(v->x()), int(v->y()),
+                       int(v->width()), int(v->height()), cv->getState()->getContextID()};
+        if (!(now == seen_)) {
+            seen_ = now;
+            pictureKept_ = false;
+            drawn_->accept(*nv);
+            keptQuad_->reading = false;
+            kept_->accept(*nv);
+            return;
+        }
+        if (!pictureKept_) {
+            keepPicture(now);
+            keeper_->accept(*nv);
+            pictureKept_ = true;
+            ++keeps;
+        }
+        keptQuad_->reading = true;
+        kept_->accept(*nv);
+    }
+    bool on = true;
+    std::atomic<unsigned long long> keeps{0};
+
+private:
+    struct Seen {
+        osg::Matrixd view, projection;
+        int x = 0, y = 0, width = 0, height = 0;
+        unsigned context = ~0u;
+        bool operator==(const Seen& o) const {
+            return view == o.view && projection == o.projection && x == o.x && y == o.y && width == o.width &&
+                   height == o.height && context == o.context;
+        }
+    };
+    // The keeper draws with the view's matrices and viewport, into a picture
+    // reaching the viewport's upper right corner (window coordinates).
+    void keepPicture(const Seen& s) {
+        keeper_->setViewMatrix(s.view);
+        keeper_->setProjectionMatrix(s.projection);
+        const int w = s.x + s.width, h = s.y + s.height;
+        if (picture_->getTextureWidth() != w || picture_->getTextureHeight() != h) {
+            if (auto* samples = dynamic_cast<osg::Texture2DMultisample*>(picture_.get())) samples->setTextureSize(w, h);
+            if (auto* plain = dynamic_cast<osg::Texture2D*>(picture_.get())) plain->setTextureSize(w, h);
+            picture_->dirtyTextureObject();
+            keeper_->dirtyAttachmentMap();
+        }
+        keeper_->setViewport(s.x, s.y, s.width, s.height);
+    }
+    const Earth& earth_;
+    osg::ref_ptr<osg::Geode> drawn_;
+    osg::ref_ptr<osg::Drawable> quad_;
+    osg::ref_ptr<osg::Node> kept_;
+    osg::ref_ptr<KeptMilkyWayQuad> keptQuad_;
+    osg::ref_ptr<osg::Camera> keeper_;
+    osg::ref_ptr<osg::Texture> picture_;
+    Seen seen_;
+    bool pictureKept_ = false;
+};
+
+// The camera that draws the panorama's quad into the kept picture: before
+// the view, without depth (the quad lies at the far depth, as its clear
+// would), cleared to nought where the quad draws nothing.
+osg::ref_ptr<osg::Camera> newMilkyWayKeeper(osg::Drawable* quad, osg::Texture* picture) {
+    osg::ref_ptr<osg::Camera> keeper = new osg::Camera;
+    keeper->setName("milky_way_keeper");
+    keeper->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    keeper->setRenderOrder(osg::Camera::PRE_RENDER);
+    keeper->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    keeper->setImplicitBufferAttachmentMask(0, 0);
+    keeper->attach(osg::Camera::COLOR_BUFFER, picture);
+    keeper->setClearMask(GL_COLOR_BUFFER_BIT);
+    keeper->setClearColor(osg::Vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    keeper->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    keeper->setCullingActive(false);
+    keeper->setAllowEventFocus(false);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(quad);
+    geode->setCullingActive(false);
+    keeper->addChild(geode.get());
+    return keeper;
+}
+
+// With the view's samples: a single-sample picture of a multisample view's
+// (or the reverse) has its rays interpolated a rounding apart.
+osg::ref_ptr<osg::Texture> newKeptPicture(int samples) {
+    osg::ref_ptr<osg::Texture> picture;
+    if (samples > 1) {
+        auto* multisample = new osg::Texture2DMultisample(samples, GL_FALSE);
+        multisample->setTextureSize(1, 1);
+        picture = multisample;
+    } else {
+        auto* plain = new osg::Texture2D;
+        plain->setTextureSize(1, 1);
+        picture = plain;
+    }
+    picture->setInternalFormat(GL_RGBA8);
+    picture->setSourceFormat(GL_RGBA);
+    picture->setSourceType(GL_UNSIGNED_BYTE);
+    picture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
+    picture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::NEAREST);
+    picture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    picture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    return picture;
+}
+
+// The quad that reads the kept picture, drawn as the panorama's is.
+osg::ref_ptr<KeptMilkyWayQuad> newKeptMilkyWayQuad(osg::Texture* picture) {
+    osg::ref_ptr<KeptMilkyWayQuad> quad = new KeptMilkyWayQuad;
+    const osg::ref_ptr<osg::Geometry> shape = newMilkyWayQuad();
+    quad->setVertexArray(shape->getVertexArray());
+    quad->addPrimitiveSet(shape->getPrimitiveSet(0));
+    quad->setUseDisplayList(false);
+    quad->setUseVertexBufferObjects(true);
+    quad->setInitialBound(shape->getInitialBound());
+    quad->setCullingActive(false);
+    osg::StateSet* ss = quad->getOrCreateStateSet();
+    ss->setTextureAttributeAndModes(0, picture, osg::StateAttribute::ON);
+    osg::ref_ptr<osg::Program> program = new osg::Program;
+    program->addShader(new osg::Shader(osg::Shader::VERTEX, kKeptVertexShader));
+    std::string fragment = kKeptFragmentShader;
+    if (!dynamic_cast<osg::Texture2DMultisample*>(picture)) fragment.replace(fragment.find("sampler2DMS"), 11, "sampler2D");
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment));
+    ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
+    ss->addUniform(new osg::Uniform("milkyWayKept", 0));
+    return quad;
+}
+
+MilkyWayStillView* stillViewOf(const Earth& earth) {
+    return earth.milkyWay.valid() ? dynamic_cast<MilkyWayStillView*>(earth.milkyWay->getCullCallback()) : nullptr;
 }
 
 // The texture made ahead of the scene with its read, by the file it reads.
@@ -260,12 +456,33 @@ void createMilkyWay(Earth& earth, osg::ref_ptr<osg::MatrixTransform>& node) {
     ss->setAttributeAndModes(program.get(), osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
     ss->addUniform(new osg::Uniform("panorama", 0));
     ss->addUniform(new osg::Uniform("milkyWayRadius", float(kMilkyWayRadiusM)));
-    ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
-    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    // At the far depth: only where nothing nearer is drawn yet (the sky
-    // camera's depth of the globe's disc keeps it off the ground).
-    ss->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 1.0, 1.0, false), osg::StateAttribute::ON);
-    ss->setRenderBinDetails(-2, "DepthSortedBin", osg::StateSet::USE_RENDERBIN_DETAILS);
+    osg::ref_ptr<osg::Texture> picture = newKeptPicture(int(earth.numSamples));
+    osg::ref_ptr<KeptMilkyWayQuad> keptQuad = newKeptMilkyWayQuad(picture.get());
+    for (osg::StateSet* s : {ss, keptQuad->getStateSet()}) {
+        s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+        s->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+        // At the far depth: only where nothing nearer is drawn yet (the sky
+        // camera's depth of the globe's disc keeps it off the ground).
+        s->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 1.0, 1.0, false), osg::StateAttribute::ON);
+        s->setRenderBinDetails(-2, "DepthSortedBin", osg::StateSet::USE_RENDERBIN_DETAILS);
+    }
+    osg::ref_ptr<osg::Geode> kept = new osg::Geode;
+    kept->addDrawable(keptQuad.get());
+    kept->setCullingActive(false);
+    osg::ref_ptr<osg::Camera> keeper = newMilkyWayKeeper(quad.get(), picture.get());
+    node->addChild(kept.get());
+    node->addChild(keeper.get());
+    node->setCullCallback(new MilkyWayStillView(earth, geode.get(), quad.get(), kept.get(), keptQuad.get(), keeper.get(),
+                                                picture.get()));
+}
+
+void setMilkyWayKeptWhileStill(Earth& earth, bool on) {
+    if (MilkyWayStillView* still = stillViewOf(earth)) still->on = on;
+}
+
+unsigned long long milkyWayPicturesKept(const Earth& earth) {
+    const MilkyWayStillView* still = stillViewOf(earth);
+    return still ? still->keeps.load() : 0;
 }
 
 }  // namespace KST
