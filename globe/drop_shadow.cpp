@@ -147,7 +147,8 @@ private:
     osg::Vec2d texel_;
 };
 
-// The first geometry under a node.
+}  // namespace
+
 osg::Geometry* firstGeometry(osg::Node* node) {
     struct Finder : osg::NodeVisitor {
         Finder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
@@ -160,7 +161,10 @@ osg::Geometry* firstGeometry(osg::Node* node) {
     return finder.found;
 }
 
-}  // namespace
+osg::Geometry* staticOverlayQuad(osg::Node* overlay) {
+    osg::Group* group = overlay ? overlay->asGroup() : nullptr;
+    return group && group->getNumChildren() > 0 ? firstGeometry(group->getChild(0)) : nullptr;
+}
 
 osg::Vec3d staticShadowShift(double offset, double directionDeg) {
     const double a = directionDeg * kTwoPi / 360.0;

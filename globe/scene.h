@@ -28,6 +28,7 @@
 
 namespace osg {
 class Geode;
+class Geometry;
 class Image;
 class Light;
 class Program;
@@ -270,6 +271,11 @@ AtmosphereRadii atmosphereRadii(double blend);
 
 // Drop-shadow shift of the screen-fixed copies (x right, y up).
 osg::Vec3d staticShadowShift(double offset, double directionDeg);
+// The first geometry under a node (null without one).
+osg::Geometry* firstGeometry(osg::Node* node);
+// The quad that lays the screen-fixed objects' overlay on the image (the
+// first geometry of Earth::createStaticOverlay's first child), or null.
+osg::Geometry* staticOverlayQuad(osg::Node* overlay);
 
 // Flare intensity from the sun's window position (relative to the viewport)
 // and its on-screen radius, before the limb fade.

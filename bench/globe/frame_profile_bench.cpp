@@ -1670,16 +1670,9 @@ void BM_DropShadow(benchmark::State& state) {
     if (!overlay || overlay->getNumChildren() == 0 || !e.hudCamera.valid() || !e.staticOverlayCamera.valid())
         return state.SkipWithError("no drop shadow in this scene");
     osg::Node* quadNode = overlay->getChild(0);
-    struct FirstGeometry : osg::NodeVisitor {
-        FirstGeometry() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
-        void apply(osg::Geometry& g) override {
-            if (!found) found = &g;
-        }
-        osg::Geometry* found = nullptr;
-    } find;
-    quadNode->accept(find);
-    auto* corners = find.found ? dynamic_cast<osg::Vec3Array*>(find.found->getVertexArray()) : nullptr;
-    auto* coords = find.found ? dynamic_cast<osg::Vec2Array*>(find.found->getTexCoordArray(0)) : nullptr;
+    osg::Geometry* shadowQuad = KST::staticOverlayQuad(overlay);
+    auto* corners = shadowQuad ? dynamic_cast<osg::Vec3Array*>(shadowQuad->getVertexArray()) : nullptr;
+    auto* coords = shadowQuad ? dynamic_cast<osg::Vec2Array*>(shadowQuad->getTexCoordArray(0)) : nullptr;
     if (!corners || !coords || corners->size() != 4 || coords->size() != 4)
         return state.SkipWithError("no shadow quad");
     osg::ref_ptr<osg::Geometry> square = KST::newTexturedQuadGeometry(osg::Vec3f(40, 40, 0), osg::Vec3f(240, 0, 0),
@@ -1705,7 +1698,7 @@ void BM_DropShadow(benchmark::State& state) {
         }
         corners->dirty();
         coords->dirty();
-        find.found->dirtyBound();
+        shadowQuad->dirtyBound();
     };
     for (int i = 0; i < 2; ++i) r.frameMs();
     double cpu = 0, wholeCpu = 0;

@@ -571,16 +571,9 @@ TEST_F(SceneFrameTest, DropShadowQuadCoversOnlyWhatTheCopiesReach) {
     auto* overlay = dynamic_cast<osg::Group*>(earth_->staticOverlay.get());
     ASSERT_TRUE(overlay && overlay->getNumChildren() > 0);
     osg::Node* quadNode = overlay->getChild(0);
-    struct FirstGeometry : osg::NodeVisitor {
-        FirstGeometry() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
-        void apply(osg::Geometry& g) override {
-            if (!found) found = &g;
-        }
-        osg::Geometry* found = nullptr;
-    } find;
-    quadNode->accept(find);
-    ASSERT_NE(find.found, nullptr);
-    auto* corners = dynamic_cast<osg::Vec3Array*>(find.found->getVertexArray());
+    osg::Geometry* shadowQuad = KST::staticOverlayQuad(overlay);
+    ASSERT_NE(shadowQuad, nullptr);
+    auto* corners = dynamic_cast<osg::Vec3Array*>(shadowQuad->getVertexArray());
     ASSERT_TRUE(corners && corners->size() == 4);
     const auto quadBox = [&] {
         osg::BoundingBox b;
@@ -628,7 +621,7 @@ TEST_F(SceneFrameTest, DropShadowQuadCoversOnlyWhatTheCopiesReach) {
         // The quad over the whole view, its corners where they were made.
         osg::ref_ptr<osg::Callback> own = quadNode->getCullCallback();
         quadNode->setCullCallback(nullptr);
-        auto* coords = dynamic_cast<osg::Vec2Array*>(find.found->getTexCoordArray(0));
+        auto* coords = dynamic_cast<osg::Vec2Array*>(shadowQuad->getTexCoordArray(0));
         ASSERT_TRUE(coords && coords->size() == 4);
         const float unit[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
         for (int i = 0; i < 4; ++i) {
@@ -637,7 +630,7 @@ TEST_F(SceneFrameTest, DropShadowQuadCoversOnlyWhatTheCopiesReach) {
         }
         corners->dirty();
         coords->dirty();
-        find.found->dirtyBound();
+        shadowQuad->dirtyBound();
         const std::vector<uint8_t> whole = render();
         quadNode->setCullCallback(own.get());
         size_t differing = 0;
