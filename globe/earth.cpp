@@ -2,6 +2,7 @@
 // orders, the graphics folder, shader files, the OpenGL probes and the hooks
 // into other libraries.
 #include "globe/earth.h"
+#include "globe/shader_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -105,6 +106,14 @@ std::string readShaderSource(const std::string& path) {
     osg::ref_ptr<osg::Shader> shader =
         osgDB::readRefShaderFile(osg::Shader::UNDEFINED, path, osgDB::Registry::instance()->getOptions());
     return shader.valid() ? shader->getShaderSource() : std::string();
+}
+
+std::string withLinesAfterVersion(const std::string& text, const std::string& lines) {
+    const size_t version = text.find_first_not_of(" \t\r\n");
+    if (version == std::string::npos || text.compare(version, 8, "#version") != 0) return lines + text;
+    const size_t lineEnd = text.find('\n', version);
+    if (lineEnd == std::string::npos) return text + "\n" + lines;
+    return text.substr(0, lineEnd + 1) + lines + text.substr(lineEnd + 1);
 }
 
 // ---- OpenGL probes --------------------------------------------------------------------

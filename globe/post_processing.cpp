@@ -33,6 +33,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/shader_text.h"
 #include "globe/scene.h"
 #include "globe/scene_internal.h"
 
@@ -180,13 +181,7 @@ const char* resolveShaderFile(bool multisample) {
 }
 
 std::string withResolveSamples(const std::string& source, int samples) {
-    const std::string define = "#define RESOLVE_SAMPLES " + std::to_string(std::max(1, samples)) + "\n";
-    // The definition follows the version line, which must stay the text's first.
-    const size_t version = source.find_first_not_of(" \t\r\n");
-    if (version == std::string::npos || source.compare(version, 8, "#version") != 0) return define + source;
-    const size_t lineEnd = source.find('\n', version);
-    if (lineEnd == std::string::npos) return source + "\n" + define;
-    return source.substr(0, lineEnd + 1) + define + source.substr(lineEnd + 1);
+    return withLinesAfterVersion(source, "#define RESOLVE_SAMPLES " + std::to_string(std::max(1, samples)) + "\n");
 }
 
 const char* blurFragmentShaderFile(bool radeon, bool multisample) {

@@ -43,6 +43,7 @@
 #include <osgViewer/View>
 
 #include "globe/earth.h"
+#include "globe/shader_text.h"
 #include "globe/globe_disc_depth.h"
 #include "sky/atmosphere/atmosphere_shaders.h"
 #include "sky/clouds/cloud_shells_internal.h"
@@ -443,14 +444,9 @@ void addCloudShaderFile(osg::Program* program, osg::Shader::Type type, const cha
         osgDB::readRefShaderFile(type, getGfxFolder() + name, osgDB::Registry::instance()->getOptions());
     if (!shader.valid()) return;
     if (defines.size()) {
-        std::string text = shader->getShaderSource();
-        const size_t version = text.rfind("#version", 0) == 0 ? text.find('\n') : std::string::npos;
-        size_t at = version == std::string::npos ? 0 : version + 1;
-        for (const char* define : defines) {
-            const std::string line = std::string("#define ") + define + "\n";
-            text.insert(at, line);
-            at += line.size();
-        }
+        std::string lines;
+        for (const char* define : defines) lines += std::string("#define ") + define + "\n";
+        const std::string text = withLinesAfterVersion(shader->getShaderSource(), lines);
         // A shader of its own: the file's object may be shared through a cache.
         osg::ref_ptr<osg::Shader> defined = new osg::Shader(type, text);
         defined->setFileName(shader->getFileName());

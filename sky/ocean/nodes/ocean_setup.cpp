@@ -11,6 +11,7 @@
 
 #include "globe/camera/manipulator.h"
 #include "globe/earth.h"
+#include "globe/shader_text.h"
 #include "globe/scene.h"
 #include "globe/terrain_functions.h"
 #include "sky/atmosphere/atmosphere.h"
@@ -119,12 +120,7 @@ osg::Geometry* skyAtVerticesGridOf(const Ocean& ocean) {
                : nullptr;
 }
 
-std::string withSkyAtVertices(std::string text) {
-    // After the "#version" line, which must come first.
-    const size_t line = text.compare(0, 8, "#version") == 0 ? text.find('\n') : std::string::npos;
-    text.insert(line == std::string::npos ? 0 : line + 1, kOceanSkyAtVertices);
-    return text;
-}
+std::string withSkyAtVertices(std::string text) { return withLinesAfterVersion(text, kOceanSkyAtVertices); }
 
 osg::ref_ptr<osg::Program> skyAtVerticesProgramOf(const osg::Program& program) {
     osg::ref_ptr<osg::Program> made = new osg::Program;
